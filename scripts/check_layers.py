@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Checks the include layering of src/.
+
+A file may include headers of its own level and of lower levels only; model code never includes
+a ui/ folder or a Qt header. The status record's own .cpp and the program entry are the two files
+allowed to reach upward (they create what they own, or connect everything at start-up).
+"""
+import pathlib
+import re
+import sys
+
+ORDER = [
+    "platform", "foundation", "codegen/template", "items", "project", "environment", "cpu",
+    "devices", "hwitems", "codegen", "shell", "projectui", "cpuviews", "editor", "debugger",
+]
+EXEMPT = {"foundation/ks_sts.cpp", "shell/ui/main.cpp"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+QT = re.compile(r"^(Q[A-Za-z]|Qsci|qt[a-z]*/)")
+# platform/ talks to the operating system; only it may include these.
+OS_HEADERS = {"unistd.h", "dlfcn.h", "filesystem", "fstream", "sys/stat.h", "sys/types.h",
+              "dirent.h", "fcntl.h", "sys/wait.h", "spawn.h", "ftw.h"}
+
+
+def level_of(rel: str) -> int:
+    best = -1
+    for i, name in enumerate(ORDER):
+        if rel == name or rel.startswith(name + "/"):
+            if best < 0 or len(ORDER[best]) < len(name):
+                best = i
+    return best
+
+
+def main() -> int:
+    src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "src")
+    problems = []
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".h", ".cpp"):
+            continue
+        rel = path.relative_to(src).as_posix()
+        own = level_of(rel)
+        in_ui = "/ui/" in "/" + rel
+        for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+            m = INCLUDE.match(line)
+            if not m:
+                continue
+            quote, target = m.groups()
+            where = f"{src}/{rel}:{number}"
+            if quote == "<":
+                if not in_ui and QT.match(target):
+                    problems.append(f"{where}: model code includes Qt header <{target}>")
+                if target in OS_HEADERS and not rel.startswith("platform/"):
+                    problems.append(f"{where}: only platform/ may include <{target}>")
+                continue
+            if rel in EXEMPT:
+                continue
+            if not in_ui and "/ui/" in "/" + target:
+                problems.append(f"{where}: model code includes window header {target}")
+                continue
+            other = level_of(target)
+            if other < 0:
+                problems.append(f"{where}: include outside the known folders: {target}")
+            elif other > own:
+                problems.append(f"{where}: {ORDER[own]} may not include {ORDER[other]} ({target})")
+            if rel.startswith("platform/") and not target.startswith("platform/") \
+                    and target != "foundation/ascii.h":
+                problems.append(f"{where}: platform/ may include only foundation/ascii.h of ours")
+    for p in problems:
+        print(p)
+    print(f"layering: {len(problems)} problem(s)")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,215 @@
+#include "platform/file_system.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ds {
+
+namespace fs = std::filesystem;
+
+static std::string Quoted(std::string_view path) { return "\"" + std::string(path) + "\""; }
+
+bool FileExists(std::string_view path) {
+    struct stat st {};
+    return ::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(std::string_view path) {
+    struct stat st {};
+    return ::stat(std::string(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ReadFileBytes(std::string_view path) {
+    const std::string p(path);
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw std::runtime_error("Cannot open file " + Quoted(path));
+    }
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            ::close(fd);
+            throw std::runtime_error("Cannot read file " + Quoted(path));
+        }
+        if (n == 0) {
+            break;
+        }
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+static bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void WriteFileAtomic(std::string_view path, std::string_view bytes) {
+    const std::string target(path);
+    const fs::path parent = fs::path(target).parent_path();
+    std::string tmpl = (parent.empty() ? std::string(".") : parent.string()) + "/.ds-write-XXXXXX";
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) {
+        throw std::runtime_error("Cannot create file " + Quoted(path));
+    }
+    // Keep the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        ::fchmod(fd, st.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    // The order matters: only a flushed, complete temporary file is renamed over the target.
+    const bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || ::rename(tmpl.c_str(), target.c_str()) != 0) {
+        ::unlink(tmpl.c_str());
+        throw std::runtime_error("Cannot write file " + Quoted(path));
+    }
+}
+
+void MakeDirectories(std::string_view path) {
+    std::error_code ec;
+    fs::create_directories(fs::path(std::string(path)), ec);
+    if (ec || !DirectoryExists(path)) {
+        throw std::runtime_error("Cannot create directory " + Quoted(path));
+    }
+}
+
+bool RemoveFile(std::string_view path) { return ::unlink(std::string(path).c_str()) == 0; }
+
+bool RemoveTree(std::string_view path) {
+    std::error_code ec;
+    fs::remove_all(fs::path(std::string(path)), ec);
+    return !ec;
+}
+
+void RenameFile(std::string_view from, std::string_view to) {
+    if (::rename(std::string(from).c_str(), std::string(to).c_str()) != 0) {
+        throw std::runtime_error("Cannot rename file " + Quoted(from) + " to " + Quoted(to));
+    }
+}
+
+std::vector<TDirEntry> ListDirectory(std::string_view path) {
+    std::vector<TDirEntry> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(std::string(path)), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code typeEc;
+        out.push_back({it->path().filename().string(), it->is_directory(typeEc)});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const TDirEntry& a, const TDirEntry& b) { return a.name < b.name; });
+    return out;
+}
+
+std::optional<std::int64_t> FileModTimeNs(std::string_view path) {
+    struct stat st {};
+    if (::stat(std::string(path).c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+void SetFileModTimeNs(std::string_view path, std::int64_t ns) {
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = ns / 1000000000;
+    times[1].tv_nsec = ns % 1000000000;
+    if (::utimensat(AT_FDCWD, std::string(path).c_str(), times, 0) != 0) {
+        throw std::runtime_error("Cannot set the date of file " + Quoted(path));
+    }
+}
+
+std::optional<std::uint64_t> FileSize(std::string_view path) {
+    struct stat st {};
+    if (::stat(std::string(path).c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool IsFileReadOnly(std::string_view path) {
+    return FileExists(path) && ::access(std::string(path).c_str(), W_OK) != 0;
+}
+
+std::string JoinPath(std::string_view dir, std::string_view name) {
+    if (dir.empty()) {
+        return std::string(name);
+    }
+    std::string r(dir);
+    if (r.back() != '/') {
+        r += '/';
+    }
+    while (!name.empty() && name.front() == '/') {
+        name.remove_prefix(1);
+    }
+    r += name;
+    return r;
+}
+
+std::string AbsolutePath(std::string_view path) {
+    std::error_code ec;
+    fs::path p = fs::absolute(fs::path(std::string(path)), ec);
+    return p.lexically_normal().string();
+}
+
+std::optional<std::string> CanonicalPath(std::string_view path) {
+    std::error_code ec;
+    fs::path p = fs::canonical(fs::path(std::string(path)), ec);
+    if (ec) {
+        return std::nullopt;
+    }
+    return p.string();
+}
+
+std::optional<std::string> GetEnv(const char* name) {
+    const char* v = std::getenv(name);
+    if (v == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(v);
+}
+
+TTempFolder::TTempFolder(std::string_view prefix) {
+    std::string base = GetEnv("TMPDIR").value_or("");
+    if (base.empty() || !DirectoryExists(base)) {
+        base = "/tmp";
+    }
+    std::string tmpl = JoinPath(base, std::string(prefix) + "XXXXXX");
+    if (::mkdtemp(tmpl.data()) == nullptr) {
+        throw std::runtime_error("Cannot create temporary directory in " + Quoted(base));
+    }
+    m_path = tmpl;
+}
+
+TTempFolder::~TTempFolder() { RemoveTree(m_path); }
+
+} // namespace ds

@@ -1,0 +1,74 @@
+#pragma once
+// Files and folders of the operating system. The rest of the system reaches the disk only through
+// these functions; every write replaces its target only once the new content is whole.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+// Paths here are native ("/"-separated) absolute or relative paths.
+[[nodiscard]] bool FileExists(std::string_view path);
+[[nodiscard]] bool DirectoryExists(std::string_view path);
+
+// Whole file as bytes; throws std::runtime_error "Cannot open file \"PATH\"" when unreadable.
+[[nodiscard]] std::string ReadFileBytes(std::string_view path);
+
+// Writes through a temporary file in the same folder, flushed and renamed over the target, so a
+// crash or a full disk leaves the previous file untouched. Throws on failure.
+void WriteFileAtomic(std::string_view path, std::string_view bytes);
+
+// Creates the folder and its missing parents; throws on failure.
+void MakeDirectories(std::string_view path);
+// False when the file did not exist or could not be removed.
+bool RemoveFile(std::string_view path);
+// Removes a folder with everything in it; false on failure.
+bool RemoveTree(std::string_view path);
+// Renames, replacing an existing target; throws on failure.
+void RenameFile(std::string_view from, std::string_view to);
+
+struct TDirEntry {
+    std::string name;
+    bool isDirectory = false;
+};
+// Entries of a folder without "." and "..", sorted by name bytes; empty when the folder is
+// missing.
+[[nodiscard]] std::vector<TDirEntry> ListDirectory(std::string_view path);
+
+// Modification time in nanoseconds since the Unix epoch, or nullopt when missing.
+[[nodiscard]] std::optional<std::int64_t> FileModTimeNs(std::string_view path);
+void SetFileModTimeNs(std::string_view path, std::int64_t ns);
+[[nodiscard]] std::optional<std::uint64_t> FileSize(std::string_view path);
+// A file the user may not write (no write bit for us).
+[[nodiscard]] bool IsFileReadOnly(std::string_view path);
+
+// Joins a folder and a relative native name with one "/".
+[[nodiscard]] std::string JoinPath(std::string_view dir, std::string_view name);
+// Absolute, normalized form without resolving links ("a/./b/../c" → "/cwd/a/c").
+[[nodiscard]] std::string AbsolutePath(std::string_view path);
+// Canonical path with links resolved, or nullopt when it does not exist.
+[[nodiscard]] std::optional<std::string> CanonicalPath(std::string_view path);
+
+// Value of an environment variable, or nullopt when unset.
+[[nodiscard]] std::optional<std::string> GetEnv(const char* name);
+
+// A private folder made with mkdtemp under $TMPDIR (else /tmp); removed with its content when the
+// owner goes away.
+class TTempFolder final {
+public:
+    // prefix becomes the start of the folder name; throws when the folder cannot be made.
+    explicit TTempFolder(std::string_view prefix);
+    ~TTempFolder();
+    TTempFolder(const TTempFolder&) = delete;
+    TTempFolder& operator=(const TTempFolder&) = delete;
+
+    [[nodiscard]] const std::string& Path() const noexcept { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+} // namespace ds
