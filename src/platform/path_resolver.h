@@ -1,0 +1,38 @@
+#pragma once
+// Maps the names that data files store ("Config\KS\KS.cfg", any letter case) onto the file
+// system. Stored names use "\" and ignore case; the disk uses "/" and does not, so every
+// existing path segment is matched ignoring ASCII case and missing ones keep the name as given.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ds {
+
+// True for a name that stays below the folder it is joined to: not empty, no leading "\" or
+// "/", no drive letter ("X:") and no ".." segment. Names composed from file text must pass it.
+[[nodiscard]] bool IsSafeRelativeName(std::string_view name) noexcept;
+
+// "\" becomes "/"; nothing else changes.
+[[nodiscard]] std::string NativeSeparators(std::string_view name);
+
+// The native path of a stored name. An absolute name ("/home/u/Data\Config\ks.cfg") is walked
+// from "/"; each segment that exists in any letter case takes the case found on disk (an
+// exact match wins, else the first match in byte order), a missing one and everything after it
+// stay as given, so a file about to be written takes its name as given. "." and ".." segments
+// pass through unchanged. A relative name only gets native separators, since the process
+// current directory is no base for anything.
+[[nodiscard]] std::string ResolveStoredPath(std::string_view name);
+
+// root (a native folder) joined with a relative stored name and resolved as above. Throws
+// std::runtime_error "Invalid file name: \"NAME\"" when the name would leave the root
+// (IsSafeRelativeName).
+[[nodiscard]] std::string ResolveUnderRoot(std::string_view root, std::string_view name);
+
+// The resolver caches folder listings. A name missing from a cached listing re-reads the folder
+// once, so new files are always found; after removing or renaming files call one of these so
+// that stale names are not served. Writers of the data-file layer call them.
+void InvalidatePathCache(std::string_view nativeFolder);
+void InvalidatePathCache();
+
+} // namespace ds

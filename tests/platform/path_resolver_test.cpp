@@ -1,0 +1,84 @@
+#include "platform/path_resolver.h"
+
+#include "platform/file_system.h"
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace ds {
+namespace {
+
+TEST(PathResolver, MatchesEverySegmentIgnoringCase) {
+    test::TTestFolder dir;
+    dir.Write("Config/KS/KS.cfg", "x");
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "config\\ks\\KS.CFG"), dir.File("Config/KS/KS.cfg"));
+    EXPECT_EQ(ResolveStoredPath(dir.Path() + "\\CONFIG\\ks\\"), dir.File("Config/KS/"));
+    EXPECT_EQ(ReadFileBytes(ResolveUnderRoot(dir.Path(), "CONFIG/Ks/ks.cfg")), "x");
+}
+
+TEST(PathResolver, MissingPartsKeepTheNameAsGiven) {
+    test::TTestFolder dir;
+    dir.Write("Config/a.txt", "x");
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "CONFIG\\New Dir\\File.TXT"),
+              dir.File("Config/New Dir/File.TXT"));
+}
+
+TEST(PathResolver, ExactSpellingWinsOverAFoldedOne) {
+    test::TTestFolder dir;
+    dir.Write("a/Name.txt", "upper");
+    dir.Write("a/name.txt", "lower");
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "a\\name.txt"), dir.File("a/name.txt"));
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "a\\Name.txt"), dir.File("a/Name.txt"));
+    // No exact spelling: the first in byte order, so the choice never changes between runs.
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "a\\NAME.TXT"), dir.File("a/Name.txt"));
+}
+
+TEST(PathResolver, FindsFilesMadeAfterTheFolderWasCachedAndForgetsRemovedOnes) {
+    test::TTestFolder dir;
+    dir.Write("d/old.txt", "x");
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "D\\OLD.TXT"), dir.File("d/old.txt"));
+    dir.Write("d/New.txt", "y");
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "d\\NEW.txt"), dir.File("d/New.txt"));
+    ASSERT_TRUE(RemoveFile(dir.File("d/New.txt")));
+    dir.Write("d/NEW.TXT", "z");
+    InvalidatePathCache(dir.File("d"));
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "d\\new.txt"), dir.File("d/NEW.TXT"));
+}
+
+TEST(PathResolver, RefusesNamesThatLeaveTheRoot) {
+    struct Row {
+        const char* name;
+        const char* stored;
+        bool safe;
+    };
+    const Row rows[] = {
+        {"plain", "Config\\KS.cfg", true},
+        {"forward_slashes", "Config/KS.cfg", true},
+        {"dots_in_name", "Beans\\a..b\\x.bean", true},
+        {"dot_segment", ".\\x", true},
+        {"parent_first", "..\\x", false},
+        {"parent_inside", "Beans\\..\\..\\x", false},
+        {"parent_last", "Beans\\..", false},
+        {"parent_slash", "a/../../x", false},
+        {"leading_backslash", "\\etc\\passwd", false},
+        {"leading_slash", "/etc/passwd", false},
+        {"drive", "C:\\x", false},
+        {"drive_relative", "c:x", false},
+        {"empty", "", false},
+    };
+    test::TTestFolder dir;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(IsSafeRelativeName(row.stored), row.safe);
+        if (row.safe) {
+            EXPECT_NO_THROW((void)ResolveUnderRoot(dir.Path(), row.stored));
+        } else {
+            EXPECT_THROW((void)ResolveUnderRoot(dir.Path(), row.stored), std::runtime_error);
+        }
+    }
+}
+
+} // namespace
+} // namespace ds
