@@ -1,0 +1,62 @@
+#pragma once
+// Small functions on stored path names. Stored names use "\" (native ones "/"; both are taken
+// as separators) and any letter case; only the functions marked "reads the disk" touch the file
+// system, and they reach it through the platform resolver.
+
+#include <string>
+#include <string_view>
+
+namespace ds {
+
+[[nodiscard]] constexpr bool IsPathSeparator(char c) noexcept { return c == '\\' || c == '/'; }
+
+// A path of at most one character as it is; otherwise one trailing separator is dropped, a path
+// then ending in ":" gives "", else the path is cut after its last separator ("C:\a\b\" gives
+// "C:\a\", "C:\" and a name without separator give "").
+[[nodiscard]] std::string ParentDirectory(std::string_view path);
+
+struct TSplitFileName {
+    std::string directory; // up to and including the last separator
+    std::string name;      // the rest, extension included
+    std::string extension; // after the last "." of name, without the dot; empty without one
+};
+[[nodiscard]] TSplitFileName SplitFileName(std::string_view path);
+
+// The file name part without its extension (cut at its last ".").
+[[nodiscard]] std::string FileNameNoExt(std::string_view path);
+// The extension of the file name part without the dot; empty without one.
+[[nodiscard]] std::string FileExtNoDot(std::string_view path);
+
+// There are no short names here: the native form of the full name serves where one is needed.
+[[nodiscard]] std::string ShortPathName(std::string_view path);
+
+// Reads the disk: the path itself when it is empty or an existing folder, else the nearest
+// existing folder above it ("" when there is none).
+[[nodiscard]] std::string NearestExistingDir(std::string_view path);
+
+// Reads the disk. dir may be relative to base: empty gives NearestExistingDir(base); a drive
+// name ("X:...") or a name starting with a separator is absolute (a base with a drive lends it
+// its drive); anything else is appended to base. The result is the nearest existing folder.
+[[nodiscard]] std::string ResolveDir(std::string_view base, std::string_view dir);
+// ResolveDir of the file's folder part, followed by its file name.
+[[nodiscard]] std::string ResolveFileName(std::string_view base, std::string_view fileName);
+
+// base joined with a relative folder, with a trailing separator. With nearest, ResolveDir of
+// the nearest existing base. Otherwise only leading ".\" and "..\" steps are resolved (each
+// "..\" takes the last folder off base, never above a root), absolute names are kept as they
+// are, and a name with one leading separator goes on the drive of a base that has one.
+[[nodiscard]] std::string ExpandRelativePath(std::string_view base, std::string_view relative,
+                                             bool nearest);
+
+// path without a leading prefix compared ignoring case; unchanged when it does not start so.
+[[nodiscard]] std::string RemovePathPrefix(std::string_view path, std::string_view prefix);
+
+// path with a trailing separator: "\" unless the path already uses "/" as its last separator;
+// an empty path or one that ends with a separator stays as it is.
+[[nodiscard]] std::string WithTrailingBackslash(std::string_view path);
+
+// Reads the disk: the folder holds a file that is not hidden (a leading dot), or, with
+// withFolders, any subfolder.
+[[nodiscard]] bool DirectoryHasEntries(std::string_view dir, bool withFolders);
+
+} // namespace ds

@@ -1,0 +1,94 @@
+#include "foundation/path_utils.h"
+
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+TEST(PathUtils, ParentDirectory) {
+    struct Row {
+        const char* name;
+        const char* path;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"trailing_backslash", "C:\\a\\b\\", "C:\\a\\"},
+        {"file", "C:\\a\\b.txt", "C:\\a\\"},
+        {"drive_root", "C:\\", ""},
+        {"drive_only", "C:", ""},
+        {"no_separator", "name", ""},
+        {"one_char", "\\", "\\"},
+        {"native", "/home/u/x/", "/home/u/"},
+        {"native_top", "/home", "/"},
+        {"empty", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ParentDirectory(row.path), row.expected);
+    }
+}
+
+TEST(PathUtils, SplitsFileNames) {
+    const TSplitFileName s = SplitFileName("C:\\a.b\\File.tar.gz");
+    EXPECT_EQ(s.directory, "C:\\a.b\\");
+    EXPECT_EQ(s.name, "File.tar.gz");
+    EXPECT_EQ(s.extension, "gz");
+    EXPECT_EQ(SplitFileName("C:\\a.b\\File").extension, "");
+    EXPECT_EQ(FileNameNoExt("Beans\\x.y\\Bit.bean"), "Bit");
+    EXPECT_EQ(FileNameNoExt("Beans\\noext"), "noext");
+    EXPECT_EQ(FileExtNoDot("/a/b.CFG"), "CFG");
+    EXPECT_EQ(RemovePathPrefix("C:\\Data\\x.txt", "c:\\data\\"), "x.txt");
+    EXPECT_EQ(RemovePathPrefix("C:\\Other\\x.txt", "c:\\data\\"), "C:\\Other\\x.txt");
+    EXPECT_EQ(WithTrailingBackslash("C:\\a"), "C:\\a\\");
+    EXPECT_EQ(WithTrailingBackslash("/home/u"), "/home/u/");
+    EXPECT_EQ(WithTrailingBackslash("a\\"), "a\\");
+    EXPECT_EQ(WithTrailingBackslash(""), "");
+}
+
+TEST(PathUtils, ExpandRelativePathResolvesOnlyLeadingSteps) {
+    struct Row {
+        const char* name;
+        const char* base;
+        const char* relative;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"inner_steps_kept", "C:\\prj\\", ".\\src\\..\\lib", "C:\\prj\\src\\..\\lib\\"},
+        {"parent", "C:\\prj\\", "..\\lib", "C:\\lib\\"},
+        {"parent_of_root", "C:\\", "..\\lib", "C:\\lib\\"},
+        {"empty", "C:\\prj", "", "C:\\prj\\"},
+        {"drive_absolute", "C:\\prj\\", "D:\\x", "D:\\x\\"},
+        {"network", "C:\\prj\\", "\\\\srv\\s", "\\\\srv\\s\\"},
+        {"same_drive", "C:\\prj\\", "\\x", "C:\\x\\"},
+        {"native_parent", "/home/u/prj/", "../../lib", "/home/lib/"},
+        {"native_short_base", "/a/", "..\\lib", "/lib/"},
+        {"native_root", "/", "..\\lib", "/lib/"},
+        {"native_absolute", "/home/u/", "/opt/x", "/opt/x/"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ExpandRelativePath(row.base, row.relative, false), row.expected);
+    }
+}
+
+TEST(PathUtils, DiskFunctionsFindTheNearestExistingFolder) {
+    test::TTestFolder dir;
+    dir.Write("Prj/Code/a.c", "x");
+    dir.Write("Prj/.hidden", "x");
+    const std::string root = dir.Path() + "/";
+    EXPECT_EQ(NearestExistingDir(root + "Prj\\Code\\Missing\\Deeper\\"), root + "Prj\\Code\\");
+    EXPECT_EQ(NearestExistingDir(root + "prj\\code"), root + "prj\\code");
+    EXPECT_EQ(ResolveDir(root + "Prj\\", "Code\\None"), root + "Prj\\Code\\");
+    EXPECT_EQ(ResolveDir(root + "Prj\\", ""), root + "Prj\\");
+    EXPECT_EQ(ResolveDir(root, root + "PRJ"), root + "PRJ");
+    EXPECT_EQ(ResolveFileName(root + "Prj", "code\\gone\\a.c"), root + "Prj/code\\a.c");
+    EXPECT_EQ(ExpandRelativePath(root + "Prj\\none\\", "Code", true), root + "Prj\\Code\\");
+    EXPECT_TRUE(DirectoryHasEntries(root + "prj\\code", false));
+    EXPECT_FALSE(DirectoryHasEntries(root + "Prj", false));
+    EXPECT_TRUE(DirectoryHasEntries(root + "Prj", true));
+}
+
+} // namespace
+} // namespace ds
