@@ -1,0 +1,321 @@
+#include "foundation/xml_reader.h"
+
+#include "foundation/ascii.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ds {
+
+namespace {
+
+constexpr std::string_view NamePrefix = "_LEttER_-:";
+constexpr std::string_view CommentOpen = "<!--";
+constexpr std::string_view CommentClose = "-->";
+constexpr std::string_view CDataOpen = "<![CDATA[";
+constexpr std::string_view CDataClose = "]]>";
+
+[[noreturn]] void Fail(const char* message) {
+    throw std::runtime_error(message);
+}
+
+bool IsXmlBlank(char c) noexcept {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool IsNameStart(char c) noexcept {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+// The end of the text as the reader sees it: the first character code 0 or the real end.
+std::size_t TextEnd(const TXmlCursor& p) noexcept {
+    const std::size_t zero = p.text.find('\0', p.pos);
+    return zero == std::string_view::npos ? p.text.size() : zero;
+}
+
+// Position just after the "-->" closing the comment at p, or npos when it is never closed.
+std::size_t CommentEnd(const TXmlCursor& p) noexcept {
+    const std::string_view rest = p.text.substr(0, TextEnd(p));
+    const std::size_t close = rest.find(CommentClose, p.pos + CommentOpen.size());
+    return close == std::string_view::npos ? close : close + CommentClose.size();
+}
+
+// Lines of a text as a list holds them: split at CR LF, LF or CR; a final line end adds no
+// empty line.
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+        if (text[end] == '\r' && start < text.size() && text[start] == '\n') {
+            ++start;
+        }
+    }
+    return lines;
+}
+
+// Decodes "&#N;" references. The code must end in ";" and name an 8-bit character: a longer
+// run of digits is refused before it can overflow.
+std::string DecodeCharRefs(std::string_view raw) {
+    std::string value;
+    value.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '&' || i + 1 >= raw.size() || raw[i + 1] != '#') {
+            value += raw[i];
+            continue;
+        }
+        std::size_t j = i + 2;
+        unsigned code = 0;
+        while (j < raw.size() && raw[j] >= '0' && raw[j] <= '9') {
+            code = code * 10 + unsigned(raw[j] - '0');
+            if (code > 255) {
+                Fail("Incorrect attribute value");
+            }
+            ++j;
+        }
+        if (j == i + 2 || j >= raw.size() || raw[j] != ';') {
+            Fail("Incorrect attribute value");
+        }
+        value += static_cast<char>(code);
+        i = j;
+    }
+    return value;
+}
+
+std::string ReadAttributeName(TXmlCursor& p) {
+    const std::size_t start = p.pos;
+    while (!p.AtEnd() && !IsXmlBlank(p.Peek()) && p.Peek() != '=') {
+        ++p.pos;
+    }
+    return std::string(p.text.substr(start, p.pos - start));
+}
+
+void SkipPlainBlanks(TXmlCursor& p) {
+    while (IsXmlBlank(p.Peek())) {
+        ++p.pos;
+    }
+}
+
+std::string ReadAttributeValue(TXmlCursor& p) {
+    const char quote = p.Peek();
+    if (quote != '"' && quote != '\'') {
+        Fail("Error in attribute format, missing \"");
+    }
+    ++p.pos;
+    const std::size_t start = p.pos;
+    while (!p.AtEnd() && p.Peek() != quote) {
+        ++p.pos;
+    }
+    if (p.AtEnd()) {
+        throw std::runtime_error(std::string("Error in attribute format, missing ") + quote);
+    }
+    const std::string_view raw = p.text.substr(start, p.pos - start);
+    ++p.pos;
+    return DecodeCharRefs(raw);
+}
+
+void SkipXmlElementAt(TXmlCursor& p, std::string_view name, bool skipText, int depth) {
+    if (depth > MaxXmlDepth) {
+        Fail("XML nesting too deep");
+    }
+    const std::string closing = "/" + std::string(name);
+    for (;;) {
+        if (skipText) {
+            SkipXmlText(p);
+        }
+        const std::string tag = ReadXmlTagName(p);
+        if (tag.empty()) {
+            Fail("Error in tag Format");
+        }
+        const bool matches = SameText(tag, closing);
+        if (matches) {
+            break;
+        }
+        if (!ReadXmlTagEnd(p)) {
+            SkipXmlElementAt(p, tag, skipText, depth + 1);
+        }
+    }
+    ReadXmlTagEnd(p);
+}
+
+} // namespace
+
+int XmlLineNumber(const TXmlCursor& p) noexcept {
+    const std::size_t end = std::min(p.pos, p.text.size());
+    return 1 + static_cast<int>(std::count(
+                   p.text.begin(), p.text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
+
+void SkipXmlBlanks(TXmlCursor& p) {
+    for (;;) {
+        SkipPlainBlanks(p);
+        if (!p.At(CommentOpen)) {
+            return;
+        }
+        const std::size_t end = CommentEnd(p);
+        if (end == std::string_view::npos) {
+            return;
+        }
+        p.pos = end;
+    }
+}
+
+std::string ReadXmlTagName(TXmlCursor& p) {
+    SkipXmlBlanks(p);
+    if (p.Peek() != '<') {
+        return {};
+    }
+    if (p.Peek(1) == '/' && p.Peek(2) == '>') {
+        Fail("Empty Tag");
+    }
+    ++p.pos;
+    const std::size_t start = p.pos;
+    if (p.Peek() == '/') {
+        ++p.pos;
+    }
+    while (!p.AtEnd() && !IsXmlBlank(p.Peek()) && p.Peek() != '/' && p.Peek() != '>') {
+        ++p.pos;
+    }
+    std::string name(p.text.substr(start, p.pos - start));
+    SkipXmlBlanks(p);
+    return name;
+}
+
+bool ReadXmlTagEnd(TXmlCursor& p, std::vector<std::string>* names,
+                   std::vector<std::string>* values) {
+    if (p.AtEnd()) {
+        return false;
+    }
+    if (names != nullptr && values != nullptr) {
+        names->clear();
+        values->clear();
+    }
+    for (;;) {
+        SkipPlainBlanks(p);
+        if (p.AtEnd() || p.Peek() == '/' || p.Peek() == '>') {
+            break;
+        }
+        std::string name = ReadAttributeName(p);
+        SkipPlainBlanks(p);
+        if (p.Peek() != '=') {
+            Fail("Error in attribute format, missing =");
+        }
+        ++p.pos;
+        SkipPlainBlanks(p);
+        std::string value = ReadAttributeValue(p);
+        if (names != nullptr && values != nullptr) {
+            names->push_back(std::move(name));
+            values->push_back(std::move(value));
+        }
+    }
+    const bool empty = p.Peek() == '/';
+    if (empty) {
+        ++p.pos;
+    }
+    if (p.Peek() != '>') {
+        Fail("Error in tag end");
+    }
+    ++p.pos;
+    return empty;
+}
+
+void SkipXmlText(TXmlCursor& p) {
+    while (!p.AtEnd()) {
+        if (p.At(CommentOpen)) {
+            const std::size_t end = CommentEnd(p);
+            if (end != std::string_view::npos) {
+                p.pos = end;
+                continue;
+            }
+        }
+        if (p.Peek() == '<') {
+            return;
+        }
+        ++p.pos;
+    }
+}
+
+void SkipXmlElement(TXmlCursor& p, std::string_view name, bool skipText) {
+    SkipXmlElementAt(p, name, skipText, 0);
+}
+
+std::optional<std::vector<std::string>> ReadCData(TXmlCursor& p) {
+    if (!p.At(CDataOpen)) {
+        return std::nullopt;
+    }
+    const std::string_view text = p.text.substr(0, TextEnd(p));
+    const std::size_t start = p.pos + CDataOpen.size();
+    const std::size_t close = text.find(CDataClose, start);
+    if (close == std::string_view::npos) {
+        return std::nullopt;
+    }
+    p.pos = close + CDataClose.size();
+    return SplitLines(text.substr(start, close - start));
+}
+
+std::string MakeXmlTag(std::string_view name, const std::vector<std::string>* names,
+                       const std::vector<std::string>* values, bool closing, bool empty) {
+    std::string tag = closing ? "</" : "<";
+    tag += name;
+    if (closing) {
+        return tag + ">";
+    }
+    if (names != nullptr && values != nullptr && names->size() == values->size()) {
+        for (std::size_t i = 0; i < names->size(); ++i) {
+            tag += ' ';
+            tag += (*names)[i];
+            tag += "=\"";
+            tag += (*values)[i];
+            tag += '"';
+        }
+    }
+    if (empty) {
+        tag += '/';
+    }
+    return tag + ">";
+}
+
+std::string XmlCharRefs(std::string_view text) {
+    constexpr std::string_view Special = "\"&/<>\\`~";
+    std::string r;
+    r.reserve(text.size());
+    for (const char ch : text) {
+        const auto code = static_cast<unsigned char>(ch);
+        if (ch == '\r') {
+            continue;
+        }
+        if (code < 32 || code > 126 || Special.find(ch) != std::string_view::npos) {
+            r += "&#";
+            r += std::to_string(code);
+            r += ';';
+            continue;
+        }
+        r += ch;
+    }
+    return r;
+}
+
+std::string EncodeXmlName(std::string_view name) {
+    if (!name.empty() && IsNameStart(name.front())) {
+        return std::string(name);
+    }
+    return std::string(NamePrefix) + std::string(name);
+}
+
+std::string DecodeXmlName(std::string_view name) {
+    if (name.starts_with('/') && name.substr(1).starts_with(NamePrefix)) {
+        return "/" + std::string(name.substr(1 + NamePrefix.size()));
+    }
+    if (name.starts_with(NamePrefix)) {
+        return std::string(name.substr(NamePrefix.size()));
+    }
+    return std::string(name);
+}
+
+} // namespace ds

@@ -1,0 +1,77 @@
+#pragma once
+// The character-level reader of the small XML the system writes and reads itself: elements,
+// attributes in double or single quotes, decimal character references, comments and CDATA.
+// No namespaces, no document type, no named entities in attribute values. Readers of plug-in
+// descriptors, tip files and block diagrams use it directly; the XML storage sits on it.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+// A read position in a text owned by the caller, which must outlive the cursor. A character
+// code 0 ends the text as its end does; nothing is ever read beyond either.
+struct TXmlCursor {
+    std::string_view text;
+    std::size_t pos = 0;
+
+    char Peek(std::size_t ahead = 0) const noexcept {
+        return pos + ahead < text.size() ? text[pos + ahead] : '\0';
+    }
+    bool AtEnd() const noexcept { return Peek() == '\0'; }
+    bool At(std::string_view s) const noexcept {
+        return pos <= text.size() && text.substr(pos).starts_with(s);
+    }
+};
+
+// 1-based number of the line the cursor stands on, for error messages naming the line.
+int XmlLineNumber(const TXmlCursor& p) noexcept;
+
+// Passes blanks, tabs, line ends and complete comments; an unclosed comment is not passed.
+void SkipXmlBlanks(TXmlCursor& p);
+
+// The name of the tag at p ("/name" for a closing tag), p after the name and the blanks
+// behind it; an empty name and p unmoved when p is not on "<". Throws "Empty Tag" for "</>".
+std::string ReadXmlTagName(TXmlCursor& p);
+
+// Reads the attributes and the end of a tag; true for "/>", false for ">" and at the end of
+// the text. Both lists, when given, are cleared and filled with the names and the values
+// ("&#N;" decoded). Throws the tokenizer's format errors, and "Incorrect attribute value" for
+// a reference that is not terminated or names no 8-bit character.
+bool ReadXmlTagEnd(TXmlCursor& p, std::vector<std::string>* names = nullptr,
+                   std::vector<std::string>* values = nullptr);
+
+// Moves p to the next "<" (or the end), passing comments.
+void SkipXmlText(TXmlCursor& p);
+
+// Passes the rest of an element whose start tag has been read, nested elements included,
+// and consumes its closing tag (compared ignoring case). Throws "Error in tag Format" when a
+// tag is missing, and "XML nesting too deep" past MaxXmlDepth levels.
+void SkipXmlElement(TXmlCursor& p, std::string_view name, bool skipText);
+
+// The lines of a "<![CDATA[...]]>" block at p, p after it; nothing (p unmoved) when p is not
+// on a complete block.
+std::optional<std::vector<std::string>> ReadCData(TXmlCursor& p);
+
+// "</name>" when closing; otherwise "<name", the attributes (only when both lists are given
+// and have the same size; values inserted unchanged), "/" when empty, ">".
+std::string MakeXmlTag(std::string_view name, const std::vector<std::string>* names,
+                       const std::vector<std::string>* values, bool closing, bool empty);
+
+// Drops carriage returns and writes as "&#N;" every byte below 32 or above 126 and each of
+// " & / < > \ ` ~, so the text is safe in a double-quoted attribute.
+std::string XmlCharRefs(std::string_view text);
+
+// A name that does not start with a letter or "_" gets the prefix "_LEttER_-:".
+std::string EncodeXmlName(std::string_view name);
+// Removes that prefix again, also after the "/" of a closing tag.
+std::string DecodeXmlName(std::string_view name);
+
+// Nesting levels the recursive readers follow before refusing the text, so that a hostile
+// file cannot exhaust the stack.
+constexpr int MaxXmlDepth = 256;
+
+} // namespace ds

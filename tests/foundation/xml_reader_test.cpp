@@ -1,0 +1,164 @@
+#include "foundation/xml_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace ds {
+namespace {
+
+TXmlCursor At(std::string_view text) {
+    return TXmlCursor{text, 0};
+}
+
+TEST(XmlReader, ReadsTagsAttributesAndClosingTags) {
+    const std::string text = " <!-- c --> <Bean name=\"A&#60;1&#62;\" kind='x y'>\n"
+                             "  <Empty v=\"1\"/>\n</Bean>";
+    TXmlCursor p = At(text);
+    EXPECT_EQ(ReadXmlTagName(p), "Bean");
+    std::vector<std::string> names, values;
+    EXPECT_FALSE(ReadXmlTagEnd(p, &names, &values));
+    EXPECT_EQ(names, (std::vector<std::string>{"name", "kind"}));
+    EXPECT_EQ(values, (std::vector<std::string>{"A<1>", "x y"}));
+    EXPECT_EQ(ReadXmlTagName(p), "Empty");
+    EXPECT_TRUE(ReadXmlTagEnd(p, &names, &values));
+    EXPECT_EQ(values, std::vector<std::string>{"1"});
+    EXPECT_EQ(ReadXmlTagName(p), "/Bean");
+    EXPECT_EQ(XmlLineNumber(p), 3);
+    EXPECT_FALSE(ReadXmlTagEnd(p));
+    EXPECT_TRUE(p.AtEnd());
+    EXPECT_EQ(ReadXmlTagName(p), "");
+}
+
+TEST(XmlReader, NotOnTagLeavesPosition) {
+    TXmlCursor p = At("  text <a>");
+    EXPECT_EQ(ReadXmlTagName(p), "");
+    EXPECT_EQ(p.pos, 2u);
+    SkipXmlText(p);
+    EXPECT_EQ(p.pos, 7u);
+}
+
+TEST(XmlReader, UnclosedCommentIsNotPassed) {
+    TXmlCursor p = At("  <!-- never closed <a/>");
+    SkipXmlBlanks(p);
+    EXPECT_EQ(p.pos, 2u);
+}
+
+TEST(XmlReader, RefusesMalformedTags) {
+    struct Row {
+        const char* name;
+        const char* text;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"empty_tag", "</>", "Empty Tag"},
+        {"missing_equals", "<a b \"1\">", "Error in attribute format, missing ="},
+        {"missing_quote", "<a b=1>", "Error in attribute format, missing \""},
+        {"unclosed_double", "<a b=\"1>", "Error in attribute format, missing \""},
+        {"unclosed_single", "<a b='1>", "Error in attribute format, missing '"},
+        {"bad_tag_end", "<a b='1'/x>", "Error in tag end"},
+        {"ref_without_semicolon", "<a b='&#65x'/>", "Incorrect attribute value"},
+        {"ref_without_digits", "<a b='&#;'/>", "Incorrect attribute value"},
+        {"ref_beyond_a_byte", "<a b='&#256;'/>", "Incorrect attribute value"},
+        {"ref_overflowing", "<a b='&#99999999999999999999999;'/>", "Incorrect attribute value"},
+        {"ref_cut_by_end", "<a b='&#6'/>", "Incorrect attribute value"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TXmlCursor p = At(row.text);
+        try {
+            ReadXmlTagName(p);
+            ReadXmlTagEnd(p);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), row.error);
+        }
+    }
+}
+
+TEST(XmlReader, ZeroCharacterEndsText) {
+    const std::string text("<a b='x\0y'/>", 12);
+    TXmlCursor p = At(text);
+    EXPECT_EQ(ReadXmlTagName(p), "a");
+    EXPECT_THROW(ReadXmlTagEnd(p), std::runtime_error);
+}
+
+TEST(XmlReader, SkipsElementsIgnoringCase) {
+    const std::string text = "<x><y a='1'>text<z/></Y> more</X><next/>";
+    TXmlCursor p = At(text);
+    ASSERT_EQ(ReadXmlTagName(p), "x");
+    ASSERT_FALSE(ReadXmlTagEnd(p));
+    SkipXmlElement(p, "x", true);
+    EXPECT_EQ(ReadXmlTagName(p), "next");
+
+    TXmlCursor q = At("<x>text</x>");
+    ReadXmlTagName(q);
+    ReadXmlTagEnd(q);
+    EXPECT_THROW(SkipXmlElement(q, "x", false), std::runtime_error);
+}
+
+TEST(XmlReader, RefusesTooDeepNesting) {
+    std::string text;
+    for (int i = 0; i < MaxXmlDepth + 10; ++i) {
+        text += "<a>";
+    }
+    TXmlCursor p = At(text);
+    ReadXmlTagName(p);
+    ReadXmlTagEnd(p);
+    try {
+        SkipXmlElement(p, "a", true);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "XML nesting too deep");
+    }
+}
+
+TEST(XmlReader, ReadsCData) {
+    TXmlCursor p = At("<![CDATA[one\r\ntwo\r\n]]></x>");
+    const auto lines = ReadCData(p);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(*lines, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(ReadXmlTagName(p), "/x");
+
+    TXmlCursor open = At("<![CDATA[never closed");
+    EXPECT_FALSE(ReadCData(open));
+    EXPECT_EQ(open.pos, 0u);
+}
+
+TEST(XmlReader, MakesTags) {
+    const std::vector<std::string> names{"a", "b"};
+    const std::vector<std::string> values{"1", "x<"};
+    const std::vector<std::string> one{"a"};
+    EXPECT_EQ(MakeXmlTag("e", &names, &values, false, true), "<e a=\"1\" b=\"x<\"/>");
+    EXPECT_EQ(MakeXmlTag("e", &names, &values, true, false), "</e>");
+    EXPECT_EQ(MakeXmlTag("e", &one, &values, false, false), "<e>");
+    EXPECT_EQ(MakeXmlTag("e", nullptr, nullptr, false, true), "<e/>");
+}
+
+TEST(XmlReader, CharRefsEscapeMoreThanFiveCharacters) {
+    EXPECT_EQ(XmlCharRefs("a\"&/<>\\`~b"), "a&#34;&#38;&#47;&#60;&#62;&#92;&#96;&#126;b");
+    EXPECT_EQ(XmlCharRefs("x\r\ny\t\xB1'"), "x&#10;y&#9;&#177;'");
+}
+
+TEST(XmlReader, EncodesNames) {
+    struct Row {
+        const char* name;
+        const char* plain;
+        const char* encoded;
+    };
+    const Row rows[] = {
+        {"letter", "Bean", "Bean"},        {"underscore", "_x", "_x"},
+        {"digit", "1st", "_LEttER_-:1st"}, {"dot", ".x", "_LEttER_-:.x"},
+        {"empty", "", "_LEttER_-:"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(EncodeXmlName(row.plain), row.encoded);
+        EXPECT_EQ(DecodeXmlName(row.encoded), row.plain);
+    }
+    EXPECT_EQ(DecodeXmlName("/_LEttER_-:1st"), "/1st");
+}
+
+} // namespace
+} // namespace ds
