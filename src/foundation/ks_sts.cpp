@@ -1,0 +1,85 @@
+#include "foundation/ks_sts.h"
+
+#include "projectui/error_adapter.h"
+#include "projectui/error_list.h"
+
+#include <cassert>
+
+namespace ds {
+
+template <> void TStsDelete<TErrorAdapter>::operator()(TErrorAdapter* object) const noexcept {
+    std::default_delete<TErrorAdapter>{}(object);
+}
+
+template <> void TStsDelete<TErrorList>::operator()(TErrorList* object) const noexcept {
+    std::default_delete<TErrorList>{}(object);
+}
+
+// The macro processor is made by its own level; until it provides its maker, no record holds one.
+template <> void TStsDelete<TMacroProcessor>::operator()(TMacroProcessor* object) const noexcept {
+    assert(object == nullptr && "no macro processor is made before its maker exists");
+    (void)object;
+}
+
+namespace {
+
+struct TGlobalRecords {
+    std::unique_ptr<TKS_Sts> global;
+    TKS_Sts* current = nullptr;
+};
+
+TGlobalRecords& Globals() noexcept {
+    static TGlobalRecords records;
+    return records;
+}
+
+} // namespace
+
+TKS_Sts::TKS_Sts() {
+    TKS_Sts* global = Globals().global.get();
+    TErrorList* list = global != nullptr ? &global->ErrorAdapter->List() : nullptr;
+    if (list == nullptr) {
+        m_ownErrorList = TStsOwned<TErrorList>(std::make_unique<TErrorList>().release());
+        list = m_ownErrorList.get();
+    }
+    ErrorAdapter =
+        TStsOwned<TErrorAdapter>(std::make_unique<TErrorAdapter>(*this, *list).release());
+}
+
+TKS_Sts::~TKS_Sts() {
+    // The adapter refers to the list; let it go first.
+    ErrorAdapter.reset();
+}
+
+IErrorReport& TKS_Sts::ErrorReport() noexcept {
+    return *ErrorAdapter;
+}
+
+std::unique_ptr<TKS_Sts> NewStatusRecord() {
+    return std::make_unique<TKS_Sts>();
+}
+
+TKS_Sts* GlobalStatus() noexcept {
+    return Globals().global.get();
+}
+TKS_Sts* CurrentStatus() noexcept {
+    return Globals().current;
+}
+void SetCurrentStatus(TKS_Sts* status) noexcept {
+    Globals().current = status;
+}
+
+void InitGlobalStatus() {
+    TGlobalRecords& records = Globals();
+    assert(!records.global && "the global status record is made once");
+    records.global = NewStatusRecord();
+    records.current = records.global.get();
+}
+
+void DoneGlobalStatus() noexcept {
+    TGlobalRecords& records = Globals();
+    records.current = nullptr;
+    records.global.reset();
+}
+
+} // namespace ds

@@ -1,0 +1,160 @@
+#pragma once
+// The status record: the working context of one project (options, guards, counters, directories,
+// registries and the objects it owns), and the global record that serves when no project is open.
+// The record owns objects of higher levels; this header only forward-declares them.
+
+#include "foundation/i_error_report.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ds {
+
+class TCompilerDesc;
+class TCpu;
+class TErrorAdapter;
+class TErrorList;
+class TMacroProcessor;
+class TProject;
+
+// Deletes an owned object of a higher level; defined in the record's own source, the one place
+// that sees the complete type.
+template <class T> struct TStsDelete { void operator()(T* object) const noexcept; };
+template <class T> using TStsOwned = std::unique_ptr<T, TStsDelete<T>>;
+template <> void TStsDelete<TErrorAdapter>::operator()(TErrorAdapter* object) const noexcept;
+template <> void TStsDelete<TErrorList>::operator()(TErrorList* object) const noexcept;
+template <> void TStsDelete<TMacroProcessor>::operator()(TMacroProcessor* object) const noexcept;
+
+// What the tool runner keeps for the message it hands to the error adapter. Empty texts stand
+// for "none".
+struct TToolRunState {
+    std::uint8_t ToolCollect = 0;    // messages are collected while non-zero
+    std::uint8_t ToolErrorsSeen = 0; // a reported message was an error
+    std::uint8_t ToolReported = 0;   // a message was reported
+    std::uint8_t ToolSeverity = 0;   // 0 none, 1 hint, 2 warning, 3 error, 4 fatal error
+    std::string ToolFile;
+    std::uint16_t ToolLine = 0;
+    std::uint16_t ToolColumn = 0;
+    std::string ToolMessage;
+    std::string ToolDefaultFile; // file of messages that name none (the makefile of a make run)
+    std::string ToolWorkDir;
+    std::string ToolDefaultGroup; // group of messages that name no file
+    std::string ToolName;
+};
+
+// Names and directories of the last code generation (absolute, with a trailing separator).
+struct TGenerationInfo {
+    std::string LastGenEventsDir;
+    std::string LastGenDriversDir;
+    std::string LastGenDocDir;
+    std::string LastGenCompiledDir;
+    std::string LastGenProjectName;
+    std::string LastGenProjectDir;
+    std::string SignalListFile;
+    bool LinkerFileGenerated = false;
+    bool MakefileGenerated = false;
+};
+
+// One per project, one more for the whole program (GlobalStatus). A plain record: its users read
+// and set the fields directly. Made by NewStatusRecord; destroying it deletes its temporary files.
+struct TKS_Sts {
+    TKS_Sts();
+    ~TKS_Sts();
+    TKS_Sts(const TKS_Sts&) = delete;
+    TKS_Sts& operator=(const TKS_Sts&) = delete;
+
+    // The error list of this record as the lower levels report into it.
+    [[nodiscard]] IErrorReport& ErrorReport() noexcept;
+
+    std::uint8_t SpeedModeIndex = 0;
+    bool UndoCodeGeneration = false;
+    std::uint8_t OverwriteEvents = 3;
+    bool GenerateISRs = false;
+    std::uint8_t OverwriteBeanDrv = 0;
+    bool ReviewCodeGenChanges = false;
+    bool UseExistingModules = false;
+    bool Frozen = false;
+    bool TestRun = false;
+    bool UpdatingBeanDatabases = false;
+    bool Rebuilding = false;
+    bool LoadingComponent = false;
+    bool ReallocGuard = false;
+    bool RecheckRunning = false;
+    bool LoadingDescription = false;
+    bool LoadingBeans = false;
+    bool CpuUpdating = false;
+    bool CpuRecalcGuard = false;
+    std::int32_t NodeIdCounter = 1;
+    bool ErrorsWindowQuiet = false; // the Errors window does not bring itself up
+    bool KsslFolderQuiet = false;
+    bool TreeRefreshQuiet = false;
+    TCpu* Cpu = nullptr;
+    // Bean template run in progress ("script phase"): 0 none, 1 change script, 2 test run,
+    // 3 second test run, 4 cached second test run, 5 output collection.
+    std::uint8_t RunningChangeScript = 0;
+    std::string KsslSignature;
+    TCompilerDesc* Compiler = nullptr;
+    const void* Language = nullptr; // TODO: typed once the compiler descriptions define languages
+    std::array<std::uint8_t, 4> NumberFormats = {1, 0, 2, 0};
+    std::string MethodSymbolPrefix;
+    bool DocumentationRun = false;
+    TToolRunState ToolRun;
+    std::string CodeDir = "CODE\\";
+    std::string DriversDir;
+    std::string DocDir = "DOC\\";
+    std::string BinaryDir;
+    std::string FpgaDir;
+    std::string TempDir = "%TEMP%";
+    std::string DriversDirAbs, EventsDirAbs, DocDirAbs, BinaryDirAbs, FpgaDirAbs, TempDirAbs;
+    std::string ProjectName;
+    std::string ProjectDir;
+    std::string PrevProjectDir;
+    std::string ViewFile;
+    std::string ExternalProjectFile;
+    std::int32_t ExternalProjectAge = -1;
+    TGenerationInfo GenerationInfo;
+    bool SuppressChangeNotify = false;
+    bool LoadReadOnlyState = true;
+    bool LoadUserReadOnlyState = false;
+    bool KeepReadOnlyItems = false;
+    std::int32_t NoBeepCount = 0;
+    bool BeepPending = false;
+    bool ClearingProject = false;
+    bool PastingBeans = false;
+    std::string EventNamePrefix;
+    std::int32_t ProgramCounter = 1;
+    std::vector<std::string> ChangeScriptMessages;
+    std::int32_t NextDescrId = 4096;
+    bool CatalogueChanged = false;
+    TProject* Project = nullptr;
+
+    // Owned objects of higher levels. The record creates them with itself, except where the
+    // comment says the owning level has not provided its maker yet (then the pointer is empty).
+    TStsOwned<TErrorAdapter> ErrorAdapter;
+    // TODO: made by the template language's macro processor once it exists; empty until then.
+    TStsOwned<TMacroProcessor> MacroProcessor;
+    // TODO: still to be held once their units exist: the name registries and TempFiles (sorted
+    // lists), ItemStateLists, TypeFiles, HistoryLists, GlobalItems ("GlobalItem" item list),
+    // UndoQueue, the ten TCpuOtherConnections of kinds 13 to 22 and OtherConnections.
+
+private:
+    // Lists of a record made while a global record exists share the global record's list, so
+    // the Errors window sees every project; the first record owns it.
+    TStsOwned<TErrorList> m_ownErrorList;
+};
+
+// A new record with its defaults and owned objects.
+[[nodiscard]] std::unique_ptr<TKS_Sts> NewStatusRecord();
+
+// The global record: made by InitGlobalStatus at start-up, freed by DoneGlobalStatus at the end.
+// CurrentStatus starts equal to it; the shell switches it to the current project's record.
+[[nodiscard]] TKS_Sts* GlobalStatus() noexcept;
+[[nodiscard]] TKS_Sts* CurrentStatus() noexcept;
+void SetCurrentStatus(TKS_Sts* status) noexcept;
+void InitGlobalStatus();
+void DoneGlobalStatus() noexcept;
+
+} // namespace ds

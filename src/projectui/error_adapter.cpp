@@ -1,0 +1,215 @@
+#include "projectui/error_adapter.h"
+
+#include "projectui/error_list.h"
+
+#include "foundation/ks_sts.h"
+#include "platform/file_system.h"
+
+#include <charconv>
+#include <stdexcept>
+#include <string>
+
+namespace ds {
+
+namespace {
+
+constexpr std::string_view NoOwnerGroup = "Dadarev Studio";
+// Tool messages stop once the list holds more counted entries than this.
+constexpr int ToolMessageLimit = 512;
+
+TMessageFlags ScriptClassFlag(std::uint8_t scriptPhase) {
+    switch (scriptPhase) {
+    case 1:
+        return mfChangeScript;
+    case 2:
+        return mfTestScript;
+    case 3:
+        return mfTestScript2;
+    default:
+        return 0;
+    }
+}
+
+void AppendNumber(std::string& out, unsigned value) {
+    char digits[12];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    (void)ec; // twelve places hold every unsigned
+    out.append(digits, end);
+}
+
+// The group of a tool message naming a file: its full path when it exists below the tool's
+// working directory or as given, else the name unchanged.
+std::string ToolFileGroup(const TToolRunState& tool) {
+    if (!tool.ToolWorkDir.empty()) {
+        const std::string inWorkDir = JoinPath(tool.ToolWorkDir, tool.ToolFile);
+        if (FileExists(inWorkDir)) {
+            return AbsolutePath(inWorkDir);
+        }
+    }
+    if (FileExists(tool.ToolFile)) {
+        return AbsolutePath(tool.ToolFile);
+    }
+    return tool.ToolFile;
+}
+
+std::string ToolMessageText(TToolRunState& tool) {
+    if (tool.ToolLine == 0) {
+        return tool.ToolMessage;
+    }
+    std::string text = "at line ";
+    AppendNumber(text, tool.ToolLine);
+    if (tool.ToolColumn != 0) {
+        text += " column ";
+        AppendNumber(text, tool.ToolColumn);
+    }
+    if (!tool.ToolMessage.empty()) {
+        char& first = tool.ToolMessage.front();
+        if (first >= 'A' && first <= 'Z') {
+            first = static_cast<char>(first - 'A' + 'a');
+        }
+        text += ":";
+        text += tool.ToolMessage;
+    }
+    text += " [from tool: ";
+    text += tool.ToolName;
+    text += "]";
+    if (tool.ToolSeverity == 4) {
+        text += " - FATAL ERROR";
+    }
+    return text;
+}
+
+// Resets the severity however the report ends, so a failed report is never repeated.
+class TSeverityReset final {
+public:
+    explicit TSeverityReset(TToolRunState& tool) : m_tool(tool) {}
+    ~TSeverityReset() { m_tool.ToolSeverity = 0; }
+    TSeverityReset(const TSeverityReset&) = delete;
+    TSeverityReset& operator=(const TSeverityReset&) = delete;
+
+private:
+    TToolRunState& m_tool;
+};
+
+} // namespace
+
+TMessageFlags ToolSeverityFlags(int severity) {
+    switch (severity) {
+    case 1:
+        return mfTool | mfHint;
+    case 2:
+        return mfTool | mfWarning;
+    case 3:
+    case 4:
+        return mfTool | mfError;
+    default:
+        return mfInternal;
+    }
+}
+
+TErrorAdapter::TErrorAdapter(TKS_Sts& status, TErrorList& list)
+    : m_status(&status), m_list(&list) {}
+
+void TErrorAdapter::SetErrorWindow(IErrorListView* window) noexcept {
+    m_list->SetView(window);
+}
+
+void TErrorAdapter::Add(TMessageFlags flags, std::string_view group, std::string_view text,
+                        IErrorOwner* owner) {
+    m_list->AddMessage(flags, group, text, owner, m_status->ErrorsWindowQuiet);
+}
+
+void TErrorAdapter::AddKindMessage(TMessageKind kind, std::string_view text, IErrorOwner* owner) {
+    const auto number = static_cast<unsigned>(kind);
+    if (number >= MessageKindCount) {
+        throw std::out_of_range("Range check error");
+    }
+    TMessageFlags flags = KindFlag(kind);
+    if (owner == nullptr) {
+        Add(flags, NoOwnerGroup, text, nullptr);
+        return;
+    }
+    if (owner->ErrorOwnerIsComponent()) {
+        flags |= ScriptClassFlag(m_status->RunningChangeScript);
+    }
+    Add(flags, owner->ErrorOwnerName(), text, owner);
+}
+
+void TErrorAdapter::AddOwnerMessage(TMessageFlags flags, std::string_view text,
+                                    IErrorOwner* owner) {
+    if (owner == nullptr) {
+        Add(flags, NoOwnerGroup, text, nullptr);
+        return;
+    }
+    Add(flags, owner->ErrorOwnerName(), text, owner);
+}
+
+void TErrorAdapter::AddGroupMessage(TMessageFlags flags, std::string_view group,
+                                    std::string_view text) {
+    Add(flags, group, text, nullptr);
+}
+
+int TErrorAdapter::DeleteMessages(TMessageFlags mask, std::string_view group) {
+    return m_list->DeleteMessages(mask, group);
+}
+
+int TErrorAdapter::DeleteOwnerMessages(std::string_view group, std::string_view text,
+                                       bool keepChangeScript, bool keepTestScript,
+                                       IErrorOwner* owner) {
+    return m_list->DeleteOwnerMessages(group, text, keepChangeScript, keepTestScript, owner);
+}
+
+void TErrorAdapter::RenameGroup(IErrorOwner* owner, std::string_view oldGroup,
+                                std::string_view newGroup) {
+    m_list->RenameGroup(owner, oldGroup, newGroup);
+}
+
+void TErrorAdapter::UpdateCounters(bool bringToFront) {
+    m_list->RequestCountersUpdate(bringToFront);
+}
+void TErrorAdapter::EnableDisplay(bool enable) {
+    m_list->EnableDisplay(enable);
+}
+bool TErrorAdapter::DisplayEnabled() const {
+    return m_list->DisplayEnabled();
+}
+int TErrorAdapter::ErrorCount() const {
+    return m_list->ErrorCount();
+}
+int TErrorAdapter::WarningCount() const {
+    return m_list->WarningCount();
+}
+int TErrorAdapter::HintCount() const {
+    return m_list->HintCount();
+}
+
+void TErrorAdapter::ReportToolMessage() {
+    TToolRunState& tool = m_status->ToolRun;
+    const TSeverityReset reset(tool);
+    if (tool.ToolCollect == 0 || tool.ToolMessage.empty() || tool.ToolSeverity == 0) {
+        return;
+    }
+    if (tool.ToolFile.empty() && !tool.ToolDefaultFile.empty()) {
+        tool.ToolFile = tool.ToolDefaultFile;
+    }
+    std::string group;
+    std::string text;
+    if (tool.ToolFile.empty()) {
+        group = tool.ToolDefaultGroup;
+        text = tool.ToolMessage;
+    } else {
+        group = ToolFileGroup(tool);
+        text = ToolMessageText(tool);
+    }
+    const TMessageFlags flags = ToolSeverityFlags(tool.ToolSeverity);
+    tool.ToolReported = 1;
+    if (flags & mfError) {
+        tool.ToolErrorsSeen = 1;
+    }
+    AddGroupMessage(flags, group, text);
+    if (m_list->ErrorCount() + m_list->WarningCount() + m_list->HintCount() > ToolMessageLimit) {
+        tool.ToolCollect = 0;
+    }
+}
+
+} // namespace ds

@@ -1,0 +1,403 @@
+#include "projectui/error_list.h"
+
+#include "foundation/ascii.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <stdexcept>
+
+namespace ds {
+
+IErrorOwnerTree::~IErrorOwnerTree() = default;
+IErrorListView::~IErrorListView() = default;
+
+namespace {
+
+constexpr std::array<std::string_view, 6> ErrorKindPrefixes = {
+    "ERROR: ", "ERROR: ", "Warning: ", "Hint: ", "", "INTERNAL ERROR: "};
+constexpr std::array<int, 6> KindImages = {StatusError, StatusError2, StatusWarning,
+                                           StatusHint,  StatusNone,   StatusError};
+constexpr std::string_view OtherErrorsGroup = "Other errors:";
+
+bool IsErrorKind(int kind) {
+    return kind == 0 || kind == 5;
+}
+
+int ScriptClassOf(TMessageFlags flags) {
+    if (flags & mfChangeScript) {
+        return ScriptClassChange;
+    }
+    if (flags & mfTestScript) {
+        return ScriptClassTest;
+    }
+    if (flags & mfTestScript2) {
+        return ScriptClassTest2;
+    }
+    return ScriptClassNone;
+}
+
+bool MaskSelectsClass(TMessageFlags mask, int scriptClass) {
+    return ((mask & mfChangeScript) && scriptClass == ScriptClassChange) ||
+           ((mask & mfTestScript) && scriptClass == ScriptClassTest) ||
+           ((mask & mfTestScript2) && scriptClass == ScriptClassTest2);
+}
+
+bool KeyMatches(int sought, int key) {
+    return sought < 0 ? key < 0 : key == sought;
+}
+
+} // namespace
+
+std::string_view ErrorKindPrefix(int kind) {
+    assert(kind >= 0 && kind < 6 && "entry kinds are 0 to 5");
+    return ErrorKindPrefixes[static_cast<std::size_t>(kind)];
+}
+
+int DecisiveKind(TMessageFlags flags) noexcept {
+    static constexpr std::array<std::pair<TMessageFlags, int>, 6> order = {{{mfInternal, 5},
+                                                                            {mfError, 0},
+                                                                            {mfError2, 1},
+                                                                            {mfWarning, 2},
+                                                                            {mfHint, 3},
+                                                                            {mfMessage, 4}}};
+    for (const auto& [bit, kind] : order) {
+        if (flags & bit) {
+            return kind;
+        }
+    }
+    return -1;
+}
+
+int WorseStatus(int current, int image) noexcept {
+    switch (image) {
+    case StatusWarning:
+        return current == StatusNone || current == StatusHint ? StatusWarning : current;
+    case StatusError2:
+        return current == StatusWarning || current == StatusNone || current == StatusHint
+                   ? StatusError2
+                   : current;
+    case StatusHint:
+        return current == StatusNone ? StatusHint : current;
+    case StatusNone:
+        return current;
+    default:
+        return StatusError;
+    }
+}
+
+std::optional<std::string> TErrorList::OwnerPath(const IErrorOwner* owner) const {
+    if (owner == nullptr || m_tree == nullptr) {
+        return std::nullopt;
+    }
+    return m_tree->NodePath(*owner);
+}
+
+int& TErrorList::CounterOf(int image) noexcept {
+    switch (image) {
+    case StatusWarning:
+        return m_warningCount;
+    case StatusHint:
+        return m_hintCount;
+    case StatusNone:
+        return m_messageCount;
+    default:
+        return m_errorCount;
+    }
+}
+
+void TErrorList::Notify() {
+    if (m_view != nullptr) {
+        m_view->EntriesChanged();
+    }
+}
+
+void TErrorList::AddMessage(TMessageFlags flags, std::string_view group, std::string_view text,
+                            IErrorOwner* owner, bool quiet) {
+    const std::optional<int> ownerItem =
+        owner != nullptr && m_tree != nullptr ? m_tree->NodeImage(*owner) : std::nullopt;
+    const bool ownerEnabled = owner != nullptr && owner->ErrorOwnerEnabled();
+    const bool markOwner = ownerItem.has_value() && ownerEnabled;
+    if (m_closing) {
+        return;
+    }
+    const int kind = DecisiveKind(flags);
+    if (kind < 0) {
+        throw std::runtime_error("Unknown error type");
+    }
+    const bool append = (flags & mfAppendGroup) != 0;
+    flags &= ~mfAppendGroup;
+    if ((flags & mfDrop) || m_displayLevel < 0) {
+        return;
+    }
+    // Plain messages are neither limited nor counted in the limit.
+    if (kind != 4 && m_errorCount + m_warningCount + m_hintCount > ErrorEntryLimit) {
+        return;
+    }
+    const int image = KindImages[static_cast<std::size_t>(kind)];
+    ++CounterOf(image);
+    const bool generationCount = kind != 4 && ((flags & mfGeneration) || kind == 5);
+    if (generationCount && m_view != nullptr) {
+        m_view->GenerationMessageCounted(kind, 1);
+    }
+    RequestCountersUpdate(false);
+
+    const std::string_view groupText = group.empty() ? OtherErrorsGroup : group;
+    const int key = (flags & mfTool)         ? ToolGroupKey
+                    : (flags & mfGeneration) ? GenerationGroupKey
+                                             : ownerItem.value_or(-1);
+    const std::optional<std::string> ownerPath = OwnerPath(owner);
+
+    std::size_t lastError = 0; // position after the last error group seen before the match
+    std::size_t found = m_groups.size();
+    for (std::size_t i = 0; i < m_groups.size(); ++i) {
+        const TErrorGroup& g = *m_groups[i];
+        if (g.text == groupText && g.ownerPath == ownerPath && KeyMatches(key, g.key)) {
+            found = i;
+            break;
+        }
+        if (g.status == StatusError) {
+            lastError = i + 1;
+        }
+    }
+
+    std::string entryText{ErrorKindPrefix(kind)};
+    entryText += text;
+    TErrorGroup* target = nullptr;
+    if (found == m_groups.size()) {
+        auto created = std::make_unique<TErrorGroup>();
+        created->text = std::string(groupText);
+        created->ownerPath = ownerPath;
+        created->status = image;
+        created->key = key;
+        target = created.get();
+        const auto at = IsErrorKind(kind) && !append ? m_groups.begin() : m_groups.end();
+        m_groups.insert(at, std::move(created));
+        if (markOwner) {
+            owner->SetErrorStatusImage(target->status);
+        }
+    } else {
+        target = m_groups[found].get();
+        const bool duplicate =
+            std::any_of(target->entries.begin(), target->entries.end(),
+                        [&](const TErrorEntry& e) { return e.text == entryText; });
+        if (duplicate) {
+            --CounterOf(image);
+            if (generationCount && m_view != nullptr) {
+                m_view->GenerationMessageCounted(kind, -1);
+            }
+            return;
+        }
+        if (IsErrorKind(kind) && target->status != StatusError) {
+            if (!append && found > lastError) {
+                auto moved = std::move(m_groups[found]);
+                m_groups.erase(m_groups.begin() + static_cast<std::ptrdiff_t>(found));
+                m_groups.insert(m_groups.begin() + static_cast<std::ptrdiff_t>(lastError),
+                                std::move(moved));
+            }
+            target->status = StatusError;
+            if (markOwner) {
+                owner->SetErrorStatusImage(StatusError);
+            }
+        }
+    }
+
+    auto at = target->entries.end();
+    if (IsErrorKind(kind) && !target->entries.empty()) {
+        at = std::find_if(target->entries.begin(), target->entries.end(),
+                          [](const TErrorEntry& e) { return e.image != StatusError; });
+    }
+    target->entries.insert(at, TErrorEntry{std::move(entryText), image, ScriptClassOf(flags)});
+    if (target->status == StatusError) {
+        target->expanded = true;
+    }
+    Notify();
+    if (m_view != nullptr && (!quiet || kind == 5)) {
+        m_view->ShowRequested();
+    }
+}
+
+void TErrorList::RemoveGroup(std::size_t index) {
+    for (const TErrorEntry& e : m_groups[index]->entries) {
+        --CounterOf(e.image);
+    }
+    m_groups.erase(m_groups.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+bool TErrorList::RemoveEntry(std::size_t groupIndex, std::size_t entryIndex) {
+    auto& entries = m_groups[groupIndex]->entries;
+    --CounterOf(entries[entryIndex].image);
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(entryIndex));
+    if (!entries.empty()) {
+        return false;
+    }
+    m_groups.erase(m_groups.begin() + static_cast<std::ptrdiff_t>(groupIndex));
+    return true;
+}
+
+std::size_t TErrorList::FindGroup(const TErrorGroup* group) const noexcept {
+    for (std::size_t i = 0; i < m_groups.size(); ++i) {
+        if (m_groups[i].get() == group) {
+            return i;
+        }
+    }
+    return m_groups.size();
+}
+
+int TErrorList::DeleteMessages(TMessageFlags mask, std::string_view group) {
+    int worst = StatusNone;
+    const TErrorGroup* lastEntered = nullptr;
+    std::size_t i = 0;
+    while (i < m_groups.size()) {
+        TErrorGroup& g = *m_groups[i];
+        const bool entered = (mask & mfScriptClasses) && (group.empty() || g.text == group);
+        if (entered) {
+            g.expanded = true;
+            lastEntered = &g;
+            bool groupGone = false;
+            std::size_t e = 0;
+            while (e < g.entries.size()) {
+                const TErrorEntry& entry = g.entries[e];
+                if (!(mask & mfError) && !MaskSelectsClass(mask, entry.scriptClass)) {
+                    worst = WorseStatus(worst, entry.image);
+                    ++e;
+                    continue;
+                }
+                if (RemoveEntry(i, e)) {
+                    groupGone = true;
+                    break;
+                }
+            }
+            if (!groupGone) {
+                ++i;
+            }
+            continue;
+        }
+        bool remove = false;
+        if (g.key == ToolGroupKey) {
+            remove = (mask & mfTool) && (group.empty() || SameText(g.text, group));
+        } else if (g.key == GenerationGroupKey) {
+            remove = (mask & mfGeneration) != 0;
+        } else {
+            remove = (mask & mfError) != 0;
+        }
+        if (remove) {
+            RemoveGroup(i);
+            continue;
+        }
+        ++i;
+    }
+    if (worst != StatusNone && !group.empty() && lastEntered != nullptr) {
+        const std::size_t at = FindGroup(lastEntered);
+        if (at < m_groups.size()) {
+            m_groups[at]->status = worst;
+        }
+    }
+    Notify();
+    RequestCountersUpdate(false);
+    return worst;
+}
+
+int TErrorList::DeleteOwnerMessages(std::string_view group, std::string_view text,
+                                    bool keepChangeScript, bool keepTestScript,
+                                    IErrorOwner* owner) {
+    const std::optional<std::string> ownerPath = OwnerPath(owner);
+    int worst = StatusNone;
+    bool removed = false;
+    std::size_t i = 0;
+    while (i < m_groups.size()) {
+        TErrorGroup& g = *m_groups[i];
+        if (g.text != group || g.key == GenerationGroupKey || g.ownerPath != ownerPath) {
+            ++i;
+            continue;
+        }
+        const bool wholeGroup =
+            !keepChangeScript && !keepTestScript &&
+            (text.empty() || (g.entries.size() == 1 && g.entries.front().text == text));
+        if (wholeGroup) {
+            RemoveGroup(i);
+            removed = true;
+            continue;
+        }
+        bool groupGone = false;
+        std::size_t e = 0;
+        while (e < g.entries.size()) {
+            const TErrorEntry& entry = g.entries[e];
+            const bool kept = (!text.empty() && entry.text != text) ||
+                              (keepChangeScript && entry.scriptClass == ScriptClassChange) ||
+                              (keepTestScript && entry.scriptClass == ScriptClassTest);
+            if (kept) {
+                worst = WorseStatus(worst, entry.image);
+                ++e;
+                continue;
+            }
+            removed = true;
+            if (RemoveEntry(i, e)) {
+                groupGone = true;
+                break;
+            }
+        }
+        if (groupGone) {
+            continue;
+        }
+        g.status = worst;
+        ++i;
+    }
+    if (removed) {
+        Notify();
+        RequestCountersUpdate(false);
+    }
+    return worst;
+}
+
+void TErrorList::RenameGroup(IErrorOwner* owner, std::string_view oldGroup,
+                             std::string_view newGroup) {
+    const std::optional<std::string> ownerPath = OwnerPath(owner);
+    bool removed = false;
+    std::size_t i = 0;
+    while (i < m_groups.size()) {
+        TErrorGroup& g = *m_groups[i];
+        if (g.text != oldGroup || g.ownerPath != ownerPath) {
+            ++i;
+            continue;
+        }
+        if (newGroup.empty()) {
+            RemoveGroup(i);
+            removed = true;
+            continue;
+        }
+        g.text = std::string(newGroup);
+        ++i;
+    }
+    Notify();
+    if (removed) {
+        RequestCountersUpdate(false);
+    }
+}
+
+void TErrorList::RequestCountersUpdate(bool bringToFront) {
+    if (m_view == nullptr) {
+        return;
+    }
+    m_view->CountersUpdateRequested(bringToFront && !m_noRaise);
+}
+
+void TErrorList::EnableDisplay(bool enable) noexcept {
+    if (!enable) {
+        --m_displayLevel;
+        return;
+    }
+    m_displayLevel = std::min(0, m_displayLevel + 1);
+}
+
+bool TErrorList::CopyLines(std::vector<std::string>& lines) const {
+    for (const auto& g : m_groups) {
+        lines.push_back("+" + g->text);
+        for (const TErrorEntry& e : g->entries) {
+            lines.push_back("  +" + e.text);
+        }
+    }
+    return !m_groups.empty();
+}
+
+} // namespace ds

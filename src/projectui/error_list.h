@@ -1,0 +1,138 @@
+#pragma once
+// The entries of the Errors window as a model: groups of entries with their status images,
+// counters of errors, warnings and hints, the entry limit, duplicates and the deletion masks.
+// It exists without any window; a window binds to it as its view and only displays it.
+
+#include "foundation/i_error_report.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+// Where the owner of an entry stands in the project tree. The project tree implements it; without
+// one, entries have no owner path and owners get no status image.
+class IErrorOwnerTree {
+public:
+    virtual ~IErrorOwnerTree();
+    // The node path of the owner's tree item, or nullopt when the owner has no item.
+    [[nodiscard]] virtual std::optional<std::string> NodePath(const IErrorOwner& owner) const = 0;
+    // The icon index of the owner's tree item, or nullopt when the owner has no item.
+    [[nodiscard]] virtual std::optional<int> NodeImage(const IErrorOwner& owner) const = 0;
+};
+
+// What the list asks of the window that displays it. Every call comes after the list changed.
+class IErrorListView {
+public:
+    virtual ~IErrorListView();
+    // Groups or entries were added, removed, renamed, moved or re-marked.
+    virtual void EntriesChanged() = 0;
+    // The caption and counters are to be refreshed, once per burst of calls.
+    virtual void CountersUpdateRequested(bool bringToFront) = 0;
+    // A new entry wants the window shown.
+    virtual void ShowRequested() = 0;
+    // An error, warning or hint of code generation was counted (delta 1) or, being a duplicate,
+    // uncounted (delta -1); the progress window counts along when it is shown.
+    virtual void GenerationMessageCounted(int kind, int delta) = 0;
+};
+
+// Icons of the group keys.
+inline constexpr int ToolGroupKey = 30;
+inline constexpr int GenerationGroupKey = 31;
+// Script classes of an entry.
+inline constexpr int ScriptClassNone = -1;
+inline constexpr int ScriptClassChange = -23;
+inline constexpr int ScriptClassTest = -22;
+inline constexpr int ScriptClassTest2 = -21;
+
+inline constexpr int ErrorEntryLimit = 8192;
+
+struct TErrorEntry {
+    std::string text; // prefix of its kind followed by the message
+    int image = StatusNone;
+    int scriptClass = ScriptClassNone;
+};
+
+struct TErrorGroup {
+    std::string text;
+    std::optional<std::string> ownerPath;
+    int key = -1; // ToolGroupKey, GenerationGroupKey, the owner's tree icon, or -1
+    int status = StatusNone;
+    bool expanded = false;
+    std::vector<TErrorEntry> entries;
+};
+
+// Prefix of the entries of kinds 0 to 5.
+[[nodiscard]] std::string_view ErrorKindPrefix(int kind);
+// The kind (0 to 5) that decides a flags word: the first of 0x20, 0x01, 0x02, 0x04, 0x08, 0x10;
+// -1 when none is present.
+[[nodiscard]] int DecisiveKind(TMessageFlags flags) noexcept;
+// The worst of a running status and one entry's icon.
+[[nodiscard]] int WorseStatus(int current, int image) noexcept;
+
+// One list serves the whole program: the global status record owns it and every project's
+// adapter reports into it, so the counters cover every open project.
+class TErrorList final {
+public:
+    TErrorList() = default;
+    TErrorList(const TErrorList&) = delete;
+    TErrorList& operator=(const TErrorList&) = delete;
+
+    void SetView(IErrorListView* view) noexcept { m_view = view; }
+    [[nodiscard]] IErrorListView* View() const noexcept { return m_view; }
+    void SetOwnerTree(IErrorOwnerTree* tree) noexcept { m_tree = tree; }
+
+    // Adds one entry. Throws std::runtime_error "Unknown error type" when the flags word holds no
+    // kind bit. quiet keeps the window hidden (internal errors show it all the same).
+    void AddMessage(TMessageFlags flags, std::string_view group, std::string_view text,
+                    IErrorOwner* owner, bool quiet = false);
+    int DeleteMessages(TMessageFlags mask, std::string_view group);
+    int DeleteOwnerMessages(std::string_view group, std::string_view text, bool keepChangeScript,
+                            bool keepTestScript, IErrorOwner* owner);
+    void RenameGroup(IErrorOwner* owner, std::string_view oldGroup, std::string_view newGroup);
+    void RequestCountersUpdate(bool bringToFront);
+
+    void EnableDisplay(bool enable) noexcept;
+    [[nodiscard]] bool DisplayEnabled() const noexcept { return m_displayLevel >= 0; }
+    // While closing, every added message is ignored.
+    void SetClosing(bool closing) noexcept { m_closing = closing; }
+    // While set, a counters update never brings the window forward.
+    void SetNoRaise(bool noRaise) noexcept { m_noRaise = noRaise; }
+
+    [[nodiscard]] int ErrorCount() const noexcept { return m_errorCount; }
+    [[nodiscard]] int WarningCount() const noexcept { return m_warningCount; }
+    [[nodiscard]] int HintCount() const noexcept { return m_hintCount; }
+    [[nodiscard]] int MessageCount() const noexcept { return m_messageCount; }
+
+    [[nodiscard]] const std::vector<std::unique_ptr<TErrorGroup>>& Groups() const noexcept {
+        return m_groups;
+    }
+    // Appends the listing ("+group", "  +entry"); true when the list was not empty.
+    bool CopyLines(std::vector<std::string>& lines) const;
+
+private:
+    [[nodiscard]] std::optional<std::string> OwnerPath(const IErrorOwner* owner) const;
+    [[nodiscard]] int& CounterOf(int image) noexcept;
+    // Removes a group with its entries, lowering the counters.
+    void RemoveGroup(std::size_t index);
+    // Removes one entry; removes its group too when it was the last one (returns true then).
+    bool RemoveEntry(std::size_t groupIndex, std::size_t entryIndex);
+    std::size_t FindGroup(const TErrorGroup* group) const noexcept;
+    void Notify();
+
+    std::vector<std::unique_ptr<TErrorGroup>> m_groups;
+    IErrorListView* m_view = nullptr;
+    IErrorOwnerTree* m_tree = nullptr;
+    int m_displayLevel = 0;
+    int m_errorCount = 0;
+    int m_warningCount = 0;
+    int m_hintCount = 0;
+    int m_messageCount = 0;
+    bool m_closing = false;
+    bool m_noRaise = false;
+};
+
+} // namespace ds

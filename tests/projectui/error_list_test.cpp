@@ -1,0 +1,349 @@
+#include "projectui/error_list.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+class TFakeOwner final : public IErrorOwner {
+public:
+    TFakeOwner(std::string name, bool component = true)
+        : m_name(std::move(name)), m_component(component) {}
+    std::string ErrorOwnerName() const override { return m_name; }
+    bool ErrorOwnerIsComponent() const override { return m_component; }
+    bool ErrorOwnerEnabled() const override { return enabled; }
+    void SetErrorStatusImage(int image) override { status = image; }
+
+    bool enabled = true;
+    int status = 0;
+
+private:
+    std::string m_name;
+    bool m_component;
+};
+
+class TFakeTree final : public IErrorOwnerTree {
+public:
+    std::optional<std::string> NodePath(const IErrorOwner& owner) const override {
+        const auto it = paths.find(&owner);
+        return it == paths.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    std::optional<int> NodeImage(const IErrorOwner& owner) const override {
+        return paths.count(&owner) ? std::optional<int>(5) : std::nullopt;
+    }
+    std::map<const IErrorOwner*, std::string> paths;
+};
+
+class TRecordingView final : public IErrorListView {
+public:
+    void EntriesChanged() override { ++changes; }
+    void CountersUpdateRequested(bool bringToFront) override { raises.push_back(bringToFront); }
+    void ShowRequested() override { ++shows; }
+    void GenerationMessageCounted(int kind, int delta) override {
+        generation += delta;
+        (void)kind;
+    }
+    int changes = 0;
+    int shows = 0;
+    int generation = 0;
+    std::vector<bool> raises;
+};
+
+std::vector<std::string> Listing(const TErrorList& list) {
+    std::vector<std::string> lines;
+    list.CopyLines(lines);
+    return lines;
+}
+
+TEST(ErrorList, DecisiveKindFollowsFixedOrder) {
+    struct Row {
+        const char* name;
+        TMessageFlags flags;
+        int kind;
+    };
+    const Row rows[] = {
+        {"internal_wins", 0x21, 5}, {"error_before_warning", 0x05, 0},
+        {"error2", 0x02, 1},        {"warning", 0x404, 2},
+        {"hint", 0x408, 3},         {"plain", 0x10, 4},
+        {"no_kind_bit", 0x800, -1}, {"meaningless_kinds", 0x103C0, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(DecisiveKind(row.flags), row.kind);
+    }
+}
+
+TEST(ErrorList, UnknownFlagsRaiseWithoutCounting) {
+    TErrorList list;
+    try {
+        list.AddMessage(0x800, "G", "text", nullptr);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Unknown error type");
+    }
+    EXPECT_EQ(list.ErrorCount(), 0);
+    EXPECT_TRUE(list.Groups().empty());
+}
+
+TEST(ErrorList, CountsAndPrefixesWithoutView) {
+    TErrorList list;
+    list.AddMessage(mfError, "A", "e1", nullptr);
+    list.AddMessage(mfError2, "A", "e2", nullptr);
+    list.AddMessage(mfInternal, "A", "i", nullptr);
+    list.AddMessage(mfWarning, "A", "w", nullptr);
+    list.AddMessage(mfHint, "A", "h", nullptr);
+    list.AddMessage(mfMessage, "A", "m", nullptr);
+    list.AddMessage(mfError, "", "other", nullptr);
+    EXPECT_EQ(list.ErrorCount(), 4);
+    EXPECT_EQ(list.WarningCount(), 1);
+    EXPECT_EQ(list.HintCount(), 1);
+    EXPECT_EQ(list.MessageCount(), 1);
+    EXPECT_EQ(Listing(list),
+              (std::vector<std::string>{"+Other errors:", "  +ERROR: other", "+A", "  +ERROR: e1",
+                                        "  +INTERNAL ERROR: i", "  +ERROR: e2", "  +Warning: w",
+                                        "  +Hint: h", "  +m"}));
+}
+
+TEST(ErrorList, DuplicateIsListedAndCountedOnce) {
+    TErrorList list;
+    TRecordingView view;
+    list.SetView(&view);
+    list.AddMessage(mfGeneration | mfError, "G", "same", nullptr);
+    list.AddMessage(mfGeneration | mfError, "G", "same", nullptr);
+    EXPECT_EQ(list.ErrorCount(), 1);
+    EXPECT_EQ(list.Groups().front()->entries.size(), 1u);
+    EXPECT_EQ(view.generation, 1);
+    EXPECT_EQ(view.shows, 1);
+}
+
+TEST(ErrorList, WarningGroupBecomesErrorGroupAndMovesForward) {
+    TErrorList list;
+    TFakeTree tree;
+    TFakeOwner first("First"), bean("Bean");
+    tree.paths[&first] = "P/First";
+    tree.paths[&bean] = "P/Bean";
+    list.SetOwnerTree(&tree);
+    list.AddMessage(mfError, "First", "f", &first);
+    list.AddMessage(mfHint, "Plain", "p", nullptr);
+    list.AddMessage(mfWarning, "Bean", "w", &bean);
+    EXPECT_EQ(bean.status, StatusWarning);
+    EXPECT_FALSE(list.Groups().back()->expanded);
+    list.AddMessage(mfError, "Bean", "e", &bean);
+    EXPECT_EQ(bean.status, StatusError);
+    EXPECT_EQ(Listing(list),
+              (std::vector<std::string>{"+First", "  +ERROR: f", "+Bean", "  +ERROR: e",
+                                        "  +Warning: w", "+Plain", "  +Hint: p"}));
+    EXPECT_TRUE(list.Groups()[1]->expanded);
+    EXPECT_EQ(list.Groups()[1]->ownerPath, std::optional<std::string>("P/Bean"));
+}
+
+TEST(ErrorList, AppendGroupFlagKeepsPlaces) {
+    TErrorList list;
+    list.AddMessage(mfHint, "H", "h", nullptr);
+    list.AddMessage(mfError | mfAppendGroup, "New", "e", nullptr);
+    list.AddMessage(mfWarning, "W", "w", nullptr);
+    list.AddMessage(mfError | mfAppendGroup, "W", "e", nullptr);
+    ASSERT_EQ(list.Groups().size(), 3u);
+    EXPECT_EQ(list.Groups()[0]->text, "H");
+    EXPECT_EQ(list.Groups()[1]->text, "New");
+    EXPECT_EQ(list.Groups()[2]->text, "W");
+    EXPECT_EQ(list.Groups()[2]->status, StatusError);
+}
+
+TEST(ErrorList, GroupsDifferByKeyAndOwnerPath) {
+    TErrorList list;
+    TFakeTree tree;
+    TFakeOwner a("X"), b("X");
+    tree.paths[&a] = "P1/X";
+    tree.paths[&b] = "P2/X";
+    list.SetOwnerTree(&tree);
+    list.AddMessage(mfWarning, "X", "w", &a);
+    list.AddMessage(mfWarning, "X", "w", &b);
+    list.AddMessage(mfTool | mfWarning, "X", "w", nullptr);
+    list.AddMessage(mfGeneration | mfWarning, "X", "w", nullptr);
+    list.AddMessage(mfWarning, "X", "w", nullptr);
+    EXPECT_EQ(list.Groups().size(), 5u);
+    EXPECT_EQ(list.WarningCount(), 5);
+}
+
+TEST(ErrorList, DropAndSuspensionDiscard) {
+    TErrorList list;
+    list.AddMessage(mfError | mfDrop, "G", "dropped", nullptr);
+    list.EnableDisplay(false);
+    list.EnableDisplay(false);
+    EXPECT_FALSE(list.DisplayEnabled());
+    list.AddMessage(mfError, "G", "lost", nullptr);
+    list.EnableDisplay(true);
+    list.EnableDisplay(true);
+    list.EnableDisplay(true);
+    EXPECT_TRUE(list.DisplayEnabled());
+    list.EnableDisplay(false);
+    EXPECT_FALSE(list.DisplayEnabled()) << "level never rises above 0";
+    list.EnableDisplay(true);
+    list.SetClosing(true);
+    list.AddMessage(mfError, "G", "closing", nullptr);
+    EXPECT_EQ(list.ErrorCount(), 0);
+    EXPECT_TRUE(list.Groups().empty());
+}
+
+TEST(ErrorList, LimitRefusesCountedEntriesButNotPlainMessages) {
+    TErrorList list;
+    for (int i = 0; i <= ErrorEntryLimit + 5; ++i) {
+        list.AddMessage(mfHint, "G", std::to_string(i), nullptr);
+    }
+    EXPECT_EQ(list.HintCount(), ErrorEntryLimit + 1) << "checked before counting";
+    list.AddMessage(mfMessage, "G", "plain", nullptr);
+    EXPECT_EQ(list.MessageCount(), 1);
+}
+
+TEST(ErrorList, DeleteMessagesMasks) {
+    const auto fill = [](TErrorList& list) {
+        list.AddMessage(mfTool | mfError, "tool.c", "t", nullptr);
+        list.AddMessage(mfTool | mfWarning, "Other.c", "t", nullptr);
+        list.AddMessage(mfGeneration | mfError, "Gen", "g", nullptr);
+        list.AddMessage(mfWarning | mfChangeScript, "Bean", "c", nullptr);
+        list.AddMessage(mfHint | mfTestScript, "Bean", "t", nullptr);
+        list.AddMessage(mfError, "Plain", "p", nullptr);
+    };
+    struct Row {
+        const char* name;
+        TMessageFlags mask;
+        const char* group;
+        std::vector<std::string> groupsLeft;
+        int result;
+    };
+    // The filled list stands as Plain, Gen, tool.c, Other.c, Bean (error groups in front).
+    const std::vector<Row> rows = {
+        {"tool_all", 0x400, "", {"Plain", "Gen", "Bean"}, 5},
+        {"tool_by_text_ignoring_case", 0x400, "TOOL.C", {"Plain", "Gen", "Other.c", "Bean"}, 5},
+        {"tool_and_plain", 0x401, "TOOL.C", {"Gen", "Other.c"}, 5},
+        {"generation", 0x800, "", {"Plain", "tool.c", "Other.c", "Bean"}, 5},
+        {"plain_only", 0x01, "", {"Gen", "tool.c", "Other.c"}, 5},
+        {"everything", 0x2801, "", {}, 5},
+        {"test_script_of_group", 0x4000, "Bean", {"Plain", "Gen", "tool.c", "Other.c", "Bean"}, 2},
+        {"change_script_anywhere", 0x2000, "", {"Plain", "Gen", "tool.c", "Other.c", "Bean"}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TErrorList list;
+        fill(list);
+        EXPECT_EQ(list.DeleteMessages(row.mask, row.group), row.result);
+        std::vector<std::string> left;
+        for (const auto& g : list.Groups()) {
+            left.push_back(g->text);
+        }
+        EXPECT_EQ(left, row.groupsLeft);
+        int entries = 0;
+        int e = 0, w = 0, h = 0;
+        for (const auto& g : list.Groups()) {
+            for (const auto& entry : g->entries) {
+                ++entries;
+                e += entry.image == StatusError;
+                w += entry.image == StatusWarning;
+                h += entry.image == StatusHint;
+            }
+        }
+        EXPECT_EQ(list.ErrorCount(), e);
+        EXPECT_EQ(list.WarningCount(), w);
+        EXPECT_EQ(list.HintCount(), h);
+    }
+}
+
+TEST(ErrorList, DeleteByScriptClassWritesWorstStatus) {
+    TErrorList list;
+    list.AddMessage(mfError | mfTestScript, "Bean", "t", nullptr);
+    list.AddMessage(mfHint, "Bean", "h", nullptr);
+    EXPECT_EQ(list.DeleteMessages(mfTestScript, "Bean"), StatusHint);
+    ASSERT_EQ(list.Groups().size(), 1u);
+    EXPECT_EQ(list.Groups()[0]->status, StatusHint);
+    EXPECT_EQ(list.ErrorCount(), 0);
+    EXPECT_EQ(list.HintCount(), 1);
+}
+
+TEST(ErrorList, DeleteOwnerMessages) {
+    TFakeTree tree;
+    TFakeOwner bean("Bean"), other("Bean");
+    tree.paths[&bean] = "P/Bean";
+    tree.paths[&other] = "Q/Bean";
+    const auto fill = [&](TErrorList& list) {
+        list.SetOwnerTree(&tree);
+        list.AddMessage(mfError | mfChangeScript, "Bean", "c", &bean);
+        list.AddMessage(mfWarning | mfTestScript, "Bean", "t", &bean);
+        list.AddMessage(mfHint, "Bean", "h", &bean);
+        list.AddMessage(mfError, "Bean", "o", &other);
+    };
+    {
+        TErrorList list;
+        fill(list);
+        EXPECT_EQ(list.DeleteOwnerMessages("Bean", "", false, false, &bean), StatusNone);
+        EXPECT_EQ(list.Groups().size(), 1u) << "the other owner's group stays";
+        EXPECT_EQ(list.ErrorCount(), 1);
+    }
+    {
+        TErrorList list;
+        fill(list);
+        EXPECT_EQ(list.DeleteOwnerMessages("Bean", "", true, false, &bean), StatusError);
+        EXPECT_EQ(list.ErrorCount(), 2);
+        EXPECT_EQ(list.WarningCount() + list.HintCount(), 0);
+    }
+    {
+        TErrorList list;
+        fill(list);
+        EXPECT_EQ(list.DeleteOwnerMessages("Bean", "Hint: h", false, true, &bean), StatusError);
+        EXPECT_EQ(list.HintCount(), 0);
+        EXPECT_EQ(list.WarningCount(), 1);
+    }
+    {
+        TErrorList list;
+        list.AddMessage(mfWarning, "Single", "only", nullptr);
+        EXPECT_EQ(list.DeleteOwnerMessages("Single", "Warning: only", false, false, nullptr),
+                  StatusNone);
+        EXPECT_TRUE(list.Groups().empty());
+    }
+}
+
+TEST(ErrorList, RenameOrRemoveOwnerGroups) {
+    TErrorList list;
+    TRecordingView view;
+    list.SetView(&view);
+    list.AddMessage(mfError, "Old", "e", nullptr);
+    list.AddMessage(mfWarning, "Keep", "w", nullptr);
+    list.RenameGroup(nullptr, "Old", "New");
+    EXPECT_EQ(list.Groups()[0]->text, "New");
+    list.RenameGroup(nullptr, "New", "");
+    ASSERT_EQ(list.Groups().size(), 1u);
+    EXPECT_EQ(list.ErrorCount(), 0);
+    EXPECT_EQ(list.WarningCount(), 1);
+}
+
+TEST(ErrorList, NoRaiseAndQuietShowing) {
+    TErrorList list;
+    TRecordingView view;
+    list.SetView(&view);
+    list.SetNoRaise(true);
+    list.RequestCountersUpdate(true);
+    EXPECT_FALSE(view.raises.back());
+    list.AddMessage(mfError, "G", "quiet", nullptr, true);
+    EXPECT_EQ(view.shows, 0);
+    list.AddMessage(mfInternal, "G", "internal", nullptr, true);
+    EXPECT_EQ(view.shows, 1);
+}
+
+TEST(ErrorList, DisabledOwnerKeepsItsStatus) {
+    TErrorList list;
+    TFakeTree tree;
+    TFakeOwner bean("Bean");
+    bean.enabled = false;
+    tree.paths[&bean] = "P/Bean";
+    list.SetOwnerTree(&tree);
+    list.AddMessage(mfError, "Bean", "e", &bean);
+    EXPECT_EQ(bean.status, 0);
+}
+
+} // namespace
+} // namespace ds
