@@ -1,0 +1,39 @@
+#include "platform/file_reader.h"
+
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace ds {
+namespace {
+
+TEST(FileReader, ReadsRangesAndStopsAtTheEnd) {
+    const test::TTestFolder dir;
+    dir.Write("data.bin", "0123456789");
+    const TFileReader reader(dir.File("data.bin"));
+    EXPECT_EQ(reader.Size(), 10u);
+    EXPECT_EQ(reader.ReadAt(3, 4), "3456");
+    EXPECT_EQ(reader.ReadAt(8, 100), "89");
+    EXPECT_EQ(reader.ReadAt(10, 1), "");
+    EXPECT_EQ(reader.ReadAt(0, ~std::uint64_t(0)), "0123456789"); // no huge allocation
+    EXPECT_EQ(ReadFilePrefix(dir.File("data.bin"), 2), "01");
+}
+
+TEST(FileReader, KeepsReadingTheFileItOpened) {
+    const test::TTestFolder dir;
+    dir.Write("data.bin", "old content");
+    const TFileReader reader(dir.File("data.bin"));
+    WriteFileAtomic(dir.File("data.bin"), "new");
+    EXPECT_EQ(reader.ReadAt(0, 3), "old");
+}
+
+TEST(FileReader, RefusesMissingFilesAndFolders) {
+    const test::TTestFolder dir;
+    EXPECT_THROW(TFileReader(dir.File("none")), std::runtime_error);
+    EXPECT_THROW(TFileReader(dir.Path()), std::runtime_error);
+}
+
+} // namespace
+} // namespace ds
