@@ -1,8 +1,8 @@
 #include "codegen/template/compiler_desc.h"
 
-#include "codegen/template/line_pattern.h"
 #include "codegen/template/text_lines.h"
 #include "foundation/ascii.h"
+#include "foundation/line_pattern.h"
 #include "foundation/input_error.h"
 #include "platform/file_system.h"
 
@@ -560,8 +560,9 @@ int ReplaceIdentifierInLines(std::vector<std::string>& lines, std::string_view o
     for (std::size_t n = lines.size(); n > 0; --n) {
         std::string& line = lines[n - 1];
         std::string result = ReplaceIdentifierInLine(line, oldId, newId, delimiters, allowedNext);
+        TLineCaptures captures;
         if (result == line && desc != nullptr && !desc->Include.empty() &&
-            MatchLinePattern(line, desc->Include, false, nullptr)) {
+            MatchLinePattern(line, desc->Include, captures)) {
             // Identifiers inside an included file name are renamed too.
             result = ReplaceIdentifierInLine(line, oldId, newId, {}, allowedNext);
         }

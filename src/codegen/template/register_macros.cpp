@@ -1,8 +1,8 @@
 #include "codegen/template/register_macros.h"
 
-#include "codegen/template/line_pattern.h"
 #include "codegen/template/text_lines.h"
 #include "foundation/ascii.h"
+#include "foundation/line_pattern.h"
 
 #include <algorithm>
 #include <array>
@@ -190,30 +190,33 @@ std::optional<TRegisterInclude> MatchRegisterInclude(std::string_view line) {
         int width;
     };
     static constexpr std::array<TPattern, 21> Patterns = {{
-        {" %include Common\\SetRegBits8.prg ( #S#, #S#, #S# )", 1, 8},
-        {" %include Common\\SetRegBits8_Rst.prg ( #S#, #S#, #S# )", 1, 8},
-        {" %include Common\\InitReg8.prg ( #D#, #D#, #D# )", 1, 8},
-        {" %include Common\\SetRegBits16.prg( #D#, #D#, #D# )", 1, 16},
-        {" %include Common\\SetRegBits16_Rst.prg( #D#, #D#, #D# )", 1, 16},
-        {" %include Common\\InitReg16.prg ( #D#, #D#, #D# )", 1, 16},
-        {" %include Common\\SetRegBits32.prg( #D#, #D#, #D# )", 1, 32},
-        {" %include Common\\SetRegBits32_Rst.prg( #D#, #D#, #D# )", 1, 32},
-        {" %include Common\\InitReg32.prg ( #D#, #D#, #D# )", 1, 32},
-        {" %include Common\\SetReg8.prg ( #D#, #D# )", 2, 8},
-        {" %include Common\\SetReg8_Rst.prg ( #D#, #D# )", 2, 8},
-        {" %include Common\\SetReg16.prg ( #D#, #D# )", 2, 16},
-        {" %include Common\\SetReg16_Rst.prg ( #D#, #D# )", 2, 16},
-        {" %include Common\\SetReg32.prg ( #D#, #D# )", 2, 32},
-        {" %include Common\\SetReg32_Rst.prg ( #D#, #D# )", 2, 32},
-        {" %include Common\\Set2Reg16.prg ( #D#, #D# )", 3, 16},
-        {" %include Common\\Set2Reg16_Rst.prg ( #D#, #D# )", 3, 16},
-        {" %include Common\\Set2Reg8.prg ( #D#, #D# )", 3, 8},
-        {" %include Common\\Set2Reg8_Rst.prg ( #D#, #D# )", 3, 8},
-        {" %include Common\\Set4Reg8.prg ( #D#, #D# )", 4, 8},
-        {" %include Common\\Set4Reg8_Rst.prg ( #D#, #D# )", 4, 8},
+        {" %include Common\\SetRegBits8.prg ( #S#, #S#, #S#)", 1, 8},
+        {" %include Common\\SetRegBits8_Rst.prg ( #S#, #S#, #S#)", 1, 8},
+        {" %include Common\\InitReg8.prg ( #S#, #S#, #S#)", 1, 8},
+        {" %include Common\\SetRegBits16.prg( #S#, #S#, #S#)", 1, 16},
+        {" %include Common\\SetRegBits16_Rst.prg( #S#, #S#, #S#)", 1, 16},
+        {" %include Common\\InitReg16.prg ( #S#, #S#, #S#)", 1, 16},
+        {" %include Common\\SetRegBits32.prg( #S#, #S#, #S#)", 1, 32},
+        {" %include Common\\SetRegBits32_Rst.prg( #S#, #S#, #S#)", 1, 32},
+        {" %include Common\\InitReg32.prg ( #S#, #S#, #S#)", 1, 32},
+        {" %include Common\\SetReg8.prg ( #S#, #S#)", 2, 8},
+        {" %include Common\\SetReg8_Rst.prg ( #S#, #S#)", 2, 8},
+        {" %include Common\\SetReg16.prg ( #S#, #S#)", 2, 16},
+        {" %include Common\\SetReg16_Rst.prg ( #S#, #S#)", 2, 16},
+        {" %include Common\\SetReg32.prg ( #S#, #S#)", 2, 32},
+        {" %include Common\\SetReg32_Rst.prg ( #S#, #S#)", 2, 32},
+        {" %include Common\\Set2Reg16.prg ( #S#, #S#)", 3, 16},
+        {" %include Common\\Set2Reg16_Rst.prg ( #S#, #S#)", 3, 16},
+        {" %include Common\\Set2Reg8.prg ( #S#, #S#)", 3, 8},
+        {" %include Common\\Set2Reg8_Rst.prg ( #S#, #S#)", 3, 8},
+        {" %include Common\\Set4Reg8.prg ( #S#, #S#)", 4, 8},
+        {" %include Common\\Set4Reg8_Rst.prg ( #S#, #S#)", 4, 8},
     }};
+    // The arguments are matched as any text (the shared matcher's path token would run over the
+    // commas between them), and ")" follows the last one directly so that it ends that text.
+    TLineCaptures captures;
     for (const TPattern& p : Patterns) {
-        if (MatchLinePattern(line, p.pattern, false, nullptr)) {
+        if (MatchLinePattern(line, p.pattern, captures)) {
             return TRegisterInclude{p.kind, p.width};
         }
     }
