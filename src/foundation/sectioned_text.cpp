@@ -1,0 +1,597 @@
+#include "foundation/sectioned_text.h"
+
+#include "foundation/ascii.h"
+#include "foundation/number_conv.h"
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+
+namespace ds {
+
+namespace {
+
+constexpr std::string_view RangeCheckError = "Range check error";
+// Stored files are cut at this line length; readers restore a line break at each cut.
+constexpr std::size_t TextLineLimit = 8190;
+
+constexpr std::string_view WindowStateNames[] = {"NORMAL", "MINIMAL", "MAXIMAL"};
+
+int LineCount(const TLines& lines) {
+    assert(lines.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
+           "a text holds at most 2^31-1 lines");
+    return static_cast<int>(lines.size());
+}
+
+bool IsCommentLine(std::string_view line) {
+    return !line.empty() && line[0] == ';';
+}
+
+bool StartsWithBracket(std::string_view line) {
+    return !line.empty() && line[0] == '[';
+}
+
+bool IsBracketed(std::string_view line, std::size_t minSize) {
+    return line.size() >= minSize && line.front() == '[' && line.back() == ']';
+}
+
+// SkipCommentLines without the throw: false when the end of the text was reached.
+bool SkipToContent(const TLines& lines, int& cursor, bool skipEmpty) {
+    assert(cursor >= 0 && "the line cursor is never negative");
+    const int count = LineCount(lines);
+    while (cursor < count) {
+        const std::string& line = lines[static_cast<std::size_t>(cursor)];
+        if (!IsCommentLine(line) && !(skipEmpty && line.empty())) {
+            return true;
+        }
+        ++cursor;
+    }
+    return false;
+}
+
+bool LineHasField(std::string_view line, std::string_view name) {
+    return line.size() > name.size() && line.substr(0, name.size()) == name &&
+           line[name.size()] == '=';
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!s.empty() && isBlank(s.front())) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && isBlank(s.back())) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+// The value text of the field the cursor stands on, after FindField succeeded.
+std::string_view ValueAt(const TLines& lines, int cursor, std::string_view name) {
+    const std::string& line = lines[static_cast<std::size_t>(cursor)];
+    return name.empty() ? std::string_view(line) : ExtractFieldValue(name, line);
+}
+
+// Frame of the single-line readers: find the field, convert its value; on success the cursor
+// moves past the line, on a failed conversion it stays on the field line.
+template <typename T, typename Convert>
+T ReadConverted(const TLines& lines, int& cursor, std::string_view name, T def, Convert convert) {
+    if (!FindField(lines, cursor, name)) {
+        return def;
+    }
+    const std::optional<T> value = convert(ValueAt(lines, cursor, name));
+    if (!value) {
+        return def;
+    }
+    ++cursor;
+    return *value;
+}
+
+std::int32_t CheckedInt32(std::int64_t value) {
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max()) {
+        throw std::runtime_error(std::string(RangeCheckError));
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::string ListIndexError(std::size_t index) {
+    return "List index out of bounds (" + std::to_string(index) + ")";
+}
+
+} // namespace
+
+TLines SplitLines(std::string_view bytes) {
+    TLines lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+        if (end == std::string_view::npos) {
+            end = bytes.size();
+        }
+        if (end > start && bytes[end - 1] == '\r' && end < bytes.size()) {
+            --end;
+        }
+        lines.emplace_back(bytes.substr(start, end - start));
+        start = next;
+    }
+    return lines;
+}
+
+std::string JoinLines(const TLines& lines) {
+    std::size_t size = 0;
+    for (const std::string& line : lines) {
+        size += line.size() + 1;
+    }
+    std::string bytes;
+    bytes.reserve(size);
+    for (const std::string& line : lines) {
+        bytes += line;
+        bytes += '\n';
+    }
+    return bytes;
+}
+
+void SkipCommentLines(const TLines& lines, int& cursor, bool skipEmpty) {
+    if (!SkipToContent(lines, cursor, skipEmpty)) {
+        throw std::runtime_error("Line too big");
+    }
+}
+
+void WriteCommentLine(TLines& lines, std::string_view text) {
+    if (text.empty()) {
+        lines.emplace_back();
+        return;
+    }
+    lines.push_back(";" + std::string(text));
+}
+
+bool IsFieldAt(const TLines& lines, int cursor, std::string_view name) {
+    if (cursor < 0 || !SkipToContent(lines, cursor, !name.empty())) {
+        return false;
+    }
+    return LineHasField(lines[static_cast<std::size_t>(cursor)], name);
+}
+
+bool FindField(const TLines& lines, int& cursor, std::string_view name) {
+    int at = cursor;
+    if (at < 0 || at >= LineCount(lines)) {
+        return false;
+    }
+    while (SkipToContent(lines, at, !name.empty())) {
+        const std::string& line = lines[static_cast<std::size_t>(at)];
+        if (StartsWithBracket(line)) {
+            return false;
+        }
+        if (name.empty() || LineHasField(line, name)) {
+            cursor = at;
+            return true;
+        }
+        ++at;
+    }
+    return false;
+}
+
+bool IsSectionAt(const TLines& lines, int cursor) {
+    if (cursor < 0 || !SkipToContent(lines, cursor, true)) {
+        return false;
+    }
+    return IsBracketed(lines[static_cast<std::size_t>(cursor)], 2);
+}
+
+std::string NextSectionName(const TLines& lines, int& cursor) {
+    const int count = LineCount(lines);
+    cursor = std::max(cursor, 0);
+    while (cursor < count) {
+        const std::string& line = lines[static_cast<std::size_t>(cursor)];
+        ++cursor;
+        if (IsBracketed(line, 3)) {
+            return line.substr(1, line.size() - 2);
+        }
+    }
+    return {};
+}
+
+bool FindSection(const TLines& lines, int& cursor, std::string_view name) {
+    const int count = LineCount(lines);
+    for (int at = std::max(cursor, 0); at < count; ++at) {
+        const std::string_view line = lines[static_cast<std::size_t>(at)];
+        if (!StartsWithBracket(line)) {
+            continue;
+        }
+        const bool found = line.size() == name.size() + 2 && line.back() == ']' &&
+                           line.substr(1, name.size()) == name;
+        if (found) {
+            cursor = at + 1;
+        }
+        return found;
+    }
+    return false;
+}
+
+bool FindSectionUntil(const TLines& lines, int& cursor, std::string_view name,
+                      std::uint32_t maxSections, std::string_view stopName) {
+    const int start = cursor;
+    std::uint32_t read = 0;
+    std::string found;
+    do {
+        found = NextSectionName(lines, cursor);
+        ++read;
+    } while (!found.empty() && found != name && found != stopName && read < maxSections);
+    if (found == name) {
+        return true;
+    }
+    cursor = start;
+    return false;
+}
+
+void WriteSection(TLines& lines, std::string_view name, bool blankLineBefore) {
+    if (name.empty()) {
+        return;
+    }
+    if (blankLineBefore) {
+        lines.emplace_back();
+    }
+    lines.push_back("[" + std::string(name) + "]");
+}
+
+std::string ReadStrField(const TLines& lines, int& cursor, std::string_view name,
+                         std::string_view def) {
+    return ReadConverted<std::string>(lines, cursor, name, std::string(def),
+                                      [](std::string_view v) { return std::string(v); });
+}
+
+std::string ReadStrFieldIfAt(const TLines& lines, int& cursor, std::string_view name,
+                             std::string_view def) {
+    if (!IsFieldAt(lines, cursor, name)) {
+        return std::string(def);
+    }
+    return ReadStrField(lines, cursor, name, def);
+}
+
+void WriteStrField(TLines& lines, std::string_view name, std::string_view value) {
+    if (name.empty()) {
+        lines.emplace_back(value);
+        return;
+    }
+    std::string line;
+    line.reserve(name.size() + 1 + value.size());
+    line += name;
+    line += '=';
+    line += value;
+    lines.push_back(std::move(line));
+}
+
+std::string ReadTextField(const TLines& lines, int& cursor, std::string_view name,
+                          std::string_view def) {
+    if (!FindField(lines, cursor, name)) {
+        return std::string(def);
+    }
+    const int count = LineCount(lines);
+    std::string value;
+    std::string_view piece = ValueAt(lines, cursor, name);
+    while (true) {
+        ++cursor;
+        bool continues = false;
+        for (std::size_t i = 0; i < piece.size(); ++i) {
+            if (piece[i] != '\\') {
+                value += piece[i];
+            } else if (i + 1 < piece.size()) {
+                value += piece[++i];
+            } else {
+                value += "\r\n";
+                continues = true;
+            }
+        }
+        if (!continues || cursor >= count) {
+            return value;
+        }
+        piece = lines[static_cast<std::size_t>(cursor)];
+    }
+}
+
+std::string ReadTextFieldIfAt(const TLines& lines, int& cursor, std::string_view name,
+                              std::string_view def) {
+    if (!IsFieldAt(lines, cursor, name)) {
+        return std::string(def);
+    }
+    return ReadTextField(lines, cursor, name, def);
+}
+
+void WriteTextField(TLines& lines, std::string_view name, std::string_view value) {
+    if (value.empty()) {
+        WriteStrField(lines, name, {});
+        return;
+    }
+    bool first = true;
+    std::string buffer;
+    buffer.reserve(TextLineLimit + 3);
+    const auto flush = [&]() {
+        if (first && !name.empty()) {
+            WriteStrField(lines, name, buffer);
+        } else if (IsBracketed(buffer, 1)) {
+            // A blank keeps the line from being taken for a section header.
+            lines.push_back(" " + buffer);
+        } else {
+            lines.push_back(buffer);
+        }
+        first = false;
+        buffer.clear();
+    };
+    for (const char c : value) {
+        if (c == '\0') {
+            break;
+        }
+        if (c == '\r') {
+            buffer += '\\';
+            flush();
+        } else if (c == '\\') {
+            buffer += "\\\\";
+        } else if (c != '\n') {
+            buffer += c;
+        }
+        if (buffer.size() >= TextLineLimit) {
+            buffer += '\\';
+            flush();
+        }
+    }
+    flush();
+}
+
+std::int64_t ReadInt64Field(const TLines& lines, int& cursor, std::string_view name,
+                            std::int64_t def) {
+    return ReadConverted<std::int64_t>(lines, cursor, name, def, TryStrToInt64);
+}
+
+std::int32_t ReadIntField(const TLines& lines, int& cursor, std::string_view name,
+                          std::int32_t def) {
+    const std::int64_t value = ReadInt64Field(lines, cursor, name, def);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value & 0xFFFFFFFF));
+}
+
+std::int32_t ReadIntFieldIfAt(const TLines& lines, int& cursor, std::string_view name,
+                              std::int32_t def) {
+    if (!IsFieldAt(lines, cursor, name)) {
+        return def;
+    }
+    return CheckedInt32(ReadInt64Field(lines, cursor, name, def));
+}
+
+void WriteInt64Field(TLines& lines, std::string_view name, std::int64_t value) {
+    WriteStrField(lines, name, std::to_string(value));
+}
+
+void WriteCardinalField(TLines& lines, std::string_view name, std::uint32_t value) {
+    WriteStrField(lines, name, std::to_string(value));
+}
+
+bool ReadBoolField(const TLines& lines, int& cursor, std::string_view name, bool def) {
+    if (!FindField(lines, cursor, name)) {
+        return def;
+    }
+    const std::string_view value = ValueAt(lines, cursor, name);
+    const std::string_view text = name.empty() ? value : TrimBlanks(value);
+    const bool yes = SameText(text, "YES") || text == "1";
+    const bool no = SameText(text, "NO") || text == "0";
+    if (!yes && !no) {
+        return false;
+    }
+    ++cursor;
+    return yes;
+}
+
+bool ReadBoolFieldIfAt(const TLines& lines, int& cursor, std::string_view name, bool def) {
+    if (!IsFieldAt(lines, cursor, name)) {
+        return def;
+    }
+    return ReadBoolField(lines, cursor, name, def);
+}
+
+void WriteBoolField(TLines& lines, std::string_view name, bool value) {
+    WriteStrField(lines, name, value ? "Yes" : "No");
+}
+
+TExtended ReadFloatField(const TLines& lines, int& cursor, std::string_view name, TExtended def) {
+    return ReadConverted<TExtended>(lines, cursor, name, def, TryStrToFloat);
+}
+
+void WriteFloatField(TLines& lines, std::string_view name, TExtended value) {
+    WriteStrField(lines, name, FloatToFieldText(value));
+}
+
+void ReadLinesField(const TLines& lines, int& cursor, std::string_view name, TLines& target) {
+    target.clear();
+    std::int32_t count = CheckedInt32(ReadInt64Field(lines, cursor, name, 0));
+    while (count > 0 && IsFieldAt(lines, cursor, LineFieldName)) {
+        target.push_back(ReadStrField(lines, cursor, LineFieldName, {}));
+        --count;
+    }
+}
+
+void ReadLinesFieldIfAt(const TLines& lines, int& cursor, std::string_view name, TLines& target,
+                        bool clearIfAbsent) {
+    if (!IsFieldAt(lines, cursor, name)) {
+        if (clearIfAbsent) {
+            target.clear();
+        }
+        return;
+    }
+    ReadLinesField(lines, cursor, name, target);
+}
+
+void WriteLinesField(TLines& lines, std::string_view name, const TLines& source) {
+    WriteInt64Field(lines, name, static_cast<std::int64_t>(source.size()));
+    for (const std::string& line : source) {
+        WriteStrField(lines, LineFieldName, line);
+    }
+}
+
+namespace {
+
+// The parts of a stored rectangle: separated by "|", blanks separating as well.
+std::vector<std::string_view> RectParts(std::string_view inner) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t bar = inner.find('|', start);
+        const std::string_view field = inner.substr(
+            start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
+        if (TrimBlanks(field).empty()) {
+            parts.push_back({});
+        }
+        std::size_t i = 0;
+        while (i < field.size()) {
+            const std::size_t wordStart = field.find_first_not_of(' ', i);
+            if (wordStart == std::string_view::npos) {
+                break;
+            }
+            const std::size_t wordEnd = std::min(field.find(' ', wordStart), field.size());
+            parts.push_back(field.substr(wordStart, wordEnd - wordStart));
+            i = wordEnd;
+        }
+        if (bar == std::string_view::npos) {
+            return parts;
+        }
+        start = bar + 1;
+    }
+}
+
+std::int64_t RectPart(const std::vector<std::string_view>& parts, std::size_t index) {
+    if (index >= parts.size()) {
+        throw std::runtime_error(ListIndexError(index));
+    }
+    const std::string_view text = parts[index];
+    std::int32_t value = 0;
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (begin != end && *begin == '+') {
+        ++begin;
+    }
+    const auto r = std::from_chars(begin, end, value);
+    if (text.empty() || r.ec != std::errc() || r.ptr != end) {
+        throw std::runtime_error("'" + std::string(text) + "' is not a valid integer value");
+    }
+    return value;
+}
+
+int ToInt(std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+bool ReadRectField(const TLines& lines, int& cursor, std::string_view name, TRect& rect,
+                   TScreenSize screen) {
+    const std::string value = ReadStrField(lines, cursor, name, {});
+    if (value.size() < 11) {
+        return false;
+    }
+    const auto parts = RectParts(std::string_view(value).substr(1, value.size() - 2));
+    const std::int64_t w = screen.width;
+    const std::int64_t h = screen.height;
+    // Clamp so that a window stored on a larger or another screen comes back where it can be
+    // seen and grabbed.
+    std::int64_t left = RectPart(parts, 0);
+    if (left < 32 - w) {
+        left = 0;
+    } else if (left > w - 96) {
+        left = w - 64;
+    }
+    std::int64_t top = RectPart(parts, 1);
+    if (top < 0) {
+        top = 0;
+    } else if (top > h - 32) {
+        top = h - 64;
+    }
+    std::int64_t right = left + RectPart(parts, 2);
+    if (right < left) {
+        right = left + 256;
+    } else if (right - left > 2 * w) {
+        right = left + w;
+    }
+    if (right < 0) {
+        left += w;
+        right += w;
+    }
+    std::int64_t bottom = top + RectPart(parts, 3);
+    if (bottom < top) {
+        bottom = top + 384;
+    } else if (bottom - top > h) {
+        bottom = top + h;
+    }
+    rect = TRect{ToInt(left), ToInt(top), ToInt(right), ToInt(bottom)};
+    return true;
+}
+
+void WriteRectField(TLines& lines, std::string_view name, const TRect& rect) {
+    const std::int64_t width = std::int64_t{rect.right} - rect.left;
+    const std::int64_t height = std::int64_t{rect.bottom} - rect.top;
+    WriteStrField(lines, name,
+                  "[" + std::to_string(rect.left) + "|" + std::to_string(rect.top) + "|" +
+                      std::to_string(width) + "|" + std::to_string(height) + "]");
+}
+
+TWindowState ReadWindowStateField(const TLines& lines, int& cursor, std::string_view name) {
+    const std::string value = ReadStrField(lines, cursor, name, "normal");
+    for (std::size_t i = 0; i < std::size(WindowStateNames); ++i) {
+        if (value == WindowStateNames[i]) {
+            return static_cast<TWindowState>(i);
+        }
+    }
+    return TWindowState::Normal;
+}
+
+void WriteWindowStateField(TLines& lines, std::string_view name, TWindowState state) {
+    WriteStrField(lines, name, WindowStateNames[static_cast<std::size_t>(state)]);
+}
+
+std::string_view GetFieldName(std::string_view line) {
+    return line.substr(0, line.find('='));
+}
+
+std::string_view GetFieldValue(std::string_view line) {
+    const std::size_t eq = line.find('=');
+    return eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
+}
+
+std::string_view ExtractFieldValue(std::string_view name, std::string_view line) {
+    if (!LineHasField(line, name)) {
+        throw std::runtime_error("Name of the field is not correct");
+    }
+    return line.substr(name.size() + 1);
+}
+
+void InsertLinesAt(const TLines& source, TLines& target, int index, std::string_view prefix) {
+    if (source.empty()) {
+        return;
+    }
+    if (index < 0 || static_cast<std::size_t>(index) > target.size()) {
+        throw std::runtime_error(ListIndexError(static_cast<std::size_t>(std::max(index, 0))));
+    }
+    // Grow in steps of 1024 lines: the macro processor inserts expanded template text here
+    // again and again.
+    const std::size_t wanted = 1024 * ((source.size() + target.size()) / 1024 + 2);
+    if (target.capacity() < wanted) {
+        target.reserve(wanted);
+    }
+    const auto at = target.begin() + index;
+    if (prefix.empty()) {
+        target.insert(at, source.begin(), source.end());
+        return;
+    }
+    TLines prefixed;
+    prefixed.reserve(source.size());
+    for (const std::string& line : source) {
+        prefixed.push_back(std::string(prefix) + line);
+    }
+    target.insert(at, std::make_move_iterator(prefixed.begin()),
+                  std::make_move_iterator(prefixed.end()));
+}
+
+} // namespace ds

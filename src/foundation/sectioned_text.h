@@ -1,0 +1,147 @@
+#pragma once
+// The sectioned text of nearly every data file: section headers "[Name]", ";" comments and fields
+// "Name=Value", read in written order through a caller-owned line cursor by typed readers that
+// fall back to the caller's default, and written by appending writers.
+//
+// Reading is forward-only: a reader searches from the cursor but never past the next line that
+// starts with "[", and a section is found only when it is the next one. Absent optional fields
+// cost nothing: the reader returns the default and leaves the cursor where it was. Names of
+// sections and fields compare case-sensitively.
+
+#include "foundation/extended.h"
+#include "foundation/rect.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+// The lines of a text in memory, numbered from 0. Loading and saving belong to the data-file
+// layer; SplitLines and JoinLines give the byte form.
+using TLines = std::vector<std::string>;
+
+enum class TWindowState { Normal = 0, Minimized = 1, Maximized = 2 };
+
+constexpr std::string_view EndSectionName = "_end_";
+constexpr std::string_view LineFieldName = "Line";
+
+// Lines of a file's bytes: split at LF, a CR before the LF dropped; a final line without LF
+// counts, a final LF does not start another line.
+[[nodiscard]] TLines SplitLines(std::string_view bytes);
+// Every line followed by LF.
+[[nodiscard]] std::string JoinLines(const TLines& lines);
+
+// Moves the cursor past ";" comment lines and, when skipEmpty, past empty lines. Throws
+// "Line too big" when that reaches the end of the text.
+void SkipCommentLines(const TLines& lines, int& cursor, bool skipEmpty);
+// Appends ";" + text, or an empty line for an empty text.
+void WriteCommentLine(TLines& lines, std::string_view text);
+
+// After comment lines (and empty lines for a non-empty name): the line is longer than name and
+// starts with name + "=". Never throws.
+[[nodiscard]] bool IsFieldAt(const TLines& lines, int cursor, std::string_view name);
+// Searches from the cursor up to the next line starting with "["; when found the cursor stands on
+// the field line, else it is unchanged. An empty name finds the next line as a bare value.
+[[nodiscard]] bool FindField(const TLines& lines, int& cursor, std::string_view name);
+// After comment and empty lines: a line of 2 or more characters, "[" first and "]" last.
+[[nodiscard]] bool IsSectionAt(const TLines& lines, int cursor);
+
+// Name of the next header line (3 or more characters, "[" first, "]" last) at or after the
+// cursor, the cursor after it; an empty name and the cursor at the end when there is none.
+[[nodiscard]] std::string NextSectionName(const TLines& lines, int& cursor);
+// True when the first line at or after the cursor that starts with "[" is "[name]"; the cursor
+// then stands after it. Otherwise false and the cursor unchanged.
+[[nodiscard]] bool FindSection(const TLines& lines, int& cursor, std::string_view name);
+// Walks headers until it meets name or stopName, the end, or has read maxSections headers (callers
+// pass 128). True with the cursor after "[name]" only when name was met; else the cursor is
+// restored.
+[[nodiscard]] bool FindSectionUntil(const TLines& lines, int& cursor, std::string_view name,
+                                    std::uint32_t maxSections, std::string_view stopName);
+// Appends "[name]", after an empty line when asked; an empty name writes nothing.
+void WriteSection(TLines& lines, std::string_view name, bool blankLineBefore);
+
+// Every reader returns def when the field is absent before the next section, and leaves the
+// cursor where it was. A value that does not convert gives def with the cursor on the field
+// line. Otherwise the cursor moves past the field. The ...IfAt forms only take a field that is
+// the next line (after comment lines, and empty lines for a non-empty name).
+[[nodiscard]] std::string ReadStrField(const TLines& lines, int& cursor, std::string_view name,
+                                       std::string_view def);
+[[nodiscard]] std::string ReadStrFieldIfAt(const TLines& lines, int& cursor, std::string_view name,
+                                           std::string_view def);
+// Appends name + "=" + value, or the bare value when name is empty.
+void WriteStrField(TLines& lines, std::string_view name, std::string_view value);
+
+// Multi-line value: a line ending in "\" continues on the next line (read back as CR LF), and
+// "\x" stands for x. Lines are cut at 8190 characters; a bare continuation line that would look
+// like a section header gets one blank in front, which reads back as part of the value.
+[[nodiscard]] std::string ReadTextField(const TLines& lines, int& cursor, std::string_view name,
+                                        std::string_view def);
+[[nodiscard]] std::string ReadTextFieldIfAt(const TLines& lines, int& cursor, std::string_view name,
+                                            std::string_view def);
+void WriteTextField(TLines& lines, std::string_view name, std::string_view value);
+
+// Integers: leading blanks, an optional sign, decimal digits or hexadecimal after "$" or "0x".
+[[nodiscard]] std::int64_t ReadInt64Field(const TLines& lines, int& cursor, std::string_view name,
+                                          std::int64_t def);
+// Keeps the low 32 bits of the 64-bit value without complaint.
+[[nodiscard]] std::int32_t ReadIntField(const TLines& lines, int& cursor, std::string_view name,
+                                        std::int32_t def);
+// Throws "Range check error" for a value outside the signed 32-bit range.
+[[nodiscard]] std::int32_t ReadIntFieldIfAt(const TLines& lines, int& cursor, std::string_view name,
+                                            std::int32_t def);
+void WriteInt64Field(TLines& lines, std::string_view name, std::int64_t value);
+void WriteCardinalField(TLines& lines, std::string_view name, std::uint32_t value);
+
+// "YES"/"NO" in any letter case or exactly "1"/"0", blanks around them ignored (not so for a bare
+// value line). Any other text gives false, not def, and leaves the cursor on the field line.
+[[nodiscard]] bool ReadBoolField(const TLines& lines, int& cursor, std::string_view name, bool def);
+[[nodiscard]] bool ReadBoolFieldIfAt(const TLines& lines, int& cursor, std::string_view name,
+                                     bool def);
+// Writes "Yes" or "No".
+void WriteBoolField(TLines& lines, std::string_view name, bool value);
+
+// "." is the decimal point whatever the user's settings; "3,5" gives def.
+[[nodiscard]] TExtended ReadFloatField(const TLines& lines, int& cursor, std::string_view name,
+                                       TExtended def);
+// Writes FloatToFieldText of the value.
+void WriteFloatField(TLines& lines, std::string_view name, TExtended value);
+
+// Clears target, reads the count field and then up to that many "Line" fields that follow it;
+// fewer lines end the list early, surplus ones stay unread. Throws "Range check error" for a
+// count outside the signed 32-bit range. Nothing is reserved from the count, so a broken file
+// cannot make the reader allocate.
+void ReadLinesField(const TLines& lines, int& cursor, std::string_view name, TLines& target);
+// As ReadLinesField when the count field is the next line; otherwise the target is cleared only
+// when clearIfAbsent.
+void ReadLinesFieldIfAt(const TLines& lines, int& cursor, std::string_view name, TLines& target,
+                        bool clearIfAbsent);
+void WriteLinesField(TLines& lines, std::string_view name, const TLines& source);
+
+// Stored as "[left|top|width|height]". Reading clamps the rectangle to the given screen. False,
+// rect unchanged, when the field is absent or its value shorter than 11 characters; throws
+// "'X' is not a valid integer value" or "List index out of bounds (N)" when a longer value does
+// not hold four integers.
+[[nodiscard]] bool ReadRectField(const TLines& lines, int& cursor, std::string_view name,
+                                 TRect& rect, TScreenSize screen);
+void WriteRectField(TLines& lines, std::string_view name, const TRect& rect);
+
+// "NORMAL", "MINIMAL" or "MAXIMAL", letter case included; anything else reads as normal.
+[[nodiscard]] TWindowState ReadWindowStateField(const TLines& lines, int& cursor,
+                                                std::string_view name);
+void WriteWindowStateField(TLines& lines, std::string_view name, TWindowState state);
+
+// Text before the first "=", or the whole line.
+[[nodiscard]] std::string_view GetFieldName(std::string_view line);
+// Text after the first "=", or empty.
+[[nodiscard]] std::string_view GetFieldValue(std::string_view line);
+// Text after name + "="; throws "Name of the field is not correct" when the line does not carry
+// that field.
+[[nodiscard]] std::string_view ExtractFieldValue(std::string_view name, std::string_view line);
+
+// Inserts every source line, prefix in front, into target before line index (0..size). Throws
+// "List index out of bounds (N)" for an index outside that range.
+void InsertLinesAt(const TLines& source, TLines& target, int index, std::string_view prefix);
+
+} // namespace ds

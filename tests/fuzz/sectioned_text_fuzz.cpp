@@ -1,0 +1,77 @@
+// Drives the sectioned-text readers and the packed-list functions over arbitrary file bytes. The
+// first line of the input names the fields to look for; the rest is the text.
+
+#include "foundation/packed_list.h"
+#include "foundation/sectioned_text.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void ReadEverything(const ds::TLines& text, std::string_view name) {
+    int cursor = 0;
+    for (int round = 0; round < 4 && cursor < static_cast<int>(text.size()); ++round) {
+        (void)ds::FindSection(text, cursor, name);
+        (void)ds::IsSectionAt(text, cursor);
+        (void)ds::ReadStrField(text, cursor, name, "");
+        (void)ds::ReadTextField(text, cursor, name, "");
+        (void)ds::ReadInt64Field(text, cursor, name, 0);
+        (void)ds::ReadIntField(text, cursor, name, 0);
+        (void)ds::ReadBoolField(text, cursor, name, false);
+        (void)ds::ReadFloatField(text, cursor, name, 0);
+        (void)ds::ReadWindowStateField(text, cursor, name);
+        ds::TLines list;
+        ds::TRect rect;
+        try {
+            (void)ds::ReadIntFieldIfAt(text, cursor, name, 0);
+            ds::ReadLinesField(text, cursor, name, list);
+            (void)ds::ReadRectField(text, cursor, name, rect, {1024, 768});
+        } catch (const std::runtime_error&) {
+            // Refused values are the expected answer to broken input.
+        }
+        (void)ds::FindSectionUntil(text, cursor, name, 128, "Stop");
+        (void)ds::NextSectionName(text, cursor);
+    }
+}
+
+void CheckTextRoundTrip(std::string_view value) {
+    ds::TLines text;
+    ds::WriteTextField(text, "T", value);
+    int cursor = 0;
+    const std::string back = ds::ReadTextField(text, cursor, "T", "");
+    // Without line breaks, NUL and cuts a value must come back byte for byte.
+    if (value.size() < 8190 &&
+        value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos &&
+        back != value) {
+        std::abort();
+    }
+}
+
+void ExercisePackedList(std::string_view bytes) {
+    const std::string list = ds::MakePackedList(bytes, ',', true);
+    (void)ds::PackedItemCount(list);
+    for (int i = -1; i <= 3; ++i) {
+        (void)ds::GetPackedItem(bytes, i);
+        (void)ds::PackedItemStart(bytes, i * 7);
+        (void)ds::PackedItemEnd(bytes, i * 7);
+    }
+    (void)ds::IndexOfPackedItem(list, "a");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const ds::TLines text = ds::SplitLines(bytes);
+    const std::string name = text.empty() ? std::string() : text.front().substr(0, 16);
+    ReadEverything(text, name);
+    ReadEverything(text, "");
+    CheckTextRoundTrip(bytes);
+    ExercisePackedList(bytes);
+    return 0;
+}
