@@ -1,0 +1,516 @@
+#include "foundation/data_files.h"
+
+#include "foundation/ascii.h"
+#include "foundation/message_box.h"
+#include "foundation/path_utils.h"
+#include "platform/clock.h"
+#include "platform/file_date.h"
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <stdexcept>
+
+namespace ds {
+
+IPackageSet::~IPackageSet() = default;
+
+namespace {
+
+// Deeper trees than this under a "**\" pattern are links that loop back.
+constexpr int MaxSearchDepth = 32;
+// A busy plain file is tried this often, this far apart, before it counts as unreadable.
+constexpr int OpenAttempts = 5;
+constexpr std::int64_t OpenRetryDelayMs = 10;
+
+std::string Join(std::string_view root, std::string_view relative) {
+    return WithTrailingBackslash(root) + std::string(relative);
+}
+
+std::string NativeParent(const std::string& native) {
+    const std::size_t sep = native.rfind('/');
+    return sep == std::string::npos ? std::string() : native.substr(0, sep);
+}
+
+std::string DirPart(std::string_view pattern) {
+    const std::size_t sep = pattern.find_last_of("\\/");
+    return sep == std::string_view::npos ? std::string() : std::string(pattern.substr(0, sep + 1));
+}
+
+std::string MaskPart(std::string_view pattern) {
+    const std::size_t sep = pattern.find_last_of("\\/");
+    return std::string(sep == std::string_view::npos ? pattern : pattern.substr(sep + 1));
+}
+
+bool PassesFilter(std::uint32_t attributes, std::uint32_t filter) {
+    constexpr std::uint32_t special = FaHidden | FaSysFile | FaVolumeId | FaDirectory;
+    return filter == 0 || (attributes & filter) != 0 ||
+           ((filter & FaArchive) != 0 && (attributes & special) == 0);
+}
+
+// Adds a name unless one of the same key is there already.
+void AddOnce(std::string name, std::vector<std::string>& out, std::vector<std::string>& keys) {
+    std::string key = DataNameKey(name);
+    const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+    if (at != keys.end() && *at == key) {
+        return;
+    }
+    keys.insert(at, std::move(key));
+    out.push_back(std::move(name));
+}
+
+std::vector<std::string> KeysOf(const std::vector<std::string>& names) {
+    std::vector<std::string> keys;
+    for (const std::string& n : names) {
+        keys.push_back(DataNameKey(n));
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+bool TryMakeDirectories(const std::string& native) {
+    try {
+        MakeDirectories(native);
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+} // namespace
+
+std::string DataNameKey(std::string_view fullName) {
+    std::string key(fullName);
+    for (char& c : key) {
+        c = c == '\\' ? '/' : AsciiUpper(c);
+    }
+    return key;
+}
+
+bool MatchesMask(std::string_view name, std::string_view mask) noexcept {
+    if (mask == "*.*") {
+        mask = "*";
+    }
+    std::size_t n = 0;
+    std::size_t m = 0;
+    std::size_t starMask = std::string_view::npos;
+    std::size_t starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+            continue;
+        }
+        if (m < mask.size() && (mask[m] == '?' || AsciiUpper(mask[m]) == AsciiUpper(name[n]))) {
+            ++m;
+            ++n;
+            continue;
+        }
+        if (starMask == std::string_view::npos) {
+            return false;
+        }
+        m = starMask + 1;
+        n = ++starName;
+    }
+    while (m < mask.size() && mask[m] == '*') {
+        ++m;
+    }
+    return m == mask.size();
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            continue;
+        }
+        lines.emplace_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+        }
+        start = i + 1;
+    }
+    if (start < text.size()) {
+        lines.emplace_back(text.substr(start));
+    }
+    return lines;
+}
+
+TDataFiles::TDataFiles(std::string userRoot, std::string installRoot,
+                       std::unique_ptr<IPackageSet> packages)
+    : m_userRoot(std::move(userRoot)), m_installRoot(std::move(installRoot)),
+      m_packages(std::move(packages)) {}
+
+TDataFiles::~TDataFiles() = default;
+
+std::optional<std::int32_t> TDataFiles::PackagedDate(std::string_view fullName) {
+    return m_packages ? m_packages->PackagedDate(fullName) : std::nullopt;
+}
+
+bool TDataFiles::ExistsUnder(std::string_view root, std::string_view relative,
+                             bool withPackages) {
+    const std::string full = Join(root, relative);
+    return FileExists(ResolveStoredPath(full)) || (withPackages && PackagedDate(full));
+}
+
+std::optional<std::string> TDataFiles::FindDataRoot(std::string_view relative) {
+    if (!IsSafeRelativeName(relative)) {
+        return std::nullopt;
+    }
+    for (const std::string* root : {&m_userRoot, &m_installRoot}) {
+        if (ExistsUnder(*root, relative, true)) {
+            return *root;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> TDataFiles::FindDataRootPlain(std::string_view relative) {
+    if (!IsSafeRelativeName(relative)) {
+        return std::nullopt;
+    }
+    for (const std::string* root : {&m_userRoot, &m_installRoot}) {
+        if (ExistsUnder(*root, relative, false)) {
+            return *root;
+        }
+    }
+    return std::nullopt;
+}
+
+bool TDataFiles::DataFileExistsInRoots(std::string_view relative) {
+    return FindDataRoot(relative).has_value();
+}
+
+bool TDataFiles::DataFileExists(std::string_view fullName) {
+    return FileExists(ResolveStoredPath(fullName)) || PackagedDate(fullName).has_value();
+}
+
+std::int32_t TDataFiles::DataFileDate(std::string_view fullName) {
+    const std::int32_t plain = FileDateOf(ResolveStoredPath(fullName));
+    const std::int32_t packaged = PackagedDate(fullName).value_or(NoFileDate);
+    return std::max(plain, packaged);
+}
+
+std::int32_t TDataFiles::DataFileAge(std::string_view relative) {
+    const auto root = FindDataRoot(relative);
+    return root ? DataFileDate(Join(*root, relative)) : NoFileDate;
+}
+
+std::optional<std::string> TDataFiles::OpenDataStream(std::string_view fullName) {
+    const std::string native = ResolveStoredPath(fullName);
+    const std::int32_t plainDate = FileDateOf(native);
+    const auto packagedDate = PackagedDate(fullName);
+    // With equal dates the plain file wins: a user's edit of an unpacked copy is never hidden.
+    if (packagedDate && plainDate < *packagedDate) {
+        try {
+            return m_packages->ReadPackaged(fullName);
+        } catch (const std::runtime_error&) {
+            return std::nullopt;
+        }
+    }
+    if (plainDate == NoFileDate) {
+        return std::nullopt;
+    }
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return ReadFileBytes(native);
+        } catch (const std::runtime_error&) {
+            if (attempt == OpenAttempts) {
+                return std::nullopt;
+            }
+        }
+        CurrentClock().SleepMs(OpenRetryDelayMs);
+    }
+}
+
+std::uint16_t TDataFiles::GetDataFileKind(std::string_view fullName) {
+    if (FileExists(ResolveStoredPath(fullName))) {
+        return DataFilePlain;
+    }
+    return PackagedDate(fullName) ? DataFilePackagedOnly : DataFileMissing;
+}
+
+std::optional<std::vector<std::string>> TDataFiles::LoadDataFile(std::string_view relative) {
+    const auto root = FindDataRoot(relative);
+    if (!root) {
+        return std::nullopt;
+    }
+    return LoadDataFileFrom(Join(*root, relative));
+}
+
+std::optional<std::vector<std::string>> TDataFiles::LoadDataFileFrom(std::string_view fullName) {
+    const auto bytes = OpenDataStream(fullName);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return SplitLines(*bytes);
+}
+
+std::vector<std::string> TDataFiles::LoadStringsFromDataRoot(std::string_view relative) {
+    if (!IsSafeRelativeName(relative)) {
+        throw std::runtime_error("Invalid file name: \"" + std::string(relative) + "\"");
+    }
+    // A name in neither root is not looked for in the current folder: nothing may depend on it.
+    const auto root = FindDataRoot(relative);
+    if (!root) {
+        throw std::runtime_error("Cannot open file \"" + std::string(relative) + "\"");
+    }
+    return LoadStringsFromFile(Join(*root, relative));
+}
+
+// The folder part of the pattern and its mask. A folder part ending in "*\" (or "**\") drops
+// it, and the mask is then matched against the file name of entries at any depth below the
+// folder; otherwise against the whole rest of the entry's name. The mask "." lists the folder
+// of every entry below the folder instead, each once.
+std::vector<std::string> TDataFiles::ListDataFiles(std::string_view pattern) {
+    std::vector<std::string> out;
+    if (!m_packages) {
+        return out;
+    }
+    std::string dir = DirPart(pattern);
+    const std::string mask = MaskPart(pattern);
+    bool anyDepth = false;
+    if (dir.size() >= 2 && dir[dir.size() - 2] == '*') {
+        dir.resize(dir.size() - 2);
+        while (!dir.empty() && dir.back() == '*') {
+            dir.pop_back();
+        }
+        anyDepth = true;
+    }
+    const std::string dirKey = DataNameKey(dir);
+    std::vector<std::string> keys;
+    for (std::string& name : m_packages->PackagedNames()) {
+        if (name.size() <= dir.size() || DataNameKey(name).compare(0, dirKey.size(), dirKey) != 0) {
+            continue;
+        }
+        const std::string_view rest = std::string_view(name).substr(dir.size());
+        if (mask == ".") {
+            AddOnce(DirPart(name), out, keys);
+            continue;
+        }
+        if (MatchesMask(anyDepth ? std::string_view(MaskPart(rest)) : rest, mask)) {
+            AddOnce(std::move(name), out, keys);
+        }
+    }
+    std::sort(out.begin(), out.end(), TextLess());
+    return out;
+}
+
+void TDataFiles::ListPlain(std::string_view dir, std::string_view mask, std::uint32_t attributes,
+                           bool filesOnly, std::vector<std::string>& out,
+                           std::vector<std::string>& keys) {
+    const std::string native = ResolveStoredPath(dir);
+    for (const TDirEntry& e : ListDirectory(native)) {
+        if ((filesOnly && e.isDirectory) || !MatchesMask(e.name, mask)) {
+            continue;
+        }
+        std::uint32_t attr = e.isDirectory ? FaDirectory : 0;
+        attr |= e.name[0] == '.' ? FaHidden : 0;
+        if (!e.isDirectory && IsFileReadOnly(JoinPath(native, e.name))) {
+            attr |= FaReadOnly;
+        }
+        if (PassesFilter(attr, attributes)) {
+            AddOnce(std::string(dir) + e.name, out, keys);
+        }
+    }
+}
+
+void TDataFiles::ListAnyDepth(std::string_view dir, std::string_view mask,
+                              std::uint32_t attributes, int depth, std::vector<std::string>& out,
+                              std::vector<std::string>& keys) {
+    if (depth > MaxSearchDepth) {
+        return;
+    }
+    const std::string native = ResolveStoredPath(dir);
+    for (const TDirEntry& e : ListDirectory(native)) {
+        if (!e.isDirectory) {
+            continue;
+        }
+        const std::string sub = std::string(dir) + e.name;
+        AddOnce(sub, out, keys);
+        ListAnyDepth(sub + "\\", mask, attributes, depth + 1, out, keys);
+    }
+    ListPlain(dir, mask, attributes, true, out, keys);
+}
+
+std::vector<std::string> TDataFiles::FindFilesEx(std::string_view pattern,
+                                                 std::uint32_t attributes) {
+    std::vector<std::string> out = ListDataFiles(pattern);
+    std::vector<std::string> keys = KeysOf(out);
+    const auto anyDepth = std::min(pattern.find("**\\"), pattern.find("**/"));
+    if (anyDepth != std::string_view::npos) {
+        ListAnyDepth(pattern.substr(0, anyDepth), MaskPart(pattern.substr(anyDepth + 3)),
+                     attributes, 0, out, keys);
+        return out;
+    }
+    const auto oneLevel = std::min(pattern.find("*\\"), pattern.find("*/"));
+    if (oneLevel == std::string_view::npos) {
+        ListPlain(DirPart(pattern), MaskPart(pattern), attributes, false, out, keys);
+        return out;
+    }
+    const std::string_view before = pattern.substr(0, oneLevel);
+    const std::string_view rest = pattern.substr(oneLevel + 1);
+    const std::string parent = DirPart(before);
+    const std::string folderMask = MaskPart(before) + "*";
+    for (const TDirEntry& e : ListDirectory(ResolveStoredPath(parent))) {
+        if (!e.isDirectory || !MatchesMask(e.name, folderMask)) {
+            continue;
+        }
+        const std::string sub = parent + e.name;
+        if (rest == "\\." || rest == "/.") {
+            AddOnce(sub + rest[0], out, keys);
+            continue;
+        }
+        const std::string subPattern = sub + std::string(rest);
+        ListPlain(DirPart(subPattern), MaskPart(subPattern), attributes, false, out, keys);
+    }
+    return out;
+}
+
+std::vector<std::string> TDataFiles::FindDataFiles(std::string_view relativePattern,
+                                                   std::uint32_t attributes, bool removeRoot) {
+    if (!IsSafeRelativeName(relativePattern)) {
+        return {};
+    }
+    const auto search = [&](const std::string& root) {
+        std::vector<std::string> names = FindFilesEx(Join(root, relativePattern), attributes);
+        if (removeRoot) {
+            for (std::string& n : names) {
+                n = RemovePathPrefix(n, WithTrailingBackslash(root));
+            }
+        }
+        return names;
+    };
+    std::vector<std::string> out = search(m_userRoot);
+    if (SameText(m_userRoot, m_installRoot)) {
+        return out;
+    }
+    std::vector<std::string> more = search(m_installRoot);
+    if (!removeRoot) {
+        out.insert(out.end(), more.begin(), more.end());
+        return out;
+    }
+    std::vector<std::string> keys = KeysOf(out);
+    for (std::string& n : more) {
+        AddOnce(std::move(n), out, keys);
+    }
+    return out;
+}
+
+std::vector<std::string> LoadStringsFromFile(std::string_view fileName) {
+    return SplitLines(ReadFileBytes(ResolveStoredPath(fileName)));
+}
+
+bool SaveTextWithRetry(std::string_view text, std::string_view fileName, bool fewRetries,
+                       bool ask) {
+    static constexpr std::array<std::int64_t, 5> Delays = {100, 100, 200, 500, 1000};
+    std::size_t used = 0;
+    const std::string dir = ParentDirectory(fileName);
+    for (;;) {
+        if (!dir.empty() && !TryMakeDirectories(ResolveStoredPath(dir))) {
+            if (ShowMessageBox(YN_CNFRM, "Directory \"" + dir + "\" can't be created. Repeat?") !=
+                ModalYes) {
+                return false;
+            }
+            continue;
+        }
+        std::string error;
+        const std::string native = ResolveStoredPath(fileName);
+        try {
+            // Through a temporary file renamed over the target: a crash or a full disk while
+            // writing leaves the previous file whole.
+            WriteFileAtomic(native, text);
+            InvalidatePathCache(NativeParent(native));
+            return true;
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        } catch (const std::exception&) {
+            return false;
+        }
+        const std::size_t allowed = fewRetries ? 2 : Delays.size();
+        if (used < allowed) {
+            CurrentClock().SleepMs(Delays[used++]);
+            continue;
+        }
+        if (!ask) {
+            return false;
+        }
+        const std::string question = "Error in writing into file \"" + std::string(fileName) +
+                                     "\" (" + error + "). Repeat?";
+        if (ShowMessageBox(YN_CNFRM, question) != ModalYes) {
+            return false;
+        }
+        // Repeating starts afresh with every silent retry.
+        used = 0;
+        fewRetries = false;
+    }
+}
+
+bool SaveStringsWithRetry(const std::vector<std::string>& lines, std::string_view fileName,
+                          bool fewRetries, bool ask) {
+    return SaveTextWithRetry(JoinLines(lines), fileName, fewRetries, ask);
+}
+
+bool SaveStringsAsking(const std::vector<std::string>& lines, std::string_view fileName) {
+    return SaveStringsWithRetry(lines, fileName, false, true);
+}
+
+bool CopyFileTo(std::string_view source, std::string_view target) {
+    try {
+        const std::string from = ResolveStoredPath(source);
+        const std::string to = ResolveStoredPath(target);
+        const std::string bytes = ReadFileBytes(from);
+        const auto modTime = FileModTimeNs(from);
+        WriteFileAtomic(to, bytes);
+        InvalidatePathCache(NativeParent(to));
+        // Data files are chosen by their dates, so a copy keeps the date of its source.
+        if (modTime) {
+            SetFileModTimeNs(to, *modTime);
+        }
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+bool MoveFileWithRetry(std::string_view source, std::string_view target) {
+    for (;;) {
+        const std::string from = ResolveStoredPath(source);
+        // Moving a file onto itself must not end in deleting the only copy.
+        const auto canonicalFrom = CanonicalPath(from);
+        if (canonicalFrom && canonicalFrom == CanonicalPath(ResolveStoredPath(target))) {
+            return true;
+        }
+        if (CopyFileTo(source, target)) {
+            const bool removed = RemoveFile(from);
+            InvalidatePathCache(NativeParent(from));
+            return removed;
+        }
+        if (!FileExists(from)) {
+            ShowMessageBox(INTERNAL_ERROR,
+                           "File moving - source file not found: \"" + std::string(source) + "\"");
+            return false;
+        }
+        const std::string question = "Error in moving file from \"" + std::string(source) +
+                                     "\" into \"" + std::string(target) +
+                                     "\". Please check, if the target file is not used by "
+                                     "another application.\r\nRepeat the operation?";
+        if (ShowMessageBox(YN_CNFRM, question) != ModalYes) {
+            return false;
+        }
+    }
+}
+
+} // namespace ds

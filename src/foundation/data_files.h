@@ -1,0 +1,148 @@
+#pragma once
+// The data-file layer. The data tree exists under the installation root and, searched first,
+// under the user data root; either may carry packages with newer copies of its files. Every
+// reader of data asks here which root holds a file, whether the plain file or a packaged copy
+// is read, and gets its lines; writers save with silent retries and one question to the user.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+// The packaged copies the layer may serve. Full names are a package folder followed by the
+// entry name; they compare ignoring case, with "\" and "/" equal (DataNameKey).
+class IPackageSet {
+public:
+    virtual ~IPackageSet();
+    // The date stamp of the copy registered under the name (the newest of all packages), or
+    // nullopt when no package holds it.
+    [[nodiscard]] virtual std::optional<std::int32_t> PackagedDate(std::string_view fullName) = 0;
+    // The bytes of that copy; throws std::runtime_error when it cannot be read.
+    [[nodiscard]] virtual std::string ReadPackaged(std::string_view fullName) = 0;
+    // Every registered full name, in the spelling of its package.
+    [[nodiscard]] virtual std::vector<std::string> PackagedNames() = 0;
+};
+
+// The form under which full names are compared: ASCII upper case and "/" for "\"; it has the
+// length of the name, so a prefix of the key is a prefix of the name.
+[[nodiscard]] std::string DataNameKey(std::string_view fullName);
+
+// Attribute bits of FindFilesEx filters. There are no volume labels or system files here; a
+// hidden entry is one whose name starts with a dot, a read-only file one we may not write.
+inline constexpr std::uint32_t FaReadOnly = 0x01;
+inline constexpr std::uint32_t FaHidden = 0x02;
+inline constexpr std::uint32_t FaSysFile = 0x04;
+inline constexpr std::uint32_t FaVolumeId = 0x08;
+inline constexpr std::uint32_t FaDirectory = 0x10;
+inline constexpr std::uint32_t FaArchive = 0x20;
+
+// Kinds of GetDataFileKind.
+inline constexpr std::uint16_t DataFilePlain = 0x0000;
+inline constexpr std::uint16_t DataFilePackagedOnly = 0x0020;
+inline constexpr std::uint16_t DataFileMissing = 0x0200;
+
+// Wildcards "*" and "?" ignoring ASCII case; "*.*" matches every name, with or without a dot.
+[[nodiscard]] bool MatchesMask(std::string_view name, std::string_view mask) noexcept;
+
+// Lines of a text: line ends are CR LF, LF or CR; a last line without an end counts.
+[[nodiscard]] std::vector<std::string> SplitLines(std::string_view text);
+
+// Looks data files up in the two roots. Relative names ("Config\KS.cfg") are relative to a
+// root and are often composed from project-file text: a name with a ".." segment, a drive
+// letter or a leading separator is treated as absent, so no data file is read from outside the
+// roots. Full names are a root followed by a relative name. Roots are native folders.
+class TDataFiles final {
+public:
+    // packages may be null: no packaged copies.
+    TDataFiles(std::string userRoot, std::string installRoot,
+               std::unique_ptr<IPackageSet> packages);
+    ~TDataFiles();
+    TDataFiles(const TDataFiles&) = delete;
+    TDataFiles& operator=(const TDataFiles&) = delete;
+
+    [[nodiscard]] const std::string& UserRoot() const noexcept { return m_userRoot; }
+    [[nodiscard]] const std::string& InstallRoot() const noexcept { return m_installRoot; }
+
+    // The user root when it holds the file plainly or packaged, else the installation root
+    // when that does; nullopt when neither does (or the name is refused).
+    [[nodiscard]] std::optional<std::string> FindDataRoot(std::string_view relative);
+    // The same for plain files only.
+    [[nodiscard]] std::optional<std::string> FindDataRootPlain(std::string_view relative);
+    [[nodiscard]] bool DataFileExistsInRoots(std::string_view relative);
+    // A plain file or packaged copy exists under the full name.
+    [[nodiscard]] bool DataFileExists(std::string_view fullName);
+    // The later of the plain file's and the packaged copy's date stamps; -1 for neither.
+    [[nodiscard]] std::int32_t DataFileDate(std::string_view fullName);
+    // DataFileDate in the root FindDataRoot gives; -1 when in neither root.
+    [[nodiscard]] std::int32_t DataFileAge(std::string_view relative);
+    // The content of a data file: the packaged copy when it is newer than the plain file or
+    // the plain file is missing, else the plain file (a busy file is tried five times, 10 ms
+    // apart); nullopt when neither can be read. Never throws for a missing or unreadable file.
+    [[nodiscard]] std::optional<std::string> OpenDataStream(std::string_view fullName);
+    // DataFilePlain, DataFilePackagedOnly or DataFileMissing. Enciphered data files have no
+    // format here, so no cipher bits are ever added.
+    [[nodiscard]] std::uint16_t GetDataFileKind(std::string_view fullName);
+    // Lines of a data file found by FindDataRoot; nullopt when it is in neither root or cannot
+    // be read.
+    [[nodiscard]] std::optional<std::vector<std::string>> LoadDataFile(std::string_view relative);
+    // The same for a full name.
+    [[nodiscard]] std::optional<std::vector<std::string>> LoadDataFileFrom(
+        std::string_view fullName);
+    // Lines of the plain file in the root FindDataRoot gives. Throws std::runtime_error
+    // "Cannot open file \"NAME\"" when no root holds it as a plain file, and "Invalid file
+    // name: \"NAME\"" for a refused name.
+    [[nodiscard]] std::vector<std::string> LoadStringsFromDataRoot(std::string_view relative);
+
+    // Full names of the packaged files below the pattern's folder whose names match its mask
+    // (see the .cpp for the "*\" and "." forms), sorted ignoring case.
+    [[nodiscard]] std::vector<std::string> ListDataFiles(std::string_view pattern);
+    // Plain files on disk and packaged files matching a full pattern; "*\" stands for one
+    // folder level, "**\" for any depth. attributes filters plain entries (0: all).
+    [[nodiscard]] std::vector<std::string> FindFilesEx(std::string_view pattern,
+                                                       std::uint32_t attributes);
+    // FindFilesEx over the user root, then the installation root. With removeRoot the names
+    // are relative and each occurs once (the user root's first).
+    [[nodiscard]] std::vector<std::string> FindDataFiles(std::string_view relativePattern,
+                                                         std::uint32_t attributes,
+                                                         bool removeRoot);
+
+private:
+    [[nodiscard]] bool ExistsUnder(std::string_view root, std::string_view relative,
+                                   bool withPackages);
+    [[nodiscard]] std::optional<std::int32_t> PackagedDate(std::string_view fullName);
+    void ListPlain(std::string_view dir, std::string_view mask, std::uint32_t attributes,
+                   bool filesOnly, std::vector<std::string>& out, std::vector<std::string>& keys);
+    void ListAnyDepth(std::string_view dir, std::string_view mask, std::uint32_t attributes,
+                      int depth, std::vector<std::string>& out, std::vector<std::string>& keys);
+
+    std::string m_userRoot;
+    std::string m_installRoot;
+    std::unique_ptr<IPackageSet> m_packages;
+};
+
+// Lines of a plain file; throws std::runtime_error when it cannot be read.
+[[nodiscard]] std::vector<std::string> LoadStringsFromFile(std::string_view fileName);
+
+// Writes the lines (each ended by CR LF) over the file, making its folder first. A failed write
+// is retried silently after 100, 100, 200, 500 and 1000 ms (fewRetries: after 100 and 100 ms
+// only), taking the delays from the current clock; then, with ask, the user is asked whether to
+// repeat. The file is replaced only by a complete new copy. True when written.
+[[nodiscard]] bool SaveStringsWithRetry(const std::vector<std::string>& lines,
+                                        std::string_view fileName, bool fewRetries, bool ask);
+// The same for text that is written as it is.
+[[nodiscard]] bool SaveTextWithRetry(std::string_view text, std::string_view fileName,
+                                     bool fewRetries, bool ask);
+// SaveStringsWithRetry with all retries and the question.
+[[nodiscard]] bool SaveStringsAsking(const std::vector<std::string>& lines,
+                                     std::string_view fileName);
+// Copies a file over the target, keeping its date; false on failure.
+[[nodiscard]] bool CopyFileTo(std::string_view source, std::string_view target);
+// Copies, then deletes the source; asks whether to repeat a failed copy. True when the source
+// was deleted after a successful copy.
+[[nodiscard]] bool MoveFileWithRetry(std::string_view source, std::string_view target);
+
+} // namespace ds

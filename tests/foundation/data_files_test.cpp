@@ -1,0 +1,339 @@
+#include "foundation/data_files.h"
+
+#include "foundation/headless_responder.h"
+#include "foundation/message_box.h"
+#include "platform/file_date.h"
+#include "platform/file_system.h"
+#include "support/fake_clock.h"
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+
+namespace ds {
+namespace {
+
+// Packaged copies held in memory, registered under full names.
+class TMemoryPackages final : public IPackageSet {
+public:
+    struct TEntry {
+        std::string name;
+        std::int32_t date;
+        std::string bytes;
+    };
+    void Add(std::string name, std::int32_t date, std::string bytes) {
+        const std::string key = DataNameKey(name);
+        m_entries[key] = {std::move(name), date, std::move(bytes)};
+    }
+    std::optional<std::int32_t> PackagedDate(std::string_view fullName) override {
+        const auto it = m_entries.find(DataNameKey(fullName));
+        return it == m_entries.end() ? std::nullopt : std::optional(it->second.date);
+    }
+    std::string ReadPackaged(std::string_view fullName) override {
+        const auto it = m_entries.find(DataNameKey(fullName));
+        if (it == m_entries.end()) {
+            throw std::runtime_error("not packaged");
+        }
+        return it->second.bytes;
+    }
+    std::vector<std::string> PackagedNames() override {
+        std::vector<std::string> names;
+        for (const auto& [key, e] : m_entries) {
+            names.push_back(e.name);
+        }
+        return names;
+    }
+
+private:
+    std::map<std::string, TEntry> m_entries;
+};
+
+constexpr std::int32_t Day(int day) { return (40 << 25) | (1 << 21) | (day << 16); }
+
+// Two data roots in one test folder: "User Root/" and "Install Root/".
+struct TRoots {
+    test::TTestFolder dir;
+    std::string user = dir.File("User Root") + "/";
+    std::string install = dir.File("Install Root") + "/";
+    TMemoryPackages* packages = nullptr;
+
+    TDataFiles Make() {
+        MakeDirectories(user);
+        MakeDirectories(install);
+        auto set = std::make_unique<TMemoryPackages>();
+        packages = set.get();
+        return TDataFiles(user, install, std::move(set));
+    }
+    void Plain(const std::string& root, const std::string& rel, const std::string& text,
+               std::int32_t date) {
+        const std::string path = JoinPath(root, rel);
+        MakeDirectories(path.substr(0, path.rfind('/')));
+        WriteFileAtomic(path, text);
+        SetFileDate(path, date);
+    }
+};
+
+TEST(DataFiles, LookupOrderBetweenRootsAndPackages) {
+    struct Row {
+        const char* name;
+        std::int32_t userPlain;    // 0: none
+        std::int32_t userPacked;   // 0: none
+        std::int32_t installPlain; // 0: none
+        std::int32_t installPacked;
+        const char* expected; // nullptr: nothing served
+    };
+    const Row rows[] = {
+        {"user_package_newer_than_install_plain", 0, Day(5), Day(1), 0, "user packed"},
+        {"equal_dates_plain_wins", Day(3), Day(3), 0, 0, "user plain"},
+        {"packaged_newer_wins", Day(3), Day(4), 0, 0, "user packed"},
+        {"plain_newer_wins", Day(4), Day(3), 0, 0, "user plain"},
+        {"user_root_first_even_when_older", Day(1), 0, Day(9), Day(9), "user plain"},
+        {"install_root_when_user_lacks_it", 0, 0, Day(2), Day(3), "install packed"},
+        {"undated_entry_never_served", 0, NoFileDate, 0, 0, nullptr},
+        {"undated_entry_loses_to_plain", Day(1), NoFileDate, 0, 0, "user plain"},
+        {"nowhere", 0, 0, 0, 0, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TRoots roots;
+        TDataFiles files = roots.Make();
+        const std::string rel = "Config\\KS\\KS.cfg";
+        if (row.userPlain != 0) {
+            roots.Plain(roots.user, "Config/KS/KS.cfg", "user plain\n", row.userPlain);
+        }
+        if (row.userPacked != 0) {
+            roots.packages->Add(roots.user + rel, row.userPacked, "user packed\n");
+        }
+        if (row.installPlain != 0) {
+            roots.Plain(roots.install, "Config/KS/KS.cfg", "install plain\n", row.installPlain);
+        }
+        if (row.installPacked != 0) {
+            roots.packages->Add(roots.install + rel, row.installPacked, "install packed\n");
+        }
+        const auto lines = files.LoadDataFile(rel);
+        if (row.expected == nullptr) {
+            EXPECT_FALSE(lines.has_value());
+            continue;
+        }
+        ASSERT_TRUE(lines.has_value());
+        EXPECT_EQ(*lines, std::vector<std::string>{row.expected});
+    }
+}
+
+TEST(DataFiles, DatesKindsAndRootsOfAFile) {
+    TRoots roots;
+    TDataFiles files = roots.Make();
+    roots.Plain(roots.install, "Beans/Bit/Bit.bean", "x", Day(2));
+    roots.packages->Add(roots.install + "Beans\\Bit\\Bit.bean", Day(7), "y");
+    roots.packages->Add(roots.user + "Beans\\Only.int", Day(1), "z");
+    EXPECT_EQ(files.FindDataRoot("beans\\BIT\\bit.BEAN"), roots.install);
+    EXPECT_EQ(files.FindDataRoot("Beans\\Only.int"), roots.user);
+    EXPECT_EQ(files.FindDataRootPlain("Beans\\Only.int"), std::nullopt);
+    EXPECT_EQ(files.DataFileAge("Beans\\Bit\\Bit.bean"), Day(7));
+    EXPECT_EQ(files.DataFileAge("Beans\\None.int"), NoFileDate);
+    EXPECT_EQ(files.GetDataFileKind(roots.install + "Beans\\Bit\\Bit.bean"), DataFilePlain);
+    EXPECT_EQ(files.GetDataFileKind(roots.user + "Beans\\Only.int"), DataFilePackagedOnly);
+    EXPECT_EQ(files.GetDataFileKind(roots.user + "Beans\\None.int"), DataFileMissing);
+    EXPECT_TRUE(files.DataFileExistsInRoots("BEANS\\only.INT"));
+    EXPECT_FALSE(files.DataFileExists(roots.install + "Beans\\Only.int"));
+}
+
+TEST(DataFiles, ResolvesStoredNamesIgnoringCase) {
+    TRoots roots;
+    TDataFiles files = roots.Make();
+    roots.Plain(roots.install, "Config/KS/KS.cfg", "a\r\nb\rc\n\nd", Day(1));
+    const auto lines = files.LoadDataFile("config\\ks\\KS.CFG");
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ(*lines, (std::vector<std::string>{"a", "b", "c", "", "d"}));
+    EXPECT_EQ(files.LoadStringsFromDataRoot("CONFIG\\KS\\ks.cfg").size(), 5u);
+}
+
+TEST(DataFiles, RefusesNamesThatLeaveTheRoots) {
+    TRoots roots;
+    TDataFiles files = roots.Make();
+    roots.Plain(roots.dir.Path(), "secret.txt", "s", Day(1));
+    roots.Plain(roots.install, "Beans/x.txt", "x", Day(1));
+    for (const char* name : {"..\\secret.txt", "Beans\\..\\..\\secret.txt", "\\secret.txt",
+                             "C:\\secret.txt", "/secret.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(files.FindDataRoot(name).has_value());
+        EXPECT_FALSE(files.LoadDataFile(name).has_value());
+        EXPECT_TRUE(files.FindDataFiles(name, 0, true).empty());
+        EXPECT_THROW((void)files.LoadStringsFromDataRoot(name), std::runtime_error);
+    }
+    EXPECT_THROW((void)files.LoadStringsFromDataRoot("Beans\\none.txt"), std::runtime_error);
+}
+
+TEST(DataFiles, FindsFilesInBothRootsAndPackages) {
+    TRoots roots;
+    TDataFiles files = roots.Make();
+    roots.Plain(roots.user, "Beans/Bit/Bit.bean", "u", Day(1));
+    roots.Plain(roots.install, "Beans/Bit/Bit.bean", "i", Day(1));
+    roots.Plain(roots.install, "Beans/Adc/ADC.bean", "i", Day(1));
+    roots.Plain(roots.install, "Beans/Adc/.hidden.bean", "i", Day(1));
+    roots.Plain(roots.install, "Beans/Adc/Deep/Deeper.bean", "i", Day(1));
+    roots.Plain(roots.install, "Beans/Top.int", "i", Day(1));
+    roots.packages->Add(roots.install + "Beans\\Tmr\\Tmr.bean", Day(1), "p");
+
+    const auto relative = files.FindDataFiles("Beans\\*\\*.bean", FaArchive, true);
+    EXPECT_EQ(relative, (std::vector<std::string>{"Beans\\Bit\\Bit.bean", "Beans\\Tmr\\Tmr.bean",
+                                                  "Beans\\Adc\\ADC.bean"}));
+    const auto full = files.FindDataFiles("Beans\\*\\*.bean", FaArchive, false);
+    EXPECT_EQ(full.size(), 4u);
+
+    EXPECT_EQ(files.FindFilesEx(roots.install + "Beans\\*\\.", 0),
+              (std::vector<std::string>{roots.install + "Beans\\Tmr\\",
+                                        roots.install + "Beans\\Adc\\",
+                                        roots.install + "Beans\\Bit\\"}));
+    EXPECT_EQ(files.FindFilesEx(roots.install + "Beans\\**\\*.bean", FaArchive),
+              (std::vector<std::string>{
+                  roots.install + "Beans\\Tmr\\Tmr.bean", roots.install + "Beans\\Adc",
+                  roots.install + "Beans\\Adc\\Deep",
+                  roots.install + "Beans\\Adc\\Deep\\Deeper.bean",
+                  roots.install + "Beans\\Adc\\ADC.bean", roots.install + "Beans\\Bit",
+                  roots.install + "Beans\\Bit\\Bit.bean"}));
+    EXPECT_EQ(files.ListDataFiles(roots.install + "Beans\\*.BEAN"),
+              std::vector<std::string>{roots.install + "Beans\\Tmr\\Tmr.bean"});
+    EXPECT_TRUE(files.ListDataFiles(roots.install + "Config\\*.bean").empty());
+}
+
+TEST(DataFiles, MasksMatchLikeTheFileSystemOfTheDataFiles) {
+    struct Row {
+        const char* name;
+        const char* file;
+        const char* mask;
+        bool matches;
+    };
+    const Row rows[] = {
+        {"star_dot_star_without_dot", "README", "*.*", true},
+        {"extension_any_case", "Bit.BEAN", "*.bean", true},
+        {"question_mark", "TI1.prg", "TI?.prg", true},
+        {"question_needs_a_char", "TI.prg", "TI?.prg", false},
+        {"inner_star", "abXXcd", "ab*cd", true},
+        {"inner_star_fails", "abXXc", "ab*cd", false},
+        {"empty_mask", "a", "", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(MatchesMask(row.file, row.mask), row.matches);
+    }
+}
+
+// A target that is a folder can never be written, like a file that stays locked.
+struct TLockedTarget {
+    test::TTestFolder dir;
+    std::string file = dir.File("Locked.txt");
+    TLockedTarget() { MakeDirectories(file); }
+};
+
+TEST(DataFiles, SaveRetriesAfterTheClockDelaysThenAsksOnce) {
+    struct Row {
+        const char* name;
+        bool fewRetries;
+        bool ask;
+        std::vector<int> answers;
+        std::vector<std::int64_t> sleeps;
+        std::size_t questions;
+    };
+    const std::vector<std::int64_t> all = {100, 100, 200, 500, 1000};
+    const Row rows[] = {
+        {"all_retries_then_question", false, true, {ModalNo}, all, 1},
+        {"few_retries_then_question", true, true, {ModalNo}, {100, 100}, 1},
+        {"no_question", false, false, {}, all, 0},
+        {"repeat_starts_afresh_with_all_retries",
+         true,
+         true,
+         {ModalYes, ModalNo},
+         {100, 100, 100, 100, 200, 500, 1000},
+         2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TLockedTarget target;
+        test::TScopedFakeClock clock;
+        THeadlessResponder responder([](std::string_view) {});
+        TMessageResponderScope scope(responder);
+        for (int a : row.answers) {
+            responder.Script(a);
+        }
+        EXPECT_FALSE(SaveStringsWithRetry({"x"}, target.file, row.fewRetries, row.ask));
+        EXPECT_EQ(clock.Clock().Sleeps(), row.sleeps);
+        ASSERT_EQ(responder.Requests().size(), row.questions);
+        if (row.questions > 0) {
+            EXPECT_EQ(responder.Requests()[0].text,
+                      "Error in writing into file \"" + target.file + "\" (Cannot write file \"" +
+                          target.file + "\"). Repeat?");
+        }
+    }
+}
+
+TEST(DataFiles, SaveMakesTheFolderAndWritesLinesWhole) {
+    test::TTestFolder dir;
+    MakeDirectories(dir.File("Prj"));
+    ASSERT_TRUE(SaveStringsAsking({"a", "b"}, dir.Path() + "\\PRJ\\Code\\Main.c"));
+    EXPECT_EQ(dir.Read("Prj/Code/Main.c"), "a\r\nb\r\n");
+    ASSERT_TRUE(SaveStringsAsking({"c"}, dir.Path() + "\\prj\\code\\MAIN.C"));
+    EXPECT_EQ(dir.Read("Prj/Code/Main.c"), "c\r\n");
+    EXPECT_EQ(ListDirectory(dir.File("Prj/Code")).size(), 1u);
+}
+
+TEST(DataFiles, SaveAsksWhenTheFolderCannotBeMade) {
+    test::TTestFolder dir;
+    dir.Write("file", "x");
+    THeadlessResponder responder([](std::string_view) {});
+    TMessageResponderScope scope(responder);
+    responder.Script(ModalYes);
+    responder.Script(ModalNo);
+    EXPECT_FALSE(SaveStringsAsking({"x"}, dir.File("file/sub/a.txt")));
+    ASSERT_EQ(responder.Requests().size(), 2u);
+    EXPECT_EQ(responder.Requests()[1].text,
+              "Directory \"" + dir.File("file/sub/") + "\" can't be created. Repeat?");
+}
+
+TEST(DataFiles, CopyAndMoveKeepDatesAndNeverLoseTheSource) {
+    test::TTestFolder dir;
+    dir.Write("a.txt", "content");
+    SetFileDate(dir.File("a.txt"), Day(3));
+    ASSERT_TRUE(CopyFileTo(dir.Path() + "\\A.TXT", dir.File("b.txt")));
+    EXPECT_EQ(FileDateOf(dir.File("b.txt")), Day(3));
+    ASSERT_TRUE(MoveFileWithRetry(dir.File("b.txt"), dir.File("c.txt")));
+    EXPECT_FALSE(FileExists(dir.File("b.txt")));
+    EXPECT_EQ(dir.Read("c.txt"), "content");
+    // Onto itself, in another letter case: the file stays.
+    EXPECT_TRUE(MoveFileWithRetry(dir.File("c.txt"), dir.Path() + "\\C.TXT"));
+    EXPECT_EQ(dir.Read("c.txt"), "content");
+    EXPECT_FALSE(CopyFileTo(dir.File("none.txt"), dir.File("d.txt")));
+}
+
+TEST(DataFiles, MoveReportsAMissingSourceAsInternalError) {
+    test::TTestFolder dir;
+    THeadlessResponder responder([](std::string_view) {});
+    TMessageResponderScope scope(responder);
+    EXPECT_FALSE(MoveFileWithRetry(dir.File("gone.txt"), dir.File("x.txt")));
+    ASSERT_EQ(responder.Requests().size(), 1u);
+    EXPECT_EQ(responder.Requests()[0].text,
+              "Internal error: File moving - source file not found: \"" + dir.File("gone.txt") +
+                  "\"");
+}
+
+TEST(DataFiles, MoveAsksWhileTheTargetCannotBeWritten) {
+    TLockedTarget target;
+    target.dir.Write("src.txt", "s");
+    THeadlessResponder responder([](std::string_view) {});
+    TMessageResponderScope scope(responder);
+    responder.Script(ModalYes);
+    responder.Script(ModalNo);
+    EXPECT_FALSE(MoveFileWithRetry(target.dir.File("src.txt"), target.file));
+    ASSERT_EQ(responder.Requests().size(), 2u);
+    EXPECT_EQ(responder.Requests()[0].text,
+              "Error in moving file from \"" + target.dir.File("src.txt") + "\" into \"" +
+                  target.file +
+                  "\". Please check, if the target file is not used by another "
+                  "application.\r\nRepeat the operation?");
+    EXPECT_EQ(target.dir.Read("src.txt"), "s");
+}
+
+} // namespace
+} // namespace ds
