@@ -40,9 +40,9 @@ std::size_t CommentEnd(const TXmlCursor& p) noexcept {
     return close == std::string_view::npos ? close : close + CommentClose.size();
 }
 
-// Lines of a text as a list holds them: split at CR LF, LF or CR; a final line end adds no
-// empty line.
-std::vector<std::string> SplitLines(std::string_view text) {
+} // namespace
+
+std::vector<std::string> SplitXmlLines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -59,6 +59,8 @@ std::vector<std::string> SplitLines(std::string_view text) {
     }
     return lines;
 }
+
+namespace {
 
 // Decodes "&#N;" references. The code must end in ";" and name an 8-bit character: a longer
 // run of digits is refused before it can overflow.
@@ -128,6 +130,10 @@ void SkipXmlElementAt(TXmlCursor& p, std::string_view name, bool skipText, int d
     for (;;) {
         if (skipText) {
             SkipXmlText(p);
+            // A CDATA block is text too: a line list inside the element must not read as a tag.
+            if (ReadCData(p)) {
+                continue;
+            }
         }
         const std::string tag = ReadXmlTagName(p);
         if (tag.empty()) {
@@ -256,7 +262,7 @@ std::optional<std::vector<std::string>> ReadCData(TXmlCursor& p) {
         return std::nullopt;
     }
     p.pos = close + CDataClose.size();
-    return SplitLines(text.substr(start, close - start));
+    return SplitXmlLines(text.substr(start, close - start));
 }
 
 std::string MakeXmlTag(std::string_view name, const std::vector<std::string>* names,

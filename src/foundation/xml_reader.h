@@ -48,7 +48,8 @@ bool ReadXmlTagEnd(TXmlCursor& p, std::vector<std::string>* names = nullptr,
 void SkipXmlText(TXmlCursor& p);
 
 // Passes the rest of an element whose start tag has been read, nested elements included,
-// and consumes its closing tag (compared ignoring case). Throws "Error in tag Format" when a
+// and consumes its closing tag (compared ignoring case). With skipText, text and CDATA blocks
+// between the tags are passed. Throws "Error in tag Format" when a
 // tag is missing, and "XML nesting too deep" past MaxXmlDepth levels.
 void SkipXmlElement(TXmlCursor& p, std::string_view name, bool skipText);
 
@@ -69,6 +70,10 @@ std::string XmlCharRefs(std::string_view text);
 std::string EncodeXmlName(std::string_view name);
 // Removes that prefix again, also after the "/" of a closing tag.
 std::string DecodeXmlName(std::string_view name);
+
+// Lines of a text as a list takes them: split at CR LF, LF or CR; a final line end adds no
+// empty line.
+std::vector<std::string> SplitXmlLines(std::string_view text);
 
 // Nesting levels the recursive readers follow before refusing the text, so that a hostile
 // file cannot exhaust the stack.

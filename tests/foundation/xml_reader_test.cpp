@@ -92,6 +92,13 @@ TEST(XmlReader, SkipsElementsIgnoringCase) {
     SkipXmlElement(p, "x", true);
     EXPECT_EQ(ReadXmlTagName(p), "next");
 
+    // A CDATA block holding tag-like text is passed as text.
+    TXmlCursor c = At("<s><L><![CDATA[<a b>\r\n]]></L></s><next/>");
+    ReadXmlTagName(c);
+    ReadXmlTagEnd(c);
+    SkipXmlElement(c, "s", true);
+    EXPECT_EQ(ReadXmlTagName(c), "next");
+
     TXmlCursor q = At("<x>text</x>");
     ReadXmlTagName(q);
     ReadXmlTagEnd(q);
