@@ -1,8 +1,10 @@
 // Walks any input the way the system's XML readers do: tags, attributes, CDATA and whole
-// elements. Every failure must be a std::runtime_error, never a crash or a read past the end.
+// elements, and the XML settings storage. Every failure must be a std::runtime_error, never a crash
+// or a read past the end.
 
 #include "foundation/html_text.h"
 #include "foundation/xml_reader.h"
+#include "foundation/xml_storage.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     } catch (const std::runtime_error&) {
+    }
+    // The storage's readers turn every tokenizer error into "not found".
+    ds::TXML_Storage storage(0);
+    storage.SetText(text);
+    ds::TLines lines;
+    for (int i = 0; i < 8; ++i) {
+        (void)storage.IsSectionAt();
+        const std::string section = storage.ReadSectionName();
+        (void)storage.ReadString("v", "");
+        (void)storage.ReadInteger("i", 0);
+        storage.ReadLines("L", lines);
+        (void)storage.SkipToSectionEnd("", section);
+        (void)storage.FindSectionEnd("", section);
     }
     (void)ds::HtmlToText(text);
     (void)ds::XmlEscapeText(text, true);

@@ -1,0 +1,395 @@
+#include "foundation/xml_storage.h"
+
+#include "foundation/ascii.h"
+#include "foundation/number_conv.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ds {
+
+namespace {
+
+constexpr std::string_view NoName = "_noname_";
+// A line list travels in a CDATA block, which cannot hold its own end marker.
+constexpr std::string_view CDataEnd = "]]>";
+constexpr std::string_view CDataEndMarker = "<%{$(xml_cdata_end}%$$)>";
+// Lines end with a carriage return inside the output; GetLines splits them.
+constexpr char LineBreak = '\r';
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    std::string r;
+    r.reserve(text.size());
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = text.find(from, start);
+        if (at == std::string_view::npos) {
+            r += text.substr(start);
+            return r;
+        }
+        r += text.substr(start, at - start);
+        r += to;
+        start = at + from.size();
+    }
+}
+
+bool IsClosingOrNone(std::string_view tag) noexcept {
+    return tag.empty() || tag.front() == '/';
+}
+
+// Searches the next elements for the wanted one: empty elements of other names are passed,
+// an element with content is searched inside and ends the search there.
+bool SearchElement(TXmlCursor& p, std::string_view want, int depth) {
+    if (depth > MaxXmlDepth) {
+        throw std::runtime_error("XML nesting too deep");
+    }
+    for (;;) {
+        const std::string tag = ReadXmlTagName(p);
+        if (IsClosingOrNone(tag)) {
+            return false;
+        }
+        if (tag == want) {
+            return true;
+        }
+        if (!ReadXmlTagEnd(p)) {
+            return SearchElement(p, want, depth + 1);
+        }
+    }
+}
+
+} // namespace
+
+TXML_Storage::TXML_Storage(std::uint8_t mode) : TAbstractStorage(mode) {
+    if (mode == 1) {
+        m_capacity = 1024;
+        m_output.reserve(m_capacity);
+    }
+}
+
+TXML_Storage::~TXML_Storage() = default;
+
+void TXML_Storage::SetText(std::string_view text) noexcept {
+    m_text = text;
+    m_readPosition = 0;
+}
+
+void TXML_Storage::CheckWritable() const {
+    if (Mode() != 1) {
+        throw std::runtime_error("XML:cannot write");
+    }
+}
+
+// The capacity doubles until the text and a terminating zero fit; it stops at 1 GiB.
+void TXML_Storage::Append(std::string_view piece) {
+    CheckWritable();
+    const std::size_t needed = m_output.size() + piece.size();
+    if (needed >= m_capacity) {
+        std::size_t capacity = m_capacity;
+        while (needed >= capacity) {
+            if ((capacity & (std::size_t(1) << 30)) != 0) {
+                throw std::runtime_error("XML:Out of mem");
+            }
+            capacity *= 2;
+        }
+        m_capacity = capacity;
+        m_output.reserve(m_capacity);
+    }
+    m_output += piece;
+}
+
+void TXML_Storage::WriteElement(std::string_view name, const std::vector<std::string>* attrNames,
+                                const std::vector<std::string>* attrValues, bool empty) {
+    Append(m_indent + MakeXmlTag(name, attrNames, attrValues, false, empty) + LineBreak);
+    if (!empty && m_prettyOutput) {
+        m_indent += "  ";
+    }
+}
+
+TLines& TXML_Storage::GetLines() {
+    m_lines = SplitXmlLines(m_output);
+    return m_lines;
+}
+
+std::int32_t TXML_Storage::GetPosition() const {
+    return static_cast<std::int32_t>(m_readPosition);
+}
+
+void TXML_Storage::SetPosition(std::int32_t position) {
+    m_readPosition = position < 0 ? 0 : std::min<std::size_t>(std::size_t(position), m_text.size());
+}
+
+void TXML_Storage::WriteComment(std::string_view text) {
+    Append("<!--" + ReplaceAll(text, "-->", "- ->") + "-->");
+}
+
+void TXML_Storage::BeginSection(std::string_view name, bool blankLineBefore) {
+    CheckWritable();
+    if (blankLineBefore) {
+        Append(std::string(1, LineBreak));
+    }
+    Append(m_indent + "<" + EncodeXmlName(name) + ">" + LineBreak);
+    if (m_prettyOutput) {
+        m_indent += "  ";
+    }
+}
+
+void TXML_Storage::EndSection(std::string_view, std::string_view name, bool blankLineBefore) {
+    CheckWritable();
+    if (blankLineBefore) {
+        Append(std::string(1, LineBreak));
+    }
+    if (m_prettyOutput) {
+        m_indent.erase(0, 2);
+    }
+    Append(m_indent + "</" + EncodeXmlName(name) + ">" + LineBreak);
+}
+
+void TXML_Storage::WriteString(std::string_view name, std::string_view value) {
+    CheckWritable();
+    const std::string tag = EncodeXmlName(name.empty() ? NoName : name);
+    Append(m_indent + "<" + tag + " v=\"" + XmlCharRefs(value) + "\"/>" + LineBreak);
+}
+
+void TXML_Storage::WriteText(std::string_view name, std::string_view value) {
+    WriteString(name, value);
+}
+
+// The element name is encoded like every other name, so that a list under a name that does
+// not start with a letter reads back.
+void TXML_Storage::WriteLines(std::string_view name, const TLines& lines) {
+    CheckWritable();
+    const std::string tag = EncodeXmlName(name);
+    if (lines.empty()) {
+        Append(m_indent + "<" + tag + "/>" + LineBreak);
+        return;
+    }
+    std::string text = m_indent + "<" + tag + "><![CDATA[";
+    for (const std::string& line : lines) {
+        text += ReplaceAll(line, CDataEnd, CDataEndMarker);
+        text += "\r\n";
+    }
+    text += "]]></" + tag + ">" + LineBreak;
+    Append(text);
+}
+
+void TXML_Storage::WriteBlankLine() {
+    Append(std::string(1, LineBreak));
+}
+
+bool TXML_Storage::FindXmlElement(std::string_view name, TXmlCursor& p) {
+    TXmlCursor q{m_text, m_readPosition};
+    try {
+        if (!SearchElement(q, EncodeXmlName(name), 0)) {
+            return false;
+        }
+    } catch (const std::runtime_error&) {
+        // A broken element on the way means the value is not there to read.
+        return false;
+    }
+    p = q;
+    return true;
+}
+
+bool TXML_Storage::ReadXmlValue(std::string_view name, std::string& value) {
+    TXmlCursor p;
+    if (!FindXmlElement(name.empty() ? NoName : name, p)) {
+        return false;
+    }
+    try {
+        if (!ReadXmlTagEnd(p, &m_attrNames, &m_attrValues)) {
+            return false;
+        }
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    if (m_attrNames.size() == 1) {
+        value = m_attrValues.front();
+    } else {
+        value.clear();
+        for (std::size_t i = 0; i < m_attrNames.size(); ++i) {
+            if (m_attrNames[i] == "v") {
+                value = m_attrValues[i];
+                break;
+            }
+        }
+    }
+    m_readPosition = p.pos;
+    return true;
+}
+
+std::string TXML_Storage::ReadString(std::string_view name, std::string_view def) {
+    std::string value;
+    return ReadXmlValue(name, value) ? value : std::string(def);
+}
+
+std::string TXML_Storage::ReadText(std::string_view name, std::string_view def) {
+    return ReadString(name, def);
+}
+
+std::int64_t TXML_Storage::ReadInt64(std::string_view name, std::int64_t def) {
+    std::string value;
+    if (!ReadXmlValue(name, value)) {
+        return def;
+    }
+    return TryStrToInt64(value).value_or(def);
+}
+
+std::int32_t TXML_Storage::ReadInteger(std::string_view name, std::int32_t def) {
+    std::string value;
+    if (!ReadXmlValue(name, value)) {
+        return def;
+    }
+    const auto number = TryStrToInt64(value);
+    if (!number) {
+        return def;
+    }
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(*number & 0xFFFFFFFF));
+}
+
+bool TXML_Storage::ReadBool(std::string_view name, bool def) {
+    std::string value;
+    if (!ReadXmlValue(name, value)) {
+        return def;
+    }
+    return SameText(value, "Y") || SameText(value, "YES") || value == "1";
+}
+
+TExtended TXML_Storage::ReadFloat(std::string_view name, TExtended def) {
+    std::string value;
+    if (!ReadXmlValue(name, value)) {
+        return def;
+    }
+    return TryStrToFloat(value).value_or(def);
+}
+
+void TXML_Storage::ReadLines(std::string_view name, TLines& lines) {
+    lines.clear();
+    TXmlCursor p;
+    if (!FindXmlElement(name, p)) {
+        return;
+    }
+    const std::string closing = "/" + EncodeXmlName(name);
+    try {
+        if (ReadXmlTagEnd(p)) {
+            m_readPosition = p.pos;
+            return;
+        }
+        const auto block = ReadCData(p);
+        if (block) {
+            for (const std::string& line : *block) {
+                lines.push_back(ReplaceAll(line, CDataEndMarker, CDataEnd));
+            }
+            m_readPosition = p.pos;
+        }
+        if (ReadXmlTagName(p) == closing) {
+            ReadXmlTagEnd(p);
+            m_readPosition = p.pos;
+        }
+    } catch (const std::runtime_error&) {
+        // The position stays after the block, or where the search started without one.
+    }
+}
+
+bool TXML_Storage::IsValueAt(std::string_view name) {
+    TXmlCursor q{m_text, m_readPosition};
+    try {
+        return DecodeXmlName(ReadXmlTagName(q)) == (name.empty() ? NoName : name);
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+bool TXML_Storage::IsSectionAt() {
+    TXmlCursor q{m_text, m_readPosition};
+    try {
+        const std::string tag = ReadXmlTagName(q);
+        return !IsClosingOrNone(tag) && !ReadXmlTagEnd(q);
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+std::string TXML_Storage::ReadSectionName() {
+    TXmlCursor q{m_text, m_readPosition};
+    try {
+        for (;;) {
+            const std::string tag = ReadXmlTagName(q);
+            if (IsClosingOrNone(tag)) {
+                return {};
+            }
+            if (!ReadXmlTagEnd(q)) {
+                m_readPosition = q.pos;
+                return DecodeXmlName(tag);
+            }
+        }
+    } catch (const std::runtime_error&) {
+        return {};
+    }
+}
+
+bool TXML_Storage::FindSection(std::string_view name) {
+    TXmlCursor q{m_text, m_readPosition};
+    try {
+        for (;;) {
+            const std::string tag = ReadXmlTagName(q);
+            if (IsClosingOrNone(tag)) {
+                return false;
+            }
+            if (ReadXmlTagEnd(q)) {
+                continue;
+            }
+            if (DecodeXmlName(tag) != name) {
+                return false;
+            }
+            m_readPosition = q.pos;
+            return true;
+        }
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+bool TXML_Storage::FindSectionEnd(std::string_view, std::string_view name) {
+    const std::string closing = "/" + EncodeXmlName(name);
+    TXmlCursor q{m_text, m_readPosition};
+    try {
+        for (;;) {
+            const std::string tag = ReadXmlTagName(q);
+            if (tag == closing) {
+                ReadXmlTagEnd(q);
+                m_readPosition = q.pos;
+                return true;
+            }
+            if (IsClosingOrNone(tag) || !ReadXmlTagEnd(q)) {
+                return false;
+            }
+        }
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+bool TXML_Storage::SkipToSectionEnd(std::string_view, std::string_view name) {
+    const std::string closing = "/" + EncodeXmlName(name);
+    TXmlCursor q{m_text, m_readPosition};
+    try {
+        for (;;) {
+            const std::string tag = ReadXmlTagName(q);
+            if (tag == closing) {
+                ReadXmlTagEnd(q);
+                m_readPosition = q.pos;
+                return true;
+            }
+            if (IsClosingOrNone(tag)) {
+                return false;
+            }
+            if (!ReadXmlTagEnd(q)) {
+                SkipXmlElement(q, tag, true);
+            }
+        }
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+} // namespace ds

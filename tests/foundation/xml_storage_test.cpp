@@ -1,0 +1,168 @@
+#include "foundation/xml_storage.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace ds {
+namespace {
+
+TEST(XmlStorage, EncodesNamesAndEscapesValues) {
+    TXML_Storage w(1);
+    w.WriteString("1st", "a<b");
+    w.WriteString("", "anon");
+    w.WriteText("Multi", "x\r\ny");
+    w.WriteBool("Yes", true);
+    w.WriteBool("No", false);
+    w.WriteFloat("Tiny", 1e-13L);
+    EXPECT_EQ(w.Output(), "<_LEttER_-:1st v=\"a&#60;b\"/>\r"
+                          "<_noname_ v=\"anon\"/>\r"
+                          "<Multi v=\"x&#10;y\"/>\r"
+                          "<Yes v=\"Y\"/>\r"
+                          "<No v=\"N\"/>\r"
+                          "<Tiny v=\"1.00000000000000E-0013\"/>\r");
+    EXPECT_EQ(w.GetLines().size(), 6u);
+
+    TXML_Storage r(0);
+    r.SetText(w.Output());
+    EXPECT_TRUE(r.IsValueAt("1st"));
+    EXPECT_EQ(r.ReadString("1st", "-"), "a<b");
+    EXPECT_TRUE(r.IsValueAt(""));
+    EXPECT_EQ(r.ReadStringIfAt("", "-"), "anon");
+    EXPECT_EQ(r.ReadText("Multi", "-"), "x\ny");
+    EXPECT_TRUE(r.ReadBool("Yes", false));
+    EXPECT_FALSE(r.ReadBool("No", true));
+    EXPECT_EQ(r.ReadFloat("Tiny", 0), 1e-13L);
+}
+
+TEST(XmlStorage, ConvertsValuesOrGivesDefault) {
+    const std::string text = "<Root>"
+                             "<I v=\"0x10\"/><Big v=\"4294967297\"/><Bad v=\"12abc\"/>"
+                             "<F v=\"3,5\"/><G v=\"3.5E2\"/>"
+                             "<B1 v=\"yes\"/><B2 v=\"1\"/><B3 v=\"maybe\"/>"
+                             "<Only name=\"first\"/><Two a=\"1\" v=\"2\"/><None a=\"1\" b=\"2\"/>"
+                             "</Root>";
+    TXML_Storage r(0);
+    r.SetText(text);
+    ASSERT_TRUE(r.FindSection("Root"));
+    EXPECT_EQ(r.ReadInteger("I", 0), 16);
+    EXPECT_EQ(r.ReadInteger("Big", 0), 1);
+    EXPECT_EQ(r.ReadInt64("Bad", -1), -1);
+    EXPECT_EQ(r.ReadFloat("F", -1), -1);
+    EXPECT_EQ(r.ReadFloat("G", -1), 350);
+    EXPECT_TRUE(r.ReadBool("B1", false));
+    EXPECT_TRUE(r.ReadBool("B2", false));
+    EXPECT_FALSE(r.ReadBool("B3", true));
+    EXPECT_EQ(r.ReadString("Only", "-"), "first");
+    EXPECT_EQ(r.ReadString("Two", "-"), "2");
+    EXPECT_EQ(r.ReadString("None", "-"), "");
+    EXPECT_TRUE(r.FindSectionEnd("", "Root"));
+}
+
+TEST(XmlStorage, LineListsUseCDataWithEndMarker) {
+    TXML_Storage w(1);
+    w.WriteLines("Code", {"a", "x]]>y"});
+    w.WriteLines("Empty", {});
+    w.WriteLines("2nd", {"z"});
+    EXPECT_EQ(w.Output(), "<Code><![CDATA[a\r\nx<%{$(xml_cdata_end}%$$)>y\r\n]]></Code>\r"
+                          "<Empty/>\r"
+                          "<_LEttER_-:2nd><![CDATA[z\r\n]]></_LEttER_-:2nd>\r");
+    TXML_Storage r(0);
+    r.SetText(w.Output());
+    TLines lines{"old"};
+    r.ReadLines("Code", lines);
+    EXPECT_EQ(lines, (TLines{"a", "x]]>y"}));
+    r.ReadLines("Empty", lines);
+    EXPECT_TRUE(lines.empty());
+    r.ReadLinesIfAt("2nd", lines, true);
+    EXPECT_EQ(lines, TLines{"z"});
+    lines = {"keep"};
+    r.ReadLinesIfAt("Absent", lines, false);
+    EXPECT_EQ(lines, TLines{"keep"});
+}
+
+TEST(XmlStorage, PrettyOutputIndentsNestedContent) {
+    TXML_Storage w(1);
+    w.SetPrettyOutput(true);
+    w.BeginSection("A", false);
+    w.WriteString("V", "1");
+    w.BeginSection("B", false);
+    w.WriteString("W", "2");
+    w.EndSection("A", "B", false);
+    w.WriteComment("x --> y");
+    w.EndSection("", "A", true);
+    EXPECT_EQ(w.GetLines(), (TLines{"<A>", "  <V v=\"1\"/>", "  <B>", "    <W v=\"2\"/>", "  </B>",
+                                    "<!--x - -> y-->", "</A>"}));
+}
+
+TEST(XmlStorage, WriteElementAddsRawTags) {
+    TXML_Storage w(1);
+    w.SetPrettyOutput(true);
+    const std::vector<std::string> names{"x"};
+    const std::vector<std::string> values{"1"};
+    w.WriteElement("Block", &names, &values, false);
+    w.WriteElement("Pin", nullptr, nullptr, true);
+    EXPECT_EQ(w.Output(), "<Block x=\"1\">\r  <Pin/>\r");
+}
+
+TEST(XmlStorage, ReadingStorageRefusesWrites) {
+    TXML_Storage r(0);
+    try {
+        r.WriteString("A", "1");
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "XML:cannot write");
+    }
+    EXPECT_THROW(r.BeginSection("S", false), std::runtime_error);
+    EXPECT_THROW(r.WriteBool("B", true), std::runtime_error);
+}
+
+TEST(XmlStorage, BufferDoubles) {
+    TXML_Storage w(1);
+    EXPECT_EQ(w.Capacity(), 1024u);
+    w.WriteString("V", std::string(3000, 'a'));
+    EXPECT_EQ(w.Capacity(), 4096u);
+}
+
+TEST(XmlStorage, SectionsAreFoundInWrittenOrder) {
+    const std::string text = "<!-- c --><Top><v v=\"1\"/>\r<Sub><L><![CDATA[<x>\r\n]]></L>"
+                             "<Deep><w v=\"2\"/></Deep></Sub><After v=\"3\"/></Top>";
+    TXML_Storage r(0);
+    r.SetText(text);
+    EXPECT_TRUE(r.IsSectionAt());
+    EXPECT_FALSE(r.FindSection("Sub"));
+    EXPECT_EQ(r.GetPosition(), 0);
+    ASSERT_EQ(r.ReadSectionName(), "Top");
+    // The value after the nested section is not found from before it.
+    EXPECT_EQ(r.ReadString("After", "-"), "-");
+    const std::int32_t inTop = r.GetPosition();
+    ASSERT_TRUE(r.FindSection("Sub"));
+    EXPECT_FALSE(r.FindSectionEnd("Top", "Sub"));
+    ASSERT_TRUE(r.SkipToSectionEnd("Top", "Sub"));
+    EXPECT_EQ(r.ReadString("After", "-"), "3");
+    EXPECT_TRUE(r.FindSectionEnd("", "Top"));
+    EXPECT_EQ(r.ReadSectionName(), "");
+
+    r.SetPosition(inTop);
+    EXPECT_FALSE(r.SkipToSectionEnd("", "Missing"));
+    EXPECT_EQ(r.GetPosition(), inTop);
+}
+
+TEST(XmlStorage, BrokenTextGivesDefaults) {
+    const char* const texts[] = {"<A v=\"1", "<A v=1/>", "</>",       "<A v=\"&#999;\"/>",
+                                 "<<<<",     "",         "<A v=\"1\""};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        TXML_Storage r(0);
+        r.SetText(text);
+        EXPECT_EQ(r.ReadString("A", "d"), "d");
+        EXPECT_EQ(r.GetPosition(), 0);
+        EXPECT_FALSE(r.FindSection("A"));
+        TLines lines;
+        r.ReadLines("A", lines);
+        EXPECT_TRUE(lines.empty());
+    }
+}
+
+} // namespace
+} // namespace ds
