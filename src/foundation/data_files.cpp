@@ -3,6 +3,7 @@
 #include "foundation/ascii.h"
 #include "foundation/message_box.h"
 #include "foundation/path_utils.h"
+#include "foundation/sectioned_text.h"
 #include "platform/clock.h"
 #include "platform/file_date.h"
 #include "platform/file_system.h"
@@ -70,15 +71,6 @@ std::vector<std::string> KeysOf(const std::vector<std::string>& names) {
     return keys;
 }
 
-std::string JoinLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
-    return text;
-}
-
 bool TryMakeDirectories(const std::string& native) {
     try {
         MakeDirectories(native);
@@ -127,25 +119,6 @@ bool MatchesMask(std::string_view name, std::string_view mask) noexcept {
         ++m;
     }
     return m == mask.size();
-}
-
-std::vector<std::string> SplitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') {
-            continue;
-        }
-        lines.emplace_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            ++i;
-        }
-        start = i + 1;
-    }
-    if (start < text.size()) {
-        lines.emplace_back(text.substr(start));
-    }
-    return lines;
 }
 
 TDataFiles::TDataFiles(std::string userRoot, std::string installRoot,

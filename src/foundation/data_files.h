@@ -48,9 +48,6 @@ inline constexpr std::uint16_t DataFileMissing = 0x0200;
 // Wildcards "*" and "?" ignoring ASCII case; "*.*" matches every name, with or without a dot.
 [[nodiscard]] bool MatchesMask(std::string_view name, std::string_view mask) noexcept;
 
-// Lines of a text: line ends are CR LF, LF or CR; a last line without an end counts.
-[[nodiscard]] std::vector<std::string> SplitLines(std::string_view text);
-
 // Looks data files up in the two roots. Relative names ("Config\KS.cfg") are relative to a
 // root and are often composed from project-file text: a name with a ".." segment, a drive
 // letter or a leading separator is treated as absent, so no data file is read from outside the
@@ -124,11 +121,11 @@ private:
     std::unique_ptr<IPackageSet> m_packages;
 };
 
-// Lines of a plain file; throws std::runtime_error when it cannot be read.
+// Lines of a plain file (SplitLines); throws std::runtime_error when it cannot be read.
 [[nodiscard]] std::vector<std::string> LoadStringsFromFile(std::string_view fileName);
 
-// Writes the lines (each ended by CR LF) over the file, making its folder first. A failed write
-// is retried silently after 100, 100, 200, 500 and 1000 ms (fewRetries: after 100 and 100 ms
+// Writes the lines (JoinLines: each ended by LF) over the file, making its folder first. A
+// failed write is retried silently after 100, 100, 200, 500 and 1000 ms (fewRetries: after 100 and 100 ms
 // only), taking the delays from the current clock; then, with ask, the user is asked whether to
 // repeat. The file is replaced only by a complete new copy. True when written.
 [[nodiscard]] bool SaveStringsWithRetry(const std::vector<std::string>& lines,

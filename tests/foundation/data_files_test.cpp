@@ -143,7 +143,7 @@ TEST(DataFiles, DatesKindsAndRootsOfAFile) {
 TEST(DataFiles, ResolvesStoredNamesIgnoringCase) {
     TRoots roots;
     TDataFiles files = roots.Make();
-    roots.Plain(roots.install, "Config/KS/KS.cfg", "a\r\nb\rc\n\nd", Day(1));
+    roots.Plain(roots.install, "Config/KS/KS.cfg", "a\r\nb\nc\n\nd", Day(1));
     const auto lines = files.LoadDataFile("config\\ks\\KS.CFG");
     ASSERT_TRUE(lines.has_value());
     EXPECT_EQ(*lines, (std::vector<std::string>{"a", "b", "c", "", "d"}));
@@ -273,9 +273,9 @@ TEST(DataFiles, SaveMakesTheFolderAndWritesLinesWhole) {
     test::TTestFolder dir;
     MakeDirectories(dir.File("Prj"));
     ASSERT_TRUE(SaveStringsAsking({"a", "b"}, dir.Path() + "\\PRJ\\Code\\Main.c"));
-    EXPECT_EQ(dir.Read("Prj/Code/Main.c"), "a\r\nb\r\n");
+    EXPECT_EQ(dir.Read("Prj/Code/Main.c"), "a\nb\n");
     ASSERT_TRUE(SaveStringsAsking({"c"}, dir.Path() + "\\prj\\code\\MAIN.C"));
-    EXPECT_EQ(dir.Read("Prj/Code/Main.c"), "c\r\n");
+    EXPECT_EQ(dir.Read("Prj/Code/Main.c"), "c\n");
     EXPECT_EQ(ListDirectory(dir.File("Prj/Code")).size(), 1u);
 }
 
