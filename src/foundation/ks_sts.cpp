@@ -11,10 +11,6 @@ template <> void TStsDelete<TErrorAdapter>::operator()(TErrorAdapter* object) co
     std::default_delete<TErrorAdapter>{}(object);
 }
 
-template <> void TStsDelete<TErrorList>::operator()(TErrorList* object) const noexcept {
-    std::default_delete<TErrorList>{}(object);
-}
-
 // The macro processor is made by its own level; until it provides its maker, no record holds one.
 template <> void TStsDelete<TMacroProcessor>::operator()(TMacroProcessor* object) const noexcept {
     assert(object == nullptr && "no macro processor is made before its maker exists");
@@ -36,14 +32,10 @@ TGlobalRecords& Globals() noexcept {
 } // namespace
 
 TKS_Sts::TKS_Sts() {
-    TKS_Sts* global = Globals().global.get();
-    TErrorList* list = global != nullptr ? &global->ErrorAdapter->List() : nullptr;
-    if (list == nullptr) {
-        m_ownErrorList = TStsOwned<TErrorList>(std::make_unique<TErrorList>().release());
-        list = m_ownErrorList.get();
-    }
+    const TKS_Sts* global = Globals().global.get();
+    m_errorList = global != nullptr ? global->m_errorList : std::make_shared<TErrorList>();
     ErrorAdapter =
-        TStsOwned<TErrorAdapter>(std::make_unique<TErrorAdapter>(*this, *list).release());
+        TStsOwned<TErrorAdapter>(std::make_unique<TErrorAdapter>(*this, *m_errorList).release());
 }
 
 TKS_Sts::~TKS_Sts() {

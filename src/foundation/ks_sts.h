@@ -4,6 +4,7 @@
 // The record owns objects of higher levels; this header only forward-declares them.
 
 #include "foundation/i_error_report.h"
+#include "foundation/undo_queue.h"
 
 #include <array>
 #include <cstdint>
@@ -13,7 +14,7 @@
 
 namespace ds {
 
-class TCompilerDesc;
+struct TCompilerDesc;
 class TCpu;
 class TErrorAdapter;
 class TErrorList;
@@ -136,14 +137,16 @@ struct TKS_Sts {
     TStsOwned<TErrorAdapter> ErrorAdapter;
     // TODO: made by the template language's macro processor once it exists; empty until then.
     TStsOwned<TMacroProcessor> MacroProcessor;
+    // The project's undo steps; depth 0 (no undo) until the settings give one.
+    std::unique_ptr<TUndoQueue> UndoQueue = std::make_unique<TUndoQueue>();
     // TODO: still to be held once their units exist: the name registries and TempFiles (sorted
     // lists), ItemStateLists, TypeFiles, HistoryLists, GlobalItems ("GlobalItem" item list),
-    // UndoQueue, the ten TCpuOtherConnections of kinds 13 to 22 and OtherConnections.
+    // the ten TCpuOtherConnections of kinds 13 to 22 and OtherConnections.
 
 private:
-    // Lists of a record made while a global record exists share the global record's list, so
-    // the Errors window sees every project; the first record owns it.
-    TStsOwned<TErrorList> m_ownErrorList;
+    // Shared by the global record and every record made while it exists, so the Errors window
+    // sees every project; whichever of them goes last frees it.
+    std::shared_ptr<TErrorList> m_errorList;
 };
 
 // A new record with its defaults and owned objects.

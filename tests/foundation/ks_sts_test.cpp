@@ -21,6 +21,8 @@ TEST(KS_Sts, NewRecordHasItsDefaults) {
     EXPECT_EQ(sts->RunningChangeScript, 0);
     EXPECT_EQ(sts->Project, nullptr);
     EXPECT_EQ(sts->ExternalProjectAge, -1);
+    ASSERT_NE(sts->UndoQueue, nullptr);
+    EXPECT_EQ(sts->UndoQueue->GetDepth(), 0);
     ASSERT_NE(sts->ErrorAdapter, nullptr);
     EXPECT_EQ(sts->ErrorReport().ErrorCount(), 0);
 }

@@ -104,13 +104,13 @@ TEST_F(TAdapterFixture, OwnerAndGroupMessages) {
 
 TEST(ErrorAdapterRecord, ProjectRecordsShareTheGlobalList) {
     InitGlobalStatus();
-    {
-        const auto project = NewStatusRecord();
-        project->ErrorReport().AddGroupMessage(mfError, "P", "e");
-        EXPECT_EQ(GlobalStatus()->ErrorReport().ErrorCount(), 1);
-        EXPECT_EQ(&project->ErrorAdapter->List(), &GlobalStatus()->ErrorAdapter->List());
-    }
+    auto project = NewStatusRecord();
+    project->ErrorReport().AddGroupMessage(mfError, "P", "e");
+    EXPECT_EQ(GlobalStatus()->ErrorReport().ErrorCount(), 1);
+    EXPECT_EQ(&project->ErrorAdapter->List(), &GlobalStatus()->ErrorAdapter->List());
     DoneGlobalStatus();
+    EXPECT_EQ(project->ErrorReport().ErrorCount(), 1) << "the list outlives the global record";
+    project.reset();
     const auto alone = NewStatusRecord();
     EXPECT_EQ(alone->ErrorReport().ErrorCount(), 0);
 }
