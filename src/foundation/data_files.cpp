@@ -132,8 +132,7 @@ std::optional<std::int32_t> TDataFiles::PackagedDate(std::string_view fullName) 
     return m_packages ? m_packages->PackagedDate(fullName) : std::nullopt;
 }
 
-bool TDataFiles::ExistsUnder(std::string_view root, std::string_view relative,
-                             bool withPackages) {
+bool TDataFiles::ExistsUnder(std::string_view root, std::string_view relative, bool withPackages) {
     const std::string full = Join(root, relative);
     return FileExists(ResolveStoredPath(full)) || (withPackages && PackagedDate(full));
 }
@@ -300,8 +299,8 @@ void TDataFiles::ListPlain(std::string_view dir, std::string_view mask, std::uin
     }
 }
 
-void TDataFiles::ListAnyDepth(std::string_view dir, std::string_view mask,
-                              std::uint32_t attributes, int depth, std::vector<std::string>& out,
+void TDataFiles::ListAnyDepth(std::string_view dir, std::string_view mask, std::uint32_t attributes,
+                              int depth, std::vector<std::string>& out,
                               std::vector<std::string>& keys) {
     if (depth > MaxSearchDepth) {
         return;
@@ -420,8 +419,8 @@ bool SaveTextWithRetry(std::string_view text, std::string_view fileName, bool fe
         if (!ask) {
             return false;
         }
-        const std::string question = "Error in writing into file \"" + std::string(fileName) +
-                                     "\" (" + error + "). Repeat?";
+        const std::string question =
+            "Error in writing into file \"" + std::string(fileName) + "\" (" + error + "). Repeat?";
         if (ShowMessageBox(YN_CNFRM, question) != ModalYes) {
             return false;
         }

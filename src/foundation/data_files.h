@@ -87,8 +87,8 @@ public:
     // be read.
     [[nodiscard]] std::optional<std::vector<std::string>> LoadDataFile(std::string_view relative);
     // The same for a full name.
-    [[nodiscard]] std::optional<std::vector<std::string>> LoadDataFileFrom(
-        std::string_view fullName);
+    [[nodiscard]] std::optional<std::vector<std::string>>
+    LoadDataFileFrom(std::string_view fullName);
     // Lines of the plain file in the root FindDataRoot gives. Throws std::runtime_error
     // "Cannot open file \"NAME\"" when no root holds it as a plain file, and "Invalid file
     // name: \"NAME\"" for a refused name.
@@ -104,8 +104,7 @@ public:
     // FindFilesEx over the user root, then the installation root. With removeRoot the names
     // are relative and each occurs once (the user root's first).
     [[nodiscard]] std::vector<std::string> FindDataFiles(std::string_view relativePattern,
-                                                         std::uint32_t attributes,
-                                                         bool removeRoot);
+                                                         std::uint32_t attributes, bool removeRoot);
 
 private:
     [[nodiscard]] bool ExistsUnder(std::string_view root, std::string_view relative,
@@ -125,9 +124,9 @@ private:
 [[nodiscard]] std::vector<std::string> LoadStringsFromFile(std::string_view fileName);
 
 // Writes the lines (JoinLines: each ended by LF) over the file, making its folder first. A
-// failed write is retried silently after 100, 100, 200, 500 and 1000 ms (fewRetries: after 100 and 100 ms
-// only), taking the delays from the current clock; then, with ask, the user is asked whether to
-// repeat. The file is replaced only by a complete new copy. True when written.
+// failed write is retried silently after 100, 100, 200, 500 and 1000 ms (fewRetries: after 100 and
+// 100 ms only), taking the delays from the current clock; then, with ask, the user is asked whether
+// to repeat. The file is replaced only by a complete new copy. True when written.
 [[nodiscard]] bool SaveStringsWithRetry(const std::vector<std::string>& lines,
                                         std::string_view fileName, bool fewRetries, bool ask);
 // The same for text that is written as it is.

@@ -31,10 +31,18 @@ bool IsNameChar(char c) {
     }
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLowerOrUnderscore(char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsLowerOrUnderscore(char c) {
+    return (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsPathSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 bool IsPlaceholderAt(std::string_view text, std::size_t i) {
     return i + 3 <= text.size() && text[i] == '#' && text[i + 2] == '#' &&
@@ -197,8 +205,8 @@ std::size_t TLineMatcher::CutBeforeUnderscore(std::string_view name, bool useKno
     if (m_p + 3 >= m_pattern.size() || m_pattern[m_p + 3] != '_') {
         return name.size();
     }
-    if (useKnown && !m_known.empty() && name.size() > m_known.size() &&
-        StartsText(m_known, name) && name[m_known.size()] == '_') {
+    if (useKnown && !m_known.empty() && name.size() > m_known.size() && StartsText(m_known, name) &&
+        name[m_known.size()] == '_') {
         return m_known.size();
     }
     const std::size_t last = name.rfind('_');
@@ -229,8 +237,7 @@ bool TLineMatcher::Path(char kind) {
     }
     // Blanks and dots before a separator belong to the directory name.
     for (;;) {
-        const std::size_t end =
-            RunEnd(m_t, [](char c) { return IsNameChar(c) || c == '.'; });
+        const std::size_t end = RunEnd(m_t, [](char c) { return IsNameChar(c) || c == '.'; });
         if (end >= m_text.size() || !IsPathSeparator(m_text[end])) {
             break;
         }

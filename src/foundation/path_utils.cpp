@@ -10,7 +10,9 @@ static std::size_t LastSeparator(std::string_view path) {
     return path.find_last_of("\\/");
 }
 
-static bool HasDrive(std::string_view path) { return path.size() >= 2 && path[1] == ':'; }
+static bool HasDrive(std::string_view path) {
+    return path.size() >= 2 && path[1] == ':';
+}
 
 std::string ParentDirectory(std::string_view path) {
     if (path.size() <= 1) {
@@ -48,9 +50,13 @@ std::string FileNameNoExt(std::string_view path) {
     return name;
 }
 
-std::string FileExtNoDot(std::string_view path) { return SplitFileName(path).extension; }
+std::string FileExtNoDot(std::string_view path) {
+    return SplitFileName(path).extension;
+}
 
-std::string ShortPathName(std::string_view path) { return ResolveStoredPath(path); }
+std::string ShortPathName(std::string_view path) {
+    return ResolveStoredPath(path);
+}
 
 std::string NearestExistingDir(std::string_view path) {
     std::string current(path);
@@ -105,7 +111,8 @@ std::string ExpandRelativePath(std::string_view base, std::string_view relative,
     if (relative.empty()) {
         return WithTrailingBackslash(base);
     }
-    if (HasDrive(relative) || (relative.size() >= 2 && relative[0] == '\\' && relative[1] == '\\')) {
+    if (HasDrive(relative) ||
+        (relative.size() >= 2 && relative[0] == '\\' && relative[1] == '\\')) {
         return WithTrailingBackslash(relative);
     }
     if (IsPathSeparator(relative[0])) {

@@ -8,7 +8,9 @@
 
 namespace ds {
 
-[[nodiscard]] constexpr bool IsPathSeparator(char c) noexcept { return c == '\\' || c == '/'; }
+[[nodiscard]] constexpr bool IsPathSeparator(char c) noexcept {
+    return c == '\\' || c == '/';
+}
 
 // A path of at most one character as it is; otherwise one trailing separator is dropped, a path
 // then ending in ":" gives "", else the path is cut after its last separator ("C:\a\b\" gives

@@ -29,6 +29,8 @@ IClock& CurrentClock() noexcept {
     return set != nullptr ? *set : system;
 }
 
-void SetCurrentClock(IClock* clock) noexcept { ClockSlot() = clock; }
+void SetCurrentClock(IClock* clock) noexcept {
+    ClockSlot() = clock;
+}
 
 } // namespace ds

@@ -58,10 +58,14 @@ TListingCache& Cache() {
     return cache;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // ASCII letters only, so the match never depends on the user's locale.
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+char FoldAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
@@ -89,7 +93,9 @@ const std::string* MatchSegment(const std::vector<std::string>& names, std::stri
     return folded;
 }
 
-std::string FolderKey(const std::string& path) { return path.empty() ? std::string("/") : path; }
+std::string FolderKey(const std::string& path) {
+    return path.empty() ? std::string("/") : path;
+}
 
 } // namespace
 
@@ -199,6 +205,8 @@ void InvalidatePathCache(std::string_view nativeFolder) {
     Cache().Forget(key);
 }
 
-void InvalidatePathCache() { Cache().Clear(); }
+void InvalidatePathCache() {
+    Cache().Clear();
+}
 
 } // namespace ds

@@ -50,7 +50,9 @@ private:
     std::map<std::string, TEntry> m_entries;
 };
 
-constexpr std::int32_t Day(int day) { return (40 << 25) | (1 << 21) | (day << 16); }
+constexpr std::int32_t Day(int day) {
+    return (40 << 25) | (1 << 21) | (day << 16);
+}
 
 // Two data roots in one test folder: "User Root/" and "Install Root/".
 struct TRoots {
@@ -183,17 +185,17 @@ TEST(DataFiles, FindsFilesInBothRootsAndPackages) {
     const auto full = files.FindDataFiles("Beans\\*\\*.bean", FaArchive, false);
     EXPECT_EQ(full.size(), 4u);
 
-    EXPECT_EQ(files.FindFilesEx(roots.install + "Beans\\*\\.", 0),
-              (std::vector<std::string>{roots.install + "Beans\\Tmr\\",
-                                        roots.install + "Beans\\Adc\\",
-                                        roots.install + "Beans\\Bit\\"}));
-    EXPECT_EQ(files.FindFilesEx(roots.install + "Beans\\**\\*.bean", FaArchive),
-              (std::vector<std::string>{
-                  roots.install + "Beans\\Tmr\\Tmr.bean", roots.install + "Beans\\Adc",
-                  roots.install + "Beans\\Adc\\Deep",
-                  roots.install + "Beans\\Adc\\Deep\\Deeper.bean",
-                  roots.install + "Beans\\Adc\\ADC.bean", roots.install + "Beans\\Bit",
-                  roots.install + "Beans\\Bit\\Bit.bean"}));
+    EXPECT_EQ(
+        files.FindFilesEx(roots.install + "Beans\\*\\.", 0),
+        (std::vector<std::string>{roots.install + "Beans\\Tmr\\", roots.install + "Beans\\Adc\\",
+                                  roots.install + "Beans\\Bit\\"}));
+    EXPECT_EQ(
+        files.FindFilesEx(roots.install + "Beans\\**\\*.bean", FaArchive),
+        (std::vector<std::string>{
+            roots.install + "Beans\\Tmr\\Tmr.bean", roots.install + "Beans\\Adc",
+            roots.install + "Beans\\Adc\\Deep", roots.install + "Beans\\Adc\\Deep\\Deeper.bean",
+            roots.install + "Beans\\Adc\\ADC.bean", roots.install + "Beans\\Bit",
+            roots.install + "Beans\\Bit\\Bit.bean"}));
     EXPECT_EQ(files.ListDataFiles(roots.install + "Beans\\*.BEAN"),
               std::vector<std::string>{roots.install + "Beans\\Tmr\\Tmr.bean"});
     EXPECT_TRUE(files.ListDataFiles(roots.install + "Config\\*.bean").empty());
@@ -262,9 +264,9 @@ TEST(DataFiles, SaveRetriesAfterTheClockDelaysThenAsksOnce) {
         EXPECT_EQ(clock.Clock().Sleeps(), row.sleeps);
         ASSERT_EQ(responder.Requests().size(), row.questions);
         if (row.questions > 0) {
-            EXPECT_EQ(responder.Requests()[0].text,
-                      "Error in writing into file \"" + target.file + "\" (Cannot write file \"" +
-                          target.file + "\"). Repeat?");
+            EXPECT_EQ(responder.Requests()[0].text, "Error in writing into file \"" + target.file +
+                                                        "\" (Cannot write file \"" + target.file +
+                                                        "\"). Repeat?");
         }
     }
 }
