@@ -1,6 +1,7 @@
 #include "foundation/data_files.h"
 
 #include "foundation/ascii.h"
+#include "foundation/data_roots.h"
 #include "foundation/message_box.h"
 #include "foundation/path_utils.h"
 #include "foundation/sectioned_text.h"
@@ -379,6 +380,24 @@ std::vector<std::string> TDataFiles::FindDataFiles(std::string_view relativePatt
         AddOnce(std::move(n), out, keys);
     }
     return out;
+}
+
+static std::unique_ptr<TDataFiles>& DataFilesSlot() noexcept {
+    static std::unique_ptr<TDataFiles> slot;
+    return slot;
+}
+
+TDataFiles& DataFiles() {
+    std::unique_ptr<TDataFiles>& slot = DataFilesSlot();
+    if (!slot) {
+        // TODO: register the packages of both roots once the package set exists.
+        slot = std::make_unique<TDataFiles>(UserDataRoot(), InstallRoot(), nullptr);
+    }
+    return *slot;
+}
+
+void SetDataFiles(std::unique_ptr<TDataFiles> files) noexcept {
+    DataFilesSlot() = std::move(files);
 }
 
 std::vector<std::string> LoadStringsFromFile(std::string_view fileName) {

@@ -120,6 +120,17 @@ private:
     std::unique_ptr<IPackageSet> m_packages;
 };
 
+// The layer of the program over the data roots (InitDataRoots) and their packages, made on first
+// use. The roots must be fixed before.
+[[nodiscard]] TDataFiles& DataFiles();
+// Installs a layer (tests, or after the roots changed); nullptr makes the next DataFiles() build
+// one anew from the current roots.
+void SetDataFiles(std::unique_ptr<TDataFiles> files) noexcept;
+// Closes the packages of the layer at the end of the program.
+inline void FreePackageSet() noexcept {
+    SetDataFiles(nullptr);
+}
+
 // Lines of a plain file (SplitLines); throws std::runtime_error when it cannot be read.
 [[nodiscard]] std::vector<std::string> LoadStringsFromFile(std::string_view fileName);
 

@@ -1,5 +1,6 @@
 #include "foundation/data_files.h"
 
+#include "foundation/data_roots.h"
 #include "foundation/headless_responder.h"
 #include "foundation/message_box.h"
 #include "platform/file_date.h"
@@ -335,6 +336,18 @@ TEST(DataFiles, MoveAsksWhileTheTargetCannotBeWritten) {
                   "\". Please check, if the target file is not used by another "
                   "application.\r\nRepeat the operation?");
     EXPECT_EQ(target.dir.Read("src.txt"), "s");
+}
+
+TEST(DataFiles, ProgramLayerFollowsTheDataRoots) {
+    test::TTestFolder dir;
+    dir.Write("Install/Config/KS.cfg", "install");
+    dir.Write("Xdg/" + std::string(ProgramFolderName) + "/Config/KS.cfg", "user");
+    InitDataRoots({dir.File("Install"), dir.File("Xdg"), dir.File("Home")});
+    SetDataFiles(nullptr);
+    EXPECT_EQ(DataFiles().LoadDataFile("config\\ks.cfg"), std::vector<std::string>{"user"});
+    EXPECT_EQ(DataFiles().InstallRoot(), InstallRoot());
+    FreePackageSet();
+    DoneDataRoots();
 }
 
 } // namespace
