@@ -1,5 +1,6 @@
 #include "foundation/ks_sts.h"
 
+#include "platform/file_system.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
 
@@ -38,9 +39,19 @@ TKS_Sts::TKS_Sts() {
         TStsOwned<TErrorAdapter>(std::make_unique<TErrorAdapter>(*this, *m_errorList).release());
 }
 
+TEnglishStringList TKS_Sts::SortedList(T_ESL_Mode mode, TDuplicates duplicates) {
+    TEnglishStringList list(mode);
+    list.SetDuplicates(duplicates);
+    list.SetSorted(true);
+    return list;
+}
+
 TKS_Sts::~TKS_Sts() {
     // The adapter refers to the list; let it go first.
     ErrorAdapter.reset();
+    for (int i = TempFiles.Count() - 1; i >= 0; --i) {
+        (void)RemoveFile(TempFiles[i]); // a file already gone is no failure here
+    }
 }
 
 IErrorReport& TKS_Sts::ErrorReport() noexcept {

@@ -3,6 +3,7 @@
 // registries and the objects it owns), and the global record that serves when no project is open.
 // The record owns objects of higher levels; this header only forward-declares them.
 
+#include "foundation/english_string_list.h"
 #include "foundation/i_error_report.h"
 #include "foundation/undo_queue.h"
 
@@ -60,8 +61,11 @@ struct TGenerationInfo {
 };
 
 // One per project, one more for the whole program (GlobalStatus). A plain record: its users read
-// and set the fields directly. Made by NewStatusRecord; destroying it deletes its temporary files.
+// and set the fields directly. Made by NewStatusRecord; destroying it deletes its temporary files
+// (last first, ignoring files already gone).
 struct TKS_Sts {
+    [[nodiscard]] static TEnglishStringList SortedList(T_ESL_Mode mode, TDuplicates duplicates);
+
     TKS_Sts();
     ~TKS_Sts();
     TKS_Sts(const TKS_Sts&) = delete;
@@ -96,7 +100,19 @@ struct TKS_Sts {
     // Bean template run in progress ("script phase"): 0 none, 1 change script, 2 test run,
     // 3 second test run, 4 cached second test run, 5 output collection.
     std::uint8_t RunningChangeScript = 0;
+    // Name registries: item symbol names (case-insensitive and case-sensitive), the KSSL module
+    // names of the target CPU, events, name assignments ("name=value") and signals.
+    TEnglishStringList SymbolNames = SortedList(T_ESL_Mode::eslCASE_IGNORE, TDuplicates::dupAccept);
+    TEnglishStringList SymbolNamesCS =
+        SortedList(T_ESL_Mode::eslCASE_SENSITIVE, TDuplicates::dupAccept);
+    TEnglishStringList KsslModules = SortedList(T_ESL_Mode::eslCASE_IGNORE, TDuplicates::dupIgnore);
     std::string KsslSignature;
+    // Native paths of this record's temporary files, deleted when the record goes.
+    TEnglishStringList TempFiles = SortedList(T_ESL_Mode::eslCASE_IGNORE, TDuplicates::dupIgnore);
+    TEnglishStringList EventNames = SortedList(T_ESL_Mode::eslCASE_IGNORE, TDuplicates::dupAccept);
+    TEnglishStringList NameAssignments =
+        SortedList(T_ESL_Mode::eslCASE_IGNORE, TDuplicates::dupAccept);
+    TEnglishStringList SignalNames = SortedList(T_ESL_Mode::eslCASE_IGNORE, TDuplicates::dupAccept);
     TCompilerDesc* Compiler = nullptr;
     const void* Language = nullptr; // TODO: typed once the compiler descriptions define languages
     std::array<std::uint8_t, 4> NumberFormats = {1, 0, 2, 0};
@@ -124,10 +140,17 @@ struct TKS_Sts {
     std::int32_t NoBeepCount = 0;
     bool BeepPending = false;
     bool ClearingProject = false;
+    std::array<TEnglishStringList, 2> ItemStateLists;
+    // Loaded type files with their ages, and value histories by history id.
+    TEnglishStringList TypeFiles = SortedList(T_ESL_Mode::eslCASE_IGNORE, TDuplicates::dupError);
+    TEnglishStringList HistoryLists = SortedList(T_ESL_Mode::eslCASE_IGNORE, TDuplicates::dupError);
     bool PastingBeans = false;
     std::string EventNamePrefix;
     std::int32_t ProgramCounter = 1;
-    std::vector<std::string> ChangeScriptMessages;
+    TEnglishStringList ChangeScriptMessages;
+    // Node ids (decimal) of the beans the inspector showed before and after the current one.
+    TEnglishStringList BrowseBack;
+    TEnglishStringList BrowseForward;
     std::int32_t NextDescrId = 4096;
     bool CatalogueChanged = false;
     TProject* Project = nullptr;
@@ -139,8 +162,7 @@ struct TKS_Sts {
     TStsOwned<TMacroProcessor> MacroProcessor;
     // The project's undo steps; depth 0 (no undo) until the settings give one.
     std::unique_ptr<TUndoQueue> UndoQueue = std::make_unique<TUndoQueue>();
-    // TODO: still to be held once their units exist: the name registries and TempFiles (sorted
-    // lists), ItemStateLists, TypeFiles, HistoryLists, GlobalItems ("GlobalItem" item list),
+    // TODO: still to be held once their units exist: GlobalItems (the "GlobalItem" item list),
     // the ten TCpuOtherConnections of kinds 13 to 22 and OtherConnections.
 
 private:

@@ -1,5 +1,8 @@
 #include "foundation/ks_sts.h"
 
+#include "platform/file_system.h"
+#include "support/test_folder.h"
+
 #include <gtest/gtest.h>
 
 namespace ds {
@@ -25,6 +28,48 @@ TEST(KS_Sts, NewRecordHasItsDefaults) {
     EXPECT_EQ(sts->UndoQueue->GetDepth(), 0);
     ASSERT_NE(sts->ErrorAdapter, nullptr);
     EXPECT_EQ(sts->ErrorReport().ErrorCount(), 0);
+}
+
+TEST(KS_Sts, RegistriesSortAndKeepDuplicatesAsTheirKindSays) {
+    const auto sts = NewStatusRecord();
+    struct Row {
+        const char* name;
+        TEnglishStringList& list;
+        int countAfterTwoAdds;
+    };
+    const Row rows[] = {
+        {"symbols_keep_duplicates", sts->SymbolNames, 2},
+        {"symbols_cs_differ_by_case", sts->SymbolNamesCS, 2},
+        {"kssl_ignores_duplicates", sts->KsslModules, 1},
+        {"temp_files_ignore_duplicates", sts->TempFiles, 1},
+        {"signals_keep_duplicates", sts->SignalNames, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(row.list.Sorted());
+        row.list.Add("Name");
+        row.list.Add("NAME");
+        EXPECT_EQ(row.list.Count(), row.countAfterTwoAdds);
+    }
+    sts->TypeFiles.Add("a.tps");
+    EXPECT_THROW(sts->TypeFiles.Add("A.TPS"), std::runtime_error);
+    EXPECT_FALSE(sts->ChangeScriptMessages.Sorted());
+}
+
+TEST(KS_Sts, FreeingDeletesTemporaryFiles) {
+    test::TTestFolder folder;
+    folder.Write("one.tmp", "1");
+    folder.Write("two.tmp", "2");
+    folder.Write("keep.txt", "k");
+    {
+        auto sts = NewStatusRecord();
+        sts->TempFiles.Add(folder.File("one.tmp"));
+        sts->TempFiles.Add(folder.File("two.tmp"));
+        sts->TempFiles.Add(folder.File("already gone.tmp"));
+    }
+    EXPECT_FALSE(FileExists(folder.File("one.tmp")));
+    EXPECT_FALSE(FileExists(folder.File("two.tmp")));
+    EXPECT_TRUE(FileExists(folder.File("keep.txt")));
 }
 
 TEST(KS_Sts, GlobalRecordIsCurrentUntilSwitched) {
