@@ -43,7 +43,8 @@ public:
     [[nodiscard]] std::int32_t FileAge(std::string_view fullName) const;
     // The packaged copy when its date is later than the plain file's (or the plain file is
     // missing); else the plain file, tried five times 10 ms apart (delays from the current
-    // clock); nullopt when neither can be read.
+    // clock); nullopt when neither can be read. Throws when the packaged copy lies outside its
+    // data file (the package was damaged after it was opened).
     [[nodiscard]] std::optional<std::string> OpenStream(std::string_view fullName);
 
     // The index of the next registered name, at or after start, that lies below directory and
