@@ -1,0 +1,299 @@
+#include "foundation/name_registry.h"
+
+#include "foundation/ascii.h"
+#include "foundation/data_files.h"
+#include "foundation/english_string_list.h"
+#include "foundation/ks_sts.h"
+#include "foundation/path_utils.h"
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
+#include "platform/unique_file.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace ds {
+
+INameHolder::~INameHolder() = default;
+
+namespace {
+
+INameHolder* HolderAt(const TEnglishStringList& list, int index) {
+    return static_cast<INameHolder*>(list.Objects(index));
+}
+
+void* AsObject(INameHolder* item) {
+    return static_cast<void*>(item);
+}
+
+// First index of the run of entries equal to name, and the index after it.
+std::pair<int, int> EntriesOf(const TEnglishStringList& list, std::string_view name) {
+    int first = 0;
+    if (!list.Find(name, first)) {
+        return {first, first};
+    }
+    int end = first;
+    while (end < list.Count() && list.CompareStrings(list[end], name) == 0) {
+        ++end;
+    }
+    return {first, end};
+}
+
+int EntryOf(const TEnglishStringList& list, std::string_view name, const INameHolder* item) {
+    const auto [first, end] = EntriesOf(list, name);
+    for (int i = first; i < end; ++i) {
+        if (HolderAt(list, i) == item) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Every holder of the name except one runs its check again.
+void Recheck(const TEnglishStringList& list, std::string_view name, const INameHolder* except) {
+    // Collected first: a holder's check may change the lists.
+    std::vector<INameHolder*> holders;
+    const auto [first, end] = EntriesOf(list, name);
+    for (int i = first; i < end; ++i) {
+        INameHolder* h = HolderAt(list, i);
+        if (h != nullptr && h != except) {
+            holders.push_back(h);
+        }
+    }
+    for (INameHolder* h : holders) {
+        h->RecheckName();
+    }
+}
+
+bool ReplaceIn(TEnglishStringList& list, std::string_view oldName, std::string_view newName) {
+    const int at = list.IndexOf(oldName);
+    if (at >= 0) {
+        list.Delete(at);
+    }
+    if (!newName.empty()) {
+        list.Add(newName);
+    }
+    return true;
+}
+
+std::string_view NamePart(std::string_view entry) {
+    return entry.substr(0, entry.find('='));
+}
+
+std::string_view ValuePart(std::string_view entry) {
+    const std::size_t eq = entry.find('=');
+    return eq == std::string_view::npos ? std::string_view() : entry.substr(eq + 1);
+}
+
+std::string AssignedName(const TKS_Sts& sts, const INameHolder* item) {
+    const int at = sts.NameAssignments.IndexOfObject(item);
+    return at < 0 ? std::string() : std::string(NamePart(sts.NameAssignments[at]));
+}
+
+} // namespace
+
+void ClearStatusNameLists(TKS_Sts* sts) {
+    if (sts == nullptr) {
+        return;
+    }
+    sts->SymbolNames.Clear();
+    sts->SymbolNamesCS.Clear();
+    sts->EventNames.Clear();
+    sts->NameAssignments.Clear();
+    sts->SignalNames.Clear();
+}
+
+bool ReplaceSymbolName(TKS_Sts* sts, std::string_view oldName, std::string_view newName) {
+    return sts == nullptr || ReplaceIn(sts->SymbolNames, oldName, newName);
+}
+
+bool ReplaceSymbolNameCS(TKS_Sts* sts, std::string_view oldName, std::string_view newName) {
+    return sts == nullptr || ReplaceIn(sts->SymbolNamesCS, oldName, newName);
+}
+
+int CountSymbolName(const TKS_Sts* sts, std::string_view name) {
+    if (sts == nullptr) {
+        return 0;
+    }
+    const auto [first, end] = EntriesOf(sts->SymbolNames, name);
+    return end - first;
+}
+
+bool RenameEventName(TKS_Sts* sts, INameHolder* item, std::string_view oldName,
+                     std::string_view newName) {
+    if (sts == nullptr) {
+        return true;
+    }
+    // Copies: the views may point into entries that change below.
+    const std::string oldCopy(oldName);
+    const std::string newCopy(newName);
+    bool recheck = false;
+    if (!oldCopy.empty()) {
+        const int count = CountEventName(sts, oldCopy);
+        const int at = EntryOf(sts->EventNames, oldCopy, item);
+        if (at >= 0) {
+            sts->EventNames.Delete(at);
+        }
+        recheck = count > 1;
+    }
+    if (!newCopy.empty()) {
+        if (EntryOf(sts->EventNames, newCopy, item) >= 0) {
+            return true;
+        }
+        sts->EventNames.AddObject(newCopy, AsObject(item));
+        recheck = recheck || CountEventName(sts, newCopy) > 1;
+    }
+    if (!recheck) {
+        return true;
+    }
+    Recheck(sts->EventNames, newCopy, item);
+    if (!oldCopy.empty() && oldCopy != newCopy) {
+        Recheck(sts->EventNames, oldCopy, item);
+    }
+    return true;
+}
+
+void SetEventNameAssignment(TKS_Sts* sts, INameHolder* item, std::string_view value,
+                            std::string_view name) {
+    if (sts == nullptr) {
+        return;
+    }
+    TEnglishStringList& list = sts->NameAssignments;
+    const int at = list.IndexOfObject(item);
+    if (value.empty() || name.empty()) {
+        if (at >= 0) {
+            list.Delete(at);
+        }
+        Recheck(sts->EventNames, std::string(value), nullptr);
+        return;
+    }
+    const std::string entry = std::string(name) + "=" + std::string(value);
+    if (at >= 0 && list[at] == entry) {
+        return;
+    }
+    if (at >= 0) {
+        list.Delete(at);
+    }
+    list.AddObject(entry, AsObject(item));
+}
+
+int CountEventName(const TKS_Sts* sts, std::string_view name) {
+    if (sts == nullptr) {
+        return 0;
+    }
+    const auto [first, end] = EntriesOf(sts->EventNames, name);
+    int count = 0;
+    std::vector<std::string> assigned;
+    for (int i = first; i < end; ++i) {
+        const std::string to = AssignedName(*sts, HolderAt(sts->EventNames, i));
+        if (to.empty()) {
+            ++count;
+            continue;
+        }
+        const bool seen = std::any_of(assigned.begin(), assigned.end(),
+                                      [&](const std::string& a) { return SameText(a, to); });
+        if (!seen) {
+            assigned.push_back(to);
+            ++count;
+        }
+    }
+    return count;
+}
+
+int CountEventNameAssignments(const TKS_Sts* sts, std::string_view name) {
+    if (sts == nullptr) {
+        return 0;
+    }
+    int count = 0;
+    std::string firstValue;
+    for (int i = 0; i < sts->NameAssignments.Count(); ++i) {
+        const std::string_view entry = sts->NameAssignments[i];
+        if (NamePart(entry) != name) {
+            continue;
+        }
+        if (count == 0) {
+            firstValue = std::string(ValuePart(entry));
+            count = 1;
+            continue;
+        }
+        count += ValuePart(entry) != firstValue ? 1 : 0;
+    }
+    return count;
+}
+
+bool RenameSignalName(TKS_Sts* sts, INameHolder* item, std::string_view oldName,
+                      std::string_view newName) {
+    if (sts == nullptr) {
+        return true;
+    }
+    const std::string oldCopy(oldName);
+    const std::string newCopy(newName);
+    if (!oldCopy.empty()) {
+        const int count = CountSignalName(sts, oldCopy);
+        const int at = EntryOf(sts->SignalNames, oldCopy, item);
+        if (at >= 0) {
+            sts->SignalNames.Delete(at);
+        }
+        if (count > 1) {
+            Recheck(sts->SignalNames, oldCopy, item);
+        }
+    }
+    if (newCopy.empty() || EntryOf(sts->SignalNames, newCopy, item) >= 0) {
+        return true;
+    }
+    sts->SignalNames.AddObject(newCopy, AsObject(item));
+    if (CountSignalName(sts, newCopy) > 1) {
+        Recheck(sts->SignalNames, newCopy, item);
+    }
+    return true;
+}
+
+int CountSignalName(const TKS_Sts* sts, std::string_view name) {
+    if (sts == nullptr) {
+        return 0;
+    }
+    const auto [first, end] = EntriesOf(sts->SignalNames, name);
+    return end - first;
+}
+
+void RegisterTempFile(TKS_Sts* sts, std::string_view fileName) {
+    if (sts != nullptr) {
+        // The record deletes native paths.
+        sts->TempFiles.Add(ResolveStoredPath(fileName));
+    }
+}
+
+std::optional<std::string> SaveToTempFile(TKS_Sts* sts, const std::vector<std::string>& lines,
+                                          std::string_view referenceFile, std::string_view prefix) {
+    const std::string dir = ParentDirectory(referenceFile);
+    // Without a folder the file would land in the current folder, which means nothing here.
+    if (sts == nullptr || dir.empty()) {
+        return std::nullopt;
+    }
+    const auto name = CreateUniqueFile(ResolveStoredPath(dir), prefix);
+    if (!name) {
+        return std::nullopt;
+    }
+    // Registered at once, so that even the empty file of a failed write goes with the record.
+    RegisterTempFile(sts, *name);
+    if (!SaveStringsAsking(lines, *name)) {
+        return std::nullopt;
+    }
+    return name;
+}
+
+void ReleaseTempFile(TKS_Sts* sts, std::string_view fileName, bool keep) {
+    const std::string native = ResolveStoredPath(fileName);
+    if (!keep) {
+        (void)RemoveFile(native);
+    }
+    if (sts == nullptr) {
+        return;
+    }
+    const int at = sts->TempFiles.IndexOf(native);
+    if (at >= 0) {
+        sts->TempFiles.Delete(at);
+    }
+}
+
+} // namespace ds

@@ -1,0 +1,69 @@
+#pragma once
+// Operations on the name registries of a status record (symbol, event and signal names and
+// event-name assignments), which keep a clash showing on every item that holds the name until
+// one of them is renamed, and on the record's temporary files, deleted with the record.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+struct TKS_Sts;
+
+// An item that holds a registered event or signal name. The items of higher levels implement
+// it; the registry only asks a holder to check itself again when a clash on its name appears
+// or disappears. The lists do not own their holders; a holder renames its names to "" before
+// it goes away.
+class INameHolder {
+public:
+    virtual ~INameHolder();
+    // Runs the holder's full check again, so that its duplicate-name error is set or cleared.
+    virtual void RecheckName() = 0;
+};
+
+// Every operation does nothing without a record (counts give 0).
+
+// Empties SymbolNames, SymbolNamesCS, EventNames, NameAssignments and SignalNames.
+void ClearStatusNameLists(TKS_Sts* sts);
+
+// Removes one entry of oldName (when present) and adds newName (when not empty).
+bool ReplaceSymbolName(TKS_Sts* sts, std::string_view oldName, std::string_view newName);
+// The same on the case-sensitive list.
+bool ReplaceSymbolNameCS(TKS_Sts* sts, std::string_view oldName, std::string_view newName);
+// Entries of the name in SymbolNames, compared ignoring case.
+[[nodiscard]] int CountSymbolName(const TKS_Sts* sts, std::string_view name);
+
+// Moves the holder from oldName to newName and rechecks the other holders of both names when
+// either had or gets a clash. Renaming to the name it holds changes nothing.
+bool RenameEventName(TKS_Sts* sts, INameHolder* item, std::string_view oldName,
+                     std::string_view newName);
+// Gives the holder the assignment "name=value", replacing its previous one; with value or name
+// empty its assignment is removed and the holders of the event name value are rechecked.
+void SetEventNameAssignment(TKS_Sts* sts, INameHolder* item, std::string_view value,
+                            std::string_view name);
+// Holders of the event name; holders assigned the same name count once together.
+[[nodiscard]] int CountEventName(const TKS_Sts* sts, std::string_view name);
+// Distinct values assigned to the name (both compared case-sensitively); above 1 is a conflict.
+[[nodiscard]] int CountEventNameAssignments(const TKS_Sts* sts, std::string_view name);
+
+// As RenameEventName with plain counting; each name is rechecked on its own.
+bool RenameSignalName(TKS_Sts* sts, INameHolder* item, std::string_view oldName,
+                      std::string_view newName);
+[[nodiscard]] int CountSignalName(const TKS_Sts* sts, std::string_view name);
+
+// Adds a file (a stored or native name) to delete with the record; a name already there is
+// ignored.
+void RegisterTempFile(TKS_Sts* sts, std::string_view fileName);
+// Writes the lines into a new unique file beside referenceFile whose name starts with prefix,
+// and registers it. The file's native name, or nullopt when no file could be made (also for a
+// reference without a folder) or the write failed.
+[[nodiscard]] std::optional<std::string> SaveToTempFile(TKS_Sts* sts,
+                                                        const std::vector<std::string>& lines,
+                                                        std::string_view referenceFile,
+                                                        std::string_view prefix);
+// Deletes the file unless keep, and forgets it.
+void ReleaseTempFile(TKS_Sts* sts, std::string_view fileName, bool keep);
+
+} // namespace ds

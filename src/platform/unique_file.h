@@ -1,0 +1,16 @@
+#pragma once
+// New files with names nobody else has: the system's temporary files beside the files they
+// stand in for.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ds {
+
+// Creates an empty file "PREFIXxxxxxx.tmp" with a fresh name in a native folder and returns its
+// path, or nullopt when none can be made. Only the owner may read and write it.
+[[nodiscard]] std::optional<std::string> CreateUniqueFile(std::string_view nativeDir,
+                                                          std::string_view prefix);
+
+} // namespace ds

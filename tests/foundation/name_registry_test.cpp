@@ -1,0 +1,154 @@
+#include "foundation/name_registry.h"
+
+#include "foundation/ks_sts.h"
+#include "platform/file_system.h"
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ds {
+namespace {
+
+class THolder final : public INameHolder {
+public:
+    void RecheckName() override { ++rechecks; }
+    int rechecks = 0;
+};
+
+TEST(NameRegistry, RenamingAwayFromAClashRechecksTheOtherHolder) {
+    const auto sts = NewStatusRecord();
+    TKS_Sts* reg = sts.get();
+    THolder first;
+    THolder second;
+    RenameEventName(reg, &first, "", "OnTick");
+    EXPECT_EQ(first.rechecks, 0);
+    RenameEventName(reg, &second, "", "ontick");
+    EXPECT_EQ(CountEventName(reg, "OnTick"), 2);
+    EXPECT_EQ(first.rechecks, 1); // the clash appeared
+    EXPECT_EQ(second.rechecks, 0);
+    RenameEventName(reg, &second, "ontick", "OnEnd");
+    EXPECT_EQ(CountEventName(reg, "OnTick"), 1);
+    EXPECT_EQ(first.rechecks, 2); // the clash disappeared
+    EXPECT_EQ(second.rechecks, 0);
+}
+
+TEST(NameRegistry, RenamingToTheHeldNameChangesNothing) {
+    const auto sts = NewStatusRecord();
+    TKS_Sts* reg = sts.get();
+    THolder a;
+    THolder b;
+    RenameEventName(reg, &a, "", "OnEnd");
+    RenameEventName(reg, &b, "", "OnEnd");
+    a.rechecks = 0;
+    RenameEventName(reg, &b, "", "ONEND");
+    EXPECT_EQ(reg->EventNames.Count(), 2);
+    EXPECT_EQ(a.rechecks, 0);
+}
+
+TEST(NameRegistry, AssignmentsCountOncePerAssignedName) {
+    const auto sts = NewStatusRecord();
+    TKS_Sts* reg = sts.get();
+    THolder a;
+    THolder b;
+    RenameEventName(reg, &a, "", "Ev");
+    RenameEventName(reg, &b, "", "Ev");
+    SetEventNameAssignment(reg, &a, "Ev", "Shared");
+    SetEventNameAssignment(reg, &b, "Ev", "SHARED");
+    EXPECT_EQ(CountEventName(reg, "Ev"), 1);
+    SetEventNameAssignment(reg, &b, "Ev", "Other");
+    EXPECT_EQ(CountEventName(reg, "Ev"), 2);
+    EXPECT_EQ(reg->NameAssignments.Count(), 2);
+
+    a.rechecks = b.rechecks = 0;
+    SetEventNameAssignment(reg, &b, "", "Other");
+    EXPECT_EQ(reg->NameAssignments.Count(), 1);
+    EXPECT_EQ(CountEventName(reg, "Ev"), 2);
+    SetEventNameAssignment(reg, &a, "Ev", "");
+    EXPECT_EQ(a.rechecks, 1); // the holders of "Ev" check themselves again
+    EXPECT_EQ(b.rechecks, 1);
+}
+
+TEST(NameRegistry, ConflictingAssignmentsOfOneName) {
+    struct Row {
+        const char* name;
+        const char* value1;
+        const char* value2;
+        int expected;
+    };
+    const Row rows[] = {
+        {"different_values", "A", "B", 2},
+        {"same_values", "A", "A", 1},
+        {"values_differ_in_case", "A", "a", 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto sts = NewStatusRecord();
+        TKS_Sts* reg = sts.get();
+        THolder x;
+        THolder y;
+        SetEventNameAssignment(reg, &x, row.value1, "Name");
+        SetEventNameAssignment(reg, &y, row.value2, "Name");
+        EXPECT_EQ(CountEventNameAssignments(reg, "Name"), row.expected);
+        EXPECT_EQ(CountEventNameAssignments(reg, "NAME"), 0);
+    }
+}
+
+TEST(NameRegistry, SymbolAndSignalNamesKeepDuplicates) {
+    const auto sts = NewStatusRecord();
+    TKS_Sts* reg = sts.get();
+    ReplaceSymbolName(reg, "", "Bit1");
+    ReplaceSymbolName(reg, "", "BIT1");
+    EXPECT_EQ(CountSymbolName(reg, "bit1"), 2);
+    ReplaceSymbolName(reg, "bit1", "");
+    EXPECT_EQ(CountSymbolName(reg, "Bit1"), 1);
+    ReplaceSymbolNameCS(reg, "", "Bit1");
+    ReplaceSymbolNameCS(reg, "", "BIT1");
+    ReplaceSymbolNameCS(reg, "bit1", "x");
+    EXPECT_EQ(reg->SymbolNamesCS.Count(), 3);
+
+    THolder p;
+    THolder q;
+    RenameSignalName(reg, &p, "", "Sig");
+    RenameSignalName(reg, &q, "", "SIG");
+    EXPECT_EQ(p.rechecks, 1);
+    RenameSignalName(reg, &q, "SIG", "Other");
+    EXPECT_EQ(p.rechecks, 2);
+    EXPECT_EQ(CountSignalName(reg, "sig"), 1);
+    ClearStatusNameLists(reg);
+    EXPECT_EQ(reg->SignalNames.Count() + reg->SymbolNames.Count(), 0);
+}
+
+TEST(NameRegistry, TemporaryFilesAreDeletedWithTheirStatusRecord) {
+    test::TTestFolder dir;
+    const std::string reference = dir.Path() + "\\Code\\Main.c";
+    MakeDirectories(dir.File("Code"));
+    dir.Write("registered.txt", "r");
+    dir.Write("kept.txt", "k");
+    std::string made;
+    {
+        auto sts = NewStatusRecord();
+        TKS_Sts* reg = sts.get();
+        const auto name = SaveToTempFile(reg, {"line"}, reference, "ks");
+        ASSERT_TRUE(name.has_value());
+        made = *name;
+        EXPECT_EQ(ReadFileBytes(made), "line\n");
+        EXPECT_EQ(made.rfind(dir.File("Code/ks"), 0), 0u);
+        RegisterTempFile(reg, dir.File("registered.txt"));
+        RegisterTempFile(reg, dir.File("REGISTERED.TXT"));
+        RegisterTempFile(reg, dir.File("gone.txt"));
+        RegisterTempFile(reg, dir.File("kept.txt"));
+        ReleaseTempFile(reg, dir.File("kept.txt"), true);
+        EXPECT_EQ(reg->TempFiles.Count(), 3);
+        EXPECT_FALSE(SaveToTempFile(reg, {"x"}, "NoFolder.c", "ks").has_value());
+        EXPECT_FALSE(SaveToTempFile(nullptr, {"x"}, reference, "ks").has_value());
+        EXPECT_EQ(CountEventName(nullptr, "x"), 0);
+    }
+    EXPECT_FALSE(FileExists(made));
+    EXPECT_FALSE(FileExists(dir.File("registered.txt")));
+    EXPECT_TRUE(FileExists(dir.File("kept.txt")));
+}
+
+} // namespace
+} // namespace ds
