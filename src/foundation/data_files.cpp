@@ -3,6 +3,7 @@
 #include "foundation/ascii.h"
 #include "foundation/data_roots.h"
 #include "foundation/message_box.h"
+#include "foundation/multi_pak.h"
 #include "foundation/path_utils.h"
 #include "foundation/sectioned_text.h"
 #include "platform/clock.h"
@@ -390,8 +391,9 @@ static std::unique_ptr<TDataFiles>& DataFilesSlot() noexcept {
 TDataFiles& DataFiles() {
     std::unique_ptr<TDataFiles>& slot = DataFilesSlot();
     if (!slot) {
-        // TODO: register the packages of both roots once the package set exists.
-        slot = std::make_unique<TDataFiles>(UserDataRoot(), InstallRoot(), nullptr);
+        // Packages added to the data trees later are not seen until the layer is made anew.
+        slot = std::make_unique<TDataFiles>(UserDataRoot(), InstallRoot(),
+                                            CreatePackageSet(UserDataRoot(), InstallRoot()));
     }
     return *slot;
 }

@@ -1,6 +1,7 @@
 #include "foundation/data_files.h"
 
 #include "foundation/data_roots.h"
+#include "foundation/file_pak.h"
 #include "foundation/headless_responder.h"
 #include "foundation/message_box.h"
 #include "platform/file_date.h"
@@ -336,6 +337,41 @@ TEST(DataFiles, MoveAsksWhileTheTargetCannotBeWritten) {
                   "\". Please check, if the target file is not used by another "
                   "application.\r\nRepeat the operation?");
     EXPECT_EQ(target.dir.Read("src.txt"), "s");
+}
+
+TEST(DataFiles, ProgramLayerServesPackagesOfBothRoots) {
+    test::TTestFolder dir;
+    const std::string install = dir.File("Install") + "/";
+    const std::string user = dir.File("Xdg/" + std::string(ProgramFolderName)) + "/";
+    const auto pack = [](const std::string& file, const char* entry, std::int32_t date,
+                         const char* text) {
+        TFilePak pak(file, false);
+        pak.AddStream(entry, text, date);
+    };
+    // Equal dates: the plain file.
+    dir.Write("Install/Config/KS.cfg", "install plain");
+    SetFileDate(install + "Config/KS.cfg", Day(2));
+    MakeDirectories(install + "Config");
+    pack(install + "Config/a.pak", "KS.cfg", Day(2), "install packed");
+    // Among packages the newest entry of a name, wherever it lies in the root.
+    MakeDirectories(user + "Config");
+    pack(user + "x.pak", "Config\\Other.cfg", Day(5), "newest");
+    pack(user + "Config/y.pak", "Other.cfg", Day(3), "older");
+    // The user root is searched first, even for an older packaged copy.
+    pack(user + "z.pak", "Beans\\B.bean", Day(1), "user packed");
+    dir.Write("Install/Beans/B.bean", "install plain");
+    SetFileDate(install + "Beans/B.bean", Day(9));
+
+    InitDataRoots({dir.File("Install"), dir.File("Xdg"), dir.File("Home")});
+    SetDataFiles(nullptr);
+    ASSERT_EQ(DataFiles().UserRoot(), user);
+    EXPECT_EQ(DataFiles().LoadDataFile("config\\ks.cfg"),
+              std::vector<std::string>{"install plain"});
+    EXPECT_EQ(DataFiles().LoadDataFile("Config\\other.CFG"), std::vector<std::string>{"newest"});
+    EXPECT_EQ(DataFiles().LoadDataFile("Beans\\B.bean"), std::vector<std::string>{"user packed"});
+    EXPECT_EQ(DataFiles().DataFileAge("Config\\Other.cfg"), Day(5));
+    FreePackageSet();
+    DoneDataRoots();
 }
 
 TEST(DataFiles, ProgramLayerFollowsTheDataRoots) {
