@@ -1,0 +1,91 @@
+#pragma once
+// Records of one template run: its parameter object (what to read, where the output goes), the
+// files and subroutines being expanded, the extra files a template creates and the positions of
+// method bodies in generated modules.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ds {
+
+class ITemplateComponent;
+
+using TTextLines = std::vector<std::string>;
+
+// An extra file created by a template. Kinds 2 and 5 get their lines from their creator; the
+// others start with an empty list.
+struct TExtraFile {
+    int kind = 0;
+    TTextLines lines;
+    bool hasLines = true;
+    // Name of the temporary file the lines went to, when the run handed them over that way.
+    std::string tempFileName;
+};
+
+struct TExtraFileEntry {
+    std::string name;
+    std::unique_ptr<TExtraFile> file; // nullptr once handed over or released
+};
+
+// Where a method or event body lies in a generated module.
+struct TMethodPos {
+    int methodType = 0; // 0 "method", 1 "internal_method", 2 "inherited_event"
+    int moduleType = 0; // 0 "Header" ... 11 "TextDoc"
+    std::int32_t lineBeg = 0;
+    std::int32_t lineEnd = 0;
+};
+
+// One template run: the caller owns it and the lists it points to.
+struct TMacroProcParam {
+    std::string sourceName;                  // data-file name of the template, or its display name
+    std::string groupText;                   // Errors window group of the run's messages
+    const TTextLines* sourceLines = nullptr; // the template text; when set no file is read
+    TTextLines* destination = nullptr;       // default output section; required
+    // Further output sections by name (interface, implementation...), filled by their directives.
+    std::vector<std::pair<std::string, TTextLines*>> sections;
+    std::vector<TExtraFileEntry>* extraFiles = nullptr;
+    std::vector<std::pair<std::string, std::size_t>>* timeStampLines = nullptr;
+    std::vector<std::pair<std::string, TMethodPos>>* methodPositions = nullptr;
+    TTextLines* generatedConsts = nullptr;
+    TTextLines* obsoleteConsts = nullptr;
+    int extraFileMode = 0; // 0..3: what the run does with extra files at its end
+    ITemplateComponent* component = nullptr;
+    bool discardOutput = false; // text lines outside sections are thrown away
+};
+
+// The record of one file or subroutine being expanded; records chain to the including file.
+struct TFileInfo {
+    std::string name;       // shown in messages
+    std::string secondName; // written into the "%included" marker
+    std::string paramText;  // the including directive from its first "(" on
+    std::int32_t condLevelAtEntry = 0;
+    std::int32_t firstLineOffset = 0; // turns a work-line index into a line number of the file
+    std::int32_t firstIndex = 0;
+    std::int32_t lastIndex = 0;
+    std::int32_t lineCount = 0;
+    std::array<std::string, 9> paramNames;
+    std::array<std::string, 9> paramValues;
+    std::unique_ptr<TFileInfo> parent;
+    std::int32_t runField = -1;
+    std::int32_t subroutineIndent = 0;
+
+    void SetName(std::string n) {
+        secondName = n;
+        name = std::move(n);
+    }
+};
+
+// A subroutine recorded by a template.
+struct TSubRoutine {
+    int compareIndex = -1; // -1 while recorded the first time
+    std::string fileName;
+    int startLine = 0;
+    TTextLines lines;
+    std::array<std::string, 9> paramNames;
+};
+
+} // namespace ds

@@ -1,0 +1,60 @@
+#pragma once
+// Texts as the template language carries them: packed lists (code 1, items separated by code 3,
+// code 2; items may nest), numbers written back into symbol values, and small scanning helpers
+// shared by the macro processor's units.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+inline constexpr char PackOpen = '\x01';
+inline constexpr char PackClose = '\x02';
+inline constexpr char PackSep = '\x03';
+
+// Begins with code 1 and ends with code 2 (at least two characters).
+[[nodiscard]] bool MpIsPackedList(std::string_view text) noexcept;
+// Items at the outer level; 0 for a text shorter than three characters or not packed.
+[[nodiscard]] int MpPackedItemCount(std::string_view text) noexcept;
+// 1-based position of the code 3 or final code 2 that ends the item beginning at pos (nesting
+// counted); 0 when there is none.
+[[nodiscard]] std::size_t MpPackedItemEnd(std::string_view text, std::size_t pos) noexcept;
+// 1-based position of the code 1 or 3 that opens the item ending at pos; 0 when there is none.
+[[nodiscard]] std::size_t MpPackedItemStart(std::string_view text, std::size_t pos) noexcept;
+// The item of that zero-based index; empty when there is none.
+[[nodiscard]] std::string MpGetPackedItem(std::string_view text, int index);
+// Zero-based index of the first item equal to the text (case counts); -1 when absent.
+[[nodiscard]] int MpIndexOfPackedItem(std::string_view text, std::string_view item);
+[[nodiscard]] std::vector<std::string> MpPackedItems(std::string_view text);
+
+// Display form of a packed list: the outer codes become "[" and "]", outer separators ",";
+// nested lists are formatted the same way. With lineBreaks, CR LF and two blanks follow a comma
+// once more than 128 characters have passed since the last break.
+[[nodiscard]] std::string FormatPackedListForDisplay(std::string text, bool lineBreaks);
+
+// A number as symbols carry it: "-" and the text of -x when negative, integral values without
+// decimals, values below 1e-12 in exponent notation, others rounded to 12 decimals with trailing
+// zeros and point removed.
+[[nodiscard]] std::string RealToMacroText(double x);
+// Every "%" doubled, so that the text passes in-line expansion unchanged.
+[[nodiscard]] std::string DoublePercentSigns(std::string_view text);
+
+// A 64-bit integer: leading blanks and a sign allowed; decimal, or hexadecimal after "$" or "0x".
+[[nodiscard]] std::optional<std::int64_t> MpParseInt(std::string_view text) noexcept;
+// A real number with "." as decimal separator; nothing may follow.
+[[nodiscard]] std::optional<double> MpParseReal(std::string_view text) noexcept;
+
+[[nodiscard]] constexpr bool MpIsDigit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
+[[nodiscard]] constexpr bool MpIsLetter(char c) noexcept {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+[[nodiscard]] constexpr bool MpIsQuote(char c) noexcept {
+    return c == '"' || c == '\'' || c == '`';
+}
+
+} // namespace ds

@@ -1,0 +1,50 @@
+#pragma once
+// A table of template symbols: entries "NAME=VALUE", or the bare NAME of a symbol without a
+// value. Sorted tables order whole entries with the one ASCII case-folding comparator, which is
+// what makes the bisection and prefix scan of symbol lookup work ("=" sorts before "_" and digits
+// before "=").
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+// Owned by whoever keeps the symbols: the macro processor its global and temporary tables, a
+// bean its own list, which it attaches to the processor while its symbols are defined or used.
+class TSymbolList final {
+public:
+    TSymbolList() = default;
+
+    [[nodiscard]] bool Sorted() const noexcept { return m_sorted; }
+    // Turning sorting on sorts the entries again.
+    void SetSorted(bool sorted);
+
+    [[nodiscard]] int Count() const noexcept { return static_cast<int>(m_entries.size()); }
+    [[nodiscard]] const std::string& Entry(int index) const { return m_entries.at(index); }
+    // The part before the first "=" (the whole entry when there is none).
+    [[nodiscard]] std::string_view Name(int index) const;
+    // Everything after the first "="; empty for a bare name.
+    [[nodiscard]] std::string_view Value(int index) const;
+
+    // Bisection over whole entries ignoring case (sorted tables only): true when an entry equals
+    // the text; index is then its position, otherwise the insertion point.
+    bool Find(std::string_view text, int& index) const;
+
+    // Sorted: inserts in order and refuses (returns false) an entry equal to an existing one
+    // ignoring case. Unsorted: appends.
+    [[nodiscard]] bool Add(std::string entry);
+    void Delete(int index);
+    // Rewrites an entry in place without re-sorting; callers switch sorting off around it.
+    void Put(int index, std::string entry);
+    void Clear() noexcept { m_entries.clear(); }
+
+private:
+    std::vector<std::string> m_entries;
+    bool m_sorted = true;
+};
+
+// "NAME=VALUE", or NAME alone for an empty value.
+[[nodiscard]] std::string MakeSymbolEntry(std::string_view name, std::string_view value);
+
+} // namespace ds

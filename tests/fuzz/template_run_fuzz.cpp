@@ -1,0 +1,39 @@
+// Runs arbitrary text as a template: directives, in-line macros, conditions and loops must
+// report problems and never crash or hang.
+
+#include "codegen/template/i_macro_owner.h"
+#include "codegen/template/macro_processor.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace ds;
+    std::vector<std::string> lines;
+    std::string current;
+    for (std::size_t i = 0; i < size && lines.size() < 200; ++i) {
+        const char c = static_cast<char>(data[i]);
+        if (c == '\n') {
+            lines.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    lines.push_back(current);
+    TNullMacroOwner owner;
+    TMacroProcessor mp(owner);
+    mp.DefineGlobal("S", "value");
+    mp.DefineGlobal("L", "\x01" "a\x03" "b\x02");
+    mp.DefineGlobal("Self", "%Self");
+    mp.AddToGlobalList("G", "x");
+    std::vector<std::string> out;
+    TMacroProcParam param;
+    param.sourceName = "Fuzz.drv";
+    param.sourceLines = &lines;
+    param.destination = &out;
+    mp.ProcessDriverFile(param);
+    return 0;
+}
