@@ -1,5 +1,8 @@
 #include "foundation/number_conv.h"
 
+#include "foundation/text_utils.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -279,6 +282,363 @@ std::string FloatToFieldText(TExtended x) {
         return ScientificFieldText(x);
     }
     return FloatToFixedText(12, x);
+}
+
+// ---- Integer parsing and radixes.
+
+static int RadixValue(TIntgBase base) {
+    switch (base) {
+    case TIntgBase::radix2:
+        return 2;
+    case TIntgBase::radix8:
+        return 8;
+    case TIntgBase::radix10:
+        return 10;
+    case TIntgBase::radix16:
+        return 16;
+    }
+    throw std::runtime_error("Unknown base");
+}
+
+static int DigitOfRadix(char c, int radix) {
+    const int d = HexValue(c);
+    if (d < 0 || d >= radix || (radix != 16 && !IsDigit(c))) {
+        return -1;
+    }
+    return d;
+}
+
+std::int64_t StrToIntBase(std::string_view text, TIntgBase base) {
+    const int radix = RadixValue(base);
+    if (text.empty()) {
+        throw std::runtime_error("Unknown Text");
+    }
+    const bool negative = text[0] == '-';
+    if (negative) {
+        text.remove_prefix(1);
+    }
+    constexpr std::uint64_t TooBig = std::uint64_t{1} << 60;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        const int d = DigitOfRadix(c, radix);
+        if (d < 0) {
+            throw std::runtime_error("Unknown char");
+        }
+        if (value >= TooBig) {
+            throw std::runtime_error("Number too big");
+        }
+        value = value * static_cast<std::uint64_t>(radix) + static_cast<std::uint64_t>(d);
+    }
+    if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        throw std::runtime_error("Integer overflow");
+    }
+    const auto signedValue = static_cast<std::int64_t>(value);
+    return negative ? -signedValue : signedValue;
+}
+
+std::int64_t BinToInt64(std::string_view text) noexcept {
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c != '0' && c != '1') {
+            break;
+        }
+        value = (value << 1) | static_cast<std::uint64_t>(c - '0');
+    }
+    return static_cast<std::int64_t>(value);
+}
+
+std::int64_t HexToInt64(std::string_view text) {
+    if (text.empty()) {
+        throw std::runtime_error("Error in value");
+    }
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        const int d = HexValue(c);
+        if (d < 0) {
+            break;
+        }
+        value = (value << 4) | static_cast<std::uint64_t>(d);
+    }
+    return static_cast<std::int64_t>(value);
+}
+
+std::int64_t HexToInt64Def(std::string_view text, std::int64_t def) noexcept {
+    return text.empty() ? def : HexToInt64(text);
+}
+
+std::int32_t HexToIntChecked(std::string_view text) {
+    return HexToInt(text);
+}
+
+std::int32_t ReadDecimalAt(std::string_view text, int& pos) {
+    auto i = static_cast<std::size_t>(std::max(pos, 1) - 1);
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
+        ++i;
+    }
+    if (i >= text.size() || !IsDigit(text[i])) {
+        throw std::runtime_error("Number not found");
+    }
+    std::int64_t value = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > std::numeric_limits<std::int32_t>::max()) {
+            throw std::runtime_error("Number too big");
+        }
+    }
+    pos = static_cast<int>(i) + 1;
+    return static_cast<std::int32_t>(value);
+}
+
+std::uint64_t LowBitsMask(int n) noexcept {
+    if (n <= 0) {
+        return 0;
+    }
+    if (n >= 64) {
+        return ~std::uint64_t{0};
+    }
+    return (std::uint64_t{1} << n) - 1;
+}
+
+// ---- Integer texts.
+
+char HexDigitChar(int digit) noexcept {
+    return "0123456789ABCDEF"[digit & 15];
+}
+
+static std::string HexDigits(std::uint64_t value, int digits) {
+    std::string text(static_cast<std::size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, value >>= 4) {
+        text[static_cast<std::size_t>(i)] = HexDigitChar(static_cast<int>(value & 15));
+    }
+    return text;
+}
+
+std::string ByteToHex(std::uint8_t value) {
+    return HexDigits(value, 2);
+}
+std::string WordToHex(std::uint32_t value) {
+    return HexDigits(value & 0xFFFF, 4);
+}
+std::string LongToHex(std::uint32_t value) {
+    return HexDigits(value, 8);
+}
+std::string Int64ToHex(std::int64_t value) {
+    return HexDigits(static_cast<std::uint64_t>(value), 16);
+}
+
+std::string Int24ToHex(std::int64_t value) {
+    if (value < 0 || value > 0xFFFFFF) {
+        throw std::runtime_error("Range check error");
+    }
+    return HexDigits(static_cast<std::uint64_t>(value), 6);
+}
+
+std::string Int64ToBinText(std::int64_t value) {
+    auto bits = static_cast<std::uint64_t>(value);
+    std::string text;
+    while (bits != 0) {
+        text.insert(text.begin(), static_cast<char>('0' + (bits & 1)));
+        bits >>= 1;
+    }
+    if (text.size() < 8) {
+        text.insert(0, 8 - text.size(), '0');
+    }
+    return text;
+}
+
+std::string FloatToIntText(TExtended x) {
+    if (!std::isfinite(x)) {
+        return SpecialFloatText(x);
+    }
+    if (x <= 9223372036854775807.0L) {
+        return ToCharsText(RoundHalfEven(x), std::chars_format::fixed, 0);
+    }
+    return BigFloatToIntText(x);
+}
+
+std::string BigFloatToIntText(TExtended x) {
+    if (!std::isfinite(x)) {
+        return SpecialFloatText(x);
+    }
+    if (x > 1e20L) {
+        std::string text = ToCharsText(x, std::chars_format::fixed, 0);
+        if (text.size() < 40) {
+            text.insert(0, 40 - text.size(), ' ');
+        }
+        return text;
+    }
+    return ToCharsText(std::trunc(x), std::chars_format::fixed, 0);
+}
+
+// ---- Dates.
+
+static bool IsLeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+static int DaysInMonth(int y, int m) {
+    static constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && IsLeapYear(y) ? 29 : Days[m - 1];
+}
+
+// Days from 1 January of year 1 to the given date (proleptic Gregorian calendar).
+static std::int64_t DaysFromCivil(int y, int m, int d) {
+    const std::int64_t py = y - 1;
+    std::int64_t days = py * 365 + py / 4 - py / 100 + py / 400;
+    for (int i = 1; i < m; ++i) {
+        days += DaysInMonth(y, i);
+    }
+    return days + d - 1;
+}
+
+static std::optional<int> DatePart(std::string_view part, std::size_t maxDigits) {
+    if (part.empty() || part.size() > maxDigits) {
+        return std::nullopt;
+    }
+    int value = 0;
+    const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+    if (ec != std::errc() || end != part.data() + part.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+TDateTime StrToDateDMY(std::string_view text) {
+    text = TrimText(text);
+    const std::size_t p1 = text.find('.');
+    const std::size_t p2 = p1 == std::string_view::npos ? p1 : text.find('.', p1 + 1);
+    if (p2 == std::string_view::npos) {
+        return -1;
+    }
+    const auto day = DatePart(text.substr(0, p1), 2);
+    const auto month = DatePart(text.substr(p1 + 1, p2 - p1 - 1), 2);
+    const std::string_view yearText = text.substr(p2 + 1);
+    auto year = DatePart(yearText, 4);
+    if (!day || !month || !year) {
+        return -1;
+    }
+    if (yearText.size() <= 2) {
+        *year += *year < 50 ? 2000 : 1900;
+    }
+    if (*year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(*year, *month)) {
+        return -1;
+    }
+    constexpr std::int64_t Epoch = 693593; // days from 1 January 1 to 30 December 1899
+    return static_cast<TDateTime>(DaysFromCivil(*year, *month, *day) - Epoch);
+}
+
+// ---- Float texts.
+
+static bool IsWhole(TExtended x) {
+    return x == std::trunc(x);
+}
+
+static std::string WholeText(TExtended x) {
+    return ToCharsText(x, std::chars_format::fixed, 0);
+}
+
+static std::string TrimDecimals(std::string text) {
+    if (text.find('.') == std::string::npos) {
+        return text;
+    }
+    while (text.back() == '0') {
+        text.pop_back();
+    }
+    if (text.back() == '.') {
+        text.pop_back();
+    }
+    return text;
+}
+
+static std::string TrimmedScientific(TExtended x) {
+    return std::string(TrimText(ScientificFieldText(x)));
+}
+
+std::string FloatToValueText(TExtended x) {
+    std::string text = FloatToFieldText(x);
+    if (!text.empty() && text[0] == ' ') {
+        text.erase(0, 1);
+    }
+    return text;
+}
+
+std::string FloatToText12Trim(TExtended x) {
+    if (!std::isfinite(x)) {
+        return SpecialFloatText(x);
+    }
+    if (x < 0) {
+        return "-" + FloatToText12Trim(-x);
+    }
+    if (IsWhole(x)) {
+        return WholeText(x);
+    }
+    if (x < 1e-12L) {
+        return TrimmedScientific(x);
+    }
+    return TrimDecimals(FloatToFixedText(12, x));
+}
+
+std::string FloatToText12TrimMin1(TExtended x) {
+    if (!std::isfinite(x)) {
+        return SpecialFloatText(x);
+    }
+    if (x < 0) {
+        return "-" + FloatToText12TrimMin1(-x);
+    }
+    if (x < 1e-12L) {
+        return TrimmedScientific(x);
+    }
+    std::string text = TrimDecimals(FloatToFixedText(12, x));
+    if (text.find('.') == std::string::npos) {
+        text += ".0";
+    }
+    return text;
+}
+
+// Whole values without decimals, others rounded to the decimals, trimmed when asked.
+static std::string DecimalsText(TExtended x, int decimals, bool trim) {
+    if (!std::isfinite(x)) {
+        return SpecialFloatText(x);
+    }
+    if (IsWhole(x)) {
+        return WholeText(x);
+    }
+    std::string text = FloatToFixedText(decimals, x);
+    return trim ? TrimDecimals(std::move(text)) : text;
+}
+
+std::string FloatToText3(TExtended x) {
+    return DecimalsText(x, 3, false);
+}
+std::string FloatToText2Trim(TExtended x) {
+    return DecimalsText(x, 2, true);
+}
+std::string FloatToText3Trim(TExtended x) {
+    return DecimalsText(x, 3, true);
+}
+
+std::string FloatToText3TrimMin1(TExtended x) {
+    if (std::isfinite(x) && IsWhole(x)) {
+        return FloatToFixedText(1, x);
+    }
+    return DecimalsText(x, 3, true);
+}
+
+std::string FloatToText6Trim(TExtended x) {
+    if (x >= 1e9L) {
+        return FloatToFixedText(6, x);
+    }
+    return DecimalsText(x, 6, true);
+}
+
+std::string FloatToText6TrimE7(TExtended x) {
+    if (x >= 1e7L) {
+        return FloatToFixedText(6, x);
+    }
+    if (std::isfinite(x) && IsWhole(x)) {
+        return FloatToFixedText(1, x);
+    }
+    return DecimalsText(x, 6, true);
 }
 
 } // namespace ds

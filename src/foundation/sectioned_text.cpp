@@ -2,6 +2,7 @@
 
 #include "foundation/ascii.h"
 #include "foundation/number_conv.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
 #include <cassert>
@@ -57,17 +58,6 @@ bool SkipToContent(const TLines& lines, int& cursor, bool skipEmpty) {
 bool LineHasField(std::string_view line, std::string_view name) {
     return line.size() > name.size() && line.substr(0, name.size()) == name &&
            line[name.size()] == '=';
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!s.empty() && isBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && isBlank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
 }
 
 // The value text of the field the cursor stands on, after FindField succeeded.
@@ -375,7 +365,7 @@ bool ReadBoolField(const TLines& lines, int& cursor, std::string_view name, bool
         return def;
     }
     const std::string_view value = ValueAt(lines, cursor, name);
-    const std::string_view text = name.empty() ? value : TrimBlanks(value);
+    const std::string_view text = name.empty() ? value : TrimText(value);
     const bool yes = SameText(text, "YES") || text == "1";
     const bool no = SameText(text, "NO") || text == "0";
     if (!yes && !no) {
@@ -441,7 +431,7 @@ std::vector<std::string_view> RectParts(std::string_view inner) {
         const std::size_t bar = inner.find('|', start);
         const std::string_view field = inner.substr(
             start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
-        if (TrimBlanks(field).empty()) {
+        if (TrimText(field).empty()) {
             parts.push_back({});
         }
         std::size_t i = 0;

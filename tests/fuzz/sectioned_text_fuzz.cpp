@@ -1,6 +1,8 @@
 // Drives the sectioned-text readers and the packed-list functions over arbitrary file bytes. The
 // first line of the input names the fields to look for; the rest is the text.
 
+#include "foundation/english_string_list.h"
+#include "foundation/number_conv.h"
 #include "foundation/packed_list.h"
 #include "foundation/sectioned_text.h"
 
@@ -63,6 +65,28 @@ void ExercisePackedList(std::string_view bytes) {
     (void)ds::IndexOfPackedItem(list, "a");
 }
 
+// The number parsers that loaders call on values taken from files.
+void ExerciseNumbers(std::string_view bytes) {
+    const std::string_view value = bytes.substr(0, 64);
+    (void)ds::TryStrToInt64(value);
+    (void)ds::BinToInt64(value);
+    (void)ds::StrToDateDMY(value);
+    (void)ds::HexToInt64Def(value, 0);
+    if (const auto x = ds::TryStrToFloat(value)) {
+        (void)ds::FloatToFieldText(*x);
+        (void)ds::FloatToText6TrimE7(*x);
+        (void)ds::FloatToIntText(*x);
+    }
+    try {
+        (void)ds::StrToIntBase(value, ds::TIntgBase::radix16);
+    } catch (const std::runtime_error&) {
+    }
+    try {
+        (void)ds::LeadingNumberValue(value);
+    } catch (const std::runtime_error&) {
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -73,5 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadEverything(text, "");
     CheckTextRoundTrip(bytes);
     ExercisePackedList(bytes);
+    ExerciseNumbers(bytes);
     return 0;
 }

@@ -1,0 +1,85 @@
+#pragma once
+// Small text services shared across the system: trimming, quoting, the backslash escapes of
+// description texts, hexadecimal parsing, a line tokenizer and look-ups in name tables. Letter
+// case is folded for ASCII letters only. Character positions that callers pass around are
+// 1-based (0 means none).
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+// Without leading and trailing blanks and control characters (bytes up to 32).
+[[nodiscard]] std::string_view TrimText(std::string_view text) noexcept;
+
+// Splits a and b at the delimiter; true as soon as a token of a equals one of b (ignoring ASCII
+// case unless caseSensitive). Empty tokens take part.
+[[nodiscard]] bool TokenListsIntersect(std::string_view a, std::string_view b, char delimiter,
+                                       bool caseSensitive);
+
+// Every occurrence of find, left to right without overlap, case-sensitively; an empty find
+// replaces nothing. nothingReplaced tells whether the text came back unchanged.
+[[nodiscard]] std::string ReplaceAllText(std::string_view find, std::string_view replace,
+                                         std::string_view text, bool& nothingReplaced);
+
+// Clears lines and adds the tokens of text: delimiter characters separate, every character of
+// specials is a token of its own. A token starting with "//" ends the line; a token holding
+// "//" further in is dropped.
+void TokenizeLine(std::string_view text, std::string_view delimiters, std::string_view specials,
+                  std::vector<std::string>& lines);
+
+// "\n" gives CR LF, "\\" gives "\", "\x" gives x, a final "\" is dropped.
+[[nodiscard]] std::string UnescapeText(std::string_view text);
+// The same escapes, but "\n" ends a line added to lines (not cleared first); the last line is
+// added only when not empty.
+void UnescapeToLines(std::string_view text, std::vector<std::string>& lines);
+// Removes every "\n" pair; one blank takes its place between two characters that are neither
+// blank, tab, CR nor LF.
+[[nodiscard]] std::string StripNewlineEscapes(std::string_view text);
+
+// Hexadecimal digits in either case; empty gives 0. Throws "Unknown hex character" for another
+// character and "Integer overflow" above 2147483647.
+[[nodiscard]] std::int32_t HexToInt(std::string_view text);
+// HexToInt cut to its low 16 bits.
+[[nodiscard]] std::uint16_t HexToWord(std::string_view text);
+
+[[nodiscard]] std::string ReplaceCharsInSet(std::string_view text, std::string_view charSet,
+                                            char newChar);
+// Double quotes around the trimmed text.
+[[nodiscard]] std::string QuoteText(std::string_view text);
+// QuoteText when the text holds a blank, else the text unchanged.
+[[nodiscard]] std::string QuoteIfBlank(std::string_view text);
+// First index 0..high whose entry equals text exactly, letter case included; def when none.
+[[nodiscard]] int IndexOfStr(std::string_view text, std::span<const std::string_view> table,
+                             int high, int def);
+
+// First character in upper case (ASCII).
+[[nodiscard]] std::string UpCaseFirst(std::string_view text);
+// For a text of 3 or more characters starting with an upper-case and a lower-case letter, the
+// first letter lowered ("Port" -> "port", "PORT" and "Ab" stay).
+[[nodiscard]] std::string LowerCaseFirst(std::string_view text);
+[[nodiscard]] constexpr char LowerCaseChar(char c) noexcept {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+// Item n (from 1) of a ";"-separated text, trimmed when asked; empty when there are fewer.
+[[nodiscard]] std::string ExtractSemicolonItem(std::string_view text, int n, bool trim);
+// 1-based position of c in text (from start), 0 when absent.
+[[nodiscard]] int CharPos(char c, std::string_view text) noexcept;
+[[nodiscard]] int CharPosFrom(char c, std::string_view text, int start) noexcept;
+// The text after the first ": ", or the whole text.
+[[nodiscard]] std::string_view TextAfterColon(std::string_view text) noexcept;
+// The text before the first ": ", or empty.
+[[nodiscard]] std::string_view TextBeforeColon(std::string_view text) noexcept;
+// Removes every "&" that is not the last character ("&&" loses both).
+[[nodiscard]] std::string StripAmpersands(std::string_view caption);
+// "_" in front of a leading digit; every character but 0-9, A-Z, a-z becomes "_".
+[[nodiscard]] std::string MakeIdentifier(std::string_view text);
+// Case-sensitive search from line (0-based) and col (1-based) on; later lines from column 1. On
+// a hit line and col give its place.
+[[nodiscard]] bool FindTextInLines(const std::vector<std::string>& lines, std::string_view text,
+                                   int& line, int& col);
+
+} // namespace ds
