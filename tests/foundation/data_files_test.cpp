@@ -144,6 +144,18 @@ TEST(DataFiles, DatesKindsAndRootsOfAFile) {
     EXPECT_FALSE(files.DataFileExists(roots.install + "Beans\\Only.int"));
 }
 
+TEST(DataFiles, UnreadablePlainFileIsTriedFiveTimes) {
+    // A regular file that no one can read, whatever the rights of the test.
+    const std::string unreadable = "/proc/self/mem";
+    if (!FileExists(unreadable)) {
+        GTEST_SKIP() << "no unreadable regular file here";
+    }
+    TDataFiles files("/nonexistent/", "/nonexistent/", nullptr);
+    test::TScopedFakeClock clock;
+    EXPECT_FALSE(files.OpenDataStream(unreadable).has_value());
+    EXPECT_EQ(clock.Clock().Sleeps(), (std::vector<std::int64_t>{10, 10, 10, 10}));
+}
+
 TEST(DataFiles, ResolvesStoredNamesIgnoringCase) {
     TRoots roots;
     TDataFiles files = roots.Make();
