@@ -1,10 +1,9 @@
 #pragma once
 // Small declarations that many subsystems share: the four-valued selection of methods and events,
-// the parameter object of one macro-processor run, the holder of an event's implementation
-// lines, configured target languages, and the fixed name tables that give enumerated settings
-// their file texts. Lookups in the tables are exact, letter case included.
-
-#include "foundation/english_string_list.h"
+// the holder of an event's implementation lines, configured target languages, and the fixed name
+// tables that give enumerated settings their file texts. Lookups in the tables are exact, letter
+// case included. (The parameter object of a template run lives with the template language, in
+// codegen/template/macro_records.h.)
 
 #include <array>
 #include <cstdint>
@@ -14,8 +13,6 @@
 #include <vector>
 
 namespace ds {
-
-class TComp;
 
 // A method's or event's generation state: off or on, each either fixed (never/always) or free
 // (no/yes). The macro language reads and sets it through SelectionNames.
@@ -28,57 +25,6 @@ constexpr std::array<std::string_view, 4> SelectionNames = {"never", "no", "alwa
 [[nodiscard]] std::string_view SelectionText(TSelection selection) noexcept;
 // The selection of a method or event item: its value, fixed when read-only.
 [[nodiscard]] TSelection SelectionOf(bool value, bool readOnly) noexcept;
-
-// The parameter of one macro-processor run: created empty, filled by the caller, handed to the
-// run and destroyed by the caller. It owns none of the lists it points to; the processor keeps a
-// pointer to it for the run. How each list and flag is used belongs to the macro processor.
-struct TMacroProcParam {
-    // The template's data-file name ("Drivers\main.src"), read when sourceLines is not given.
-    std::string sourceName;
-    // The Errors window group of the run ("CPU", "KS project", ...).
-    std::string groupText;
-    // Manifest constants created so far in this generation, and those of the previous one not
-    // created again; created by the generator only when the status record asks for them.
-    TEnglishStringList* generatedConsts = nullptr;
-    TEnglishStringList* obsoleteConsts = nullptr;
-    // Template lines given instead of the file; the run expands a copy.
-    const std::vector<std::string>* sourceLines = nullptr;
-
-    // Output sections written by the template's section directives. destination is required:
-    // a run without it throws "Destination stringlist is nil".
-    std::vector<std::string>* initSection = nullptr;
-    std::vector<std::string>* initAsmSection = nullptr;
-    std::vector<std::string>* enableSection = nullptr;
-    std::vector<std::string>* interfaceSection = nullptr;
-    std::vector<std::string>* destination = nullptr;
-    std::vector<std::string>* assemblerSection = nullptr;
-    std::vector<std::string>* javaSection = nullptr;
-    std::vector<std::string>* eventInterfaceSection = nullptr;
-    std::vector<std::string>* eventImplementationSection = nullptr;
-    std::vector<std::string>* commentSection = nullptr;
-    std::vector<std::string>* linkerSection = nullptr;
-    std::vector<std::string>* makerSection = nullptr;
-    std::vector<std::string>* projectSection = nullptr;
-
-    // Lists whose entries carry objects of the macro processor (extra files, time-stamp line
-    // indexes, method positions, embedded code blocks).
-    TEnglishStringList* extraFiles = nullptr;
-    TEnglishStringList* timeStampLines = nullptr;
-    TEnglishStringList* methodPositions = nullptr;
-    TEnglishStringList* embedCodes = nullptr;
-
-    // The bean whose driver is expanded; nullptr for project-level templates.
-    TComp* component = nullptr;
-
-    // Small flags and counters that select the run's variant.
-    bool embedAllowed = false;
-    // 0..3: what the run does with its extra files at its end.
-    std::uint8_t extraFileMode = 0;
-    // Lines outside sections go to the processor's scratch output.
-    bool discardOutput = false;
-    // The kind of run (3 for the main module).
-    std::uint8_t runMode = 0;
-};
 
 // The implementation text of an event handler: two line lists, handed out by index.
 struct TEventImplement {

@@ -31,9 +31,6 @@ TEST(SharedTypes, FindsLanguageByExactDescription) {
     ASSERT_NE(FindLanguage(languages, "Assembler"), nullptr);
     EXPECT_EQ(FindLanguage(languages, "Assembler")->define, "LANG_ASM");
     EXPECT_EQ(FindLanguage(languages, "ansi c"), nullptr);
-    const TMacroProcParam param;
-    EXPECT_EQ(param.destination, nullptr);
-    EXPECT_EQ(param.component, nullptr);
 }
 
 } // namespace
