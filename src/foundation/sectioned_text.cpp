@@ -476,30 +476,24 @@ int ToInt(std::int64_t v) {
 
 } // namespace
 
-bool ReadRectField(const TLines& lines, int& cursor, std::string_view name, TRect& rect,
-                   TScreenSize screen) {
-    const std::string value = ReadStrField(lines, cursor, name, {});
-    if (value.size() < 11) {
-        return false;
-    }
-    const auto parts = RectParts(std::string_view(value).substr(1, value.size() - 2));
+// Clamps a stored rectangle so that a window saved on a larger or another screen comes back
+// where it can be seen and grabbed. 64-bit sums: a stored width near the 32-bit limit must not
+// wrap.
+static TRect ClampStoredRect(std::int64_t left, std::int64_t top, std::int64_t width,
+                             std::int64_t height, TScreenSize screen) {
     const std::int64_t w = screen.width;
     const std::int64_t h = screen.height;
-    // Clamp so that a window stored on a larger or another screen comes back where it can be
-    // seen and grabbed.
-    std::int64_t left = RectPart(parts, 0);
     if (left < 32 - w) {
         left = 0;
     } else if (left > w - 96) {
         left = w - 64;
     }
-    std::int64_t top = RectPart(parts, 1);
     if (top < 0) {
         top = 0;
     } else if (top > h - 32) {
         top = h - 64;
     }
-    std::int64_t right = left + RectPart(parts, 2);
+    std::int64_t right = left + width;
     if (right < left) {
         right = left + 256;
     } else if (right - left > 2 * w) {
@@ -509,13 +503,28 @@ bool ReadRectField(const TLines& lines, int& cursor, std::string_view name, TRec
         left += w;
         right += w;
     }
-    std::int64_t bottom = top + RectPart(parts, 3);
+    std::int64_t bottom = top + height;
     if (bottom < top) {
         bottom = top + 384;
     } else if (bottom - top > h) {
         bottom = top + h;
     }
-    rect = TRect{ToInt(left), ToInt(top), ToInt(right), ToInt(bottom)};
+    return TRect{ToInt(left), ToInt(top), ToInt(right), ToInt(bottom)};
+}
+
+bool ReadRectField(const TLines& lines, int& cursor, std::string_view name, TRect& rect,
+                   TScreenSize screen) {
+    const std::string value = ReadStrField(lines, cursor, name, {});
+    if (value.size() < 11) {
+        return false;
+    }
+    const auto parts = RectParts(std::string_view(value).substr(1, value.size() - 2));
+    // One part after the other, so the first bad part is the one reported.
+    const std::int64_t left = RectPart(parts, 0);
+    const std::int64_t top = RectPart(parts, 1);
+    const std::int64_t width = RectPart(parts, 2);
+    const std::int64_t height = RectPart(parts, 3);
+    rect = ClampStoredRect(left, top, width, height, screen);
     return true;
 }
 
