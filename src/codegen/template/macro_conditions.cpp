@@ -75,19 +75,17 @@ bool TMacroProcessor::EvalBoolExpression(std::string& line, std::size_t& pos, bo
     SkipBlanks(line, pos);
     bool result = false;
     if (pos < line.size() && line[pos] == '(') {
-        ++pos;
-        result = EvalBoolExpression(line, pos, skip);
-        SkipBlanks(line, pos);
-        if (pos < line.size() && line[pos] == ')') {
-            ++pos;
-            SkipBlanks(line, pos);
-        } else if (!skip) {
-            MacroError("right bracket not found in boolean expression");
-        }
+        result = ParenCondition(line, pos, skip);
     } else if (pos < line.size() && line[pos] == '!') {
-        // The negation covers the rest of this level, up to its closing parenthesis.
         ++pos;
-        result = !EvalBoolExpression(line, pos, skip);
+        SkipBlanks(line, pos);
+        if (pos < line.size() && line[pos] == '(') {
+            // "!(A) && B" negates the group alone.
+            result = !ParenCondition(line, pos, skip);
+        } else {
+            // "!A && B" negates the rest of this level, up to its closing parenthesis.
+            return !EvalBoolExpression(line, pos, skip);
+        }
     } else {
         result = EvalComparison(line, pos, skip);
     }
@@ -112,8 +110,25 @@ bool TMacroProcessor::EvalBoolExpression(std::string& line, std::size_t& pos, bo
         result = op == '&' ? (result && right) : (result || right);
         SkipBlanks(line, pos);
     }
-    if (pos < line.size() && line[pos] != ')' && !skip) {
-        MacroError("unexpected char in bool expresion:" + std::string(1, line[pos]));
+    if (pos < line.size() && line[pos] != ')') {
+        if (!skip) {
+            MacroError("unexpected char in bool expresion:" + std::string(1, line[pos]));
+        }
+        pos = line.size(); // the rest of the line cannot be read as a condition
+    }
+    return result;
+}
+
+// A condition in parentheses; pos stands on the "(".
+bool TMacroProcessor::ParenCondition(std::string& line, std::size_t& pos, bool skip) {
+    ++pos;
+    const bool result = EvalBoolExpression(line, pos, skip);
+    SkipBlanks(line, pos);
+    if (pos < line.size() && line[pos] == ')') {
+        ++pos;
+        SkipBlanks(line, pos);
+    } else if (!skip) {
+        MacroError("right bracket not found in boolean expression");
     }
     return result;
 }

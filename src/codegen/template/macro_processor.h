@@ -246,6 +246,7 @@ private:
     void ExpandColumnMark(std::string& s, std::size_t at,
                           std::vector<std::pair<std::size_t, int>>& marks);
 
+    bool ParenCondition(std::string& line, std::size_t& pos, bool skip);
     std::string ExprLevel(std::string_view line, std::size_t& pos, int level, TExprState& st);
     std::string ExprPrimary(std::string_view line, std::size_t& pos, TExprState& st);
     TCondOperand DefinedOperand(std::string& line, std::size_t& pos, bool skip, bool negate);

@@ -15,7 +15,8 @@ TEST(RegisterMacros, RewritesCallsIntoNamedConstants) {
         {"mask_or", "  setReg8Bits(PORTA, 3); x", "  setReg8Bits(PORTA,C_B_reg_PORTA_mask_or); x"},
         {"mask_by_name", "setReg8Bits( PORTA,  MASK )", "setReg8Bits(PORTA,MASK )"},
         {"set_bit", "setRegBit(PORTA, PIN2);", "setRegBitVal(PORTA,PIN2,C_B_reg_PORTA_bit_PIN2);"},
-        {"clr_bit", "clrRegBit(PORTA, PIN2);", "setRegBitVal(PORTA,PIN2,C_B_reg_PORTA_bit_PIN2_0);"},
+        {"clr_bit", "clrRegBit(PORTA, PIN2);",
+         "setRegBitVal(PORTA,PIN2,C_B_reg_PORTA_bit_PIN2_0);"},
         {"whole_register", "setReg16(TCR, 0x8001)", "setReg16(TCR,C_B_reg_TCR)"},
         {"clear_and_set", "clrSetReg8Bits(CR, 0xF0, 5)",
          "clrSetReg8Bits(CR,C_B_reg_CR_mask_and,C_B_reg_CR_mask_or)"},
@@ -54,8 +55,9 @@ TEST(RegisterMacros, ReusesOrNumbersNamesBySuffix) {
     const TRegisterRewriteContext ctx{"B", &run, &generated};
     const char* lines[] = {"setRegBits(P, 3)", "setRegBits(P, 4)", "setRegBits(P, 3)",
                            "setRegBits(P, 9)"};
-    const char* expected[] = {"setRegBits(P,C_B_reg_P_mask_or_0)", "setRegBits(P,C_B_reg_P_mask_or_1)",
-                              "setRegBits(P,C_B_reg_P_mask_or_0)", "setRegBits(P,C_B_reg_P_mask_or)"};
+    const char* expected[] = {
+        "setRegBits(P,C_B_reg_P_mask_or_0)", "setRegBits(P,C_B_reg_P_mask_or_1)",
+        "setRegBits(P,C_B_reg_P_mask_or_0)", "setRegBits(P,C_B_reg_P_mask_or)"};
     for (int i = 0; i < 4; ++i) {
         std::string line = lines[i];
         RewriteRegisterMacro(line, ctx);
@@ -88,11 +90,13 @@ TEST(RegisterMacros, MergesRegisterInitialisations) {
     EXPECT_FALSE(CollectRegisterInit(little, *two8, {"H", "L", "$1234"}, false));
     EXPECT_EQ(little, (std::vector<std::string>{"H=203&52", "L=237&18"}));
     std::vector<std::string> wide;
-    EXPECT_FALSE(CollectRegisterInit(wide, TRegisterInclude{3, 16}, {"H", "L", "0x12345678"}, true));
+    EXPECT_FALSE(
+        CollectRegisterInit(wide, TRegisterInclude{3, 16}, {"H", "L", "0x12345678"}, true));
     EXPECT_EQ(wide, (std::vector<std::string>{"H=60875&4660", "L=43399&22136"}));
 
     std::vector<std::string> four;
-    EXPECT_FALSE(CollectRegisterInit(four, TRegisterInclude{4, 8}, {"A", "B", "C", "D", "0x01020304"}, true));
+    EXPECT_FALSE(CollectRegisterInit(four, TRegisterInclude{4, 8},
+                                     {"A", "B", "C", "D", "0x01020304"}, true));
     EXPECT_EQ(four, (std::vector<std::string>{"A=254&1", "B=253&2", "C=252&3", "D=251&4"}));
 
     std::vector<std::string> bad;
@@ -119,7 +123,8 @@ TEST(ManifestConsts, FinishesARunAgainstThePreviousCopy) {
     const auto r = FinishManifestConstants(run, generated, obsolete, in);
     EXPECT_EQ(r.ext, "CH");
     EXPECT_EQ(r.copyName, "~LASTGEN\\Cpu.G_CH");
-    EXPECT_EQ(r.copyLines, (std::vector<std::string>{std::string(LastGenHeader), "A=1", "B=2", "C=7"}));
+    EXPECT_EQ(r.copyLines,
+              (std::vector<std::string>{std::string(LastGenHeader), "A=1", "B=2", "C=7"}));
     EXPECT_EQ(r.appendedSource,
               (std::vector<std::string>{"%FILE# %\"DirRel_Events\"Cpu.CH",
                                         "%include Common\\AutoCreatedManifestConstants.inc"}));
