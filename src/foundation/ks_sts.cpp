@@ -1,5 +1,7 @@
 #include "foundation/ks_sts.h"
 
+#include "codegen/template/macro_processor.h"
+#include "codegen/template/status_macro_owner.h"
 #include "platform/file_system.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
@@ -12,10 +14,13 @@ template <> void TStsDelete<TErrorAdapter>::operator()(TErrorAdapter* object) co
     std::default_delete<TErrorAdapter>{}(object);
 }
 
-// The macro processor is made by its own level; until it provides its maker, no record holds one.
 template <> void TStsDelete<TMacroProcessor>::operator()(TMacroProcessor* object) const noexcept {
-    assert(object == nullptr && "no macro processor is made before its maker exists");
-    (void)object;
+    std::default_delete<TMacroProcessor>{}(object);
+}
+
+template <>
+void TStsDelete<TStatusMacroOwner>::operator()(TStatusMacroOwner* object) const noexcept {
+    std::default_delete<TStatusMacroOwner>{}(object);
 }
 
 namespace {
@@ -37,6 +42,9 @@ TKS_Sts::TKS_Sts() {
     m_errorList = global != nullptr ? global->m_errorList : std::make_shared<TErrorList>();
     ErrorAdapter =
         TStsOwned<TErrorAdapter>(std::make_unique<TErrorAdapter>(*this, *m_errorList).release());
+    MacroOwner = TStsOwned<TStatusMacroOwner>(std::make_unique<TStatusMacroOwner>(*this).release());
+    MacroProcessor =
+        TStsOwned<TMacroProcessor>(std::make_unique<TMacroProcessor>(*MacroOwner).release());
 }
 
 TEnglishStringList TKS_Sts::SortedList(T_ESL_Mode mode, TDuplicates duplicates) {
@@ -47,7 +55,9 @@ TEnglishStringList TKS_Sts::SortedList(T_ESL_Mode mode, TDuplicates duplicates) 
 }
 
 TKS_Sts::~TKS_Sts() {
-    // The adapter refers to the list; let it go first.
+    // The processor reports through its owner, and the adapter into the list: each goes first.
+    MacroProcessor.reset();
+    MacroOwner.reset();
     ErrorAdapter.reset();
     for (int i = TempFiles.Count() - 1; i >= 0; --i) {
         (void)RemoveFile(TempFiles[i]); // a file already gone is no failure here

@@ -18,9 +18,11 @@ namespace ds {
 struct TCompilerDesc;
 class TCpu;
 class TErrorAdapter;
+class ITemplateComponent;
 class TErrorList;
 class TMacroProcessor;
 class TProject;
+class TStatusMacroOwner;
 
 // Deletes an owned object of a higher level; defined in the record's own source, the one place
 // that sees the complete type.
@@ -58,6 +60,16 @@ struct TGenerationInfo {
     std::string SignalListFile;
     bool LinkerFileGenerated = false;
     bool MakefileGenerated = false;
+};
+
+// What the code generator tells the template runs of this record, and what they count.
+struct TTemplateRunState {
+    int GenerationMode = 0; // 1 records change dependencies; 0, 3 and 5 let any bean change
+    std::int64_t GeneratedLines = 0;
+    bool PendingGeneration = false;
+    bool BeanVersionEnabled = false;
+    bool CancelRequested = false;               // the user cancelled generation
+    ITemplateComponent* CpuComponent = nullptr; // the CPU bean as the templates see it
 };
 
 // One per project, one more for the whole program (GlobalStatus). A plain record: its users read
@@ -119,6 +131,7 @@ struct TKS_Sts {
     std::string MethodSymbolPrefix;
     bool DocumentationRun = false;
     TToolRunState ToolRun;
+    TTemplateRunState TemplateRun;
     std::string CodeDir = "CODE\\";
     std::string DriversDir;
     std::string DocDir = "DOC\\";
@@ -155,10 +168,9 @@ struct TKS_Sts {
     bool CatalogueChanged = false;
     TProject* Project = nullptr;
 
-    // Owned objects of higher levels. The record creates them with itself, except where the
-    // comment says the owning level has not provided its maker yet (then the pointer is empty).
+    // Owned objects of higher levels, created with the record.
     TStsOwned<TErrorAdapter> ErrorAdapter;
-    // TODO: made by the template language's macro processor once it exists; empty until then.
+    TStsOwned<TStatusMacroOwner> MacroOwner; // the record's side of its macro processor
     TStsOwned<TMacroProcessor> MacroProcessor;
     // The project's undo steps; depth 0 (no undo) until the settings give one.
     std::unique_ptr<TUndoQueue> UndoQueue = std::make_unique<TUndoQueue>();
