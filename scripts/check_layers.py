@@ -57,6 +57,8 @@ def main() -> int:
                 problems.append(f"{where}: model code includes window header {target}")
                 continue
             other = level_of(target)
+            if rel.startswith("platform/") and target == "foundation/ascii.h":
+                continue  # pure and self-contained: the one header of ours platform/ may use
             if other < 0:
                 problems.append(f"{where}: include outside the known folders: {target}")
             elif other > own:

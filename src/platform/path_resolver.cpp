@@ -2,6 +2,8 @@
 
 #include "platform/file_system.h"
 
+#include "foundation/ascii.h"
+
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -62,23 +64,6 @@ bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
-// ASCII letters only, so the match never depends on the user's locale.
-char FoldAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The entry of names that spells segment, exact first, else ignoring case.
 const std::string* MatchSegment(const std::vector<std::string>& names, std::string_view segment) {
     const std::string* folded = nullptr;
@@ -86,7 +71,7 @@ const std::string* MatchSegment(const std::vector<std::string>& names, std::stri
         if (n == segment) {
             return &n;
         }
-        if (folded == nullptr && SameName(n, segment)) {
+        if (folded == nullptr && SameText(n, segment)) {
             folded = &n;
         }
     }
