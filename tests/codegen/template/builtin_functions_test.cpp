@@ -1,0 +1,126 @@
+#include "template_fixture.h"
+
+#include "foundation/headless_responder.h"
+#include "foundation/message_box.h"
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+class BuiltinFunctions : public ::testing::Test {
+protected:
+    BuiltinFunctions() {
+        r.owner.cpu = std::make_unique<test::TStandInCpu>();
+        r.mp.DefineGlobal("Packed", "\x01" "a" "\x03" "b" "\x02");
+        r.mp.DefineGlobal("Plain", "hello");
+        r.mp.DefineGlobal("Empty", "\x01\x02");
+        r.mp.AddToGlobalList("Names", "a");
+        r.mp.AddToGlobalList("Names", "b");
+    }
+    test::TTemplateRunner r;
+};
+
+TEST_F(BuiltinFunctions, GiveTheirResults) {
+    struct Row {
+        const char* name;
+        const char* line;
+        const char* output;
+    };
+    const Row rows[] = {
+        {"list_size_packed", "%list_size(Packed)", "2"},
+        {"list_size_named_list", "%list_size(Names )", "2"},
+        {"list_size_plain", "%list_size(Plain)", "0"},
+        {"list_size_empty_list", "%list_size(Empty)", "0"},
+        {"list_size_missing", "%list_size(Nothing)", "0"},
+        {"str_length_quoted", "%str_length( \"a b c\" )", "5"},
+        {"str_length_symbol", "%str_length(Plain)", "5"},
+        {"uppercase", "%uppercase('MiXed 1')", "MIXED 1"},
+        {"lowercase_symbol", "%lowercase( Plain )", "hello"},
+        {"html_link", "%html_link(C:\\a\\b.htm)", "C|/a/b.htm"},
+        {"get", "%get(Item1 , Attr )", "Item1.Attr"},
+        {"sinus_zero", "%sinus(0)", "0"},
+        {"get_index1_list", "%get_index1(b,Names)", "2"},
+        {"get_index0_list", "%get_index0(B,Names)", "1"},
+        {"get_index_absent", "%get_index(c,Names)", "-1"},
+        {"get_index1_symbol", "%get_index1(b,Packed)", "2"},
+        {"cpudb_bit_name", "%CPUDB_get_register_bit_name( TCR , 3 )", "q0b3"},
+        {"cpudb_bit_access_all", "%CPUDB_get_register_bit_access(TCR,all)", "q5b255"},
+        {"cpudb_offset_by_name", "%CPUDB_get_register_bit_offset(TCR,EN)", "q4b254EN"},
+        {"cpudb_unknown_register", "x%CPUDB_get_register_bits_size(XYZ,1)x", "xx"},
+        {"cpudb_width", "%CPUDB_get_register_width(TCR)", "q8b254"},
+        {"cpudb_owner_type", "%CPUDB_get_allocated_bean_type(Timer0)", "TimerInt"},
+        {"cpudb_owner_name", "%CPUDB_get_allocated_bean_name(TMR0)", "TI1"},
+        {"cpudb_free", "[%CPUDB_get_allocated_bean_name(SCI)]", "[]"},
+        {"cpudb_pins", "%CPUDB_get_total_number_of_pins()", "64"},
+        {"cpudb_package", "%CPUDB_get_number_of_pins_horiz() %CPUDB_is_pin_clock_numbering() "
+                          "%CPUDB_get_first_pin_side() %CPUDB_get_first_pin_pos()",
+         "16 yes L CENTER"},
+        {"cpudb_pin_name", "%CPUDB_get_pin_name_by_number(7)", "PTA7"},
+        {"no_component_count", "%DeviceTypeCount()", "0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        r.owner.messages.clear();
+        EXPECT_EQ(r.Run({row.line}), std::vector<std::string>{row.output});
+        EXPECT_EQ(r.owner.messages, std::vector<std::string>{});
+    }
+}
+
+TEST_F(BuiltinFunctions, ReportTheirErrors) {
+    struct Row {
+        const char* name;
+        const char* line;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"list_size_open", "%list_size(Packed", "error in %list_size parameter, \")\" not found"},
+        {"str_length_open", "%str_length(\"ab\"", "error in %str_length parameter, \")\" not found"},
+        {"get_no_comma", "%get(Item) , x", "error in %get parameter, \",\" not found"},
+        {"sinus_bad", "%sinus(abc)", "Bad sinus parameter"},
+        {"get_index_no_list", "%get_index(a,Nope)", "list not found: \"Nope\""},
+        {"cpudb_bit_65", "%CPUDB_get_register_bit_access(TCR,65)",
+         "error in %CPUDB parameter, bit number out of range"},
+        {"cpudb_no_comma", "%CPUDB_get_register_bit_name(TCR)",
+         "error in %CPUDB parameter, \",\" not found"},
+        {"unknown_peripheral", "%CPUDB_get_allocated_bean_type(XYZ)", "Unknown peripheral name"},
+        {"bad_pin", "%CPUDB_get_pin_name_by_number(70000)", "Incorrect pin number"},
+        {"for_index_outside_loop", "%for_index", "Unknown macro: \"for_index\""},
+        {"create_unknown", "%createProjectItem(Folder,x)",
+         "Item type not supported in %createProjectItem: Folder"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        r.owner.messages.clear();
+        (void)r.Run({row.line});
+        EXPECT_EQ(r.owner.messages,
+                  std::vector<std::string>{"5:at line 1: " + std::string(row.message) +
+                                           " (file: Test.drv)"});
+    }
+}
+
+TEST_F(BuiltinFunctions, ChangeTheProjectAndAskTheUser) {
+    THeadlessResponder responder([](std::string_view) {});
+    const TMessageResponderScope scope(responder);
+    responder.Script(7);
+    const auto out = r.Run({"[%createProjectItem(Configuration, Debug,Fast)]",
+                            "%createProjectItem(Bean,ADC)", "%msg(WARN, Value, too high\\nx)"});
+    EXPECT_EQ(out, (std::vector<std::string>{"[]", "", "No"}));
+    EXPECT_EQ(r.owner.created, (std::vector<std::string>{"cfg: Debug,Fast", "bean:ADC"}));
+    ASSERT_EQ(responder.Requests().size(), 1u);
+    EXPECT_EQ(responder.Requests()[0].text, "Value,too high\r\nx");
+    EXPECT_EQ(responder.Requests()[0].kind, TMsgKind::Warning);
+}
+
+TEST_F(BuiltinFunctions, ShortPathNeedsNoCurrentDirectory) {
+    test::TTestFolder project;
+    project.Write("Code/a.c", "x");
+    r.owner.projectDir = project.Path();
+    const auto out = r.Run({"%short_path(Code\\a.c)"});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], project.File("Code/a.c"));
+}
+
+} // namespace
+} // namespace ds
