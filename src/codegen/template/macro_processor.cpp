@@ -2,6 +2,7 @@
 
 #include "codegen/template/i_template_component.h"
 #include "codegen/template/macro_text.h"
+#include "codegen/template/template_run_state.h"
 
 #include "foundation/ascii.h"
 
@@ -9,9 +10,15 @@
 
 namespace ds {
 
-TMacroProcessor::TMacroProcessor(IMacroOwner& owner) : m_owner(owner) {}
+TMacroProcessor::TMacroProcessor(IMacroOwner& owner)
+    : m_owner(owner), m_runState(std::make_unique<TTemplateRunState>()) {}
 
 TMacroProcessor::~TMacroProcessor() = default;
+
+void TMacroProcessor::PushFileInfo(std::unique_ptr<TFileInfo> info) {
+    info->parent = std::move(m_fileInfo);
+    m_fileInfo = std::move(info);
+}
 
 void TMacroProcessor::ClearGlobalTables() {
     m_globalSymbols.Clear();

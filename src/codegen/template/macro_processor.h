@@ -20,6 +20,7 @@
 namespace ds {
 
 class ITemplateItem;
+struct TTemplateRunState;
 
 // Scanner modes of ScanToken (bits may be combined).
 enum : unsigned {
@@ -136,6 +137,9 @@ public:
     void ProcessDriverFile(TMacroProcParam& param);
     // Reports a message of the run; with position "at line N: " and " (file: NAME)" are added.
     void ReportError(int kind, bool withPosition, std::string_view message);
+    // Runs one directive line ("%" and the directive) in place of the current line, as library
+    // calls hand them back; false when the line is no directive.
+    bool RunDirectiveLine(std::string line);
     // Kind 5 with position: every directive and in-line error.
     void MacroError(std::string_view message) { ReportError(5, true, message); }
 
@@ -160,6 +164,13 @@ public:
     [[nodiscard]] std::int32_t LineIndex() const noexcept { return m_lineIndex; }
     void SetLineIndex(std::int32_t index) noexcept { m_lineIndex = index; }
     [[nodiscard]] TFileInfo* FileInfo() const noexcept { return m_fileInfo.get(); }
+    // Makes the record the innermost one; the current record becomes its parent.
+    void PushFileInfo(std::unique_ptr<TFileInfo> info);
+    [[nodiscard]] const std::string& MethodName() const noexcept { return m_methodName; }
+    void SetMethodName(std::string name) { m_methodName = std::move(name); }
+    void SetManifestAllowed(bool allowed) noexcept { m_manifestAllowed = allowed; }
+    // State of the section, embed, method-position, manifest and message directives.
+    [[nodiscard]] TTemplateRunState& RunState() noexcept { return *m_runState; }
     [[nodiscard]] ITemplateComponent* Component() const noexcept { return m_component; }
     void SetComponent(ITemplateComponent* component) noexcept { m_component = component; }
     [[nodiscard]] TMacroProcParam* Param() const noexcept { return m_param; }
@@ -294,6 +305,7 @@ private:
     std::string m_changedItemName;
     bool m_allowGlobalDefines = false;
     std::string m_driverExtension;
+    std::unique_ptr<TTemplateRunState> m_runState;
 };
 
 } // namespace ds

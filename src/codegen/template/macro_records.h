@@ -13,8 +13,19 @@
 namespace ds {
 
 class ITemplateComponent;
+class TManifestConstList;
 
 using TTextLines = std::vector<std::string>;
+
+struct TExtraFile;
+
+// One embedded-code block: its identification, the output line where it stands and its lines.
+struct TEmbedEntry {
+    std::string identification;
+    std::size_t lineIndex = 0;
+    std::unique_ptr<TExtraFile> file;
+};
+using TEmbedList = std::vector<TEmbedEntry>;
 
 // An extra file created by a template. Kinds 2 and 5 get their lines from their creator; the
 // others start with an empty list.
@@ -24,6 +35,9 @@ struct TExtraFile {
     bool hasLines = true;
     // Name of the temporary file the lines went to, when the run handed them over that way.
     std::string tempFileName;
+    bool flag = false;   // "%EMBED_CODE!"
+    std::string endText; // the expanded rest of the "%EMBED_END" line
+    std::unique_ptr<TEmbedList> embeds; // embedded blocks of a user module
 };
 
 struct TExtraFileEntry {
@@ -50,8 +64,10 @@ struct TMacroProcParam {
     std::vector<TExtraFileEntry>* extraFiles = nullptr;
     std::vector<std::pair<std::string, std::size_t>>* timeStampLines = nullptr;
     std::vector<std::pair<std::string, TMethodPos>>* methodPositions = nullptr;
-    TTextLines* generatedConsts = nullptr;
-    TTextLines* obsoleteConsts = nullptr;
+    TManifestConstList* generatedConsts = nullptr;
+    TManifestConstList* obsoleteConsts = nullptr;
+    TEmbedList* embedCodes = nullptr; // embedded-code blocks of the implementation section
+    bool embedAllowed = false;
     int extraFileMode = 0; // 0..3: what the run does with extra files at its end
     ITemplateComponent* component = nullptr;
     bool discardOutput = false; // text lines outside sections are thrown away

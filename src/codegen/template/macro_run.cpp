@@ -7,6 +7,8 @@
 #include "codegen/template/i_template_component.h"
 #include "codegen/template/macro_text.h"
 #include "codegen/template/project_path.h"
+#include "codegen/template/template_directives.h"
+#include "codegen/template/template_run_state.h"
 
 #include <stdexcept>
 
@@ -186,6 +188,10 @@ bool TMacroProcessor::RunLines() {
     while (!m_exitRequested) {
         const auto count = static_cast<std::int32_t>(m_workLines.size());
         if (m_lineIndex >= count) {
+            // Writing the manifest constants may append lines that the run goes on with.
+            if (m_runState->manifestConsts && WriteManifestConstants(*this)) {
+                continue;
+            }
             break;
         }
         std::string line = m_workLines[static_cast<std::size_t>(m_lineIndex)];
@@ -198,6 +204,9 @@ bool TMacroProcessor::RunLines() {
             // a directive never reaches the output
         } else if (IsLive()) {
             // An exception leaves through EndRun, which clears the flag as well.
+            if (m_runState->manifestConsts) {
+                RewriteRegisterLine(*this, line);
+            }
             m_expanding = true;
             ExpandMacros(line);
             m_expanding = false;
@@ -240,6 +249,12 @@ void TMacroProcessor::RecordSubroutineLine(const std::string& line, std::size_t 
     }
     MacroError("Cannot redefine SUBROUTINE content");
     m_recording = nullptr;
+}
+
+bool TMacroProcessor::RunDirectiveLine(std::string line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first != std::string::npos && first + 1 < line.size() && line[first] == '%' &&
+           InterpretDirective(line, first);
 }
 
 bool TMacroProcessor::InterpretDirective(std::string& line, std::size_t pos) {
@@ -406,6 +421,7 @@ void TMacroProcessor::HandleExtraFiles() {
 }
 
 void TMacroProcessor::EndRun() noexcept {
+    m_runState->Clear();
     m_methodName.clear();
     m_subroutines.clear();
     m_recording = nullptr;

@@ -1,0 +1,136 @@
+#include "template_fixture.h"
+
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+std::string At(int line, const std::string& message, const std::string& file = "Test.drv") {
+    return "5:at line " + std::to_string(line) + ": " + message + " (file: " + file + ")";
+}
+
+TEST(Messages, ReportAndStop) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<std::string> output;
+        std::vector<std::string> messages;
+    };
+    const Row rows[] = {
+        {"error", {"%error Bad", "after"}, {"after"}, {"0:Bad"}},
+        {"error_caret_stops", {"%error^ Stop", "after"}, {}, {"0:Stop"}},
+        {"error_bang", {"%error! Stop", "after"}, {},
+         {At(1, "Unexpected status, please contact our support department!")}},
+        {"warning_and_hint", {"%warning W", "%hint H"}, {}, {"2:W", "3:H"}},
+        {"replace_end", {"a, b,", "%replaceGenLineEnd \",\", \"\""}, {"a, b"}, {}},
+        {"replace_exact_line", {",", "%replaceGenLineEnd \",\", ''"}, {","}, {At(2, "End line does not match")}},
+        {"replace_else_add", {"x", "  %replaceGenLineEnd ',', '', `;`"}, {"x", "  ;"}, {}},
+        {"replace_empty_q1", {"a,", "%replaceGenLineEnd \"\", \"x\""}, {"a,"},
+         {At(2, "replaceGenLineEnd - cannot replace empty string, string1 empty")}},
+        {"replace_nothing_generated", {"%replaceGenLineEnd \",\", \"\""}, {}, {At(1, "No lines generated")}},
+        {"replace_missing_q2", {"a", "%replaceGenLineEnd \",\""}, {"a"},
+         {At(2, "replaceGenLineEnd - string2 not found")}},
+        {"join", {"int a", "%+ = 1;"}, {"int a= 1;"}, {}},
+        {"join_with_separator", {"a", "%+\"  \"\", \"b"}, {"a, b"}, {}},
+        {"comment", {"%- nothing", "x"}, {"x"}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TTemplateRunner r;
+        EXPECT_EQ(r.Run(row.lines), row.output);
+        EXPECT_EQ(r.owner.messages, row.messages);
+    }
+}
+
+TEST(Messages, HideHintsOfDriversWithATestScript) {
+    test::TTestFolder data;
+    data.Write("Drivers/Timer.drv", "%warning shown?\n%warning! always");
+    data.Write("Drivers/Timer.tst", "");
+    data.Write("Drivers/Adc.drv", "%hint adc");
+    test::TTemplateRunner r;
+    r.owner.roots = {data.Path()};
+    (void)r.Run({"%include Timer.drv"});
+    EXPECT_EQ(r.owner.messages, std::vector<std::string>{"2:always"});
+    r.owner.messages.clear();
+    (void)r.Run({"%include Adc.drv"});
+    EXPECT_EQ(r.owner.messages, std::vector<std::string>{"3:adc"});
+    r.owner.messages.clear();
+    r.owner.messageClass = 5;
+    (void)r.Run({"%hint never", "%hint! forced"});
+    EXPECT_EQ(r.owner.messages, std::vector<std::string>{"3:forced"});
+}
+
+TEST(Messages, WrapAppendedTextAtTheLineLength) {
+    test::TTemplateRunner r;
+    std::string list;
+    for (int i = 0; i < 30; ++i) {
+        list += (i > 0 ? ", " : "") + std::string("Item") + std::to_string(i);
+    }
+    const auto out = r.Run({"uint8_t table[] = {", "%+#\"    \"\" \"" + list + "};"});
+    ASSERT_GE(out.size(), 3u);
+    for (const std::string& l : out) {
+        EXPECT_LE(l.size(), 80u) << l;
+    }
+    EXPECT_EQ(out[0].substr(0, 24), "uint8_t table[] = { Item");
+    // The break falls after the comma and its blank, so each line ends in ", ".
+    EXPECT_EQ(out[0].substr(out[0].size() - 2), ", ");
+    EXPECT_EQ(out[1].substr(0, 8), "    Item");
+    std::string joined = out[0];
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        EXPECT_EQ(out[i].substr(0, 4), "    ");
+        joined += out[i].substr(4);
+    }
+    EXPECT_EQ(joined, "uint8_t table[] = { " + list + "};");
+
+    r.owner.maxLineLen = 20;
+    const auto plain = r.Run({"first", "%+\"> \"a long text that does not fit"});
+    EXPECT_EQ(plain, (std::vector<std::string>{"first", "> a long text that does not fit"}));
+}
+
+TEST(Messages, CallALibraryAndRunItsDirectives) {
+    test::TTestFolder install;
+    install.Write("Libs/tpl_calls.so", ReadFileBytes(JoinPath(DS_TEST_BINARY_DIR, "testlibs/tpl_calls.so")));
+    test::TTemplateRunner r;
+    r.owner.installRoot = install.Path();
+    const auto out = r.Run({"%launchDLL \"Busy\", Libs\\tpl_calls, Echo, in  put",
+                            "%FROM_LIB", "%launchDLL Libs\\tpl_calls.dll, Nope, x",
+                            "%launchDLL /usr/lib/x.so, Echo, x", "%launchDLL , Echo, x"});
+    EXPECT_EQ(out, (std::vector<std::string>{"echo:in  put", "second line", "yes"}));
+    EXPECT_EQ(r.owner.messages,
+              (std::vector<std::string>{
+                  "3:done", At(3, "Function not found: \"Nope\" in DLL \"Libs\\tpl_calls.dll\""),
+                  At(4, "DLL not found: \"/usr/lib/x.so\""), At(5, "Error in DLL or function Name")}));
+}
+
+TEST(ManifestConstantsRun, RewritesRegisterWritesAndKeepsACopy) {
+    test::TTestFolder project;
+    test::TTemplateRunner r;
+    r.owner.cpu = std::make_unique<test::TStandInCpu>();
+    r.owner.manifests = true;
+    r.owner.codeDir = project.File("Code");
+    std::vector<TExtraFileEntry> extra;
+    TManifestConstList generated, obsolete;
+    r.param.extraFiles = &extra;
+    r.param.generatedConsts = &generated;
+    r.param.obsoleteConsts = &obsolete;
+    r.param.component = r.owner.cpu.get(); // the CPU bean's run also appends the module lines
+    TSymbolList bean;
+    TListTable lists;
+    r.mp.SetPrgDefines(&bean);
+    r.mp.SetPrgLists(&lists);
+    r.mp.SetDriverExtension("drv");
+    const auto out = r.Run({"%AUTO_CREATE_MANIFEST_CONSTS", "setReg8Bits(PORTA, 3);",
+                            "%ifdef AUTO_CREATED_MANIFEST_CONSTS", "on", "%endif"});
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[0], "setReg8Bits(PORTA,C_B1_reg_PORTA_mask_or);");
+    EXPECT_EQ(out[1], "on");
+    ASSERT_EQ(generated.Count(), 1u);
+    EXPECT_EQ(generated.Items()[0].name, "C_B1_reg_PORTA_mask_or");
+    ASSERT_NE(lists.Find("AutoCreatedManifestConstants"), nullptr);
+    EXPECT_EQ(lists.Find("RegWidthsOfAutoCreatedManifestConstants")->Item(0), "8");
+}
+
+} // namespace
+} // namespace ds

@@ -1,0 +1,132 @@
+#include "template_fixture.h"
+
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+std::string At(int line, const std::string& message) {
+    return "5:at line " + std::to_string(line) + ": " + message + " (file: Test.drv)";
+}
+
+class OutputSections : public ::testing::Test {
+protected:
+    OutputSections() {
+        r.param.sections = {{"InterfaceSection", &interfaceLines}, {"InitSection", &initLines}};
+        r.param.extraFiles = &extraFiles;
+        r.param.methodPositions = &methods;
+        r.param.embedCodes = &embeds;
+        r.param.embedAllowed = true;
+        r.owner.projectDir = project.Path();
+        r.owner.codeDir = project.File("Code");
+        r.owner.roots = {data.Path()};
+    }
+    const TExtraFile* Extra(const std::string& name) const {
+        for (const auto& e : extraFiles) {
+            if (e.name == name && e.file) {
+                return e.file.get();
+            }
+        }
+        return nullptr;
+    }
+    test::TTestFolder project;
+    test::TTestFolder data;
+    test::TTemplateRunner r;
+    TTextLines interfaceLines, initLines;
+    std::vector<TExtraFileEntry> extraFiles;
+    std::vector<std::pair<std::string, TMethodPos>> methods;
+    TEmbedList embeds;
+};
+
+TEST_F(OutputSections, FallBackToTheirDefaults) {
+    const auto out = r.Run({"impl", "%INTERFACE", "intf", "%INITIALIZATION", "init", "%MAKER", "make",
+                            "%JAVA", "java", "%TEST", "test", "%DEBUG", "debug", "%IMPLEMENTATION",
+                            "end"});
+    EXPECT_EQ(out, (std::vector<std::string>{"impl", "make", "end"}));
+    EXPECT_EQ(interfaceLines, std::vector<std::string>{"intf"});
+    EXPECT_EQ(initLines, std::vector<std::string>{"init"});
+    EXPECT_EQ(r.mp.ScratchOutput(), std::vector<std::string>{"java"});
+    EXPECT_TRUE(r.owner.messages.empty());
+}
+
+TEST_F(OutputSections, WriteExtraFilesAndRefuseOtherKinds) {
+    const auto out = r.Run({"%FILE Out\\a.txt", "one", "%FILE Out\\a.txt", "two", "%FILE# Out\\a.txt",
+                            "three", "%FILE ..\\..\\evil.txt", "four", "%FILE# Out\\b.txt", "five"});
+    EXPECT_EQ(out, std::vector<std::string>{});
+    // The run hands the files over at its end; they are recorded under their names.
+    EXPECT_EQ(r.owner.messages,
+              (std::vector<std::string>{At(5, "Extra file type mismatch"),
+                                        At(7, "Invalid file name: \"..\\..\\evil.txt\"")}));
+    EXPECT_EQ(project.Read("Out/a.txt"), "one\ntwo\nthree\nfour\n");
+    EXPECT_EQ(project.Read("Out/b.txt"), "five\n");
+}
+
+TEST_F(OutputSections, CopyFilesOnlyFromTheDataRootsAndNeverOverwrite) {
+    data.Write("Templates/Lib/util.c", "util");
+    project.Write("Code/keep.c", "mine");
+    data.Write("Templates/Lib/keep.c", "theirs");
+    (void)r.Run({"%FILE! \"Templates\\Lib;x\" Code\\util.c", "%FILE! \"Templates\\Lib\" Code\\keep.c",
+                 "%FILE! \"..\\Templates\\Lib\" Code\\other.c", "%FILE! \"Templates\\Lib\" Code\\none.c"});
+    EXPECT_EQ(project.Read("Code/util.c"), "util");
+    EXPECT_EQ(project.Read("Code/keep.c"), "mine");
+    EXPECT_EQ(r.owner.messages,
+              (std::vector<std::string>{"3:File Code\\util.c copied to the project from Templates\\Lib",
+                                        At(3, "File not found: Code\\other.c"),
+                                        At(4, "File not found: Code\\none.c")}));
+}
+
+TEST_F(OutputSections, KeepUserModulesInTheirFolders) {
+    r.mp.SetUserModulesAllowed(true);
+    (void)r.Run({"%USER_MODULE User.c", "%EMBED_CODE Init", "/* Init */", "%EMBED_END tail"});
+    ASSERT_EQ(extraFiles.size(), 0u); // handed over at the end of the run (no component: written)
+    r.mp.SetUserModulesAllowed(true);
+    (void)r.Run({"%USER_MODULE ..\\..\\User.c"});
+    EXPECT_EQ(r.owner.messages.back(),
+              At(1, "Invalid file name: \"" + project.File("Code") + "/..\\..\\User.c\""));
+}
+
+TEST_F(OutputSections, RecordEmbeddedBlocks) {
+    const auto out = r.Run({"a", "b", "%EMBED_CODE Init", "x Init", "%EMBED_END done", "c",
+                            "%EMBED_CODE a=b", "%EMBED_CODE Init", "%EMBED_CODE Other", "y",
+                            "%EMBED_END", "%EMBED_END"});
+    EXPECT_EQ(out, (std::vector<std::string>{"a", "b", "x Init", "c", "y"}));
+    ASSERT_EQ(embeds.size(), 2u);
+    EXPECT_EQ(embeds[0].identification, "Init");
+    EXPECT_EQ(embeds[0].lineIndex, 2u);
+    EXPECT_EQ(embeds[0].file->endText, "done");
+    EXPECT_EQ(r.owner.messages,
+              (std::vector<std::string>{
+                  At(7, "Invalid %EMBED_CODE identification"),
+                  At(8, "Duplicated %EMBED_CODE identification"),
+                  At(11, "%EMBED identification: \"Other\" was not found in the generated embed code"),
+                  At(12, "%EMBED_END without %EMBED_CODE")}));
+}
+
+TEST_F(OutputSections, RecordMethodPositions) {
+    (void)r.Run({"a", "%-BW_METHOD_BEGIN Enable", "b", "c", "%-BW_METHOD_END", " %-BW_METHOD_BEGIN X",
+                 "%INTERFACE", "%-INTERNAL_METHOD_BEG Inner", "d", "%IMPLEMENTATION"});
+    ASSERT_EQ(methods.size(), 2u);
+    EXPECT_EQ(methods[0].first, "Enable");
+    EXPECT_EQ(methods[0].second.moduleType, 1);
+    EXPECT_EQ(methods[0].second.lineBeg, 1);
+    EXPECT_EQ(methods[0].second.lineEnd, 2);
+    EXPECT_EQ(methods[1].first, "Inner");
+    EXPECT_EQ(methods[1].second.methodType, 1);
+    EXPECT_EQ(methods[1].second.moduleType, 0);
+    EXPECT_EQ(methods[1].second.lineEnd, 0);
+}
+
+TEST_F(OutputSections, SelectEventOutputs) {
+    r.owner.cpu = std::make_unique<test::TStandInCpu>();
+    r.param.component = r.owner.cpu.get();
+    const auto out = r.Run({"%IMPLEMENTATION OnTick", "tick", "%INTERFACE OnNothing", "lost"});
+    EXPECT_EQ(r.owner.eventImplementation, std::vector<std::string>{"tick"});
+    EXPECT_EQ(out, std::vector<std::string>{"lost"});
+    EXPECT_EQ(r.owner.cpu->messages,
+              std::vector<std::string>{At(3, "Unknown event: \"OnNothing\"").substr(0)});
+}
+
+} // namespace
+} // namespace ds
