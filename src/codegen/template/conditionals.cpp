@@ -266,7 +266,7 @@ void DirectiveFor(TMacroProcessor& mp, std::string& line, std::size_t pos) {
             return; // the run's loop step fetches the first item
         }
         e.loopList = nullptr;
-    } else if (e.loopItems.size() >= 3 && MpIsPackedList(e.loopItems)) {
+    } else if (e.loopItems.size() >= 3 && IsPackedList(e.loopItems)) {
         e.loopPosition = e.descending ? static_cast<std::int64_t>(e.loopItems.size()) - 1 : 2;
         return;
     }

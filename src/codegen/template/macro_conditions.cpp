@@ -199,7 +199,7 @@ bool TMacroProcessor::EvalComparison(std::string& line, std::size_t& pos, bool s
         if (right.list != nullptr) {
             return right.list->IndexOf(left.text) >= 0;
         }
-        return MpIsPackedList(right.text) && MpIndexOfPackedItem(right.text, left.text) >= 0;
+        return IsPackedList(right.text) && MpIndexOfPackedItem(right.text, left.text) >= 0;
     }
     if (right.isBoolean && !skip) {
         MacroError("Macroprocessor cannot compare boolean values");

@@ -615,7 +615,7 @@ bool TMacroProcessor::CallFunction(std::string& name, std::string_view line, std
         RecordTimeStamp();
     }
     name = list->Value(index);
-    if (listFormat && MpIsPackedList(name)) {
+    if (listFormat && IsPackedList(name)) {
         name.front() = '[';
         name.back() = ']';
         std::replace(name.begin(), name.end(), PackSep, ',');

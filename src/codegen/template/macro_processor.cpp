@@ -274,7 +274,7 @@ std::string TMacroProcessor::GetListSymbolValue(const TSymbolList& list, int ind
     if (value.empty()) {
         return std::string(1, PackOpen);
     }
-    if (!MpIsPackedList(value)) {
+    if (!IsPackedList(value)) {
         MacroError("Symbol is not correct list: \"" + std::string(list.Name(index)) + "\"");
         return std::string(1, PackOpen);
     }

@@ -314,22 +314,23 @@ void TMacroProcessor::LoopStep() {
             e.loopValue = e.loopList->Item(static_cast<int>(e.loopCounter));
         }
     } else if (e.descending) {
-        const std::size_t start = MpPackedItemStart(e.loopItems, std::size_t(e.loopPosition));
+        const int start = PackedItemStart(e.loopItems, static_cast<int>(e.loopPosition));
         if (start == 0) {
             done = true;
             e.loopValue.clear();
         } else {
-            e.loopValue = e.loopItems.substr(start, std::size_t(e.loopPosition) - start);
+            e.loopValue =
+                e.loopItems.substr(std::size_t(start), std::size_t(e.loopPosition - start));
             e.loopPosition = static_cast<std::int64_t>(start) - 1;
         }
     } else {
-        const std::size_t end = MpPackedItemEnd(e.loopItems, std::size_t(e.loopPosition));
+        const int end = PackedItemEnd(e.loopItems, static_cast<int>(e.loopPosition));
         if (end == 0) {
             done = true;
             e.loopValue.clear();
         } else {
             const auto from = std::size_t(e.loopPosition);
-            e.loopValue = e.loopItems.substr(from - 1, end - from);
+            e.loopValue = e.loopItems.substr(from - 1, std::size_t(end) - from);
             e.loopPosition = static_cast<std::int64_t>(end) + 1;
         }
     }

@@ -5,80 +5,33 @@
 
 namespace ds {
 
-bool MpIsPackedList(std::string_view text) noexcept {
-    return text.size() >= 2 && text.front() == PackOpen && text.back() == PackClose;
-}
-
-int MpPackedItemCount(std::string_view text) noexcept {
-    if (text.size() < 3 || !MpIsPackedList(text)) {
+int MpPackedItemCount(std::string_view text) {
+    if (text.size() < 3 || !IsPackedList(text)) {
         return 0;
     }
-    int depth = 0;
-    int count = 1;
-    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-        const char c = text[i];
-        if (c == PackOpen) {
-            ++depth;
-        } else if (c == PackClose && depth > 0) {
-            --depth;
-        } else if (c == PackSep && depth == 0) {
-            ++count;
+    int count = 0;
+    for (int pos = 2;;) {
+        const int end = PackedItemEnd(text, pos);
+        if (end == 0) {
+            return count;
         }
-    }
-    return count;
-}
-
-std::size_t MpPackedItemEnd(std::string_view text, std::size_t pos) noexcept {
-    if (text.size() < 3 || !MpIsPackedList(text) || pos < 1) {
-        return 0;
-    }
-    int depth = 0;
-    for (std::size_t i = pos; i <= text.size(); ++i) {
-        const char c = text[i - 1];
-        if (c == PackOpen) {
-            ++depth;
-        } else if (c == PackClose) {
-            if (depth == 0) {
-                return i;
-            }
-            --depth;
-        } else if (c == PackSep && depth == 0) {
-            return i;
+        ++count;
+        if (end >= static_cast<int>(text.size())) {
+            return count;
         }
+        pos = end + 1;
     }
-    return 0;
-}
-
-std::size_t MpPackedItemStart(std::string_view text, std::size_t pos) noexcept {
-    if (pos > text.size()) {
-        return 0;
-    }
-    int depth = 0;
-    for (std::size_t i = pos; i >= 1; --i) {
-        const char c = text[i - 1];
-        if (c == PackClose) {
-            ++depth;
-        } else if (c == PackOpen) {
-            if (depth == 0) {
-                return i;
-            }
-            --depth;
-        } else if (c == PackSep && depth == 0) {
-            return i;
-        }
-    }
-    return 0;
 }
 
 std::vector<std::string> MpPackedItems(std::string_view text) {
     std::vector<std::string> items;
-    std::size_t pos = 2;
+    int pos = 2;
     for (;;) {
-        const std::size_t end = MpPackedItemEnd(text, pos);
+        const int end = PackedItemEnd(text, pos);
         if (end == 0) {
             break;
         }
-        items.emplace_back(text.substr(pos - 1, end - pos));
+        items.emplace_back(text.substr(std::size_t(pos - 1), std::size_t(end - pos)));
         pos = end + 1;
     }
     return items;
@@ -88,27 +41,27 @@ std::string MpGetPackedItem(std::string_view text, int index) {
     if (index < 0) {
         return {};
     }
-    std::size_t pos = 2;
+    int pos = 2;
     for (int i = 0;; ++i) {
-        const std::size_t end = MpPackedItemEnd(text, pos);
+        const int end = PackedItemEnd(text, pos);
         if (end == 0) {
             return {};
         }
         if (i == index) {
-            return std::string(text.substr(pos - 1, end - pos));
+            return std::string(text.substr(std::size_t(pos - 1), std::size_t(end - pos)));
         }
         pos = end + 1;
     }
 }
 
 int MpIndexOfPackedItem(std::string_view text, std::string_view item) {
-    std::size_t pos = 2;
+    int pos = 2;
     for (int i = 0;; ++i) {
-        const std::size_t end = MpPackedItemEnd(text, pos);
+        const int end = PackedItemEnd(text, pos);
         if (end == 0) {
             return -1;
         }
-        if (text.substr(pos - 1, end - pos) == item) {
+        if (text.substr(std::size_t(pos - 1), std::size_t(end - pos)) == item) {
             return i;
         }
         pos = end + 1;
@@ -151,7 +104,7 @@ static std::string FormatDisplayPart(std::string_view text, bool lineBreaks) {
 }
 
 std::string FormatPackedListForDisplay(std::string text, bool lineBreaks) {
-    if (!MpIsPackedList(text)) {
+    if (!IsPackedList(text)) {
         return text;
     }
     return FormatDisplayPart(text, lineBreaks);

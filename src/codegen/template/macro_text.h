@@ -3,6 +3,8 @@
 // code 2; items may nest), numbers written back into symbol values, and small scanning helpers
 // shared by the macro processor's units.
 
+#include "foundation/packed_list.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,19 +13,15 @@
 
 namespace ds {
 
-inline constexpr char PackOpen = '\x01';
-inline constexpr char PackClose = '\x02';
-inline constexpr char PackSep = '\x03';
+inline constexpr char PackOpen = PackedListOpen;
+inline constexpr char PackClose = PackedListClose;
+inline constexpr char PackSep = PackedListSeparator;
 
-// Begins with code 1 and ends with code 2 (at least two characters).
-[[nodiscard]] bool MpIsPackedList(std::string_view text) noexcept;
+// The helpers below walk the items of the outer level, nested lists counting as one item each
+// (the shared PackedItemCount, GetPackedItem and IndexOfPackedItem count every separator).
+
 // Items at the outer level; 0 for a text shorter than three characters or not packed.
-[[nodiscard]] int MpPackedItemCount(std::string_view text) noexcept;
-// 1-based position of the code 3 or final code 2 that ends the item beginning at pos (nesting
-// counted); 0 when there is none.
-[[nodiscard]] std::size_t MpPackedItemEnd(std::string_view text, std::size_t pos) noexcept;
-// 1-based position of the code 1 or 3 that opens the item ending at pos; 0 when there is none.
-[[nodiscard]] std::size_t MpPackedItemStart(std::string_view text, std::size_t pos) noexcept;
+[[nodiscard]] int MpPackedItemCount(std::string_view text);
 // The item of that zero-based index; empty when there is none.
 [[nodiscard]] std::string MpGetPackedItem(std::string_view text, int index);
 // Zero-based index of the first item equal to the text (case counts); -1 when absent.
