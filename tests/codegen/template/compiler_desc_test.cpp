@@ -100,6 +100,8 @@ TEST(CompilerDesc, LooksUpLoadedDescriptions) {
     user.Write("config/compiler/Legacy.cmplr",
                "[Legacy]\nDescription=FFMC16 C-Compiler V30\n[Options]\nLanguage=ANSIC\n"
                "TargetFamily=F2MC16\nCodeExt=c\n");
+    user.Write("config/compiler/Korvan.cmplr",
+               "[Korvan]\nDescription=Korvan HC08 C Compiler\n[Options]\nLanguage=ANSIC\n");
     user.Write("config/compiler/Broken.cmplr", "[Broken]\nFileVersion=9\n[Options]\n");
     const std::string install = AbsolutePath(JoinPath(DS_FIXTURES_DIR, "../../data"));
     TCompilerDescriptions list;
@@ -110,6 +112,7 @@ TEST(CompilerDesc, LooksUpLoadedDescriptions) {
     const TCompilerDesc* legacy = list.FindCompilerDesc("Fujitsu MC16 C-Compiler V30");
     ASSERT_NE(legacy, nullptr);
     EXPECT_EQ(legacy->Name, "Legacy");
+    EXPECT_EQ(list.FindCompilerDesc("Korvan HC08 C Compiler V-5.0.13"), list.FindByName("Korvan"));
     EXPECT_EQ(list.FindCompilerDesc("gnu c for arm cortex-m"), list.FindByName("GnuArmC"));
     EXPECT_EQ(list.FindCompilerByExt("C"), legacy); // the last in the sorted list wins
     EXPECT_EQ(list.FindCompilerByExt("S"), list.FindByName("GnuArmC"));
@@ -120,7 +123,7 @@ TEST(CompilerDesc, LooksUpLoadedDescriptions) {
     EXPECT_EQ(tiny->CharDelimiter, '\'');
 
     const auto ansi = list.GetCompilersForTarget("ANSIC", "");
-    EXPECT_EQ(ansi.size(), 2u);
+    EXPECT_EQ(ansi.size(), 3u);
     const auto cortex = list.GetCompilersForTarget("", "cortexm");
     ASSERT_EQ(cortex.size(), 1u);
     EXPECT_EQ(cortex[0]->Name, "GnuArmC");

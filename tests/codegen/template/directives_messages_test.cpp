@@ -132,5 +132,30 @@ TEST(ManifestConstantsRun, RewritesRegisterWritesAndKeepsACopy) {
     EXPECT_EQ(lists.Find("RegWidthsOfAutoCreatedManifestConstants")->Item(0), "8");
 }
 
+TEST(ManifestConstantsRun, ReadsThePreviousCopyFromWhereItWritesIt) {
+    test::TTestFolder project;
+    project.Write("Code/~LASTGEN/B1.G_inc", "; old\nOLD=1\nC_B1_reg_P_mask_or=3\n");
+    test::TTemplateRunner r;
+    r.owner.cpu = std::make_unique<test::TStandInCpu>();
+    r.owner.manifests = true;
+    r.owner.codeDir = project.File("Code");
+    r.owner.compilerConstExt = "inc";
+    test::TStandInCpu bean;
+    std::vector<TExtraFileEntry> extra;
+    TManifestConstList generated, obsolete;
+    r.param.extraFiles = &extra;
+    r.param.generatedConsts = &generated;
+    r.param.obsoleteConsts = &obsolete;
+    r.param.component = &bean;
+    r.mp.SetDriverExtension("drv");
+    const auto out = r.Run({"%AUTO_CREATE_MANIFEST_CONSTS", "setRegBits(P, 3);"});
+    EXPECT_EQ(out, std::vector<std::string>{"setRegBits(P,C_B1_reg_P_mask_or);"});
+    ASSERT_EQ(obsolete.Count(), 1u);
+    EXPECT_EQ(obsolete.Items()[0].name, "OLD");
+    ASSERT_EQ(extra.size(), 1u);
+    EXPECT_EQ(extra[0].name, project.File("Code/~LASTGEN/B1.G_inc"));
+    EXPECT_EQ(extra[0].file->kind, 2);
+}
+
 } // namespace
 } // namespace ds

@@ -80,7 +80,13 @@ TEST_F(OutputSections, CopyFilesOnlyFromTheDataRootsAndNeverOverwrite) {
 TEST_F(OutputSections, KeepUserModulesInTheirFolders) {
     r.mp.SetUserModulesAllowed(true);
     (void)r.Run({"%USER_MODULE User.c", "%EMBED_CODE Init", "/* Init */", "%EMBED_END tail"});
-    ASSERT_EQ(extraFiles.size(), 0u); // handed over at the end of the run (no component: written)
+    // User modules are handed over through temporary files, with their embedded blocks.
+    ASSERT_EQ(extraFiles.size(), 1u);
+    EXPECT_EQ(extraFiles[0].name, JoinPath(project.File("Code"), "User.c"));
+    EXPECT_EQ(extraFiles[0].file->kind, 6);
+    ASSERT_TRUE(extraFiles[0].file->embeds);
+    EXPECT_EQ(extraFiles[0].file->embeds->at(0).identification, "Init");
+    EXPECT_TRUE(r.owner.messages.empty());
     r.mp.SetUserModulesAllowed(true);
     (void)r.Run({"%USER_MODULE ..\\..\\User.c"});
     EXPECT_EQ(r.owner.messages.back(),

@@ -92,6 +92,10 @@ public:
         return LoadDataFile(name) ? 1 : -1;
     }
     std::string ProjectDir() const override { return projectDir; }
+    std::optional<std::string> SaveToTempFile(const std::vector<std::string>&,
+                                              std::string_view prefix) override {
+        return "temp-" + std::string(prefix);
+    }
     bool SaveLinesAsking(const std::vector<std::string>& lines, std::string_view path) override {
         std::string text;
         for (const std::string& l : lines) {
