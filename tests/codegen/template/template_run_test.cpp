@@ -176,3 +176,57 @@ TEST(TemplateRun, ExtraFilesAreWrittenOnlyInsideTheProject) {
 
 } // namespace
 } // namespace ds
+
+namespace ds {
+namespace {
+
+TEST(TemplateRun, TimeStampLinesAreRecordedWhileExpanding) {
+    test::TTemplateBench b;
+    b.mp.DefineGlobal("TimeStamp", "12:00");
+    std::vector<std::pair<std::string, std::size_t>> stamps;
+    b.param.timeStampLines = &stamps;
+    b.owner.onGeneratedLine = [&] { b.mp.SetOutputFileName("Cpu.c"); };
+    EXPECT_EQ(b.Run("first\n/* %TimeStamp */\n%if %TimeStamp == \"12:00\"\nx\n%endif"),
+              "first\n/* 12:00 */\nx\n");
+    // Only the text line counts, at the index it gets in the output; the condition does not.
+    ASSERT_EQ(stamps.size(), 1u);
+    EXPECT_EQ(stamps[0], (std::pair<std::string, std::size_t>{"Cpu.c", 1}));
+}
+
+TEST(TemplateRun, ChangedItemConditions) {
+    test::TTemplateBench b;
+    test::TFakeItem group;
+    group.name = "Group";
+    group.heldSymbol = "Baud";
+    test::TFakeComponent component;
+    component.items["Settings"] = &group;
+    b.param.component = &component;
+    const std::string text = "%if changed(Baud)\nbaud\n%endif\n"
+                             "%if changed(Settings)\ngroup\n%endif\n"
+                             "%if changed(_unKnown_)\nunknown\n%endif";
+    b.mp.SetChangedItemName("Baud");
+    EXPECT_EQ(b.Run(text), "baud\ngroup\n");
+    b.mp.SetChangedItemName("");
+    EXPECT_EQ(b.Run(text), "unknown\n");
+    EXPECT_TRUE(component.reports.empty());
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+TEST(TemplateRun, IncludedFilesKeepTheirLineNumbers) {
+    test::TTemplateBench b;
+    b.owner.files["Drivers\\Inc.drv"] = {"a", "b", "%Missing", "%exit^"};
+    b.owner.files["Drivers\\Inc2.drv"] = {"c", "%if \"1\" == \"1\""};
+    EXPECT_EQ(b.Run("first\n%include Inc2.drv\nsecond\n%include Inc.drv\n%Missing\nnever"),
+              "first\nc\nsecond\na\nb\n\n");
+    EXPECT_EQ(b.Messages(),
+              "at line 3: %if/%endif mismatch in including (file: Drivers\\Inc2.drv)\n"
+              "at line 3: Unknown macro: \"Missing\" (file: Drivers\\Inc.drv)\n");
+}
+
+} // namespace
+} // namespace ds
