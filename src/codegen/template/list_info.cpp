@@ -101,7 +101,19 @@ bool TListTable::Add(std::string name, std::unique_ptr<TListInfo> list) {
     return true;
 }
 
+void TListTable::Clear() noexcept {
+    if (m_removalHook) {
+        for (const auto& entry : m_lists) {
+            m_removalHook(entry.second.get());
+        }
+    }
+    m_lists.clear();
+}
+
 void TListTable::Delete(int index) {
+    if (m_removalHook) {
+        m_removalHook(List(index));
+    }
     m_lists.erase(m_lists.begin() + index);
 }
 

@@ -3,6 +3,7 @@
 // the sorted, case-ignoring table of lists by name that owns them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +47,10 @@ private:
 // Sorted by name ignoring ASCII case; a name is held once. Owns its lists.
 class TListTable final {
 public:
+    // Told of every list just before the table frees it, so that no one keeps walking it.
+    using TRemovalHook = std::function<void(const TListInfo*)>;
+    void SetRemovalHook(TRemovalHook hook) { m_removalHook = std::move(hook); }
+
     [[nodiscard]] int Count() const noexcept { return static_cast<int>(m_lists.size()); }
     [[nodiscard]] const std::string& Name(int index) const { return m_lists.at(index).first; }
     [[nodiscard]] TListInfo* List(int index) const { return m_lists.at(index).second.get(); }
@@ -55,10 +60,11 @@ public:
     // False (and nothing added) when the name is held already.
     bool Add(std::string name, std::unique_ptr<TListInfo> list);
     void Delete(int index);
-    void Clear() noexcept { m_lists.clear(); }
+    void Clear() noexcept;
 
 private:
     std::vector<std::pair<std::string, std::unique_ptr<TListInfo>>> m_lists;
+    TRemovalHook m_removalHook;
 };
 
 } // namespace ds

@@ -17,6 +17,7 @@ namespace {
 
 constexpr int PercentBudget = 4096;
 constexpr std::size_t MaxColumnMarks = 16;
+constexpr std::size_t MaxExpandedLength = std::size_t{1} << 20;
 
 std::string Quoted(std::string_view s) {
     return "\"" + std::string(s) + "\"";
@@ -142,7 +143,9 @@ void TMacroProcessor::ExpandMacros(std::string& s) {
             --i;
             continue;
         }
-        if (--budget <= 0) {
+        // The budget bounds the number of replacements; the length bound keeps symbol values
+        // that hold several references to themselves from growing the line without limit.
+        if (--budget <= 0 || s.size() > MaxExpandedLength) {
             MacroError("Number of macro replace on single line exceeds max. limit");
             break;
         }

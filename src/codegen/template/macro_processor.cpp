@@ -11,7 +11,20 @@
 namespace ds {
 
 TMacroProcessor::TMacroProcessor(IMacroOwner& owner)
-    : m_owner(owner), m_runState(std::make_unique<TTemplateRunState>()) {}
+    : m_owner(owner), m_runState(std::make_unique<TTemplateRunState>()) {
+    // A template may free a list that a "%for" loop is walking; the loop then ends.
+    m_globalLists.SetRemovalHook([this](const TListInfo* list) { ForgetLoopList(list); });
+    m_localLists.SetRemovalHook([this](const TListInfo* list) { ForgetLoopList(list); });
+}
+
+void TMacroProcessor::ForgetLoopList(const TListInfo* list) noexcept {
+    for (TForEntry& e : m_forStack) {
+        if (e.loopList == list) {
+            e.loopList = nullptr;
+            e.loopItems.clear();
+        }
+    }
+}
 
 TMacroProcessor::~TMacroProcessor() = default;
 
@@ -38,6 +51,9 @@ void TMacroProcessor::ResetTables() {
         m_prgDefines->SetSorted(true);
     }
     if (m_prgLists != nullptr) {
+        for (int i = 0; i < m_prgLists->Count(); ++i) {
+            ForgetLoopList(m_prgLists->List(i));
+        }
         m_prgLists->Clear();
     }
     m_conditionLevel = 0;

@@ -86,6 +86,8 @@ public:
     // condition state.
     void ResetTables();
     void ResetAll();
+    // Ends the walk of every "%for" loop over the list, which is about to be freed.
+    void ForgetLoopList(const TListInfo* list) noexcept;
     [[nodiscard]] bool AllowGlobalDefines() const noexcept { return m_allowGlobalDefines; }
     void SetAllowGlobalDefines(bool allow) noexcept { m_allowGlobalDefines = allow; }
 

@@ -13,7 +13,11 @@ class BuiltinFunctions : public ::testing::Test {
 protected:
     BuiltinFunctions() {
         r.owner.cpu = std::make_unique<test::TStandInCpu>();
-        r.mp.DefineGlobal("Packed", "\x01" "a" "\x03" "b" "\x02");
+        r.mp.DefineGlobal("Packed", "\x01"
+                                    "a"
+                                    "\x03"
+                                    "b"
+                                    "\x02");
         r.mp.DefineGlobal("Plain", "hello");
         r.mp.DefineGlobal("Empty", "\x01\x02");
         r.mp.AddToGlobalList("Names", "a");
@@ -54,8 +58,9 @@ TEST_F(BuiltinFunctions, GiveTheirResults) {
         {"cpudb_owner_name", "%CPUDB_get_allocated_bean_name(TMR0)", "TI1"},
         {"cpudb_free", "[%CPUDB_get_allocated_bean_name(SCI)]", "[]"},
         {"cpudb_pins", "%CPUDB_get_total_number_of_pins()", "64"},
-        {"cpudb_package", "%CPUDB_get_number_of_pins_horiz() %CPUDB_is_pin_clock_numbering() "
-                          "%CPUDB_get_first_pin_side() %CPUDB_get_first_pin_pos()",
+        {"cpudb_package",
+         "%CPUDB_get_number_of_pins_horiz() %CPUDB_is_pin_clock_numbering() "
+         "%CPUDB_get_first_pin_side() %CPUDB_get_first_pin_pos()",
          "16 yes L CENTER"},
         {"cpudb_pin_name", "%CPUDB_get_pin_name_by_number(7)", "PTA7"},
         {"no_component_count", "%DeviceTypeCount()", "0"},
@@ -76,7 +81,8 @@ TEST_F(BuiltinFunctions, ReportTheirErrors) {
     };
     const Row rows[] = {
         {"list_size_open", "%list_size(Packed", "error in %list_size parameter, \")\" not found"},
-        {"str_length_open", "%str_length(\"ab\"", "error in %str_length parameter, \")\" not found"},
+        {"str_length_open", "%str_length(\"ab\"",
+         "error in %str_length parameter, \")\" not found"},
         {"get_no_comma", "%get(Item) , x", "error in %get parameter, \",\" not found"},
         {"sinus_bad", "%sinus(abc)", "Bad sinus parameter"},
         {"get_index_no_list", "%get_index(a,Nope)", "list not found: \"Nope\""},

@@ -227,3 +227,16 @@ TEST(Conditionals, ExitInsideLoopsAndIfs) {
 
 } // namespace
 } // namespace ds
+
+namespace ds {
+namespace {
+
+TEST(Conditionals, FreeingTheWalkedListEndsTheLoop) {
+    test::TTemplateBench b;
+    EXPECT_EQ(b.Run("%addloc LL a\n%addloc LL b\n%for v from LL\n%v\n%undef LL\n%endfor\nend"),
+              "a\nend\n");
+    EXPECT_EQ(b.Messages(), "");
+}
+
+} // namespace
+} // namespace ds

@@ -29,7 +29,8 @@ protected:
 };
 
 TEST_F(Includes, InsertFilesWithTheirParameters) {
-    const std::vector<std::string> lines = {"%include Common\\X.inc (a, b)", "%include ..\\Beans\\Y.inc",
+    const std::vector<std::string> lines = {"%include Common\\X.inc (a, b)",
+                                            "%include ..\\Beans\\Y.inc",
                                             "%include Common\\Empty.inc", "end"};
     EXPECT_EQ(r.Run(lines), (std::vector<std::string>{"x1 a", "x2  b", "y", "end"}));
     EXPECT_TRUE(r.owner.messages.empty());
@@ -44,7 +45,13 @@ TEST_F(Includes, NameTheIncludedFileAndLineInMessages) {
 }
 
 TEST_F(Includes, ReadAFileOnceInsideALoop) {
-    r.mp.DefineGlobal("Items", "\x01" "a" "\x03" "b" "\x03" "c" "\x02");
+    r.mp.DefineGlobal("Items", "\x01"
+                               "a"
+                               "\x03"
+                               "b"
+                               "\x03"
+                               "c"
+                               "\x02");
     const auto out = r.Run({"%for I from Items", "%include Common\\X.inc (%I)", "%endfor"});
     EXPECT_EQ(out, (std::vector<std::string>{"x1 a", "x2 ", "x1 b", "x2 ", "x1 c", "x2 "}));
     EXPECT_TRUE(r.owner.messages.empty());
@@ -59,7 +66,8 @@ TEST_F(Includes, RefuseNamesOutsideTheDataRoots) {
     };
     const Row rows[] = {
         {"dot_dot_leaves_root", "%include ..\\..\\Secret.inc", "..\\Secret.inc"},
-        {"dot_dot_inside", "%include Common\\..\\..\\..\\Secret.inc", "Drivers\\Common\\..\\..\\..\\Secret.inc"},
+        {"dot_dot_inside", "%include Common\\..\\..\\..\\Secret.inc",
+         "Drivers\\Common\\..\\..\\..\\Secret.inc"},
         {"missing", "%include Common\\None.inc", "Drivers\\Common\\None.inc"},
     };
     for (const Row& row : rows) {
@@ -67,7 +75,8 @@ TEST_F(Includes, RefuseNamesOutsideTheDataRoots) {
         r.owner.messages.clear();
         EXPECT_TRUE(r.Run({row.line}).empty());
         EXPECT_EQ(r.owner.messages,
-                  std::vector<std::string>{At(1, "error in including \"" + row.shown + "\"", "Test.drv")});
+                  std::vector<std::string>{
+                      At(1, "error in including \"" + row.shown + "\"", "Test.drv")});
     }
     r.owner.messages.clear();
     EXPECT_EQ(r.Run({"%include Common\\..\\..\\Beans\\Y.inc"}), std::vector<std::string>{"y"});
@@ -84,11 +93,21 @@ TEST_F(Includes, ClampAnIncludedMarkerThatClaimsTooMuch) {
 }
 
 TEST_F(Includes, RecordAndExpandSubroutines) {
-    const std::vector<std::string> lines = {
-        "%SUBROUTINE Sub(P1, P2)", "<%P1|%P2>", "%undef Nothing", "%SUBROUTINE_END",
-        "%inclSUB>4 Sub(x, y)",    "  %inclSUB Sub(1,2)",          "%inclSUB>40 Sub(z,w)",
-        "%SUBROUTINE Sub(P1, P2)", "<%P1|%P2>", "%undef Nothing", "%SUBROUTINE_END",
-        "%SUBROUTINE Sub", "other", "%SUBROUTINE_END", "%inclSUB Missing"};
+    const std::vector<std::string> lines = {"%SUBROUTINE Sub(P1, P2)",
+                                            "<%P1|%P2>",
+                                            "%undef Nothing",
+                                            "%SUBROUTINE_END",
+                                            "%inclSUB>4 Sub(x, y)",
+                                            "  %inclSUB Sub(1,2)",
+                                            "%inclSUB>40 Sub(z,w)",
+                                            "%SUBROUTINE Sub(P1, P2)",
+                                            "<%P1|%P2>",
+                                            "%undef Nothing",
+                                            "%SUBROUTINE_END",
+                                            "%SUBROUTINE Sub",
+                                            "other",
+                                            "%SUBROUTINE_END",
+                                            "%inclSUB Missing"};
     const auto out = r.Run(lines);
     EXPECT_EQ(out, (std::vector<std::string>{"    <x| y>", "  <1|2>", "                <z|w>"}));
     const std::string missing = "Symbol for %undef not found: \"Nothing\"";

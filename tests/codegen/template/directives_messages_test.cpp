@@ -21,16 +21,28 @@ TEST(Messages, ReportAndStop) {
     const Row rows[] = {
         {"error", {"%error Bad", "after"}, {"after"}, {"0:Bad"}},
         {"error_caret_stops", {"%error^ Stop", "after"}, {}, {"0:Stop"}},
-        {"error_bang", {"%error! Stop", "after"}, {},
+        {"error_bang",
+         {"%error! Stop", "after"},
+         {},
          {At(1, "Unexpected status, please contact our support department!")}},
         {"warning_and_hint", {"%warning W", "%hint H"}, {}, {"2:W", "3:H"}},
         {"replace_end", {"a, b,", "%replaceGenLineEnd \",\", \"\""}, {"a, b"}, {}},
-        {"replace_exact_line", {",", "%replaceGenLineEnd \",\", ''"}, {","}, {At(2, "End line does not match")}},
+        {"replace_exact_line",
+         {",", "%replaceGenLineEnd \",\", ''"},
+         {","},
+         {At(2, "End line does not match")}},
         {"replace_else_add", {"x", "  %replaceGenLineEnd ',', '', `;`"}, {"x", "  ;"}, {}},
-        {"replace_empty_q1", {"a,", "%replaceGenLineEnd \"\", \"x\""}, {"a,"},
+        {"replace_empty_q1",
+         {"a,", "%replaceGenLineEnd \"\", \"x\""},
+         {"a,"},
          {At(2, "replaceGenLineEnd - cannot replace empty string, string1 empty")}},
-        {"replace_nothing_generated", {"%replaceGenLineEnd \",\", \"\""}, {}, {At(1, "No lines generated")}},
-        {"replace_missing_q2", {"a", "%replaceGenLineEnd \",\""}, {"a"},
+        {"replace_nothing_generated",
+         {"%replaceGenLineEnd \",\", \"\""},
+         {},
+         {At(1, "No lines generated")}},
+        {"replace_missing_q2",
+         {"a", "%replaceGenLineEnd \",\""},
+         {"a"},
          {At(2, "replaceGenLineEnd - string2 not found")}},
         {"join", {"int a", "%+ = 1;"}, {"int a= 1;"}, {}},
         {"join_with_separator", {"a", "%+\"  \"\", \"b"}, {"a, b"}, {}},
@@ -91,17 +103,19 @@ TEST(Messages, WrapAppendedTextAtTheLineLength) {
 
 TEST(Messages, CallALibraryAndRunItsDirectives) {
     test::TTestFolder install;
-    install.Write("Libs/tpl_calls.so", ReadFileBytes(JoinPath(DS_TEST_BINARY_DIR, "testlibs/tpl_calls.so")));
+    install.Write("Libs/tpl_calls.so",
+                  ReadFileBytes(JoinPath(DS_TEST_BINARY_DIR, "testlibs/tpl_calls.so")));
     test::TTemplateRunner r;
     r.owner.installRoot = install.Path();
-    const auto out = r.Run({"%launchDLL \"Busy\", Libs\\tpl_calls, Echo, in  put",
-                            "%FROM_LIB", "%launchDLL Libs\\tpl_calls.dll, Nope, x",
+    const auto out = r.Run({"%launchDLL \"Busy\", Libs\\tpl_calls, Echo, in  put", "%FROM_LIB",
+                            "%launchDLL Libs\\tpl_calls.dll, Nope, x",
                             "%launchDLL /usr/lib/x.so, Echo, x", "%launchDLL , Echo, x"});
     EXPECT_EQ(out, (std::vector<std::string>{"echo:in  put", "second line", "yes"}));
-    EXPECT_EQ(r.owner.messages,
-              (std::vector<std::string>{
-                  "3:done", At(3, "Function not found: \"Nope\" in DLL \"Libs\\tpl_calls.dll\""),
-                  At(4, "DLL not found: \"/usr/lib/x.so\""), At(5, "Error in DLL or function Name")}));
+    EXPECT_EQ(
+        r.owner.messages,
+        (std::vector<std::string>{
+            "3:done", At(3, "Function not found: \"Nope\" in DLL \"Libs\\tpl_calls.dll\""),
+            At(4, "DLL not found: \"/usr/lib/x.so\""), At(5, "Error in DLL or function Name")}));
 }
 
 TEST(ManifestConstantsRun, RewritesRegisterWritesAndKeepsACopy) {

@@ -41,9 +41,9 @@ protected:
 };
 
 TEST_F(OutputSections, FallBackToTheirDefaults) {
-    const auto out = r.Run({"impl", "%INTERFACE", "intf", "%INITIALIZATION", "init", "%MAKER", "make",
-                            "%JAVA", "java", "%TEST", "test", "%DEBUG", "debug", "%IMPLEMENTATION",
-                            "end"});
+    const auto out =
+        r.Run({"impl", "%INTERFACE", "intf", "%INITIALIZATION", "init", "%MAKER", "make", "%JAVA",
+               "java", "%TEST", "test", "%DEBUG", "debug", "%IMPLEMENTATION", "end"});
     EXPECT_EQ(out, (std::vector<std::string>{"impl", "make", "end"}));
     EXPECT_EQ(interfaceLines, std::vector<std::string>{"intf"});
     EXPECT_EQ(initLines, std::vector<std::string>{"init"});
@@ -52,8 +52,9 @@ TEST_F(OutputSections, FallBackToTheirDefaults) {
 }
 
 TEST_F(OutputSections, WriteExtraFilesAndRefuseOtherKinds) {
-    const auto out = r.Run({"%FILE Out\\a.txt", "one", "%FILE Out\\a.txt", "two", "%FILE# Out\\a.txt",
-                            "three", "%FILE ..\\..\\evil.txt", "four", "%FILE# Out\\b.txt", "five"});
+    const auto out =
+        r.Run({"%FILE Out\\a.txt", "one", "%FILE Out\\a.txt", "two", "%FILE# Out\\a.txt", "three",
+               "%FILE ..\\..\\evil.txt", "four", "%FILE# Out\\b.txt", "five"});
     EXPECT_EQ(out, std::vector<std::string>{});
     // The run hands the files over at its end; they are recorded under their names.
     EXPECT_EQ(r.owner.messages,
@@ -67,14 +68,15 @@ TEST_F(OutputSections, CopyFilesOnlyFromTheDataRootsAndNeverOverwrite) {
     data.Write("Templates/Lib/util.c", "util");
     project.Write("Code/keep.c", "mine");
     data.Write("Templates/Lib/keep.c", "theirs");
-    (void)r.Run({"%FILE! \"Templates\\Lib;x\" Code\\util.c", "%FILE! \"Templates\\Lib\" Code\\keep.c",
-                 "%FILE! \"..\\Templates\\Lib\" Code\\other.c", "%FILE! \"Templates\\Lib\" Code\\none.c"});
+    (void)r.Run(
+        {"%FILE! \"Templates\\Lib;x\" Code\\util.c", "%FILE! \"Templates\\Lib\" Code\\keep.c",
+         "%FILE! \"..\\Templates\\Lib\" Code\\other.c", "%FILE! \"Templates\\Lib\" Code\\none.c"});
     EXPECT_EQ(project.Read("Code/util.c"), "util");
     EXPECT_EQ(project.Read("Code/keep.c"), "mine");
     EXPECT_EQ(r.owner.messages,
-              (std::vector<std::string>{"3:File Code\\util.c copied to the project from Templates\\Lib",
-                                        At(3, "File not found: Code\\other.c"),
-                                        At(4, "File not found: Code\\none.c")}));
+              (std::vector<std::string>{
+                  "3:File Code\\util.c copied to the project from Templates\\Lib",
+                  At(3, "File not found: Code\\other.c"), At(4, "File not found: Code\\none.c")}));
 }
 
 TEST_F(OutputSections, KeepUserModulesInTheirFolders) {
@@ -94,25 +96,27 @@ TEST_F(OutputSections, KeepUserModulesInTheirFolders) {
 }
 
 TEST_F(OutputSections, RecordEmbeddedBlocks) {
-    const auto out = r.Run({"a", "b", "%EMBED_CODE Init", "x Init", "%EMBED_END done", "c",
-                            "%EMBED_CODE a=b", "%EMBED_CODE Init", "%EMBED_CODE Other", "y",
-                            "%EMBED_END", "%EMBED_END"});
+    const auto out =
+        r.Run({"a", "b", "%EMBED_CODE Init", "x Init", "%EMBED_END done", "c", "%EMBED_CODE a=b",
+               "%EMBED_CODE Init", "%EMBED_CODE Other", "y", "%EMBED_END", "%EMBED_END"});
     EXPECT_EQ(out, (std::vector<std::string>{"a", "b", "x Init", "c", "y"}));
     ASSERT_EQ(embeds.size(), 2u);
     EXPECT_EQ(embeds[0].identification, "Init");
     EXPECT_EQ(embeds[0].lineIndex, 2u);
     EXPECT_EQ(embeds[0].file->endText, "done");
-    EXPECT_EQ(r.owner.messages,
-              (std::vector<std::string>{
-                  At(7, "Invalid %EMBED_CODE identification"),
-                  At(8, "Duplicated %EMBED_CODE identification"),
-                  At(11, "%EMBED identification: \"Other\" was not found in the generated embed code"),
-                  At(12, "%EMBED_END without %EMBED_CODE")}));
+    EXPECT_EQ(
+        r.owner.messages,
+        (std::vector<std::string>{
+            At(7, "Invalid %EMBED_CODE identification"),
+            At(8, "Duplicated %EMBED_CODE identification"),
+            At(11, "%EMBED identification: \"Other\" was not found in the generated embed code"),
+            At(12, "%EMBED_END without %EMBED_CODE")}));
 }
 
 TEST_F(OutputSections, RecordMethodPositions) {
-    (void)r.Run({"a", "%-BW_METHOD_BEGIN Enable", "b", "c", "%-BW_METHOD_END", " %-BW_METHOD_BEGIN X",
-                 "%INTERFACE", "%-INTERNAL_METHOD_BEG Inner", "d", "%IMPLEMENTATION"});
+    (void)r.Run({"a", "%-BW_METHOD_BEGIN Enable", "b", "c", "%-BW_METHOD_END",
+                 " %-BW_METHOD_BEGIN X", "%INTERFACE", "%-INTERNAL_METHOD_BEG Inner", "d",
+                 "%IMPLEMENTATION"});
     ASSERT_EQ(methods.size(), 2u);
     EXPECT_EQ(methods[0].first, "Enable");
     EXPECT_EQ(methods[0].second.moduleType, 1);

@@ -181,3 +181,18 @@ TEST(InlineMacros, InheritedSymbolsAndLists) {
 
 } // namespace
 } // namespace ds
+
+namespace ds {
+namespace {
+
+TEST(InlineMacros, SelfMultiplyingValuesStayBounded) {
+    test::TTemplateBench b;
+    b.mp.DefineGlobal("Twice", std::string(200, 'x') + "%Twice%Twice");
+    b.Run("%Twice");
+    EXPECT_LE(b.output.at(0).size(), (std::size_t{1} << 20) + 1000);
+    EXPECT_NE(b.Messages().find("Number of macro replace on single line exceeds max. limit"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace ds
