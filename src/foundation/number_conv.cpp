@@ -214,6 +214,10 @@ static std::string SpecialFloatText(TExtended x) {
 }
 
 static std::string ToCharsText(TExtended x, std::chars_format format, int precision) {
+    // A negative zero has no meaning in a data file; the scientific forms would keep its sign.
+    if (x == 0) {
+        x = 0;
+    }
     char buffer[6000];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, x, format, precision);
     if (r.ec != std::errc()) {

@@ -130,6 +130,7 @@ TEST(NumberConv, WritesFloatTexts) {
         {"t12min1_zero", FloatToText12TrimMin1, 0, "0.00000000000000E+0000"},
         {"t12min1_whole", FloatToText12TrimMin1, 5, "5.0"},
         {"t12min1_negative", FloatToText12TrimMin1, -1.5L, "-1.5"},
+        {"t12min1_negative_zero", FloatToText12TrimMin1, -0.0L, "0.00000000000000E+0000"},
         {"t3", FloatToText3, 2.5L, "2.500"},
         {"t3_whole", FloatToText3, 2, "2"},
         {"t2trim", FloatToText2Trim, 2.999L, "3"},
