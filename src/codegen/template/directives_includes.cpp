@@ -5,6 +5,7 @@
 #include "codegen/template/template_directives.h"
 
 #include "codegen/template/i_template_cpu.h"
+#include "codegen/template/i_template_host.h"
 #include "codegen/template/macro_processor.h"
 #include "codegen/template/macro_text.h"
 #include "codegen/template/register_macros.h"
@@ -122,8 +123,30 @@ void InsertAfterCurrent(TMacroProcessor& mp, const std::vector<std::string>& lin
     }
 }
 
+// An include "Drivers\Common\" + bean type + method + ".inc" writes that method's code.
+void TrackComponentMethod(TMacroProcessor& mp, const std::string& name) {
+    const ITemplateHost& host = TemplateHost(mp.Owner());
+    const std::string prefix = "Drivers\\Common\\" + host.ComponentTypeName(mp.Component());
+    const std::string ext = ExtensionOf(name);
+    if (!StartsText(prefix, name) || !SameText(ext, "inc") || name.size() <= prefix.size() + 4) {
+        return;
+    }
+    const std::string method = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    if (SameText(method, mp.MethodName())) {
+        return;
+    }
+    const std::vector<std::string> methods = host.ComponentMethodNames(mp.Component());
+    const auto it = std::find(methods.rbegin(), methods.rend(), method);
+    if (it != methods.rend()) {
+        mp.SetMethodName(*it);
+    }
+}
+
 void TrackMethod(TMacroProcessor& mp, const std::string& name, std::string_view args) {
     if (!SameText(name, "Drivers\\Common\\GeneralInternal.inc")) {
+        if (mp.Component() != nullptr) {
+            TrackComponentMethod(mp, name);
+        }
         return;
     }
     std::string method(TrimRightBlanks(args));

@@ -35,6 +35,11 @@ public:
                                                      int moduleKind) const = 0;
     // The bean name of a component (it names its manifest constants).
     [[nodiscard]] virtual std::string ComponentName(const ITemplateComponent* component) const = 0;
+    // The type name of a component's bean and the names of its methods in their order (an
+    // include of "Common\" + type + method + ".inc" tells the method being written).
+    [[nodiscard]] virtual std::string ComponentTypeName(const ITemplateComponent* component) const = 0;
+    [[nodiscard]] virtual std::vector<std::string>
+    ComponentMethodNames(const ITemplateComponent* component) const = 0;
     // The component's code generation mode is DONT_WRITE (its module is kept as it is).
     [[nodiscard]] virtual bool KeepsModule(const ITemplateComponent* component) const = 0;
     // The extension of a module kind from the target compiler description; empty without one.
@@ -74,6 +79,10 @@ public:
     std::vector<std::string> UserModuleDirs() const override { return {}; }
     std::string ModuleFileName(const ITemplateComponent*, int) const override { return {}; }
     std::string ComponentName(const ITemplateComponent*) const override { return {}; }
+    std::string ComponentTypeName(const ITemplateComponent*) const override { return {}; }
+    std::vector<std::string> ComponentMethodNames(const ITemplateComponent*) const override {
+        return {};
+    }
     bool KeepsModule(const ITemplateComponent*) const override { return false; }
     std::string CompilerFileExt(int) const override { return {}; }
     int MaxOutputLineLen() const override { return 80; }

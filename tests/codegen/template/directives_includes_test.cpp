@@ -1,5 +1,6 @@
 #include "template_fixture.h"
 
+#include "codegen/template/template_directives.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,37 @@ TEST_F(Includes, CollectRegisterWritesInInitialisationRuns) {
                             "%include Common\\Set2Reg8.prg (H, L, 0x1234)"});
     EXPECT_EQ(out, (std::vector<std::string>{"PORTA=249&6", "H=237&18", "L=203&52"}));
     EXPECT_TRUE(r.owner.messages.empty());
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+TEST(IncludeMethodTracking, NamesTheMethodBeingWritten) {
+    test::TTemplateRunner r;
+    test::TStandInCpu bean;
+    r.mp.SetComponent(&bean);
+    struct Row {
+        const char* name;
+        std::string line;
+        std::string method;
+    };
+    const Row rows[] = {
+        {"component_method", "%include Common\\TimerGetValue.inc", "GetValue"},
+        {"unknown_method", "%include Common\\TimerReset.inc", "GetValue"},
+        {"general_internal", "%include Common\\GeneralInternal.inc(Init)", "Init"},
+        {"other_type", "%include Common\\AdcEnable.inc", "Init"},
+        {"method_name_exact_case", "%include Common\\TIMERenable.inc", "Init"},
+        {"type_any_case", "%include Common\\TIMEREnable.inc", "Enable"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string line = row.line;
+        DirectiveInclude(r.mp, line, 8);
+        EXPECT_EQ(r.mp.MethodName(), row.method);
+    }
 }
 
 } // namespace

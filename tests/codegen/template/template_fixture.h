@@ -118,6 +118,10 @@ public:
     }
     std::string ComponentName(const ITemplateComponent*) const override { return "B1"; }
     bool KeepsModule(const ITemplateComponent*) const override { return keepsModule; }
+    std::string ComponentTypeName(const ITemplateComponent*) const override { return "Timer"; }
+    std::vector<std::string> ComponentMethodNames(const ITemplateComponent*) const override {
+        return {"Enable", "GetValue"};
+    }
     std::string CompilerFileExt(int kind) const override { return kind == 3 ? compilerConstExt : ""; }
     int MaxOutputLineLen() const override { return maxLineLen; }
     ILibraryCallWindow& LibraryWindow() override { return window; }
