@@ -92,6 +92,30 @@ TEST(Lzhuf, CodesFirstLiteralByTheInitialTree) {
     EXPECT_EQ(stream, std::string("\xF6\x80"));
 }
 
+// Streams with matches, so the position codes, the match lengths and the blank-filled ring are
+// pinned too: buffers written by earlier versions of the program must keep decoding.
+TEST(Lzhuf, CodesMatchesAsExistingBuffersHoldThem) {
+    struct Row {
+        const char* name;
+        std::string plain;
+        std::string stream;
+    };
+    const Row rows[] = {
+        {"blanks_match_the_prefilled_ring", std::string(200, ' '),
+         std::string("\xC5\x1D\xE2\x80\x30\x80\x27\x40\x00", 9)},
+        {"repeat_of_earlier_text", "abcabcabcabc", std::string("\xF6\xFB\xBD\xF2\x40\x20")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string stream;
+        LzhufEncode(row.plain, stream);
+        EXPECT_EQ(stream, row.stream);
+        std::string back;
+        LzhufDecode(row.stream, row.plain.size(), back);
+        EXPECT_EQ(back, row.plain);
+    }
+}
+
 TEST(Lzhuf, DecodesExactlyTheStatedSize) {
     const std::string plain(5000, 'q');
     std::string stream;
