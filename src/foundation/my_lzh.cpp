@@ -86,6 +86,17 @@ void TMyLZH::LoadFromFile(std::string_view path, std::int64_t limit) {
     AddInput(bytes);
 }
 
+void TMyLZH::AppendStream(std::string_view stream, std::size_t& position, std::int64_t limit) {
+    if (position > stream.size()) {
+        throw std::runtime_error("error during read");
+    }
+    const std::size_t rest = stream.size() - position;
+    const std::size_t wanted =
+        limit < 0 ? rest : std::min<std::size_t>(rest, static_cast<std::uint64_t>(limit));
+    AddInput(stream.substr(position, wanted));
+    position += wanted;
+}
+
 void TMyLZH::AppendCrc() {
     std::string trailer;
     AppendLe32(trailer, Crc32(m_input));

@@ -25,6 +25,10 @@ public:
     void AddInput(std::string_view bytes);
     // Appends the file's bytes, at most limit of them (a negative limit reads all).
     void LoadFromFile(std::string_view path, std::int64_t limit = -1);
+    // Appends the rest of a stream (bytes held in memory) from position, at most limit bytes
+    // (a negative limit reads all), and moves position past them. A position beyond the end of
+    // the stream raises "error during read".
+    void AppendStream(std::string_view stream, std::size_t& position, std::int64_t limit = -1);
     // Appends the CRC-32 of the whole input, little-endian.
     void AppendCrc();
     // The output becomes the compressed buffer of the whole input.

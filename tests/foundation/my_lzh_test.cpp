@@ -147,6 +147,37 @@ TEST(MyLZH, OutputRangesAreChecked) {
     EXPECT_EQ(dir.Read("part.bin"), "twelve");
 }
 
+TEST(MyLZH, AppendStreamTakesTheRestFromItsPosition) {
+    struct Row {
+        const char* name;
+        std::size_t position;
+        std::int64_t limit;
+        const char* input; // nullptr: "error during read"
+        std::size_t positionAfter;
+    };
+    const Row rows[] = {
+        {"all_from_start", 0, -1, "header+body", 11},
+        {"rest_from_position", 7, -1, "body", 11},
+        {"limited", 7, 2, "bo", 9},
+        {"limit_beyond_end", 7, 100, "body", 11},
+        {"at_end", 11, -1, "", 11},
+        {"past_end", 12, -1, nullptr, 12},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TMyLZH lzh;
+        std::size_t position = row.position;
+        if (row.input == nullptr) {
+            ExpectThrowsText([&] { lzh.AppendStream("header+body", position, row.limit); },
+                             "error during read");
+        } else {
+            lzh.AppendStream("header+body", position, row.limit);
+            EXPECT_EQ(lzh.Input(), row.input);
+        }
+        EXPECT_EQ(position, row.positionAfter);
+    }
+}
+
 TEST(MyLZH, FilesRoundTripAndAreRecognised) {
     const test::TTestFolder dir;
     TMyLZH writer;
