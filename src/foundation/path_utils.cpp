@@ -1,8 +1,10 @@
 #include "foundation/path_utils.h"
 
 #include "foundation/ascii.h"
+#include "foundation/data_roots.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "platform/program_file.h"
 
 namespace ds {
 
@@ -159,6 +161,22 @@ bool DirectoryHasEntries(std::string_view dir, bool withFolders) {
         }
     }
     return false;
+}
+
+std::optional<std::vector<std::string>> GetFileVersionStrings(std::string_view path) {
+    static constexpr std::string_view ProductName = "Dadarev Studio";
+    const auto program = ProgramFilePath();
+    const auto file = CanonicalPath(ResolveStoredPath(path));
+    if (!program || !file || CanonicalPath(*program) != file || ProgramVersion().empty()) {
+        return std::nullopt;
+    }
+    const std::string version(ProgramVersion());
+    return std::vector<std::string>{
+        "FileDescription=" + std::string(ProductName),
+        "FileVersion=" + version,
+        "ProductName=" + std::string(ProductName),
+        "ProductVersion=" + version,
+    };
 }
 
 } // namespace ds

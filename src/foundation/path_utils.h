@@ -3,8 +3,10 @@
 // as separators) and any letter case; only the functions marked "reads the disk" touch the file
 // system, and they reach it through the platform resolver.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ds {
 
@@ -60,5 +62,11 @@ struct TSplitFileName {
 // Reads the disk: the folder holds a file that is not hidden (a leading dot), or, with
 // withFolders, any subfolder.
 [[nodiscard]] bool DirectoryHasEntries(std::string_view dir, bool withFolders);
+
+// Reads the disk: the version lines ("FileVersion=1.2.3") of a program file. Program files
+// carry no version resource here; the program's own version is compiled in, so the running
+// program's file answers with "FileDescription", "FileVersion", "ProductName" and
+// "ProductVersion" in that order, and every other file has none (nullopt).
+[[nodiscard]] std::optional<std::vector<std::string>> GetFileVersionStrings(std::string_view path);
 
 } // namespace ds

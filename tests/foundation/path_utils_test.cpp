@@ -1,5 +1,7 @@
 #include "foundation/path_utils.h"
 
+#include "foundation/data_roots.h"
+#include "platform/program_file.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +90,21 @@ TEST(PathUtils, DiskFunctionsFindTheNearestExistingFolder) {
     EXPECT_TRUE(DirectoryHasEntries(root + "prj\\code", false));
     EXPECT_FALSE(DirectoryHasEntries(root + "Prj", false));
     EXPECT_TRUE(DirectoryHasEntries(root + "Prj", true));
+}
+
+TEST(PathUtils, OnlyTheProgramFileHasVersionLines) {
+    const auto program = ProgramFilePath();
+    ASSERT_TRUE(program.has_value());
+    const std::string version(ProgramVersion());
+    ASSERT_FALSE(version.empty());
+    EXPECT_EQ(
+        GetFileVersionStrings(*program),
+        (std::vector<std::string>{"FileDescription=Dadarev Studio", "FileVersion=" + version,
+                                  "ProductName=Dadarev Studio", "ProductVersion=" + version}));
+    test::TTestFolder dir;
+    dir.Write("Tool.exe", "MZ");
+    EXPECT_FALSE(GetFileVersionStrings(dir.File("Tool.exe")).has_value());
+    EXPECT_FALSE(GetFileVersionStrings(dir.File("missing.exe")).has_value());
 }
 
 } // namespace
