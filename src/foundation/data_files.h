@@ -80,6 +80,10 @@ public:
     // the plain file is missing, else the plain file (a busy file is tried five times, 10 ms
     // apart); nullopt when neither can be read. Never throws for a missing or unreadable file.
     [[nodiscard]] std::optional<std::string> OpenDataStream(std::string_view fullName);
+    // The same under the other name its callers use.
+    [[nodiscard]] std::optional<std::string> OpenDataFile(std::string_view fullName) {
+        return OpenDataStream(fullName);
+    }
     // DataFilePlain, DataFilePackagedOnly or DataFileMissing. Enciphered data files have no
     // format here, so no cipher bits are ever added.
     [[nodiscard]] std::uint16_t GetDataFileKind(std::string_view fullName);
