@@ -103,28 +103,4 @@ std::optional<double> ParseReal(std::string_view text) {
     return value;
 }
 
-std::string RealToText(double x) {
-    if (x < 0) {
-        return "-" + RealToText(-x);
-    }
-    char buf[64];
-    if (x == std::floor(x) && x < 1e18) {
-        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(x));
-        return std::string(buf, r.ptr);
-    }
-    if (x < 1e-12 || x >= 1e18) {
-        const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-        return std::string(buf, r.ptr);
-    }
-    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 12);
-    std::string s(buf, r.ptr);
-    while (!s.empty() && s.back() == '0') {
-        s.pop_back();
-    }
-    if (!s.empty() && s.back() == '.') {
-        s.pop_back();
-    }
-    return s;
-}
-
 } // namespace ds

@@ -25,8 +25,4 @@ namespace ds {
 // A real number with "." as the decimal separator (blanks around allowed).
 [[nodiscard]] std::optional<double> ParseReal(std::string_view text);
 
-// Text of a number as symbols carry it: integral values without decimals, values below 1e-12 in
-// exponent notation, others rounded to 12 decimals with trailing zeros and point removed.
-[[nodiscard]] std::string RealToText(double x);
-
 } // namespace ds
