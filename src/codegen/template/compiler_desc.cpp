@@ -2,6 +2,7 @@
 
 #include "codegen/template/text_lines.h"
 #include "foundation/ascii.h"
+#include "foundation/data_files.h"
 #include "foundation/line_pattern.h"
 #include "foundation/input_error.h"
 #include "platform/file_system.h"
@@ -438,6 +439,38 @@ void TCompilerDescriptions::Load(const std::vector<std::string>& dataRoots) {
                 // A broken description is left out; the others stay usable.
                 m_problems.emplace_back(ex.what());
             }
+        }
+    }
+}
+
+void TCompilerDescriptions::Load(TDataFiles& files) {
+    m_list.clear();
+    m_problems.clear();
+    for (const std::string& rel : files.FindDataFiles("Config\\Compiler\\*.cmplr", 0, true)) {
+        const auto slash = rel.find_last_of("\\/");
+        const std::string fileName = slash == std::string::npos ? rel : rel.substr(slash + 1);
+        if (!EndsText(".cmplr", fileName) || fileName.size() <= 6) {
+            continue;
+        }
+        const std::string name = fileName.substr(0, fileName.size() - 6);
+        if (FindByName(name) != nullptr) {
+            continue;
+        }
+        const auto lines = files.LoadDataFile(rel);
+        if (!lines) {
+            m_problems.push_back(InputErrorText(rel, 0, "Cannot read the file"));
+            continue;
+        }
+        try {
+            auto desc = ReadCompilerDescription(rel, name, *lines);
+            if (!desc) {
+                m_problems.push_back(InputErrorText(rel, 0, "Error in compiler description Format"));
+                continue;
+            }
+            Add(std::move(*desc));
+        } catch (const std::exception& ex) {
+            // A broken description is left out; the others stay usable.
+            m_problems.emplace_back(ex.what());
         }
     }
 }

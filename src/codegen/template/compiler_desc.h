@@ -13,6 +13,8 @@
 
 namespace ds {
 
+class TDataFiles;
+
 // Module kinds in the order of the method positions' ModuleType.
 enum class TModuleKind : std::uint8_t {
     Header = 0,
@@ -99,6 +101,8 @@ public:
     // first; a name found in an earlier root hides later ones). Files that fail are left out and
     // their messages collected in Problems().
     void Load(const std::vector<std::string>& dataRoots);
+    // The same through the data-file layer, so packaged descriptions are read as well.
+    void Load(TDataFiles& files);
     void Add(TCompilerDesc desc); // keeps the list sorted by name
     void Clear() noexcept { m_list.clear(); }
 

@@ -1,6 +1,7 @@
 #include "codegen/template/compiler_desc.h"
 
 #include "codegen/template/text_lines.h"
+#include "foundation/data_files.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,19 @@ TEST(CompilerDesc, LooksUpLoadedDescriptions) {
     ASSERT_EQ(cortex.size(), 1u);
     EXPECT_EQ(cortex[0]->Name, "GnuArmC");
     EXPECT_TRUE(list.GetCompilersForTarget("ASM", "F2MC16").empty());
+}
+
+TEST(CompilerDesc, LoadsThroughTheDataFileLayer) {
+    test::TTestFolder user;
+    user.Write("Config/Compiler/GnuArmC.cmplr", "[GnuArmC]\nDescription=Mine\n[Options]\n");
+    const std::string install = AbsolutePath(JoinPath(DS_FIXTURES_DIR, "../../data"));
+    TDataFiles files(user.Path(), install, nullptr);
+    TCompilerDescriptions list;
+    list.Load(files);
+    ASSERT_NE(list.FindByName("GnuArmC"), nullptr);
+    EXPECT_EQ(list.FindByName("GnuArmC")->Description, "Mine"); // the user root comes first
+    EXPECT_NE(list.FindByName("TinyAsm"), nullptr);
+    EXPECT_TRUE(list.Problems().empty());
 }
 
 TEST(CompilerDesc, RenamesWholeIdentifiersOutsideLiterals) {
