@@ -9,6 +9,20 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// Loops may legitimately run for very long (nested ranges of 16385 values); the run is cancelled
+// after a fixed number of lines, as the user would cancel it.
+class TBoundedOwner final : public ds::TNullMacroOwner {
+public:
+    [[nodiscard]] bool CancelRequested() const override { return ++m_lines > 200000; }
+
+private:
+    mutable long m_lines = 0;
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace ds;
     std::vector<std::string> lines;
@@ -23,10 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     lines.push_back(current);
-    TNullMacroOwner owner;
+    TBoundedOwner owner;
     TMacroProcessor mp(owner);
     mp.DefineGlobal("S", "value");
-    mp.DefineGlobal("L", "\x01" "a\x03" "b\x02");
+    mp.DefineGlobal("L", "\x01"
+                         "a\x03"
+                         "b\x02");
     mp.DefineGlobal("Self", "%Self");
     mp.AddToGlobalList("G", "x");
     std::vector<std::string> out;

@@ -23,17 +23,15 @@ class ITemplateItem;
 struct TTemplateRunState;
 
 // Scanner modes of ScanToken (bits may be combined).
-enum : unsigned {
-    smDigits = 0x01,   // digits belong
-    smLetters = 0x02,  // letters and "_" belong
-    smPercent = 0x04,  // "%" forms are read
-    smArgument = 0x08, // one function argument, up to "," or the ")" at depth 0
-    smParen = 0x10,    // a parenthesized text up to and including the closing ")"
-    smReal = 0x20,     // digits and "." belong
-    smBinary = 0x40,   // "0", "1"; a "b" ends the token
-    smHex = 0x80,      // hexadecimal digits
-    smAtPart = 0x100,  // "@" opens an "@" part
-};
+inline constexpr unsigned smDigits = 0x01;   // digits belong
+inline constexpr unsigned smLetters = 0x02;  // letters and "_" belong
+inline constexpr unsigned smPercent = 0x04;  // "%" forms are read
+inline constexpr unsigned smArgument = 0x08; // one argument, up to "," or ")" at depth 0
+inline constexpr unsigned smParen = 0x10;    // a parenthesized text up to and including its ")"
+inline constexpr unsigned smReal = 0x20;     // digits and "." belong
+inline constexpr unsigned smBinary = 0x40;   // "0", "1"; a "b" ends the token
+inline constexpr unsigned smHex = 0x80;      // hexadecimal digits
+inline constexpr unsigned smAtPart = 0x100;  // "@" opens an "@" part
 
 // One open "%for" loop.
 struct TForEntry {
