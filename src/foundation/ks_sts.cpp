@@ -2,6 +2,7 @@
 
 #include "codegen/template/macro_processor.h"
 #include "codegen/template/status_macro_owner.h"
+#include "items/insp_list.h"
 #include "platform/file_system.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
@@ -12,6 +13,10 @@ namespace ds {
 
 template <> void TStsDelete<TErrorAdapter>::operator()(TErrorAdapter* object) const noexcept {
     std::default_delete<TErrorAdapter>{}(object);
+}
+
+template <> void TStsDelete<TInspList>::operator()(TInspList* object) const noexcept {
+    std::default_delete<TInspList>{}(object);
 }
 
 template <> void TStsDelete<TMacroProcessor>::operator()(TMacroProcessor* object) const noexcept {
@@ -45,6 +50,8 @@ TKS_Sts::TKS_Sts() {
     MacroOwner = TStsOwned<TStatusMacroOwner>(std::make_unique<TStatusMacroOwner>(*this).release());
     MacroProcessor =
         TStsOwned<TMacroProcessor>(std::make_unique<TMacroProcessor>(*MacroOwner).release());
+    GlobalItems = TStsOwned<TInspList>(std::make_unique<TInspList>(this).release());
+    GlobalItems->SetPrefix("GlobalItem");
 }
 
 TEnglishStringList TKS_Sts::SortedList(T_ESL_Mode mode, TDuplicates duplicates) {
@@ -55,7 +62,9 @@ TEnglishStringList TKS_Sts::SortedList(T_ESL_Mode mode, TDuplicates duplicates) 
 }
 
 TKS_Sts::~TKS_Sts() {
-    // The processor reports through its owner, and the adapter into the list: each goes first.
+    // Global items may define symbols and report; the processor reports through its owner, and
+    // the adapter into the list: each goes first.
+    GlobalItems.reset();
     MacroProcessor.reset();
     MacroOwner.reset();
     ErrorAdapter.reset();

@@ -3,12 +3,14 @@
 // registries and the objects it owns), and the global record that serves when no project is open.
 // The record owns objects of higher levels; this header only forward-declares them.
 
+#include "foundation/ascii.h"
 #include "foundation/english_string_list.h"
 #include "foundation/i_error_report.h"
 #include "foundation/undo_queue.h"
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@ class TCpu;
 class TErrorAdapter;
 class ITemplateComponent;
 class TErrorList;
+class TInspList;
 class TMacroProcessor;
 class TProject;
 class TStatusMacroOwner;
@@ -30,6 +33,7 @@ template <class T> struct TStsDelete { void operator()(T* object) const noexcept
 template <class T> using TStsOwned = std::unique_ptr<T, TStsDelete<T>>;
 template <> void TStsDelete<TErrorAdapter>::operator()(TErrorAdapter* object) const noexcept;
 template <> void TStsDelete<TErrorList>::operator()(TErrorList* object) const noexcept;
+template <> void TStsDelete<TInspList>::operator()(TInspList* object) const noexcept;
 template <> void TStsDelete<TMacroProcessor>::operator()(TMacroProcessor* object) const noexcept;
 
 // What the tool runner keeps for the message it hands to the error adapter. Empty texts stand
@@ -154,9 +158,11 @@ struct TKS_Sts {
     bool BeepPending = false;
     bool ClearingProject = false;
     std::array<TEnglishStringList, 2> ItemStateLists;
-    // Loaded type files with their ages, and value histories by history id.
+    // Loaded type files: entries "NAME=PREFIX", each with the file's age as its object.
     TEnglishStringList TypeFiles = SortedList(T_ESL_Mode::eslCASE_IGNORE, TDuplicates::dupError);
-    TEnglishStringList HistoryLists = SortedList(T_ESL_Mode::eslCASE_IGNORE, TDuplicates::dupError);
+    // Value histories of history items by history id (letter case ignored); each history owns
+    // its values.
+    std::map<std::string, std::vector<std::string>, TextLess> HistoryLists;
     bool PastingBeans = false;
     std::string EventNamePrefix;
     std::int32_t ProgramCounter = 1;
@@ -174,8 +180,10 @@ struct TKS_Sts {
     TStsOwned<TMacroProcessor> MacroProcessor;
     // The project's undo steps; depth 0 (no undo) until the settings give one.
     std::unique_ptr<TUndoQueue> UndoQueue = std::make_unique<TUndoQueue>();
-    // TODO: still to be held once their units exist: GlobalItems (the "GlobalItem" item list),
-    // the ten TCpuOtherConnections of kinds 13 to 22 and OtherConnections.
+    // The global property items of the type files (prefix "GlobalItem").
+    TStsOwned<TInspList> GlobalItems;
+    // TODO: still to be held once their units exist: the ten TCpuOtherConnections of kinds 13
+    // to 22 and OtherConnections.
 
 private:
     // Shared by the global record and every record made while it exists, so the Errors window

@@ -1,0 +1,162 @@
+#include "items/items_internal.h"
+
+#include "items/insp_item.h"
+#include "items/insp_list.h"
+#include "items/type_spec.h"
+
+#include "codegen/template/macro_processor.h"
+#include "foundation/ascii.h"
+#include "foundation/message_box.h"
+#include "foundation/packed_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+
+namespace ds {
+
+namespace {
+
+ITypeFileSource*& TypeFileSourceSlot() {
+    static ITypeFileSource* source = nullptr;
+    return source;
+}
+
+} // namespace
+
+ITypeFileSource::~ITypeFileSource() = default;
+
+void SetTypeFileSource(ITypeFileSource* source) {
+    TypeFileSourceSlot() = source;
+}
+
+// --- status record -----------------------------------------------------------------------------
+
+void DefineStatusSymbol(TKS_Sts& status, std::string_view name, std::string_view value) {
+    if (status.MacroProcessor) {
+        status.MacroProcessor->Define(name, value);
+    }
+}
+
+void AddToStatusListSymbol(TKS_Sts& status, std::string_view name, std::string_view item) {
+    if (status.MacroProcessor) {
+        status.MacroProcessor->AddToListSymbol(name, item);
+    }
+}
+
+void ShowItemMessage(TKS_Sts*, std::string_view text) {
+    ShowMessageBox(ERROR, text);
+}
+
+void ReportItemLoadError(TKS_Sts* status, std::string_view file, int line,
+                         std::string_view message) {
+    if (status == nullptr) {
+        return;
+    }
+    status->ErrorReport().AddFileMessage(mfError, file, line, message);
+}
+
+// --- type files --------------------------------------------------------------------------------
+
+namespace {
+
+// The record keeps each file's age as the object of its entry; the age is a 32-bit stamp, so it
+// travels in the pointer-sized slot unchanged.
+void* AgeObject(std::int32_t age) {
+    return reinterpret_cast<void*>(static_cast<std::intptr_t>(age));
+}
+
+std::int32_t AgeOf(const TEnglishStringList& list, int index) {
+    return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(list.Objects(index)));
+}
+
+TTypeFileRecord RecordAt(const TEnglishStringList& list, int index) {
+    const std::string& entry = list[index];
+    const std::size_t eq = entry.find('=');
+    return TTypeFileRecord{entry.substr(0, eq),
+                           eq == std::string::npos ? std::string() : entry.substr(eq + 1),
+                           AgeOf(list, index)};
+}
+
+} // namespace
+
+std::optional<TTypeFileRecord> FindTypeFileRecord(const TKS_Sts& status, std::string_view name) {
+    const int index = status.TypeFiles.FindName(name);
+    if (index < 0) {
+        return std::nullopt;
+    }
+    return RecordAt(status.TypeFiles, index);
+}
+
+void AddTypeFileRecord(TKS_Sts& status, std::string_view name, std::string_view prefix,
+                       std::int32_t age) {
+    status.TypeFiles.AddObject(std::string(name) + "=" + std::string(prefix), AgeObject(age));
+}
+
+void SetTypeFileAge(TKS_Sts& status, std::string_view name, std::int32_t age) {
+    const int index = status.TypeFiles.FindName(name);
+    if (index >= 0) {
+        status.TypeFiles.SetObject(index, AgeObject(age));
+    }
+}
+
+std::vector<TTypeFileRecord> TypeFileRecords(const TKS_Sts& status) {
+    std::vector<TTypeFileRecord> records;
+    for (int i = 0; i < status.TypeFiles.Count(); ++i) {
+        records.push_back(RecordAt(status.TypeFiles, i));
+    }
+    return records;
+}
+
+std::int32_t TypeFileAge(std::string_view relativeName) {
+    ITypeFileSource* const source = TypeFileSourceSlot();
+    return source != nullptr ? source->Age(relativeName) : -1;
+}
+
+std::optional<std::int32_t> PlainTypeFileAge(std::string_view relativeName) {
+    ITypeFileSource* const source = TypeFileSourceSlot();
+    return source != nullptr ? source->PlainAge(relativeName) : std::nullopt;
+}
+
+std::optional<TLines> LoadTypeFileLines(std::string_view relativeName) {
+    ITypeFileSource* const source = TypeFileSourceSlot();
+    return source != nullptr ? source->Load(relativeName) : std::nullopt;
+}
+
+// --- reading definitions -----------------------------------------------------------------------
+
+int BadNumberFieldLine(const TLines& lines, int cursor, std::string_view name) {
+    int probe = cursor;
+    if (!FindField(lines, probe, name)) {
+        return 0;
+    }
+    const std::string_view value = ExtractFieldValue(name, lines[static_cast<std::size_t>(probe)]);
+    if (TryStrToInt64(value) || TryStrToFloat(value)) {
+        return 0;
+    }
+    return probe + 1;
+}
+
+void ReportBadNumberField(const TInspItem& item, const TLines& lines, int cursor,
+                          std::string_view name) {
+    const int line = BadNumberFieldLine(lines, cursor, name);
+    if (line <= 0 || item.list() == nullptr) {
+        return;
+    }
+    item.list()->ReportDefinitionError(line, "Bad number in " + std::string(name) + " of item " +
+                                                 item.itemName());
+}
+
+std::vector<std::string> SplitCommaList(std::string_view text) {
+    const std::string packed = MakePackedList(text, ',', true);
+    std::vector<std::string> entries;
+    const int count = PackedItemCount(packed);
+    for (int i = 0; i < count; ++i) {
+        entries.push_back(GetPackedItem(packed, i));
+    }
+    return entries;
+}
+
+} // namespace ds

@@ -1,0 +1,17 @@
+#include "items/item_class_registry.h"
+
+#include "items/bool_date_items.h"
+#include "items/hist_item.h"
+#include "items/numeric_items.h"
+#include "items/strg_items.h"
+
+namespace ds {
+
+void RegisterItemClasses() {
+    RegisterNumericItemClasses();
+    RegisterStringItemClasses();
+    RegisterBoolDateItemClasses();
+    RegisterHistoryItemClasses();
+}
+
+} // namespace ds

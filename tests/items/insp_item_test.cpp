@@ -1,0 +1,290 @@
+#include "items/insp_item.h"
+
+#include "items/bool_date_items.h"
+#include "items/i_catalogue_services.h"
+#include "items/numeric_items.h"
+#include "items/strg_items.h"
+
+#include "foundation/headless_responder.h"
+#include "foundation/message_box.h"
+
+#include "items_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+using test::Joined;
+using test::Lines;
+using test::TItemsEnv;
+
+TEST(ItemLevel, TextsRoundTripAndUnknownTextsAreRefused) {
+    EXPECT_EQ(ItemLevelText(TItemLevel::itlBASIC), "BASIC");
+    EXPECT_EQ(ItemLevelText(TItemLevel::itlADVANCED), "ADVANCED");
+    EXPECT_EQ(ItemLevelText(TItemLevel::itlEXPERT), "EXPERT");
+    EXPECT_EQ(ItemLevelText(TItemLevel::itlHIDDEN), "@ HIDDEN @");
+    EXPECT_EQ(ItemLevelFromText("@ HIDDEN @"), TItemLevel::itlHIDDEN);
+    EXPECT_FALSE(ItemLevelFromText("basic").has_value());
+}
+
+TEST(InspItem, FreshItemHasInitialFlagsAndWritesOnlyTheBaseKeys) {
+    TItemsEnv env;
+    TInspList list(&env.Status());
+    TInspItem item(&list);
+    EXPECT_EQ(item.flags(), 0x30051U);
+    EXPECT_EQ(item.statusSign(), -1);
+    EXPECT_EQ(item.typeSpec(), nullptr);
+    EXPECT_EQ(item.htmlDocumentationHint(), "%hint");
+    TLines lines;
+    item.saveItem(lines);
+    EXPECT_EQ(Joined(lines), "Type=TInspItem\nName=\nSymbol=\nTypeSpec=\nHint=\n"
+                             "ItemLevel=BASIC\nEditLine=Yes\n");
+}
+
+TEST(InspItem, DefinitionReadsLevelsFlagsAndHint) {
+    TItemsEnv env;
+    TInspList list(&env.Status());
+    TInspItem item(&list);
+    const TLines lines = Lines("Name=Clock\nSymbol=Clk\nHint=first\\\\nsecond\nItemLevel=EXPERT\n"
+                               "IsInStandAlone=No\nVisible=No\nReadOnly=Yes\nBoldName=Yes\n"
+                               "EditLine=No\nHtmlDocumentation_Visible=No\n");
+    int cursor = 0;
+    item.loadItem(lines, cursor);
+    EXPECT_EQ(item.itemName(), "Clock");
+    EXPECT_EQ(item.symbol(), "Clk");
+    // "IsInStandAlone" with No hides the item whatever "ItemLevel" said before it.
+    EXPECT_EQ(item.itemLevel(), TItemLevel::itlHIDDEN);
+    EXPECT_EQ(item.definedItemLevel(), TItemLevel::itlHIDDEN);
+    EXPECT_FALSE(item.getVisible());
+    EXPECT_TRUE(item.getDefinedReadOnly());
+    EXPECT_TRUE(item.getBoldName());
+    EXPECT_FALSE(item.getEditLine());
+    EXPECT_FALSE(item.htmlDocumentationVisible());
+    EXPECT_EQ(item.storedHint(), "first\r\nsecond");
+}
+
+TEST(InspItem, StateNeverClearsADefinedOrUserReadOnly) {
+    TItemsEnv env;
+    env.Status().LoadUserReadOnlyState = true;
+    TInspList list(&env.Status());
+    TInspItem item(&list);
+    item.setReadOnly(true);
+    item.setDefinedReadOnly(true);
+    item.setUserReadOnly(true);
+    const TLines lines = Lines("ReadOnly=No\nUserReadOnly=No\n");
+    int cursor = 0;
+    item.loadState(lines, cursor);
+    EXPECT_TRUE(item.getReadOnly());
+    EXPECT_TRUE(item.getUserReadOnly());
+}
+
+TEST(InspItem, LevelIsSavedOnlyWhenItDiffersFromTheDefinition) {
+    TItemsEnv env;
+    TInspList list(&env.Status());
+    TInspItem item(&list);
+    TLines same;
+    item.saveState(same);
+    EXPECT_EQ(Joined(same), "ReadOnly=No\n");
+    item.setItemLevel(TItemLevel::itlEXPERT);
+    TLines changed;
+    item.saveState(changed);
+    EXPECT_EQ(Joined(changed), "ReadOnly=No\nBasAdvHid=EXPERT\n");
+    // A state without the key keeps the current level.
+    int cursor = 0;
+    item.loadState(Lines("ReadOnly=No\n"), cursor);
+    EXPECT_EQ(item.itemLevel(), TItemLevel::itlEXPERT);
+}
+
+TEST(InspItem, EnableLinkFollowsNullUnknownAndMissingLines) {
+    TItemsEnv env;
+    TInspList list(&env.Status());
+    auto* enabler =
+        static_cast<TBoolItem*>(list.GetItem(list.Add(std::make_unique<TBoolItem>(&list))));
+    enabler->setSymbol("On");
+    auto* item = list.GetItem(list.Add(std::make_unique<TIntgItem>(&list)));
+    int cursor = 0;
+    item->loadLinks(Lines("EnblLink=On\n"), cursor);
+    EXPECT_EQ(item->enableItem(), enabler);
+    cursor = 0;
+    item->loadLinks(Lines("Other=1\n"), cursor);
+    EXPECT_EQ(item->enableItem(), enabler) << "a missing line keeps the link";
+    cursor = 0;
+    item->loadLinks(Lines("EnblLink=Nowhere\n"), cursor);
+    EXPECT_EQ(item->enableItem(), nullptr);
+    EXPECT_THROW(item->setEnableItem(item), std::runtime_error);
+    TLines written;
+    item->saveLinks(written);
+    EXPECT_EQ(Joined(written), "EnblLink=NULL\n");
+}
+
+TEST(InspItem, DisabledByItsBooleanAndReadOnlyThroughIt) {
+    TItemsEnv env;
+    TInspList list(&env.Status());
+    auto* enabler =
+        static_cast<TBoolItem*>(list.GetItem(list.Add(std::make_unique<TBoolItem>(&list))));
+    auto* item = list.GetItem(list.Add(std::make_unique<TIntgItem>(&list)));
+    item->setEnableItem(enabler);
+    enabler->setDefaultValue(false);
+    EXPECT_TRUE(item->isDisabled());
+    EXPECT_TRUE(item->getReadOnly());
+    TLines lines;
+    item->TInspItem::saveItem(lines);
+    // Read-only only through being disabled writes "No".
+    EXPECT_NE(Joined(lines).find("ReadOnly=No\n"), std::string::npos);
+}
+
+TEST(InspItem, StickyErrorSurvivesRecheckUntilCleared) {
+    TItemsEnv env;
+    TInspList list(&env.Status());
+    TInspItem item(&list);
+    item.setStickyError("bad pin");
+    item.setErrorText("");
+    item.recheck();
+    EXPECT_TRUE(item.hasError());
+    EXPECT_EQ(item.errorText(), "bad pin");
+    item.clearError();
+    EXPECT_FALSE(item.hasError());
+    EXPECT_EQ(item.errorText(), "");
+}
+
+TEST(InspItem, WarningsWaitForErrorsToClear) {
+    TItemsEnv env;
+    TInspList list(&env.Status());
+    TInspItem item(&list);
+    item.setError("broken");
+    item.addWarning("ignored");
+    EXPECT_EQ(item.errorText(), "broken");
+    item.setWarning("check the clock");
+    EXPECT_EQ(item.errorText(), "broken");
+    item.setStickyError("sticky");
+    item.doClearError();
+    item.setWarning("check the clock");
+    EXPECT_FALSE(item.clearError_KeepChgTs2());
+    EXPECT_EQ(item.errorText(), "Warning: check the clock");
+    EXPECT_TRUE(item.isMessageShown());
+}
+
+TEST(InspItem, StatusSignsOfRuntimePropertiesAndClearedErrors) {
+    TItemsEnv env;
+    TInspList list(&env.Status());
+    TInspItem item(&list);
+    item.setRuntimeProperty(true);
+    EXPECT_EQ(item.statusSign(), 21);
+    item.setRuntimeProperty(false);
+    EXPECT_EQ(item.statusSign(), -1);
+    item.setStatusSign(20);
+    item.setError("x");
+    item.doClearError();
+    EXPECT_EQ(item.statusSign(), 17);
+}
+
+TEST(InspItem, DisplayFilterShowsItemsInErrorAboveTheLevel) {
+    TItemsEnv env;
+    TInspList list(&env.Status());
+    TInspItem item(&list);
+    item.setItemLevel(TItemLevel::itlEXPERT);
+    EXPECT_FALSE(item.isVisibleForDisplay(0, 0));
+    item.setError("bad");
+    EXPECT_TRUE(item.isVisibleForDisplay(0, 0));
+    item.setDefinedReadOnly(true);
+    EXPECT_FALSE(item.isVisibleForDisplay(0, 0));
+    EXPECT_TRUE(item.isVisibleForDisplay(0, TDisplayFlag::IncludeDefinedReadOnly));
+    item.setDisabled(true);
+    EXPECT_FALSE(item.isVisibleForDisplay(0, TDisplayFlag::IncludeDefinedReadOnly));
+    item.setItemLevel(TItemLevel::itlHIDDEN);
+    item.setDisabled(false);
+    EXPECT_FALSE(item.isVisibleForDisplay(2, 0));
+    EXPECT_TRUE(item.isVisibleForDisplay(2, TDisplayFlag::HiddenAtExpert));
+    EXPECT_TRUE(item.isVisibleForDisplay(3, 0));
+}
+
+TEST(InspItem, HintReplacesImagesByTheirAltTextAndEndsWithAPeriod) {
+    TItemsEnv env;
+    TInspList list(&env.Status());
+    TInspItem item(&list);
+    item.setHint("See <b>pin</b> <IMG SRC=\"a.bmp\" alt=\"diagram\"> and <img src=\"b.bmp\">");
+    bool html = true;
+    EXPECT_EQ(item.getShowHint(html), "See <b>pin</b> diagram and .");
+    html = false;
+    EXPECT_EQ(item.getShowHint(html), "See [pin] and.");
+    item.setError("wrong");
+    html = false;
+    EXPECT_EQ(item.getFullHint(html), "See [pin] and.\rERROR: wrong");
+}
+
+class TRenamingCatalogue final : public ICatalogueServices {
+public:
+    bool ResolveRenamedBean(int kind, std::string& name) const override {
+        if (kind == 2 && name == "OldTimer") {
+            name = "TimerInt";
+            return true;
+        }
+        return name == "TimerInt";
+    }
+    bool IsAppTerminating() const override { return false; }
+};
+
+TEST(InspItem, TypeSpecOfARenamedBeanTypeIsFoundUnderItsNewName) {
+    TItemsEnv env;
+    TRenamingCatalogue catalogue;
+    SetCatalogueServices(&catalogue);
+    test::AddEnumSpec("TimerInt@Mode", {"a", "b"});
+    TInspList list(&env.Status());
+    TEnumItem item(&list);
+    item.setTypeSpecName("OldTimer@Mode");
+    EXPECT_EQ(item.typeSpecName(), "TimerInt@Mode");
+    THeadlessResponder responder([](std::string_view) {});
+    const TMessageResponderScope scope(responder);
+    try {
+        item.setTypeSpecName("TimerInt@Missing");
+        ADD_FAILURE() << "an unknown name must raise";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Unknown type info: TimerInt@Missing, item: /");
+    }
+    ASSERT_EQ(responder.Requests().size(), 1U);
+    EXPECT_EQ(responder.Requests()[0].text, "Error: Unknown type info: TimerInt@Missing");
+    SetCatalogueServices(nullptr);
+}
+
+TEST(InspItem, CompareWithoutSecondItemNamesTheItem) {
+    TItemsEnv env;
+    TInspList list(&env.Status());
+    TStrgItem item(&list);
+    item.setItemName("Name");
+    try {
+        (void)item.compareValue(nullptr);
+        ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Can't compare item: Name, second item is not defined");
+    }
+}
+
+TEST(InspItem, ChangesNotifyItemsThatFollowTheirEnabler) {
+    TItemsEnv env;
+    TInspList list(&env.Status());
+    auto* enabler =
+        static_cast<TBoolItem*>(list.GetItem(list.Add(std::make_unique<TBoolItem>(&list))));
+    auto* item = list.GetItem(list.Add(std::make_unique<TStrgItem>(&list)));
+    item->setEnableItem(enabler);
+    item->setModified(false);
+    enabler->setValue(false);
+    EXPECT_TRUE(enabler->isModified());
+    EXPECT_TRUE(item->isModified()) << "the enabled item ran changed as well";
+}
+
+TEST(ItemBeep, IsOnlyRecordedWhileBeepsAreSuppressed) {
+    TItemsEnv env;
+    BeginNoBeep(&env.Status());
+    ItemBeep(&env.Status());
+    EXPECT_EQ(test::BeepCount(), 0);
+    EXPECT_TRUE(env.Status().BeepPending);
+    EndNoBeep(&env.Status());
+    EndNoBeep(&env.Status());
+    EXPECT_EQ(env.Status().NoBeepCount, 0);
+    ItemBeep(&env.Status());
+    EXPECT_EQ(test::BeepCount(), 1);
+}
+
+} // namespace
+} // namespace ds

@@ -1,0 +1,234 @@
+#include "items/insp_list.h"
+
+#include "items/bool_date_items.h"
+#include "items/hist_item.h"
+#include "items/numeric_items.h"
+#include "items/strg_items.h"
+
+#include "foundation/headless_responder.h"
+#include "foundation/message_box.h"
+#include "foundation/strings_storage.h"
+#include "platform/file_system.h"
+
+#include "items_test_support.h"
+#include "support/test_folder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+using test::Joined;
+using test::Lines;
+using test::TItemsEnv;
+
+double FixedNow() {
+    return 45000.25;
+}
+
+class InspListTest : public ::testing::Test {
+protected:
+    InspListTest() : m_responder([](std::string_view) {}), m_scope(m_responder) {
+        SetItemDateTimeSource(&FixedNow);
+        test::AddEnumSpec("Modes", {"fast", "slow", "off"});
+        test::AddEnumSpec("YesNo", {"yes", "no"});
+    }
+    ~InspListTest() override { SetItemDateTimeSource(nullptr); }
+
+    std::unique_ptr<TInspList> LoadFixture(std::string_view name) {
+        const std::string text =
+            ReadFileBytes(test::FixturePath(std::string("items/") + name.data()));
+        return test::LoadList(m_env.Status(), text, name);
+    }
+
+    TInspList& IntegerList(std::initializer_list<std::string_view> symbols) {
+        m_list = std::make_unique<TInspList>(&m_env.Status());
+        for (const std::string_view symbol : symbols) {
+            auto item = std::make_unique<TIntgItem>(m_list.get());
+            item->setSymbol(symbol);
+            m_list->Add(std::move(item));
+        }
+        return *m_list;
+    }
+
+    std::int64_t ValueOf(int index) const {
+        return static_cast<TIntgItem*>(m_list->GetItem(index))->value();
+    }
+
+    TItemsEnv m_env;
+    THeadlessResponder m_responder;
+    TMessageResponderScope m_scope;
+    std::unique_ptr<TInspList> m_list;
+};
+
+TEST_F(InspListTest, DefinitionsOfEveryFamilyRoundTrip) {
+    const auto list = LoadFixture("every_family.bean");
+    ASSERT_EQ(list->GetCount(), 10);
+    struct TRow {
+        std::string name;
+        std::string symbol;
+        std::string className;
+        std::string text;
+    };
+    const std::vector<TRow> rows = {
+        {"integer_in_hex", "Div", "TIntgItem", "0A"},
+        {"cardinal", "Cnt", "TCardItem", "7"},
+        {"real_high_precision", "Gain", "TRealItem", "2.5"},
+        {"string", "Lbl", "TStrgItem", "abc"},
+        {"variant", "Var", "TVrntItem", "one"},
+        {"enumeration", "Mode", "TEnumItem", "slow"},
+        {"boolean", "En", "TBoolItem", "no"},
+        {"date", "Built", "TDateItem", "15.03.2023"},
+        {"time", "At", "TTimeItem", "12:00"},
+        {"history", "Recent", "THistItem", ""},
+    };
+    TLines saved;
+    list->SaveItems(saved);
+    const auto reloaded = test::LoadList(m_env.Status(), Joined(saved));
+    TLines savedAgain;
+    reloaded->SaveItems(savedAgain);
+    EXPECT_EQ(Joined(savedAgain), Joined(saved));
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TInspItem* const item = reloaded->FindBySymbol(row.symbol);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->className(), row.className);
+        EXPECT_EQ(item->getText(), row.text);
+    }
+    EXPECT_TRUE(m_env.Reported().empty()) << ::testing::PrintToString(m_env.Reported());
+}
+
+TEST_F(InspListTest, CountMinusOneReadsAllSectionsAndNoCountReadsNone) {
+    const std::string sections = "\n[Property]\nType=TStrgItem\nSymbol=A\n"
+                                 "\n[Property]\nType=TStrgItem\nSymbol=B\n\n[EndOfProperty]\n";
+    EXPECT_EQ(test::LoadList(m_env.Status(), "PropertyCount=-1\n" + sections)->GetCount(), 2);
+    EXPECT_EQ(test::LoadList(m_env.Status(), sections)->GetCount(), 0);
+}
+
+TEST_F(InspListTest, BrokenDefinitionsAreReportedWithFileAndLineAndTheRestLoads) {
+    const auto list = LoadFixture("broken_items.bean");
+    ASSERT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(list->GetItem(0)->symbol(), "A");
+    EXPECT_EQ(list->GetItem(1)->symbol(), "T") << "a partly loaded item stays";
+    EXPECT_THAT(
+        m_env.Reported(),
+        ::testing::ElementsAre(
+            "broken_items.bean: ERROR: at line 7: Bad number in DefaultValue of item First",
+            "broken_items.bean: ERROR: at line 9: Class TNoSuchItem not found",
+            "broken_items.bean: ERROR: at line 14: Unknown type info: Missing, item: Typed/T",
+            "broken_items.bean: ERROR: at line 19: Item section [Property] expected: 1 of the "
+            "counted items are missing"));
+}
+
+TEST_F(InspListTest, StatesAreMatchedBySymbolInOrder) {
+    TInspList& list = IntegerList({"A", "B", "C"});
+    const TLines lines = Lines("List=Property\n"
+                               "[ItemState]\nItemSymbol=B\nValue=2\n"
+                               "[ItemState]\nItemSymbol=Gone\nValue=9\n"
+                               "[Childs]\n[ItemState]\nItemSymbol=C\nValue=3\n"
+                               "[ItemState]\nItemSymbol=Deeper\nValue=4\n[EndOfChilds]\n"
+                               "[ItemState]\nValue=5\n"
+                               "[ItemState]\nItemSymbol=C\nValue=33\n"
+                               "[Next]\n");
+    int cursor = 0;
+    list.LoadState(lines, cursor);
+    EXPECT_EQ(ValueOf(0), 0) << "an item without saved state is passed over";
+    EXPECT_EQ(ValueOf(1), 2);
+    EXPECT_EQ(ValueOf(2), 33);
+    EXPECT_EQ(lines[static_cast<std::size_t>(cursor)], "[Next]");
+}
+
+// A bean's property list whose description renamed one item symbol.
+class TRenamingList final : public TInspList {
+public:
+    using TInspList::TInspList;
+    std::pair<std::string, std::string> RenamedItemSymbol() const override {
+        return {"OldName", "NewName"};
+    }
+};
+
+TEST_F(InspListTest, StateOfARenamedItemReachesItsNewSymbol) {
+    TRenamingList list(&m_env.Status());
+    auto item = std::make_unique<TIntgItem>(&list);
+    item->setSymbol("NewName");
+    TIntgItem* const raw = item.get();
+    list.Add(std::move(item));
+    int cursor = 0;
+    list.LoadState(Lines("List=Property\n[ItemState]\nItemSymbol=OldName\nValue=7\n"), cursor);
+    EXPECT_EQ(raw->value(), 7);
+}
+
+TEST_F(InspListTest, DuplicateSymbolsTakeTheirStatesInOrderAndLimitStopsEarly) {
+    TInspList& list = IntegerList({"X", "X"});
+    const TLines lines = Lines("List=Property\n[ItemState]\nItemSymbol=X\nValue=1\n"
+                               "[ItemState]\nItemSymbol=X\nValue=2\n");
+    int cursor = 0;
+    list.LoadState(lines, cursor);
+    EXPECT_EQ(ValueOf(0), 1);
+    EXPECT_EQ(ValueOf(1), 2);
+    TInspList& limited = IntegerList({"X", "X"});
+    cursor = 0;
+    limited.LoadStateLimited(lines, cursor, 1);
+    EXPECT_EQ(ValueOf(0), 1);
+    EXPECT_EQ(ValueOf(1), 0);
+}
+
+TEST_F(InspListTest, StateOfAnotherListOrReadOnlyItemsIsLeftAlone) {
+    TInspList& list = IntegerList({"A"});
+    const TLines other = Lines("List=Method\n[ItemState]\nItemSymbol=A\nValue=1\n");
+    int cursor = 0;
+    list.LoadState(other, cursor);
+    EXPECT_EQ(cursor, 0);
+    EXPECT_EQ(ValueOf(0), 0);
+    m_env.Status().KeepReadOnlyItems = true;
+    list.GetItem(0)->setReadOnly(true);
+    list.LoadState(Lines("List=Property\n[ItemState]\nItemSymbol=A\nValue=1\n"), cursor);
+    EXPECT_EQ(ValueOf(0), 0);
+}
+
+TEST_F(InspListTest, StatesRoundTripThroughTheTextStorage) {
+    TInspList& list = IntegerList({"A", "B"});
+    static_cast<TIntgItem*>(list.GetItem(1))->setValue(42);
+    TStringsStorage out(1);
+    list.SaveStateToStorage(out);
+    TInspList& fresh = IntegerList({"A", "B"});
+    TStringsStorage in(0);
+    in.SetLines(TLines(out.GetLines()));
+    fresh.LoadStateFromStorage(in);
+    EXPECT_EQ(ValueOf(1), 42);
+}
+
+TEST_F(InspListTest, LinkBlocksConnectItemsBySymbol) {
+    auto list = std::make_unique<TInspList>(&m_env.Status());
+    auto enabler = std::make_unique<TBoolItem>(list.get());
+    enabler->setSymbol("On");
+    TBoolItem* const enablerRaw = enabler.get();
+    list->Add(std::move(enabler));
+    auto item = std::make_unique<TStrgItem>(list.get());
+    item->setSymbol("Name");
+    item->setEnableItem(enablerRaw);
+    list->Add(std::move(item));
+    TLines links;
+    list->SaveLinks(links);
+    EXPECT_EQ(Joined(links),
+              "\n[Link]\nItem=On\nEnblLink=NULL\n\n[Link]\nItem=Name\nEnblLink=On\n");
+    list->GetItem(1)->setEnableItem(nullptr);
+    int cursor = 0;
+    list->LoadLinks(links, cursor);
+    EXPECT_EQ(list->GetItem(1)->enableItem(), enablerRaw);
+}
+
+TEST_F(InspListTest, AssignCopiesItemsOfTheSameClass) {
+    const auto source = LoadFixture("every_family.bean");
+    TInspList copy(&m_env.Status());
+    copy.Assign(source.get());
+    ASSERT_EQ(copy.GetCount(), source->GetCount());
+    for (int i = 0; i < copy.GetCount(); ++i) {
+        EXPECT_EQ(copy.GetItem(i)->className(), source->GetItem(i)->className());
+        EXPECT_EQ(copy.GetItem(i)->getText(), source->GetItem(i)->getText());
+    }
+}
+
+} // namespace
+} // namespace ds
