@@ -93,7 +93,11 @@ std::optional<std::int32_t> TDataFilesTypeSource::PlainAge(std::string_view rela
     if (!root) {
         return std::nullopt;
     }
-    return m_files.DataFileDate(*root + std::string(relativeName));
+    std::string fullName = *root;
+    if (!fullName.empty() && fullName.back() != '\\' && fullName.back() != '/') {
+        fullName += '\\';
+    }
+    return m_files.DataFileDate(fullName + std::string(relativeName));
 }
 
 std::optional<TLines> TDataFilesTypeSource::Load(std::string_view relativeName) {

@@ -2,8 +2,10 @@
 
 #include "items/strg_items.h"
 
+#include "foundation/data_files.h"
 #include "foundation/headless_responder.h"
 #include "foundation/message_box.h"
+#include "platform/file_date.h"
 #include "platform/file_system.h"
 
 #include "items_test_support.h"
@@ -122,6 +124,25 @@ TEST_F(TypeSpecTest, ChangedFileIsReloadedInPlaceAndUnchangedOneIsNotReadAgain) 
     ReloadChangedTypeFiles(m_env.Status());
     EXPECT_EQ(FindTypeSpec("Dupl@@Modes"), before) << "another class moves the old object";
     EXPECT_NE(dynamic_cast<TBoolSpec*>(FindTypeSpec("Modes")), nullptr);
+}
+
+TEST_F(TypeSpecTest, DataFilesServeTheUserRootFirstAndReloadChangedFiles) {
+    const test::TTestFolder user;
+    const test::TTestFolder install;
+    const std::string head = "[Types]\nTypeSpecCount=1\n[Type]\nType=TEnumSpec\nName=";
+    install.Write("Beans/g.tps", head + "Installed\nItems=1\nLine=i\n");
+    user.Write("Beans/G.tps", head + "Users\nItems=1\nLine=u\n");
+    SetFileDate(user.File("Beans/G.tps"), FileDateFromModTimeNs(1'600'000'000'000'000'000));
+    TDataFiles files(user.Path(), install.Path(), nullptr);
+    TDataFilesTypeSource source(files);
+    SetTypeFileSource(&source);
+    LoadTypeFiles("g", "", "X", m_env.Status());
+    EXPECT_NE(FindTypeSpec("Users"), nullptr);
+    EXPECT_EQ(FindTypeSpec("Installed"), nullptr);
+    user.Write("Beans/G.tps", head + "Newer\nItems=1\nLine=n\n");
+    SetFileDate(user.File("Beans/G.tps"), FileDateFromModTimeNs(1'700'000'000'000'000'000));
+    ReloadChangedTypeFiles(m_env.Status());
+    EXPECT_NE(FindTypeSpec("Newer"), nullptr);
 }
 
 TEST_F(TypeSpecTest, MissingFileIsRecordedAndReadsNothing) {
