@@ -42,6 +42,29 @@ std::uint64_t Pattern(bool negative, std::uint64_t value) {
     return negative ? ~value + 1 : value;
 }
 
+std::string AsFolder(std::string path) {
+    if (!path.empty() && path.back() != '/') {
+        path += '/';
+    }
+    return path;
+}
+
+// A folder setting of the record ("CODE\", any letter case) below a base folder; an empty
+// setting is the base itself. Settings come from the project file, so one that would leave the
+// base gives no folder rather than a place elsewhere.
+std::string SubFolder(const std::string& base, const std::string& setting) {
+    if (base.empty()) {
+        return {};
+    }
+    if (setting.empty()) {
+        return AsFolder(base);
+    }
+    if (!IsSafeRelativeName(setting)) {
+        return {};
+    }
+    return AsFolder(ResolveUnderRoot(base, setting));
+}
+
 } // namespace
 
 TStatusMacroOwner::~TStatusMacroOwner() = default;
@@ -174,6 +197,102 @@ std::string TStatusMacroOwner::FormatAsmNumber(int style, bool negative,
     }
     const int digits = bits <= 0xFFFFu ? 4 : bits <= 0xFFFFFFFFu ? 8 : 16;
     return desc->HexAsmPrefix + Hex(bits, digits) + desc->HexAsmPostfix;
+}
+
+std::string TStatusMacroOwner::InstallRoot() const {
+    return ds::InstallRoot();
+}
+
+std::vector<std::string> TStatusMacroOwner::DataRoots() const {
+    std::vector<std::string> roots;
+    for (const std::string& root : {UserDataRoot(), ds::InstallRoot()}) {
+        if (!root.empty() && (roots.empty() || roots.front() != root)) {
+            roots.push_back(root);
+        }
+    }
+    return roots;
+}
+
+std::string TStatusMacroOwner::CodeDir() const {
+    return SubFolder(ProjectDir(), m_status.CodeDir);
+}
+
+std::string TStatusMacroOwner::DriversDir() const {
+    return SubFolder(CodeDir(), m_status.DriversDir);
+}
+
+std::vector<std::string> TStatusMacroOwner::UserModuleDirs() const {
+    return {}; // the record keeps no further user module folders
+}
+
+// TODO: components, their modules and events, configurations, bean creation and item
+// attributes belong to the project, which has no unit yet; until it can be reached from the
+// record these answer as a run without a project does.
+std::string TStatusMacroOwner::ModuleFileName(const ITemplateComponent* component,
+                                              int moduleKind) const {
+    return m_noProject.ModuleFileName(component, moduleKind);
+}
+std::string TStatusMacroOwner::ComponentName(const ITemplateComponent* component) const {
+    return m_noProject.ComponentName(component);
+}
+std::string TStatusMacroOwner::ComponentTypeName(const ITemplateComponent* component) const {
+    return m_noProject.ComponentTypeName(component);
+}
+std::vector<std::string>
+TStatusMacroOwner::ComponentMethodNames(const ITemplateComponent* component) const {
+    return m_noProject.ComponentMethodNames(component);
+}
+bool TStatusMacroOwner::KeepsModule(const ITemplateComponent* component) const {
+    return m_noProject.KeepsModule(component);
+}
+int TStatusMacroOwner::DeviceTypeCount(ITemplateComponent* current) {
+    return m_noProject.DeviceTypeCount(current);
+}
+void TStatusMacroOwner::RecordChangeDependency(ITemplateComponent* current,
+                                               std::string_view beanName) {
+    m_noProject.RecordChangeDependency(current, beanName);
+}
+void TStatusMacroOwner::CreateConfiguration(std::string_view name) {
+    m_noProject.CreateConfiguration(name);
+}
+ITemplateComponent* TStatusMacroOwner::AddBean(std::string_view type) {
+    return m_noProject.AddBean(type);
+}
+std::optional<std::string> TStatusMacroOwner::GetItemAttribute(std::string_view item,
+                                                               std::string_view attribute) {
+    return m_noProject.GetItemAttribute(item, attribute);
+}
+void TStatusMacroOwner::SetItemAttribute(std::string_view item, std::string_view attribute,
+                                         std::string_view value) {
+    m_noProject.SetItemAttribute(item, attribute, value);
+}
+std::vector<std::string>* TStatusMacroOwner::EventOutput(ITemplateComponent* component,
+                                                         std::string_view event, int moduleKind) {
+    return m_noProject.EventOutput(component, event, moduleKind);
+}
+
+std::string TStatusMacroOwner::CompilerFileExt(int moduleKind) const {
+    const TCompilerDesc* desc = m_status.Compiler;
+    if (desc == nullptr || moduleKind < 0 || moduleKind >= static_cast<int>(ModuleKindCount)) {
+        return {};
+    }
+    return desc->Ext(static_cast<TModuleKind>(moduleKind));
+}
+
+int TStatusMacroOwner::MaxOutputLineLen() const {
+    const TCompilerDesc* desc = m_status.Compiler;
+    return desc != nullptr ? desc->MaxOutputLineLen : 80;
+}
+
+ILibraryCallWindow& TStatusMacroOwner::LibraryWindow() {
+    return m_libraryWindow;
+}
+
+void TStatusMacroOwner::Beep() {
+    if (m_status.NoBeepCount > 0) {
+        m_status.BeepPending = true;
+    }
+    // Otherwise the warning sound is the shell's; the model has no sound of its own to make.
 }
 
 } // namespace ds

@@ -1,7 +1,11 @@
 #include "codegen/template/status_macro_owner.h"
 
 #include "codegen/template/compiler_desc.h"
+#include "codegen/template/i_template_host.h"
 #include "codegen/template/macro_processor.h"
+#include "codegen/template/macro_records.h"
+#include "codegen/template/text_lines.h"
+#include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "platform/file_system.h"
 #include "support/test_folder.h"
@@ -96,6 +100,127 @@ TEST(StatusMacroOwner, TemporaryFilesGoWithTheRecord) {
         EXPECT_EQ(ReadFileBytes(written), "line 1\nline 2\n");
     }
     EXPECT_FALSE(FileExists(written));
+}
+
+// A status record whose project lies in a test folder, run through the record's own processor.
+class StatusTemplateHost : public ::testing::Test {
+protected:
+    StatusTemplateHost() {
+        project.Write("Code/Drivers/keep.txt", "");
+        sts->ProjectDir = project.Path() + "/";
+        sts->DriversDir = "DRIVERS\\"; // settings name folders in any letter case
+        param.extraFiles = &extraFiles;
+    }
+    TTextLines Run(const std::vector<std::string>& lines) {
+        TTextLines destination;
+        param.sourceName = "Test.drv";
+        param.sourceLines = &lines;
+        param.destination = &destination;
+        sts->MacroProcessor->ProcessDriverFile(param);
+        return destination;
+    }
+    ITemplateHost& Host() { return TemplateHost(*sts->MacroOwner); }
+
+    test::TTestFolder project;
+    std::unique_ptr<TKS_Sts> sts = NewStatusRecord();
+    TMacroProcParam param;
+    std::vector<TExtraFileEntry> extraFiles;
+};
+
+TEST_F(StatusTemplateHost, FoldersComeFromTheProjectSettings) {
+    ASSERT_EQ(&Host(), static_cast<ITemplateHost*>(sts->MacroOwner.get()));
+    EXPECT_EQ(Host().CodeDir(), project.File("Code") + "/");
+    EXPECT_EQ(Host().DriversDir(), project.File("Code/Drivers") + "/");
+    EXPECT_TRUE(Host().UserModuleDirs().empty());
+
+    // A %FILE target named in the code folder is written there.
+    (void)Run({"%FILE Code\\Extra.c", "int extra;"});
+    EXPECT_EQ(ReadFileBytes(JoinPath(Host().CodeDir(), "Extra.c")), "int extra;\n");
+    // User modules are placed in the code folder.
+    sts->MacroProcessor->SetUserModulesAllowed(true);
+    param.extraFileMode = 3;
+    (void)Run({"%USER_MODULE User.c", "void User(void) {}"});
+    ASSERT_EQ(extraFiles.size(), 1u);
+    EXPECT_EQ(extraFiles[0].name, JoinPath(Host().CodeDir(), "User.c"));
+
+    struct Row {
+        const char* name;
+        std::string projectDir, codeDir, driversDir, expectedCode, expectedDrivers;
+    };
+    const Row rows[] = {
+        {"no_project", "", "CODE\\", "", "", ""},
+        {"code_in_project_folder", project.Path(), "", "", project.Path() + "/",
+         project.Path() + "/"},
+        {"code_leaves_project", project.Path(), "..\\Elsewhere\\", "", "", ""},
+        {"code_absolute", project.Path(), "/tmp/", "", "", ""},
+        {"drivers_leave_code", project.Path(), "Code\\", "..\\..\\x", project.File("Code") + "/",
+         ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sts->ProjectDir = row.projectDir;
+        sts->CodeDir = row.codeDir;
+        sts->DriversDir = row.driversDir;
+        EXPECT_EQ(Host().CodeDir(), row.expectedCode);
+        EXPECT_EQ(Host().DriversDir(), row.expectedDrivers);
+    }
+}
+
+TEST_F(StatusTemplateHost, AppendedLinesWrapAtTheCompilersLength) {
+    std::string list;
+    for (int i = 0; i < 40; ++i) {
+        list += (i > 0 ? ", " : "") + std::string("Item") + std::to_string(i);
+    }
+    const std::vector<std::string> tpl = {"uint8_t table[] = {", "%+#\"    \"\" \"" + list + "};"};
+    const auto longest = [](const TTextLines& lines) {
+        std::size_t n = 0;
+        for (const std::string& l : lines) {
+            n = std::max(n, l.size());
+        }
+        return n;
+    };
+    EXPECT_EQ(Host().MaxOutputLineLen(), 80);
+    const TTextLines narrow = Run(tpl);
+    EXPECT_LE(longest(narrow), 80u);
+    EXPECT_GT(longest(narrow), 70u);
+    EXPECT_EQ(Host().CompilerFileExt(1), "");
+
+    auto desc = ReadCompilerDescription(
+        "Wide.cmplr", "Wide",
+        SplitTextLines("[Wide]\n[Options]\nCodeExt=c\nHeaderExt=h\nMaxOutputLineLen=120\n"));
+    ASSERT_TRUE(desc);
+    sts->Compiler = &*desc;
+    EXPECT_EQ(Host().MaxOutputLineLen(), 120);
+    EXPECT_EQ(Host().CompilerFileExt(1), "c");
+    EXPECT_EQ(Host().CompilerFileExt(0), "h");
+    EXPECT_EQ(Host().CompilerFileExt(12), "");
+    const TTextLines wide = Run(tpl);
+    EXPECT_LE(longest(wide), 120u);
+    EXPECT_GT(longest(wide), 80u);
+    EXPECT_LT(wide.size(), narrow.size());
+    sts->Compiler = nullptr;
+}
+
+TEST_F(StatusTemplateHost, BeepIsOnlyNotedWhileSuppressed) {
+    (void)Run({"%errorBeep"});
+    EXPECT_FALSE(sts->BeepPending);
+    sts->NoBeepCount = 1;
+    (void)Run({"%errorBeep"});
+    EXPECT_TRUE(sts->BeepPending);
+}
+
+TEST_F(StatusTemplateHost, DataRootsUserRootFirst) {
+    test::TTestFolder roots;
+    roots.Write("Install/keep.txt", "");
+    InitDataRoots({roots.File("Install"), "", roots.File("Home")});
+    EXPECT_EQ(Host().InstallRoot(), roots.File("Install") + "/");
+    EXPECT_EQ(Host().DataRoots(),
+              (std::vector<std::string>{UserDataRoot(), roots.File("Install") + "/"}));
+    DoneDataRoots();
+    // The project operations answer as without a project.
+    EXPECT_EQ(Host().ComponentName(nullptr), "");
+    EXPECT_EQ(Host().AddBean("Timer"), nullptr);
+    EXPECT_EQ(Host().GetItemAttribute("a", "b"), std::nullopt);
 }
 
 } // namespace
