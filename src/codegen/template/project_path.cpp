@@ -1,6 +1,7 @@
 #include "codegen/template/project_path.h"
 
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 
 #include <vector>
 
@@ -49,7 +50,9 @@ std::optional<std::string> ResolveInsideProject(std::string_view projectDir,
         }
         rel += p;
     }
-    return JoinPath(projectDir, rel);
+    // Folders that exist keep the letter case found on disk, so "CODE\x.c" lands in an
+    // existing "Code" folder instead of creating a twin beside it.
+    return ResolveStoredPath(JoinPath(projectDir, rel));
 }
 
 } // namespace ds

@@ -2,6 +2,7 @@
 
 #include "codegen/template/project_path.h"
 #include "template_test_support.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,13 @@ TEST(ProjectPath, ExtraFileNamesStayInsideTheProject) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(ResolveInsideProject("/prj", row.stored), row.expected);
     }
+}
+
+TEST(ProjectPath, ExistingFoldersKeepTheirLetterCase) {
+    test::TTestFolder dir;
+    dir.Write("Code/Old.c", "x");
+    EXPECT_EQ(ResolveInsideProject(dir.Path(), "CODE\\old.c"), dir.File("Code/Old.c"));
+    EXPECT_EQ(ResolveInsideProject(dir.Path(), "code\\New.c"), dir.File("Code/New.c"));
 }
 
 TEST(TemplateRun, ExtraFilesAreWrittenOnlyInsideTheProject) {
