@@ -2,6 +2,7 @@
 
 #include "foundation/ascii.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -49,11 +50,6 @@ TDateParts CivilFromDays(std::int64_t z) {
 
 bool IsLeap(int y) {
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int DaysInMonth(int y, int m) {
-    constexpr std::array<int, 12> Days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeap(y) ? 29 : Days[static_cast<std::size_t>(m - 1)];
 }
 
 // Dates from files may be any number; texts are made only for years 1 to 9999, so a broken
@@ -156,6 +152,21 @@ std::string_view Trimmed(std::string_view s) {
 }
 
 } // namespace
+
+int DaysInMonth(int year, int month) {
+    constexpr std::array<int, 12> Days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeap(year) ? 29 : Days[static_cast<std::size_t>(month - 1)];
+}
+
+double AddMonths(double dateTime, int months) {
+    const TDateParts date = DecodeDate(dateTime);
+    const double time = ClampDate(dateTime) - std::floor(ClampDate(dateTime));
+    const int total = date.year * 12 + (date.month - 1) + months;
+    const int year = std::clamp(total / 12, 1, 9999);
+    const int month = total / 12 < 1 ? 1 : (total / 12 > 9999 ? 12 : total % 12 + 1);
+    const int day = std::min(date.day, DaysInMonth(year, month));
+    return EncodeDate(year, month, day) + time;
+}
 
 double EncodeDate(int year, int month, int day) {
     return static_cast<double>(DaysFromCivil(year, month, day) + UnixEpochSerial);

@@ -35,6 +35,9 @@ struct TDateTimeFormats {
 [[nodiscard]] TDateParts DecodeDate(double dateTime);
 [[nodiscard]] double EncodeTime(int hour, int minute, int second, int millisecond);
 [[nodiscard]] TTimeParts DecodeTime(double dateTime);
+[[nodiscard]] int DaysInMonth(int year, int month);
+// The same day (or the month's last) months later or earlier; the time of day is kept.
+[[nodiscard]] double AddMonths(double dateTime, int months);
 // 0 for Sunday to 6 for Saturday.
 [[nodiscard]] int DayOfWeek(double dateTime);
 
