@@ -38,7 +38,8 @@ void AppendNumber(std::string& out, unsigned value) {
 }
 
 // The group of a tool message naming a file: its full path when it exists below the tool's
-// working directory or as given, else the name unchanged.
+// working directory or, named absolutely, as given; else the name unchanged. A relative name is
+// never looked up in the process current directory, which belongs to no project or tool.
 std::string ToolFileGroup(const TToolRunState& tool) {
     if (!tool.ToolWorkDir.empty()) {
         const std::string inWorkDir = JoinPath(tool.ToolWorkDir, tool.ToolFile);
@@ -46,7 +47,7 @@ std::string ToolFileGroup(const TToolRunState& tool) {
             return AbsolutePath(inWorkDir);
         }
     }
-    if (FileExists(tool.ToolFile)) {
+    if (tool.ToolFile.front() == '/' && FileExists(tool.ToolFile)) {
         return AbsolutePath(tool.ToolFile);
     }
     return tool.ToolFile;

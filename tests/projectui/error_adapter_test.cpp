@@ -1,6 +1,7 @@
 #include "projectui/error_adapter.h"
 
 #include "foundation/ks_sts.h"
+#include "platform/file_system.h"
 #include "projectui/error_list.h"
 #include "support/test_folder.h"
 
@@ -160,6 +161,7 @@ TEST_F(TToolFixture, FormatsToolMessages) {
         {"missing_file_unchanged", 1, "gone.c", 7, 0, "x", "gone.c",
          "Hint: at line 7:x [from tool: gcc]"},
         {"no_file_default_group", 2, "", 9, 0, "Text", "External tool: gcc", "Warning: Text"},
+        {"absolute_file", 2, full, 8, 0, "abs", full, "Warning: at line 8:abs [from tool: gcc]"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -177,6 +179,23 @@ TEST_F(TToolFixture, FormatsToolMessages) {
     EXPECT_EQ(status.ToolRun.ToolReported, 1);
     EXPECT_EQ(status.ToolRun.ToolErrorsSeen, 1);
     EXPECT_EQ(Group(0).key, ToolGroupKey);
+}
+
+TEST_F(TToolFixture, RelativeFileWithoutWorkDirKeepsItsName) {
+    // A file that exists in the folder the tests run in must not be found there.
+    std::string present;
+    for (const TDirEntry& e : ListDirectory(AbsolutePath("."))) {
+        if (!e.isDirectory) {
+            present = e.name;
+            break;
+        }
+    }
+    if (present.empty()) {
+        GTEST_SKIP() << "the current folder holds no file";
+    }
+    status.ToolRun.ToolWorkDir.clear();
+    Report(2, present, 1, 0, "x");
+    EXPECT_EQ(Group(0).text, present);
 }
 
 TEST_F(TToolFixture, DefaultFileAndSkippedMessages) {
