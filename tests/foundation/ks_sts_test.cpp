@@ -1,5 +1,7 @@
 #include "foundation/ks_sts.h"
 
+#include "codegen/template/macro_processor.h"
+#include "items/insp_list.h"
 #include "platform/file_system.h"
 #include "support/test_folder.h"
 
@@ -28,6 +30,9 @@ TEST(KS_Sts, NewRecordHasItsDefaults) {
     EXPECT_EQ(sts->UndoQueue->GetDepth(), 0);
     ASSERT_NE(sts->ErrorAdapter, nullptr);
     EXPECT_EQ(sts->ErrorReport().ErrorCount(), 0);
+    ASSERT_NE(sts->GlobalItems, nullptr);
+    EXPECT_EQ(sts->GlobalItems->Prefix(), "GlobalItem");
+    EXPECT_NE(sts->MacroProcessor, nullptr);
 }
 
 TEST(KS_Sts, RegistriesSortAndKeepDuplicatesAsTheirKindSays) {
