@@ -139,6 +139,46 @@ TEST_F(InspListTest, StatesAreMatchedBySymbolInOrder) {
     EXPECT_EQ(lines[static_cast<std::size_t>(cursor)], "[Next]");
 }
 
+TEST_F(InspListTest, StateWithoutSymbolIsSkippedWithItsNestedBlock) {
+    TInspList& list = IntegerList({"A", "B"});
+    const TLines lines = Lines("List=Property\n"
+                               "[ItemState]\nValue=5\n"
+                               "[Childs]\n[ItemState]\nItemSymbol=Inner\nValue=6\n[EndOfChilds]\n"
+                               "[InheritedBeanProperties]\n[ItemState]\nItemSymbol=A\nValue=8\n"
+                               "[Methods]\n[ItemState]\nItemSymbol=M\n"
+                               "[EndOfInheritedBeanProperties]\n"
+                               "[ItemState]\nItemSymbol=B\nValue=7\n");
+    int cursor = 0;
+    list.LoadState(lines, cursor);
+    EXPECT_EQ(ValueOf(0), 0) << "states of inherited beans are not this bean's";
+    EXPECT_EQ(ValueOf(1), 7);
+}
+
+TEST_F(InspListTest, SimpleStateWritesShownAndEnabledItemsByName) {
+    TInspList& list = IntegerList({"A", "B"});
+    list.GetItem(0)->setItemName("2nd divider");
+    static_cast<TIntgItem*>(list.GetItem(0))->setValue(3);
+    list.GetItem(1)->setItemLevel(TItemLevel::itlHIDDEN);
+    TStringsStorage out(1);
+    list.SaveSimpleState(out);
+    EXPECT_EQ(out.GetLines(), (TLines{"_2nd_divider=3"}));
+}
+
+TEST_F(InspListTest, GenerationErrorsAreClearedAndTheListCheckedAgain) {
+    TInspList& list = IntegerList({"A"});
+    TInspItem* const item = list.GetItem(0);
+    item->setGenerationError("driver failed");
+    item->recheck();
+    EXPECT_EQ(item->errorText(), "driver failed") << "kept by a re-check";
+    EXPECT_FALSE(list.AllErrorFree());
+    item->clearGenerationError();
+    EXPECT_TRUE(list.AllErrorFree());
+    static_cast<TIntgItem*>(item)->setChangeValueIntoRange(false);
+    static_cast<TIntgItem*>(item)->setValue(-4);
+    EXPECT_FALSE(list.CheckItems());
+    EXPECT_EQ(item->errorText(), "Value is out of admissible range");
+}
+
 // A bean's property list whose description renamed one item symbol.
 class TRenamingList final : public TInspList {
 public:
