@@ -123,6 +123,8 @@ TEST(Conditionals, ForLoops) {
         {"plain_symbol_is_no_list", "%for v from Plain\n%v\n%endfor\nend", "end\n"},
         {"for_last", "%for v from Packed\n%if for_last\nlast %v\n%else\n%v\n%endif\n%endfor",
          "a\nb\nlast c\n"},
+        {"for_last_mod4", "%for i from [0..5]\n%if for_last_mod4\n%i\n%endif\n%endfor", "3\n5\n"},
+        {"for_last_mod8", "%for i from [0..9]\n%if for_last_mod8\n%i\n%endif\n%endfor", "7\n9\n"},
         {"inner_hides_outer", "%for v from [1..2]\n%for v from [7..7]\n%v\n%endfor\n%v\n%endfor",
          "7\n1\n7\n2\n"},
         {"for_in_false_if", "%if T == \"0\"\n%for i from [1..3]\n%i\n%endfor\n%endif\nend",
@@ -216,6 +218,13 @@ TEST(Conditionals, InheritedForms) {
     ASSERT_EQ(component.reports.size(), 1u);
     EXPECT_EQ(component.reports[0],
               "gen5: at line 4: inherited item not found: \"Missing\" (file: Test.drv)");
+    item.enabled = true;
+    component.reports.clear();
+    EXPECT_EQ(b.Run("%if defined(@I Sym)\na\n%endif\n%if defined(@I@Sym\nb\n%endif"), "b\n");
+    EXPECT_EQ(component.reports,
+              (std::vector<std::string>{
+                  "gen5: at line 1: error in %defined(@...@...) parameter (file: Test.drv)",
+                  "gen5: at line 4: error in %defined(@...@...) parameter (file: Test.drv)"}));
 }
 
 TEST(Conditionals, ExitInsideLoopsAndIfs) {

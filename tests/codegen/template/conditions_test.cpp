@@ -97,6 +97,7 @@ TEST(Conditions, BooleanOperandsAndChains) {
         {"defined_missing_paren", "defined(S", "yes", "error in %defined() parameter\n"},
         {"for_last_outside_loop", "for_last", "no"},
         {"changed_unknown", "changed(_unKnown_)", "yes"},
+        {"changed_missing_paren", "changed(X", "no", "error in %changed() parameter\n"},
         {"and_chain", "defined(S) && S == \"abc\"", "yes"},
         {"or_short_circuit_reports_nothing", "S == \"abc\" || Nope == \"x\"", "yes"},
         {"false_and_reports_nothing", "S == \"x\" && Nope == \"x\"", "no"},
@@ -186,6 +187,9 @@ TEST(Expressions, MacroValuesInHexadecimal) {
     EXPECT_EQ(b.mp.EvalExpression("(%Hex|1)", pos), "17");
     EXPECT_EQ(pos, 8u);
     EXPECT_EQ(b.Messages(), "");
+    pos = 0;
+    (void)b.mp.EvalExpression("((1+2)", pos);
+    EXPECT_EQ(b.Messages(), "incorrect expression, operator or \")\" not found\n");
 }
 
 } // namespace

@@ -75,6 +75,7 @@ TEST(InlineMacros, NamesPercentRunsAndQuotes) {
         {"value_with_percent", "%Pct", "50%", ""},
         {"tilde_missing_end", "%~Sym", "value", "error in %~<symbol>~ syntax\n"},
         {"wrapper_left_alone", "%<x>", "%<x>", ""},
+        {"inherited_quote", "a%'\"Sym\"b", "avalueb", "Inherited quote: \"\"\"\n"},
         {"budget_on_self_reference", "%Self", "%Self",
          "Number of macro replace on single line exceeds max. limit\n"},
     });
@@ -136,6 +137,8 @@ TEST(InlineMacros, ColumnMarksAndTabs) {
         {"tab_at_column_3", "ab\tc", "ab      c", ""},
         {"tab_then_mark", "a\tb%>12c", "a       b  c", ""},
         {"bad_number", "x%>q", "x q", "incorrect number in %>\n"},
+        {"unclosed_quoted_column", "x%>'5y", "x '5y",
+         "Error in parametr, end characted not found\n"},
     });
     std::string many;
     for (int i = 0; i < 17; ++i) {
@@ -144,6 +147,8 @@ TEST(InlineMacros, ColumnMarksAndTabs) {
     TTemplateBench b;
     b.Run(many);
     EXPECT_EQ(BareMessages(b.owner), "too many %> formating command on single Line\n");
+    b.mp.SetExpandTabs(false);
+    EXPECT_EQ(b.Run("ab\tc"), "ab\tc\n");
 }
 
 TEST(InlineMacros, InheritedSymbolsAndLists) {
@@ -174,6 +179,17 @@ TEST(InlineMacros, InheritedSymbolsAndLists) {
                   "gen5: at line 1: Inherited symbol not found: \"Nope\" (file: Test.drv)",
                   "gen5: at line 2: Plain (Pl) is not inherited or link-item (file: Test.drv)",
                   "gen5: at line 3: inherited item not found: \"Missing\" (file: Test.drv)"}));
+    component.reports.clear();
+    EXPECT_EQ(b.Run("%@Tim@'Speed\n%@Tim\n%[@Tim,1]\n%[@Tim@BL,3]\n%[@Missing@BL,1] x"),
+              "fast\n%@Tim\n%[@Tim,1]\n\n%[@Missing@BL,1] x\n");
+    EXPECT_EQ(component.reports,
+              (std::vector<std::string>{
+                  "gen5: at line 1: End quote: \"'\" not found (file: Test.drv)",
+                  "gen5: at line 2: Error in \"%@<name>@\" syntax (file: Test.drv)",
+                  "gen5: at line 3: @ not found in %[@..@ (file: Test.drv)",
+                  "gen5: at line 4: Index into inherited list out of range (file: Test.drv)",
+                  "gen5: at line 5: inherited item not found: \"Missing\" (file: Test.drv)",
+                  "gen5: at line 5: Inherited symbol not found: Missing (file: Test.drv)"}));
     b.param.component = nullptr;
     b.Run("%@Tim@Speed");
     EXPECT_EQ(BareMessages(b.owner), "Macro %@<name>@ is aplicable only on bean drivers\n");

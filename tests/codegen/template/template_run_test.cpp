@@ -1,8 +1,8 @@
 #include "codegen/template/macro_processor.h"
 
 #include "codegen/template/project_path.h"
-#include "template_test_support.h"
 #include "support/test_folder.h"
+#include "template_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +124,10 @@ TEST(TemplateRun, UnclosedLevelsAreReportedOnce) {
     b.Run("%if \"1\" == \"1\"\n%if \"1\" == \"1\"\nx");
     EXPECT_EQ(b.Messages(),
               "at line 4: \"%endif\" not found (EOF not expected) (file: Test.drv)\n");
+    TTemplateBench s;
+    s.Run("%SUBROUTINE Sub\nx");
+    EXPECT_EQ(s.Messages(),
+              "at line 3: %SUBROUTINE_END not found (EOF not expected) (file: Test.drv)\n");
     TTemplateBench c;
     c.Run("%for i from [1..2]\nx");
     EXPECT_EQ(c.Messages(),
