@@ -94,7 +94,8 @@ static std::string FormatDisplayPart(std::string_view text, bool lineBreaks) {
             continue;
         }
         r += ',';
-        if (lineBreaks && sinceBreak > 128 && i + 16 < text.size()) {
+        // The closing code is at size - 1: break only more than 16 characters before it.
+        if (lineBreaks && sinceBreak > 128 && i + 17 < text.size()) {
             r += "\r\n  ";
             sinceBreak = 0;
         }

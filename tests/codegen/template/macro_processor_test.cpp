@@ -193,6 +193,13 @@ TEST(MacroText, RealToMacroText) {
     EXPECT_EQ(FormatPackedListForDisplay(Open + "a" + Sep + Open + "b" + Sep + "c" + Close + Close,
                                          false),
               "[a,[b,c]]");
+    // A break follows a comma after more than 128 characters, unless the comma lies 16 or
+    // fewer characters before the closing code.
+    const std::string head(130, 'a');
+    EXPECT_EQ(FormatPackedListForDisplay(Open + head + Sep + std::string(16, 'b') + Close, true),
+              "[" + head + ",\r\n  " + std::string(16, 'b') + "]");
+    EXPECT_EQ(FormatPackedListForDisplay(Open + head + Sep + std::string(15, 'b') + Close, true),
+              "[" + head + "," + std::string(15, 'b') + "]");
 }
 
 } // namespace
