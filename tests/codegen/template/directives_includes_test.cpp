@@ -120,6 +120,51 @@ TEST_F(Includes, RecordAndExpandSubroutines) {
                                         At(15, "Unknown soubroutine: Missing", "Test.drv")}));
 }
 
+TEST_F(Includes, FollowTheRunKindAndReportBrokenLines) {
+    data.Write("Drivers/Common/T.ts2", "%-AFTER_BEAN:a\n%-AFTER_BEAN:%define Z 1\nb\n%-AFTER_BEAN:c");
+    struct Row {
+        const char* name;
+        const char* extension;
+        int messageClass;
+        std::vector<std::string> lines;
+        std::vector<std::string> output;
+        std::vector<std::string> messages;
+    };
+    const Row rows[] = {
+        {"never_includes_nothing", "never@:", 0, {"%include Common\\X.inc", "end"}, {"end"}, {}},
+        {"test_script_keeps_after_bean_lines_and_ends",
+         "drv",
+         4,
+         {"%include Common\\T.ts2", "%ifdef Z", "z", "%endif", "end"},
+         {"a"},
+         {}},
+        {"test_script_outside_test_runs", "drv", 0, {"%include Common\\T.ts2"}, {"b"}, {}},
+        {"included_marker_in_template", "drv", 0, {"%included 1 Foo(p)", "<%1>", "end"},
+         {"<p>", "end"}, {}},
+        {"parameters_not_closed",
+         "drv",
+         0,
+         {"%SUBROUTINE S(a", "%SUBROUTINE_END"},
+         {},
+         {At(1, "\")\" expecred", "Test.drv")}},
+        {"indentation_out_of_range",
+         "drv",
+         0,
+         {"%SUBROUTINE S", "s", "%SUBROUTINE_END", "%inclSUB>300 S"},
+         {},
+         {At(4, "%inclSUB indentation out of range: 300", "Test.drv")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TTemplateRunner run;
+        run.owner.roots = {data.Path()};
+        run.owner.messageClass = row.messageClass;
+        run.mp.SetDriverExtension(row.extension);
+        EXPECT_EQ(run.Run(row.lines), row.output);
+        EXPECT_EQ(run.owner.messages, row.messages);
+    }
+}
+
 TEST_F(Includes, CollectRegisterWritesInInitialisationRuns) {
     r.mp.SetDriverExtension("rgi");
     r.owner.cpu = std::make_unique<test::TStandInCpu>();
