@@ -136,6 +136,41 @@ TEST(MacroProcessor, NamedListsAndTheirNameRules) {
     EXPECT_FALSE(mp.IsDefined("G"));
 }
 
+TEST(MacroProcessor, ResetsKeepWhatTheyShould) {
+    TRecordingOwner owner;
+    TMacroProcessor mp(owner);
+    TSymbolList bean;
+    TListTable beanLists;
+    mp.SetPrgDefines(&bean);
+    mp.SetPrgLists(&beanLists);
+    mp.DefineGlobal("G", "1");
+    mp.Define("B", "2");
+    mp.SetSymbol(mp.TempSymbols(), "T", false, "3");
+    mp.AddToLocalList("LL", "x");
+    mp.DefineList("PL", MakeListInfo(0, {}));
+    bean.SetSorted(false);
+    mp.ResetTables();
+    EXPECT_EQ(mp.SymbolValue("G"), "1");
+    EXPECT_EQ(bean.Count(), 0);
+    EXPECT_TRUE(bean.Sorted());
+    EXPECT_EQ(beanLists.Count(), 0);
+    EXPECT_EQ(mp.TempSymbols().Count(), 0);
+    EXPECT_EQ(mp.FindList("LL"), nullptr);
+    mp.ResetAll();
+    EXPECT_FALSE(mp.SymbolValue("G"));
+
+    // Every file a run reads is recorded once, with its age.
+    mp.SetUsedFiles(std::make_unique<TTextLines>());
+    owner.files["Drivers\\T.drv"] = {"x"};
+    TTextLines out;
+    TMacroProcParam p;
+    p.sourceName = "Drivers\\T.drv";
+    p.destination = &out;
+    mp.ProcessDriverFile(p);
+    mp.ProcessDriverFile(p);
+    EXPECT_EQ(*mp.UsedFiles(), TTextLines{"Drivers\\T.drv=-1"});
+}
+
 TEST(ListInfo, KindIsCheckedWhenTheListIsMade) {
     EXPECT_THROW((void)MakeListInfo(2, {}), std::runtime_error);
     const auto bytes = MakeListInfo(1, {}, {7, 255, 7}, 3);
