@@ -239,6 +239,42 @@ TEST_F(InspListTest, StatesRoundTripThroughTheTextStorage) {
     EXPECT_EQ(ValueOf(1), 42);
 }
 
+TEST_F(InspListTest, StatesOfEveryFamilyRoundTripInTextAndStorage) {
+    struct TRow {
+        std::string name;
+        std::string symbol;
+        std::string text;
+    };
+    const std::vector<TRow> rows = {
+        {"integer_in_hex", "Div", "1F"},   {"cardinal", "Cnt", "9"},
+        {"real", "Gain", "3.75"},          {"string", "Lbl", "xyz"},
+        {"variant", "Var", "two"},         {"enumeration", "Mode", "off"},
+        {"boolean", "En", "yes"},          {"date", "Built", "16.03.2023"},
+        {"time", "At", "13:30"},           {"history", "Recent", "main.c"},
+    };
+    const auto source = LoadFixture("every_family.bean");
+    for (const TRow& row : rows) {
+        source->FindBySymbol(row.symbol)->setText(row.text);
+    }
+    TLines text;
+    source->SaveState(text);
+    TStringsStorage out(1);
+    source->SaveStateToStorage(out);
+    const auto fromText = LoadFixture("every_family.bean");
+    int cursor = 0;
+    fromText->LoadState(text, cursor);
+    const auto fromStorage = LoadFixture("every_family.bean");
+    TStringsStorage in(0);
+    in.SetLines(TLines(out.GetLines()));
+    fromStorage->LoadStateFromStorage(in);
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(source->FindBySymbol(row.symbol)->getText(), row.text);
+        EXPECT_EQ(fromText->FindBySymbol(row.symbol)->getText(), row.text);
+        EXPECT_EQ(fromStorage->FindBySymbol(row.symbol)->getText(), row.text);
+    }
+}
+
 TEST_F(InspListTest, LinkBlocksConnectItemsBySymbol) {
     auto list = std::make_unique<TInspList>(&m_env.Status());
     auto enabler = std::make_unique<TBoolItem>(list.get());
@@ -257,6 +293,62 @@ TEST_F(InspListTest, LinkBlocksConnectItemsBySymbol) {
     int cursor = 0;
     list->LoadLinks(links, cursor);
     EXPECT_EQ(list->GetItem(1)->enableItem(), enablerRaw);
+}
+
+// The key names of written lines, in order.
+std::string KeyNames(const TLines& lines) {
+    std::string names;
+    for (const auto& line : lines) {
+        names += line.substr(0, line.find('=')) + ",";
+    }
+    return names;
+}
+
+TEST_F(InspListTest, FreshItemsOfEveryFamilyWriteExactlyTheirKeysInOrder) {
+    struct TRow {
+        std::string name;
+        std::string className;
+        std::string definitionKeys; // after the base keys
+        std::string editLine;
+        std::string stateKeys;
+    };
+    const std::vector<TRow> rows = {
+        {"cardinal", "TCardItem",
+         "DefaultValue,MinValue,MaxValue,Bases,DefaultBase,ExtraHintEnabled,"
+         "ChangeValueIntoRange,RuntimeProperty,",
+         "Yes", "ReadOnly,Value,Base,"},
+        {"real", "TRealItem", "DefaultValue,MinValue,MaxValue,ShowHighPrec,RuntimeProperty,", "Yes",
+         "ReadOnly,Value,"},
+        {"string", "TStrgItem", "DefaultValue,StrDefine,MinLength,MaxLength,", "Yes",
+         "ReadOnly,Value,"},
+        {"variant", "TVrntItem", "DefaultValue,CanDelete,IconPopup,SortStyle,", "No",
+         "ReadOnly,Value,"},
+        {"enumeration", "TEnumItem",
+         "TypeSpecNameChangeAble,DefaultIndex,TextValueIndex,RuntimeProperty,CanDelete,"
+         "IconPopup,",
+         "Yes", "ReadOnly,Index,"},
+        {"boolean", "TBoolItem",
+         "TypeSpecNameChangeAble,DefaultIndex,TextValueIndex,RuntimeProperty,CanDelete,"
+         "IconPopup,DefaultValue,Popup,",
+         "No", "ReadOnly,Index,Value,"},
+        {"date", "TDateItem", "Date,MinDate,MaxDate,", "Yes", "ReadOnly,Date,"},
+        {"time", "TTimeItem", "Time,MinTime,MaxTime,TimeFormat,", "Yes", "ReadOnly,Time,"},
+        {"history", "THistItem", "DefaultValue,CanDelete,IconPopup,SortStyle,HistoryId,AutoHistory,",
+         "Yes", "ReadOnly,Value,"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TInspList list(&m_env.Status());
+        const auto item = CreateItemByClassName(row.className, &list);
+        TLines definition;
+        item->saveItem(definition);
+        EXPECT_EQ(KeyNames(definition),
+                  "Type,Name,Symbol,TypeSpec,Hint,ItemLevel,EditLine," + row.definitionKeys);
+        EXPECT_NE(Joined(definition).find("\nEditLine=" + row.editLine + "\n"), std::string::npos);
+        TLines state;
+        item->saveState(state);
+        EXPECT_EQ(KeyNames(state), row.stateKeys);
+    }
 }
 
 TEST_F(InspListTest, AssignCopiesItemsOfTheSameClass) {
