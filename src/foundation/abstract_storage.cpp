@@ -3,7 +3,6 @@
 #include "foundation/number_conv.h"
 
 #include <array>
-#include <charconv>
 #include <stdexcept>
 
 namespace ds {
@@ -20,20 +19,6 @@ std::string ValueFloatText(TExtended x) {
         text.erase(0, 1);
     }
     return text;
-}
-
-std::int32_t StrToInt32(std::string_view text) {
-    std::int32_t value = 0;
-    const char* begin = text.data();
-    const char* end = text.data() + text.size();
-    if (begin != end && *begin == '+') {
-        ++begin;
-    }
-    const auto r = std::from_chars(begin, end, value);
-    if (text.empty() || r.ec != std::errc() || r.ptr != end) {
-        throw std::runtime_error("'" + std::string(text) + "' is not a valid integer value");
-    }
-    return value;
 }
 
 // The parts of a stored font: separated by "|", a part in double quotes taken whole.

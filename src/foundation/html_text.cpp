@@ -1,6 +1,7 @@
 #include "foundation/html_text.h"
 
 #include "foundation/ascii.h"
+#include "foundation/text_utils.h"
 
 #include <array>
 
@@ -169,22 +170,6 @@ private:
     int m_listLevel = 0;
 };
 
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
-    std::string r;
-    r.reserve(text.size());
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t at = text.find(from, start);
-        if (at == std::string_view::npos) {
-            r += text.substr(start);
-            return r;
-        }
-        r += text.substr(start, at - start);
-        r += to;
-        start = at + from.size();
-    }
-}
-
 } // namespace
 
 THtmlText HtmlToText(std::string_view text) {
@@ -211,11 +196,11 @@ std::string XmlEscapeText(std::string_view text, bool onlyIfNotHtml) {
     std::string r(text);
     for (const TEntity& e : EntityTable) {
         if (e.escape) {
-            r = ReplaceAll(r, e.text, "&" + std::string(e.name));
+            r = ReplaceAllText(e.text, "&" + std::string(e.name), r);
         }
     }
-    r = ReplaceAll(r, "\r\n", "<br/>");
-    return ReplaceAll(r, "\r", "<br/>");
+    r = ReplaceAllText("\r\n", "<br/>", r);
+    return ReplaceAllText("\r", "<br/>", r);
 }
 
 std::string PathToUrlPath(std::string_view path) {

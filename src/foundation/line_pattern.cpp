@@ -1,6 +1,7 @@
 #include "foundation/line_pattern.h"
 
 #include "foundation/ascii.h"
+#include "foundation/text_utils.h"
 
 #include <cstddef>
 
@@ -47,18 +48,6 @@ bool IsPathSeparator(char c) {
 bool IsPlaceholderAt(std::string_view text, std::size_t i) {
     return i + 3 <= text.size() && text[i] == '#' && text[i + 2] == '#' &&
            (text[i + 1] == 'C' || text[i + 1] == 'D' || text[i + 1] == 'M');
-}
-
-void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
-    std::string out;
-    std::size_t from = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, from)) {
-        out.append(text, from, at - from);
-        out.append(with);
-        from = at + what.size();
-    }
-    out.append(text, from, std::string::npos);
-    text = std::move(out);
 }
 
 // Position after the parenthesised group that opens at i (the end when it never closes).
@@ -301,9 +290,10 @@ bool TLineMatcher::Literal(char pc) {
 
 void ExpandNameTemplate(std::string& nameTemplate, std::string_view prefix,
                         std::string_view moduleName, std::string_view secondName) {
-    ReplaceAll(nameTemplate, "#M#", moduleName);
-    ReplaceAll(nameTemplate, "#C#", secondName);
-    ReplaceAll(nameTemplate, "#D#", std::string(prefix) + std::string(moduleName));
+    nameTemplate = ReplaceAllText("#M#", moduleName, nameTemplate);
+    nameTemplate = ReplaceAllText("#C#", secondName, nameTemplate);
+    nameTemplate =
+        ReplaceAllText("#D#", std::string(prefix) + std::string(moduleName), nameTemplate);
 }
 
 std::string FirstIdentifier(std::string_view text) {

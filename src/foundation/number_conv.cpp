@@ -51,6 +51,20 @@ static std::optional<std::uint64_t> ParseHexDigits(std::string_view digits) {
     return value;
 }
 
+std::int32_t StrToInt32(std::string_view text) {
+    std::int32_t value = 0;
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (begin != end && *begin == '+') {
+        ++begin;
+    }
+    const auto r = std::from_chars(begin, end, value);
+    if (text.empty() || r.ec != std::errc() || r.ptr != end) {
+        throw std::runtime_error("'" + std::string(text) + "' is not a valid integer value");
+    }
+    return value;
+}
+
 std::optional<std::int64_t> TryStrToInt64(std::string_view text) {
     std::size_t i = SkipBlanks(text, 0);
     bool negative = false;

@@ -18,6 +18,9 @@ namespace ds {
 // bits and wrap into the signed range ("$FFFFFFFFFFFFFFFF" is -1). nullopt for anything else,
 // decimal overflow included.
 [[nodiscard]] std::optional<std::int64_t> TryStrToInt64(std::string_view text);
+// A decimal 32-bit number with an optional "+" and nothing around it; throws
+// "'TEXT' is not a valid integer value" otherwise.
+[[nodiscard]] std::int32_t StrToInt32(std::string_view text);
 
 // The strict float form: leading blanks, an optional sign, digits with at most one ".", an
 // optional exponent ("E" or "e", optional sign, digits); nothing may follow. nullopt for anything

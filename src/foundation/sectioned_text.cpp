@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <charconv>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -455,18 +454,7 @@ std::int64_t RectPart(const std::vector<std::string_view>& parts, std::size_t in
     if (index >= parts.size()) {
         throw std::runtime_error(ListIndexError(index));
     }
-    const std::string_view text = parts[index];
-    std::int32_t value = 0;
-    const char* begin = text.data();
-    const char* end = text.data() + text.size();
-    if (begin != end && *begin == '+') {
-        ++begin;
-    }
-    const auto r = std::from_chars(begin, end, value);
-    if (text.empty() || r.ec != std::errc() || r.ptr != end) {
-        throw std::runtime_error("'" + std::string(text) + "' is not a valid integer value");
-    }
-    return value;
+    return StrToInt32(parts[index]);
 }
 
 int ToInt(std::int64_t v) {

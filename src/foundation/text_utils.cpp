@@ -110,6 +110,11 @@ std::string ReplaceAllText(std::string_view find, std::string_view replace, std:
     return result;
 }
 
+std::string ReplaceAllText(std::string_view find, std::string_view replace, std::string_view text) {
+    bool nothingReplaced = true;
+    return ReplaceAllText(find, replace, text, nothingReplaced);
+}
+
 void TokenizeLine(std::string_view text, std::string_view delimiters, std::string_view specials,
                   std::vector<std::string>& lines) {
     lines.clear();

@@ -24,6 +24,9 @@ namespace ds {
 // replaces nothing. nothingReplaced tells whether the text came back unchanged.
 [[nodiscard]] std::string ReplaceAllText(std::string_view find, std::string_view replace,
                                          std::string_view text, bool& nothingReplaced);
+// The same, for callers that do not ask whether anything was replaced.
+[[nodiscard]] std::string ReplaceAllText(std::string_view find, std::string_view replace,
+                                         std::string_view text);
 
 // Clears lines and adds the tokens of text: delimiter characters separate, every character of
 // specials is a token of its own. A token starting with "//" ends the line; a token holding

@@ -2,6 +2,7 @@
 
 #include "foundation/ascii.h"
 #include "foundation/number_conv.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -16,22 +17,6 @@ constexpr std::string_view CDataEnd = "]]>";
 constexpr std::string_view CDataEndMarker = "<%{$(xml_cdata_end}%$$)>";
 // Lines end with a carriage return inside the output; GetLines splits them.
 constexpr char LineBreak = '\r';
-
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
-    std::string r;
-    r.reserve(text.size());
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t at = text.find(from, start);
-        if (at == std::string_view::npos) {
-            r += text.substr(start);
-            return r;
-        }
-        r += text.substr(start, at - start);
-        r += to;
-        start = at + from.size();
-    }
-}
 
 bool IsClosingOrNone(std::string_view tag) noexcept {
     return tag.empty() || tag.front() == '/';
@@ -119,7 +104,7 @@ void TXML_Storage::SetPosition(std::int32_t position) {
 }
 
 void TXML_Storage::WriteComment(std::string_view text) {
-    Append("<!--" + ReplaceAll(text, "-->", "- ->") + "-->");
+    Append("<!--" + ReplaceAllText("-->", "- ->", text) + "-->");
 }
 
 void TXML_Storage::BeginSection(std::string_view name, bool blankLineBefore) {
@@ -165,7 +150,7 @@ void TXML_Storage::WriteLines(std::string_view name, const TLines& lines) {
     }
     std::string text = m_indent + "<" + tag + "><![CDATA[";
     for (const std::string& line : lines) {
-        text += ReplaceAll(line, CDataEnd, CDataEndMarker);
+        text += ReplaceAllText(CDataEnd, CDataEndMarker, line);
         text += "\r\n";
     }
     text += "]]></" + tag + ">" + LineBreak;
@@ -277,7 +262,7 @@ void TXML_Storage::ReadLines(std::string_view name, TLines& lines) {
         const auto block = ReadCData(p);
         if (block) {
             for (const std::string& line : *block) {
-                lines.push_back(ReplaceAll(line, CDataEndMarker, CDataEnd));
+                lines.push_back(ReplaceAllText(CDataEndMarker, CDataEnd, line));
             }
             m_readPosition = p.pos;
         }
