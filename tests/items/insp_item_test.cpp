@@ -1,6 +1,7 @@
 #include "items/insp_item.h"
 
 #include "items/bool_date_items.h"
+#include "items/hist_item.h"
 #include "items/i_catalogue_services.h"
 #include "items/numeric_items.h"
 #include "items/strg_items.h"
@@ -11,6 +12,8 @@
 #include "items_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace ds {
 namespace {
@@ -211,6 +214,68 @@ TEST(InspItem, HintReplacesImagesByTheirAltTextAndEndsWithAPeriod) {
     item.setError("wrong");
     html = false;
     EXPECT_EQ(item.getFullHint(html), "See [pin] and.\rERROR: wrong");
+}
+
+TEST(InspItem, RefusedOperationsRaiseTheirTexts) {
+    TItemsEnv env;
+    TInspList list(&env.Status());
+    TInspList other(&env.Status());
+    TIntgItem number(&list);
+    TTimeItem time(&list);
+    struct TRow {
+        std::string name;
+        std::function<void()> run;
+        std::string message;
+    };
+    const std::vector<TRow> rows = {
+        {"enable_item_not_boolean", [&] { number.setEnableItem(&time); },
+         "Unknown type of enable_item"},
+        {"history_without_name",
+         [&] { DefineHistory(env.Status().HistoryLists, "", {}); },
+         "Cannot define history without name"},
+        {"radix_letter_not_known", [&] { (void)ParseIntgText(number, "Q:1"); },
+         "Unsupported number format"},
+        {"time_format_outside_table",
+         [&] {
+             time.setTimeFormat(static_cast<TTimeFormat>(7));
+             (void)time.getText();
+         },
+         "Internal error: Unknown time format"},
+        {"clear_with_a_foreign_item",
+         [&] {
+             list.Add(std::make_unique<TStrgItem>(&list));
+             list.GetItem(0)->setList(&other);
+             list.Clear();
+         },
+         "Item not in list"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        try {
+            row.run();
+            ADD_FAILURE() << "nothing raised";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()), row.message);
+        }
+    }
+    list.GetItem(0)->setList(&list);
+}
+
+TEST(InspItem, FullHintOfAMirrorNamesTheCpuBeanProperty) {
+    TItemsEnv env;
+    TInspList list(&env.Status());
+    TInspItem item(&list);
+    item.setHint("Clock source");
+    item.setCpuMirror(true);
+    bool html = false;
+    EXPECT_EQ(item.getFullHint(html), "Clock source.\rVersion specific item: This property is "
+                                      "mirror of target CPU bean property");
+    html = true;
+    item.setWarning("check it");
+    EXPECT_EQ(item.getFullHint(html),
+              "Clock source.<BR/><FONT COLOR=\"#505050\">Version specific item: This property is "
+              "mirror of target CPU bean property</FONT><BR/><FONT COLOR=\"#3020E0\">Warning: "
+              "check it</FONT>");
 }
 
 class TRenamingCatalogue final : public ICatalogueServices {
