@@ -68,6 +68,23 @@ TEST(TemplateRun, MessagesGoWhereTheDriverExtensionSays) {
         EXPECT_EQ(component.reports.size(), row.componentReports);
         EXPECT_EQ(b.mp.RememberedErrors().size(), row.remembered);
     }
+    // Flags: the bit of the kind, plus the script mark of bean-level class 1 or the tool mark.
+    TTemplateBench script;
+    test::TFakeComponent component;
+    script.owner.messageClass = 1;
+    script.mp.SetDriverExtension("chg");
+    script.param.component = &component;
+    script.param.groupText = "G";
+    script.Run("%Missing");
+    ASSERT_EQ(script.owner.messages.size(), 1u);
+    EXPECT_EQ(script.owner.messages[0].flags, (1u << 5) | 0x2000u);
+    EXPECT_EQ(script.owner.messages[0].group, "G");
+    TTemplateBench tool;
+    tool.mp.SetToolMessages(true);
+    tool.Run("%Missing", "Drivers\\Tool.drv");
+    ASSERT_EQ(tool.owner.messages.size(), 1u);
+    EXPECT_EQ(tool.owner.messages[0].flags, (1u << 5) | 0x400u);
+    EXPECT_EQ(tool.owner.messages[0].group, "Tool");
     TTemplateBench quiet;
     quiet.owner.messageClass = 4;
     quiet.Run("%Missing");
