@@ -262,7 +262,9 @@ void TDateItem::loadItem(const TLines& lines, int& cursor) {
     TInspItem::loadItem(lines, cursor);
     ReportBadNumberField(*this, lines, cursor, "Date");
     setDate(ReadFloatField(lines, cursor, "Date", m_date));
+    ReportBadNumberField(*this, lines, cursor, "MinDate");
     m_minDate = ReadFloatField(lines, cursor, "MinDate", m_minDate);
+    ReportBadNumberField(*this, lines, cursor, "MaxDate");
     m_maxDate = ReadFloatField(lines, cursor, "MaxDate", m_maxDate);
 }
 
@@ -395,7 +397,9 @@ void TTimeItem::loadItem(const TLines& lines, int& cursor) {
     TInspItem::loadItem(lines, cursor);
     ReportBadNumberField(*this, lines, cursor, "Time");
     setTime(ReadFloatField(lines, cursor, "Time", m_time));
+    ReportBadNumberField(*this, lines, cursor, "MinTime");
     m_minTime = ReadFloatField(lines, cursor, "MinTime", m_minTime);
+    ReportBadNumberField(*this, lines, cursor, "MaxTime");
     m_maxTime = ReadFloatField(lines, cursor, "MaxTime", m_maxTime);
     const std::string name = ReadStrField(lines, cursor, "TimeFormat",
                                           TimeFormatNames[static_cast<std::size_t>(m_timeFormat)]);

@@ -204,6 +204,36 @@ TEST(TimeItem, FormatsAndDefinesHourMinuteSecondOnly) {
     EXPECT_EQ(env.Symbols(), expected);
 }
 
+TEST(DateItem, BadNumbersInDateAndTimeDefinitionsNameTheirLine) {
+    TItemsEnv env;
+    struct TRow {
+        std::string name;
+        std::string definition;
+        std::string reported;
+    };
+    const std::vector<TRow> rows = {
+        {"date", "Type=TDateItem\nName=Built\nDate=45000\nMinDate=x\nMaxDate=1e",
+         "line 6: Bad number in MinDate of item Built\nline 7: Bad number in MaxDate of item "
+         "Built"},
+        {"time", "Type=TTimeItem\nName=At\nTime=oops\nMinTime=0\nMaxTime=?",
+         "line 5: Bad number in Time of item At\nline 7: Bad number in MaxTime of item At"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto list = test::LoadList(
+            env.Status(), "PropertyCount=1\n[Property]\n" + row.definition + "\n[EndOfProperty]\n",
+            row.name + ".bean");
+        EXPECT_EQ(list->GetCount(), 1);
+        std::string reported;
+        for (const std::string& entry : env.Reported()) {
+            if (entry.rfind(row.name + ".bean: ", 0) == 0) {
+                reported += (reported.empty() ? "" : "\n") + entry.substr(entry.find("line"));
+            }
+        }
+        EXPECT_EQ(reported, row.reported);
+    }
+}
+
 TEST(DateTimeText, DaysCountFromTheEndOf1899) {
     EXPECT_EQ(EncodeDate(1899, 12, 30), 0.0);
     EXPECT_EQ(EncodeDate(1900, 1, 1), 2.0);

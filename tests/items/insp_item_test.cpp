@@ -230,8 +230,7 @@ TEST(InspItem, RefusedOperationsRaiseTheirTexts) {
     const std::vector<TRow> rows = {
         {"enable_item_not_boolean", [&] { number.setEnableItem(&time); },
          "Unknown type of enable_item"},
-        {"history_without_name",
-         [&] { DefineHistory(env.Status().HistoryLists, "", {}); },
+        {"history_without_name", [&] { DefineHistory(env.Status().HistoryLists, "", {}); },
          "Cannot define history without name"},
         {"radix_letter_not_known", [&] { (void)ParseIntgText(number, "Q:1"); },
          "Unsupported number format"},

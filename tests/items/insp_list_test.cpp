@@ -246,11 +246,11 @@ TEST_F(InspListTest, StatesOfEveryFamilyRoundTripInTextAndStorage) {
         std::string text;
     };
     const std::vector<TRow> rows = {
-        {"integer_in_hex", "Div", "1F"},   {"cardinal", "Cnt", "9"},
-        {"real", "Gain", "3.75"},          {"string", "Lbl", "xyz"},
-        {"variant", "Var", "two"},         {"enumeration", "Mode", "off"},
-        {"boolean", "En", "yes"},          {"date", "Built", "16.03.2023"},
-        {"time", "At", "13:30"},           {"history", "Recent", "main.c"},
+        {"integer_in_hex", "Div", "1F"}, {"cardinal", "Cnt", "9"},
+        {"real", "Gain", "3.75"},        {"string", "Lbl", "xyz"},
+        {"variant", "Var", "two"},       {"enumeration", "Mode", "off"},
+        {"boolean", "En", "yes"},        {"date", "Built", "16.03.2023"},
+        {"time", "At", "13:30"},         {"history", "Recent", "main.c"},
     };
     const auto source = LoadFixture("every_family.bean");
     for (const TRow& row : rows) {
@@ -333,8 +333,9 @@ TEST_F(InspListTest, FreshItemsOfEveryFamilyWriteExactlyTheirKeysInOrder) {
          "No", "ReadOnly,Index,Value,"},
         {"date", "TDateItem", "Date,MinDate,MaxDate,", "Yes", "ReadOnly,Date,"},
         {"time", "TTimeItem", "Time,MinTime,MaxTime,TimeFormat,", "Yes", "ReadOnly,Time,"},
-        {"history", "THistItem", "DefaultValue,CanDelete,IconPopup,SortStyle,HistoryId,AutoHistory,",
-         "Yes", "ReadOnly,Value,"},
+        {"history", "THistItem",
+         "DefaultValue,CanDelete,IconPopup,SortStyle,HistoryId,AutoHistory,", "Yes",
+         "ReadOnly,Value,"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
