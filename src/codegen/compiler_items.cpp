@@ -4,13 +4,15 @@
 #include "items/bool_date_items.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
+#include "items/type_spec.h"
 
 namespace ds {
 
 std::unique_ptr<TInspList>
 LoadCompilerDescription(const TCompilerDescriptions& descriptions, std::string_view compilerName,
                         std::string_view fileName, const TLines& lines, TKS_Sts* status) {
-    if (descriptions.FindByName(compilerName) == nullptr) {
+    const TCompilerDesc* const desc = descriptions.FindByName(compilerName);
+    if (desc == nullptr) {
         return nullptr;
     }
     int cursor = 0;
@@ -21,6 +23,14 @@ LoadCompilerDescription(const TCompilerDescriptions& descriptions, std::string_v
     // The items follow the options; each section is searched forward from the previous one.
     for (const std::string_view section : {"Options", "CompilerDescription", "Properties"}) {
         (void)FindSectionUntil(lines, cursor, section, 128, {});
+    }
+    // The items' value types come from the description's own type files.
+    if (status != nullptr && !desc->TypesFiles.empty()) {
+        std::string list;
+        for (const std::string& file : desc->TypesFiles) {
+            list += (list.empty() ? "" : ",") + file;
+        }
+        LoadTypeFiles(list, "Config\\Compiler\\", "#Cmplr", *status);
     }
     auto items = std::make_unique<TInspList>(status);
     items->LoadItems(lines, cursor, fileName);

@@ -8,14 +8,35 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace ds {
 namespace {
+
+// Type files held in memory.
+class TTypeFiles final : public ITypeFileSource {
+public:
+    std::int32_t Age(std::string_view name) override {
+        return files.count(std::string(name)) ? 1 : -1;
+    }
+    std::optional<std::int32_t> PlainAge(std::string_view name) override {
+        return files.count(std::string(name)) ? std::optional<std::int32_t>(1) : std::nullopt;
+    }
+    std::optional<TLines> Load(std::string_view name) override {
+        const auto it = files.find(std::string(name));
+        return it == files.end() ? std::nullopt : std::optional<TLines>(SplitLines(it->second));
+    }
+    std::map<std::string, std::string> files;
+};
 
 class CompilerItems : public ::testing::Test {
 protected:
     CompilerItems() {
         RegisterItemClasses();
         FreeTypeSpecs();
+        SetTypeFileSource(&m_files);
+        m_files.files["Config\\Compiler\\Cc\\own.tps"] =
+            "[Types]\nTypeSpecCount=1\n[Type]\nType=TEnumSpec\nName=Modes\nItems=1\nLine=x\n";
         m_status = NewStatusRecord();
         auto spec = std::make_unique<TEnumSpec>();
         spec->Items = {"yes", "no"};
@@ -23,11 +44,13 @@ protected:
         (void)RegisterTypeSpec("TBool", std::move(spec));
         TCompilerDesc desc;
         desc.Name = "Cc";
+        desc.TypesFiles = {"Cc\\own"};
         m_descriptions.Add(desc);
     }
     ~CompilerItems() override {
         m_status.reset();
         FreeTypeSpecs();
+        SetTypeFileSource(nullptr);
     }
     // The text of a description whose items are a hidden, false "C_KSCompilerSupport" enabled
     // by the item named enabler, and that item.
@@ -53,6 +76,7 @@ protected:
         list.SaveLinks(lines);
         return lines;
     }
+    TTypeFiles m_files;
     std::unique_ptr<TKS_Sts> m_status;
     TEnumSpec* m_bool = nullptr;
     TCompilerDescriptions m_descriptions;
@@ -80,6 +104,7 @@ TEST_F(CompilerItems, LoadsTheItemsAndShowsTheSupportItem) {
         EXPECT_TRUE(support->getVisible());
         EXPECT_TRUE(support->getValue());
         EXPECT_EQ(support->enableItem() != nullptr, row.linkKept);
+        EXPECT_NE(FindTypeSpec("#Cmplr@Modes"), nullptr);
     }
 }
 

@@ -23,6 +23,9 @@ TEST(RegisterMacros, RewritesCallsIntoNamedConstants) {
         {"group", "setReg8BitGroupVal(CR, MODE, 2)", "setReg8BitGroupVal(CR,MODE,C_B_reg_CRMODE)"},
         {"first_family_only", "x = setReg8(A, 1) + clrReg8Bits(B, 1)",
          "x = setReg8(A,C_B_reg_A) + clrReg8Bits(B, 1)"},
+        {"invert", "invertReg8Bits(A, 3)", "invertReg8Bits(A,C_B_reg_A_mask_xor)"},
+        {"test", "testReg16Bits(T, 0x10)", "testReg16Bits(T,C_B_reg_T_mask_and)"},
+        {"four_registers", "set4Reg8(Q, $FF)", "set4Reg8(Q,C_B_reg_Q)"},
         {"no_call", "setRegister(A, 1)", "setRegister(A, 1)"},
     };
     TManifestConstList run;
