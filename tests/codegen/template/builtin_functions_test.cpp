@@ -64,6 +64,8 @@ TEST_F(BuiltinFunctions, GiveTheirResults) {
          "16 yes L CENTER"},
         {"cpudb_pin_name", "%CPUDB_get_pin_name_by_number(7)", "PTA7"},
         {"no_component_count", "%DeviceTypeCount()", "0"},
+        {"names_outside_files", "[%DriverExtension][%1][%SUBROUTINE_INDENT]", "[][][0]"},
+        {"sinus_right_angle", "%sinus(1.5707963267948966)", "1"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
