@@ -32,6 +32,18 @@ void ItemBeep(TKS_Sts* status);
 void BeginNoBeep(TKS_Sts* status);
 void EndNoBeep(TKS_Sts* status);
 
+// Suppresses beeps for the guard's life; the suppression ends even when loading throws.
+class TNoBeepGuard final {
+public:
+    explicit TNoBeepGuard(TKS_Sts* status) : m_status(status) { BeginNoBeep(m_status); }
+    ~TNoBeepGuard() { EndNoBeep(m_status); }
+    TNoBeepGuard(const TNoBeepGuard&) = delete;
+    TNoBeepGuard& operator=(const TNoBeepGuard&) = delete;
+
+private:
+    TKS_Sts* m_status;
+};
+
 // GetFullHint adds the message text only while this is set (initially true).
 [[nodiscard]] bool ShowErrorInHint();
 void SetShowErrorInHint(bool on);

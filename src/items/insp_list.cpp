@@ -25,17 +25,6 @@ private:
     TInspList& m_list;
 };
 
-class TNoBeepGuard final {
-public:
-    explicit TNoBeepGuard(TKS_Sts* status) : m_status(status) { BeginNoBeep(m_status); }
-    ~TNoBeepGuard() { EndNoBeep(m_status); }
-    TNoBeepGuard(const TNoBeepGuard&) = delete;
-    TNoBeepGuard& operator=(const TNoBeepGuard&) = delete;
-
-private:
-    TKS_Sts* m_status;
-};
-
 int& DisplayLevel() {
     static int level = 0;
     return level;
@@ -540,17 +529,22 @@ bool TInspList::LoadStateElsewhere(const TLines& lines, int& cursor, std::string
     return !oldSymbol.empty() && symbol == oldSymbol && loadInto(newSymbol);
 }
 
-bool TInspList::SkipNestedStates(const TLines& lines, int& cursor, bool lookUp) {
+bool TInspList::SkipNestedStates(const TLines& lines, int& cursor, bool lookUp, int depth) {
+    constexpr int MaxNestedStateDepth = 256;
+    if (depth > MaxNestedStateDepth) {
+        throw std::runtime_error("Item states are nested too deeply at line " +
+                                 std::to_string(cursor + 1));
+    }
     if (FindSection(lines, cursor, "Childs")) {
         while (FindSection(lines, cursor, "ItemState")) {
             if (!lookUp) {
-                SkipNestedStates(lines, cursor, false);
+                SkipNestedStates(lines, cursor, false, depth + 1);
                 continue;
             }
             const std::string symbol =
                 ReadStrField(lines, cursor, "ItemSymbol", std::string(UnmatchedStateSymbol));
             if (!LoadStateElsewhere(lines, cursor, symbol)) {
-                SkipNestedStates(lines, cursor, true);
+                SkipNestedStates(lines, cursor, true, depth + 1);
             }
         }
         (void)FindSection(lines, cursor, "EndOfChilds");
@@ -559,7 +553,7 @@ bool TInspList::SkipNestedStates(const TLines& lines, int& cursor, bool lookUp) 
     if (FindSection(lines, cursor, "InheritedBeanProperties")) {
         auto skipStates = [&] {
             while (FindSection(lines, cursor, "ItemState")) {
-                SkipNestedStates(lines, cursor, false);
+                SkipNestedStates(lines, cursor, false, depth + 1);
             }
         };
         skipStates();

@@ -94,7 +94,9 @@ public:
     }
     bool LoadStateElsewhere(const TLines& lines, int& cursor, std::string_view symbol);
     bool LoadStateElsewhereFromStorage(TAbstractStorage& storage, std::string_view symbol);
-    bool SkipNestedStates(const TLines& lines, int& cursor, bool lookUp);
+    // Throws when the blocks nest deeper than any real bean does: a broken or hostile project
+    // file must not run the reader out of stack.
+    bool SkipNestedStates(const TLines& lines, int& cursor, bool lookUp, int depth = 0);
     bool SkipNestedStatesInStorage(TAbstractStorage& storage);
 
     void SetInspectorBox(IInspectorBox* box);

@@ -224,50 +224,51 @@ void TInspList::LoadStateLimitedFromStorage(TAbstractStorage& storage, int limit
     if (listName != m_prefix) {
         return;
     }
-    BeginNoBeep(m_status);
-    if (limit != 0) {
-        int next = 0;
-        int loaded = 0;
-        bool lost = false;
-        while (next < GetCount()) {
-            if (!storage.FindSection("ItemState")) {
-                if (lost && SkipNestedStatesInStorage(storage)) {
+    {
+        const TNoBeepGuard noBeep(m_status);
+        if (limit != 0) {
+            int next = 0;
+            int loaded = 0;
+            bool lost = false;
+            while (next < GetCount()) {
+                if (!storage.FindSection("ItemState")) {
+                    if (lost && SkipNestedStatesInStorage(storage)) {
+                        continue;
+                    }
+                    break;
+                }
+                const std::string symbol =
+                    storage.ReadString("ItemSymbol", std::string(UnmatchedStateSymbol));
+                int found = -1;
+                for (int j = next; j < GetCount(); ++j) {
+                    if (GetItem(j)->symbol() == symbol) {
+                        found = j;
+                        break;
+                    }
+                }
+                if (found < 0) {
+                    lost = !LoadStateElsewhereFromStorage(storage, symbol);
+                    (void)storage.SkipToSectionEnd("", "ItemState");
                     continue;
                 }
-                break;
-            }
-            const std::string symbol =
-                storage.ReadString("ItemSymbol", std::string(UnmatchedStateSymbol));
-            int found = -1;
-            for (int j = next; j < GetCount(); ++j) {
-                if (GetItem(j)->symbol() == symbol) {
-                    found = j;
+                TInspItem* const item = GetItem(found);
+                if (!(m_status != nullptr && m_status->KeepReadOnlyItems && item->getReadOnly())) {
+                    // One broken state must not keep the others from loading.
+                    try {
+                        item->loadStateFromStorage(storage);
+                    } catch (const std::exception&) {
+                    }
+                }
+                (void)storage.SkipToSectionEnd("", "ItemState");
+                next = found + 1;
+                lost = false;
+                ++loaded;
+                if (limit > 0 && loaded >= limit) {
                     break;
                 }
             }
-            if (found < 0) {
-                lost = !LoadStateElsewhereFromStorage(storage, symbol);
-                (void)storage.SkipToSectionEnd("", "ItemState");
-                continue;
-            }
-            TInspItem* const item = GetItem(found);
-            if (!(m_status != nullptr && m_status->KeepReadOnlyItems && item->getReadOnly())) {
-                // One broken state must not keep the others from loading.
-                try {
-                    item->loadStateFromStorage(storage);
-                } catch (const std::exception&) {
-                }
-            }
-            (void)storage.SkipToSectionEnd("", "ItemState");
-            next = found + 1;
-            lost = false;
-            ++loaded;
-            if (limit > 0 && loaded >= limit) {
-                break;
-            }
         }
     }
-    EndNoBeep(m_status);
     ClearErrors();
     CheckItems();
     Refresh();

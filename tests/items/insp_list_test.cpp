@@ -154,6 +154,17 @@ TEST_F(InspListTest, StateWithoutSymbolIsSkippedWithItsNestedBlock) {
     EXPECT_EQ(ValueOf(1), 7);
 }
 
+TEST_F(InspListTest, DeeplyNestedStatesAreRefusedInsteadOfExhaustingTheStack) {
+    TInspList& list = IntegerList({"A"});
+    std::string text = "List=Property\n[ItemState]\n";
+    for (int i = 0; i < 100000; ++i) {
+        text += "[Childs]\n[ItemState]\n";
+    }
+    const TLines lines = Lines(text);
+    int cursor = 0;
+    EXPECT_THROW(list.LoadState(lines, cursor), std::runtime_error);
+}
+
 TEST_F(InspListTest, SimpleStateWritesShownAndEnabledItemsByName) {
     TInspList& list = IntegerList({"A", "B"});
     list.GetItem(0)->setItemName("2nd divider");
