@@ -3,6 +3,7 @@
 
 #include "codegen/template/template_directives.h"
 
+#include "codegen/template/i_template_component.h"
 #include "codegen/template/i_template_host.h"
 #include "codegen/template/library_call.h"
 #include "codegen/template/macro_processor.h"
@@ -277,9 +278,14 @@ void DirectiveLaunchDll(TMacroProcessor& mp, std::string& line, std::size_t pos)
         library += ".dll";
     }
     ITemplateHost& host = TemplateHost(mp.Owner());
+    ITemplateComponent* const component = mp.Component();
+    const bool released = component != nullptr && component->ReleaseRedraw();
     const TLibraryCallResult result =
         CallTemplateLibrary(host.InstallRoot(), {first, library, function, text}, host.LibraryWindow(),
                             [&mp](const std::string& message) { mp.MacroError(message); });
+    if (released) {
+        component->HoldRedraw();
+    }
     if (result.loaded) {
         mp.RecordUsedFile(library);
     }

@@ -50,6 +50,10 @@ public:
     virtual void ReportGenerationError(int kind, std::string_view text) = 0;
     // A message recorded in the component's error state and listed under it.
     virtual void ReportMessage(int kind, std::string_view text) = 0;
+    // A library called from a template may show the component's items: ReleaseRedraw lets a
+    // held-back item list redraw (true when it was held back), HoldRedraw holds it back again.
+    virtual bool ReleaseRedraw() { return false; }
+    virtual void HoldRedraw() {}
 };
 
 } // namespace ds

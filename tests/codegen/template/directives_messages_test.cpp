@@ -116,6 +116,14 @@ TEST(Messages, CallALibraryAndRunItsDirectives) {
         (std::vector<std::string>{
             "3:done", At(3, "Function not found: \"Nope\" in DLL \"Libs\\tpl_calls.dll\""),
             At(4, "DLL not found: \"/usr/lib/x.so\""), At(5, "Error in DLL or function Name")}));
+
+    // A component's held-back item list may redraw while the library runs.
+    r.owner.cpu = std::make_unique<test::TStandInCpu>();
+    r.param.component = r.owner.cpu.get();
+    (void)r.Run({"%launchDLL Libs\\tpl_calls, Echo, x"});
+    r.owner.cpu->redrawHeld = false;
+    (void)r.Run({"%launchDLL Libs\\tpl_calls, Echo, x"});
+    EXPECT_EQ(r.owner.cpu->redraw, (std::vector<std::string>{"release", "hold", "release"}));
 }
 
 TEST(ManifestConstantsRun, RewritesRegisterWritesAndKeepsACopy) {

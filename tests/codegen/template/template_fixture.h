@@ -57,6 +57,14 @@ public:
     std::string GetPinName(std::uint16_t n) const override { return "PTA" + std::to_string(n); }
     bool HighByteFirst() const override { return highByteFirst; }
     std::vector<std::string> RegisterNames() const override { return {"TCR", "PORTA"}; }
+    bool ReleaseRedraw() override {
+        redraw.push_back("release");
+        return redrawHeld;
+    }
+    void HoldRedraw() override { redraw.push_back("hold"); }
+
+    bool redrawHeld = true;
+    std::vector<std::string> redraw;
 
     bool highByteFirst = true;
     std::vector<std::string> messages;
