@@ -11,22 +11,6 @@ namespace {
 
 using test::TTemplateBench;
 
-std::string BareMessages(const test::TRecordingOwner& owner) {
-    std::string r;
-    for (const auto& m : owner.messages) {
-        std::string t = m.text;
-        if (t.rfind("at line ", 0) == 0) {
-            t = t.substr(t.find(": ") + 2);
-        }
-        const auto file = t.rfind(" (file: ");
-        if (file != std::string::npos) {
-            t.erase(file);
-        }
-        r += t + "\n";
-    }
-    return r;
-}
-
 struct Row {
     std::string name;
     std::string text;
@@ -57,7 +41,7 @@ void RunRows(const std::vector<Row>& rows) {
         TTemplateBench b;
         Prepare(b);
         EXPECT_EQ(b.Run(row.text), row.output);
-        EXPECT_EQ(BareMessages(b.owner), row.messages);
+        EXPECT_EQ(b.owner.BareTexts(), row.messages);
         EXPECT_EQ(b.mp.ConditionLevel(), 0);
     }
 }
@@ -149,12 +133,12 @@ TEST(Conditionals, RangeLimits) {
     EXPECT_EQ(b.output.back(), "16384");
     b.Run("%for i from [0..16385]\n%i\n%endfor\nend");
     EXPECT_EQ(b.output, std::vector<std::string>{"end"});
-    EXPECT_EQ(BareMessages(b.owner), "%for [] - range too big\n");
+    EXPECT_EQ(b.owner.BareTexts(), "%for [] - range too big\n");
     // The span of the widest range does not overflow.
     TTemplateBench c;
     c.Run("%for i from [-9223372036854775808..9223372036854775807]\n%i\n%endfor\nend");
     EXPECT_EQ(c.output, std::vector<std::string>{"end"});
-    EXPECT_EQ(BareMessages(c.owner), "%for [] - range too big\n");
+    EXPECT_EQ(c.owner.BareTexts(), "%for [] - range too big\n");
 }
 
 TEST(Conditionals, NestingLimits) {
@@ -169,7 +153,7 @@ TEST(Conditionals, NestingLimits) {
     TTemplateBench b;
     EXPECT_EQ(b.Run(ifs), "in\n");
     // The 64th level is not opened; its %endif then finds no level.
-    EXPECT_EQ(BareMessages(b.owner),
+    EXPECT_EQ(b.owner.BareTexts(),
               "Can't generate next conditional level\n%endif not expected\n");
 
     std::string fors;
@@ -182,7 +166,7 @@ TEST(Conditionals, NestingLimits) {
     }
     TTemplateBench c;
     c.Run(fors);
-    EXPECT_NE(BareMessages(c.owner).find("Nesting into \"for\" cycles too deep\n"),
+    EXPECT_NE(c.owner.BareTexts().find("Nesting into \"for\" cycles too deep\n"),
               std::string::npos);
 }
 

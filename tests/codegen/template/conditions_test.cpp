@@ -16,22 +16,6 @@ struct Row {
     std::string messages = {};
 };
 
-std::string BareMessages(const test::TRecordingOwner& owner) {
-    std::string r;
-    for (const auto& m : owner.messages) {
-        std::string t = m.text;
-        if (t.rfind("at line ", 0) == 0) {
-            t = t.substr(t.find(": ") + 2);
-        }
-        const auto file = t.rfind(" (file: ");
-        if (file != std::string::npos) {
-            t.erase(file);
-        }
-        r += t + "\n";
-    }
-    return r;
-}
-
 void Prepare(TTemplateBench& b) {
     b.mp.DefineGlobal("X", "10.0");
     b.mp.DefineGlobal("N", "234");
@@ -51,7 +35,7 @@ void RunConditions(const std::vector<Row>& rows) {
         Prepare(b);
         const std::string out = b.Run("%if " + row.condition + "\nyes\n%else\nno\n%endif");
         EXPECT_EQ(out, row.result + "\n");
-        EXPECT_EQ(BareMessages(b.owner), row.messages);
+        EXPECT_EQ(b.owner.BareTexts(), row.messages);
     }
 }
 
@@ -123,7 +107,7 @@ TEST(Conditions, ContinuationLines) {
     EXPECT_EQ(b.Run("%if (defined(S) &&\n defined(N))\nyes\n%endif"), "yes\n");
     EXPECT_EQ(b.Messages(), "");
     b.Run("%if (defined(S) &&");
-    EXPECT_EQ(BareMessages(b.owner),
+    EXPECT_EQ(b.owner.BareTexts(),
               "EOF not expected, inside bool expr\nright bracket not found in boolean "
               "expression\n\"%endif\" not found (EOF not expected)\n");
 }
@@ -175,7 +159,7 @@ TEST(Expressions, PrecedenceAndOperators) {
         TTemplateBench b;
         b.mp.DefineGlobal("Two", "2");
         EXPECT_EQ(b.Run("[%EXPR(" + row.expression + ")]"), row.output + "\n");
-        EXPECT_EQ(BareMessages(b.owner), row.messages);
+        EXPECT_EQ(b.owner.BareTexts(), row.messages);
     }
 }
 

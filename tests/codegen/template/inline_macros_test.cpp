@@ -17,23 +17,6 @@ struct Row {
     std::string messages; // texts without the position, one per line
 };
 
-// Position and file are added to every message of a run; tests compare the bare texts.
-std::string BareMessages(const test::TRecordingOwner& owner) {
-    std::string r;
-    for (const auto& m : owner.messages) {
-        std::string t = m.text;
-        if (t.rfind("at line ", 0) == 0) {
-            t = t.substr(t.find(": ") + 2);
-        }
-        const auto file = t.rfind(" (file: ");
-        if (file != std::string::npos) {
-            t.erase(file);
-        }
-        r += t + "\n";
-    }
-    return r;
-}
-
 void Prepare(TTemplateBench& b) {
     b.mp.DefineGlobal("Sym", "value");
     b.mp.DefineGlobal("Nested", "<%Sym>");
@@ -53,7 +36,7 @@ void RunRows(const std::vector<Row>& rows, bool withCompiler = false) {
         b.owner.hasCompiler = withCompiler;
         Prepare(b);
         EXPECT_EQ(b.Run(row.line), row.output + "\n");
-        EXPECT_EQ(BareMessages(b.owner), row.messages);
+        EXPECT_EQ(b.owner.BareTexts(), row.messages);
     }
 }
 
@@ -146,7 +129,7 @@ TEST(InlineMacros, ColumnMarksAndTabs) {
     }
     TTemplateBench b;
     b.Run(many);
-    EXPECT_EQ(BareMessages(b.owner), "too many %> formating command on single Line\n");
+    EXPECT_EQ(b.owner.BareTexts(), "too many %> formating command on single Line\n");
     b.mp.SetExpandTabs(false);
     EXPECT_EQ(b.Run("ab\tc"), "ab\tc\n");
 }
@@ -192,7 +175,7 @@ TEST(InlineMacros, InheritedSymbolsAndLists) {
                   "gen5: at line 5: Inherited symbol not found: Missing (file: Test.drv)"}));
     b.param.component = nullptr;
     b.Run("%@Tim@Speed");
-    EXPECT_EQ(BareMessages(b.owner), "Macro %@<name>@ is aplicable only on bean drivers\n");
+    EXPECT_EQ(b.owner.BareTexts(), "Macro %@<name>@ is aplicable only on bean drivers\n");
 }
 
 } // namespace

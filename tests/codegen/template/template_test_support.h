@@ -75,6 +75,24 @@ public:
         return r;
     }
 
+    // Texts without the "at line N: " position and the " (file: …)" tail, one per line: what
+    // a message says, for tests that do not care where it was reported.
+    [[nodiscard]] std::string BareTexts() const {
+        std::string r;
+        for (const auto& m : messages) {
+            std::string t = m.text;
+            if (t.rfind("at line ", 0) == 0) {
+                t = t.substr(t.find(": ") + 2);
+            }
+            const auto file = t.rfind(" (file: ");
+            if (file != std::string::npos) {
+                t.erase(file);
+            }
+            r += t + "\n";
+        }
+        return r;
+    }
+
     std::vector<TRecordedMessage> messages;
     int messageClass = 0;
     int generatedLines = 0;
