@@ -170,7 +170,7 @@ public:
     void setIndex(int index);
     [[nodiscard]] int index() const { return m_index; }
     [[nodiscard]] int getEnumItemCount() const;
-    // The descriptions of the values, nullptr when the specification has none.
+    // The descriptions of the values, nullptr when the type specification has none.
     [[nodiscard]] const std::vector<std::string>* getEnumHints() const;
     void setValueError(int index, std::string_view text);
     void setValueWarning(int index, std::string_view text);

@@ -187,7 +187,7 @@ void LoadTypeSpecs(const TLines& lines, int& cursor, std::string_view prefix,
             existing = nullptr;
         }
         if (existing != nullptr) {
-            // A reload updates the specification in place for every item that uses it.
+            // A reload updates the type specification in place for every item that uses it.
             existing->LoadSpec(lines, cursor);
             continue;
         }
