@@ -334,27 +334,7 @@ bool TXML_Storage::FindSection(std::string_view name) {
     }
 }
 
-bool TXML_Storage::FindSectionEnd(std::string_view, std::string_view name) {
-    const std::string closing = "/" + EncodeXmlName(name);
-    TXmlCursor q{m_text, m_readPosition};
-    try {
-        for (;;) {
-            const std::string tag = ReadXmlTagName(q);
-            if (tag == closing) {
-                ReadXmlTagEnd(q);
-                m_readPosition = q.pos;
-                return true;
-            }
-            if (IsClosingOrNone(tag) || !ReadXmlTagEnd(q)) {
-                return false;
-            }
-        }
-    } catch (const std::runtime_error&) {
-        return false;
-    }
-}
-
-bool TXML_Storage::SkipToSectionEnd(std::string_view, std::string_view name) {
+bool TXML_Storage::SeekSectionEnd(std::string_view name, bool skipElements) {
     const std::string closing = "/" + EncodeXmlName(name);
     TXmlCursor q{m_text, m_readPosition};
     try {
@@ -369,12 +349,23 @@ bool TXML_Storage::SkipToSectionEnd(std::string_view, std::string_view name) {
                 return false;
             }
             if (!ReadXmlTagEnd(q)) {
+                if (!skipElements) {
+                    return false;
+                }
                 SkipXmlElement(q, tag, true);
             }
         }
     } catch (const std::runtime_error&) {
         return false;
     }
+}
+
+bool TXML_Storage::FindSectionEnd(std::string_view, std::string_view name) {
+    return SeekSectionEnd(name, false);
+}
+
+bool TXML_Storage::SkipToSectionEnd(std::string_view, std::string_view name) {
+    return SeekSectionEnd(name, true);
 }
 
 } // namespace ds

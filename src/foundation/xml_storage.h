@@ -61,6 +61,9 @@ public:
     void WriteBlankLine() override;
 
 private:
+    // Moves past the closing tag of name when it comes before any other closing tag; an element
+    // in between stops the search, or is skipped whole when skipElements.
+    bool SeekSectionEnd(std::string_view name, bool skipElements);
     void Append(std::string_view piece);
     void CheckWritable() const;
     // Moves the cursor just after the name of the wanted element; false (cursor unmoved) when
