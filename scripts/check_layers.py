@@ -10,8 +10,8 @@ import re
 import sys
 
 ORDER = [
-    "platform", "foundation", "codegen/template", "items", "project", "environment", "cpu",
-    "devices", "hwitems", "codegen", "shell", "projectui", "cpuviews", "editor", "debugger",
+    "platform", "foundation", "template", "items", "project", "environment", "devices",
+    "cpu", "hwitems", "codegen", "shell", "projectui", "cpuviews", "editor", "debugger",
 ]
 EXEMPT = {"foundation/ks_sts.cpp", "shell/ui/main.cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

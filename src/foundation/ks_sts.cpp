@@ -1,7 +1,7 @@
 #include "foundation/ks_sts.h"
 
-#include "codegen/template/macro_processor.h"
-#include "codegen/template/status_macro_owner.h"
+#include "template/macro_processor.h"
+#include "template/status_macro_owner.h"
 #include "items/insp_list.h"
 #include "platform/file_system.h"
 #include "projectui/error_adapter.h"

@@ -3,7 +3,7 @@
 // the holder of an event's implementation lines, configured target languages, and the fixed name
 // tables that give enumerated settings their file texts. Lookups in the tables are exact, letter
 // case included. (The parameter object of a template run lives with the template language, in
-// codegen/template/macro_records.h.)
+// template/macro_records.h.)
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "items/insp_list.h"
 #include "items/type_spec.h"
 
-#include "codegen/template/macro_processor.h"
+#include "template/macro_processor.h"
 #include "foundation/ascii.h"
 #include "foundation/message_box.h"
 #include "foundation/packed_list.h"

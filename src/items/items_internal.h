@@ -4,7 +4,7 @@
 
 #include "items/items_radix.h"
 
-#include "codegen/template/text_lines.h"
+#include "template/text_lines.h"
 #include "foundation/html_text.h"
 #include "foundation/input_error.h"
 #include "foundation/ks_sts.h"

@@ -1,6 +1,6 @@
 #include "foundation/ks_sts.h"
 
-#include "codegen/template/macro_processor.h"
+#include "template/macro_processor.h"
 #include "items/insp_list.h"
 #include "platform/file_system.h"
 #include "support/test_folder.h"

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the compiler-description reader: it may refuse them, never crash.
-#include "codegen/template/compiler_desc.h"
-#include "codegen/template/text_lines.h"
+#include "template/compiler_desc.h"
+#include "template/text_lines.h"
 
 #include <cstddef>
 #include <cstdint>

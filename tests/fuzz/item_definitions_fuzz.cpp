@@ -5,8 +5,8 @@
 #include "items/item_class_registry.h"
 #include "items/type_spec.h"
 
-#include "codegen/template/macro_processor.h"
-#include "codegen/template/symbol_list.h"
+#include "template/macro_processor.h"
+#include "template/symbol_list.h"
 #include "foundation/headless_responder.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"

@@ -1,6 +1,6 @@
 // Feeds arbitrary template text lines to the register-access rewrite and the initialisation
 // include recogniser: lines may be anything, the rewrite must never crash or loop.
-#include "codegen/template/register_macros.h"
+#include "template/register_macros.h"
 
 #include <cstddef>
 #include <cstdint>

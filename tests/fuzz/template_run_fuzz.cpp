@@ -1,8 +1,8 @@
 // Runs arbitrary text as a template: directives, in-line macros, conditions and loops must
 // report problems and never crash or hang.
 
-#include "codegen/template/i_macro_owner.h"
-#include "codegen/template/macro_processor.h"
+#include "template/i_macro_owner.h"
+#include "template/macro_processor.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "items/date_time_text.h"
 
-#include "codegen/template/macro_processor.h"
-#include "codegen/template/symbol_list.h"
+#include "template/macro_processor.h"
+#include "template/symbol_list.h"
 
 #include "items_test_support.h"
 

@@ -1,9 +1,0 @@
-#include "codegen/template/i_template_component.h"
-
-namespace ds {
-
-ITemplateBean::~ITemplateBean() = default;
-ITemplateItem::~ITemplateItem() = default;
-ITemplateComponent::~ITemplateComponent() = default;
-
-} // namespace ds

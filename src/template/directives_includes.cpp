@@ -1,0 +1,392 @@
+// Includes and subroutines: lines of other template files and of recorded subroutines are
+// spliced into the run's working lines right after the directive, with a file record so that
+// messages name the right file and line.
+
+#include "template/template_directives.h"
+
+#include "template/i_template_cpu.h"
+#include "template/i_template_host.h"
+#include "template/macro_processor.h"
+#include "template/macro_text.h"
+#include "template/register_macros.h"
+#include "template/template_run_state.h"
+#include "template/text_lines.h"
+#include "foundation/ascii.h"
+
+#include <algorithm>
+
+namespace ds {
+
+namespace {
+
+std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// Reads up to nine comma-separated arguments (the text after the "(") into values.
+void ReadIncludeParams(TMacroProcessor& mp, std::string_view args,
+                       std::array<std::string, 9>& values) {
+    std::size_t pos = 0;
+    for (std::size_t i = 0;; ++i) {
+        if (i >= values.size()) {
+            mp.MacroError("\")\" expected after parameters");
+            return;
+        }
+        values[i] = TMacroProcessor::ScanToken(args, pos, smArgument);
+        if (pos >= args.size() || args[pos] == ')') {
+            break;
+        }
+        if (args[pos] != ',') {
+            mp.MacroError("\",\" expected after parameter");
+            break;
+        }
+        ++pos;
+    }
+    if (pos >= args.size() || args[pos] != ')') {
+        mp.MacroError("\")\" expected after parameters");
+    }
+}
+
+// The name before the first "(" (trailing blanks cut) and the expanded text after it.
+std::pair<std::string, std::string> SplitAtParen(TMacroProcessor& mp, std::string_view text) {
+    const auto open = text.find('(');
+    if (open == std::string_view::npos) {
+        return {std::string(TrimRightBlanks(text)), {}};
+    }
+    std::string args(text.substr(open + 1));
+    mp.ExpandMacros(args);
+    return {std::string(TrimRightBlanks(text.substr(0, open))), args};
+}
+
+std::string ParamTextOf(std::string_view line) {
+    const auto open = line.find('(');
+    return open == std::string_view::npos ? std::string() : std::string(line.substr(open));
+}
+
+// A data-file name with "." and ".." steps resolved; nullopt when a step would leave the data
+// root or the name is absolute. Template text decides the name, so it must stay in the roots.
+std::optional<std::string> NormalizeDataName(std::string_view name) {
+    if (name.empty() || name.front() == '\\' || name.front() == '/' ||
+        name.find(':') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const auto sep = name.find_first_of("\\/", start);
+        const std::string_view part =
+            name.substr(start, sep == std::string_view::npos ? std::string_view::npos : sep - start);
+        if (part == "..") {
+            if (parts.empty()) {
+                return std::nullopt;
+            }
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        if (sep == std::string_view::npos) {
+            break;
+        }
+        start = sep + 1;
+    }
+    std::string out;
+    for (const std::string_view p : parts) {
+        out += (out.empty() ? "" : "\\") + std::string(p);
+    }
+    return out.empty() ? std::nullopt : std::optional<std::string>(out);
+}
+
+std::string ExtensionOf(std::string_view name) {
+    const auto slash = name.find_last_of("\\/");
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
+        return {};
+    }
+    return std::string(name.substr(dot + 1));
+}
+
+// Inserts lines after the current line and moves the start lines of subroutines recorded below.
+void InsertAfterCurrent(TMacroProcessor& mp, const std::vector<std::string>& lines,
+                        std::size_t indent) {
+    TTextLines& work = mp.WorkLines();
+    const auto at = static_cast<std::size_t>(mp.LineIndex()) + 1;
+    const std::string prefix(indent, ' ');
+    std::vector<std::string> block;
+    block.reserve(lines.size());
+    for (const std::string& l : lines) {
+        block.push_back(prefix + l);
+    }
+    work.insert(work.begin() + static_cast<std::ptrdiff_t>(std::min(at, work.size())), block.begin(),
+                block.end());
+    for (auto& [name, sub] : mp.Subroutines()) {
+        if (sub->startLine > static_cast<int>(at)) {
+            sub->startLine += static_cast<int>(lines.size());
+        }
+    }
+}
+
+// An include "Drivers\Common\" + bean type + method + ".inc" writes that method's code.
+void TrackComponentMethod(TMacroProcessor& mp, const std::string& name) {
+    const ITemplateHost& host = TemplateHost(mp.Owner());
+    const std::string prefix = "Drivers\\Common\\" + host.ComponentTypeName(mp.Component());
+    const std::string ext = ExtensionOf(name);
+    if (!StartsText(prefix, name) || !SameText(ext, "inc") || name.size() <= prefix.size() + 4) {
+        return;
+    }
+    const std::string method = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    if (SameText(method, mp.MethodName())) {
+        return;
+    }
+    const std::vector<std::string> methods = host.ComponentMethodNames(mp.Component());
+    const auto it = std::find(methods.rbegin(), methods.rend(), method);
+    if (it != methods.rend()) {
+        mp.SetMethodName(*it);
+    }
+}
+
+void TrackMethod(TMacroProcessor& mp, const std::string& name, std::string_view args) {
+    if (!SameText(name, "Drivers\\Common\\GeneralInternal.inc")) {
+        if (mp.Component() != nullptr) {
+            TrackComponentMethod(mp, name);
+        }
+        return;
+    }
+    std::string method(TrimRightBlanks(args));
+    if (!method.empty() && method.back() == ')') {
+        method.pop_back();
+    }
+    const TTemplateRunState& state = mp.RunState();
+    const auto* positions = mp.Param() != nullptr ? mp.Param()->methodPositions : nullptr;
+    const bool openInherited = state.openMethodPos && positions != nullptr &&
+                               *state.openMethodPos < positions->size() &&
+                               (*positions)[*state.openMethodPos].second.methodType == 2;
+    if (!method.empty() && method != mp.MethodName() && !openInherited) {
+        mp.SetMethodName(method);
+    }
+}
+
+void RememberInclude(TMacroProcessor& mp, std::string name) {
+    const std::string ext = ExtensionOf(name);
+    if (!ext.empty()) {
+        name.replace(name.size() - ext.size(), ext.size(), "drv");
+    }
+    mp.RememberedErrors().push_back(std::move(name));
+}
+
+std::unique_ptr<TFileInfo> NewBlockRecord(TMacroProcessor& mp, std::int32_t count) {
+    auto info = std::make_unique<TFileInfo>();
+    info->condLevelAtEntry = static_cast<std::int32_t>(mp.ConditionLevel());
+    info->firstIndex = mp.LineIndex() + 1;
+    info->firstLineOffset = mp.LineIndex() + 1;
+    info->lastIndex = mp.LineIndex() + count;
+    return info;
+}
+
+void IncludeTestScript(TMacroProcessor& mp, const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    constexpr std::string_view marker = "%-AFTER_BEAN:";
+    for (const std::string& l : lines) {
+        if (l.compare(0, marker.size(), marker) != 0) {
+            break;
+        }
+        kept.push_back(l.substr(marker.size()));
+    }
+    kept.emplace_back("%exit^");
+    InsertAfterCurrent(mp, kept, 0);
+}
+
+} // namespace
+
+void DirectiveInclude(TMacroProcessor& mp, std::string& line, std::size_t pos) {
+    const std::string& ext0 = mp.DriverExtension();
+    if (!mp.IsLive()) {
+        // Remember-all runs list what would be included in skipped blocks too.
+        if (ext0 == "never@:rmbr_all") {
+            const std::string rest(TrimBlanks(std::string_view(line).substr(pos)));
+            RememberInclude(mp, rest.rfind("..\\", 0) == 0 ? rest.substr(3) : "Drivers\\" + rest);
+        }
+        return;
+    }
+    std::string rest(TrimBlanks(std::string_view(line).substr(pos)));
+    rest = rest.rfind("..\\", 0) == 0 ? rest.substr(3) : "Drivers\\" + rest;
+    auto [name, args] = SplitAtParen(mp, rest);
+    mp.ExpandMacros(name);
+    if (StartsText("Drivers\\..\\Drivers\\", name)) {
+        name.erase(0, 11);
+    }
+    TrackMethod(mp, name, args);
+    if (ext0 == "never@:rmbr_all" || ext0 == "never@:rmbr_ena") {
+        RememberInclude(mp, name);
+        return;
+    }
+    if (ext0 == "never@:") {
+        return;
+    }
+    const auto safeName = NormalizeDataName(name);
+    const bool exists = safeName && mp.Owner().DataFileAge(*safeName) >= 0;
+    if (!exists && (ext0 == "tst" || ext0 == "ts2" || ext0 == "rgi")) {
+        return;
+    }
+    if (ext0 == "rgi") {
+        if (const auto reg = MatchRegisterInclude(line)) {
+            if (mp.Output() == nullptr) {
+                return;
+            }
+            std::array<std::string, 9> params;
+            ReadIncludeParams(mp, args, params);
+            const ITemplateCpu* cpu = TemplateCpu(mp.Owner());
+            if (const auto error = CollectRegisterInit(*mp.Output(), *reg,
+                                                       {params.begin(), params.end()},
+                                                       cpu != nullptr && cpu->HighByteFirst())) {
+                mp.MacroError(*error);
+            }
+            return;
+        }
+    }
+    std::optional<std::vector<std::string>> lines;
+    if (safeName) {
+        mp.RecordUsedFile(*safeName);
+        lines = mp.Owner().LoadDataFile(*safeName);
+    }
+    if (!lines) {
+        mp.MacroError("error in including " + Quoted(name));
+        return;
+    }
+    if (mp.Owner().BeanMessageClass() == 4 && SameText(ExtensionOf(name), "ts2")) {
+        IncludeTestScript(mp, *lines);
+        return;
+    }
+    TTextLines& work = mp.WorkLines();
+    const auto index = static_cast<std::size_t>(mp.LineIndex());
+    if (lines->empty()) {
+        work[index] = "%-not included empty file " + name;
+        return;
+    }
+    const auto count = static_cast<std::int32_t>(lines->size());
+    const std::string paramText = ParamTextOf(work[index]);
+    work[index] = "%included " + std::to_string(count) + " " + name;
+    auto info = NewBlockRecord(mp, count);
+    info->SetName(name);
+    info->paramText = paramText;
+    InsertAfterCurrent(mp, *lines, 0);
+    mp.PushFileInfo(std::move(info));
+    if (!paramText.empty()) {
+        ReadIncludeParams(mp, args, mp.FileInfo()->paramValues);
+    }
+}
+
+void DirectiveIncluded(TMacroProcessor& mp, std::string& line, std::size_t pos) {
+    const std::string countText = TMacroProcessor::ScanToken(line, pos, smDigits);
+    std::int64_t count = ParseDecimal(countText).value_or(0);
+    // A marker written into a template may claim more lines than there are.
+    const auto remaining =
+        static_cast<std::int64_t>(mp.WorkLines().size()) - (mp.LineIndex() + 1);
+    count = std::clamp<std::int64_t>(count, 0, std::max<std::int64_t>(remaining, 0));
+    const auto n = static_cast<std::int32_t>(count);
+    const std::string rest = mp.ExpandRestOfLine(line, pos);
+    auto [name, args] = SplitAtParen(mp, rest);
+    if (TFileInfo* current = mp.FileInfo()) {
+        current->lastIndex -= n;
+    }
+    auto info = NewBlockRecord(mp, n);
+    info->lineCount = n;
+    info->SetName(name);
+    info->paramText = ParamTextOf(line);
+    if (!name.empty() && name.front() == '#') {
+        const std::string subName = name.substr(1);
+        auto& subs = mp.Subroutines();
+        const auto it = std::find_if(subs.begin(), subs.end(),
+                                     [&](const auto& s) { return s.first == subName; });
+        if (it != subs.end()) {
+            info->name = it->second->fileName;
+            info->secondName = name;
+            info->paramNames = it->second->paramNames;
+            info->firstLineOffset -= it->second->startLine;
+        }
+    }
+    mp.PushFileInfo(std::move(info));
+    if (!args.empty()) {
+        ReadIncludeParams(mp, args, mp.FileInfo()->paramValues);
+    }
+}
+
+void DirectiveSubroutine(TMacroProcessor& mp, std::string& line, std::size_t pos) {
+    const std::string name = TMacroProcessor::ScanToken(line, pos, smDigits | smLetters);
+    auto& subs = mp.Subroutines();
+    const auto it = std::find_if(subs.begin(), subs.end(), [&](const auto& s) { return s.first == name; });
+    if (it != subs.end()) {
+        it->second->compareIndex = 0;
+        mp.SetSubroutineBeingRecorded(it->second.get());
+        return;
+    }
+    auto sub = std::make_unique<TSubRoutine>();
+    const TFileInfo* file = mp.FileInfo();
+    sub->fileName = file != nullptr ? file->name : std::string();
+    sub->startLine = mp.LineIndex() - (file != nullptr ? file->firstLineOffset : 0) + 1;
+    TMacroProcessor::SkipBlanks(line, pos);
+    if (pos < line.size() && line[pos] == '(') {
+        ++pos;
+        for (std::size_t i = 0; i < sub->paramNames.size(); ++i) {
+            sub->paramNames[i] = std::string(TrimBlanks(TMacroProcessor::ScanToken(line, pos, smArgument)));
+            if (pos >= line.size() || line[pos] != ',') {
+                break;
+            }
+            ++pos;
+        }
+        if (pos >= line.size() || line[pos] != ')') {
+            mp.MacroError("\")\" expecred");
+        }
+    }
+    TSubRoutine* recorded = sub.get();
+    subs.emplace_back(name, std::move(sub));
+    mp.SetSubroutineBeingRecorded(recorded);
+}
+
+void DirectiveSubroutineEnd(TMacroProcessor& mp, std::string&, std::size_t) {
+    if (mp.SubroutineBeingRecorded() == nullptr) {
+        mp.MacroError("%SUBROUTINE_END without %SUBROUTINE");
+    }
+}
+
+void DirectiveInclSub(TMacroProcessor& mp, std::string& line, std::size_t pos) {
+    std::int64_t indent = static_cast<std::int64_t>(line.find('%'));
+    if (pos < line.size() && line[pos] == '>') {
+        ++pos;
+        std::string text = TMacroProcessor::ScanToken(line, pos, smDigits | smLetters | smPercent);
+        mp.ExpandMacros(text);
+        indent = ParseDecimal(text).value_or(0);
+    }
+    if (indent < 0 || indent > 255) {
+        mp.MacroError("%inclSUB indentation out of range: " + std::to_string(indent));
+        return;
+    }
+    const std::string name = TMacroProcessor::ScanToken(line, pos, smDigits | smLetters);
+    auto& subs = mp.Subroutines();
+    const auto it = std::find_if(subs.begin(), subs.end(), [&](const auto& s) { return s.first == name; });
+    if (it == subs.end()) {
+        mp.MacroError("Unknown soubroutine: " + name);
+        return;
+    }
+    const TSubRoutine& sub = *it->second;
+    const std::string rest = line.substr(pos);
+    const auto count = static_cast<std::int32_t>(sub.lines.size());
+    const std::string paramText = ParamTextOf(line);
+    const auto open = rest.find('(');
+    const std::string beforeArgs = open == std::string::npos ? rest : rest.substr(0, open);
+    mp.WorkLines()[static_cast<std::size_t>(mp.LineIndex())] =
+        "%included " + std::to_string(count) + " #" + name + rest;
+    const auto [ignored, args] = SplitAtParen(mp, rest);
+    (void)ignored;
+    InsertAfterCurrent(mp, sub.lines, static_cast<std::size_t>(std::min<std::int64_t>(indent, 16)));
+    auto info = NewBlockRecord(mp, count);
+    info->name = sub.fileName;
+    info->secondName = "#" + name + beforeArgs;
+    info->paramText = paramText;
+    info->firstLineOffset -= sub.startLine;
+    info->paramNames = sub.paramNames;
+    info->subroutineIndent = static_cast<std::int32_t>(indent);
+    mp.PushFileInfo(std::move(info));
+    if (open != std::string::npos) {
+        ReadIncludeParams(mp, args, mp.FileInfo()->paramValues);
+    }
+}
+
+} // namespace ds

@@ -1,0 +1,722 @@
+// Conditions ("%if", "%elif" and the other conditional directives) and arithmetic expressions
+// ("EXPR" and the expression statements).
+
+#include "template/macro_processor.h"
+
+#include "template/function_table.h"
+#include "template/i_template_component.h"
+#include "template/macro_text.h"
+
+#include "foundation/ascii.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace ds {
+
+namespace {
+
+constexpr std::string_view True = "%TRUE%";
+constexpr std::string_view False = "%FALSE%";
+
+TCondOperand BoolOperand(bool value) {
+    TCondOperand r;
+    r.isBoolean = true;
+    r.text = value ? True : False;
+    return r;
+}
+
+enum class TCmpOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, In };
+
+bool Decide(TCmpOp op, int cmp) {
+    switch (op) {
+    case TCmpOp::Equal:
+        return cmp == 0;
+    case TCmpOp::NotEqual:
+        return cmp != 0;
+    case TCmpOp::Less:
+        return cmp < 0;
+    case TCmpOp::LessEqual:
+        return cmp <= 0;
+    case TCmpOp::Greater:
+        return cmp > 0;
+    case TCmpOp::GreaterEqual:
+        return cmp >= 0;
+    case TCmpOp::In:
+        return false;
+    }
+    return false;
+}
+
+int Sign(int v) {
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
+
+// Texts right-aligned in a width: ten blanks in front and the last d characters; for d = 0 the
+// shorter text is padded in front to the length of the longer.
+int CompareWidth(std::string a, std::string b, int width) {
+    if (width == 0) {
+        const std::size_t n = std::max(a.size(), b.size());
+        a.insert(0, n - a.size(), ' ');
+        b.insert(0, n - b.size(), ' ');
+    } else {
+        a.insert(0, 10, ' ');
+        b.insert(0, 10, ' ');
+        a = a.substr(a.size() - std::size_t(width));
+        b = b.substr(b.size() - std::size_t(width));
+    }
+    return Sign(a.compare(b));
+}
+
+} // namespace
+
+bool TMacroProcessor::EvalBoolExpression(std::string& line, std::size_t& pos, bool skip) {
+    SkipBlanks(line, pos);
+    bool result = false;
+    if (pos < line.size() && line[pos] == '(') {
+        result = ParenCondition(line, pos, skip);
+    } else if (pos < line.size() && line[pos] == '!') {
+        ++pos;
+        SkipBlanks(line, pos);
+        if (pos < line.size() && line[pos] == '(') {
+            // "!(A) && B" negates the group alone.
+            result = !ParenCondition(line, pos, skip);
+        } else {
+            // "!A && B" negates the rest of this level, up to its closing parenthesis.
+            return !EvalBoolExpression(line, pos, skip);
+        }
+    } else {
+        result = EvalComparison(line, pos, skip);
+    }
+    SkipBlanks(line, pos);
+    while (pos < line.size() && (line[pos] == '&' || line[pos] == '|')) {
+        const char op = line[pos];
+        while (pos < line.size() && line[pos] == op) {
+            ++pos;
+        }
+        SkipBlanks(line, pos);
+        if (pos >= line.size()) {
+            if (std::size_t(m_lineIndex) + 1 >= m_workLines.size()) {
+                MacroError("EOF not expected, inside bool expr");
+                break;
+            }
+            ++m_lineIndex;
+            line = m_workLines[std::size_t(m_lineIndex)];
+            pos = 0;
+        }
+        const bool decided = (op == '&' && !result) || (op == '|' && result);
+        const bool right = EvalBoolExpression(line, pos, skip || decided);
+        result = op == '&' ? (result && right) : (result || right);
+        SkipBlanks(line, pos);
+    }
+    if (pos < line.size() && line[pos] != ')') {
+        if (!skip) {
+            MacroError("unexpected char in bool expresion:" + std::string(1, line[pos]));
+        }
+        pos = line.size(); // the rest of the line cannot be read as a condition
+    }
+    return result;
+}
+
+// A condition in parentheses; pos stands on the "(".
+bool TMacroProcessor::ParenCondition(std::string& line, std::size_t& pos, bool skip) {
+    ++pos;
+    const bool result = EvalBoolExpression(line, pos, skip);
+    SkipBlanks(line, pos);
+    if (pos < line.size() && line[pos] == ')') {
+        ++pos;
+        SkipBlanks(line, pos);
+    } else if (!skip) {
+        MacroError("right bracket not found in boolean expression");
+    }
+    return result;
+}
+
+bool TMacroProcessor::EvalComparison(std::string& line, std::size_t& pos, bool skip) {
+    const TCondOperand left = EvalCondition(line, pos, skip, false);
+    SkipBlanks(line, pos);
+    if (left.isBoolean) {
+        return !skip && left.text == True;
+    }
+    const std::string word = ScanToken(line, pos, smDigits | smLetters);
+    TCmpOp op = TCmpOp::Equal;
+    char modifier = 0;
+    if (!word.empty()) {
+        if (word != "in") {
+            if (!skip) {
+                MacroError("Operator expected");
+            }
+            return false;
+        }
+        op = TCmpOp::In;
+    } else if (pos >= line.size()) {
+        if (!skip) {
+            MacroError("Operator expected");
+        }
+        return false;
+    } else {
+        const char c = line[pos++];
+        const char next = pos < line.size() ? line[pos] : '\0';
+        bool plain = true;
+        switch (c) {
+        case '=':
+            pos += next == '=' ? 1 : 0;
+            break;
+        case '!':
+            op = TCmpOp::NotEqual;
+            pos += next == '=' ? 1 : 0;
+            break;
+        case '<':
+            op = next == '>' ? TCmpOp::NotEqual : next == '=' ? TCmpOp::LessEqual : TCmpOp::Less;
+            pos += (next == '>' || next == '=') ? 1 : 0;
+            break;
+        case '>':
+            op = next == '=' ? TCmpOp::GreaterEqual : TCmpOp::Greater;
+            pos += next == '=' ? 1 : 0;
+            break;
+        default:
+            if (!skip) {
+                MacroError("error in %if operator");
+            }
+            plain = false;
+            break;
+        }
+        if (plain && pos < line.size()) {
+            const char m = line[pos];
+            if (m == '.' || MpIsDigit(m) || (m == '^' && op == TCmpOp::Equal)) {
+                modifier = m;
+                ++pos;
+            }
+        }
+    }
+    const TCondOperand right = EvalCondition(line, pos, skip, op == TCmpOp::In);
+    SkipBlanks(line, pos);
+    if (op == TCmpOp::In) {
+        if (skip) {
+            return false;
+        }
+        if (right.list != nullptr) {
+            return right.list->IndexOf(left.text) >= 0;
+        }
+        return IsPackedList(right.text) && MpIndexOfPackedItem(right.text, left.text) >= 0;
+    }
+    if (right.isBoolean && !skip) {
+        MacroError("Macroprocessor cannot compare boolean values");
+    }
+    if (skip) {
+        return false;
+    }
+    int cmp = 0;
+    if (modifier == '.') {
+        const auto a = MpParseReal(left.text);
+        const auto b = MpParseReal(right.text);
+        if (!a || !b) {
+            return false;
+        }
+        cmp = *a < *b ? -1 : (*a > *b ? 1 : 0);
+    } else if (modifier == '^') {
+        cmp = CompareText(left.text, right.text);
+    } else if (MpIsDigit(modifier)) {
+        cmp = CompareWidth(left.text, right.text, modifier - '0');
+    } else {
+        cmp = Sign(left.text.compare(right.text));
+    }
+    return Decide(op, cmp);
+}
+
+TCondOperand TMacroProcessor::EvalCondition(std::string& line, std::size_t& pos, bool skip,
+                                            bool listLookup) {
+    SkipBlanks(line, pos);
+    TCondOperand r;
+    if (pos + 1 < line.size() && line[pos] == '%' &&
+        std::strchr("\"'@[`", line[pos + 1]) != nullptr && line[pos + 1] != '\0') {
+        r.text = ScanToken(line, pos, smDigits | smLetters | smPercent | smAtPart);
+        if (!skip) {
+            ExpandMacros(r.text);
+            if (listLookup) {
+                r.list = FindList(r.text);
+            }
+        }
+        return r;
+    }
+    if (pos < line.size() && line[pos] == '%') {
+        ++pos;
+    }
+    std::string name = ScanToken(line, pos, smDigits | smLetters);
+    if (name.empty()) {
+        if (pos < line.size() && std::strchr("\"'`~", line[pos]) != nullptr && line[pos] != '\0') {
+            if (!ReadDelimitedText(line, r.text, pos)) {
+                if (!skip) {
+                    MacroError("error in %if parameter (string)");
+                }
+                pos = line.size();
+            }
+            return r;
+        }
+        if (!skip) {
+            MacroError("error in %if parameter");
+        }
+        pos = line.size();
+        return r;
+    }
+    const bool paren = pos < line.size() && line[pos] == '(';
+    if ((name == "defined" || name == "ndefined") && paren) {
+        return DefinedOperand(line, pos, skip, name == "ndefined");
+    }
+    if (name == "changed" && paren) {
+        return ChangedOperand(line, pos, skip);
+    }
+    if (name == "for_last" || name == "for_last_mod4" || name == "for_last_mod8" ||
+        name == "for_last_mod16") {
+        return ForLastOperand(name);
+    }
+    if (pos < line.size() && line[pos] == '%') {
+        name += ScanToken(line, pos, smDigits | smLetters | smPercent);
+        if (!skip) {
+            ExpandMacros(name);
+        }
+    }
+    if (skip) {
+        // Nothing is looked up or called while skipping; only the arguments are passed over.
+        if (pos < line.size() && line[pos] == '(') {
+            ScanToken(line, ++pos, smParen);
+        }
+        return r;
+    }
+    if (listLookup) {
+        if (TListInfo* list = FindList(name)) {
+            r.list = list;
+            r.text = name;
+            return r;
+        }
+    }
+    if (CallFunction(name, line, pos, false, true)) {
+        r.text = name;
+    }
+    return r;
+}
+
+// Reads "NAME" the way operands are read: an optional "%", an identifier and "%" parts.
+static std::string ReadOperandName(TMacroProcessor& mp, std::string_view line, std::size_t& pos,
+                                   bool skip) {
+    TMacroProcessor::SkipBlanks(line, pos);
+    if (pos < line.size() && line[pos] == '%') {
+        ++pos;
+    }
+    std::string name = TMacroProcessor::ScanToken(line, pos, smDigits | smLetters);
+    if (!name.empty() && pos < line.size() && line[pos] == '%') {
+        name += TMacroProcessor::ScanToken(line, pos, smDigits | smLetters | smPercent);
+        if (!skip) {
+            mp.ExpandMacros(name);
+        }
+    }
+    return name;
+}
+
+TCondOperand TMacroProcessor::DefinedOperand(std::string& line, std::size_t& pos, bool skip,
+                                             bool negate) {
+    ++pos; // "("
+    const std::string name = ReadOperandName(*this, line, pos, skip);
+    bool defined = false;
+    if (name.empty() && pos < line.size() && line[pos] == '@') {
+        const std::size_t close = line.find('@', pos + 1);
+        if (close == std::string::npos) {
+            if (!skip) {
+                MacroError("error in %defined(@...@...) parameter");
+            }
+            pos = line.size();
+            return BoolOperand(negate);
+        }
+        std::string itemName = line.substr(pos + 1, close - pos - 1);
+        pos = close + 1;
+        const std::string symbol = ReadOperandName(*this, line, pos, skip);
+        SkipBlanks(line, pos);
+        if (pos < line.size() && line[pos] == ')') {
+            ++pos;
+        } else if (!skip) {
+            MacroError("error in %defined(@...@...) parameter");
+        }
+        if (skip) {
+            return BoolOperand(false);
+        }
+        ExpandMacros(itemName);
+        ITemplateItem* item = FindInheritedItem(itemName);
+        if (item == nullptr) {
+            return BoolOperand(negate);
+        }
+        const ITemplateBean* bean = item->SourceBean();
+        const TSymbolList* symbols = bean->OwnSymbols();
+        bool valued = false;
+        for (int k = 0; symbols != nullptr && k < symbols->Count() && !valued; ++k) {
+            valued = SameText(symbols->Name(k), symbol) &&
+                     symbols->Entry(k).find('=') != std::string::npos;
+        }
+        defined = item->IsEnabled() && (valued || IndexOfList(symbol, bean->OwnLists()) >= 0);
+        return BoolOperand(defined != negate);
+    }
+    SkipBlanks(line, pos);
+    if (pos < line.size() && line[pos] == ')') {
+        ++pos;
+    } else if (!skip) {
+        MacroError("error in %defined() parameter");
+    }
+    if (skip) {
+        return BoolOperand(false);
+    }
+    defined = FindSymbol(name).first >= 0 || FindList(name) != nullptr;
+    return BoolOperand(defined != negate);
+}
+
+TCondOperand TMacroProcessor::ChangedOperand(std::string& line, std::size_t& pos, bool skip) {
+    ++pos; // "("
+    const std::string name = ReadOperandName(*this, line, pos, skip);
+    SkipBlanks(line, pos);
+    if (pos < line.size() && line[pos] == ')') {
+        ++pos;
+    } else if (!skip) {
+        MacroError("error in %changed() parameter");
+    }
+    if (skip) {
+        return BoolOperand(false);
+    }
+    if (name == m_changedItemName || (m_changedItemName.empty() && name == "_unKnown_")) {
+        return BoolOperand(true);
+    }
+    if (m_changedItemName.empty() || m_component == nullptr) {
+        return BoolOperand(false);
+    }
+    const ITemplateItem* group = m_component->FindItemBySymbol(name);
+    return BoolOperand(group != nullptr && group->IsValuelessGroupHolding(m_changedItemName));
+}
+
+TCondOperand TMacroProcessor::ForLastOperand(std::string_view word) {
+    if (m_forDepth == 0) {
+        return BoolOperand(false);
+    }
+    const TForEntry& e = ForEntry(m_forDepth);
+    const bool last = e.loopList != nullptr
+                          ? e.loopCounter + 1 >= e.loopList->Count()
+                          : e.loopPosition >= static_cast<std::int64_t>(e.loopItems.size());
+    const std::int64_t mod = word == "for_last_mod4"    ? 4
+                             : word == "for_last_mod8"  ? 8
+                             : word == "for_last_mod16" ? 16
+                                                        : 0;
+    return BoolOperand(last || (mod != 0 && e.loopCounter % mod == mod - 1));
+}
+
+bool TMacroProcessor::EvalIfCondition(std::string& line, std::size_t pos) {
+    SkipBlanks(line, pos);
+    if (pos < line.size() && line[pos] == '(') {
+        return EvalBoolExpression(line, pos, false);
+    }
+    bool value = false;
+    for (;;) {
+        while (pos < line.size() && (line[pos] == '&' || line[pos] == '|')) {
+            ++pos;
+        }
+        value = EvalComparison(line, pos, false);
+        SkipBlanks(line, pos);
+        if (pos < line.size() && ((value && line[pos] == '&') || (!value && line[pos] == '|'))) {
+            continue;
+        }
+        break;
+    }
+    SkipBlanks(line, pos);
+    if (pos >= line.size() || line[pos] == ';' || line.compare(pos, 2, "%-") == 0) {
+        return value;
+    }
+    if ((!value && line[pos] != '&') || (value && line[pos] != '|')) {
+        MacroError("error in %if parametrs, incorrect char after LvlCondition");
+    }
+    return value;
+}
+
+// --- Expressions ------------------------------------------------------------------------------
+
+struct TMacroProcessor::TExprState {
+    bool failed = false;
+};
+
+namespace {
+
+enum class TExprOp { None, Power, Mul, Div, IntDiv, Mod, Add, Sub, Shr, Shl, And, Xor, Or };
+
+// The operator at pos with its level and length; None when the character is no operator.
+TExprOp OperatorAt(std::string_view line, std::size_t pos, int& level, std::size_t& length) {
+    length = 1;
+    const char next = pos + 1 < line.size() ? line[pos + 1] : '\0';
+    switch (line[pos]) {
+    case '^':
+        level = 7;
+        return TExprOp::Power;
+    case '*':
+        level = 6;
+        return TExprOp::Mul;
+    case '/':
+        level = 6;
+        return TExprOp::Div;
+    case '\\':
+        level = 6;
+        return TExprOp::IntDiv;
+    case '%':
+        level = 6;
+        return TExprOp::Mod;
+    case '+':
+        level = 5;
+        return TExprOp::Add;
+    case '-':
+        level = 5;
+        return TExprOp::Sub;
+    case '>':
+        level = 4;
+        length = next == '>' ? 2 : 1;
+        return TExprOp::Shr;
+    case '<':
+        level = 4;
+        length = next == '<' ? 2 : 1;
+        return TExprOp::Shl;
+    case '&':
+        level = 3;
+        return TExprOp::And;
+    case '~':
+        level = 2;
+        return TExprOp::Xor;
+    case '|':
+        level = 1;
+        return TExprOp::Or;
+    default:
+        level = 0;
+        return TExprOp::None;
+    }
+}
+
+// Integer power by repeated multiplication; squaring keeps huge exponents cheap.
+double Power(double base, std::int64_t exponent) {
+    if (exponent <= 64) {
+        double r = 1;
+        for (std::int64_t k = 0; k < exponent; ++k) {
+            r *= base;
+        }
+        return r;
+    }
+    double r = 1;
+    while (exponent > 0) {
+        if ((exponent & 1) != 0) {
+            r *= base;
+        }
+        base *= base;
+        exponent >>= 1;
+    }
+    return r;
+}
+
+bool IsRealOp(TExprOp op) {
+    return op == TExprOp::Power || op == TExprOp::Mul || op == TExprOp::Div || op == TExprOp::Add ||
+           op == TExprOp::Sub;
+}
+
+// Applies an operator to two values; false with the message of the failure. Operations that C++
+// leaves undefined (division by zero, the most negative number divided by -1, shifts past the
+// width) are tested before they are made.
+bool Apply(TExprOp op, const std::string& a, const std::string& b, std::string& result,
+           std::string& error) {
+    if (IsRealOp(op)) {
+        const auto x = MpParseReal(a);
+        if (!x) {
+            error = "Incorrect number format";
+            return false;
+        }
+        double r = 0;
+        if (op == TExprOp::Power) {
+            const auto e = MpParseInt(b);
+            if (!e) {
+                error = "'" + b + "' is not a valid integer value";
+                return false;
+            }
+            r = *e == 0 ? 1 : (*e < 0 ? *x : Power(*x, *e));
+        } else {
+            const auto y = MpParseReal(b);
+            if (!y) {
+                error = "Incorrect number format";
+                return false;
+            }
+            if (op == TExprOp::Div && *y == 0) {
+                error = "Floating point division by zero";
+                return false;
+            }
+            r = op == TExprOp::Mul   ? *x * *y
+                : op == TExprOp::Div ? *x / *y
+                : op == TExprOp::Add ? *x + *y
+                                     : *x - *y;
+        }
+        if (!std::isfinite(r)) {
+            error = std::isnan(r) ? "Invalid floating point operation" : "Floating point overflow";
+            return false;
+        }
+        result = RealToMacroText(r);
+        return true;
+    }
+    const auto x = MpParseInt(a);
+    const auto y = MpParseInt(b);
+    if (!x || !y) {
+        error = "'" + (!x ? a : b) + "' is not a valid integer value";
+        return false;
+    }
+    const auto ux = static_cast<std::uint64_t>(*x);
+    std::int64_t r = 0;
+    switch (op) {
+    case TExprOp::IntDiv:
+    case TExprOp::Mod:
+        if (*y == 0) {
+            error = "Division by zero";
+            return false;
+        }
+        if (*y == -1) {
+            if (op == TExprOp::IntDiv && *x == INT64_MIN) {
+                error = "Integer overflow";
+                return false;
+            }
+            r = op == TExprOp::IntDiv ? -*x : 0;
+            break;
+        }
+        r = op == TExprOp::IntDiv ? *x / *y : *x % *y;
+        break;
+    case TExprOp::Shr:
+    case TExprOp::Shl:
+        if (*y < 0) {
+            error = "Invalid shift count";
+            return false;
+        }
+        r = *y >= 64 ? 0 : static_cast<std::int64_t>(op == TExprOp::Shr ? ux >> *y : ux << *y);
+        break;
+    case TExprOp::And:
+        r = *x & *y;
+        break;
+    case TExprOp::Xor:
+        r = *x ^ *y;
+        break;
+    case TExprOp::Or:
+        r = *x | *y;
+        break;
+    default:
+        error = "unknown operator in expression";
+        return false;
+    }
+    result = std::to_string(r);
+    return true;
+}
+
+} // namespace
+
+std::string TMacroProcessor::EvalExpression(std::string_view line, std::size_t& pos, int level,
+                                            bool* failed) {
+    TExprState st;
+    std::string r = ExprLevel(line, pos, level, st);
+    if (failed != nullptr) {
+        *failed = st.failed;
+    }
+    return r;
+}
+
+std::string TMacroProcessor::ExprLevel(std::string_view line, std::size_t& pos, int level,
+                                       TExprState& st) {
+    if (level >= 8) {
+        return ExprPrimary(line, pos, st);
+    }
+    const auto fail = [&](std::string_view message) {
+        MacroError(message);
+        st.failed = true;
+    };
+    std::string left = ExprLevel(line, pos, level + 1, st);
+    while (!st.failed) {
+        SkipBlanks(line, pos);
+        if (pos >= line.size()) {
+            fail("incorrect expression, operator or \")\" not found");
+            break;
+        }
+        if (line[pos] == ')') {
+            break;
+        }
+        int opLevel = 0;
+        std::size_t length = 0;
+        const TExprOp op = OperatorAt(line, pos, opLevel, length);
+        if (op == TExprOp::None) {
+            fail("incorrect operator");
+            break;
+        }
+        if (opLevel != level) {
+            break;
+        }
+        pos += length;
+        if (pos >= line.size()) {
+            fail("incorrect expression");
+            break;
+        }
+        const std::string right = ExprLevel(line, pos, level + 1, st);
+        if (st.failed) {
+            break;
+        }
+        std::string result;
+        std::string error;
+        if (!Apply(op, left, right, result, error)) {
+            fail("incorrect expression, " + error);
+            break;
+        }
+        left = std::move(result);
+    }
+    return left;
+}
+
+std::string TMacroProcessor::ExprPrimary(std::string_view line, std::size_t& pos, TExprState& st) {
+    SkipBlanks(line, pos);
+    if (pos >= line.size()) {
+        MacroError("incorrect expression");
+        st.failed = true;
+        return "0";
+    }
+    if (line[pos] == '(') {
+        ++pos;
+        std::string value = ExprLevel(line, pos, 1, st);
+        if (st.failed) {
+            return value;
+        }
+        SkipBlanks(line, pos);
+        if (pos < line.size() && line[pos] == ')') {
+            ++pos;
+        } else {
+            MacroError("incorrect expression, right bracket not found");
+            st.failed = true;
+        }
+        return value;
+    }
+    std::string sign;
+    if (line[pos] == '-') {
+        sign = "-";
+        ++pos;
+    }
+    std::string token = ScanToken(line, pos, smLetters | smPercent | smReal | smAtPart);
+    if (token.empty()) {
+        MacroError("incorrect expression");
+        st.failed = true;
+        return "0";
+    }
+    if (token[0] == '%') {
+        if (pos < line.size() && line[pos] == '(') {
+            std::size_t p = pos + 1;
+            token += "(" + ScanToken(line, p, smParen);
+            pos = p;
+        }
+        ExpandMacros(token);
+    }
+    return sign + token;
+}
+
+bool FunctionExpr(TMacroProcessor& mp, std::string& name, std::string_view line, std::size_t& pos,
+                  bool) {
+    bool failed = false;
+    name = mp.EvalExpression(line, pos, 255, &failed);
+    return !failed;
+}
+
+} // namespace ds

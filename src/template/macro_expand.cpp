@@ -1,0 +1,629 @@
+// In-line macros of text lines and of every name a directive expands, and the resolution of a
+// macro name to its value.
+
+#include "template/macro_processor.h"
+
+#include "template/function_table.h"
+#include "template/i_template_component.h"
+#include "template/macro_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace ds {
+
+namespace {
+
+constexpr int PercentBudget = 4096;
+constexpr std::size_t MaxColumnMarks = 16;
+constexpr std::size_t MaxExpandedLength = std::size_t{1} << 20;
+
+std::string Quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+bool AllDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return MpIsDigit(c); });
+}
+
+std::string Hex(std::uint64_t v, int digits) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string r(static_cast<std::size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i) {
+        r[std::size_t(i)] = Digits[v & 0xF];
+        v >>= 4;
+    }
+    return r;
+}
+
+std::string BinText(std::uint64_t v) {
+    if (v == 0) {
+        return "0";
+    }
+    std::string r;
+    while (v != 0) {
+        r.insert(r.begin(), char('0' + (v & 1)));
+        v >>= 1;
+    }
+    return r;
+}
+
+// The fixed scientific form of numbers in generated text: 15 significant digits and a signed
+// four-digit exponent ("1.50000000000000E+0000").
+std::string SciText(double x) {
+    if (x == 0) {
+        return "0";
+    }
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+    std::string s(buf, r.ptr);
+    const auto e = s.find('e');
+    std::string mantissa = s.substr(0, e);
+    int exponent = 0;
+    const char* expFirst = s.data() + e + 1;
+    if (*expFirst == '+') {
+        ++expFirst;
+    }
+    std::from_chars(expFirst, s.data() + s.size(), exponent);
+    std::string exp = std::to_string(exponent < 0 ? -exponent : exponent);
+    exp.insert(0, 4 - std::min<std::size_t>(4, exp.size()), '0');
+    return mantissa + "E" + (exponent < 0 ? "-" : "+") + exp;
+}
+
+std::optional<std::uint64_t> ParseUnsigned(std::string_view text, int base) {
+    std::uint64_t v = 0;
+    const char* last = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data(), last, v, base);
+    if (ec != std::errc() || p != last) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+// Tabs become blanks up to the next column 8k+1; the column marks (distances from the end)
+// follow the characters they stand before.
+void ExpandTabsKeepingMarks(std::string& s, std::vector<std::pair<std::size_t, int>>& marks) {
+    if (s.find('\t') == std::string::npos) {
+        return;
+    }
+    std::vector<std::size_t> newIndex(s.size() + 1);
+    std::string r;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        newIndex[i] = r.size();
+        if (s[i] == '\t') {
+            r.append(8 - r.size() % 8, ' ');
+        } else {
+            r += s[i];
+        }
+    }
+    newIndex[s.size()] = r.size();
+    for (auto& [distance, col] : marks) {
+        if (distance <= s.size()) {
+            distance = r.size() - newIndex[s.size() - distance];
+        }
+    }
+    s = std::move(r);
+}
+
+void ApplyColumnMarks(std::string& s, const std::vector<std::pair<std::size_t, int>>& marks) {
+    // Recorded from right to left; applied from the leftmost on, which keeps the distances of
+    // the marks to its right valid.
+    for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+        if (it->first > s.size() || it->first == 0) {
+            continue;
+        }
+        std::size_t pos = s.size() - it->first;
+        const auto col = static_cast<std::size_t>(std::max(1, it->second));
+        if (pos + 1 > col) {
+            while (pos > 0 && s[pos - 1] == ' ' && pos + 1 > col) {
+                s.erase(pos - 1, 1);
+                --pos;
+            }
+        } else if (pos + 1 < col) {
+            s.insert(pos, col - (pos + 1), ' ');
+            pos = col - 1;
+        }
+        if (s[pos] != ' ' && pos > 0 && s[pos - 1] != ' ') {
+            s.insert(pos, 1, ' ');
+        }
+    }
+}
+
+} // namespace
+
+void TMacroProcessor::ExpandMacros(std::string& s) {
+    int budget = PercentBudget;
+    std::vector<std::pair<std::size_t, int>> marks;
+    char pendingQuote = 0;
+    std::ptrdiff_t i = static_cast<std::ptrdiff_t>(s.size()) - 1;
+    while (i >= 0 && !s.empty()) {
+        i = std::min(i, static_cast<std::ptrdiff_t>(s.size()) - 1);
+        if (s[std::size_t(i)] != '%') {
+            --i;
+            continue;
+        }
+        // The budget bounds the number of replacements; the length bound keeps symbol values
+        // that hold several references to themselves from growing the line without limit.
+        if (--budget <= 0 || s.size() > MaxExpandedLength) {
+            MacroError("Number of macro replace on single line exceeds max. limit");
+            break;
+        }
+        std::ptrdiff_t j = i;
+        while (j > 0 && s[std::size_t(j - 1)] == '%') {
+            --j;
+        }
+        const auto run = static_cast<std::size_t>(i - j + 1);
+        if (run % 2 == 0) {
+            s.erase(std::size_t(j), run / 2);
+            i = j - 1;
+            continue;
+        }
+        const auto at = static_cast<std::size_t>(i);
+        if (at + 1 >= s.size()) {
+            MacroError("Unknown macro");
+            --i;
+            continue;
+        }
+        std::size_t p = at + 1;
+        std::string name = ScanToken(s, p, smDigits | smLetters);
+        if (!name.empty()) {
+            if (pendingQuote != 0) {
+                if (p < s.size() && s[p] == pendingQuote) {
+                    ++p;
+                } else {
+                    MacroError("Right bracket not found in macro");
+                }
+                pendingQuote = 0;
+            }
+            const std::size_t nameEnd = p;
+            if (CallFunction(name, s, p, true, true)) {
+                s.replace(at, p - at, name);
+                i = static_cast<std::ptrdiff_t>(at + name.size()) - 1;
+            } else {
+                s.erase(at, nameEnd - at);
+                i = static_cast<std::ptrdiff_t>(at) - 1;
+            }
+            continue;
+        }
+        const char c = s[at + 1];
+        if (MpIsQuote(c)) {
+            if (pendingQuote != 0) {
+                MacroError("Inherited quote: " + Quoted(std::string(1, c)));
+            }
+            pendingQuote = c;
+            s.erase(at + 1, 1);
+            if (at + 2 < s.size() && s[at + 1] == ' ' && s[at + 2] == c) {
+                s.erase(at + 2, 1);
+                s.erase(at, 1);
+                pendingQuote = 0;
+                i = static_cast<std::ptrdiff_t>(at) - 1;
+            }
+            continue; // otherwise the "%" is read again with its quoted name
+        }
+        bool goOn = true;
+        switch (c) {
+        case '~': {
+            p = at + 2;
+            std::string value = ScanToken(s, p, smDigits | smLetters);
+            if (!CallFunction(value, s, p, true, true)) {
+                return;
+            }
+            if (p < s.size() && s[p] == '~') {
+                ++p;
+            } else {
+                MacroError("error in %~<symbol>~ syntax");
+            }
+            s.replace(at, p - at, value);
+            i = static_cast<std::ptrdiff_t>(at) - 1;
+            break;
+        }
+        case '#':
+            ExpandNumberFormat(s, at);
+            i = static_cast<std::ptrdiff_t>(at) - 1;
+            break;
+        case '[': {
+            std::size_t scan = at;
+            goOn = ExpandListItem(s, at, scan);
+            i = static_cast<std::ptrdiff_t>(scan);
+            break;
+        }
+        case '@': {
+            std::size_t scan = at;
+            goOn = ExpandInherited(s, at, scan);
+            i = static_cast<std::ptrdiff_t>(scan);
+            break;
+        }
+        case '>':
+            ExpandColumnMark(s, at, marks);
+            i = static_cast<std::ptrdiff_t>(at) - 1;
+            break;
+        case '.':
+        case ';':
+        case '{':
+        case '}': {
+            static constexpr TCompilerText Which[] = {
+                TCompilerText::ModuleSeparator, TCompilerText::CommentLine,
+                TCompilerText::CommentBegin, TCompilerText::CommentEnd};
+            const int k = c == '.' ? 0 : c == ';' ? 1 : c == '{' ? 2 : 3;
+            const std::string text = m_owner.CompilerText(Which[k]).value_or(c == '.' ? "_" : "");
+            s.replace(at, 2, text);
+            i = static_cast<std::ptrdiff_t>(at) - 1;
+            break;
+        }
+        case '<':
+            i = static_cast<std::ptrdiff_t>(at) - 1;
+            break;
+        default:
+            MacroError("Unknown macro");
+            i = static_cast<std::ptrdiff_t>(at) - 1;
+            break;
+        }
+        if (!goOn) {
+            return;
+        }
+    }
+    if (m_expandTabs) {
+        ExpandTabsKeepingMarks(s, marks);
+    }
+    ApplyColumnMarks(s, marks);
+}
+
+void TMacroProcessor::ExpandNumberFormat(std::string& s, std::size_t at) {
+    enum class TBase { Dec, Bin, Hex, Real };
+    std::size_t p = at + 2;
+    const std::size_t n = s.size();
+    TBase base = TBase::Dec;
+    if (p < n) {
+        const char b = s[p];
+        if (b == '2') {
+            base = TBase::Bin;
+            ++p;
+        } else if (b == 'H') {
+            base = TBase::Hex;
+            ++p;
+        } else if (b == 'L') {
+            ++p;
+        } else if (b == 'R') {
+            base = TBase::Real; // the "R" is the format as well
+        } else if (b == 'd' && p + 1 < n && s[p + 1] != '-' && !MpIsDigit(s[p + 1])) {
+            ++p;
+        }
+    }
+    std::string format;
+    if (base == TBase::Hex) {
+        if (p < n) {
+            format = s.substr(p++, 1);
+        }
+    } else {
+        format = ScanToken(s, p, smLetters);
+    }
+    if (format.size() != 1 && format != "aa" && format != "ab") {
+        MacroError("error in %# formating parameter (or bad number format)");
+        return;
+    }
+    bool negative = false;
+    if (p < n && s[p] == '-') {
+        negative = true;
+        ++p;
+    }
+    const unsigned mode = base == TBase::Bin    ? smBinary
+                          : base == TBase::Hex  ? smHex
+                          : base == TBase::Real ? smReal
+                                                : smDigits;
+    std::string number = ScanToken(s, p, mode);
+    if (number.empty()) {
+        MacroError("missing %# macro parametr - number");
+        return;
+    }
+    std::optional<std::uint64_t> value;
+    std::optional<double> real;
+    if (format == "R" || base == TBase::Real) {
+        real = MpParseReal(number);
+        if (real && std::abs(*real) < 18446744073709551615.0) {
+            value = static_cast<std::uint64_t>(std::abs(*real));
+        }
+        if (!real) {
+            value.reset();
+        }
+    } else if (base == TBase::Bin) {
+        if (!number.empty() && (number.back() == 'b' || number.back() == 'B')) {
+            number.pop_back();
+        }
+        value = ParseUnsigned(number, 2);
+    } else {
+        value = ParseUnsigned(number, base == TBase::Hex ? 16 : 10);
+    }
+    if (!value && !real) {
+        MacroError("error in %# number");
+        return;
+    }
+    const std::uint64_t v = value.value_or(0);
+    std::string result;
+    if (format == "R") {
+        result = SciText(negative ? -*real : *real);
+    } else if (!value) {
+        MacroError("error in %# number");
+        return;
+    } else if (format == "d") {
+        result = (negative ? "-" : "") + std::to_string(v);
+    } else if (format == "b") {
+        if (negative || v > 0xFF) {
+            MacroError("Error in %#b number, unsigned byte expected");
+            return;
+        }
+        result = Hex(v, 2);
+    } else if (format == "w") {
+        if (negative || v > 0xFFFF) {
+            MacroError("Error in %#w number, unsigned word expected");
+            return;
+        }
+        result = Hex(v, 4);
+    } else if (format == "l") {
+        if (negative) {
+            MacroError("Error in %#l number, unsigned long expected");
+            return;
+        }
+        if (v > 0xFFFFFFFFu) {
+            MacroError("Error in %#l number, too big");
+            return;
+        }
+        result = Hex(v, 8);
+    } else if (format == "B") {
+        result = BinText(negative ? ~v : v);
+    } else if (format == "h") {
+        result = m_owner.FormatHighLevelNumber(m_owner.NumberFormatOption(4), negative, v);
+    } else if (format == "a" || format == "aa" || format == "ab") {
+        const int option = format == "a" ? 2 : format == "aa" ? 1 : 3;
+        result = m_owner.FormatAsmNumber(m_owner.NumberFormatOption(option), negative, v);
+    } else {
+        MacroError("unknown formating character for %#");
+        return;
+    }
+    s.replace(at, p - at, result);
+}
+
+bool TMacroProcessor::ExpandListItem(std::string& s, std::size_t at, std::size_t& scan) {
+    scan = at - 1; // by default the scan goes on left of the macro, which stays
+    std::size_t p = at + 2;
+    std::string item;
+    bool hasItem = false;
+    if (p < s.size() && s[p] == '@') {
+        const std::size_t close = s.find('@', p + 1);
+        if (close == std::string::npos) {
+            MacroError("@ not found in %[@..@");
+            return true;
+        }
+        item = s.substr(p + 1, close - p - 1);
+        p = close + 1;
+        hasItem = true;
+    }
+    std::string first = ScanToken(s, p, smDigits | smLetters);
+    SkipBlanks(s, p);
+    if (p >= s.size() || s[p] != ',') {
+        MacroError("\",\" not found in list index %[,]");
+        return true;
+    }
+    ++p;
+    std::string second = ScanToken(s, p, smDigits | smLetters);
+    SkipBlanks(s, p);
+    if (p >= s.size() || s[p] != ']') {
+        MacroError("\"]\" not found in list index %[,]");
+        return true;
+    }
+    ++p;
+    // Written %[LIST,INDEX]; the index may also come first.
+    std::string list = first;
+    std::string indexText = second;
+    if (AllDigits(first) && !AllDigits(second)) {
+        std::swap(list, indexText);
+    }
+    if (list.empty()) {
+        MacroError("unknown list name after index");
+        return true;
+    }
+    const auto index = ParseUnsigned(indexText, 10);
+    if (!index || *index > 0x7FFFFFFF) {
+        MacroError("incorrect number in list index %[,]");
+        return true;
+    }
+    const int idx = static_cast<int>(*index);
+    std::string value;
+    if (!hasItem) {
+        if (TListInfo* l = FindList(list)) {
+            if (idx < 1 || idx > l->Count()) {
+                MacroError("Index into list " + Quoted(list) + " out of range");
+                return false;
+            }
+            value = l->Item(idx - 1);
+        } else if (auto symbol = SymbolValue(list)) {
+            if (idx > MpPackedItemCount(*symbol)) {
+                MacroError("Index into list out of range");
+            }
+            value = MpGetPackedItem(*symbol, idx - 1);
+        } else {
+            MacroError("list name undefined: " + list);
+            MacroError("Unknown macro");
+            return true;
+        }
+    } else {
+        ITemplateItem* it = FindInheritedItem(item);
+        if (it == nullptr) {
+            MacroError("Inherited symbol not found: " + item);
+            return false;
+        }
+        const ITemplateBean* bean = it->SourceBean();
+        const TListTable* lists = bean->OwnLists();
+        if (TListInfo* l = lists != nullptr ? lists->Find(list) : nullptr) {
+            if (idx > l->Count()) {
+                MacroError("Index into inherited list out of range");
+            }
+            value = l->Item(idx - 1);
+        } else {
+            const int k = FindSymbolIn(list, bean->OwnSymbols());
+            if (k >= 0) {
+                const std::string_view packed = bean->OwnSymbols()->Value(k);
+                if (idx > MpPackedItemCount(packed)) {
+                    MacroError("Index into inherited list out of range");
+                }
+                value = MpGetPackedItem(packed, idx - 1);
+            }
+        }
+    }
+    s.replace(at, p - at, value);
+    scan = at + value.size() - 1; // the item is scanned again
+    return true;
+}
+
+bool TMacroProcessor::ExpandInherited(std::string& s, std::size_t at, std::size_t& scan) {
+    scan = at - 1;
+    std::size_t p = at + 2;
+    const std::string itemName = ScanToken(s, p, smDigits | smLetters);
+    if (p >= s.size() || s[p] != '@') {
+        MacroError("Error in \"%@<name>@\" syntax");
+        return true;
+    }
+    ++p;
+    if (m_component == nullptr) {
+        MacroError("Macro %@<name>@ is aplicable only on bean drivers");
+        return true;
+    }
+    ITemplateItem* item = FindInheritedItem(itemName);
+    if (item == nullptr) {
+        return false;
+    }
+    const ITemplateBean* bean = item->SourceBean();
+    std::string symbol;
+    if (p < s.size() && MpIsQuote(s[p])) {
+        const char quote = s[p++];
+        symbol = ScanToken(s, p, smDigits | smLetters);
+        if (p < s.size() && s[p] == quote) {
+            ++p;
+        } else {
+            MacroError("End quote: " + Quoted(std::string(1, quote)) + " not found");
+        }
+    } else {
+        symbol = ScanToken(s, p, smDigits | smLetters);
+    }
+    std::string value;
+    if (auto handler = bean->EventHandlerName(symbol, *m_component)) {
+        value = *handler;
+    } else {
+        const int k = FindSymbolIn(symbol, bean->OwnSymbols());
+        if (k < 0) {
+            MacroError("Inherited symbol not found: " + Quoted(symbol));
+        } else {
+            value = bean->OwnSymbols()->Value(k);
+        }
+    }
+    s.replace(at, p - at, value);
+    scan = at + value.size() - 1;
+    return true;
+}
+
+void TMacroProcessor::ExpandColumnMark(std::string& s, std::size_t at,
+                                       std::vector<std::pair<std::size_t, int>>& marks) {
+    std::size_t p = at + 2;
+    int col = 0;
+    if (p < s.size() && s[p] == '>') {
+        col = 40;
+        ++p;
+    } else if (p < s.size() && MpIsQuote(s[p])) {
+        const std::size_t close = s.find(s[p], p + 1);
+        if (close == std::string::npos) {
+            MacroError("Error in parametr, end characted not found");
+        } else {
+            if (auto v = MpParseInt(std::string_view(s).substr(p + 1, close - p - 1))) {
+                col = static_cast<int>(std::clamp<std::int64_t>(*v, -1, 0xFFFF));
+            } else {
+                MacroError("incorrect number in %>");
+            }
+            p = close + 1;
+        }
+    } else {
+        const std::string number = ScanToken(s, p, smDigits);
+        if (auto v = MpParseInt(number)) {
+            col = static_cast<int>(std::clamp<std::int64_t>(*v, -1, 0xFFFF));
+        } else {
+            MacroError("incorrect number in %>");
+        }
+    }
+    s.erase(at, p - at);
+    if (marks.size() < MaxColumnMarks) {
+        marks.emplace_back(s.size() - at, col);
+    } else {
+        MacroError("too many %> formating command on single Line");
+    }
+}
+
+bool TMacroProcessor::CallFunction(std::string& name, std::string_view line, std::size_t& pos,
+                                   bool listFormat, bool reportMissing) {
+    if (m_forDepth > 0) {
+        for (int d = m_forDepth; d >= 1; --d) {
+            if (ForEntry(d).loopVarName == name) {
+                name = ForEntry(d).loopValue;
+                return true;
+            }
+        }
+        const TForEntry& e = ForEntry(m_forDepth);
+        if (name == "for_index" || name == "for_index_1") {
+            name = std::to_string(e.loopCounter + 1);
+            return true;
+        }
+        if (name == "for_index_0") {
+            name = std::to_string(e.loopCounter);
+            return true;
+        }
+    }
+    if (pos + 1 < line.size() && line[pos] == '(') {
+        if (const TFunctionHandler f = FindTemplateFunction(name)) {
+            return f(*this, name, line, pos, reportMissing);
+        }
+    }
+    if (name == "DriverExtension") {
+        name = m_driverExtension;
+        return true;
+    }
+    if (name.size() == 1 && name[0] >= '1' && name[0] <= '9') {
+        name = m_fileInfo ? m_fileInfo->paramValues[std::size_t(name[0] - '1')] : std::string();
+        return true;
+    }
+    if (m_fileInfo) {
+        for (std::size_t k = 0; k < m_fileInfo->paramNames.size(); ++k) {
+            if (!m_fileInfo->paramNames[k].empty() && m_fileInfo->paramNames[k] == name) {
+                name = m_fileInfo->paramValues[k];
+                return true;
+            }
+        }
+    }
+    if (name == "_space_") {
+        name = " ";
+        return true;
+    }
+    if (name == "SUBROUTINE_INDENT") {
+        name = std::to_string(m_fileInfo ? m_fileInfo->subroutineIndent : 0);
+        return true;
+    }
+    const auto [index, list] = FindSymbol(name);
+    if (index < 0) {
+        if (reportMissing) {
+            MacroError("Unknown macro: " + Quoted(name));
+        }
+        name.clear();
+        return false;
+    }
+    if (m_expanding &&
+        ((name == "TimeStamp" && list == &m_globalSymbols) ||
+         (m_owner.BeanVersionEnabled() && name == "BeanVersion" && list == m_prgDefines))) {
+        RecordTimeStamp();
+    }
+    name = list->Value(index);
+    if (listFormat && IsPackedList(name)) {
+        name.front() = '[';
+        name.back() = ']';
+        std::replace(name.begin(), name.end(), PackSep, ',');
+    }
+    return true;
+}
+
+} // namespace ds

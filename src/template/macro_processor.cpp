@@ -1,0 +1,414 @@
+#include "template/macro_processor.h"
+
+#include "template/i_template_component.h"
+#include "template/macro_text.h"
+#include "template/template_run_state.h"
+
+#include "foundation/ascii.h"
+
+#include <stdexcept>
+
+namespace ds {
+
+TMacroProcessor::TMacroProcessor(IMacroOwner& owner)
+    : m_owner(owner), m_runState(std::make_unique<TTemplateRunState>()) {
+    // A template may free a list that a "%for" loop is walking; the loop then ends.
+    m_globalLists.SetRemovalHook([this](const TListInfo* list) { ForgetLoopList(list); });
+    m_localLists.SetRemovalHook([this](const TListInfo* list) { ForgetLoopList(list); });
+}
+
+void TMacroProcessor::ForgetLoopList(const TListInfo* list) noexcept {
+    for (TForEntry& e : m_forStack) {
+        if (e.loopList == list) {
+            e.loopList = nullptr;
+            e.loopItems.clear();
+        }
+    }
+}
+
+TMacroProcessor::~TMacroProcessor() = default;
+
+void TMacroProcessor::PushFileInfo(std::unique_ptr<TFileInfo> info) {
+    info->parent = std::move(m_fileInfo);
+    m_fileInfo = std::move(info);
+}
+
+void TMacroProcessor::ClearGlobalTables() {
+    m_globalSymbols.Clear();
+    m_globalLists.Clear();
+}
+
+void TMacroProcessor::ClearCurrentLists() noexcept {
+    m_prgDefines = nullptr;
+    m_prgLists = nullptr;
+}
+
+void TMacroProcessor::ResetTables() {
+    m_tempSymbols.Clear();
+    m_localLists.Clear();
+    if (m_prgDefines != nullptr) {
+        m_prgDefines->Clear();
+        m_prgDefines->SetSorted(true);
+    }
+    if (m_prgLists != nullptr) {
+        for (int i = 0; i < m_prgLists->Count(); ++i) {
+            ForgetLoopList(m_prgLists->List(i));
+        }
+        m_prgLists->Clear();
+    }
+    m_conditionLevel = 0;
+    m_skipMask = m_ifMask = m_takenMask = m_loopMask = 0;
+    m_component = nullptr;
+    m_lineIndex = 0;
+}
+
+void TMacroProcessor::ResetAll() {
+    m_owner.ClearPendingGeneration();
+    ClearGlobalTables();
+    ResetTables();
+}
+
+void TMacroProcessor::DefineGlobal(std::string_view name, std::string_view value) {
+    SetSymbol(m_globalSymbols, name, false, value);
+}
+
+void TMacroProcessor::RedefineGlobal(std::string_view name, std::string_view value) {
+    SetSymbol(m_globalSymbols, name, true, value);
+}
+
+void TMacroProcessor::Define(std::string_view name, std::string_view value) {
+    if (m_prgDefines != nullptr) {
+        SetSymbol(*m_prgDefines, name, false, value);
+    } else if (m_allowGlobalDefines) {
+        SetSymbol(m_globalSymbols, name, false, value);
+    }
+}
+
+void TMacroProcessor::Redefine(std::string_view name, std::string_view value) {
+    if (m_prgDefines != nullptr) {
+        SetSymbol(*m_prgDefines, name, true, value);
+    } else if (m_allowGlobalDefines) {
+        SetSymbol(m_globalSymbols, name, true, value);
+    }
+}
+
+// The entry of the same name in any letter case, valued or not; -1 when none.
+int TMacroProcessor::FindSameNameIgnoringCase(const TSymbolList& list,
+                                              std::string_view name) const {
+    const std::size_t n = name.size();
+    if (!list.Sorted()) {
+        for (int i = 0; i < list.Count(); ++i) {
+            if (SameText(list.Name(i), name)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    int index = 0;
+    if (list.Find(name, index)) {
+        return index;
+    }
+    for (int i = index; i < list.Count(); ++i) {
+        const std::string& e = list.Entry(i);
+        if (e.size() <= n || !SameText(std::string_view(e).substr(0, n), name)) {
+            break;
+        }
+        if (e[n] == '=') {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void TMacroProcessor::SetSymbol(TSymbolList& list, std::string_view name, bool replace,
+                                std::string_view value) {
+    if (name.empty()) {
+        MacroError("error in define symbol");
+        return;
+    }
+    std::string entry = MakeSymbolEntry(name, value);
+    const int found = FindSameNameIgnoringCase(list, name);
+    if (found < 0) {
+        if (!list.Add(std::move(entry))) {
+            MacroError("Error in macro name \"" + std::string(name) + "\" - case sensitivity");
+        }
+        return;
+    }
+    if (list.Entry(found) == entry) {
+        return;
+    }
+    if (!replace) {
+        MacroError("Cannot redefine symbol \"" + std::string(name) +
+                   "\" with new Value (or change case-sensitive name of the symbol)");
+        return;
+    }
+    list.Delete(found);
+    if (!list.Add(std::move(entry))) {
+        MacroError("Error in macro name \"" + std::string(name) + "\" - case sensitivity");
+    }
+}
+
+int TMacroProcessor::FindSymbolIn(std::string_view name, const TSymbolList* list) {
+    if (list == nullptr) {
+        return -1;
+    }
+    const std::size_t n = name.size();
+    const auto valuedMatch = [&](const std::string& e) {
+        return e.size() > n && e[n] == '=' && std::string_view(e).substr(0, n) == name;
+    };
+    if (!list->Sorted()) {
+        for (int i = 0; i < list->Count(); ++i) {
+            const std::string& e = list->Entry(i);
+            if (e == name || valuedMatch(e)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    int index = 0;
+    if (list->Find(name, index)) {
+        return index;
+    }
+    for (int i = index; i < list->Count(); ++i) {
+        const std::string& e = list->Entry(i);
+        if (valuedMatch(e)) {
+            return i;
+        }
+        if (CompareText(std::string_view(e).substr(0, n), name) > 0) {
+            return -1;
+        }
+    }
+    return -1;
+}
+
+std::pair<int, const TSymbolList*> TMacroProcessor::FindSymbol(std::string_view name) const {
+    for (const TSymbolList* list : {static_cast<const TSymbolList*>(&m_globalSymbols),
+                                    static_cast<const TSymbolList*>(m_prgDefines),
+                                    static_cast<const TSymbolList*>(&m_tempSymbols)}) {
+        const int i = FindSymbolIn(name, list);
+        if (i >= 0) {
+            return {i, list};
+        }
+    }
+    return {-1, nullptr};
+}
+
+std::optional<std::string> TMacroProcessor::SymbolValue(std::string_view name) const {
+    const auto [i, list] = FindSymbol(name);
+    if (i < 0) {
+        return std::nullopt;
+    }
+    return std::string(list->Value(i));
+}
+
+int TMacroProcessor::IndexOfList(std::string_view name, const TListTable* table) {
+    return table == nullptr ? -1 : table->IndexOf(name);
+}
+
+TListInfo* TMacroProcessor::FindList(std::string_view name) const {
+    for (const TListTable* t : {static_cast<const TListTable*>(&m_globalLists),
+                                static_cast<const TListTable*>(&m_localLists),
+                                static_cast<const TListTable*>(m_prgLists)}) {
+        if (t == nullptr) {
+            continue;
+        }
+        if (TListInfo* list = t->Find(name)) {
+            return list;
+        }
+    }
+    return nullptr;
+}
+
+bool TMacroProcessor::IsDefined(std::string_view name) {
+    if (name.empty()) {
+        MacroError("No parameter (ifdef)");
+    }
+    return FindSymbolIn(name, &m_globalSymbols) >= 0 || FindSymbolIn(name, m_prgDefines) >= 0 ||
+           FindSymbolIn(name, &m_tempSymbols) >= 0 || FindList(name) != nullptr;
+}
+
+void TMacroProcessor::DefineGlobalList(std::string_view name, std::unique_ptr<TListInfo> list) {
+    if (!m_globalLists.Add(std::string(name), std::move(list))) {
+        throw std::runtime_error("List " + std::string(name) + " already defined");
+    }
+}
+
+void TMacroProcessor::DefineList(std::string_view name, std::unique_ptr<TListInfo> list) {
+    if (m_prgLists == nullptr) {
+        return;
+    }
+    if (!m_prgLists->Add(std::string(name), std::move(list))) {
+        MacroError("List " + std::string(name) + " already defined");
+    }
+}
+
+static void AddItem(TListTable& table, std::string_view name, std::string_view item,
+                    bool onlyWhenAbsent) {
+    if (TListInfo* list = table.Find(name)) {
+        if (!onlyWhenAbsent || list->IndexOf(item) < 0) {
+            list->Add(std::string(item));
+        }
+        return;
+    }
+    table.Add(std::string(name),
+              std::make_unique<TListInfo>(std::vector<std::string>{std::string(item)}));
+}
+
+void TMacroProcessor::AddToGlobalList(std::string_view name, std::string_view item) {
+    if (FindSymbolIn(name, &m_globalSymbols) >= 0) {
+        MacroError("Error in list name, symbol \"" + std::string(name) + "\" already used");
+        return;
+    }
+    AddItem(m_globalLists, name, item, false);
+}
+
+void TMacroProcessor::AppendToGlobalList(std::string_view name, std::string_view item) {
+    AddItem(m_globalLists, name, item, true);
+}
+
+void TMacroProcessor::UndefGlobalList(std::string_view name) {
+    const int i = m_globalLists.IndexOf(name);
+    if (i >= 0) {
+        m_globalLists.Delete(i);
+    }
+}
+
+void TMacroProcessor::AddToLocalList(std::string_view name, std::string_view item) {
+    AddItem(m_localLists, name, item, false);
+}
+
+void TMacroProcessor::AppendToLocalList(std::string_view name, std::string_view item) {
+    if (FindSymbolIn(name, &m_tempSymbols) >= 0 || FindSymbolIn(name, m_prgDefines) >= 0) {
+        MacroError("Error in list name, symbol \"" + std::string(name) + "\" is already used");
+        return;
+    }
+    AddItem(m_localLists, name, item, true);
+}
+
+std::string TMacroProcessor::GetListSymbolValue(const TSymbolList& list, int index) {
+    const std::string value(list.Value(index));
+    if (value.empty()) {
+        return std::string(1, PackOpen);
+    }
+    if (!IsPackedList(value)) {
+        MacroError("Symbol is not correct list: \"" + std::string(list.Name(index)) + "\"");
+        return std::string(1, PackOpen);
+    }
+    if (value.size() == 2) {
+        return std::string(1, PackOpen);
+    }
+    return value;
+}
+
+namespace {
+
+// Rewrites one entry in place; the list is unsorted meanwhile so that the entry keeps its place.
+void PutEntry(TSymbolList& list, int index, std::string entry) {
+    const bool sorted = list.Sorted();
+    list.SetSorted(false);
+    list.Put(index, std::move(entry));
+    list.SetSorted(sorted);
+}
+
+} // namespace
+
+void TMacroProcessor::AddToListSymbol(std::string_view name, std::string_view item) {
+    if (m_prgDefines == nullptr) {
+        if (!m_allowGlobalDefines) {
+            throw std::runtime_error("Undefined PrgDefines");
+        }
+        AddToGlobalList(name, item);
+        return;
+    }
+    const int i = FindSymbolIn(name, m_prgDefines);
+    if (i < 0) {
+        SetSymbol(*m_prgDefines, name, false,
+                  std::string(1, PackOpen) + std::string(item) + PackClose);
+        return;
+    }
+    std::string text = GetListSymbolValue(*m_prgDefines, i);
+    if (text.size() < 2) {
+        text = std::string(1, PackOpen);
+    } else {
+        text.back() = PackSep;
+    }
+    // A stored empty list keeps its empty first item: the new item becomes the second.
+    if (text.size() == 1 && m_prgDefines->Value(i) == std::string{PackOpen, PackClose}) {
+        text += PackSep;
+    }
+    PutEntry(*m_prgDefines, i, std::string(name) + "=" + text + std::string(item) + PackClose);
+}
+
+void TMacroProcessor::AppendToListSymbol(std::string_view name, std::string_view item) {
+    if (m_prgDefines == nullptr) {
+        if (!m_allowGlobalDefines) {
+            throw std::runtime_error("Undefined PrgDefines");
+        }
+        AppendToGlobalList(name, item);
+        return;
+    }
+    const int i = FindSymbolIn(name, m_prgDefines);
+    if (i < 0) {
+        SetSymbol(*m_prgDefines, name, false,
+                  std::string(1, PackOpen) + std::string(item) + PackClose);
+        return;
+    }
+    std::string text = GetListSymbolValue(*m_prgDefines, i);
+    if (text.size() >= 2 && MpIndexOfPackedItem(text, item) >= 0) {
+        return;
+    }
+    if (text.size() < 2) {
+        text = std::string(1, PackOpen);
+    } else {
+        text.back() = PackSep;
+    }
+    PutEntry(*m_prgDefines, i, std::string(name) + "=" + text + std::string(item) + PackClose);
+}
+
+void TMacroProcessor::RecordUsedFile(std::string_view name) {
+    if (!m_usedFiles) {
+        return;
+    }
+    const std::string prefix = std::string(name) + "=";
+    for (const std::string& e : *m_usedFiles) {
+        if (e.compare(0, prefix.size(), prefix) == 0) {
+            return;
+        }
+    }
+    m_usedFiles->push_back(prefix + std::to_string(m_owner.DataFileAge(name)));
+}
+
+void TMacroProcessor::AppendOutput(std::string line) {
+    if (m_output == nullptr) {
+        return;
+    }
+    m_output->push_back(std::move(line));
+    // Runs that discard their text must not grow without bound.
+    if (m_output == &m_scratchOutput && m_scratchOutput.size() > 64) {
+        m_scratchOutput.clear();
+    }
+}
+
+ITemplateItem* TMacroProcessor::FindInheritedItem(std::string_view itemName, bool requireBean) {
+    if (m_component == nullptr) {
+        MacroError("inherited item not found, no source bean");
+        return nullptr;
+    }
+    ITemplateItem* item = m_component->FindItemBySymbol(itemName);
+    if (item == nullptr) {
+        MacroError("inherited item not found: \"" + std::string(itemName) + "\"");
+        return nullptr;
+    }
+    if (!item->IsInheritedOrLink()) {
+        MacroError(item->ItemName() + " (" + std::string(itemName) +
+                   ") is not inherited or link-item");
+        return nullptr;
+    }
+    if (requireBean && item->SourceBean() == nullptr) {
+        MacroError(item->ItemName() + " (" + std::string(itemName) + ") has not assigned the bean");
+        return nullptr;
+    }
+    return item;
+}
+
+} // namespace ds

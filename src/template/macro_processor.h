@@ -1,0 +1,311 @@
+#pragma once
+// The macro processor of the template language: the symbol and list tables that items, beans and
+// the environment fill before generation, and the template run that expands a driver template
+// line by line into an output list. Every status record owns exactly one.
+
+#include "template/i_macro_owner.h"
+#include "template/list_info.h"
+#include "template/macro_records.h"
+#include "template/symbol_list.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+class ITemplateItem;
+struct TTemplateRunState;
+
+// Scanner modes of ScanToken (bits may be combined).
+inline constexpr unsigned smDigits = 0x01;   // digits belong
+inline constexpr unsigned smLetters = 0x02;  // letters and "_" belong
+inline constexpr unsigned smPercent = 0x04;  // "%" forms are read
+inline constexpr unsigned smArgument = 0x08; // one argument, up to "," or ")" at depth 0
+inline constexpr unsigned smParen = 0x10;    // a parenthesized text up to and including its ")"
+inline constexpr unsigned smReal = 0x20;     // digits and "." belong
+inline constexpr unsigned smBinary = 0x40;   // "0", "1"; a "b" ends the token
+inline constexpr unsigned smHex = 0x80;      // hexadecimal digits
+inline constexpr unsigned smAtPart = 0x100;  // "@" opens an "@" part
+
+// One open "%for" loop.
+struct TForEntry {
+    std::string loopVarName;
+    std::string loopValue;
+    std::string loopItems; // packed list being walked
+    TListInfo* loopList = nullptr;
+    std::int64_t loopPosition = 0; // 1-based position in loopItems
+    std::int64_t loopStartLine = 0;
+    std::int64_t loopCounter = -1;
+    bool iterateNow = false;
+    bool descending = false;
+};
+
+// One operand of a condition.
+struct TCondOperand {
+    std::string text;
+    bool isBoolean = false;
+    TListInfo* list = nullptr; // a named list found for a membership test
+};
+
+inline constexpr std::string_view ProductName = "Dadarev Studio";
+inline constexpr int MaxConditionLevel = 63;
+inline constexpr int MaxForDepth = 16;
+
+class TMacroProcessor final {
+public:
+    explicit TMacroProcessor(IMacroOwner& owner);
+    ~TMacroProcessor();
+    TMacroProcessor(const TMacroProcessor&) = delete;
+    TMacroProcessor& operator=(const TMacroProcessor&) = delete;
+
+    [[nodiscard]] IMacroOwner& Owner() const noexcept { return m_owner; }
+
+    // --- Tables --------------------------------------------------------------------------------
+    [[nodiscard]] TSymbolList& GlobalSymbols() noexcept { return m_globalSymbols; }
+    [[nodiscard]] TSymbolList& TempSymbols() noexcept { return m_tempSymbols; }
+    [[nodiscard]] TSymbolList* PrgDefines() const noexcept { return m_prgDefines; }
+    [[nodiscard]] TListTable& GlobalLists() noexcept { return m_globalLists; }
+    [[nodiscard]] TListTable& LocalLists() noexcept { return m_localLists; }
+    [[nodiscard]] TListTable* PrgLists() const noexcept { return m_prgLists; }
+
+    void ClearGlobalTables();
+    // Detaches the current symbol list and list-of-lists; nothing is freed.
+    void ClearCurrentLists() noexcept;
+    // Attach the current bean's or module's tables; the caller keeps ownership.
+    void SetPrgDefines(TSymbolList* list) noexcept { m_prgDefines = list; }
+    void SetPrgLists(TListTable* lists) noexcept { m_prgLists = lists; }
+    // Clears the temporary symbols, the local lists, and the attached current tables; resets the
+    // condition state.
+    void ResetTables();
+    void ResetAll();
+    // Ends the walk of every "%for" loop over the list, which is about to be freed.
+    void ForgetLoopList(const TListInfo* list) noexcept;
+    [[nodiscard]] bool AllowGlobalDefines() const noexcept { return m_allowGlobalDefines; }
+    void SetAllowGlobalDefines(bool allow) noexcept { m_allowGlobalDefines = allow; }
+
+    void DefineGlobal(std::string_view name, std::string_view value);
+    void RedefineGlobal(std::string_view name, std::string_view value);
+    // On PrgDefines; without it on the global symbols when AllowGlobalDefines, else ignored.
+    void Define(std::string_view name, std::string_view value);
+    void Redefine(std::string_view name, std::string_view value);
+    // An empty value defines the symbol without a value. Reports "Cannot redefine symbol ..."
+    // when the name exists (in any letter case) with another value or case and replace is off.
+    void SetSymbol(TSymbolList& list, std::string_view name, bool replace, std::string_view value);
+
+    // Index of the symbol's entry, -1 when absent or the list is nil. Valued symbols are found
+    // only in their exact letter case, valueless ones in any case (sorted lists).
+    [[nodiscard]] static int FindSymbolIn(std::string_view name, const TSymbolList* list);
+    // The global symbols, then PrgDefines, then the temporary symbols.
+    [[nodiscard]] std::pair<int, const TSymbolList*> FindSymbol(std::string_view name) const;
+    // The symbol's value, or nullopt when no table holds it.
+    [[nodiscard]] std::optional<std::string> SymbolValue(std::string_view name) const;
+    [[nodiscard]] static int IndexOfList(std::string_view name, const TListTable* table);
+    // The global lists, then the local lists, then PrgLists; nullptr when none holds it.
+    [[nodiscard]] TListInfo* FindList(std::string_view name) const;
+    // A symbol or a named list of that name exists ("No parameter (ifdef)" for an empty name).
+    [[nodiscard]] bool IsDefined(std::string_view name);
+
+    // Raises "List NAME already defined" when the name exists.
+    void DefineGlobalList(std::string_view name, std::unique_ptr<TListInfo> list);
+    // Reports "List NAME already defined"; does nothing without PrgLists.
+    void DefineList(std::string_view name, std::unique_ptr<TListInfo> list);
+    void AddToGlobalList(std::string_view name, std::string_view item);
+    void AppendToGlobalList(std::string_view name, std::string_view item);
+    void UndefGlobalList(std::string_view name);
+    void AddToLocalList(std::string_view name, std::string_view item);
+    void AppendToLocalList(std::string_view name, std::string_view item);
+    // List-valued symbols of PrgDefines. Without PrgDefines the item goes to the global list when
+    // AllowGlobalDefines, otherwise "Undefined PrgDefines" is raised.
+    void AddToListSymbol(std::string_view name, std::string_view item);
+    void AppendToListSymbol(std::string_view name, std::string_view item);
+    [[nodiscard]] std::string GetListSymbolValue(const TSymbolList& list, int index);
+
+    // Attach a list that receives "NAME=AGE" for every file a run reads; the processor owns it.
+    void SetUsedFiles(std::unique_ptr<TTextLines> usedFiles) { m_usedFiles = std::move(usedFiles); }
+    [[nodiscard]] TTextLines* UsedFiles() const noexcept { return m_usedFiles.get(); }
+    void RecordUsedFile(std::string_view name);
+
+    // --- Run -----------------------------------------------------------------------------------
+    // Runs one template; raises only "Destination stringlist is nil". A run started while
+    // another runs returns at once.
+    void ProcessDriverFile(TMacroProcParam& param);
+    // Reports a message of the run; with position "at line N: " and " (file: NAME)" are added.
+    void ReportError(int kind, bool withPosition, std::string_view message);
+    // Runs one directive line ("%" and the directive) in place of the current line, as library
+    // calls hand them back; false when the line is no directive.
+    bool RunDirectiveLine(std::string line);
+    // Kind 5 with position: every directive and in-line error.
+    void MacroError(std::string_view message) { ReportError(5, true, message); }
+
+    [[nodiscard]] bool Running() const noexcept { return m_running; }
+    [[nodiscard]] bool IsLive() const noexcept { return m_skipMask == 0; }
+    // Opens a condition level (false and "Can't generate next conditional level" past 63).
+    bool PushConditionLevel();
+    void PopConditionLevel() noexcept;
+    [[nodiscard]] std::int64_t ConditionLevel() const noexcept { return m_conditionLevel; }
+    std::uint64_t& SkipMask() noexcept { return m_skipMask; }
+    std::uint64_t& IfMask() noexcept { return m_ifMask; }
+    std::uint64_t& TakenMask() noexcept { return m_takenMask; }
+    std::uint64_t& LoopMask() noexcept { return m_loopMask; }
+    [[nodiscard]] int ForDepth() const noexcept { return m_forDepth; }
+    void SetForDepth(int depth) noexcept { m_forDepth = depth; }
+    // Entry 1..16; entry ForDepth() is the innermost loop.
+    [[nodiscard]] TForEntry& ForEntry(int depth) { return m_forStack.at(std::size_t(depth - 1)); }
+    void RequestExit() noexcept { m_exitRequested = true; }
+    [[nodiscard]] bool ExitRequested() const noexcept { return m_exitRequested; }
+
+    [[nodiscard]] TTextLines& WorkLines() noexcept { return m_workLines; }
+    [[nodiscard]] std::int32_t LineIndex() const noexcept { return m_lineIndex; }
+    void SetLineIndex(std::int32_t index) noexcept { m_lineIndex = index; }
+    [[nodiscard]] TFileInfo* FileInfo() const noexcept { return m_fileInfo.get(); }
+    // Makes the record the innermost one; the current record becomes its parent.
+    void PushFileInfo(std::unique_ptr<TFileInfo> info);
+    [[nodiscard]] const std::string& MethodName() const noexcept { return m_methodName; }
+    void SetMethodName(std::string name) { m_methodName = std::move(name); }
+    void SetManifestAllowed(bool allowed) noexcept { m_manifestAllowed = allowed; }
+    // State of the section, embed, method-position, manifest and message directives.
+    [[nodiscard]] TTemplateRunState& RunState() noexcept { return *m_runState; }
+    [[nodiscard]] ITemplateComponent* Component() const noexcept { return m_component; }
+    void SetComponent(ITemplateComponent* component) noexcept { m_component = component; }
+    [[nodiscard]] TMacroProcParam* Param() const noexcept { return m_param; }
+    // The current output section; ScratchOutput empties itself past 64 lines.
+    [[nodiscard]] TTextLines* Output() const noexcept { return m_output; }
+    void SetOutput(TTextLines* output) noexcept { m_output = output; }
+    void AppendOutput(std::string line);
+    [[nodiscard]] TTextLines& ScratchOutput() noexcept { return m_scratchOutput; }
+    [[nodiscard]] TTextLines& RememberedErrors() noexcept { return m_rememberedErrors; }
+
+    [[nodiscard]] const std::string& DriverExtension() const noexcept { return m_driverExtension; }
+    void SetDriverExtension(std::string ext) { m_driverExtension = std::move(ext); }
+    [[nodiscard]] const std::string& ChangedItemName() const noexcept { return m_changedItemName; }
+    void SetChangedItemName(std::string name) { m_changedItemName = std::move(name); }
+    [[nodiscard]] bool ExpandTabs() const noexcept { return m_expandTabs; }
+    void SetExpandTabs(bool expand) noexcept { m_expandTabs = expand; }
+    void SetToolMessages(bool tool) noexcept { m_toolMessages = tool; }
+    [[nodiscard]] const std::string& OutputFileName() const noexcept { return m_outputFileName; }
+    void SetOutputFileName(std::string name) { m_outputFileName = std::move(name); }
+    [[nodiscard]] bool UserModulesAllowed() const noexcept { return m_userModulesAllowed; }
+    void SetUserModulesAllowed(bool allowed) noexcept { m_userModulesAllowed = allowed; }
+    [[nodiscard]] bool ManifestAllowed() const noexcept { return m_manifestAllowed; }
+    [[nodiscard]] const std::string& GroupText() const noexcept { return m_groupText; }
+    [[nodiscard]] const std::string& Title() const noexcept { return m_title; }
+
+    // --- Scanning (positions are 0-based indexes into the text) --------------------------------
+    static void SkipBlanks(std::string_view text, std::size_t& pos) noexcept;
+    // Reads one token in the given mode; pos ends on the first character that does not belong.
+    static std::string ScanToken(std::string_view text, std::size_t& pos, unsigned mode);
+    // The character at pos is the delimiter; false (pos unchanged) when it is not closed. A "~"
+    // delimiter has its content expanded.
+    bool ReadDelimitedText(std::string_view text, std::string& content, std::size_t& pos);
+    // The rest of the line from start, blanks cut at both ends, "%<...>" unwrapped, expanded.
+    std::string ExpandRestOfLine(std::string_view text, std::size_t start);
+    [[nodiscard]] static bool IsSubroutineEnd(std::string_view text, std::size_t pos);
+
+    // --- Expansion, functions, conditions ------------------------------------------------------
+    // Replaces the in-line macros of the text in place; reports errors, never fails.
+    void ExpandMacros(std::string& text);
+    // Resolves a macro name (loop variables, built-in functions, file parameters, symbols). On
+    // success name holds the value and pos stands after what was used.
+    bool CallFunction(std::string& name, std::string_view line, std::size_t& pos, bool listFormat,
+                      bool reportMissing);
+    // A condition; the line may be replaced by following work lines when it continues there.
+    bool EvalBoolExpression(std::string& line, std::size_t& pos, bool skip);
+    bool EvalComparison(std::string& line, std::size_t& pos, bool skip);
+    TCondOperand EvalCondition(std::string& line, std::size_t& pos, bool skip, bool listLookup);
+    // An arithmetic expression; level 255 reads one primary (pos on "(" reads the whole
+    // parenthesized expression). Errors are reported; the value computed so far is returned.
+    std::string EvalExpression(std::string_view line, std::size_t& pos, int level = 255,
+                               bool* failed = nullptr);
+    // The condition of "%if" and "%elif" from pos: true when the branch is taken.
+    bool EvalIfCondition(std::string& line, std::size_t pos);
+
+    // The inheritance or link item of the current component; reports and gives nullptr when
+    // there is none (or, with requireBean, when it refers to no bean).
+    ITemplateItem* FindInheritedItem(std::string_view itemName, bool requireBean = true);
+
+    // Subroutines of the run; the one being recorded takes the lines up to "%SUBROUTINE_END".
+    [[nodiscard]] std::vector<std::pair<std::string, std::unique_ptr<TSubRoutine>>>&
+    Subroutines() noexcept {
+        return m_subroutines;
+    }
+    void SetSubroutineBeingRecorded(TSubRoutine* sub) noexcept { m_recording = sub; }
+    [[nodiscard]] TSubRoutine* SubroutineBeingRecorded() const noexcept { return m_recording; }
+
+private:
+    struct TExprState;
+
+    int FindSameNameIgnoringCase(const TSymbolList& list, std::string_view name) const;
+    bool InterpretDirective(std::string& line, std::size_t pos);
+    bool RunLines();
+    void RecordSubroutineLine(const std::string& line, std::size_t first);
+    void LoopStep();
+    void PopIncludedBlocks();
+    void HandleExtraFiles();
+    void EndRun() noexcept;
+    void RecordTimeStamp();
+
+    // In-line macro forms; each returns false when the expansion of the text must end.
+    void ExpandNumberFormat(std::string& s, std::size_t at);
+    bool ExpandListItem(std::string& s, std::size_t at, std::size_t& scan);
+    bool ExpandInherited(std::string& s, std::size_t at, std::size_t& scan);
+    void ExpandColumnMark(std::string& s, std::size_t at,
+                          std::vector<std::pair<std::size_t, int>>& marks);
+
+    bool ParenCondition(std::string& line, std::size_t& pos, bool skip);
+    std::string ExprLevel(std::string_view line, std::size_t& pos, int level, TExprState& st);
+    std::string ExprPrimary(std::string_view line, std::size_t& pos, TExprState& st);
+    TCondOperand DefinedOperand(std::string& line, std::size_t& pos, bool skip, bool negate);
+    TCondOperand ChangedOperand(std::string& line, std::size_t& pos, bool skip);
+    TCondOperand ForLastOperand(std::string_view word);
+
+    IMacroOwner& m_owner;
+    bool m_showProgress = false;
+    bool m_toolMessages = false;
+    bool m_userModulesAllowed = false;
+    std::unique_ptr<TTextLines> m_usedFiles;
+    std::string m_groupText{ProductName};
+    std::string m_title{ProductName};
+    TListTable m_globalLists;
+    TSymbolList m_globalSymbols;
+    TSymbolList* m_prgDefines = nullptr;
+    TListTable* m_prgLists = nullptr;
+    TSymbolList m_tempSymbols;
+    TListTable m_localLists;
+    TTextLines m_scratchOutput;
+    std::int64_t m_conditionLevel = 0;
+    std::uint64_t m_skipMask = 0;
+    std::uint64_t m_ifMask = 0;
+    std::uint64_t m_takenMask = 0;
+    std::uint64_t m_loopMask = 0;
+    ITemplateComponent* m_component = nullptr;
+    std::int32_t m_lineIndex = 0;
+    bool m_manifestAllowed = false;
+    TTextLines m_workLines;
+    TTextLines* m_output = nullptr;
+    TMacroProcParam* m_param = nullptr;
+    bool m_expanding = false;
+    std::string m_outputFileName;
+    bool m_expandTabs = true;
+    std::unique_ptr<TFileInfo> m_fileInfo;
+    bool m_exitRequested = false;
+    std::int32_t m_linesOutput = 0;
+    std::string m_methodName;
+    std::array<TForEntry, MaxForDepth> m_forStack{};
+    int m_forDepth = 0;
+    bool m_running = false;
+    TTextLines m_rememberedErrors;
+    std::vector<std::pair<std::string, std::unique_ptr<TSubRoutine>>> m_subroutines;
+    TSubRoutine* m_recording = nullptr;
+    std::string m_changedItemName;
+    bool m_allowGlobalDefines = false;
+    std::string m_driverExtension;
+    std::unique_ptr<TTemplateRunState> m_runState;
+};
+
+} // namespace ds

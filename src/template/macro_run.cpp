@@ -1,0 +1,457 @@
+// The template run: reading the template, the line loop with directive dispatch, loop steps,
+// included blocks, message routing and the extra files written at the end of a run.
+
+#include "template/macro_processor.h"
+
+#include "template/directive_table.h"
+#include "template/i_template_component.h"
+#include "template/macro_text.h"
+#include "template/project_path.h"
+#include "template/template_directives.h"
+#include "template/template_run_state.h"
+
+#include <stdexcept>
+
+namespace ds {
+
+namespace {
+
+// The file name without folder and extension ("Drivers\Timer.drv" gives "Timer").
+std::string FileNameNoExt(std::string_view path) {
+    const auto slash = path.find_last_of("\\/:");
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    if (dot != std::string_view::npos) {
+        name = name.substr(0, dot);
+    }
+    return std::string(name);
+}
+
+std::string FileNameOnly(std::string_view path) {
+    const auto slash = path.find_last_of("\\/:");
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// Cuts a trailing "%--" comment with the blanks before it; a line that starts with the comment
+// stays whole (the directive interpreter ignores it).
+void CutTrailingComment(std::string& line) {
+    const auto at = line.find("%--");
+    if (at == std::string::npos) {
+        return;
+    }
+    std::size_t from = at;
+    while (from > 0 && (line[from - 1] == ' ' || line[from - 1] == '\t')) {
+        --from;
+    }
+    if (from == 0) {
+        return;
+    }
+    line.erase(from);
+}
+
+} // namespace
+
+bool TMacroProcessor::PushConditionLevel() {
+    if (m_conditionLevel >= MaxConditionLevel) {
+        MacroError("Can't generate next conditional level");
+        return false;
+    }
+    ++m_conditionLevel;
+    m_skipMask <<= 1;
+    m_ifMask <<= 1;
+    m_takenMask <<= 1;
+    m_loopMask <<= 1;
+    return true;
+}
+
+void TMacroProcessor::PopConditionLevel() noexcept {
+    if (m_conditionLevel > 0) {
+        --m_conditionLevel;
+    }
+    m_skipMask >>= 1;
+    m_ifMask >>= 1;
+    m_takenMask >>= 1;
+    m_loopMask >>= 1;
+}
+
+void TMacroProcessor::ReportError(int kind, bool withPosition, std::string_view message) {
+    if (m_owner.BeanMessageClass() == 4) {
+        return;
+    }
+    std::string text(message);
+    if (withPosition && m_fileInfo) {
+        if (m_fileInfo->firstLineOffset <= m_lineIndex) {
+            text = "at line " + std::to_string(m_lineIndex + 1 - m_fileInfo->firstLineOffset) +
+                   ": " + text;
+        }
+        if (!m_fileInfo->name.empty()) {
+            text += " (file: " + m_fileInfo->name + ")";
+        }
+    }
+    const std::uint32_t flag = std::uint32_t{1} << kind;
+    const std::string& ext = m_driverExtension;
+    if (ext == "never@:rmbr_all" || ext == "never@:rmbr_ena") {
+        if (kind == 0 || kind == 5) {
+            m_rememberedErrors.insert(m_rememberedErrors.begin(), "Error=" + text);
+        }
+        return;
+    }
+    if (ext == "tst" || ext == "never@:" || ext == "chg") {
+        if (!m_groupText.empty()) {
+            const bool scriptClass = m_component != nullptr && m_owner.BeanMessageClass() == 1;
+            m_owner.AddGroupMessage(flag | (scriptClass ? 0x2000u : 0u), m_groupText, text);
+        } else if (m_component != nullptr) {
+            m_component->ReportMessage(kind, text);
+        } else {
+            m_owner.AddGroupMessage(flag, m_title, text);
+        }
+        return;
+    }
+    if (m_component != nullptr) {
+        m_component->ReportGenerationError(kind, text);
+        return;
+    }
+    m_owner.AddGroupMessage(flag | (m_toolMessages ? 0x400u : 0u), m_title, text);
+}
+
+void TMacroProcessor::ProcessDriverFile(TMacroProcParam& param) {
+    if (m_running) {
+        return;
+    }
+    m_running = true;
+    // Every way out of the run, an exception included, leaves the between-runs state.
+    struct TEndGuard {
+        TMacroProcessor& mp;
+        ~TEndGuard() { mp.EndRun(); }
+    } guard{*this};
+    if (param.destination == nullptr) {
+        throw std::runtime_error("Destination stringlist is nil");
+    }
+    m_param = &param;
+    m_component = param.component;
+    if (m_component == nullptr) {
+        m_title = FileNameNoExt(param.sourceName);
+    }
+    m_groupText = param.groupText;
+    if (m_prgDefines != nullptr) {
+        m_prgDefines->SetSorted(true);
+    }
+    m_forDepth = 0;
+    for (TForEntry& e : m_forStack) {
+        e.loopList = nullptr;
+    }
+    m_linesOutput = 0;
+    m_methodName.clear();
+    m_fileInfo = std::make_unique<TFileInfo>();
+    m_fileInfo->SetName(param.sourceName);
+    m_lineIndex = 0;
+
+    if (param.sourceLines != nullptr) {
+        m_workLines = *param.sourceLines;
+    } else if (auto lines = m_owner.LoadDataFile(param.sourceName)) {
+        m_workLines = std::move(*lines);
+        RecordUsedFile(param.sourceName);
+    } else {
+        ReportError(0, true, "Error in reading driver source: \"" + param.sourceName + "\"");
+        return;
+    }
+
+    m_subroutines.clear();
+    m_recording = nullptr;
+    m_manifestAllowed = m_component != nullptr && m_owner.BeanMessageClass() == 0 &&
+                        !m_driverExtension.empty() && m_owner.ManifestGenerationEnabled();
+    if (param.extraFiles != nullptr) {
+        param.extraFiles->clear();
+    }
+    m_fileInfo->lastIndex = static_cast<std::int32_t>(m_workLines.size());
+    m_output = param.discardOutput ? &m_scratchOutput : param.destination;
+    m_conditionLevel = 0;
+    m_skipMask = m_ifMask = m_takenMask = m_loopMask = 0;
+    m_lineIndex = 0;
+    m_exitRequested = false;
+
+    const bool cancelled = RunLines();
+    if (!m_exitRequested && !cancelled) {
+        if (m_conditionLevel > 0) {
+            MacroError(m_forDepth > 0 ? "\"%endfor\" not found (EOF not expected)"
+                                      : "\"%endif\" not found (EOF not expected)");
+        }
+        if (m_recording != nullptr) {
+            MacroError("%SUBROUTINE_END not found (EOF not expected)");
+        }
+    }
+    HandleExtraFiles();
+}
+
+// The line loop; true when the user cancelled.
+bool TMacroProcessor::RunLines() {
+    while (!m_exitRequested) {
+        const auto count = static_cast<std::int32_t>(m_workLines.size());
+        if (m_lineIndex >= count) {
+            // Writing the manifest constants may append lines that the run goes on with.
+            if (m_runState->manifestConsts && WriteManifestConstants(*this)) {
+                continue;
+            }
+            break;
+        }
+        std::string line = m_workLines[static_cast<std::size_t>(m_lineIndex)];
+        CutTrailingComment(line);
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (m_recording != nullptr) {
+            RecordSubroutineLine(line, first);
+        } else if (first != std::string::npos && first + 1 < line.size() && line[first] == '%' &&
+                   InterpretDirective(line, first)) {
+            // a directive never reaches the output
+        } else if (IsLive()) {
+            // An exception leaves through EndRun, which clears the flag as well.
+            if (m_runState->manifestConsts) {
+                RewriteRegisterLine(*this, line);
+            }
+            m_expanding = true;
+            ExpandMacros(line);
+            m_expanding = false;
+            AppendOutput(std::move(line));
+            m_owner.CountGeneratedLine();
+            ++m_linesOutput;
+        }
+        LoopStep();
+        ++m_lineIndex;
+        PopIncludedBlocks();
+        if (m_owner.CancelRequested()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TMacroProcessor::RecordSubroutineLine(const std::string& line, std::size_t first) {
+    TSubRoutine& sub = *m_recording;
+    const bool atEnd = first != std::string::npos && IsSubroutineEnd(line, first);
+    if (sub.compareIndex < 0) {
+        if (atEnd) {
+            m_recording = nullptr;
+        } else {
+            sub.lines.push_back(line);
+        }
+        return;
+    }
+    const auto bodySize = static_cast<int>(sub.lines.size());
+    if (atEnd) {
+        if (sub.compareIndex != bodySize) {
+            MacroError("Cannot redefine SUBROUTINE content");
+        }
+        m_recording = nullptr;
+        return;
+    }
+    if (sub.compareIndex < bodySize && sub.lines[std::size_t(sub.compareIndex)] == line) {
+        ++sub.compareIndex;
+        return;
+    }
+    MacroError("Cannot redefine SUBROUTINE content");
+    m_recording = nullptr;
+}
+
+bool TMacroProcessor::RunDirectiveLine(std::string line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first != std::string::npos && first + 1 < line.size() && line[first] == '%' &&
+           InterpretDirective(line, first);
+}
+
+bool TMacroProcessor::InterpretDirective(std::string& line, std::size_t pos) {
+    const char next = line[pos + 1];
+    if (next == '+' || next == '-' || next == ':') {
+        const TDirective* d = FindDirective(std::string_view(&line[pos + 1], 1));
+        if (d != nullptr && d->handler != nullptr &&
+            (d->acts == TDirectiveActs::Always || IsLive())) {
+            d->handler(*this, line, pos + 2);
+        }
+        return true;
+    }
+    if (line.size() - pos - 1 < 4 || next == '%') {
+        return false;
+    }
+    std::size_t p = pos + 1;
+    const std::string word = ScanToken(line, p, smLetters);
+    if (word.size() < 2 || word.size() > 27) {
+        return false;
+    }
+    const TDirective* d = FindDirective(word);
+    if (d == nullptr) {
+        return false;
+    }
+    if (d->handler != nullptr && (d->acts == TDirectiveActs::Always || IsLive())) {
+        d->handler(*this, line, p);
+    }
+    return true;
+}
+
+void TMacroProcessor::LoopStep() {
+    if (m_forDepth == 0) {
+        return;
+    }
+    TForEntry& e = ForEntry(m_forDepth);
+    if (!e.iterateNow) {
+        return;
+    }
+    e.iterateNow = false;
+    const bool firstStep = e.loopCounter == -1;
+    if (firstStep) {
+        e.loopStartLine = m_lineIndex;
+        if (e.descending) {
+            e.loopCounter =
+                e.loopList != nullptr ? e.loopList->Count() : MpPackedItemCount(e.loopItems);
+        }
+    }
+    e.loopCounter += e.descending ? -1 : 1;
+    bool done = false;
+    if (m_skipMask != 0 && !firstStep) {
+        done = true;
+    } else if (e.loopList != nullptr) {
+        if (e.loopCounter < 0 || e.loopCounter >= e.loopList->Count()) {
+            done = true;
+            e.loopValue.clear();
+        } else {
+            e.loopValue = e.loopList->Item(static_cast<int>(e.loopCounter));
+        }
+    } else if (e.descending) {
+        const int start = PackedItemStart(e.loopItems, static_cast<int>(e.loopPosition));
+        if (start == 0) {
+            done = true;
+            e.loopValue.clear();
+        } else {
+            e.loopValue =
+                e.loopItems.substr(std::size_t(start), std::size_t(e.loopPosition - start));
+            e.loopPosition = static_cast<std::int64_t>(start) - 1;
+        }
+    } else {
+        const int end = PackedItemEnd(e.loopItems, static_cast<int>(e.loopPosition));
+        if (end == 0) {
+            done = true;
+            e.loopValue.clear();
+        } else {
+            const auto from = std::size_t(e.loopPosition);
+            e.loopValue = e.loopItems.substr(from - 1, std::size_t(end) - from);
+            e.loopPosition = static_cast<std::int64_t>(end) + 1;
+        }
+    }
+    if (done) {
+        PopConditionLevel();
+        e.loopList = nullptr;
+        --m_forDepth;
+        return;
+    }
+    m_lineIndex = static_cast<std::int32_t>(e.loopStartLine);
+}
+
+void TMacroProcessor::PopIncludedBlocks() {
+    while (m_fileInfo && m_fileInfo->parent && m_lineIndex > m_fileInfo->lastIndex) {
+        if (m_conditionLevel != m_fileInfo->condLevelAtEntry) {
+            MacroError("%if/%endif mismatch in including");
+        }
+        std::unique_ptr<TFileInfo> block = std::move(m_fileInfo);
+        m_fileInfo = std::move(block->parent);
+        const std::int32_t n = block->lastIndex - block->firstIndex + 1;
+        const std::int32_t includeLine = block->firstIndex - 1;
+        if (includeLine >= 0 && includeLine < static_cast<std::int32_t>(m_workLines.size())) {
+            m_workLines[std::size_t(includeLine)] =
+                "%included " + std::to_string(n) + " " + block->secondName + block->paramText;
+        }
+        m_fileInfo->firstLineOffset += n - block->lineCount;
+        m_fileInfo->lastIndex += n;
+    }
+}
+
+void TMacroProcessor::HandleExtraFiles() {
+    if (m_param == nullptr || m_param->extraFiles == nullptr) {
+        return;
+    }
+    auto& files = *m_param->extraFiles;
+    const std::string projectDir = m_owner.ProjectDir();
+    const auto writeError = [this](const std::string& name) {
+        ReportError(0, false, "Error during writing file \"" + name + "\"");
+    };
+    for (std::size_t k = files.size(); k-- > 0;) {
+        TExtraFileEntry& entry = files[k];
+        if (!entry.file || entry.file->kind == 5) {
+            continue;
+        }
+        TExtraFile& file = *entry.file;
+        if (!file.hasLines || file.lines.empty()) {
+            files.erase(files.begin() + std::ptrdiff_t(k));
+            continue;
+        }
+        if (m_component != nullptr || file.kind == 6 || file.kind == 7) {
+            auto temp = m_owner.SaveToTempFile(file.lines, FileNameOnly(entry.name).substr(0, 6));
+            if (!temp) {
+                writeError(entry.name);
+                files.erase(files.begin() + std::ptrdiff_t(k));
+                continue;
+            }
+            file.tempFileName = std::move(*temp);
+            continue;
+        }
+        // Names come from the template: they are resolved inside the project folder, never
+        // against the process's current directory, and a name that leaves it is refused.
+        const std::optional<std::string> path = ResolveInsideProject(projectDir, entry.name);
+        if (!path) {
+            writeError(entry.name);
+            files.erase(files.begin() + std::ptrdiff_t(k));
+            continue;
+        }
+        const int mode = m_param->extraFileMode;
+        if (mode != 3) {
+            if (!m_owner.SaveLinesAsking(file.lines, *path)) {
+                writeError(entry.name);
+            }
+            if (mode == 0) {
+                files.erase(files.begin() + std::ptrdiff_t(k));
+            } else if (mode == 1) {
+                entry.file.reset();
+            }
+            continue;
+        }
+        auto temp = m_owner.SaveToTempFile(file.lines, FileNameOnly(entry.name).substr(0, 6));
+        if (!temp) {
+            writeError(entry.name);
+            files.erase(files.begin() + std::ptrdiff_t(k));
+            continue;
+        }
+        entry.name = *path;
+        file.tempFileName = std::move(*temp);
+    }
+}
+
+void TMacroProcessor::EndRun() noexcept {
+    m_runState->Clear();
+    m_methodName.clear();
+    m_subroutines.clear();
+    m_recording = nullptr;
+    if (m_param != nullptr && m_param->extraFiles != nullptr) {
+        for (TExtraFileEntry& e : *m_param->extraFiles) {
+            if (e.file) {
+                e.file->lines.clear();
+            }
+        }
+    }
+    m_fileInfo.reset();
+    m_workLines.clear();
+    m_component = nullptr;
+    m_output = nullptr;
+    m_param = nullptr;
+    m_title = ProductName;
+    m_groupText = ProductName;
+    m_outputFileName.clear();
+    m_userModulesAllowed = false;
+    m_expanding = false;
+    m_running = false;
+}
+
+void TMacroProcessor::RecordTimeStamp() {
+    if (m_param == nullptr || m_param->timeStampLines == nullptr || m_outputFileName.empty() ||
+        m_output == nullptr) {
+        return;
+    }
+    m_param->timeStampLines->emplace_back(m_outputFileName, m_output->size());
+}
+
+} // namespace ds

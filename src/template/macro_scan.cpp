@@ -1,0 +1,245 @@
+// The scanner that every directive, in-line macro, function, condition and expression of the
+// template language reads its words and arguments with.
+
+#include "template/macro_processor.h"
+
+#include "template/macro_text.h"
+
+namespace ds {
+
+namespace {
+
+struct TScanState {
+    std::string_view text;
+    std::size_t pos;
+    unsigned mode;
+    bool plain;
+    std::size_t start;
+    int depth = 0;
+    char closeQuote = 0; // the character that closes the open quote or bracket part
+    bool atPart = false;
+};
+
+std::size_t ScanFrom(std::string_view text, std::size_t pos, unsigned mode);
+
+// Called with pos on the character after a "%" (or after the "@" that closed an "@" part).
+void ReadPercentForm(TScanState& s) {
+    if (s.pos >= s.text.size()) {
+        return;
+    }
+    const char c = s.text[s.pos];
+    if (MpIsQuote(c) || c == '[') {
+        if (s.closeQuote != 0) {
+            // A quoted form inside an open quote is read as a token of its own.
+            s.pos = ScanFrom(s.text, s.pos - 1, s.mode);
+            return;
+        }
+        s.closeQuote = c == '[' ? ']' : c;
+        ++s.pos;
+    } else if (c == '#') {
+        ++s.pos;
+    } else if (c == '@') {
+        ++s.pos;
+        s.atPart = true;
+    }
+}
+
+bool TakeDigitOrLetter(const TScanState& s, char c, bool& endsAfter) {
+    endsAfter = false;
+    if (MpIsDigit(c)) {
+        return (s.mode & (smDigits | smReal | smHex)) != 0 ||
+               ((s.mode & smBinary) != 0 && (c == '0' || c == '1')) || !s.plain;
+    }
+    if ((s.mode & smLetters) != 0) {
+        return true;
+    }
+    if ((s.mode & smHex) != 0 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
+        return true;
+    }
+    if ((s.mode & smBinary) != 0 && (c == 'b' || c == 'B')) {
+        endsAfter = true;
+        return true;
+    }
+    return !s.plain;
+}
+
+// One step of the scan; false when the token ends (pos on the first character not taken).
+bool ScanStep(TScanState& s) {
+    const char c = s.text[s.pos];
+    if (s.closeQuote == ']' && c != ']') {
+        ++s.pos; // a bracket part runs over everything up to its "]"
+        return true;
+    }
+    if (MpIsQuote(c) || c == ']') {
+        if (c == s.closeQuote) {
+            s.closeQuote = 0;
+            ++s.pos;
+            return true;
+        }
+        if (s.plain) {
+            return false;
+        }
+        ++s.pos;
+        return true;
+    }
+    switch (c) {
+    case '(':
+        if (s.plain) {
+            return false;
+        }
+        ++s.depth;
+        ++s.pos;
+        return true;
+    case ')':
+        if (s.plain) {
+            return false;
+        }
+        if (s.depth > 0) {
+            --s.depth;
+            ++s.pos;
+            return true;
+        }
+        if ((s.mode & smParen) != 0) {
+            ++s.pos;
+        }
+        return false;
+    case ',':
+        if ((s.mode & smParen) != 0) {
+            ++s.pos;
+            return true;
+        }
+        return false;
+    case '-':
+        if ((s.mode & (smArgument | smParen)) != 0 || (s.mode == smDigits && s.pos == s.start)) {
+            ++s.pos;
+            return true;
+        }
+        return false;
+    case '.':
+        if ((s.mode & (smArgument | smParen | smReal)) != 0) {
+            ++s.pos;
+            return true;
+        }
+        return false;
+    case '%':
+        if (!s.plain && !((s.mode & smArgument) != 0 && (s.mode & smPercent) != 0)) {
+            ++s.pos;
+            return true;
+        }
+        if ((s.mode & smPercent) == 0) {
+            return false;
+        }
+        ++s.pos;
+        ReadPercentForm(s);
+        return true;
+    case '@':
+        if (s.atPart) {
+            s.atPart = false;
+            ++s.pos;
+            if ((s.mode & smPercent) == 0) {
+                return false;
+            }
+            ReadPercentForm(s);
+            return true;
+        }
+        if ((s.mode & smAtPart) != 0) {
+            s.atPart = true;
+            ++s.pos;
+            if (s.pos < s.text.size() && s.text[s.pos] == '>') {
+                ++s.pos;
+            }
+            return true;
+        }
+        if (s.plain) {
+            return false;
+        }
+        ++s.pos;
+        return true;
+    default:
+        break;
+    }
+    if (MpIsDigit(c) || MpIsLetter(c)) {
+        bool endsAfter = false;
+        if (!TakeDigitOrLetter(s, c, endsAfter)) {
+            return false;
+        }
+        ++s.pos;
+        return !endsAfter;
+    }
+    if (s.plain) {
+        return false;
+    }
+    ++s.pos;
+    return true;
+}
+
+// The end of the token that starts at pos (no blanks skipped).
+std::size_t ScanFrom(std::string_view text, std::size_t pos, unsigned mode) {
+    TScanState s{text, pos, mode, (mode & (smArgument | smParen)) == 0, pos};
+    while (s.pos < text.size() && ScanStep(s)) {
+    }
+    return s.pos;
+}
+
+} // namespace
+
+void TMacroProcessor::SkipBlanks(std::string_view text, std::size_t& pos) noexcept {
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) {
+        ++pos;
+    }
+}
+
+std::string TMacroProcessor::ScanToken(std::string_view text, std::size_t& pos, unsigned mode) {
+    if ((mode & (smArgument | smParen)) == 0) {
+        SkipBlanks(text, pos);
+    }
+    if (pos >= text.size()) {
+        return {};
+    }
+    const std::size_t start = pos;
+    pos = ScanFrom(text, pos, mode);
+    return std::string(text.substr(start, pos - start));
+}
+
+bool TMacroProcessor::ReadDelimitedText(std::string_view text, std::string& content,
+                                        std::size_t& pos) {
+    if (pos >= text.size()) {
+        return false;
+    }
+    const char delimiter = text[pos];
+    const std::size_t close = text.find(delimiter, pos + 1);
+    if (close == std::string_view::npos) {
+        return false;
+    }
+    content = std::string(text.substr(pos + 1, close - pos - 1));
+    pos = close + 1;
+    if (delimiter == '~') {
+        ExpandMacros(content);
+    }
+    return true;
+}
+
+std::string TMacroProcessor::ExpandRestOfLine(std::string_view text, std::size_t start) {
+    std::string_view rest = start < text.size() ? text.substr(start) : std::string_view();
+    const auto first = rest.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    rest = rest.substr(first, rest.find_last_not_of(" \t") - first + 1);
+    if (rest.size() >= 3 && rest.substr(0, 2) == "%<" && rest.back() == '>') {
+        rest = rest.substr(2, rest.size() - 3);
+    }
+    std::string r(rest);
+    ExpandMacros(r);
+    return r;
+}
+
+bool TMacroProcessor::IsSubroutineEnd(std::string_view text, std::size_t pos) {
+    if (pos + 1 >= text.size() || text[pos] != '%') {
+        return false;
+    }
+    std::size_t p = pos + 1;
+    return ScanToken(text, p, smLetters) == "SUBROUTINE_END";
+}
+
+} // namespace ds

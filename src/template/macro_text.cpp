@@ -1,0 +1,229 @@
+#include "template/macro_text.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace ds {
+
+int MpPackedItemCount(std::string_view text) {
+    if (text.size() < 3 || !IsPackedList(text)) {
+        return 0;
+    }
+    int count = 0;
+    for (int pos = 2;;) {
+        const int end = PackedItemEnd(text, pos);
+        if (end == 0) {
+            return count;
+        }
+        ++count;
+        if (end >= static_cast<int>(text.size())) {
+            return count;
+        }
+        pos = end + 1;
+    }
+}
+
+std::vector<std::string> MpPackedItems(std::string_view text) {
+    std::vector<std::string> items;
+    int pos = 2;
+    for (;;) {
+        const int end = PackedItemEnd(text, pos);
+        if (end == 0) {
+            break;
+        }
+        items.emplace_back(text.substr(std::size_t(pos - 1), std::size_t(end - pos)));
+        pos = end + 1;
+    }
+    return items;
+}
+
+std::string MpGetPackedItem(std::string_view text, int index) {
+    if (index < 0) {
+        return {};
+    }
+    int pos = 2;
+    for (int i = 0;; ++i) {
+        const int end = PackedItemEnd(text, pos);
+        if (end == 0) {
+            return {};
+        }
+        if (i == index) {
+            return std::string(text.substr(std::size_t(pos - 1), std::size_t(end - pos)));
+        }
+        pos = end + 1;
+    }
+}
+
+int MpIndexOfPackedItem(std::string_view text, std::string_view item) {
+    int pos = 2;
+    for (int i = 0;; ++i) {
+        const int end = PackedItemEnd(text, pos);
+        if (end == 0) {
+            return -1;
+        }
+        if (text.substr(std::size_t(pos - 1), std::size_t(end - pos)) == item) {
+            return i;
+        }
+        pos = end + 1;
+    }
+}
+
+static std::string FormatDisplayPart(std::string_view text, bool lineBreaks) {
+    // text is a whole packed list
+    std::string r = "[";
+    int depth = 0;
+    std::size_t nestedStart = 0;
+    std::size_t sinceBreak = 0;
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        const char c = text[i];
+        ++sinceBreak;
+        if (c == PackOpen) {
+            if (depth++ == 0) {
+                nestedStart = i;
+            }
+            continue;
+        }
+        if (depth > 0) {
+            if (c == PackClose && --depth == 0) {
+                r += FormatDisplayPart(text.substr(nestedStart, i - nestedStart + 1), false);
+            }
+            continue;
+        }
+        if (c != PackSep) {
+            r += c;
+            continue;
+        }
+        r += ',';
+        // The closing code is at size - 1: break only more than 16 characters before it.
+        if (lineBreaks && sinceBreak > 128 && i + 17 < text.size()) {
+            r += "\r\n  ";
+            sinceBreak = 0;
+        }
+    }
+    r += ']';
+    return r;
+}
+
+std::string FormatPackedListForDisplay(std::string text, bool lineBreaks) {
+    if (!IsPackedList(text)) {
+        return text;
+    }
+    return FormatDisplayPart(text, lineBreaks);
+}
+
+std::string RealToMacroText(double x) {
+    if (std::isnan(x)) {
+        return "NAN";
+    }
+    if (x < 0) {
+        return "-" + RealToMacroText(-x);
+    }
+    if (std::isinf(x)) {
+        return "INF";
+    }
+    char buf[512];
+    if (x == std::trunc(x)) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 0);
+        return std::string(buf, r.ptr);
+    }
+    if (x < 1e-12) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+        return std::string(buf, r.ptr);
+    }
+    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 12);
+    std::string s(buf, r.ptr);
+    while (!s.empty() && s.back() == '0') {
+        s.pop_back();
+    }
+    if (!s.empty() && s.back() == '.') {
+        s.pop_back();
+    }
+    return s;
+}
+
+std::string DoublePercentSigns(std::string_view text) {
+    std::string r;
+    r.reserve(text.size());
+    for (const char c : text) {
+        r += c;
+        if (c == '%') {
+            r += '%';
+        }
+    }
+    return r;
+}
+
+std::optional<std::int64_t> MpParseInt(std::string_view text) noexcept {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    int base = 10;
+    if (i < text.size() && text[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == '0' &&
+               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= text.size()) {
+        return std::nullopt;
+    }
+    std::uint64_t magnitude = 0;
+    const char* first = text.data() + i;
+    const char* last = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(first, last, magnitude, base);
+    if (ec != std::errc() || p != last) {
+        return std::nullopt;
+    }
+    if (base == 16) {
+        // Hexadecimal texts hold all 64 bits and wrap into the signed range.
+        const auto v = static_cast<std::int64_t>(magnitude);
+        return negative ? static_cast<std::int64_t>(0 - magnitude) : v;
+    }
+    if (negative) {
+        if (magnitude > std::uint64_t(INT64_MAX) + 1) {
+            return std::nullopt;
+        }
+        return static_cast<std::int64_t>(0 - magnitude);
+    }
+    if (magnitude > std::uint64_t(INT64_MAX)) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(magnitude);
+}
+
+std::optional<double> MpParseReal(std::string_view text) noexcept {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
+        ++i;
+    }
+    if (i < text.size() && text[i] == '+') {
+        ++i;
+    }
+    if (i >= text.size()) {
+        return std::nullopt;
+    }
+    // Only digits, one ".", an exponent and signs: no "inf", "nan" or hexadecimal floats.
+    for (std::size_t k = i; k < text.size(); ++k) {
+        const char c = text[k];
+        if (!(MpIsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+')) {
+            return std::nullopt;
+        }
+    }
+    double v = 0;
+    const char* last = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data() + i, last, v);
+    if (ec != std::errc() || p != last || !std::isfinite(v)) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+} // namespace ds

@@ -1,0 +1,298 @@
+#include "template/status_macro_owner.h"
+
+#include "template/compiler_desc.h"
+#include "foundation/data_files.h"
+#include "foundation/data_roots.h"
+#include "foundation/ks_sts.h"
+#include "foundation/name_registry.h"
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
+
+#include <stdexcept>
+
+namespace ds {
+
+namespace {
+
+std::string Decimal(bool negative, std::uint64_t value) {
+    return (negative ? "-" : "") + std::to_string(value);
+}
+
+std::string Hex(std::uint64_t value, int digits) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string out(static_cast<std::size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i) {
+        out[static_cast<std::size_t>(i)] = Digits[value & 0xF];
+        value >>= 4;
+    }
+    return out;
+}
+
+std::string Binary(std::uint64_t value) {
+    std::string out;
+    do {
+        out.insert(out.begin(), static_cast<char>('0' + (value & 1)));
+        value >>= 1;
+    } while (value != 0);
+    return out;
+}
+
+// The value as a 64-bit pattern (a negative value in two's complement).
+std::uint64_t Pattern(bool negative, std::uint64_t value) {
+    return negative ? ~value + 1 : value;
+}
+
+std::string AsFolder(std::string path) {
+    if (!path.empty() && path.back() != '/') {
+        path += '/';
+    }
+    return path;
+}
+
+// A folder setting of the record ("CODE\", any letter case) below a base folder; an empty
+// setting is the base itself. Settings come from the project file, so one that would leave the
+// base gives no folder rather than a place elsewhere.
+std::string SubFolder(const std::string& base, const std::string& setting) {
+    if (base.empty()) {
+        return {};
+    }
+    if (setting.empty()) {
+        return AsFolder(base);
+    }
+    if (!IsSafeRelativeName(setting)) {
+        return {};
+    }
+    return AsFolder(ResolveUnderRoot(base, setting));
+}
+
+} // namespace
+
+TStatusMacroOwner::~TStatusMacroOwner() = default;
+
+void TStatusMacroOwner::AddGroupMessage(std::uint32_t flags, std::string_view group,
+                                        std::string_view text) {
+    m_status.ErrorReport().AddGroupMessage(flags, group, text);
+}
+
+int TStatusMacroOwner::BeanMessageClass() const {
+    switch (m_status.RunningChangeScript) {
+    case 1:
+        return 1;
+    case 4:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+int TStatusMacroOwner::GenerationMode() const {
+    return m_status.TemplateRun.GenerationMode;
+}
+void TStatusMacroOwner::CountGeneratedLine() {
+    ++m_status.TemplateRun.GeneratedLines;
+}
+void TStatusMacroOwner::ClearPendingGeneration() {
+    m_status.TemplateRun.PendingGeneration = false;
+}
+
+bool TStatusMacroOwner::BeanVersionEnabled() const {
+    return m_status.TemplateRun.BeanVersionEnabled;
+}
+
+bool TStatusMacroOwner::ManifestGenerationEnabled() const {
+    return m_status.OverwriteBeanDrv >= 1;
+}
+bool TStatusMacroOwner::CancelRequested() const {
+    return m_status.TemplateRun.CancelRequested;
+}
+
+ITemplateComponent* TStatusMacroOwner::CpuComponent() const {
+    return m_status.TemplateRun.CpuComponent;
+}
+
+std::optional<std::vector<std::string>>
+TStatusMacroOwner::LoadDataFile(std::string_view name) const {
+    return DataFiles().LoadDataFile(name);
+}
+
+std::int64_t TStatusMacroOwner::DataFileAge(std::string_view name) const {
+    return DataFiles().DataFileAge(name);
+}
+
+std::string TStatusMacroOwner::ProjectDir() const {
+    if (m_status.ProjectDir.empty()) {
+        return {};
+    }
+    return AbsolutePath(ResolveStoredPath(m_status.ProjectDir));
+}
+
+std::optional<std::string> TStatusMacroOwner::SaveToTempFile(const std::vector<std::string>& lines,
+                                                             std::string_view prefix) {
+    std::string folder = ProjectDir();
+    if (folder.empty()) {
+        try {
+            folder = ProgramTempDir();
+        } catch (const std::runtime_error&) {
+            return std::nullopt; // no folder to write in: the caller reports the failed write
+        }
+    }
+    // The name only gives the folder; the file itself is made unique there.
+    return ds::SaveToTempFile(&m_status, lines, JoinPath(folder, "x"), prefix);
+}
+
+bool TStatusMacroOwner::SaveLinesAsking(const std::vector<std::string>& lines,
+                                        std::string_view path) {
+    return SaveStringsAsking(lines, path);
+}
+
+std::optional<std::string> TStatusMacroOwner::CompilerText(TCompilerText which) const {
+    const TCompilerDesc* desc = m_status.Compiler;
+    if (desc == nullptr) {
+        return std::nullopt;
+    }
+    switch (which) {
+    case TCompilerText::ModuleSeparator:
+        return desc->ModuleSeparator;
+    case TCompilerText::CommentLine:
+        return desc->CommentLine;
+    case TCompilerText::CommentBegin:
+        return desc->CommentBegin;
+    case TCompilerText::CommentEnd:
+        return desc->CommentEnd;
+    }
+    return std::nullopt;
+}
+
+int TStatusMacroOwner::NumberFormatOption(int index) const {
+    if (index < 1 || index > static_cast<int>(m_status.NumberFormats.size())) {
+        return 0;
+    }
+    return m_status.NumberFormats[static_cast<std::size_t>(index - 1)];
+}
+
+std::string TStatusMacroOwner::FormatHighLevelNumber(int style, bool negative,
+                                                     std::uint64_t value) const {
+    const TCompilerDesc* desc = m_status.Compiler;
+    if (style != 1 || desc == nullptr) {
+        return Decimal(negative, value);
+    }
+    const std::uint64_t bits = Pattern(negative, value);
+    const int digits = negative || bits > 0xFFFFFFFFu ? 16
+                       : bits > 0xFFFFu               ? 8
+                       : bits > 0xFFu                 ? 4
+                                                      : 2;
+    return desc->HexHighPrefix + Hex(bits, digits);
+}
+
+std::string TStatusMacroOwner::FormatAsmNumber(int style, bool negative,
+                                               std::uint64_t value) const {
+    const TCompilerDesc* desc = m_status.Compiler;
+    if (desc == nullptr || (style != 1 && style != 2)) {
+        return Decimal(negative, value);
+    }
+    // Assembler notation writes a negative value as its negation.
+    const std::uint64_t bits = Pattern(negative, value);
+    if (style == 2) {
+        return desc->BinAsmPrefix + Binary(bits) + desc->BinAsmPostfix;
+    }
+    const int digits = bits <= 0xFFFFu ? 4 : bits <= 0xFFFFFFFFu ? 8 : 16;
+    return desc->HexAsmPrefix + Hex(bits, digits) + desc->HexAsmPostfix;
+}
+
+std::string TStatusMacroOwner::InstallRoot() const {
+    return ds::InstallRoot();
+}
+
+std::vector<std::string> TStatusMacroOwner::DataRoots() const {
+    std::vector<std::string> roots;
+    for (const std::string& root : {UserDataRoot(), ds::InstallRoot()}) {
+        if (!root.empty() && (roots.empty() || roots.front() != root)) {
+            roots.push_back(root);
+        }
+    }
+    return roots;
+}
+
+std::string TStatusMacroOwner::CodeDir() const {
+    return SubFolder(ProjectDir(), m_status.CodeDir);
+}
+
+std::string TStatusMacroOwner::DriversDir() const {
+    return SubFolder(CodeDir(), m_status.DriversDir);
+}
+
+std::vector<std::string> TStatusMacroOwner::UserModuleDirs() const {
+    return {}; // the record keeps no further user module folders
+}
+
+// TODO: components, their modules and events, configurations, bean creation and item
+// attributes belong to the project, which has no unit yet; until it can be reached from the
+// record these answer as a run without a project does.
+std::string TStatusMacroOwner::ModuleFileName(const ITemplateComponent* component,
+                                              int moduleKind) const {
+    return m_noProject.ModuleFileName(component, moduleKind);
+}
+std::string TStatusMacroOwner::ComponentName(const ITemplateComponent* component) const {
+    return m_noProject.ComponentName(component);
+}
+std::string TStatusMacroOwner::ComponentTypeName(const ITemplateComponent* component) const {
+    return m_noProject.ComponentTypeName(component);
+}
+std::vector<std::string>
+TStatusMacroOwner::ComponentMethodNames(const ITemplateComponent* component) const {
+    return m_noProject.ComponentMethodNames(component);
+}
+bool TStatusMacroOwner::KeepsModule(const ITemplateComponent* component) const {
+    return m_noProject.KeepsModule(component);
+}
+int TStatusMacroOwner::DeviceTypeCount(ITemplateComponent* current) {
+    return m_noProject.DeviceTypeCount(current);
+}
+void TStatusMacroOwner::RecordChangeDependency(ITemplateComponent* current,
+                                               std::string_view beanName) {
+    m_noProject.RecordChangeDependency(current, beanName);
+}
+void TStatusMacroOwner::CreateConfiguration(std::string_view name) {
+    m_noProject.CreateConfiguration(name);
+}
+ITemplateComponent* TStatusMacroOwner::AddBean(std::string_view type) {
+    return m_noProject.AddBean(type);
+}
+std::optional<std::string> TStatusMacroOwner::GetItemAttribute(std::string_view item,
+                                                               std::string_view attribute) {
+    return m_noProject.GetItemAttribute(item, attribute);
+}
+void TStatusMacroOwner::SetItemAttribute(std::string_view item, std::string_view attribute,
+                                         std::string_view value) {
+    m_noProject.SetItemAttribute(item, attribute, value);
+}
+std::vector<std::string>* TStatusMacroOwner::EventOutput(ITemplateComponent* component,
+                                                         std::string_view event, int moduleKind) {
+    return m_noProject.EventOutput(component, event, moduleKind);
+}
+
+std::string TStatusMacroOwner::CompilerFileExt(int moduleKind) const {
+    const TCompilerDesc* desc = m_status.Compiler;
+    if (desc == nullptr || moduleKind < 0 || moduleKind >= static_cast<int>(ModuleKindCount)) {
+        return {};
+    }
+    return desc->Ext(static_cast<TModuleKind>(moduleKind));
+}
+
+int TStatusMacroOwner::MaxOutputLineLen() const {
+    const TCompilerDesc* desc = m_status.Compiler;
+    return desc != nullptr ? desc->MaxOutputLineLen : 80;
+}
+
+ILibraryCallWindow& TStatusMacroOwner::LibraryWindow() {
+    return m_libraryWindow;
+}
+
+void TStatusMacroOwner::Beep() {
+    if (m_status.NoBeepCount > 0) {
+        m_status.BeepPending = true;
+    }
+    // Otherwise the warning sound is the shell's; the model has no sound of its own to make.
+}
+
+} // namespace ds

@@ -1,0 +1,67 @@
+#include "template/symbol_list.h"
+
+#include "foundation/ascii.h"
+
+#include <algorithm>
+
+namespace ds {
+
+void TSymbolList::SetSorted(bool sorted) {
+    if (sorted && !m_sorted) {
+        std::stable_sort(
+            m_entries.begin(), m_entries.end(),
+            [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+    }
+    m_sorted = sorted;
+}
+
+std::string_view TSymbolList::Name(int index) const {
+    const std::string_view e = m_entries.at(index);
+    return e.substr(0, e.find('='));
+}
+
+std::string_view TSymbolList::Value(int index) const {
+    const std::string_view e = m_entries.at(index);
+    const auto eq = e.find('=');
+    return eq == std::string_view::npos ? std::string_view() : e.substr(eq + 1);
+}
+
+bool TSymbolList::Find(std::string_view text, int& index) const {
+    const auto it = std::lower_bound(
+        m_entries.begin(), m_entries.end(), text,
+        [](const std::string& e, std::string_view t) { return CompareText(e, t) < 0; });
+    index = static_cast<int>(it - m_entries.begin());
+    return it != m_entries.end() && CompareText(*it, text) == 0;
+}
+
+bool TSymbolList::Add(std::string entry) {
+    if (!m_sorted) {
+        m_entries.push_back(std::move(entry));
+        return true;
+    }
+    int index = 0;
+    if (Find(entry, index)) {
+        return false;
+    }
+    m_entries.insert(m_entries.begin() + index, std::move(entry));
+    return true;
+}
+
+void TSymbolList::Delete(int index) {
+    m_entries.erase(m_entries.begin() + index);
+}
+
+void TSymbolList::Put(int index, std::string entry) {
+    m_entries.at(index) = std::move(entry);
+}
+
+std::string MakeSymbolEntry(std::string_view name, std::string_view value) {
+    std::string r(name);
+    if (!value.empty()) {
+        r += '=';
+        r += value;
+    }
+    return r;
+}
+
+} // namespace ds

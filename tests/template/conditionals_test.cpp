@@ -1,0 +1,235 @@
+#include "template/conditionals.h"
+
+#include "template/list_info.h"
+#include "template/macro_processor.h"
+#include "template_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+using test::TTemplateBench;
+
+struct Row {
+    std::string name;
+    std::string text;
+    std::string output;
+    std::string messages = {};
+};
+
+void Prepare(TTemplateBench& b) {
+    b.mp.DefineGlobal("T", "1");
+    b.mp.DefineGlobal("Packed", "\x01"
+                                "a\x03"
+                                "b\x03"
+                                "c\x02");
+    b.mp.DefineGlobal("Nest", "\x01\x01"
+                              "a\x03"
+                              "b\x02\x03"
+                              "c\x02");
+    b.mp.DefineGlobal("EmptyItems", "\x01\x03\x02");
+    b.mp.DefineGlobal("Plain", "text");
+    b.mp.AddToGlobalList("L", "x");
+    b.mp.AddToGlobalList("L", "y");
+    b.mp.DefineGlobalList("Empty", MakeListInfo(0, {}));
+}
+
+void RunRows(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTemplateBench b;
+        Prepare(b);
+        EXPECT_EQ(b.Run(row.text), row.output);
+        EXPECT_EQ(b.owner.BareTexts(), row.messages);
+        EXPECT_EQ(b.mp.ConditionLevel(), 0);
+    }
+}
+
+TEST(Conditionals, IfElifElseMatrix) {
+    const std::string chain = "%if %A == \"1\"\nif\n%elif %B == \"1\"\nelif\n%else\nelse\n%endif\n";
+    struct Case {
+        const char* name;
+        const char* a;
+        const char* b;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"a_true", "1", "1", "if\n"},
+        {"a_false_b_true", "0", "1", "elif\n"},
+        {"both_false", "0", "0", "else\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTemplateBench b;
+        b.mp.DefineGlobal("A", c.a);
+        b.mp.DefineGlobal("B", c.b);
+        EXPECT_EQ(b.Run(chain), c.output);
+        EXPECT_EQ(b.Messages(), "");
+    }
+}
+
+TEST(Conditionals, IfStructureErrors) {
+    RunRows({
+        {"second_else", "%if T == \"1\"\na\n%else\nb\n%else\nc\n%endif", "a\n",
+         "%else without %if\n"},
+        {"elif_after_else", "%if T == \"0\"\na\n%else\nb\n%elif T == \"1\"\nc\n%endif", "b\nc\n",
+         "%elif without %if\n"},
+        {"endif_alone", "%endif\nx", "x\n", "%endif not expected\n"},
+        {"else_alone", "%else\nx", "x\n", "%else without %if\n"},
+        {"nested_in_skipped", "%if T == \"0\"\n%if T == \"1\"\na\n%else\nb\n%endif\n%endif\nc",
+         "c\n"},
+        {"endif_closes_for", "%for i from [1..2]\n%endif\nx", "x\n", "%endfor expected\n"},
+        {"ifdef", "%ifdef T\na\n%endif\n%ifdef Nope\nb\n%endif\n%ifndef Nope\nc\n%endif", "a\nc\n"},
+        {"ifdef_list", "%ifdef L\na\n%endif", "a\n"},
+        {"ifdef_expanded_name", "%ifdef %Plain\na\n%endif", ""},
+        {"ifdef_no_condition_chains", "%ifdef T & T\na\n%endif", "a\n",
+         "LvlCondition is not allowed in %ifdef\n"},
+        {"ifdef_empty_name", "%ifdef\na\n%endif", "", "No parameter (ifdef)\n"},
+    });
+}
+
+TEST(Conditionals, ForLoops) {
+    RunRows({
+        {"range", "%for i from [1..3]\n%i\n%endfor", "1\n2\n3\n"},
+        {"range_down", "%for i fromdown [1..3]\n%i\n%endfor", "3\n2\n1\n"},
+        {"range_empty", "%for i from [3..1]\n%i\n%endfor\nend", "end\n"},
+        {"range_dash", "%for i from [-2-0]\n%i\n%endfor", "-2\n-1\n0\n"},
+        {"named_list", "%for v from L\n%for_index:%v\n%endfor", "1:x\n2:y\n"},
+        {"named_list_down", "%for v fromdown L\n%for_index_0:%v\n%endfor", "1:y\n0:x\n"},
+        {"packed_symbol", "%for v from Packed\n%v\n%endfor", "a\nb\nc\n"},
+        {"packed_down", "%for v fromdown Packed\n%v\n%endfor", "c\nb\na\n"},
+        {"empty_items_kept", "%for v from EmptyItems\n[%v]\n%endfor", "[]\n[]\n"},
+        {"nested_list_walked_by_inner_loop",
+         "%for o from Nest\n%for i from o\n%i\n%endfor\n%endfor", "a\nb\n"},
+        {"empty_list", "%for v from Empty\n%v\n%endfor\nend", "end\n"},
+        {"unknown_list", "%for v from Nothing\n%v\n%endfor\nend", "end\n"},
+        {"plain_symbol_is_no_list", "%for v from Plain\n%v\n%endfor\nend", "end\n"},
+        {"for_last", "%for v from Packed\n%if for_last\nlast %v\n%else\n%v\n%endif\n%endfor",
+         "a\nb\nlast c\n"},
+        {"for_last_mod4", "%for i from [0..5]\n%if for_last_mod4\n%i\n%endif\n%endfor", "3\n5\n"},
+        {"for_last_mod8", "%for i from [0..9]\n%if for_last_mod8\n%i\n%endif\n%endfor", "7\n9\n"},
+        {"inner_hides_outer", "%for v from [1..2]\n%for v from [7..7]\n%v\n%endfor\n%v\n%endfor",
+         "7\n1\n7\n2\n"},
+        {"for_in_false_if", "%if T == \"0\"\n%for i from [1..3]\n%i\n%endfor\n%endif\nend",
+         "end\n"},
+        {"missing_from", "%for i in [1..2]\n%i\n%endfor", "1\n2\n",
+         "\"from\" not found in \"for\" command\n"},
+        {"empty_interval", "%for i from\nx\n%endfor\nend", "end\n",
+         "Error in interval in for command\n"},
+        {"bad_low", "%for i from [..2]\n%i\n%endfor", "1\n2\n",
+         "Error in number (low limit of the interval)\n"},
+        {"missing_bracket", "%for i from [1..2\n%i\n%endfor", "1\n2\n",
+         "Error in for range format, \"]\" not found\n"},
+        {"endfor_alone", "%endfor\nx", "x\n", "%endfor not expected at this level\n"},
+        {"for_index_outside", "%for_index", "\n", "Unknown macro: \"for_index\"\n"},
+    });
+}
+
+TEST(Conditionals, RangeLimits) {
+    TTemplateBench b;
+    b.Run("%for i from [0..16384]\n%i\n%endfor");
+    EXPECT_EQ(b.output.size(), 16385u);
+    EXPECT_EQ(b.output.back(), "16384");
+    b.Run("%for i from [0..16385]\n%i\n%endfor\nend");
+    EXPECT_EQ(b.output, std::vector<std::string>{"end"});
+    EXPECT_EQ(b.owner.BareTexts(), "%for [] - range too big\n");
+    // The span of the widest range does not overflow.
+    TTemplateBench c;
+    c.Run("%for i from [-9223372036854775808..9223372036854775807]\n%i\n%endfor\nend");
+    EXPECT_EQ(c.output, std::vector<std::string>{"end"});
+    EXPECT_EQ(c.owner.BareTexts(), "%for [] - range too big\n");
+}
+
+TEST(Conditionals, NestingLimits) {
+    std::string ifs;
+    for (int i = 0; i < 64; ++i) {
+        ifs += "%if \"1\" == \"1\"\n";
+    }
+    ifs += "in\n";
+    for (int i = 0; i < 64; ++i) {
+        ifs += "%endif\n";
+    }
+    TTemplateBench b;
+    EXPECT_EQ(b.Run(ifs), "in\n");
+    // The 64th level is not opened; its %endif then finds no level.
+    EXPECT_EQ(b.owner.BareTexts(),
+              "Can't generate next conditional level\n%endif not expected\n");
+
+    std::string fors;
+    for (int i = 0; i < 17; ++i) {
+        fors += "%for v" + std::to_string(i) + " from [1..1]\n";
+    }
+    fors += "in\n";
+    for (int i = 0; i < 17; ++i) {
+        fors += "%endfor\n";
+    }
+    TTemplateBench c;
+    c.Run(fors);
+    EXPECT_NE(c.owner.BareTexts().find("Nesting into \"for\" cycles too deep\n"),
+              std::string::npos);
+}
+
+TEST(Conditionals, InheritedForms) {
+    TTemplateBench b;
+    test::TFakeBean bean;
+    (void)bean.symbols.Add("Sym=1");
+    (void)bean.symbols.Add("Modes=\x01"
+                           "p\x03"
+                           "q\x02");
+    bean.lists.Add("BL", std::make_unique<TListInfo>(std::vector<std::string>{"u", "v"}));
+    test::TFakeItem item;
+    item.name = "Inh";
+    item.bean = &bean;
+    test::TFakeItem noBean;
+    noBean.name = "NoBean";
+    test::TFakeComponent component;
+    component.items["I"] = &item;
+    component.items["N"] = &noBean;
+    b.param.component = &component;
+    EXPECT_EQ(b.Run("%ifdef @I@Sym\na\n%endif\n"
+                    "%ifndef @I@Sym\nb\n%endif\n"
+                    "%ifdef @I@Nope\nc\n%endif\n"
+                    "%ifdef @N@Sym\nd\n%endif\n"
+                    "%ifndef @N@Sym\ne\n%endif\n"
+                    "%for x from @I@BL\n%x\n%endfor\n"
+                    "%for x from @I@Modes\n%x\n%endfor\n"),
+              "a\nu\nv\np\nq\n");
+    EXPECT_TRUE(component.reports.empty());
+    item.enabled = false;
+    EXPECT_EQ(b.Run("%ifdef @I@Sym\na\n%endif\n%ifndef @I@Sym\nb\n%endif\n"), "b\n");
+    EXPECT_EQ(b.Run("%if defined(@I@Sym)\na\n%endif\n%ifdef @Missing@X\nm\n%endif"), "m\n");
+    ASSERT_EQ(component.reports.size(), 1u);
+    EXPECT_EQ(component.reports[0],
+              "gen5: at line 4: inherited item not found: \"Missing\" (file: Test.drv)");
+    item.enabled = true;
+    component.reports.clear();
+    EXPECT_EQ(b.Run("%if defined(@I Sym)\na\n%endif\n%if defined(@I@Sym\nb\n%endif"), "b\n");
+    EXPECT_EQ(component.reports,
+              (std::vector<std::string>{
+                  "gen5: at line 1: error in %defined(@...@...) parameter (file: Test.drv)",
+                  "gen5: at line 4: error in %defined(@...@...) parameter (file: Test.drv)"}));
+}
+
+TEST(Conditionals, ExitInsideLoopsAndIfs) {
+    TTemplateBench b;
+    EXPECT_EQ(b.Run("%for i from [1..3]\n%i\n%if %i == \"2\"\n%exit^\n%endif\n%endfor\nend"),
+              "1\n2\n");
+    EXPECT_EQ(b.Messages(), "");
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+TEST(Conditionals, FreeingTheWalkedListEndsTheLoop) {
+    test::TTemplateBench b;
+    EXPECT_EQ(b.Run("%addloc LL a\n%addloc LL b\n%for v from LL\n%v\n%undef LL\n%endfor\nend"),
+              "a\nend\n");
+    EXPECT_EQ(b.Messages(), "");
+}
+
+} // namespace
+} // namespace ds

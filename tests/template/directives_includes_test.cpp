@@ -1,0 +1,210 @@
+#include "template_fixture.h"
+
+#include "template/template_directives.h"
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+class Includes : public ::testing::Test {
+protected:
+    Includes() {
+        data.Write("Drivers/Common/X.inc", "x1 %1\nx2 %2");
+        data.Write("Drivers/Common/Bad.inc", "ok\n%undef Nothing");
+        data.Write("Drivers/Common/Empty.inc", "");
+        data.Write("Beans/Y.inc", "y");
+        for (const char* name : {"SetReg8.prg", "SetRegBits8.prg", "Set2Reg8.prg"}) {
+            data.Write(std::string("Drivers/Common/") + name, "never expanded");
+        }
+        outside.Write("Secret.inc", "secret");
+        r.owner.roots = {data.Path()};
+    }
+    std::string At(int line, const std::string& message, const std::string& file) {
+        return "5:at line " + std::to_string(line) + ": " + message + " (file: " + file + ")";
+    }
+    test::TTestFolder data;
+    test::TTestFolder outside;
+    test::TTemplateRunner r;
+};
+
+TEST_F(Includes, InsertFilesWithTheirParameters) {
+    const std::vector<std::string> lines = {"%include Common\\X.inc (a, b)",
+                                            "%include ..\\Beans\\Y.inc",
+                                            "%include Common\\Empty.inc", "end"};
+    EXPECT_EQ(r.Run(lines), (std::vector<std::string>{"x1 a", "x2  b", "y", "end"}));
+    EXPECT_TRUE(r.owner.messages.empty());
+}
+
+TEST_F(Includes, NameTheIncludedFileAndLineInMessages) {
+    (void)r.Run({"one", "%include Common\\Bad.inc", "%undef Other"});
+    EXPECT_EQ(r.owner.messages,
+              (std::vector<std::string>{
+                  At(2, "Symbol for %undef not found: \"Nothing\"", "Drivers\\Common\\Bad.inc"),
+                  At(3, "Symbol for %undef not found: \"Other\"", "Test.drv")}));
+}
+
+TEST_F(Includes, ReadAFileOnceInsideALoop) {
+    r.mp.DefineGlobal("Items", "\x01"
+                               "a"
+                               "\x03"
+                               "b"
+                               "\x03"
+                               "c"
+                               "\x02");
+    const auto out = r.Run({"%for I from Items", "%include Common\\X.inc (%I)", "%endfor"});
+    EXPECT_EQ(out, (std::vector<std::string>{"x1 a", "x2 ", "x1 b", "x2 ", "x1 c", "x2 "}));
+    EXPECT_TRUE(r.owner.messages.empty());
+}
+
+TEST_F(Includes, RefuseNamesOutsideTheDataRoots) {
+    const std::string rel = "..\\..\\..\\" + outside.Path().substr(1) + "\\Secret.inc";
+    struct Row {
+        const char* name;
+        std::string line;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"dot_dot_leaves_root", "%include ..\\..\\Secret.inc", "..\\Secret.inc"},
+        {"dot_dot_inside", "%include Common\\..\\..\\..\\Secret.inc",
+         "Drivers\\Common\\..\\..\\..\\Secret.inc"},
+        {"missing", "%include Common\\None.inc", "Drivers\\Common\\None.inc"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        r.owner.messages.clear();
+        EXPECT_TRUE(r.Run({row.line}).empty());
+        EXPECT_EQ(r.owner.messages,
+                  std::vector<std::string>{
+                      At(1, "error in including \"" + row.shown + "\"", "Test.drv")});
+    }
+    r.owner.messages.clear();
+    EXPECT_EQ(r.Run({"%include Common\\..\\..\\Beans\\Y.inc"}), std::vector<std::string>{"y"});
+    EXPECT_EQ(r.owner.messages, std::vector<std::string>{});
+    r.mp.SetDriverExtension("tst");
+    EXPECT_TRUE(r.Run({"%include Common\\None.inc"}).empty());
+    EXPECT_TRUE(r.owner.messages.empty());
+}
+
+TEST_F(Includes, ClampAnIncludedMarkerThatClaimsTooMuch) {
+    const auto out = r.Run({"%included 99 Fake.inc", "a", "b"});
+    EXPECT_EQ(out, (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(r.owner.messages.empty());
+}
+
+TEST_F(Includes, RecordAndExpandSubroutines) {
+    const std::vector<std::string> lines = {"%SUBROUTINE Sub(P1, P2)",
+                                            "<%P1|%P2>",
+                                            "%undef Nothing",
+                                            "%SUBROUTINE_END",
+                                            "%inclSUB>4 Sub(x, y)",
+                                            "  %inclSUB Sub(1,2)",
+                                            "%inclSUB>40 Sub(z,w)",
+                                            "%SUBROUTINE Sub(P1, P2)",
+                                            "<%P1|%P2>",
+                                            "%undef Nothing",
+                                            "%SUBROUTINE_END",
+                                            "%SUBROUTINE Sub",
+                                            "other",
+                                            "%SUBROUTINE_END",
+                                            "%inclSUB Missing"};
+    const auto out = r.Run(lines);
+    EXPECT_EQ(out, (std::vector<std::string>{"    <x| y>", "  <1|2>", "                <z|w>"}));
+    const std::string missing = "Symbol for %undef not found: \"Nothing\"";
+    EXPECT_EQ(r.owner.messages,
+              (std::vector<std::string>{At(3, missing, "Test.drv"), At(3, missing, "Test.drv"),
+                                        At(3, missing, "Test.drv"),
+                                        At(13, "Cannot redefine SUBROUTINE content", "Test.drv"),
+                                        At(14, "%SUBROUTINE_END without %SUBROUTINE", "Test.drv"),
+                                        At(15, "Unknown soubroutine: Missing", "Test.drv")}));
+}
+
+TEST_F(Includes, FollowTheRunKindAndReportBrokenLines) {
+    data.Write("Drivers/Common/T.ts2", "%-AFTER_BEAN:a\n%-AFTER_BEAN:%define Z 1\nb\n%-AFTER_BEAN:c");
+    struct Row {
+        const char* name;
+        const char* extension;
+        int messageClass;
+        std::vector<std::string> lines;
+        std::vector<std::string> output;
+        std::vector<std::string> messages;
+    };
+    const Row rows[] = {
+        {"never_includes_nothing", "never@:", 0, {"%include Common\\X.inc", "end"}, {"end"}, {}},
+        {"test_script_keeps_after_bean_lines_and_ends",
+         "drv",
+         4,
+         {"%include Common\\T.ts2", "%ifdef Z", "z", "%endif", "end"},
+         {"a"},
+         {}},
+        {"test_script_outside_test_runs", "drv", 0, {"%include Common\\T.ts2"}, {"b"}, {}},
+        {"included_marker_in_template", "drv", 0, {"%included 1 Foo(p)", "<%1>", "end"},
+         {"<p>", "end"}, {}},
+        {"parameters_not_closed",
+         "drv",
+         0,
+         {"%SUBROUTINE S(a", "%SUBROUTINE_END"},
+         {},
+         {At(1, "\")\" expecred", "Test.drv")}},
+        {"indentation_out_of_range",
+         "drv",
+         0,
+         {"%SUBROUTINE S", "s", "%SUBROUTINE_END", "%inclSUB>300 S"},
+         {},
+         {At(4, "%inclSUB indentation out of range: 300", "Test.drv")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TTemplateRunner run;
+        run.owner.roots = {data.Path()};
+        run.owner.messageClass = row.messageClass;
+        run.mp.SetDriverExtension(row.extension);
+        EXPECT_EQ(run.Run(row.lines), row.output);
+        EXPECT_EQ(run.owner.messages, row.messages);
+    }
+}
+
+TEST_F(Includes, CollectRegisterWritesInInitialisationRuns) {
+    r.mp.SetDriverExtension("rgi");
+    r.owner.cpu = std::make_unique<test::TStandInCpu>();
+    const auto out = r.Run({"%include Common\\SetReg8.prg (PORTA, 5)",
+                            "%include Common\\SetRegBits8.prg (PORTA, 1, 2)",
+                            "%include Common\\Set2Reg8.prg (H, L, 0x1234)"});
+    EXPECT_EQ(out, (std::vector<std::string>{"PORTA=249&6", "H=237&18", "L=203&52"}));
+    EXPECT_TRUE(r.owner.messages.empty());
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+TEST(IncludeMethodTracking, NamesTheMethodBeingWritten) {
+    test::TTemplateRunner r;
+    test::TStandInCpu bean;
+    r.mp.SetComponent(&bean);
+    struct Row {
+        const char* name;
+        std::string line;
+        std::string method;
+    };
+    const Row rows[] = {
+        {"component_method", "%include Common\\TimerGetValue.inc", "GetValue"},
+        {"unknown_method", "%include Common\\TimerReset.inc", "GetValue"},
+        {"general_internal", "%include Common\\GeneralInternal.inc(Init)", "Init"},
+        {"other_type", "%include Common\\AdcEnable.inc", "Init"},
+        {"method_name_exact_case", "%include Common\\TIMERenable.inc", "Init"},
+        {"type_any_case", "%include Common\\TIMEREnable.inc", "Enable"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string line = row.line;
+        DirectiveInclude(r.mp, line, 8);
+        EXPECT_EQ(r.mp.MethodName(), row.method);
+    }
+}
+
+} // namespace
+} // namespace ds

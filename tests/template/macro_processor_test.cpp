@@ -1,0 +1,241 @@
+#include "template/macro_processor.h"
+
+#include "template/list_info.h"
+#include "template/macro_text.h"
+#include "template_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+using test::TRecordingOwner;
+
+const std::string Open(1, PackOpen);
+const std::string Close(1, PackClose);
+const std::string Sep(1, PackSep);
+
+TEST(MacroProcessor, ValuedSymbolsAreFoundInExactCaseOnly) {
+    TRecordingOwner owner;
+    TMacroProcessor mp(owner);
+    mp.DefineGlobal("Abc", "1");
+    mp.DefineGlobal("ABC", "1");
+    EXPECT_EQ(owner.Texts(), "Cannot redefine symbol \"ABC\" with new Value (or change "
+                             "case-sensitive name of the symbol)\n");
+    EXPECT_EQ(mp.SymbolValue("Abc"), "1");
+    EXPECT_EQ(mp.SymbolValue("ABC"), std::nullopt);
+    EXPECT_EQ(mp.SymbolValue("abc"), std::nullopt);
+
+    mp.DefineGlobal("X", "");
+    EXPECT_EQ(mp.SymbolValue("x"), ""); // valueless symbols are found in any case
+    EXPECT_TRUE(mp.IsDefined("x"));
+}
+
+TEST(MacroProcessor, SymbolDefinitionRules) {
+    struct Row {
+        const char* name;
+        const char* first;
+        const char* firstValue;
+        const char* second;
+        const char* secondValue;
+        bool replace;
+        const char* lookup;
+        std::optional<std::string> expected;
+        bool reported;
+    };
+    const Row rows[] = {
+        {"same_value_twice", "A", "1", "A", "1", false, "A", "1", false},
+        {"new_value_refused", "A", "1", "A", "2", false, "A", "1", true},
+        {"new_value_replaced", "A", "1", "A", "2", true, "A", "2", false},
+        {"case_change_replaced", "Abc", "1", "ABC", "1", true, "ABC", "1", false},
+        {"valueless_then_valued", "A", "", "A", "5", false, "A", "", true},
+        {"prefix_names_apart", "AB", "1", "A", "2", false, "A", "2", false},
+        {"underscore_after_equals", "A_B", "1", "A", "2", false, "A", "2", false},
+        {"digit_before_equals", "A1", "x", "A", "y", false, "A", "y", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TRecordingOwner owner;
+        TMacroProcessor mp(owner);
+        mp.SetSymbol(mp.GlobalSymbols(), row.first, false, row.firstValue);
+        mp.SetSymbol(mp.GlobalSymbols(), row.second, row.replace, row.secondValue);
+        EXPECT_EQ(mp.SymbolValue(row.lookup), row.expected);
+        EXPECT_EQ(!owner.messages.empty(), row.reported) << owner.Texts();
+    }
+}
+
+TEST(MacroProcessor, LookupOrderAndAttachedTables) {
+    TRecordingOwner owner;
+    TMacroProcessor mp(owner);
+    TSymbolList bean;
+    mp.Define("Lost", "1"); // no attached list and no global defines: ignored
+    EXPECT_FALSE(mp.SymbolValue("Lost"));
+    mp.SetPrgDefines(&bean);
+    mp.Define("S", "bean");
+    mp.SetSymbol(mp.TempSymbols(), "S", false, "temp");
+    EXPECT_EQ(mp.SymbolValue("S"), "bean");
+    mp.DefineGlobal("S", "global");
+    EXPECT_EQ(mp.SymbolValue("S"), "global");
+    mp.ClearCurrentLists();
+    EXPECT_EQ(bean.Count(), 1);
+    mp.SetAllowGlobalDefines(true);
+    mp.Define("G", "2");
+    EXPECT_EQ(mp.SymbolValue("G"), "2");
+    mp.SetSymbol(mp.GlobalSymbols(), "", false, "x");
+    EXPECT_EQ(owner.Texts(), "error in define symbol\n");
+}
+
+TEST(MacroProcessor, ListSymbolsKeepTheEmptyItemRule) {
+    TRecordingOwner owner;
+    TMacroProcessor mp(owner);
+    TSymbolList bean;
+    EXPECT_THROW(mp.AddToListSymbol("L", "a"), std::runtime_error); // "Undefined PrgDefines"
+    mp.SetPrgDefines(&bean);
+    mp.AddToListSymbol("L", "a");
+    mp.AddToListSymbol("L", "b");
+    EXPECT_EQ(mp.SymbolValue("L"), Open + "a" + Sep + "b" + Close);
+    mp.AppendToListSymbol("L", "a");
+    EXPECT_EQ(mp.SymbolValue("L"), Open + "a" + Sep + "b" + Close);
+
+    mp.Define("E", Open + Close);
+    mp.Define("F", Open + Close);
+    mp.AddToListSymbol("E", "x");
+    mp.AppendToListSymbol("F", "x");
+    EXPECT_EQ(mp.SymbolValue("E"), Open + Sep + "x" + Close);
+    EXPECT_EQ(mp.SymbolValue("F"), Open + "x" + Close);
+
+    mp.Define("P", "plain");
+    mp.AddToListSymbol("P", "x");
+    EXPECT_EQ(owner.Texts(), "Symbol is not correct list: \"P\"\n");
+    EXPECT_EQ(mp.SymbolValue("P"), Open + "x" + Close);
+    EXPECT_TRUE(bean.Sorted());
+}
+
+TEST(MacroProcessor, NamedListsAndTheirNameRules) {
+    TRecordingOwner owner;
+    TMacroProcessor mp(owner);
+    TSymbolList bean;
+    mp.SetPrgDefines(&bean);
+    mp.AddToGlobalList("G", "a");
+    mp.AddToGlobalList("g", "a");
+    EXPECT_EQ(mp.FindList("G")->Count(), 2);
+    mp.AppendToGlobalList("G", "A"); // present ignoring case
+    EXPECT_EQ(mp.FindList("G")->Count(), 2);
+    EXPECT_THROW(mp.DefineGlobalList("g", MakeListInfo(0, {})), std::runtime_error);
+
+    mp.DefineGlobal("Sym", "1");
+    mp.AddToGlobalList("Sym", "x");
+    mp.SetSymbol(mp.TempSymbols(), "T", false, "1");
+    mp.AppendToLocalList("T", "x");
+    EXPECT_EQ(owner.Texts(), "Error in list name, symbol \"Sym\" already used\n"
+                             "Error in list name, symbol \"T\" is already used\n");
+    EXPECT_EQ(mp.FindList("Sym"), nullptr);
+    EXPECT_EQ(mp.FindList("T"), nullptr);
+    EXPECT_TRUE(mp.IsDefined("G"));
+    mp.UndefGlobalList("G");
+    EXPECT_FALSE(mp.IsDefined("G"));
+}
+
+TEST(MacroProcessor, ResetsKeepWhatTheyShould) {
+    TRecordingOwner owner;
+    TMacroProcessor mp(owner);
+    TSymbolList bean;
+    TListTable beanLists;
+    mp.SetPrgDefines(&bean);
+    mp.SetPrgLists(&beanLists);
+    mp.DefineGlobal("G", "1");
+    mp.Define("B", "2");
+    mp.SetSymbol(mp.TempSymbols(), "T", false, "3");
+    mp.AddToLocalList("LL", "x");
+    mp.DefineList("PL", MakeListInfo(0, {}));
+    bean.SetSorted(false);
+    mp.ResetTables();
+    EXPECT_EQ(mp.SymbolValue("G"), "1");
+    EXPECT_EQ(bean.Count(), 0);
+    EXPECT_TRUE(bean.Sorted());
+    EXPECT_EQ(beanLists.Count(), 0);
+    EXPECT_EQ(mp.TempSymbols().Count(), 0);
+    EXPECT_EQ(mp.FindList("LL"), nullptr);
+    mp.ResetAll();
+    EXPECT_FALSE(mp.SymbolValue("G"));
+
+    // Every file a run reads is recorded once, with its age.
+    mp.SetUsedFiles(std::make_unique<TTextLines>());
+    owner.files["Drivers\\T.drv"] = {"x"};
+    TTextLines out;
+    TMacroProcParam p;
+    p.sourceName = "Drivers\\T.drv";
+    p.destination = &out;
+    mp.ProcessDriverFile(p);
+    mp.ProcessDriverFile(p);
+    EXPECT_EQ(*mp.UsedFiles(), TTextLines{"Drivers\\T.drv=-1"});
+}
+
+TEST(ListInfo, KindIsCheckedWhenTheListIsMade) {
+    EXPECT_THROW((void)MakeListInfo(2, {}), std::runtime_error);
+    const auto bytes = MakeListInfo(1, {}, {7, 255, 7}, 3);
+    EXPECT_EQ(bytes->Count(), 3);
+    EXPECT_EQ(bytes->Item(1), "255");
+    EXPECT_EQ(bytes->IndexOf("7"), 0);
+    EXPECT_EQ(bytes->IndexOf("256"), -1);
+    EXPECT_EQ(bytes->IndexOf("-1"), -1);
+    EXPECT_EQ(bytes->IndexOf("abc"), -1);
+}
+
+TEST(ListInfo, ToTextCutsOnlyLongLists) {
+    const auto make = [](int n) {
+        return TListInfo(std::vector<std::string>(std::size_t(n), std::string(20, 'x')));
+    };
+    EXPECT_EQ(TListInfo(std::vector<std::string>{}).ToText(true, '[', '|', ']'), "[]");
+    EXPECT_EQ(TListInfo(std::vector<std::string>{""}).ToText(true, '[', '|', ']'), "[|]");
+    EXPECT_EQ(TListInfo(std::vector<std::string>{"a", "b"}).ToText(false, '[', '|', ']'), "[a|b]");
+    const std::string cut = make(1000).ToText(true, '[', '|', ']');
+    EXPECT_EQ(std::count(cut.begin(), cut.end(), 'x'), 7 * 20);
+    const std::string whole = make(80).ToText(true, '[', '|', ']');
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), 'x'), 80 * 20);
+}
+
+TEST(MacroProcessor, ScratchOutputNeverHoldsMoreThan64Lines) {
+    TRecordingOwner owner;
+    TMacroProcessor mp(owner);
+    mp.SetOutput(&mp.ScratchOutput());
+    for (int i = 0; i < 64; ++i) {
+        mp.AppendOutput("x");
+    }
+    EXPECT_EQ(mp.ScratchOutput().size(), 64u);
+    mp.AppendOutput("x");
+    EXPECT_TRUE(mp.ScratchOutput().empty());
+}
+
+TEST(MacroText, RealToMacroText) {
+    struct Row {
+        const char* name;
+        double value;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"integral", 10.0, "10"},
+        {"negative", -2.5, "-2.5"},
+        {"twelve_decimals", 1.0 / 3, "0.333333333333"},
+        {"trailing_zeros", 3.5, "3.5"},
+        {"tiny", 1e-13, "1e-13"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(RealToMacroText(row.value), row.expected);
+    }
+    EXPECT_EQ(DoublePercentSigns("a%b"), "a%%b");
+    EXPECT_EQ(FormatPackedListForDisplay(Open + "a" + Sep + Open + "b" + Sep + "c" + Close + Close,
+                                         false),
+              "[a,[b,c]]");
+    // A break follows a comma after more than 128 characters, unless the comma lies 16 or
+    // fewer characters before the closing code.
+    const std::string head(130, 'a');
+    EXPECT_EQ(FormatPackedListForDisplay(Open + head + Sep + std::string(16, 'b') + Close, true),
+              "[" + head + ",\r\n  " + std::string(16, 'b') + "]");
+    EXPECT_EQ(FormatPackedListForDisplay(Open + head + Sep + std::string(15, 'b') + Close, true),
+              "[" + head + "," + std::string(15, 'b') + "]");
+}
+
+} // namespace
+} // namespace ds

@@ -1,0 +1,261 @@
+#include "template/macro_processor.h"
+
+#include "template/project_path.h"
+#include "support/test_folder.h"
+#include "template_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+using test::TTemplateBench;
+
+TEST(TemplateRun, TextLinesDirectivesAndComments) {
+    TTemplateBench b;
+    b.mp.DefineGlobal("Name", "Timer");
+    EXPECT_EQ(b.Run("text %-- note\n"
+                    "   %-- note\n"
+                    "%define X 1\n"
+                    "%for\n"
+                    "%unknownword stays\n"
+                    "%% literal\n"
+                    "%Name\n"),
+              "text\n\n stays\n% literal\nTimer\n");
+    // Too short, or not a directive word: the line is text, and its macros are expanded.
+    EXPECT_EQ(b.Messages(), "at line 4: Unknown macro: \"for\" (file: Test.drv)\n"
+                            "at line 5: Unknown macro: \"unknownword\" (file: Test.drv)\n");
+    EXPECT_EQ(b.owner.generatedLines, 5);
+}
+
+TEST(TemplateRun, ErrorsNameLineAndFile) {
+    TTemplateBench b;
+    b.Run("a\nb\n%Missing\n", "Drivers\\Timer.drv");
+    ASSERT_EQ(b.owner.messages.size(), 1u);
+    EXPECT_EQ(b.owner.messages[0].text,
+              "at line 3: Unknown macro: \"Missing\" (file: Drivers\\Timer.drv)");
+    EXPECT_EQ(b.owner.messages[0].flags, 0x20u);   // kind 5
+    EXPECT_EQ(b.owner.messages[0].group, "Timer"); // the run title without a component
+    EXPECT_EQ(b.mp.GroupText(), "Dadarev Studio");
+}
+
+TEST(TemplateRun, MessagesGoWhereTheDriverExtensionSays) {
+    struct Row {
+        const char* name;
+        const char* extension;
+        bool component;
+        const char* groupText;
+        std::size_t ownerMessages;
+        std::size_t componentReports;
+        std::size_t remembered;
+    };
+    const Row rows[] = {
+        {"plain_without_component", "", false, "", 1, 0, 0},
+        {"plain_with_component", "", true, "G", 0, 1, 0},
+        {"change_script_group", "chg", true, "G", 1, 0, 0},
+        {"change_script_no_group", "chg", true, "", 0, 1, 0},
+        {"remember_runs", "never@:rmbr_all", false, "G", 0, 0, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTemplateBench b;
+        test::TFakeComponent component;
+        b.mp.SetDriverExtension(row.extension);
+        b.param.component = row.component ? &component : nullptr;
+        b.param.groupText = row.groupText;
+        b.Run("%Missing");
+        EXPECT_EQ(b.owner.messages.size(), row.ownerMessages);
+        EXPECT_EQ(component.reports.size(), row.componentReports);
+        EXPECT_EQ(b.mp.RememberedErrors().size(), row.remembered);
+    }
+    // Flags: the bit of the kind, plus the script mark of bean-level class 1 or the tool mark.
+    TTemplateBench script;
+    test::TFakeComponent component;
+    script.owner.messageClass = 1;
+    script.mp.SetDriverExtension("chg");
+    script.param.component = &component;
+    script.param.groupText = "G";
+    script.Run("%Missing");
+    ASSERT_EQ(script.owner.messages.size(), 1u);
+    EXPECT_EQ(script.owner.messages[0].flags, (1u << 5) | 0x2000u);
+    EXPECT_EQ(script.owner.messages[0].group, "G");
+    TTemplateBench tool;
+    tool.mp.SetToolMessages(true);
+    tool.Run("%Missing", "Drivers\\Tool.drv");
+    ASSERT_EQ(tool.owner.messages.size(), 1u);
+    EXPECT_EQ(tool.owner.messages[0].flags, (1u << 5) | 0x400u);
+    EXPECT_EQ(tool.owner.messages[0].group, "Tool");
+    TTemplateBench quiet;
+    quiet.owner.messageClass = 4;
+    quiet.Run("%Missing");
+    EXPECT_TRUE(quiet.owner.messages.empty());
+}
+
+TEST(TemplateRun, GuardsOfTheRun) {
+    TTemplateBench b;
+    TMacroProcParam noDestination;
+    EXPECT_THROW(b.mp.ProcessDriverFile(noDestination), std::runtime_error);
+    EXPECT_FALSE(b.mp.Running());
+
+    b.param.discardOutput = true;
+    EXPECT_EQ(b.Run("a\nb"), "");
+    EXPECT_EQ(b.mp.ScratchOutput().size(), 2u);
+    b.param.discardOutput = false;
+
+    // The template is read through the data roots when no lines are given.
+    b.owner.files["Drivers\\T.drv"] = {"from file"};
+    std::vector<std::string> out;
+    TMacroProcParam p;
+    p.sourceName = "Drivers\\T.drv";
+    p.destination = &out;
+    b.mp.ProcessDriverFile(p);
+    EXPECT_EQ(out, std::vector<std::string>{"from file"});
+    p.sourceName = "Drivers\\Missing.drv";
+    b.mp.ProcessDriverFile(p);
+    EXPECT_EQ(b.Messages(),
+              "at line 1: Error in reading driver source: \"Drivers\\Missing.drv\" (file: "
+              "Drivers\\Missing.drv)\n");
+}
+
+TEST(TemplateRun, ARunStartedInsideARunDoesNothing) {
+    TTemplateBench b;
+    std::vector<std::string> innerLines{"inner"};
+    std::vector<std::string> innerOut;
+    TMacroProcParam inner;
+    inner.sourceLines = &innerLines;
+    inner.destination = &innerOut;
+    b.owner.onGeneratedLine = [&] { b.mp.ProcessDriverFile(inner); };
+    EXPECT_EQ(b.Run("outer"), "outer\n");
+    EXPECT_TRUE(innerOut.empty());
+}
+
+TEST(TemplateRun, ExitEndsTheRunWithoutEofChecks) {
+    TTemplateBench b;
+    EXPECT_EQ(b.Run("a\n%if \"1\" == \"1\"\n%exit^\nb\n"), "a\n");
+    EXPECT_EQ(b.Messages(), "");
+    EXPECT_EQ(b.Run("a\n%exit\nb\n"), "a\nb\n");
+}
+
+TEST(TemplateRun, UnclosedLevelsAreReportedOnce) {
+    TTemplateBench b;
+    b.Run("%if \"1\" == \"1\"\n%if \"1\" == \"1\"\nx");
+    EXPECT_EQ(b.Messages(),
+              "at line 4: \"%endif\" not found (EOF not expected) (file: Test.drv)\n");
+    TTemplateBench s;
+    s.Run("%SUBROUTINE Sub\nx");
+    EXPECT_EQ(s.Messages(),
+              "at line 3: %SUBROUTINE_END not found (EOF not expected) (file: Test.drv)\n");
+    TTemplateBench c;
+    c.Run("%for i from [1..2]\nx");
+    EXPECT_EQ(c.Messages(),
+              "at line 3: \"%endfor\" not found (EOF not expected) (file: Test.drv)\n");
+}
+
+TEST(ProjectPath, ExtraFileNamesStayInsideTheProject) {
+    struct Row {
+        const char* name;
+        const char* stored;
+        std::optional<std::string> expected;
+    };
+    const Row rows[] = {
+        {"plain", "Code\\Extra.txt", "/prj/Code/Extra.txt"},
+        {"dot_steps_inside", "a\\..\\b\\.\\c.txt", "/prj/b/c.txt"},
+        {"leaves_tree", "..\\outside.txt", std::nullopt},
+        {"leaves_deeper", "a\\..\\..\\x", std::nullopt},
+        {"absolute", "/etc/passwd", std::nullopt},
+        {"drive", "C:\\x.txt", std::nullopt},
+        {"network", "\\\\server\\x", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ResolveInsideProject("/prj", row.stored), row.expected);
+    }
+}
+
+TEST(ProjectPath, ExistingFoldersKeepTheirLetterCase) {
+    test::TTestFolder dir;
+    dir.Write("Code/Old.c", "x");
+    EXPECT_EQ(ResolveInsideProject(dir.Path(), "CODE\\old.c"), dir.File("Code/Old.c"));
+    EXPECT_EQ(ResolveInsideProject(dir.Path(), "code\\New.c"), dir.File("Code/New.c"));
+}
+
+TEST(TemplateRun, ExtraFilesAreWrittenOnlyInsideTheProject) {
+    TTemplateBench b;
+    b.owner.projectDir = "/prj";
+    std::vector<TExtraFileEntry> extra;
+    b.param.extraFiles = &extra;
+    b.param.extraFileMode = 1;
+    // The file directives are another unit's; the entries are made while the run is going.
+    b.owner.onGeneratedLine = [&] {
+        for (const char* name : {"ok.txt", "..\\evil.txt"}) {
+            auto f = std::make_unique<TExtraFile>();
+            f->lines = {"line"};
+            extra.push_back({name, std::move(f)});
+        }
+    };
+    b.Run("x");
+    ASSERT_EQ(b.owner.saved.size(), 1u);
+    EXPECT_EQ(b.owner.saved.begin()->first, "/prj/ok.txt");
+    EXPECT_EQ(b.Messages(), "Error during writing file \"..\\evil.txt\"\n");
+    ASSERT_EQ(extra.size(), 1u); // mode 1 keeps the entry without its object
+    EXPECT_EQ(extra[0].name, "ok.txt");
+    EXPECT_EQ(extra[0].file, nullptr);
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+TEST(TemplateRun, TimeStampLinesAreRecordedWhileExpanding) {
+    test::TTemplateBench b;
+    b.mp.DefineGlobal("TimeStamp", "12:00");
+    std::vector<std::pair<std::string, std::size_t>> stamps;
+    b.param.timeStampLines = &stamps;
+    b.owner.onGeneratedLine = [&] { b.mp.SetOutputFileName("Cpu.c"); };
+    EXPECT_EQ(b.Run("first\n/* %TimeStamp */\n%if %TimeStamp == \"12:00\"\nx\n%endif"),
+              "first\n/* 12:00 */\nx\n");
+    // Only the text line counts, at the index it gets in the output; the condition does not.
+    ASSERT_EQ(stamps.size(), 1u);
+    EXPECT_EQ(stamps[0], (std::pair<std::string, std::size_t>{"Cpu.c", 1}));
+}
+
+TEST(TemplateRun, ChangedItemConditions) {
+    test::TTemplateBench b;
+    test::TFakeItem group;
+    group.name = "Group";
+    group.heldSymbol = "Baud";
+    test::TFakeComponent component;
+    component.items["Settings"] = &group;
+    b.param.component = &component;
+    const std::string text = "%if changed(Baud)\nbaud\n%endif\n"
+                             "%if changed(Settings)\ngroup\n%endif\n"
+                             "%if changed(_unKnown_)\nunknown\n%endif";
+    b.mp.SetChangedItemName("Baud");
+    EXPECT_EQ(b.Run(text), "baud\ngroup\n");
+    b.mp.SetChangedItemName("");
+    EXPECT_EQ(b.Run(text), "unknown\n");
+    EXPECT_TRUE(component.reports.empty());
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+TEST(TemplateRun, IncludedFilesKeepTheirLineNumbers) {
+    test::TTemplateBench b;
+    b.owner.files["Drivers\\Inc.drv"] = {"a", "b", "%Missing", "%exit^"};
+    b.owner.files["Drivers\\Inc2.drv"] = {"c", "%if \"1\" == \"1\""};
+    EXPECT_EQ(b.Run("first\n%include Inc2.drv\nsecond\n%include Inc.drv\n%Missing\nnever"),
+              "first\nc\nsecond\na\nb\n\n");
+    EXPECT_EQ(b.Messages(),
+              "at line 3: %if/%endif mismatch in including (file: Drivers\\Inc2.drv)\n"
+              "at line 3: Unknown macro: \"Missing\" (file: Drivers\\Inc.drv)\n");
+}
+
+} // namespace
+} // namespace ds
