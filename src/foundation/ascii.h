@@ -8,8 +8,12 @@
 
 namespace ds {
 
-constexpr char AsciiUpper(char c) noexcept { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
-constexpr char AsciiLower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+constexpr char AsciiUpper(char c) noexcept {
+    return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+}
+constexpr char AsciiLower(char c) noexcept {
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
 
 // Negative, zero or positive like strcmp, ignoring the case of ASCII letters. Bytes compare as
 // unsigned values after folding letters to upper case.
@@ -43,7 +47,8 @@ constexpr bool StartsText(std::string_view prefix, std::string_view text) noexce
 }
 
 constexpr bool EndsText(std::string_view suffix, std::string_view text) noexcept {
-    return text.size() >= suffix.size() && SameText(suffix, text.substr(text.size() - suffix.size()));
+    return text.size() >= suffix.size() &&
+           SameText(suffix, text.substr(text.size() - suffix.size()));
 }
 
 inline std::string UpperCase(std::string_view s) {

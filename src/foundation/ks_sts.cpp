@@ -1,11 +1,11 @@
 #include "foundation/ks_sts.h"
 
-#include "template/macro_processor.h"
-#include "template/status_macro_owner.h"
 #include "items/insp_list.h"
 #include "platform/file_system.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
+#include "template/macro_processor.h"
+#include "template/status_macro_owner.h"
 
 #include <cassert>
 

@@ -8,9 +8,10 @@
 
 namespace ds {
 
-std::unique_ptr<TInspList>
-LoadCompilerDescription(const TCompilerDescriptions& descriptions, std::string_view compilerName,
-                        std::string_view fileName, const TLines& lines, TKS_Sts* status) {
+std::unique_ptr<TInspList> LoadCompilerDescription(const TCompilerDescriptions& descriptions,
+                                                   std::string_view compilerName,
+                                                   std::string_view fileName, const TLines& lines,
+                                                   TKS_Sts* status) {
     const TCompilerDesc* const desc = descriptions.FindByName(compilerName);
     if (desc == nullptr) {
         return nullptr;

@@ -2,8 +2,8 @@
 // The property items a compiler description gives the CPU bean: read from the description's
 // "Properties" and "Links" sections once the compiler is chosen.
 
-#include "template/compiler_desc.h"
 #include "foundation/sectioned_text.h"
+#include "template/compiler_desc.h"
 
 #include <memory>
 #include <string_view>

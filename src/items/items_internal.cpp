@@ -4,10 +4,10 @@
 #include "items/insp_list.h"
 #include "items/type_spec.h"
 
-#include "template/macro_processor.h"
 #include "foundation/ascii.h"
 #include "foundation/message_box.h"
 #include "foundation/packed_list.h"
+#include "template/macro_processor.h"
 
 #include <algorithm>
 #include <cmath>

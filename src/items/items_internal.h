@@ -4,13 +4,13 @@
 
 #include "items/items_radix.h"
 
-#include "template/text_lines.h"
 #include "foundation/html_text.h"
 #include "foundation/input_error.h"
 #include "foundation/ks_sts.h"
 #include "foundation/number_conv.h"
 #include "foundation/sectioned_text.h"
 #include "foundation/text_utils.h"
+#include "template/text_lines.h"
 
 #include <cassert>
 #include <cstdint>

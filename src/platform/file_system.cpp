@@ -1,8 +1,8 @@
 #include "platform/file_system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -16,7 +16,9 @@ namespace ds {
 
 namespace fs = std::filesystem;
 
-static std::string Quoted(std::string_view path) { return "\"" + std::string(path) + "\""; }
+static std::string Quoted(std::string_view path) {
+    return "\"" + std::string(path) + "\"";
+}
 
 bool FileExists(std::string_view path) {
     struct stat st {};
@@ -102,7 +104,9 @@ void MakeDirectories(std::string_view path) {
     }
 }
 
-bool RemoveFile(std::string_view path) { return ::unlink(std::string(path).c_str()) == 0; }
+bool RemoveFile(std::string_view path) {
+    return ::unlink(std::string(path).c_str()) == 0;
+}
 
 bool RemoveTree(std::string_view path) {
     std::error_code ec;
@@ -210,6 +214,8 @@ TTempFolder::TTempFolder(std::string_view prefix) {
     m_path = tmpl;
 }
 
-TTempFolder::~TTempFolder() { RemoveTree(m_path); }
+TTempFolder::~TTempFolder() {
+    RemoveTree(m_path);
+}
 
 } // namespace ds

@@ -24,7 +24,9 @@ std::unique_ptr<TSharedLibrary> TSharedLibrary::Open(const std::string& absolute
     return std::make_unique<TSharedLibrary>(TPassKey{}, handle, absolutePath);
 }
 
-TSharedLibrary::~TSharedLibrary() { ::dlclose(m_handle); }
+TSharedLibrary::~TSharedLibrary() {
+    ::dlclose(m_handle);
+}
 
 void* TSharedLibrary::Symbol(const std::string& name) const {
     return ::dlsym(m_handle, name.c_str());

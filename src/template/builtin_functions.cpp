@@ -1,14 +1,14 @@
 #include "template/builtin_functions.h"
 
+#include "foundation/ascii.h"
+#include "foundation/html_text.h"
+#include "foundation/message_box.h"
+#include "foundation/path_utils.h"
 #include "template/i_template_cpu.h"
 #include "template/i_template_host.h"
 #include "template/macro_processor.h"
 #include "template/macro_text.h"
 #include "template/text_lines.h"
-#include "foundation/ascii.h"
-#include "foundation/html_text.h"
-#include "foundation/message_box.h"
-#include "foundation/path_utils.h"
 
 #include <cmath>
 
@@ -16,7 +16,9 @@ namespace ds {
 
 namespace {
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
 // The text from just after the "(" at pos up to the next stop character; nullopt (and pos
 // unchanged) when none follows. pos moves onto the stop character.
@@ -45,9 +47,13 @@ std::string Argument(std::string_view line, std::size_t& pos) {
     return TMacroProcessor::ScanToken(line, pos, smArgument);
 }
 
-bool At(std::string_view line, std::size_t pos, char c) { return pos < line.size() && line[pos] == c; }
+bool At(std::string_view line, std::size_t pos, char c) {
+    return pos < line.size() && line[pos] == c;
+}
 
-ITemplateCpu* Cpu(TMacroProcessor& mp) { return TemplateCpu(mp.Owner()); }
+ITemplateCpu* Cpu(TMacroProcessor& mp) {
+    return TemplateCpu(mp.Owner());
+}
 
 } // namespace
 
@@ -171,8 +177,8 @@ bool FunctionGet(TMacroProcessor& mp, std::string& name, std::string_view line, 
     return true;
 }
 
-bool FunctionSinus(TMacroProcessor& mp, std::string& name, std::string_view line,
-                   std::size_t& pos, bool) {
+bool FunctionSinus(TMacroProcessor& mp, std::string& name, std::string_view line, std::size_t& pos,
+                   bool) {
     std::size_t p = pos + 1;
     const std::string arg = Argument(line, p);
     if (!At(line, p, ')')) {
@@ -228,7 +234,8 @@ bool FunctionDeviceTypeCount(TMacroProcessor& mp, std::string& name, std::string
 }
 
 // Scanned arguments separated by ","; false when no ")" closes them.
-static bool ScannedArguments(std::string_view line, std::size_t& p, std::vector<std::string>& args) {
+static bool ScannedArguments(std::string_view line, std::size_t& p,
+                             std::vector<std::string>& args) {
     args.push_back(Argument(line, p));
     while (At(line, p, ',')) {
         ++p;
@@ -268,8 +275,7 @@ bool FunctionMsg(TMacroProcessor& mp, std::string& name, std::string_view line, 
     for (std::size_t i = 1; i < args.size(); ++i) {
         text += (i > 1 ? "," : "") + std::string(TrimLeftBlanks(args[i]));
     }
-    const int result =
-        ShowMessageBox(MessageStyleByName(TrimBlanks(args.front())), Unescape(text));
+    const int result = ShowMessageBox(MessageStyleByName(TrimBlanks(args.front())), Unescape(text));
     name = std::string(ModalResultName(result));
     return closed;
 }

@@ -12,35 +12,40 @@ namespace ds {
 
 class TMacroProcessor;
 
-bool FunctionListSize(TMacroProcessor& mp, std::string& name, std::string_view line, std::size_t& pos,
-          bool reportMissing);
-bool FunctionTextMeasure(TMacroProcessor& mp, std::string& name, std::string_view line, std::size_t& pos,
-          bool reportMissing); // str_length, uppercase, lowercase
-bool FunctionShortPath(TMacroProcessor& mp, std::string& name, std::string_view line, std::size_t& pos,
-          bool reportMissing);
-bool FunctionHtmlLink(TMacroProcessor& mp, std::string& name, std::string_view line, std::size_t& pos,
-          bool reportMissing);
+bool FunctionListSize(TMacroProcessor& mp, std::string& name, std::string_view line,
+                      std::size_t& pos, bool reportMissing);
+bool FunctionTextMeasure(TMacroProcessor& mp, std::string& name, std::string_view line,
+                         std::size_t& pos,
+                         bool reportMissing); // str_length, uppercase, lowercase
+bool FunctionShortPath(TMacroProcessor& mp, std::string& name, std::string_view line,
+                       std::size_t& pos, bool reportMissing);
+bool FunctionHtmlLink(TMacroProcessor& mp, std::string& name, std::string_view line,
+                      std::size_t& pos, bool reportMissing);
 bool FunctionGet(TMacroProcessor& mp, std::string& name, std::string_view line, std::size_t& pos,
-          bool reportMissing);
+                 bool reportMissing);
 bool FunctionSinus(TMacroProcessor& mp, std::string& name, std::string_view line, std::size_t& pos,
-          bool reportMissing);
-bool FunctionGetIndex(TMacroProcessor& mp, std::string& name, std::string_view line, std::size_t& pos,
-          bool reportMissing); // get_index, get_index0, get_index1
-bool FunctionDeviceTypeCount(TMacroProcessor& mp, std::string& name, std::string_view line, std::size_t& pos,
-          bool reportMissing);
+                   bool reportMissing);
+bool FunctionGetIndex(TMacroProcessor& mp, std::string& name, std::string_view line,
+                      std::size_t& pos,
+                      bool reportMissing); // get_index, get_index0, get_index1
+bool FunctionDeviceTypeCount(TMacroProcessor& mp, std::string& name, std::string_view line,
+                             std::size_t& pos, bool reportMissing);
 bool FunctionMsg(TMacroProcessor& mp, std::string& name, std::string_view line, std::size_t& pos,
-          bool reportMissing);
-bool FunctionCreateProjectItem(TMacroProcessor& mp, std::string& name, std::string_view line, std::size_t& pos,
-          bool reportMissing);
-bool FunctionCpudbRegister(TMacroProcessor& mp, std::string& name, std::string_view line, std::size_t& pos,
-          bool reportMissing); // the eight register bit queries
-bool FunctionCpudbRegisterWidth(TMacroProcessor& mp, std::string& name, std::string_view line, std::size_t& pos,
-          bool reportMissing);
-bool FunctionCpudbAllocatedBean(TMacroProcessor& mp, std::string& name, std::string_view line, std::size_t& pos,
-          bool reportMissing); // type and name
-bool FunctionCpudbPackage(TMacroProcessor& mp, std::string& name, std::string_view line, std::size_t& pos,
-          bool reportMissing);       // pin counts and package parameters
-bool FunctionCpudbPinName(TMacroProcessor& mp, std::string& name, std::string_view line, std::size_t& pos,
-          bool reportMissing);
+                 bool reportMissing);
+bool FunctionCreateProjectItem(TMacroProcessor& mp, std::string& name, std::string_view line,
+                               std::size_t& pos, bool reportMissing);
+bool FunctionCpudbRegister(TMacroProcessor& mp, std::string& name, std::string_view line,
+                           std::size_t& pos,
+                           bool reportMissing); // the eight register bit queries
+bool FunctionCpudbRegisterWidth(TMacroProcessor& mp, std::string& name, std::string_view line,
+                                std::size_t& pos, bool reportMissing);
+bool FunctionCpudbAllocatedBean(TMacroProcessor& mp, std::string& name, std::string_view line,
+                                std::size_t& pos,
+                                bool reportMissing); // type and name
+bool FunctionCpudbPackage(TMacroProcessor& mp, std::string& name, std::string_view line,
+                          std::size_t& pos,
+                          bool reportMissing); // pin counts and package parameters
+bool FunctionCpudbPinName(TMacroProcessor& mp, std::string& name, std::string_view line,
+                          std::size_t& pos, bool reportMissing);
 
 } // namespace ds

@@ -1,11 +1,11 @@
 #include "template/compiler_desc.h"
 
-#include "template/text_lines.h"
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
-#include "foundation/line_pattern.h"
 #include "foundation/input_error.h"
+#include "foundation/line_pattern.h"
 #include "platform/file_system.h"
+#include "template/text_lines.h"
 
 #include <algorithm>
 #include <functional>
@@ -16,8 +16,8 @@ namespace ds {
 namespace {
 
 constexpr std::array<std::string_view, ModuleKindCount> ModuleKindNames = {
-    "Header", "Code", "Asembl", "ManifestConsts", "Listing", "Map",
-    "Java",   "Linker", "Maker", "Library",      "Project", "TextDoc"};
+    "Header", "Code",   "Asembl", "ManifestConsts", "Listing", "Map",
+    "Java",   "Linker", "Maker",  "Library",        "Project", "TextDoc"};
 
 // A cursor over the lines of one description file.
 struct TCursor {
@@ -52,7 +52,8 @@ std::optional<std::string> FieldAt(TCursor& c, std::string_view key, bool multiL
     }
     const std::string& line = c.lines[c.pos];
     const auto eq = line.find('=');
-    if (eq == std::string::npos || !SameText(TrimBlanks(std::string_view(line).substr(0, eq)), key)) {
+    if (eq == std::string::npos ||
+        !SameText(TrimBlanks(std::string_view(line).substr(0, eq)), key)) {
         return std::nullopt;
     }
     std::string value = line.substr(eq + 1);
@@ -158,10 +159,9 @@ std::vector<TKey> MakeKeys() {
     k.push_back({"CaseSensitive", Bool(&D::CaseSensitive)});
     k.push_back({"C_NoBytes", Bool(&D::NoBytes), false, false, true});
     for (std::size_t i = 0; i < ModuleKindCount; ++i) {
-        k.push_back({std::string(ModuleKindNames[i]) + "Ext",
-                     [i](D& d, const std::string& v, const TCursor&) {
-                         d.ModuleExt[i] = v.substr(0, 5);
-                     }});
+        k.push_back(
+            {std::string(ModuleKindNames[i]) + "Ext",
+             [i](D& d, const std::string& v, const TCursor&) { d.ModuleExt[i] = v.substr(0, 5); }});
     }
     k.push_back({"AsemblModuleExt", Text(&D::AsemblModuleExt)});
     k.push_back({"CallInstruction", Text(&D::CallInstruction)});
@@ -393,11 +393,11 @@ std::optional<TCompilerDesc> ReadCompilerDescription(std::string_view fileName,
 
 void TCompilerDescriptions::Add(TCompilerDesc desc) {
     auto owned = std::make_unique<TCompilerDesc>(std::move(desc));
-    const auto it = std::upper_bound(
-        m_list.begin(), m_list.end(), owned->Name,
-        [](const std::string& n, const std::unique_ptr<TCompilerDesc>& e) {
-            return CompareText(n, e->Name) < 0;
-        });
+    const auto it =
+        std::upper_bound(m_list.begin(), m_list.end(), owned->Name,
+                         [](const std::string& n, const std::unique_ptr<TCompilerDesc>& e) {
+                             return CompareText(n, e->Name) < 0;
+                         });
     m_list.insert(it, std::move(owned));
 }
 
@@ -429,9 +429,11 @@ void TCompilerDescriptions::Load(const std::vector<std::string>& dataRoots) {
             }
             const std::string path = JoinPath(dir, e.name);
             try {
-                auto desc = ReadCompilerDescription(path, name, SplitTextLines(ReadFileBytes(path)));
+                auto desc =
+                    ReadCompilerDescription(path, name, SplitTextLines(ReadFileBytes(path)));
                 if (!desc) {
-                    m_problems.push_back(InputErrorText(path, 0, "Error in compiler description Format"));
+                    m_problems.push_back(
+                        InputErrorText(path, 0, "Error in compiler description Format"));
                     continue;
                 }
                 Add(std::move(*desc));
@@ -464,7 +466,8 @@ void TCompilerDescriptions::Load(TDataFiles& files) {
         try {
             auto desc = ReadCompilerDescription(rel, name, *lines);
             if (!desc) {
-                m_problems.push_back(InputErrorText(rel, 0, "Error in compiler description Format"));
+                m_problems.push_back(
+                    InputErrorText(rel, 0, "Error in compiler description Format"));
                 continue;
             }
             Add(std::move(*desc));
@@ -516,7 +519,8 @@ const TCompilerDesc* TCompilerDescriptions::FindCompilerDesc(std::string_view de
 const TCompilerDesc* TCompilerDescriptions::FindCompilerByExt(std::string_view ext) const {
     for (auto it = m_list.rbegin(); it != m_list.rend(); ++it) {
         const auto& exts = (*it)->TargetExt;
-        if (std::any_of(exts.begin(), exts.end(), [&](const std::string& e) { return SameText(e, ext); })) {
+        if (std::any_of(exts.begin(), exts.end(),
+                        [&](const std::string& e) { return SameText(e, ext); })) {
             return it->get();
         }
     }

@@ -52,8 +52,8 @@ struct TCompilerDesc {
                 HexAsmPostfix = "no", BinAsmPostfix = "no";
     std::string CommentBegin, CommentEnd, CommentLine, ModuleSeparator;
     std::string InterfaceModuleBegin, ImplementModuleBegin, InterfaceModuleBegin2,
-        ImplementModuleBegin2, Include, ModuleEnd, ModuleEnd2, EventHeader, EventCodeDecl,
-        EventEnd, MethodCodeDecl;
+        ImplementModuleBegin2, Include, ModuleEnd, ModuleEnd2, EventHeader, EventCodeDecl, EventEnd,
+        MethodCodeDecl;
     std::string GenerationInfoFileExt = "GEN";
     std::string AsemblModuleExt, CallInstruction;
     bool CaseSensitive = true;
@@ -66,8 +66,8 @@ struct TCompilerDesc {
     TIdentifierType IdentifierType = TIdentifierType::Chars;
     std::uint8_t IdentifierMaxLen = 32;
     std::uint8_t FileNameMaxLen = 32;
-    std::array<std::string, ModuleKindCount> ModuleExt{"", "", "", "", "", "", "", "", "", "lib",
-                                                       "", "txt"};
+    std::array<std::string, ModuleKindCount> ModuleExt{"", "", "", "",    "", "",
+                                                       "", "", "", "lib", "", "txt"};
     bool UpdateProjectFile = false;
     bool AnalyzeProjectFile = false;
     bool ReplaceTabs = true;

@@ -19,7 +19,9 @@ namespace ds {
 
 namespace {
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
 bool Bang(std::string_view line, std::size_t& pos) {
     if (pos < line.size() && line[pos] == '!') {
@@ -60,8 +62,8 @@ void DefineInto(TMacroProcessor& mp, std::string& line, std::size_t pos, const c
         }
         mp.SetSymbol(mp.TempSymbols(), name, replace, value);
     } else if (target == 1) {
-        mp.SetSymbol(IsOwnComponentRun(mp) ? mp.GlobalSymbols() : mp.TempSymbols(), name,
-                     replace, value);
+        mp.SetSymbol(IsOwnComponentRun(mp) ? mp.GlobalSymbols() : mp.TempSymbols(), name, replace,
+                     value);
     } else if (replace) {
         mp.Redefine(name, value);
     } else {
@@ -273,11 +275,11 @@ double Apply(char op, double left, double right) {
     case '~':
         return static_cast<double>(ToInt64(left) ^ ToInt64(right));
     case '<':
-        return static_cast<double>(
-            static_cast<std::int64_t>(static_cast<std::uint64_t>(ToInt64(left)) << ShiftCount(right)));
+        return static_cast<double>(static_cast<std::int64_t>(
+            static_cast<std::uint64_t>(ToInt64(left)) << ShiftCount(right)));
     case '>':
-        return static_cast<double>(
-            static_cast<std::int64_t>(static_cast<std::uint64_t>(ToInt64(left)) >> ShiftCount(right)));
+        return static_cast<double>(static_cast<std::int64_t>(
+            static_cast<std::uint64_t>(ToInt64(left)) >> ShiftCount(right)));
     case '$': {
         const double whole = std::trunc(right);
         return right - whole == 0.5 ? whole + 1 : RoundHalfEven(right);
@@ -309,8 +311,8 @@ std::optional<double> LookUpTable(TMacroProcessor& mp, std::string_view line, st
         std::size_t start = colon + 1;
         TMacroProcessor::SkipBlanks(line, start);
         std::size_t stop = start;
-        while (stop < line.size() && std::string_view("0123456789.+-eE").find(line[stop]) !=
-                                         std::string_view::npos) {
+        while (stop < line.size() &&
+               std::string_view("0123456789.+-eE").find(line[stop]) != std::string_view::npos) {
             ++stop;
         }
         const auto result = ParseReal(line.substr(start, stop - start));
@@ -421,7 +423,8 @@ void DirectiveAssign(TMacroProcessor& mp, std::string& line, std::size_t pos) {
             }
             const auto current = MpParseReal(temp.Value(i));
             if (!current) {
-                mp.MacroError("Incorrect value of expression result (left-side) variable, not a number");
+                mp.MacroError(
+                    "Incorrect value of expression result (left-side) variable, not a number");
                 return;
             }
             left = *current;
@@ -450,7 +453,8 @@ namespace {
 std::int64_t Integer(std::string_view text) {
     const auto v = ParseDecimal(text);
     if (!v) {
-        throw std::runtime_error("\"" + std::string(TrimBlanks(text)) + "\" is not a valid integer value");
+        throw std::runtime_error("\"" + std::string(TrimBlanks(text)) +
+                                 "\" is not a valid integer value");
     }
     return *v;
 }
@@ -469,7 +473,8 @@ void DirectiveSubstring(TMacroProcessor& mp, std::string& line, std::size_t pos)
     std::int64_t count = 0;
     try {
         SkipSeparators(line, pos);
-        name = std::string(TrimBlanks(ExpandedToken(mp, line, pos, smDigits | smLetters | smArgument)));
+        name = std::string(
+            TrimBlanks(ExpandedToken(mp, line, pos, smDigits | smLetters | smArgument)));
         SkipSeparators(line, pos);
         from = Integer(ExpandedToken(mp, line, pos, smDigits | smPercent | smArgument));
         SkipSeparators(line, pos);

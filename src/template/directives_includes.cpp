@@ -4,6 +4,7 @@
 
 #include "template/template_directives.h"
 
+#include "foundation/ascii.h"
 #include "template/i_template_cpu.h"
 #include "template/i_template_host.h"
 #include "template/macro_processor.h"
@@ -11,7 +12,6 @@
 #include "template/register_macros.h"
 #include "template/template_run_state.h"
 #include "template/text_lines.h"
-#include "foundation/ascii.h"
 
 #include <algorithm>
 
@@ -19,7 +19,9 @@ namespace ds {
 
 namespace {
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
 // Reads up to nine comma-separated arguments (the text after the "(") into values.
 void ReadIncludeParams(TMacroProcessor& mp, std::string_view args,
@@ -72,8 +74,8 @@ std::optional<std::string> NormalizeDataName(std::string_view name) {
     std::size_t start = 0;
     while (start <= name.size()) {
         const auto sep = name.find_first_of("\\/", start);
-        const std::string_view part =
-            name.substr(start, sep == std::string_view::npos ? std::string_view::npos : sep - start);
+        const std::string_view part = name.substr(
+            start, sep == std::string_view::npos ? std::string_view::npos : sep - start);
         if (part == "..") {
             if (parts.empty()) {
                 return std::nullopt;
@@ -114,8 +116,8 @@ void InsertAfterCurrent(TMacroProcessor& mp, const std::vector<std::string>& lin
     for (const std::string& l : lines) {
         block.push_back(prefix + l);
     }
-    work.insert(work.begin() + static_cast<std::ptrdiff_t>(std::min(at, work.size())), block.begin(),
-                block.end());
+    work.insert(work.begin() + static_cast<std::ptrdiff_t>(std::min(at, work.size())),
+                block.begin(), block.end());
     for (auto& [name, sub] : mp.Subroutines()) {
         if (sub->startLine > static_cast<int>(at)) {
             sub->startLine += static_cast<int>(lines.size());
@@ -233,9 +235,9 @@ void DirectiveInclude(TMacroProcessor& mp, std::string& line, std::size_t pos) {
             std::array<std::string, 9> params;
             ReadIncludeParams(mp, args, params);
             const ITemplateCpu* cpu = TemplateCpu(mp.Owner());
-            if (const auto error = CollectRegisterInit(*mp.Output(), *reg,
-                                                       {params.begin(), params.end()},
-                                                       cpu != nullptr && cpu->HighByteFirst())) {
+            if (const auto error =
+                    CollectRegisterInit(*mp.Output(), *reg, {params.begin(), params.end()},
+                                        cpu != nullptr && cpu->HighByteFirst())) {
                 mp.MacroError(*error);
             }
             return;
@@ -277,8 +279,7 @@ void DirectiveIncluded(TMacroProcessor& mp, std::string& line, std::size_t pos) 
     const std::string countText = TMacroProcessor::ScanToken(line, pos, smDigits);
     std::int64_t count = ParseDecimal(countText).value_or(0);
     // A marker written into a template may claim more lines than there are.
-    const auto remaining =
-        static_cast<std::int64_t>(mp.WorkLines().size()) - (mp.LineIndex() + 1);
+    const auto remaining = static_cast<std::int64_t>(mp.WorkLines().size()) - (mp.LineIndex() + 1);
     count = std::clamp<std::int64_t>(count, 0, std::max<std::int64_t>(remaining, 0));
     const auto n = static_cast<std::int32_t>(count);
     const std::string rest = mp.ExpandRestOfLine(line, pos);
@@ -311,7 +312,8 @@ void DirectiveIncluded(TMacroProcessor& mp, std::string& line, std::size_t pos) 
 void DirectiveSubroutine(TMacroProcessor& mp, std::string& line, std::size_t pos) {
     const std::string name = TMacroProcessor::ScanToken(line, pos, smDigits | smLetters);
     auto& subs = mp.Subroutines();
-    const auto it = std::find_if(subs.begin(), subs.end(), [&](const auto& s) { return s.first == name; });
+    const auto it =
+        std::find_if(subs.begin(), subs.end(), [&](const auto& s) { return s.first == name; });
     if (it != subs.end()) {
         it->second->compareIndex = 0;
         mp.SetSubroutineBeingRecorded(it->second.get());
@@ -325,7 +327,8 @@ void DirectiveSubroutine(TMacroProcessor& mp, std::string& line, std::size_t pos
     if (pos < line.size() && line[pos] == '(') {
         ++pos;
         for (std::size_t i = 0; i < sub->paramNames.size(); ++i) {
-            sub->paramNames[i] = std::string(TrimBlanks(TMacroProcessor::ScanToken(line, pos, smArgument)));
+            sub->paramNames[i] =
+                std::string(TrimBlanks(TMacroProcessor::ScanToken(line, pos, smArgument)));
             if (pos >= line.size() || line[pos] != ',') {
                 break;
             }
@@ -360,7 +363,8 @@ void DirectiveInclSub(TMacroProcessor& mp, std::string& line, std::size_t pos) {
     }
     const std::string name = TMacroProcessor::ScanToken(line, pos, smDigits | smLetters);
     auto& subs = mp.Subroutines();
-    const auto it = std::find_if(subs.begin(), subs.end(), [&](const auto& s) { return s.first == name; });
+    const auto it =
+        std::find_if(subs.begin(), subs.end(), [&](const auto& s) { return s.first == name; });
     if (it == subs.end()) {
         mp.MacroError("Unknown soubroutine: " + name);
         return;

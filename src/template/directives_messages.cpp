@@ -3,6 +3,7 @@
 
 #include "template/template_directives.h"
 
+#include "foundation/ascii.h"
 #include "template/i_template_component.h"
 #include "template/i_template_host.h"
 #include "template/library_call.h"
@@ -10,7 +11,6 @@
 #include "template/macro_text.h"
 #include "template/template_run_state.h"
 #include "template/text_lines.h"
-#include "foundation/ascii.h"
 
 #include <algorithm>
 
@@ -128,7 +128,8 @@ void AppendWrapped(TMacroProcessor& mp, std::string text, const std::string& pre
                    const std::string& separator, int maxLen) {
     TTextLines& out = *mp.Output();
     if (!out.empty()) {
-        const auto room = static_cast<std::int64_t>(maxLen) - static_cast<std::int64_t>(out.back().size()) -
+        const auto room = static_cast<std::int64_t>(maxLen) -
+                          static_cast<std::int64_t>(out.back().size()) -
                           static_cast<std::int64_t>(separator.size());
         if (room > 0) {
             const std::size_t cut = LastBreak(text, static_cast<std::size_t>(room), FirstBreaks);
@@ -139,8 +140,8 @@ void AppendWrapped(TMacroProcessor& mp, std::string text, const std::string& pre
         }
     }
     // A prefix that leaves no room still lets one character per line through.
-    const std::size_t room = static_cast<std::size_t>(
-        std::max<std::int64_t>(1, static_cast<std::int64_t>(maxLen) - static_cast<std::int64_t>(prefix.size())));
+    const std::size_t room = static_cast<std::size_t>(std::max<std::int64_t>(
+        1, static_cast<std::int64_t>(maxLen) - static_cast<std::int64_t>(prefix.size())));
     while (!text.empty()) {
         text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
         if (text.empty()) {
@@ -197,7 +198,9 @@ void DirectiveAppendText(TMacroProcessor& mp, std::string& line, std::size_t pos
 
 namespace {
 
-bool IsReplaceDelimiter(char c) { return MpIsQuote(c) || c == '~'; }
+bool IsReplaceDelimiter(char c) {
+    return MpIsQuote(c) || c == '~';
+}
 
 void SkipComma(std::string_view line, std::size_t& pos) {
     TMacroProcessor::SkipBlanks(line, pos);
@@ -218,12 +221,14 @@ void DirectiveReplaceGenLineEnd(TMacroProcessor& mp, std::string& line, std::siz
     std::string q1;
     std::string q2;
     TMacroProcessor::SkipBlanks(line, pos);
-    if (pos >= line.size() || !IsReplaceDelimiter(line[pos]) || !mp.ReadDelimitedText(line, q1, pos)) {
+    if (pos >= line.size() || !IsReplaceDelimiter(line[pos]) ||
+        !mp.ReadDelimitedText(line, q1, pos)) {
         mp.MacroError("replaceGenLineEnd - string1 not found");
         return;
     }
     SkipComma(line, pos);
-    if (pos >= line.size() || !IsReplaceDelimiter(line[pos]) || !mp.ReadDelimitedText(line, q2, pos)) {
+    if (pos >= line.size() || !IsReplaceDelimiter(line[pos]) ||
+        !mp.ReadDelimitedText(line, q2, pos)) {
         mp.MacroError("replaceGenLineEnd - string2 not found");
         return;
     }
@@ -280,9 +285,9 @@ void DirectiveLaunchDll(TMacroProcessor& mp, std::string& line, std::size_t pos)
     ITemplateHost& host = TemplateHost(mp.Owner());
     ITemplateComponent* const component = mp.Component();
     const bool released = component != nullptr && component->ReleaseRedraw();
-    const TLibraryCallResult result =
-        CallTemplateLibrary(host.InstallRoot(), {first, library, function, text}, host.LibraryWindow(),
-                            [&mp](const std::string& message) { mp.MacroError(message); });
+    const TLibraryCallResult result = CallTemplateLibrary(
+        host.InstallRoot(), {first, library, function, text}, host.LibraryWindow(),
+        [&mp](const std::string& message) { mp.MacroError(message); });
     if (released) {
         component->HoldRedraw();
     }

@@ -3,15 +3,15 @@
 
 #include "template/template_directives.h"
 
+#include "foundation/ascii.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
 #include "template/i_template_host.h"
 #include "template/macro_processor.h"
 #include "template/project_path.h"
 #include "template/template_run_state.h"
 #include "template/text_lines.h"
-#include "foundation/ascii.h"
-#include "platform/clock.h"
-#include "platform/file_system.h"
-#include "platform/path_resolver.h"
 
 #include <algorithm>
 
@@ -19,7 +19,9 @@ namespace ds {
 
 namespace {
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
 TTextLines* Section(TMacroProcessor& mp, std::string_view name) {
     if (mp.Param() == nullptr) {
@@ -81,7 +83,8 @@ void SelectEvent(TMacroProcessor& mp, const std::string& event, int kind) {
         mp.SetOutputFileName("");
         return;
     }
-    TTextLines* out = Section(mp, kind == 0 ? "EventInterfaceSection" : "EventImplementationSection");
+    TTextLines* out =
+        Section(mp, kind == 0 ? "EventInterfaceSection" : "EventImplementationSection");
     if (mp.Title() != "Event" || event != "end" || out == nullptr) {
         mp.MacroError("Unknown event name: " + Quoted(event));
         return;
@@ -98,7 +101,8 @@ void CloseMethodPos(TMacroProcessor& mp) {
         return;
     }
     auto* positions = mp.Param() != nullptr ? mp.Param()->methodPositions : nullptr;
-    if (positions != nullptr && *state.openMethodPos < positions->size() && mp.Output() != nullptr) {
+    if (positions != nullptr && *state.openMethodPos < positions->size() &&
+        mp.Output() != nullptr) {
         (*positions)[*state.openMethodPos].second.lineEnd =
             static_cast<std::int32_t>(mp.Output()->size()) - 1;
     }
@@ -252,7 +256,8 @@ void CopyIntoProject(TMacroProcessor& mp, const std::string& name, const std::st
         return;
     }
     const auto folder = sourceDir.empty() ? std::nullopt : SourceFolder(mp, sourceDir);
-    const std::string source = folder ? ResolveUnderRoot(*folder, FileNamePart(name)) : std::string();
+    const std::string source =
+        folder ? ResolveUnderRoot(*folder, FileNamePart(name)) : std::string();
     if (!target || source.empty() || !FileExists(source)) {
         mp.MacroError("File not found: " + name);
         return;
@@ -298,7 +303,8 @@ void DirectiveFile(TMacroProcessor& mp, std::string& line, std::size_t pos) {
     }
     const std::string name = mp.ExpandRestOfLine(line, pos);
     // Template text names the file: it must stay inside the project folder.
-    if (!ResolveInsideProject(mp.Owner().ProjectDir().empty() ? "/" : mp.Owner().ProjectDir(), name)) {
+    if (!ResolveInsideProject(mp.Owner().ProjectDir().empty() ? "/" : mp.Owner().ProjectDir(),
+                              name)) {
         mp.MacroError("Invalid file name: " + Quoted(name));
         return;
     }
@@ -319,7 +325,8 @@ bool InsideFolder(std::string_view path, std::string_view folder) {
         return false;
     }
     const char next = path[folder.size()];
-    const bool separated = folder.back() == '/' || folder.back() == '\\' || next == '/' || next == '\\';
+    const bool separated =
+        folder.back() == '/' || folder.back() == '\\' || next == '/' || next == '\\';
     std::string_view rest = path.substr(folder.size());
     while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) {
         rest.remove_prefix(1);
@@ -365,8 +372,9 @@ TEmbedList* EmbedListForOutput(TMacroProcessor& mp) {
     if (mp.Output() == param.destination) {
         return param.embedCodes;
     }
-    TExtraFileEntry* e =
-        param.extraFiles != nullptr ? FindExtraFile(*param.extraFiles, mp.OutputFileName()) : nullptr;
+    TExtraFileEntry* e = param.extraFiles != nullptr
+                             ? FindExtraFile(*param.extraFiles, mp.OutputFileName())
+                             : nullptr;
     if (e == nullptr) {
         mp.MacroError("%IMPLEMENTATION/%USER_MODULE section is not selected");
         return nullptr;
@@ -481,7 +489,7 @@ void DirectiveCommentOrMarker(TMacroProcessor& mp, std::string& line, std::size_
         int methodType;
     };
     static constexpr TMarker Markers[] = {
-        {"%-BW_METHOD_BEGIN ", true, 0},      {"%-INTERNAL_METHOD_BEG ", true, 1},
+        {"%-BW_METHOD_BEGIN ", true, 0},       {"%-INTERNAL_METHOD_BEG ", true, 1},
         {"%-INHERITED_EVENT_BEGIN ", true, 2}, {"%-BW_METHOD_END", false, 0},
         {"%-INTERNAL_METHOD_END", false, 1},   {"%-INHERITED_EVENT_END", false, 2},
     };
@@ -498,8 +506,8 @@ void DirectiveCommentOrMarker(TMacroProcessor& mp, std::string& line, std::size_
         mp.SetMethodName(std::string(TrimBlanks(std::string_view(line).substr(m.text.size()))));
         TTextLines* out = mp.Output();
         const int module = out != nullptr && out == Section(mp, "InterfaceSection") ? 0
-                           : out != nullptr && out == Destination(mp)            ? 1
-                                                                                  : 4;
+                           : out != nullptr && out == Destination(mp)               ? 1
+                                                                                    : 4;
         OpenMethodPos(mp, m.methodType, module);
         return;
     }

@@ -18,7 +18,7 @@ struct TCpuPackageParams {
     int pinsHorizontal = 0;
     int pinsVertical = 0;
     bool clockNumbering = false;
-    char firstPinSide = 'U';  // "U", "R", "D" or "L"
+    char firstPinSide = 'U';    // "U", "R", "D" or "L"
     bool firstPinAtEdge = true; // "EDGE", else "CENTER"
 };
 

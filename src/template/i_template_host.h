@@ -37,7 +37,8 @@ public:
     [[nodiscard]] virtual std::string ComponentName(const ITemplateComponent* component) const = 0;
     // The type name of a component's bean and the names of its methods in their order (an
     // include of "Common\" + type + method + ".inc" tells the method being written).
-    [[nodiscard]] virtual std::string ComponentTypeName(const ITemplateComponent* component) const = 0;
+    [[nodiscard]] virtual std::string
+    ComponentTypeName(const ITemplateComponent* component) const = 0;
     [[nodiscard]] virtual std::vector<std::string>
     ComponentMethodNames(const ITemplateComponent* component) const = 0;
     // The component's code generation mode is DONT_WRITE (its module is kept as it is).

@@ -1,10 +1,10 @@
 #include "template/library_call.h"
 
-#include "template/text_lines.h"
 #include "foundation/ascii.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "platform/shared_library.h"
+#include "template/text_lines.h"
 
 #include <exception>
 
@@ -24,7 +24,8 @@ using TSetFocus = void (*)();
 std::string NativeLibraryName(std::string_view name) {
     const auto slash = name.find_last_of("\\/");
     const auto dot = name.rfind('.');
-    const bool hasExt = dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+    const bool hasExt =
+        dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
     if (!hasExt) {
         return std::string(name) + ".so";
     }

@@ -35,8 +35,8 @@ struct TExtraFile {
     bool hasLines = true;
     // Name of the temporary file the lines went to, when the run handed them over that way.
     std::string tempFileName;
-    bool flag = false;   // "%EMBED_CODE!"
-    std::string endText; // the expanded rest of the "%EMBED_END" line
+    bool flag = false;                  // "%EMBED_CODE!"
+    std::string endText;                // the expanded rest of the "%EMBED_END" line
     std::unique_ptr<TEmbedList> embeds; // embedded blocks of a user module
 };
 

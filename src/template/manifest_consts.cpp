@@ -1,7 +1,7 @@
 #include "template/manifest_consts.h"
 
-#include "template/text_lines.h"
 #include "foundation/ascii.h"
+#include "template/text_lines.h"
 
 #include <algorithm>
 
@@ -75,7 +75,8 @@ static std::vector<TManifestConst> RemainingPrevious(const std::vector<std::stri
             continue;
         }
         const auto eq = line.find('=');
-        TManifestConst c{line.substr(0, eq), eq == std::string::npos ? "" : line.substr(eq + 1), {}};
+        TManifestConst c{
+            line.substr(0, eq), eq == std::string::npos ? "" : line.substr(eq + 1), {}};
         if (run.Find(c.name) != nullptr) {
             continue;
         }

@@ -58,7 +58,7 @@ inline constexpr std::string_view LastGenHeader =
     "; This is an automaticaly generated file from Dadarev Studio, please do not modify it !";
 
 struct TManifestFinishInput {
-    std::string ext;       // the compiler's ManifestConsts extension; empty gives "CH"
+    std::string ext;        // the compiler's ManifestConsts extension; empty gives "CH"
     bool dontWrite = false; // the bean's code generation mode is DONT_WRITE
     // Lines of the previous copy, nullopt when there is none.
     std::optional<std::vector<std::string>> previousCopy;
@@ -72,11 +72,11 @@ struct TNamedTextList {
 };
 
 struct TManifestFinishResult {
-    std::string ext;                          // the extension used
-    std::vector<std::string> appendedSource;  // lines for the CPU bean's working source
-    std::vector<TNamedTextList> lists;        // the eight lists for the CPU bean's run
-    std::string copyName;                     // "~LASTGEN\" + bean + ".G_" + ext
-    std::vector<std::string> copyLines;       // the new copy of the bean's constants
+    std::string ext;                         // the extension used
+    std::vector<std::string> appendedSource; // lines for the CPU bean's working source
+    std::vector<TNamedTextList> lists;       // the eight lists for the CPU bean's run
+    std::string copyName;                    // "~LASTGEN\" + bean + ".G_" + ext
+    std::vector<std::string> copyLines;      // the new copy of the bean's constants
 };
 
 // Closes a run's constant list: drops stale comments of the previous copy, moves the run's

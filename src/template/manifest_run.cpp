@@ -4,13 +4,13 @@
 
 #include "template/template_directives.h"
 
+#include "platform/file_system.h"
 #include "template/i_macro_owner.h"
 #include "template/i_template_host.h"
 #include "template/macro_processor.h"
 #include "template/register_macros.h"
 #include "template/template_run_state.h"
 #include "template/text_lines.h"
-#include "platform/file_system.h"
 
 namespace ds {
 
@@ -66,17 +66,21 @@ bool WriteManifestConstants(TMacroProcessor& mp) {
     in.isCpuBean = mp.Component() != nullptr && mp.Component() == mp.Owner().CpuComponent();
     in.dontWrite = host.KeepsModule(mp.Component());
     const std::string codeDir = host.CodeDir();
-    const std::string copyPath = codeDir.empty() ? std::string() : LastGenPath(codeDir, in.beanName, in.ext);
+    const std::string copyPath =
+        codeDir.empty() ? std::string() : LastGenPath(codeDir, in.beanName, in.ext);
     in.previousCopy = ReadPreviousCopy(copyPath);
 
     TMacroProcParam* param = mp.Param();
     TManifestConstList localGenerated;
     TManifestConstList localObsolete;
-    TManifestConstList& generated =
-        param != nullptr && param->generatedConsts != nullptr ? *param->generatedConsts : localGenerated;
-    TManifestConstList& obsolete =
-        param != nullptr && param->obsoleteConsts != nullptr ? *param->obsoleteConsts : localObsolete;
-    TManifestFinishResult r = FinishManifestConstants(*state.manifestConsts, generated, obsolete, in);
+    TManifestConstList& generated = param != nullptr && param->generatedConsts != nullptr
+                                        ? *param->generatedConsts
+                                        : localGenerated;
+    TManifestConstList& obsolete = param != nullptr && param->obsoleteConsts != nullptr
+                                       ? *param->obsoleteConsts
+                                       : localObsolete;
+    TManifestFinishResult r =
+        FinishManifestConstants(*state.manifestConsts, generated, obsolete, in);
 
     bool appended = false;
     if (in.isCpuBean) {

@@ -1,8 +1,8 @@
 #include "template/register_macros.h"
 
-#include "template/text_lines.h"
 #include "foundation/ascii.h"
 #include "foundation/line_pattern.h"
+#include "template/text_lines.h"
 
 #include <algorithm>
 #include <array>
@@ -19,27 +19,43 @@ struct TCall {
 };
 
 constexpr std::array<TCall, 33> Calls = {{
-    {"setRegBit(", 1, 0},           {"clrRegBit(", 2, 0},
-    {"setRegBitVal(", 3, 0},        {"setReg(", 0, 16},
-    {"setReg16(", 0, 16},           {"setReg8(", 0, 8},
-    {"setReg32(", 0, 32},           {"set2Reg16(", 0, 0},
-    {"set2Reg8(", 0, 0},            {"set4Reg8(", 0, 0},
-    {"setRegBits(", 4, 0},          {"setReg8Bits(", 4, 8},
-    {"setReg16Bits(", 4, 16},       {"setReg32Bits(", 4, 32},
-    {"clrRegBits(", 5, 0},          {"clrReg8Bits(", 5, 8},
-    {"clrReg16Bits(", 5, 16},       {"clrReg32Bits(", 5, 32},
-    {"setRegBitGroup(", 6, 0},      {"setReg8BitGroupVal(", 6, 0},
-    {"setReg16BitGroupVal(", 6, 0}, {"setReg32BitGroupVal(", 6, 0},
-    {"setRegMask(", 7, 0},          {"clrSetReg8Bits(", 7, 0},
-    {"clrSetReg16Bits(", 7, 0},     {"clrSetReg32Bits(", 7, 0},
-    {"invertReg8Bits(", 8, 0},      {"invertReg16Bits(", 8, 0},
-    {"invertReg32Bits(", 8, 0},     {"testReg8Bits(", 9, 0},
-    {"testReg16Bits(", 9, 0},       {"testReg32Bits(", 9, 0},
+    {"setRegBit(", 1, 0},
+    {"clrRegBit(", 2, 0},
+    {"setRegBitVal(", 3, 0},
+    {"setReg(", 0, 16},
+    {"setReg16(", 0, 16},
+    {"setReg8(", 0, 8},
+    {"setReg32(", 0, 32},
+    {"set2Reg16(", 0, 0},
+    {"set2Reg8(", 0, 0},
+    {"set4Reg8(", 0, 0},
+    {"setRegBits(", 4, 0},
+    {"setReg8Bits(", 4, 8},
+    {"setReg16Bits(", 4, 16},
+    {"setReg32Bits(", 4, 32},
+    {"clrRegBits(", 5, 0},
+    {"clrReg8Bits(", 5, 8},
+    {"clrReg16Bits(", 5, 16},
+    {"clrReg32Bits(", 5, 32},
+    {"setRegBitGroup(", 6, 0},
+    {"setReg8BitGroupVal(", 6, 0},
+    {"setReg16BitGroupVal(", 6, 0},
+    {"setReg32BitGroupVal(", 6, 0},
+    {"setRegMask(", 7, 0},
+    {"clrSetReg8Bits(", 7, 0},
+    {"clrSetReg16Bits(", 7, 0},
+    {"clrSetReg32Bits(", 7, 0},
+    {"invertReg8Bits(", 8, 0},
+    {"invertReg16Bits(", 8, 0},
+    {"invertReg32Bits(", 8, 0},
+    {"testReg8Bits(", 9, 0},
+    {"testReg16Bits(", 9, 0},
+    {"testReg32Bits(", 9, 0},
     {"", -1, 0},
 }};
 
-constexpr std::array<std::string_view, 7> Families = {"setReg",    "clrReg",  "testReg", "invertReg",
-                                                      "clrSetReg", "set2Reg", "set4Reg"};
+constexpr std::array<std::string_view, 7> Families = {
+    "setReg", "clrReg", "testReg", "invertReg", "clrSetReg", "set2Reg", "set4Reg"};
 
 std::optional<std::pair<std::size_t, TCall>> FindCall(std::string_view line) {
     for (const std::string_view family : Families) {
@@ -83,7 +99,9 @@ TConstSuffix SuffixOfKind(int kind) {
     }
 }
 
-bool HasSecondArgument(int kind) { return kind == 1 || kind == 2 || kind == 3 || kind == 6 || kind == 7; }
+bool HasSecondArgument(int kind) {
+    return kind == 1 || kind == 2 || kind == 3 || kind == 6 || kind == 7;
+}
 
 bool Follows(std::string_view line, std::size_t& pos, char c) {
     if (pos < line.size() && line[pos] == c) {
@@ -229,9 +247,8 @@ static std::string EntryName(std::string_view entry) {
 
 void MergeRegisterInit(std::vector<std::string>& output, int kind, std::string_view reg,
                        std::int64_t s, std::int64_t c) {
-    const auto it = std::find_if(output.begin(), output.end(), [&](const std::string& e) {
-        return SameText(EntryName(e), reg);
-    });
+    const auto it = std::find_if(output.begin(), output.end(),
+                                 [&](const std::string& e) { return SameText(EntryName(e), reg); });
     if (it == output.end()) {
         output.push_back(std::string(reg) + "=" + std::to_string(c) + "&" + std::to_string(s));
         return;

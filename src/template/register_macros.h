@@ -49,8 +49,9 @@ void MergeRegisterInit(std::vector<std::string>& output, int kind, std::string_v
 // Collects an initialisation include with its arguments P1..P5 into the output entries.
 // Problems come back as the message to report ("(InitReg:) Error in parameters: ..."); nullopt
 // when all went well.
-[[nodiscard]] std::optional<std::string>
-CollectRegisterInit(std::vector<std::string>& output, const TRegisterInclude& include,
-                    const std::vector<std::string>& params, bool highByteFirst);
+[[nodiscard]] std::optional<std::string> CollectRegisterInit(std::vector<std::string>& output,
+                                                             const TRegisterInclude& include,
+                                                             const std::vector<std::string>& params,
+                                                             bool highByteFirst);
 
 } // namespace ds

@@ -1,12 +1,12 @@
 #include "template/status_macro_owner.h"
 
-#include "template/compiler_desc.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "foundation/name_registry.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "template/compiler_desc.h"
 
 #include <stdexcept>
 

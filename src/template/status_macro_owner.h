@@ -75,9 +75,8 @@ public:
                                                               std::string_view attribute) override;
     void SetItemAttribute(std::string_view item, std::string_view attribute,
                           std::string_view value) override;
-    [[nodiscard]] std::vector<std::string>* EventOutput(ITemplateComponent* component,
-                                                        std::string_view event,
-                                                        int moduleKind) override;
+    [[nodiscard]] std::vector<std::string>*
+    EventOutput(ITemplateComponent* component, std::string_view event, int moduleKind) override;
     // While the record suppresses beeps the beep is only noted (BeepPending).
     void Beep() override;
 

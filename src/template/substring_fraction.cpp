@@ -11,8 +11,8 @@ std::optional<std::string> SubstringOf(std::string_view value, std::int64_t star
     if (start <= 0 || count < 0 || start > length + 1 || count > length + 1 - start) {
         return std::nullopt;
     }
-    return std::string(value.substr(static_cast<std::size_t>(start - 1),
-                                    static_cast<std::size_t>(count)));
+    return std::string(
+        value.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count)));
 }
 
 // Halves go to the even neighbour, independent of the floating-point rounding mode in force.

@@ -25,7 +25,9 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
     return lines;
 }
 
-static bool IsBlank(char c) noexcept { return c == ' ' || c == '\t'; }
+static bool IsBlank(char c) noexcept {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view TrimLeftBlanks(std::string_view s) noexcept {
     while (!s.empty() && IsBlank(s.front())) {
@@ -69,7 +71,8 @@ std::optional<std::int64_t> ParseInt64(std::string_view text) {
         return std::nullopt;
     }
     // Hexadecimal texts name bit patterns, so the full 64 bits are accepted; decimal ones must fit.
-    if (base == 10 && magnitude > (negative ? std::uint64_t(1) << 63 : (std::uint64_t(1) << 63) - 1)) {
+    if (base == 10 &&
+        magnitude > (negative ? std::uint64_t(1) << 63 : (std::uint64_t(1) << 63) - 1)) {
         return std::nullopt;
     }
     const auto value = static_cast<std::int64_t>(magnitude);

@@ -1,9 +1,9 @@
 #include "foundation/ks_sts.h"
 
-#include "template/macro_processor.h"
 #include "items/insp_list.h"
 #include "platform/file_system.h"
 #include "support/test_folder.h"
+#include "template/macro_processor.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 #include "items/item_class_registry.h"
 #include "items/type_spec.h"
 
-#include "template/macro_processor.h"
-#include "template/symbol_list.h"
 #include "foundation/headless_responder.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/sectioned_text.h"
+#include "template/macro_processor.h"
+#include "template/symbol_list.h"
 
 #include <cstddef>
 #include <cstdint>

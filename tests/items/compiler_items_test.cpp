@@ -109,11 +109,11 @@ TEST_F(CompilerItems, LoadsTheItemsAndShowsTheSupportItem) {
 }
 
 TEST_F(CompilerItems, RefusesAnUnknownNameOrAForeignFile) {
-    EXPECT_EQ(LoadCompilerDescription(m_descriptions, "Other", "Other.cmplr",
-                                      File("[Other]", "x"), m_status.get()),
+    EXPECT_EQ(LoadCompilerDescription(m_descriptions, "Other", "Other.cmplr", File("[Other]", "x"),
+                                      m_status.get()),
               nullptr);
-    EXPECT_THROW((void)LoadCompilerDescription(m_descriptions, "Cc", "Cc.cmplr",
-                                               File("[cc]", "x"), m_status.get()),
+    EXPECT_THROW((void)LoadCompilerDescription(m_descriptions, "Cc", "Cc.cmplr", File("[cc]", "x"),
+                                               m_status.get()),
                  std::runtime_error);
 }
 

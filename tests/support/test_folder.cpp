@@ -13,8 +13,12 @@ void TTestFolder::Write(std::string_view rel, std::string_view bytes) const {
     WriteFileAtomic(path, bytes);
 }
 
-std::string TTestFolder::Read(std::string_view rel) const { return ReadFileBytes(File(rel)); }
+std::string TTestFolder::Read(std::string_view rel) const {
+    return ReadFileBytes(File(rel));
+}
 
-std::string FixturePath(std::string_view rel) { return JoinPath(DS_FIXTURES_DIR, rel); }
+std::string FixturePath(std::string_view rel) {
+    return JoinPath(DS_FIXTURES_DIR, rel);
+}
 
 } // namespace ds::test

@@ -1,8 +1,8 @@
 #include "template/compiler_desc.h"
 
-#include "template/text_lines.h"
 #include "foundation/data_files.h"
 #include "support/test_folder.h"
+#include "template/text_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -153,8 +153,7 @@ TEST(Conditionals, NestingLimits) {
     TTemplateBench b;
     EXPECT_EQ(b.Run(ifs), "in\n");
     // The 64th level is not opened; its %endif then finds no level.
-    EXPECT_EQ(b.owner.BareTexts(),
-              "Can't generate next conditional level\n%endif not expected\n");
+    EXPECT_EQ(b.owner.BareTexts(), "Can't generate next conditional level\n%endif not expected\n");
 
     std::string fors;
     for (int i = 0; i < 17; ++i) {

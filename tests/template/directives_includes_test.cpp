@@ -1,7 +1,7 @@
 #include "template_fixture.h"
 
-#include "template/template_directives.h"
 #include "support/test_folder.h"
+#include "template/template_directives.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +121,8 @@ TEST_F(Includes, RecordAndExpandSubroutines) {
 }
 
 TEST_F(Includes, FollowTheRunKindAndReportBrokenLines) {
-    data.Write("Drivers/Common/T.ts2", "%-AFTER_BEAN:a\n%-AFTER_BEAN:%define Z 1\nb\n%-AFTER_BEAN:c");
+    data.Write("Drivers/Common/T.ts2",
+               "%-AFTER_BEAN:a\n%-AFTER_BEAN:%define Z 1\nb\n%-AFTER_BEAN:c");
     struct Row {
         const char* name;
         const char* extension;
@@ -139,8 +140,12 @@ TEST_F(Includes, FollowTheRunKindAndReportBrokenLines) {
          {"a"},
          {}},
         {"test_script_outside_test_runs", "drv", 0, {"%include Common\\T.ts2"}, {"b"}, {}},
-        {"included_marker_in_template", "drv", 0, {"%included 1 Foo(p)", "<%1>", "end"},
-         {"<p>", "end"}, {}},
+        {"included_marker_in_template",
+         "drv",
+         0,
+         {"%included 1 Foo(p)", "<%1>", "end"},
+         {"<p>", "end"},
+         {}},
         {"parameters_not_closed",
          "drv",
          0,

@@ -1,7 +1,7 @@
 #include "template/library_call.h"
 
-#include "template/substring_fraction.h"
 #include "support/test_folder.h"
+#include "template/substring_fraction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include "template/status_macro_owner.h"
 
+#include "foundation/data_roots.h"
+#include "foundation/ks_sts.h"
+#include "platform/file_system.h"
+#include "support/test_folder.h"
 #include "template/compiler_desc.h"
 #include "template/i_template_host.h"
 #include "template/macro_processor.h"
 #include "template/macro_records.h"
 #include "template/text_lines.h"
-#include "foundation/data_roots.h"
-#include "foundation/ks_sts.h"
-#include "platform/file_system.h"
-#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 // A status-record stand-in for template runs in tests: it records every message, serves as the
 // template host with folders of a test folder, and can give a CPU bean stand-in.
 
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
 #include "template/i_macro_owner.h"
 #include "template/i_template_component.h"
 #include "template/i_template_cpu.h"
@@ -10,8 +12,6 @@
 #include "template/macro_processor.h"
 #include "template/manifest_consts.h"
 #include "template/text_lines.h"
-#include "platform/file_system.h"
-#include "platform/path_resolver.h"
 
 #include <map>
 #include <memory>
@@ -130,14 +130,18 @@ public:
     std::vector<std::string> ComponentMethodNames(const ITemplateComponent*) const override {
         return {"Enable", "GetValue"};
     }
-    std::string CompilerFileExt(int kind) const override { return kind == 3 ? compilerConstExt : ""; }
+    std::string CompilerFileExt(int kind) const override {
+        return kind == 3 ? compilerConstExt : "";
+    }
     int MaxOutputLineLen() const override { return maxLineLen; }
     ILibraryCallWindow& LibraryWindow() override { return window; }
     int DeviceTypeCount(ITemplateComponent*) override { return 3; }
     void RecordChangeDependency(ITemplateComponent*, std::string_view bean) override {
         dependencies.emplace_back(bean);
     }
-    void CreateConfiguration(std::string_view name) override { created.push_back("cfg:" + std::string(name)); }
+    void CreateConfiguration(std::string_view name) override {
+        created.push_back("cfg:" + std::string(name));
+    }
     ITemplateComponent* AddBean(std::string_view type) override {
         created.push_back("bean:" + std::string(type));
         return nullptr;

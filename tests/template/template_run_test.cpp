@@ -1,7 +1,7 @@
 #include "template/macro_processor.h"
 
-#include "template/project_path.h"
 #include "support/test_folder.h"
+#include "template/project_path.h"
 #include "template_test_support.h"
 
 #include <gtest/gtest.h>

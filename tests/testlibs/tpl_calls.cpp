@@ -32,7 +32,11 @@ const char* Fails(const char*, const char**, const char**) {
     throw std::runtime_error("broken input");
 }
 
-void SetFocus() { ++g_focusCalls; }
+void SetFocus() {
+    ++g_focusCalls;
+}
 
-int FocusCalls() { return g_focusCalls; }
+int FocusCalls() {
+    return g_focusCalls;
+}
 }
