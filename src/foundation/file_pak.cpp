@@ -8,6 +8,7 @@
 #include "platform/file_reader.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "platform/quoted.h"
 
 #include <algorithm>
 #include <limits>
@@ -33,10 +34,6 @@ constexpr std::uint64_t MaxDataSize = std::numeric_limits<std::int32_t>::max();
 // ReadUpdateDescription looks at no more than this much of a file and of its plain content.
 constexpr std::int64_t DescriptionFileBytes = 20480;
 constexpr std::int64_t DescriptionPlainBytes = 16384;
-
-std::string Quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
-}
 
 [[noreturn]] void ThrowBadName(std::string_view name) {
     throw std::runtime_error(std::string(Corrupted) + ", bad file name " + Quoted(name));

@@ -1,5 +1,7 @@
 #include "platform/file_reader.h"
 
+#include "platform/quoted.h"
+
 #include <cerrno>
 #include <stdexcept>
 
@@ -8,10 +10,6 @@
 #include <unistd.h>
 
 namespace ds {
-
-static std::string Quoted(std::string_view path) {
-    return "\"" + std::string(path) + "\"";
-}
 
 TFileReader::TFileReader(std::string_view path) : m_path(path) {
     m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include "platform/quoted.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -15,10 +17,6 @@
 namespace ds {
 
 namespace fs = std::filesystem;
-
-static std::string Quoted(std::string_view path) {
-    return "\"" + std::string(path) + "\"";
-}
 
 bool FileExists(std::string_view path) {
     struct stat st {};

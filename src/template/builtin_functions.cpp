@@ -4,6 +4,7 @@
 #include "foundation/html_text.h"
 #include "foundation/message_box.h"
 #include "foundation/path_utils.h"
+#include "platform/quoted.h"
 #include "template/i_template_cpu.h"
 #include "template/i_template_host.h"
 #include "template/macro_processor.h"
@@ -15,10 +16,6 @@
 namespace ds {
 
 namespace {
-
-std::string Quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
-}
 
 // The text from just after the "(" at pos up to the next stop character; nullopt (and pos
 // unchanged) when none follows. pos moves onto the stop character.

@@ -3,6 +3,7 @@
 
 #include "template/template_directives.h"
 
+#include "platform/quoted.h"
 #include "template/i_template_component.h"
 #include "template/i_template_host.h"
 #include "template/macro_processor.h"
@@ -18,10 +19,6 @@
 namespace ds {
 
 namespace {
-
-std::string Quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
-}
 
 bool Bang(std::string_view line, std::size_t& pos) {
     if (pos < line.size() && line[pos] == '!') {

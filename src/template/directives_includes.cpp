@@ -5,6 +5,7 @@
 #include "template/template_directives.h"
 
 #include "foundation/ascii.h"
+#include "platform/quoted.h"
 #include "template/i_template_cpu.h"
 #include "template/i_template_host.h"
 #include "template/macro_processor.h"
@@ -18,10 +19,6 @@
 namespace ds {
 
 namespace {
-
-std::string Quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
-}
 
 // Reads up to nine comma-separated arguments (the text after the "(") into values.
 void ReadIncludeParams(TMacroProcessor& mp, std::string_view args,

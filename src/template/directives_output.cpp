@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "platform/quoted.h"
 #include "template/i_template_host.h"
 #include "template/macro_processor.h"
 #include "template/project_path.h"
@@ -18,10 +19,6 @@
 namespace ds {
 
 namespace {
-
-std::string Quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
-}
 
 TTextLines* Section(TMacroProcessor& mp, std::string_view name) {
     if (mp.Param() == nullptr) {

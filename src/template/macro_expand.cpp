@@ -3,6 +3,7 @@
 
 #include "template/macro_processor.h"
 
+#include "platform/quoted.h"
 #include "template/function_table.h"
 #include "template/i_template_component.h"
 #include "template/macro_text.h"
@@ -18,10 +19,6 @@ namespace {
 constexpr int PercentBudget = 4096;
 constexpr std::size_t MaxColumnMarks = 16;
 constexpr std::size_t MaxExpandedLength = std::size_t{1} << 20;
-
-std::string Quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
-}
 
 bool AllDigits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return MpIsDigit(c); });
