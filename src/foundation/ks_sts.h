@@ -67,7 +67,7 @@ struct TGenerationInfo {
 };
 
 // What the code generator tells the template runs of this record, and what they count.
-struct TTemplateRunState {
+struct TTemplateRunInfo {
     int GenerationMode = 0; // 1 records change dependencies; 0, 3 and 5 let any bean change
     std::int64_t GeneratedLines = 0;
     bool PendingGeneration = false;
@@ -135,7 +135,7 @@ struct TKS_Sts {
     std::string MethodSymbolPrefix;
     bool DocumentationRun = false;
     TToolRunState ToolRun;
-    TTemplateRunState TemplateRun;
+    TTemplateRunInfo TemplateRun;
     std::string CodeDir = "CODE\\";
     std::string DriversDir;
     std::string DocDir = "DOC\\";
