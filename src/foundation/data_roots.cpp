@@ -2,6 +2,7 @@
 
 #include "foundation/ascii.h"
 #include "platform/file_system.h"
+#include "platform/program_file.h"
 
 #include <memory>
 #include <stdexcept>
@@ -51,11 +52,24 @@ std::string DefaultUserDataRoot(const TDataRootInputs& inputs) {
 
 } // namespace
 
+std::string ChooseInstallRoot(std::string_view programDir, std::string_view compiledRoot) {
+    if (!programDir.empty()) {
+        const std::string installed = JoinPath(programDir, InstalledDataFromProgram);
+        if (DirectoryExists(installed)) {
+            return AbsolutePath(installed);
+        }
+    }
+    return std::string(compiledRoot);
+}
+
 TDataRootInputs DataRootInputsFromEnvironment() {
     TDataRootInputs inputs;
 #ifdef DS_INSTALL_DATA_ROOT
-    inputs.installRoot = DS_INSTALL_DATA_ROOT;
+    constexpr std::string_view compiledRoot = DS_INSTALL_DATA_ROOT;
+#else
+    constexpr std::string_view compiledRoot;
 #endif
+    inputs.installRoot = ChooseInstallRoot(ProgramDirectory().value_or(""), compiledRoot);
     inputs.xdgDataHome = GetEnv("XDG_DATA_HOME").value_or("");
     inputs.home = GetEnv("HOME").value_or("");
     return inputs;

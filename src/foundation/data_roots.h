@@ -13,10 +13,21 @@ namespace ds {
 // The name of the program's folder below the per-user data folder.
 inline constexpr std::string_view ProgramFolderName = "dadarev-studio";
 
+// Where an installation keeps the data tree, relative to the folder of the installed program
+// (PREFIX/bin -> PREFIX/share/dadarev-studio); `cmake --install` puts it there.
+inline constexpr std::string_view InstalledDataFromProgram = "../share/dadarev-studio";
+
+// The installation data root: the installed tree beside the running program (programDir joined
+// with InstalledDataFromProgram) when that folder exists, else compiledRoot, the source tree's
+// data folder of the build. So an installed program finds its own data, and a build still runs
+// beside its source. An empty programDir (the system did not tell) gives compiledRoot.
+[[nodiscard]] std::string ChooseInstallRoot(std::string_view programDir,
+                                            std::string_view compiledRoot);
+
 // What the roots are computed from; the environment gives them in the program, tests give their
 // own folders.
 struct TDataRootInputs {
-    std::string installRoot; // the data tree: compiled in for a build or an installation
+    std::string installRoot; // the data tree, as ChooseInstallRoot picks it
     std::string xdgDataHome; // $XDG_DATA_HOME; used only when absolute
     std::string home;        // $HOME
 };

@@ -16,4 +16,17 @@ std::optional<std::string> ProgramFilePath() {
     return path;
 }
 
+std::optional<std::string> ProgramDirectory() {
+    std::optional<std::string> path = ProgramFilePath();
+    if (!path) {
+        return std::nullopt;
+    }
+    const auto slash = path->rfind('/');
+    if (slash == std::string::npos) {
+        return std::nullopt;
+    }
+    path->resize(slash == 0 ? 1 : slash);
+    return path;
+}
+
 } // namespace ds

@@ -43,6 +43,40 @@ TEST_F(DataRoots, DefaultUserRootFollowsXdgThenHome) {
     }
 }
 
+TEST_F(DataRoots, InstalledTreeBesideTheProgramWinsOverTheCompiledOne) {
+    folder.Write("Prefix/bin/program", "x");
+    folder.Write("Prefix/share/dadarev-studio/Config/KS/KS.cfg", "x");
+    folder.Write("Bare/bin/program", "x");
+    folder.Write("File/bin/program", "x");
+    folder.Write("File/share/dadarev-studio", "not a folder");
+    const std::string compiled = folder.File("Install Data");
+    struct Row {
+        const char* name;
+        std::string programDir;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"installed", folder.File("Prefix/bin"), folder.File("Prefix/share/dadarev-studio")},
+        {"installed_trailing_slash", folder.File("Prefix/bin/"),
+         folder.File("Prefix/share/dadarev-studio")},
+        {"build_tree", folder.File("Bare/bin"), compiled},
+        {"share_is_a_file", folder.File("File/bin"), compiled},
+        {"unknown_program_dir", "", compiled},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ChooseInstallRoot(row.programDir, compiled), row.expected);
+    }
+}
+
+TEST_F(DataRoots, ABuildTreeProgramUsesTheCompiledDataTree) {
+    // The test program lives in the build tree, which has no share/ folder beside it.
+    const std::optional<std::string> compiled = CanonicalPath(test::FixturePath("../../data"));
+    ASSERT_TRUE(compiled);
+    InitDataRoots();
+    EXPECT_EQ(CanonicalPath(InstallRoot()), compiled);
+}
+
 TEST_F(DataRoots, WorkDirSwitchIsRecognisedInAnyCase) {
     struct Row {
         const char* name;
