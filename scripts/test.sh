@@ -1,15 +1,45 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer, UndefinedBehaviorSanitizer and the
-# fuzz targets, and runs every test through CTest.
-# Usage: scripts/test.sh [build-folder]   (default: build-test)
+# Installs what is missing, checks the format of the C++ files, then builds and tests twice:
+#  1. clang, Debug, with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzz targets;
+#  2. g++ (Debian's default compiler), Release.
+# Both treat warnings as errors, and each runs every test through CTest and prints its summary.
+# Usage: scripts/test.sh [build-folder] [format-base-revision]
+#   build-folder          the clang build (default: build-test); the g++ build goes to
+#                         <build-folder>-gcc
+#   format-base-revision  check only the files changed since it (default: all tracked files)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build-test"}
-"$root/scripts/install_deps.sh"
+base=${2:-}
 jobs=$(nproc)
-cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-  -DDS_SANITIZE=ON -DDS_FUZZ=ON -DDS_WERROR=ON
-cmake --build "$build" -j "$jobs"
-cd "$build"
-ctest --output-on-failure -j "$jobs"
+timings=()
+failed=0
+
+# Runs one step and records its time; a failed step is noted and the next ones still run, so
+# the log shows both builds' summaries.
+phase() { # name command...
+  local name=$1 start=$SECONDS result=ok
+  shift
+  echo "=== $name"
+  "$@" || { result=FAILED; failed=1; }
+  timings+=("$(printf '%-28s %5ds  %s' "$name" $((SECONDS - start)) "$result")")
+}
+
+build_and_test() { # folder cmake-arguments...
+  local folder=$1
+  shift
+  cmake -S "$root" -B "$folder" -G Ninja -DDS_WERROR=ON "$@" || return
+  cmake --build "$folder" -j "$jobs" || return
+  (cd "$folder" && ctest --output-on-failure -j "$jobs")
+}
+
+"$root/scripts/install_deps.sh"
+phase "format check" bash "$root/scripts/check_format.sh" ${base:+"$base"}
+phase "clang Debug + sanitizers" build_and_test "$build" \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DDS_SANITIZE=ON -DDS_FUZZ=ON
+phase "g++ Release" build_and_test "$build-gcc" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++
+
+echo "=== timings"
+printf '%s\n' "${timings[@]}"
+exit "$failed"

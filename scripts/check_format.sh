@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Checks C++ files against .clang-format without changing them.
+# Usage: scripts/check_format.sh [base-revision]
+# With a base revision, only the .h/.cpp files changed since it (and still present) are checked;
+# without one -- as in a fresh clone, where nothing is "changed" -- every tracked .h/.cpp file is.
+# Prints each file that differs and exits 1 if any does; `clang-format -i FILE` mends one.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+format=$(command -v clang-format || true)
+if [[ -z $format ]]; then
+  echo "check_format: clang-format is not installed" >&2
+  exit 2
+fi
+if [[ $# -ge 1 ]]; then
+  mapfile -t files < <(git diff --name-only --diff-filter=ACMR "$1" -- '*.h' '*.cpp')
+else
+  mapfile -t files < <(git ls-files -- '*.h' '*.cpp')
+fi
+bad=0
+for f in "${files[@]}"; do
+  if ! "$format" --dry-run -Werror "$f" >/dev/null 2>&1; then
+    echo "not formatted: $f"
+    bad=$((bad + 1))
+  fi
+done
+echo "format: ${#files[@]} file(s) checked, $bad not formatted"
+((bad == 0))
