@@ -35,8 +35,11 @@ build_and_test() { # folder cmake-arguments...
 
 "$root/scripts/install_deps.sh"
 phase "format check" bash "$root/scripts/check_format.sh" ${base:+"$base"}
+# Each fuzz target runs a fixed wall time however fast the machine is; 12 s for each of them
+# keeps both builds together well within CI's 20 minutes on 2 cores.
 phase "clang Debug + sanitizers" build_and_test "$build" \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DDS_SANITIZE=ON -DDS_FUZZ=ON
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DDS_SANITIZE=ON -DDS_FUZZ=ON \
+  -DDS_FUZZ_SECONDS=12
 phase "g++ Release" build_and_test "$build-gcc" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++
 
