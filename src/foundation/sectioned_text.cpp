@@ -265,6 +265,12 @@ std::string ReadStrFieldIfAt(const TLines& lines, int& cursor, std::string_view 
 }
 
 void WriteStrField(TLines& lines, std::string_view name, std::string_view value) {
+    // A raw line break would start a line of its own in the file, which could read as a section
+    // header or a field and cost the reader everything after it.
+    if (value.find_first_of("\r\n") != std::string_view::npos) {
+        WriteTextField(lines, name, value);
+        return;
+    }
     if (name.empty()) {
         lines.emplace_back(value);
         return;
@@ -330,11 +336,13 @@ void WriteTextField(TLines& lines, std::string_view name, std::string_view value
         first = false;
         buffer.clear();
     };
+    char previous = '\0';
     for (const char c : value) {
         if (c == '\0') {
             break;
         }
-        if (c == '\r') {
+        // CR LF, a lone CR and a lone LF each end a line; the reader gives CR LF back.
+        if (c == '\r' || (c == '\n' && previous != '\r')) {
             buffer += '\\';
             flush();
         } else if (c == '\\') {
@@ -342,6 +350,7 @@ void WriteTextField(TLines& lines, std::string_view name, std::string_view value
         } else if (c != '\n') {
             buffer += c;
         }
+        previous = c;
         if (buffer.size() >= TextLineLimit) {
             buffer += '\\';
             flush();

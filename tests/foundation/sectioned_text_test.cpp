@@ -280,6 +280,42 @@ TEST(SectionedText, MultiLineValueNeverEndsASkippingReader) {
     }
 }
 
+// A string set by the user may hold line breaks; written raw they would break the text apart
+// and the next item's state would be read from the middle of this value.
+TEST(SectionedText, LineBreakInStringValueNeverBreaksTheText) {
+    struct Row {
+        const char* name;
+        std::string value;
+        std::string readBack;
+    };
+    const Row rows[] = {
+        {"cr_lf", "x\r\n[Evil]\r\nq", "x\r\n[Evil]\r\nq"},
+        {"lone_lf", "x\n[Evil]\nq", "x\r\n[Evil]\r\nq"},
+        {"lone_cr", "x\r[Evil]\rq", "x\r\n[Evil]\r\nq"},
+        {"field_after_break", "x\r\nW=evil", "x\r\nW=evil"},
+        {"trailing_break", "x\r\n", "x\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TLines text;
+        WriteSection(text, "Item", false);
+        WriteStrField(text, "V", row.value);
+        WriteStrField(text, "W", "after");
+        WriteSection(text, "Next", true);
+        WriteStrField(text, "V", "next");
+        int cursor = 0;
+        ASSERT_TRUE(FindSection(text, cursor, "Item"));
+        EXPECT_EQ(ReadTextField(text, cursor, "V", ""), row.readBack);
+        EXPECT_EQ(ReadStrField(text, cursor, "W", ""), "after");
+        EXPECT_TRUE(FindSection(text, cursor, "Next"));
+        EXPECT_EQ(ReadStrField(text, cursor, "V", ""), "next");
+        // A reader that passes over the value meets the same fields.
+        cursor = 1;
+        EXPECT_EQ(ReadStrField(text, cursor, "W", ""), "after");
+        EXPECT_TRUE(FindSection(text, cursor, "Next"));
+    }
+}
+
 TEST(SectionedText, MultiLineEdgeForms) {
     TLines text;
     WriteTextField(text, "E", "");
