@@ -413,8 +413,8 @@ bool SaveTextWithRetry(std::string_view text, std::string_view fileName, bool fe
     const std::string dir = ParentDirectory(fileName);
     for (;;) {
         if (!dir.empty() && !TryMakeDirectories(ResolveStoredPath(dir))) {
-            if (ShowMessageBox(YN_CNFRM, "Directory \"" + dir + "\" can't be created. Repeat?") !=
-                ModalYes) {
+            if (!ask || ShowMessageBox(YN_CNFRM, "Directory \"" + dir +
+                                                     "\" can't be created. Repeat?") != ModalYes) {
                 return false;
             }
             continue;

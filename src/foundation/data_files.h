@@ -141,7 +141,8 @@ inline void FreePackageSet() noexcept {
 // Writes the lines (JoinLines: each ended by LF) over the file, making its folder first. A
 // failed write is retried silently after 100, 100, 200, 500 and 1000 ms (fewRetries: after 100 and
 // 100 ms only), taking the delays from the current clock; then, with ask, the user is asked whether
-// to repeat. The file is replaced only by a complete new copy. True when written.
+// to repeat. A folder that cannot be made is asked about too, with ask; without it the result is
+// false at once. The file is replaced only by a complete new copy. True when written.
 [[nodiscard]] bool SaveStringsWithRetry(const std::vector<std::string>& lines,
                                         std::string_view fileName, bool fewRetries, bool ask);
 // The same for text that is written as it is.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 
@@ -282,6 +283,46 @@ TEST(DataFiles, SaveRetriesAfterTheClockDelaysThenAsksOnce) {
                                                         "\" (Cannot write file \"" + target.file +
                                                         "\"). Repeat?");
         }
+    }
+}
+
+// With nothing scripted (a batch run) every retry helper gives up after at most one question.
+TEST(DataFiles, RetryHelpersAskAtMostOnceUnattended) {
+    struct Row {
+        const char* name;
+        std::function<bool(TLockedTarget&)> run;
+        std::size_t questions;
+    };
+    const Row rows[] = {
+        {"save_folder_asking",
+         [](TLockedTarget& t) {
+             t.dir.Write("plain", "x");
+             return SaveStringsAsking({"x"}, t.dir.File("plain/sub/a.txt"));
+         },
+         1},
+        {"save_folder_not_asking",
+         [](TLockedTarget& t) {
+             t.dir.Write("plain", "x");
+             return SaveStringsWithRetry({"x"}, t.dir.File("plain/sub/a.txt"), true, false);
+         },
+         0},
+        {"save_locked_asking", [](TLockedTarget& t) { return SaveStringsAsking({"x"}, t.file); },
+         1},
+        {"move_locked",
+         [](TLockedTarget& t) {
+             t.dir.Write("src.txt", "s");
+             return MoveFileWithRetry(t.dir.File("src.txt"), t.file);
+         },
+         1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TLockedTarget target;
+        test::TScopedFakeClock clock;
+        THeadlessResponder responder([](std::string_view) {});
+        TMessageResponderScope scope(responder);
+        EXPECT_FALSE(row.run(target));
+        EXPECT_EQ(responder.Requests().size(), row.questions);
     }
 }
 
