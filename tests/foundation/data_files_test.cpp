@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <stdexcept>
+#include <system_error>
 
 namespace ds {
 namespace {
@@ -279,9 +281,11 @@ TEST(DataFiles, SaveRetriesAfterTheClockDelaysThenAsksOnce) {
         EXPECT_EQ(clock.Clock().Sleeps(), row.sleeps);
         ASSERT_EQ(responder.Requests().size(), row.questions);
         if (row.questions > 0) {
-            EXPECT_EQ(responder.Requests()[0].text, "Error in writing into file \"" + target.file +
-                                                        "\" (Cannot write file \"" + target.file +
-                                                        "\"). Repeat?");
+            // The platform's error names the path and the system's reason.
+            EXPECT_EQ(responder.Requests()[0].text,
+                      "Error in writing into file \"" + target.file + "\" (Cannot write file \"" +
+                          target.file + "\": " + std::generic_category().message(EISDIR) +
+                          "). Repeat?");
         }
     }
 }
