@@ -3,6 +3,7 @@
 #include "foundation/ascii.h"
 #include "foundation/input_error.h"
 #include "foundation/my_lzh.h"
+#include "foundation/number_conv.h"
 #include "foundation/path_utils.h"
 #include "platform/file_date.h"
 #include "platform/file_reader.h"
@@ -115,39 +116,75 @@ std::string LinesWithCrLf(const TLines& lines) {
 
 } // namespace
 
+// Moves the cursor onto the field, which must be the next line of the index that is not empty
+// or a comment: searching further would take the field of the next entry.
+static void RequireIndexField(const TLines& lines, int& cursor, std::string_view field,
+                              std::string_view fileName) {
+    if (!IsFieldAt(lines, cursor, field) || !FindField(lines, cursor, field)) {
+        ThrowInputError(fileName, cursor + 1, Corrupted);
+    }
+}
+
+// The number of a field that must come next in the index; a missing or malformed one makes the
+// package corrupted at the line where it should stand.
+static std::int64_t ReadIndexNumber(const TLines& lines, int& cursor, std::string_view field,
+                                    std::string_view fileName) {
+    RequireIndexField(lines, cursor, field, fileName);
+    const auto value =
+        TryStrToInt64(ExtractFieldValue(field, lines[static_cast<std::size_t>(cursor)]));
+    if (!value) {
+        ThrowInputError(fileName, cursor + 1, Corrupted);
+    }
+    ++cursor;
+    return *value;
+}
+
 std::vector<TFileInPackage> ParsePackageIndex(const TLines& lines, std::string_view fileName,
                                               std::uint64_t dataSize) {
     std::vector<TFileInPackage> entries;
     int cursor = 0;
     if (!FindSection(lines, cursor, IndexSection)) {
-        return entries;
+        ThrowInputError(fileName, 1, Corrupted);
     }
-    const std::int64_t count = ReadInt64Field(lines, cursor, CountField, 0);
+    // Every number is checked: an index cut short or damaged must not turn into entries of size
+    // 0 or a package that silently lacks its last files.
+    const std::int64_t count = ReadIndexNumber(lines, cursor, CountField, fileName);
+    if (count < 0) {
+        ThrowInputError(fileName, cursor, Corrupted);
+    }
     for (std::int64_t i = 0; i < count; ++i) {
-        // A count larger than the entries present ends with the last entry, so a damaged count
-        // costs nothing.
-        if (!FindField(lines, cursor, NameField)) {
-            break;
-        }
+        RequireIndexField(lines, cursor, NameField, fileName);
         const int line = cursor + 1;
         TFileInPackage entry;
         entry.name = ReadStrField(lines, cursor, NameField, "");
         if (entry.name.empty()) {
             continue;
         }
-        const std::int64_t offset = ReadInt64Field(lines, cursor, OffsetField, 0);
-        const std::int64_t size = ReadInt64Field(lines, cursor, SizeField, 0);
-        entry.date = ReadIntField(lines, cursor, DateField, 0);
-        // A member must lie inside the data file, and its name must stay below the package
-        // folder, since both become reads and paths.
-        if (!IsSafeRelativeName(entry.name) || offset < 0 || size < 0 ||
-            std::uint64_t(offset) > dataSize || std::uint64_t(size) > dataSize - offset ||
+        // A member's name must stay below the package folder and its bytes must lie inside the
+        // data file, since both become paths and reads.
+        if (!IsSafeRelativeName(entry.name)) {
+            ThrowInputError(fileName, line, Corrupted);
+        }
+        const std::int64_t offset = ReadIndexNumber(lines, cursor, OffsetField, fileName);
+        const std::int64_t size = ReadIndexNumber(lines, cursor, SizeField, fileName);
+        if (offset < 0 || size < 0 || std::uint64_t(offset) > dataSize ||
+            std::uint64_t(size) > dataSize - offset ||
             std::uint64_t(offset) + std::uint64_t(size) > MaxDataSize) {
             ThrowInputError(fileName, line, Corrupted);
         }
+        const std::int64_t date = ReadIndexNumber(lines, cursor, DateField, fileName);
+        if (date < std::numeric_limits<std::int32_t>::min() ||
+            date > std::numeric_limits<std::int32_t>::max()) {
+            ThrowInputError(fileName, cursor, Corrupted);
+        }
         entry.offset = static_cast<std::int32_t>(offset);
         entry.size = static_cast<std::int32_t>(size);
+        entry.date = static_cast<std::int32_t>(date);
         entries.push_back(std::move(entry));
+    }
+    if (IsFieldAt(lines, cursor, NameField)) {
+        // More entries than counted: the count was damaged.
+        ThrowInputError(fileName, cursor + 1, Corrupted);
     }
     return entries;
 }

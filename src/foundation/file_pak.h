@@ -25,9 +25,11 @@ struct TFileInPackage {
     std::int32_t date = 0;
 };
 
-// The entries of an index file's text, in file order. Every entry must lie inside a data file
-// of dataSize bytes and have a name that stays below the package folder; otherwise throws
-// std::runtime_error "FILE(LINE): Package is corrupted" (fileName names the index in errors).
+// The entries of an index file's text, in file order; entries with an empty name are passed
+// over. The section, the count and every number of the counted entries must be there and be
+// numbers, every entry must lie inside a data file of dataSize bytes and have a name that stays
+// below the package folder; otherwise throws std::runtime_error "FILE(LINE): Package is
+// corrupted" (fileName names the index in errors).
 [[nodiscard]] std::vector<TFileInPackage>
 ParsePackageIndex(const TLines& lines, std::string_view fileName, std::uint64_t dataSize);
 

@@ -168,24 +168,61 @@ TEST(FilePak, RefusesIndexesThatPointOutsideThePackage) {
         SCOPED_TRACE(row.name);
         const test::TTestFolder dir;
         dir.Write("bad.pak", "0123456789");
-        dir.Write("bad.pak.index", "[PACKAGE INDEX]\r\nFileCount=2\r\n"
-                                   "FileName=ok.cfg\r\nFileOffset=0\r\nFileSize=10\r\n" +
-                                       row.entry + "\r\n\r\n[_end_]\r\n");
+        dir.Write("bad.pak.index",
+                  "[PACKAGE INDEX]\r\nFileCount=2\r\n"
+                  "FileName=ok.cfg\r\nFileOffset=0\r\nFileSize=10\r\nFileDate=0\r\n" +
+                      row.entry + "\r\nFileDate=0\r\n\r\n[_end_]\r\n");
         ExpectThrowsText([&] { TFilePak pak(dir.File("bad.pak"), true); },
-                         dir.File("bad.pak.index") + "(6): Package is corrupted");
+                         dir.File("bad.pak.index") + "(7): Package is corrupted");
     }
 }
 
-TEST(FilePak, ReadsIndexesWithDamagedCountsAndEmptyNames) {
+TEST(FilePak, ReadsIndexesWithEmptyAndRepeatedNames) {
     const test::TTestFolder dir;
     dir.Write("p.pak", "0123456789");
-    dir.Write("p.pak.index", "[PACKAGE INDEX]\nFileCount=2000000000\nFileName=\n"
+    dir.Write("p.pak.index", "[PACKAGE INDEX]\nFileCount=3\nFileName=\n"
                              "FileName=z.cfg\nFileOffset=2\nFileSize=3\nFileDate=7\n"
-                             "FileName=z.cfg\nFileOffset=0\nFileSize=1\n\n[_end_]\n");
+                             "; note\n\nFileName=z.cfg\nFileOffset=0\nFileSize=1\nFileDate=-1\n"
+                             "\n[_end_]\n");
     TFilePak pak(dir.File("p.pak"), true);
     ASSERT_EQ(pak.Count(), 2); // both copies of a name read from an index are kept
     EXPECT_EQ(pak.ExtractStream(0), "234");
-    EXPECT_EQ(pak.GetDate(1), 0);
+    EXPECT_EQ(pak.GetDate(1), -1);
+}
+
+// A damaged index is refused with its line, never read as an empty package, entries of size 0
+// or a package without its last files.
+TEST(FilePak, RefusesDamagedIndexes) {
+    const std::string entry = "FileName=a.cfg\nFileOffset=0\nFileSize=4\nFileDate=1\n";
+    struct Row {
+        const char* name;
+        std::string index;
+        int line;
+    };
+    const Row rows[] = {
+        {"no_section", "FileCount=0\n", 1},
+        {"no_count", "[PACKAGE INDEX]\n" + entry, 2},
+        {"bad_count", "[PACKAGE INDEX]\nFileCount=1x\n" + entry, 2},
+        {"negative_count", "[PACKAGE INDEX]\nFileCount=-1\n", 2},
+        {"count_too_large", "[PACKAGE INDEX]\nFileCount=2000000000\n" + entry, 7},
+        {"count_too_small", "[PACKAGE INDEX]\nFileCount=1\n" + entry + entry, 7},
+        {"missing_offset", "[PACKAGE INDEX]\nFileCount=2\nFileName=b.cfg\nFileSize=4\n" + entry, 4},
+        {"bad_size", "[PACKAGE INDEX]\nFileCount=1\nFileName=a\nFileOffset=0\nFileSize=4O\n", 5},
+        {"missing_date", "[PACKAGE INDEX]\nFileCount=1\nFileName=a\nFileOffset=0\nFileSize=4\n", 6},
+        {"date_too_large",
+         "[PACKAGE INDEX]\nFileCount=1\nFileName=a\nFileOffset=0\nFileSize=4\nFileDate="
+         "4294967296\n",
+         6},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const test::TTestFolder dir;
+        dir.Write("p.pak", "0123");
+        dir.Write("p.pak.index", row.index + "\n[_end_]\n");
+        ExpectThrowsText([&] { TFilePak pak(dir.File("p.pak"), true); },
+                         dir.File("p.pak.index") + "(" + std::to_string(row.line) +
+                             "): Package is corrupted");
+    }
 }
 
 TEST(FilePak, RefusesAddingNamesThatLeaveThePackage) {
