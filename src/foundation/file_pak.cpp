@@ -9,6 +9,7 @@
 #include "platform/file_reader.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "platform/random_access_file.h"
 
 #include <algorithm>
 #include <limits>
@@ -199,16 +200,23 @@ TFilePak::TFilePak(std::string_view name, bool readOnly) : m_writable(!readOnly)
         return;
     }
     try {
-        if (!m_writable) {
+        if (m_writable) {
+            m_file = std::make_unique<TRandomAccessFile>(full, true);
+        } else {
             m_reader = std::make_unique<TFileReader>(full);
-        } else if (exists) {
-            m_data = ReadFileBytes(full);
         }
     } catch (const std::runtime_error&) {
         throw std::runtime_error("Cannot open file: " + Quoted(name));
     }
     if (m_writable && !exists) {
-        SaveIndex();
+        try {
+            SaveIndex();
+        } catch (const std::runtime_error&) {
+            // A data file without its index could never be opened again.
+            m_file.reset();
+            (void)RemoveFile(full);
+            throw;
+        }
         return;
     }
     LoadIndex();
@@ -217,22 +225,19 @@ TFilePak::TFilePak(std::string_view name, bool readOnly) : m_writable(!readOnly)
 TFilePak::~TFilePak() = default;
 
 bool TFilePak::HasDataFile() const noexcept {
-    return m_writable || m_reader != nullptr;
+    return m_file != nullptr || m_reader != nullptr;
 }
 
 std::uint64_t TFilePak::DataSize() const {
-    if (m_writable) {
-        return m_data.size();
+    if (m_file) {
+        return m_file->Size();
     }
     return m_reader ? m_reader->Size() : 0;
 }
 
 std::string TFilePak::ReadData(std::uint64_t offset, std::uint64_t length) const {
-    if (m_writable) {
-        if (offset >= m_data.size()) {
-            return {};
-        }
-        return m_data.substr(std::size_t(offset), std::size_t(length));
+    if (m_file) {
+        return m_file->ReadAt(offset, length);
     }
     return m_reader ? m_reader->ReadAt(offset, length) : std::string();
 }
@@ -279,11 +284,9 @@ void TFilePak::SaveIndex() {
         m_indexDirty = true;
         return;
     }
-    // The data file goes first: an index that is not yet rewritten only misses the newest
-    // bytes, while a new index over old data would point at the wrong bytes.
-    if (m_writable) {
-        WriteFileAtomic(DataPath(), m_data);
-    }
+    // The data file is always written before the index: an index that is not yet rewritten
+    // only misses the newest bytes, while a new index over old data would point at the wrong
+    // bytes.
     WriteFileAtomic(IndexPath(), IndexText());
     m_indexDirty = false;
 }
@@ -323,22 +326,33 @@ void TFilePak::Append(std::string_view entryName, std::string_view bytes, std::i
         // The data file of a read-only package is never written.
         throw std::runtime_error("Cannot write file: " + Quoted(DataPath()));
     }
-    if (bytes.size() > MaxDataSize - m_data.size()) {
+    const std::uint64_t oldSize = DataSize();
+    if (oldSize > MaxDataSize || bytes.size() > MaxDataSize - oldSize) {
         throw std::runtime_error("Package is too large: " + Quoted(DataPath()));
     }
-    TFileInPackage entry{std::string(entryName), static_cast<std::int32_t>(m_data.size()),
+    // Only the new bytes are written, after everything the index already describes; a crash
+    // before the index is saved leaves bytes that no entry claims, never a broken entry.
+    m_file->Append(bytes);
+    TFileInPackage entry{std::string(entryName), static_cast<std::int32_t>(oldSize),
                          static_cast<std::int32_t>(bytes.size()), date};
-    const std::size_t oldSize = m_data.size();
-    m_data.append(bytes);
     const auto at = std::upper_bound(m_entries.begin(), m_entries.end(), entry, NameLess);
     const auto inserted = m_entries.insert(at, std::move(entry));
     try {
         SaveIndex();
-    } catch (...) {
+    } catch (const std::runtime_error&) {
         // Leave the package as it was, so memory and disk keep agreeing.
         m_entries.erase(inserted);
-        m_data.resize(oldSize);
+        TryTruncate(oldSize);
         throw;
+    }
+}
+
+void TFilePak::TryTruncate(std::uint64_t size) noexcept {
+    try {
+        m_file->Truncate(size);
+    } catch (const std::runtime_error&) {
+        // The index on disk describes only bytes before size; what stays after them is
+        // claimed by no entry and is harmless.
     }
 }
 
@@ -382,19 +396,53 @@ void TFilePak::Delete(int index) {
         SaveIndex();
         return;
     }
-    const auto offset = std::size_t(removed.offset);
-    const auto size = std::size_t(removed.size);
-    m_data.erase(offset, size);
+    const std::vector<TFileInPackage> before = m_entries;
+    const std::uint64_t offset = std::uint64_t(removed.offset);
+    const std::uint64_t size = std::uint64_t(removed.size);
+    const std::uint64_t dataSize = DataSize();
+    // The data file shrinks before the index is saved. A crash between the two leaves the old
+    // index over a shorter file, whose offset checks then refuse the package on the next load
+    // instead of serving wrong bytes; so the file is never rewritten in place, where a crash
+    // would leave bytes shifted under the old index.
+    std::string restore;
+    const bool lastBlock = offset + size == dataSize;
+    if (size > 0 && lastBlock) {
+        restore = ReadData(offset, size);
+        m_file->Truncate(offset);
+    } else if (size > 0) {
+        restore = ReadData(0, dataSize);
+        ReplaceData(restore.substr(0, offset) + restore.substr(offset + size));
+    }
     m_entries.erase(m_entries.begin() + index);
     for (TFileInPackage& e : m_entries) {
         if (e.offset > removed.offset) {
             e.offset -= removed.size;
         }
     }
-    // A crash between the two writes of SaveIndex leaves the old index over the shortened
-    // data; the offset checks of the next load then refuse the package instead of serving
-    // wrong bytes.
-    SaveIndex();
+    try {
+        SaveIndex();
+    } catch (const std::runtime_error&) {
+        // Put the bytes back, so that the index still on disk describes the data file again.
+        m_entries = before;
+        try {
+            if (lastBlock) {
+                m_file->Append(restore);
+            } else if (size > 0) {
+                ReplaceData(restore);
+            }
+        } catch (const std::runtime_error&) {
+            // The next load refuses the package as corrupted; it never serves wrong bytes.
+        }
+        throw;
+    }
+}
+
+void TFilePak::ReplaceData(std::string_view bytes) {
+    // The new content replaces the file whole, then the file is opened and locked anew: the
+    // open descriptor still refers to the replaced file.
+    WriteFileAtomic(DataPath(), bytes);
+    m_file.reset();
+    m_file = std::make_unique<TRandomAccessFile>(DataPath(), false);
 }
 
 bool TFilePak::ExtractToStream(int index, std::string& target) {

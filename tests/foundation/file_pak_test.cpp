@@ -2,6 +2,8 @@
 
 #include "foundation/my_lzh.h"
 #include "platform/file_date.h"
+#include "platform/file_reader.h"
+#include "platform/file_system.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -102,14 +104,54 @@ TEST(FilePak, RefusesDuplicatesAndLeavesThePackageAsItWas) {
     EXPECT_EQ(dir.Read("data.pak.index"), index);
 }
 
+// Adding appends to the data file the package holds open instead of replacing the file, so a
+// reader of the same file sees it grow and adding costs only the size of what is added.
+TEST(FilePak, AddingAppendsToTheOpenDataFile) {
+    const test::TTestFolder dir;
+    auto pak = ThreeEntries(dir);
+    const TFileReader sameFile(dir.File("data.pak"));
+    pak->AddStream("Config\\d.cfg", "dd", Date2020);
+    EXPECT_EQ(sameFile.Size(), 14u);
+    EXPECT_EQ(sameFile.ReadAt(12, 2), "dd");
+    EXPECT_EQ(pak->ExtractStream(pak->IndexOf("Config\\d.cfg")), "dd");
+}
+
+// The index cannot be written (a folder stands in its place): adding and deleting fail and the
+// package on disk stays the one described by its old index.
+TEST(FilePak, FailedIndexWriteLeavesThePackageAsItWas) {
+    const test::TTestFolder dir;
+    auto pak = ThreeEntries(dir);
+    const std::string data = dir.Read("data.pak");
+    const std::string index = dir.Read("data.pak.index");
+    ASSERT_TRUE(RemoveFile(dir.File("data.pak.index")));
+    MakeDirectories(dir.File("data.pak.index"));
+    EXPECT_THROW(pak->AddStream("Config\\d.cfg", "dd", 0), std::runtime_error);
+    EXPECT_THROW(pak->Delete(pak->IndexOf("Config\\a.cfg")), std::runtime_error); // middle
+    EXPECT_THROW(pak->Delete(pak->IndexOf("Config\\c.cfg")), std::runtime_error); // last
+    EXPECT_EQ(pak->Count(), 3);
+    EXPECT_EQ(pak->ExtractStream(pak->IndexOf("Config\\c.cfg")), "cccc");
+    EXPECT_EQ(dir.Read("data.pak"), data);
+    pak.reset();
+    ASSERT_TRUE(RemoveTree(dir.File("data.pak.index")));
+    dir.Write("data.pak.index", index);
+    const TFilePak reread(dir.File("data.pak"), true);
+    ASSERT_EQ(reread.Count(), 3);
+    EXPECT_EQ(reread.GetName(0), "Config\\a.cfg");
+}
+
 TEST(FilePak, DeletesFromAWritablePackageByCuttingTheBytesOut) {
     const test::TTestFolder dir;
     auto pak = ThreeEntries(dir);
     pak->Delete(pak->IndexOf("Config\\a.cfg")); // the middle block of the data file
     EXPECT_EQ(dir.Read("data.pak"), "bbbbbcccc");
+    EXPECT_EQ(pak->ExtractStream(1), "cccc");
     const TFilePak reread(dir.File("data.pak"), true);
     ASSERT_EQ(reread.Count(), 2);
     EXPECT_EQ(reread.GetName(1), "Config\\c.cfg");
+    // A writable package is its data file's only writer.
+    ExpectThrowsText([&] { TFilePak second(dir.File("data.pak"), false); },
+                     "Cannot open file: \"" + dir.File("data.pak") + "\"");
+    pak.reset();
     TFilePak again(dir.File("data.pak"), false);
     EXPECT_EQ(again.ExtractStream(0), "bbbbb");
     EXPECT_EQ(again.ExtractStream(1), "cccc");
@@ -264,10 +306,11 @@ TEST(FilePak, IndexSavingOffDefersTheWrites) {
     pak.AddStream("a", "1", 0);
     pak.AddStream("b", "2", 0);
     EXPECT_TRUE(pak.IndexDirty());
-    EXPECT_EQ(dir.Read("p.pak"), "");
+    // The bytes are in the data file at once; until the index is saved no entry claims them.
+    EXPECT_EQ(dir.Read("p.pak"), "12");
+    EXPECT_EQ(TFilePak(dir.File("p.pak"), true).Count(), 0);
     pak.SetIndexSaving(true);
     EXPECT_FALSE(pak.IndexDirty());
-    EXPECT_EQ(dir.Read("p.pak"), "12");
     EXPECT_EQ(TFilePak(dir.File("p.pak"), true).Count(), 2);
 }
 
