@@ -410,8 +410,15 @@ void TFilePak::Delete(int index) {
         restore = ReadData(offset, size);
         m_file->Truncate(offset);
     } else if (size > 0) {
+        // Bytes after the last entry belong to no entry (an append cut short by a crash); they
+        // go too, so that the new file always ends before the old index's last entry does.
+        std::uint64_t claimedEnd = 0;
+        for (const TFileInPackage& e : before) {
+            claimedEnd = std::max(claimedEnd, std::uint64_t(e.offset) + std::uint64_t(e.size));
+        }
         restore = ReadData(0, dataSize);
-        ReplaceData(restore.substr(0, offset) + restore.substr(offset + size));
+        ReplaceData(restore.substr(0, offset) +
+                    restore.substr(offset + size, claimedEnd - offset - size));
     }
     m_entries.erase(m_entries.begin() + index);
     for (TFileInPackage& e : m_entries) {

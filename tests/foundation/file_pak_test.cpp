@@ -160,6 +160,22 @@ TEST(FilePak, DeletesFromAWritablePackageByCuttingTheBytesOut) {
     ExpectThrowsText([&] { again.Delete(1); }, "Index out of range");
 }
 
+// Bytes after the last entry, left by an append that a crash cut short, are claimed by no
+// entry: adding goes after them, and a deletion drops them.
+TEST(FilePak, UnclaimedBytesAfterACrashAreDroppedByADeletion) {
+    const test::TTestFolder dir;
+    ThreeEntries(dir).reset();
+    dir.Write("data.pak", dir.Read("data.pak") + "junk");
+    TFilePak pak(dir.File("data.pak"), false);
+    pak.AddStream("Config\\d.cfg", "dd", Date2020);
+    EXPECT_EQ(pak.ExtractStream(pak.IndexOf("Config\\d.cfg")), "dd");
+    pak.Delete(pak.IndexOf("Config\\d.cfg"));
+    EXPECT_EQ(dir.Read("data.pak"), "bbbbbaaaccccjunk");
+    pak.Delete(pak.IndexOf("Config\\a.cfg"));
+    EXPECT_EQ(dir.Read("data.pak"), "bbbbbcccc");
+    EXPECT_EQ(pak.ExtractStream(pak.IndexOf("Config\\c.cfg")), "cccc");
+}
+
 TEST(FilePak, DeletesFromAReadOnlyPackageByRenaming) {
     const test::TTestFolder dir;
     ThreeEntries(dir);
