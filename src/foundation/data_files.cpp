@@ -190,7 +190,9 @@ std::optional<std::string> TDataFiles::OpenDataStream(std::string_view fullName)
     if (packagedDate && plainDate < *packagedDate) {
         try {
             return m_packages->ReadPackaged(fullName);
-        } catch (const std::runtime_error&) {
+        } catch (const std::runtime_error& e) {
+            // The newer copy is lost; serving the older plain file instead would hide that.
+            ReportProblem(e.what());
             return std::nullopt;
         }
     }
@@ -200,13 +202,22 @@ std::optional<std::string> TDataFiles::OpenDataStream(std::string_view fullName)
     for (int attempt = 1;; ++attempt) {
         try {
             return ReadFileBytes(native);
-        } catch (const std::runtime_error&) {
+        } catch (const std::runtime_error& e) {
             if (attempt == OpenAttempts) {
+                ReportProblem(e.what());
                 return std::nullopt;
             }
         }
         CurrentClock().SleepMs(OpenRetryDelayMs);
     }
+}
+
+void TDataFiles::ReportProblem(std::string_view text) {
+    if (std::find(m_problems.begin(), m_problems.end(), text) != m_problems.end()) {
+        return;
+    }
+    m_problems.emplace_back(text);
+    ShowMessageBox(ERROR, text);
 }
 
 std::uint16_t TDataFiles::GetDataFileKind(std::string_view fullName) {
@@ -392,8 +403,12 @@ TDataFiles& DataFiles() {
     std::unique_ptr<TDataFiles>& slot = DataFilesSlot();
     if (!slot) {
         // Packages added to the data trees later are not seen until the layer is made anew.
-        slot = std::make_unique<TDataFiles>(UserDataRoot(), InstallRoot(),
-                                            CreatePackageSet(UserDataRoot(), InstallRoot()));
+        auto packages = CreatePackageSet(UserDataRoot(), InstallRoot());
+        const std::vector<std::string> problems = packages->Problems();
+        slot = std::make_unique<TDataFiles>(UserDataRoot(), InstallRoot(), std::move(packages));
+        for (const std::string& problem : problems) {
+            slot->ReportProblem(problem);
+        }
     }
     return *slot;
 }
@@ -413,8 +428,8 @@ bool SaveTextWithRetry(std::string_view text, std::string_view fileName, bool fe
     const std::string dir = ParentDirectory(fileName);
     for (;;) {
         if (!dir.empty() && !TryMakeDirectories(ResolveStoredPath(dir))) {
-            if (ShowMessageBox(YN_CNFRM, "Directory \"" + dir + "\" can't be created. Repeat?") !=
-                ModalYes) {
+            if (!ask || ShowMessageBox(YN_CNFRM, "Directory \"" + dir +
+                                                     "\" can't be created. Repeat?") != ModalYes) {
                 return false;
             }
             continue;

@@ -78,7 +78,9 @@ public:
     [[nodiscard]] std::int32_t DataFileAge(std::string_view relative);
     // The content of a data file: the packaged copy when it is newer than the plain file or
     // the plain file is missing, else the plain file (a busy file is tried five times, 10 ms
-    // apart); nullopt when neither can be read. Never throws for a missing or unreadable file.
+    // apart); nullopt when neither can be read. Never throws for a missing or unreadable file;
+    // a packaged copy or a plain file that exists but cannot be read is reported
+    // (ReportProblem), and a broken packaged copy never falls back to the older plain file.
     [[nodiscard]] std::optional<std::string> OpenDataStream(std::string_view fullName);
     // The same under the other name its callers use.
     [[nodiscard]] std::optional<std::string> OpenDataFile(std::string_view fullName) {
@@ -110,6 +112,11 @@ public:
     [[nodiscard]] std::vector<std::string> FindDataFiles(std::string_view relativePattern,
                                                          std::uint32_t attributes, bool removeRoot);
 
+    // Shows a problem of the data files to the user as an error, once for each text, and keeps
+    // it in Problems(): a broken package or an unreadable file must not pass for a missing one.
+    void ReportProblem(std::string_view text);
+    [[nodiscard]] const std::vector<std::string>& Problems() const noexcept { return m_problems; }
+
 private:
     [[nodiscard]] bool ExistsUnder(std::string_view root, std::string_view relative,
                                    bool withPackages);
@@ -122,10 +129,11 @@ private:
     std::string m_userRoot;
     std::string m_installRoot;
     std::unique_ptr<IPackageSet> m_packages;
+    std::vector<std::string> m_problems;
 };
 
 // The layer of the program over the data roots (InitDataRoots) and their packages, made on first
-// use. The roots must be fixed before.
+// use; packages that cannot be read are left out and reported. The roots must be fixed before.
 [[nodiscard]] TDataFiles& DataFiles();
 // Installs a layer (tests, or after the roots changed); nullptr makes the next DataFiles() build
 // one anew from the current roots.
@@ -141,7 +149,8 @@ inline void FreePackageSet() noexcept {
 // Writes the lines (JoinLines: each ended by LF) over the file, making its folder first. A
 // failed write is retried silently after 100, 100, 200, 500 and 1000 ms (fewRetries: after 100 and
 // 100 ms only), taking the delays from the current clock; then, with ask, the user is asked whether
-// to repeat. The file is replaced only by a complete new copy. True when written.
+// to repeat. A folder that cannot be made is asked about too, with ask; without it the result is
+// false at once. The file is replaced only by a complete new copy. True when written.
 [[nodiscard]] bool SaveStringsWithRetry(const std::vector<std::string>& lines,
                                         std::string_view fileName, bool fewRetries, bool ask);
 // The same for text that is written as it is.

@@ -3,12 +3,14 @@
 #include "foundation/ascii.h"
 #include "foundation/input_error.h"
 #include "foundation/my_lzh.h"
+#include "foundation/number_conv.h"
 #include "foundation/path_utils.h"
 #include "platform/file_date.h"
 #include "platform/file_reader.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "platform/quoted.h"
+#include "platform/random_access_file.h"
 
 #include <algorithm>
 #include <limits>
@@ -112,39 +114,75 @@ std::string LinesWithCrLf(const TLines& lines) {
 
 } // namespace
 
+// Moves the cursor onto the field, which must be the next line of the index that is not empty
+// or a comment: searching further would take the field of the next entry.
+static void RequireIndexField(const TLines& lines, int& cursor, std::string_view field,
+                              std::string_view fileName) {
+    if (!IsFieldAt(lines, cursor, field) || !FindField(lines, cursor, field)) {
+        ThrowInputError(fileName, cursor + 1, Corrupted);
+    }
+}
+
+// The number of a field that must come next in the index; a missing or malformed one makes the
+// package corrupted at the line where it should stand.
+static std::int64_t ReadIndexNumber(const TLines& lines, int& cursor, std::string_view field,
+                                    std::string_view fileName) {
+    RequireIndexField(lines, cursor, field, fileName);
+    const auto value =
+        TryStrToInt64(ExtractFieldValue(field, lines[static_cast<std::size_t>(cursor)]));
+    if (!value) {
+        ThrowInputError(fileName, cursor + 1, Corrupted);
+    }
+    ++cursor;
+    return *value;
+}
+
 std::vector<TFileInPackage> ParsePackageIndex(const TLines& lines, std::string_view fileName,
                                               std::uint64_t dataSize) {
     std::vector<TFileInPackage> entries;
     int cursor = 0;
     if (!FindSection(lines, cursor, IndexSection)) {
-        return entries;
+        ThrowInputError(fileName, 1, Corrupted);
     }
-    const std::int64_t count = ReadInt64Field(lines, cursor, CountField, 0);
+    // Every number is checked: an index cut short or damaged must not turn into entries of size
+    // 0 or a package that silently lacks its last files.
+    const std::int64_t count = ReadIndexNumber(lines, cursor, CountField, fileName);
+    if (count < 0) {
+        ThrowInputError(fileName, cursor, Corrupted);
+    }
     for (std::int64_t i = 0; i < count; ++i) {
-        // A count larger than the entries present ends with the last entry, so a damaged count
-        // costs nothing.
-        if (!FindField(lines, cursor, NameField)) {
-            break;
-        }
+        RequireIndexField(lines, cursor, NameField, fileName);
         const int line = cursor + 1;
         TFileInPackage entry;
         entry.name = ReadStrField(lines, cursor, NameField, "");
         if (entry.name.empty()) {
             continue;
         }
-        const std::int64_t offset = ReadInt64Field(lines, cursor, OffsetField, 0);
-        const std::int64_t size = ReadInt64Field(lines, cursor, SizeField, 0);
-        entry.date = ReadIntField(lines, cursor, DateField, 0);
-        // A member must lie inside the data file, and its name must stay below the package
-        // folder, since both become reads and paths.
-        if (!IsSafeRelativeName(entry.name) || offset < 0 || size < 0 ||
-            std::uint64_t(offset) > dataSize || std::uint64_t(size) > dataSize - offset ||
+        // A member's name must stay below the package folder and its bytes must lie inside the
+        // data file, since both become paths and reads.
+        if (!IsSafeRelativeName(entry.name)) {
+            ThrowInputError(fileName, line, Corrupted);
+        }
+        const std::int64_t offset = ReadIndexNumber(lines, cursor, OffsetField, fileName);
+        const std::int64_t size = ReadIndexNumber(lines, cursor, SizeField, fileName);
+        if (offset < 0 || size < 0 || std::uint64_t(offset) > dataSize ||
+            std::uint64_t(size) > dataSize - offset ||
             std::uint64_t(offset) + std::uint64_t(size) > MaxDataSize) {
             ThrowInputError(fileName, line, Corrupted);
         }
+        const std::int64_t date = ReadIndexNumber(lines, cursor, DateField, fileName);
+        if (date < std::numeric_limits<std::int32_t>::min() ||
+            date > std::numeric_limits<std::int32_t>::max()) {
+            ThrowInputError(fileName, cursor, Corrupted);
+        }
         entry.offset = static_cast<std::int32_t>(offset);
         entry.size = static_cast<std::int32_t>(size);
+        entry.date = static_cast<std::int32_t>(date);
         entries.push_back(std::move(entry));
+    }
+    if (IsFieldAt(lines, cursor, NameField)) {
+        // More entries than counted: the count was damaged.
+        ThrowInputError(fileName, cursor + 1, Corrupted);
     }
     return entries;
 }
@@ -159,16 +197,23 @@ TFilePak::TFilePak(std::string_view name, bool readOnly) : m_writable(!readOnly)
         return;
     }
     try {
-        if (!m_writable) {
+        if (m_writable) {
+            m_file = std::make_unique<TRandomAccessFile>(full, true);
+        } else {
             m_reader = std::make_unique<TFileReader>(full);
-        } else if (exists) {
-            m_data = ReadFileBytes(full);
         }
     } catch (const std::runtime_error&) {
         throw std::runtime_error("Cannot open file: " + Quoted(name));
     }
     if (m_writable && !exists) {
-        SaveIndex();
+        try {
+            SaveIndex();
+        } catch (const std::runtime_error&) {
+            // A data file without its index could never be opened again.
+            m_file.reset();
+            (void)RemoveFile(full);
+            throw;
+        }
         return;
     }
     LoadIndex();
@@ -177,22 +222,19 @@ TFilePak::TFilePak(std::string_view name, bool readOnly) : m_writable(!readOnly)
 TFilePak::~TFilePak() = default;
 
 bool TFilePak::HasDataFile() const noexcept {
-    return m_writable || m_reader != nullptr;
+    return m_file != nullptr || m_reader != nullptr;
 }
 
 std::uint64_t TFilePak::DataSize() const {
-    if (m_writable) {
-        return m_data.size();
+    if (m_file) {
+        return m_file->Size();
     }
     return m_reader ? m_reader->Size() : 0;
 }
 
 std::string TFilePak::ReadData(std::uint64_t offset, std::uint64_t length) const {
-    if (m_writable) {
-        if (offset >= m_data.size()) {
-            return {};
-        }
-        return m_data.substr(std::size_t(offset), std::size_t(length));
+    if (m_file) {
+        return m_file->ReadAt(offset, length);
     }
     return m_reader ? m_reader->ReadAt(offset, length) : std::string();
 }
@@ -239,11 +281,9 @@ void TFilePak::SaveIndex() {
         m_indexDirty = true;
         return;
     }
-    // The data file goes first: an index that is not yet rewritten only misses the newest
-    // bytes, while a new index over old data would point at the wrong bytes.
-    if (m_writable) {
-        WriteFileAtomic(DataPath(), m_data);
-    }
+    // The data file is always written before the index: an index that is not yet rewritten
+    // only misses the newest bytes, while a new index over old data would point at the wrong
+    // bytes.
     WriteFileAtomic(IndexPath(), IndexText());
     m_indexDirty = false;
 }
@@ -283,22 +323,33 @@ void TFilePak::Append(std::string_view entryName, std::string_view bytes, std::i
         // The data file of a read-only package is never written.
         throw std::runtime_error("Cannot write file: " + Quoted(DataPath()));
     }
-    if (bytes.size() > MaxDataSize - m_data.size()) {
+    const std::uint64_t oldSize = DataSize();
+    if (oldSize > MaxDataSize || bytes.size() > MaxDataSize - oldSize) {
         throw std::runtime_error("Package is too large: " + Quoted(DataPath()));
     }
-    TFileInPackage entry{std::string(entryName), static_cast<std::int32_t>(m_data.size()),
+    // Only the new bytes are written, after everything the index already describes; a crash
+    // before the index is saved leaves bytes that no entry claims, never a broken entry.
+    m_file->Append(bytes);
+    TFileInPackage entry{std::string(entryName), static_cast<std::int32_t>(oldSize),
                          static_cast<std::int32_t>(bytes.size()), date};
-    const std::size_t oldSize = m_data.size();
-    m_data.append(bytes);
     const auto at = std::upper_bound(m_entries.begin(), m_entries.end(), entry, NameLess);
     const auto inserted = m_entries.insert(at, std::move(entry));
     try {
         SaveIndex();
-    } catch (...) {
+    } catch (const std::runtime_error&) {
         // Leave the package as it was, so memory and disk keep agreeing.
         m_entries.erase(inserted);
-        m_data.resize(oldSize);
+        TryTruncate(oldSize);
         throw;
+    }
+}
+
+void TFilePak::TryTruncate(std::uint64_t size) noexcept {
+    try {
+        m_file->Truncate(size);
+    } catch (const std::runtime_error&) {
+        // The index on disk describes only bytes before size; what stays after them is
+        // claimed by no entry and is harmless.
     }
 }
 
@@ -342,19 +393,60 @@ void TFilePak::Delete(int index) {
         SaveIndex();
         return;
     }
-    const auto offset = std::size_t(removed.offset);
-    const auto size = std::size_t(removed.size);
-    m_data.erase(offset, size);
+    const std::vector<TFileInPackage> before = m_entries;
+    const std::uint64_t offset = std::uint64_t(removed.offset);
+    const std::uint64_t size = std::uint64_t(removed.size);
+    const std::uint64_t dataSize = DataSize();
+    // The data file shrinks before the index is saved. A crash between the two leaves the old
+    // index over a shorter file, whose offset checks then refuse the package on the next load
+    // instead of serving wrong bytes; so the file is never rewritten in place, where a crash
+    // would leave bytes shifted under the old index.
+    std::string restore;
+    const bool lastBlock = offset + size == dataSize;
+    if (size > 0 && lastBlock) {
+        restore = ReadData(offset, size);
+        m_file->Truncate(offset);
+    } else if (size > 0) {
+        // Bytes after the last entry belong to no entry (an append cut short by a crash); they
+        // go too, so that the new file always ends before the old index's last entry does.
+        std::uint64_t claimedEnd = 0;
+        for (const TFileInPackage& e : before) {
+            claimedEnd = std::max(claimedEnd, std::uint64_t(e.offset) + std::uint64_t(e.size));
+        }
+        restore = ReadData(0, dataSize);
+        ReplaceData(restore.substr(0, offset) +
+                    restore.substr(offset + size, claimedEnd - offset - size));
+    }
     m_entries.erase(m_entries.begin() + index);
     for (TFileInPackage& e : m_entries) {
         if (e.offset > removed.offset) {
             e.offset -= removed.size;
         }
     }
-    // A crash between the two writes of SaveIndex leaves the old index over the shortened
-    // data; the offset checks of the next load then refuse the package instead of serving
-    // wrong bytes.
-    SaveIndex();
+    try {
+        SaveIndex();
+    } catch (const std::runtime_error&) {
+        // Put the bytes back, so that the index still on disk describes the data file again.
+        m_entries = before;
+        try {
+            if (lastBlock) {
+                m_file->Append(restore);
+            } else if (size > 0) {
+                ReplaceData(restore);
+            }
+        } catch (const std::runtime_error&) {
+            // The next load refuses the package as corrupted; it never serves wrong bytes.
+        }
+        throw;
+    }
+}
+
+void TFilePak::ReplaceData(std::string_view bytes) {
+    // The new content replaces the file whole, then the file is opened and locked anew: the
+    // open descriptor still refers to the replaced file.
+    WriteFileAtomic(DataPath(), bytes);
+    m_file.reset();
+    m_file = std::make_unique<TRandomAccessFile>(DataPath(), false);
 }
 
 bool TFilePak::ExtractToStream(int index, std::string& target) {

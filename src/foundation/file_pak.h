@@ -15,6 +15,7 @@
 namespace ds {
 
 class TFileReader;
+class TRandomAccessFile;
 
 // One member of a package. Names are relative stored names ("Config\KS\KS.cfg"); the date is a
 // file date stamp (platform/file_date.h), -1 for an entry made from text.
@@ -25,15 +26,18 @@ struct TFileInPackage {
     std::int32_t date = 0;
 };
 
-// The entries of an index file's text, in file order. Every entry must lie inside a data file
-// of dataSize bytes and have a name that stays below the package folder; otherwise throws
-// std::runtime_error "FILE(LINE): Package is corrupted" (fileName names the index in errors).
+// The entries of an index file's text, in file order; entries with an empty name are passed
+// over. The section, the count and every number of the counted entries must be there and be
+// numbers, every entry must lie inside a data file of dataSize bytes and have a name that stays
+// below the package folder; otherwise throws std::runtime_error "FILE(LINE): Package is
+// corrupted" (fileName names the index in errors).
 [[nodiscard]] std::vector<TFileInPackage>
 ParsePackageIndex(const TLines& lines, std::string_view fileName, std::uint64_t dataSize);
 
 // One package, opened from its data file (a native path). It owns its entries, sorted by name
-// ignoring case, and keeps the data file open (read-only) or in memory (writable) for its life.
-// Every change rewrites the data file and then the index, each replaced only when written whole.
+// ignoring case, and keeps the data file open for its life: read-only, or for reading and
+// writing by this package alone. Adding appends the new bytes to the data file and then saves
+// the index (replaced only when written whole); a failed write leaves the package as it was.
 // Errors are std::runtime_error with the texts below.
 class TFilePak final {
 public:
@@ -66,7 +70,8 @@ public:
     void AddStream(std::string_view entryName, std::string_view bytes, std::int32_t date);
     // Appends the lines, each ended by CR LF, dated -1. "No content" for no lines object.
     void AddStrings(std::string_view entryName, const TLines* lines);
-    // Writable: the entry's bytes are cut out of the data file. Read-only: the entry is renamed
+    // Writable: the entry's bytes are cut out of the data file (the last block by cutting the
+    // file short, any other by replacing the file whole). Read-only: the entry is renamed
     // "|DELETED" + the smallest unused number and keeps its bytes. "Index out of range".
     void Delete(int index);
 
@@ -91,10 +96,12 @@ public:
     [[nodiscard]] std::string OpenFile(std::string_view fullName);
 
     void LoadIndex();
-    // Writes the data file (writable packages) and the index, or only marks the index dirty
-    // while index saving is off.
+    // Writes the index, or only marks it dirty while index saving is off. The data file is
+    // written by each change itself.
     void SaveIndex();
-    // Switching saving back on saves what changed meanwhile.
+    // Switching saving back on saves what changed meanwhile. While it is off the index on disk
+    // lags behind the data file: added bytes are claimed by no entry, and after a deletion the
+    // package cannot be opened until the index is saved.
     void SetIndexSaving(bool on);
     [[nodiscard]] bool IndexDirty() const noexcept { return m_indexDirty; }
 
@@ -114,12 +121,15 @@ private:
     [[nodiscard]] const TFileInPackage& Entry(int index) const;
     void RequireDataFile() const;
     void Append(std::string_view entryName, std::string_view bytes, std::int32_t date);
+    // Cuts a writable data file back to size where possible; never throws.
+    void TryTruncate(std::uint64_t size) noexcept;
+    void ReplaceData(std::string_view bytes);
     void Sort();
 
     std::string m_directory;
     std::string m_fileName;
-    std::unique_ptr<TFileReader> m_reader; // read-only packages with a data file
-    std::string m_data;                    // writable packages: the whole data file
+    std::unique_ptr<TFileReader> m_reader;     // read-only packages with a data file
+    std::unique_ptr<TRandomAccessFile> m_file; // writable packages
     std::vector<TFileInPackage> m_entries;
     bool m_writable = false;
     bool m_indexSaving = true;

@@ -2,6 +2,7 @@
 
 #include "foundation/message_box.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -10,6 +11,22 @@ namespace ds {
 static void WriteToStandardError(std::string_view line) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+}
+
+static bool Offers(const TMessageRequest& request, int result) {
+    return std::find(request.buttons.begin(), request.buttons.end(), result) !=
+           request.buttons.end();
+}
+
+int UnattendedAnswer(const TMessageRequest& request) {
+    // Yes to "Repeat?" would ask again at once and never end; an unattended run declines
+    // whatever it is asked to repeat or go on with.
+    for (const int decline : {ModalNo, ModalCancel}) {
+        if (Offers(request, decline)) {
+            return decline;
+        }
+    }
+    return request.defaultButton;
 }
 
 THeadlessResponder::THeadlessResponder() : m_log(WriteToStandardError) {}
@@ -27,7 +44,7 @@ TMessageAnswer THeadlessResponder::Respond(const TMessageRequest& request) {
     TMessageAnswer answer;
     answer.checkState = request.checkState;
     if (m_script.empty()) {
-        answer.result = request.defaultButton;
+        answer.result = UnattendedAnswer(request);
         if (m_log) {
             m_log(BatchMessageLine(request, answer.result));
         }

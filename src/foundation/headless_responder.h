@@ -1,7 +1,7 @@
 #pragma once
 // A responder without a window. Tests script its answers and read back what was asked; in a
-// batch run (nothing scripted) it answers the default button and writes the question to
-// standard error, so an unattended run never waits for a user.
+// batch run (nothing scripted) it declines every question (UnattendedAnswer) and writes it to
+// standard error, so an unattended run never waits for a user nor loops on "Repeat?".
 
 #include "foundation/i_message_responder.h"
 
@@ -42,6 +42,9 @@ private:
     std::deque<TScripted> m_script;
     std::vector<TMessageRequest> m_requests;
 };
+
+// The answer of a batch run: No where it is offered, else Cancel, else the default button.
+int UnattendedAnswer(const TMessageRequest& request);
 
 // The line a batch run writes for one question and its answer.
 std::string BatchMessageLine(const TMessageRequest& request, int answer);

@@ -88,6 +88,27 @@ std::int32_t CheckedInt32(std::int64_t value) {
     return static_cast<std::int32_t>(value);
 }
 
+// A bare line of a multi-line value, already escaped, made safe for readers that pass over the
+// value without reading it: a leading "[" would end their search as a section header, and a
+// "NAME=" would be found as a field. "\[" and "\=" read back as "[" and "=", so the value
+// itself is unchanged.
+std::string ProtectedBareLine(std::string_view line) {
+    std::string out;
+    out.reserve(line.size() + 2);
+    if (StartsWithBracket(line)) {
+        out += '\\';
+    }
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) {
+        out += line;
+        return out;
+    }
+    out += line.substr(0, eq);
+    out += "\\=";
+    out += line.substr(eq + 1);
+    return out;
+}
+
 std::string ListIndexError(std::size_t index) {
     return "List index out of bounds (" + std::to_string(index) + ")";
 }
@@ -244,6 +265,12 @@ std::string ReadStrFieldIfAt(const TLines& lines, int& cursor, std::string_view 
 }
 
 void WriteStrField(TLines& lines, std::string_view name, std::string_view value) {
+    // A raw line break would start a line of its own in the file, which could read as a section
+    // header or a field and cost the reader everything after it.
+    if (value.find_first_of("\r\n") != std::string_view::npos) {
+        WriteTextField(lines, name, value);
+        return;
+    }
     if (name.empty()) {
         lines.emplace_back(value);
         return;
@@ -303,20 +330,19 @@ void WriteTextField(TLines& lines, std::string_view name, std::string_view value
     const auto flush = [&]() {
         if (first && !name.empty()) {
             WriteStrField(lines, name, buffer);
-        } else if (IsBracketed(buffer, 1)) {
-            // A blank keeps the line from being taken for a section header.
-            lines.push_back(" " + buffer);
         } else {
-            lines.push_back(buffer);
+            lines.push_back(ProtectedBareLine(buffer));
         }
         first = false;
         buffer.clear();
     };
+    char previous = '\0';
     for (const char c : value) {
         if (c == '\0') {
             break;
         }
-        if (c == '\r') {
+        // CR LF, a lone CR and a lone LF each end a line; the reader gives CR LF back.
+        if (c == '\r' || (c == '\n' && previous != '\r')) {
             buffer += '\\';
             flush();
         } else if (c == '\\') {
@@ -324,6 +350,7 @@ void WriteTextField(TLines& lines, std::string_view name, std::string_view value
         } else if (c != '\n') {
             buffer += c;
         }
+        previous = c;
         if (buffer.size() >= TextLineLimit) {
             buffer += '\\';
             flush();

@@ -70,12 +70,17 @@ void WriteSection(TLines& lines, std::string_view name, bool blankLineBefore);
                                        std::string_view def);
 [[nodiscard]] std::string ReadStrFieldIfAt(const TLines& lines, int& cursor, std::string_view name,
                                            std::string_view def);
-// Appends name + "=" + value, or the bare value when name is empty.
+// Appends name + "=" + value, or the bare value when name is empty. A value holding CR or LF is
+// written as by WriteTextField, never raw, so it cannot break the text apart; read such a value
+// back with ReadTextField.
 void WriteStrField(TLines& lines, std::string_view name, std::string_view value);
 
 // Multi-line value: a line ending in "\" continues on the next line (read back as CR LF), and
-// "\x" stands for x. Lines are cut at 8190 characters; a bare continuation line that would look
-// like a section header gets one blank in front, which reads back as part of the value.
+// "\x" stands for x. CR LF, a lone CR and a lone LF each end a line. Lines are cut at 8190
+// characters. A bare line that begins with "[" is written "\[", and the first "=" of a bare line
+// "\=", so that a reader passing over the value never takes a line of it for a section header or
+// a field; both read back unchanged. (Older files protect a "[...]" line with a blank, which
+// stays in the value read back.)
 [[nodiscard]] std::string ReadTextField(const TLines& lines, int& cursor, std::string_view name,
                                         std::string_view def);
 [[nodiscard]] std::string ReadTextFieldIfAt(const TLines& lines, int& cursor, std::string_view name,

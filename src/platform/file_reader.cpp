@@ -1,6 +1,6 @@
 #include "platform/file_reader.h"
 
-#include "platform/quoted.h"
+#include "platform/os_error_internal.h"
 
 #include <cerrno>
 #include <stdexcept>
@@ -13,13 +13,23 @@ namespace ds {
 
 TFileReader::TFileReader(std::string_view path) : m_path(path) {
     m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0) {
+        throw std::runtime_error(OsErrorText("Cannot open file", path, errno));
+    }
     struct stat st {};
-    if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    int err = 0;
+    if (::fstat(m_fd, &st) != 0) {
+        err = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        err = EISDIR;
+    } else if (!S_ISREG(st.st_mode)) {
+        // A device or a pipe would block or never end.
+        err = ENODEV;
+    }
+    if (err != 0) {
         ::close(m_fd);
         m_fd = -1;
-    }
-    if (m_fd < 0) {
-        throw std::runtime_error("Cannot open file " + Quoted(path));
+        throw std::runtime_error(OsErrorText("Cannot open file", path, err));
     }
 }
 
@@ -32,7 +42,7 @@ TFileReader::~TFileReader() {
 std::uint64_t TFileReader::Size() const {
     struct stat st {};
     if (::fstat(m_fd, &st) != 0) {
-        throw std::runtime_error("Cannot read file " + Quoted(m_path));
+        throw std::runtime_error(OsErrorText("Cannot read file", m_path, errno));
     }
     return static_cast<std::uint64_t>(st.st_size);
 }
@@ -55,7 +65,7 @@ std::string TFileReader::ReadAt(std::uint64_t offset, std::uint64_t length) cons
             continue;
         }
         if (n < 0) {
-            throw std::runtime_error("Cannot read file " + Quoted(m_path));
+            throw std::runtime_error(OsErrorText("Cannot read file", m_path, errno));
         }
         if (n == 0) {
             break;

@@ -12,7 +12,8 @@ namespace ds {
 // Owns one open file descriptor; the file is closed with the reader.
 class TFileReader final {
 public:
-    // Throws std::runtime_error "Cannot open file \"PATH\"" when the file cannot be opened.
+    // Throws std::runtime_error "Cannot open file \"PATH\": REASON" (REASON the system's text)
+    // when the file cannot be opened or is not a plain file.
     explicit TFileReader(std::string_view path);
     ~TFileReader();
     TFileReader(const TFileReader&) = delete;
@@ -22,7 +23,7 @@ public:
     // Size of the file as it is now.
     [[nodiscard]] std::uint64_t Size() const;
     // Up to length bytes from offset; fewer only at the end of the file. Throws
-    // "Cannot read file \"PATH\"" on a read error.
+    // "Cannot read file \"PATH\": REASON" on a read error.
     [[nodiscard]] std::string ReadAt(std::uint64_t offset, std::uint64_t length) const;
 
 private:

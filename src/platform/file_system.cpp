@@ -1,6 +1,6 @@
 #include "platform/file_system.h"
 
-#include "platform/quoted.h"
+#include "platform/os_error_internal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,7 +32,7 @@ std::string ReadFileBytes(std::string_view path) {
     const std::string p(path);
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        throw std::runtime_error("Cannot open file " + Quoted(path));
+        throw std::runtime_error(OsErrorText("Cannot open file", path, errno));
     }
     std::string out;
     char buf[65536];
@@ -42,8 +42,9 @@ std::string ReadFileBytes(std::string_view path) {
             continue;
         }
         if (n < 0) {
+            const int err = errno;
             ::close(fd);
-            throw std::runtime_error("Cannot read file " + Quoted(path));
+            throw std::runtime_error(OsErrorText("Cannot read file", path, err));
         }
         if (n == 0) {
             break;
@@ -54,18 +55,22 @@ std::string ReadFileBytes(std::string_view path) {
     return out;
 }
 
-static bool WriteAll(int fd, std::string_view bytes) {
+// 0, or the errno value of the write that failed.
+static int WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n <= 0) {
-            return false;
+        if (n < 0) {
+            return errno;
+        }
+        if (n == 0) {
+            return EIO;
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    return true;
+    return 0;
 }
 
 void WriteFileAtomic(std::string_view path, std::string_view bytes) {
@@ -74,7 +79,7 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes) {
     std::string tmpl = (parent.empty() ? std::string(".") : parent.string()) + "/.ds-write-XXXXXX";
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
-        throw std::runtime_error("Cannot create file " + Quoted(path));
+        throw std::runtime_error(OsErrorText("Cannot create file", path, errno));
     }
     // Keep the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
     struct stat st {};
@@ -86,19 +91,28 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes) {
         ::fchmod(fd, 0666 & ~mask);
     }
     // The order matters: only a flushed, complete temporary file is renamed over the target.
-    const bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    int err = WriteAll(fd, bytes);
+    if (err == 0 && ::fsync(fd) != 0) {
+        err = errno;
+    }
     ::close(fd);
-    if (!ok || ::rename(tmpl.c_str(), target.c_str()) != 0) {
+    if (err == 0 && ::rename(tmpl.c_str(), target.c_str()) != 0) {
+        err = errno;
+    }
+    if (err != 0) {
         ::unlink(tmpl.c_str());
-        throw std::runtime_error("Cannot write file " + Quoted(path));
+        throw std::runtime_error(OsErrorText("Cannot write file", path, err));
     }
 }
 
 void MakeDirectories(std::string_view path) {
     std::error_code ec;
     fs::create_directories(fs::path(std::string(path)), ec);
-    if (ec || !DirectoryExists(path)) {
-        throw std::runtime_error("Cannot create directory " + Quoted(path));
+    if (ec) {
+        throw std::runtime_error(OsErrorText("Cannot create directory", path, ec.message()));
+    }
+    if (!DirectoryExists(path)) {
+        throw std::runtime_error(OsErrorText("Cannot create directory", path, ENOTDIR));
     }
 }
 
@@ -114,7 +128,9 @@ bool RemoveTree(std::string_view path) {
 
 void RenameFile(std::string_view from, std::string_view to) {
     if (::rename(std::string(from).c_str(), std::string(to).c_str()) != 0) {
-        throw std::runtime_error("Cannot rename file " + Quoted(from) + " to " + Quoted(to));
+        const int err = errno;
+        throw std::runtime_error(
+            OsErrorText("Cannot rename file \"" + std::string(from) + "\" to", to, err));
     }
 }
 
@@ -146,7 +162,7 @@ void SetFileModTimeNs(std::string_view path, std::int64_t ns) {
     times[1].tv_sec = ns / 1000000000;
     times[1].tv_nsec = ns % 1000000000;
     if (::utimensat(AT_FDCWD, std::string(path).c_str(), times, 0) != 0) {
-        throw std::runtime_error("Cannot set the date of file " + Quoted(path));
+        throw std::runtime_error(OsErrorText("Cannot set the date of file", path, errno));
     }
 }
 
@@ -207,7 +223,7 @@ TTempFolder::TTempFolder(std::string_view prefix) {
     }
     std::string tmpl = JoinPath(base, std::string(prefix) + "XXXXXX");
     if (::mkdtemp(tmpl.data()) == nullptr) {
-        throw std::runtime_error("Cannot create temporary directory in " + Quoted(base));
+        throw std::runtime_error(OsErrorText("Cannot create temporary directory in", base, errno));
     }
     m_path = tmpl;
 }

@@ -14,7 +14,10 @@ namespace ds {
 [[nodiscard]] bool FileExists(std::string_view path);
 [[nodiscard]] bool DirectoryExists(std::string_view path);
 
-// Whole file as bytes; throws std::runtime_error "Cannot open file \"PATH\"" when unreadable.
+// Every error thrown here is std::runtime_error "WHAT \"PATH\": REASON", REASON being the
+// system's own text ("No such file or directory").
+
+// Whole file as bytes; throws "Cannot open file" or "Cannot read file" when unreadable.
 [[nodiscard]] std::string ReadFileBytes(std::string_view path);
 
 // Writes through a temporary file in the same folder, flushed and renamed over the target, so a

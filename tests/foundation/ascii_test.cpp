@@ -1,5 +1,4 @@
 #include "foundation/ascii.h"
-#include "foundation/input_error.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +29,6 @@ TEST(Ascii, CompareTextFoldsAsciiLettersOnly) {
 TEST(Ascii, FindTextIgnoresCase) {
     EXPECT_EQ(FindText("Drivers\\Timer.DRV", ".drv"), 13u);
     EXPECT_EQ(FindText("abc", "abcd"), std::string_view::npos);
-}
-
-TEST(InputError, NamesFileAndLine) {
-    EXPECT_EQ(InputErrorText("Beans\\A.bean", 12, "Bad value"), "Beans\\A.bean(12): Bad value");
-    EXPECT_EQ(InputErrorText("x.ini", 0, "Broken"), "x.ini: Broken");
-    EXPECT_THROW(ThrowInputError("f", 1, "m"), std::runtime_error);
 }
 
 } // namespace

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <map>
 #include <stdexcept>
+#include <system_error>
 
 namespace ds {
 namespace {
@@ -38,8 +41,13 @@ public:
         if (it == m_entries.end()) {
             throw std::runtime_error("not packaged");
         }
+        if (it->second.bytes == Broken) {
+            throw std::runtime_error("Package is corrupted: \"p.pak\"");
+        }
         return it->second.bytes;
     }
+    // The bytes of an entry whose package turns out damaged when it is read.
+    static constexpr std::string_view Broken = "<broken>";
     std::vector<std::string> PackagedNames() override {
         std::vector<std::string> names;
         for (const auto& [key, e] : m_entries) {
@@ -144,16 +152,38 @@ TEST(DataFiles, DatesKindsAndRootsOfAFile) {
     EXPECT_FALSE(files.DataFileExists(roots.install + "Beans\\Only.int"));
 }
 
-TEST(DataFiles, UnreadablePlainFileIsTriedFiveTimes) {
+TEST(DataFiles, UnreadablePlainFileIsTriedFiveTimesThenReported) {
     // A regular file that no one can read, whatever the rights of the test.
     const std::string unreadable = "/proc/self/mem";
     if (!FileExists(unreadable)) {
         GTEST_SKIP() << "no unreadable regular file here";
     }
+    THeadlessResponder responder([](std::string_view) {});
+    TMessageResponderScope scope(responder);
     TDataFiles files("/nonexistent/", "/nonexistent/", nullptr);
     test::TScopedFakeClock clock;
     EXPECT_FALSE(files.OpenDataStream(unreadable).has_value());
     EXPECT_EQ(clock.Clock().Sleeps(), (std::vector<std::int64_t>{10, 10, 10, 10}));
+    ASSERT_EQ(responder.Requests().size(), 1u);
+    EXPECT_NE(responder.Requests()[0].text.find("\"" + unreadable + "\": "), std::string::npos);
+    EXPECT_EQ(responder.Requests()[0].kind, TMsgKind::Error);
+}
+
+// A newer packaged copy that cannot be read is reported, once, and the older plain file is not
+// served in its place.
+TEST(DataFiles, BrokenPackagedCopyIsReportedNotReplaced) {
+    THeadlessResponder responder([](std::string_view) {});
+    TMessageResponderScope scope(responder);
+    TRoots roots;
+    TDataFiles files = roots.Make();
+    roots.Plain(roots.install, "Config/KS.cfg", "older plain", Day(1));
+    roots.packages->Add(roots.install + "Config\\KS.cfg", Day(5),
+                        std::string(TMemoryPackages::Broken));
+    EXPECT_EQ(files.LoadDataFile("Config\\KS.cfg"), std::nullopt);
+    EXPECT_EQ(files.LoadDataFile("Config\\KS.cfg"), std::nullopt);
+    ASSERT_EQ(responder.Requests().size(), 1u);
+    EXPECT_EQ(responder.Requests()[0].text, "Package is corrupted: \"p.pak\"");
+    EXPECT_EQ(files.Problems(), std::vector<std::string>{"Package is corrupted: \"p.pak\""});
 }
 
 TEST(DataFiles, ResolvesStoredNamesIgnoringCase) {
@@ -278,10 +308,52 @@ TEST(DataFiles, SaveRetriesAfterTheClockDelaysThenAsksOnce) {
         EXPECT_EQ(clock.Clock().Sleeps(), row.sleeps);
         ASSERT_EQ(responder.Requests().size(), row.questions);
         if (row.questions > 0) {
-            EXPECT_EQ(responder.Requests()[0].text, "Error in writing into file \"" + target.file +
-                                                        "\" (Cannot write file \"" + target.file +
-                                                        "\"). Repeat?");
+            // The platform's error names the path and the system's reason.
+            EXPECT_EQ(responder.Requests()[0].text,
+                      "Error in writing into file \"" + target.file + "\" (Cannot write file \"" +
+                          target.file + "\": " + std::generic_category().message(EISDIR) +
+                          "). Repeat?");
         }
+    }
+}
+
+// With nothing scripted (a batch run) every retry helper gives up after at most one question.
+TEST(DataFiles, RetryHelpersAskAtMostOnceUnattended) {
+    struct Row {
+        const char* name;
+        std::function<bool(TLockedTarget&)> run;
+        std::size_t questions;
+    };
+    const Row rows[] = {
+        {"save_folder_asking",
+         [](TLockedTarget& t) {
+             t.dir.Write("plain", "x");
+             return SaveStringsAsking({"x"}, t.dir.File("plain/sub/a.txt"));
+         },
+         1},
+        {"save_folder_not_asking",
+         [](TLockedTarget& t) {
+             t.dir.Write("plain", "x");
+             return SaveStringsWithRetry({"x"}, t.dir.File("plain/sub/a.txt"), true, false);
+         },
+         0},
+        {"save_locked_asking", [](TLockedTarget& t) { return SaveStringsAsking({"x"}, t.file); },
+         1},
+        {"move_locked",
+         [](TLockedTarget& t) {
+             t.dir.Write("src.txt", "s");
+             return MoveFileWithRetry(t.dir.File("src.txt"), t.file);
+         },
+         1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TLockedTarget target;
+        test::TScopedFakeClock clock;
+        THeadlessResponder responder([](std::string_view) {});
+        TMessageResponderScope scope(responder);
+        EXPECT_FALSE(row.run(target));
+        EXPECT_EQ(responder.Requests().size(), row.questions);
     }
 }
 
@@ -382,6 +454,24 @@ TEST(DataFiles, ProgramLayerServesPackagesOfBothRoots) {
     EXPECT_EQ(DataFiles().LoadDataFile("Config\\other.CFG"), std::vector<std::string>{"newest"});
     EXPECT_EQ(DataFiles().LoadDataFile("Beans\\B.bean"), std::vector<std::string>{"user packed"});
     EXPECT_EQ(DataFiles().DataFileAge("Config\\Other.cfg"), Day(5));
+    FreePackageSet();
+    DoneDataRoots();
+}
+
+TEST(DataFiles, ProgramLayerReportsPackagesItLeavesOut) {
+    test::TTestFolder dir;
+    dir.Write("Install/Config/KS.cfg", "install plain");
+    dir.Write("Install/Config/bad.pak", "0123");
+    dir.Write("Install/Config/bad.pak.index", "[PACKAGE INDEX]\nFileCount=1\nFileName=KS.cfg\n");
+    THeadlessResponder responder([](std::string_view) {});
+    TMessageResponderScope scope(responder);
+    InitDataRoots({dir.File("Install"), dir.File("Xdg"), dir.File("Home")});
+    SetDataFiles(nullptr);
+    EXPECT_EQ(DataFiles().LoadDataFile("Config\\KS.cfg"),
+              std::vector<std::string>{"install plain"});
+    ASSERT_EQ(responder.Requests().size(), 1u);
+    EXPECT_EQ(responder.Requests()[0].text,
+              dir.File("Install/Config/bad.pak.index") + "(4): Package is corrupted");
     FreePackageSet();
     DoneDataRoots();
 }

@@ -2,6 +2,8 @@
 
 #include "foundation/my_lzh.h"
 #include "platform/file_date.h"
+#include "platform/file_reader.h"
+#include "platform/file_system.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -102,20 +104,76 @@ TEST(FilePak, RefusesDuplicatesAndLeavesThePackageAsItWas) {
     EXPECT_EQ(dir.Read("data.pak.index"), index);
 }
 
+// Adding appends to the data file the package holds open instead of replacing the file, so a
+// reader of the same file sees it grow and adding costs only the size of what is added.
+TEST(FilePak, AddingAppendsToTheOpenDataFile) {
+    const test::TTestFolder dir;
+    auto pak = ThreeEntries(dir);
+    const TFileReader sameFile(dir.File("data.pak"));
+    pak->AddStream("Config\\d.cfg", "dd", Date2020);
+    EXPECT_EQ(sameFile.Size(), 14u);
+    EXPECT_EQ(sameFile.ReadAt(12, 2), "dd");
+    EXPECT_EQ(pak->ExtractStream(pak->IndexOf("Config\\d.cfg")), "dd");
+}
+
+// The index cannot be written (a folder stands in its place): adding and deleting fail and the
+// package on disk stays the one described by its old index.
+TEST(FilePak, FailedIndexWriteLeavesThePackageAsItWas) {
+    const test::TTestFolder dir;
+    auto pak = ThreeEntries(dir);
+    const std::string data = dir.Read("data.pak");
+    const std::string index = dir.Read("data.pak.index");
+    ASSERT_TRUE(RemoveFile(dir.File("data.pak.index")));
+    MakeDirectories(dir.File("data.pak.index"));
+    EXPECT_THROW(pak->AddStream("Config\\d.cfg", "dd", 0), std::runtime_error);
+    EXPECT_THROW(pak->Delete(pak->IndexOf("Config\\a.cfg")), std::runtime_error); // middle
+    EXPECT_THROW(pak->Delete(pak->IndexOf("Config\\c.cfg")), std::runtime_error); // last
+    EXPECT_EQ(pak->Count(), 3);
+    EXPECT_EQ(pak->ExtractStream(pak->IndexOf("Config\\c.cfg")), "cccc");
+    EXPECT_EQ(dir.Read("data.pak"), data);
+    pak.reset();
+    ASSERT_TRUE(RemoveTree(dir.File("data.pak.index")));
+    dir.Write("data.pak.index", index);
+    const TFilePak reread(dir.File("data.pak"), true);
+    ASSERT_EQ(reread.Count(), 3);
+    EXPECT_EQ(reread.GetName(0), "Config\\a.cfg");
+}
+
 TEST(FilePak, DeletesFromAWritablePackageByCuttingTheBytesOut) {
     const test::TTestFolder dir;
     auto pak = ThreeEntries(dir);
     pak->Delete(pak->IndexOf("Config\\a.cfg")); // the middle block of the data file
     EXPECT_EQ(dir.Read("data.pak"), "bbbbbcccc");
+    EXPECT_EQ(pak->ExtractStream(1), "cccc");
     const TFilePak reread(dir.File("data.pak"), true);
     ASSERT_EQ(reread.Count(), 2);
     EXPECT_EQ(reread.GetName(1), "Config\\c.cfg");
+    // A writable package is its data file's only writer.
+    ExpectThrowsText([&] { TFilePak second(dir.File("data.pak"), false); },
+                     "Cannot open file: \"" + dir.File("data.pak") + "\"");
+    pak.reset();
     TFilePak again(dir.File("data.pak"), false);
     EXPECT_EQ(again.ExtractStream(0), "bbbbb");
     EXPECT_EQ(again.ExtractStream(1), "cccc");
     again.Delete(1); // the last block
     EXPECT_EQ(dir.Read("data.pak"), "bbbbb");
     ExpectThrowsText([&] { again.Delete(1); }, "Index out of range");
+}
+
+// Bytes after the last entry, left by an append that a crash cut short, are claimed by no
+// entry: adding goes after them, and a deletion drops them.
+TEST(FilePak, UnclaimedBytesAfterACrashAreDroppedByADeletion) {
+    const test::TTestFolder dir;
+    ThreeEntries(dir).reset();
+    dir.Write("data.pak", dir.Read("data.pak") + "junk");
+    TFilePak pak(dir.File("data.pak"), false);
+    pak.AddStream("Config\\d.cfg", "dd", Date2020);
+    EXPECT_EQ(pak.ExtractStream(pak.IndexOf("Config\\d.cfg")), "dd");
+    pak.Delete(pak.IndexOf("Config\\d.cfg"));
+    EXPECT_EQ(dir.Read("data.pak"), "bbbbbaaaccccjunk");
+    pak.Delete(pak.IndexOf("Config\\a.cfg"));
+    EXPECT_EQ(dir.Read("data.pak"), "bbbbbcccc");
+    EXPECT_EQ(pak.ExtractStream(pak.IndexOf("Config\\c.cfg")), "cccc");
 }
 
 TEST(FilePak, DeletesFromAReadOnlyPackageByRenaming) {
@@ -168,24 +226,61 @@ TEST(FilePak, RefusesIndexesThatPointOutsideThePackage) {
         SCOPED_TRACE(row.name);
         const test::TTestFolder dir;
         dir.Write("bad.pak", "0123456789");
-        dir.Write("bad.pak.index", "[PACKAGE INDEX]\r\nFileCount=2\r\n"
-                                   "FileName=ok.cfg\r\nFileOffset=0\r\nFileSize=10\r\n" +
-                                       row.entry + "\r\n\r\n[_end_]\r\n");
+        dir.Write("bad.pak.index",
+                  "[PACKAGE INDEX]\r\nFileCount=2\r\n"
+                  "FileName=ok.cfg\r\nFileOffset=0\r\nFileSize=10\r\nFileDate=0\r\n" +
+                      row.entry + "\r\nFileDate=0\r\n\r\n[_end_]\r\n");
         ExpectThrowsText([&] { TFilePak pak(dir.File("bad.pak"), true); },
-                         dir.File("bad.pak.index") + "(6): Package is corrupted");
+                         dir.File("bad.pak.index") + "(7): Package is corrupted");
     }
 }
 
-TEST(FilePak, ReadsIndexesWithDamagedCountsAndEmptyNames) {
+TEST(FilePak, ReadsIndexesWithEmptyAndRepeatedNames) {
     const test::TTestFolder dir;
     dir.Write("p.pak", "0123456789");
-    dir.Write("p.pak.index", "[PACKAGE INDEX]\nFileCount=2000000000\nFileName=\n"
+    dir.Write("p.pak.index", "[PACKAGE INDEX]\nFileCount=3\nFileName=\n"
                              "FileName=z.cfg\nFileOffset=2\nFileSize=3\nFileDate=7\n"
-                             "FileName=z.cfg\nFileOffset=0\nFileSize=1\n\n[_end_]\n");
+                             "; note\n\nFileName=z.cfg\nFileOffset=0\nFileSize=1\nFileDate=-1\n"
+                             "\n[_end_]\n");
     TFilePak pak(dir.File("p.pak"), true);
     ASSERT_EQ(pak.Count(), 2); // both copies of a name read from an index are kept
     EXPECT_EQ(pak.ExtractStream(0), "234");
-    EXPECT_EQ(pak.GetDate(1), 0);
+    EXPECT_EQ(pak.GetDate(1), -1);
+}
+
+// A damaged index is refused with its line, never read as an empty package, entries of size 0
+// or a package without its last files.
+TEST(FilePak, RefusesDamagedIndexes) {
+    const std::string entry = "FileName=a.cfg\nFileOffset=0\nFileSize=4\nFileDate=1\n";
+    struct Row {
+        const char* name;
+        std::string index;
+        int line;
+    };
+    const Row rows[] = {
+        {"no_section", "FileCount=0\n", 1},
+        {"no_count", "[PACKAGE INDEX]\n" + entry, 2},
+        {"bad_count", "[PACKAGE INDEX]\nFileCount=1x\n" + entry, 2},
+        {"negative_count", "[PACKAGE INDEX]\nFileCount=-1\n", 2},
+        {"count_too_large", "[PACKAGE INDEX]\nFileCount=2000000000\n" + entry, 7},
+        {"count_too_small", "[PACKAGE INDEX]\nFileCount=1\n" + entry + entry, 7},
+        {"missing_offset", "[PACKAGE INDEX]\nFileCount=2\nFileName=b.cfg\nFileSize=4\n" + entry, 4},
+        {"bad_size", "[PACKAGE INDEX]\nFileCount=1\nFileName=a\nFileOffset=0\nFileSize=4O\n", 5},
+        {"missing_date", "[PACKAGE INDEX]\nFileCount=1\nFileName=a\nFileOffset=0\nFileSize=4\n", 6},
+        {"date_too_large",
+         "[PACKAGE INDEX]\nFileCount=1\nFileName=a\nFileOffset=0\nFileSize=4\nFileDate="
+         "4294967296\n",
+         6},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const test::TTestFolder dir;
+        dir.Write("p.pak", "0123");
+        dir.Write("p.pak.index", row.index + "\n[_end_]\n");
+        ExpectThrowsText([&] { TFilePak pak(dir.File("p.pak"), true); },
+                         dir.File("p.pak.index") + "(" + std::to_string(row.line) +
+                             "): Package is corrupted");
+    }
 }
 
 TEST(FilePak, RefusesAddingNamesThatLeaveThePackage) {
@@ -227,10 +322,11 @@ TEST(FilePak, IndexSavingOffDefersTheWrites) {
     pak.AddStream("a", "1", 0);
     pak.AddStream("b", "2", 0);
     EXPECT_TRUE(pak.IndexDirty());
-    EXPECT_EQ(dir.Read("p.pak"), "");
+    // The bytes are in the data file at once; until the index is saved no entry claims them.
+    EXPECT_EQ(dir.Read("p.pak"), "12");
+    EXPECT_EQ(TFilePak(dir.File("p.pak"), true).Count(), 0);
     pak.SetIndexSaving(true);
     EXPECT_FALSE(pak.IndexDirty());
-    EXPECT_EQ(dir.Read("p.pak"), "12");
     EXPECT_EQ(TFilePak(dir.File("p.pak"), true).Count(), 2);
 }
 

@@ -191,13 +191,19 @@ TEST_F(MessageBox, TerminatingUsesSystemBox) {
     }
 }
 
-TEST_F(MessageBox, BatchAnswersDefaultButtonAndLogs) {
+// Nothing scripted is a batch run: it declines whatever it is asked, focus or not, so that a
+// "Repeat?" never repeats for ever.
+TEST_F(MessageBox, BatchDeclinesEveryQuestionAndLogs) {
     EXPECT_EQ(ShowMessageBox(YNC_CNFRM_N, "Save changes?"), ModalNo);
-    EXPECT_EQ(ShowMessageBox(YN_CNFRM, "Go on?"), ModalYes);
+    EXPECT_EQ(ShowMessageBox(YN_CNFRM, "Repeat?"), ModalNo);
+    EXPECT_EQ(ShowMessageBox(YNC_CNFRM, "Go on?"), ModalNo);
+    EXPECT_EQ(ShowMessageBox(0x01C0, "Retry?"), ModalCancel);
     EXPECT_EQ(ShowMessageBox(0x0060, "boom"), ModalOk);
     EXPECT_EQ(ShowMessageBox(0x0000, "boom"), ModalCancel);
     EXPECT_EQ(m_log, "Question: Save changes? [Yes/No/Cancel] -> No\n"
-                     "Question: Go on? [Yes/No] -> Yes\n"
+                     "Question: Repeat? [Yes/No] -> No\n"
+                     "Question: Go on? [Yes/No/Cancel] -> No\n"
+                     "Internal Error: Internal error: Retry? [Yes/OK/Cancel] -> Cancel\n"
                      "Internal Error: Internal error: boom [OK] -> OK\n"
                      "Internal Error: Internal error: boom [] -> closed\n");
 }

@@ -235,13 +235,85 @@ TEST(SectionedText, MultiLineValueRoundTrips) {
     TLines text;
     WriteTextField(text, "T", value);
     WriteStrField(text, "After", "x");
-    // Only a line that ends in "]" looks like a header; a cut line ends in "\".
-    EXPECT_EQ(text, (TLines{"T=first\\", "[Mid]\\", "back\\\\slash\\", " [Looks]", "After=x"}));
+    EXPECT_EQ(text, (TLines{"T=first\\", "\\[Mid]\\", "back\\\\slash\\", "\\[Looks]", "After=x"}));
     int cursor = 0;
-    // The blank that protects the header-like line stays in the value read back.
-    EXPECT_EQ(ReadTextField(text, cursor, "T", ""), "first\r\n[Mid]\r\nback\\slash\r\n [Looks]");
+    EXPECT_EQ(ReadTextField(text, cursor, "T", ""), value);
     EXPECT_EQ(cursor, 4);
     EXPECT_EQ(ReadStrField(text, cursor, "After", ""), "x");
+    // Older files protect a header-like line with a blank, which stays in the value.
+    cursor = 0;
+    EXPECT_EQ(ReadTextField({"T=a\\", " [b]"}, cursor, "T", ""), "a\r\n [b]");
+}
+
+// Readers that look for a later field or section pass over a multi-line value line by line; no
+// line of it may end their search or be found in its place.
+TEST(SectionedText, MultiLineValueNeverEndsASkippingReader) {
+    struct Row {
+        const char* name;
+        std::string value;
+        std::string readBack; // empty: the value itself
+    };
+    const std::string cut(8190, 'a');
+    const Row rows[] = {
+        {"header_inside", "x\r\n[Evil]\r\nq", ""},
+        {"header_last", "x\r\n[Evil]", ""},
+        {"open_bracket_inside", "x\r\n[no end\r\nq", ""},
+        {"field_inside", "x\r\nA=evil\r\nq", ""},
+        {"escaped_field_inside", "x\r\nA\\=evil\r\nq", ""},
+        {"header_after_cut", cut + "[Evil]", cut + "\r\n[Evil]"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TLines text;
+        WriteSection(text, "S", false);
+        WriteTextField(text, "T", row.value);
+        WriteSection(text, "Next", true);
+        WriteStrField(text, "A", "1");
+        int cursor = 0;
+        ASSERT_TRUE(FindSection(text, cursor, "S"));
+        EXPECT_EQ(ReadStrField(text, cursor, "A", "absent"), "absent");
+        EXPECT_TRUE(FindSection(text, cursor, "Next"));
+        EXPECT_EQ(ReadStrField(text, cursor, "A", ""), "1");
+        cursor = 1;
+        EXPECT_EQ(ReadTextField(text, cursor, "T", ""),
+                  row.readBack.empty() ? row.value : row.readBack);
+    }
+}
+
+// A string set by the user may hold line breaks; written raw they would break the text apart
+// and the next item's state would be read from the middle of this value.
+TEST(SectionedText, LineBreakInStringValueNeverBreaksTheText) {
+    struct Row {
+        const char* name;
+        std::string value;
+        std::string readBack;
+    };
+    const Row rows[] = {
+        {"cr_lf", "x\r\n[Evil]\r\nq", "x\r\n[Evil]\r\nq"},
+        {"lone_lf", "x\n[Evil]\nq", "x\r\n[Evil]\r\nq"},
+        {"lone_cr", "x\r[Evil]\rq", "x\r\n[Evil]\r\nq"},
+        {"field_after_break", "x\r\nW=evil", "x\r\nW=evil"},
+        {"trailing_break", "x\r\n", "x\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TLines text;
+        WriteSection(text, "Item", false);
+        WriteStrField(text, "V", row.value);
+        WriteStrField(text, "W", "after");
+        WriteSection(text, "Next", true);
+        WriteStrField(text, "V", "next");
+        int cursor = 0;
+        ASSERT_TRUE(FindSection(text, cursor, "Item"));
+        EXPECT_EQ(ReadTextField(text, cursor, "V", ""), row.readBack);
+        EXPECT_EQ(ReadStrField(text, cursor, "W", ""), "after");
+        EXPECT_TRUE(FindSection(text, cursor, "Next"));
+        EXPECT_EQ(ReadStrField(text, cursor, "V", ""), "next");
+        // A reader that passes over the value meets the same fields.
+        cursor = 1;
+        EXPECT_EQ(ReadStrField(text, cursor, "W", ""), "after");
+        EXPECT_TRUE(FindSection(text, cursor, "Next"));
+    }
 }
 
 TEST(SectionedText, MultiLineEdgeForms) {
@@ -249,7 +321,7 @@ TEST(SectionedText, MultiLineEdgeForms) {
     WriteTextField(text, "E", "");
     WriteTextField(text, "B", "ends\r\n");
     WriteTextField(text, "", "[bare]");
-    EXPECT_EQ(text, (TLines{"E=", "B=ends\\", "", " [bare]"}));
+    EXPECT_EQ(text, (TLines{"E=", "B=ends\\", "", "\\[bare]"}));
     int cursor = 0;
     EXPECT_EQ(ReadTextField(text, cursor, "E", "d"), "");
     EXPECT_EQ(ReadTextField(text, cursor, "B", "d"), "ends\r\n");

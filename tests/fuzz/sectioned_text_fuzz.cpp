@@ -41,15 +41,33 @@ void ReadEverything(const ds::TLines& text, std::string_view name) {
     }
 }
 
+// Line breaks of a value only as CR LF pairs.
+bool OnlyCrLfBreaks(std::string_view value) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if ((value[i] == '\r' && (i + 1 == value.size() || value[i + 1] != '\n')) ||
+            (value[i] == '\n' && (i == 0 || value[i - 1] != '\r'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void CheckTextRoundTrip(std::string_view value) {
     ds::TLines text;
     ds::WriteTextField(text, "T", value);
+    ds::WriteStrField(text, "S", value);
+    ds::WriteSection(text, "Next", true);
     int cursor = 0;
     const std::string back = ds::ReadTextField(text, cursor, "T", "");
-    // Without line breaks, NUL and cuts a value must come back byte for byte.
-    if (value.size() < 8190 &&
-        value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos &&
-        back != value) {
+    // Without NUL and cuts (escapes at most double a line), and with CR LF line breaks, a value
+    // must come back byte for byte.
+    if (value.size() < 4000 && value.find('\0') == std::string_view::npos &&
+        OnlyCrLfBreaks(value) && back != value) {
+        std::abort();
+    }
+    // No line of a written value may pass for a section header or end a search for one.
+    cursor = 0;
+    if (!ds::FindSection(text, cursor, "Next") || cursor != static_cast<int>(text.size())) {
         std::abort();
     }
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
 namespace ds {
 namespace {
@@ -29,10 +32,20 @@ TEST(FileReader, KeepsReadingTheFileItOpened) {
     EXPECT_EQ(reader.ReadAt(0, 3), "old");
 }
 
-TEST(FileReader, RefusesMissingFilesAndFolders) {
+TEST(FileReader, RefusesMissingFilesAndFoldersWithTheReason) {
     const test::TTestFolder dir;
-    EXPECT_THROW(TFileReader(dir.File("none")), std::runtime_error);
-    EXPECT_THROW(TFileReader(dir.Path()), std::runtime_error);
+    const auto message = [](const std::string& path) {
+        try {
+            const TFileReader reader(path);
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(message(dir.File("none")), "Cannot open file \"" + dir.File("none") +
+                                             "\": " + std::generic_category().message(ENOENT));
+    EXPECT_EQ(message(dir.Path()), "Cannot open file \"" + dir.Path() +
+                                       "\": " + std::generic_category().message(EISDIR));
 }
 
 } // namespace

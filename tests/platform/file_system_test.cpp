@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
 namespace ds {
 namespace {
 
@@ -16,10 +22,49 @@ TEST(FileSystem, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
     EXPECT_EQ(entries[0].name, "a.txt");
 }
 
-TEST(FileSystem, FailedWriteKeepsNothingAndThrows) {
+// The text of an error, or "" when none was thrown.
+std::string ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return {};
+}
+
+std::string Reason(int err) {
+    return std::generic_category().message(err);
+}
+
+// Each failure names what failed, the path and the system's reason.
+TEST(FileSystem, ErrorsNameThePathAndTheReason) {
     test::TTestFolder dir;
-    EXPECT_THROW(WriteFileAtomic(dir.File("missing/x.txt"), "x"), std::runtime_error);
-    EXPECT_THROW((void)ReadFileBytes(dir.File("missing.txt")), std::runtime_error);
+    dir.Write("file", "x");
+    const std::string missing = dir.File("missing/x.txt");
+    const std::string underFile = dir.File("file/sub");
+    struct Row {
+        const char* name;
+        std::function<void()> action;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"read_missing", [&] { (void)ReadFileBytes(missing); },
+         "Cannot open file \"" + missing + "\": " + Reason(ENOENT)},
+        {"read_folder", [&] { (void)ReadFileBytes(dir.Path()); },
+         "Cannot read file \"" + dir.Path() + "\": " + Reason(EISDIR)},
+        {"write_into_missing_folder", [&] { WriteFileAtomic(missing, "x"); },
+         "Cannot create file \"" + missing + "\": " + Reason(ENOENT)},
+        {"folder_under_file", [&] { MakeDirectories(underFile); },
+         "Cannot create directory \"" + underFile + "\": " + Reason(ENOTDIR)},
+        {"rename_missing", [&] { RenameFile(missing, dir.File("y")); },
+         "Cannot rename file \"" + missing + "\" to \"" + dir.File("y") + "\": " + Reason(ENOENT)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ErrorOf(row.action), row.message);
+    }
+    // A failed write leaves nothing behind.
+    EXPECT_EQ(ListDirectory(dir.Path()).size(), 1u);
 }
 
 TEST(FileSystem, TempFolderIsRemovedWithItsOwner) {
