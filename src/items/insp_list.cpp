@@ -483,7 +483,12 @@ void TInspList::LoadStateLimited(const TLines& lines, int& cursor, int limit) {
     cursor = probe;
     const TNoBeepGuard noBeep(m_status);
     if (limit != 0) {
-        LoadMatchedStates(lines, cursor, limit);
+        try {
+            LoadMatchedStates(lines, cursor, limit);
+        } catch (const std::exception& e) {
+            // Only the nesting limit ends the block early; what lies below it is not read.
+            ReportLoadError(LoadingSourceName(), cursor + 1, e.what());
+        }
     }
     ClearErrors();
     CheckItems();
@@ -561,8 +566,7 @@ bool TInspList::LoadStateElsewhere(const TLines& lines, int& cursor, std::string
 bool TInspList::SkipNestedStates(const TLines& lines, int& cursor, bool lookUp, int depth) {
     constexpr int MaxNestedStateDepth = 256;
     if (depth > MaxNestedStateDepth) {
-        throw std::runtime_error("Item states are nested too deeply at line " +
-                                 std::to_string(cursor + 1));
+        throw std::runtime_error("Item states are nested too deeply");
     }
     if (FindSection(lines, cursor, "Childs")) {
         while (FindSection(lines, cursor, "ItemState")) {

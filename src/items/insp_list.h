@@ -88,13 +88,14 @@ public:
     // Blocks of the sectioned text. sourceName names the file in load error reports.
     void LoadItems(const TLines& lines, int& cursor, std::string_view sourceName = {});
     void SaveItems(TLines& lines) const;
-    // Each bad value of a state block is reported in the error list with sourceName and its
-    // line, and its item keeps the value it had.
+    // A state block never throws for broken input: each bad value is reported in the error list
+    // with sourceName and its line, and its item keeps the value it had.
     void LoadState(const TLines& lines, int& cursor, std::string_view sourceName = {});
     void LoadStateFromStorage(TAbstractStorage& storage, std::string_view sourceName = {});
     bool LoadStateElsewhere(const TLines& lines, int& cursor, std::string_view symbol);
     bool LoadStateElsewhereFromStorage(TAbstractStorage& storage, std::string_view symbol);
-    // Throws when the blocks nest deeper than any real bean does: a broken or hostile project
+    // Throws "Item states are nested too deeply" with the cursor on the line that passed the
+    // limit when the blocks nest deeper than any real bean does: a broken or hostile project
     // file must not run the reader out of stack.
     bool SkipNestedStates(const TLines& lines, int& cursor, bool lookUp, int depth = 0);
     bool SkipNestedStatesInStorage(TAbstractStorage& storage);

@@ -154,7 +154,7 @@ TEST_F(InspListTest, StateWithoutSymbolIsSkippedWithItsNestedBlock) {
     EXPECT_EQ(ValueOf(1), 7);
 }
 
-TEST_F(InspListTest, DeeplyNestedStatesAreRefusedInsteadOfExhaustingTheStack) {
+TEST_F(InspListTest, DeeplyNestedStatesAreReportedOnceInsteadOfExhaustingTheStack) {
     TInspList& list = IntegerList({"A"});
     std::string text = "List=Property\n[ItemState]\n";
     for (int i = 0; i < 100000; ++i) {
@@ -162,7 +162,12 @@ TEST_F(InspListTest, DeeplyNestedStatesAreRefusedInsteadOfExhaustingTheStack) {
     }
     const TLines lines = Lines(text);
     int cursor = 0;
-    EXPECT_THROW(list.LoadState(lines, cursor), std::runtime_error);
+    EXPECT_NO_THROW(list.LoadState(lines, cursor, "deep.pe"));
+    // The 257th nested block opens on line 2 + 2 * 257 + 1.
+    EXPECT_THAT(m_env.Reported(), ::testing::ElementsAre("deep.pe: ERROR: at line 517: Item "
+                                                         "states are nested too deeply"));
+    EXPECT_THROW(list.SkipNestedStates(lines, cursor = 2, true, 257), std::runtime_error)
+        << "called on its own it still throws";
 }
 
 TEST_F(InspListTest, BadStateValuesAreReportedAndTheItemsKeepTheirValues) {
