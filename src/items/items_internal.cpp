@@ -6,6 +6,7 @@
 
 #include "foundation/abstract_storage.h"
 #include "foundation/ascii.h"
+#include "foundation/data_files.h"
 #include "foundation/message_box.h"
 #include "foundation/packed_list.h"
 #include "template/macro_processor.h"
@@ -111,19 +112,31 @@ std::vector<TTypeFileRecord> TypeFileRecords(const TKS_Sts& status) {
     return records;
 }
 
+namespace {
+
+// Runs read with the source set for type files, else with the program's data-file layer. The
+// layer is looked up on every call, since it is made anew when the data roots change.
+template <typename Read> auto WithTypeFileSource(Read read) {
+    if (ITypeFileSource* const source = TypeFileSourceSlot(); source != nullptr) {
+        return read(*source);
+    }
+    TDataFilesTypeSource layer(DataFiles());
+    return read(layer);
+}
+
+} // namespace
+
 std::int32_t TypeFileAge(std::string_view relativeName) {
-    ITypeFileSource* const source = TypeFileSourceSlot();
-    return source != nullptr ? source->Age(relativeName) : -1;
+    return WithTypeFileSource([&](ITypeFileSource& source) { return source.Age(relativeName); });
 }
 
 std::optional<std::int32_t> PlainTypeFileAge(std::string_view relativeName) {
-    ITypeFileSource* const source = TypeFileSourceSlot();
-    return source != nullptr ? source->PlainAge(relativeName) : std::nullopt;
+    return WithTypeFileSource(
+        [&](ITypeFileSource& source) { return source.PlainAge(relativeName); });
 }
 
 std::optional<TLines> LoadTypeFileLines(std::string_view relativeName) {
-    ITypeFileSource* const source = TypeFileSourceSlot();
-    return source != nullptr ? source->Load(relativeName) : std::nullopt;
+    return WithTypeFileSource([&](ITypeFileSource& source) { return source.Load(relativeName); });
 }
 
 // --- reading definitions -----------------------------------------------------------------------
