@@ -179,6 +179,25 @@ TEST_F(TypeSpecTest, TypeFilesOfTheDataTreeAreReadWithoutASourceBeingSet) {
     EXPECT_EQ(m_env.Status().GlobalItems->GetCount(), 1);
 }
 
+TEST_F(TypeSpecTest, FileThatAppearsLaterGivesItsGlobalItemsOnce) {
+    LoadTypeFile("Beans\\late", "", m_env.Status());
+    m_files.Put("Beans\\late.tps",
+                "[GlobalItems]\nGlobalItemCount=1\n[GlobalItem]\nType=TStrgItem\nSymbol=L\n"
+                "[EndOfGlobalItem]\n",
+                4);
+    ReloadChangedTypeFiles(m_env.Status());
+    EXPECT_EQ(m_env.Status().GlobalItems->GetCount(), 1) << "never read before: read as new";
+    m_files.Put("Beans\\late.tps", "", -1);
+    LoadTypeFile("Beans\\late", "", m_env.Status());
+    m_files.Put("Beans\\late.tps",
+                "[GlobalItems]\nGlobalItemCount=1\n[GlobalItem]\nType=TStrgItem\nSymbol=L\n"
+                "[EndOfGlobalItem]\n",
+                5);
+    ReloadChangedTypeFiles(m_env.Status());
+    EXPECT_EQ(m_env.Status().GlobalItems->GetCount(), 1)
+        << "a file that went missing for a while gives its global items only once";
+}
+
 TEST_F(TypeSpecTest, MissingFileIsRecordedAndReadsNothing) {
     LoadTypeFile("Beans\\none", "", m_env.Status());
     ASSERT_EQ(m_env.Status().TypeFiles.Count(), 1);
