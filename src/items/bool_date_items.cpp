@@ -146,7 +146,9 @@ void TBoolItem::saveItem(TLines& lines) const {
 
 void TBoolItem::loadState(const TLines& lines, int& cursor) {
     TEnumItem::loadState(lines, cursor);
-    setValue(ReadBoolField(lines, cursor, "Value", m_defaultValue));
+    if (const auto value = ReadStateBool(*this, lines, cursor, "Value", m_defaultValue)) {
+        setValue(*value);
+    }
 }
 
 void TBoolItem::saveState(TLines& lines) const {
@@ -277,7 +279,9 @@ void TDateItem::saveItem(TLines& lines) const {
 
 void TDateItem::loadState(const TLines& lines, int& cursor) {
     TInspItem::loadState(lines, cursor);
-    setDate(ReadFloatField(lines, cursor, "Date", m_date));
+    if (const auto date = ReadStateFloat(*this, lines, cursor, "Date", m_date)) {
+        setDate(static_cast<double>(*date));
+    }
 }
 
 void TDateItem::saveState(TLines& lines) const {
@@ -420,7 +424,9 @@ void TTimeItem::saveItem(TLines& lines) const {
 
 void TTimeItem::loadState(const TLines& lines, int& cursor) {
     TInspItem::loadState(lines, cursor);
-    setTime(ReadFloatField(lines, cursor, "Time", m_time));
+    if (const auto time = ReadStateFloat(*this, lines, cursor, "Time", m_time)) {
+        setTime(static_cast<double>(*time));
+    }
 }
 
 void TTimeItem::saveState(TLines& lines) const {

@@ -96,20 +96,28 @@ void TInspItem::saveItem(TLines& lines) const {
 void TInspItem::loadBaseState(const TLines& lines, int& cursor) {
     TKS_Sts* const sts = status();
     if (sts != nullptr && sts->LoadReadOnlyState) {
-        setReadOnly(ReadBoolField(lines, cursor, "ReadOnly", getReadOnly()) ||
-                    getDefinedReadOnly());
+        if (const auto readOnly = ReadStateBool(*this, lines, cursor, "ReadOnly", getReadOnly())) {
+            setReadOnly(*readOnly || getDefinedReadOnly());
+        }
         if (sts->LoadUserReadOnlyState) {
-            if (IsFieldAt(lines, cursor, "UserReadOnly")) {
-                setUserReadOnly(ReadBoolField(lines, cursor, "UserReadOnly", getUserReadOnly()) ||
-                                getUserReadOnly());
-            } else {
+            if (!IsFieldAt(lines, cursor, "UserReadOnly")) {
                 setUserReadOnly(getReadOnly() || getUserReadOnly());
+            } else if (const auto user =
+                           ReadStateBool(*this, lines, cursor, "UserReadOnly", getUserReadOnly())) {
+                setUserReadOnly(*user || getUserReadOnly());
             }
         }
     }
-    const std::string levelText =
-        ReadStrFieldIfAt(lines, cursor, "BasAdvHid", ItemLevelText(m_itemLevel));
-    setItemLevel(ItemLevelFromText(levelText).value_or(m_itemLevel));
+    if (!IsFieldAt(lines, cursor, "BasAdvHid")) {
+        return;
+    }
+    const std::string levelText = ReadStrField(lines, cursor, "BasAdvHid", "");
+    if (const auto level = ItemLevelFromText(levelText)) {
+        setItemLevel(*level);
+        return;
+    }
+    // The field's line is the one just read.
+    ReportStateError(*this, cursor, "Bad value in BasAdvHid of item " + m_itemName);
 }
 
 void TInspItem::saveBaseState(TLines& lines) const {

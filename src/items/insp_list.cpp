@@ -6,6 +6,7 @@
 #include "items/item_class_registry.h"
 #include "items/items_internal.h"
 
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -381,7 +382,22 @@ void TInspList::ReportLoadError(std::string_view sourceName, int line,
 }
 
 void TInspList::ReportDefinitionError(int line, std::string_view message) const {
-    ReportLoadError(m_loadingSource, line, message);
+    ReportLoadError(LoadingSourceName(), line, message);
+}
+
+void TInspList::ReportStateError(int line, std::string_view message) const {
+    ReportLoadError(LoadingSourceName(), line, message);
+}
+
+std::string TInspList::LoadingSourceName() const {
+    for (const TInspList* list = this; list != nullptr;) {
+        if (!list->m_loadingSource.empty()) {
+            return list->m_loadingSource;
+        }
+        const TInspItem* const parent = list->m_parentItem;
+        list = parent != nullptr ? parent->list() : nullptr;
+    }
+    return {};
 }
 
 bool TInspList::LoadOneItem(const TLines& lines, int& cursor, std::string_view sourceName) {
@@ -454,6 +470,11 @@ void TInspList::SaveState(TLines& lines) const {
     }
 }
 
+void TInspList::LoadState(const TLines& lines, int& cursor, std::string_view sourceName) {
+    const TSourceNameScope source(m_loadingSource, sourceName);
+    LoadStateLimited(lines, cursor, -1);
+}
+
 void TInspList::LoadStateLimited(const TLines& lines, int& cursor, int limit) {
     int probe = cursor;
     if (ReadStrField(lines, probe, "List", "") != m_prefix) {
@@ -462,43 +483,11 @@ void TInspList::LoadStateLimited(const TLines& lines, int& cursor, int limit) {
     cursor = probe;
     const TNoBeepGuard noBeep(m_status);
     if (limit != 0) {
-        int next = 0;
-        int loaded = 0;
-        bool lost = false;
-        while (next < GetCount()) {
-            if (!FindSection(lines, cursor, "ItemState")) {
-                if (lost && SkipNestedStates(lines, cursor, true)) {
-                    continue;
-                }
-                break;
-            }
-            const std::string symbol =
-                ReadStrField(lines, cursor, "ItemSymbol", std::string(UnmatchedStateSymbol));
-            int found = -1;
-            for (int j = next; j < GetCount(); ++j) {
-                if (GetItem(j)->symbol() == symbol) {
-                    found = j;
-                    break;
-                }
-            }
-            if (found < 0) {
-                lost = !LoadStateElsewhere(lines, cursor, symbol);
-                continue;
-            }
-            TInspItem* const item = GetItem(found);
-            if (!(m_status != nullptr && m_status->KeepReadOnlyItems && item->getReadOnly())) {
-                // One broken state must not keep the others from loading.
-                try {
-                    item->loadState(lines, cursor);
-                } catch (const std::exception&) {
-                }
-            }
-            next = found + 1;
-            lost = false;
-            ++loaded;
-            if (limit > 0 && loaded >= limit) {
-                break;
-            }
+        try {
+            LoadMatchedStates(lines, cursor, limit);
+        } catch (const std::exception& e) {
+            // Only the nesting limit ends the block early; what lies below it is not read.
+            ReportLoadError(LoadingSourceName(), cursor + 1, e.what());
         }
     }
     ClearErrors();
@@ -506,20 +495,65 @@ void TInspList::LoadStateLimited(const TLines& lines, int& cursor, int limit) {
     Refresh();
 }
 
+void TInspList::LoadMatchedStates(const TLines& lines, int& cursor, int limit) {
+    int next = 0;
+    int loaded = 0;
+    bool lost = false;
+    while (next < GetCount()) {
+        if (!FindSection(lines, cursor, "ItemState")) {
+            if (lost && SkipNestedStates(lines, cursor, true)) {
+                continue;
+            }
+            break;
+        }
+        const std::string symbol =
+            ReadStrField(lines, cursor, "ItemSymbol", std::string(UnmatchedStateSymbol));
+        int found = -1;
+        for (int j = next; j < GetCount(); ++j) {
+            if (GetItem(j)->symbol() == symbol) {
+                found = j;
+                break;
+            }
+        }
+        if (found < 0) {
+            lost = !LoadStateElsewhere(lines, cursor, symbol);
+            continue;
+        }
+        TInspItem* const item = GetItem(found);
+        if (!(m_status != nullptr && m_status->KeepReadOnlyItems && item->getReadOnly())) {
+            LoadItemState(*item, lines, cursor);
+        }
+        next = found + 1;
+        lost = false;
+        ++loaded;
+        if (limit > 0 && loaded >= limit) {
+            break;
+        }
+    }
+}
+
+void TInspList::LoadItemState(TInspItem& item, const TLines& lines, int& cursor) {
+    // One broken state must not keep the others from loading.
+    try {
+        item.loadState(lines, cursor);
+    } catch (const std::exception& e) {
+        ReportLoadError(LoadingSourceName(), cursor + 1, e.what());
+    }
+}
+
 bool TInspList::LoadStateElsewhere(const TLines& lines, int& cursor, std::string_view symbol) {
     TInspList* const root = m_parentItem != nullptr ? m_parentItem->getRootList() : this;
     if (root == nullptr) {
         return false;
     }
+    // The items found report their bad values through the root list.
+    const TSourceNameScope source(root->m_loadingSource, LoadingSourceName());
     auto loadInto = [&](std::string_view key) {
         TInspItem* const item = root->FindBySymbol(key);
         if (item == nullptr) {
             return false;
         }
-        try {
-            item->loadState(lines, cursor);
-        } catch (const std::exception&) {
-        }
+        LoadItemState(*item, lines, cursor);
         return true;
     };
     if (loadInto(symbol)) {
@@ -532,8 +566,7 @@ bool TInspList::LoadStateElsewhere(const TLines& lines, int& cursor, std::string
 bool TInspList::SkipNestedStates(const TLines& lines, int& cursor, bool lookUp, int depth) {
     constexpr int MaxNestedStateDepth = 256;
     if (depth > MaxNestedStateDepth) {
-        throw std::runtime_error("Item states are nested too deeply at line " +
-                                 std::to_string(cursor + 1));
+        throw std::runtime_error("Item states are nested too deeply");
     }
     if (FindSection(lines, cursor, "Childs")) {
         while (FindSection(lines, cursor, "ItemState")) {

@@ -88,13 +88,14 @@ public:
     // Blocks of the sectioned text. sourceName names the file in load error reports.
     void LoadItems(const TLines& lines, int& cursor, std::string_view sourceName = {});
     void SaveItems(TLines& lines) const;
-    void LoadState(const TLines& lines, int& cursor) { LoadStateLimited(lines, cursor, -1); }
-    void LoadStateFromStorage(TAbstractStorage& storage) {
-        LoadStateLimitedFromStorage(storage, -1);
-    }
+    // A state block never throws for broken input: each bad value is reported in the error list
+    // with sourceName and its line, and its item keeps the value it had.
+    void LoadState(const TLines& lines, int& cursor, std::string_view sourceName = {});
+    void LoadStateFromStorage(TAbstractStorage& storage, std::string_view sourceName = {});
     bool LoadStateElsewhere(const TLines& lines, int& cursor, std::string_view symbol);
     bool LoadStateElsewhereFromStorage(TAbstractStorage& storage, std::string_view symbol);
-    // Throws when the blocks nest deeper than any real bean does: a broken or hostile project
+    // Throws "Item states are nested too deeply" with the cursor on the line that passed the
+    // limit when the blocks nest deeper than any real bean does: a broken or hostile project
     // file must not run the reader out of stack.
     bool SkipNestedStates(const TLines& lines, int& cursor, bool lookUp, int depth = 0);
     bool SkipNestedStatesInStorage(TAbstractStorage& storage);
@@ -115,12 +116,20 @@ public:
     // Reports a broken part of an item definition at a line of the file LoadItems is reading;
     // loading goes on.
     void ReportDefinitionError(int line, std::string_view message) const;
+    // The same for a broken part of an item state; loading goes on.
+    void ReportStateError(int line, std::string_view message) const;
 
 private:
     [[nodiscard]] TInspList* RootList();
     void ReportLoadError(std::string_view sourceName, int cursor, std::string_view message) const;
     bool LoadOneItem(const TLines& lines, int& cursor, std::string_view sourceName);
     bool ItemInError(const TInspItem& item) const;
+    // The file a load of this list or of a list above it is reading (empty when none is named).
+    [[nodiscard]] std::string LoadingSourceName() const;
+    void LoadItemState(TInspItem& item, const TLines& lines, int& cursor);
+    void LoadItemStateFromStorage(TInspItem& item, TAbstractStorage& storage);
+    void LoadMatchedStates(const TLines& lines, int& cursor, int limit);
+    void LoadMatchedStatesFromStorage(TAbstractStorage& storage, int limit);
 
     bool m_prepared = false;
     TKS_Sts* m_status = nullptr;

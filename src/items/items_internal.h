@@ -4,6 +4,7 @@
 
 #include "items/items_radix.h"
 
+#include "foundation/extended.h"
 #include "foundation/html_text.h"
 #include "foundation/input_error.h"
 #include "foundation/ks_sts.h"
@@ -18,10 +19,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ds {
 
+class TAbstractStorage;
 class TInspItem;
 class TInspList;
 
@@ -62,6 +65,24 @@ void SetTypeFileAge(TKS_Sts& status, std::string_view name, std::int32_t age);
 [[nodiscard]] std::optional<std::int32_t> PlainTypeFileAge(std::string_view relativeName);
 [[nodiscard]] std::optional<TLines> LoadTypeFileLines(std::string_view relativeName);
 
+// Names the file a load of a list reads for the scope of the load; an empty name keeps the one
+// set before.
+class TSourceNameScope final {
+public:
+    TSourceNameScope(std::string& slot, std::string_view name) : m_slot(slot), m_saved(slot) {
+        if (!name.empty()) {
+            m_slot = name;
+        }
+    }
+    ~TSourceNameScope() { m_slot = std::move(m_saved); }
+    TSourceNameScope(const TSourceNameScope&) = delete;
+    TSourceNameScope& operator=(const TSourceNameScope&) = delete;
+
+private:
+    std::string& m_slot;
+    std::string m_saved;
+};
+
 // --- reading definitions -----------------------------------------------------------------------
 
 // The 1-based line of the field when it is present before the next section but its value is not
@@ -70,6 +91,36 @@ void SetTypeFileAge(TKS_Sts& status, std::string_view name, std::int32_t age);
 // Reports such a field of an item definition through the item's list.
 void ReportBadNumberField(const TInspItem& item, const TLines& lines, int cursor,
                           std::string_view name);
+// --- reading states ----------------------------------------------------------------------------
+
+// Readers of the values of an item state. An absent field gives def. A field whose text is no
+// value of its kind is reported in the error list with the file and line (through the item's
+// list) and gives nullopt, so that the item keeps the value it had instead of a default that
+// the next save would write back. The cursor (or storage position) then lies past the field.
+[[nodiscard]] std::optional<std::int64_t> ReadStateInt64(const TInspItem& item, const TLines& lines,
+                                                         int& cursor, std::string_view name,
+                                                         std::int64_t def);
+[[nodiscard]] std::optional<TExtended> ReadStateFloat(const TInspItem& item, const TLines& lines,
+                                                      int& cursor, std::string_view name,
+                                                      TExtended def);
+[[nodiscard]] std::optional<bool> ReadStateBool(const TInspItem& item, const TLines& lines,
+                                                int& cursor, std::string_view name, bool def);
+[[nodiscard]] std::optional<std::int64_t> ReadStateInt64(const TInspItem& item,
+                                                         TAbstractStorage& storage,
+                                                         std::string_view name, std::int64_t def);
+[[nodiscard]] std::optional<TExtended> ReadStateFloat(const TInspItem& item,
+                                                      TAbstractStorage& storage,
+                                                      std::string_view name, TExtended def);
+[[nodiscard]] std::optional<bool> ReadStateBool(const TInspItem& item, TAbstractStorage& storage,
+                                                std::string_view name, bool def);
+// An index of an enumeration state: a number in the range of int.
+[[nodiscard]] std::optional<int> ReadStateIndex(const TInspItem& item, const TLines& lines,
+                                                int& cursor, std::string_view name, int def);
+[[nodiscard]] std::optional<int> ReadStateIndex(const TInspItem& item, TAbstractStorage& storage,
+                                                std::string_view name, int def);
+// Reports a broken part of an item state at a line of the file being read.
+void ReportStateError(const TInspItem& item, int line, std::string_view message);
+
 // The entries of a comma-separated option list, blanks removed.
 [[nodiscard]] std::vector<std::string> SplitCommaList(std::string_view text);
 

@@ -10,11 +10,15 @@
 
 #include "foundation/abstract_storage.h"
 
+#include <exception>
+
 namespace ds {
 
 void TBoolItem::loadStateFromStorage(TAbstractStorage& storage) {
     TEnumItem::loadStateFromStorage(storage);
-    setValue(storage.ReadBool("Value", m_defaultValue));
+    if (const auto value = ReadStateBool(*this, storage, "Value", m_defaultValue)) {
+        setValue(*value);
+    }
 }
 void TBoolItem::saveStateToStorage(TAbstractStorage& storage) const {
     TEnumItem::saveStateToStorage(storage);
@@ -22,7 +26,9 @@ void TBoolItem::saveStateToStorage(TAbstractStorage& storage) const {
 }
 void TDateItem::loadStateFromStorage(TAbstractStorage& storage) {
     TInspItem::loadStateFromStorage(storage);
-    setDate(storage.ReadFloat("Date", m_date));
+    if (const auto date = ReadStateFloat(*this, storage, "Date", m_date)) {
+        setDate(static_cast<double>(*date));
+    }
 }
 void TDateItem::saveStateToStorage(TAbstractStorage& storage) const {
     TInspItem::saveStateToStorage(storage);
@@ -30,7 +36,9 @@ void TDateItem::saveStateToStorage(TAbstractStorage& storage) const {
 }
 void TTimeItem::loadStateFromStorage(TAbstractStorage& storage) {
     TInspItem::loadStateFromStorage(storage);
-    setTime(storage.ReadFloat("Time", m_time));
+    if (const auto time = ReadStateFloat(*this, storage, "Time", m_time)) {
+        setTime(static_cast<double>(*time));
+    }
 }
 void TTimeItem::saveStateToStorage(TAbstractStorage& storage) const {
     TInspItem::saveStateToStorage(storage);
@@ -40,19 +48,27 @@ void TTimeItem::saveStateToStorage(TAbstractStorage& storage) const {
 void TInspItem::loadBaseStateFromStorage(TAbstractStorage& storage) {
     TKS_Sts* const sts = status();
     if (sts != nullptr && sts->LoadReadOnlyState) {
-        setReadOnly(storage.ReadBool("ReadOnly", getReadOnly()) || getDefinedReadOnly());
+        if (const auto readOnly = ReadStateBool(*this, storage, "ReadOnly", getReadOnly())) {
+            setReadOnly(*readOnly || getDefinedReadOnly());
+        }
         if (sts->LoadUserReadOnlyState) {
-            if (storage.IsValueAt("UserReadOnly")) {
-                setUserReadOnly(storage.ReadBool("UserReadOnly", getUserReadOnly()) ||
-                                getUserReadOnly());
-            } else {
+            if (!storage.IsValueAt("UserReadOnly")) {
                 setUserReadOnly(getReadOnly() || getUserReadOnly());
+            } else if (const auto user =
+                           ReadStateBool(*this, storage, "UserReadOnly", getUserReadOnly())) {
+                setUserReadOnly(*user || getUserReadOnly());
             }
         }
     }
-    const std::string levelText =
-        storage.ReadStringIfAt("BasAdvHid", std::string(ItemLevelText(m_itemLevel)));
-    setItemLevel(ItemLevelFromText(levelText).value_or(m_itemLevel));
+    if (!storage.IsValueAt("BasAdvHid")) {
+        return;
+    }
+    const std::string levelText = storage.ReadString("BasAdvHid", "");
+    if (const auto level = ItemLevelFromText(levelText)) {
+        setItemLevel(*level);
+        return;
+    }
+    ReportStateError(*this, storage.GetPosition(), "Bad value in BasAdvHid of item " + m_itemName);
 }
 
 void TInspItem::saveBaseStateToStorage(TAbstractStorage& storage) const {
@@ -81,9 +97,9 @@ void TInspItem::saveSimpleState(TAbstractStorage& storage) const {
 
 void TIntgItem::loadStateFromStorage(TAbstractStorage& storage) {
     TInspItem::loadStateFromStorage(storage);
-    const std::int64_t value = storage.ReadInt64("Value", 0);
-    const std::int64_t base = storage.ReadInt64("Base", 0);
-    applyState(value, base);
+    const auto value = ReadStateInt64(*this, storage, "Value", 0);
+    const auto base = ReadStateInt64(*this, storage, "Base", 0);
+    applyState(value.value_or(m_value), base.value_or(static_cast<std::int64_t>(m_valueRadix)));
 }
 void TIntgItem::saveStateToStorage(TAbstractStorage& storage) const {
     TInspItem::saveStateToStorage(storage);
@@ -95,7 +111,9 @@ void TIntgItem::saveSimpleState(TAbstractStorage& storage) const {
 }
 void TRealItem::loadStateFromStorage(TAbstractStorage& storage) {
     TInspItem::loadStateFromStorage(storage);
-    setValue(storage.ReadFloat("Value", 0));
+    if (const auto value = ReadStateFloat(*this, storage, "Value", 0)) {
+        setValue(static_cast<double>(*value));
+    }
 }
 void TRealItem::saveStateToStorage(TAbstractStorage& storage) const {
     TInspItem::saveStateToStorage(storage);
@@ -134,7 +152,9 @@ void TEnumItem::loadStateFromStorage(TAbstractStorage& storage) {
     if (hasValueState() && storage.IsValueAt("Value")) {
         return;
     }
-    setIndex(static_cast<int>(storage.ReadInt64("Index", m_index)));
+    if (const auto index = ReadStateIndex(*this, storage, "Index", m_index)) {
+        setIndex(*index);
+    }
 }
 
 void TEnumItem::saveStateToStorage(TAbstractStorage& storage) const {
@@ -199,15 +219,14 @@ bool TInspList::LoadStateElsewhereFromStorage(TAbstractStorage& storage, std::st
     if (root == nullptr) {
         return false;
     }
+    // The items found report their bad values through the root list.
+    const TSourceNameScope source(root->m_loadingSource, LoadingSourceName());
     auto loadInto = [&](std::string_view key) {
         TInspItem* const item = root->FindBySymbol(key);
         if (item == nullptr) {
             return false;
         }
-        try {
-            item->loadStateFromStorage(storage);
-        } catch (const std::exception&) {
-        }
+        LoadItemStateFromStorage(*item, storage);
         return true;
     };
     if (loadInto(symbol)) {
@@ -217,6 +236,20 @@ bool TInspList::LoadStateElsewhereFromStorage(TAbstractStorage& storage, std::st
     return !oldSymbol.empty() && symbol == oldSymbol && loadInto(newSymbol);
 }
 
+void TInspList::LoadItemStateFromStorage(TInspItem& item, TAbstractStorage& storage) {
+    // One broken state must not keep the others from loading.
+    try {
+        item.loadStateFromStorage(storage);
+    } catch (const std::exception& e) {
+        ReportLoadError(LoadingSourceName(), storage.GetPosition() + 1, e.what());
+    }
+}
+
+void TInspList::LoadStateFromStorage(TAbstractStorage& storage, std::string_view sourceName) {
+    const TSourceNameScope source(m_loadingSource, sourceName);
+    LoadStateLimitedFromStorage(storage, -1);
+}
+
 void TInspList::LoadStateLimitedFromStorage(TAbstractStorage& storage, int limit) {
     const std::int32_t start = storage.GetPosition();
     const std::string listName = storage.ReadString("List", "");
@@ -224,54 +257,52 @@ void TInspList::LoadStateLimitedFromStorage(TAbstractStorage& storage, int limit
     if (listName != m_prefix) {
         return;
     }
-    {
+    if (limit != 0) {
         const TNoBeepGuard noBeep(m_status);
-        if (limit != 0) {
-            int next = 0;
-            int loaded = 0;
-            bool lost = false;
-            while (next < GetCount()) {
-                if (!storage.FindSection("ItemState")) {
-                    if (lost && SkipNestedStatesInStorage(storage)) {
-                        continue;
-                    }
-                    break;
-                }
-                const std::string symbol =
-                    storage.ReadString("ItemSymbol", std::string(UnmatchedStateSymbol));
-                int found = -1;
-                for (int j = next; j < GetCount(); ++j) {
-                    if (GetItem(j)->symbol() == symbol) {
-                        found = j;
-                        break;
-                    }
-                }
-                if (found < 0) {
-                    lost = !LoadStateElsewhereFromStorage(storage, symbol);
-                    (void)storage.SkipToSectionEnd("", "ItemState");
-                    continue;
-                }
-                TInspItem* const item = GetItem(found);
-                if (!(m_status != nullptr && m_status->KeepReadOnlyItems && item->getReadOnly())) {
-                    // One broken state must not keep the others from loading.
-                    try {
-                        item->loadStateFromStorage(storage);
-                    } catch (const std::exception&) {
-                    }
-                }
-                (void)storage.SkipToSectionEnd("", "ItemState");
-                next = found + 1;
-                lost = false;
-                ++loaded;
-                if (limit > 0 && loaded >= limit) {
-                    break;
-                }
-            }
-        }
+        LoadMatchedStatesFromStorage(storage, limit);
     }
     ClearErrors();
     CheckItems();
     Refresh();
+}
+
+void TInspList::LoadMatchedStatesFromStorage(TAbstractStorage& storage, int limit) {
+    int next = 0;
+    int loaded = 0;
+    bool lost = false;
+    while (next < GetCount()) {
+        if (!storage.FindSection("ItemState")) {
+            if (lost && SkipNestedStatesInStorage(storage)) {
+                continue;
+            }
+            break;
+        }
+        const std::string symbol =
+            storage.ReadString("ItemSymbol", std::string(UnmatchedStateSymbol));
+        int found = -1;
+        for (int j = next; j < GetCount(); ++j) {
+            if (GetItem(j)->symbol() == symbol) {
+                found = j;
+                break;
+            }
+        }
+        if (found < 0) {
+            lost = !LoadStateElsewhereFromStorage(storage, symbol);
+            (void)storage.SkipToSectionEnd("", "ItemState");
+            continue;
+        }
+        TInspItem* const item = GetItem(found);
+        if (!(m_status != nullptr && m_status->KeepReadOnlyItems && item->getReadOnly())) {
+            LoadItemStateFromStorage(*item, storage);
+        }
+        (void)storage.SkipToSectionEnd("", "ItemState");
+        next = found + 1;
+        lost = false;
+        ++loaded;
+        if (limit > 0 && loaded >= limit) {
+            break;
+        }
+    }
 }
 
 } // namespace ds

@@ -443,9 +443,9 @@ void TIntgItem::applyState(std::int64_t value, std::int64_t base) {
 
 void TIntgItem::loadState(const TLines& lines, int& cursor) {
     TInspItem::loadState(lines, cursor);
-    const std::int64_t value = ReadInt64Field(lines, cursor, "Value", 0);
-    const std::int64_t base = ReadInt64Field(lines, cursor, "Base", 0);
-    applyState(value, base);
+    const auto value = ReadStateInt64(*this, lines, cursor, "Value", 0);
+    const auto base = ReadStateInt64(*this, lines, cursor, "Base", 0);
+    applyState(value.value_or(m_value), base.value_or(static_cast<std::int64_t>(m_valueRadix)));
 }
 
 void TIntgItem::saveState(TLines& lines) const {
@@ -576,7 +576,9 @@ void TRealItem::saveItem(TLines& lines) const {
 
 void TRealItem::loadState(const TLines& lines, int& cursor) {
     TInspItem::loadState(lines, cursor);
-    setValue(ReadFloatField(lines, cursor, "Value", 0));
+    if (const auto value = ReadStateFloat(*this, lines, cursor, "Value", 0)) {
+        setValue(static_cast<double>(*value));
+    }
 }
 
 void TRealItem::saveState(TLines& lines) const {

@@ -732,7 +732,9 @@ void TEnumItem::loadState(const TLines& lines, int& cursor) {
     if (hasValueState() && IsFieldAt(lines, cursor, "Value")) {
         return;
     }
-    setIndex(static_cast<int>(ReadInt64Field(lines, cursor, "Index", m_index)));
+    if (const auto index = ReadStateIndex(*this, lines, cursor, "Index", m_index)) {
+        setIndex(*index);
+    }
 }
 
 void TEnumItem::saveState(TLines& lines) const {

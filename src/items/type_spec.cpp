@@ -239,11 +239,15 @@ void LoadTypeFile(std::string_view name, std::string_view prefix, TKS_Sts& statu
     bool reload = false;
     if (const auto record = FindTypeFileRecord(status, name); !record) {
         AddTypeFileRecord(status, name, prefix, age);
-    } else if (record->Age == age) {
+    } else if (record->Age == age || age < 0) {
+        // A file that went missing keeps the age it was read with, so the stored age stays -1
+        // only while the file has never been read.
         return;
     } else {
         SetTypeFileAge(status, name, age);
-        reload = true;
+        // A file that was missing when it was first asked for has not given its global items
+        // yet; passing them over now would lose them for the rest of the session.
+        reload = record->Age >= 0;
     }
     const std::optional<TLines> lines = LoadTypeFileLines(fileName);
     if (!lines) {

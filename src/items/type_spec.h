@@ -58,7 +58,7 @@ public:
     [[nodiscard]] virtual std::vector<std::string> GetItems(const TInspItem& item) const;
 };
 
-// Where type files are read from: the data-file layer, or a stand-in in tests.
+// Where type files are read from: the data-file layer by default, or a stand-in in tests.
 class ITypeFileSource {
 public:
     virtual ~ITypeFileSource();
@@ -69,7 +69,8 @@ public:
     // The lines of the file; nullopt when missing or unreadable.
     [[nodiscard]] virtual std::optional<TLines> Load(std::string_view relativeName) = 0;
 };
-// Sets the source (nullptr: none, every type file is missing); the caller keeps ownership.
+// Sets the source (nullptr: the program's data-file layer, DataFiles()); the caller keeps
+// ownership.
 void SetTypeFileSource(ITypeFileSource* source);
 
 class TDataFiles;

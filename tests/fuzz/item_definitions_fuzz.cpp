@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TInspList list(status.get());
         int cursor = 0;
         list.LoadItems(lines, cursor, "fuzz.bean");
-        list.LoadState(lines, cursor);
+        // Broken states, nesting past the limit included, are reported, never thrown.
+        list.LoadState(lines, cursor, "fuzz.bean");
         cursor = 0;
         try {
             LoadTypeSpecs(lines, cursor, "F@", "fuzz.tps");

@@ -154,7 +154,7 @@ TEST_F(InspListTest, StateWithoutSymbolIsSkippedWithItsNestedBlock) {
     EXPECT_EQ(ValueOf(1), 7);
 }
 
-TEST_F(InspListTest, DeeplyNestedStatesAreRefusedInsteadOfExhaustingTheStack) {
+TEST_F(InspListTest, DeeplyNestedStatesAreReportedOnceInsteadOfExhaustingTheStack) {
     TInspList& list = IntegerList({"A"});
     std::string text = "List=Property\n[ItemState]\n";
     for (int i = 0; i < 100000; ++i) {
@@ -162,7 +162,79 @@ TEST_F(InspListTest, DeeplyNestedStatesAreRefusedInsteadOfExhaustingTheStack) {
     }
     const TLines lines = Lines(text);
     int cursor = 0;
-    EXPECT_THROW(list.LoadState(lines, cursor), std::runtime_error);
+    EXPECT_NO_THROW(list.LoadState(lines, cursor, "deep.pe"));
+    // The 257th nested block opens on line 2 + 2 * 257 + 1.
+    EXPECT_THAT(m_env.Reported(), ::testing::ElementsAre("deep.pe: ERROR: at line 517: Item "
+                                                         "states are nested too deeply"));
+    EXPECT_THROW(list.SkipNestedStates(lines, cursor = 2, true, 257), std::runtime_error)
+        << "called on its own it still throws";
+}
+
+TEST_F(InspListTest, BadStateValuesAreReportedAndTheItemsKeepTheirValues) {
+    // Each state holds one bad field among good ones; its fields start on line 4.
+    struct TRow {
+        std::string name;
+        std::string symbol;
+        std::string fields;
+        int line;
+        std::string message;
+    };
+    const std::vector<TRow> rows = {
+        {"integer_letter_o", "Div", "Value=12O0\nBase=3", 4, "Bad number in Value of item Divider"},
+        {"integer_base", "Div", "Value=31\nBase=HEX", 5, "Bad number in Base of item Divider"},
+        {"integer_level", "Div", "BasAdvHid=SOMETIMES\nValue=31\nBase=3", 4,
+         "Bad value in BasAdvHid of item Divider"},
+        {"real_comma", "Gain", "Value=3,5", 4, "Bad number in Value of item Gain"},
+        {"enumeration_text", "Mode", "Index=off", 4, "Bad number in Index of item Mode"},
+        {"enumeration_beyond_int", "Mode", "Index=4294967298", 4,
+         "Bad number in Index of item Mode"},
+        {"boolean", "En", "Value=maybe", 4, "Bad value in Value of item Enabled"},
+        {"date", "Built", "Date=16.03.2023", 4, "Bad number in Date of item Built"},
+        {"time", "At", "Time=13:30", 4, "Bad number in Time of item At"},
+    };
+    const std::vector<std::pair<std::string, std::string>> before = {
+        {"Div", "1F"},           {"Gain", "3.75"}, {"Mode", "off"}, {"En", "yes"},
+        {"Built", "16.03.2023"}, {"At", "13:30"},  {"Cnt", "7"}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The state after the broken one must still load.
+        const std::string text = "List=Property\n[ItemState]\nItemSymbol=" + row.symbol + "\n" +
+                                 row.fields + "\n[ItemState]\nItemSymbol=Cnt\nValue=9\n";
+        for (const bool viaStorage : {false, true}) {
+            // Each load names its own file, so its report stands apart from the others.
+            const std::string file = row.name + (viaStorage ? "_storage.pe" : "_text.pe");
+            SCOPED_TRACE(file);
+            const auto list = LoadFixture("every_family.bean");
+            for (const auto& [symbol, value] : before) {
+                list->FindBySymbol(symbol)->setText(value);
+            }
+            const TItemLevel level = list->FindBySymbol("Div")->itemLevel();
+            if (viaStorage) {
+                TStringsStorage in(0);
+                in.SetLines(Lines(text));
+                list->LoadStateFromStorage(in, file);
+            } else {
+                int cursor = 0;
+                list->LoadState(Lines(text), cursor, file);
+            }
+            std::vector<std::string> reports;
+            for (const std::string& entry : m_env.Reported()) {
+                if (entry.rfind(file + ":", 0) == 0) {
+                    reports.push_back(entry);
+                }
+            }
+            EXPECT_THAT(reports,
+                        ::testing::ElementsAre(file + ": ERROR: at line " +
+                                               std::to_string(row.line) + ": " + row.message));
+            for (const auto& [symbol, value] : before) {
+                if (symbol != "Cnt") {
+                    EXPECT_EQ(list->FindBySymbol(symbol)->getText(), value) << symbol;
+                }
+            }
+            EXPECT_EQ(list->FindBySymbol("Div")->itemLevel(), level);
+            EXPECT_EQ(list->FindBySymbol("Cnt")->getText(), "9");
+        }
+    }
 }
 
 TEST_F(InspListTest, SimpleStateWritesShownAndEnabledItemsByName) {

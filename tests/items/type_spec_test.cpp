@@ -145,6 +145,59 @@ TEST_F(TypeSpecTest, DataFilesServeTheUserRootFirstAndReloadChangedFiles) {
     EXPECT_NE(FindTypeSpec("Newer"), nullptr);
 }
 
+// Installs a data-file layer over two test folders for one test, and the program's own again
+// after it.
+class TDataTreeScope final {
+public:
+    TDataTreeScope(const test::TTestFolder& user, const test::TTestFolder& install) {
+        SetDataFiles(std::make_unique<TDataFiles>(user.Path(), install.Path(), nullptr));
+    }
+    ~TDataTreeScope() { SetDataFiles(nullptr); }
+    TDataTreeScope(const TDataTreeScope&) = delete;
+    TDataTreeScope& operator=(const TDataTreeScope&) = delete;
+};
+
+TEST_F(TypeSpecTest, TypeFilesOfTheDataTreeAreReadWithoutASourceBeingSet) {
+    SetTypeFileSource(nullptr);
+    const test::TTestFolder user;
+    const test::TTestFolder install;
+    const TDataTreeScope tree(user, install);
+    const std::string head = "[Types]\nTypeSpecCount=1\n[Type]\nType=TEnumSpec\nName=";
+    const std::string globals = "[GlobalItems]\nGlobalItemCount=1\n[GlobalItem]\n"
+                                "Type=TStrgItem\nSymbol=G\n[EndOfGlobalItem]\n";
+    install.Write("Beans/tree.tps", head + "Tree\nItems=1\nLine=a\n" + globals);
+    SetFileDate(install.File("Beans/tree.tps"), FileDateFromModTimeNs(1'600'000'000'000'000'000));
+    LoadTypeFiles("tree", "", "X", m_env.Status());
+    auto* const spec = dynamic_cast<TEnumSpec*>(FindTypeSpec("Tree"));
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(m_env.Status().GlobalItems->GetCount(), 1);
+
+    install.Write("Beans/tree.tps", head + "Tree\nItems=2\nLine=a\nLine=b\n" + globals);
+    SetFileDate(install.File("Beans/tree.tps"), FileDateFromModTimeNs(1'700'000'000'000'000'000));
+    ReloadChangedTypeFiles(m_env.Status());
+    EXPECT_EQ(spec->Items.size(), 2U) << "the changed file is read again";
+    EXPECT_EQ(m_env.Status().GlobalItems->GetCount(), 1);
+}
+
+TEST_F(TypeSpecTest, FileThatAppearsLaterGivesItsGlobalItemsOnce) {
+    LoadTypeFile("Beans\\late", "", m_env.Status());
+    m_files.Put("Beans\\late.tps",
+                "[GlobalItems]\nGlobalItemCount=1\n[GlobalItem]\nType=TStrgItem\nSymbol=L\n"
+                "[EndOfGlobalItem]\n",
+                4);
+    ReloadChangedTypeFiles(m_env.Status());
+    EXPECT_EQ(m_env.Status().GlobalItems->GetCount(), 1) << "never read before: read as new";
+    m_files.Put("Beans\\late.tps", "", -1);
+    LoadTypeFile("Beans\\late", "", m_env.Status());
+    m_files.Put("Beans\\late.tps",
+                "[GlobalItems]\nGlobalItemCount=1\n[GlobalItem]\nType=TStrgItem\nSymbol=L\n"
+                "[EndOfGlobalItem]\n",
+                5);
+    ReloadChangedTypeFiles(m_env.Status());
+    EXPECT_EQ(m_env.Status().GlobalItems->GetCount(), 1)
+        << "a file that went missing for a while gives its global items only once";
+}
+
 TEST_F(TypeSpecTest, MissingFileIsRecordedAndReadsNothing) {
     LoadTypeFile("Beans\\none", "", m_env.Status());
     ASSERT_EQ(m_env.Status().TypeFiles.Count(), 1);
