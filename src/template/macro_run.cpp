@@ -353,8 +353,11 @@ void TMacroProcessor::PopIncludedBlocks() {
         const std::int32_t n = block->lastIndex - block->firstIndex + 1;
         const std::int32_t includeLine = block->firstIndex - 1;
         if (includeLine >= 0 && includeLine < static_cast<std::int32_t>(m_workLines.size())) {
+            // A subroutine's marker keeps its indentation, which SUBROUTINE_INDENT gives again
+            // when a loop comes back to it.
             m_workLines[std::size_t(includeLine)] =
-                "%included " + std::to_string(n) + " " + block->secondName + block->paramText;
+                std::string(static_cast<std::size_t>(block->subroutineIndent), ' ') + "%included " +
+                std::to_string(n) + " " + block->secondName + block->paramText;
         }
         m_fileInfo->firstLineOffset += n - block->lineCount;
         m_fileInfo->lastIndex += n;
