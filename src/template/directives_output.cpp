@@ -54,7 +54,7 @@ std::string EventWord(std::string_view line, std::size_t& pos) {
 
 // Selects a section, or fallback when the parameter lacks it; moduleKind < 0 names no module.
 void Select(TMacroProcessor& mp, std::string_view name, TTextLines* fallback, int moduleKind) {
-    CloseMethodPos(mp);
+    EndMethod(mp, "");
     TTextLines* section = Section(mp, name);
     mp.SetOutput(section != nullptr ? section : fallback);
     mp.SetOutputFileName(section != nullptr && moduleKind >= 0 ? ModuleFile(mp, moduleKind) : "");
@@ -70,7 +70,7 @@ TTextLines* DiscardSection(TMacroProcessor& mp) {
 
 // "%INTERFACE EVENT" and "%IMPLEMENTATION EVENT".
 void SelectEvent(TMacroProcessor& mp, const std::string& event, int kind) {
-    CloseMethodPos(mp);
+    EndMethod(mp, event);
     if (mp.Component() != nullptr) {
         if (TTextLines* out = TemplateHost(mp.Owner()).EventOutput(mp.Component(), event, kind)) {
             mp.SetOutput(out);
@@ -100,13 +100,26 @@ void CloseMethodPos(TMacroProcessor& mp) {
     if (!state.openMethodPos) {
         return;
     }
-    auto* positions = mp.Param() != nullptr ? mp.Param()->methodPositions : nullptr;
-    if (positions != nullptr && *state.openMethodPos < positions->size() &&
-        mp.Output() != nullptr) {
-        (*positions)[*state.openMethodPos].second.lineEnd =
-            static_cast<std::int32_t>(mp.Output()->size()) - 1;
-    }
+    const std::size_t index = *state.openMethodPos;
     state.openMethodPos.reset();
+    auto* positions = mp.Param() != nullptr ? mp.Param()->methodPositions : nullptr;
+    if (positions == nullptr || index >= positions->size() || mp.Output() == nullptr) {
+        return;
+    }
+    TMethodPos& pos = (*positions)[index].second;
+    pos.lineEnd = static_cast<std::int32_t>(mp.Output()->size()) - 1;
+    // A method that wrote no line has no body for the next generation to find.
+    if (pos.lineEnd < pos.lineBeg) {
+        positions->erase(positions->begin() + static_cast<std::ptrdiff_t>(index));
+    }
+}
+
+void EndMethod(TMacroProcessor& mp, std::string_view event) {
+    if (!event.empty() && event != "end") {
+        return;
+    }
+    mp.SetMethodName("");
+    CloseMethodPos(mp);
 }
 
 static void OpenMethodPos(TMacroProcessor& mp, int methodType, int moduleType) {
@@ -138,7 +151,7 @@ void DirectiveImplementation(TMacroProcessor& mp, std::string& line, std::size_t
         SelectEvent(mp, event, 1);
         return;
     }
-    CloseMethodPos(mp);
+    EndMethod(mp, "");
     mp.SetOutput(Destination(mp));
     mp.SetOutputFileName(ModuleFile(mp, 1));
 }
@@ -183,17 +196,19 @@ void DirectiveProject(TMacroProcessor& mp, std::string&, std::size_t) {
 }
 
 void DirectiveDiscard(TMacroProcessor& mp, std::string&, std::size_t) {
-    CloseMethodPos(mp);
+    EndMethod(mp, "");
     mp.SetOutput(DiscardSection(mp));
     mp.SetOutputFileName("");
 }
 
 void DirectiveTextHelpFile(TMacroProcessor& mp, std::string& line, std::size_t pos) {
     const std::string event = EventWord(line, pos);
+    EndMethod(mp, event);
     if (!event.empty() && mp.Component() == nullptr && !(mp.Title() == "Event" && event == "end")) {
         mp.MacroError("Unknown event name: " + Quoted(event));
     }
-    DirectiveDiscard(mp, line, pos);
+    mp.SetOutput(DiscardSection(mp));
+    mp.SetOutputFileName("");
 }
 
 namespace {
@@ -278,7 +293,7 @@ void CopyIntoProject(TMacroProcessor& mp, const std::string& name, const std::st
 } // namespace
 
 void DirectiveFile(TMacroProcessor& mp, std::string& line, std::size_t pos) {
-    CloseMethodPos(mp);
+    EndMethod(mp, "");
     int kind = 4;
     if (pos < line.size() && line[pos] == '!') {
         kind = 5;
@@ -499,8 +514,7 @@ void DirectiveCommentOrMarker(TMacroProcessor& mp, std::string& line, std::size_
             continue;
         }
         if (!m.begin) {
-            mp.SetMethodName("");
-            CloseMethodPos(mp);
+            EndMethod(mp, "");
             return;
         }
         mp.SetMethodName(std::string(TrimBlanks(std::string_view(line).substr(m.text.size()))));

@@ -180,6 +180,8 @@ void TMacroProcessor::ProcessDriverFile(TMacroProcParam& param) {
             MacroError("%SUBROUTINE_END not found (EOF not expected)");
         }
     }
+    // Closed before the extra files are handed over: the output may be one of their lists.
+    EndMethod(*this, "");
     HandleExtraFiles();
 }
 
@@ -425,6 +427,8 @@ void TMacroProcessor::HandleExtraFiles() {
 }
 
 void TMacroProcessor::EndRun() noexcept {
+    // After an exception the method still open is closed at the last line written.
+    EndMethod(*this, "");
     m_runState->Clear();
     m_methodName.clear();
     m_subroutines.clear();
