@@ -242,9 +242,10 @@ TExtraFile& FindOrAddExtraFile(TMacroProcessor& mp, const std::string& name, int
 }
 
 // The source folder of "%FILE!" inside one of the data roots; nullopt when it lies elsewhere.
+// Without a folder the files come from the root itself.
 std::optional<std::string> SourceFolder(TMacroProcessor& mp, std::string_view sourceDir) {
     ITemplateHost& host = TemplateHost(mp.Owner());
-    if (!IsSafeRelativeName(sourceDir)) {
+    if (!sourceDir.empty() && !IsSafeRelativeName(sourceDir)) {
         return std::nullopt;
     }
     std::vector<std::string> roots = host.DataRoots();
@@ -252,7 +253,7 @@ std::optional<std::string> SourceFolder(TMacroProcessor& mp, std::string_view so
         roots.push_back(host.InstallRoot());
     }
     for (const std::string& root : roots) {
-        const std::string dir = ResolveUnderRoot(root, sourceDir);
+        const std::string dir = sourceDir.empty() ? root : ResolveUnderRoot(root, sourceDir);
         if (DirectoryExists(dir)) {
             return dir;
         }
@@ -270,7 +271,7 @@ void CopyIntoProject(TMacroProcessor& mp, const std::string& name, const std::st
     if (target && FileExists(*target)) {
         return;
     }
-    const auto folder = sourceDir.empty() ? std::nullopt : SourceFolder(mp, sourceDir);
+    const auto folder = SourceFolder(mp, sourceDir);
     const std::string source =
         folder ? ResolveUnderRoot(*folder, FileNamePart(name)) : std::string();
     if (!target || source.empty() || !FileExists(source)) {
@@ -283,7 +284,9 @@ void CopyIntoProject(TMacroProcessor& mp, const std::string& name, const std::st
         // An existing file is never overwritten: the user may have changed it.
         if (!FileExists(*target)) {
             WriteFileAtomic(*target, bytes);
-            mp.ReportError(3, false, "File " + name + " copied to the project from " + sourceDir);
+            mp.ReportError(3, false,
+                           "File " + name + " copied to the project from " +
+                               (sourceDir.empty() ? *folder : sourceDir));
         }
     } catch (const std::runtime_error&) {
         mp.MacroError("File not found: " + name);

@@ -177,6 +177,15 @@ TEST_F(OutputSections, EndTheMethodAtASectionSwitch) {
     }
 }
 
+TEST_F(OutputSections, CopyFilesFromTheRootWithoutASourceFolder) {
+    data.Write("util.c", "util");
+    (void)r.Run({"%FILE! Code\\util.c", "%FILE! Code\\none.c"});
+    EXPECT_EQ(project.Read("Code/util.c"), "util");
+    EXPECT_EQ(r.owner.messages, (std::vector<std::string>{
+                                    "3:File Code\\util.c copied to the project from " + data.Path(),
+                                    At(2, "File not found: Code\\none.c")}));
+}
+
 TEST_F(OutputSections, SelectEventOutputs) {
     r.owner.cpu = std::make_unique<test::TStandInCpu>();
     r.param.component = r.owner.cpu.get();
