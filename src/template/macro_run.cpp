@@ -3,8 +3,10 @@
 
 #include "template/macro_processor.h"
 
+#include "template/compiler_desc.h"
 #include "template/directive_table.h"
 #include "template/i_template_component.h"
+#include "template/i_template_host.h"
 #include "template/macro_text.h"
 #include "template/project_path.h"
 #include "template/template_directives.h"
@@ -158,8 +160,13 @@ void TMacroProcessor::ProcessDriverFile(TMacroProcParam& param) {
 
     m_subroutines.clear();
     m_recording = nullptr;
+    // A compiler description allows manifest constants by naming the extension of their
+    // module; without a description it names none.
     m_manifestAllowed = m_component != nullptr && m_owner.BeanMessageClass() == 0 &&
-                        !m_driverExtension.empty() && m_owner.ManifestGenerationEnabled();
+                        !m_driverExtension.empty() && m_owner.ManifestGenerationEnabled() &&
+                        !TemplateHost(m_owner)
+                             .CompilerFileExt(static_cast<int>(TModuleKind::ManifestConsts))
+                             .empty();
     if (param.extraFiles != nullptr) {
         param.extraFiles->clear();
     }

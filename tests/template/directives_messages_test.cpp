@@ -131,6 +131,7 @@ TEST(ManifestConstantsRun, RewritesRegisterWritesAndKeepsACopy) {
     test::TTemplateRunner r;
     r.owner.cpu = std::make_unique<test::TStandInCpu>();
     r.owner.manifests = true;
+    r.owner.compilerConstExt = "CH";
     r.owner.codeDir = project.File("Code");
     std::vector<TExtraFileEntry> extra;
     TManifestConstList generated, obsolete;
@@ -177,6 +178,33 @@ TEST(ManifestConstantsRun, ReadsThePreviousCopyFromWhereItWritesIt) {
     ASSERT_EQ(extra.size(), 1u);
     EXPECT_EQ(extra[0].name, project.File("Code/~LASTGEN/B1.G_inc"));
     EXPECT_EQ(extra[0].file->kind, 2);
+}
+
+// Manifest constants need a compiler description with a constants module; without one the
+// directive has no effect and register writes stay as written.
+TEST(ManifestConstantsRun, NeedACompilerThatAllowsThem) {
+    struct Row {
+        const char* name;
+        std::string constExt;
+        std::string firstLine;
+    };
+    const Row rows[] = {
+        {"compiler_with_constants_module", "inc", "setRegBits(P,C_B1_reg_P_mask_or);"},
+        {"compiler_without_constants_module", "", "setRegBits(P, 3);"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TTestFolder project;
+        test::TTemplateRunner r;
+        r.owner.manifests = true;
+        r.owner.codeDir = project.File("Code");
+        r.owner.compilerConstExt = row.constExt;
+        test::TStandInCpu bean;
+        r.param.component = &bean;
+        r.mp.SetDriverExtension("drv");
+        const auto out = r.Run({"%AUTO_CREATE_MANIFEST_CONSTS", "setRegBits(P, 3);"});
+        EXPECT_EQ(out, std::vector<std::string>{row.firstLine});
+    }
 }
 
 } // namespace
