@@ -207,5 +207,30 @@ TEST(ManifestConstantsRun, NeedACompilerThatAllowsThem) {
     }
 }
 
+// The CPU bean's run defines the eight lists for the constants module even when no bean list
+// table is attached: the run keeps them among its local lists.
+TEST(ManifestConstantsRun, DefineTheListsWithoutABeanListTable) {
+    test::TTestFolder project;
+    test::TTemplateRunner r;
+    r.owner.cpu = std::make_unique<test::TStandInCpu>();
+    r.owner.manifests = true;
+    r.owner.compilerConstExt = "CH";
+    r.owner.codeDir = project.File("Code");
+    r.param.component = r.owner.cpu.get();
+    r.mp.SetDriverExtension("drv");
+    (void)r.Run({"%AUTO_CREATE_MANIFEST_CONSTS", "setReg8Bits(PORTA, 3);"});
+    const TListInfo* names = r.mp.FindList("AutoCreatedManifestConstants");
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->Item(0), "C_B1_reg_PORTA_mask_or");
+    ASSERT_NE(r.mp.FindList("ValuesOfAutoCreatedManifestConstants_Unused"), nullptr);
+    // A second generation replaces the lists of the first instead of refusing them.
+    (void)r.Run({"%AUTO_CREATE_MANIFEST_CONSTS", "setReg8Bits(PORTA, 4);"});
+    ASSERT_NE(r.mp.FindList("ValuesOfAutoCreatedManifestConstants"), nullptr);
+    EXPECT_EQ(r.mp.FindList("ValuesOfAutoCreatedManifestConstants")->Item(0), "4");
+    for (const std::string& m : r.owner.messages) {
+        EXPECT_EQ(m.find("already defined"), std::string::npos) << m;
+    }
+}
+
 } // namespace
 } // namespace ds
