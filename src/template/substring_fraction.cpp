@@ -132,18 +132,24 @@ static std::uint64_t LargestStep(const TFrac& a, const TFrac& b, const TDyadic& 
     return good;
 }
 
+// The limit as a double that never rounds up past it: near the top of the 64-bit range the
+// nearest double is 2^63, which no numerator may reach.
+static double LimitAsDouble(std::int64_t limit) {
+    const double cap = static_cast<double>(limit);
+    return cap < 0x1p63 ? cap : std::nextafter(0x1p63, 0.0);
+}
+
 // The largest denominator the plain search reaches: it stops at the first denominator whose
 // rounded numerator exceeds the limit, and the rounded numerator grows with the denominator.
-static std::int64_t LargestDenominator(double x, std::int64_t limit) {
+static std::int64_t LargestDenominator(double x, std::int64_t limit, double cap) {
     std::int64_t good = 1;
     std::int64_t bad = limit;
-    if (RoundHalfEven(x * static_cast<double>(limit)) <= static_cast<double>(limit)) {
+    if (RoundHalfEven(x * static_cast<double>(limit)) <= cap) {
         return limit;
     }
     while (bad - good > 1) {
         const std::int64_t middle = good + (bad - good) / 2;
-        const bool fits =
-            RoundHalfEven(x * static_cast<double>(middle)) <= static_cast<double>(limit);
+        const bool fits = RoundHalfEven(x * static_cast<double>(middle)) <= cap;
         (fits ? good : bad) = middle;
     }
     return good;
@@ -157,7 +163,7 @@ static double ErrorAt(double x, std::int64_t d, double& numerator) {
 }
 
 TFraction ComputeFraction(double x, std::int64_t limit) {
-    if (!(x >= 0) || limit < 1 || x > static_cast<double>(limit)) {
+    if (!(x >= 0) || limit < 1 || x > LimitAsDouble(limit)) {
         throw std::runtime_error("Incorrect input values");
     }
     const double whole = std::floor(x);
@@ -166,7 +172,8 @@ TFraction ComputeFraction(double x, std::int64_t limit) {
     }
     // The closest fraction with a denominator up to maxDen is one of the two neighbours of x
     // among all such fractions; the Stern-Brocot descent finds them in big strides.
-    const auto maxDen = static_cast<std::uint64_t>(LargestDenominator(x, limit));
+    const auto maxDen =
+        static_cast<std::uint64_t>(LargestDenominator(x, limit, LimitAsDouble(limit)));
     const TDyadic exact = ToDyadic(x);
     TFrac below{static_cast<std::uint64_t>(whole), 1};
     TFrac above{below.p + 1, 1};

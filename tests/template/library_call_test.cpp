@@ -147,6 +147,7 @@ TEST(ComputeFraction, FindsTheClosestSmallestFraction) {
          std::int64_t{1} << 40},
         {"below_every_fraction", 1e-300, INT64_MAX, 0, 1},
         {"large_value_huge_limit", 1e15 + 0.5, INT64_MAX, 2000000000000001, 2},
+        {"whole_near_the_top", 9.2e18, INT64_MAX, 9200000000000000000, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -163,6 +164,8 @@ TEST(ComputeFraction, FindsTheClosestSmallestFraction) {
     EXPECT_THROW((void)ComputeFraction(-1, 10), std::runtime_error);
     EXPECT_THROW((void)ComputeFraction(0.5, 0), std::runtime_error);
     EXPECT_THROW((void)ComputeFraction(std::nan(""), 10), std::runtime_error);
+    // 2^63 is the double nearest to the largest limit, yet above it.
+    EXPECT_THROW((void)ComputeFraction(0x1p63, INT64_MAX), std::runtime_error);
 }
 
 // A huge limit must not cost a step per denominator: the answer stays within the limit and is
