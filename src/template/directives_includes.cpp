@@ -298,6 +298,8 @@ void DirectiveIncluded(TMacroProcessor& mp, std::string& line, std::size_t pos) 
             info->secondName = name;
             info->paramNames = it->second->paramNames;
             info->firstLineOffset -= it->second->startLine;
+            // The run writes the marker of a subroutine at its indentation.
+            info->subroutineIndent = static_cast<std::int32_t>(line.find('%'));
         }
     }
     mp.PushFileInfo(std::move(info));

@@ -51,7 +51,7 @@ std::string EventWord(std::string_view line, std::size_t& pos) {
 
 // Selects a section, or fallback when the parameter lacks it; moduleKind < 0 names no module.
 void Select(TMacroProcessor& mp, std::string_view name, TTextLines* fallback, int moduleKind) {
-    CloseMethodPos(mp);
+    EndMethod(mp, "");
     TTextLines* section = Section(mp, name);
     mp.SetOutput(section != nullptr ? section : fallback);
     mp.SetOutputFileName(section != nullptr && moduleKind >= 0 ? ModuleFile(mp, moduleKind) : "");
@@ -67,7 +67,7 @@ TTextLines* DiscardSection(TMacroProcessor& mp) {
 
 // "%INTERFACE EVENT" and "%IMPLEMENTATION EVENT".
 void SelectEvent(TMacroProcessor& mp, const std::string& event, int kind) {
-    CloseMethodPos(mp);
+    EndMethod(mp, event);
     if (mp.Component() != nullptr) {
         if (TTextLines* out = TemplateHost(mp.Owner()).EventOutput(mp.Component(), event, kind)) {
             mp.SetOutput(out);
@@ -97,13 +97,26 @@ void CloseMethodPos(TMacroProcessor& mp) {
     if (!state.openMethodPos) {
         return;
     }
-    auto* positions = mp.Param() != nullptr ? mp.Param()->methodPositions : nullptr;
-    if (positions != nullptr && *state.openMethodPos < positions->size() &&
-        mp.Output() != nullptr) {
-        (*positions)[*state.openMethodPos].second.lineEnd =
-            static_cast<std::int32_t>(mp.Output()->size()) - 1;
-    }
+    const std::size_t index = *state.openMethodPos;
     state.openMethodPos.reset();
+    auto* positions = mp.Param() != nullptr ? mp.Param()->methodPositions : nullptr;
+    if (positions == nullptr || index >= positions->size() || mp.Output() == nullptr) {
+        return;
+    }
+    TMethodPos& pos = (*positions)[index].second;
+    pos.lineEnd = static_cast<std::int32_t>(mp.Output()->size()) - 1;
+    // A method that wrote no line has no body for the next generation to find.
+    if (pos.lineEnd < pos.lineBeg) {
+        positions->erase(positions->begin() + static_cast<std::ptrdiff_t>(index));
+    }
+}
+
+void EndMethod(TMacroProcessor& mp, std::string_view event) {
+    if (!event.empty() && event != "end") {
+        return;
+    }
+    mp.SetMethodName("");
+    CloseMethodPos(mp);
 }
 
 static void OpenMethodPos(TMacroProcessor& mp, int methodType, int moduleType) {
@@ -135,7 +148,7 @@ void DirectiveImplementation(TMacroProcessor& mp, std::string& line, std::size_t
         SelectEvent(mp, event, 1);
         return;
     }
-    CloseMethodPos(mp);
+    EndMethod(mp, "");
     mp.SetOutput(Destination(mp));
     mp.SetOutputFileName(ModuleFile(mp, 1));
 }
@@ -180,17 +193,19 @@ void DirectiveProject(TMacroProcessor& mp, std::string&, std::size_t) {
 }
 
 void DirectiveDiscard(TMacroProcessor& mp, std::string&, std::size_t) {
-    CloseMethodPos(mp);
+    EndMethod(mp, "");
     mp.SetOutput(DiscardSection(mp));
     mp.SetOutputFileName("");
 }
 
 void DirectiveTextHelpFile(TMacroProcessor& mp, std::string& line, std::size_t pos) {
     const std::string event = EventWord(line, pos);
+    EndMethod(mp, event);
     if (!event.empty() && mp.Component() == nullptr && !(mp.Title() == "Event" && event == "end")) {
         mp.MacroError("Unknown event name: " + Quoted(event));
     }
-    DirectiveDiscard(mp, line, pos);
+    mp.SetOutput(DiscardSection(mp));
+    mp.SetOutputFileName("");
 }
 
 namespace {
@@ -224,9 +239,10 @@ TExtraFile& FindOrAddExtraFile(TMacroProcessor& mp, const std::string& name, int
 }
 
 // The source folder of "%FILE!" inside one of the data roots; nullopt when it lies elsewhere.
+// Without a folder the files come from the root itself.
 std::optional<std::string> SourceFolder(TMacroProcessor& mp, std::string_view sourceDir) {
     ITemplateHost& host = TemplateHost(mp.Owner());
-    if (!IsSafeRelativeName(sourceDir)) {
+    if (!sourceDir.empty() && !IsSafeRelativeName(sourceDir)) {
         return std::nullopt;
     }
     std::vector<std::string> roots = host.DataRoots();
@@ -234,7 +250,7 @@ std::optional<std::string> SourceFolder(TMacroProcessor& mp, std::string_view so
         roots.push_back(host.InstallRoot());
     }
     for (const std::string& root : roots) {
-        const std::string dir = ResolveUnderRoot(root, sourceDir);
+        const std::string dir = sourceDir.empty() ? root : ResolveUnderRoot(root, sourceDir);
         if (DirectoryExists(dir)) {
             return dir;
         }
@@ -252,7 +268,7 @@ void CopyIntoProject(TMacroProcessor& mp, const std::string& name, const std::st
     if (target && FileExists(*target)) {
         return;
     }
-    const auto folder = sourceDir.empty() ? std::nullopt : SourceFolder(mp, sourceDir);
+    const auto folder = SourceFolder(mp, sourceDir);
     const std::string source =
         folder ? ResolveUnderRoot(*folder, FileNamePart(name)) : std::string();
     if (!target || source.empty() || !FileExists(source)) {
@@ -265,7 +281,9 @@ void CopyIntoProject(TMacroProcessor& mp, const std::string& name, const std::st
         // An existing file is never overwritten: the user may have changed it.
         if (!FileExists(*target)) {
             WriteFileAtomic(*target, bytes);
-            mp.ReportError(3, false, "File " + name + " copied to the project from " + sourceDir);
+            mp.ReportError(3, false,
+                           "File " + name + " copied to the project from " +
+                               (sourceDir.empty() ? *folder : sourceDir));
         }
     } catch (const std::runtime_error&) {
         mp.MacroError("File not found: " + name);
@@ -275,7 +293,7 @@ void CopyIntoProject(TMacroProcessor& mp, const std::string& name, const std::st
 } // namespace
 
 void DirectiveFile(TMacroProcessor& mp, std::string& line, std::size_t pos) {
-    CloseMethodPos(mp);
+    EndMethod(mp, "");
     int kind = 4;
     if (pos < line.size() && line[pos] == '!') {
         kind = 5;
@@ -496,8 +514,7 @@ void DirectiveCommentOrMarker(TMacroProcessor& mp, std::string& line, std::size_
             continue;
         }
         if (!m.begin) {
-            mp.SetMethodName("");
-            CloseMethodPos(mp);
+            EndMethod(mp, "");
             return;
         }
         mp.SetMethodName(std::string(TrimBlanks(std::string_view(line).substr(m.text.size()))));

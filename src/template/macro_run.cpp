@@ -3,8 +3,10 @@
 
 #include "template/macro_processor.h"
 
+#include "template/compiler_desc.h"
 #include "template/directive_table.h"
 #include "template/i_template_component.h"
+#include "template/i_template_host.h"
 #include "template/macro_text.h"
 #include "template/project_path.h"
 #include "template/template_directives.h"
@@ -158,8 +160,13 @@ void TMacroProcessor::ProcessDriverFile(TMacroProcParam& param) {
 
     m_subroutines.clear();
     m_recording = nullptr;
+    // A compiler description allows manifest constants by naming the extension of their
+    // module; without a description it names none.
     m_manifestAllowed = m_component != nullptr && m_owner.BeanMessageClass() == 0 &&
-                        !m_driverExtension.empty() && m_owner.ManifestGenerationEnabled();
+                        !m_driverExtension.empty() && m_owner.ManifestGenerationEnabled() &&
+                        !TemplateHost(m_owner)
+                             .CompilerFileExt(static_cast<int>(TModuleKind::ManifestConsts))
+                             .empty();
     if (param.extraFiles != nullptr) {
         param.extraFiles->clear();
     }
@@ -180,6 +187,8 @@ void TMacroProcessor::ProcessDriverFile(TMacroProcParam& param) {
             MacroError("%SUBROUTINE_END not found (EOF not expected)");
         }
     }
+    // Closed before the extra files are handed over: the output may be one of their lists.
+    EndMethod(*this, "");
     HandleExtraFiles();
 }
 
@@ -353,8 +362,11 @@ void TMacroProcessor::PopIncludedBlocks() {
         const std::int32_t n = block->lastIndex - block->firstIndex + 1;
         const std::int32_t includeLine = block->firstIndex - 1;
         if (includeLine >= 0 && includeLine < static_cast<std::int32_t>(m_workLines.size())) {
+            // A subroutine's marker keeps its indentation, which SUBROUTINE_INDENT gives again
+            // when a loop comes back to it.
             m_workLines[std::size_t(includeLine)] =
-                "%included " + std::to_string(n) + " " + block->secondName + block->paramText;
+                std::string(static_cast<std::size_t>(block->subroutineIndent), ' ') + "%included " +
+                std::to_string(n) + " " + block->secondName + block->paramText;
         }
         m_fileInfo->firstLineOffset += n - block->lineCount;
         m_fileInfo->lastIndex += n;
@@ -422,6 +434,8 @@ void TMacroProcessor::HandleExtraFiles() {
 }
 
 void TMacroProcessor::EndRun() noexcept {
+    // After an exception the method still open is closed at the last line written.
+    EndMethod(*this, "");
     m_runState->Clear();
     m_methodName.clear();
     m_subroutines.clear();

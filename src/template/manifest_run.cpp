@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "template/i_macro_owner.h"
 #include "template/i_template_host.h"
+#include "template/list_info.h"
 #include "template/macro_processor.h"
 #include "template/register_macros.h"
 #include "template/template_run_state.h"
@@ -51,6 +52,24 @@ static std::optional<std::vector<std::string>> ReadPreviousCopy(const std::strin
     }
 }
 
+// The lists belong to the bean's list table; a run without one keeps them among its local
+// lists, where the constants module's template finds them all the same. Local lists outlive the
+// run, so the lists of an earlier generation give way to the new ones.
+static void DefineManifestLists(TMacroProcessor& mp, std::vector<TNamedTextList>& lists) {
+    for (TNamedTextList& list : lists) {
+        auto info = MakeListInfo(0, std::move(list.items));
+        if (mp.PrgLists() != nullptr) {
+            mp.DefineList(list.name, std::move(info));
+            continue;
+        }
+        TListTable& local = mp.LocalLists();
+        if (const int old = local.IndexOf(list.name); old >= 0) {
+            local.Delete(old);
+        }
+        local.Add(list.name, std::move(info));
+    }
+}
+
 bool WriteManifestConstants(TMacroProcessor& mp) {
     TTemplateRunState& state = mp.RunState();
     if (!state.manifestConsts) {
@@ -88,9 +107,7 @@ bool WriteManifestConstants(TMacroProcessor& mp) {
             mp.WorkLines().push_back(std::move(l));
         }
         appended = true;
-        for (TNamedTextList& list : r.lists) {
-            mp.DefineList(list.name, MakeListInfo(0, std::move(list.items)));
-        }
+        DefineManifestLists(mp, r.lists);
     }
     if (param != nullptr && param->extraFiles != nullptr && !copyPath.empty()) {
         try {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace ds {
 
@@ -68,7 +69,11 @@ void DirectiveLaunchDll(TMacroProcessor& mp, std::string& line, std::size_t pos)
 void RewriteRegisterLine(TMacroProcessor& mp, std::string& line);
 bool WriteManifestConstants(TMacroProcessor& mp);
 
-// Closes the open method position at the current end of the output.
+// Closes the open method position at the current end of the output; a position that got no
+// line is removed from the run's method positions.
 void CloseMethodPos(TMacroProcessor& mp);
+// With no event word or "end": clears the method name and closes the open method position. The
+// code of any other event still belongs to the current method, so nothing changes.
+void EndMethod(TMacroProcessor& mp, std::string_view event);
 
 } // namespace ds

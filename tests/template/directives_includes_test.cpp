@@ -120,6 +120,18 @@ TEST_F(Includes, RecordAndExpandSubroutines) {
                                         At(15, "Unknown soubroutine: Missing", "Test.drv")}));
 }
 
+TEST_F(Includes, KeepTheSubroutineIndentOnEveryLoopPass) {
+    r.mp.DefineGlobal("Items", "\x01"
+                               "a"
+                               "\x03"
+                               "b"
+                               "\x02");
+    const auto out = r.Run({"%SUBROUTINE S", "[%SUBROUTINE_INDENT]", "%SUBROUTINE_END",
+                            "%for I from Items", "%inclSUB>5 S", "  %inclSUB S", "%endfor"});
+    EXPECT_EQ(out, (std::vector<std::string>{"     [5]", "  [2]", "     [5]", "  [2]"}));
+    EXPECT_TRUE(r.owner.messages.empty());
+}
+
 TEST_F(Includes, FollowTheRunKindAndReportBrokenLines) {
     data.Write("Drivers/Common/T.ts2",
                "%-AFTER_BEAN:a\n%-AFTER_BEAN:%define Z 1\nb\n%-AFTER_BEAN:c");

@@ -131,6 +131,7 @@ TEST(ManifestConstantsRun, RewritesRegisterWritesAndKeepsACopy) {
     test::TTemplateRunner r;
     r.owner.cpu = std::make_unique<test::TStandInCpu>();
     r.owner.manifests = true;
+    r.owner.compilerConstExt = "CH";
     r.owner.codeDir = project.File("Code");
     std::vector<TExtraFileEntry> extra;
     TManifestConstList generated, obsolete;
@@ -177,6 +178,58 @@ TEST(ManifestConstantsRun, ReadsThePreviousCopyFromWhereItWritesIt) {
     ASSERT_EQ(extra.size(), 1u);
     EXPECT_EQ(extra[0].name, project.File("Code/~LASTGEN/B1.G_inc"));
     EXPECT_EQ(extra[0].file->kind, 2);
+}
+
+// Manifest constants need a compiler description with a constants module; without one the
+// directive has no effect and register writes stay as written.
+TEST(ManifestConstantsRun, NeedACompilerThatAllowsThem) {
+    struct Row {
+        const char* name;
+        std::string constExt;
+        std::string firstLine;
+    };
+    const Row rows[] = {
+        {"compiler_with_constants_module", "inc", "setRegBits(P,C_B1_reg_P_mask_or);"},
+        {"compiler_without_constants_module", "", "setRegBits(P, 3);"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TTestFolder project;
+        test::TTemplateRunner r;
+        r.owner.manifests = true;
+        r.owner.codeDir = project.File("Code");
+        r.owner.compilerConstExt = row.constExt;
+        test::TStandInCpu bean;
+        r.param.component = &bean;
+        r.mp.SetDriverExtension("drv");
+        const auto out = r.Run({"%AUTO_CREATE_MANIFEST_CONSTS", "setRegBits(P, 3);"});
+        EXPECT_EQ(out, std::vector<std::string>{row.firstLine});
+    }
+}
+
+// The CPU bean's run defines the eight lists for the constants module even when no bean list
+// table is attached: the run keeps them among its local lists.
+TEST(ManifestConstantsRun, DefineTheListsWithoutABeanListTable) {
+    test::TTestFolder project;
+    test::TTemplateRunner r;
+    r.owner.cpu = std::make_unique<test::TStandInCpu>();
+    r.owner.manifests = true;
+    r.owner.compilerConstExt = "CH";
+    r.owner.codeDir = project.File("Code");
+    r.param.component = r.owner.cpu.get();
+    r.mp.SetDriverExtension("drv");
+    (void)r.Run({"%AUTO_CREATE_MANIFEST_CONSTS", "setReg8Bits(PORTA, 3);"});
+    const TListInfo* names = r.mp.FindList("AutoCreatedManifestConstants");
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->Item(0), "C_B1_reg_PORTA_mask_or");
+    ASSERT_NE(r.mp.FindList("ValuesOfAutoCreatedManifestConstants_Unused"), nullptr);
+    // A second generation replaces the lists of the first instead of refusing them.
+    (void)r.Run({"%AUTO_CREATE_MANIFEST_CONSTS", "setReg8Bits(PORTA, 4);"});
+    ASSERT_NE(r.mp.FindList("ValuesOfAutoCreatedManifestConstants"), nullptr);
+    EXPECT_EQ(r.mp.FindList("ValuesOfAutoCreatedManifestConstants")->Item(0), "4");
+    for (const std::string& m : r.owner.messages) {
+        EXPECT_EQ(m.find("already defined"), std::string::npos) << m;
+    }
 }
 
 } // namespace

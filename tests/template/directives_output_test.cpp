@@ -1,6 +1,7 @@
 #include "template_fixture.h"
 
 #include "support/test_folder.h"
+#include "template/directive_table.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,63 @@ TEST_F(OutputSections, RecordMethodPositions) {
     EXPECT_EQ(methods[1].second.methodType, 1);
     EXPECT_EQ(methods[1].second.moduleType, 0);
     EXPECT_EQ(methods[1].second.lineEnd, 0);
+}
+
+TEST_F(OutputSections, CloseOpenMethodsAtTheEndAndDropEmptyOnes) {
+    (void)r.Run({"a", "%-BW_METHOD_BEGIN Empty", "%-BW_METHOD_END", "%-BW_METHOD_BEGIN Switched",
+                 "%INTERFACE", "%IMPLEMENTATION", "%-BW_METHOD_BEGIN Open", "b", "c"});
+    ASSERT_EQ(methods.size(), 1u);
+    EXPECT_EQ(methods[0].first, "Open");
+    EXPECT_EQ(methods[0].second.lineBeg, 1);
+    EXPECT_EQ(methods[0].second.lineEnd, 2);
+    methods.clear();
+    (void)r.Run({"a", "%-INTERNAL_METHOD_BEG Nothing"});
+    EXPECT_TRUE(methods.empty());
+}
+
+// A section directive ends the current method, except when it names an event other than "end":
+// the event's code still belongs to the method.
+TEST_F(OutputSections, EndTheMethodAtASectionSwitch) {
+    struct Row {
+        const char* name;
+        std::string line;
+        std::string methodAfter;
+    };
+    const Row rows[] = {
+        {"interface", "%INTERFACE", ""},
+        {"interface_event", "%INTERFACE OnTick", "M"},
+        {"interface_end", "%INTERFACE end", ""},
+        {"implementation", "%IMPLEMENTATION", ""},
+        {"implementation_event", "%IMPLEMENTATION OnTick", "M"},
+        {"initialization", "%INITIALIZATION", "Init"},
+        {"enable", "%ENABLE", "Init"},
+        {"assembler", "%ASSEMBLER", ""},
+        {"java", "%JAVA", ""},
+        {"maker", "%MAKER", ""},
+        {"debug", "%DEBUG", ""},
+        {"help_file", "%TEXTHELPFILE", ""},
+        {"help_file_event", "%TEXTHELPFILE OnTick", "M"},
+        {"file", "%FILE Out\\x.txt", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string line = row.line;
+        const std::string word = line.substr(1, line.find(' ') - 1);
+        const TDirective* directive = FindDirective(word);
+        ASSERT_NE(directive, nullptr);
+        r.mp.SetMethodName("M");
+        directive->handler(r.mp, line, word.size() + 1);
+        EXPECT_EQ(r.mp.MethodName(), row.methodAfter);
+    }
+}
+
+TEST_F(OutputSections, CopyFilesFromTheRootWithoutASourceFolder) {
+    data.Write("util.c", "util");
+    (void)r.Run({"%FILE! Code\\util.c", "%FILE! Code\\none.c"});
+    EXPECT_EQ(project.Read("Code/util.c"), "util");
+    EXPECT_EQ(r.owner.messages, (std::vector<std::string>{
+                                    "3:File Code\\util.c copied to the project from " + data.Path(),
+                                    At(2, "File not found: Code\\none.c")}));
 }
 
 TEST_F(OutputSections, SelectEventOutputs) {
