@@ -44,6 +44,7 @@ struct TForEntry {
     std::int64_t loopCounter = -1;
     bool iterateNow = false;
     bool descending = false;
+    std::int64_t conditionLevel = 0; // the level the loop opened; a refused loop has no entry
 };
 
 // One operand of a condition.
@@ -160,6 +161,8 @@ public:
     void StopNestingTooDeep();
     // Test scripts spliced in by "%include" (they have no file record) during this run.
     [[nodiscard]] int& TestScriptIncludes() noexcept { return m_testScriptIncludes; }
+    // A "%for" nested too deeply was reported in this run (it is reported once).
+    [[nodiscard]] bool& ForTooDeepReported() noexcept { return m_forTooDeepReported; }
     [[nodiscard]] bool IsLive() const noexcept { return m_skipMask == 0; }
     // Opens a condition level (false and "Can't generate next conditional level" past 63).
     bool PushConditionLevel();
@@ -319,6 +322,7 @@ private:
     int m_nesting = 0;
     bool m_stopped = false; // StopRun was called; reports are dropped until the line ends
     int m_testScriptIncludes = 0;
+    bool m_forTooDeepReported = false;
     TTextLines m_rememberedErrors;
     std::vector<std::pair<std::string, std::unique_ptr<TSubRoutine>>> m_subroutines;
     TSubRoutine* m_recording = nullptr;

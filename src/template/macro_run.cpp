@@ -204,6 +204,7 @@ void TMacroProcessor::ProcessDriverFile(TMacroProcParam& param) {
     m_exitRequested = false;
     m_stopped = false;
     m_testScriptIncludes = 0;
+    m_forTooDeepReported = false;
 
     const bool cancelled = RunLines();
     m_stopped = false; // what follows the stopped line is reported again
