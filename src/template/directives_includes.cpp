@@ -199,8 +199,13 @@ bool MayNestBlock(TMacroProcessor& mp) {
 // run stops at the include that closes the cycle. Subroutine blocks carry the name of the file
 // that defines them and are not that file.
 bool IncludesItself(TMacroProcessor& mp, const std::string& name) {
+    const auto baseName = [](std::string_view path) {
+        const auto slash = path.find_last_of("\\/");
+        return slash == std::string_view::npos ? path : path.substr(slash + 1);
+    };
     for (const TFileInfo* f = mp.FileInfo(); f != nullptr; f = f->parent.get()) {
-        if (!f->secondName.empty() && f->secondName.front() == '#') {
+        if ((!f->secondName.empty() && f->secondName.front() == '#') ||
+            !SameText(baseName(f->name), baseName(name))) {
             continue;
         }
         const auto open = NormalizeDataName(f->name);
