@@ -124,7 +124,7 @@ void DirectiveSet(TMacroProcessor& mp, std::string& line, std::size_t pos) {
         mp.MacroError("Error in %set command, second parameter not found");
         return;
     }
-    TemplateHost(mp.Owner()).SetItemAttribute(item, attribute, mp.ExpandRestOfLine(line, pos));
+    TemplateHost(mp.Owner()).SetItemAttribute(mp, item, attribute, mp.ExpandRestOfLine(line, pos));
 }
 
 namespace {
