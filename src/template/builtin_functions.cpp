@@ -165,7 +165,7 @@ bool FunctionGet(TMacroProcessor& mp, std::string& name, std::string_view line, 
     }
     pos = p + 1;
     const std::string attribute = Expanded(mp, TrimRightBlanks(*attr));
-    const auto value = TemplateHost(mp.Owner()).GetItemAttribute(item, attribute);
+    const auto value = TemplateHost(mp.Owner()).GetItemAttribute(mp, item, attribute);
     if (!value) {
         name.clear();
         return false;

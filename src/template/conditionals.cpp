@@ -248,12 +248,19 @@ void DirectiveFor(TMacroProcessor& mp, std::string& line, std::size_t pos) {
     }
     mp.LoopMask() |= 1;
     if (mp.ForDepth() == MaxForDepth) {
-        mp.MacroError("Nesting into \"for\" cycles too deep");
+        // Refused: the level stays, skipped, until its own "%endfor" closes it. The enclosing
+        // loop repeats this line on every pass, and one report is enough.
+        if (!mp.ForTooDeepReported()) {
+            mp.MacroError("Nesting into \"for\" cycles too deep");
+            mp.ForTooDeepReported() = true;
+        }
+        mp.SkipMask() |= 1;
         return;
     }
     mp.SetForDepth(mp.ForDepth() + 1);
     TForEntry& e = mp.ForEntry(mp.ForDepth());
     e = TForEntry{};
+    e.conditionLevel = mp.ConditionLevel();
     e.loopCounter = -1;
     e.iterateNow = true;
     std::size_t p = pos;
@@ -284,6 +291,15 @@ void DirectiveEndfor(TMacroProcessor& mp, std::string&, std::size_t) {
     }
     if (mp.ForDepth() == 0) {
         mp.MacroError("\"for\" command not found");
+        return;
+    }
+    // Loops whose level an "%endif" closed are over.
+    while (mp.ForDepth() > 0 && mp.ForEntry(mp.ForDepth()).conditionLevel > mp.ConditionLevel()) {
+        mp.ForEntry(mp.ForDepth()).loopList = nullptr;
+        mp.SetForDepth(mp.ForDepth() - 1);
+    }
+    if (mp.ForDepth() == 0 || mp.ForEntry(mp.ForDepth()).conditionLevel != mp.ConditionLevel()) {
+        mp.PopConditionLevel(); // the level of a refused loop, which has no entry
         return;
     }
     TForEntry& e = mp.ForEntry(mp.ForDepth());

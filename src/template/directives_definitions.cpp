@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace ds {
@@ -120,7 +121,7 @@ void DirectiveSet(TMacroProcessor& mp, std::string& line, std::size_t pos) {
         mp.MacroError("Error in %set command, second parameter not found");
         return;
     }
-    TemplateHost(mp.Owner()).SetItemAttribute(item, attribute, mp.ExpandRestOfLine(line, pos));
+    TemplateHost(mp.Owner()).SetItemAttribute(mp, item, attribute, mp.ExpandRestOfLine(line, pos));
 }
 
 namespace {
@@ -330,7 +331,10 @@ std::optional<double> LookUpTable(TMacroProcessor& mp, std::string_view line, st
     return std::nullopt;
 }
 
-std::string AssignmentValue(TMacroProcessor& mp, std::string_view line, std::size_t& pos) {
+// The value after the operator; nullopt when there is none. A macro that expands to nothing
+// gives the empty value.
+std::optional<std::string> AssignmentValue(TMacroProcessor& mp, std::string_view line,
+                                           std::size_t& pos) {
     TMacroProcessor::SkipBlanks(line, pos);
     if (pos < line.size() && line[pos] == '(') {
         return mp.EvalExpression(line, pos, 255);
@@ -343,7 +347,10 @@ std::string AssignmentValue(TMacroProcessor& mp, std::string_view line, std::siz
             token.clear();
         }
     }
-    if (!token.empty() && token.front() == '%') {
+    if (token.empty()) {
+        return std::nullopt;
+    }
+    if (token.front() == '%') {
         if (pos < line.size() && line[pos] == '(') {
             token += TMacroProcessor::ScanToken(line, pos, smParen);
         }
@@ -384,11 +391,12 @@ void DirectiveAssign(TMacroProcessor& mp, std::string& line, std::size_t pos) {
         op = line[pos++];
     }
     ++pos;
-    const std::string value = AssignmentValue(mp, line, pos);
-    if (value.empty()) {
+    const std::optional<std::string> read = AssignmentValue(mp, line, pos);
+    if (!read) {
         mp.MacroError("Incorrect expression parameter");
         return;
     }
+    const std::string& value = *read;
     if (op != '?' && !OnlyCommentFollows(line, pos)) {
         mp.MacroError("Incorrect expression parameter format");
         return;

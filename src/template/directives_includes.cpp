@@ -179,7 +179,47 @@ std::unique_ptr<TFileInfo> NewBlockRecord(TMacroProcessor& mp, std::int32_t coun
     return info;
 }
 
+// Included files and subroutine calls open below the template; nesting one more stops the run.
+bool MayNestBlock(TMacroProcessor& mp) {
+    int depth = 0;
+    for (const TFileInfo* f = mp.FileInfo(); f != nullptr && f->parent; f = f->parent.get()) {
+        ++depth;
+    }
+    if (depth < MaxTemplateNesting) {
+        return true;
+    }
+    mp.StopNestingTooDeep();
+    return false;
+}
+
+// A file that includes itself, directly or through others, would be spliced in without end: the
+// run stops at the include that closes the cycle. Subroutine blocks carry the name of the file
+// that defines them and are not that file.
+bool IncludesItself(TMacroProcessor& mp, const std::string& name) {
+    const auto baseName = [](std::string_view path) {
+        const auto slash = path.find_last_of("\\/");
+        return slash == std::string_view::npos ? path : path.substr(slash + 1);
+    };
+    for (const TFileInfo* f = mp.FileInfo(); f != nullptr; f = f->parent.get()) {
+        if ((!f->secondName.empty() && f->secondName.front() == '#') ||
+            !SameText(baseName(f->name), baseName(name))) {
+            continue;
+        }
+        const auto open = NormalizeDataName(f->name);
+        if (open && SameText(*open, name)) {
+            mp.StopRun("File includes itself: " + Quoted(name));
+            return true;
+        }
+    }
+    return false;
+}
+
 void IncludeTestScript(TMacroProcessor& mp, const std::vector<std::string>& lines) {
+    // The spliced lines may include a test script again; they have no record to count.
+    if (++mp.TestScriptIncludes() > MaxTemplateNesting) {
+        mp.StopNestingTooDeep();
+        return;
+    }
     std::vector<std::string> kept;
     constexpr std::string_view marker = "%-AFTER_BEAN:";
     for (const std::string& l : lines) {
@@ -253,6 +293,9 @@ void DirectiveInclude(TMacroProcessor& mp, std::string& line, std::size_t pos) {
         IncludeTestScript(mp, *lines);
         return;
     }
+    if (IncludesItself(mp, *safeName) || !MayNestBlock(mp)) {
+        return;
+    }
     TTextLines& work = mp.WorkLines();
     const auto index = static_cast<std::size_t>(mp.LineIndex());
     if (lines->empty()) {
@@ -281,6 +324,9 @@ void DirectiveIncluded(TMacroProcessor& mp, std::string& line, std::size_t pos) 
     const auto n = static_cast<std::int32_t>(count);
     const std::string rest = mp.ExpandRestOfLine(line, pos);
     auto [name, args] = SplitAtParen(mp, rest);
+    if (!MayNestBlock(mp)) {
+        return;
+    }
     if (TFileInfo* current = mp.FileInfo()) {
         current->lastIndex -= n;
     }
@@ -366,6 +412,9 @@ void DirectiveInclSub(TMacroProcessor& mp, std::string& line, std::size_t pos) {
         std::find_if(subs.begin(), subs.end(), [&](const auto& s) { return s.first == name; });
     if (it == subs.end()) {
         mp.MacroError("Unknown soubroutine: " + name);
+        return;
+    }
+    if (!MayNestBlock(mp)) {
         return;
     }
     const TSubRoutine& sub = *it->second;

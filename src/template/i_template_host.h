@@ -14,6 +14,7 @@ namespace ds {
 class ILibraryCallWindow;
 class IMacroOwner;
 class ITemplateComponent;
+class TMacroProcessor;
 
 class ITemplateHost {
 public:
@@ -57,11 +58,12 @@ public:
     virtual void CreateConfiguration(std::string_view name) = 0;
     // Adds a bean of the type; the new bean, or nullptr when none was added.
     virtual ITemplateComponent* AddBean(std::string_view type) = 0;
-    // The item-attribute operations; they report their own errors (nullopt then).
+    // The item-attribute operations of "%get" and "%set"; they report their own errors through
+    // the processor, at the line being run (nullopt then).
     [[nodiscard]] virtual std::optional<std::string>
-    GetItemAttribute(std::string_view item, std::string_view attribute) = 0;
-    virtual void SetItemAttribute(std::string_view item, std::string_view attribute,
-                                  std::string_view value) = 0;
+    GetItemAttribute(TMacroProcessor& mp, std::string_view item, std::string_view attribute) = 0;
+    virtual void SetItemAttribute(TMacroProcessor& mp, std::string_view item,
+                                  std::string_view attribute, std::string_view value) = 0;
     // The output list of a component's event for a module kind (0 interface, 1 implementation);
     // nullptr when the component has no such event.
     [[nodiscard]] virtual std::vector<std::string>*
@@ -92,10 +94,12 @@ public:
     void RecordChangeDependency(ITemplateComponent*, std::string_view) override {}
     void CreateConfiguration(std::string_view) override {}
     ITemplateComponent* AddBean(std::string_view) override { return nullptr; }
-    std::optional<std::string> GetItemAttribute(std::string_view, std::string_view) override {
-        return std::nullopt;
-    }
-    void SetItemAttribute(std::string_view, std::string_view, std::string_view) override {}
+    // Without a project no bean item can be read or written: the access is refused with the
+    // item-attribute operation's message for the case.
+    std::optional<std::string> GetItemAttribute(TMacroProcessor& mp, std::string_view item,
+                                                std::string_view attribute) override;
+    void SetItemAttribute(TMacroProcessor& mp, std::string_view item, std::string_view attribute,
+                          std::string_view value) override;
     std::vector<std::string>* EventOutput(ITemplateComponent*, std::string_view, int) override {
         return nullptr;
     }

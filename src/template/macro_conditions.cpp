@@ -12,6 +12,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace ds {
 
@@ -72,25 +74,22 @@ int CompareWidth(std::string a, std::string b, int width) {
 } // namespace
 
 bool TMacroProcessor::EvalBoolExpression(std::string& line, std::size_t& pos, bool skip) {
-    SkipBlanks(line, pos);
-    bool result = false;
-    if (pos < line.size() && line[pos] == '(') {
-        result = ParenCondition(line, pos, skip);
-    } else if (pos < line.size() && line[pos] == '!') {
-        ++pos;
-        SkipBlanks(line, pos);
-        if (pos < line.size() && line[pos] == '(') {
-            // "!(A) && B" negates the group alone.
-            result = !ParenCondition(line, pos, skip);
-        } else {
-            // "!A && B" negates the rest of this level, up to its closing parenthesis.
-            return !EvalBoolExpression(line, pos, skip);
+    // "A && B || C" groups from the right, A && (B || C). The chain is read from left to right
+    // and folded afterwards, so that a long chain takes no stack; only parentheses and negations
+    // nest.
+    std::vector<std::pair<bool, char>> chain; // each value before the last, with its operator
+    bool skipping = skip;                     // set for good once the result is decided
+    bool value = false;
+    for (;;) {
+        bool tookRest = false;
+        value = BoolAtom(line, pos, skipping, tookRest);
+        if (tookRest) {
+            break;
         }
-    } else {
-        result = EvalComparison(line, pos, skip);
-    }
-    SkipBlanks(line, pos);
-    while (pos < line.size() && (line[pos] == '&' || line[pos] == '|')) {
+        SkipBlanks(line, pos);
+        if (pos >= line.size() || (line[pos] != '&' && line[pos] != '|')) {
+            break;
+        }
         const char op = line[pos];
         while (pos < line.size() && line[pos] == op) {
             ++pos;
@@ -105,22 +104,54 @@ bool TMacroProcessor::EvalBoolExpression(std::string& line, std::size_t& pos, bo
             line = m_workLines[std::size_t(m_lineIndex)];
             pos = 0;
         }
-        const bool decided = (op == '&' && !result) || (op == '|' && result);
-        const bool right = EvalBoolExpression(line, pos, skip || decided);
-        result = op == '&' ? (result && right) : (result || right);
-        SkipBlanks(line, pos);
+        chain.emplace_back(value, op);
+        skipping = skipping || (op == '&' && !value) || (op == '|' && value);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        value = it->second == '&' ? (it->first && value) : (it->first || value);
     }
     if (pos < line.size() && line[pos] != ')') {
-        if (!skip) {
+        if (!skipping) {
             MacroError("unexpected char in bool expresion:" + std::string(1, line[pos]));
         }
         pos = line.size(); // the rest of the line cannot be read as a condition
     }
-    return result;
+    return value;
+}
+
+// One operand of a chain: a group in parentheses, a negation or a comparison. A "!" before
+// anything but "(" negates the rest of the level, which it then reads (tookRest).
+bool TMacroProcessor::BoolAtom(std::string& line, std::size_t& pos, bool skip, bool& tookRest) {
+    SkipBlanks(line, pos);
+    if (pos < line.size() && line[pos] == '(') {
+        return ParenCondition(line, pos, skip);
+    }
+    if (pos >= line.size() || line[pos] != '!') {
+        return EvalComparison(line, pos, skip);
+    }
+    ++pos;
+    SkipBlanks(line, pos);
+    if (pos < line.size() && line[pos] == '(') {
+        // "!(A) && B" negates the group alone.
+        return !ParenCondition(line, pos, skip);
+    }
+    tookRest = true;
+    const TNestingLevel level(*this);
+    if (!level.Entered()) {
+        pos = line.size();
+        return false;
+    }
+    // "!A && B" negates the rest of this level, up to its closing parenthesis.
+    return !EvalBoolExpression(line, pos, skip);
 }
 
 // A condition in parentheses; pos stands on the "(".
 bool TMacroProcessor::ParenCondition(std::string& line, std::size_t& pos, bool skip) {
+    const TNestingLevel level(*this);
+    if (!level.Entered()) {
+        pos = line.size();
+        return false;
+    }
     ++pos;
     const bool result = EvalBoolExpression(line, pos, skip);
     SkipBlanks(line, pos);
@@ -676,6 +707,12 @@ std::string TMacroProcessor::ExprPrimary(std::string_view line, std::size_t& pos
         return "0";
     }
     if (line[pos] == '(') {
+        const TNestingLevel nested(*this);
+        if (!nested.Entered()) {
+            st.failed = true;
+            pos = line.size();
+            return "0";
+        }
         ++pos;
         std::string value = ExprLevel(line, pos, 1, st);
         if (st.failed) {

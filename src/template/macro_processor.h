@@ -44,6 +44,7 @@ struct TForEntry {
     std::int64_t loopCounter = -1;
     bool iterateNow = false;
     bool descending = false;
+    std::int64_t conditionLevel = 0; // the level the loop opened; a refused loop has no entry
 };
 
 // One operand of a condition.
@@ -56,6 +57,11 @@ struct TCondOperand {
 inline constexpr std::string_view ProductName = "Dadarev Studio";
 inline constexpr int MaxConditionLevel = 63;
 inline constexpr int MaxForDepth = 16;
+// Levels that template text may nest: parentheses of conditions and expressions, negations that
+// cover the rest of a condition, included files and subroutine calls, directive lines handed back
+// by libraries. One level more stops the run with one message, so that no template can exhaust
+// the stack or grow its lines without end.
+inline constexpr int MaxTemplateNesting = 256;
 
 class TMacroProcessor final {
 public:
@@ -144,6 +150,19 @@ public:
     void MacroError(std::string_view message) { ReportError(5, true, message); }
 
     [[nodiscard]] bool Running() const noexcept { return m_running; }
+    // One more nesting level (see MaxTemplateNesting); false, with the run stopped, when it would
+    // pass the limit, and false at once after a stop. Prefer TNestingLevel to pairing these.
+    [[nodiscard]] bool EnterNesting();
+    void LeaveNesting() noexcept;
+    // Ends the run after the current line with this one message: the reports of whatever unwinds
+    // meanwhile are dropped and the end-of-file checks are not made.
+    void StopRun(std::string_view message);
+    // StopRun because the template nests more than MaxTemplateNesting levels.
+    void StopNestingTooDeep();
+    // Test scripts spliced in by "%include" (they have no file record) during this run.
+    [[nodiscard]] int& TestScriptIncludes() noexcept { return m_testScriptIncludes; }
+    // A "%for" nested too deeply was reported in this run (it is reported once).
+    [[nodiscard]] bool& ForTooDeepReported() noexcept { return m_forTooDeepReported; }
     [[nodiscard]] bool IsLive() const noexcept { return m_skipMask == 0; }
     // Opens a condition level (false and "Can't generate next conditional level" past 63).
     bool PushConditionLevel();
@@ -258,6 +277,7 @@ private:
                           std::vector<std::pair<std::size_t, int>>& marks);
 
     bool ParenCondition(std::string& line, std::size_t& pos, bool skip);
+    bool BoolAtom(std::string& line, std::size_t& pos, bool skip, bool& tookRest);
     std::string ExprLevel(std::string_view line, std::size_t& pos, int level, TExprState& st);
     std::string ExprPrimary(std::string_view line, std::size_t& pos, TExprState& st);
     TCondOperand DefinedOperand(std::string& line, std::size_t& pos, bool skip, bool negate);
@@ -299,6 +319,10 @@ private:
     std::array<TForEntry, MaxForDepth> m_forStack{};
     int m_forDepth = 0;
     bool m_running = false;
+    int m_nesting = 0;
+    bool m_stopped = false; // StopRun was called; reports are dropped until the line ends
+    int m_testScriptIncludes = 0;
+    bool m_forTooDeepReported = false;
     TTextLines m_rememberedErrors;
     std::vector<std::pair<std::string, std::unique_ptr<TSubRoutine>>> m_subroutines;
     TSubRoutine* m_recording = nullptr;
@@ -306,6 +330,25 @@ private:
     bool m_allowGlobalDefines = false;
     std::string m_driverExtension;
     std::unique_ptr<TTemplateRunState> m_runState;
+};
+
+// Holds one nesting level of a processor while it lives; not Entered() when the level would pass
+// MaxTemplateNesting (the run is then stopped) or the run was stopped already.
+class TNestingLevel final {
+public:
+    explicit TNestingLevel(TMacroProcessor& mp) : m_mp(mp), m_entered(mp.EnterNesting()) {}
+    ~TNestingLevel() {
+        if (m_entered) {
+            m_mp.LeaveNesting();
+        }
+    }
+    TNestingLevel(const TNestingLevel&) = delete;
+    TNestingLevel& operator=(const TNestingLevel&) = delete;
+    [[nodiscard]] bool Entered() const noexcept { return m_entered; }
+
+private:
+    TMacroProcessor& m_mp;
+    bool m_entered;
 };
 
 } // namespace ds

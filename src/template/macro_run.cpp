@@ -76,8 +76,41 @@ void TMacroProcessor::PopConditionLevel() noexcept {
     m_loopMask >>= 1;
 }
 
+bool TMacroProcessor::EnterNesting() {
+    if (m_stopped) {
+        return false;
+    }
+    if (m_nesting >= MaxTemplateNesting) {
+        StopNestingTooDeep();
+        return false;
+    }
+    ++m_nesting;
+    return true;
+}
+
+void TMacroProcessor::LeaveNesting() noexcept {
+    --m_nesting;
+    if (m_nesting == 0 && !m_running) {
+        m_stopped = false; // outside a run the next expansion starts afresh
+    }
+}
+
+void TMacroProcessor::StopRun(std::string_view message) {
+    if (m_stopped) {
+        return;
+    }
+    MacroError(message);
+    m_stopped = true;
+    m_exitRequested = true;
+}
+
+void TMacroProcessor::StopNestingTooDeep() {
+    StopRun("Template nesting too deep (more than " + std::to_string(MaxTemplateNesting) +
+            " levels)");
+}
+
 void TMacroProcessor::ReportError(int kind, bool withPosition, std::string_view message) {
-    if (m_owner.BeanMessageClass() == 4) {
+    if (m_owner.BeanMessageClass() == 4 || m_stopped) {
         return;
     }
     std::string text(message);
@@ -176,8 +209,12 @@ void TMacroProcessor::ProcessDriverFile(TMacroProcParam& param) {
     m_skipMask = m_ifMask = m_takenMask = m_loopMask = 0;
     m_lineIndex = 0;
     m_exitRequested = false;
+    m_stopped = false;
+    m_testScriptIncludes = 0;
+    m_forTooDeepReported = false;
 
     const bool cancelled = RunLines();
+    m_stopped = false; // what follows the stopped line is reported again
     if (!m_exitRequested && !cancelled) {
         if (m_conditionLevel > 0) {
             MacroError(m_forDepth > 0 ? "\"%endfor\" not found (EOF not expected)"
@@ -219,9 +256,11 @@ bool TMacroProcessor::RunLines() {
             m_expanding = true;
             ExpandMacros(line);
             m_expanding = false;
-            AppendOutput(std::move(line));
-            m_owner.CountGeneratedLine();
-            ++m_linesOutput;
+            if (!m_stopped) { // a line the run stopped on is not whole
+                AppendOutput(std::move(line));
+                m_owner.CountGeneratedLine();
+                ++m_linesOutput;
+            }
         }
         LoopStep();
         ++m_lineIndex;
@@ -261,6 +300,11 @@ void TMacroProcessor::RecordSubroutineLine(const std::string& line, std::size_t 
 }
 
 bool TMacroProcessor::RunDirectiveLine(std::string line) {
+    // A library may hand back the directive that called it.
+    const TNestingLevel level(*this);
+    if (!level.Entered()) {
+        return true;
+    }
     const std::size_t first = line.find_first_not_of(" \t");
     return first != std::string::npos && first + 1 < line.size() && line[first] == '%' &&
            InterpretDirective(line, first);
@@ -457,6 +501,7 @@ void TMacroProcessor::EndRun() noexcept {
     m_outputFileName.clear();
     m_userModulesAllowed = false;
     m_expanding = false;
+    m_stopped = false;
     m_running = false;
 }
 

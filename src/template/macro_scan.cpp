@@ -5,22 +5,30 @@
 
 #include "template/macro_text.h"
 
+#include <vector>
+
 namespace ds {
 
 namespace {
 
-struct TScanState {
-    std::string_view text;
-    std::size_t pos;
-    unsigned mode;
-    bool plain;
+// What a token being read keeps of its open parts.
+struct TScanParts {
     std::size_t start;
     int depth = 0;
     char closeQuote = 0; // the character that closes the open quote or bracket part
     bool atPart = false;
 };
 
-std::size_t ScanFrom(std::string_view text, std::size_t pos, unsigned mode);
+struct TScanState {
+    std::string_view text;
+    std::size_t pos;
+    unsigned mode;
+    bool plain;
+    TScanParts parts;
+    // Tokens interrupted by a quoted form inside their open quote; kept here rather than on the
+    // call stack, since a line may nest such forms as deeply as it is long.
+    std::vector<TScanParts> outer;
+};
 
 // Called with pos on the character after a "%" (or after the "@" that closed an "@" part).
 void ReadPercentForm(TScanState& s) {
@@ -29,18 +37,20 @@ void ReadPercentForm(TScanState& s) {
     }
     const char c = s.text[s.pos];
     if (MpIsQuote(c) || c == '[') {
-        if (s.closeQuote != 0) {
-            // A quoted form inside an open quote is read as a token of its own.
-            s.pos = ScanFrom(s.text, s.pos - 1, s.mode);
+        if (s.parts.closeQuote != 0) {
+            // A quoted form inside an open quote is read as a token of its own, from its "%".
+            s.outer.push_back(s.parts);
+            s.parts = TScanParts{s.pos - 1};
+            s.pos -= 1;
             return;
         }
-        s.closeQuote = c == '[' ? ']' : c;
+        s.parts.closeQuote = c == '[' ? ']' : c;
         ++s.pos;
     } else if (c == '#') {
         ++s.pos;
     } else if (c == '@') {
         ++s.pos;
-        s.atPart = true;
+        s.parts.atPart = true;
     }
 }
 
@@ -66,13 +76,13 @@ bool TakeDigitOrLetter(const TScanState& s, char c, bool& endsAfter) {
 // One step of the scan; false when the token ends (pos on the first character not taken).
 bool ScanStep(TScanState& s) {
     const char c = s.text[s.pos];
-    if (s.closeQuote == ']' && c != ']') {
+    if (s.parts.closeQuote == ']' && c != ']') {
         ++s.pos; // a bracket part runs over everything up to its "]"
         return true;
     }
     if (MpIsQuote(c) || c == ']') {
-        if (c == s.closeQuote) {
-            s.closeQuote = 0;
+        if (c == s.parts.closeQuote) {
+            s.parts.closeQuote = 0;
             ++s.pos;
             return true;
         }
@@ -87,15 +97,15 @@ bool ScanStep(TScanState& s) {
         if (s.plain) {
             return false;
         }
-        ++s.depth;
+        ++s.parts.depth;
         ++s.pos;
         return true;
     case ')':
         if (s.plain) {
             return false;
         }
-        if (s.depth > 0) {
-            --s.depth;
+        if (s.parts.depth > 0) {
+            --s.parts.depth;
             ++s.pos;
             return true;
         }
@@ -110,7 +120,8 @@ bool ScanStep(TScanState& s) {
         }
         return false;
     case '-':
-        if ((s.mode & (smArgument | smParen)) != 0 || (s.mode == smDigits && s.pos == s.start)) {
+        if ((s.mode & (smArgument | smParen)) != 0 ||
+            (s.mode == smDigits && s.pos == s.parts.start)) {
             ++s.pos;
             return true;
         }
@@ -133,8 +144,8 @@ bool ScanStep(TScanState& s) {
         ReadPercentForm(s);
         return true;
     case '@':
-        if (s.atPart) {
-            s.atPart = false;
+        if (s.parts.atPart) {
+            s.parts.atPart = false;
             ++s.pos;
             if ((s.mode & smPercent) == 0) {
                 return false;
@@ -143,7 +154,7 @@ bool ScanStep(TScanState& s) {
             return true;
         }
         if ((s.mode & smAtPart) != 0) {
-            s.atPart = true;
+            s.parts.atPart = true;
             ++s.pos;
             if (s.pos < s.text.size() && s.text[s.pos] == '>') {
                 ++s.pos;
@@ -175,10 +186,17 @@ bool ScanStep(TScanState& s) {
 
 // The end of the token that starts at pos (no blanks skipped).
 std::size_t ScanFrom(std::string_view text, std::size_t pos, unsigned mode) {
-    TScanState s{text, pos, mode, (mode & (smArgument | smParen)) == 0, pos};
-    while (s.pos < text.size() && ScanStep(s)) {
+    TScanState s{text, pos, mode, (mode & (smArgument | smParen)) == 0, TScanParts{pos}, {}};
+    for (;;) {
+        while (s.pos < text.size() && ScanStep(s)) {
+        }
+        if (s.outer.empty()) {
+            return s.pos;
+        }
+        // An inner quoted form ended: the token it interrupted goes on after it.
+        s.parts = s.outer.back();
+        s.outer.pop_back();
     }
-    return s.pos;
 }
 
 } // namespace

@@ -69,23 +69,27 @@ int MpIndexOfPackedItem(std::string_view text, std::string_view item) {
 }
 
 static std::string FormatDisplayPart(std::string_view text, bool lineBreaks) {
-    // text is a whole packed list
+    // text is a whole packed list. A nested list is shown in brackets with its items separated by
+    // ",", without line breaks; it is written out only once it closes, so that an unclosed one is
+    // left out. Nesting is followed with a counter, not by recursion: a value may nest as deeply
+    // as it is long.
     std::string r = "[";
+    std::string nested;
     int depth = 0;
-    std::size_t nestedStart = 0;
     std::size_t sinceBreak = 0;
     for (std::size_t i = 1; i + 1 < text.size(); ++i) {
         const char c = text[i];
         ++sinceBreak;
         if (c == PackOpen) {
-            if (depth++ == 0) {
-                nestedStart = i;
-            }
+            ++depth;
+            nested += '[';
             continue;
         }
         if (depth > 0) {
+            nested += c == PackClose ? ']' : c == PackSep ? ',' : c;
             if (c == PackClose && --depth == 0) {
-                r += FormatDisplayPart(text.substr(nestedStart, i - nestedStart + 1), false);
+                r += nested;
+                nested.clear();
             }
             continue;
         }

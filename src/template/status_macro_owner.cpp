@@ -258,13 +258,14 @@ void TStatusMacroOwner::CreateConfiguration(std::string_view name) {
 ITemplateComponent* TStatusMacroOwner::AddBean(std::string_view type) {
     return m_noProject.AddBean(type);
 }
-std::optional<std::string> TStatusMacroOwner::GetItemAttribute(std::string_view item,
+std::optional<std::string> TStatusMacroOwner::GetItemAttribute(TMacroProcessor& mp,
+                                                               std::string_view item,
                                                                std::string_view attribute) {
-    return m_noProject.GetItemAttribute(item, attribute);
+    return m_noProject.GetItemAttribute(mp, item, attribute);
 }
-void TStatusMacroOwner::SetItemAttribute(std::string_view item, std::string_view attribute,
-                                         std::string_view value) {
-    m_noProject.SetItemAttribute(item, attribute, value);
+void TStatusMacroOwner::SetItemAttribute(TMacroProcessor& mp, std::string_view item,
+                                         std::string_view attribute, std::string_view value) {
+    m_noProject.SetItemAttribute(mp, item, attribute, value);
 }
 std::vector<std::string>* TStatusMacroOwner::EventOutput(ITemplateComponent* component,
                                                          std::string_view event, int moduleKind) {

@@ -71,9 +71,10 @@ public:
     void RecordChangeDependency(ITemplateComponent* current, std::string_view beanName) override;
     void CreateConfiguration(std::string_view name) override;
     ITemplateComponent* AddBean(std::string_view type) override;
-    [[nodiscard]] std::optional<std::string> GetItemAttribute(std::string_view item,
+    [[nodiscard]] std::optional<std::string> GetItemAttribute(TMacroProcessor& mp,
+                                                              std::string_view item,
                                                               std::string_view attribute) override;
-    void SetItemAttribute(std::string_view item, std::string_view attribute,
+    void SetItemAttribute(TMacroProcessor& mp, std::string_view item, std::string_view attribute,
                           std::string_view value) override;
     [[nodiscard]] std::vector<std::string>*
     EventOutput(ITemplateComponent* component, std::string_view event, int moduleKind) override;

@@ -1,43 +1,74 @@
-// Runs arbitrary text as a template: directives, in-line macros, conditions and loops must
-// report problems and never crash or hang.
+// Runs arbitrary text as a template: directives, in-line macros, conditions, loops, includes and
+// subroutines must report problems and never crash or hang.
+//
+// The input is the template, optionally followed by further files: a line "#file NAME" starts
+// the file NAME. An include of a name that no such line gives reads the template itself, so that
+// files including themselves, directly or in a cycle, are reached at once.
 
 #include "template/i_macro_owner.h"
 #include "template/macro_processor.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
+using TLines = std::vector<std::string>;
+
 // Loops may legitimately run for very long (nested ranges of 16385 values); the run is cancelled
 // after a fixed number of lines, as the user would cancel it.
-class TBoundedOwner final : public ds::TNullMacroOwner {
+class TFuzzOwner final : public ds::TNullMacroOwner {
 public:
-    [[nodiscard]] bool CancelRequested() const override { return ++m_lines > 200000; }
+    TFuzzOwner(TLines templateLines, std::map<std::string, TLines> files)
+        : m_template(std::move(templateLines)), m_files(std::move(files)) {}
+
+    [[nodiscard]] bool CancelRequested() const override { return ++m_lines > 50000; }
+    [[nodiscard]] std::optional<TLines> LoadDataFile(std::string_view name) const override {
+        const auto it = m_files.find(std::string(name));
+        return it != m_files.end() ? it->second : m_template;
+    }
+    [[nodiscard]] std::int64_t DataFileAge(std::string_view) const override { return 1; }
+    [[nodiscard]] const TLines& Template() const { return m_template; }
 
 private:
+    TLines m_template;
+    std::map<std::string, TLines> m_files;
     mutable long m_lines = 0;
 };
+
+// Splits the input at line ends; "#file NAME" lines start further files.
+TFuzzOwner ReadInput(std::string_view input) {
+    constexpr std::string_view FileMark = "#file ";
+    constexpr std::size_t MaxLines = 4000;
+    TLines templateLines;
+    std::map<std::string, TLines> files;
+    TLines* current = &templateLines;
+    std::size_t count = 0;
+    std::size_t start = 0;
+    while (start <= input.size() && count++ < MaxLines) {
+        const std::size_t end = std::min(input.find('\n', start), input.size());
+        const std::string_view line = input.substr(start, end - start);
+        if (line.substr(0, FileMark.size()) == FileMark) {
+            current = &files[std::string(line.substr(FileMark.size()))];
+        } else {
+            current->emplace_back(line);
+        }
+        start = end + 1;
+    }
+    return TFuzzOwner(std::move(templateLines), std::move(files));
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace ds;
-    std::vector<std::string> lines;
-    std::string current;
-    for (std::size_t i = 0; i < size && lines.size() < 200; ++i) {
-        const char c = static_cast<char>(data[i]);
-        if (c == '\n') {
-            lines.push_back(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    lines.push_back(current);
-    TBoundedOwner owner;
+    TFuzzOwner owner = ReadInput(std::string_view(reinterpret_cast<const char*>(data), size));
     TMacroProcessor mp(owner);
     mp.DefineGlobal("S", "value");
     mp.DefineGlobal("L", "\x01"
@@ -48,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> out;
     TMacroProcParam param;
     param.sourceName = "Fuzz.drv";
-    param.sourceLines = &lines;
+    param.sourceLines = &owner.Template();
     param.destination = &out;
     mp.ProcessDriverFile(param);
     return 0;

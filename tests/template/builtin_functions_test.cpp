@@ -1,4 +1,5 @@
 #include "template_fixture.h"
+#include "template_test_support.h"
 
 #include "foundation/headless_responder.h"
 #include "foundation/message_box.h"
@@ -128,6 +129,50 @@ TEST_F(BuiltinFunctions, ShortPathNeedsNoCurrentDirectory) {
     const auto out = r.Run({"%short_path(Code\\a.c)"});
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0], project.File("Code/a.c"));
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+// Without a project the host reaches no bean item: %get and %set say why instead of failing in
+// silence (a failed %get leaves its arguments, as every macro without a value does).
+TEST(ItemAttributesWithoutAProject, AreRefusedWithAMessage) {
+    struct Row {
+        const char* name;
+        bool component;
+        const char* line;
+        const char* output;
+        const char* messages;
+    };
+    const Row rows[] = {
+        {"get_outside_beans", false, "[%get(Item, Value)]", "[(Item, Value)]\n",
+         "Command %get cannot be used in this type of files. It is only for beans.\n"},
+        {"set_outside_beans", false, "%set Item Value 1", "",
+         "Command %set cannot be used in this type of files. It is only for beans.\n"},
+        {"cpu_bean_missing", false, "[%get(@_CPU_@Clock, Value)]", "[(@_CPU_@Clock, Value)]\n",
+         "Unassigned bean (property \"_CPU_\")\n"},
+        {"item_of_the_bean", true, "[%get(Item, Value)]", "[(Item, Value)]\n",
+         "Property not found: \"Item\"\n"},
+        {"inherited_bean_missing", true, "[%get(@Inh@X, Value)]", "[(@Inh@X, Value)]\n",
+         "inherited item not found: \"Inh\"\nUnassigned bean (property \"Inh\")\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TTemplateBench b;
+        test::TFakeComponent component;
+        b.param.component = row.component ? &component : nullptr;
+        EXPECT_EQ(b.Run(row.line), row.output);
+        std::string texts = b.owner.BareTexts();
+        for (std::string r : component.reports) { // "gen5: at line 1: TEXT (file: Test.drv)"
+            r.erase(0, r.find(": at line ") + 2);
+            r.erase(0, r.find(": ") + 2);
+            texts += r.substr(0, r.rfind(" (file: ")) + "\n";
+        }
+        EXPECT_EQ(texts, row.messages);
+    }
 }
 
 } // namespace

@@ -155,18 +155,22 @@ TEST(Conditionals, NestingLimits) {
     // The 64th level is not opened; its %endif then finds no level.
     EXPECT_EQ(b.owner.BareTexts(), "Can't generate next conditional level\n%endif not expected\n");
 
+    // The 17th loop is refused once and skipped; the 16th goes on with its passes.
     std::string fors;
-    for (int i = 0; i < 17; ++i) {
-        fors += "%for v" + std::to_string(i) + " from [1..1]\n";
+    for (int i = 1; i <= 16; ++i) {
+        fors += "%for v" + std::to_string(i) + (i == 16 ? " from [1..3]\n" : " from [1..1]\n");
     }
-    fors += "in\n";
-    for (int i = 0; i < 17; ++i) {
+    fors += "pass %v16\n%for v17 from [1..2]\nin\n%for v18 from [1..2]\n%endfor\n%endfor\n";
+    fors += "after %v16\n";
+    for (int i = 0; i < 16; ++i) {
         fors += "%endfor\n";
     }
+    fors += "end\n";
     TTemplateBench c;
-    c.Run(fors);
-    EXPECT_NE(c.owner.BareTexts().find("Nesting into \"for\" cycles too deep\n"),
-              std::string::npos);
+    EXPECT_EQ(c.Run(fors), "pass 1\nafter 1\npass 2\nafter 2\npass 3\nafter 3\nend\n");
+    EXPECT_EQ(c.owner.BareTexts(), "Nesting into \"for\" cycles too deep\n");
+    EXPECT_EQ(c.mp.ConditionLevel(), 0);
+    EXPECT_EQ(c.mp.ForDepth(), 0);
 }
 
 TEST(Conditionals, InheritedForms) {

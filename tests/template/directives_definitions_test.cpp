@@ -83,6 +83,15 @@ TEST(AssignmentStatements, ApplyEveryOperator) {
         {"unknown_operator", {"%:N=1", "%:N!=1"}, {}, {At(2, "Unknown Operator")}},
         {"trailing_text", {"%:N=1 2"}, {}, {At(1, "Incorrect expression parameter format")}},
         {"trailing_comment", {"%:N=1 ; note", "%N"}, {"1"}, {}},
+        {"empty_expansion_stores_empty",
+         {"%define E", "%:X=old", "%:X=%E", "[%X]", "%ifdef X", "defined", "%endif"},
+         {"[]", "defined"},
+         {}},
+        {"no_value", {"%:X="}, {}, {At(1, "Incorrect expression parameter")}},
+        {"empty_expansion_is_no_number",
+         {"%define E", "%:N=1", "%:N+=%E", "%N"},
+         {"1"},
+         {At(3, "Error in expression value, \"\" is not a real Value")}},
     });
 }
 

@@ -135,6 +135,7 @@ TEST_F(Includes, KeepTheSubroutineIndentOnEveryLoopPass) {
 TEST_F(Includes, FollowTheRunKindAndReportBrokenLines) {
     data.Write("Drivers/Common/T.ts2",
                "%-AFTER_BEAN:a\n%-AFTER_BEAN:%define Z 1\nb\n%-AFTER_BEAN:c");
+    data.Write("Drivers/Common/Again.ts2", "%-AFTER_BEAN:%include Common\\Again.ts2");
     struct Row {
         const char* name;
         const char* extension;
@@ -152,6 +153,8 @@ TEST_F(Includes, FollowTheRunKindAndReportBrokenLines) {
          {"a"},
          {}},
         {"test_script_outside_test_runs", "drv", 0, {"%include Common\\T.ts2"}, {"b"}, {}},
+        // It would splice itself in without end; test runs report nothing.
+        {"test_script_including_itself", "drv", 4, {"%include Common\\Again.ts2", "end"}, {}, {}},
         {"included_marker_in_template",
          "drv",
          0,

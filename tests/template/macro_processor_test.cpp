@@ -228,6 +228,12 @@ TEST(MacroText, RealToMacroText) {
     EXPECT_EQ(FormatPackedListForDisplay(Open + "a" + Sep + Open + "b" + Sep + "c" + Close + Close,
                                          false),
               "[a,[b,c]]");
+    // An unclosed nested list is left out; lists nest as deeply as the value is long.
+    EXPECT_EQ(FormatPackedListForDisplay(Open + "a" + Sep + Open + "b" + Close, false), "[a,]");
+    const int deep = 100000;
+    EXPECT_EQ(
+        FormatPackedListForDisplay(std::string(deep, Open[0]) + std::string(deep, Close[0]), false),
+        std::string(deep, '[') + std::string(deep, ']'));
     // A break follows a comma after more than 128 characters, unless the comma lies 16 or
     // fewer characters before the closing code.
     const std::string head(130, 'a');

@@ -220,7 +220,7 @@ TEST_F(StatusTemplateHost, DataRootsUserRootFirst) {
     // The project operations answer as without a project.
     EXPECT_EQ(Host().ComponentName(nullptr), "");
     EXPECT_EQ(Host().AddBean("Timer"), nullptr);
-    EXPECT_EQ(Host().GetItemAttribute("a", "b"), std::nullopt);
+    EXPECT_EQ(Host().GetItemAttribute(*sts->MacroProcessor, "a", "b"), std::nullopt);
 }
 
 } // namespace

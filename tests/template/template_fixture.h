@@ -146,11 +146,11 @@ public:
         created.push_back("bean:" + std::string(type));
         return nullptr;
     }
-    std::optional<std::string> GetItemAttribute(std::string_view item,
+    std::optional<std::string> GetItemAttribute(TMacroProcessor&, std::string_view item,
                                                 std::string_view attr) override {
         return std::string(item) + "." + std::string(attr);
     }
-    void SetItemAttribute(std::string_view item, std::string_view attr,
+    void SetItemAttribute(TMacroProcessor&, std::string_view item, std::string_view attr,
                           std::string_view value) override {
         created.push_back("set:" + std::string(item) + "." + std::string(attr) + "=" +
                           std::string(value));

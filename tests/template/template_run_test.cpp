@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 namespace ds {
 namespace {
 
@@ -255,6 +258,152 @@ TEST(TemplateRun, IncludedFilesKeepTheirLineNumbers) {
     EXPECT_EQ(b.Messages(),
               "at line 3: %if/%endif mismatch in including (file: Drivers\\Inc2.drv)\n"
               "at line 3: Unknown macro: \"Missing\" (file: Drivers\\Inc.drv)\n");
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+// A template that nests `depth` levels of one kind: its lines, the files it includes, and the
+// output expected when nothing is refused.
+struct TNested {
+    std::string text;
+    std::map<std::string, std::vector<std::string>> files;
+    std::string output;
+};
+
+std::string Repeat(std::string_view s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) {
+        r += s;
+    }
+    return r;
+}
+
+std::string IncludeName(int k) {
+    return "F" + std::to_string(k) + ".inc";
+}
+
+TEST(TemplateRun, NestingStopsOneLevelPastTheLimitWithOneMessage) {
+    struct Row {
+        const char* name;
+        std::function<TNested(int)> make;
+        std::string where; // position of the message one level past the limit
+    };
+    const Row rows[] = {
+        {"expression_parentheses",
+         [](int n) {
+             return TNested{
+                 "%EXPR(" + Repeat("(", n - 1) + "2" + Repeat(")", n) + "\nend", {}, "2\nend\n"};
+         },
+         "at line 1: ~ (file: Test.drv)"},
+        {"condition_parentheses",
+         [](int n) {
+             return TNested{"%if " + Repeat("(", n) + "defined(S)" + Repeat(")", n) +
+                                "\nyes\n%endif\nend",
+                            {},
+                            "yes\nend\n"};
+         },
+         "at line 1: ~ (file: Test.drv)"},
+        {"negations",
+         [](int n) {
+             return TNested{"%if (" + Repeat("!", n - 1) + "defined(Nope))\nyes\n%endif\nend",
+                            {},
+                            (n - 1) % 2 == 1 ? "yes\nend\n" : "end\n"};
+         },
+         "at line 1: ~ (file: Test.drv)"},
+        {"includes",
+         [](int n) {
+             TNested t{"%include ..\\" + IncludeName(1) + "\nend", {}, "deep\nend\n"};
+             for (int k = 1; k < n; ++k) {
+                 t.files[IncludeName(k)] = {"%include ..\\" + IncludeName(k + 1)};
+             }
+             t.files[IncludeName(n)] = {"deep"};
+             return t;
+         },
+         "at line 1: ~ (file: F256.inc)"},
+        {"subroutine_calls",
+         [](int n) {
+             TNested t{"", {}, "deep\nend\n"};
+             for (int k = 1; k <= n; ++k) {
+                 t.text += "%SUBROUTINE S" + std::to_string(k) + "\n";
+                 t.text += k < n ? "%inclSUB S" + std::to_string(k + 1) + "\n" : "deep\n";
+                 t.text += "%SUBROUTINE_END\n";
+             }
+             t.text += "%inclSUB S1\nend";
+             return t;
+         },
+         // The 256th subroutine is defined on lines 766 to 768 and calls the 257th.
+         "at line 767: ~ (file: Test.drv)"},
+        {"included_markers",
+         [](int n) {
+             return TNested{Repeat("%included 9999 M\n", n) + "deep", {}, "deep\n"};
+         },
+         "at line 1: ~ (file: M)"},
+    };
+    const std::string message = "Template nesting too deep (more than 256 levels)";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTemplateBench at;
+        at.mp.DefineGlobal("S", "1");
+        TNested nested = row.make(MaxTemplateNesting);
+        at.owner.files = nested.files;
+        EXPECT_EQ(at.Run(nested.text), nested.output);
+        EXPECT_EQ(at.Messages(), "");
+
+        TTemplateBench past;
+        past.mp.DefineGlobal("S", "1");
+        nested = row.make(MaxTemplateNesting + 1);
+        past.owner.files = nested.files;
+        EXPECT_EQ(past.Run(nested.text), "");
+        std::string expected = row.where;
+        expected.replace(expected.find('~'), 1, message);
+        EXPECT_EQ(past.Messages(), expected + "\n");
+        EXPECT_FALSE(past.mp.Running());
+    }
+}
+
+TEST(TemplateRun, AFileThatIncludesItselfStopsTheRun) {
+    struct Row {
+        const char* name;
+        std::map<std::string, std::vector<std::string>> files;
+        std::string messages;
+    };
+    const Row rows[] = {
+        {"directly",
+         {{"A.inc", {"a", "%include ..\\a.INC"}}, {"a.INC", {"same file"}}},
+         "at line 2: File includes itself: \"a.INC\" (file: A.inc)\n"},
+        {"through_another",
+         {{"A.inc", {"%include ..\\B.inc"}}, {"B.inc", {"b", "%include ..\\A.inc"}}},
+         "at line 2: File includes itself: \"A.inc\" (file: B.inc)\n"},
+        {"the_template",
+         {{"A.inc", {"%include ..\\Test.drv"}}, {"Test.drv", {"t"}}},
+         "at line 1: File includes itself: \"Test.drv\" (file: A.inc)\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTemplateBench b;
+        b.owner.files = row.files;
+        b.Run("%include ..\\A.inc\nend");
+        EXPECT_EQ(b.Messages(), row.messages);
+    }
+    // A file included twice one after the other is no cycle.
+    TTemplateBench twice;
+    twice.owner.files = {{"A.inc", {"a"}}};
+    EXPECT_EQ(twice.Run("%include ..\\A.inc\n%include ..\\A.inc"), "a\na\n");
+    EXPECT_EQ(twice.Messages(), "");
+}
+
+TEST(TemplateRun, ARecursiveSubroutineStopsTheRun) {
+    TTemplateBench b;
+    EXPECT_EQ(b.Run("%SUBROUTINE R\n%inclSUB R\nr\n%SUBROUTINE_END\n%inclSUB R\nend"), "");
+    EXPECT_EQ(b.owner.BareTexts(), "Template nesting too deep (more than 256 levels)\n");
+    // The next run starts afresh and reports again.
+    EXPECT_EQ(b.Run("%Nope"), "\n");
+    EXPECT_EQ(b.owner.BareTexts(), "Template nesting too deep (more than 256 levels)\n"
+                                   "Unknown macro: \"Nope\"\n");
 }
 
 } // namespace

@@ -24,6 +24,7 @@ TEST(TemplateScanner, TokenModes) {
         {"paren_takes_closing", "x(y))rest", 0x10, "x(y))"},
         {"bracket_part_runs_over_blanks", "%[L, 1] x", 0x07, "%[L, 1]"},
         {"quoted_operand", "%'a b' c", 0x107, "%'a"},
+        {"quoted_form_inside_quote", "%\"a%'b'c\" d", 0x107, "%\"a%'b'c\""},
         {"at_part", "%@Item@Sym rest", 0x107, "%@Item@Sym"},
         {"expression_primary", "1.5*2", 0x126, "1.5"},
         {"minus_first_in_digits", "-12-3", 0x01, "-12"},
@@ -36,6 +37,15 @@ TEST(TemplateScanner, TokenModes) {
         std::size_t pos = 0;
         EXPECT_EQ(TMacroProcessor::ScanToken(row.text, pos, row.mode), row.token);
     }
+}
+
+TEST(TemplateScanner, QuotedFormsNestedAsDeepAsTheLineIsLong) {
+    std::string text = "%\"";
+    for (int i = 0; i < 100000; ++i) {
+        text += i % 2 == 0 ? "%'" : "%\"";
+    }
+    std::size_t pos = 0;
+    EXPECT_EQ(TMacroProcessor::ScanToken(text, pos, 0x107).size(), text.size());
 }
 
 TEST(TemplateScanner, DelimitedTextsAndRestOfLine) {
