@@ -1,6 +1,7 @@
 #include "items/item_class_registry.h"
 
 #include "items/bool_date_items.h"
+#include "items/grup_items.h"
 #include "items/hist_item.h"
 #include "items/numeric_items.h"
 #include "items/strg_items.h"
@@ -12,6 +13,7 @@ void RegisterItemClasses() {
     RegisterStringItemClasses();
     RegisterBoolDateItemClasses();
     RegisterHistoryItemClasses();
+    RegisterGroupItemClasses();
 }
 
 } // namespace ds
