@@ -7,6 +7,7 @@
 #include "template/symbol_list.h"
 
 #include "items_test_support.h"
+#include "support/recording_item_owner.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,31 @@ TEST(GrupItem, ErroneousChildTurnsGroupRedAndExpandsIt) {
     // Clearing brings back the group image, not the plain OK sign.
     group->clearError();
     EXPECT_EQ(group->statusSign(), TGroupImage::Expanded);
+}
+
+TEST(GrupItem, NoExpansionForErrorsWhileTheProjectLoads) {
+    TItemsEnv env;
+    test::TRecordingItemOwner owner;
+    owner.projectLoading = true;
+    TInspList list(&env.Status());
+    TGrupItem* const group = AddItem<TGrupItem>(list, "G");
+    AddItem<TEnumItem>(group->children(), "C");
+    group->setExpanded(TExpanded::expNO);
+    group->check();
+    EXPECT_EQ(group->statusSign(), TStatusSign::Error);
+    EXPECT_EQ(group->expanded(), TExpanded::expNO);
+}
+
+TEST(GrupItem, SecondButtonOpensTheBeansTable) {
+    TItemsEnv env;
+    test::TRecordingItemOwner owner;
+    TInspList list(&env.Status());
+    TGrupItem* const group = AddItem<TGrupItem>(list, "G");
+    EXPECT_EQ(group->action(nullptr, TActionCode::Button2, 0, 0), 0);
+    group->setBeansTable({"Col=Name"});
+    EXPECT_EQ(group->action(nullptr, TActionCode::Button2, 0, 0), TActionResult::OtherWindow);
+    ASSERT_EQ(owner.tablesShown.size(), 1U);
+    EXPECT_EQ(owner.tablesShown[0], TLines{"Col=Name"});
 }
 
 TEST(GrupItem, ExpansionActionsLeaveAlwaysAndNeverAlone) {
