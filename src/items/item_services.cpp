@@ -1,16 +1,23 @@
 // The registered services of the item units.
 
 #include "items/i_item_owner.h"
+#include "items/i_shell.h"
 
 namespace ds {
 
 IItemOwner::~IItemOwner() = default;
+IShell::~IShell() = default;
 
 namespace {
 
 IItemOwner*& OwnerSlot() {
     static IItemOwner* owner = nullptr;
     return owner;
+}
+
+IShell*& ShellSlot() {
+    static IShell* shell = nullptr;
+    return shell;
 }
 
 } // namespace
@@ -23,6 +30,16 @@ IItemOwner& ItemOwner() {
 
 void SetItemOwner(IItemOwner* owner) {
     OwnerSlot() = owner;
+}
+
+IShell& Shell() {
+    static TNullShell standIn;
+    IShell* const shell = ShellSlot();
+    return shell != nullptr ? *shell : standIn;
+}
+
+void SetShell(IShell* shell) {
+    ShellSlot() = shell;
 }
 
 } // namespace ds
