@@ -1,6 +1,7 @@
 #include "items/item_class_registry.h"
 
 #include "items/bool_date_items.h"
+#include "items/enum_grup_item.h"
 #include "items/grup_items.h"
 #include "items/hist_item.h"
 #include "items/numeric_items.h"
@@ -14,6 +15,7 @@ void RegisterItemClasses() {
     RegisterBoolDateItemClasses();
     RegisterHistoryItemClasses();
     RegisterGroupItemClasses();
+    RegisterEnumGroupItemClasses();
 }
 
 } // namespace ds
