@@ -4,6 +4,7 @@
 #include "items/enum_grup_item.h"
 #include "items/grup_items.h"
 #include "items/hist_item.h"
+#include "items/list_items.h"
 #include "items/numeric_items.h"
 #include "items/strg_items.h"
 
@@ -16,6 +17,7 @@ void RegisterItemClasses() {
     RegisterHistoryItemClasses();
     RegisterGroupItemClasses();
     RegisterEnumGroupItemClasses();
+    RegisterListItemClasses();
 }
 
 } // namespace ds
