@@ -18,6 +18,11 @@ public:
         InitDataRoots({m_folder.File("Install"), m_folder.File("Xdg"), m_folder.File("Home")});
         SetDataFiles(nullptr);
     }
+    // The repository's data tree (or another folder) as the installation root.
+    explicit TTestDataRoots(const std::string& installRoot) {
+        InitDataRoots({installRoot, m_folder.File("Xdg"), m_folder.File("Home")});
+        SetDataFiles(nullptr);
+    }
     ~TTestDataRoots() {
         SetDataFiles(nullptr);
         DoneDataRoots();
@@ -30,6 +35,11 @@ public:
         m_folder.Write("Install/" + std::string(rel), bytes);
     }
     [[nodiscard]] const TTestFolder& Folder() const { return m_folder; }
+
+    // The repository's data tree.
+    [[nodiscard]] static std::string RepositoryData() {
+        return std::string(DS_FIXTURES_DIR) + "/../../data";
+    }
 
 private:
     TTestFolder m_folder;
