@@ -9,6 +9,7 @@
 #include "foundation/abstract_storage.h"
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
+#include "foundation/data_roots.h"
 #include "foundation/number_conv.h"
 #include "foundation/xml_reader.h"
 
@@ -600,6 +601,11 @@ TInspItem* TListItemFromFile::newItem() {
     }
     if (m_maxItems >= 0 && count() >= m_maxItems) {
         WarningBeep();
+        return nullptr;
+    }
+    // Without data roots there is no folder to read an element definition from.
+    if (InstallRoot().empty() && UserDataRoot().empty()) {
+        ItemBeep(status());
         return nullptr;
     }
     TDataFiles& files = DataFiles();
