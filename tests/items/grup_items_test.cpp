@@ -3,6 +3,8 @@
 #include "items/bool_date_items.h"
 #include "items/numeric_items.h"
 
+#include "foundation/xml_storage.h"
+
 #include "template/macro_processor.h"
 #include "template/symbol_list.h"
 
@@ -185,6 +187,49 @@ TEST(GrupItem, ChildStateReachesAChildThatMovedToAnotherGroup) {
     EXPECT_EQ(moved->getText(), "42");
     EXPECT_EQ(second->expanded(), TExpanded::expNO);
     EXPECT_EQ(cursor, static_cast<int>(state.size()));
+}
+
+TEST(GrupItem, StorageFormReachesMovedChildrenToo) {
+    TItemsEnv env;
+    TInspList list(&env.Status());
+    TGrupItem* const first = AddItem<TGrupItem>(list, "G1");
+    TBoolGrupItem* const second = AddItem<TBoolGrupItem>(list, "G2");
+    TIntgItem* const stays = AddItem<TIntgItem>(first->children(), "Stays");
+    TIntgItem* const moves = AddItem<TIntgItem>(first->children(), "Moves");
+    stays->setText("4");
+    moves->setText("5");
+    second->setValue(false);
+    TXML_Storage writer(1);
+    list.SaveStateToStorage(writer);
+    const std::string text = writer.Output();
+
+    // The same items, but "Moves" now lives in the boolean group.
+    TInspList other(&env.Status());
+    TGrupItem* const otherFirst = AddItem<TGrupItem>(other, "G1");
+    TBoolGrupItem* const otherSecond = AddItem<TBoolGrupItem>(other, "G2");
+    TIntgItem* const otherStays = AddItem<TIntgItem>(otherFirst->children(), "Stays");
+    TIntgItem* const otherMoves = AddItem<TIntgItem>(otherSecond->children(), "Moves");
+    TXML_Storage reader(0);
+    reader.SetText(text);
+    other.LoadStateFromStorage(reader);
+    EXPECT_EQ(otherStays->getText(), "4");
+    EXPECT_EQ(otherMoves->getText(), "5");
+    EXPECT_FALSE(otherSecond->value());
+}
+
+TEST(GrupItem, SimpleStateNamesGroupsAndValues) {
+    TItemsEnv env;
+    TInspList list(&env.Status());
+    TGrupItem* const group = AddItem<TGrupItem>(list, "G");
+    group->setItemName("A \"quoted\" group");
+    TBoolGrupItem* const off = AddItem<TBoolGrupItem>(group->children(), "B");
+    off->setItemName("Off");
+    off->setValue(false);
+    TXML_Storage writer(1);
+    list.SaveSimpleState(writer);
+    EXPECT_EQ(writer.Output(), "<group name=\"A &#34;quoted&#34; group\">\r"
+                               "<boolgroup name=\"Off\" value=\"FALSE\" />\r"
+                               "</group>\r");
 }
 
 // --- boolean groups --------------------------------------------------------------------------

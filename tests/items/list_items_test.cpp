@@ -2,6 +2,7 @@
 
 #include "items/numeric_items.h"
 
+#include "foundation/xml_storage.h"
 #include "template/macro_processor.h"
 #include "template/symbol_list.h"
 
@@ -190,6 +191,30 @@ TEST(ListItem, StateKeepsTheMinimumAndRoundTrips) {
     EXPECT_EQ(copy->count(), 3);
     EXPECT_EQ(copy->children().GetItem(2)->getText(), "9");
     EXPECT_EQ(copy->expanded(), TExpanded::expYES);
+}
+
+TEST(ListItem, StorageFormRoundTrips) {
+    TItemsEnv env;
+    TInspList list(&env.Status());
+    TListItem* const items = AddItem<TListItem>(list, "L");
+    items->setItemsSymb("E");
+    items->setText("4");
+    items->children().GetItem(3)->setText("12");
+    TXML_Storage writer(1);
+    list.SaveStateToStorage(writer);
+    const std::string text = writer.Output();
+    TInspList other(&env.Status());
+    TListItem* const copy = AddItem<TListItem>(other, "L");
+    copy->setItemsSymb("E");
+    copy->setText("6");
+    TXML_Storage reader(0);
+    reader.SetText(text);
+    other.LoadStateFromStorage(reader);
+    EXPECT_EQ(copy->count(), 4);
+    EXPECT_EQ(copy->children().GetItem(3)->getText(), "12");
+    TXML_Storage again(1);
+    other.SaveStateToStorage(again);
+    EXPECT_EQ(again.Output(), text);
 }
 
 TEST(ListItem, AbsurdStoredCountIsClippedAndReported) {
