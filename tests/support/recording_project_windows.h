@@ -95,4 +95,39 @@ public:
     [[nodiscard]] bool TemplateEditorMode() const override { return false; }
 };
 
+class TRecordingBeanWindows final : public IBeansTableWindow,
+                                    public IBeanSelector,
+                                    public ITemplateDialog {
+public:
+    TRecordingBeanWindows() {
+        SetBeansTableWindow(this);
+        SetBeanSelector(this);
+        SetTemplateDialog(this);
+    }
+    ~TRecordingBeanWindows() override {
+        SetBeansTableWindow(nullptr);
+        SetBeanSelector(nullptr);
+        SetTemplateDialog(nullptr);
+    }
+    TRecordingBeanWindows(const TRecordingBeanWindows&) = delete;
+    TRecordingBeanWindows& operator=(const TRecordingBeanWindows&) = delete;
+
+    std::vector<std::string> calls;
+    TLines lastTable;
+    bool templateAnswer = false;
+
+    void ShowTable(const TLines& description, std::string_view beanValue, TProject*) override {
+        lastTable = description;
+        calls.push_back("ShowTable " + std::string(beanValue));
+    }
+    void BuildTable() override { calls.emplace_back("BuildTable"); }
+    void InvalidateTable() override { calls.emplace_back("InvalidateTable"); }
+    void RebuildTree() override { calls.emplace_back("RebuildTree"); }
+    void RequestRefresh() override { calls.emplace_back("RequestRefresh"); }
+    [[nodiscard]] bool RunBeanTemplateDialog(TBeanTemplateRequest& request) override {
+        calls.push_back("RunBeanTemplateDialog " + request.description);
+        return templateAnswer;
+    }
+};
+
 } // namespace ds::test
