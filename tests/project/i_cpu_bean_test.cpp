@@ -52,7 +52,7 @@ TEST(CpuBean, FakeModelChoosesPllAndSpeedModes) {
     EXPECT_DOUBLE_EQ(cpu.GetSystemClock(), 48);
     EXPECT_TRUE(cpu.ClockPLLSet(20, 30));
     EXPECT_LE(cpu.GetSystemClock(), 30);
-    EXPECT_FALSE(cpu.ClockPLLSet(47.9, 48.0 - 1e-9) && cpu.GetSystemClock() > 48);
+    EXPECT_FALSE(cpu.ClockPLLSet(47.9, 47.95)); // no factors give a clock in between
     cpu.ClockMainSet(0);
     EXPECT_FALSE(cpu.ClockPLLSet(1, 10));
     status->SpeedModeIndex = 255;
