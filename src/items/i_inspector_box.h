@@ -38,6 +38,9 @@ public:
     // The calendar dialog; true with the chosen date when closed with OK.
     [[nodiscard]] virtual bool ExecuteDateEditor(double& date, int x, int y, double minDate,
                                                  double maxDate) = 0;
+    // While set (the template editor mode), groups keep the signs they show and do not turn
+    // red for their children.
+    [[nodiscard]] virtual bool KeepGroupSigns() const { return false; }
 };
 
 // A box that shows nothing and never chooses.

@@ -1,7 +1,10 @@
 #include "items/item_class_registry.h"
 
 #include "items/bool_date_items.h"
+#include "items/enum_grup_item.h"
+#include "items/grup_items.h"
 #include "items/hist_item.h"
+#include "items/list_items.h"
 #include "items/numeric_items.h"
 #include "items/strg_items.h"
 
@@ -12,6 +15,9 @@ void RegisterItemClasses() {
     RegisterStringItemClasses();
     RegisterBoolDateItemClasses();
     RegisterHistoryItemClasses();
+    RegisterGroupItemClasses();
+    RegisterEnumGroupItemClasses();
+    RegisterListItemClasses();
 }
 
 } // namespace ds

@@ -1,0 +1,45 @@
+// The registered services of the item units.
+
+#include "items/i_item_owner.h"
+#include "items/i_shell.h"
+
+namespace ds {
+
+IItemOwner::~IItemOwner() = default;
+IShell::~IShell() = default;
+
+namespace {
+
+IItemOwner*& OwnerSlot() {
+    static IItemOwner* owner = nullptr;
+    return owner;
+}
+
+IShell*& ShellSlot() {
+    static IShell* shell = nullptr;
+    return shell;
+}
+
+} // namespace
+
+IItemOwner& ItemOwner() {
+    static TNullItemOwner standIn;
+    IItemOwner* const owner = OwnerSlot();
+    return owner != nullptr ? *owner : standIn;
+}
+
+void SetItemOwner(IItemOwner* owner) {
+    OwnerSlot() = owner;
+}
+
+IShell& Shell() {
+    static TNullShell standIn;
+    IShell* const shell = ShellSlot();
+    return shell != nullptr ? *shell : standIn;
+}
+
+void SetShell(IShell* shell) {
+    ShellSlot() = shell;
+}
+
+} // namespace ds

@@ -1,0 +1,188 @@
+#pragma once
+// What the project model asks of the project and inspector windows: the project tree, the bean
+// inspector window, the bean settings table, the bean selector and the bean template dialog.
+// The windows implement these interfaces later; each has a null implementation here that shows
+// nothing, so generation and tests run without a display.
+
+#include "foundation/sectioned_text.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+class TInspList;
+class TPrjNode;
+class TProject;
+struct TKS_Sts;
+
+class IProjectTree {
+public:
+    virtual ~IProjectTree();
+
+    // Whether an item shows the node; AddNodeItem adds one in the node's folder.
+    [[nodiscard]] virtual bool HasNodeItem(const TPrjNode& node) const = 0;
+    virtual void AddNodeItem(TPrjNode& node) = 0;
+    // Nothing while the tree is being updated or when no item shows the node.
+    virtual void RedrawNode(const TPrjNode& node) = 0;
+    // Refreshes the rows of a bean, or of one method, event or init-code item of it.
+    virtual void RefreshNode(bool itemOnly, std::string_view symbol, TPrjNode& bean) = 0;
+    // Focuses the node's item; true when it became the selected item.
+    virtual bool SelectNode(const TPrjNode& node) = 0;
+    virtual void StoreExpandedState() = 0;
+    virtual void Rebuild() = 0;
+    virtual void ClearAndRebuild() = 0;
+    virtual void RestoreFocusedItem() = 0;
+    virtual void UpdateAllItems() = 0;
+    virtual void RefreshChangedNodes() = 0;
+    virtual void FillKSSLFolder() = 0;
+    virtual void RequestRefresh(bool full) = 0;
+    virtual void EditFocusedItem() = 0;
+    virtual void RebuildComponentItem(TPrjNode& node) = 0;
+    virtual void RefreshBeanItem(TPrjNode& bean) = 0;
+    virtual void UpdateRenamedNode(TPrjNode& node, std::string_view oldName,
+                                   std::string_view newName) = 0;
+    // A reference text of a node (its kind and its name or id) and the node of such a text.
+    [[nodiscard]] virtual std::string NodeRef(const TPrjNode& node) const = 0;
+    [[nodiscard]] virtual TPrjNode* FindNodeByRef(std::string_view reference) const = 0;
+    // The busy flag the project sets around its changes.
+    virtual void SetBusy(bool busy) = 0;
+};
+
+// What the bean inspector window shows.
+enum class TInspectMode : int {
+    Nothing = 0,
+    ConfigurationProperties = 1,
+    Bean = 4,
+    ProgramModule = 6,
+};
+
+class IInspectorWindow {
+public:
+    virtual ~IInspectorWindow();
+
+    // Clears the inspected node and its list; nothing when the window is in that mode already.
+    virtual void SetInspectMode(TInspectMode mode) = 0;
+    [[nodiscard]] virtual TInspectMode InspectMode() const = 0;
+    // The inspected node and the shown item list, nullptr when none.
+    [[nodiscard]] virtual TPrjNode* InspectedNode() const = 0;
+    [[nodiscard]] virtual TInspList* ShownList() const = 0;
+    virtual void InspectComponent(TPrjNode& component) = 0;
+    virtual void SelectTab(std::string_view caption) = 0;
+    // The inspector level 0 to 4.
+    virtual void SetViewLevel(int level) = 0;
+    virtual void UpdateTabs() = 0;
+    virtual void Refresh() = 0;
+    // Commits the pending edit (before saving).
+    virtual void LeaveTab() = 0;
+    [[nodiscard]] virtual bool TemplateEditorMode() const = 0;
+};
+
+class IBeansTableWindow {
+public:
+    virtual ~IBeansTableWindow();
+
+    // Shows the table of the description lines for a value of the owning bean in the project.
+    virtual void ShowTable(const TLines& description, std::string_view beanValue,
+                           TProject* project) = 0;
+    virtual void BuildTable() = 0;
+    virtual void InvalidateTable() = 0;
+};
+
+class IBeanSelector {
+public:
+    virtual ~IBeanSelector();
+    virtual void RebuildTree() = 0;
+    virtual void RequestRefresh() = 0;
+};
+
+// What the bean template dialog asks and answers.
+struct TBeanTemplateRequest {
+    TPrjNode* bean = nullptr;
+    std::string description;
+    std::vector<std::string> peripherals;
+    int mode = 0;
+    std::vector<std::string> templates;
+};
+
+class ITemplateDialog {
+public:
+    virtual ~ITemplateDialog();
+    // Names and describes a new bean template; false when cancelled.
+    [[nodiscard]] virtual bool RunBeanTemplateDialog(TBeanTemplateRequest& request) = 0;
+};
+
+class TNullProjectTree final : public IProjectTree {
+public:
+    [[nodiscard]] bool HasNodeItem(const TPrjNode&) const override { return false; }
+    void AddNodeItem(TPrjNode&) override {}
+    void RedrawNode(const TPrjNode&) override {}
+    void RefreshNode(bool, std::string_view, TPrjNode&) override {}
+    bool SelectNode(const TPrjNode&) override { return false; }
+    void StoreExpandedState() override {}
+    void Rebuild() override {}
+    void ClearAndRebuild() override {}
+    void RestoreFocusedItem() override {}
+    void UpdateAllItems() override {}
+    void RefreshChangedNodes() override {}
+    void FillKSSLFolder() override {}
+    void RequestRefresh(bool) override {}
+    void EditFocusedItem() override {}
+    void RebuildComponentItem(TPrjNode&) override {}
+    void RefreshBeanItem(TPrjNode&) override {}
+    void UpdateRenamedNode(TPrjNode&, std::string_view, std::string_view) override {}
+    [[nodiscard]] std::string NodeRef(const TPrjNode&) const override { return {}; }
+    [[nodiscard]] TPrjNode* FindNodeByRef(std::string_view) const override { return nullptr; }
+    void SetBusy(bool) override {}
+};
+
+class TNullInspectorWindow final : public IInspectorWindow {
+public:
+    void SetInspectMode(TInspectMode) override {}
+    [[nodiscard]] TInspectMode InspectMode() const override { return TInspectMode::Nothing; }
+    [[nodiscard]] TPrjNode* InspectedNode() const override { return nullptr; }
+    [[nodiscard]] TInspList* ShownList() const override { return nullptr; }
+    void InspectComponent(TPrjNode&) override {}
+    void SelectTab(std::string_view) override {}
+    void SetViewLevel(int) override {}
+    void UpdateTabs() override {}
+    void Refresh() override {}
+    void LeaveTab() override {}
+    [[nodiscard]] bool TemplateEditorMode() const override { return false; }
+};
+
+class TNullBeansTableWindow final : public IBeansTableWindow {
+public:
+    void ShowTable(const TLines&, std::string_view, TProject*) override {}
+    void BuildTable() override {}
+    void InvalidateTable() override {}
+};
+
+class TNullBeanSelector final : public IBeanSelector {
+public:
+    void RebuildTree() override {}
+    void RequestRefresh() override {}
+};
+
+class TNullTemplateDialog final : public ITemplateDialog {
+public:
+    [[nodiscard]] bool RunBeanTemplateDialog(TBeanTemplateRequest&) override { return false; }
+};
+
+// The windows registered at start-up; the null ones until then (and after nullptr). The project
+// tree is the one of the record's project window, nullptr when that project has none.
+[[nodiscard]] IProjectTree* ProjectTreeOf(const TKS_Sts* status);
+// Serves ProjectTreeOf; nullptr: no project has a tree.
+using TProjectTreeLocator = IProjectTree* (*)(const TKS_Sts* status);
+void SetProjectTreeLocator(TProjectTreeLocator locator);
+[[nodiscard]] IInspectorWindow& InspectorWindow();
+void SetInspectorWindow(IInspectorWindow* window);
+[[nodiscard]] IBeansTableWindow& BeansTableWindow();
+void SetBeansTableWindow(IBeansTableWindow* window);
+[[nodiscard]] IBeanSelector& BeanSelector();
+void SetBeanSelector(IBeanSelector* selector);
+[[nodiscard]] ITemplateDialog& TemplateDialog();
+void SetTemplateDialog(ITemplateDialog* dialog);
+
+} // namespace ds

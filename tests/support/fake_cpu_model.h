@@ -1,0 +1,144 @@
+#pragma once
+// A small CPU for tests of the project and bean model: a port, two timers fed by a bus clock
+// (shared), an analog converter with two channels, six pins, two of three speed modes and a PLL
+// over an 8 MHz crystal reaching at most 48 MHz. Resources are allocated to nodes as a real
+// model would, so owners, shared devices and pin sources can be checked.
+
+#include "project/i_cpu_bean.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ds {
+struct TKS_Sts;
+}
+
+namespace ds::test {
+
+class TFakeCpuModel final : public ICpuBean {
+public:
+    // Feature bits of the fake's devices.
+    static constexpr std::size_t SharedFeature = 0;
+    static constexpr std::size_t PortFeature = 1;
+    static constexpr std::size_t TimerFeature = 2;
+    static constexpr std::size_t ClockFeature = 3;
+    static constexpr std::size_t AnalogFeature = 4;
+
+    // status may be null; when given, SetSpeedMode records the mode there.
+    explicit TFakeCpuModel(TKS_Sts* status = nullptr);
+
+    [[nodiscard]] std::string CpuName() const override { return "FakeCpu64"; }
+    [[nodiscard]] std::string FamilyName() const override { return "FAKE"; }
+    [[nodiscard]] std::string SubFamilyName() const override { return "FAKE64"; }
+    [[nodiscard]] std::string LanguageName() const override { return "ANSIC"; }
+    [[nodiscard]] bool HasCompiler() const override { return !m_compiler.empty(); }
+    [[nodiscard]] std::uint8_t HexFormatFlags() const override { return 0; }
+    [[nodiscard]] std::vector<std::string> ReservedResources() const override { return {"VDD"}; }
+    [[nodiscard]] int PackageOrientation() const override { return 0; }
+    [[nodiscard]] bool FullModelLoaded() const override { return m_loaded; }
+    [[nodiscard]] bool NeedsCheck() const override { return m_needsCheck; }
+    void SetNeedsCheck(bool on) override { m_needsCheck = on; }
+    [[nodiscard]] TInspList* PropertyList() const override { return nullptr; }
+    [[nodiscard]] TInspItem* FindItemBySymbol(std::string_view) const override { return nullptr; }
+    [[nodiscard]] bool IsSpeedModeEnabled(TSpeedMode mode) const override;
+
+    [[nodiscard]] bool InitModel(std::string& reason) override;
+    [[nodiscard]] bool SelectVariant(std::string_view name) override;
+    [[nodiscard]] std::string GetVariantName() const override { return m_variant; }
+    [[nodiscard]] std::vector<std::string> GetVariantList() const override;
+    void SetDestCompiler(std::string_view compiler) override { m_compiler = compiler; }
+    void SetDestDebugger(std::string_view debugger) override { m_debugger = debugger; }
+    void UpdateToolProperties() override {}
+    void DefineCpuSymbols() override {}
+    [[nodiscard]] std::string GetHisPlatform() const override { return {}; }
+    void CollectOtherConnections() override {}
+    void RefreshWatchedItems() override {}
+    void RecalcResources() override { ++recalculations; }
+
+    [[nodiscard]] bool SetSpeedMode(TSpeedMode mode) override;
+    [[nodiscard]] std::vector<std::string> GetClockSources() const override;
+    [[nodiscard]] double GetXtalMin() const override { return 4; }
+    [[nodiscard]] double GetXtalMax() const override { return 16; }
+    [[nodiscard]] double GetLowXtalMin() const override { return 32; }
+    [[nodiscard]] double GetLowXtalMax() const override { return 40; }
+    [[nodiscard]] double GetXtal() const override { return m_xtal; }
+    void ClockMainSet(double mhz) override { m_xtal = mhz; }
+    [[nodiscard]] double GetLowClock() const override { return m_lowClock; }
+    void ClockLowSet(double khz) override { m_lowClock = khz; }
+    [[nodiscard]] bool ClockPLLSet(double lowest, double requested) override;
+    [[nodiscard]] TPllSettings GetPLLSettings() const override { return m_pll; }
+    [[nodiscard]] double GetSystemClock() const override;
+    [[nodiscard]] bool SelectTimingConfiguration(int index) override;
+    void TimingBuild() override {}
+    void RequestADTimings() override {}
+    [[nodiscard]] bool CheckADTimings() override { return true; }
+    [[nodiscard]] bool HasSharedDeviceEntry(std::string_view name) const override;
+
+    [[nodiscard]] bool IsDevice(std::string_view name) const override;
+    [[nodiscard]] std::vector<std::string> FindDevices(const TDeviceFeatures& required,
+                                                       const TDeviceFeatures& forbidden,
+                                                       unsigned flags) const override;
+    [[nodiscard]] std::vector<std::string>
+    GetDeviceMembers(std::string_view name, const TDeviceFeatures& required, unsigned flags,
+                     const TDeviceFeatures& forbidden) const override;
+    [[nodiscard]] TDeviceFeatures GetDeviceFeatures(std::string_view name) const override;
+    [[nodiscard]] std::string GetDeviceFather(std::string_view name) const override;
+    [[nodiscard]] std::vector<std::string> GetDeviceFathers(std::string_view name) const override;
+    [[nodiscard]] std::vector<std::string> GetDeviceClosure(std::string_view name) const override;
+    [[nodiscard]] std::vector<int> GetDevicePinList(std::string_view name) const override;
+    [[nodiscard]] TPrjNode* GetDeviceOwner(std::string_view name, int& kind) const override;
+    [[nodiscard]] int GetDeviceUsageState(std::string_view name) const override;
+    [[nodiscard]] bool IsDeviceShared(std::string_view name) const override;
+    [[nodiscard]] std::string GetDeviceHint(std::string_view name) const override;
+    [[nodiscard]] std::string GetDeviceDefaultName(std::string_view name) const override;
+    [[nodiscard]] std::string GetPinName(int pin) const override;
+    [[nodiscard]] int GetPinNumber(std::string_view name) const override;
+    [[nodiscard]] TPrjNode* GetPinSource(int pin) const override;
+    void NameSet(std::string_view oldName, std::string_view newName) override;
+    void NameBuild() override {}
+    void HintSet(std::string_view name, std::string_view hint) override;
+    void ResourceAllRelease() override { m_users.clear(); }
+    void ResourceUse(std::string_view device, TPrjNode& owner) override;
+    void ResourceRelease(std::string_view device) override;
+    [[nodiscard]] std::vector<TPrjNode*>
+    GetResourceUserBeans(std::string_view resource, const TPrjNode* except) const override;
+    void RemoveSharedDeviceUser(TPrjNode& bean) override;
+    [[nodiscard]] std::optional<std::vector<std::string>>
+    GetCdbDeviceBeans(std::string_view device) const override;
+    [[nodiscard]] std::map<std::string, std::vector<std::string>>
+    GetRegisterDeviceGroups() const override;
+
+    int recalculations = 0;
+
+private:
+    struct TDevice {
+        std::string name;
+        std::string defaultName;
+        TDeviceFeatures features;
+        std::string father;
+        std::vector<std::string> members;
+        std::vector<int> pins;
+        std::string hint;
+    };
+
+    [[nodiscard]] const TDevice* Find(std::string_view name) const;
+    [[nodiscard]] TDevice* Find(std::string_view name);
+    [[nodiscard]] std::vector<TPrjNode*> UsersOf(std::string_view name) const;
+
+    TKS_Sts* m_status;
+    std::vector<TDevice> m_devices;
+    std::map<int, std::string> m_pins;
+    std::map<std::string, std::vector<TPrjNode*>> m_users;
+    std::string m_variant = "64-pin";
+    std::string m_compiler;
+    std::string m_debugger;
+    bool m_loaded = false;
+    bool m_needsCheck = false;
+    double m_xtal = 8;
+    double m_lowClock = 0;
+    TPllSettings m_pll;
+    int m_timingConfiguration = -1;
+};
+
+} // namespace ds::test

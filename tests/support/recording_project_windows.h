@@ -1,0 +1,133 @@
+#pragma once
+// Stand-ins for the project tree and the bean inspector window that record what the model asked
+// of them. Each installs itself for its own life.
+
+#include "project/i_project_windows.h"
+
+#include <string>
+#include <vector>
+
+namespace ds::test {
+
+class TRecordingProjectTree final : public IProjectTree {
+public:
+    // Serves every status record.
+    TRecordingProjectTree() {
+        Current() = this;
+        SetProjectTreeLocator([](const TKS_Sts*) -> IProjectTree* { return Current(); });
+    }
+    ~TRecordingProjectTree() override {
+        SetProjectTreeLocator(nullptr);
+        Current() = nullptr;
+    }
+    TRecordingProjectTree(const TRecordingProjectTree&) = delete;
+    TRecordingProjectTree& operator=(const TRecordingProjectTree&) = delete;
+
+    std::vector<const TPrjNode*> redrawn;
+    std::vector<std::string> calls;
+
+    [[nodiscard]] bool HasNodeItem(const TPrjNode&) const override { return false; }
+    void AddNodeItem(TPrjNode&) override { calls.emplace_back("AddNodeItem"); }
+    void RedrawNode(const TPrjNode& node) override { redrawn.push_back(&node); }
+    void RefreshNode(bool, std::string_view, TPrjNode&) override {
+        calls.emplace_back("RefreshNode");
+    }
+    bool SelectNode(const TPrjNode&) override { return false; }
+    void StoreExpandedState() override { calls.emplace_back("StoreExpandedState"); }
+    void Rebuild() override { calls.emplace_back("Rebuild"); }
+    void ClearAndRebuild() override { calls.emplace_back("ClearAndRebuild"); }
+    void RestoreFocusedItem() override { calls.emplace_back("RestoreFocusedItem"); }
+    void UpdateAllItems() override { calls.emplace_back("UpdateAllItems"); }
+    void RefreshChangedNodes() override { calls.emplace_back("RefreshChangedNodes"); }
+    void FillKSSLFolder() override { calls.emplace_back("FillKSSLFolder"); }
+    void RequestRefresh(bool) override { calls.emplace_back("RequestRefresh"); }
+    void EditFocusedItem() override { calls.emplace_back("EditFocusedItem"); }
+    void RebuildComponentItem(TPrjNode&) override { calls.emplace_back("RebuildComponentItem"); }
+    void RefreshBeanItem(TPrjNode&) override { calls.emplace_back("RefreshBeanItem"); }
+    void UpdateRenamedNode(TPrjNode&, std::string_view, std::string_view) override {
+        calls.emplace_back("UpdateRenamedNode");
+    }
+    [[nodiscard]] std::string NodeRef(const TPrjNode&) const override { return {}; }
+    [[nodiscard]] TPrjNode* FindNodeByRef(std::string_view) const override { return nullptr; }
+    void SetBusy(bool busy) override { calls.push_back(busy ? "Busy" : "NotBusy"); }
+
+private:
+    static TRecordingProjectTree*& Current() {
+        static TRecordingProjectTree* tree = nullptr;
+        return tree;
+    }
+};
+
+class TRecordingInspectorWindow final : public IInspectorWindow {
+public:
+    TRecordingInspectorWindow() { SetInspectorWindow(this); }
+    ~TRecordingInspectorWindow() override { SetInspectorWindow(nullptr); }
+    TRecordingInspectorWindow(const TRecordingInspectorWindow&) = delete;
+    TRecordingInspectorWindow& operator=(const TRecordingInspectorWindow&) = delete;
+
+    TInspectMode mode = TInspectMode::Nothing;
+    TPrjNode* node = nullptr;
+    TInspList* list = nullptr;
+    std::vector<std::string> calls;
+
+    void SetInspectMode(TInspectMode newMode) override {
+        calls.push_back("SetInspectMode " + std::to_string(static_cast<int>(newMode)));
+        if (newMode == mode) {
+            return;
+        }
+        mode = newMode;
+        node = nullptr;
+        list = nullptr;
+    }
+    [[nodiscard]] TInspectMode InspectMode() const override { return mode; }
+    [[nodiscard]] TPrjNode* InspectedNode() const override { return node; }
+    [[nodiscard]] TInspList* ShownList() const override { return list; }
+    void InspectComponent(TPrjNode& component) override { node = &component; }
+    void SelectTab(std::string_view caption) override {
+        calls.push_back("SelectTab " + std::string(caption));
+    }
+    void SetViewLevel(int level) override {
+        calls.push_back("SetViewLevel " + std::to_string(level));
+    }
+    void UpdateTabs() override { calls.emplace_back("UpdateTabs"); }
+    void Refresh() override { calls.emplace_back("Refresh"); }
+    void LeaveTab() override { calls.emplace_back("LeaveTab"); }
+    [[nodiscard]] bool TemplateEditorMode() const override { return false; }
+};
+
+class TRecordingBeanWindows final : public IBeansTableWindow,
+                                    public IBeanSelector,
+                                    public ITemplateDialog {
+public:
+    TRecordingBeanWindows() {
+        SetBeansTableWindow(this);
+        SetBeanSelector(this);
+        SetTemplateDialog(this);
+    }
+    ~TRecordingBeanWindows() override {
+        SetBeansTableWindow(nullptr);
+        SetBeanSelector(nullptr);
+        SetTemplateDialog(nullptr);
+    }
+    TRecordingBeanWindows(const TRecordingBeanWindows&) = delete;
+    TRecordingBeanWindows& operator=(const TRecordingBeanWindows&) = delete;
+
+    std::vector<std::string> calls;
+    TLines lastTable;
+    bool templateAnswer = false;
+
+    void ShowTable(const TLines& description, std::string_view beanValue, TProject*) override {
+        lastTable = description;
+        calls.push_back("ShowTable " + std::string(beanValue));
+    }
+    void BuildTable() override { calls.emplace_back("BuildTable"); }
+    void InvalidateTable() override { calls.emplace_back("InvalidateTable"); }
+    void RebuildTree() override { calls.emplace_back("RebuildTree"); }
+    void RequestRefresh() override { calls.emplace_back("RequestRefresh"); }
+    [[nodiscard]] bool RunBeanTemplateDialog(TBeanTemplateRequest& request) override {
+        calls.push_back("RunBeanTemplateDialog " + request.description);
+        return templateAnswer;
+    }
+};
+
+} // namespace ds::test

@@ -1,0 +1,79 @@
+#pragma once
+// A shell stand-in that records what the model asked of it, one line per call, and answers with
+// values the test sets. Installed for its own life.
+
+#include "items/i_shell.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds::test {
+
+class TRecordingShell final : public IShell {
+public:
+    TRecordingShell() { SetShell(this); }
+    ~TRecordingShell() override { SetShell(nullptr); }
+    TRecordingShell(const TRecordingShell&) = delete;
+    TRecordingShell& operator=(const TRecordingShell&) = delete;
+
+    std::vector<std::string> calls;
+    std::string dialogAnswer;
+    int busyDepth = 0;
+    int busyCount = 0;
+
+    void ActivateProject(TProject*) override { calls.emplace_back("ActivateProject"); }
+    void GenerateCode() override { calls.emplace_back("GenerateCode"); }
+    [[nodiscard]] bool SaveProjectAs(TProject*) override {
+        calls.emplace_back("SaveProjectAs");
+        return !dialogAnswer.empty();
+    }
+    void ShowProjectOptions(TProject*) override { calls.emplace_back("ShowProjectOptions"); }
+    void UpdateCaption() override { calls.emplace_back("UpdateCaption"); }
+    void DefineLanguageSymbols() override { calls.emplace_back("DefineLanguageSymbols"); }
+    void RefreshEditCommands() override { calls.emplace_back("RefreshEditCommands"); }
+    void UpdateFreezeState() override { calls.emplace_back("UpdateFreezeState"); }
+    void PostCommand(TShellCommand command) override {
+        calls.push_back("PostCommand " + std::to_string(static_cast<int>(command)));
+    }
+    [[nodiscard]] std::string ExecuteOpenDialog(const TFileDialogRequest& request) override {
+        calls.push_back("ExecuteOpenDialog " + request.purpose);
+        return dialogAnswer;
+    }
+    [[nodiscard]] std::string ExecuteSaveDialog(const TFileDialogRequest& request) override {
+        calls.push_back("ExecuteSaveDialog " + request.purpose);
+        return dialogAnswer;
+    }
+    [[nodiscard]] bool BrowseForFolder(std::string_view purpose, bool, std::string& path,
+                                       std::string_view) override {
+        calls.push_back("BrowseForFolder " + std::string(purpose));
+        if (dialogAnswer.empty()) {
+            return false;
+        }
+        path = dialogAnswer;
+        return true;
+    }
+    [[nodiscard]] int GetBeanImageIndex(std::string_view, std::string_view iconName) override {
+        calls.push_back("GetBeanImageIndex " + std::string(iconName));
+        return 100;
+    }
+    [[nodiscard]] std::string GetBeanImageName(int) const override { return {}; }
+    void BeginBusy() override {
+        ++busyDepth;
+        ++busyCount;
+    }
+    void EndBusy() override { --busyDepth; }
+    void ProjectOpened(TProject*) override { calls.emplace_back("ProjectOpened"); }
+    void RemoveProject(TProject*) override { calls.emplace_back("RemoveProject"); }
+    void ShowHelpTopic(std::string_view name) override {
+        calls.push_back("ShowHelpTopic " + std::string(name));
+    }
+    void BuildHelpPage(std::string_view file, std::string_view) override {
+        calls.push_back("BuildHelpPage " + std::string(file));
+    }
+    void BuildQuickHelpPage(std::string_view file, std::string_view, std::string_view) override {
+        calls.push_back("BuildQuickHelpPage " + std::string(file));
+    }
+};
+
+} // namespace ds::test
