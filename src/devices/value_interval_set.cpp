@@ -118,14 +118,23 @@ static bool OnGrid(const TInterval& outer, TExtended value) noexcept {
     }
 }
 
+static bool IsContinuous(const TInterval& r) noexcept {
+    return r.Step == 0 && r.High > r.Low;
+}
+
 bool IntervalContains(const TInterval& outer, TInterval& inner) noexcept {
+    // A continuous range fits only in another one; cutting it to its low would let the union
+    // drop all its other values.
+    if (IsContinuous(inner)) {
+        return IsContinuous(outer) && inner.Low >= outer.Low && inner.High <= outer.High;
+    }
     if (inner.Step == 0) {
         inner.High = inner.Low;
     }
     if (inner.Low < outer.Low || inner.High > outer.High) {
         return false;
     }
-    if (outer.Step == 0 && outer.High > outer.Low) {
+    if (IsContinuous(outer)) {
         return true;
     }
     if (inner.Step != 0 && inner.Step != outer.Step) {

@@ -16,8 +16,8 @@ class TValueIntervalSet;
 // An owned value set; nullptr stands for the empty set.
 using TIntervalSetPtr = std::unique_ptr<TValueIntervalSet>;
 
-// One stepped interval. A step of 0 means the single value Low (or, for an outer interval whose
-// High lies above its Low, every value between the bounds). A nested set belongs to its interval:
+// One stepped interval. A step of 0 means the single value Low, or every value between the
+// bounds when High lies above Low (a continuous range). A nested set belongs to its interval:
 // copying the interval copies the nested set, at every depth.
 struct TInterval {
     TIntervalSetPtr Nested;
@@ -83,9 +83,10 @@ constexpr TExtended IntervalTolerance = 1e-10L;
 // Orders by Low, then High, then Step, with the absolute tolerance; -1, 0 or 1.
 [[nodiscard]] int CompareIntervals(const TInterval& a, const TInterval& b) noexcept;
 
-// Whether every value of inner is a value of outer, by exact equality on outer's grid. An inner
-// interval of step 0 is first made a single value (High := Low) in place. An outer interval of
-// step 0 whose High lies above its Low is a continuous range.
+// Whether every value of inner is a value of outer, by exact equality on outer's grid. An
+// interval of step 0 whose High lies above its Low is a continuous range, which holds every value
+// between its bounds and fits only in another continuous range. Any other inner interval of
+// step 0 is first made a single value (High := Low) in place.
 [[nodiscard]] bool IntervalContains(const TInterval& outer, TInterval& inner) noexcept;
 
 enum class TIntervalRelation : std::uint8_t {

@@ -92,7 +92,7 @@ TEST(ValueIntervalSet, ContainsOnlyValuesOnTheOuterGrid) {
         {"on_grid_same_step", {10, 20, 2}, {14, 18, 2}, true},
         {"off_grid", {10, 20, 2}, {15, 17, 2}, false},
         {"different_step", {10, 20, 2}, {14, 18, 4}, false},
-        {"single_value_on_grid", {10, 20, 2}, {12, 99, 0}, true},
+        {"single_value_on_grid", {10, 20, 2}, {12, 0, 0}, true},
         {"single_value_off_grid", {10, 20, 2}, {13, 13, 0}, false},
         {"below_low", {10, 20, 2}, {8, 8, 0}, false},
         {"above_high", {10, 20, 2}, {22, 22, 0}, false},
@@ -103,6 +103,9 @@ TEST(ValueIntervalSet, ContainsOnlyValuesOnTheOuterGrid) {
         {"continuous_outer_stepped", {10, 20, 0}, {12, 18, 3}, true},
         {"continuous_outer_outside", {10, 20, 0}, {21, 21, 0}, false},
         {"single_outer", {10, 10, 0}, {10, 10, 0}, true},
+        {"continuous_in_continuous", {10, 20, 0}, {12, 18, 0}, true},
+        {"continuous_in_stepped", {10, 20, 1}, {12, 18, 0}, false},
+        {"continuous_beyond_continuous", {10, 20, 0}, {12, 28, 0}, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -112,7 +115,7 @@ TEST(ValueIntervalSet, ContainsOnlyValuesOnTheOuterGrid) {
 }
 
 TEST(ValueIntervalSet, ContainsMakesAStepZeroInnerASingleValue) {
-    TInterval inner(12, 99, 0);
+    TInterval inner(12, 0, 0);
     EXPECT_TRUE(IntervalContains(TInterval(10, 20, 2), inner));
     EXPECT_EQ(inner.High, 12);
 }
