@@ -264,6 +264,38 @@ std::string ReadStrFieldIfAt(const TLines& lines, int& cursor, std::string_view 
     return ReadStrField(lines, cursor, name, def);
 }
 
+// Whether line index is a line that only a multi-line value written by WriteTextField can hold.
+// An empty line is one (the value ended in a line break) unless a section, or the end, follows:
+// that is the blank line written before a section.
+static bool IsBareContinuationLine(const TLines& lines, std::size_t index) {
+    if (index >= lines.size()) {
+        return false;
+    }
+    const std::string_view line = lines[index];
+    if (line.empty()) {
+        return index + 1 < lines.size() && !StartsWithBracket(lines[index + 1]);
+    }
+    if (StartsWithBracket(line) || line.front() == ';' || SameText(line, "_end_")) {
+        return false;
+    }
+    const std::size_t eq = line.find('=');
+    return eq == std::string_view::npos || (eq > 0 && line[eq - 1] == '\\');
+}
+
+std::string ReadStrFieldWithBreaks(const TLines& lines, int& cursor, std::string_view name,
+                                   std::string_view def) {
+    int probe = cursor;
+    if (!FindField(lines, probe, name)) {
+        return std::string(def);
+    }
+    const std::string_view value = ValueAt(lines, probe, name);
+    const auto next = static_cast<std::size_t>(probe) + 1;
+    if (!value.empty() && value.back() == '\\' && IsBareContinuationLine(lines, next)) {
+        return ReadTextField(lines, cursor, name, def);
+    }
+    return ReadStrField(lines, cursor, name, def);
+}
+
 void WriteStrField(TLines& lines, std::string_view name, std::string_view value) {
     // A raw line break would start a line of its own in the file, which could read as a section
     // header or a field and cost the reader everything after it.

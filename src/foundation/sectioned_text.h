@@ -74,6 +74,12 @@ void WriteSection(TLines& lines, std::string_view name, bool blankLineBefore);
 // written as by WriteTextField, never raw, so it cannot break the text apart; read such a value
 // back with ReadTextField.
 void WriteStrField(TLines& lines, std::string_view name, std::string_view value);
+// Reads back whatever WriteStrField wrote, line breaks included. A value line ending in "\" is
+// taken as the first of a multi-line value only when the next line is a bare line of that form
+// (no section, comment, "_end_", empty line or unescaped "NAME="), so an older single-line value
+// such as a folder ending in "\" keeps its backslash.
+[[nodiscard]] std::string ReadStrFieldWithBreaks(const TLines& lines, int& cursor,
+                                                 std::string_view name, std::string_view def);
 
 // Multi-line value: a line ending in "\" continues on the next line (read back as CR LF), and
 // "\x" stands for x. CR LF, a lone CR and a lone LF each end a line. Lines are cut at 8190

@@ -76,7 +76,7 @@ bool TStringsStorage::SkipToSectionEnd(std::string_view parentName, std::string_
 }
 
 std::string TStringsStorage::ReadString(std::string_view name, std::string_view def) {
-    return ReadStrField(*m_lines, m_position, name, def);
+    return ReadStrFieldWithBreaks(*m_lines, m_position, name, def);
 }
 
 std::string TStringsStorage::ReadText(std::string_view name, std::string_view def) {

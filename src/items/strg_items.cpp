@@ -112,7 +112,7 @@ void TStrgPrev::setText(std::string_view text) {
 
 void TStrgPrev::loadItem(const TLines& lines, int& cursor) {
     TInspItem::loadItem(lines, cursor);
-    setText(ReadStrField(lines, cursor, "DefaultValue", getText()));
+    setText(ReadStrFieldWithBreaks(lines, cursor, "DefaultValue", getText()));
 }
 
 void TStrgPrev::saveItem(TLines& lines) const {
@@ -122,7 +122,7 @@ void TStrgPrev::saveItem(TLines& lines) const {
 
 void TStrgPrev::loadState(const TLines& lines, int& cursor) {
     TInspItem::loadState(lines, cursor);
-    setText(ReadStrField(lines, cursor, "Value", getText()));
+    setText(ReadStrFieldWithBreaks(lines, cursor, "Value", getText()));
 }
 
 void TStrgPrev::saveState(TLines& lines) const {

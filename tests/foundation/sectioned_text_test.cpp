@@ -305,7 +305,11 @@ TEST(SectionedText, LineBreakInStringValueNeverBreaksTheText) {
         WriteStrField(text, "V", "next");
         int cursor = 0;
         ASSERT_TRUE(FindSection(text, cursor, "Item"));
+        const int valueLine = cursor;
         EXPECT_EQ(ReadTextField(text, cursor, "V", ""), row.readBack);
+        int again = valueLine;
+        EXPECT_EQ(ReadStrFieldWithBreaks(text, again, "V", ""), row.readBack);
+        EXPECT_EQ(again, cursor);
         EXPECT_EQ(ReadStrField(text, cursor, "W", ""), "after");
         EXPECT_TRUE(FindSection(text, cursor, "Next"));
         EXPECT_EQ(ReadStrField(text, cursor, "V", ""), "next");
@@ -313,6 +317,25 @@ TEST(SectionedText, LineBreakInStringValueNeverBreaksTheText) {
         cursor = 1;
         EXPECT_EQ(ReadStrField(text, cursor, "W", ""), "after");
         EXPECT_TRUE(FindSection(text, cursor, "Next"));
+    }
+}
+
+TEST(SectionedText, SingleLineValueEndingInBackslashKeepsIt) {
+    struct Row {
+        const char* name;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"field_follows", "V=Out\\\nW=x\n"},           {"section_follows", "V=Out\\\n[Next]\n"},
+        {"blank_then_section", "V=Out\\\n\n[Next]\n"}, {"end_mark_follows", "V=Out\\\n_END_\n"},
+        {"comment_follows", "V=Out\\\n;note\n"},       {"last_line", "V=Out\\\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TLines text = SplitLines(row.text);
+        int cursor = 0;
+        EXPECT_EQ(ReadStrFieldWithBreaks(text, cursor, "V", ""), "Out\\");
+        EXPECT_EQ(cursor, 1);
     }
 }
 

@@ -100,6 +100,33 @@ TEST(StrgItem, StateAppliesOnlyToItemsWithAnEditLine) {
     EXPECT_EQ(item.getText(), "kept");
 }
 
+TEST(StrgItem, LineBreaksInAValueNeitherBreakTheStateNorGetLost) {
+    TItemsEnv env;
+    const std::string broken = "x\r\n[Evil]\r\nq";
+    TLines text;
+    {
+        TInspList list(&env.Status());
+        for (const char* symbol : {"First", "Second"}) {
+            auto item = std::make_unique<TStrgItem>(&list);
+            item->setSymbol(symbol);
+            list.Add(std::move(item));
+        }
+        list.GetItem(0)->setText(broken);
+        list.GetItem(1)->setText("kept");
+        list.SaveState(text);
+    }
+    TInspList list(&env.Status());
+    for (const char* symbol : {"First", "Second"}) {
+        auto item = std::make_unique<TStrgItem>(&list);
+        item->setSymbol(symbol);
+        list.Add(std::move(item));
+    }
+    int cursor = 0;
+    list.LoadState(text, cursor);
+    EXPECT_EQ(list.GetItem(0)->getText(), broken);
+    EXPECT_EQ(list.GetItem(1)->getText(), "kept");
+}
+
 TEST(EnumItem, IndexRulesRefuseAndClampWithBeeps) {
     TItemsEnv env;
     test::AddEnumSpec("Three", {"a", "b", "c"});
