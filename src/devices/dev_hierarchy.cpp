@@ -106,6 +106,60 @@ IDeviceOwner* TDevHierarchy::FindSourceFirstHit(const std::vector<TDevHierarchy*
     return nullptr;
 }
 
+IDeviceOwner* TDevHierarchy::FindSourceMembersFirst(std::int16_t direction,
+                                                    const std::vector<TDevHierarchy*>& members,
+                                                    std::uint16_t& group, int& pathLength,
+                                                    std::uint16_t& index) {
+    bool found = false;
+    IDeviceOwner* start = FindSourceStart(group, pathLength, index, found);
+    if (found) {
+        return start;
+    }
+    const TBusyScope busy(*this);
+    if (direction >= 0) {
+        if (IDeviceOwner* owner = FindSourceFirstHit(members, 1, group, pathLength, index)) {
+            return owner;
+        }
+    }
+    return FindSourceFirstHit(m_fathers, -1, group, pathLength, index);
+}
+
+void TDevHierarchy::UseWith(std::int16_t direction, const std::vector<TDevHierarchy*>& members) {
+    if (m_busy) {
+        return;
+    }
+    const TBusyScope busy(*this);
+    CountUse();
+    if (direction >= 0) {
+        for (TDevHierarchy* member : members) {
+            if (member != nullptr) {
+                member->Use(1);
+            }
+        }
+    }
+    UseFathers();
+}
+
+bool TDevHierarchy::ReleaseWith(std::int16_t direction,
+                                const std::vector<TDevHierarchy*>& members) {
+    if (m_busy) {
+        return false;
+    }
+    const TBusyScope busy(*this);
+    if (!CountRelease()) {
+        return false;
+    }
+    if (direction >= 0) {
+        for (TDevHierarchy* member : members) {
+            if (member != nullptr) {
+                member->Release(1);
+            }
+        }
+    }
+    ReleaseFathers();
+    return true;
+}
+
 void TDevHierarchy::CountUse() {
     if (m_usageCount == std::numeric_limits<std::uint16_t>::max()) {
         throw std::runtime_error(std::string(UsageOverflow));

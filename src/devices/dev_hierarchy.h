@@ -210,6 +210,18 @@ protected:
     // Sets found when the answer is final.
     IDeviceOwner* FindSourceStart(std::uint16_t& group, int& pathLength, std::uint16_t& index,
                                   bool& found);
+    // The search of devices with members (pins, parts or channels): the device's own owner,
+    // then, when direction is 0 or more, the members (direction 1), then the fathers (-1); the
+    // first bean found wins.
+    IDeviceOwner* FindSourceMembersFirst(std::int16_t direction,
+                                         const std::vector<TDevHierarchy*>& members,
+                                         std::uint16_t& group, int& pathLength,
+                                         std::uint16_t& index);
+    // Use and release of devices with members: the members get direction 1 when direction is 0
+    // or more (nullptr entries skipped), the fathers -1. ReleaseWith answers whether the count
+    // was lowered.
+    void UseWith(std::int16_t direction, const std::vector<TDevHierarchy*>& members);
+    bool ReleaseWith(std::int16_t direction, const std::vector<TDevHierarchy*>& members);
 
 private:
     std::vector<TDevHierarchy*> m_fathers;
