@@ -473,4 +473,41 @@ void AppendRangeLines(std::vector<std::string>& lines, const std::vector<TPresca
     }
 }
 
+void AppendClockLines(std::vector<std::string>& lines,
+                      const std::vector<TExternalClockSource>& mine,
+                      const std::vector<TExternalClockSource>& others, const TMapPair& mapPair) {
+    if (mine.size() != others.size()) {
+        lines.push_back(DiffersText("Number of extern clock sources differs ",
+                                    std::to_string(mine.size()), std::to_string(others.size())));
+        return;
+    }
+    for (const TExternalClockSource& source : mine) {
+        if (source.Device == nullptr) {
+            continue;
+        }
+        const std::uint16_t group = source.Device->Group();
+        const std::uint16_t index = source.Device->Index();
+        std::uint16_t g = 0;
+        std::uint16_t i = 0;
+        if (!mapPair(group, index, g, i)) {
+            lines.push_back(PairText("External clock [", group, index) +
+                            " does not exist on other side");
+            continue;
+        }
+        const auto it = std::find_if(others.begin(), others.end(), [&](const auto& o) {
+            return o.Device != nullptr && o.Device->Group() == g && o.Device->Index() == i;
+        });
+        if (it == others.end()) {
+            lines.push_back(PairText("External clock [", group, index) +
+                            " is not connected on other side");
+        } else if (source.PrescalerRanges.size() != it->PrescalerRanges.size()) {
+            lines.push_back(DiffersText("Number prescalers of extern clock differs ",
+                                        std::to_string(source.PrescalerRanges.size()),
+                                        std::to_string(it->PrescalerRanges.size())));
+        } else {
+            AppendRangeLines(lines, source.PrescalerRanges, it->PrescalerRanges);
+        }
+    }
+}
+
 } // namespace ds

@@ -267,6 +267,11 @@ void AppendLinkLines(std::vector<std::string>& lines, std::string_view prefix,
 // Low + " - " + High.
 void AppendRangeLines(std::vector<std::string>& lines, const std::vector<TPrescalerRange>& mine,
                       const std::vector<TPrescalerRange>& others);
+// The external clock lines of counters and serial channels: the count line when the counts
+// differ, else per source its link lines, the count of its ranges or its range lines.
+void AppendClockLines(std::vector<std::string>& lines,
+                      const std::vector<TExternalClockSource>& mine,
+                      const std::vector<TExternalClockSource>& others, const TMapPair& mapPair);
 // The line that says the other device is of another class; the caller then stops comparing.
 inline constexpr std::string_view DeviceClassDiffers = "Device class differs";
 

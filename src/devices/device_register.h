@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -21,6 +22,21 @@ struct TDeviceRegister {
 
     friend bool operator==(const TDeviceRegister&, const TDeviceRegister&) = default;
 };
+
+// A register as the database gives it: a register without a name does not exist and has the
+// address -1.
+[[nodiscard]] inline TDeviceRegister MakeDeviceRegister(std::int64_t address, std::string name,
+                                                        std::int64_t validityMask = 0) {
+    const std::int64_t stored = name.empty() ? -1 : address;
+    return TDeviceRegister{stored, std::move(name), validityMask};
+}
+
+// The settings line of a named register: its name, "=" and its validity mask in decimal.
+inline void AppendRegisterSetting(std::vector<std::string>& lines, const TDeviceRegister& reg) {
+    if (!reg.Name.empty()) {
+        lines.push_back(reg.Name + "=" + std::to_string(reg.ValidityMask));
+    }
+}
 
 // The registers of a capture/compare channel have the same three fields.
 using TCCFRegister = TDeviceRegister;
