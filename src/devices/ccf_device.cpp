@@ -1,6 +1,7 @@
 #include "devices/ccf_device.h"
 
 #include "devices/i_device_model.h"
+#include "devices/serial_device.h"
 #include "devices/timer_device.h"
 #include "foundation/program_messages.h"
 
@@ -394,6 +395,8 @@ const std::vector<TPrescalerRange>* TCCFDevice::GetChannelEntry(int i) const {
     if (dynamic_cast<const TCCFDevice*>(fed) != nullptr) {
         const auto* counter = dynamic_cast<const TTimerDevice*>(fed->FindFather({FeatTCOUNTER}));
         clocks = counter != nullptr ? &counter->ExternalClocks() : nullptr;
+    } else if (const auto* serial = dynamic_cast<const TSerialDevice*>(fed)) {
+        clocks = &serial->ExternalClocks();
     }
     if (clocks == nullptr) {
         return nullptr;
