@@ -260,6 +260,34 @@ TEST(CCFDevice, ChannelEntryIsTheFedCountersClockInput) {
     EXPECT_EQ(fed.GetChannelEntry(0), nullptr);
 }
 
+TEST(CCFDevice, UseAndOwnerSearchGoUpToTheCounterOnly) {
+    // OC0A of the sample chip: fed by TC0, driving pin 10 (a cooperative, not a father).
+    TTimerDevice tc0;
+    tc0.SetPosition(4, 1);
+    tc0.Features = {FeatTCOUNTER, FeatBITS8};
+    TCCFDevice oc0a;
+    oc0a.SetPosition(5, 1);
+    oc0a.Parts = CcfComparePart;
+    oc0a.Features = {FeatTIMER, FeatT_FF, FeatBITS8};
+    TPlainDevice pin10({FeatISPIN, FeatT_FF}, 1, 10);
+    tc0.AddCompareChannel(&oc0a);
+    oc0a.AddComparePin(&pin10);
+    test::TRecordingOwner pinOwner("Pin");
+    test::TRecordingOwner timerOwner("TI1");
+    pin10.SetOwner(&pinOwner, nullptr);
+    std::uint16_t g = 0;
+    std::uint16_t i = 0;
+    int length = 0;
+    EXPECT_EQ(oc0a.FindSource(0, g, length, i), nullptr);
+    tc0.SetOwner(&timerOwner, nullptr);
+    EXPECT_EQ(oc0a.FindSource(0, g, length, i), &timerOwner);
+    EXPECT_EQ(length, 1);
+    oc0a.Use(0);
+    EXPECT_EQ(tc0.GetUsageCount(), 1);
+    EXPECT_TRUE(pin10.IsFree());
+    EXPECT_EQ(oc0a.FindCooperative({FeatISPIN}, {}), &pin10);
+}
+
 TEST(CCFDevice, CompareWith) {
     TCCFDevice mine;
     FillChannel(mine);
