@@ -6,13 +6,10 @@
 #include "foundation/program_messages.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace ds {
 
 namespace {
-
-constexpr std::string_view RangeCheckError = "Range check error";
 
 // Program messages of unsolved timing.
 constexpr int MsgResolutionFailed = 10;
@@ -29,9 +26,6 @@ constexpr std::uint8_t SharingClocks = 13;
 constexpr std::uint8_t SharingClocksCommon = 14;
 
 void AddPinBothWays(std::vector<TDevHierarchy*>& pins, TDevHierarchy* pin, TDevHierarchy& channel) {
-    if (pins.size() >= MaxDeviceLinks) {
-        throw std::runtime_error(std::string(RangeCheckError));
-    }
     pins.push_back(pin);
     if (pin != nullptr) {
         pin->AddCooperative(&channel);
@@ -131,9 +125,6 @@ void TCCFDevice::AddComparePin(TDevHierarchy* pin) {
 }
 
 bool TCCFDevice::AddOverrunLimit(TPrescalerRange limit) {
-    if (m_overrunLimits.size() >= MaxRangeEntries) {
-        throw std::runtime_error(std::string(RangeCheckError));
-    }
     if (limit.Low > limit.High ||
         (!m_overrunLimits.empty() && limit.Low <= m_overrunLimits.back().High)) {
         return false;

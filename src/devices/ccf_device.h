@@ -47,8 +47,7 @@ public:
     TCCFDevice();
     ~TCCFDevice() override;
 
-    // Each pin and the channel become cooperatives of each other; throws std::runtime_error
-    // beyond 4096 pins.
+    // Each pin and the channel become cooperatives of each other.
     void AddCapturePin(TDevHierarchy* pin);
     void AddComparePin(TDevHierarchy* pin);
     [[nodiscard]] const std::vector<TDevHierarchy*>& CapturePins() const noexcept {
@@ -59,7 +58,7 @@ public:
     }
     // Appends a count (low equal to high) or a range at which a free-running counter may overrun.
     // False when the entry is not above the last one or low exceeds high, since the list is
-    // searched by bisection; throws std::runtime_error beyond 500 entries.
+    // searched by bisection.
     [[nodiscard]] bool AddOverrunLimit(TPrescalerRange limit);
     [[nodiscard]] const std::vector<TPrescalerRange>& OverrunLimits() const noexcept {
         return m_overrunLimits;

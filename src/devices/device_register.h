@@ -49,11 +49,6 @@ struct TPrescalerRange {
     friend bool operator==(const TPrescalerRange&, const TPrescalerRange&) = default;
 };
 
-// The most prescaler ranges, clock inputs or overrun limits a device holds.
-inline constexpr std::size_t MaxRangeEntries = 500;
-// The most channels of one kind, or pins, a device holds.
-inline constexpr std::size_t MaxDeviceLinks = 4096;
-
 // One clock input of a counter or serial channel (a serial channel's inputs have no number).
 struct TExternalClockSource {
     TDevHierarchy* Device = nullptr; // not owned

@@ -1,35 +1,21 @@
 #include "devices/pattern_generator_device.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 
 namespace ds {
 
-namespace {
-
-constexpr std::string_view RangeCheckError = "Range check error";
-constexpr std::size_t MaxGeneratingRegisters = 1024;
-
-void CheckRoom(std::size_t size, std::size_t limit) {
-    if (size >= limit) {
-        throw std::runtime_error(std::string(RangeCheckError));
-    }
-}
-
-} // namespace
+namespace {} // namespace
 
 TPatternGeneratorDevice::TPatternGeneratorDevice() = default;
 
 TPatternGeneratorDevice::~TPatternGeneratorDevice() = default;
 
 void TPatternGeneratorDevice::AddGeneratingRegister(TDeviceRegister reg) {
-    CheckRoom(m_generatingRegisters.size(), MaxGeneratingRegisters);
     m_generatingRegisters.push_back(std::move(reg));
 }
 
 void TPatternGeneratorDevice::AddPin(TDevHierarchy* pin) {
-    CheckRoom(m_pins.size(), MaxDeviceLinks);
     m_pins.push_back(pin);
     if (pin != nullptr) {
         pin->AddFather(this);

@@ -16,9 +16,8 @@ public:
     TPatternGeneratorDevice();
     ~TPatternGeneratorDevice() override;
 
-    // Throws std::runtime_error beyond 1024 generating registers.
     void AddGeneratingRegister(TDeviceRegister reg);
-    // The pin gets the generator as its father; throws std::runtime_error beyond 4096 pins.
+    // The pin gets the generator as its father.
     void AddPin(TDevHierarchy* pin);
     [[nodiscard]] const std::vector<TDeviceRegister>& GeneratingRegisters() const noexcept {
         return m_generatingRegisters;

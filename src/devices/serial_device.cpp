@@ -4,23 +4,15 @@
 #include "foundation/program_messages.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 
 namespace ds {
 
 namespace {
 
-constexpr std::string_view RangeCheckError = "Range check error";
 constexpr std::uint8_t ModeBaudRate = 7;
 constexpr int MsgIncompatible = 13;
 constexpr int MsgImpossibleItems = 14;
-
-void CheckRoom(std::size_t size, std::size_t limit) {
-    if (size >= limit) {
-        throw std::runtime_error(std::string(RangeCheckError));
-    }
-}
 
 // The seven registers in record order.
 struct RegisterRow {
@@ -71,7 +63,6 @@ TSerialDevice::TSerialDevice() = default;
 TSerialDevice::~TSerialDevice() = default;
 
 void TSerialDevice::AddPin(TDevHierarchy* pin) {
-    CheckRoom(m_pins.size(), MaxDeviceLinks);
     m_pins.push_back(pin);
     if (pin != nullptr) {
         pin->AddFather(this);
@@ -87,13 +78,10 @@ void TSerialDevice::AddCooperatingPin(TDevHierarchy* pin) {
 }
 
 void TSerialDevice::AddPrescalerRange(TPrescalerRange range) {
-    CheckRoom(m_prescalerRanges.size(), MaxRangeEntries);
     m_prescalerRanges.push_back(range);
 }
 
 void TSerialDevice::AddExternalClock(TExternalClockSource source) {
-    CheckRoom(m_externalClocks.size(), MaxRangeEntries);
-    CheckRoom(source.PrescalerRanges.size(), MaxRangeEntries + 1);
     if (source.Device != nullptr) {
         source.Device->AddCooperative(this);
         AddCooperative(source.Device);

@@ -19,8 +19,7 @@ public:
     ~TSerialDevice() override;
 
     // A pin of the channel gets the channel as its father; a cooperating pin or a clock input
-    // and the channel become cooperatives of each other. Each throws std::runtime_error beyond
-    // 4096 pins or 500 ranges or clock inputs.
+    // and the channel become cooperatives of each other.
     void AddPin(TDevHierarchy* pin);
     void AddCooperatingPin(TDevHierarchy* pin);
     void AddPrescalerRange(TPrescalerRange range);

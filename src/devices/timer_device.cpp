@@ -1,20 +1,11 @@
 #include "devices/timer_device.h"
 
 #include <array>
-#include <stdexcept>
 #include <utility>
 
 namespace ds {
 
 namespace {
-
-constexpr std::string_view RangeCheckError = "Range check error";
-
-void CheckRoom(std::size_t size, std::size_t limit) {
-    if (size >= limit) {
-        throw std::runtime_error(std::string(RangeCheckError));
-    }
-}
 
 // The channel lines of one kind: the channel count, else the per-channel lines.
 void AppendChannelLines(std::vector<std::string>& lines, std::string_view countText,
@@ -35,13 +26,10 @@ TTimerDevice::TTimerDevice() = default;
 TTimerDevice::~TTimerDevice() = default;
 
 void TTimerDevice::AddPrescalerRange(TPrescalerRange range) {
-    CheckRoom(m_prescalerRanges.size(), MaxRangeEntries);
     m_prescalerRanges.push_back(range);
 }
 
 void TTimerDevice::AddExternalClock(TExternalClockSource source) {
-    CheckRoom(m_externalClocks.size(), MaxRangeEntries);
-    CheckRoom(source.PrescalerRanges.size(), MaxRangeEntries + 1);
     if (source.Device != nullptr) {
         AddCooperative(source.Device);
         source.Device->AddCooperative(this);
@@ -50,19 +38,16 @@ void TTimerDevice::AddExternalClock(TExternalClockSource source) {
 }
 
 void TTimerDevice::AddCaptureChannel(TDevHierarchy* channel) {
-    CheckRoom(m_captureChannels.size(), MaxDeviceLinks);
     m_captureChannels.push_back(channel);
     channel->AddFather(this);
 }
 
 void TTimerDevice::AddCompareChannel(TDevHierarchy* channel) {
-    CheckRoom(m_compareChannels.size(), MaxDeviceLinks);
     m_compareChannels.push_back(channel);
     channel->AddFather(this);
 }
 
 void TTimerDevice::AddFreeRunChannel(TDevHierarchy* channel) {
-    CheckRoom(m_freeRunChannels.size(), MaxDeviceLinks);
     m_freeRunChannels.push_back(channel);
     channel->AddFather(this);
 }

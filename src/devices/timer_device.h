@@ -17,8 +17,7 @@ public:
     TTimerDevice();
     ~TTimerDevice() override;
 
-    // Each throws std::runtime_error beyond 500 ranges or clock sources or 4096 channels of a
-    // kind. A channel gets the counter as its father; a clock source and the counter become
+    // A channel gets the counter as its father; a clock source and the counter become
     // cooperatives of each other.
     void AddPrescalerRange(TPrescalerRange range);
     void AddExternalClock(TExternalClockSource source);

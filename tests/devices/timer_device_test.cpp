@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -111,14 +110,6 @@ TEST(TimerDevice, FindSourceTakesTheFirstChannelHit) {
     int length = 0;
     EXPECT_EQ(t.timer.FindSource(0, g, length, i), &channelOwner);
     EXPECT_EQ(length, 1);
-}
-
-TEST(TimerDevice, LimitsAreRangeErrors) {
-    TTimerDevice t;
-    for (int k = 0; k < 500; ++k) {
-        t.AddPrescalerRange({k, k});
-    }
-    EXPECT_THROW(t.AddPrescalerRange({1, 1}), std::runtime_error);
 }
 
 TEST(TimerDevice, CompareWith) {
