@@ -16,6 +16,15 @@ namespace {
 constexpr std::string_view RangeCheckError = "Range check error";
 constexpr std::string_view UsageOverflow = "Device usage count overflow";
 
+// Real device graphs are a few levels deep (pin, port, wider port; channel, counter,
+// prescaler); these bounds are far above them.
+constexpr std::uint32_t MaxWalkDepth = 1024;
+constexpr std::uint32_t MaxWalkSteps = 100000;
+
+// The walk in progress on this thread: how deep it is and how many devices it entered.
+thread_local std::uint32_t t_walkDepth = 0;
+thread_local std::uint32_t t_walkSteps = 0;
+
 std::string PairText(std::string_view prefix, std::uint16_t group, std::uint16_t index) {
     return std::string(prefix) + std::to_string(group) + "," + std::to_string(index) + "]";
 }
@@ -29,6 +38,25 @@ bool HasLinkAt(const std::vector<TDevHierarchy*>& links, std::uint16_t group, st
 } // namespace
 
 TCPUDev::~TCPUDev() = default;
+
+TDevHierarchy::TBusyScope::TBusyScope(TDevHierarchy& device) : m_device(device) {
+    if (t_walkDepth == 0) {
+        t_walkSteps = 0;
+    }
+    if (t_walkDepth >= MaxWalkDepth || t_walkSteps >= MaxWalkSteps) {
+        throw std::runtime_error("The device graph is too deep or too entangled at device [" +
+                                 std::to_string(device.m_group) + "," +
+                                 std::to_string(device.m_index) + "]");
+    }
+    ++t_walkDepth;
+    ++t_walkSteps;
+    m_device.m_busy = true;
+}
+
+TDevHierarchy::TBusyScope::~TBusyScope() {
+    m_device.m_busy = false;
+    --t_walkDepth;
+}
 
 TDevHierarchy::TDevHierarchy() = default;
 
@@ -224,8 +252,13 @@ TDevHierarchy* TDevHierarchy::FindFather(const TDeviceFeatureSet& query) const {
 
 TDeviceLines TDevHierarchy::FindFathers(const TDeviceFeatureSet& query) {
     TDeviceLines lines;
+    AppendFathers(query, lines);
+    return lines;
+}
+
+void TDevHierarchy::AppendFathers(const TDeviceFeatureSet& query, TDeviceLines& lines) {
     if (m_busy) {
-        return lines;
+        return;
     }
     // The database is outside input: a cycle among fathers must end here rather than recurse
     // for ever. Without a cycle no father is ever on the path, so the lines are unchanged.
@@ -237,10 +270,8 @@ TDeviceLines TDevHierarchy::FindFathers(const TDeviceFeatureSet& query) {
         if (father->HasFeatures(query)) {
             AppendPair(lines, *father);
         }
-        const TDeviceLines above = father->FindFathers(query);
-        lines.insert(lines.end(), above.begin(), above.end());
+        father->AppendFathers(query, lines);
     }
-    return lines;
 }
 
 int TDevHierarchy::AddCooperative(TDevHierarchy* cooperative) {

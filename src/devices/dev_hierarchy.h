@@ -179,13 +179,14 @@ public:
     void SetValueFilter(TValueFilter filter) { m_valueFilter = std::move(filter); }
 
 protected:
-    // Marks the device as entered by a walk for the scope's life.
+    // Marks the device as entered by a walk for the scope's life. The fathers come from the
+    // database, so one walk (a top call with everything it reaches) is limited in depth and in
+    // steps: a chain too deep or fathers shared so often that the paths multiply throw
+    // std::runtime_error naming the device instead of exhausting the stack or never ending.
     class TBusyScope {
     public:
-        explicit TBusyScope(TDevHierarchy& device) noexcept : m_device(device) {
-            m_device.m_busy = true;
-        }
-        ~TBusyScope() { m_device.m_busy = false; }
+        explicit TBusyScope(TDevHierarchy& device);
+        ~TBusyScope();
         TBusyScope(const TBusyScope&) = delete;
         TBusyScope& operator=(const TBusyScope&) = delete;
 
@@ -224,6 +225,8 @@ protected:
     bool ReleaseWith(std::int16_t direction, const std::vector<TDevHierarchy*>& members);
 
 private:
+    void AppendFathers(const TDeviceFeatureSet& query, TDeviceLines& lines);
+
     std::vector<TDevHierarchy*> m_fathers;
     std::vector<TDevHierarchy*> m_cooperatives;
     std::uint16_t m_usageCount = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -59,6 +60,48 @@ TEST(DevHierarchy, CycleAmongFathersEndsAtTheBusyDevice) {
     int length = 0;
     EXPECT_EQ(x.FindSource(0, g, length, i), nullptr);
     EXPECT_EQ(x.FindFathers({FeatPORT}), (TDeviceLines{"1", "2"}));
+}
+
+TEST(DevHierarchy, WalksOverEndlessGraphsStopWithAnError) {
+    // A chain of fathers deeper than any chip has.
+    std::vector<std::unique_ptr<TPlainDevice>> chain;
+    for (int k = 0; k < 1100; ++k) {
+        chain.push_back(std::make_unique<TPlainDevice>(TDeviceFeatureSet{}, 1,
+                                                       static_cast<std::uint16_t>(k + 1)));
+        if (k > 0) {
+            chain[static_cast<std::size_t>(k - 1)]->AddFather(chain.back().get());
+        }
+    }
+    std::uint16_t g = 0;
+    std::uint16_t i = 0;
+    int length = 0;
+    EXPECT_THROW((void)chain.front()->FindSource(0, g, length, i), std::runtime_error);
+    EXPECT_FALSE(chain.front()->IsBusy());
+    EXPECT_FALSE(chain[500]->IsBusy());
+    // Thirty stacked diamonds: 2^30 paths to the top.
+    std::vector<std::unique_ptr<TPlainDevice>> levels;
+    levels.push_back(std::make_unique<TPlainDevice>());
+    for (int k = 0; k < 30; ++k) {
+        auto left = std::make_unique<TPlainDevice>();
+        auto right = std::make_unique<TPlainDevice>();
+        auto join = std::make_unique<TPlainDevice>();
+        levels.back()->AddFather(left.get());
+        levels.back()->AddFather(right.get());
+        left->AddFather(join.get());
+        right->AddFather(join.get());
+        levels.push_back(std::move(left));
+        levels.push_back(std::move(right));
+        levels.push_back(std::move(join));
+    }
+    try {
+        (void)levels.front()->FindFathers({});
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The device graph is too deep or too entangled at device [1,1]");
+    }
+    // The next walk starts afresh.
+    EXPECT_EQ(levels[levels.size() - 3]->FindFathers({}).size(), 2u);
 }
 
 TEST(DevHierarchy, UsageCountOverflowThrowsAndClearsTheWalk) {
