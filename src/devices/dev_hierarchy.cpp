@@ -39,22 +39,36 @@ bool HasLinkAt(const std::vector<TDevHierarchy*>& links, std::uint16_t group, st
 
 TCPUDev::~TCPUDev() = default;
 
-TDevHierarchy::TBusyScope::TBusyScope(TDevHierarchy& device) : m_device(device) {
+// Enters one more device of the walk on this thread; throws when the walk is too deep or too
+// long.
+static void EnterWalk(const TDevHierarchy& device) {
     if (t_walkDepth == 0) {
         t_walkSteps = 0;
     }
     if (t_walkDepth >= MaxWalkDepth || t_walkSteps >= MaxWalkSteps) {
         throw std::runtime_error("The device graph is too deep or too entangled at device [" +
-                                 std::to_string(device.m_group) + "," +
-                                 std::to_string(device.m_index) + "]");
+                                 std::to_string(device.Group()) + "," +
+                                 std::to_string(device.Index()) + "]");
     }
     ++t_walkDepth;
     ++t_walkSteps;
+}
+
+TDevHierarchy::TBusyScope::TBusyScope(TDevHierarchy& device) : m_device(device) {
+    EnterWalk(device);
     m_device.m_busy = true;
 }
 
 TDevHierarchy::TBusyScope::~TBusyScope() {
     m_device.m_busy = false;
+    --t_walkDepth;
+}
+
+TDevHierarchy::TQueryScope::TQueryScope(const TDevHierarchy& device) {
+    EnterWalk(device);
+}
+
+TDevHierarchy::TQueryScope::~TQueryScope() {
     --t_walkDepth;
 }
 

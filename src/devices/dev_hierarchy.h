@@ -194,6 +194,16 @@ protected:
         TDevHierarchy& m_device;
     };
 
+    // The same limits for a query that follows links without marking devices (the pin list of a
+    // counter through its clock sources), so links that lead back end with the error.
+    class TQueryScope {
+    public:
+        explicit TQueryScope(const TDevHierarchy& device);
+        ~TQueryScope();
+        TQueryScope(const TQueryScope&) = delete;
+        TQueryScope& operator=(const TQueryScope&) = delete;
+    };
+
     // Adds one use; throws std::runtime_error past 65535.
     void CountUse();
     // Takes one use away; false when the device was free.

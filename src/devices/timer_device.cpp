@@ -107,6 +107,8 @@ void TTimerDevice::Release(std::int16_t direction) {
 }
 
 void TTimerDevice::GetPinNumbers(std::vector<std::uint16_t>& numbers) const {
+    // A clock source may itself be a counter; the scope stops sources that lead back here.
+    const TQueryScope query(*this);
     for (const TDevHierarchy* channel : AllChannels()) {
         channel->GetPinNumbers(numbers);
     }

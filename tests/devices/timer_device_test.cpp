@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,19 @@ TEST(TimerDevice, FindSourceTakesTheFirstChannelHit) {
     int length = 0;
     EXPECT_EQ(t.timer.FindSource(0, g, length, i), &channelOwner);
     EXPECT_EQ(length, 1);
+}
+
+TEST(TimerDevice, PinNumbersStopAtClockSourcesThatLeadBack) {
+    TTimerDevice a;
+    TTimerDevice b;
+    TPinDevice pin;
+    pin.PinNumber = 9;
+    a.AddExternalClock({&pin, 1, {}});
+    EXPECT_EQ(PinNumbersOf(a), (std::vector<std::uint16_t>{9, 0}));
+    a.AddExternalClock({&b, 2, {}});
+    b.AddExternalClock({&a, 1, {}});
+    EXPECT_THROW((void)PinNumbersOf(a), std::runtime_error);
+    EXPECT_EQ(PinNumbersOf(pin), (std::vector<std::uint16_t>{9, 0}));
 }
 
 TEST(TimerDevice, CompareWith) {
