@@ -208,6 +208,10 @@ void THierarchyPortDevice::AddPart(TDevHierarchy* part) {
     // Parts come from the database; a part that leads back to this port would make every walk
     // down the parts endless.
     const auto* wider = dynamic_cast<const THierarchyPortDevice*>(part);
+    if (wider == nullptr && dynamic_cast<const TPortLikeDevice*>(part) == nullptr) {
+        // Only ports answer the register queries a hierarchy port passes to its first part.
+        throw std::runtime_error("A hierarchy port part must be a port");
+    }
     if (part == this || (wider != nullptr && wider->Holds(this))) {
         throw std::runtime_error("A hierarchy port cannot be a part of itself");
     }

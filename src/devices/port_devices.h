@@ -89,7 +89,8 @@ public:
     ~THierarchyPortDevice() override;
 
     // Adds the next part and makes this port its father. Throws std::runtime_error for a part
-    // that is this port or holds it among its own parts, which would make every walk endless.
+    // that is no port, or that is this port or holds it among its own parts, which would make
+    // every walk endless.
     void AddPart(TDevHierarchy* part);
     [[nodiscard]] const std::vector<TDevHierarchy*>& Parts() const noexcept { return m_parts; }
 

@@ -204,7 +204,10 @@ TEST(HierarchyPortDevice, RefusesAPartThatLeadsBack) {
     b.AddPart(&a);
     EXPECT_THROW(a.AddPart(&b), std::runtime_error);
     EXPECT_THROW(a.AddPart(&a), std::runtime_error);
+    TPinDevice pin;
+    EXPECT_THROW(a.AddPart(&pin), std::runtime_error);
     EXPECT_TRUE(a.Parts().empty());
+    EXPECT_TRUE(pin.Fathers().empty());
 }
 
 TEST(HierarchyPortDevice, CompareWith) {
