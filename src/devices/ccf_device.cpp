@@ -1,0 +1,460 @@
+#include "devices/ccf_device.h"
+
+#include "devices/i_device_model.h"
+#include "devices/serial_device.h"
+#include "devices/timer_device.h"
+#include "foundation/program_messages.h"
+
+#include <algorithm>
+
+namespace ds {
+
+namespace {
+
+// Program messages of unsolved timing.
+constexpr int MsgResolutionFailed = 10;
+constexpr int MsgIntervalTooWide = 11;
+constexpr int MsgSubClockOff = 12;
+constexpr int MsgIncompatible = 13;
+constexpr int MsgImpossibleItems = 14;
+
+// The timer-period request whose failure means its interval was too wide.
+constexpr std::uint8_t ModeTimerPeriodInterval = 3;
+constexpr std::uint8_t ModeNone = 0;
+constexpr std::uint8_t ModeClocksOthers = 15;
+constexpr std::uint8_t SharingClocks = 13;
+constexpr std::uint8_t SharingClocksCommon = 14;
+
+void AddPinBothWays(std::vector<TDevHierarchy*>& pins, TDevHierarchy* pin, TDevHierarchy& channel) {
+    pins.push_back(pin);
+    if (pin != nullptr) {
+        pin->AddCooperative(&channel);
+        channel.AddCooperative(pin);
+    }
+}
+
+// The five registers in the order every list and comparison uses.
+struct RegisterRow {
+    std::string_view name;
+    std::uint8_t part;
+    const TCCFRegister TCCFDevice::*reg;
+};
+
+constexpr std::array<RegisterRow, 5> RegisterRows = {{
+    {"Capture", CcfCapturePart, &TCCFDevice::CaptureRegister},
+    {"Capture Edge", CcfCapturePart, &TCCFDevice::CaptureEdgeRegister},
+    {"Compare", CcfComparePart, &TCCFDevice::CompareRegister},
+    {"Flip-flop", CcfComparePart, &TCCFDevice::FlipFlopRegister},
+    {"Free-run", CcfFreeRunPart, &TCCFDevice::FreeRunRegister},
+}};
+
+void AppendInterruptLines(std::vector<std::string>& lines, std::string_view kind,
+                          TDevHierarchy* mine, TDevHierarchy* others, const TMapPair& mapPair) {
+    if ((mine == nullptr) != (others == nullptr)) {
+        lines.push_back(DiffersText(std::string(kind) + " interrupt assignment differs: ",
+                                    PresenceText(mine), PresenceText(others)));
+        return;
+    }
+    if (mine == nullptr) {
+        return;
+    }
+    AppendLinkLines(lines, std::string(kind) + " interrupt [", {const_cast<TDevHierarchy*>(mine)},
+                    {const_cast<TDevHierarchy*>(others)}, mapPair);
+}
+
+} // namespace
+
+std::optional<std::int64_t> CountMaximumOf(const TDeviceFeatureSet& features) {
+    constexpr std::array<std::pair<int, std::int64_t>, 6> maxima = {{
+        {FeatBITS8, 256},
+        {FeatBITS16, 65536},
+        {FeatWidth24, 16777216},
+        {FeatWidth32, 4294967296},
+        {FeatWidth48, 1099511627776},
+        {FeatWidth64, 9223372036854775806},
+    }};
+    for (const auto& [bit, maximum] : maxima) {
+        if (features.Contains(bit)) {
+            return maximum;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> StageMaximumOf(const TDeviceFeatureSet& features) {
+    if (features.Contains(FeatCH8)) {
+        return 255;
+    }
+    if (features.Contains(FeatCH16)) {
+        return 65535;
+    }
+    return std::nullopt;
+}
+
+TIntervalLocation LocateInIntervalList(const std::vector<TPrescalerRange>& list,
+                                       std::int64_t value) {
+    if (list.empty()) {
+        return {};
+    }
+    // The first interval that does not end below the value.
+    const auto it = std::partition_point(
+        list.begin(), list.end(), [value](const TPrescalerRange& r) { return r.High < value; });
+    if (it != list.end() && it->Low <= value) {
+        return {0, value, value};
+    }
+    TIntervalLocation location{1, 0, 0};
+    if (it != list.begin()) {
+        location.below = std::prev(it)->High;
+    }
+    if (it != list.end()) {
+        location.above = it->Low;
+    }
+    return location;
+}
+
+TCCFDevice::TCCFDevice() = default;
+
+TCCFDevice::~TCCFDevice() = default;
+
+void TCCFDevice::AddCapturePin(TDevHierarchy* pin) {
+    AddPinBothWays(m_capturePins, pin, *this);
+}
+
+void TCCFDevice::AddComparePin(TDevHierarchy* pin) {
+    AddPinBothWays(m_comparePins, pin, *this);
+}
+
+bool TCCFDevice::AddOverrunLimit(TPrescalerRange limit) {
+    if (limit.Low > limit.High ||
+        (!m_overrunLimits.empty() && limit.Low <= m_overrunLimits.back().High)) {
+        return false;
+    }
+    m_overrunLimits.push_back(limit);
+    return true;
+}
+
+bool TCCFDevice::HasFeatures(const TDeviceFeatureSet& query) const {
+    return query.IsSubsetOf(Features);
+}
+
+bool TCCFDevice::LacksFeatures(const TDeviceFeatureSet& query) const {
+    return !query.Intersects(Features);
+}
+
+bool TCCFDevice::MatchFeatures(const TDeviceFeatureSet& required,
+                               const TDeviceFeatureSet& forbidden) const {
+    return required.IsSubsetOf(Features) && !forbidden.Intersects(Features);
+}
+
+TDeviceLines TCCFDevice::GetMembers(const TDeviceFeatureSet& /*query*/) const {
+    return {};
+}
+
+IDeviceOwner* TCCFDevice::FindSource(std::int16_t /*direction*/, std::uint16_t& group,
+                                     int& pathLength, std::uint16_t& index) {
+    return FindSourceMembersFirst(-1, {}, group, pathLength, index);
+}
+
+void TCCFDevice::Release(std::int16_t direction) {
+    if (!ReleaseWith(direction, {})) {
+        return;
+    }
+    Request.TimingMode = 0;
+    Request.SharingMode = 0;
+    Request.RequirementCount = 0;
+    Request.RequiredPrescaler = 0;
+    Request.MinCount = 0;
+    Request.CountLimit = 0;
+    Request.UseDivider = false;
+    IsFed = false;
+    ResetSolver();
+}
+
+void TCCFDevice::GetPinNumbers(std::vector<std::uint16_t>& numbers) const {
+    for (const auto* pins : {&m_capturePins, &m_comparePins}) {
+        for (const TDevHierarchy* pin : *pins) {
+            if (pin != nullptr) {
+                pin->GetPinNumbers(numbers);
+            }
+        }
+    }
+}
+
+TDeviceFeatureSet TCCFDevice::GetFeaturesOf(const TDeviceFeatureSet& query) const {
+    return HasFeatures(query) ? Features : TDeviceFeatureSet();
+}
+
+const TCCFRegister* TCCFDevice::SelectRegister(const TDeviceFeatureSet& query) const {
+    struct Key {
+        std::uint8_t part;
+        int bit;
+        const TCCFRegister* reg;
+    };
+    const std::array<Key, 6> keys = {{
+        {CcfCapturePart, FeatT_CAP, &CaptureRegister},
+        {CcfCapturePart, FeatCaptureEdgeRegister, &CaptureEdgeRegister},
+        {CcfComparePart, FeatW_CON, &CompareRegister},
+        {CcfComparePart, FeatTIMER, &CompareRegister},
+        {CcfComparePart, FeatT_FF, &FlipFlopRegister},
+        {CcfFreeRunPart, FeatT_FREE, &FreeRunRegister},
+    }};
+    for (const Key& key : keys) {
+        if (HasPart(key.part) && query.IsSubsetOf({key.bit})) {
+            return key.reg;
+        }
+    }
+    return nullptr;
+}
+
+std::int64_t TCCFDevice::GetFeatureValue(const TDeviceFeatureSet& query) const {
+    const TCCFRegister* reg = SelectRegister(query);
+    return reg != nullptr && !reg->Name.empty() ? reg->Address : -1;
+}
+
+std::int64_t TCCFDevice::GetFeatureMask(const TDeviceFeatureSet& query) const {
+    const TCCFRegister* reg = SelectRegister(query);
+    return reg != nullptr && !reg->Name.empty() ? reg->ValidityMask : -1;
+}
+
+std::string TCCFDevice::GetFeatureText(const TDeviceFeatureSet& query) const {
+    const TCCFRegister* reg = SelectRegister(query);
+    return reg != nullptr ? reg->Name : std::string();
+}
+
+std::optional<std::vector<std::string>> TCCFDevice::GetSettings() const {
+    std::vector<std::string> lines = GetSpecialRegisterList().value_or(std::vector<std::string>());
+    for (const RegisterRow& row : RegisterRows) {
+        if (HasPart(row.part)) {
+            AppendRegisterSetting(lines, this->*row.reg);
+        }
+    }
+    return lines;
+}
+
+void TCCFDevice::SetTimingOption(std::uint8_t flags, TDevHierarchy* device) {
+    if (flags == 0) {
+        if (HasPart(CcfComparePart)) {
+            CompareInterrupt = device;
+        } else if (HasPart(CcfCapturePart)) {
+            CaptureInterrupt = device;
+        } else if (HasPart(CcfFreeRunPart)) {
+            FreeRunInterrupt = device;
+        }
+        return;
+    }
+    if ((flags & CcfComparePart) != 0) {
+        CompareInterrupt = device;
+    }
+    if ((flags & CcfCapturePart) != 0) {
+        CaptureInterrupt = device;
+    }
+    if ((flags & CcfFreeRunPart) != 0) {
+        FreeRunInterrupt = device;
+    }
+}
+
+bool TCCFDevice::HasStatedRequest() const noexcept {
+    return !IsFree() && Request.HasSolvableCount() && Request.TimingMode != ModeNone &&
+           Request.TimingMode != ModeClocksOthers;
+}
+
+void TCCFDevice::ResetTiming() {
+    if (!HasStatedRequest()) {
+        return;
+    }
+    for (int i = 1; i <= Request.RequirementCount; ++i) {
+        Request.At(i).Satisfied = false;
+    }
+}
+
+bool TCCFDevice::IsTimingComplete() const {
+    if (IsFree() || Request.TimingMode == ModeNone) {
+        return true;
+    }
+    if (Request.TimingMode == ModeClocksOthers) {
+        return !FedDevices.empty() && FedDevices.size() == FedRequests.size() &&
+               std::all_of(FedDevices.begin(), FedDevices.end(),
+                           [](const TDevHierarchy* d) { return d->IsTimingComplete(); });
+    }
+    if (Request.RequirementCount < 1 || Request.RequirementCount > TimingRequirementPlaces) {
+        return false;
+    }
+    for (int i = 1; i <= Request.RequirementCount; ++i) {
+        if (!Request.At(i).Satisfied) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TCCFDevice::SolveTiming(TDevHierarchy* /*caller*/, TExtended /*frequency*/,
+                             TExtended /*ratio*/, TExtended /*prescaler*/) {
+    return false;
+}
+
+void TCCFDevice::ResetSolver() {
+    for (int i = 1; i <= MaxSolvedRequirements; ++i) {
+        Request.At(i).Satisfied = false;
+    }
+}
+
+void TCCFDevice::ClearSolution() {
+    TDevHierarchy::ClearSolution();
+    ItemSolved.fill(false);
+    RequirementsReachable = false;
+}
+
+void TCCFDevice::ClearCounterPass() {
+    if (!HasStatedRequest()) {
+        return;
+    }
+    std::fill_n(CounterPassSolved.begin(), Request.RequirementCount, false);
+}
+
+bool TCCFDevice::IsCounterPassComplete() const {
+    if (!HasStatedRequest()) {
+        return true;
+    }
+    return std::all_of(CounterPassSolved.begin(),
+                       CounterPassSolved.begin() + Request.RequirementCount,
+                       [](bool solved) { return solved; });
+}
+
+void TCCFDevice::CollectTiming(const IDeviceNames& names, std::vector<std::string>& lines) {
+    const bool clocks =
+        Request.SharingMode == SharingClocks || Request.SharingMode == SharingClocksCommon;
+    if (IsFree() || IsSolved() || (Request.TimingMode == ModeNone && !clocks)) {
+        return;
+    }
+    const std::string name = names.DeviceName(Group(), Index());
+    if (clocks) {
+        if (FedDevices.empty() || FedDevices.size() != FedRequests.size()) {
+            lines.push_back(name + "=");
+            return;
+        }
+        for (TDevHierarchy* fed : FedDevices) {
+            fed->CollectTiming(names, lines);
+        }
+    }
+    if (Request.TimingMode == ModeClocksOthers) {
+        return;
+    }
+    CollectOwnTiming(name, lines);
+}
+
+void TCCFDevice::CollectOwnTiming(const std::string& name, std::vector<std::string>& lines) {
+    // Marked solved so that the channel reports once however often it is reached.
+    SetSolved(true);
+    if (RequirementsReachable) {
+        lines.push_back(name + "=" + GetProgramMessage(MsgResolutionFailed));
+        return;
+    }
+    const bool subClockOff = Model() != nullptr && Model()->SubClockOff();
+    const int count = std::min<int>(Request.RequirementCount, TimingRequirementPlaces);
+    std::string unsolved;
+    for (int i = 1; i <= count; ++i) {
+        if (ItemSolved[static_cast<std::size_t>(i - 1)]) {
+            continue;
+        }
+        if (!unsolved.empty()) {
+            unsolved += ',';
+        }
+        unsolved += std::to_string(i);
+    }
+    if (!unsolved.empty()) {
+        lines.push_back(name + "=" +
+                        (subClockOff
+                             ? GetProgramMessage(MsgSubClockOff)
+                             : GetProgramMessage(MsgImpossibleItems) + "[" + unsolved + "]"));
+        return;
+    }
+    int message = MsgIncompatible;
+    if (Request.TimingMode == ModeTimerPeriodInterval) {
+        message = MsgIntervalTooWide;
+    } else if (subClockOff) {
+        message = MsgSubClockOff;
+    }
+    lines.push_back(name + "=" + GetProgramMessage(message));
+}
+
+const std::vector<TPrescalerRange>* TCCFDevice::GetChannelEntry(int i) const {
+    if (i < 0 || static_cast<std::size_t>(i) >= FedDevices.size()) {
+        return nullptr;
+    }
+    const TDevHierarchy* fed = FedDevices[static_cast<std::size_t>(i)];
+    const std::vector<TExternalClockSource>* clocks = nullptr;
+    if (dynamic_cast<const TCCFDevice*>(fed) != nullptr) {
+        const auto* counter = dynamic_cast<const TTimerDevice*>(fed->FindFather({FeatTCOUNTER}));
+        clocks = counter != nullptr ? &counter->ExternalClocks() : nullptr;
+    } else if (const auto* serial = dynamic_cast<const TSerialDevice*>(fed)) {
+        clocks = &serial->ExternalClocks();
+    }
+    if (clocks == nullptr) {
+        return nullptr;
+    }
+    const auto it =
+        std::find_if(clocks->begin(), clocks->end(),
+                     [this](const TExternalClockSource& s) { return s.Device == this; });
+    return it != clocks->end() ? &it->PrescalerRanges : nullptr;
+}
+
+std::vector<std::string> TCCFDevice::CompareWith(const TDevHierarchy& other,
+                                                 const TMapPair& mapPair) const {
+    std::vector<std::string> lines = TDevHierarchy::CompareWith(other, mapPair);
+    const auto* ccf = dynamic_cast<const TCCFDevice*>(&other);
+    if (ccf == nullptr) {
+        lines.emplace_back(DeviceClassDiffers);
+        return lines;
+    }
+    AppendIfDiffers(lines, "Bit width of CCF device differs ", BitWidth, ccf->BitWidth);
+    for (const RegisterRow& row : RegisterRows) {
+        AppendIfDiffers(lines, std::string(row.name) + " register address differs ",
+                        (this->*row.reg).Address, (ccf->*row.reg).Address);
+    }
+    for (const RegisterRow& row : RegisterRows) {
+        AppendIfDiffers(lines, std::string(row.name) + " register validity mask differs ",
+                        (this->*row.reg).ValidityMask, (ccf->*row.reg).ValidityMask);
+    }
+    if (m_overrunLimits.size() != ccf->m_overrunLimits.size()) {
+        lines.push_back(DiffersText("PWM (Free-run overruns) differs ",
+                                    std::to_string(m_overrunLimits.size()),
+                                    std::to_string(ccf->m_overrunLimits.size())));
+    } else {
+        for (const TPrescalerRange& limit : m_overrunLimits) {
+            if (std::find(ccf->m_overrunLimits.begin(), ccf->m_overrunLimits.end(), limit) ==
+                ccf->m_overrunLimits.end()) {
+                lines.push_back("PWM (Free-run overrrun) limit not found: " +
+                                std::to_string(limit.Low) + ", " + std::to_string(limit.High));
+            }
+        }
+    }
+    for (const RegisterRow& row : RegisterRows) {
+        AppendIfDiffers(lines, std::string(row.name) + " name differs ", (this->*row.reg).Name,
+                        (ccf->*row.reg).Name);
+    }
+    if (CaptureEdges != ccf->CaptureEdges) {
+        lines.emplace_back("Capture edges differ");
+    }
+    if (m_capturePins.size() != ccf->m_capturePins.size()) {
+        lines.push_back(DiffersText("Number of capture input pins differs ",
+                                    std::to_string(m_capturePins.size()),
+                                    std::to_string(ccf->m_capturePins.size())));
+    } else {
+        AppendLinkLines(lines, "Capture pin [", m_capturePins, ccf->m_capturePins, mapPair);
+    }
+    if (m_comparePins.size() != ccf->m_comparePins.size()) {
+        lines.push_back(DiffersText("Number of compare output pins differs ",
+                                    std::to_string(m_comparePins.size()),
+                                    std::to_string(ccf->m_comparePins.size())));
+    } else {
+        AppendLinkLines(lines, "Compare pin [", m_comparePins, ccf->m_comparePins, mapPair);
+    }
+    AppendInterruptLines(lines, "Capture", CaptureInterrupt, ccf->CaptureInterrupt, mapPair);
+    AppendInterruptLines(lines, "Compare", CompareInterrupt, ccf->CompareInterrupt, mapPair);
+    AppendInterruptLines(lines, "Free-run", FreeRunInterrupt, ccf->FreeRunInterrupt, mapPair);
+    const std::vector<std::string> features = FeatureDifferenceTexts(Features, ccf->Features);
+    lines.insert(lines.end(), features.begin(), features.end());
+    return lines;
+}
+
+} // namespace ds

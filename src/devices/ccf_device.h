@@ -1,0 +1,154 @@
+#pragma once
+// One channel of a timer unit in the device graph: a capture input, a compare output with its
+// flip-flop, a free-running (PWM) output, or a combination of them. The channel has no counter of
+// its own; its father with "TCOUNTER" feeds it. It keeps the timing request a bean stated for it
+// and the solution the counter's solver found.
+
+#include "devices/dev_hierarchy.h"
+#include "devices/timing_request.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ds {
+
+// The parts of a channel (bits of Parts and RequestedParts).
+inline constexpr std::uint8_t CcfCapturePart = 0x01;
+inline constexpr std::uint8_t CcfComparePart = 0x02;
+inline constexpr std::uint8_t CcfFreeRunPart = 0x04;
+
+// The largest count of a channel by its width feature: "BITS8" 256, "BITS16" 65536, the 24-bit
+// bit 2^24, the 32-bit bit 2^32, the 48-bit bit 2^40, the 64-bit bit 2^63 - 2, tried in that
+// order; nullopt without a width feature.
+[[nodiscard]] std::optional<std::int64_t> CountMaximumOf(const TDeviceFeatureSet& features);
+// The largest value of one stage of a cascade: 255 for "CH8", 65535 for "CH16"; nullopt for
+// neither.
+[[nodiscard]] std::optional<std::int64_t> StageMaximumOf(const TDeviceFeatureSet& features);
+
+// Where a value lies in a sorted list of intervals.
+struct TIntervalLocation {
+    // 0: inside an interval (below and above are the value); 1: between intervals (below is
+    // the upper end of the nearest interval below, 0 when none; above the lower end of the
+    // nearest above, 0 when none); -1: the list is empty.
+    int result = -1;
+    std::int64_t below = 0;
+    std::int64_t above = 0;
+};
+
+// Bisection over intervals sorted ascending and not overlapping.
+[[nodiscard]] TIntervalLocation LocateInIntervalList(const std::vector<TPrescalerRange>& list,
+                                                     std::int64_t value);
+
+class TCCFDevice final : public TDevHierarchy {
+public:
+    TCCFDevice();
+    ~TCCFDevice() override;
+
+    // Each pin and the channel become cooperatives of each other.
+    void AddCapturePin(TDevHierarchy* pin);
+    void AddComparePin(TDevHierarchy* pin);
+    [[nodiscard]] const std::vector<TDevHierarchy*>& CapturePins() const noexcept {
+        return m_capturePins;
+    }
+    [[nodiscard]] const std::vector<TDevHierarchy*>& ComparePins() const noexcept {
+        return m_comparePins;
+    }
+    // Appends a count (low equal to high) or a range at which a free-running counter may overrun.
+    // False when the entry is not above the last one or low exceeds high, since the list is
+    // searched by bisection.
+    [[nodiscard]] bool AddOverrunLimit(TPrescalerRange limit);
+    [[nodiscard]] const std::vector<TPrescalerRange>& OverrunLimits() const noexcept {
+        return m_overrunLimits;
+    }
+
+    [[nodiscard]] bool HasFeatures(const TDeviceFeatureSet& query) const override;
+    [[nodiscard]] bool LacksFeatures(const TDeviceFeatureSet& query) const override;
+    [[nodiscard]] bool MatchFeatures(const TDeviceFeatureSet& required,
+                                     const TDeviceFeatureSet& forbidden) const override;
+    // A channel has no members: always empty.
+    [[nodiscard]] TDeviceLines GetMembers(const TDeviceFeatureSet& query) const override;
+    // The fathers only, first hit wins; the direction is not used.
+    IDeviceOwner* FindSource(std::int16_t direction, std::uint16_t& group, int& pathLength,
+                             std::uint16_t& index) override;
+    // A release that lowers the count also clears the timing request and the solver's marks.
+    void Release(std::int16_t direction) override;
+    // The capture pins, then the compare pins.
+    void GetPinNumbers(std::vector<std::uint16_t>& numbers) const override;
+    [[nodiscard]] TDeviceFeatureSet GetFeatures() const override { return Features; }
+    [[nodiscard]] TDeviceFeatureSet GetFeaturesOf(const TDeviceFeatureSet& query) const override;
+    // The register the query selects among the parts present: capture ("T_CAP"), capture edge
+    // (the capture-edge bit), compare ("W_CON", then "TIMER"), flip-flop ("T_FF"), free-run
+    // ("T_FREE"); the first match wins, so the empty query selects the first register of the
+    // first part present. An unnamed register answers -1.
+    [[nodiscard]] std::int64_t GetFeatureValue(const TDeviceFeatureSet& query) const override;
+    [[nodiscard]] std::int64_t GetFeatureMask(const TDeviceFeatureSet& query) const override;
+    [[nodiscard]] std::string GetFeatureText(const TDeviceFeatureSet& query) const override;
+    [[nodiscard]] std::optional<std::vector<std::string>> GetSettings() const override;
+    // Assigns an interrupt device: flags bit 1 the compare part's, bit 0 the capture part's,
+    // bit 2 the free-run part's; flags 0 the first part present (compare, capture, free-run).
+    void SetTimingOption(std::uint8_t flags, TDevHierarchy* device) override;
+    void ResetTiming() override;
+    [[nodiscard]] bool IsTimingComplete() const override;
+    // TODO: the channel's solver and its value sets come with the device timing solvers; until
+    // then a channel solves nothing and states no requirements.
+    bool SolveTiming(TDevHierarchy* caller, TExtended frequency, TExtended ratio,
+                     TExtended prescaler) override;
+    void ResetSolver() override;
+    void ClearSolution() override;
+    // Appends "name=reason" lines for a channel in use whose timing is not solved.
+    void CollectTiming(const IDeviceNames& names, std::vector<std::string>& lines) override;
+    [[nodiscard]] std::vector<std::string> CompareWith(const TDevHierarchy& other,
+                                                       const TMapPair& mapPair) const override;
+    // The prescaler ranges of the clock input by which fed device i (0-based) takes this
+    // channel's output: the table of the fed channel's counter, or of the fed serial channel;
+    // nullptr when there is none.
+    [[nodiscard]] virtual const std::vector<TPrescalerRange>* GetChannelEntry(int i) const;
+
+    // The counter's pass over its candidate ratios.
+    void ClearCounterPass();
+    [[nodiscard]] bool IsCounterPassComplete() const;
+
+    // Per requirement place (place i at position i - 1): a solution is held, and the requirement
+    // was met during the counter's current pass.
+    std::array<bool, TimingRequirementPlaces> ItemSolved{};
+    std::array<bool, TimingRequirementPlaces> CounterPassSolved{};
+    bool RequirementsReachable = false;
+    // The devices this channel clocks and, in step, their requests.
+    std::vector<TDevHierarchy*> FedDevices;
+    std::vector<TTimingRequest> FedRequests;
+    std::int64_t FedPrescaler = 0;
+    std::int64_t FedCount = 0;
+    // Clocked by another channel.
+    bool IsFed = false;
+    // As the database states it; the solver takes the width from the features.
+    std::uint16_t BitWidth = 0;
+    TDeviceFeatureSet Features;
+    std::uint8_t Parts = 0;
+    std::uint8_t RequestedParts = 0;
+    TTimingRequest Request;
+    TCCFRegister CaptureRegister;
+    // The edges the capture input supports ("RISE", "FALL", "BOTH", "LEVELH", "LEVELL").
+    TDeviceFeatureSet CaptureEdges;
+    TCCFRegister CaptureEdgeRegister;
+    TDevHierarchy* CaptureInterrupt = nullptr;
+    TCCFRegister CompareRegister;
+    TDevHierarchy* CompareInterrupt = nullptr;
+    TCCFRegister FlipFlopRegister;
+    TCCFRegister FreeRunRegister;
+    TDevHierarchy* FreeRunInterrupt = nullptr;
+
+private:
+    [[nodiscard]] const TCCFRegister* SelectRegister(const TDeviceFeatureSet& query) const;
+    [[nodiscard]] bool HasPart(std::uint8_t part) const noexcept { return (Parts & part) != 0; }
+    [[nodiscard]] bool HasStatedRequest() const noexcept;
+    void CollectOwnTiming(const std::string& name, std::vector<std::string>& lines);
+
+    std::vector<TDevHierarchy*> m_capturePins;
+    std::vector<TDevHierarchy*> m_comparePins;
+    std::vector<TPrescalerRange> m_overrunLimits;
+};
+
+} // namespace ds

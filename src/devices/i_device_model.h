@@ -1,0 +1,42 @@
+#pragma once
+// What a device asks of the CPU model that holds it: the names of devices by their place and the
+// clocks the timing texts depend on. The CPU model implements it; the null model answers
+// neutrally, so devices work in tests and before a model is loaded.
+
+#include "foundation/extended.h"
+
+#include <cstdint>
+#include <string>
+
+namespace ds {
+
+// The model's device-name table, by group (1 to 2048) and index (1 to 4096).
+class IDeviceNames {
+public:
+    virtual ~IDeviceNames();
+    // The device's current name; empty when there is no device at the place.
+    [[nodiscard]] virtual std::string DeviceName(std::uint16_t group,
+                                                 std::uint16_t index) const = 0;
+};
+
+class IDeviceModel : public IDeviceNames {
+public:
+    ~IDeviceModel() override;
+    // The crystal, the low-power clock and the system clock in Hz; 0 when not set.
+    [[nodiscard]] virtual TExtended CrystalFrequency() const = 0;
+    [[nodiscard]] virtual TExtended LowPowerClock() const = 0;
+    [[nodiscard]] virtual TExtended SystemClock() const = 0;
+    // The sub-clock (the power-low clock) is off, so timings that need it cannot be met.
+    [[nodiscard]] virtual bool SubClockOff() const = 0;
+};
+
+class TNullDeviceModel final : public IDeviceModel {
+public:
+    [[nodiscard]] std::string DeviceName(std::uint16_t, std::uint16_t) const override { return {}; }
+    [[nodiscard]] TExtended CrystalFrequency() const override { return 0; }
+    [[nodiscard]] TExtended LowPowerClock() const override { return 0; }
+    [[nodiscard]] TExtended SystemClock() const override { return 0; }
+    [[nodiscard]] bool SubClockOff() const override { return false; }
+};
+
+} // namespace ds

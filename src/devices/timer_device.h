@@ -1,0 +1,97 @@
+#pragma once
+// An on-chip counter (timer) in the device graph: its width and features, the four registers
+// that program it, its prescaler as ranges of values, the external clocks that can drive it, and
+// the capture, compare and free-running channels that count with it. A use of the counter
+// travels down to all its channels; its timing solution chooses one prescaler for them all.
+
+#include "devices/dev_hierarchy.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ds {
+
+class TTimerDevice final : public TDevHierarchy {
+public:
+    TTimerDevice();
+    ~TTimerDevice() override;
+
+    // A channel gets the counter as its father; a clock source and the counter become
+    // cooperatives of each other.
+    void AddPrescalerRange(TPrescalerRange range);
+    void AddExternalClock(TExternalClockSource source);
+    void AddCaptureChannel(TDevHierarchy* channel);
+    void AddCompareChannel(TDevHierarchy* channel);
+    void AddFreeRunChannel(TDevHierarchy* channel);
+    [[nodiscard]] const std::vector<TPrescalerRange>& PrescalerRanges() const noexcept {
+        return m_prescalerRanges;
+    }
+    [[nodiscard]] const std::vector<TExternalClockSource>& ExternalClocks() const noexcept {
+        return m_externalClocks;
+    }
+    // The channels are capture/compare channels.
+    [[nodiscard]] const std::vector<TDevHierarchy*>& CaptureChannels() const noexcept {
+        return m_captureChannels;
+    }
+    [[nodiscard]] const std::vector<TDevHierarchy*>& CompareChannels() const noexcept {
+        return m_compareChannels;
+    }
+    [[nodiscard]] const std::vector<TDevHierarchy*>& FreeRunChannels() const noexcept {
+        return m_freeRunChannels;
+    }
+
+    [[nodiscard]] bool HasFeatures(const TDeviceFeatureSet& query) const override;
+    [[nodiscard]] bool LacksFeatures(const TDeviceFeatureSet& query) const override;
+    [[nodiscard]] bool MatchFeatures(const TDeviceFeatureSet& required,
+                                     const TDeviceFeatureSet& forbidden) const override;
+    // Each channel having the features and its own members; a compare or free-running channel
+    // already listed is not listed again.
+    [[nodiscard]] TDeviceLines GetMembers(const TDeviceFeatureSet& query) const override;
+    // Channels first (capture, compare, free-running), then fathers; the first bean found wins.
+    IDeviceOwner* FindSource(std::int16_t direction, std::uint16_t& group, int& pathLength,
+                             std::uint16_t& index) override;
+    void Use(std::int16_t direction) override;
+    // A release that lowers the count also forgets the chosen prescaler.
+    void Release(std::int16_t direction) override;
+    void GetPinNumbers(std::vector<std::uint16_t>& numbers) const override;
+    [[nodiscard]] TDeviceFeatureSet GetFeatures() const override { return Features; }
+    [[nodiscard]] TDeviceFeatureSet GetFeaturesOf(const TDeviceFeatureSet& query) const override;
+    // The register the query selects: "TCOUNTER" (so the empty query) the counter register,
+    // "T_MODE" the mode register, the run-register bit the run register, "PRESC" the prescaler
+    // register.
+    [[nodiscard]] std::int64_t GetFeatureValue(const TDeviceFeatureSet& query) const override;
+    [[nodiscard]] std::int64_t GetFeatureMask(const TDeviceFeatureSet& query) const override;
+    [[nodiscard]] std::string GetFeatureText(const TDeviceFeatureSet& query) const override;
+    [[nodiscard]] std::optional<std::vector<std::string>> GetSettings() const override;
+    // TODO: the counter's solver, which chooses one prescaler for all its channels, comes with
+    // the device timing solvers; until then a counter solves nothing.
+    bool SolveTiming(TDevHierarchy* caller, TExtended frequency, TExtended ratio,
+                     TExtended prescaler) override;
+    void ResetSolver() override;
+    [[nodiscard]] std::vector<std::string> CompareWith(const TDevHierarchy& other,
+                                                       const TMapPair& mapPair) const override;
+
+    // Set by the timing mode of the solution.
+    std::uint8_t RelaxedAcceptance = 0;
+    std::uint16_t BitWidth = 0;
+    TDeviceFeatureSet Features;
+    TDeviceRegister CounterRegister;
+    TDeviceRegister RunRegister;
+    TDeviceRegister ModeRegister;
+    TDeviceRegister PrescalerRegister;
+    // The prescaler of the last timing solution; 0 when none.
+    std::int64_t ChosenPrescaler = 0;
+
+private:
+    [[nodiscard]] const TDeviceRegister* SelectRegister(const TDeviceFeatureSet& query) const;
+    [[nodiscard]] std::vector<TDevHierarchy*> AllChannels() const;
+
+    std::vector<TPrescalerRange> m_prescalerRanges;
+    std::vector<TExternalClockSource> m_externalClocks;
+    std::vector<TDevHierarchy*> m_captureChannels;
+    std::vector<TDevHierarchy*> m_compareChannels;
+    std::vector<TDevHierarchy*> m_freeRunChannels;
+};
+
+} // namespace ds
