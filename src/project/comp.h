@@ -96,6 +96,12 @@ public:
 int GetCompTypeText(const ICompCatalogue& catalogue, std::string_view name, int& imageIndex,
                     std::string& text, bool withName);
 
+// Files of a generation: a name (or "temporary=destination") with its write mode or file kind.
+using TWrittenFiles = std::vector<std::pair<std::string, int>>;
+
+// Write mode of an extra file of kind 0..7 (the generation driver knows what the modes mean).
+[[nodiscard]] int ExtraFileWriteMode(int kind);
+
 // Lines of one family variant of a bean's state, kept by variant name (letter case ignored).
 using TFamilyVariants = std::map<std::string, TLines, TextLess>;
 
@@ -217,11 +223,14 @@ public:
     // The module file name of kind: current (device name, no folder) or that of the last
     // generation (its temporary folder when fromTemp, else its drivers or project folder).
     [[nodiscard]] std::string GetModuleFileName(int kind, bool current, bool fromTemp) const;
-    // Expands the driver template into the four modules and records them in writtenFiles
-    // ("temporary=destination" with the write mode) and projectFiles (name with file kind).
-    virtual void generateDriver(TMacroProcParam& param,
-                                std::vector<std::pair<std::string, int>>& writtenFiles,
-                                std::vector<std::pair<std::string, int>>& projectFiles);
+    // Expands the driver template "Drivers\TYPE.src" into the header, code, assembler and Java
+    // modules, each written to a temporary file and listed in writtenFiles as "temporary=
+    // destination" with its write mode; extra files of the run are listed the same way and, by
+    // kind, added to projectFiles or handed to extraObjects (which may be nullptr). A device name
+    // that would place a module outside the code folder writes no module and is reported.
+    virtual void generateDriver(TMacroProcParam& param, TWrittenFiles& writtenFiles,
+                                TWrittenFiles& projectFiles,
+                                std::vector<TExtraFileEntry>* extraObjects);
     virtual bool LoadGenerationInfo(const TLines& lines, int& cursor);
     virtual void SaveGenerationInfo(TLines& lines);
     [[nodiscard]] bool Generated() const { return m_generated; }
@@ -245,9 +254,11 @@ private:
     void ReadFamilyVariants(const TLines& lines, int& cursor);
     [[nodiscard]] bool NameTaken(std::string_view candidate) const;
     [[nodiscard]] std::string EventEntry(int i) const;
-    void WriteModule(TMacroProcParam& param, int kind, const TTextLines& output, int writeMode,
-                     std::vector<std::pair<std::string, int>>& writtenFiles,
-                     std::vector<std::pair<std::string, int>>& projectFiles);
+    void WriteModule(int kind, const TTextLines& output, int writeMode, TWrittenFiles& writtenFiles,
+                     TWrittenFiles& projectFiles);
+    void RegisterExtraFiles(std::vector<TExtraFileEntry>& extraFiles, TWrittenFiles& writtenFiles,
+                            TWrittenFiles& projectFiles,
+                            std::vector<TExtraFileEntry>* extraObjects) const;
 
     std::uint32_t m_compNumb = 0;
     std::uint8_t m_kindIndex = 0;
