@@ -4,6 +4,7 @@
 #include "items/enum_grup_item.h"
 #include "items/grup_items.h"
 #include "items/hist_item.h"
+#include "items/hw_item_stand_ins.h"
 #include "items/list_items.h"
 #include "items/numeric_items.h"
 #include "items/strg_items.h"
@@ -18,6 +19,8 @@ void RegisterItemClasses() {
     RegisterGroupItemClasses();
     RegisterEnumGroupItemClasses();
     RegisterListItemClasses();
+    // Until the hardware item unit registers its own classes.
+    RegisterHwItemStandIns();
 }
 
 } // namespace ds
