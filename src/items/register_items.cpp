@@ -2,6 +2,7 @@
 
 #include "items/bool_date_items.h"
 #include "items/enum_grup_item.h"
+#include "items/glbl_item.h"
 #include "items/grup_items.h"
 #include "items/hist_item.h"
 #include "items/hw_item_stand_ins.h"
@@ -19,6 +20,7 @@ void RegisterItemClasses() {
     RegisterGroupItemClasses();
     RegisterEnumGroupItemClasses();
     RegisterListItemClasses();
+    RegisterItemClass("TGlblItem", MakeItemOfClass<TGlblItem>);
     // Until the hardware item unit registers its own classes.
     RegisterHwItemStandIns();
 }
