@@ -52,6 +52,26 @@ private:
     TInspList& m_list;
 };
 
+// Checks a name as a file name: a warning is added, an error set (first letter in upper case).
+// False when the name is in error.
+bool CheckAsFileName(TInspItem& item, std::string_view text) {
+    std::string message;
+    switch (BeanProject().CheckIdentifier(text, 0, message)) {
+    case TIdentifierCheck::Ok:
+        return true;
+    case TIdentifierCheck::Warning:
+        item.addWarning(message);
+        return true;
+    case TIdentifierCheck::Error:
+        if (!message.empty()) {
+            message[0] = AsciiUpper(message[0]);
+        }
+        item.setError(message);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 IBeanProject& BeanProject() {
@@ -211,24 +231,6 @@ void TCompNameItem::setText(std::string_view text) {
     TNamePrev::setText(text);
 }
 
-bool TCompNameItem::CheckAsFileName(std::string_view text) {
-    std::string message;
-    switch (BeanProject().CheckIdentifier(text, 0, message)) {
-    case TIdentifierCheck::Ok:
-        return true;
-    case TIdentifierCheck::Warning:
-        addWarning(message);
-        return true;
-    case TIdentifierCheck::Error:
-        if (!message.empty()) {
-            message[0] = AsciiUpper(message[0]);
-        }
-        setError(message);
-        return false;
-    }
-    return true;
-}
-
 void TCompNameItem::check() {
     TNamePrev::check();
     const std::string text = getText();
@@ -252,7 +254,7 @@ void TCompNameItem::check() {
 }
 
 void TCompNameItem::CheckBeanName(TComp& bean, std::string_view text) {
-    if (!CheckAsFileName(text)) {
+    if (!CheckAsFileName(*this, text)) {
         return;
     }
     TKS_Sts* const sts = status();
@@ -283,7 +285,7 @@ void TCompNameItem::CheckModuleName(const IProgramNameOwner& module, std::string
     if (module.IsUserModule() && !checked.empty() && checked[0] >= '0' && checked[0] <= '9') {
         checked[0] = 'U';
     }
-    if (!CheckAsFileName(checked)) {
+    if (!CheckAsFileName(*this, checked)) {
         return;
     }
     TKS_Sts* const sts = status();
@@ -309,18 +311,7 @@ void TCompNameItem::CheckModuleName(const IProgramNameOwner& module, std::string
 void TEvntMdleNameItem::check() {
     TStrgItem::check();
     const std::string text = getText();
-    std::string message;
-    switch (BeanProject().CheckIdentifier(text, 0, message)) {
-    case TIdentifierCheck::Ok:
-        break;
-    case TIdentifierCheck::Warning:
-        addWarning(message);
-        break;
-    case TIdentifierCheck::Error:
-        if (!message.empty()) {
-            message[0] = AsciiUpper(message[0]);
-        }
-        setError(message);
+    if (!CheckAsFileName(*this, text)) {
         return;
     }
     if (status() != nullptr && status()->SymbolNames.IndexOf(text) >= 0) {

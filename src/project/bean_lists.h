@@ -116,8 +116,6 @@ public:
 private:
     void CheckBeanName(TComp& bean, std::string_view text);
     void CheckModuleName(const IProgramNameOwner& module, std::string_view text);
-    // False when the identifier check set an error.
-    bool CheckAsFileName(std::string_view text);
 };
 
 // The name of a bean's event module.

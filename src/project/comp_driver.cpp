@@ -59,6 +59,34 @@ std::string FolderPart(std::string_view name) {
                                                      : name.substr(0, cut + 1));
 }
 
+// One recorded event of the last generation: "NAME=" + selection character + handler + "/" +
+// priority.
+struct TGenEvent {
+    unsigned char selection = 1;
+    std::string handler;
+    std::string priority;
+};
+
+std::vector<std::string>::const_iterator FindGenEvent(const std::vector<std::string>& events,
+                                                      std::string_view name) {
+    const std::string prefix = std::string(name) + "=";
+    return std::find_if(events.begin(), events.end(), [&](const std::string& e) {
+        return e.size() > prefix.size() && e.starts_with(prefix);
+    });
+}
+
+std::optional<TGenEvent> ParseGenEvent(const std::vector<std::string>& events,
+                                       std::string_view name) {
+    const auto entry = FindGenEvent(events, name);
+    if (entry == events.end()) {
+        return std::nullopt;
+    }
+    const std::string rest = entry->substr(name.size() + 2);
+    const std::size_t slash = rest.find('/');
+    return TGenEvent{static_cast<unsigned char>((*entry)[name.size() + 1]), rest.substr(0, slash),
+                     slash == std::string::npos ? std::string() : rest.substr(slash + 1)};
+}
+
 } // namespace
 
 int ExtraFileWriteMode(int kind) {
@@ -203,12 +231,9 @@ void TComp::SaveGenerationInfo(TLines& lines) {
             }
         }
         for (int i = 0; i < GetEventCount(); ++i) {
-            const std::string prefix = GetEventName(i) + "=";
-            const auto old =
-                std::find_if(m_genEvents.begin(), m_genEvents.end(),
-                             [&](const std::string& e) { return e.starts_with(prefix); });
+            const auto old = FindGenEvent(m_genEvents, GetEventName(i));
             if (old != m_genEvents.end()) {
-                *old = EventEntry(i);
+                m_genEvents[static_cast<std::size_t>(old - m_genEvents.begin())] = EventEntry(i);
             } else {
                 m_genEvents.push_back(EventEntry(i));
             }
@@ -233,20 +258,13 @@ void TComp::SaveGenerationInfo(TLines& lines) {
     }
     WriteInt64Field(lines, "GenNumEvents", GetEventCount());
     for (int i = 0; i < GetEventCount(); ++i) {
-        const std::string prefix = GetEventName(i) + "=";
-        const auto entry =
-            std::find_if(m_genEvents.begin(), m_genEvents.end(),
-                         [&](const std::string& e) { return e.starts_with(prefix); });
-        if (entry == m_genEvents.end() || entry->size() <= prefix.size()) {
+        const std::optional<TGenEvent> entry = ParseGenEvent(m_genEvents, GetEventName(i));
+        if (!entry) {
             continue;
         }
-        const std::string rest = entry->substr(prefix.size() + 1);
-        const std::size_t slash = rest.find('/');
-        WriteInt64Field(lines, GetEventName(i) + "_Selected",
-                        static_cast<unsigned char>((*entry)[prefix.size()]));
-        WriteStrField(lines, GetEventName(i) + "_Name", rest.substr(0, slash));
-        WriteStrField(lines, GetEventName(i) + "_Priority",
-                      slash == std::string::npos ? std::string() : rest.substr(slash + 1));
+        WriteInt64Field(lines, GetEventName(i) + "_Selected", entry->selection);
+        WriteStrField(lines, GetEventName(i) + "_Name", entry->handler);
+        WriteStrField(lines, GetEventName(i) + "_Priority", entry->priority);
     }
     for (std::size_t k = 0; k < ModuleKindNames.size(); ++k) {
         WriteBoolField(lines, "GenSmartUserChangesDetected_" + std::string(ModuleKindNames[k]),
@@ -329,27 +347,16 @@ std::string TComp::GetGeneratedEventHandlerName(int i) const {
     if (i < 0 || i >= GetEventCount()) {
         throw std::runtime_error("Event index out of range");
     }
-    const std::string prefix = GetEventName(i) + "=";
-    for (const std::string& entry : m_genEvents) {
-        if (entry.starts_with(prefix) && entry.size() > prefix.size()) {
-            const std::string rest = entry.substr(prefix.size() + 1);
-            return rest.substr(0, rest.find('/'));
-        }
-    }
-    return {};
+    const std::optional<TGenEvent> entry = ParseGenEvent(m_genEvents, GetEventName(i));
+    return entry ? entry->handler : std::string();
 }
 
 bool TComp::GetGeneratedEventFlag(int i) const {
     if (!m_generated) {
         return false;
     }
-    const std::string prefix = GetEventName(i) + "=";
-    for (const std::string& entry : m_genEvents) {
-        if (entry.starts_with(prefix) && entry.size() > prefix.size()) {
-            return (static_cast<unsigned char>(entry[prefix.size()]) & 0x02) != 0;
-        }
-    }
-    return false;
+    const std::optional<TGenEvent> entry = ParseGenEvent(m_genEvents, GetEventName(i));
+    return entry && (entry->selection & 0x02) != 0;
 }
 
 bool TComp::HasSelectedEvents() const {
