@@ -2,11 +2,13 @@
 
 #include "items/i_item_owner.h"
 #include "items/i_shell.h"
+#include "items/i_source_editor.h"
 
 namespace ds {
 
 IItemOwner::~IItemOwner() = default;
 IShell::~IShell() = default;
+ISourceEditor::~ISourceEditor() = default;
 
 namespace {
 
@@ -18,6 +20,11 @@ IItemOwner*& OwnerSlot() {
 IShell*& ShellSlot() {
     static IShell* shell = nullptr;
     return shell;
+}
+
+ISourceEditor*& EditorSlot() {
+    static ISourceEditor* editor = nullptr;
+    return editor;
 }
 
 } // namespace
@@ -40,6 +47,16 @@ IShell& Shell() {
 
 void SetShell(IShell* shell) {
     ShellSlot() = shell;
+}
+
+ISourceEditor& SourceEditor() {
+    static TNullSourceEditor standIn;
+    ISourceEditor* const editor = EditorSlot();
+    return editor != nullptr ? *editor : standIn;
+}
+
+void SetSourceEditor(ISourceEditor* editor) {
+    EditorSlot() = editor;
 }
 
 } // namespace ds

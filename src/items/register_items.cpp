@@ -2,8 +2,10 @@
 
 #include "items/bool_date_items.h"
 #include "items/enum_grup_item.h"
+#include "items/glbl_item.h"
 #include "items/grup_items.h"
 #include "items/hist_item.h"
+#include "items/hw_item_stand_ins.h"
 #include "items/list_items.h"
 #include "items/numeric_items.h"
 #include "items/strg_items.h"
@@ -18,6 +20,9 @@ void RegisterItemClasses() {
     RegisterGroupItemClasses();
     RegisterEnumGroupItemClasses();
     RegisterListItemClasses();
+    RegisterItemClass("TGlblItem", MakeItemOfClass<TGlblItem>);
+    // Until the hardware item unit registers its own classes.
+    RegisterHwItemStandIns();
 }
 
 } // namespace ds

@@ -173,13 +173,13 @@ void TPrjNamedNodeWithId::AssignNewId() {
     ++Owner()->NodeIdCounter;
 }
 
-void TPrjNamedNodeWithId::ApplyLoadedId(std::int64_t stored, int line) {
-    TKS_Sts* const owner = Owner();
+static std::int32_t ApplyStoredNodeId(TKS_Sts* owner, std::int32_t current, std::int64_t stored,
+                                      int line) {
     if (owner == nullptr) {
-        return;
+        return current;
     }
     // The id drawn at construction was the last one drawn: give it back.
-    if (owner->NodeIdCounter == m_id + 1) {
+    if (owner->NodeIdCounter == current + 1) {
         --owner->NodeIdCounter;
     }
     constexpr std::int64_t Highest = std::numeric_limits<std::int32_t>::max() - 1;
@@ -188,22 +188,32 @@ void TPrjNamedNodeWithId::ApplyLoadedId(std::int64_t stored, int line) {
                                             "Bad node id " + std::to_string(stored) + " in " +
                                                 std::string(IdKey));
     } else {
-        m_id = static_cast<std::int32_t>(stored);
+        current = static_cast<std::int32_t>(stored);
     }
-    if (m_id >= owner->NodeIdCounter) {
-        owner->NodeIdCounter = m_id + 1;
+    if (current >= owner->NodeIdCounter) {
+        owner->NodeIdCounter = current + 1;
     }
+    return current;
+}
+
+std::int32_t ReadNodeIdText(TKS_Sts* owner, std::int32_t current, const TLines& lines,
+                            int& cursor) {
+    int probe = cursor;
+    const int line = FindField(lines, probe, IdKey) ? probe + 1 : cursor + 1;
+    return ApplyStoredNodeId(owner, current, ReadInt64Field(lines, cursor, IdKey, current), line);
+}
+
+std::int32_t ReadNodeIdStorage(TKS_Sts* owner, std::int32_t current, TAbstractStorage& storage) {
+    const int line = storage.GetPosition() + 1;
+    return ApplyStoredNodeId(owner, current, storage.ReadInt64(IdKey, current), line);
 }
 
 void TPrjNamedNodeWithId::LoadIdFromText(const TLines& lines, int& cursor) {
-    int probe = cursor;
-    const int line = FindField(lines, probe, IdKey) ? probe + 1 : cursor + 1;
-    ApplyLoadedId(ReadInt64Field(lines, cursor, IdKey, m_id), line);
+    m_id = ReadNodeIdText(Owner(), m_id, lines, cursor);
 }
 
 void TPrjNamedNodeWithId::LoadIdFromStorage(TAbstractStorage& storage) {
-    const int line = storage.GetPosition() + 1;
-    ApplyLoadedId(storage.ReadInt64(IdKey, m_id), line);
+    m_id = ReadNodeIdStorage(Owner(), m_id, storage);
 }
 
 } // namespace ds

@@ -156,6 +156,15 @@ public:
     void AssignNewId() override {}
 };
 
+// Reads a persisted node id ("CompNumb") for a node whose id is current: the id drawn at
+// construction is given back to the counter and the counter is raised above the stored id, so
+// stored ids survive loading and later nodes never collide with them. A stored value outside
+// 1 .. 2147483646 keeps current and is reported with its line. The node's id is the answer.
+[[nodiscard]] std::int32_t ReadNodeIdText(TKS_Sts* owner, std::int32_t current, const TLines& lines,
+                                          int& cursor);
+[[nodiscard]] std::int32_t ReadNodeIdStorage(TKS_Sts* owner, std::int32_t current,
+                                             TAbstractStorage& storage);
+
 // Configurations, documentation nodes and user folders: an id drawn from the record's node
 // counter at construction.
 class TPrjNamedNodeWithId : public TPrjNamedNode {
@@ -172,8 +181,6 @@ protected:
     void LoadIdFromStorage(TAbstractStorage& storage);
 
 private:
-    void ApplyLoadedId(std::int64_t stored, int line);
-
     std::int32_t m_id = 0;
 };
 

@@ -1,0 +1,64 @@
+#pragma once
+// What the model asks of the source editor: opening files and generated modules, saving and
+// reloading its documents, following renamed files, and showing a string list as a document.
+// The editor implements it; TNullSourceEditor serves headless runs and tests: it opens nothing
+// and its list-document hooks count as not installed.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+class TInspItem;
+
+// Told when the editor closes a list document.
+using TListDocumentClosed = std::function<void(std::vector<std::string>& list)>;
+
+class ISourceEditor {
+public:
+    virtual ~ISourceEditor();
+    // Opens the file (a name without extension: the first of the editor's file kinds that
+    // exists); line -1 names no line; focus brings the window up. True when a document opened.
+    virtual bool OpenInEditor(std::string_view file, int line, bool focus) = 0;
+    // Saves or offers to save modified documents; 2 means the user cancelled.
+    virtual int SaveModifiedEditorFiles(std::string_view purpose, bool ask) = 0;
+    virtual void CheckEditorFilesOnDisk(int mode) = 0;
+    virtual void CloseEditorWindow() = 0;
+    virtual void RenameFileInEditor(std::string_view oldName, std::string_view newName) = 0;
+    virtual void UpdateEditorFileKinds() = 0;
+    [[nodiscard]] virtual std::string GetActiveEditorFile() const = 0;
+
+    // The list-document hooks, installed by the editor at start.
+    [[nodiscard]] virtual bool ListHooksInstalled() const = 0;
+    virtual void OpenListInEditor(std::string_view title, std::vector<std::string>& list,
+                                  bool bringUp, TListDocumentClosed onClose, TInspItem* item) = 0;
+    virtual void SyncListFromEditor(std::vector<std::string>& list) = 0;
+    virtual void CloseListInEditor(std::vector<std::string>& list) = 0;
+
+    bool OpenFileInEditor(std::string_view file) { return OpenInEditor(file, -1, false); }
+    bool OpenFileAtLine(std::string_view file, int line) { return OpenInEditor(file, line, true); }
+};
+
+class TNullSourceEditor final : public ISourceEditor {
+public:
+    bool OpenInEditor(std::string_view, int, bool) override { return false; }
+    int SaveModifiedEditorFiles(std::string_view, bool) override { return 0; }
+    void CheckEditorFilesOnDisk(int) override {}
+    void CloseEditorWindow() override {}
+    void RenameFileInEditor(std::string_view, std::string_view) override {}
+    void UpdateEditorFileKinds() override {}
+    [[nodiscard]] std::string GetActiveEditorFile() const override { return {}; }
+    [[nodiscard]] bool ListHooksInstalled() const override { return false; }
+    void OpenListInEditor(std::string_view, std::vector<std::string>&, bool, TListDocumentClosed,
+                          TInspItem*) override {}
+    void SyncListFromEditor(std::vector<std::string>&) override {}
+    void CloseListInEditor(std::vector<std::string>&) override {}
+};
+
+// The editor registered at start-up; the null one until then. Tests replace it.
+[[nodiscard]] ISourceEditor& SourceEditor();
+void SetSourceEditor(ISourceEditor* editor);
+
+} // namespace ds

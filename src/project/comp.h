@@ -1,0 +1,297 @@
+#pragma once
+// TComp: the project node of a configurable device (a bean, a CPU bean or one of the CPU's other
+// connections): its kind from the fixed component kind table, enabled state, generation mode and
+// its images, device name kept unique through the record's name registries, comment lines and
+// family variants in its project state, its own symbol tables for the macro processor, and the
+// record of its last generation. Beans and connection nodes fill the abstract operations.
+
+#include "project/prj_node.h"
+
+#include "template/i_template_component.h"
+#include "template/macro_records.h"
+#include "template/symbol_list.h"
+
+#include "foundation/ascii.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+class TListTable;
+
+// One row of the component kind table. hasClass is false only for the unsupported-bean row.
+struct TCompIdInfo {
+    std::string_view name;
+    std::int16_t icon;
+    std::string_view description;
+    bool hasClass;
+};
+
+constexpr int CompKindCount = 24;
+constexpr int CompKindFirstBean = 12;
+constexpr int CompKindFirstConnection = 13;
+constexpr int CompKindOther = 22;
+constexpr int CompKindUnsupported = 23;
+
+// Throws "List index out of bounds (N)" for a row outside the table.
+[[nodiscard]] const TCompIdInfo& CompKind(int row);
+// The built-in CPU model row 0..11 whose name equals name exactly; 22 when none does.
+[[nodiscard]] int FindCpuModelIndex(std::string_view name);
+[[nodiscard]] std::string GetCompTypeName(int row);
+[[nodiscard]] std::string GetCompTypeDescr(int row);
+
+// Catalogue classes of a type name, in the order FindCompType answers them.
+constexpr std::array<std::string_view, 4> CompClassTexts = {"CPU Bean", "Bean", "CPU Template",
+                                                            "Bean Template"};
+constexpr int CompClassNone = 4;
+
+enum class TGenCodeMode : std::uint8_t { CheckAndWrite = 0, AlwaysWrite = 1, DontWrite = 2 };
+constexpr std::array<std::string_view, 3> GenCodeModeTexts = {"CHECK_n_WRITE", "ALWAYS_WRITE",
+                                                              "DONT_WRITE"};
+
+// Images of components beyond the common node images.
+struct TCompImage {
+    static constexpr std::uint8_t DontWrite = 36;
+    static constexpr std::uint8_t CheckAndWrite = 37;
+    static constexpr std::uint8_t UserChanged = 38;
+    static constexpr std::uint8_t AlwaysWrite = 39;
+    static constexpr std::uint8_t Unsupported = 76;
+};
+
+// Event and method selection, in the order the items map it.
+enum class TSelection : std::uint8_t { Never = 0, No = 1, Always = 2, Yes = 3 };
+
+// Module kinds a component generates, as the compiler description's extension table counts them.
+constexpr int ModuleKindHeader = 0;
+constexpr int ModuleKindCode = 1;
+constexpr int ModuleKindAsembl = 2;
+constexpr int ModuleKindJava = 6;
+
+// What the bean catalogue knows of a type name.
+struct TSavedCompDescr {
+    std::string description;
+    std::string baseDevice; // the bean a template was made from
+    std::string iconName;
+};
+
+class ICompCatalogue {
+public:
+    virtual ~ICompCatalogue();
+    // Class 0..4 of the name (see CompClassTexts; 4 none); index is its place in the catalogue
+    // list (-1 when absent), descr its saved description when there is one.
+    [[nodiscard]] virtual int FindCompType(std::string_view name, int& index,
+                                           std::optional<TSavedCompDescr>& descr) const = 0;
+};
+
+// Text of a catalogue entry for hints: "Bean Template \"T\": description(from Bean: B)".
+// Throws "Unknown component type" for a name the catalogue does not know.
+int GetCompTypeText(const ICompCatalogue& catalogue, std::string_view name, int& imageIndex,
+                    std::string& text, bool withName);
+
+// Files of a generation: a name (or "temporary=destination") with its write mode or file kind.
+using TWrittenFiles = std::vector<std::pair<std::string, int>>;
+
+// Write mode of an extra file of kind 0..7 (the generation driver knows what the modes mean).
+[[nodiscard]] int ExtraFileWriteMode(int kind);
+
+// Lines of one family variant of a bean's state, kept by variant name (letter case ignored).
+using TFamilyVariants = std::map<std::string, TLines, TextLess>;
+
+class TComp : public TPrjNode, public ITemplateComponent {
+public:
+    // A component of the kind-table row; bare runs only the node set-up (the CPU bean reads the
+    // rest from its own description).
+    TComp(int kindIndex, TKS_Sts* owner, bool bare = false);
+    ~TComp() override;
+
+    // --- identity and kind ---------------------------------------------------------------------
+    [[nodiscard]] std::int32_t GetId() const override {
+        return static_cast<std::int32_t>(m_compNumb);
+    }
+    void AssignNewId() override;
+    [[nodiscard]] std::uint32_t CompNumb() const { return m_compNumb; }
+    [[nodiscard]] int KindIndex() const { return m_kindIndex; }
+    [[nodiscard]] bool IsCpuBean() const { return m_kindIndex < CompKindFirstBean; }
+    [[nodiscard]] bool IsConnection() const { return m_kindIndex >= CompKindFirstConnection; }
+    [[nodiscard]] virtual std::string GetTypeName() const { return m_typeName; }
+    [[nodiscard]] virtual std::string GetBaseTypeName() const { return GetTypeName(); }
+    void SetTypeName(std::string_view name) { m_typeName = name; }
+    [[nodiscard]] const std::string& FamilySuffix() const { return m_familySuffix; }
+    void SetFamilySuffix(std::string_view suffix) { m_familySuffix = suffix; }
+    [[nodiscard]] const std::string& Description() const { return m_description; }
+    void SetDescription(std::string_view text) { m_description = text; }
+
+    // --- names ---------------------------------------------------------------------------------
+    [[nodiscard]] virtual std::string GetDeviceName() const = 0;
+    virtual bool SetDeviceName(std::string_view name);
+    [[nodiscard]] std::string GetName() const override { return GetDeviceName(); }
+    void SetName(std::string_view name) override { SetDeviceName(name); }
+    [[nodiscard]] std::string GetDisplayName() const override;
+    void Rename(std::string_view newName) override;
+    [[nodiscard]] virtual std::string GetShortcut() const { return {}; }
+    // A unique device name from base and the first free number; connection nodes take their
+    // type name.
+    void AssignUniqueName(std::string_view base);
+    // Set-up of a newly added component: event module, speed mode, name, event handlers.
+    virtual void InitNew(bool keepDeviceName);
+
+    // --- methods and events (beans fill these) -------------------------------------------------
+    [[nodiscard]] virtual int GetMethodCount() const { return 0; }
+    [[nodiscard]] virtual int GetAllMethodCount() const { return GetMethodCount(); }
+    [[nodiscard]] virtual std::string GetUserMethodName(int) const { return {}; }
+    [[nodiscard]] virtual std::string GetAllUserMethodName(int i) const {
+        return GetUserMethodName(i);
+    }
+    [[nodiscard]] virtual TSelection GetMethodSelected(int) const { return TSelection::Never; }
+    [[nodiscard]] virtual int GetEventCount() const { return 0; }
+    [[nodiscard]] virtual int GetAllEventCount() const { return GetEventCount(); }
+    [[nodiscard]] virtual std::string GetEventName(int) const { return {}; }
+    [[nodiscard]] virtual std::string GetAllEventName(int i) const { return GetEventName(i); }
+    [[nodiscard]] virtual TSelection GetEventSelected(int) const { return TSelection::Never; }
+    [[nodiscard]] virtual std::string GetEventHandlerName(int) const { return {}; }
+    [[nodiscard]] virtual std::string GetAllEventHandlerName(int i) const {
+        return GetEventHandlerName(i);
+    }
+    // Throws "Event index out of range", then as SetEventHandlerNameChecked.
+    bool SetEventHandlerName(int i, std::string_view name);
+    // True for the current name; any other name throws "Abstract error" here.
+    virtual bool SetEventHandlerNameChecked(int i, std::string_view name);
+    // Throws "Abstract error" here.
+    virtual void SetAllEventHandlerName(int i, std::string_view name);
+    [[nodiscard]] virtual std::string GetEventPriority(int) const { return {}; }
+    virtual void ResetEventPriority(int) {}
+    [[nodiscard]] bool IsEventUsed(int i) const { return GetEventSelected(i) > TSelection::No; }
+    [[nodiscard]] virtual std::string GetEventModuleName() const { return {}; }
+    virtual void SetEventModuleName(std::string_view) {}
+    [[nodiscard]] virtual bool IsSpeedModeEnabled(int) const { return true; }
+    virtual void SetSpeedModeEnabled(int, bool) {}
+
+    // --- state ---------------------------------------------------------------------------------
+    [[nodiscard]] virtual bool GetEnabled() const { return m_enabled; }
+    virtual void SetEnabled(bool value);
+    [[nodiscard]] bool IsEnabled() const override { return GetEnabled(); }
+    [[nodiscard]] std::uint8_t StoredGenCodeMode() const { return m_genCodeMode; }
+    void SetGenCodeMode(TGenCodeMode mode);
+    // The mode in force: "CHECK_n_WRITE" writes always unless the project checks bean drivers
+    // (OverwriteBeanDrv 2).
+    [[nodiscard]] TGenCodeMode GetGenCodeMode() const;
+    [[nodiscard]] bool GetSmartChange(int kind) const;
+    void SetSmartChange(int kind, bool value);
+    [[nodiscard]] virtual std::int16_t GetIconIndex() const { return m_iconIndex; }
+    virtual void SetIconIndex(std::int16_t index);
+    [[nodiscard]] const std::string& IconName() const { return m_iconName; }
+    [[nodiscard]] std::uint8_t GetImageIndex() const override;
+    void SetImageIndex(std::uint8_t index) override;
+    [[nodiscard]] std::uint8_t GetShownImageIndex() const override;
+    [[nodiscard]] TLines& Comment() { return m_comment; }
+    [[nodiscard]] const TLines& Comment() const { return m_comment; }
+    [[nodiscard]] TFamilyVariants& FamilyVariants() { return m_familyVariants; }
+    [[nodiscard]] std::uint8_t ErrorFlags() const { return m_errorFlags; }
+    // ErrorFlags without the warning bit.
+    [[nodiscard]] std::uint8_t GetErrorFlags() const { return m_errorFlags & ~0x10u; }
+    bool m_notGenerateBeanModule = false;
+    std::string m_operatingSystemId;
+    bool m_messagesOff = false;
+
+    // --- project file --------------------------------------------------------------------------
+    bool LoadFromText(const TLines& lines, int& cursor) override;
+    bool SaveToText(TLines& lines) const override;
+    bool ReadStateText(const TLines& lines, int& cursor);
+    bool WriteStateText(TLines& lines) const;
+
+    // --- symbols and messages ------------------------------------------------------------------
+    [[nodiscard]] TSymbolList& Symbols() { return m_symbols; }
+    // Makes this component's tables the macro processor's current lists.
+    void SelectSymbolLists();
+    void DefineComponentSymbols();
+    virtual void ReportGenerationMessage(int kind, std::string_view text);
+    ITemplateItem* FindItemBySymbol(std::string_view) const override { return nullptr; }
+    void ReportGenerationError(int kind, std::string_view text) override;
+    void ReportMessage(int kind, std::string_view text) override {
+        ReportGenerationMessage(kind, text);
+    }
+
+    // --- generation (driver modules and generation information) --------------------------------
+    // The module file name of kind: current (device name, no folder) or that of the last
+    // generation (its temporary folder when fromTemp, else its drivers or project folder).
+    [[nodiscard]] std::string GetModuleFileName(int kind, bool current, bool fromTemp) const;
+    // Expands the driver template "Drivers\TYPE.src" into the header, code, assembler and Java
+    // modules, each written to a temporary file and listed in writtenFiles as "temporary=
+    // destination" with its write mode; extra files of the run are listed the same way and, by
+    // kind, added to projectFiles or handed to extraObjects (which may be nullptr). A device name
+    // that would place a module outside the code folder writes no module and is reported.
+    virtual void generateDriver(TMacroProcParam& param, TWrittenFiles& writtenFiles,
+                                TWrittenFiles& projectFiles,
+                                std::vector<TExtraFileEntry>* extraObjects);
+    virtual bool LoadGenerationInfo(const TLines& lines, int& cursor);
+    virtual void SaveGenerationInfo(TLines& lines);
+    [[nodiscard]] bool Generated() const { return m_generated; }
+    virtual void SetGenerated(bool value) { m_generated = value; }
+    [[nodiscard]] const std::string& GenCompName() const { return m_genCompName; }
+    [[nodiscard]] const std::vector<std::string>& GenEvents() const { return m_genEvents; }
+    [[nodiscard]] const std::vector<std::string>& GenMethods() const { return m_genMethods; }
+    [[nodiscard]] bool IsMethodGenerated(int i) const;
+    // Throws "Event index out of range".
+    [[nodiscard]] std::string GetGeneratedEventHandlerName(int i) const;
+    [[nodiscard]] bool GetGeneratedEventFlag(int i) const;
+    [[nodiscard]] bool HasSelectedEvents() const;
+    // The marker of this component's event code in generated event modules.
+    [[nodiscard]] std::string EventMarker(std::string_view name) const;
+    [[nodiscard]] std::vector<std::pair<std::string, std::size_t>>& TimeStampLines() {
+        return m_timeStampLines;
+    }
+
+private:
+    void ReadModeKeys(const TLines& lines, int& cursor);
+    void ReadFamilyVariants(const TLines& lines, int& cursor);
+    [[nodiscard]] bool NameTaken(std::string_view candidate) const;
+    [[nodiscard]] std::string EventEntry(int i) const;
+    void WriteModule(int kind, const TTextLines& output, int writeMode, TWrittenFiles& writtenFiles,
+                     TWrittenFiles& projectFiles);
+    void RegisterExtraFiles(std::vector<TExtraFileEntry>& extraFiles, TWrittenFiles& writtenFiles,
+                            TWrittenFiles& projectFiles,
+                            std::vector<TExtraFileEntry>* extraObjects) const;
+
+    std::uint32_t m_compNumb = 0;
+    std::uint8_t m_kindIndex = 0;
+    std::string m_typeName;
+    std::string m_familySuffix;
+    TFamilyVariants m_familyVariants;
+    bool m_enabled = true;
+    std::uint8_t m_genCodeMode = 0;
+    std::array<bool, 3> m_smartChanges{};
+    std::int16_t m_iconIndex = -1;
+    bool m_generated = false;
+    std::string m_genCompName;
+    std::string m_genEventModule;
+    std::vector<std::string> m_genMethods;
+    std::vector<std::string> m_genEvents;
+    TSymbolList m_symbols;
+    std::unique_ptr<TListTable> m_symbolLists;
+    TLines m_comment;
+    std::string m_iconName;
+    std::vector<std::pair<std::string, std::size_t>> m_timeStampLines;
+    std::vector<std::pair<std::string, TMethodPos>> m_methodPositions;
+    std::vector<std::pair<std::string, TMethodPos>> m_genMethodPositions;
+    std::string m_description;
+    std::uint8_t m_errorFlags = 0;
+};
+
+// CPU beans are made by the CPU subsystem: it registers one factory per built-in model row.
+using TCpuBeanFactory = std::function<std::unique_ptr<TComp>(int row, bool bare, TKS_Sts* owner)>;
+void RegisterCpuBeanFactory(int row, TCpuBeanFactory factory);
+void ClearCpuBeanFactories();
+// A CPU bean of row 0..11, or nullptr for another row, a row without a factory or a factory that
+// fails. initMode 0 makes it bare; any other mode runs InitNew.
+[[nodiscard]] std::unique_ptr<TComp> CreateCpuBean(int row, bool noEvaluation, int initMode,
+                                                   TKS_Sts* owner);
+
+} // namespace ds

@@ -1,0 +1,371 @@
+// The driver modules of a component and the record of its last generation.
+#include "project/comp.h"
+
+#include "template/compiler_desc.h"
+#include "template/macro_processor.h"
+#include "template/method_pos.h"
+#include "template/text_lines.h"
+
+#include "foundation/ks_sts.h"
+#include "foundation/name_registry.h"
+#include "foundation/path_utils.h"
+#include "foundation/text_utils.h"
+
+#include "platform/file_date.h"
+
+#include <stdexcept>
+
+namespace ds {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> ModuleKindNames = {"Header", "Code", "Asembl"};
+
+struct TModuleOutput {
+    int kind;
+    std::string_view writeError;
+};
+
+constexpr std::array<TModuleOutput, 4> ModuleOutputs = {{
+    {ModuleKindHeader, "Error in writing header file of the driver"},
+    {ModuleKindCode, "Error in writing implementation of the driver"},
+    {ModuleKindAsembl, "Error in writing assembler implementation of the driver"},
+    {ModuleKindJava, "Error in writing Java interface of the driver"},
+}};
+
+// A module's file name is the device name from the project file; a name that steps into another
+// folder would make generation write outside the code folder.
+bool IsSafeModuleName(std::string_view name) {
+    return !name.empty() && name.find_first_of("\\/:") == std::string_view::npos &&
+           name.find("..") == std::string_view::npos;
+}
+
+std::string ExtensionOf(const TCompilerDesc* compiler, int kind) {
+    if (compiler == nullptr) {
+        return kind == static_cast<int>(TModuleKind::TextDoc) ? "txt" : "";
+    }
+    return compiler->Ext(static_cast<TModuleKind>(kind));
+}
+
+// The part of a stored name after its last separator.
+std::string FileNamePart(std::string_view name) {
+    const std::size_t cut = name.find_last_of("\\/");
+    return std::string(cut == std::string_view::npos ? name : name.substr(cut + 1));
+}
+
+std::string FolderPart(std::string_view name) {
+    const std::size_t cut = name.find_last_of("\\/");
+    return std::string(cut == std::string_view::npos ? std::string_view()
+                                                     : name.substr(0, cut + 1));
+}
+
+// One recorded event of the last generation: "NAME=" + selection character + handler + "/" +
+// priority.
+struct TGenEvent {
+    unsigned char selection = 1;
+    std::string handler;
+    std::string priority;
+};
+
+std::vector<std::string>::const_iterator FindGenEvent(const std::vector<std::string>& events,
+                                                      std::string_view name) {
+    const std::string prefix = std::string(name) + "=";
+    return std::find_if(events.begin(), events.end(), [&](const std::string& e) {
+        return e.size() > prefix.size() && e.starts_with(prefix);
+    });
+}
+
+std::optional<TGenEvent> ParseGenEvent(const std::vector<std::string>& events,
+                                       std::string_view name) {
+    const auto entry = FindGenEvent(events, name);
+    if (entry == events.end()) {
+        return std::nullopt;
+    }
+    const std::string rest = entry->substr(name.size() + 2);
+    const std::size_t slash = rest.find('/');
+    return TGenEvent{static_cast<unsigned char>((*entry)[name.size() + 1]), rest.substr(0, slash),
+                     slash == std::string::npos ? std::string() : rest.substr(slash + 1)};
+}
+
+} // namespace
+
+int ExtraFileWriteMode(int kind) {
+    constexpr std::array<int, 8> Modes = {0, 0, 6, 3, 0, 0, 4, 0};
+    return kind >= 0 && kind < static_cast<int>(Modes.size())
+               ? Modes[static_cast<std::size_t>(kind)]
+               : 0;
+}
+
+std::string TComp::GetModuleFileName(int kind, bool current, bool fromTemp) const {
+    const TKS_Sts* const sts = Owner();
+    const TCompilerDesc* const compiler = sts != nullptr ? sts->Compiler : nullptr;
+    std::string dir;
+    std::string name = GetDeviceName();
+    if (!current) {
+        name = m_genCompName;
+        if (sts != nullptr) {
+            const TGenerationInfo& last = sts->GenerationInfo;
+            dir = fromTemp                          ? sts->TempDirAbs
+                  : !last.LastGenDriversDir.empty() ? last.LastGenDriversDir
+                                                    : last.LastGenProjectDir;
+        }
+    }
+    if (kind == ModuleKindAsembl && compiler != nullptr) {
+        name += compiler->AsemblModuleExt;
+    }
+    return dir + name + "." + ExtensionOf(compiler, kind);
+}
+
+void TComp::WriteModule(int kind, const TTextLines& output, int writeMode,
+                        TWrittenFiles& writtenFiles, TWrittenFiles& projectFiles) {
+    TKS_Sts* const sts = Owner();
+    const std::string name = GetModuleFileName(kind, true, false);
+    const bool keepsEmptyCode =
+        kind == ModuleKindCode && m_operatingSystemId.empty() && !m_notGenerateBeanModule;
+    if (output.empty() && !keepsEmptyCode) {
+        ReleaseTempFile(sts, sts->TempDirAbs + name, false);
+        return;
+    }
+    const auto error = std::find_if(ModuleOutputs.begin(), ModuleOutputs.end(),
+                                    [kind](const TModuleOutput& m) { return m.kind == kind; });
+    if (!IsSafeModuleName(GetDeviceName())) {
+        ReportGenerationError(0, error->writeError);
+        return;
+    }
+    const std::optional<std::string> temp =
+        SaveToTempFile(sts, output, sts->TempDirAbs + name, GetDeviceName());
+    if (!temp) {
+        ReportGenerationError(0, error->writeError);
+        return;
+    }
+    writtenFiles.emplace_back(*temp + "=" + sts->EventsDirAbs + name, writeMode);
+    if (kind == ModuleKindAsembl && name.substr(0, name.rfind('.')) != GetDeviceName()) {
+        projectFiles.emplace_back(sts->EventsDirAbs + name, 4);
+    }
+}
+
+void TComp::RegisterExtraFiles(std::vector<TExtraFileEntry>& extraFiles,
+                               TWrittenFiles& writtenFiles, TWrittenFiles& projectFiles,
+                               std::vector<TExtraFileEntry>* extraObjects) const {
+    const std::string& projectDir = Owner()->ProjectDir;
+    for (auto it = extraFiles.rbegin(); it != extraFiles.rend(); ++it) {
+        if (it->file == nullptr) {
+            continue;
+        }
+        const int kind = it->file->kind;
+        if (kind != 5) {
+            writtenFiles.emplace_back(
+                it->file->tempFileName + "=" +
+                    ExpandRelativePath(projectDir, FolderPart(it->name), false) +
+                    FileNamePart(it->name),
+                ExtraFileWriteMode(kind));
+        }
+        if (kind >= 2 && kind <= 5) {
+            projectFiles.emplace_back(ResolveFileName(projectDir, it->name), kind);
+        }
+        if ((kind == 6 || kind == 7) && extraObjects != nullptr) {
+            extraObjects->push_back(std::move(*it));
+        }
+    }
+}
+
+void TComp::generateDriver(TMacroProcParam& param, TWrittenFiles& writtenFiles,
+                           TWrittenFiles& projectFiles,
+                           std::vector<TExtraFileEntry>* extraObjects) {
+    TMacroProcessor& mp = *Owner()->MacroProcessor;
+    TTextLines header, code, assembler, java;
+    std::vector<TExtraFileEntry> extraFiles;
+    // Whatever the run does, the processor must not keep pointing at this run's lists.
+    struct TDetach {
+        TMacroProcessor& mp;
+        TMacroProcParam& param;
+        ~TDetach() {
+            mp.ClearCurrentLists();
+            param.sourceName.clear();
+            param.destination = nullptr;
+            param.sections.clear();
+            param.extraFiles = nullptr;
+            param.timeStampLines = nullptr;
+            param.methodPositions = nullptr;
+            param.component = nullptr;
+        }
+    } detach{mp, param};
+    mp.ClearCurrentLists();
+    mp.ResetTables();
+    SelectSymbolLists();
+    m_methodPositions.clear();
+    m_timeStampLines.clear();
+    param.destination = &code;
+    param.sections = {{"InterfaceSection", &header},
+                      {"AssemblerSection", &assembler},
+                      {"InitAsmSection", &assembler},
+                      {"JavaSection", &java}};
+    param.extraFiles = &extraFiles;
+    param.timeStampLines = &m_timeStampLines;
+    param.methodPositions = IsCpuBean() ? nullptr : &m_methodPositions;
+    param.component = this;
+    param.sourceName = "Drivers\\" + MakeIdentifier(m_typeName) + ".src";
+    mp.ProcessDriverFile(param);
+
+    const int writeMode = GetGenCodeMode() == TGenCodeMode::DontWrite ? 2 : 1;
+    const std::array<const TTextLines*, 4> outputs = {&header, &code, &assembler, &java};
+    for (std::size_t i = 0; i < ModuleOutputs.size(); ++i) {
+        WriteModule(ModuleOutputs[i].kind, *outputs[i], writeMode, writtenFiles, projectFiles);
+    }
+    RegisterExtraFiles(extraFiles, writtenFiles, projectFiles, extraObjects);
+}
+
+std::string TComp::EventEntry(int i) const {
+    return GetEventName(i) + "=" + static_cast<char>(GetEventSelected(i)) + GetEventHandlerName(i) +
+           "/" + GetEventPriority(i);
+}
+
+void TComp::SaveGenerationInfo(TLines& lines) {
+    if (m_generated) {
+        m_genCompName = GetDeviceName();
+        m_genEventModule = GetEventModuleName();
+        m_genMethods.clear();
+        for (int i = GetMethodCount() - 1; i >= 0; --i) {
+            if (GetMethodSelected(i) > TSelection::No) {
+                m_genMethods.push_back(GetUserMethodName(i));
+            }
+        }
+        for (int i = 0; i < GetEventCount(); ++i) {
+            const auto old = FindGenEvent(m_genEvents, GetEventName(i));
+            if (old != m_genEvents.end()) {
+                m_genEvents[static_cast<std::size_t>(old - m_genEvents.begin())] = EventEntry(i);
+            } else {
+                m_genEvents.push_back(EventEntry(i));
+            }
+        }
+    }
+    WriteBoolField(lines, "Generated", m_generated);
+    WriteStrField(lines, "GenCompName", m_genCompName);
+    WriteStrField(lines, "GenEventModule", m_genEventModule);
+    const std::string& drivers = Owner()->GenerationInfo.LastGenDriversDir;
+    for (std::size_t k = 0; k < ModuleKindNames.size(); ++k) {
+        const int kind = static_cast<int>(k);
+        WriteInt64Field(
+            lines, std::string(ModuleKindNames[k]) + "Age",
+            FileDateOf(drivers + m_genCompName + "." + ExtensionOf(Owner()->Compiler, kind)));
+    }
+    WriteInt64Field(lines, "GenNumMethods", GetMethodCount());
+    for (int i = 0; i < GetMethodCount(); ++i) {
+        const std::string name = GetUserMethodName(i);
+        WriteBoolField(lines, name,
+                       std::find(m_genMethods.begin(), m_genMethods.end(), name) !=
+                           m_genMethods.end());
+    }
+    WriteInt64Field(lines, "GenNumEvents", GetEventCount());
+    for (int i = 0; i < GetEventCount(); ++i) {
+        const std::optional<TGenEvent> entry = ParseGenEvent(m_genEvents, GetEventName(i));
+        if (!entry) {
+            continue;
+        }
+        WriteInt64Field(lines, GetEventName(i) + "_Selected", entry->selection);
+        WriteStrField(lines, GetEventName(i) + "_Name", entry->handler);
+        WriteStrField(lines, GetEventName(i) + "_Priority", entry->priority);
+    }
+    for (std::size_t k = 0; k < ModuleKindNames.size(); ++k) {
+        WriteBoolField(lines, "GenSmartUserChangesDetected_" + std::string(ModuleKindNames[k]),
+                       m_smartChanges[k]);
+    }
+    if (!IsCpuBean()) {
+        WriteInt64Field(lines, "GenMethodPos",
+                        static_cast<std::int64_t>(m_genMethodPositions.size()));
+        for (std::size_t i = 0; i < m_genMethodPositions.size(); ++i) {
+            WriteStrField(lines, "MethodPos" + std::to_string(i), m_genMethodPositions[i].first);
+            SaveMethodPos(m_genMethodPositions[i].second, lines);
+        }
+    }
+}
+
+bool TComp::LoadGenerationInfo(const TLines& lines, int& cursor) {
+    bool changed = false;
+    m_generated = ReadBoolField(lines, cursor, "Generated", GetEnabled());
+    m_genCompName = ReadStrField(lines, cursor, "GenCompName", GetDeviceName());
+    const std::string& drivers = Owner()->GenerationInfo.LastGenDriversDir;
+    for (std::size_t k = 0; k < ModuleKindNames.size(); ++k) {
+        const std::int64_t age =
+            ReadInt64Field(lines, cursor, std::string(ModuleKindNames[k]) + "Age", -2);
+        if (m_generated && age != FileDateOf(drivers + m_genCompName + "." +
+                                             ExtensionOf(Owner()->Compiler, static_cast<int>(k)))) {
+            changed = true;
+        }
+    }
+    m_genEventModule = ReadStrField(lines, cursor, "GenEventModule", GetEventModuleName());
+    (void)ReadInt64Field(lines, cursor, "GenNumMethods", 0);
+    m_genMethods.clear();
+    for (int i = GetAllMethodCount() - 1; i >= 0; --i) {
+        const std::string name = GetAllUserMethodName(i);
+        int probe = cursor;
+        if (ReadBoolField(lines, probe, name, false)) {
+            m_genMethods.push_back(name);
+        }
+    }
+    (void)ReadInt64Field(lines, cursor, "GenNumEvents", 0);
+    m_genEvents.clear();
+    for (int i = 0; i < GetAllEventCount(); ++i) {
+        const std::string event = GetAllEventName(i);
+        const auto selected = ReadInt64Field(lines, cursor, event + "_Selected", 1);
+        const std::string handler = ReadStrField(lines, cursor, event + "_Name", "");
+        const std::string priority =
+            ReadStrField(lines, cursor, event + "_Priority", "same as interrupt");
+        m_genEvents.push_back(event + "=" + static_cast<char>(selected) + handler + "/" + priority);
+    }
+    for (std::size_t k = 0; k < ModuleKindNames.size(); ++k) {
+        const int kind = static_cast<int>(k);
+        SetSmartChange(
+            kind, ReadBoolField(lines, cursor,
+                                "GenSmartUserChangesDetected_" + std::string(ModuleKindNames[k]),
+                                GetSmartChange(kind)));
+    }
+    m_genMethodPositions.clear();
+    const std::int64_t count = ReadInt64Field(lines, cursor, "GenMethodPos", 0);
+    // Positions follow one another; a count beyond the entries present stops at the first gap.
+    for (std::int64_t i = 0; i <= count; ++i) {
+        const std::string name = ReadStrField(lines, cursor, "MethodPos" + std::to_string(i), "");
+        if (name.empty()) {
+            if (!IsFieldAt(lines, cursor, "MethodPos" + std::to_string(i + 1))) {
+                break;
+            }
+            continue;
+        }
+        TMethodPos pos;
+        LoadMethodPos(pos, lines, cursor);
+        m_genMethodPositions.emplace_back(name, pos);
+    }
+    return changed;
+}
+
+bool TComp::IsMethodGenerated(int i) const {
+    return m_generated && std::find(m_genMethods.begin(), m_genMethods.end(),
+                                    GetUserMethodName(i)) != m_genMethods.end();
+}
+
+std::string TComp::GetGeneratedEventHandlerName(int i) const {
+    if (i < 0 || i >= GetEventCount()) {
+        throw std::runtime_error("Event index out of range");
+    }
+    const std::optional<TGenEvent> entry = ParseGenEvent(m_genEvents, GetEventName(i));
+    return entry ? entry->handler : std::string();
+}
+
+bool TComp::GetGeneratedEventFlag(int i) const {
+    if (!m_generated) {
+        return false;
+    }
+    const std::optional<TGenEvent> entry = ParseGenEvent(m_genEvents, GetEventName(i));
+    return entry && (entry->selection & 0x02) != 0;
+}
+
+bool TComp::HasSelectedEvents() const {
+    for (int i = GetEventCount() - 1; i >= 0; --i) {
+        if (GetEventSelected(i) > TSelection::No) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace ds

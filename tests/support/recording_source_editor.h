@@ -1,0 +1,51 @@
+#pragma once
+// A source editor stand-in that records what the model asked of it, one line per call, and
+// opens the files the test lists. Installed for its own life.
+
+#include "items/i_source_editor.h"
+
+#include <string>
+#include <vector>
+
+namespace ds::test {
+
+class TRecordingSourceEditor final : public ISourceEditor {
+public:
+    TRecordingSourceEditor() { SetSourceEditor(this); }
+    ~TRecordingSourceEditor() override { SetSourceEditor(nullptr); }
+    TRecordingSourceEditor(const TRecordingSourceEditor&) = delete;
+    TRecordingSourceEditor& operator=(const TRecordingSourceEditor&) = delete;
+
+    std::vector<std::string> calls;
+    bool opens = true;
+    bool hooks = false;
+    int saveAnswer = 0;
+
+    bool OpenInEditor(std::string_view file, int line, bool focus) override {
+        calls.push_back("Open " + std::string(file) + " " + std::to_string(line) +
+                        (focus ? " focus" : ""));
+        return opens;
+    }
+    int SaveModifiedEditorFiles(std::string_view purpose, bool) override {
+        calls.push_back("Save " + std::string(purpose));
+        return saveAnswer;
+    }
+    void CheckEditorFilesOnDisk(int mode) override {
+        calls.push_back("Check " + std::to_string(mode));
+    }
+    void CloseEditorWindow() override { calls.emplace_back("Close"); }
+    void RenameFileInEditor(std::string_view oldName, std::string_view newName) override {
+        calls.push_back("Rename " + std::string(oldName) + " " + std::string(newName));
+    }
+    void UpdateEditorFileKinds() override { calls.emplace_back("FileKinds"); }
+    std::string GetActiveEditorFile() const override { return {}; }
+    bool ListHooksInstalled() const override { return hooks; }
+    void OpenListInEditor(std::string_view title, std::vector<std::string>&, bool,
+                          TListDocumentClosed, TInspItem*) override {
+        calls.push_back("OpenList " + std::string(title));
+    }
+    void SyncListFromEditor(std::vector<std::string>&) override { calls.emplace_back("SyncList"); }
+    void CloseListInEditor(std::vector<std::string>&) override { calls.emplace_back("CloseList"); }
+};
+
+} // namespace ds::test
