@@ -3,6 +3,7 @@
 #include "project/comp.h"
 #include "project/i_bean_project.h"
 #include "project/i_cpu_bean.h"
+#include "project/mthd_item.h"
 
 #include "items/glbl_item.h"
 #include "items/hw_item_stand_ins.h"
@@ -537,7 +538,8 @@ void TImportPropFromCpu::saveItem(TLines& lines) const {
 }
 
 void RegisterBeanItemClasses() {
-    // The method, event, event-name and init-code classes join this order with their units.
+    // The event, event-name and init-code classes join this order with their units.
+    RegisterItemClass("TMthdItem", MakeItemOfClass<TMthdItem>);
     RegisterItemClass("TPriorItem", MakeItemOfClass<TPriorItem>);
     RegisterItemClass("TCompNameItem", MakeItemOfClass<TCompNameItem>);
     RegisterItemClass("TSpeedItem", MakeItemOfClass<TSpeedItem>);

@@ -39,6 +39,8 @@ public:
     // Checks a name as an identifier of the kind (0: a file name); text gets the message.
     [[nodiscard]] virtual TIdentifierCheck CheckIdentifier(std::string_view name, int kind,
                                                            std::string& text) const = 0;
+    // Shows the generated code of a bean's method or event in the source editor.
+    virtual void ShowItemCode(TComp& bean, std::string_view symbol) = 0;
 };
 
 class TNullBeanProject final : public IBeanProject {
@@ -55,6 +57,7 @@ public:
                                                    std::string&) const override {
         return TIdentifierCheck::Ok;
     }
+    void ShowItemCode(TComp&, std::string_view) override {}
 };
 
 // The project services registered at start-up; the null one until then. Tests replace it.

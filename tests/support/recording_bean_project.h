@@ -33,10 +33,18 @@ public:
                         std::to_string(level));
     }
     bool AssignBeanNameToPrph() const override { return assignBeanNameToPrph; }
-    TIdentifierCheck CheckIdentifier(std::string_view name, int kind, std::string&) const override {
+    TIdentifierCheck CheckIdentifier(std::string_view name, int kind,
+                                     std::string& text) const override {
         calls.push_back("Identifier " + std::string(name) + " " + std::to_string(kind));
-        return TIdentifierCheck::Ok;
+        text = identifierText;
+        return identifierVerdict;
     }
+    void ShowItemCode(TComp&, std::string_view symbol) override {
+        calls.push_back("ShowItemCode " + std::string(symbol));
+    }
+
+    TIdentifierCheck identifierVerdict = TIdentifierCheck::Ok;
+    std::string identifierText;
 };
 
 } // namespace ds::test

@@ -1,0 +1,155 @@
+#pragma once
+// TMthdItem: one method of a bean, a yes/no item that says whether the driver function is
+// generated. Its four-valued selection locks the value for "never" and "always"; interfaces
+// require or exclude it, descendants that inherit the bean take it over (OVERRIDE) or expose it
+// (PUBLISHED) under per-descendant modes. Owned by the bean's method list. The scope, mode and
+// descendant types here are shared with event items.
+
+#include "project/comp.h"
+
+#include "items/bool_date_items.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+class TComp;
+
+// The scope of a method or event in a bean; stored as "PRIVATE", "OVERRIDE", "PUBLISHED".
+enum class TMthdEvntScope : std::uint8_t { mePRIVATE = 0, meOVERRIDE = 1, mePUBLISHED = 2 };
+
+[[nodiscard]] std::string_view ScopeText(TMthdEvntScope scope) noexcept;
+// Any text other than the three names gives mePRIVATE.
+[[nodiscard]] TMthdEvntScope ScopeFromText(std::string_view text) noexcept;
+
+// Interface modes of a descendant, as interface files name them; 7 also means "not linked".
+constexpr std::uint8_t ModeUndefined = 7;
+[[nodiscard]] std::string_view InterfaceModeText(std::uint8_t mode) noexcept;
+// The mode of one of the eight names (case as written); nullopt for any other text.
+[[nodiscard]] std::optional<std::uint8_t> InterfaceModeFromText(std::string_view text) noexcept;
+
+[[nodiscard]] std::string_view SelectionText(TSelection selection) noexcept;
+[[nodiscard]] std::optional<TSelection> SelectionFromText(std::string_view text) noexcept;
+// The selection of a value and a read-only flag.
+[[nodiscard]] TSelection SelectionOf(bool value, bool readOnly) noexcept;
+// The status sign of a selectable item: 11 on, 12 off, 13 on read-only, 14 off read-only.
+[[nodiscard]] std::int16_t SelectionSign(bool value, bool readOnly) noexcept;
+
+// One descendant bean that inherits this bean's method or event through an interface.
+struct TDescendantEntry {
+    TComp* Bean = nullptr; // not owned
+    std::uint8_t Mode = 0;
+    TMthdEvntScope Scope = TMthdEvntScope::mePRIVATE;
+    bool Value = true;
+};
+
+// Requirement results of an item governed by an interface.
+struct TRequirement {
+    static constexpr int Required = 0;
+    static constexpr int Excluded = 1;
+    static constexpr int SharedSameAsOwner = 2;
+    static constexpr int Free = 3;
+};
+
+// Cuts a symbol value to 80 characters: a longer text keeps 77 and gets "...".
+[[nodiscard]] std::string ShortenHint(std::string_view text);
+
+class TMthdItem : public TBoolItem {
+public:
+    explicit TMthdItem(TInspList* owner);
+    ~TMthdItem() override;
+
+    [[nodiscard]] std::string_view className() const override;
+    void init() override;
+    void assign(const TInspItem& source) override;
+    int action(IInspectorBox* box, int code, int x, int y) override;
+    int action_RO(IInspectorBox* box, int code, int x, int y) override;
+    void loadItem(const TLines& lines, int& cursor) override;
+    void saveItem(TLines& lines) const override;
+    void loadState(const TLines& lines, int& cursor) override;
+    void loadStateFromStorage(TAbstractStorage& storage) override;
+    void saveState(TLines& lines) const override;
+    void saveStateToStorage(TAbstractStorage& storage) const override;
+    void check() override;
+    void changed() override;
+    void makeDefines() override;
+    [[nodiscard]] std::string getItemName() const override;
+    void setItemName(std::string_view name) override;
+    [[nodiscard]] bool isDisabled() const override;
+    void setItemLevel(TItemLevel level) override;
+    [[nodiscard]] std::string getShowHint(bool& html) const override;
+
+    // Selection.
+    [[nodiscard]] TSelection getSelected() const;
+    void setSelected(TSelection selection);
+    void applySelection(TSelection selection);
+    void enableMethod();
+    // Throws "Method mode for bean is not defined" for a bean without an entry.
+    bool setOptionalValue(TComp* bean, bool value);
+    // Throws "unknown method mode" for a requirement outside 0..2.
+    [[nodiscard]] int isMethodRequiredByInterface() const;
+    bool applyMethodRequiredByInterface();
+    void setInterfaceRequirement(std::uint8_t requirement);
+    [[nodiscard]] std::uint8_t getModeForBean(const TComp* bean) const;
+    void setModeForBean(TComp* bean, std::uint8_t mode);
+    void linkDescendant(TComp* bean, TMthdEvntScope scope);
+    void refreshLinksToDescendants();
+    [[nodiscard]] bool isInherited() const;
+    [[nodiscard]] TMthdItem* getAncestorItem();
+    [[nodiscard]] bool isOverriddenInDescendant() const;
+    [[nodiscard]] bool isPublishedInDescendant() const;
+
+    // Names and declaration.
+    void loadDeclaration(const TLines& lines, int& cursor);
+    [[nodiscard]] std::string getDeclarationText() const;
+    [[nodiscard]] std::string getDeclarationHint(bool html) const;
+    // Leaves the item as it is; the description reader calls it after each declaration.
+    void analyzePascalDeclaration() {}
+    // Refuses a name the identifier check finds fault with (message box); else renames.
+    void renameMethod(std::string_view name);
+
+    [[nodiscard]] const std::string& userMethodName() const { return m_userMethodName; }
+    [[nodiscard]] const std::string& declaration() const { return m_declaration; }
+    [[nodiscard]] const std::optional<TLines>& declarationHints() const {
+        return m_declarationHints;
+    }
+    [[nodiscard]] std::uint8_t interfaceRequirement() const { return m_interfaceRequirement; }
+    [[nodiscard]] TMthdEvntScope methodScope() const { return m_methodScope; }
+    void setMethodScope(TMthdEvntScope scope) { m_methodScope = scope; }
+    [[nodiscard]] bool lastSelection() const { return m_lastSelection; }
+    [[nodiscard]] TSelection lastUserSel() const { return m_lastUserSel; }
+    [[nodiscard]] const std::vector<TDescendantEntry>& descendants() const { return m_descendants; }
+    [[nodiscard]] TMthdItem* ancestorItem() const { return m_ancestorItem; }
+
+private:
+    void updateMethodSign();
+    [[nodiscard]] bool inTemplateEditorMode() const;
+    void refreshTreeRow();
+    [[nodiscard]] int findEntry(const TComp* bean) const;
+
+    bool m_lastSelection = true;
+    TSelection m_lastUserSel = TSelection::Yes;
+    std::string m_declaration;
+    std::optional<TLines> m_declarationHints;
+    std::string m_userMethodName;
+    std::uint8_t m_interfaceRequirement = 0;
+    TMthdEvntScope m_methodScope = TMthdEvntScope::mePRIVATE;
+    TMthdItem* m_ancestorItem = nullptr;
+    std::vector<TDescendantEntry> m_descendants;
+};
+
+// The project's window on the item's list is the bean inspector in its template editor mode.
+[[nodiscard]] bool IsInTemplateEditorMode(const TInspItem& item);
+// The item of the symbol in a bean's method (events: event) list; nullptr when none.
+[[nodiscard]] TInspItem* FindBeanMethod(const TComp* bean, std::string_view symbol);
+[[nodiscard]] TInspItem* FindBeanEvent(const TComp* bean, std::string_view symbol);
+// Reads declaration hint lines (";###HINT text") after a declaration; secondRethStops makes a
+// second "RETH" line end the reading with the cursor on it.
+void ReadDeclarationHints(const TLines& lines, int& cursor, std::optional<TLines>& hints,
+                          bool rethCountsAsHint);
+
+} // namespace ds
