@@ -114,6 +114,8 @@ protected:
     // Whether expansion codes toggled Expanded; nullopt for a code that is no expansion action.
     std::optional<bool> expandByCode(int code);
     void setChildrenActive(bool on) { m_childrenActive = on; }
+    // Families with their own sign scheme (event items) store it here.
+    void setGroupSign(std::int16_t sign) { m_groupSign = sign; }
     void setExpandedDirect(TExpanded expanded) { m_expanded = expanded; }
 
 private:

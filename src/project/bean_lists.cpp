@@ -3,6 +3,7 @@
 #include "project/comp.h"
 #include "project/i_bean_project.h"
 #include "project/i_cpu_bean.h"
+#include "project/evnt_item.h"
 #include "project/mthd_item.h"
 
 #include "items/glbl_item.h"
@@ -538,13 +539,15 @@ void TImportPropFromCpu::saveItem(TLines& lines) const {
 }
 
 void RegisterBeanItemClasses() {
-    // The event, event-name and init-code classes join this order with their units.
     RegisterItemClass("TMthdItem", MakeItemOfClass<TMthdItem>);
     RegisterItemClass("TPriorItem", MakeItemOfClass<TPriorItem>);
+    RegisterItemClass("TEvntItem", MakeItemOfClass<TEvntItem>);
+    RegisterItemClass("TEvntName", MakeItemOfClass<TEvntName>);
     RegisterItemClass("TCompNameItem", MakeItemOfClass<TCompNameItem>);
     RegisterItemClass("TSpeedItem", MakeItemOfClass<TSpeedItem>);
     RegisterItemClass("TCpuCondGrupItem", MakeItemOfClass<TCpuCondGrupItem>);
     RegisterItemClass("TImportPropFromCpu", MakeItemOfClass<TImportPropFromCpu>);
+    RegisterItemClass("TInitCodeItem", MakeItemOfClass<TInitCodeItem>);
 }
 
 } // namespace ds

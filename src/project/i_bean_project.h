@@ -41,6 +41,8 @@ public:
                                                            std::string& text) const = 0;
     // Shows the generated code of a bean's method or event in the source editor.
     virtual void ShowItemCode(TComp& bean, std::string_view symbol) = 0;
+    // A user module of the project has the name (letter case ignored).
+    [[nodiscard]] virtual bool IsUserModuleName(std::string_view name) const = 0;
 };
 
 class TNullBeanProject final : public IBeanProject {
@@ -58,6 +60,7 @@ public:
         return TIdentifierCheck::Ok;
     }
     void ShowItemCode(TComp&, std::string_view) override {}
+    [[nodiscard]] bool IsUserModuleName(std::string_view) const override { return false; }
 };
 
 // The project services registered at start-up; the null one until then. Tests replace it.

@@ -4,6 +4,7 @@
 
 #include "project/i_bean_project.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,12 @@ public:
         calls.push_back("ShowItemCode " + std::string(symbol));
     }
 
+    bool IsUserModuleName(std::string_view name) const override {
+        return userModules.count(std::string(name)) != 0;
+    }
+
     TIdentifierCheck identifierVerdict = TIdentifierCheck::Ok;
+    std::set<std::string> userModules;
     std::string identifierText;
 };
 

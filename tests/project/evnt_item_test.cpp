@@ -1,0 +1,241 @@
+#include "project/evnt_item.h"
+
+#include "project/interface_registry.h"
+
+#include "foundation/name_registry.h"
+
+#include "items/items_test_support.h"
+#include "support/recording_bean.h"
+#include "support/recording_bean_project.h"
+#include "support/recording_item_owner.h"
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+using test::TRecordingBean;
+
+// Beans with an event "OnEnd" whose child "Name" holds the handler name.
+class EvntItemTest : public ::testing::Test {
+protected:
+    EvntItemTest() { test::AddEnumSpec("typeMethod", {"yes", "no"}); }
+
+    static TEvntItem* AddEvent(TRecordingBean& bean, std::string_view symbol,
+                               std::string_view handler) {
+        auto item = std::make_unique<TEvntItem>(&bean.Events());
+        item->setSymbol(symbol);
+        item->setItemName(symbol);
+        TEvntItem* const raw = item.get();
+        bean.Events().Add(std::move(item));
+        raw->setValue(true);
+        auto name = std::make_unique<TEvntName>(&raw->children());
+        name->setSymbol("Name");
+        TEvntName* const nameItem = name.get();
+        raw->children().Add(std::move(name));
+        nameItem->setText(handler);
+        return raw;
+    }
+    static TEvntName* NameOf(const TEvntItem& event) {
+        return dynamic_cast<TEvntName*>(event.getNameItem());
+    }
+
+    test::TItemsEnv env;
+    test::TRecordingBeanProject project;
+    test::TRecordingItemOwner owner;
+};
+
+TEST_F(EvntItemTest, SelectionLocksTheGroupAndShowsItsSign) {
+    TRecordingBean bean(&env.Status());
+    TEvntItem* const event = AddEvent(bean, "OnEnd", "Bean1_OnEnd");
+    EXPECT_EQ(event->statusSign(), 11);
+    event->setSelected(TSelection::Never);
+    EXPECT_FALSE(event->value());
+    EXPECT_FALSE(event->childrenActive());
+    EXPECT_TRUE(event->lastSelection());
+    EXPECT_EQ(event->groupSign(), 14);
+    EXPECT_EQ(event->statusSign(), 14);
+    event->enableEvent();
+    EXPECT_EQ(event->getSelected(), TSelection::Yes);
+    EXPECT_EQ(event->statusSign(), 11);
+}
+
+TEST_F(EvntItemTest, InterfaceSequencesWhereEventsDifferFromMethods) {
+    TRecordingBean anc(&env.Status(), "Anc");
+    TRecordingBean desc(&env.Status(), "Desc");
+    TEvntItem* const event = AddEvent(anc, "OnEnd", "Anc_OnEnd");
+    TEvntItem* const descendant = AddEvent(desc, "OnEnd", "Desc_OnEnd");
+
+    // No dependency is asked: an enabled ancestor bean links the descendant.
+    event->setInterfaceRequirement(2);
+    event->linkDescendant(&desc, TMthdEvntScope::mePUBLISHED);
+    EXPECT_EQ(descendant->ancestorItem(), event);
+    EXPECT_EQ(event->getSelected(), TSelection::Always);
+
+    // Setting the same mode again still re-applies the requirement.
+    event->setModeForBean(&desc, 3);
+    event->setOptionalValue(&desc, false);
+    EXPECT_EQ(event->isEventRequiredByInterface(), TRequirement::Free);
+    EXPECT_EQ(event->getSelected(), TSelection::Yes);
+    event->setSelected(TSelection::No);
+    event->setModeForBean(&desc, 3);
+    EXPECT_EQ(event->getSelected(), TSelection::No);
+
+    // A published event turned off in its only descendant is an error while it is on.
+    event->setSelected(TSelection::Yes);
+    EXPECT_TRUE(event->isEventDisabledByInterface());
+    EXPECT_EQ(event->errorText(), "Event is PUBLISHED, but is disabled in descendant/s");
+
+    // Mode 6 entries steer the selection before the bean's own entry is looked for.
+    TRecordingBean other(&env.Status(), "Other");
+    event->setModeForBean(&other, 6);
+    EXPECT_THROW((void)event->setOptionalValue(&anc, false), std::runtime_error);
+    EXPECT_EQ(event->getSelected(), TSelection::No);
+    event->setModeForBean(&desc, ModeUndefined);
+    event->setModeForBean(&other, ModeUndefined);
+    EXPECT_TRUE(event->descendants().empty());
+    EXPECT_THROW(event->setInterfaceRequirement(5), std::runtime_error);
+}
+
+TEST_F(EvntItemTest, PublishedNamesAndHandlersOfDescendants) {
+    env.Status().NodeIdCounter = 26;
+    TRecordingBean anc(&env.Status(), "Anc");
+    ASSERT_EQ(anc.CompNumb(), 26U);
+    TRecordingBean first(&env.Status(), "First");
+    TRecordingBean second(&env.Status(), "Second");
+    TEvntItem* const event = AddEvent(anc, "OnEnd", "Anc_OnEnd");
+    AddEvent(first, "OnEnd", "First_OnEnd");
+    AddEvent(second, "OnEnd", "Second_OnEnd");
+    event->setInterfaceRequirement(2);
+
+    event->linkDescendant(&first, TMthdEvntScope::mePUBLISHED);
+    EXPECT_EQ(event->getPublishedName(), "First_OnEnd");
+    EXPECT_EQ(NameOf(*event)->getTextValue(), "First_OnEnd");
+    EXPECT_TRUE(NameOf(*event)->isDisabled());
+
+    event->linkDescendant(&second, TMthdEvntScope::mePUBLISHED);
+    EXPECT_EQ(event->getPublishedName(), "KS_SEvnt_OnEnd_00001A");
+    EXPECT_EQ(event->getEventNameForBean(&second), "Second_OnEnd");
+
+    std::vector<std::pair<std::string, TLines>> shared;
+    event->defineSharedEventHandlers(shared);
+    ASSERT_EQ(shared.size(), 1U);
+    EXPECT_EQ(shared[0].second, (TLines{"Second_OnEnd", "First_OnEnd"}));
+}
+
+TEST_F(EvntItemTest, HandlerNamesWhileAComponentLoads) {
+    TRecordingBean bean(&env.Status(), "Bean1");
+    TRecordingBean other(&env.Status(), "Bean2");
+    AddEvent(other, "OnRun", "Used");
+    TEvntItem* const event = AddEvent(bean, "OnEnd", "Bean1_OnEnd");
+    TEvntName* const name = NameOf(*event);
+
+    env.Status().LoadingComponent = true;
+    env.Status().EventNamePrefix = "Old";
+    struct TRow {
+        const char* name;
+        std::string loaded;
+        std::string expected;
+    };
+    const TRow rows[] = {
+        {"empty_ignored", "", "Bean1_OnEnd"},
+        {"default_name_kept", "OldOnEnd", "Bean1_OnEnd"},
+        {"default_with_underscore_kept", "Old_OnEnd", "Bean1_OnEnd"},
+        {"used_name_numbered", "Used", "Used0"},
+        {"free_name_taken", "Mine", "Mine"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        name->setText(row.loaded);
+        EXPECT_EQ(name->getText(), row.expected);
+    }
+    env.Status().LoadingComponent = false;
+    EXPECT_EQ(CountEventName(&env.Status(), "Used0"), 0);
+    EXPECT_EQ(CountEventName(&env.Status(), "Mine"), 1);
+
+    // A rename in letter case only leaves the registry as it was.
+    name->setText("MINE");
+    EXPECT_EQ(name->getText(), "MINE");
+    EXPECT_EQ(env.Status().EventNames.IndexOf("Mine") >= 0, true);
+    EXPECT_EQ(env.Status().EventNames[env.Status().EventNames.IndexOf("Mine")], "Mine");
+}
+
+TEST_F(EvntItemTest, DuplicatedHandlersAndInterruptVectors) {
+    TRecordingBean first(&env.Status(), "First");
+    TRecordingBean second(&env.Status(), "Second");
+    TEvntItem* const a = AddEvent(first, "OnEnd", "Same");
+    TEvntItem* const b = AddEvent(second, "OnEnd", "Same");
+    NameOf(*a)->checkIt_Ex();
+    EXPECT_EQ(NameOf(*a)->errorText(), "Event name is duplicated");
+
+    // Interrupt routines may share a name; one vector needs one name in all beans.
+    TStrgItem vectorA(&first.Props());
+    TStrgItem vectorB(&second.Props());
+    vectorA.setText("Vtpm0");
+    vectorB.setText("Vtpm1");
+    for (auto [event, vector] : {std::pair{a, &vectorA}, std::pair{b, &vectorB}}) {
+        NameOf(*event)->setIdentifierType(TIdentType::itINTERRUPT_HANDLER);
+        NameOf(*event)->setInterruptVector(vector);
+        NameOf(*event)->itemChanged(nullptr);
+    }
+    NameOf(*a)->checkIt_Ex();
+    EXPECT_FALSE(NameOf(*a)->hasError());
+    EXPECT_NE(NameOf(*a)->errorText().find("Name of interrupt service routine is duplicated"),
+              std::string::npos);
+
+    vectorB.setText("Vtpm0");
+    NameOf(*b)->itemChanged(&vectorB);
+    NameOf(*b)->setText("Other");
+    NameOf(*a)->checkIt_Ex();
+    EXPECT_EQ(NameOf(*a)->errorText(), "Name of interrupt service routine for interrupt vector: "
+                                       "Vtpm0 must be exactly same in all beans");
+}
+
+TEST_F(EvntItemTest, UserModuleNameOfTheProjectIsNoDuplicate) {
+    TRecordingBean bean(&env.Status());
+    TEvntItem* const event = AddEvent(bean, "OnEnd", "H");
+    TEvntName* const name = NameOf(*event);
+    name->setIdentifierType(TIdentType::itUSER_MODULE);
+    name->setText("Events");
+    env.Status().SymbolNames.Add("Events");
+    name->checkIt_Ex();
+    EXPECT_EQ(name->errorText(), "User module name is duplicated with another module in the "
+                                 "project");
+    project.userModules.insert("Events");
+    name->checkIt_Ex();
+    EXPECT_FALSE(name->hasError());
+}
+
+TEST_F(EvntItemTest, DefinitionHintsAndDeclaration) {
+    TRecordingBean bean(&env.Status());
+    auto list = std::make_unique<TEvntItem>(&bean.Events());
+    TEvntItem& event = *list;
+    bean.Events().Add(std::move(list));
+    int cursor = 0;
+    event.loadItem(test::Lines("Name=AfterNewSpeed\nSymbol=AfterNewSpeed\nScope=OVERRIDE\n"),
+                   cursor);
+    EXPECT_EQ(event.storedHint(), "This event is called when the CPU speed mode is being changed "
+                                  "(using CPU methods) - after the change.");
+    EXPECT_EQ(event.eventScope(), TMthdEvntScope::meOVERRIDE);
+
+    cursor = 0;
+    event.loadDeclaration(test::Lines("void #C#(byte %'ModuleName'x);\n;###HINT a&b\n"), cursor);
+    EXPECT_EQ(event.getDeclarationHint(false), "void (byte x);\r - 1. parameter: a&b");
+    EXPECT_EQ(event.getDeclarationHint(true),
+              "<TT>void (byte x);</TT><UL><BR/><LI>1. parameter: a&amp;b</LI></UL>");
+}
+
+TEST_F(EvntItemTest, ImplementationOfAnAncestorTakesTheDescendantsName) {
+    TRecordingBean anc(&env.Status(), "Anc");
+    TRecordingBean desc(&env.Status(), "Desc");
+    TEvntItem* const event = AddEvent(anc, "OnEnd", "Anc_OnEnd");
+    TEvntItem* const descendant = AddEvent(desc, "OnEnd", "Desc_OnEnd");
+    event->getImplementation(0) = {"Anc_OnEnd(); /* Anc_OnEnd */ s = \"Anc_OnEnd\";"};
+    event->linkDescendant(&desc, TMthdEvntScope::meOVERRIDE);
+    TLines out;
+    descendant->copyImplementation(0, &out);
+    EXPECT_EQ(out, (TLines{"Desc_OnEnd(); /* Desc_OnEnd */ s = \"Anc_OnEnd\";"}));
+}
+
+} // namespace
+} // namespace ds
