@@ -1,6 +1,13 @@
 #include "project/interface_registry.h"
 
+#include "project/mthd_item.h"
+
 #include "items/insp_item.h"
+
+#include "foundation/data_files.h"
+#include "foundation/sectioned_text.h"
+
+#include <stdexcept>
 
 namespace ds {
 
@@ -59,6 +66,197 @@ std::optional<std::uint16_t> InterfaceEventOfItem(const TInspItem& inheritItem,
         return std::nullopt;
     }
     return it->second;
+}
+
+} // namespace ds
+
+namespace ds {
+
+namespace {
+
+constexpr int MaxFileVersion = 2;
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+std::string ShortInterfaceName(std::string_view name) {
+    std::string_view shortName = name.substr(InterfaceFolder(name).size());
+    if (const auto dot = shortName.rfind('.'); dot != std::string_view::npos) {
+        shortName = shortName.substr(0, dot);
+    }
+    return std::string(shortName);
+}
+
+struct TParsedInterface {
+    std::string description;
+    TInterfaceEntries methods;
+    TInterfaceEntries events;
+    std::vector<std::string> templates;
+    bool registration = false;
+};
+
+void ReadEntry(const TLines& lines, int& cursor, TInterfaceEntries& entries) {
+    const std::string name = ReadStrField(lines, cursor, "Name", "");
+    if (name.empty()) {
+        return;
+    }
+    (void)ReadStrField(lines, cursor, "Hint", "");
+    const std::uint8_t mode =
+        InterfaceModeFromText(ReadStrField(lines, cursor, "Mode", "")).value_or(0);
+    const TMthdEvntScope scope = ScopeFromText(ReadStrField(lines, cursor, "Scope", ""));
+    entries[name] = static_cast<std::uint16_t>(mode | (static_cast<unsigned>(scope) << 8));
+}
+
+// Reads the sections of a "Methods" or "Events" block; the answer is the next top-level
+// section, empty at the end of the lines.
+std::string ReadBlock(const TLines& lines, int& cursor, TInterfaceEntries& entries, bool events) {
+    const std::string_view entryName = events ? "Event" : "Method";
+    const std::string_view endName = events ? "EndOfEvent" : "EndOfMethod";
+    for (;;) {
+        const std::string section = NextSectionName(lines, cursor);
+        if (section == "Declarations" ||
+            (events && (section == "GrupItem" || section == "EndOfGrupItem"))) {
+            continue;
+        }
+        if (section == endName) {
+            return NextSectionName(lines, cursor);
+        }
+        if (section != entryName) {
+            return section;
+        }
+        if (events && ReadStrField(lines, cursor, "Type", "") != "TEvntItem") {
+            continue;
+        }
+        ReadEntry(lines, cursor, entries);
+    }
+}
+
+void ReadRegistration(const TLines& lines, int& cursor, std::vector<std::string>& templates) {
+    const std::int32_t count = ReadIntField(lines, cursor, "TemplateCount", 0);
+    for (std::int32_t i = 0; count < 0 || i < count; ++i) {
+        if (!IsFieldAt(lines, cursor, "Template")) {
+            if (count < 0) {
+                return;
+            }
+            continue;
+        }
+        const std::string entry = ReadStrFieldIfAt(lines, cursor, "Template", "");
+        if (!entry.empty()) {
+            templates.push_back(entry);
+        }
+    }
+}
+
+TParsedInterface ParseInterface(const TLines& lines, std::string_view name, std::string_view file) {
+    TParsedInterface parsed;
+    int cursor = 0;
+    const std::string first = NextSectionName(lines, cursor);
+    if (!SameText(first, name) && !SameText(first, ShortInterfaceName(name))) {
+        throw std::runtime_error("Error in interface format: " + Quoted(file));
+    }
+    parsed.description = ReadStrFieldIfAt(lines, cursor, "Description", "");
+    if (ReadIntField(lines, cursor, "FileVersion", 0) > MaxFileVersion) {
+        throw std::runtime_error("Unknown interface file format: " + Quoted(file));
+    }
+    std::string section = NextSectionName(lines, cursor);
+    while (!section.empty() && section != "_end_") {
+        if (section == "Methods" || section == "Events") {
+            section =
+                ReadBlock(lines, cursor, section == "Methods" ? parsed.methods : parsed.events,
+                          section == "Events");
+            continue;
+        }
+        if (section == "Registration") {
+            ReadRegistration(lines, cursor, parsed.templates);
+            parsed.registration = true;
+            break;
+        }
+        section = NextSectionName(lines, cursor);
+    }
+    return parsed;
+}
+
+bool DataFileExists(const std::string& relative) {
+    return DataFiles().DataFileExistsInRoots(relative);
+}
+
+} // namespace
+
+std::string_view TInhrSpec::ClassName() const {
+    return "TInhrSpec";
+}
+
+std::string InterfaceFolder(std::string_view name) {
+    const auto slash = name.rfind('\\');
+    return slash == std::string_view::npos ? std::string() : std::string(name.substr(0, slash + 1));
+}
+
+void LoadInterfaceFile(std::string_view name) {
+    if (name.empty()) {
+        return;
+    }
+    const std::string file = "Beans\\" + std::string(name) + ".int";
+    TInterfaceObject* const registered = FindInterface(name);
+    auto* const spec = dynamic_cast<TInhrSpec*>(FindTypeSpec(name));
+    if (FindTypeSpec(name) != nullptr) {
+        if (registered == nullptr || spec == nullptr) {
+            throw std::runtime_error("Name " + Quoted(name) +
+                                     " already used as type name, cannot be used for interface");
+        }
+        if (registered->Age == DataFiles().DataFileAge(file)) {
+            return;
+        }
+    } else if (registered != nullptr) {
+        throw std::runtime_error("Name " + Quoted(name) +
+                                 " already used as interface bad no type name defined");
+    }
+    const std::optional<TLines> lines = DataFiles().LoadDataFile(file);
+    if (!lines.has_value()) {
+        throw std::runtime_error("Interface not found: " + Quoted(file));
+    }
+    const std::int32_t age = DataFiles().DataFileAge(file);
+    TParsedInterface parsed = ParseInterface(*lines, name, file);
+    if (!parsed.registration) {
+        return;
+    }
+    if (registered != nullptr) {
+        spec->Items = std::move(parsed.templates);
+        registered->Description = std::move(parsed.description);
+        registered->Events = std::move(parsed.events);
+        registered->Methods = std::move(parsed.methods);
+        registered->Age = age;
+        registered->ComputeModeFlags();
+        return;
+    }
+    auto newSpec = std::make_unique<TInhrSpec>();
+    newSpec->Items = std::move(parsed.templates);
+    RegisterTypeSpec(name, std::move(newSpec));
+    auto object = std::make_unique<TInterfaceObject>();
+    object->Age = age;
+    object->Description = std::move(parsed.description);
+    object->Events = std::move(parsed.events);
+    object->Methods = std::move(parsed.methods);
+    object->ComputeModeFlags();
+    RegisterInterface(name, std::move(object));
+}
+
+std::optional<std::vector<std::string>> GetInterfaceImplementors(std::string_view name,
+                                                                 bool withBeanFiles) {
+    const auto* const spec = dynamic_cast<const TInhrSpec*>(FindTypeSpec(name));
+    if (FindInterface(name) == nullptr || spec == nullptr) {
+        return std::nullopt;
+    }
+    const std::string folder = InterfaceFolder(name);
+    std::vector<std::string> out;
+    for (const std::string& entry : spec->Items) {
+        if (DataFileExists("Beans\\" + folder + entry + ".dev") ||
+            DataFileExists("Templts\\" + entry + ".dev") ||
+            (withBeanFiles && DataFileExists("Beans\\" + entry + "\\" + entry + ".bean"))) {
+            out.push_back(entry);
+        }
+    }
+    return out;
 }
 
 } // namespace ds

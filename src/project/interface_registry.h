@@ -3,6 +3,8 @@
 // it governs, each with its interface mode (low byte) and scope (high byte), its description
 // and the age of its file. Interfaces stay registered for the whole run.
 
+#include "items/type_spec.h"
+
 #include "foundation/ascii.h"
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ds {
 
@@ -30,6 +33,24 @@ struct TInterfaceObject {
     // Sets both flags from the modes of the methods and events.
     void ComputeModeFlags();
 };
+
+// The type specification of an interface: its values are the registered templates and bean
+// types. Registered under the interface's name.
+class TInhrSpec final : public TEnumSpec {
+public:
+    [[nodiscard]] std::string_view ClassName() const override;
+};
+
+// Loads "Beans\NAME.int" into the registry, or reads it again when its file changed. Throws
+// the interface errors ("Interface not found: ...", "Error in interface format: ...", ...).
+void LoadInterfaceFile(std::string_view name);
+// The folder part of an interface name with its trailing backslash ("TIMER\" of
+// "TIMER\Basic"); empty without one.
+[[nodiscard]] std::string InterfaceFolder(std::string_view name);
+// The registered templates of the interface whose template or bean file exists; nullopt unless
+// the interface is registered with its specification.
+[[nodiscard]] std::optional<std::vector<std::string>>
+GetInterfaceImplementors(std::string_view name, bool withBeanFiles);
 
 // The registered interface, nullptr when none has that name.
 [[nodiscard]] TInterfaceObject* FindInterface(std::string_view name);
