@@ -1,9 +1,10 @@
 #include "project/bean_lists.h"
 
 #include "project/comp.h"
+#include "project/evnt_item.h"
 #include "project/i_bean_project.h"
 #include "project/i_cpu_bean.h"
-#include "project/evnt_item.h"
+#include "project/inhr_item.h"
 #include "project/mthd_item.h"
 
 #include "items/glbl_item.h"
@@ -18,6 +19,14 @@
 namespace ds {
 
 IBeanProject::~IBeanProject() = default;
+
+std::unique_ptr<TComp> TNullBeanProject::AddBeanFromTemplateLines(const TLines&, std::string_view) {
+    return nullptr;
+}
+
+std::unique_ptr<TComp> TNullBeanProject::CreateInheritedBean(std::string_view, TInspItem&) {
+    return nullptr;
+}
 IProgramNameOwner::~IProgramNameOwner() = default;
 
 namespace {
@@ -548,6 +557,7 @@ void RegisterBeanItemClasses() {
     RegisterItemClass("TCpuCondGrupItem", MakeItemOfClass<TCpuCondGrupItem>);
     RegisterItemClass("TImportPropFromCpu", MakeItemOfClass<TImportPropFromCpu>);
     RegisterItemClass("TInitCodeItem", MakeItemOfClass<TInitCodeItem>);
+    RegisterInheritanceItemClasses();
 }
 
 } // namespace ds

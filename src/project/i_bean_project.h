@@ -4,7 +4,11 @@
 // environment's identifier rules. The project implements it; TNullBeanProject (no target CPU,
 // nothing linked, every name allowed) serves until then and in tests.
 
+#include "foundation/sectioned_text.h"
+
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +18,19 @@ namespace ds {
 class ICpuBean;
 class TComp;
 class TInspItem;
+
+// What the catalogue knows of a bean template: the bean it was made from and the CPU its
+// peripheral settings are for (empty: any CPU).
+struct TCatalogueTemplate {
+    std::string baseDevice;
+    std::string prphSettingsForCpu;
+};
+
+// What the catalogue knows of an installed bean type.
+struct TCatalogueBean {
+    std::string oneInstanceKey; // empty: any number of instances
+    bool hasFamilyVariants = false;
+};
 
 // The verdict of an identifier check.
 enum class TIdentifierCheck : std::uint8_t { Ok = 0, Warning = 1, Error = 2 };
@@ -43,6 +60,44 @@ public:
     virtual void ShowItemCode(TComp& bean, std::string_view symbol) = 0;
     // A user module of the project has the name (letter case ignored).
     [[nodiscard]] virtual bool IsUserModuleName(std::string_view name) const = 0;
+
+    // --- bean interfaces and inheritance ---------------------------------------------------
+    // The environment options of shared and inherited beans.
+    [[nodiscard]] virtual bool EventFromSharedBeansEnabled() const = 0;
+    [[nodiscard]] virtual bool AutoConnectBean() const = 0;
+    // The bean type a template file's header names; empty when the header is broken.
+    [[nodiscard]] virtual std::string TemplateBeanType(const TLines& templateLines) const = 0;
+    [[nodiscard]] virtual std::optional<TCatalogueTemplate>
+    FindCatalogueTemplate(std::string_view name) const = 0;
+    [[nodiscard]] virtual std::optional<TCatalogueBean>
+    FindCatalogueBean(std::string_view type) const = 0;
+    // A bean of the project holds the one-instance key.
+    [[nodiscard]] virtual bool OneInstanceHeld(std::string_view key) const = 0;
+    // The beans of the project (inherited beans not included), in project order.
+    [[nodiscard]] virtual std::vector<TComp*> ProjectBeans() const = 0;
+    // The beans that can serve an interface for the owner (their module names).
+    [[nodiscard]] virtual std::vector<std::string>
+    ListBeansForInterface(std::string_view folder, const std::vector<std::string>& templates,
+                          const TComp* owner) const = 0;
+    // A bean made from template lines, named from nameBase; nullptr when none could be made.
+    [[nodiscard]] virtual std::unique_ptr<TComp>
+    AddBeanFromTemplateLines(const TLines& lines, std::string_view nameBase) = 0;
+    // A new bean of the type for the inheritance item (error display suspended meanwhile): it
+    // is an inherited bean of the item and its new-bean set-up has run. nullptr when the type
+    // cannot be made.
+    [[nodiscard]] virtual std::unique_ptr<TComp> CreateInheritedBean(std::string_view type,
+                                                                     TInspItem& inheritItem) = 0;
+    // A shared bean added to the project from a local template file, or of a type or catalogue
+    // template; nullptr when none was made.
+    virtual TComp* AddSharedBean(std::string_view templateName, std::string_view localTemplate,
+                                 bool flag) = 0;
+    virtual void EnableDisableBean(TComp& bean, bool enable) = 0;
+    virtual void RequestNodeRefresh(TComp& bean) = 0;
+    virtual void AssignPeripheralsToBean(TComp& bean) = 0;
+    virtual void RegisterLinkItem(TInspItem& item) = 0;
+    virtual void UnregisterLinkItem(TInspItem& item) = 0;
+    // The shared-bean chooser for a link item; true when it changed the link.
+    virtual bool ChooseSharedBean(TInspItem& item) = 0;
 };
 
 class TNullBeanProject final : public IBeanProject {
@@ -61,6 +116,33 @@ public:
     }
     void ShowItemCode(TComp&, std::string_view) override {}
     [[nodiscard]] bool IsUserModuleName(std::string_view) const override { return false; }
+    [[nodiscard]] bool EventFromSharedBeansEnabled() const override { return true; }
+    [[nodiscard]] bool AutoConnectBean() const override { return false; }
+    [[nodiscard]] std::string TemplateBeanType(const TLines&) const override { return {}; }
+    [[nodiscard]] std::optional<TCatalogueTemplate>
+    FindCatalogueTemplate(std::string_view) const override {
+        return std::nullopt;
+    }
+    [[nodiscard]] std::optional<TCatalogueBean> FindCatalogueBean(std::string_view) const override {
+        return std::nullopt;
+    }
+    [[nodiscard]] bool OneInstanceHeld(std::string_view) const override { return false; }
+    [[nodiscard]] std::vector<TComp*> ProjectBeans() const override { return {}; }
+    [[nodiscard]] std::vector<std::string> ListBeansForInterface(std::string_view,
+                                                                 const std::vector<std::string>&,
+                                                                 const TComp*) const override {
+        return {};
+    }
+    [[nodiscard]] std::unique_ptr<TComp> AddBeanFromTemplateLines(const TLines&,
+                                                                  std::string_view) override;
+    [[nodiscard]] std::unique_ptr<TComp> CreateInheritedBean(std::string_view, TInspItem&) override;
+    TComp* AddSharedBean(std::string_view, std::string_view, bool) override { return nullptr; }
+    void EnableDisableBean(TComp&, bool) override {}
+    void RequestNodeRefresh(TComp&) override {}
+    void AssignPeripheralsToBean(TComp&) override {}
+    void RegisterLinkItem(TInspItem&) override {}
+    void UnregisterLinkItem(TInspItem&) override {}
+    bool ChooseSharedBean(TInspItem&) override { return false; }
 };
 
 // The project services registered at start-up; the null one until then. Tests replace it.

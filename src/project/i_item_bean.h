@@ -3,6 +3,7 @@
 // method and event lists, its symbol and check state, its inherited interfaces and its change
 // scripts. The bean implements it; items reach it from their list's component.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,12 @@ public:
     virtual void RunChangeScriptFile(std::string_view section) = 0;
     // Runs the owner bean's change script for a changed item.
     virtual void RunChangeScriptForItem(TInspItem& item) = 0;
+    // The bean works in the CPU speed mode (0 high, 1 low, 2 slow).
+    [[nodiscard]] virtual bool IsActiveInSpeedMode(int mode) const = 0;
+    // Gives the bean the component number stored with the inheritance item's state.
+    virtual void SetComponentNumber(std::uint32_t number) = 0;
+    // The template the bean was made from; empty for a bean made from its type.
+    [[nodiscard]] virtual std::string TemplateName() const = 0;
 };
 
 // The bean that owns the item's root list, nullptr for an item outside a bean.

@@ -67,6 +67,12 @@ public:
         calls.push_back("RunChangeScriptForItem " + item.symbol());
     }
 
+    bool IsActiveInSpeedMode(int mode) const override { return speedModes.count(mode) != 0; }
+    std::string TemplateName() const override { return templateName; }
+    void SetComponentNumber(std::uint32_t number) override {
+        calls.push_back("SetComponentNumber " + std::to_string(number));
+    }
+
     TPropList& Props() const { return *m_props; }
     TMthdList& Methods() const { return *m_methods; }
     TEvntList& Events() const { return *m_events; }
@@ -78,6 +84,8 @@ public:
     bool needsCheck = false;
     bool noEvaluation = false;
     int settingsResult = 0;
+    std::set<int> speedModes{0, 1, 2};
+    std::string templateName;
 
 private:
     std::string m_name;

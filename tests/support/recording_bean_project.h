@@ -2,8 +2,13 @@
 // A project stand-in for bean items: the target CPU the test sets, recorded calls of the
 // interface links, and the identifiers checked. Installed for its own life.
 
+#include "project/comp.h"
 #include "project/i_bean_project.h"
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +53,76 @@ public:
         return userModules.count(std::string(name)) != 0;
     }
 
+    bool EventFromSharedBeansEnabled() const override { return eventsFromSharedBeans; }
+    bool AutoConnectBean() const override { return autoConnectBean; }
+    std::string TemplateBeanType(const TLines& lines) const override {
+        // The stand-in's templates name their bean type in the second section.
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            if (lines[i].size() > 2 && lines[i].front() == '[') {
+                return lines[i].substr(1, lines[i].size() - 2);
+            }
+        }
+        return {};
+    }
+    std::optional<TCatalogueTemplate> FindCatalogueTemplate(std::string_view name) const override {
+        const auto it = templates.find(std::string(name));
+        return it != templates.end() ? std::optional(it->second) : std::nullopt;
+    }
+    std::optional<TCatalogueBean> FindCatalogueBean(std::string_view type) const override {
+        const auto it = beanTypes.find(std::string(type));
+        return it != beanTypes.end() ? std::optional(it->second) : std::nullopt;
+    }
+    bool OneInstanceHeld(std::string_view key) const override {
+        return heldKeys.count(std::string(key)) != 0;
+    }
+    std::vector<TComp*> ProjectBeans() const override { return beans; }
+    std::vector<std::string> ListBeansForInterface(std::string_view folder,
+                                                   const std::vector<std::string>&,
+                                                   const TComp*) const override {
+        calls.push_back("ListBeansForInterface " + std::string(folder));
+        return beansForInterface;
+    }
+    std::unique_ptr<TComp> AddBeanFromTemplateLines(const TLines& lines,
+                                                    std::string_view nameBase) override {
+        calls.push_back("AddBeanFromTemplateLines " + std::string(nameBase) + " " +
+                        std::to_string(lines.size()));
+        return beanFactory ? beanFactory(TemplateBeanType(lines)) : nullptr;
+    }
+    std::unique_ptr<TComp> CreateInheritedBean(std::string_view type, TInspItem&) override {
+        calls.push_back("CreateInheritedBean " + std::string(type));
+        return beanFactory ? beanFactory(std::string(type)) : nullptr;
+    }
+    TComp* AddSharedBean(std::string_view name, std::string_view local, bool) override {
+        calls.push_back("AddSharedBean " + std::string(name) + " " + std::string(local));
+        return nullptr;
+    }
+    void EnableDisableBean(TComp& bean, bool enable) override {
+        calls.push_back("EnableDisableBean " + bean.GetDeviceName() + (enable ? " on" : " off"));
+        bean.SetEnabled(enable);
+    }
+    void RequestNodeRefresh(TComp& bean) override {
+        calls.push_back("RequestNodeRefresh " + bean.GetDeviceName());
+    }
+    void AssignPeripheralsToBean(TComp& bean) override {
+        calls.push_back("AssignPeripheralsToBean " + bean.GetDeviceName());
+    }
+    void RegisterLinkItem(TInspItem&) override { calls.emplace_back("RegisterLinkItem"); }
+    void UnregisterLinkItem(TInspItem&) override { calls.emplace_back("UnregisterLinkItem"); }
+    bool ChooseSharedBean(TInspItem&) override {
+        calls.emplace_back("ChooseSharedBean");
+        return chooserChanges;
+    }
+
+    bool eventsFromSharedBeans = true;
+    bool autoConnectBean = false;
+    bool chooserChanges = false;
+    std::map<std::string, TCatalogueTemplate> templates;
+    std::map<std::string, TCatalogueBean> beanTypes;
+    std::set<std::string> heldKeys;
+    std::vector<TComp*> beans;
+    std::vector<std::string> beansForInterface;
+    // Makes the beans the project would create, by type; nullptr makes none.
+    std::function<std::unique_ptr<TComp>(const std::string& type)> beanFactory;
     TIdentifierCheck identifierVerdict = TIdentifierCheck::Ok;
     std::set<std::string> userModules;
     std::string identifierText;

@@ -1,0 +1,253 @@
+#include "project/inhr_item.h"
+
+#include "project/evnt_item.h"
+#include "project/interface_registry.h"
+#include "project/mthd_item.h"
+
+#include "items/items_test_support.h"
+#include "support/recording_bean.h"
+#include "support/recording_bean_project.h"
+#include "support/recording_item_owner.h"
+#include "support/recording_responder.h"
+#include "support/test_data_roots.h"
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+using test::TRecordingBean;
+
+std::string InterfaceFile(std::string_view name, std::string_view methodMode,
+                          std::string_view templates, bool withEvent = false) {
+    std::string text = "[" + std::string(name) + "]\nDescription=Timer service\n[Methods]\n";
+    text += "[Method]\nName=Enable\nMode=" + std::string(methodMode) + "\nScope=PRIVATE\n";
+    text += "[EndOfMethod]\n";
+    if (withEvent) {
+        text += "[Events]\n[Event]\nType=TEvntItem\nName=OnEnd\nMode=meiAlwReq_?Exist\n"
+                "[EndOfEvent]\n";
+    }
+    return text + "[Registration]\n" + std::string(templates) + "[_end_]\n";
+}
+
+class InhrItemTest : public ::testing::Test {
+protected:
+    InhrItemTest() {
+        ClearInterfaces();
+        test::AddEnumSpec("typeMethod", {"yes", "no"});
+        roots.WriteInstalled("Beans/TimerBean/TimerBean.bean", "[TimerBean]\n");
+        project.beanTypes["TimerBean"] = {};
+        project.beanFactory = [this](const std::string& type) -> std::unique_ptr<TComp> {
+            auto bean = std::make_unique<TRecordingBean>(&env.Status(), "$_Inhr");
+            bean->SetTypeName(type);
+            if (withMethod) {
+                auto method = std::make_unique<TMthdItem>(&bean->Methods());
+                method->setSymbol("Enable");
+                method->setItemName("Enable");
+                method->setValue(true);
+                bean->Methods().Add(std::move(method));
+            }
+            return bean;
+        };
+        owner.SetTypeName("Owner");
+    }
+    ~InhrItemTest() override { ClearInterfaces(); }
+
+    TInhrItem& AddInhrItem(std::string_view interfaceName) {
+        auto item = std::make_unique<TInhrItem>(&owner.Props());
+        item->setSymbol("Timer");
+        TInhrItem& raw = *item;
+        owner.Props().Add(std::move(item));
+        raw.setTypeSpecName(interfaceName);
+        return raw;
+    }
+
+    test::TItemsEnv env;
+    test::TTestDataRoots roots;
+    test::TRecordingBeanProject project;
+    test::TRecordingItemOwner itemOwner;
+    test::TRecordingResponder responder;
+    TRecordingBean owner{&env.Status(), "Owner1"};
+    bool withMethod = true;
+};
+
+TEST_F(InhrItemTest, TemplateMustOfferTheMethodsTheInterfaceRequires) {
+    struct TRow {
+        const char* name;
+        std::string mode;
+        bool withMethod;
+        bool created;
+        int requirement;
+    };
+    const TRow rows[] = {
+        {"optional_required_missing_drops_the_bean", "meiOptReq_!Exist", false, false, 0},
+        {"always_may_be_missing", "meiAlwReq_?Exist", false, true, 0},
+        {"always_required_present", "meiAlwReq_!Exist", true, true, 1},
+        {"optional_required_present", "meiOptReq_!Exist", true, true, 2},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        ClearInterfaces();
+        FreeTypeSpecs();
+        test::AddEnumSpec("typeMethod", {"yes", "no"});
+        responder.texts.clear();
+        responder.kinds.clear();
+        withMethod = row.withMethod;
+        roots.WriteInstalled(
+            "Beans/Tmr.int",
+            InterfaceFile("Tmr", row.mode, "TemplateCount=1\nTemplate=TimerBean\n"));
+        TInhrItem& item = AddInhrItem("Tmr");
+        ASSERT_EQ(item.typeSpecName(), "Tmr");
+        item.setText("TimerBean");
+        EXPECT_EQ(item.inheritedBean() != nullptr, row.created);
+        if (!row.created) {
+            ASSERT_EQ(responder.texts.size(), 1U);
+            EXPECT_EQ(responder.texts[0],
+                      "Internal error: Bean template TimerBean [TimerBean] does not support the "
+                      "interface (Tmr). "
+                      "Method \"Enable\" not found.");
+            EXPECT_EQ(responder.kinds[0], TMsgKind::InternalError);
+            EXPECT_EQ(item.index(), -1);
+        } else {
+            EXPECT_TRUE(responder.texts.empty());
+            EXPECT_TRUE(item.inheritedBean()->KindFlag());
+            EXPECT_EQ(item.inheritedBean()->InheritItem(), &item);
+            EXPECT_EQ(item.getTextValue(), item.inheritedBean()->GetDeviceName());
+        }
+        if (row.withMethod && row.created) {
+            auto* method = dynamic_cast<TMthdItem*>(FindBeanMethod(item.inheritedBean(), "Enable"));
+            ASSERT_NE(method, nullptr);
+            EXPECT_EQ(method->interfaceRequirement(), row.requirement);
+        }
+        owner.Props().Clear();
+    }
+}
+
+TEST_F(InhrItemTest, BeanThatInheritsItselfIsRefused) {
+    owner.SetTypeName("TimerBean");
+    roots.WriteInstalled("Beans/Tmr.int", InterfaceFile("Tmr", "meiAlwReq_?Exist",
+                                                        "TemplateCount=1\nTemplate=TimerBean\n"));
+    TInhrItem& item = AddInhrItem("Tmr");
+    item.setText("TimerBean");
+    EXPECT_EQ(item.inheritedBean(), nullptr);
+    ASSERT_FALSE(responder.texts.empty());
+    EXPECT_EQ(responder.texts[0], "Bean inherits itself (TimerBean)");
+}
+
+TEST_F(InhrItemTest, MissingOrBrokenInterfaceIsAnErrorOfTheItem) {
+    TInhrItem& item = AddInhrItem("Nowhere");
+    EXPECT_EQ(item.typeSpecName(), "");
+    item.checkIt_Ex();
+    EXPECT_EQ(item.errorText(), "Error in interface (not specified, not found or bad format)");
+}
+
+TEST_F(InhrItemTest, StateKeepsTheInheritedBeanBlock) {
+    roots.WriteInstalled("Beans/Tmr.int", InterfaceFile("Tmr", "meiAlwReq_?Exist",
+                                                        "TemplateCount=1\nTemplate=TimerBean\n"));
+    TInhrItem& item = AddInhrItem("Tmr");
+    item.setText("TimerBean");
+    ASSERT_NE(item.inheritedBean(), nullptr);
+    TLines state;
+    item.saveState(state);
+    state.emplace_back("[Next]");
+    const std::string text = test::Joined(state);
+    EXPECT_NE(text.find("RegCompType=TimerBean\n\n[InheritedBeanProperties]\n"
+                        "TemplateNameOfInterface=TimerBean\nInhrBeanCompNumb="),
+              std::string::npos);
+    EXPECT_NE(text.find("[Methods]"), std::string::npos);
+    EXPECT_NE(text.find("[EndOfInheritedBeanProperties]\n[Next]"), std::string::npos);
+
+    TRecordingBean other(&env.Status(), "Owner2");
+    auto loadedItem = std::make_unique<TInhrItem>(&other.Props());
+    TInhrItem& loaded = *loadedItem;
+    other.Props().Add(std::move(loadedItem));
+    loaded.setTypeSpecName("Tmr");
+    int cursor = 0;
+    loaded.loadState(state, cursor);
+    ASSERT_NE(loaded.inheritedBean(), nullptr);
+    EXPECT_EQ(state[static_cast<std::size_t>(cursor)], "[Next]");
+}
+
+TEST_F(InhrItemTest, LinkItemRefusesEventsWhenSharedBeansMayNotHaveThem) {
+    roots.WriteInstalled("Beans/Evt.int",
+                         InterfaceFile("Evt", "meiAlwReq_?Exist", "TemplateCount=0\n", true));
+    project.eventsFromSharedBeans = false;
+    auto item = std::make_unique<TInhrLinkItem>(&owner.Props());
+    const int beeps = test::BeepCount();
+    item->setTypeSpecName("Evt");
+    EXPECT_EQ(item->typeSpecName(), "");
+    EXPECT_EQ(test::BeepCount(), beeps + 1);
+    project.eventsFromSharedBeans = true;
+    item->setTypeSpecName("Evt");
+    EXPECT_EQ(item->typeSpecName(), "Evt");
+}
+
+TEST_F(InhrItemTest, LinkItemWithOneUsableBeanLinksItself) {
+    roots.WriteInstalled("Beans/Tmr.int",
+                         InterfaceFile("Tmr", "meiOptReq_!Exist", "TemplateCount=0\n"));
+    TRecordingBean shared(&env.Status(), "Shared1");
+    auto method = std::make_unique<TMthdItem>(&shared.Methods());
+    method->setSymbol("Enable");
+    method->setItemName("Enable");
+    method->setValue(true);
+    TMthdItem& sharedMethod = *method;
+    shared.Methods().Add(std::move(method));
+    project.beans = {&shared};
+    project.beansForInterface = {"Shared1"};
+
+    auto created = std::make_unique<TInhrLinkItem>(&owner.Props());
+    TInhrLinkItem& item = *created;
+    owner.Props().Add(std::move(created));
+    item.setTypeSpecName("Tmr");
+    item.itemChanged(nullptr);
+    EXPECT_EQ(item.getText(), "Shared1");
+    EXPECT_EQ(item.findLinkedBean(), &shared);
+    EXPECT_EQ(sharedMethod.getModeForBean(&owner), 2);
+    EXPECT_EQ(sharedMethod.interfaceRequirement(), 2);
+
+    // Another link withdraws the owner's entries from the bean it leaves.
+    item.setText("");
+    EXPECT_EQ(sharedMethod.getModeForBean(&owner), ModeUndefined);
+    owner.Props().Clear();
+}
+
+TEST_F(InhrItemTest, LinkItemChecks) {
+    roots.WriteInstalled("Beans/Tmr.int", InterfaceFile("Tmr", "meiAlwReq_?Exist",
+                                                        "TemplateCount=1\nTemplate=TimerBean\n"));
+    roots.WriteInstalled("Beans/Empty.int",
+                         InterfaceFile("Empty", "meiAlwReq_?Exist", "TemplateCount=0\n"));
+    TRecordingBean disabled(&env.Status(), "Off1");
+    disabled.SetEnabled(false);
+    TRecordingBean slow(&env.Status(), "Slow1");
+    slow.speedModes = {0, 1};
+    project.beans = {&disabled, &slow};
+    project.beansForInterface = {"Slow1"};
+    struct TRow {
+        const char* name;
+        std::string interfaceName;
+        std::string text;
+        std::string error;
+    };
+    const TRow rows[] = {
+        {"no_interface", "", "", "Unassigned interface"},
+        {"not_selected", "Tmr", "", "Bean is not selected"},
+        {"no_templates", "Empty", "", "Interface has no registered bean/template"},
+        {"unknown", "Tmr", "Gone", "Unknown bean name"},
+        {"disabled", "Tmr", "Off1", "Bean is disabled"},
+        {"speed_mode", "Tmr", "Slow1", "Selected bean does not support slow speed mode"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto created = std::make_unique<TInhrLinkItem>(&owner.Props());
+        TInhrLinkItem& item = *created;
+        owner.Props().Add(std::move(created));
+        item.setTypeSpecName(row.interfaceName);
+        item.setText(row.text);
+        item.checkIt_Ex();
+        EXPECT_EQ(item.errorText(), row.error);
+        owner.Props().Clear();
+    }
+}
+
+} // namespace
+} // namespace ds
