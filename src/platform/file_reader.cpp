@@ -12,7 +12,8 @@
 namespace ds {
 
 TFileReader::TFileReader(std::string_view path) : m_path(path) {
-    m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK opening a pipe waits for a writer; the type test below then refuses it.
+    m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0) {
         throw std::runtime_error(OsErrorText("Cannot open file", path, errno));
     }

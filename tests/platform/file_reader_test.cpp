@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace ds {
 namespace {
 
@@ -46,6 +48,13 @@ TEST(FileReader, RefusesMissingFilesAndFoldersWithTheReason) {
                                              "\": " + std::generic_category().message(ENOENT));
     EXPECT_EQ(message(dir.Path()), "Cannot open file \"" + dir.Path() +
                                        "\": " + std::generic_category().message(EISDIR));
+}
+
+TEST(FileReader, RefusesAPipeWithoutWaitingForAWriter) {
+    const test::TTestFolder dir;
+    const std::string pipe = dir.File("Pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_THROW(TFileReader{pipe}, std::runtime_error);
 }
 
 } // namespace
