@@ -13,6 +13,8 @@ namespace ds {
 // Paths here are native ("/"-separated) absolute or relative paths.
 [[nodiscard]] bool FileExists(std::string_view path);
 [[nodiscard]] bool DirectoryExists(std::string_view path);
+// Anything at the path: a file, a folder, a device or a pipe.
+[[nodiscard]] bool PathExists(std::string_view path);
 
 // Every error thrown here is std::runtime_error "WHAT \"PATH\": REASON", REASON being the
 // system's own text ("No such file or directory").
