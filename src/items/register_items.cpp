@@ -9,6 +9,7 @@
 #include "items/list_items.h"
 #include "items/numeric_items.h"
 #include "items/strg_items.h"
+#include "items/xtrn_edit_items.h"
 
 namespace ds {
 
@@ -20,6 +21,7 @@ void RegisterItemClasses() {
     RegisterGroupItemClasses();
     RegisterEnumGroupItemClasses();
     RegisterListItemClasses();
+    RegisterExternalEditItemClasses();
     RegisterItemClass("TGlblItem", MakeItemOfClass<TGlblItem>);
     // Until the hardware item unit registers its own classes.
     RegisterHwItemStandIns();

@@ -19,6 +19,7 @@ public:
 
     std::vector<std::string> calls;
     std::string dialogAnswer;
+    TFileDialogRequest lastRequest;
     int busyDepth = 0;
     int busyCount = 0;
 
@@ -38,6 +39,7 @@ public:
     }
     [[nodiscard]] std::string ExecuteOpenDialog(const TFileDialogRequest& request) override {
         calls.push_back("ExecuteOpenDialog " + request.purpose);
+        lastRequest = request;
         return dialogAnswer;
     }
     [[nodiscard]] std::string ExecuteSaveDialog(const TFileDialogRequest& request) override {
