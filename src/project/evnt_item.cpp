@@ -170,80 +170,15 @@ void TEvntItem::applySelection(TSelection selection) {
     doChanged();
 }
 
-int TEvntItem::findEntry(const TComp* bean) const {
-    for (int i = static_cast<int>(m_descendants.size()) - 1; i >= 0; --i) {
-        if (m_descendants[static_cast<std::size_t>(i)].Bean == bean) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 int TEvntItem::isEventRequiredByInterface() const {
-    switch (m_interfaceRequirement) {
-    case 0:
-        return TRequirement::Free;
-    case 1:
-        return TRequirement::Required;
-    case 2:
-        break;
-    default:
-        throw std::runtime_error("unknown event mode");
-    }
     const TComp* const own = BeanOfItem(*this);
-    const bool inherited = own != nullptr && own->KindFlag();
-    int result = TRequirement::Free;
-    for (auto it = m_descendants.rbegin(); it != m_descendants.rend() && result != 0; ++it) {
-        const TDescendantEntry& entry = *it;
-        if (entry.Scope == TMthdEvntScope::mePUBLISHED && entry.Value && entry.Mode != 6) {
-            result = TRequirement::Required;
-            continue;
-        }
-        if (entry.Mode == 0 && entry.Scope != TMthdEvntScope::mePUBLISHED) {
-            result = TRequirement::Required;
-        } else if (entry.Mode == 2 || entry.Mode == 4) {
-            if (entry.Value) {
-                result = TRequirement::Required;
-            } else if (m_descendants.size() == 1 && inherited) {
-                result = TRequirement::Excluded;
-            }
-        } else if (entry.Mode == 6 && entry.Value) {
-            result = TRequirement::SharedSameAsOwner;
-        }
-    }
-    return result;
+    return RequirementOf(m_descendants, m_interfaceRequirement, own != nullptr && own->KindFlag(),
+                         "unknown event mode");
 }
 
 bool TEvntItem::applyEventRequiredByInterface() {
-    const TSelection before = getSelected();
-    const int requirement = isEventRequiredByInterface();
-    if (requirement == TRequirement::Required) {
-        if (before != TSelection::Never) {
-            applySelection(TSelection::Always);
-        } else {
-            checkIt_Ex();
-        }
-    } else if (requirement == TRequirement::Excluded) {
-        if (before == TSelection::Always) {
-            checkIt_Ex();
-        } else {
-            applySelection(TSelection::Never);
-        }
-    } else if (requirement == TRequirement::SharedSameAsOwner && !value()) {
-        checkIt_Ex();
-    } else if (before == m_lastUserSel) {
-        // An item read-only by its definition is not exempt here: its selection refuses.
-        checkIt_Ex();
-    } else {
-        setSelected(m_lastUserSel);
-    }
-    if (getSelected() == before) {
-        return false;
-    }
-    if (IItemBean* bean = ItemBeanOf(BeanOfItem(*this)); bean != nullptr) {
-        bean->InvalidateSymbols();
-    }
-    return true;
+    // An item read-only by its definition is not exempt here: its selection refuses.
+    return ApplyRequirement(*this, isEventRequiredByInterface(), value(), false);
 }
 
 void TEvntItem::setInterfaceRequirement(std::uint8_t requirement) {
@@ -299,7 +234,7 @@ bool TEvntItem::setOptionalValue(TComp* bean, bool optional) {
             setSelected(TSelection::No);
         }
     }
-    const int index = findEntry(bean);
+    const int index = FindDescendantEntry(m_descendants, bean);
     if (index < 0) {
         throw std::runtime_error("Event mode for bean is not defined");
     }
@@ -317,15 +252,14 @@ bool TEvntItem::setOptionalValue(TComp* bean, bool optional) {
 }
 
 std::uint8_t TEvntItem::getModeForBean(const TComp* bean) const {
-    const int index = findEntry(bean);
-    return index < 0 ? ModeUndefined : m_descendants[static_cast<std::size_t>(index)].Mode;
+    return DescendantMode(m_descendants, bean);
 }
 
 void TEvntItem::setModeForBean(TComp* bean, std::uint8_t mode) {
     if (bean == nullptr) {
         return;
     }
-    const int index = findEntry(bean);
+    const int index = FindDescendantEntry(m_descendants, bean);
     if (index >= 0) {
         if (mode == ModeUndefined) {
             m_descendants.erase(m_descendants.begin() + index);
@@ -352,7 +286,7 @@ void TEvntItem::linkDescendant(TComp* bean, TMthdEvntScope scope) {
             other->m_ancestorItem = nullptr;
         }
     }
-    if (const int index = findEntry(bean); index >= 0) {
+    if (const int index = FindDescendantEntry(m_descendants, bean); index >= 0) {
         TDescendantEntry& entry = m_descendants[static_cast<std::size_t>(index)];
         if (linked) {
             entry.Value = true;
@@ -368,13 +302,7 @@ void TEvntItem::linkDescendant(TComp* bean, TMthdEvntScope scope) {
 }
 
 void TEvntItem::refreshLinksToDescendants() {
-    for (int i = static_cast<int>(m_descendants.size()) - 1; i >= 0; --i) {
-        if (i >= static_cast<int>(m_descendants.size())) {
-            continue;
-        }
-        const TDescendantEntry entry = m_descendants[static_cast<std::size_t>(i)];
-        linkDescendant(entry.Bean, entry.Scope);
-    }
+    RelinkDescendants(*this);
 }
 
 bool TEvntItem::isInherited() const {
@@ -382,20 +310,11 @@ bool TEvntItem::isInherited() const {
 }
 
 TEvntItem* TEvntItem::getAncestorItem() {
-    if (!isInherited()) {
-        return nullptr;
-    }
-    if (m_ancestorItem == nullptr) {
-        if (IItemBean* bean = ItemBeanOf(BeanOfItem(*this)); bean != nullptr) {
-            bean->RefreshInheritedLinks();
-        }
-    }
-    return m_ancestorItem;
+    return KnownAncestor(*this);
 }
 
 bool TEvntItem::isOverriddenInDescendant() const {
-    return std::any_of(m_descendants.begin(), m_descendants.end(),
-                       [](const auto& entry) { return entry.Scope == TMthdEvntScope::meOVERRIDE; });
+    return HasDescendantScope(m_descendants, TMthdEvntScope::meOVERRIDE);
 }
 
 bool TEvntItem::isEventDisabledByInterface() const {
@@ -420,7 +339,7 @@ bool TEvntItem::isPublishedInBean(const TComp* bean) const {
             return entry.Scope == TMthdEvntScope::mePUBLISHED;
         });
     }
-    const int index = findEntry(bean);
+    const int index = FindDescendantEntry(m_descendants, bean);
     return index >= 0 &&
            m_descendants[static_cast<std::size_t>(index)].Scope == TMthdEvntScope::mePUBLISHED;
 }
@@ -515,7 +434,7 @@ std::string TEvntItem::getEventNameForBean(const TComp* bean) const {
     }
     std::string name = getEventName();
     if (m_descendants.size() > 1) {
-        if (const int index = findEntry(bean); index >= 0) {
+        if (const int index = FindDescendantEntry(m_descendants, bean); index >= 0) {
             name += std::to_string(index);
         }
     }
@@ -724,12 +643,8 @@ int TEvntItem::action_RO(IInspectorBox* box, int code, int x, int y) {
 }
 
 bool TEvntItem::isDisabled() const {
-    if (TBoolGrupItem::isDisabled()) {
-        return true;
-    }
-    return m_interfaceRequirement == 2 &&
-           std::any_of(m_descendants.begin(), m_descendants.end(),
-                       [](const auto& entry) { return entry.Mode == 6; });
+    return TBoolGrupItem::isDisabled() ||
+           (m_interfaceRequirement == 2 && HasDescendantMode(m_descendants, 6));
 }
 
 void TEvntItem::updateGroupSign() {
@@ -743,16 +658,6 @@ void TEvntItem::updateGroupSign() {
     }
 }
 
-void TEvntItem::refreshTreeRow() {
-    TComp* const bean = BeanOfItem(*this);
-    if (bean == nullptr) {
-        return;
-    }
-    if (IProjectTree* tree = ProjectTreeOf(status()); tree != nullptr) {
-        tree->RefreshNode(true, symbol(), *bean);
-    }
-}
-
 void TEvntItem::changed() {
     TGrupPrev::changed();
     if (isInherited() && m_ancestorItem != nullptr) {
@@ -760,40 +665,17 @@ void TEvntItem::changed() {
             m_ancestorItem->linkDescendant(bean, m_eventScope);
         }
     }
-    refreshTreeRow();
-    for (const TDescendantEntry& entry : std::vector<TDescendantEntry>(m_descendants)) {
-        if (entry.Mode != 6) {
-            continue;
-        }
-        if (IItemBean* descendant = ItemBeanOf(entry.Bean); descendant != nullptr) {
-            descendant->CheckInheritedInterface();
-        }
-    }
-    if (IItemBean* bean = ItemBeanOf(BeanOfItem(*this)); bean != nullptr) {
-        bean->CheckInheritedInterface();
-    }
+    RefreshItemRow(*this);
+    CheckInheritedInterfaces(*this, m_descendants);
 }
 
 void TEvntItem::check() {
     TGrupPrev::check();
-    const int requirement = isEventRequiredByInterface();
-    const bool loading = ItemOwner().IsProjectLoading(status());
-    const bool locked = hasFlag(TItemFlag::ReadOnly);
-    if (!value() &&
-        (requirement == TRequirement::Required || requirement == TRequirement::SharedSameAsOwner)) {
-        if (!locked && requirement == TRequirement::Required && !loading) {
-            applySelection(TSelection::Always);
-            return;
-        }
-        setError("Event is required by the interface, but is disabled by bean settings or by "
-                 "template");
-    } else if (value() && requirement == TRequirement::Excluded) {
-        if (!locked && !loading) {
-            applySelection(TSelection::Never);
-        } else {
-            setError("Event is disabled by interface, but is it enabled by bean settings or by "
-                     "template");
-        }
+    if (ResolveInterfaceConflict(
+            *this, isEventRequiredByInterface(), value(), ItemOwner().IsProjectLoading(status()),
+            "Event is required by the interface, but is disabled by bean settings or by template",
+            "Event is disabled by interface, but is it enabled by bean settings or by template")) {
+        return;
     }
     if (value() && isEventDisabledByInterface()) {
         setError("Event is PUBLISHED, but is disabled in descendant/s");
@@ -1209,13 +1091,7 @@ void TInitCodeItem::saveLinks(TLines& lines) const {
 void TInitCodeItem::changed() {
     TBoolItem::changed();
     setStatusSign(SelectionSign(isTrue(), hasFlag(TItemFlag::ReadOnly)));
-    TComp* const bean = BeanOfItem(*this);
-    if (bean == nullptr) {
-        return;
-    }
-    if (IProjectTree* tree = ProjectTreeOf(status()); tree != nullptr) {
-        tree->RefreshNode(true, symbol(), *bean);
-    }
+    RefreshItemRow(*this);
 }
 
 std::string TInitCodeItem::getExpandedCodeId() const {

@@ -99,9 +99,7 @@ public:
     [[nodiscard]] TEvntItem* ancestorItem() const { return m_ancestorItem; }
 
 private:
-    [[nodiscard]] int findEntry(const TComp* bean) const;
     [[nodiscard]] int sharedCount() const;
-    void refreshTreeRow();
 
     bool m_lastSelection = true;
     TSelection m_lastUserSel = TSelection::Yes;

@@ -159,6 +159,114 @@ void ReadDeclarationHints(const TLines& lines, int& cursor, std::optional<TLines
     }
 }
 
+// --- the interface scheme shared by method and event items ------------------------------------
+
+int FindDescendantEntry(const std::vector<TDescendantEntry>& entries, const TComp* bean) {
+    for (int i = static_cast<int>(entries.size()) - 1; i >= 0; --i) {
+        if (entries[static_cast<std::size_t>(i)].Bean == bean) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+std::uint8_t DescendantMode(const std::vector<TDescendantEntry>& entries, const TComp* bean) {
+    const int index = FindDescendantEntry(entries, bean);
+    return index < 0 ? ModeUndefined : entries[static_cast<std::size_t>(index)].Mode;
+}
+
+bool HasDescendantScope(const std::vector<TDescendantEntry>& entries, TMthdEvntScope scope) {
+    return std::any_of(entries.begin(), entries.end(),
+                       [scope](const auto& entry) { return entry.Scope == scope; });
+}
+
+bool HasDescendantMode(const std::vector<TDescendantEntry>& entries, std::uint8_t mode) {
+    return std::any_of(entries.begin(), entries.end(),
+                       [mode](const auto& entry) { return entry.Mode == mode; });
+}
+
+int RequirementOf(const std::vector<TDescendantEntry>& entries, std::uint8_t interfaceRequirement,
+                  bool inheritedBean, std::string_view unknownMode) {
+    switch (interfaceRequirement) {
+    case 0:
+        return TRequirement::Free;
+    case 1:
+        return TRequirement::Required;
+    case 2:
+        break;
+    default:
+        throw std::runtime_error(std::string(unknownMode));
+    }
+    int result = TRequirement::Free;
+    for (auto it = entries.rbegin(); it != entries.rend() && result != 0; ++it) {
+        const TDescendantEntry& entry = *it;
+        if (entry.Scope == TMthdEvntScope::mePUBLISHED && entry.Value && entry.Mode != 6) {
+            result = TRequirement::Required;
+            continue;
+        }
+        switch (entry.Mode) {
+        case 0:
+            if (entry.Scope != TMthdEvntScope::mePUBLISHED) {
+                result = TRequirement::Required;
+            }
+            break;
+        case 2:
+        case 4:
+            if (entry.Value) {
+                result = TRequirement::Required;
+            } else if (entries.size() == 1 && inheritedBean) {
+                result = TRequirement::Excluded;
+            }
+            break;
+        case 6:
+            if (entry.Value) {
+                result = TRequirement::SharedSameAsOwner;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return result;
+}
+
+void CheckInheritedInterfaces(const TInspItem& item, const std::vector<TDescendantEntry>& entries) {
+    // A copy: a descendant's check may change the entries.
+    for (const TDescendantEntry& entry : std::vector<TDescendantEntry>(entries)) {
+        if (entry.Mode != 6) {
+            continue;
+        }
+        if (IItemBean* descendant = ItemBeanOf(entry.Bean); descendant != nullptr) {
+            descendant->CheckInheritedInterface();
+        }
+    }
+    if (IItemBean* bean = ItemBeanOf(BeanOfItem(item)); bean != nullptr) {
+        bean->CheckInheritedInterface();
+    }
+}
+
+void RefreshItemRow(const TInspItem& item) {
+    TComp* const bean = BeanOfItem(item);
+    if (bean == nullptr) {
+        return;
+    }
+    if (IProjectTree* tree = ProjectTreeOf(item.status()); tree != nullptr) {
+        tree->RefreshNode(true, item.symbol(), *bean);
+    }
+}
+
+void RefreshBeanInheritedLinks(const TInspItem& item) {
+    if (IItemBean* bean = ItemBeanOf(BeanOfItem(item)); bean != nullptr) {
+        bean->RefreshInheritedLinks();
+    }
+}
+
+void InvalidateBeanSymbols(const TInspItem& item) {
+    if (IItemBean* bean = ItemBeanOf(BeanOfItem(item)); bean != nullptr) {
+        bean->InvalidateSymbols();
+    }
+}
+
 // --- TMthdItem -------------------------------------------------------------------------------
 
 TMthdItem::TMthdItem(TInspList* owner) : TBoolItem(owner) {
@@ -221,90 +329,14 @@ void TMthdItem::applySelection(TSelection selection) {
     doChanged();
 }
 
-int TMthdItem::findEntry(const TComp* bean) const {
-    for (int i = static_cast<int>(m_descendants.size()) - 1; i >= 0; --i) {
-        if (m_descendants[static_cast<std::size_t>(i)].Bean == bean) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 int TMthdItem::isMethodRequiredByInterface() const {
-    switch (m_interfaceRequirement) {
-    case 0:
-        return TRequirement::Free;
-    case 1:
-        return TRequirement::Required;
-    case 2:
-        break;
-    default:
-        throw std::runtime_error("unknown method mode");
-    }
     const TComp* const own = BeanOfItem(*this);
-    const bool inherited = own != nullptr && own->KindFlag();
-    int result = TRequirement::Free;
-    for (auto it = m_descendants.rbegin(); it != m_descendants.rend() && result != 0; ++it) {
-        const TDescendantEntry& entry = *it;
-        if (entry.Scope == TMthdEvntScope::mePUBLISHED && entry.Value && entry.Mode != 6) {
-            result = TRequirement::Required;
-            continue;
-        }
-        switch (entry.Mode) {
-        case 0:
-            if (entry.Scope != TMthdEvntScope::mePUBLISHED) {
-                result = TRequirement::Required;
-            }
-            break;
-        case 2:
-        case 4:
-            if (entry.Value) {
-                result = TRequirement::Required;
-            } else if (m_descendants.size() == 1 && inherited) {
-                result = TRequirement::Excluded;
-            }
-            break;
-        case 6:
-            if (entry.Value) {
-                result = TRequirement::SharedSameAsOwner;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    return result;
+    return RequirementOf(m_descendants, m_interfaceRequirement, own != nullptr && own->KindFlag(),
+                         "unknown method mode");
 }
 
 bool TMthdItem::applyMethodRequiredByInterface() {
-    const TSelection before = getSelected();
-    const int requirement = isMethodRequiredByInterface();
-    if (requirement == TRequirement::Required) {
-        if (before != TSelection::Never) {
-            applySelection(TSelection::Always);
-        } else {
-            checkIt_Ex();
-        }
-    } else if (requirement == TRequirement::Excluded) {
-        if (before == TSelection::Always) {
-            checkIt_Ex();
-        } else {
-            applySelection(TSelection::Never);
-        }
-    } else if (requirement == TRequirement::SharedSameAsOwner && !isTrue()) {
-        checkIt_Ex();
-    } else if (before == m_lastUserSel || getDefinedReadOnly()) {
-        checkIt_Ex();
-    } else {
-        setSelected(m_lastUserSel);
-    }
-    if (getSelected() == before) {
-        return false;
-    }
-    if (IItemBean* bean = ItemBeanOf(BeanOfItem(*this)); bean != nullptr) {
-        bean->InvalidateSymbols();
-    }
-    return true;
+    return ApplyRequirement(*this, isMethodRequiredByInterface(), isTrue(), true);
 }
 
 void TMthdItem::setInterfaceRequirement(std::uint8_t requirement) {
@@ -340,7 +372,7 @@ void TMthdItem::enableMethod() {
 }
 
 bool TMthdItem::setOptionalValue(TComp* bean, bool value) {
-    const int index = findEntry(bean);
+    const int index = FindDescendantEntry(m_descendants, bean);
     if (index < 0) {
         throw std::runtime_error("Method mode for bean is not defined");
     }
@@ -362,15 +394,14 @@ bool TMthdItem::setOptionalValue(TComp* bean, bool value) {
 }
 
 std::uint8_t TMthdItem::getModeForBean(const TComp* bean) const {
-    const int index = findEntry(bean);
-    return index < 0 ? ModeUndefined : m_descendants[static_cast<std::size_t>(index)].Mode;
+    return DescendantMode(m_descendants, bean);
 }
 
 void TMthdItem::setModeForBean(TComp* bean, std::uint8_t mode) {
     if (bean == nullptr) {
         return;
     }
-    const int index = findEntry(bean);
+    const int index = FindDescendantEntry(m_descendants, bean);
     if (mode == ModeUndefined) {
         if (index < 0) {
             return;
@@ -405,7 +436,7 @@ void TMthdItem::linkDescendant(TComp* bean, TMthdEvntScope scope) {
             other->m_ancestorItem = nullptr;
         }
     }
-    if (const int index = findEntry(bean); index >= 0) {
+    if (const int index = FindDescendantEntry(m_descendants, bean); index >= 0) {
         TDescendantEntry& entry = m_descendants[static_cast<std::size_t>(index)];
         if (value && !entry.Value) {
             entry.Value = true;
@@ -426,13 +457,7 @@ void TMthdItem::linkDescendant(TComp* bean, TMthdEvntScope scope) {
 }
 
 void TMthdItem::refreshLinksToDescendants() {
-    for (int i = static_cast<int>(m_descendants.size()) - 1; i >= 0; --i) {
-        if (i >= static_cast<int>(m_descendants.size())) {
-            continue;
-        }
-        const TDescendantEntry entry = m_descendants[static_cast<std::size_t>(i)];
-        linkDescendant(entry.Bean, entry.Scope);
-    }
+    RelinkDescendants(*this);
 }
 
 bool TMthdItem::isInherited() const {
@@ -440,26 +465,15 @@ bool TMthdItem::isInherited() const {
 }
 
 TMthdItem* TMthdItem::getAncestorItem() {
-    if (!isInherited()) {
-        return nullptr;
-    }
-    if (m_ancestorItem == nullptr) {
-        if (IItemBean* bean = ItemBeanOf(BeanOfItem(*this)); bean != nullptr) {
-            bean->RefreshInheritedLinks();
-        }
-    }
-    return m_ancestorItem;
+    return KnownAncestor(*this);
 }
 
 bool TMthdItem::isOverriddenInDescendant() const {
-    return std::any_of(m_descendants.begin(), m_descendants.end(),
-                       [](const auto& entry) { return entry.Scope == TMthdEvntScope::meOVERRIDE; });
+    return HasDescendantScope(m_descendants, TMthdEvntScope::meOVERRIDE);
 }
 
 bool TMthdItem::isPublishedInDescendant() const {
-    return std::any_of(m_descendants.begin(), m_descendants.end(), [](const auto& entry) {
-        return entry.Scope == TMthdEvntScope::mePUBLISHED;
-    });
+    return HasDescendantScope(m_descendants, TMthdEvntScope::mePUBLISHED);
 }
 
 // --- names and declaration -------------------------------------------------------------------
@@ -568,34 +582,20 @@ int TMthdItem::action_RO(IInspectorBox*, int code, int, int) {
 }
 
 bool TMthdItem::isDisabled() const {
-    if (TBoolItem::isDisabled()) {
-        return true;
-    }
-    return m_interfaceRequirement == 2 &&
-           std::any_of(m_descendants.begin(), m_descendants.end(),
-                       [](const auto& entry) { return entry.Mode == 6; });
+    return TBoolItem::isDisabled() ||
+           (m_interfaceRequirement == 2 && HasDescendantMode(m_descendants, 6));
 }
 
 void TMthdItem::setItemLevel(TItemLevel level) {
     const TItemLevel before = itemLevel();
     TBoolItem::setItemLevel(level);
     if (before != level) {
-        refreshTreeRow();
+        RefreshItemRow(*this);
     }
 }
 
 bool TMthdItem::inTemplateEditorMode() const {
     return IsInTemplateEditorMode(*this);
-}
-
-void TMthdItem::refreshTreeRow() {
-    TComp* const bean = BeanOfItem(*this);
-    if (bean == nullptr) {
-        return;
-    }
-    if (IProjectTree* tree = ProjectTreeOf(status()); tree != nullptr) {
-        tree->RefreshNode(true, symbol(), *bean);
-    }
 }
 
 void TMthdItem::updateMethodSign() {
@@ -640,40 +640,18 @@ void TMthdItem::changed() {
         }
     }
     updateMethodSign();
-    refreshTreeRow();
-    for (const TDescendantEntry& entry : std::vector<TDescendantEntry>(m_descendants)) {
-        if (entry.Mode != 6) {
-            continue;
-        }
-        if (IItemBean* descendant = ItemBeanOf(entry.Bean); descendant != nullptr) {
-            descendant->CheckInheritedInterface();
-        }
-    }
-    if (IItemBean* bean = ItemBeanOf(BeanOfItem(*this)); bean != nullptr) {
-        bean->CheckInheritedInterface();
-    }
+    RefreshItemRow(*this);
+    CheckInheritedInterfaces(*this, m_descendants);
 }
 
 void TMthdItem::check() {
     TEnumItem::check();
-    const int requirement = isMethodRequiredByInterface();
-    const bool loading = ItemOwner().IsProjectLoading(status());
-    const bool locked = hasFlag(TItemFlag::ReadOnly);
-    if (!isTrue() &&
-        (requirement == TRequirement::Required || requirement == TRequirement::SharedSameAsOwner)) {
-        if (!locked && requirement == TRequirement::Required && !loading) {
-            applySelection(TSelection::Always);
-            return;
-        }
-        setError("Method is required by the interface, but is disabled by bean settings or by "
-                 "template");
-    } else if (isTrue() && requirement == TRequirement::Excluded) {
-        if (!locked && !loading) {
-            applySelection(TSelection::Never);
-        } else {
-            setError("Method is disabled by the interface, but is enabled by bean settings or by "
-                     "template");
-        }
+    if (ResolveInterfaceConflict(
+            *this, isMethodRequiredByInterface(), isTrue(), ItemOwner().IsProjectLoading(status()),
+            "Method is required by the interface, but is disabled by bean settings or by template",
+            "Method is disabled by the interface, but is enabled by bean settings or by "
+            "template")) {
+        return;
     }
     if (isTrue() && isInherited() && getAncestorItem() == nullptr) {
         setError(m_methodScope == TMthdEvntScope::mePUBLISHED

@@ -55,6 +55,114 @@ struct TRequirement {
     static constexpr int Free = 3;
 };
 
+// --- the interface scheme shared by method and event items ------------------------------------
+
+// The bean's entry, searched from the last; -1 when there is none.
+[[nodiscard]] int FindDescendantEntry(const std::vector<TDescendantEntry>& entries,
+                                      const TComp* bean);
+// The mode of the bean's entry; ModeUndefined when there is none.
+[[nodiscard]] std::uint8_t DescendantMode(const std::vector<TDescendantEntry>& entries,
+                                          const TComp* bean);
+[[nodiscard]] bool HasDescendantScope(const std::vector<TDescendantEntry>& entries,
+                                      TMthdEvntScope scope);
+[[nodiscard]] bool HasDescendantMode(const std::vector<TDescendantEntry>& entries,
+                                     std::uint8_t mode);
+// What an interface requirement (0 none, 1 required, 2 by the entries) asks of the item, as a
+// TRequirement value; unknownMode is thrown for another requirement.
+[[nodiscard]] int RequirementOf(const std::vector<TDescendantEntry>& entries,
+                                std::uint8_t interfaceRequirement, bool inheritedBean,
+                                std::string_view unknownMode);
+// Descendants sharing the item "same as owner", then the item's own bean, re-apply the
+// interfaces they inherit.
+void CheckInheritedInterfaces(const TInspItem& item, const std::vector<TDescendantEntry>& entries);
+// The project tree redraws the item's row under its bean.
+void RefreshItemRow(const TInspItem& item);
+// The item's bean finds the ancestors of its inherited methods and events again.
+void RefreshBeanInheritedLinks(const TInspItem& item);
+// The item's bean makes its symbols again before the next template run.
+void InvalidateBeanSymbols(const TInspItem& item);
+
+// Moves the selection of a method or event item to what the requirement asks; an item whose
+// selection cannot follow is checked, so it shows the conflict. exemptDefinedReadOnly keeps an
+// item read-only by its definition where it is when the interface leaves it free. True when
+// the selection changed.
+template <class TItem>
+bool ApplyRequirement(TItem& item, int requirement, bool value, bool exemptDefinedReadOnly) {
+    const TSelection before = item.getSelected();
+    if (requirement == TRequirement::Required) {
+        if (before != TSelection::Never) {
+            item.applySelection(TSelection::Always);
+        } else {
+            item.checkIt_Ex();
+        }
+    } else if (requirement == TRequirement::Excluded) {
+        if (before == TSelection::Always) {
+            item.checkIt_Ex();
+        } else {
+            item.applySelection(TSelection::Never);
+        }
+    } else if (requirement == TRequirement::SharedSameAsOwner && !value) {
+        item.checkIt_Ex();
+    } else if (before == item.lastUserSel() ||
+               (exemptDefinedReadOnly && item.getDefinedReadOnly())) {
+        item.checkIt_Ex();
+    } else {
+        item.setSelected(item.lastUserSel());
+    }
+    if (item.getSelected() == before) {
+        return false;
+    }
+    InvalidateBeanSymbols(item);
+    return true;
+}
+
+// The first two interface conflicts of a check: a required item that is off is switched on
+// when it may be (true: the check ends there), else shows requiredText; an excluded item that
+// is on is switched off when it may be, else shows excludedText.
+template <class TItem>
+bool ResolveInterfaceConflict(TItem& item, int requirement, bool value, bool loading,
+                              std::string_view requiredText, std::string_view excludedText) {
+    const bool locked = item.hasFlag(TItemFlag::ReadOnly);
+    if (!value &&
+        (requirement == TRequirement::Required || requirement == TRequirement::SharedSameAsOwner)) {
+        if (!locked && requirement == TRequirement::Required && !loading) {
+            item.applySelection(TSelection::Always);
+            return true;
+        }
+        item.setError(requiredText);
+    } else if (value && requirement == TRequirement::Excluded) {
+        if (!locked && !loading) {
+            item.applySelection(TSelection::Never);
+        } else {
+            item.setError(excludedText);
+        }
+    }
+    return false;
+}
+
+// Links every descendant of the item again, from the last entry to the first.
+template <class TItem> void RelinkDescendants(TItem& item) {
+    for (int i = static_cast<int>(item.descendants().size()) - 1; i >= 0; --i) {
+        // A relink may drop entries; those past the end are skipped.
+        if (i >= static_cast<int>(item.descendants().size())) {
+            continue;
+        }
+        const TDescendantEntry entry = item.descendants()[static_cast<std::size_t>(i)];
+        item.linkDescendant(entry.Bean, entry.Scope);
+    }
+}
+
+// The ancestor item of an inherited item; the bean looks for it first when it is not known.
+template <class TItem> TItem* KnownAncestor(const TItem& item) {
+    if (!item.isInherited()) {
+        return nullptr;
+    }
+    if (item.ancestorItem() == nullptr) {
+        RefreshBeanInheritedLinks(item);
+    }
+    return item.ancestorItem();
+}
+
 // Cuts a symbol value to 80 characters: a longer text keeps 77 and gets "...".
 [[nodiscard]] std::string ShortenHint(std::string_view text);
 
@@ -128,8 +236,6 @@ public:
 private:
     void updateMethodSign();
     [[nodiscard]] bool inTemplateEditorMode() const;
-    void refreshTreeRow();
-    [[nodiscard]] int findEntry(const TComp* bean) const;
 
     bool m_lastSelection = true;
     TSelection m_lastUserSel = TSelection::Yes;
