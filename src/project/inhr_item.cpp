@@ -179,6 +179,64 @@ private:
     std::string m_saved;
 };
 
+// The bean type of a registered template entry, or nullopt when the entry cannot serve the
+// project. An inheritance item takes a catalogue template only when its file exists and a
+// bean type only when its description exists (or it was renamed); a link item takes what the
+// catalogues know.
+std::optional<std::string> TemplateBeanType(std::string& entry, std::string_view folder,
+                                            bool forInheritance) {
+    const IBeanProject& project = BeanProject();
+    if (auto lines = LoadTemplate("Beans\\" + std::string(folder) + entry + ".dev")) {
+        return project.TemplateBeanType(*lines);
+    }
+    const bool catalogueFile = DataFileExists("Templts\\" + entry + ".dev");
+    if (const auto templ = project.FindCatalogueTemplate(entry);
+        templ.has_value() && (catalogueFile || !forInheritance)) {
+        const bool otherCpu = !templ->prphSettingsForCpu.empty() &&
+                              (project.TargetCpu() == nullptr ||
+                               project.TargetCpuType() != templ->prphSettingsForCpu);
+        return otherCpu ? std::nullopt : std::optional(templ->baseDevice);
+    }
+    if (forInheritance) {
+        if (catalogueFile) {
+            return std::nullopt;
+        }
+        if (BeanFileExists(entry) || CatalogueServices().ResolveRenamedBean(0, entry)) {
+            return entry;
+        }
+        return std::nullopt;
+    }
+    if (!project.FindCatalogueBean(entry).has_value()) {
+        (void)CatalogueServices().ResolveRenamedBean(0, entry);
+    }
+    return entry;
+}
+
+// The registered templates of the interface usable in the project, examined from the last.
+std::vector<std::string> UsableTemplates(const TEnumSpec& spec, std::string_view interfaceName,
+                                         bool forInheritance) {
+    const IBeanProject& project = BeanProject();
+    const std::string folder = InterfaceFolder(interfaceName);
+    std::vector<std::string> kept;
+    for (auto it = spec.Items.rbegin(); it != spec.Items.rend(); ++it) {
+        std::string entry = *it;
+        const std::optional<std::string> type = TemplateBeanType(entry, folder, forInheritance);
+        if (!type.has_value()) {
+            continue;
+        }
+        const auto bean = project.FindCatalogueBean(*type);
+        if (!bean.has_value() ||
+            (!bean->oneInstanceKey.empty() && project.OneInstanceHeld(bean->oneInstanceKey))) {
+            continue;
+        }
+        if (forInheritance && bean->hasFamilyVariants && entry == *type) {
+            entry = CutAtUnderscore(entry);
+        }
+        kept.insert(kept.begin(), entry);
+    }
+    return kept;
+}
+
 } // namespace
 
 // --- TInhrItem -------------------------------------------------------------------------------
@@ -235,42 +293,9 @@ std::string TInhrItem::getDisplayText() const {
 
 TPopupValues TInhrItem::getItems() const {
     TPopupValues out;
-    const TEnumSpec* const spec = enumSpec();
-    if (spec == nullptr) {
-        return out;
+    if (const TEnumSpec* const spec = enumSpec(); spec != nullptr) {
+        out.values = UsableTemplates(*spec, typeSpecName(), true);
     }
-    const IBeanProject& project = BeanProject();
-    const std::string folder = InterfaceFolder(typeSpecName());
-    std::vector<std::string> kept;
-    for (auto it = spec->Items.rbegin(); it != spec->Items.rend(); ++it) {
-        std::string entry = *it;
-        std::string type;
-        if (auto lines = LoadTemplate("Beans\\" + folder + entry + ".dev"); lines.has_value()) {
-            type = project.TemplateBeanType(*lines);
-        } else if (DataFileExists("Templts\\" + entry + ".dev")) {
-            const auto templ = project.FindCatalogueTemplate(entry);
-            if (!templ.has_value() || (!templ->prphSettingsForCpu.empty() &&
-                                       (project.TargetCpu() == nullptr ||
-                                        project.TargetCpuType() != templ->prphSettingsForCpu))) {
-                continue;
-            }
-            type = templ->baseDevice;
-        } else if (BeanFileExists(entry) || CatalogueServices().ResolveRenamedBean(0, entry)) {
-            type = entry;
-        } else {
-            continue;
-        }
-        const auto bean = project.FindCatalogueBean(type);
-        if (!bean.has_value() ||
-            (!bean->oneInstanceKey.empty() && project.OneInstanceHeld(bean->oneInstanceKey))) {
-            continue;
-        }
-        if (bean->hasFamilyVariants && entry == type) {
-            entry = CutAtUnderscore(entry);
-        }
-        kept.insert(kept.begin(), entry);
-    }
-    out.values = std::move(kept);
     return out;
 }
 
@@ -892,35 +917,7 @@ std::optional<std::vector<std::string>> TInhrLinkItem::getTemplates() const {
     if (spec == nullptr) {
         return std::nullopt;
     }
-    const IBeanProject& project = BeanProject();
-    const std::string folder = InterfaceFolder(typeSpecName());
-    std::vector<std::string> kept;
-    for (auto it = spec->Items.rbegin(); it != spec->Items.rend(); ++it) {
-        std::string entry = *it;
-        std::string type;
-        if (auto lines = LoadTemplate("Beans\\" + folder + entry + ".dev"); lines.has_value()) {
-            type = project.TemplateBeanType(*lines);
-        } else if (const auto templ = project.FindCatalogueTemplate(entry); templ.has_value()) {
-            if (!templ->prphSettingsForCpu.empty() &&
-                (project.TargetCpu() == nullptr ||
-                 project.TargetCpuType() != templ->prphSettingsForCpu)) {
-                continue;
-            }
-            type = templ->baseDevice;
-        } else {
-            if (!project.FindCatalogueBean(entry).has_value()) {
-                (void)CatalogueServices().ResolveRenamedBean(0, entry);
-            }
-            type = entry;
-        }
-        const auto bean = project.FindCatalogueBean(type);
-        if (!bean.has_value() ||
-            (!bean->oneInstanceKey.empty() && project.OneInstanceHeld(bean->oneInstanceKey))) {
-            continue;
-        }
-        kept.insert(kept.begin(), entry);
-    }
-    return kept;
+    return UsableTemplates(*spec, typeSpecName(), false);
 }
 
 TComp* TInhrLinkItem::createBean(std::string_view templateName, bool flag) {

@@ -123,6 +123,28 @@ TEST_F(InhrItemTest, TemplateMustOfferTheMethodsTheInterfaceRequires) {
     }
 }
 
+TEST_F(InhrItemTest, OffersOnlyTemplatesUsableInTheProject) {
+    roots.WriteInstalled("Beans/Tmr.int",
+                         InterfaceFile("Tmr", "meiAlwReq_?Exist",
+                                       "TemplateCount=6\nTemplate=Ta\nTemplate=Tb\n"
+                                       "Template=Gone\nTemplate=TimerBean\nTemplate=Single\n"
+                                       "Template=Uncatalogued\n"));
+    roots.WriteInstalled("Templts/Ta.dev", "[_TEMPLATE_]\n[TimerBean]\n");
+    roots.WriteInstalled("Templts/Tb.dev", "[_TEMPLATE_]\n[TimerBean]\n");
+    roots.WriteInstalled("Templts/Uncatalogued.dev", "[_TEMPLATE_]\n[TimerBean]\n");
+    roots.WriteInstalled("Beans/Single/Single.bean", "[Single]\n");
+    project.templates["Ta"] = {"TimerBean", ""};
+    project.templates["Tb"] = {"TimerBean", "MCU2"};
+    project.beanTypes["Single"] = {"OneOnly", false};
+    project.heldKeys.insert("OneOnly");
+    TInhrItem& item = AddInhrItem("Tmr");
+    EXPECT_EQ(item.getItems().values, (std::vector<std::string>{"Ta", "TimerBean"}));
+
+    auto link = std::make_unique<TInhrLinkItem>(&owner.Props());
+    link->setTypeSpecName("Tmr");
+    EXPECT_EQ(link->getTemplates(), (std::vector<std::string>{"Ta", "TimerBean"}));
+}
+
 TEST_F(InhrItemTest, BeanThatInheritsItselfIsRefused) {
     owner.SetTypeName("TimerBean");
     roots.WriteInstalled("Beans/Tmr.int", InterfaceFile("Tmr", "meiAlwReq_?Exist",
