@@ -12,6 +12,7 @@
 #include "items/insp_list.h"
 #include "items/type_spec.h"
 #include "template/macro_processor.h"
+#include "template/macro_records.h"
 #include "template/macro_text.h"
 
 #include "foundation/abstract_storage.h"
@@ -1098,12 +1099,23 @@ std::string TInitCodeItem::getExpandedCodeId() const {
     if (m_codeId.find('%') == std::string::npos) {
         return m_codeId;
     }
-    if (IItemBean* bean = ItemBeanOf(BeanOfItem(*this)); bean != nullptr) {
-        bean->DefineSymbols();
+    TComp* const bean = BeanOfItem(*this);
+    if (IItemBean* services = ItemBeanOf(bean); services != nullptr) {
+        services->DefineSymbols();
     }
-    // The one-line template expansion arrives with the bean's template runs; until then the
-    // identifier stays as written.
-    return m_codeId;
+    TKS_Sts* const sts = status();
+    if (sts == nullptr || !sts->MacroProcessor) {
+        return m_codeId;
+    }
+    const TTextLines source{m_codeId};
+    TTextLines expanded;
+    TMacroProcParam param;
+    param.sourceName = itemName();
+    param.sourceLines = &source;
+    param.destination = &expanded;
+    param.component = bean;
+    sts->MacroProcessor->ProcessDriverFile(param);
+    return expanded.size() == 1 ? expanded.front() : m_codeId;
 }
 
 } // namespace ds

@@ -3,6 +3,7 @@
 #include "project/interface_registry.h"
 
 #include "foundation/name_registry.h"
+#include "template/macro_processor.h"
 
 #include "items/items_test_support.h"
 #include "support/recording_bean.h"
@@ -235,6 +236,28 @@ TEST_F(EvntItemTest, ImplementationOfAnAncestorTakesTheDescendantsName) {
     TLines out;
     descendant->copyImplementation(0, &out);
     EXPECT_EQ(out, (TLines{"Desc_OnEnd(); /* Desc_OnEnd */ s = \"Anc_OnEnd\";"}));
+}
+
+TEST_F(EvntItemTest, InitCodeIdIsExpandedWithTheBeanSymbols) {
+    TSymbolList symbols;
+    env.Status().MacroProcessor->SetPrgDefines(&symbols);
+    env.Status().MacroProcessor->Define("DeviceName", "Tmr1");
+    TRecordingBean bean(&env.Status());
+    auto created = std::make_unique<TInitCodeItem>(&bean.Props());
+    TInitCodeItem& item = *created;
+    bean.Props().Add(std::move(created));
+    int cursor = 0;
+    item.loadItem(test::Lines("Name=Init\nSymbol=Init\nCodeId=Init_%DeviceName\n"), cursor);
+    EXPECT_EQ(item.getExpandedCodeId(), "Init_Tmr1");
+    EXPECT_EQ(bean.calls.back(), "DefineSymbols");
+
+    cursor = 0;
+    item.loadItem(test::Lines("Name=Init\nSymbol=Init\nCodeId=Plain\n"), cursor);
+    EXPECT_EQ(item.getExpandedCodeId(), "Plain");
+    EXPECT_EQ(item.statusSign(), 12);
+    item.setTypeSpecName("typeMethod");
+    item.applySelection(TSelection::Always);
+    EXPECT_EQ(item.statusSign(), 13);
 }
 
 } // namespace
