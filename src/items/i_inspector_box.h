@@ -4,7 +4,9 @@
 // implements it; TNullInspectorBox serves lists that are not shown and tests.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ds {
@@ -41,6 +43,12 @@ public:
     // While set (the template editor mode), groups keep the signs they show and do not turn
     // red for their children.
     [[nodiscard]] virtual bool KeepGroupSigns() const { return false; }
+    // Starts an in-place edit of the item's name in its row; commit gets the edited name.
+    // Boxes without in-place editing ignore it.
+    virtual void EditItemName(TInspItem& item, std::function<void(std::string_view)> commit) {
+        (void)item;
+        (void)commit;
+    }
 };
 
 // A box that shows nothing and never chooses.

@@ -5,6 +5,7 @@
 #include "project/i_item_bean.h"
 #include "project/i_project_windows.h"
 
+#include "items/i_inspector_box.h"
 #include "items/i_item_owner.h"
 #include "items/insp_list.h"
 #include "items/type_spec.h"
@@ -571,12 +572,18 @@ int TMthdItem::action(IInspectorBox* box, int code, int x, int y) {
     return result;
 }
 
-int TMthdItem::action_RO(IInspectorBox*, int code, int, int) {
-    // In the template editor the name is edited in place by the inspector (renameMethod).
-    if (code == TActionCode::NameDoubleClick && !inTemplateEditorMode()) {
-        if (TComp* bean = BeanOfItem(*this); bean != nullptr) {
-            BeanProject().ShowItemCode(*bean, symbol());
+int TMthdItem::action_RO(IInspectorBox* box, int code, int, int) {
+    if (code != TActionCode::NameDoubleClick) {
+        return TActionResult::None;
+    }
+    if (inTemplateEditorMode()) {
+        if (box != nullptr) {
+            box->EditItemName(*this, [this](std::string_view name) { renameMethod(name); });
         }
+        return TActionResult::None;
+    }
+    if (TComp* bean = BeanOfItem(*this); bean != nullptr) {
+        BeanProject().ShowItemCode(*bean, symbol());
     }
     return TActionResult::None;
 }

@@ -1,6 +1,8 @@
 #include "project/mthd_item.h"
 
+#include "items/i_inspector_box.h"
 #include "items/i_item_owner.h"
+#include "items/item_level.h"
 
 #include "foundation/message_box.h"
 #include "template/macro_processor.h"
@@ -9,10 +11,12 @@
 #include "support/recording_bean.h"
 #include "support/recording_bean_project.h"
 #include "support/recording_item_owner.h"
+#include "support/recording_project_windows.h"
 #include "support/recording_responder.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace ds {
@@ -317,6 +321,47 @@ TEST_F(MthdItemTest, RenameRefusesAnyFindingOfTheIdentifierCheck) {
     ancestorItem->renameMethod("Start");
     EXPECT_EQ(ancestorItem->getItemName(), "Start");
     EXPECT_EQ(ancestorItem->itemName(), "Enable");
+}
+
+// A box that records the name edits it is asked to start.
+class TNameEditBox final : public IInspectorBox {
+public:
+    void InvalidateItem(const TInspItem&) override {}
+    int RowIndexOf(const TInspItem&) const override { return -1; }
+    void RebuildRows() override {}
+    void Repaint() override {}
+    void ClearRows() override {}
+    TInspList* ShownList() const override { return nullptr; }
+    void ForgetList(const TInspList&) override {}
+    int ShowValuePopup(int, const std::vector<std::uint16_t>&, bool,
+                       const std::vector<std::string>*, const std::vector<std::string>&,
+                       int) override {
+        return -1;
+    }
+    bool ExecuteDateEditor(double&, int, int, double, double) override { return false; }
+    void EditItemName(TInspItem&, std::function<void(std::string_view)> done) override {
+        commit = std::move(done);
+    }
+    std::function<void(std::string_view)> commit;
+};
+
+TEST_F(MthdItemTest, NameDoubleClickShowsCodeOrEditsTheNameInTheTemplateEditor) {
+    TNameEditBox box;
+    EXPECT_EQ(ancestorItem->action(&box, TActionCode::NameDoubleClick, 0, 0), 0);
+    EXPECT_EQ(project.calls.back(), "ShowItemCode Enable");
+
+    test::TRecordingInspectorWindow window;
+    window.list = &ancestor.Methods();
+    window.templateEditorMode = true;
+    EXPECT_EQ(ancestorItem->action(&box, TActionCode::NameDoubleClick, 0, 0), 0);
+    ASSERT_TRUE(box.commit);
+    box.commit("Start");
+    EXPECT_EQ(ancestorItem->getItemName(), "Start");
+    // The sign stays as the template editor shows it, and a double click on it does not toggle.
+    const std::int16_t sign = ancestorItem->statusSign();
+    EXPECT_EQ(ancestorItem->action(&box, TActionCode::StatusDoubleClick, 0, 0), 0);
+    ancestorItem->applySelection(TSelection::Never);
+    EXPECT_EQ(ancestorItem->statusSign(), sign);
 }
 
 TEST_F(MthdItemTest, DefinitionAndStateRoundTrip) {

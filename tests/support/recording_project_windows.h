@@ -92,7 +92,9 @@ public:
     void UpdateTabs() override { calls.emplace_back("UpdateTabs"); }
     void Refresh() override { calls.emplace_back("Refresh"); }
     void LeaveTab() override { calls.emplace_back("LeaveTab"); }
-    [[nodiscard]] bool TemplateEditorMode() const override { return false; }
+    [[nodiscard]] bool TemplateEditorMode() const override { return templateEditorMode; }
+
+    bool templateEditorMode = false;
 };
 
 class TRecordingBeanWindows final : public IBeansTableWindow,
