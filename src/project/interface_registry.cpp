@@ -88,14 +88,6 @@ std::string ShortInterfaceName(std::string_view name) {
     return std::string(shortName);
 }
 
-struct TParsedInterface {
-    std::string description;
-    TInterfaceEntries methods;
-    TInterfaceEntries events;
-    std::vector<std::string> templates;
-    bool registration = false;
-};
-
 void ReadEntry(const TLines& lines, int& cursor, TInterfaceEntries& entries) {
     const std::string name = ReadStrField(lines, cursor, "Name", "");
     if (name.empty()) {
@@ -148,23 +140,26 @@ void ReadRegistration(const TLines& lines, int& cursor, std::vector<std::string>
     }
 }
 
-TParsedInterface ParseInterface(const TLines& lines, std::string_view name, std::string_view file) {
-    TParsedInterface parsed;
+} // namespace
+
+TInterfaceFile ParseInterfaceFile(const TLines& lines, std::string_view name,
+                                  std::string_view file) {
+    TInterfaceFile parsed;
     int cursor = 0;
     const std::string first = NextSectionName(lines, cursor);
     if (!SameText(first, name) && !SameText(first, ShortInterfaceName(name))) {
         throw std::runtime_error("Error in interface format: " + Quoted(file));
     }
-    parsed.description = ReadStrFieldIfAt(lines, cursor, "Description", "");
+    parsed.object.Description = ReadStrFieldIfAt(lines, cursor, "Description", "");
     if (ReadIntField(lines, cursor, "FileVersion", 0) > MaxFileVersion) {
         throw std::runtime_error("Unknown interface file format: " + Quoted(file));
     }
     std::string section = NextSectionName(lines, cursor);
     while (!section.empty() && section != "_end_") {
         if (section == "Methods" || section == "Events") {
-            section =
-                ReadBlock(lines, cursor, section == "Methods" ? parsed.methods : parsed.events,
-                          section == "Events");
+            section = ReadBlock(lines, cursor,
+                                section == "Methods" ? parsed.object.Methods : parsed.object.Events,
+                                section == "Events");
             continue;
         }
         if (section == "Registration") {
@@ -174,8 +169,11 @@ TParsedInterface ParseInterface(const TLines& lines, std::string_view name, std:
         }
         section = NextSectionName(lines, cursor);
     }
+    parsed.object.ComputeModeFlags();
     return parsed;
 }
+
+namespace {
 
 bool DataFileExists(const std::string& relative) {
     return DataFiles().DataFileExistsInRoots(relative);
@@ -216,28 +214,21 @@ void LoadInterfaceFile(std::string_view name) {
         throw std::runtime_error("Interface not found: " + Quoted(file));
     }
     const std::int32_t age = DataFiles().DataFileAge(file);
-    TParsedInterface parsed = ParseInterface(*lines, name, file);
+    TInterfaceFile parsed = ParseInterfaceFile(*lines, name, file);
     if (!parsed.registration) {
         return;
     }
     if (registered != nullptr) {
         spec->Items = std::move(parsed.templates);
-        registered->Description = std::move(parsed.description);
-        registered->Events = std::move(parsed.events);
-        registered->Methods = std::move(parsed.methods);
+        *registered = std::move(parsed.object);
         registered->Age = age;
-        registered->ComputeModeFlags();
         return;
     }
     auto newSpec = std::make_unique<TInhrSpec>();
     newSpec->Items = std::move(parsed.templates);
     RegisterTypeSpec(name, std::move(newSpec));
-    auto object = std::make_unique<TInterfaceObject>();
+    auto object = std::make_unique<TInterfaceObject>(std::move(parsed.object));
     object->Age = age;
-    object->Description = std::move(parsed.description);
-    object->Events = std::move(parsed.events);
-    object->Methods = std::move(parsed.methods);
-    object->ComputeModeFlags();
     RegisterInterface(name, std::move(object));
 }
 

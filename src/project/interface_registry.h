@@ -6,6 +6,7 @@
 #include "items/type_spec.h"
 
 #include "foundation/ascii.h"
+#include "foundation/sectioned_text.h"
 
 #include <cstdint>
 #include <map>
@@ -40,6 +41,19 @@ class TInhrSpec final : public TEnumSpec {
 public:
     [[nodiscard]] std::string_view ClassName() const override;
 };
+
+// What an interface file holds.
+struct TInterfaceFile {
+    TInterfaceObject object; // Age is left 0
+    std::vector<std::string> templates;
+    bool registration = false; // the file has a "Registration" section
+};
+
+// Reads the lines of an interface file. Throws "Error in interface format: ..." when the first
+// section is neither name nor its short name, "Unknown interface file format: ..." for a file
+// version above 2; fileName names the file in both.
+[[nodiscard]] TInterfaceFile ParseInterfaceFile(const TLines& lines, std::string_view name,
+                                                std::string_view fileName);
 
 // Loads "Beans\NAME.int" into the registry, or reads it again when its file changed. Throws
 // the interface errors ("Interface not found: ...", "Error in interface format: ...", ...).
