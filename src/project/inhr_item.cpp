@@ -157,6 +157,28 @@ template <class TItem> std::vector<TItem*> ItemsOf(const TComp* bean, bool event
     return out;
 }
 
+// Sets the record's Rebuilding for a scope and gives it its previous value back.
+class TRebuildingScope final {
+public:
+    explicit TRebuildingScope(TKS_Sts* status) : m_status(status) {
+        if (m_status != nullptr) {
+            m_saved = m_status->Rebuilding;
+            m_status->Rebuilding = true;
+        }
+    }
+    ~TRebuildingScope() {
+        if (m_status != nullptr) {
+            m_status->Rebuilding = m_saved;
+        }
+    }
+    TRebuildingScope(const TRebuildingScope&) = delete;
+    TRebuildingScope& operator=(const TRebuildingScope&) = delete;
+
+private:
+    TKS_Sts* m_status;
+    bool m_saved = false;
+};
+
 // Restores the record's event name prefix when the scope ends.
 class TPrefixScope final {
 public:
@@ -921,25 +943,11 @@ std::optional<std::vector<std::string>> TInhrLinkItem::getTemplates() const {
 }
 
 TComp* TInhrLinkItem::createBean(std::string_view templateName, bool flag) {
-    TKS_Sts* const sts = status();
-    const bool rebuilding = sts != nullptr && sts->Rebuilding;
-    if (sts != nullptr) {
-        sts->Rebuilding = true;
-    }
     const std::string local =
         "Beans\\" + InterfaceFolder(typeSpecName()) + std::string(templateName) + ".dev";
-    TComp* bean = nullptr;
-    try {
-        bean = BeanProject().AddSharedBean(templateName, DataFileExists(local) ? local : "", flag);
-    } catch (...) {
-        if (sts != nullptr) {
-            sts->Rebuilding = rebuilding;
-        }
-        throw;
-    }
-    if (sts != nullptr) {
-        sts->Rebuilding = rebuilding;
-    }
+    const TRebuildingScope rebuilding(status());
+    TComp* const bean =
+        BeanProject().AddSharedBean(templateName, DataFileExists(local) ? local : "", flag);
     if (bean == nullptr) {
         return nullptr;
     }

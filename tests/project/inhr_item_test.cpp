@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ds {
 namespace {
 
@@ -230,6 +232,30 @@ TEST_F(InhrItemTest, LinkItemWithOneUsableBeanLinksItself) {
     // Another link withdraws the owner's entries from the bean it leaves.
     item.setText("");
     EXPECT_EQ(sharedMethod.getModeForBean(&owner), ModeUndefined);
+    owner.Props().Clear();
+}
+
+TEST_F(InhrItemTest, LinkItemCreatesASharedBeanFromALocalTemplate) {
+    roots.WriteInstalled("Beans/TIMER/Tmr.int", InterfaceFile("TIMER\\Tmr", "meiAlwReq_?Exist",
+                                                              "TemplateCount=1\nTemplate=Local\n"));
+    roots.WriteInstalled("Beans/TIMER/Local.dev", "[_TEMPLATE_]\n[TimerBean]\n");
+    TRecordingBean shared(&env.Status(), "Shared1");
+    project.sharedBeanToAdd = &shared;
+    project.beans = {&shared};
+    owner.SetTypeName("TIMER");
+    auto created = std::make_unique<TInhrLinkItem>(&owner.Props());
+    TInhrLinkItem& item = *created;
+    owner.Props().Add(std::move(created));
+    item.setSymbol("Link");
+    item.setTypeSpecName("Tmr");
+    ASSERT_EQ(item.typeSpecName(), "TIMER\\Tmr");
+    EXPECT_EQ(item.createBean("Local", false), &shared);
+    EXPECT_EQ(item.getText(), "Shared1");
+    EXPECT_FALSE(env.Status().Rebuilding);
+    EXPECT_NE(std::find(project.calls.begin(), project.calls.end(),
+                        "AddSharedBean Local Beans\\TIMER\\Local.dev"),
+              project.calls.end());
+    EXPECT_EQ(owner.calls.back(), "RunChangeScriptForItem Link");
     owner.Props().Clear();
 }
 

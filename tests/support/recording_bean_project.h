@@ -94,7 +94,7 @@ public:
     }
     TComp* AddSharedBean(std::string_view name, std::string_view local, bool) override {
         calls.push_back("AddSharedBean " + std::string(name) + " " + std::string(local));
-        return nullptr;
+        return sharedBeanToAdd;
     }
     void EnableDisableBean(TComp& bean, bool enable) override {
         calls.push_back("EnableDisableBean " + bean.GetDeviceName() + (enable ? " on" : " off"));
@@ -121,6 +121,8 @@ public:
     std::set<std::string> heldKeys;
     std::vector<TComp*> beans;
     std::vector<std::string> beansForInterface;
+    // The bean AddSharedBean answers (it is not added to beans).
+    TComp* sharedBeanToAdd = nullptr;
     // Makes the beans the project would create, by type; nullptr makes none.
     std::function<std::unique_ptr<TComp>(const std::string& type)> beanFactory;
     TIdentifierCheck identifierVerdict = TIdentifierCheck::Ok;
