@@ -150,25 +150,8 @@ void TEvntItem::setSelected(TSelection selection) {
 }
 
 void TEvntItem::applySelection(TSelection selection) {
-    if (selection == getSelected()) {
-        return;
-    }
-    if (getDefinedReadOnly()) {
-        ItemBeep(status());
-        return;
-    }
-    if (selection == TSelection::No || selection == TSelection::Yes) {
-        setReadOnly(false);
-    } else if (!hasFlag(TItemFlag::ReadOnly)) {
-        m_lastSelection = getSelected() > TSelection::No;
-        setReadOnly(true);
-    }
-    const bool wanted = selection == TSelection::Always || selection == TSelection::Yes;
-    if (wanted != value()) {
-        setValue(wanted);
-        return;
-    }
-    doChanged();
+    // setValue makes the children active or inactive.
+    ApplySelectionTo(*this, selection, value(), m_lastSelection);
 }
 
 int TEvntItem::isEventRequiredByInterface() const {
@@ -1045,20 +1028,9 @@ TSelection TInitCodeItem::getSelected() const {
 }
 
 void TInitCodeItem::applySelection(TSelection selection) {
-    if (selection == getSelected()) {
-        return;
-    }
-    if (getDefinedReadOnly()) {
-        ItemBeep(status());
-        return;
-    }
-    setReadOnly(selection == TSelection::Never || selection == TSelection::Always);
-    const bool wanted = selection == TSelection::Always || selection == TSelection::Yes;
-    if (wanted != isTrue()) {
-        setValue(wanted);
-        return;
-    }
-    doChanged();
+    // The switch does not remember the value it had before a lock.
+    bool unused = false;
+    ApplySelectionTo(*this, selection, isTrue(), unused);
 }
 
 int TInitCodeItem::action(IInspectorBox* box, int code, int x, int y) {

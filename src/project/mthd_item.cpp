@@ -308,26 +308,7 @@ void TMthdItem::setSelected(TSelection selection) {
 }
 
 void TMthdItem::applySelection(TSelection selection) {
-    if (selection == getSelected()) {
-        return;
-    }
-    if (getDefinedReadOnly()) {
-        ItemBeep(status());
-        return;
-    }
-    if (selection == TSelection::No || selection == TSelection::Yes) {
-        setReadOnly(false);
-    } else if (!hasFlag(TItemFlag::ReadOnly)) {
-        setReadOnly(true);
-        m_lastSelection = isTrue();
-    }
-    const bool value = selection == TSelection::Always || selection == TSelection::Yes;
-    if (value != isTrue()) {
-        // The value change notifies.
-        setValue(value);
-        return;
-    }
-    doChanged();
+    ApplySelectionTo(*this, selection, isTrue(), m_lastSelection);
 }
 
 int TMthdItem::isMethodRequiredByInterface() const {

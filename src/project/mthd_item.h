@@ -82,6 +82,33 @@ void RefreshBeanInheritedLinks(const TInspItem& item);
 // The item's bean makes its symbols again before the next template run.
 void InvalidateBeanSymbols(const TInspItem& item);
 
+// Sets the selection of a selectable item: "never" and "always" lock the value (remembering
+// in lastSelection the value it had when the lock came), "no" and "yes" release it. An item
+// read-only by its definition only beeps. value is the item's value now.
+template <class TItem>
+void ApplySelectionTo(TItem& item, TSelection selection, bool value, bool& lastSelection) {
+    if (selection == item.getSelected()) {
+        return;
+    }
+    if (item.getDefinedReadOnly()) {
+        ItemBeep(item.status());
+        return;
+    }
+    if (selection == TSelection::No || selection == TSelection::Yes) {
+        item.setReadOnly(false);
+    } else if (!item.hasFlag(TItemFlag::ReadOnly)) {
+        lastSelection = value;
+        item.setReadOnly(true);
+    }
+    const bool wanted = selection == TSelection::Always || selection == TSelection::Yes;
+    if (wanted != value) {
+        // The value change notifies.
+        item.setValue(wanted);
+        return;
+    }
+    item.doChanged();
+}
+
 // Moves the selection of a method or event item to what the requirement asks; an item whose
 // selection cannot follow is checked, so it shows the conflict. exemptDefinedReadOnly keeps an
 // item read-only by its definition where it is when the interface leaves it free. True when
