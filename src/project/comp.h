@@ -12,6 +12,7 @@
 #include "template/symbol_list.h"
 
 #include "foundation/ascii.h"
+#include "foundation/i_error_report.h"
 
 #include <array>
 #include <cstdint>
@@ -25,6 +26,7 @@
 
 namespace ds {
 
+class TAbstractStorage;
 class TListTable;
 
 // One row of the component kind table. hasClass is false only for the unsupported-bean row.
@@ -99,13 +101,26 @@ int GetCompTypeText(const ICompCatalogue& catalogue, std::string_view name, int&
 // Files of a generation: a name (or "temporary=destination") with its write mode or file kind.
 using TWrittenFiles = std::vector<std::pair<std::string, int>>;
 
+// A driver template's name part made of a type name: every character other than an ASCII letter,
+// a digit or "_" becomes "_". Unlike the general MakeIdentifier no "_" goes before a leading
+// digit, so a type such as "8bitTimer" keeps the template file name it is installed under.
+[[nodiscard]] std::string MakeCompIdentifier(std::string_view text);
+
+// Sections of a run that collect lines for the CPU module: every bean's driver adds to them and
+// the CPU bean's driver places them in its own modules.
+constexpr std::array<std::string_view, 3> CollectionSectionNames = {"InitSection", "EnableSection",
+                                                                    "InitAsmSection"};
+
+// The event modules of a generation, in order, each with the lines that beans contribute to it.
+using TEventModules = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
 // Write mode of an extra file of kind 0..7 (the generation driver knows what the modes mean).
 [[nodiscard]] int ExtraFileWriteMode(int kind);
 
 // Lines of one family variant of a bean's state, kept by variant name (letter case ignored).
 using TFamilyVariants = std::map<std::string, TLines, TextLess>;
 
-class TComp : public TPrjNode, public ITemplateComponent {
+class TComp : public TPrjNode, public ITemplateComponent, public IErrorOwner {
 public:
     // A component of the kind-table row; bare runs only the node set-up (the CPU bean reads the
     // rest from its own description).
@@ -137,10 +152,12 @@ public:
     [[nodiscard]] std::string GetDisplayName() const override;
     void Rename(std::string_view newName) override;
     [[nodiscard]] virtual std::string GetShortcut() const { return {}; }
-    // A unique device name from base and the first free number; connection nodes take their
-    // type name.
+    // A unique device name from base and the first number that neither the name registry nor
+    // the target CPU's devices hold; connection nodes take their type name. An inherited bean
+    // ("Inhr") met while beans are loaded or pasted is named "$_Inhr" for the project to rename.
     void AssignUniqueName(std::string_view base);
     // Set-up of a newly added component: event module, speed mode, name, event handlers.
+    // keepDeviceName keeps a current name that is a device of the target CPU.
     virtual void InitNew(bool keepDeviceName);
 
     // --- methods and events (beans fill these) -------------------------------------------------
@@ -200,12 +217,21 @@ public:
     bool m_notGenerateBeanModule = false;
     std::string m_operatingSystemId;
     bool m_messagesOff = false;
+    // Takes part in no change script and no evaluation (an inspected CPU bean, a bean being
+    // destroyed).
+    bool m_noEvaluation = false;
 
     // --- project file --------------------------------------------------------------------------
     bool LoadFromText(const TLines& lines, int& cursor) override;
     bool SaveToText(TLines& lines) const override;
     bool ReadStateText(const TLines& lines, int& cursor);
     bool WriteStateText(TLines& lines) const;
+    bool LoadFromStorage(TAbstractStorage& storage) override;
+    bool SaveToStorage(TAbstractStorage& storage) const override;
+    // The component state in the structured form; a text storage keeps the family variants'
+    // lines as they are, any other storage as the lines value "FamilyVariantSettings".
+    bool ReadStateStorage(TAbstractStorage& storage);
+    bool WriteStateStorage(TAbstractStorage& storage) const;
 
     // --- symbols and messages ------------------------------------------------------------------
     [[nodiscard]] TSymbolList& Symbols() { return m_symbols; }
@@ -215,6 +241,14 @@ public:
     virtual void ReportGenerationMessage(int kind, std::string_view text);
     ITemplateItem* FindItemBySymbol(std::string_view) const override { return nullptr; }
     void ReportGenerationError(int kind, std::string_view text) override;
+
+    // IErrorOwner: the component's entries are grouped under its device name.
+    [[nodiscard]] std::string ErrorOwnerName() const override { return GetDeviceName(); }
+    [[nodiscard]] bool ErrorOwnerIsComponent() const override { return true; }
+    [[nodiscard]] bool ErrorOwnerEnabled() const override { return GetEnabled(); }
+    void SetErrorStatusImage(int image) override {
+        SetImageIndex(static_cast<std::uint8_t>(image));
+    }
     void ReportMessage(int kind, std::string_view text) override {
         ReportGenerationMessage(kind, text);
     }
@@ -228,9 +262,25 @@ public:
     // destination" with its write mode; extra files of the run are listed the same way and, by
     // kind, added to projectFiles or handed to extraObjects (which may be nullptr). A device name
     // that would place a module outside the code folder writes no module and is reported.
+    // A CPU bean places the lines that the beans' runs collected in param's collection sections
+    // (CollectionSectionNames) in its code and assembler modules. eventModules and handlerNames
+    // (either may be nullptr) are filled by beans with their event modules and interrupt
+    // handlers; a plain component adds nothing to them.
     virtual void generateDriver(TMacroProcParam& param, TWrittenFiles& writtenFiles,
                                 TWrittenFiles& projectFiles,
-                                std::vector<TExtraFileEntry>* extraObjects);
+                                std::vector<TExtraFileEntry>* extraObjects,
+                                TEventModules* eventModules,
+                                std::vector<std::string>* handlerNames);
+    // Opens the module of kind (the code module when asCode) of the last generation in the
+    // source editor; false with an information box when it is missing, false at once when the
+    // component was never generated. withInherited is for beans, which open their inherited
+    // beans' modules too.
+    virtual bool OpenGeneratedModule(bool fromTemp, bool asCode, int kind, bool editorFlag,
+                                     bool withInherited);
+    // Opens the component's event module (or that of the last generation); false with an error
+    // box when neither exists, false at once for a disabled component or one without selected
+    // events.
+    bool OpenEventModule();
     virtual bool LoadGenerationInfo(const TLines& lines, int& cursor);
     virtual void SaveGenerationInfo(TLines& lines);
     [[nodiscard]] bool Generated() const { return m_generated; }
@@ -252,7 +302,13 @@ public:
 private:
     void ReadModeKeys(const TLines& lines, int& cursor);
     void ReadFamilyVariants(const TLines& lines, int& cursor);
+    void ReadFamilyVariantsStorage(TAbstractStorage& storage);
+    // A variant's lines from the cursor up to its matching end header; the cursor moves past it.
+    [[nodiscard]] static TLines VariantLinesUntilEnd(const TLines& lines, int& cursor);
+    void ApplyModeText(std::string_view mode);
+    void ApplyIconName();
     [[nodiscard]] bool NameTaken(std::string_view candidate) const;
+    [[nodiscard]] bool KeepsDeviceName(bool keepDeviceName) const;
     [[nodiscard]] std::string EventEntry(int i) const;
     void WriteModule(int kind, const TTextLines& output, int writeMode, TWrittenFiles& writtenFiles,
                      TWrittenFiles& projectFiles);
@@ -290,7 +346,9 @@ using TCpuBeanFactory = std::function<std::unique_ptr<TComp>(int row, bool bare,
 void RegisterCpuBeanFactory(int row, TCpuBeanFactory factory);
 void ClearCpuBeanFactories();
 // A CPU bean of row 0..11, or nullptr for another row, a row without a factory or a factory that
-// fails. initMode 0 makes it bare; any other mode runs InitNew.
+// fails. initMode 0 makes it bare; any other mode runs InitNew, and mode 2 first initialises the
+// CPU model (a model that cannot be initialised is shown as "Cannot init CPU model: ..." and
+// leaves no bean). The Errors window's display is suspended meanwhile.
 [[nodiscard]] std::unique_ptr<TComp> CreateCpuBean(int row, bool noEvaluation, int initMode,
                                                    TKS_Sts* owner);
 

@@ -14,6 +14,7 @@ namespace ds {
 class ICpuBean;
 class TComp;
 class TInspItem;
+class TPrjNode;
 
 // The verdict of an identifier check.
 enum class TIdentifierCheck : std::uint8_t { Ok = 0, Warning = 1, Error = 2 };
@@ -39,6 +40,10 @@ public:
     // Checks a name as an identifier of the kind (0: a file name); text gets the message.
     [[nodiscard]] virtual TIdentifierCheck CheckIdentifier(std::string_view name, int kind,
                                                            std::string& text) const = 0;
+    // A bean or program module got a new name: beans and modules of either name are checked
+    // again and links and message groups follow the node.
+    virtual void NodeRenamed(TPrjNode* node, std::string_view oldName,
+                             std::string_view newName) = 0;
 };
 
 class TNullBeanProject final : public IBeanProject {
@@ -55,6 +60,7 @@ public:
                                                    std::string&) const override {
         return TIdentifierCheck::Ok;
     }
+    void NodeRenamed(TPrjNode*, std::string_view, std::string_view) override {}
 };
 
 // The project services registered at start-up; the null one until then. Tests replace it.

@@ -100,13 +100,13 @@ TEST_F(BeanListsTest, TwoBeansOfOneNameAreBothInError) {
     b.check();
     EXPECT_EQ(a.errorText(), "Bean name is duplicated with another module");
     EXPECT_EQ(b.errorText(), "Bean name is duplicated with another module");
-    // Renaming goes through the project's interface links.
+    // Renaming tells the project and goes through its interface links.
     project.calls.clear();
     second.SetName("TI2");
     b.setText("TI2");
     std::erase_if(project.calls, [](const std::string& c) { return c.starts_with("Identifier"); });
-    EXPECT_EQ(project.calls,
-              (std::vector<std::string>{"RemoveLinks", "ApplyInterfaces", "RecheckLinks"}));
+    EXPECT_EQ(project.calls, (std::vector<std::string>{"Renamed TI1 TI2", "RemoveLinks",
+                                                       "ApplyInterfaces", "RecheckLinks"}));
     a.checkIt_Ex();
     EXPECT_FALSE(a.hasError());
     // An empty name is refused.

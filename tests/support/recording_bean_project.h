@@ -37,6 +37,9 @@ public:
         calls.push_back("Identifier " + std::string(name) + " " + std::to_string(kind));
         return TIdentifierCheck::Ok;
     }
+    void NodeRenamed(TPrjNode*, std::string_view oldName, std::string_view newName) override {
+        calls.push_back("Renamed " + std::string(oldName) + " " + std::string(newName));
+    }
 };
 
 } // namespace ds::test
