@@ -12,6 +12,7 @@
 #include "foundation/abstract_storage.h"
 #include "foundation/ascii.h"
 #include "foundation/ks_sts.h"
+#include "foundation/line_pattern.h"
 #include "foundation/message_box.h"
 #include "foundation/strings_storage.h"
 #include "foundation/text_utils.h"
@@ -550,6 +551,95 @@ void TComp::ReadFamilyVariants(const TLines& lines, int& cursor) {
     }
 }
 
+bool TComp::IsActiveInSpeedMode(int mode) const {
+    if (!GetEnabled() || !IsSpeedModeEnabled(mode)) {
+        return false;
+    }
+    const ICpuBean* const cpu = BeanProject().TargetCpu();
+    return cpu == nullptr || cpu->IsSpeedModeEnabled(static_cast<TSpeedMode>(mode));
+}
+
+bool TComp::IsActive() const {
+    return GetEnabled() &&
+           (IsActiveInSpeedMode(0) || IsActiveInSpeedMode(1) || IsActiveInSpeedMode(2));
+}
+
+std::string TComp::GetMethodHint(int i) const {
+    std::string hint = GetMethodDeclaration(i);
+    ExpandNameTemplate(hint, "", GetUserMethodName(i), GetDeviceName());
+    return hint;
+}
+
+std::string TComp::GetEventHint(int i) const {
+    std::string hint = GetEventDeclaration(i);
+    ExpandNameTemplate(hint, "", GetEventHandlerName(i), GetDeviceName());
+    return hint;
+}
+
+void TComp::EnumResources(int kind, const TResourceCallback& callback) {
+    if (!GetEnabled()) {
+        return;
+    }
+    EnumAllocatedPins(kind, callback);
+    if (kind == 0 || kind == 3) {
+        EnumAllocatedPeripherals(kind, callback);
+    }
+}
+
+bool TComp::ReportResourceMessage(int, std::string_view, std::string_view, std::string_view text) {
+    ReportGenerationMessage(0, text);
+    return true;
+}
+
+namespace {
+
+// Sets the record's flag for the duration of a load and gives it its old value back.
+class TLoadingComponent {
+public:
+    explicit TLoadingComponent(TKS_Sts* owner) : m_owner(owner) {
+        if (m_owner != nullptr) {
+            m_old = m_owner->LoadingComponent;
+            m_owner->LoadingComponent = true;
+        }
+    }
+    ~TLoadingComponent() {
+        if (m_owner != nullptr) {
+            m_owner->LoadingComponent = m_old;
+        }
+    }
+    TLoadingComponent(const TLoadingComponent&) = delete;
+    TLoadingComponent& operator=(const TLoadingComponent&) = delete;
+
+private:
+    TKS_Sts* m_owner;
+    bool m_old = false;
+};
+
+} // namespace
+
+bool TComp::LoadFromTemplate(std::string_view, const TLines& lines, int& cursor) {
+    const TLoadingComponent loading(Owner());
+    return LoadFromText(lines, cursor);
+}
+
+bool TComp::LoadFromTemplateStorage(std::string_view, TAbstractStorage& storage) {
+    const TLoadingComponent loading(Owner());
+    return LoadFromStorage(storage);
+}
+
+void TComp::SaveSection(TLines& lines) const {
+    WriteSection(lines, GetTypeName(), true);
+    (void)SaveToText(lines);
+}
+
+void TComp::SaveSimpleState(TAbstractStorage& storage) const {
+    TPrjNode::SaveSimpleState(storage);
+    storage.WriteBool("Enabled", GetEnabled());
+    if (!m_comment.empty()) {
+        storage.WriteLines("Comment", m_comment);
+    }
+}
+
 void TComp::SelectSymbolLists() {
     if (Owner() == nullptr || Owner()->MacroProcessor == nullptr) {
         return;
@@ -571,7 +661,7 @@ void TComp::DefineComponentSymbols() {
     int active = 0;
     std::vector<std::string> modes;
     for (int mode = 0; mode < 3; ++mode) {
-        const bool on = GetEnabled() && IsSpeedModeEnabled(mode);
+        const bool on = IsActiveInSpeedMode(mode);
         active += on ? 1 : 0;
         modes.emplace_back(on ? "Yes" : "No");
         mp.Define("run" + std::string(SpeedModeNames[static_cast<std::size_t>(mode)]),

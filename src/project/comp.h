@@ -7,6 +7,8 @@
 
 #include "project/prj_node.h"
 
+#include "items/hw_item_stand_ins.h"
+
 #include "template/i_template_component.h"
 #include "template/macro_records.h"
 #include "template/symbol_list.h"
@@ -142,6 +144,7 @@ public:
     [[nodiscard]] const std::string& FamilySuffix() const { return m_familySuffix; }
     void SetFamilySuffix(std::string_view suffix) { m_familySuffix = suffix; }
     [[nodiscard]] const std::string& Description() const { return m_description; }
+    [[nodiscard]] std::string GetTypeDescription() const { return m_description; }
     void SetDescription(std::string_view text) { m_description = text; }
 
     // --- names ---------------------------------------------------------------------------------
@@ -190,6 +193,18 @@ public:
     virtual void SetEventModuleName(std::string_view) {}
     [[nodiscard]] virtual bool IsSpeedModeEnabled(int) const { return true; }
     virtual void SetSpeedModeEnabled(int, bool) {}
+    // Enabled, enabled in the mode, and the target CPU (when there is one) runs in the mode.
+    [[nodiscard]] bool IsActiveInSpeedMode(int mode) const;
+    // Enabled and active in at least one of the three speed modes.
+    [[nodiscard]] bool IsActive() const;
+    // Declarations of methods and events (beans expand them from their descriptions).
+    [[nodiscard]] virtual std::string GetMethodDeclaration(int) const { return {}; }
+    [[nodiscard]] virtual std::string GetEventDeclaration(int) const { return {}; }
+    // The declaration with "#M#" the user method (event: handler) name, "#C#" the device name.
+    [[nodiscard]] virtual std::string GetMethodHint(int i) const;
+    [[nodiscard]] virtual std::string GetMethodHintText(int i) const { return GetMethodHint(i); }
+    [[nodiscard]] virtual std::string GetEventHint(int i) const;
+    [[nodiscard]] virtual std::string GetEventHintText(int i) const { return GetEventHint(i); }
 
     // --- state ---------------------------------------------------------------------------------
     [[nodiscard]] virtual bool GetEnabled() const { return m_enabled; }
@@ -221,7 +236,32 @@ public:
     // destroyed).
     bool m_noEvaluation = false;
 
+    // --- hooks that beans fill --------------------------------------------------------------
+    virtual void ResetItems() {}
+    [[nodiscard]] virtual bool CheckRules() { return true; }
+    virtual void RequestTimings() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void DefineOwnSymbols() { DefineComponentSymbols(); }
+    virtual void RenamePeripheral(std::string_view, std::string_view) {}
+    // The names of the bean's shared item; nullptr without one.
+    [[nodiscard]] virtual const std::vector<std::string>* GetSharedNames() const { return nullptr; }
+    virtual void EnumAllocatedPins(int, const TResourceCallback&) {}
+    virtual void EnumAllocatedPeripherals(int, const TResourceCallback&) {}
+    // Pins and, for kinds 0 and 3, peripherals the component uses; nothing while disabled.
+    void EnumResources(int kind, const TResourceCallback& callback);
+    // A message about a resource; a plain component reports it as an error of its own.
+    virtual bool ReportResourceMessage(int kind, std::string_view resource, std::string_view extra,
+                                       std::string_view text);
+
     // --- project file --------------------------------------------------------------------------
+    // The state as a template stores it, read with the record's LoadingComponent set.
+    virtual bool LoadFromTemplate(std::string_view templateName, const TLines& lines, int& cursor);
+    virtual bool LoadFromTemplateStorage(std::string_view templateName, TAbstractStorage& storage);
+    // A section named by the type (after an empty line) holding the component's keys.
+    void SaveSection(TLines& lines) const;
+    // The compact state: node keys, "Enabled", and "Comment" when there are comment lines.
+    void SaveSimpleState(TAbstractStorage& storage) const override;
     bool LoadFromText(const TLines& lines, int& cursor) override;
     bool SaveToText(TLines& lines) const override;
     bool ReadStateText(const TLines& lines, int& cursor);
@@ -289,6 +329,8 @@ public:
     [[nodiscard]] const std::vector<std::string>& GenEvents() const { return m_genEvents; }
     [[nodiscard]] const std::vector<std::string>& GenMethods() const { return m_genMethods; }
     [[nodiscard]] bool IsMethodGenerated(int i) const;
+    // The method positions of this run become those of the last generation.
+    void CopyMethodPositions();
     // Throws "Event index out of range".
     [[nodiscard]] std::string GetGeneratedEventHandlerName(int i) const;
     [[nodiscard]] bool GetGeneratedEventFlag(int i) const;

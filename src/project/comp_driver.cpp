@@ -433,6 +433,10 @@ bool TComp::LoadGenerationInfo(const TLines& lines, int& cursor) {
     return changed;
 }
 
+void TComp::CopyMethodPositions() {
+    m_genMethodPositions = m_methodPositions;
+}
+
 bool TComp::IsMethodGenerated(int i) const {
     return m_generated && std::find(m_genMethods.begin(), m_genMethods.end(),
                                     GetUserMethodName(i)) != m_genMethods.end();

@@ -399,6 +399,63 @@ TEST_F(CompTest, MessagesAreGroupedUnderTheComponent) {
     }
 }
 
+TEST_F(CompTest, ActiveInTheCpusSpeedModes) {
+    test::TRecordingBeanProject project;
+    test::TFakeCpuModel cpu; // runs in the high and low modes only
+    TTestComp comp(sts.get());
+    struct TCase {
+        const char* name;
+        bool withCpu;
+        bool enabled;
+        std::array<bool, 3> active;
+    };
+    const std::vector<TCase> cases = {
+        {"no_target_cpu", false, true, {true, true, true}},
+        {"cpu_without_slow_mode", true, true, {true, true, false}},
+        {"disabled", true, false, {false, false, false}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        project.cpu = c.withCpu ? &cpu : nullptr;
+        comp.SetEnabled(c.enabled);
+        for (int mode = 0; mode < 3; ++mode) {
+            EXPECT_EQ(comp.IsActiveInSpeedMode(mode), c.active[static_cast<std::size_t>(mode)]);
+        }
+        EXPECT_EQ(comp.IsActive(), c.enabled);
+    }
+}
+
+TEST_F(CompTest, HintsAndCompactState) {
+    TTestComp comp(sts.get());
+    comp.SetName("TI1");
+    comp.methods = {{"Enable"}};
+    comp.events = {{"OnEnd", "TI1_OnEnd"}};
+    comp.declaration = "void #C#_#M#(void); /* #D# */";
+    EXPECT_EQ(comp.GetMethodHint(0), "void TI1_Enable(void); /* Enable */");
+    EXPECT_EQ(comp.GetEventHintText(0), "void TI1_TI1_OnEnd(void); /* TI1_OnEnd */");
+
+    TStringsStorage simple(1);
+    comp.SaveSimpleState(simple);
+    EXPECT_EQ(simple.GetLines(), TLines{"Enabled=Yes"});
+    comp.Comment() = {"note"};
+    TStringsStorage withComment(1);
+    comp.SaveSimpleState(withComment);
+    EXPECT_GT(withComment.GetLines().size(), 1u);
+    EXPECT_EQ(withComment.GetLines()[0], "Enabled=Yes");
+
+    TLines section;
+    comp.SaveSection(section);
+    ASSERT_GE(section.size(), 2u);
+    EXPECT_EQ(section[1], "[DEVNEW]");
+
+    // A template's state is read with the record knowing it.
+    sts->LoadingComponent = false;
+    TLines lines = {"Comment=x", "[_end_]"};
+    int cursor = 0;
+    EXPECT_TRUE(comp.LoadFromTemplate("T", lines, cursor));
+    EXPECT_FALSE(sts->LoadingComponent);
+}
+
 TEST_F(CompTest, CpuBeansComeFromTheRegisteredFactories) {
     EXPECT_EQ(CreateCpuBean(0, false, 1, sts.get()), nullptr);
     RegisterCpuBeanFactory(3, [](int row, bool, TKS_Sts* owner) -> std::unique_ptr<TComp> {
