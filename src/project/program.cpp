@@ -1,6 +1,7 @@
 #include "project/program.h"
 
 #include "project/i_bean_project.h"
+#include "project/i_project_windows.h"
 
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
@@ -56,7 +57,16 @@ TProgram::TProgram(TKS_Sts* owner, std::string_view typeName)
     TPrjNode::SetImageIndex(TNodeImage::Normal);
 }
 
-TProgram::~TProgram() = default;
+TProgram::~TProgram() {
+    LeaveInspector();
+}
+
+void TProgram::LeaveInspector() {
+    // The inspector must not go on showing the items of a module that is going away.
+    if (InspectorWindow().InspectedNode() == this) {
+        InspectorWindow().SetInspectMode(TInspectMode::Nothing);
+    }
+}
 
 void TProgram::AssignNewId() {
     if (Owner() == nullptr) {
@@ -193,6 +203,7 @@ void TProgram::UpdateErrorState() {
             Owner()->ErrorReport().AddOwnerMessage(mfError, message, this);
         }
         TPrjNode::SetImageIndex(TNodeImage::Error);
+        RefreshInspectorTabs();
         return;
     }
     if (m_errorReported) {
@@ -206,6 +217,13 @@ void TProgram::UpdateErrorState() {
         }
         const int remaining = report.DeleteOwnerMessages(GetName(), text, false, false, this);
         TPrjNode::SetImageIndex(static_cast<std::uint8_t>(remaining));
+    }
+    RefreshInspectorTabs();
+}
+
+void TProgram::RefreshInspectorTabs() const {
+    if (InspectorWindow().InspectedNode() == this) {
+        InspectorWindow().UpdateTabs();
     }
 }
 
@@ -264,6 +282,7 @@ bool TProgram::SaveToStorage(TAbstractStorage& storage) const {
 // --- named and user modules ------------------------------------------------------------------
 
 TNamedProgram::~TNamedProgram() {
+    LeaveInspector();
     // Takes an enabled module's name off the name registry.
     Rename("");
 }

@@ -81,6 +81,8 @@ public:
     bool Init();
 
 protected:
+    // Switches the inspector to its empty mode when it shows this module.
+    void LeaveInspector();
     // The extension of a file kind as the target compiler gives it.
     [[nodiscard]] std::string KindExt(int kind) const;
     // Whether the module takes a name of its own (not the main and event modules).
@@ -92,6 +94,7 @@ protected:
 private:
     bool LoadDescription();
     [[nodiscard]] bool RegistersName() const;
+    void RefreshInspectorTabs() const;
     // A stored module number moves the counter on; numbers are never given back.
     void ApplyStoredNumber(std::int64_t stored, std::int32_t counter);
 

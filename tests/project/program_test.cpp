@@ -13,6 +13,7 @@
 
 #include "support/fake_cpu_model.h"
 #include "support/recording_bean_project.h"
+#include "support/recording_project_windows.h"
 
 #include "support/recording_source_editor.h"
 #include "support/test_data_roots.h"
@@ -162,7 +163,7 @@ TEST_F(ProgramTest, ErrorMessageFollowsTheModule) {
     TCompilerDesc compiler;
     sts->Compiler = &compiler;
     const auto first = CreateProgramOfType("user", sts.get());
-    const auto second = CreateProgramOfType("user", sts.get());
+    auto second = CreateProgramOfType("user", sts.get());
     dynamic_cast<TUserProgram&>(*second).SetGenUserModule(true);
     ASSERT_TRUE(second->UpdateState());
     const std::string message = "Error in the user module setting";
@@ -177,15 +178,26 @@ TEST_F(ProgramTest, ErrorMessageFollowsTheModule) {
         }
         return found;
     };
+    test::TRecordingInspectorWindow inspector;
+    inspector.mode = TInspectMode::ProgramModule;
+    inspector.InspectComponent(*second);
     second->SetName("user1");
     (void)second->UpdateState();
     ASSERT_TRUE(second->HasErrors());
     EXPECT_EQ(entries(), std::vector<std::string>{"user1"});
+    EXPECT_NE(std::find(inspector.calls.begin(), inspector.calls.end(), "UpdateTabs"),
+              inspector.calls.end());
     // Once the setting is mended the module's message goes.
     second->SetName("user2");
     (void)second->UpdateState();
     EXPECT_TRUE(entries().empty());
     EXPECT_EQ(second->GetShownImageIndex(), TNodeImage::Normal);
+    // A module going away leaves the inspector empty.
+    const TProgram* const shown = second.get();
+    EXPECT_EQ(inspector.InspectedNode(), shown);
+    second.reset();
+    EXPECT_EQ(inspector.InspectedNode(), nullptr);
+    EXPECT_EQ(inspector.mode, TInspectMode::Nothing);
 }
 
 TEST_F(ProgramTest, NumbersAreNeverGivenBack) {
