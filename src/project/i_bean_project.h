@@ -44,6 +44,8 @@ public:
     // again and links and message groups follow the node.
     virtual void NodeRenamed(TPrjNode* node, std::string_view oldName,
                              std::string_view newName) = 0;
+    // The project records the target CPU of a last generation.
+    [[nodiscard]] virtual bool HasGeneratedCpu() const = 0;
 };
 
 class TNullBeanProject final : public IBeanProject {
@@ -61,6 +63,7 @@ public:
         return TIdentifierCheck::Ok;
     }
     void NodeRenamed(TPrjNode*, std::string_view, std::string_view) override {}
+    [[nodiscard]] bool HasGeneratedCpu() const override { return false; }
 };
 
 // The project services registered at start-up; the null one until then. Tests replace it.

@@ -554,6 +554,10 @@ std::string TMainProgram::GetName() const {
     return Owner() != nullptr ? Owner()->ProjectName : std::string();
 }
 
+bool TMainProgram::GetWasGenerated() const {
+    return BeanProject().HasGeneratedCpu();
+}
+
 std::string TMainProgram::GetHint() const {
     if (KindExt(CodeKind).empty() || SameText(GetName(), "Untitled")) {
         return Description();

@@ -217,6 +217,8 @@ public:
     // The main module is always enabled.
     void SetEnabled(bool) override { StoreEnabled(true); }
     [[nodiscard]] std::string GetHint() const override;
+    // Whether the project was generated for a target CPU.
+    [[nodiscard]] bool GetWasGenerated() const override;
 };
 
 class TEventProgram final : public TMainEventProgram {

@@ -146,13 +146,17 @@ TEST_F(ProgramTest, ModulesThroughStorageForms) {
     EXPECT_EQ(sts->ProgramCounter, 22);
 }
 
-TEST_F(ProgramTest, RenamesAreToldToTheProject) {
+TEST_F(ProgramTest, ProjectHearsOfRenamesAndAnswersForTheMainModule) {
     test::TRecordingBeanProject project;
     const auto module = CreateProgramOfType("user", sts.get());
     project.calls.clear();
     module->SetName("board");
     std::erase_if(project.calls, [](const std::string& c) { return c.starts_with("Identifier"); });
     EXPECT_EQ(project.calls, std::vector<std::string>{"Renamed user1 board"});
+    // Only the main module tells whether the project was generated.
+    project.generatedCpu = true;
+    EXPECT_FALSE(module->GetWasGenerated());
+    EXPECT_TRUE(CreateProgramOfType("main", sts.get())->GetWasGenerated());
 }
 
 TEST_F(ProgramTest, ErrorMessageFollowsTheModule) {

@@ -40,6 +40,8 @@ public:
     void NodeRenamed(TPrjNode*, std::string_view oldName, std::string_view newName) override {
         calls.push_back("Renamed " + std::string(oldName) + " " + std::string(newName));
     }
+    bool HasGeneratedCpu() const override { return generatedCpu; }
+    bool generatedCpu = false;
 };
 
 } // namespace ds::test
