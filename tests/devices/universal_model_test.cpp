@@ -114,11 +114,11 @@ public:
     }
 
     // The index of the only line holding the text, as the error cursor shows it.
-    [[nodiscard]] std::string CursorOf(const std::string& text) const {
+    [[nodiscard]] std::string CursorOf(const std::string& text, int shift = 0) const {
         const TLineList dat = DatLines();
         const auto it = std::find(dat.begin(), dat.end(), text);
         EXPECT_EQ(std::count(dat.begin(), dat.end(), text), 1) << text;
-        return "Cannot load CPU model (" + std::to_string(it - dat.begin()) + ")";
+        return "Cannot load CPU model (" + std::to_string(it - dat.begin() + shift) + ")";
     }
 
     // Inserts before the system prescaler, which stays last.
@@ -393,6 +393,72 @@ TEST(UniversalModel, LoadAndVariantChange) {
     EXPECT_DOUBLE_EQ(t.data.Values.PllMax, 0);
 }
 
+class TRecordingHost final : public ICpuModelHost {
+public:
+    [[nodiscard]] double GetSystemClock() const override { return clock; }
+    void ClockPLLSet(double target, double second) override {
+        calls.push_back("pll " + std::to_string(static_cast<int>(target)) + " " +
+                        std::to_string(static_cast<int>(second)));
+    }
+    void ClockSystemPrescalerDefault() override { calls.emplace_back("default"); }
+    void NameBuild() override { calls.emplace_back("names"); }
+    double clock = 0;
+    std::vector<std::string> calls;
+};
+
+TEST(UniversalModel, VariantChangeSetsThePllForThePreviousClock) {
+    test::TTestDataRoots roots;
+    TDatabase db;
+    db.Add({"BLOCK", {}, {}});
+    db.Write(roots);
+    TCpuModelData data;
+    TRecordingHost host;
+    TUniversalModel model(data, host);
+    model.LoadFullModel("Test");
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"names", "default"}));
+    host.calls.clear();
+    host.clock = 80;
+    ASSERT_TRUE(model.SelectVariant("Test", "B"));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"pll 80 8"}));
+    host.calls.clear();
+    ASSERT_TRUE(model.SelectVariant("Test", "B")); // already current
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST(UniversalModel, MissingFilesAndPackageCodes) {
+    TLoaded t;
+    EXPECT_THROW(
+        {
+            try {
+                t.model.LoadFullModel("Test");
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "cannot open CPU DB: Test");
+                throw;
+            }
+        },
+        std::runtime_error);
+    TDatabase db;
+    db.Write(t.roots);
+    TLineList dat = db.DatLines();
+    // Pin1Side of the record that is read (A, the second) becomes 4; B's is only skipped.
+    const auto width = std::find(dat.rbegin(), dat.rend(), "0.3");
+    ASSERT_NE(width, dat.rend());
+    const auto side = width.base() - 1 + 6;
+    ASSERT_EQ(*side, "0");
+    *side = "4";
+    std::string text;
+    for (const std::string& line : dat) {
+        text += line + "\n";
+    }
+    t.roots.WriteInstalled("CPUs/test.DAT", text);
+    try {
+        t.model.LoadFullModel("Test");
+        ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Cannot recognize pin-side");
+    }
+}
+
 TEST(UniversalModel, FailedVariantChangeRestoresEverything) {
     TLoaded t;
     TDatabase db;
@@ -439,6 +505,8 @@ TEST(UniversalModel, RefusesBrokenDatabasesWithTheirMessage) {
         // The expected message, or the only line whose index the reader's error names.
         std::string expected;
         std::string cursorLine;
+        // The cursor stands this many lines after cursorLine; expected is then the suffix.
+        int shift = 0;
     };
     const std::vector<Row> rows = {
         {"unknown_header",
@@ -490,6 +558,19 @@ TEST(UniversalModel, RefusesBrokenDatabasesWithTheirMessage) {
                      {"8", "1", "ADC", "78H", "ADC", "1", "R", "2", "3", "1", "4", "09"}});
          },
          "", "09"},
+        {"variant_counts_differ",
+         [](TDatabase& db) {
+             db.header = {"[CPU]", "3"};
+         },
+         "Cannot load CPU model - DAT and INI different", ""},
+        {"bit_information_too_short",
+         [](TDatabase& db) {
+             db.Add({"REGISTER",
+                     {"R"},
+                     {"TIMSK", "6EH", "07H", "0", "8", "..@bitInformation", "0000000", "rrrrrrrr",
+                      "uuuuuuuu", "00"}});
+         },
+         " - bit information of 110", "00", 1},
         {"adc_channel_below_base",
          [](TDatabase& db) {
              db.Add({"ADCResult",
@@ -502,8 +583,12 @@ TEST(UniversalModel, RefusesBrokenDatabasesWithTheirMessage) {
         SCOPED_TRACE(row.name);
         TDatabase db;
         row.change(db);
-        EXPECT_EQ(LoadError(db),
-                  row.cursorLine.empty() ? row.expected : db.CursorOf(row.cursorLine));
+        std::string expected = row.expected;
+        if (!row.cursorLine.empty()) {
+            expected =
+                db.CursorOf(row.cursorLine, row.shift) + (row.shift != 0 ? row.expected : "");
+        }
+        EXPECT_EQ(LoadError(db), expected);
     }
 }
 
