@@ -20,6 +20,7 @@ namespace ds {
 
 class TCCFDevice;
 class TCpuModelData;
+class TPortLikeDevice;
 
 // The stated maxima of the format; a larger count fails the load instead of overrunning.
 inline constexpr std::size_t MaxValueRanges = 500;
@@ -155,6 +156,10 @@ private:
                               TDevHierarchy& device);
     std::vector<TDeviceRegister> ReadNamedRegisters();
     void ReadOverrunLimits(TCCFDevice& ccf);
+    // Up to 8 port registers; with firstDecidesKind the first one takes the base (unless it
+    // is a direction register) and records the group's kind, else every one takes the base.
+    void ReadPortRegisters(TCpuModelData& model, std::uint16_t group, const TDeviceFeatureSet& base,
+                           TPortLikeDevice& port, bool firstDecidesKind);
 };
 
 // After a "PRIORITY" section: every device of the group without "BIGENDIAN" gets bit 77.

@@ -153,22 +153,30 @@ void AddFirstRegisterKind(TCpuModelData& model, std::uint16_t group, TDeviceFeat
 
 } // namespace
 
+void TReadList::ReadPortRegisters(TCpuModelData& model, std::uint16_t group,
+                                  const TDeviceFeatureSet& base, TPortLikeDevice& port,
+                                  bool firstDecidesKind) {
+    const std::uint16_t registers = ReadCount(MaxPortRegisters);
+    for (std::uint16_t r = 0; r < registers; ++r) {
+        TDeviceFeatureSet features = ReadFeatures();
+        const TDeviceRegister reg = ReadRegister();
+        const std::uint16_t order = ReadWord();
+        features += ReadAccess();
+        if (!firstDecidesKind) {
+            features += base;
+        } else if (r == 0) {
+            AddFirstRegisterKind(model, group, features, base);
+        }
+        (void)port.AddRegister(MakePortRegister(reg, features, order));
+    }
+}
+
 void TReadList::ReadPortSection(TCpuModelData& model, std::uint16_t group,
                                 const TDeviceFeatureSet& base) {
     for (std::uint16_t i = 1; i <= model.DeviceCount(group); ++i) {
         auto port = std::make_unique<TPortLikeDevice>();
         port->SetWidth(ReadWord());
-        const std::uint16_t registers = ReadCount(MaxPortRegisters);
-        for (std::uint16_t r = 0; r < registers; ++r) {
-            TDeviceFeatureSet features = ReadFeatures();
-            const TDeviceRegister reg = ReadRegister();
-            const std::uint16_t order = ReadWord();
-            features += ReadAccess();
-            if (r == 0) {
-                AddFirstRegisterKind(model, group, features, base);
-            }
-            (void)port->AddRegister(MakePortRegister(reg, features, order));
-        }
+        ReadPortRegisters(model, group, base, *port, true);
         const std::uint16_t connections = ReadWord();
         for (std::uint16_t c = 0; c < connections; ++c) {
             TDevHierarchy* pin = ReadPin(model);
@@ -514,13 +522,7 @@ void TReadList::ReadADModeSection(TCpuModelData& model, std::uint16_t group,
         auto mode = std::make_unique<TADModeDevice>();
         const std::uint16_t bits = ReadWord();
         mode->SetWidth(bits);
-        const std::uint16_t registers = ReadCount(MaxPortRegisters);
-        for (std::uint16_t r = 0; r < registers; ++r) {
-            const TDeviceFeatureSet features = ReadFeatures() + base;
-            const TDeviceRegister reg = ReadRegister();
-            const std::uint16_t order = ReadWord();
-            (void)mode->AddRegister(MakePortRegister(reg, features + ReadAccess(), order));
-        }
+        ReadPortRegisters(model, group, base, *mode, false);
         const std::uint16_t connections = ReadWord();
         for (std::uint16_t c = 0; c < connections; ++c) {
             TDevHierarchy* pin = ReadPin(model);
@@ -544,17 +546,7 @@ void TReadList::ReadADResultSection(TCpuModelData& model, std::uint16_t group,
         auto result = std::make_unique<TADResultDevice>();
         const std::uint16_t bits = ReadWord();
         result->SetWidth(bits);
-        const std::uint16_t registers = ReadCount(MaxPortRegisters);
-        for (std::uint16_t r = 0; r < registers; ++r) {
-            TDeviceFeatureSet features = ReadFeatures();
-            const TDeviceRegister reg = ReadRegister();
-            const std::uint16_t order = ReadWord();
-            features += ReadAccess();
-            if (r == 0) {
-                AddFirstRegisterKind(model, group, features, base);
-            }
-            (void)result->AddRegister(MakePortRegister(reg, features, order));
-        }
+        ReadPortRegisters(model, group, base, *result, true);
         const std::uint16_t connections = ReadWord();
         const std::size_t slots =
             std::max<std::size_t>(bits, (static_cast<std::size_t>(connections) + 7) / 8 * 8);
