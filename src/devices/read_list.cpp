@@ -1,6 +1,7 @@
 #include "devices/read_list.h"
 
 #include "foundation/number_conv.h"
+#include "foundation/text_utils.h"
 
 #include <cmath>
 #include <limits>
@@ -14,19 +15,6 @@ constexpr std::string_view OptionalBlockMark = "..@";
 constexpr std::string_view HeaderCorrupted = " - header corrupted";
 constexpr std::size_t MaxFeatureWord = 500;
 constexpr std::size_t MaxHexDigits = 16;
-
-std::optional<int> HexDigit(char c) noexcept {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -46,11 +34,11 @@ std::optional<std::uint64_t> ParseHex64(std::string_view text) {
     }
     std::uint64_t value = 0;
     for (const char c : digits) {
-        const std::optional<int> digit = HexDigit(c);
-        if (!digit) {
+        const int digit = HexDigitValue(c);
+        if (digit < 0) {
             return std::nullopt;
         }
-        value = (value << 4) | static_cast<std::uint64_t>(*digit);
+        value = (value << 4) | static_cast<std::uint64_t>(digit);
     }
     return value;
 }
