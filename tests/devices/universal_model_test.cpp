@@ -350,6 +350,29 @@ TEST(UniversalModel, LoadsEverySectionKindWithItsLinks) {
     EXPECT_TRUE(global.Features.Contains(FeatPRESC));
 }
 
+TEST(UniversalModel, HeaderWidthFromTheCharacterAfterTheFirstDash) {
+    struct Row {
+        const char* header;
+        TDeviceFeatureSet expected;
+    };
+    const std::vector<Row> rows = {
+        {"CCF-8", {FeatBITS8}},
+        {"CCF-16", {FeatBITS16}},
+        {"COUNTER-24", {FeatWidth24}},
+        {"PORT-32d", {FeatWidth32}},
+        {"CCF-48", {FeatWidth48}},
+        {"PORT-64", {FeatWidth64}},
+        {"CCF-s", {FeatPinMark}},
+        {"CCF", {}},
+        {"CCF-9-8", {}},
+        {"CCF-", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.header);
+        EXPECT_EQ(HeaderWidthFeatures(row.header), row.expected);
+    }
+}
+
 TEST(UniversalModel, CreationReadsTheFirstVariantOnly) {
     TLoaded t;
     TDatabase().Write(t.roots);
@@ -368,6 +391,10 @@ TEST(UniversalModel, CreationReadsTheFirstVariantOnly) {
     EXPECT_TRUE(t.model.SelectVariant("Test", "B"));
     EXPECT_EQ(t.data.RequestedVariant, "B");
     EXPECT_EQ(t.data.Values.Flash, 32768);
+    // A load always starts at the first variant and leaves the request as it was.
+    t.model.LoadFullModel("Test");
+    EXPECT_EQ(t.data.CurrentVariant, "A");
+    EXPECT_EQ(t.data.RequestedVariant, "B");
 }
 
 TEST(UniversalModel, LoadAndVariantChange) {
@@ -505,7 +532,8 @@ TEST(UniversalModel, RefusesBrokenDatabasesWithTheirMessage) {
         // The expected message, or the only line whose index the reader's error names.
         std::string expected;
         std::string cursorLine;
-        // The cursor stands this many lines after cursorLine; expected is then the suffix.
+        // The cursor stands this many lines after cursorLine; with a cursor line, expected is
+        // the suffix after the ")".
         int shift = 0;
     };
     const std::vector<Row> rows = {
@@ -571,6 +599,22 @@ TEST(UniversalModel, RefusesBrokenDatabasesWithTheirMessage) {
                       "uuuuuuuu", "00"}});
          },
          " - bit information of 110", "00", 1},
+        {"ccf_compare_part_none",
+         [](TDatabase& db) {
+             db.Add({"CCF", {"C1"}, {"0", "NONE", "T_CAP", "-1", "-", "-1", "-", "0", ""}});
+         },
+         "(loaded)", ""},
+        // The overrun limits are searched by halving, so they must ascend.
+        {"ccf_overrun_limits_descend",
+         [](TDatabase& db) {
+             db.Add({"CCF", {"C1"}, {"0", "", "", "T_FREE", "-1", "-", "3", "5-", "9", "07"}});
+         },
+         " - freeRun over", "07"},
+        {"ccf_pwm_range_start_bad",
+         [](TDatabase& db) {
+             db.Add({"CCF", {"C1"}, {"0", "", "", "T_FREE", "-1", "-", "2", "x-", "9"}});
+         },
+         " - PWM over", "x-"},
         {"adc_channel_below_base",
          [](TDatabase& db) {
              db.Add({"ADCResult",
@@ -585,8 +629,7 @@ TEST(UniversalModel, RefusesBrokenDatabasesWithTheirMessage) {
         row.change(db);
         std::string expected = row.expected;
         if (!row.cursorLine.empty()) {
-            expected =
-                db.CursorOf(row.cursorLine, row.shift) + (row.shift != 0 ? row.expected : "");
+            expected = db.CursorOf(row.cursorLine, row.shift) + row.expected;
         }
         EXPECT_EQ(LoadError(db), expected);
     }
