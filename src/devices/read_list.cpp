@@ -208,13 +208,20 @@ std::int64_t TReadList::ReadRoundedReal() {
 }
 
 float TReadList::ReadSingle() {
-    return static_cast<float>(ReadDouble());
+    return ReadParsed<float>([](std::string_view t) -> std::optional<float> {
+        const std::optional<TExtended> v = TryStrToFloat(t);
+        // A value beyond single precision has no single value.
+        if (!v || !std::isfinite(*v) || std::fabs(*v) > std::numeric_limits<float>::max()) {
+            return std::nullopt;
+        }
+        return static_cast<float>(*v);
+    });
 }
 
 double TReadList::ReadDouble() {
     return ReadParsed<double>([](std::string_view t) -> std::optional<double> {
         const std::optional<TExtended> v = TryStrToFloat(t);
-        if (!v || !std::isfinite(static_cast<double>(*v))) {
+        if (!v || !std::isfinite(*v) || std::fabs(*v) > std::numeric_limits<double>::max()) {
             return std::nullopt;
         }
         return static_cast<double>(*v);
