@@ -84,10 +84,14 @@ bool TCpuModelData::LoadAliases(const std::vector<std::string>& lines, int& curs
 
 void TCpuModelData::AddKindGroup(const TDeviceFeatureSet& kind, std::uint16_t group) {
     for (auto& entry : m_kindIndex) {
-        if (entry.first == kind) {
-            entry.second.push_back(group);
-            return;
+        if (entry.first != kind) {
+            continue;
         }
+        // Every record of a port section names its group again; it is listed once.
+        if (std::find(entry.second.begin(), entry.second.end(), group) == entry.second.end()) {
+            entry.second.push_back(group);
+        }
+        return;
     }
     if (m_kindIndex.size() >= MaxKindEntries) {
         throw std::runtime_error("Out of associative memory");

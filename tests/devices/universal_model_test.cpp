@@ -259,7 +259,7 @@ TEST(UniversalModel, LoadsEverySectionKindWithItsLinks) {
     EXPECT_TRUE(Has(pin2.Fathers(), &port));
     EXPECT_TRUE(port.Register(1).Features.Contains(FeatBITS8));
     EXPECT_FALSE(port.Register(2).Features.Contains(FeatBITS8)); // base on the first only
-    EXPECT_EQ(d.KindGroups({FeatPORT, FeatBITS8}).front(), 2);
+    EXPECT_EQ(d.KindGroups({FeatPORT, FeatBITS8}), (std::vector<std::uint16_t>{2}));
 
     auto& wide = DeviceAs<THierarchyPortDevice>(d, group("PORT-16d"), 1);
     EXPECT_EQ(wide.Parts().size(), 2u);
