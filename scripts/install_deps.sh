@@ -7,6 +7,9 @@ packages=(
   libgtest-dev libgmock-dev      # unit tests
   python3                        # the include-layering and class-name checks
   clang-format git               # the format check (of tracked files)
+  # The sample AVR database is checked against the compiler's own register and vector
+  # definitions (avr-gcc -mmcu=atmega328p on <avr/io.h>); that test fails without them.
+  gcc-avr avr-libc
 )
 missing=()
 for p in "${packages[@]}"; do
