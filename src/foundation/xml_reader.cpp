@@ -27,17 +27,25 @@ bool IsNameStart(char c) noexcept {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
-// The end of the text as the reader sees it: the first character code 0 or the real end.
-std::size_t TextEnd(const TXmlCursor& p) noexcept {
-    const std::size_t zero = p.text.find('\0', p.pos);
-    return zero == std::string_view::npos ? p.text.size() : zero;
+// Position just after the first close marker at or after from, or npos when the construct
+// that starts at p is never closed. Only the construct itself is searched for a character code
+// 0 (which ends the text): searching the whole rest of the text for each comment or CDATA block
+// would make reading a file with many of them quadratic.
+std::size_t ConstructEnd(const TXmlCursor& p, std::size_t from, std::string_view close) noexcept {
+    const std::size_t found = p.text.find(close, from);
+    if (found == std::string_view::npos) {
+        return found;
+    }
+    const std::size_t end = found + close.size();
+    if (p.text.substr(p.pos, end - p.pos).find('\0') != std::string_view::npos) {
+        return std::string_view::npos;
+    }
+    return end;
 }
 
 // Position just after the "-->" closing the comment at p, or npos when it is never closed.
 std::size_t CommentEnd(const TXmlCursor& p) noexcept {
-    const std::string_view rest = p.text.substr(0, TextEnd(p));
-    const std::size_t close = rest.find(CommentClose, p.pos + CommentOpen.size());
-    return close == std::string_view::npos ? close : close + CommentClose.size();
+    return ConstructEnd(p, p.pos + CommentOpen.size(), CommentClose);
 }
 
 } // namespace
@@ -232,13 +240,17 @@ bool ReadXmlTagEnd(TXmlCursor& p, std::vector<std::string>* names,
 }
 
 void SkipXmlText(TXmlCursor& p) {
+    // Once a comment is found unclosed, no later one can close either: searching again for
+    // every later "<!--" would cost the rest of the text each time.
+    bool closable = true;
     while (!p.AtEnd()) {
-        if (p.At(CommentOpen)) {
+        if (closable && p.At(CommentOpen)) {
             const std::size_t end = CommentEnd(p);
             if (end != std::string_view::npos) {
                 p.pos = end;
                 continue;
             }
+            closable = false;
         }
         if (p.Peek() == '<') {
             return;
@@ -255,14 +267,13 @@ std::optional<std::vector<std::string>> ReadCData(TXmlCursor& p) {
     if (!p.At(CDataOpen)) {
         return std::nullopt;
     }
-    const std::string_view text = p.text.substr(0, TextEnd(p));
     const std::size_t start = p.pos + CDataOpen.size();
-    const std::size_t close = text.find(CDataClose, start);
-    if (close == std::string_view::npos) {
+    const std::size_t end = ConstructEnd(p, start, CDataClose);
+    if (end == std::string_view::npos) {
         return std::nullopt;
     }
-    p.pos = close + CDataClose.size();
-    return SplitXmlLines(text.substr(start, close - start));
+    p.pos = end;
+    return SplitXmlLines(p.text.substr(start, end - CDataClose.size() - start));
 }
 
 std::string MakeXmlTag(std::string_view name, const std::vector<std::string>* names,
