@@ -6,6 +6,7 @@ packages=(
   clang libclang-rt-14-dev       # sanitizer and libFuzzer runtimes for the test build
   libgtest-dev libgmock-dev      # unit tests
   python3                        # the include-layering check
+  libbenchmark-dev libexpat1-dev libpugixml-dev zlib1g-dev  # benchmarks (bench/)
 )
 missing=()
 for p in "${packages[@]}"; do
