@@ -3,6 +3,8 @@
 #include "foundation/ascii.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <stdexcept>
 
 namespace ds {
@@ -298,31 +300,79 @@ std::string MakeXmlTag(std::string_view name, const std::vector<std::string>* na
     return tag + ">";
 }
 
+namespace {
+
+// What the attribute escaping does with each byte: 0 keeps it, 1 writes a reference, 2 drops it.
+constexpr std::array<std::uint8_t, 256> MakeCharRefClasses() {
+    std::array<std::uint8_t, 256> classes{};
+    for (unsigned code = 0; code < 256; ++code) {
+        classes[code] = code < 32 || code > 126 ? 1 : 0;
+    }
+    for (const char c : std::string_view("\"&/<>\\`~")) {
+        classes[static_cast<unsigned char>(c)] = 1;
+    }
+    classes['\r'] = 2;
+    return classes;
+}
+
+constexpr std::array<std::uint8_t, 256> CharRefClasses = MakeCharRefClasses();
+
+bool NeedsNamePrefix(std::string_view name) noexcept {
+    return name.empty() || !IsNameStart(name.front());
+}
+
+} // namespace
+
+void AppendXmlCharRefs(std::string& out, std::string_view text) {
+    std::size_t plain = 0; // start of the run of bytes kept as they are
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto code = static_cast<unsigned char>(text[i]);
+        const std::uint8_t kind = CharRefClasses[code];
+        if (kind == 0) {
+            continue;
+        }
+        out.append(text.data() + plain, i - plain);
+        plain = i + 1;
+        if (kind == 2) {
+            continue;
+        }
+        char ref[6] = {'&', '#'};
+        std::size_t n = 2;
+        if (code >= 100) {
+            ref[n++] = static_cast<char>('0' + code / 100);
+        }
+        if (code >= 10) {
+            ref[n++] = static_cast<char>('0' + code / 10 % 10);
+        }
+        ref[n++] = static_cast<char>('0' + code % 10);
+        ref[n++] = ';';
+        out.append(ref, n);
+    }
+    out.append(text.data() + plain, text.size() - plain);
+}
+
 std::string XmlCharRefs(std::string_view text) {
-    constexpr std::string_view Special = "\"&/<>\\`~";
     std::string r;
     r.reserve(text.size());
-    for (const char ch : text) {
-        const auto code = static_cast<unsigned char>(ch);
-        if (ch == '\r') {
-            continue;
-        }
-        if (code < 32 || code > 126 || Special.find(ch) != std::string_view::npos) {
-            r += "&#";
-            r += std::to_string(code);
-            r += ';';
-            continue;
-        }
-        r += ch;
-    }
+    AppendXmlCharRefs(r, text);
     return r;
 }
 
 std::string EncodeXmlName(std::string_view name) {
-    if (!name.empty() && IsNameStart(name.front())) {
-        return std::string(name);
+    std::string r;
+    AppendEncodedXmlName(r, name);
+    return r;
+}
+
+void AppendEncodedXmlName(std::string& out, std::string_view name) {
+    if (NeedsNamePrefix(name)) {
+        out += NamePrefix;
     }
-    return std::string(NamePrefix) + std::string(name);
+    out += name;
+}
+
+std::size_t EncodedXmlNameSize(std::string_view name) noexcept {
+    return (NeedsNamePrefix(name) ? NamePrefix.size() : 0) + name.size();
 }
 
 std::string DecodeXmlName(std::string_view name) {
