@@ -110,11 +110,17 @@ public:
             if (c == '\r') {
                 continue;
             }
-            if (code < 32 || code > 126 ||
-                std::string_view("\"&/<>\\`~").find(c) != std::string_view::npos) {
-                char ref[8];
-                const int n = std::snprintf(ref, sizeof ref, "&#%u;", code);
-                out.append(ref, std::size_t(n));
+            if (code < 32 || code > 126 || c == '"' || c == '&' || c == '/' || c == '<' ||
+                c == '>' || c == '\\' || c == '`' || c == '~') {
+                out += "&#";
+                if (code >= 100) {
+                    out += char('0' + code / 100);
+                }
+                if (code >= 10) {
+                    out += char('0' + code / 10 % 10);
+                }
+                out += char('0' + code % 10);
+                out += ';';
             } else {
                 out += c;
             }
