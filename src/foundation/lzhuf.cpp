@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace ds {
@@ -267,8 +269,9 @@ unsigned DecodePosition(TBitReader& in) {
 // one tree per first byte, each node a ring position ordered by the 60 bytes starting there.
 class TMatchFinder {
 public:
-    // The ring plus a copy of its first LookAhead - 1 bytes, so keys never wrap.
-    std::array<unsigned char, RingSize + LookAhead - 1> ring{};
+    // The ring plus a copy of its first LookAhead - 1 bytes, so keys never wrap, plus room for
+    // the last eight-byte load of a key comparison (never counted).
+    std::array<unsigned char, RingSize + LookAhead - 1 + 8> ring{};
     int matchLength = 0;
     int matchDistance = 0;
 
@@ -292,12 +295,9 @@ public:
                 return;
             }
             p = next;
-            int i = 1;
-            for (; i < LookAhead; ++i) {
+            const int i = CommonLength(key, &ring[std::size_t(p)]);
+            if (i < LookAhead) {
                 cmp = int(key[i]) - int(ring[std::size_t(p + i)]);
-                if (cmp != 0) {
-                    break;
-                }
             }
             if (i <= Threshold) {
                 continue;
@@ -356,6 +356,24 @@ public:
     }
 
 private:
+    // Length of the common start of two keys that agree in their first byte, at most LookAhead;
+    // eight bytes are compared at a time.
+    static int CommonLength(const unsigned char* a, const unsigned char* b) noexcept {
+        for (int i = 1; i < LookAhead; i += 8) {
+            std::uint64_t x;
+            std::uint64_t y;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            const std::uint64_t diff = x ^ y;
+            if (diff != 0) {
+                const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                           : std::countl_zero(diff);
+                return std::min(i + bit / 8, LookAhead);
+            }
+        }
+        return LookAhead;
+    }
+
     void ReplaceChild(int parent, int oldChild, int newChild) {
         const auto u = std::size_t(parent);
         if (m_right[u] == oldChild) {
