@@ -156,6 +156,8 @@ void Register() {
                     }
                     bytes(state);
                     state.counters["ratio"] = double(packed(zlib).size()) / double(text.size());
+                    // Lets two builds show that they write the same stream.
+                    state.counters["crc"] = double(Crc32(packed(zlib)));
                 })
                 ->Unit(benchmark::kMillisecond);
         }
