@@ -72,14 +72,22 @@ std::vector<std::string> SplitXmlLines(std::string_view text) {
 
 namespace {
 
-// Decodes "&#N;" references. The code must end in ";" and name an 8-bit character: a longer
-// run of digits is refused before it can overflow.
-std::string DecodeCharRefs(std::string_view raw) {
-    std::string value;
-    value.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
+// Decodes "&#N;" references into value. The code must end in ";" and name an 8-bit character:
+// a longer run of digits is refused before it can overflow. Runs without a reference are
+// copied whole.
+void DecodeCharRefs(std::string_view raw, std::string& value) {
+    std::size_t amp = raw.find('&');
+    if (amp == std::string_view::npos) {
+        value.assign(raw);
+        return;
+    }
+    value.assign(raw.substr(0, amp));
+    for (std::size_t i = amp; i < raw.size(); ++i) {
         if (raw[i] != '&' || i + 1 >= raw.size() || raw[i + 1] != '#') {
-            value += raw[i];
+            const std::size_t next = raw.find('&', i + 1);
+            const std::size_t end = next == std::string_view::npos ? raw.size() : next;
+            value.append(raw.substr(i, end - i));
+            i = end - 1;
             continue;
         }
         std::size_t j = i + 2;
@@ -97,15 +105,17 @@ std::string DecodeCharRefs(std::string_view raw) {
         value += static_cast<char>(code);
         i = j;
     }
-    return value;
 }
 
-std::string ReadAttributeName(TXmlCursor& p) {
+std::string_view ReadAttributeName(TXmlCursor& p) {
     const std::size_t start = p.pos;
-    while (!p.AtEnd() && !IsXmlBlank(p.Peek()) && p.Peek() != '=') {
-        ++p.pos;
+    const char* s = p.text.data() + start;
+    const char* const end = p.text.data() + p.text.size();
+    while (s != end && *s != '\0' && !IsXmlBlank(*s) && *s != '=') {
+        ++s;
     }
-    return std::string(p.text.substr(start, p.pos - start));
+    p.pos = static_cast<std::size_t>(s - p.text.data());
+    return p.text.substr(start, p.pos - start);
 }
 
 void SkipPlainBlanks(TXmlCursor& p) {
@@ -114,22 +124,25 @@ void SkipPlainBlanks(TXmlCursor& p) {
     }
 }
 
-std::string ReadAttributeValue(TXmlCursor& p) {
+void ReadAttributeValue(TXmlCursor& p, std::string& value) {
     const char quote = p.Peek();
     if (quote != '"' && quote != '\'') {
         Fail("Error in attribute format, missing \"");
     }
     ++p.pos;
     const std::size_t start = p.pos;
-    while (!p.AtEnd() && p.Peek() != quote) {
-        ++p.pos;
+    const char* s = p.text.data() + start;
+    const char* const end = p.text.data() + p.text.size();
+    while (s != end && *s != '\0' && *s != quote) {
+        ++s;
     }
+    p.pos = static_cast<std::size_t>(s - p.text.data());
     if (p.AtEnd()) {
         throw std::runtime_error(std::string("Error in attribute format, missing ") + quote);
     }
     const std::string_view raw = p.text.substr(start, p.pos - start);
     ++p.pos;
-    return DecodeCharRefs(raw);
+    DecodeCharRefs(raw, value);
 }
 
 void SkipXmlElementAt(TXmlCursor& p, std::string_view name, bool skipText, int depth) {
@@ -208,27 +221,48 @@ bool ReadXmlTagEnd(TXmlCursor& p, std::vector<std::string>* names,
     if (p.AtEnd()) {
         return false;
     }
-    if (names != nullptr && values != nullptr) {
-        names->clear();
-        values->clear();
-    }
+    const bool keep = names != nullptr && values != nullptr;
+    // The strings already in the lists are reused, so that reading value after value into the
+    // same lists allocates nothing once they are large enough.
+    std::size_t count = 0;
+    // However the reading ends, the lists hold exactly the complete pairs read.
+    struct TTrim {
+        std::vector<std::string>* names;
+        std::vector<std::string>* values;
+        const std::size_t& count;
+        ~TTrim() {
+            if (names != nullptr && values != nullptr) {
+                names->resize(count);
+                values->resize(count);
+            }
+        }
+    } trim{names, values, count};
+    std::string scratch;
     for (;;) {
         SkipPlainBlanks(p);
         if (p.AtEnd() || p.Peek() == '/' || p.Peek() == '>') {
             break;
         }
-        std::string name = ReadAttributeName(p);
+        const std::string_view name = ReadAttributeName(p);
         SkipPlainBlanks(p);
         if (p.Peek() != '=') {
             Fail("Error in attribute format, missing =");
         }
         ++p.pos;
         SkipPlainBlanks(p);
-        std::string value = ReadAttributeValue(p);
-        if (names != nullptr && values != nullptr) {
-            names->push_back(std::move(name));
-            values->push_back(std::move(value));
+        if (!keep) {
+            ReadAttributeValue(p, scratch);
+            continue;
         }
+        if (count == names->size()) {
+            names->emplace_back();
+        }
+        if (count == values->size()) {
+            values->emplace_back();
+        }
+        (*names)[count].assign(name);
+        ReadAttributeValue(p, (*values)[count]);
+        ++count;
     }
     const bool empty = p.Peek() == '/';
     if (empty) {

@@ -291,8 +291,11 @@ void TXML_Storage::ReadLines(std::string_view name, TLines& lines) {
         }
         const auto block = ReadCData(p);
         if (block) {
-            for (const std::string& line : *block) {
-                lines.push_back(ReplaceAllText(CDataEndMarker, CDataEnd, line));
+            lines = std::move(*block);
+            for (std::string& line : lines) {
+                if (line.find(CDataEndMarker) != std::string::npos) {
+                    line = ReplaceAllText(CDataEndMarker, CDataEnd, line);
+                }
             }
             m_readPosition = p.pos;
         }

@@ -166,6 +166,27 @@ TEST(XmlReader, ReadsManyCommentsAndCDataBlocksBeforeATextEnd) {
     EXPECT_EQ(cdata.pos, 0u);
 }
 
+// The lists are reused from tag to tag: each read leaves exactly its own complete pairs, also
+// when a later attribute is broken.
+TEST(XmlReader, RefillsAttributeListsTagByTag) {
+    std::vector<std::string> names, values;
+    TXmlCursor p = At("<a x=\"1\" y='&#50;' z=\"long value past the short string size\"/>"
+                      "<b v=\"only\"/><c k=\"kept\" bad=\"&#;\"/>");
+    ASSERT_EQ(ReadXmlTagName(p), "a");
+    EXPECT_TRUE(ReadXmlTagEnd(p, &names, &values));
+    EXPECT_EQ(names, (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_EQ(values,
+              (std::vector<std::string>{"1", "2", "long value past the short string size"}));
+    ASSERT_EQ(ReadXmlTagName(p), "b");
+    EXPECT_TRUE(ReadXmlTagEnd(p, &names, &values));
+    EXPECT_EQ(names, std::vector<std::string>{"v"});
+    EXPECT_EQ(values, std::vector<std::string>{"only"});
+    ASSERT_EQ(ReadXmlTagName(p), "c");
+    EXPECT_THROW(ReadXmlTagEnd(p, &names, &values), std::runtime_error);
+    EXPECT_EQ(names, std::vector<std::string>{"k"});
+    EXPECT_EQ(values, std::vector<std::string>{"kept"});
+}
+
 TEST(XmlReader, MakesTags) {
     const std::vector<std::string> names{"a", "b"};
     const std::vector<std::string> values{"1", "x<"};
