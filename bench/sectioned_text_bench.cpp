@@ -60,7 +60,7 @@ std::string Text(std::size_t fields) {
 
 std::uint64_t ProjectRead(std::string_view text, std::size_t fields) {
     const TNames& n = Names();
-    const TLines lines = SplitLines(text);
+    const TLineIndex lines(text);
     TChecksum sum;
     int cursor = 0;
     for (std::size_t i = 0; i * FieldsPerSection < fields; ++i) {
