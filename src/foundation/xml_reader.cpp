@@ -357,37 +357,61 @@ bool NeedsNamePrefix(std::string_view name) noexcept {
 
 } // namespace
 
-void AppendXmlCharRefs(std::string& out, std::string_view text) {
-    std::size_t plain = 0; // start of the run of bytes kept as they are
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto code = static_cast<unsigned char>(text[i]);
+TXmlCharRefsSize MeasureXmlCharRefs(std::string_view text) noexcept {
+    std::size_t size = 0;
+    std::uint8_t kinds = 0;
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        const std::uint8_t kind = CharRefClasses[code];
+        kinds |= kind;
+        if (kind == 0) {
+            ++size;
+        } else if (kind == 1) {
+            size += code >= 100 ? 6 : code >= 10 ? 5 : 4;
+        }
+    }
+    return {size, kinds == 0};
+}
+
+// The bytes are written in place after one count: values are short and mostly plain, and a
+// capacity check or a copy call per byte or run would cost more.
+void AppendXmlCharRefs(std::string& out, std::string_view text, TXmlCharRefsSize measured) {
+    if (measured.plain) {
+        out.append(text);
+        return;
+    }
+    const std::size_t at = out.size();
+    out.resize(at + measured.size);
+    char* dest = out.data() + at;
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
         const std::uint8_t kind = CharRefClasses[code];
         if (kind == 0) {
+            *dest++ = c;
             continue;
         }
-        out.append(text.data() + plain, i - plain);
-        plain = i + 1;
         if (kind == 2) {
             continue;
         }
-        char ref[6] = {'&', '#'};
-        std::size_t n = 2;
+        *dest++ = '&';
+        *dest++ = '#';
         if (code >= 100) {
-            ref[n++] = static_cast<char>('0' + code / 100);
+            *dest++ = static_cast<char>('0' + code / 100);
         }
         if (code >= 10) {
-            ref[n++] = static_cast<char>('0' + code / 10 % 10);
+            *dest++ = static_cast<char>('0' + code / 10 % 10);
         }
-        ref[n++] = static_cast<char>('0' + code % 10);
-        ref[n++] = ';';
-        out.append(ref, n);
+        *dest++ = static_cast<char>('0' + code % 10);
+        *dest++ = ';';
     }
-    out.append(text.data() + plain, text.size() - plain);
+}
+
+void AppendXmlCharRefs(std::string& out, std::string_view text) {
+    AppendXmlCharRefs(out, text, MeasureXmlCharRefs(text));
 }
 
 std::string XmlCharRefs(std::string_view text) {
     std::string r;
-    r.reserve(text.size());
     AppendXmlCharRefs(r, text);
     return r;
 }

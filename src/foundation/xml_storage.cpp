@@ -153,10 +153,18 @@ void TXML_Storage::EndSection(std::string_view, std::string_view name, bool blan
 
 void TXML_Storage::WriteString(std::string_view name, std::string_view value) {
     CheckWritable();
-    m_value.clear();
-    m_value += " v=\"";
-    AppendXmlCharRefs(m_value, value);
-    AppendTag("<", name.empty() ? NoName : name, m_value, "\"/>\r");
+    const std::string_view tag = name.empty() ? NoName : name;
+    constexpr std::string_view Open = " v=\"";
+    constexpr std::string_view Close = "\"/>\r";
+    const TXmlCharRefsSize escaped = MeasureXmlCharRefs(value);
+    Reserve(m_indent.size() + 1 + EncodedXmlNameSize(tag) + Open.size() + escaped.size +
+            Close.size());
+    m_output += m_indent;
+    m_output += '<';
+    AppendEncodedXmlName(m_output, tag);
+    m_output += Open;
+    AppendXmlCharRefs(m_output, value, escaped);
+    m_output += Close;
 }
 
 void TXML_Storage::WriteText(std::string_view name, std::string_view value) {
@@ -171,20 +179,33 @@ void TXML_Storage::WriteLines(std::string_view name, const TLines& lines) {
         AppendTag("<", name, {}, "/>\r");
         return;
     }
-    m_value.clear();
-    m_value += "><![CDATA[";
+    constexpr std::string_view Open = "<![CDATA[";
+    constexpr std::string_view Close = "]]></";
+    // The size of the whole record first, so that the lines are copied once.
+    // Indent, "<" name ">", the block's markers, name ">" and the line break.
+    std::size_t size =
+        m_indent.size() + 2 * (EncodedXmlNameSize(name) + 2) + Open.size() + Close.size();
+    for (const std::string& line : lines) {
+        const bool marked = line.find(CDataEnd) != std::string::npos;
+        size += (marked ? ReplaceAllText(CDataEnd, CDataEndMarker, line).size() : line.size()) + 2;
+    }
+    Reserve(size);
+    m_output += m_indent;
+    m_output += '<';
+    AppendEncodedXmlName(m_output, name);
+    m_output += '>';
+    m_output += Open;
     for (const std::string& line : lines) {
         if (line.find(CDataEnd) == std::string::npos) {
-            m_value += line;
+            m_output += line;
         } else {
-            m_value += ReplaceAllText(CDataEnd, CDataEndMarker, line);
+            m_output += ReplaceAllText(CDataEnd, CDataEndMarker, line);
         }
-        m_value += "\r\n";
+        m_output += "\r\n";
     }
-    m_value += "]]></";
-    AppendEncodedXmlName(m_value, name);
-    m_value += ">\r";
-    AppendTag("<", name, m_value, {});
+    m_output += Close;
+    AppendEncodedXmlName(m_output, name);
+    m_output += ">\r";
 }
 
 void TXML_Storage::WriteBlankLine() {

@@ -78,8 +78,6 @@ private:
     std::string_view m_text;
     std::size_t m_readPosition = 0;
     std::string m_output;
-    // Scratch for one escaped value or line list, reused so that writing allocates nothing.
-    std::string m_value;
     std::size_t m_capacity = 0;
     std::vector<std::string> m_attrNames;
     std::vector<std::string> m_attrValues;
