@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 namespace ds::bench {
@@ -52,4 +53,16 @@ void operator delete(void* p, std::size_t) noexcept {
     operator delete(p);
 }
 
-BENCHMARK_MAIN();
+// Freed memory stays with the program: blocks of the 10x inputs would otherwise be mapped
+// afresh on every iteration, and first touches of fresh pages would outweigh the work timed.
+int main(int argc, char** argv) {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
