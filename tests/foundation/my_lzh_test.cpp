@@ -54,7 +54,7 @@ TEST(MyLZH, CrcOfFullBlockLengthsIsReal) {
     EXPECT_NE(Crc32(std::string(65536, 'z')), 0u);
 }
 
-// The CRC folds eight bytes at a time: every length, alignment and split of the input must give
+// The CRC folds many bytes per step: every length, alignment and split of the input must give
 // what the bit-by-bit definition gives.
 TEST(MyLZH, CrcMatchesTheBitwiseDefinitionAtEveryLengthAndSplit) {
     const auto bitwise = [](std::string_view bytes, std::uint32_t crc) {
