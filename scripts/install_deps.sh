@@ -10,6 +10,7 @@ packages=(
   # The sample AVR database is checked against the compiler's own register and vector
   # definitions (avr-gcc -mmcu=atmega328p on <avr/io.h>); that test fails without them.
   gcc-avr avr-libc
+  libbenchmark-dev libexpat1-dev libpugixml-dev zlib1g-dev  # benchmarks (bench/)
 )
 missing=()
 for p in "${packages[@]}"; do
