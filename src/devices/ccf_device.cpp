@@ -282,11 +282,6 @@ bool TCCFDevice::IsTimingComplete() const {
     return true;
 }
 
-bool TCCFDevice::SolveTiming(TDevHierarchy* /*caller*/, TExtended /*frequency*/,
-                             TExtended /*ratio*/, TExtended /*prescaler*/) {
-    return false;
-}
-
 void TCCFDevice::ResetSolver() {
     for (int i = 1; i <= MaxSolvedRequirements; ++i) {
         Request.At(i).Satisfied = false;

@@ -105,8 +105,10 @@ public:
     // of the devices it clocks. nullptr when the channel cannot take this feeder.
     [[nodiscard]] std::unique_ptr<TTimingRequirements>
     GetTimingRequirements(const std::vector<TPrescalerRange>* ranges) override;
-    // TODO: the channel's solver comes with the cascade search and the clocking of fed devices;
-    // until then a channel solves nothing.
+    // Whether the request is met when the counter runs with this ratio (one count in source-clock
+    // periods) at this prescaler; records the solution and steers the counter through the
+    // feedback record. Clocks the devices it feeds; throws "Required devices cannot be fed by
+    // counters" for a fed device that is no channel.
     bool SolveTiming(TDevHierarchy* caller, TExtended frequency, TExtended ratio,
                      TExtended prescaler) override;
     void ResetSolver() override;

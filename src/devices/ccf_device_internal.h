@@ -56,4 +56,11 @@ struct TSolverArgs {
 // the counter (compare, else capture) is in use with a request other than PWM.
 [[nodiscard]] bool SharedPwmNeedsFullCount(const TCCFDevice& channel, const TDevHierarchy* counter);
 
+// Clocks the devices the channel feeds at the candidate: nullopt when that fails, else the
+// result so far (false for a channel with neither the compare nor the free-run part). Throws
+// "Required devices cannot be fed by counters" for a fed device that is no channel.
+[[nodiscard]] std::optional<bool> FeedWithWidth(TCCFDevice& channel, const TSolverArgs& args,
+                                                std::int64_t maxCount);
+[[nodiscard]] bool FeedWithoutWidth(TCCFDevice& channel, const TSolverArgs& args);
+
 } // namespace ds
