@@ -170,6 +170,16 @@ struct TFeedRig {
     }
 };
 
+TEST(CCFSolver, FeedsAServedDevice) {
+    TFeedRig f;
+    EXPECT_TRUE(f.feeder.SolveTiming(&f.rig.counter, 1e6, 2, 2));
+    EXPECT_EQ(f.feeder.FedCount, 60);
+    EXPECT_EQ(f.feeder.FedPrescaler, 2);
+    EXPECT_TRUE(f.serial.IsTimingComplete());
+    EXPECT_EQ(f.serial.Request.At(1).Achieved, 120);
+    EXPECT_FALSE(f.rig.model.TimingFeedback().FeedPassActive);
+}
+
 TEST(CCFSolver, FeedFailures) {
     {
         // A fixed count above the range fails before any fed device is solved.

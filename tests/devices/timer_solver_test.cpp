@@ -1,5 +1,6 @@
 #include "devices/timer_device.h"
 
+#include "devices/serial_device.h"
 #include "devices/timing_test_support.h"
 #include "devices/value_interval_set.h"
 
@@ -145,6 +146,64 @@ TEST(TimerSolver, ValueSetOfAChannel) {
     ASSERT_EQ(set->Count(), 2U);
     EXPECT_EQ((*set)[1].High, 512);
     EXPECT_EQ((*set)[1].Step, 2);
+}
+
+// A 16-bit counter with a fixed first prescaler and a range, two compare channels, and a third
+// channel whose output clocks a serial channel.
+struct TDemoRig {
+    TTimingRig rig;
+    TCCFDevice a;
+    TCCFDevice b;
+    TCCFDevice clock;
+    TSerialDevice serial;
+
+    TDemoRig() {
+        rig.counter.AddPrescalerRange({1, 1});
+        rig.counter.AddPrescalerRange({2, 256});
+        for (TCCFDevice* c : {&a, &b, &clock}) {
+            rig.counter.AddCompareChannel(c);
+        }
+        rig.Prepare(a, CcfComparePart, {FeatTIMER, FeatBITS16}, 1);
+        rig.Prepare(b, CcfComparePart, {FeatTIMER, FeatBITS16}, 2);
+        rig.Prepare(clock, CcfComparePart, {FeatTIMER, FeatBITS16}, 3);
+        TTimingRig::Require(a, 2, {{1000000, 1000000, 1000000}});
+        TTimingRig::Require(b, 2, {{40000, 40000, 40000}});
+        rig.Feed(clock, 13, serial, {.Wanted = 1600, .Low = 1584, .High = 1616});
+    }
+};
+
+TEST(TimerSolver, SolvesACounterWithAServedSerialChannel) {
+    TDemoRig d;
+    d.rig.counter.ClearSolution();
+    d.rig.counter.SetTimingMode(1);
+    ASSERT_TRUE(d.rig.counter.SolveTiming(nullptr, 1e6, 1, 1));
+    // Below 16 the first channel's count leaves the 16-bit range.
+    EXPECT_EQ(d.rig.counter.ChosenPrescaler, 16);
+    EXPECT_EQ(d.a.Request.At(1).Count, 62500);
+    EXPECT_EQ(d.a.Request.At(1).Achieved, 1000000);
+    EXPECT_EQ(d.b.Request.At(1).Count, 2500);
+    EXPECT_EQ(d.b.Request.At(1).Divider, 0);
+    EXPECT_EQ(d.clock.FedCount, 100);
+    EXPECT_EQ(d.serial.Request.At(1).Achieved, 1600);
+    EXPECT_EQ(d.serial.Request.At(1).Prescaler, 100);
+    for (const TDevHierarchy* device :
+         std::initializer_list<const TDevHierarchy*>{&d.a, &d.b, &d.clock, &d.serial}) {
+        EXPECT_TRUE(device->IsTimingComplete());
+    }
+
+    // A second period that only small prescalers reach cannot share the counter with the first.
+    TTimingRig::Require(d.b, 2, {{3, 3, 3}});
+    d.rig.counter.ResetSolver();
+    d.rig.counter.ClearSolution();
+    EXPECT_FALSE(d.rig.counter.SolveTiming(nullptr, 1e6, 1, 1));
+    std::vector<std::string> lines;
+    d.rig.counter.CollectTiming(d.rig.model, lines);
+    const std::string conflict =
+        "=settings for the device are mutually incompatible with another device";
+    // The serial channel reports how the last prescaler tried left it.
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"D4_1" + conflict, "D4_2" + conflict,
+                                        "D6_1=it is impossible to set the following items: [1]"}));
 }
 
 } // namespace
