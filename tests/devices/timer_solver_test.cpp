@@ -1,6 +1,7 @@
 #include "devices/timer_device.h"
 
 #include "devices/serial_device.h"
+#include "devices/timer_search_table.h"
 #include "devices/timing_test_support.h"
 #include "devices/value_interval_set.h"
 
@@ -204,6 +205,29 @@ TEST(TimerSolver, SolvesACounterWithAServedSerialChannel) {
     EXPECT_EQ(lines,
               (std::vector<std::string>{"D4_1" + conflict, "D4_2" + conflict,
                                         "D6_1=it is impossible to set the following items: [1]"}));
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+TEST(TimerSolver, AgreesWithTheExhaustiveSearch) {
+    int solved = 0;
+    for (const test::TTableRequest& request : test::TimerSearchTable()) {
+        for (const long double ratio : test::TableSpeedRatios) {
+            test::TTableCounter counter(request);
+            const test::TTableAnswer answer = counter.Solve(ratio);
+            SCOPED_TRACE(std::to_string(static_cast<double>(request.channels.front()[0])) +
+                         " at ratio " + std::to_string(static_cast<double>(ratio)));
+            EXPECT_EQ(answer, test::ExhaustiveSearch(request, ratio));
+            solved += answer.prescaler != 0 ? 1 : 0;
+        }
+    }
+    // The table holds both kinds of answer.
+    EXPECT_GT(solved, 0);
+    EXPECT_LT(solved, static_cast<int>(test::TimerSearchTable().size() * 3));
 }
 
 } // namespace
