@@ -1,7 +1,7 @@
 #include "devices/serial_device.h"
 
-#include "devices/device_test_support.h"
 #include "devices/timing_requirements.h"
+#include "devices/timing_test_support.h"
 #include "devices/value_interval_set.h"
 
 #include <gtest/gtest.h>
@@ -20,14 +20,7 @@ struct TSerialRig {
     TRecordingOwner bean{"Uart"};
     TSerialDevice serial;
 
-    TSerialRig() {
-        serial.SetModel(&model);
-        serial.SetPosition(6, 2);
-        serial.SetOwner(&bean, nullptr);
-        serial.Use(0);
-        serial.Request.TimingMode = 7;
-        serial.Request.RequirementCount = 1;
-    }
+    TSerialRig() { test::PrepareSerial(serial, model, bean, 2); }
 };
 
 TEST(SerialSolver, ChoosesTheDividerOfEachRate) {

@@ -11,6 +11,17 @@
 
 namespace ds::test {
 
+// Puts the serial channel in use by the bean, asking for one baud rate.
+inline void PrepareSerial(TSerialDevice& serial, TTestModel& model, TRecordingOwner& bean,
+                          std::uint16_t index) {
+    serial.SetModel(&model);
+    serial.SetPosition(6, index);
+    serial.SetOwner(&bean, nullptr);
+    serial.Use(0);
+    serial.Request.TimingMode = 7;
+    serial.Request.RequirementCount = 1;
+}
+
 struct TTimingRig {
     TTestModel model;
     TRecordingOwner bean{"Bean"};
@@ -54,13 +65,8 @@ struct TTimingRig {
         feeder.Request.SharingMode = sharing;
         feeder.FedDevices = {&serial};
         feeder.FedRequests.resize(1);
-        serial.SetModel(&model);
-        serial.SetPosition(6, 1);
-        serial.SetOwner(&bean, nullptr);
-        serial.Use(0);
-        serial.Request.TimingMode = 7;
+        PrepareSerial(serial, model, bean, 1);
         serial.Request.SharingMode = 12;
-        serial.Request.RequirementCount = 1;
         serial.Request.At(1) = place;
     }
     std::int32_t Direction() { return model.TimingFeedback().TimingDirection; }
