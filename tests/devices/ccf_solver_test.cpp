@@ -229,3 +229,51 @@ TEST(CCFSolver, FeedLoopEndsWithAnError) {
 
 } // namespace
 } // namespace ds
+
+namespace ds {
+namespace {
+
+// A channel whose output clocks a second channel of another counter.
+struct TChannelFeedRig {
+    test::TTimingRig rig;
+    TTimerDevice fedCounter;
+    TCCFDevice feeder;
+    TCCFDevice fed;
+
+    TChannelFeedRig() {
+        rig.counter.AddCompareChannel(&feeder);
+        rig.Prepare(feeder, CcfComparePart, {FeatTIMER, FeatBITS8}, 1);
+        feeder.Request.TimingMode = 15;
+        feeder.Request.SharingMode = 13;
+        feeder.FedDevices = {&fed};
+        feeder.FedRequests.resize(1);
+        fedCounter.Features = {FeatTCOUNTER};
+        fedCounter.AddCompareChannel(&fed);
+        rig.Prepare(fed, CcfComparePart, {FeatTIMER, FeatBITS8}, 2);
+        fed.Request.SharingMode = 12;
+        fed.IsFed = true;
+    }
+};
+
+TEST(CCFSolver, FedCountWalksDownItsDivisors) {
+    TChannelFeedRig f;
+    // The search starts at 12, which meets 120 exactly; so do 6, 3 and 1 in turn.
+    f.feeder.Request.CountLimit = 24;
+    test::TTimingRig::Require(f.fed, 2, {{120, 100, 130}});
+    EXPECT_TRUE(f.feeder.SolveTiming(&f.rig.counter, 1e6, 1, 1));
+    EXPECT_EQ(f.feeder.FedCount, 1);
+    EXPECT_EQ(f.fed.Request.At(1).Count, 120);
+    EXPECT_TRUE(f.fed.IsTimingComplete());
+}
+
+TEST(CCFSolver, CommonCountSearchEndsWhenItStopsNarrowing) {
+    TChannelFeedRig f;
+    // Solved together, the first step is met only at the top count and the others anywhere:
+    // the bisection climbs until its bounds stop moving one below the top.
+    test::TTimingRig::Require(f.fed, 3, {{65536, 65536, 65536}, {1, 1, 1e9L}, {1, 1, 1e9L}});
+    f.fed.Request.Resolution = 1e12L;
+    EXPECT_FALSE(f.feeder.SolveTiming(&f.rig.counter, 1e6, 1, 1));
+}
+
+} // namespace
+} // namespace ds
