@@ -149,6 +149,41 @@ TEST(TimerSolver, ValueSetOfAChannel) {
     EXPECT_EQ((*set)[1].Step, 2);
 }
 
+TEST(TimerSolver, SharesThePeriodChannelsPrescalers) {
+    TTimingRig rig;
+    rig.counter.AddPrescalerRange({1, 2});
+    TCCFDevice period;
+    TCCFDevice capture;
+    TCCFDevice interval;
+    rig.counter.AddCompareChannel(&period);
+    rig.counter.AddCaptureChannel(&capture);
+    rig.counter.AddCompareChannel(&interval);
+    rig.Prepare(period, CcfComparePart, {FeatTIMER, FeatBITS8}, 1);
+    rig.Prepare(capture, CcfCapturePart, {FeatT_CAP, FeatBITS16}, 2);
+    rig.Prepare(interval, CcfComparePart, {FeatTIMER, FeatBITS8}, 3);
+    TTimingRig::Require(interval, 3, {{200, 200, 200}, {200, 200, 200}, {200, 200, 200}});
+    interval.Request.Resolution = 1e9L;
+    // The first period is met at prescaler 1 and kept; the second needs prescaler 2.
+    TTimingRig::Require(period, 2, {{100, 100, 100}, {512, 512, 512}});
+    TTimingRig::Require(capture, 1, {{1, 0, 0}});
+    capture.Request.Resolution = 1e9L;
+    ASSERT_TRUE(rig.counter.SolveTiming(nullptr, 1e6, 1, 1));
+    EXPECT_EQ(rig.counter.ChosenPrescaler, 2);
+    EXPECT_EQ(period.Request.At(1).Prescaler, 1);
+    EXPECT_EQ(period.Request.At(2).Prescaler, 2);
+    // The capture channel holds a solution for each shared prescaler, the last in place 1.
+    ASSERT_EQ(capture.Request.RequirementCount, 2);
+    EXPECT_EQ(capture.Request.At(1).Prescaler, 2);
+    EXPECT_EQ(capture.Request.At(1).Achieved, 131072);
+    EXPECT_EQ(capture.Request.At(2).Prescaler, 1);
+    EXPECT_EQ(capture.Request.At(2).Achieved, 65536);
+    // A compare request keeps its three places; the copy for prescaler 1 follows them.
+    ASSERT_EQ(interval.Request.RequirementCount, 4);
+    EXPECT_EQ(interval.Request.At(3).Count, 100);
+    EXPECT_EQ(interval.Request.At(4).Prescaler, 1);
+    EXPECT_EQ(interval.Request.At(4).Count, 200);
+}
+
 // A 16-bit counter with a fixed first prescaler and a range, two compare channels, and a third
 // channel whose output clocks a serial channel.
 struct TDemoRig {
