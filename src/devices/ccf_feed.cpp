@@ -219,23 +219,21 @@ std::optional<std::int64_t> SolveElementsAlone(TCCFDevice& channel, TTimingRequi
     return c;
 }
 
-// One narrowing step of the bisection; false when the interval no longer narrows or empties.
+// The bounds and the current count of a bisection over counts.
 struct TBisection {
     std::int64_t lo;
     std::int64_t hi;
     std::int64_t c;
 
-    bool Step(int direction) {
-        const TBisection before = *this;
-        if (direction < 0) {
-            lo = c;
-        } else {
-            hi = c;
-        }
+    bool operator==(const TBisection&) const = default;
+    // Towards larger counts when the count was too small (direction below 0), else smaller.
+    void Move(int direction) {
+        (direction < 0 ? lo : hi) = c;
         c = HalfOf(lo, hi);
-        return !(lo == before.lo && hi == before.hi && c == before.c) && lo <= hi;
     }
-    // Moves past counts that contradict: below when the count was raised, above when lowered.
+    [[nodiscard]] bool AtEdge(int direction) const { return c == (direction < 0 ? lo : hi); }
+    // Past a count that contradicts, on the side the search moves from; false when no count
+    // is left.
     bool Skip(int direction) {
         if (direction < 0) {
             hi = c - 1;
@@ -247,11 +245,83 @@ struct TBisection {
     }
 };
 
+// All elements solved together: a bisection to a count every element accepts within its
+// bounds, then on to one each meets as nearly as the others allow, then down its divisors.
+class TCommonCountSearch {
+public:
+    TCommonCountSearch(TTimingRequirements& req, TExtended ratio, std::int64_t maxCount,
+                       std::int64_t start)
+        : m_req(req), m_last(req.Count() - 1), m_ratio(ratio), m_b{1, maxCount, start} {}
+
+    std::optional<std::int64_t> Run() {
+        if (!NarrowToAccepted()) {
+            return std::nullopt;
+        }
+        const std::optional<int> cls = NarrowToWanted();
+        if (!cls) {
+            return std::nullopt;
+        }
+        return WalkDivisors(m_req, 0, m_last, m_b.c, *cls, m_ratio, std::nullopt, m_value);
+    }
+
+private:
+    int Classify(bool strict) {
+        return ClassifyCounts(m_req, 0, m_last, m_b.c, m_ratio, strict, m_value);
+    }
+    bool SkipConflicts(int direction, bool strict) {
+        while (Classify(strict) == ClassConflict) {
+            if (!m_b.Skip(direction)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // False when the elements contradict, or when the bounds stop narrowing while some element
+    // still wants the count moved.
+    bool NarrowToAccepted() {
+        for (int cls = Classify(false); cls != 0; cls = Classify(false)) {
+            const TBisection before = m_b;
+            if (cls == ClassConflict) {
+                return false;
+            }
+            m_b.Move(cls);
+            if (m_b == before || m_b.lo > m_b.hi || !SkipConflicts(cls, false)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // The class of the count reached: 0 when every element is met exactly.
+    std::optional<int> NarrowToWanted() {
+        while (true) {
+            const int cls = Classify(true);
+            if (cls == ClassConflict) {
+                return std::nullopt;
+            }
+            if (cls == 0) {
+                return 0;
+            }
+            m_b.Move(cls);
+            if (m_b.AtEdge(cls)) {
+                return cls;
+            }
+            if (!SkipConflicts(cls, true)) {
+                return std::nullopt;
+            }
+        }
+    }
+
+    TTimingRequirements& m_req;
+    int m_last;
+    TExtended m_ratio;
+    TBisection m_b;
+    std::int64_t m_value = 0;
+};
+
 std::optional<std::int64_t> SolveElementsTogether(TTimingRequirements& req, const TSolverArgs& args,
                                                   std::int64_t maxCount) {
-    const int last = req.Count() - 1;
     __int128 sum = 0;
-    for (int k = 0; k <= last; ++k) {
+    for (int k = 0; k < req.Count(); ++k) {
         std::int64_t found = 0;
         std::int64_t value = 0;
         if (!req.SelectElement(k) || !SearchCommonCount(req, args.Ratio, maxCount, found, value)) {
@@ -259,49 +329,9 @@ std::optional<std::int64_t> SolveElementsTogether(TTimingRequirements& req, cons
         }
         sum += found;
     }
-    TBisection b{1, maxCount, static_cast<std::int64_t>(sum / (last + 1))};
-    std::int64_t value = 0;
-    for (int cls = ClassifyCounts(req, 0, last, b.c, args.Ratio, false, value); cls != 0;
-         cls = ClassifyCounts(req, 0, last, b.c, args.Ratio, false, value)) {
-        if (cls == ClassConflict || !b.Step(cls)) {
-            return std::nullopt;
-        }
-        while (ClassifyCounts(req, 0, last, b.c, args.Ratio, false, value) == ClassConflict) {
-            if (!b.Skip(cls)) {
-                return std::nullopt;
-            }
-        }
-    }
-    int cls = 0;
-    while (true) {
-        const int r = ClassifyCounts(req, 0, last, b.c, args.Ratio, true, value);
-        if (r == ClassConflict) {
-            return std::nullopt;
-        }
-        cls = r;
-        if (r == 0) {
-            break;
-        }
-        const TBisection before = b;
-        if (r < 0) {
-            b.lo = b.c;
-        } else {
-            b.hi = b.c;
-        }
-        b.c = HalfOf(b.lo, b.hi);
-        if (b.c == (r < 0 ? b.lo : b.hi)) {
-            break;
-        }
-        if (b.lo == before.lo && b.hi == before.hi) {
-            return std::nullopt;
-        }
-        while (ClassifyCounts(req, 0, last, b.c, args.Ratio, true, value) == ClassConflict) {
-            if (!b.Skip(r)) {
-                return std::nullopt;
-            }
-        }
-    }
-    return WalkDivisors(req, 0, last, b.c, cls, args.Ratio, std::nullopt, value);
+    return TCommonCountSearch(req, args.Ratio, maxCount,
+                              static_cast<std::int64_t>(sum / req.Count()))
+        .Run();
 }
 
 std::optional<bool> FeedByRequirements(TCCFDevice& channel, const TSolverArgs& args,
