@@ -52,6 +52,8 @@ struct TSolverArgs {
 }
 
 [[nodiscard]] TTimerDevice* CounterOf(const TCCFDevice& channel);
+// A cascade needs a count width of at least 16 bits, and 16-bit stages one of 32 or 64 bits.
+[[nodiscard]] bool CascadeFeaturesValid(const TDeviceFeatureSet& features);
 // A PWM channel of a counter with "PWMSHRD" must count the full range when another channel of
 // the counter (compare, else capture) is in use with a request other than PWM.
 [[nodiscard]] bool SharedPwmNeedsFullCount(const TCCFDevice& channel, const TDevHierarchy* counter);

@@ -53,15 +53,6 @@ int CascadeStages(const TDeviceFeatureSet& f) {
     return f.Contains(FeatWidth64) ? 4 : 0;
 }
 
-bool CascadeFeaturesValid(const TDeviceFeatureSet& f) {
-    const bool wide = f.Contains(FeatBITS16) || f.Contains(FeatWidth24) ||
-                      f.Contains(FeatWidth32) || f.Contains(FeatWidth48) || f.Contains(FeatWidth64);
-    const bool ch16Clash =
-        f.Contains(FeatCH16) &&
-        (f.Contains(FeatBITS16) || f.Contains(FeatWidth24) || f.Contains(FeatWidth48));
-    return wide && !ch16Clash && CascadeStages(f) > 0;
-}
-
 class TChannelSolver {
 public:
     TChannelSolver(TCCFDevice& channel, const TSolverArgs& args)
@@ -447,6 +438,15 @@ bool TChannelSolver::Solve() {
 }
 
 } // namespace
+
+bool CascadeFeaturesValid(const TDeviceFeatureSet& f) {
+    const bool wide = f.Contains(FeatBITS16) || f.Contains(FeatWidth24) ||
+                      f.Contains(FeatWidth32) || f.Contains(FeatWidth48) || f.Contains(FeatWidth64);
+    const bool ch16Clash =
+        f.Contains(FeatCH16) &&
+        (f.Contains(FeatBITS16) || f.Contains(FeatWidth24) || f.Contains(FeatWidth48));
+    return wide && !ch16Clash && CascadeStages(f) > 0;
+}
 
 bool TCCFDevice::SolveTiming(TDevHierarchy* caller, TExtended frequency, TExtended ratio,
                              TExtended prescaler) {

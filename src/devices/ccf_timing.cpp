@@ -310,13 +310,7 @@ std::unique_ptr<TValueIntervalSet> TCCFDevice::OwnValueSet(TExtended ratio, std:
     const auto lowValue = static_cast<TExtended>(minimum) * ratio;
     const auto highValue = static_cast<TExtended>(maxCount) * ratio;
     if (IsRequested(*this, CcfComparePart) && StageMaximumOf(Features)) {
-        const bool wide = Features.Contains(FeatBITS16) || Features.Contains(FeatWidth24) ||
-                          Features.Contains(FeatWidth32) || Features.Contains(FeatWidth48) ||
-                          Features.Contains(FeatWidth64);
-        const bool ch16Clash = Features.Contains(FeatCH16) &&
-                               (Features.Contains(FeatBITS16) || Features.Contains(FeatWidth24) ||
-                                Features.Contains(FeatWidth48));
-        if (!wide || ch16Clash) {
+        if (!CascadeFeaturesValid(Features)) {
             return nullptr;
         }
         return SingleInterval(lowValue, highValue, ratio);
