@@ -402,6 +402,20 @@ bool TCounterSolver::Solve() {
     return SolveGeneral();
 }
 
+// A channel takes part in the value set at prescaler value j.
+bool AcceptsPrescaler(const TCCFDevice& c, std::int64_t j) {
+    switch (c.Request.SharingMode) {
+    case SharingFed:
+        return false;
+    case SharingClocks:
+        return true;
+    case SharingClocksCommon:
+        return c.FedPrescaler == 0 || c.FedPrescaler == j;
+    default:
+        return c.Request.RequiredPrescaler <= 0 || c.Request.RequiredPrescaler == j;
+    }
+}
+
 } // namespace
 
 bool TTimerDevice::SolveTiming(TDevHierarchy* /*caller*/, TExtended frequency, TExtended ratio,
@@ -484,28 +498,6 @@ void TTimerDevice::CollectTiming(const IDeviceNames& names, std::vector<std::str
     }
     SetSolved(true);
 }
-
-} // namespace ds
-
-namespace ds {
-
-namespace {
-
-// A channel takes part in the value set at prescaler value j.
-bool AcceptsPrescaler(const TCCFDevice& c, std::int64_t j) {
-    switch (c.Request.SharingMode) {
-    case SharingFed:
-        return false;
-    case SharingClocks:
-        return true;
-    case SharingClocksCommon:
-        return c.FedPrescaler == 0 || c.FedPrescaler == j;
-    default:
-        return c.Request.RequiredPrescaler <= 0 || c.Request.RequiredPrescaler == j;
-    }
-}
-
-} // namespace
 
 TIntervalSetPtr TTimerDevice::EvaluateRange(const TPrescalerRange& range, std::uint16_t group,
                                             std::uint16_t index, double frequency, TExtended ratio,
