@@ -37,19 +37,19 @@ std::int64_t Sign64(std::int64_t x) noexcept {
 
 // The stages as digits in base b, stage 1 lowest; 0 when the number leaves the 64-bit range.
 std::int64_t Pack(const std::vector<std::int64_t>& stages, std::int64_t base) {
-    unsigned __int128 p = 0;
+    std::int64_t p = 0;
     for (auto it = stages.rbegin(); it != stages.rend(); ++it) {
-        p = p * static_cast<unsigned __int128>(base) + static_cast<unsigned __int128>(*it);
-        if (p > static_cast<unsigned __int128>(CountSaturation)) {
+        if (p > (CountSaturation - *it) / base) {
             return 0;
         }
+        p = p * base + *it;
     }
-    return static_cast<std::int64_t>(p);
+    return p;
 }
 
+// For the positive factors of a count.
 std::int64_t SaturatingMultiply(std::int64_t a, std::int64_t b) noexcept {
-    std::int64_t product = 0;
-    return __builtin_mul_overflow(a, b, &product) ? CountSaturation : product;
+    return b > 0 && a > CountSaturation / b ? CountSaturation : a * b;
 }
 
 class TChainSearch {
@@ -222,7 +222,8 @@ std::int64_t TChainSearch::Run(std::int64_t c) {
 std::int64_t ChainSearch(int stages, TExtended v, std::int64_t c, TExtended t, TExtended low,
                          TExtended high, std::int64_t stageMax) {
     (void)v;
-    if (stages < 1 || stages > MaxCascadeStages || stageMax < 1) {
+    // A count below 1 would pack like a full stage, a time the count cannot give.
+    if (stages < 1 || stages > MaxCascadeStages || stageMax < 1 || c < 1) {
         return 0;
     }
     const std::int64_t base = stageMax + 1;

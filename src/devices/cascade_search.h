@@ -17,8 +17,8 @@ inline constexpr int MaxCascadeStages = 16;
 // The packed stage values (stage 1 the lowest digit in base stageMax + 1, a stage counting the
 // full base stored as 0) for count c near the time v, with ratio t (the time of one count) and
 // the admissible times [low, high]; 0 when no stage values were found, or when stages lies
-// outside 1 to 16 or stageMax below 1. Candidate counts alternate around c (c + 1, c - 1, c + 2,
-// ...) for at most 1024 steps and never go below 1.
+// outside 1 to 16, stageMax below 1 or c below 1. Candidate counts alternate around c
+// (c + 1, c - 1, c + 2, ...) for at most 1024 steps and never go below 1.
 [[nodiscard]] std::int64_t ChainSearch(int stages, TExtended v, std::int64_t c, TExtended t,
                                        TExtended low, TExtended high, std::int64_t stageMax);
 

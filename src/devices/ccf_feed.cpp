@@ -20,10 +20,6 @@ constexpr int ClassConflict = -10;
 
 using TRequirementsPtr = std::unique_ptr<TTimingRequirements>;
 
-std::int64_t HalfOf(std::int64_t lo, std::int64_t hi) {
-    return static_cast<std::int64_t>((static_cast<__int128>(lo) + hi) / 2);
-}
-
 std::int64_t SmallestFactorLocked(std::int64_t n) {
     const std::lock_guard<std::mutex> guard(PrimesLock());
     return SharedPrimes().SmallestFactor(n, 0);
@@ -320,18 +316,20 @@ private:
 
 std::optional<std::int64_t> SolveElementsTogether(TTimingRequirements& req, const TSolverArgs& args,
                                                   std::int64_t maxCount) {
-    __int128 sum = 0;
+    // The mean of the counts found, kept as quotient and remainder so no sum overflows.
+    const std::int64_t n = req.Count();
+    std::int64_t quotients = 0;
+    std::int64_t remainders = 0;
     for (int k = 0; k < req.Count(); ++k) {
         std::int64_t found = 0;
         std::int64_t value = 0;
         if (!req.SelectElement(k) || !SearchCommonCount(req, args.Ratio, maxCount, found, value)) {
             return std::nullopt;
         }
-        sum += found;
+        quotients += found / n;
+        remainders += found % n;
     }
-    return TCommonCountSearch(req, args.Ratio, maxCount,
-                              static_cast<std::int64_t>(sum / req.Count()))
-        .Run();
+    return TCommonCountSearch(req, args.Ratio, maxCount, quotients + remainders / n).Run();
 }
 
 std::optional<bool> FeedByRequirements(TCCFDevice& channel, const TSolverArgs& args,

@@ -113,7 +113,7 @@ private:
             m_hasValue = true;
         } else if (m_l == m_h) {
             m_m = m_l;
-            m_v = static_cast<std::int64_t>((static_cast<__int128>(m_a) + m_b) / 2);
+            m_v = HalfOf(m_a, m_b);
             m_hasValue = m_a <= m_b;
         } else {
             m_hasValue = false;

@@ -37,6 +37,11 @@ inline constexpr std::uint8_t SharingClocksCommon = 14;
 // x truncated toward zero, saturated to the signed 64-bit range (0 for not a number).
 [[nodiscard]] std::int64_t TruncatedCount(TExtended x) noexcept;
 
+// (lo + hi) div 2 without leaving the 64-bit range, for the non-negative bounds of a search.
+[[nodiscard]] constexpr std::int64_t HalfOf(std::int64_t lo, std::int64_t hi) noexcept {
+    return lo / 2 + hi / 2 + (lo % 2 + hi % 2) / 2;
+}
+
 // The feedback record of the device's model; devices outside a model share one record of their
 // own, so a solver can always write its hints.
 [[nodiscard]] TTimingFeedback& FeedbackOf(const TDevHierarchy& device);

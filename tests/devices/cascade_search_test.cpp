@@ -26,6 +26,8 @@ TEST(CascadeSearch, PacksStageValues) {
         // 65536 fills both stages with the full base, which packs to no solution.
         {"all_stages_full_pack_to_zero", 2, 65536, 65536, 65536, 0},
         {"too_many_stages", 17, 1000, 0, 1e6L, 0},
+        // A count of 0 would pack like one full stage.
+        {"count_below_one", 2, 0, -1e6L, 1e6L, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
