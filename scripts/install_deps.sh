@@ -5,6 +5,7 @@ packages=(
   cmake ninja-build g++          # the build
   clang libclang-rt-14-dev       # sanitizer and libFuzzer runtimes for the test build
   libgtest-dev libgmock-dev      # unit tests
+  libbenchmark-dev               # benchmarks
   python3                        # the include-layering and class-name checks
   clang-format git               # the format check (of tracked files)
   # The sample AVR database is checked against the compiler's own register and vector
