@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev      # unit tests
   python3                        # the include-layering and class-name checks
   clang-format git               # the format check (of tracked files)
+  libbenchmark-dev libexpat1-dev libpugixml-dev zlib1g-dev  # benchmarks (bench/)
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -15,23 +15,47 @@ namespace ds {
 constexpr std::string_view Magic = "KSlz";
 constexpr std::size_t HeaderSize = 8;
 
-static constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
-    std::array<std::uint32_t, 256> table{};
+// Slicing by eight: table k gives the CRC of a byte followed by k zero bytes, so eight bytes
+// are folded with eight independent look-ups instead of eight dependent ones. The result is the
+// same as one byte at a time.
+static constexpr std::array<std::array<std::uint32_t, 256>, 8> MakeCrcTables() {
+    std::array<std::array<std::uint32_t, 256>, 8> tables{};
     for (std::uint32_t n = 0; n < 256; ++n) {
         std::uint32_t c = n;
         for (int k = 0; k < 8; ++k) {
             c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
         }
-        table[n] = c;
+        tables[0][n] = c;
     }
-    return table;
+    for (std::size_t k = 1; k < 8; ++k) {
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            const std::uint32_t c = tables[k - 1][n];
+            tables[k][n] = tables[0][c & 0xffu] ^ (c >> 8);
+        }
+    }
+    return tables;
 }
 
-static constexpr std::array<std::uint32_t, 256> CrcTable = MakeCrcTable();
+static constexpr std::array<std::array<std::uint32_t, 256>, 8> CrcTables = MakeCrcTables();
+
+static std::uint32_t Le32At(const unsigned char* p) noexcept {
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
+}
 
 std::uint32_t Crc32(std::string_view bytes, std::uint32_t crc) noexcept {
-    for (const char b : bytes) {
-        crc = CrcTable[(crc ^ static_cast<unsigned char>(b)) & 0xffu] ^ (crc >> 8);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t n = bytes.size();
+    const auto& t = CrcTables;
+    for (; n >= 8; n -= 8, p += 8) {
+        const std::uint32_t lo = crc ^ Le32At(p);
+        const std::uint32_t hi = Le32At(p + 4);
+        crc = t[7][lo & 0xffu] ^ t[6][(lo >> 8) & 0xffu] ^ t[5][(lo >> 16) & 0xffu] ^
+              t[4][lo >> 24] ^ t[3][hi & 0xffu] ^ t[2][(hi >> 8) & 0xffu] ^
+              t[1][(hi >> 16) & 0xffu] ^ t[0][hi >> 24];
+    }
+    for (; n > 0; --n, ++p) {
+        crc = t[0][(crc ^ *p) & 0xffu] ^ (crc >> 8);
     }
     return crc;
 }
