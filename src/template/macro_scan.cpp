@@ -187,8 +187,23 @@ bool ScanStep(TScanState& s) {
 // The end of the token that starts at pos (no blanks skipped).
 std::size_t ScanFrom(std::string_view text, std::size_t pos, unsigned mode) {
     TScanState s{text, pos, mode, (mode & (smArgument | smParen)) == 0, TScanParts{pos}, {}};
+    // Where every letter and digit is taken alike, a run of them leaves the state as it is and
+    // is passed over at once: names are most of what is scanned.
+    const bool wordRuns =
+        (mode & smLetters) != 0 && (mode & smDigits) != 0 && (mode & smBinary) == 0;
     for (;;) {
-        while (s.pos < text.size() && ScanStep(s)) {
+        while (s.pos < text.size()) {
+            if (wordRuns && s.parts.closeQuote != ']') {
+                while (s.pos < text.size() && (MpIsLetter(text[s.pos]) || MpIsDigit(text[s.pos]))) {
+                    ++s.pos;
+                }
+                if (s.pos >= text.size()) {
+                    break;
+                }
+            }
+            if (!ScanStep(s)) {
+                break;
+            }
         }
         if (s.outer.empty()) {
             return s.pos;
@@ -215,6 +230,15 @@ std::string TMacroProcessor::ScanToken(std::string_view text, std::size_t& pos, 
         return {};
     }
     const std::size_t start = pos;
+    if (mode == (smDigits | smLetters) || mode == smLetters) {
+        // A plain name: nothing but its letters (and digits) belongs to it, so the first other
+        // character ends it. Most scans are of this kind.
+        const bool digits = mode != smLetters;
+        while (pos < text.size() && (MpIsLetter(text[pos]) || (digits && MpIsDigit(text[pos])))) {
+            ++pos;
+        }
+        return std::string(text.substr(start, pos - start));
+    }
     pos = ScanFrom(text, pos, mode);
     return std::string(text.substr(start, pos - start));
 }
