@@ -137,7 +137,9 @@ void TMacroProcessor::ExpandMacros(std::string& s) {
     while (i >= 0 && !s.empty()) {
         i = std::min(i, static_cast<std::ptrdiff_t>(s.size()) - 1);
         if (s[std::size_t(i)] != '%') {
-            --i;
+            // Straight to the next "%" on the left: most of a line is plain text.
+            const std::size_t hit = std::string_view(s).rfind('%', std::size_t(i));
+            i = hit == std::string_view::npos ? -1 : static_cast<std::ptrdiff_t>(hit);
             continue;
         }
         // The budget bounds the number of replacements; the length bound keeps symbol values
@@ -555,19 +557,21 @@ void TMacroProcessor::ExpandColumnMark(std::string& s, std::size_t at,
 
 bool TMacroProcessor::CallFunction(std::string& name, std::string_view line, std::size_t& pos,
                                    bool listFormat, bool reportMissing) {
+    // Compared as a view, which checks the length before any byte.
+    const std::string_view view = name;
     if (m_forDepth > 0) {
         for (int d = m_forDepth; d >= 1; --d) {
-            if (ForEntry(d).loopVarName == name) {
+            if (std::string_view(ForEntry(d).loopVarName) == view) {
                 name = ForEntry(d).loopValue;
                 return true;
             }
         }
         const TForEntry& e = ForEntry(m_forDepth);
-        if (name == "for_index" || name == "for_index_1") {
+        if (view == "for_index" || view == "for_index_1") {
             name = std::to_string(e.loopCounter + 1);
             return true;
         }
-        if (name == "for_index_0") {
+        if (view == "for_index_0") {
             name = std::to_string(e.loopCounter);
             return true;
         }
@@ -577,7 +581,7 @@ bool TMacroProcessor::CallFunction(std::string& name, std::string_view line, std
             return f(*this, name, line, pos, reportMissing);
         }
     }
-    if (name == "DriverExtension") {
+    if (view == "DriverExtension") {
         name = m_driverExtension;
         return true;
     }
@@ -587,17 +591,18 @@ bool TMacroProcessor::CallFunction(std::string& name, std::string_view line, std
     }
     if (m_fileInfo) {
         for (std::size_t k = 0; k < m_fileInfo->paramNames.size(); ++k) {
-            if (!m_fileInfo->paramNames[k].empty() && m_fileInfo->paramNames[k] == name) {
+            if (!m_fileInfo->paramNames[k].empty() &&
+                std::string_view(m_fileInfo->paramNames[k]) == view) {
                 name = m_fileInfo->paramValues[k];
                 return true;
             }
         }
     }
-    if (name == "_space_") {
+    if (view == "_space_") {
         name = " ";
         return true;
     }
-    if (name == "SUBROUTINE_INDENT") {
+    if (view == "SUBROUTINE_INDENT") {
         name = std::to_string(m_fileInfo ? m_fileInfo->subroutineIndent : 0);
         return true;
     }
@@ -610,8 +615,8 @@ bool TMacroProcessor::CallFunction(std::string& name, std::string_view line, std
         return false;
     }
     if (m_expanding &&
-        ((name == "TimeStamp" && list == &m_globalSymbols) ||
-         (m_owner.BeanVersionEnabled() && name == "BeanVersion" && list == m_prgDefines))) {
+        ((view == "TimeStamp" && list == &m_globalSymbols) ||
+         (m_owner.BeanVersionEnabled() && view == "BeanVersion" && list == m_prgDefines))) {
         RecordTimeStamp();
     }
     name = list->Value(index);
