@@ -37,8 +37,12 @@ std::string FileNameOnly(std::string_view path) {
 // Cuts a trailing "%--" comment with the blanks before it; a line that starts with the comment
 // stays whole (the directive interpreter ignores it).
 void CutTrailingComment(std::string& line) {
-    const auto at = line.find("%--");
-    if (at == std::string::npos) {
+    const std::string_view text = line;
+    std::size_t at = text.find('%');
+    while (at != std::string_view::npos && text.substr(at, 3) != "%--") {
+        at = text.find('%', at + 1);
+    }
+    if (at == std::string_view::npos) {
         return;
     }
     std::size_t from = at;
@@ -231,6 +235,9 @@ void TMacroProcessor::ProcessDriverFile(TMacroProcParam& param) {
 
 // The line loop; true when the user cancelled.
 bool TMacroProcessor::RunLines() {
+    // One buffer for every line: its capacity outlives the line, so neither the copy of a
+    // template line nor its growth by expansion allocates; the output gets a copy of its size.
+    std::string line;
     while (!m_exitRequested) {
         const auto count = static_cast<std::int32_t>(m_workLines.size());
         if (m_lineIndex >= count) {
@@ -240,9 +247,15 @@ bool TMacroProcessor::RunLines() {
             }
             break;
         }
-        std::string line = m_workLines[static_cast<std::size_t>(m_lineIndex)];
+        line = m_workLines[static_cast<std::size_t>(m_lineIndex)];
         CutTrailingComment(line);
-        const std::size_t first = line.find_first_not_of(" \t");
+        std::size_t first = 0;
+        while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) {
+            ++first;
+        }
+        if (first == line.size()) {
+            first = std::string::npos;
+        }
         if (m_recording != nullptr) {
             RecordSubroutineLine(line, first);
         } else if (first != std::string::npos && first + 1 < line.size() && line[first] == '%' &&
@@ -257,7 +270,7 @@ bool TMacroProcessor::RunLines() {
             ExpandMacros(line);
             m_expanding = false;
             if (!m_stopped) { // a line the run stopped on is not whole
-                AppendOutput(std::move(line));
+                AppendOutput(line);
                 m_owner.CountGeneratedLine();
                 ++m_linesOutput;
             }
