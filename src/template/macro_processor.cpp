@@ -182,6 +182,31 @@ int TMacroProcessor::FindSymbolIn(std::string_view name, const TSymbolList* list
 }
 
 std::pair<int, const TSymbolList*> TMacroProcessor::FindSymbol(std::string_view name) const {
+    std::size_t hash = name.size();
+    for (const char c : name) {
+        hash = hash * 31 + static_cast<unsigned char>(c);
+    }
+    TSymbolLookup& seen = m_symbolLookups[hash % SymbolLookups];
+    const std::uint64_t globalStamp = m_globalSymbols.Stamp();
+    const std::uint64_t prgStamp = m_prgDefines != nullptr ? m_prgDefines->Stamp() : 0;
+    const std::uint64_t tempStamp = m_tempSymbols.Stamp();
+    if (seen.globalStamp == globalStamp && seen.tempStamp == tempStamp &&
+        seen.prgDefines == m_prgDefines && seen.prgStamp == prgStamp && seen.name == name) {
+        return {seen.index, seen.list};
+    }
+    const std::pair<int, const TSymbolList*> found = FindSymbolUncached(name);
+    seen.name = name;
+    seen.prgDefines = m_prgDefines;
+    seen.globalStamp = globalStamp;
+    seen.prgStamp = prgStamp;
+    seen.tempStamp = tempStamp;
+    seen.index = found.first;
+    seen.list = found.second;
+    return found;
+}
+
+std::pair<int, const TSymbolList*>
+TMacroProcessor::FindSymbolUncached(std::string_view name) const {
     for (const TSymbolList* list : {static_cast<const TSymbolList*>(&m_globalSymbols),
                                     static_cast<const TSymbolList*>(m_prgDefines),
                                     static_cast<const TSymbolList*>(&m_tempSymbols)}) {

@@ -330,6 +330,22 @@ private:
     bool m_allowGlobalDefines = false;
     std::string m_driverExtension;
     std::unique_ptr<TTemplateRunState> m_runState;
+
+    // Recent symbol look-ups, each with the tables' stamps it was made under; loop bodies look
+    // the same names up on every pass.
+    struct TSymbolLookup {
+        std::string name;
+        const TSymbolList* prgDefines = nullptr;
+        std::uint64_t globalStamp = 0;
+        std::uint64_t prgStamp = 0;
+        std::uint64_t tempStamp = 0;
+        int index = -1;
+        const TSymbolList* list = nullptr;
+    };
+    static constexpr std::size_t SymbolLookups = 64;
+    [[nodiscard]] std::pair<int, const TSymbolList*>
+    FindSymbolUncached(std::string_view name) const;
+    mutable std::array<TSymbolLookup, SymbolLookups> m_symbolLookups{};
 };
 
 // Holds one nesting level of a processor while it lives; not Entered() when the level would pass

@@ -4,6 +4,7 @@
 // what makes the bisection and prefix scan of symbol lookup work ("=" sorts before "_" and digits
 // before "=").
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,10 @@ public:
     TSymbolList() = default;
 
     [[nodiscard]] bool Sorted() const noexcept { return m_sorted; }
+    // Changes with every change of the table, and no two tables ever share one (a copy or a
+    // table built where another was destroyed gets its own): a look-up remembered together with
+    // it holds while the stamp is the same.
+    [[nodiscard]] std::uint64_t Stamp() const noexcept { return m_stamp.value; }
     // Turning sorting on sorts the entries again.
     void SetSorted(bool sorted);
 
@@ -37,11 +42,35 @@ public:
     void Delete(int index);
     // Rewrites an entry in place without re-sorting; callers switch sorting off around it.
     void Put(int index, std::string entry);
-    void Clear() noexcept { m_entries.clear(); }
+    void Clear() noexcept {
+        m_entries.clear();
+        m_stamp.Renew();
+    }
 
 private:
+    // A fresh value on construction, copy and move, for source and target alike.
+    struct TStamp {
+        std::uint64_t value = Next();
+        TStamp() = default;
+        TStamp(const TStamp&) noexcept {}
+        TStamp(TStamp&& other) noexcept { other.Renew(); }
+        TStamp& operator=(const TStamp&) noexcept {
+            Renew();
+            return *this;
+        }
+        TStamp& operator=(TStamp&& other) noexcept {
+            Renew();
+            other.Renew();
+            return *this;
+        }
+        ~TStamp() = default;
+        void Renew() noexcept { value = Next(); }
+        static std::uint64_t Next() noexcept;
+    };
+
     std::vector<std::string> m_entries;
     bool m_sorted = true;
+    TStamp m_stamp;
 };
 
 // "NAME=VALUE", or NAME alone for an empty value.
