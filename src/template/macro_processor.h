@@ -20,6 +20,7 @@
 namespace ds {
 
 class ITemplateItem;
+struct TDirective;
 struct TTemplateRunState;
 
 // Scanner modes of ScanToken (bits may be combined).
@@ -179,7 +180,11 @@ public:
     void RequestExit() noexcept { m_exitRequested = true; }
     [[nodiscard]] bool ExitRequested() const noexcept { return m_exitRequested; }
 
-    [[nodiscard]] TTextLines& WorkLines() noexcept { return m_workLines; }
+    // Whoever may change the lines drops what the run knows of them.
+    [[nodiscard]] TTextLines& WorkLines() noexcept {
+        m_lineFacts.clear();
+        return m_workLines;
+    }
     [[nodiscard]] std::int32_t LineIndex() const noexcept { return m_lineIndex; }
     void SetLineIndex(std::int32_t index) noexcept { m_lineIndex = index; }
     [[nodiscard]] TFileInfo* FileInfo() const noexcept { return m_fileInfo.get(); }
@@ -260,6 +265,19 @@ private:
     struct TExprState;
 
     int FindSameNameIgnoringCase(const TSymbolList& list, std::string_view name) const;
+    // What a template line is, which depends on its text alone: the run works it out once
+    // per line, not once per pass of a loop over it.
+    struct TLineFacts {
+        bool known = false;
+        bool directive = false;        // a directive line: it never reaches the output
+        std::size_t length = 0;        // after its trailing "%--" comment is cut
+        std::size_t first = 0;         // the first non-blank character; npos for none
+        const TDirective* d = nullptr; // its entry (nullptr: consumed without effect)
+        std::size_t argument = 0;      // where its handler starts reading
+    };
+    static TLineFacts LineFactsOf(std::string_view line);
+    static void ParseDirective(std::string_view line, std::size_t pos, TLineFacts& facts);
+    void RunDirective(std::string& line, const TLineFacts& facts);
     bool InterpretDirective(std::string& line, std::size_t pos);
     bool RunLines();
     void RecordSubroutineLine(const std::string& line, std::size_t first);
@@ -307,6 +325,7 @@ private:
     std::int32_t m_lineIndex = 0;
     bool m_manifestAllowed = false;
     TTextLines m_workLines;
+    std::vector<TLineFacts> m_lineFacts; // by index into m_workLines; empty when unknown
     TTextLines* m_output = nullptr;
     TMacroProcParam* m_param = nullptr;
     bool m_expanding = false;
