@@ -142,6 +142,10 @@ void TMacroProcessor::SetSymbol(TSymbolList& list, std::string_view name, bool r
                    "\" with new Value (or change case-sensitive name of the symbol)");
         return;
     }
+    // A new value for the same name mostly keeps its place (a loop redefining a counter).
+    if (list.ReplaceValue(found, entry)) {
+        return;
+    }
     list.Delete(found);
     if (!list.Add(std::move(entry))) {
         MacroError("Error in macro name \"" + std::string(name) + "\" - case sensitivity");
@@ -182,6 +186,9 @@ int TMacroProcessor::FindSymbolIn(std::string_view name, const TSymbolList* list
 }
 
 std::pair<int, const TSymbolList*> TMacroProcessor::FindSymbol(std::string_view name) const {
+    if (name.find('=') != std::string_view::npos) {
+        return FindSymbolUncached(name); // see TSymbolList::Stamp
+    }
     std::size_t hash = name.size();
     for (const char c : name) {
         hash = hash * 31 + static_cast<unsigned char>(c);

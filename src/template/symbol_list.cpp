@@ -83,6 +83,25 @@ void TSymbolList::Delete(int index) {
     m_entries.erase(m_entries.begin() + index);
 }
 
+bool TSymbolList::ReplaceValue(int index, std::string& entry) {
+    if (!m_sorted || index < 0 || index >= Count()) {
+        return false;
+    }
+    const std::string& old = m_entries[std::size_t(index)];
+    const auto eq = old.find('=');
+    if (eq == std::string::npos || eq + 1 >= old.size() || entry.size() <= eq + 1 ||
+        entry[eq] != '=' ||
+        std::string_view(entry).substr(0, eq) != std::string_view(old).substr(0, eq)) {
+        return false;
+    }
+    if ((index > 0 && CompareFolded(m_entries[std::size_t(index - 1)], entry) >= 0) ||
+        (index + 1 < Count() && CompareFolded(entry, m_entries[std::size_t(index + 1)]) >= 0)) {
+        return false;
+    }
+    m_entries[std::size_t(index)] = std::move(entry);
+    return true;
+}
+
 void TSymbolList::Put(int index, std::string entry) {
     m_stamp.Renew();
     m_entries.at(index) = std::move(entry);

@@ -18,9 +18,9 @@ public:
     TSymbolList() = default;
 
     [[nodiscard]] bool Sorted() const noexcept { return m_sorted; }
-    // Changes with every change of the table, and no two tables ever share one (a copy or a
-    // table built where another was destroyed gets its own): a look-up remembered together with
-    // it holds while the stamp is the same.
+    // Changes with every change of the table but ReplaceValue, and no two tables ever share one
+    // (a copy or a table built where another was destroyed gets its own): a look-up of a name
+    // without "=" remembered together with it holds while the stamp is the same.
     [[nodiscard]] std::uint64_t Stamp() const noexcept { return m_stamp.value; }
     // Turning sorting on sorts the entries again.
     void SetSorted(bool sorted);
@@ -40,6 +40,11 @@ public:
     // ignoring case. Unsorted: appends.
     [[nodiscard]] bool Add(std::string entry);
     void Delete(int index);
+    // The same as Delete(index) and Add(entry) where that leaves the entry in its place: a sorted
+    // table, entry and the one at index both valued and of the same name, and the neighbours
+    // strictly before and after it. True when done (the stamp stays: no look-up of a name
+    // without "=" can tell the values apart); false, with nothing changed, otherwise.
+    bool ReplaceValue(int index, std::string& entry);
     // Rewrites an entry in place without re-sorting; callers switch sorting off around it.
     void Put(int index, std::string entry);
     void Clear() noexcept {
