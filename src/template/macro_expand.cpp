@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace ds {
 
@@ -19,6 +21,32 @@ namespace {
 constexpr int PercentBudget = 4096;
 constexpr std::size_t MaxColumnMarks = 16;
 constexpr std::size_t MaxExpandedLength = std::size_t{1} << 20;
+
+// The position of the last "%" before end, or npos. Lines are mostly plain text, passed over
+// eight bytes at a time.
+std::size_t LastPercentBefore(std::string_view s, std::size_t end) noexcept {
+    constexpr std::uint64_t Ones = 0x0101010101010101u;
+    constexpr std::uint64_t Highs = 0x8080808080808080u;
+    constexpr std::uint64_t Percents = Ones * static_cast<unsigned char>('%');
+    const char* data = s.data();
+    std::size_t k = end;
+    while (k >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, data + k - 8, 8);
+        const std::uint64_t x = word ^ Percents; // a zero byte where a "%" is
+        if (((x - Ones) & ~x & Highs) != 0) {
+            break;
+        }
+        k -= 8;
+    }
+    while (k > 0) {
+        --k;
+        if (data[k] == '%') {
+            return k;
+        }
+    }
+    return std::string_view::npos;
+}
 
 bool AllDigits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return MpIsDigit(c); });
@@ -138,7 +166,7 @@ void TMacroProcessor::ExpandMacros(std::string& s) {
         i = std::min(i, static_cast<std::ptrdiff_t>(s.size()) - 1);
         if (s[std::size_t(i)] != '%') {
             // Straight to the next "%" on the left: most of a line is plain text.
-            const std::size_t hit = std::string_view(s).rfind('%', std::size_t(i));
+            const std::size_t hit = LastPercentBefore(s, std::size_t(i));
             i = hit == std::string_view::npos ? -1 : static_cast<std::ptrdiff_t>(hit);
             continue;
         }

@@ -414,8 +414,8 @@ void TMacroProcessor::LoopStep() {
             done = true;
             e.loopValue.clear();
         } else {
-            e.loopValue =
-                e.loopItems.substr(std::size_t(start), std::size_t(e.loopPosition - start));
+            e.loopValue.assign(e.loopItems, std::size_t(start),
+                               std::size_t(e.loopPosition - start));
             e.loopPosition = static_cast<std::int64_t>(start) - 1;
         }
     } else {
@@ -425,7 +425,7 @@ void TMacroProcessor::LoopStep() {
             e.loopValue.clear();
         } else {
             const auto from = std::size_t(e.loopPosition);
-            e.loopValue = e.loopItems.substr(from - 1, std::size_t(end) - from);
+            e.loopValue.assign(e.loopItems, from - 1, std::size_t(end) - from);
             e.loopPosition = static_cast<std::int64_t>(end) + 1;
         }
     }

@@ -234,10 +234,12 @@ std::string TMacroProcessor::ScanToken(std::string_view text, std::size_t& pos, 
         // A plain name: nothing but its letters (and digits) belongs to it, so the first other
         // character ends it. Most scans are of this kind.
         const bool digits = mode != smLetters;
-        while (pos < text.size() && (MpIsLetter(text[pos]) || (digits && MpIsDigit(text[pos])))) {
-            ++pos;
+        std::size_t end = start;
+        while (end < text.size() && (MpIsLetter(text[end]) || (digits && MpIsDigit(text[end])))) {
+            ++end;
         }
-        return std::string(text.substr(start, pos - start));
+        pos = end;
+        return std::string(text.substr(start, end - start));
     }
     pos = ScanFrom(text, pos, mode);
     return std::string(text.substr(start, pos - start));
