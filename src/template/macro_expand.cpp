@@ -109,7 +109,7 @@ std::optional<std::uint64_t> ParseUnsigned(std::string_view text, int base) {
 // Tabs become blanks up to the next column 8k+1; the column marks (distances from the end)
 // follow the characters they stand before.
 void ExpandTabsKeepingMarks(std::string& s, std::vector<std::pair<std::size_t, int>>& marks) {
-    if (s.find('\t') == std::string::npos) {
+    if (std::none_of(s.begin(), s.end(), [](char c) { return c == '\t'; })) {
         return;
     }
     std::vector<std::size_t> newIndex(s.size() + 1);

@@ -186,11 +186,11 @@ int TMacroProcessor::FindSymbolIn(std::string_view name, const TSymbolList* list
 }
 
 std::pair<int, const TSymbolList*> TMacroProcessor::FindSymbol(std::string_view name) const {
-    if (name.find('=') != std::string_view::npos) {
-        return FindSymbolUncached(name); // see TSymbolList::Stamp
-    }
     std::size_t hash = name.size();
     for (const char c : name) {
+        if (c == '=') {
+            return FindSymbolUncached(name); // see TSymbolList::Stamp
+        }
         hash = hash * 31 + static_cast<unsigned char>(c);
     }
     TSymbolLookup& seen = m_symbolLookups[hash % SymbolLookups];

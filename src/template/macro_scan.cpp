@@ -241,6 +241,18 @@ std::string TMacroProcessor::ScanToken(std::string_view text, std::size_t& pos, 
         pos = end;
         return std::string(text.substr(start, end - start));
     }
+    if (mode == (smDigits | smLetters | smPercent)) {
+        // Such a token ends at its first character other than a letter or digit unless that is
+        // a "%", which the full scan reads on.
+        std::size_t end = start;
+        while (end < text.size() && (MpIsLetter(text[end]) || MpIsDigit(text[end]))) {
+            ++end;
+        }
+        if (end >= text.size() || text[end] != '%') {
+            pos = end;
+            return std::string(text.substr(start, end - start));
+        }
+    }
     pos = ScanFrom(text, pos, mode);
     return std::string(text.substr(start, pos - start));
 }
@@ -265,11 +277,16 @@ bool TMacroProcessor::ReadDelimitedText(std::string_view text, std::string& cont
 
 std::string TMacroProcessor::ExpandRestOfLine(std::string_view text, std::size_t start) {
     std::string_view rest = start < text.size() ? text.substr(start) : std::string_view();
-    const auto first = rest.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!rest.empty() && blank(rest.front())) {
+        rest.remove_prefix(1);
+    }
+    while (!rest.empty() && blank(rest.back())) {
+        rest.remove_suffix(1);
+    }
+    if (rest.empty()) {
         return {};
     }
-    rest = rest.substr(first, rest.find_last_not_of(" \t") - first + 1);
     if (rest.size() >= 3 && rest.substr(0, 2) == "%<" && rest.back() == '>') {
         rest = rest.substr(2, rest.size() - 3);
     }

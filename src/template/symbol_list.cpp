@@ -52,8 +52,13 @@ std::string_view TSymbolList::Name(int index) const {
 
 std::string_view TSymbolList::Value(int index) const {
     const std::string_view e = m_entries.at(index);
-    const auto eq = e.find('=');
-    return eq == std::string_view::npos ? std::string_view() : e.substr(eq + 1);
+    // Names are short: a plain loop finds their end sooner than a library search starts.
+    for (std::size_t k = 0; k < e.size(); ++k) {
+        if (e[k] == '=') {
+            return e.substr(k + 1);
+        }
+    }
+    return {};
 }
 
 bool TSymbolList::Find(std::string_view text, int& index) const {
