@@ -159,6 +159,7 @@ void ApplyColumnMarks(std::string& s, const std::vector<std::pair<std::size_t, i
 
 void TMacroProcessor::ExpandMacros(std::string& s) {
     int budget = PercentBudget;
+    std::string scratch; // a value made up while resolving a name
     std::vector<std::pair<std::size_t, int>> marks;
     char pendingQuote = 0;
     std::ptrdiff_t i = static_cast<std::ptrdiff_t>(s.size()) - 1;
@@ -192,8 +193,16 @@ void TMacroProcessor::ExpandMacros(std::string& s) {
             --i;
             continue;
         }
+        // The name is read as ScanToken reads letters and digits, and resolved as a view of
+        // the line: its value is copied once, into the line.
         std::size_t p = at + 1;
-        std::string name = ScanToken(s, p, smDigits | smLetters);
+        SkipBlanks(s, p);
+        std::size_t end = p;
+        while (end < s.size() && (MpIsLetter(s[end]) || MpIsDigit(s[end]))) {
+            ++end;
+        }
+        const std::string_view name(s.data() + p, end - p);
+        p = end;
         if (!name.empty()) {
             if (pendingQuote != 0) {
                 if (p < s.size() && s[p] == pendingQuote) {
@@ -204,9 +213,10 @@ void TMacroProcessor::ExpandMacros(std::string& s) {
                 pendingQuote = 0;
             }
             const std::size_t nameEnd = p;
-            if (CallFunction(name, s, p, true, true)) {
-                s.replace(at, p - at, name);
-                i = static_cast<std::ptrdiff_t>(at + name.size()) - 1;
+            std::string_view value;
+            if (ResolveName(name, s, p, true, true, scratch, value)) {
+                s.replace(at, p - at, value.data(), value.size());
+                i = static_cast<std::ptrdiff_t>(at + value.size()) - 1;
             } else {
                 s.erase(at, nameEnd - at);
                 i = static_cast<std::ptrdiff_t>(at) - 1;
@@ -585,53 +595,68 @@ void TMacroProcessor::ExpandColumnMark(std::string& s, std::size_t at,
 
 bool TMacroProcessor::CallFunction(std::string& name, std::string_view line, std::size_t& pos,
                                    bool listFormat, bool reportMissing) {
-    // Compared as a view, which checks the length before any byte.
-    const std::string_view view = name;
+    std::string scratch;
+    std::string_view value;
+    const bool found = ResolveName(name, line, pos, listFormat, reportMissing, scratch, value);
+    name.assign(value.data(), value.size()); // never a part of name itself
+    return found;
+}
+
+bool TMacroProcessor::ResolveName(std::string_view name, std::string_view line, std::size_t& pos,
+                                  bool listFormat, bool reportMissing, std::string& scratch,
+                                  std::string_view& value) {
     if (m_forDepth > 0) {
         for (int d = m_forDepth; d >= 1; --d) {
-            if (std::string_view(ForEntry(d).loopVarName) == view) {
-                name = ForEntry(d).loopValue;
+            if (std::string_view(ForEntry(d).loopVarName) == name) {
+                value = ForEntry(d).loopValue;
                 return true;
             }
         }
         const TForEntry& e = ForEntry(m_forDepth);
-        if (view == "for_index" || view == "for_index_1") {
-            name = std::to_string(e.loopCounter + 1);
+        if (name == "for_index" || name == "for_index_1") {
+            scratch = std::to_string(e.loopCounter + 1);
+            value = scratch;
             return true;
         }
-        if (view == "for_index_0") {
-            name = std::to_string(e.loopCounter);
+        if (name == "for_index_0") {
+            scratch = std::to_string(e.loopCounter);
+            value = scratch;
             return true;
         }
     }
     if (pos + 1 < line.size() && line[pos] == '(') {
         if (const TFunctionHandler f = FindTemplateFunction(name)) {
-            return f(*this, name, line, pos, reportMissing);
+            scratch.assign(name.data(), name.size());
+            const bool done = f(*this, scratch, line, pos, reportMissing);
+            value = scratch;
+            return done;
         }
     }
-    if (view == "DriverExtension") {
-        name = m_driverExtension;
+    if (name == "DriverExtension") {
+        value = m_driverExtension;
         return true;
     }
     if (name.size() == 1 && name[0] >= '1' && name[0] <= '9') {
-        name = m_fileInfo ? m_fileInfo->paramValues[std::size_t(name[0] - '1')] : std::string();
+        value = m_fileInfo ? std::string_view(m_fileInfo->paramValues[std::size_t(name[0] - '1')])
+                           : std::string_view();
         return true;
     }
     if (m_fileInfo) {
         for (std::size_t k = 0; k < m_fileInfo->paramNames.size(); ++k) {
             if (!m_fileInfo->paramNames[k].empty() &&
-                std::string_view(m_fileInfo->paramNames[k]) == view) {
-                name = m_fileInfo->paramValues[k];
+                std::string_view(m_fileInfo->paramNames[k]) == name) {
+                value = m_fileInfo->paramValues[k];
                 return true;
             }
         }
     }
-    if (view == "_space_") {
-        name = " ";
+    if (name == "_space_") {
+        value = " ";
         return true;
     }
-    if (view == "SUBROUTINE_INDENT") {
-        name = std::to_string(m_fileInfo ? m_fileInfo->subroutineIndent : 0);
+    if (name == "SUBROUTINE_INDENT") {
+        scratch = std::to_string(m_fileInfo ? m_fileInfo->subroutineIndent : 0);
+        value = scratch;
         return true;
     }
     const auto [index, list] = FindSymbol(name);
@@ -639,19 +664,21 @@ bool TMacroProcessor::CallFunction(std::string& name, std::string_view line, std
         if (reportMissing) {
             MacroError("Unknown macro: " + Quoted(name));
         }
-        name.clear();
+        value = {};
         return false;
     }
     if (m_expanding &&
-        ((view == "TimeStamp" && list == &m_globalSymbols) ||
-         (m_owner.BeanVersionEnabled() && view == "BeanVersion" && list == m_prgDefines))) {
+        ((name == "TimeStamp" && list == &m_globalSymbols) ||
+         (m_owner.BeanVersionEnabled() && name == "BeanVersion" && list == m_prgDefines))) {
         RecordTimeStamp();
     }
-    name = list->Value(index);
-    if (listFormat && IsPackedList(name)) {
-        name.front() = '[';
-        name.back() = ']';
-        std::replace(name.begin(), name.end(), PackSep, ',');
+    value = list->Value(index);
+    if (listFormat && IsPackedList(value)) {
+        scratch.assign(value.data(), value.size());
+        scratch.front() = '[';
+        scratch.back() = ']';
+        std::replace(scratch.begin(), scratch.end(), PackSep, ',');
+        value = scratch;
     }
     return true;
 }

@@ -238,6 +238,11 @@ public:
     // success name holds the value and pos stands after what was used.
     bool CallFunction(std::string& name, std::string_view line, std::size_t& pos, bool listFormat,
                       bool reportMissing);
+    // CallFunction without copies: value is a view of the value's place (a loop, a table, a
+    // file parameter) or of scratch, valid until either changes. Never a view of name or line.
+    bool ResolveName(std::string_view name, std::string_view line, std::size_t& pos,
+                     bool listFormat, bool reportMissing, std::string& scratch,
+                     std::string_view& value);
     // A condition; the line may be replaced by following work lines when it continues there.
     bool EvalBoolExpression(std::string& line, std::size_t& pos, bool skip);
     bool EvalComparison(std::string& line, std::size_t& pos, bool skip);
