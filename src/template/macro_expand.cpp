@@ -48,6 +48,22 @@ std::size_t LastPercentBefore(std::string_view s, std::size_t end) noexcept {
     return std::string_view::npos;
 }
 
+// s.replace(at, count, value) for a value that is no part of s. A value no longer than what it
+// replaces (most names are longer than their values) is copied over it and the rest closed up.
+void ReplacePart(std::string& s, std::size_t at, std::size_t count, std::string_view value) {
+    const std::size_t n = value.size();
+    if (n > count) {
+        s.replace(at, count, value.data(), n);
+        return;
+    }
+    if (n != 0) {
+        std::memcpy(s.data() + at, value.data(), n);
+    }
+    if (n < count) {
+        s.erase(at + n, count - n);
+    }
+}
+
 bool AllDigits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return MpIsDigit(c); });
 }
@@ -215,7 +231,7 @@ void TMacroProcessor::ExpandMacros(std::string& s) {
             const std::size_t nameEnd = p;
             std::string_view value;
             if (ResolveName(name, s, p, true, true, scratch, value)) {
-                s.replace(at, p - at, value.data(), value.size());
+                ReplacePart(s, at, p - at, value);
                 i = static_cast<std::ptrdiff_t>(at + value.size()) - 1;
             } else {
                 s.erase(at, nameEnd - at);

@@ -270,7 +270,12 @@ bool TMacroProcessor::RunLines() {
         }
         // A copy: a directive may change the lines, and with them what is known of them.
         const TLineFacts facts = m_lineFacts[index];
-        line.assign(m_workLines[index], 0, facts.length);
+        const std::string& source = m_workLines[index];
+        if (facts.length == source.size()) {
+            line = source; // the plain copy, cheaper than copying a part
+        } else {
+            line.assign(source, 0, facts.length);
+        }
         if (m_recording != nullptr) {
             RecordSubroutineLine(line, facts.first);
         } else if (facts.directive) {
