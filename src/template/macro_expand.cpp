@@ -9,6 +9,7 @@
 #include "template/macro_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -22,19 +23,37 @@ constexpr int PercentBudget = 4096;
 constexpr std::size_t MaxColumnMarks = 16;
 constexpr std::size_t MaxExpandedLength = std::size_t{1} << 20;
 
+constexpr std::uint64_t Ones = 0x0101010101010101u;
+constexpr std::uint64_t Highs = 0x8080808080808080u;
+
+// The high bit of each byte of word that equals c, and possibly of a byte c ^ 1 just above one
+// (the borrow of the subtraction runs upwards); zero exactly when no byte equals c.
+constexpr std::uint64_t BytesEqual(std::uint64_t word, char c) noexcept {
+    const std::uint64_t x = word ^ (Ones * static_cast<unsigned char>(c));
+    return (x - Ones) & ~x & Highs;
+}
+
+std::uint64_t LoadWord(const char* p) noexcept {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
 // The position of the last "%" before end, or npos. Lines are mostly plain text, passed over
 // eight bytes at a time.
 std::size_t LastPercentBefore(std::string_view s, std::size_t end) noexcept {
-    constexpr std::uint64_t Ones = 0x0101010101010101u;
-    constexpr std::uint64_t Highs = 0x8080808080808080u;
-    constexpr std::uint64_t Percents = Ones * static_cast<unsigned char>('%');
     const char* data = s.data();
     std::size_t k = end;
     while (k >= 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, data + k - 8, 8);
-        const std::uint64_t x = word ^ Percents; // a zero byte where a "%" is
-        if (((x - Ones) & ~x & Highs) != 0) {
+        const std::uint64_t found = BytesEqual(LoadWord(data + k - 8), '%');
+        if (found != 0) {
+            if constexpr (std::endian::native == std::endian::little) {
+                // The highest flagged byte is the "%" or, rarely, a "$" just above one.
+                const std::size_t last = k - 8 + std::size_t(63 - std::countl_zero(found)) / 8;
+                if (data[last] == '%') {
+                    return last;
+                }
+            }
             break;
         }
         k -= 8;
@@ -46,6 +65,21 @@ std::size_t LastPercentBefore(std::string_view s, std::size_t end) noexcept {
         }
     }
     return std::string_view::npos;
+}
+
+bool HasTab(std::string_view s) noexcept {
+    std::size_t k = 0;
+    for (; k + 8 <= s.size(); k += 8) {
+        if (BytesEqual(LoadWord(s.data() + k), '\t') != 0) {
+            return true;
+        }
+    }
+    for (; k < s.size(); ++k) {
+        if (s[k] == '\t') {
+            return true;
+        }
+    }
+    return false;
 }
 
 // s.replace(at, count, value) for a value that is no part of s. A value no longer than what it
@@ -125,7 +159,7 @@ std::optional<std::uint64_t> ParseUnsigned(std::string_view text, int base) {
 // Tabs become blanks up to the next column 8k+1; the column marks (distances from the end)
 // follow the characters they stand before.
 void ExpandTabsKeepingMarks(std::string& s, std::vector<std::pair<std::size_t, int>>& marks) {
-    if (std::none_of(s.begin(), s.end(), [](char c) { return c == '\t'; })) {
+    if (!HasTab(s)) {
         return;
     }
     std::vector<std::size_t> newIndex(s.size() + 1);
@@ -181,12 +215,12 @@ void TMacroProcessor::ExpandMacros(std::string& s) {
     std::ptrdiff_t i = static_cast<std::ptrdiff_t>(s.size()) - 1;
     while (i >= 0 && !s.empty()) {
         i = std::min(i, static_cast<std::ptrdiff_t>(s.size()) - 1);
-        if (s[std::size_t(i)] != '%') {
-            // Straight to the next "%" on the left: most of a line is plain text.
-            const std::size_t hit = LastPercentBefore(s, std::size_t(i));
-            i = hit == std::string_view::npos ? -1 : static_cast<std::ptrdiff_t>(hit);
-            continue;
+        // Straight to the last "%" at or left of i: most of a line is plain text.
+        const std::size_t hit = LastPercentBefore(s, std::size_t(i) + 1);
+        if (hit == std::string_view::npos) {
+            break;
         }
+        i = static_cast<std::ptrdiff_t>(hit);
         // The budget bounds the number of replacements; the length bound keeps symbol values
         // that hold several references to themselves from growing the line without limit.
         if (--budget <= 0 || s.size() > MaxExpandedLength) {
@@ -232,7 +266,10 @@ void TMacroProcessor::ExpandMacros(std::string& s) {
             std::string_view value;
             if (ResolveName(name, s, p, true, true, scratch, value)) {
                 ReplacePart(s, at, p - at, value);
-                i = static_cast<std::ptrdiff_t>(at + value.size()) - 1;
+                // The value is scanned again for macros; one without "%" is passed over here,
+                // where it is still at hand, rather than read back from the line just written.
+                const bool macros = std::find(value.begin(), value.end(), '%') != value.end();
+                i = static_cast<std::ptrdiff_t>(macros ? at + value.size() : at) - 1;
             } else {
                 s.erase(at, nameEnd - at);
                 i = static_cast<std::ptrdiff_t>(at) - 1;
