@@ -185,6 +185,23 @@ int TMacroProcessor::FindSymbolIn(std::string_view name, const TSymbolList* list
     return -1;
 }
 
+namespace {
+
+// Names are short: a plain loop compares them sooner than a library call starts.
+bool SameBytes(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (a[k] != b[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 std::pair<int, const TSymbolList*> TMacroProcessor::FindSymbol(std::string_view name) const {
     std::size_t hash = name.size();
     for (const char c : name) {
@@ -198,7 +215,8 @@ std::pair<int, const TSymbolList*> TMacroProcessor::FindSymbol(std::string_view 
     const std::uint64_t prgStamp = m_prgDefines != nullptr ? m_prgDefines->Stamp() : 0;
     const std::uint64_t tempStamp = m_tempSymbols.Stamp();
     if (seen.globalStamp == globalStamp && seen.tempStamp == tempStamp &&
-        seen.prgDefines == m_prgDefines && seen.prgStamp == prgStamp && seen.name == name) {
+        seen.prgDefines == m_prgDefines && seen.prgStamp == prgStamp &&
+        SameBytes(seen.name, name)) {
         return {seen.index, seen.list};
     }
     const std::pair<int, const TSymbolList*> found = FindSymbolUncached(name);

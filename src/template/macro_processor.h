@@ -221,7 +221,12 @@ public:
     [[nodiscard]] const std::string& Title() const noexcept { return m_title; }
 
     // --- Scanning (positions are 0-based indexes into the text) --------------------------------
-    static void SkipBlanks(std::string_view text, std::size_t& pos) noexcept;
+    // Inline: every scan of the template language starts with it.
+    static void SkipBlanks(std::string_view text, std::size_t& pos) noexcept {
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) {
+            ++pos;
+        }
+    }
     // Reads one token in the given mode; pos ends on the first character that does not belong.
     static std::string ScanToken(std::string_view text, std::size_t& pos, unsigned mode);
     // The character at pos is the delimiter; false (pos unchanged) when it is not closed. A "~"

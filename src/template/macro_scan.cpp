@@ -216,12 +216,6 @@ std::size_t ScanFrom(std::string_view text, std::size_t pos, unsigned mode) {
 
 } // namespace
 
-void TMacroProcessor::SkipBlanks(std::string_view text, std::size_t& pos) noexcept {
-    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) {
-        ++pos;
-    }
-}
-
 std::string TMacroProcessor::ScanToken(std::string_view text, std::size_t& pos, unsigned mode) {
     if ((mode & (smArgument | smParen)) == 0) {
         SkipBlanks(text, pos);
