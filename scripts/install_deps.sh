@@ -5,8 +5,13 @@ packages=(
   cmake ninja-build g++          # the build
   clang libclang-rt-14-dev       # sanitizer and libFuzzer runtimes for the test build
   libgtest-dev libgmock-dev      # unit tests
+  libbenchmark-dev               # benchmarks
   python3                        # the include-layering and class-name checks
   clang-format git               # the format check (of tracked files)
+  # The sample AVR database is checked against the compiler's own register and vector
+  # definitions (avr-gcc -mmcu=atmega328p on <avr/io.h>); that test fails without them.
+  gcc-avr avr-libc
+  libbenchmark-dev libexpat1-dev libpugixml-dev zlib1g-dev  # benchmarks (bench/)
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -40,8 +40,9 @@ phase "format check" bash "$root/scripts/check_format.sh" ${base:+"$base"}
 phase "clang Debug + sanitizers" build_and_test "$build" \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DDS_SANITIZE=ON -DDS_FUZZ=ON \
   -DDS_FUZZ_SECONDS=12
+# The optimised build also builds the benchmarks and runs each once on a small input.
 phase "g++ Release" build_and_test "$build-gcc" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DDS_BENCH=ON
 
 echo "=== timings"
 printf '%s\n' "${timings[@]}"

@@ -3,6 +3,7 @@
 #include "devices/i_device_model.h"
 #include "devices/serial_device.h"
 #include "devices/timer_device.h"
+#include "devices/timing_solver_internal.h"
 #include "foundation/program_messages.h"
 
 #include <algorithm>
@@ -17,13 +18,6 @@ constexpr int MsgIntervalTooWide = 11;
 constexpr int MsgSubClockOff = 12;
 constexpr int MsgIncompatible = 13;
 constexpr int MsgImpossibleItems = 14;
-
-// The timer-period request whose failure means its interval was too wide.
-constexpr std::uint8_t ModeTimerPeriodInterval = 3;
-constexpr std::uint8_t ModeNone = 0;
-constexpr std::uint8_t ModeClocksOthers = 15;
-constexpr std::uint8_t SharingClocks = 13;
-constexpr std::uint8_t SharingClocksCommon = 14;
 
 void AddPinBothWays(std::vector<TDevHierarchy*>& pins, TDevHierarchy* pin, TDevHierarchy& channel) {
     pins.push_back(pin);
@@ -254,7 +248,7 @@ void TCCFDevice::SetTimingOption(std::uint8_t flags, TDevHierarchy* device) {
 }
 
 bool TCCFDevice::HasStatedRequest() const noexcept {
-    return !IsFree() && Request.HasSolvableCount() && Request.TimingMode != ModeNone &&
+    return !IsFree() && Request.HasSolvableCount() && Request.TimingMode != ModeNoRequest &&
            Request.TimingMode != ModeClocksOthers;
 }
 
@@ -268,10 +262,11 @@ void TCCFDevice::ResetTiming() {
 }
 
 bool TCCFDevice::IsTimingComplete() const {
-    if (IsFree() || Request.TimingMode == ModeNone) {
+    if (IsFree() || Request.TimingMode == ModeNoRequest) {
         return true;
     }
     if (Request.TimingMode == ModeClocksOthers) {
+        const TQueryScope scope(*this);
         return !FedDevices.empty() && FedDevices.size() == FedRequests.size() &&
                std::all_of(FedDevices.begin(), FedDevices.end(),
                            [](const TDevHierarchy* d) { return d->IsTimingComplete(); });
@@ -285,11 +280,6 @@ bool TCCFDevice::IsTimingComplete() const {
         }
     }
     return true;
-}
-
-bool TCCFDevice::SolveTiming(TDevHierarchy* /*caller*/, TExtended /*frequency*/,
-                             TExtended /*ratio*/, TExtended /*prescaler*/) {
-    return false;
 }
 
 void TCCFDevice::ResetSolver() {
@@ -323,11 +313,12 @@ bool TCCFDevice::IsCounterPassComplete() const {
 void TCCFDevice::CollectTiming(const IDeviceNames& names, std::vector<std::string>& lines) {
     const bool clocks =
         Request.SharingMode == SharingClocks || Request.SharingMode == SharingClocksCommon;
-    if (IsFree() || IsSolved() || (Request.TimingMode == ModeNone && !clocks)) {
+    if (IsFree() || IsSolved() || (Request.TimingMode == ModeNoRequest && !clocks)) {
         return;
     }
     const std::string name = names.DeviceName(Group(), Index());
     if (clocks) {
+        const TQueryScope scope(*this);
         if (FedDevices.empty() || FedDevices.size() != FedRequests.size()) {
             lines.push_back(name + "=");
             return;
@@ -369,7 +360,7 @@ void TCCFDevice::CollectOwnTiming(const std::string& name, std::vector<std::stri
         return;
     }
     int message = MsgIncompatible;
-    if (Request.TimingMode == ModeTimerPeriodInterval) {
+    if (Request.TimingMode == ModePeriodInterval) {
         message = MsgIntervalTooWide;
     } else if (subClockOff) {
         message = MsgSubClockOff;

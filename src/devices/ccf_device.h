@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,13 @@ struct TIntervalLocation {
 // Bisection over intervals sorted ascending and not overlapping.
 [[nodiscard]] TIntervalLocation LocateInIntervalList(const std::vector<TPrescalerRange>& list,
                                                      std::int64_t value);
+
+// Intersects the count ranges of the elements: [Low / k, High / k] for a fixed factor k, else the
+// steps [High / MaxFactor, Low / MinFactor] at which the whole interval fits the factors. limit
+// is the smallest input limit, -1 when none has one. False when a range is reversed or the
+// ranges do not meet; with no element true, and lo and hi are left as they were.
+[[nodiscard]] bool IntersectElementRanges(const TTimingRequirements& requirements, TExtended& lo,
+                                          TExtended& hi, TExtended& limit);
 
 class TCCFDevice final : public TDevHierarchy {
 public:
@@ -92,14 +100,27 @@ public:
     void SetTimingOption(std::uint8_t flags, TDevHierarchy* device) override;
     void ResetTiming() override;
     [[nodiscard]] bool IsTimingComplete() const override;
-    // TODO: the channel's solver and its value sets come with the device timing solvers; until
-    // then a channel solves nothing and states no requirements.
+    // What the channel needs of its feeder's step (its counter's, or the channel that clocks
+    // it), its own elements divided by the first value of ranges; merged with the requirements
+    // of the devices it clocks. nullptr when the channel cannot take this feeder.
+    [[nodiscard]] std::unique_ptr<TTimingRequirements>
+    GetTimingRequirements(const std::vector<TPrescalerRange>* ranges) override;
+    // Whether the request is met when the counter runs with this ratio (one count in source-clock
+    // periods) at this prescaler; records the solution and steers the counter through the
+    // feedback record. Clocks the devices it feeds; throws "Required devices cannot be fed by
+    // counters" for a fed device that is no channel.
     bool SolveTiming(TDevHierarchy* caller, TExtended frequency, TExtended ratio,
                      TExtended prescaler) override;
     void ResetSolver() override;
     void ClearSolution() override;
     // Appends "name=reason" lines for a channel in use whose timing is not solved.
     void CollectTiming(const IDeviceNames& names, std::vector<std::string>& lines) override;
+    // The values the channel at (group, index) reaches with this ratio: this channel's own, or
+    // those of a device it clocks; nullptr when none.
+    [[nodiscard]] std::unique_ptr<TValueIntervalSet>
+    EvaluateTiming(TDevHierarchy* caller, std::uint16_t group, std::uint16_t index,
+                   double frequency, TExtended ratio, std::int64_t minCount,
+                   std::int64_t maxCount) override;
     [[nodiscard]] std::vector<std::string> CompareWith(const TDevHierarchy& other,
                                                        const TMapPair& mapPair) const override;
     // The prescaler ranges of the clock input by which fed device i (0-based) takes this
@@ -145,6 +166,13 @@ private:
     [[nodiscard]] bool HasPart(std::uint8_t part) const noexcept { return (Parts & part) != 0; }
     [[nodiscard]] bool HasStatedRequest() const noexcept;
     void CollectOwnTiming(const std::string& name, std::vector<std::string>& lines);
+    [[nodiscard]] std::unique_ptr<TValueIntervalSet>
+    OwnValueSet(TExtended ratio, std::int64_t minimum, std::int64_t maxCount) const;
+    [[nodiscard]] std::unique_ptr<TValueIntervalSet>
+    FreeRunValueSet(TExtended ratio, std::int64_t minimum, std::int64_t maxCount) const;
+    [[nodiscard]] std::unique_ptr<TValueIntervalSet>
+    FedValueSet(std::uint16_t group, std::uint16_t index, double frequency, TExtended ratio,
+                std::int64_t minCountArg, std::int64_t maxCountArg, std::int64_t maxCount);
 
     std::vector<TDevHierarchy*> m_capturePins;
     std::vector<TDevHierarchy*> m_comparePins;

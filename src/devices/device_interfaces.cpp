@@ -7,4 +7,8 @@ IDeviceOwner::~IDeviceOwner() = default;
 IDeviceNames::~IDeviceNames() = default;
 IDeviceModel::~IDeviceModel() = default;
 
+TTimingFeedback& IDeviceModel::TimingFeedback() {
+    return m_timingFeedback;
+}
+
 } // namespace ds

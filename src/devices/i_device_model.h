@@ -4,6 +4,7 @@
 // neutrally, so devices work in tests and before a model is loaded.
 
 #include "foundation/extended.h"
+#include "foundation/timing_feedback.h"
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,12 @@ public:
     [[nodiscard]] virtual TExtended SystemClock() const = 0;
     // The sub-clock (the power-low clock) is off, so timings that need it cannot be met.
     [[nodiscard]] virtual bool SubClockOff() const = 0;
+    // The solvers' hints during a timing build. The CPU model answers its project's status
+    // record; this default keeps them with the model object, for models without a project.
+    [[nodiscard]] virtual TTimingFeedback& TimingFeedback();
+
+private:
+    TTimingFeedback m_timingFeedback;
 };
 
 class TNullDeviceModel final : public IDeviceModel {

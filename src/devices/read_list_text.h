@@ -57,6 +57,9 @@ protected:
     // The current line; CheckNotEof must have passed.
     [[nodiscard]] const std::string& CurrentLine() const;
     void Advance() noexcept { ++m_lineIndex; }
+    [[nodiscard]] bool AtEnd() const noexcept {
+        return m_lineIndex < 0 || static_cast<std::size_t>(m_lineIndex) >= LineCount();
+    }
     // Comment lines skipped when asked, then the end checked.
     void PrepareRead();
 

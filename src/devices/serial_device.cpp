@@ -1,6 +1,7 @@
 #include "devices/serial_device.h"
 
 #include "devices/i_device_model.h"
+#include "devices/timing_solver_internal.h"
 #include "foundation/program_messages.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@ namespace ds {
 
 namespace {
 
-constexpr std::uint8_t ModeBaudRate = 7;
 constexpr int MsgIncompatible = 13;
 constexpr int MsgImpossibleItems = 14;
 
@@ -210,11 +210,6 @@ bool TSerialDevice::IsTimingComplete() const {
         }
     }
     return true;
-}
-
-bool TSerialDevice::SolveTiming(TDevHierarchy* /*caller*/, TExtended /*frequency*/,
-                                TExtended /*ratio*/, TExtended /*prescaler*/) {
-    return false;
 }
 
 void TSerialDevice::ResetSolver() {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,13 +55,24 @@ public:
     [[nodiscard]] std::optional<std::vector<std::string>> GetSettings() const override;
     void ResetTiming() override;
     [[nodiscard]] bool IsTimingComplete() const override;
-    // TODO: the baud-rate solver comes with the device timing solvers; until then a serial
-    // channel solves nothing and states no requirements.
+    // The baud rates as steps for a channel that clocks this one, divided by the first value of
+    // ranges (1 without), which is kept as QueryFactor for the feed that follows. nullptr for a
+    // request that is no baud-rate request.
+    [[nodiscard]] std::unique_ptr<TTimingRequirements>
+    GetTimingRequirements(const std::vector<TPrescalerRange>* ranges) override;
+    // Chooses a divider per requested baud rate, each on its own. A channel clocked by another
+    // channel answers true untouched outside that channel's feed pass.
     bool SolveTiming(TDevHierarchy* caller, TExtended frequency, TExtended ratio,
                      TExtended prescaler) override;
     void ResetSolver() override;
     void ClearSolution() override;
     void CollectTiming(const IDeviceNames& names, std::vector<std::string>& lines) override;
+    // One interval per divider range times the ratio; the ratio itself for a fed channel inside
+    // the feed pass; nullptr for another device or a fed channel outside the pass.
+    [[nodiscard]] std::unique_ptr<TValueIntervalSet>
+    EvaluateTiming(TDevHierarchy* caller, std::uint16_t group, std::uint16_t index,
+                   double frequency, TExtended ratio, std::int64_t minCount,
+                   std::int64_t maxCount) override;
     [[nodiscard]] std::vector<std::string> CompareWith(const TDevHierarchy& other,
                                                        const TMapPair& mapPair) const override;
 
@@ -84,6 +96,9 @@ public:
 private:
     [[nodiscard]] const TDeviceRegister* SelectRegister(const TDeviceFeatureSet& query) const;
     [[nodiscard]] bool IsOwnedInUse() const noexcept { return !IsFree() && GetOwner() != nullptr; }
+    void MarkSolved(int i);
+    [[nodiscard]] bool SolveFed(TExtended ratio, TExtended prescaler);
+    [[nodiscard]] bool SolveDividers(TExtended ratio);
 
     std::vector<TDevHierarchy*> m_pins;
     std::vector<TPrescalerRange> m_prescalerRanges;

@@ -161,15 +161,6 @@ std::optional<std::vector<std::string>> TTimerDevice::GetSettings() const {
     return lines;
 }
 
-bool TTimerDevice::SolveTiming(TDevHierarchy* /*caller*/, TExtended /*frequency*/,
-                               TExtended /*ratio*/, TExtended /*prescaler*/) {
-    return false;
-}
-
-void TTimerDevice::ResetSolver() {
-    ChosenPrescaler = 0;
-}
-
 std::vector<std::string> TTimerDevice::CompareWith(const TDevHierarchy& other,
                                                    const TMapPair& mapPair) const {
     std::vector<std::string> lines = TDevHierarchy::CompareWith(other, mapPair);

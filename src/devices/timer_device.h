@@ -5,6 +5,7 @@
 // travels down to all its channels; its timing solution chooses one prescaler for them all.
 
 #include "devices/dev_hierarchy.h"
+#include "devices/value_interval_set.h"
 
 #include <cstdint>
 #include <string>
@@ -64,11 +65,23 @@ public:
     [[nodiscard]] std::int64_t GetFeatureMask(const TDeviceFeatureSet& query) const override;
     [[nodiscard]] std::string GetFeatureText(const TDeviceFeatureSet& query) const override;
     [[nodiscard]] std::optional<std::vector<std::string>> GetSettings() const override;
-    // TODO: the counter's solver, which chooses one prescaler for all its channels, comes with
-    // the device timing solvers; until then a counter solves nothing.
+    // Chooses the prescaler value at which every channel that takes part meets its request:
+    // true with ChosenPrescaler set, false when no value suits them all. Throws
+    // std::runtime_error when the ranges hold more values than one search may visit.
     bool SolveTiming(TDevHierarchy* caller, TExtended frequency, TExtended ratio,
                      TExtended prescaler) override;
     void ResetSolver() override;
+    void ClearSolution() override;
+    // The lines of the channels that keep the counter from a solution; a counter reports once.
+    void CollectTiming(const IDeviceNames& names, std::vector<std::string>& lines) override;
+    // The values the channel at (group, index) reaches through this counter, over every
+    // prescaler value; nullptr when none.
+    [[nodiscard]] std::unique_ptr<TValueIntervalSet>
+    EvaluateTiming(TDevHierarchy* caller, std::uint16_t group, std::uint16_t index,
+                   double frequency, TExtended ratio, std::int64_t minCount,
+                   std::int64_t maxCount) override;
+    // Stores the flag as RelaxedAcceptance.
+    void SetTimingMode(std::uint8_t mode) override;
     [[nodiscard]] std::vector<std::string> CompareWith(const TDevHierarchy& other,
                                                        const TMapPair& mapPair) const override;
 
@@ -86,6 +99,12 @@ public:
 private:
     [[nodiscard]] const TDeviceRegister* SelectRegister(const TDeviceFeatureSet& query) const;
     [[nodiscard]] std::vector<TDevHierarchy*> AllChannels() const;
+    // A range of prescaler values as one stepped interval, from the first capture (else
+    // free-running) channel that gives a set at both ends.
+    [[nodiscard]] TIntervalSetPtr EvaluateRange(const TPrescalerRange& range, std::uint16_t group,
+                                                std::uint16_t index, double frequency,
+                                                TExtended ratio, std::int64_t minCount,
+                                                std::int64_t maxCount);
 
     std::vector<TPrescalerRange> m_prescalerRanges;
     std::vector<TExternalClockSource> m_externalClocks;

@@ -6,6 +6,7 @@
 #include "foundation/ascii.h"
 #include "foundation/english_string_list.h"
 #include "foundation/i_error_report.h"
+#include "foundation/timing_feedback.h"
 #include "foundation/undo_queue.h"
 
 #include <array>
@@ -173,6 +174,8 @@ struct TKS_Sts {
     std::int32_t NextDescrId = 4096;
     bool CatalogueChanged = false;
     TProject* Project = nullptr;
+    // The device timing solvers' hints to each other during a timing build.
+    TTimingFeedback TimingFeedback;
 
     // Owned objects of higher levels, created with the record.
     TStsOwned<TErrorAdapter> ErrorAdapter;

@@ -1,7 +1,10 @@
 #include "foundation/lzhuf.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace ds {
@@ -81,36 +84,56 @@ private:
     int m_count = 0;
 };
 
-// Past the end of the stream every bit reads as 0.
+// Past the end of the stream every bit reads as 0. Bits are taken from a 64-bit window filled a
+// byte at a time, so a bit costs a shift instead of a bounds check and a byte load.
 class TBitReader {
 public:
-    explicit TBitReader(std::string_view in) : m_in(in) {}
+    explicit TBitReader(std::string_view in)
+        : m_next(reinterpret_cast<const unsigned char*>(in.data())), m_end(m_next + in.size()) {}
     unsigned GetBit() {
-        const std::size_t byte = m_pos >> 3;
-        const unsigned bit =
-            byte < m_in.size() ? (static_cast<unsigned char>(m_in[byte]) >> (7 - (m_pos & 7))) & 1u
-                               : 0u;
-        ++m_pos;
+        if (m_count == 0) {
+            Refill();
+        }
+        const auto bit = unsigned(m_window >> 63);
+        m_window <<= 1;
+        --m_count;
         return bit;
     }
+    // bits <= 25.
     unsigned Get(int bits) {
-        unsigned v = 0;
-        for (int i = 0; i < bits; ++i) {
-            v = (v << 1) | GetBit();
+        if (m_count < bits) {
+            Refill();
         }
+        const auto v = unsigned(m_window >> (64 - bits));
+        m_window <<= bits;
+        m_count -= bits;
         return v;
     }
     unsigned Peek8() {
-        const std::size_t saved = m_pos;
-        const unsigned v = Get(8);
-        m_pos = saved;
-        return v;
+        if (m_count < 8) {
+            Refill();
+        }
+        return unsigned(m_window >> 56);
     }
-    void Skip(int bits) { m_pos += std::size_t(bits); }
+    void Skip(int bits) {
+        m_window <<= bits;
+        m_count -= bits;
+    }
 
 private:
-    std::string_view m_in;
-    std::size_t m_pos = 0;
+    // Tops the window up to at least 57 bits.
+    void Refill() {
+        while (m_count <= 56) {
+            const std::uint64_t byte = m_next < m_end ? *m_next++ : 0u;
+            m_window |= byte << (56 - m_count);
+            m_count += 8;
+        }
+    }
+
+    const unsigned char* m_next;
+    const unsigned char* m_end;
+    std::uint64_t m_window = 0;
+    int m_count = 0;
 };
 
 // The adaptive Huffman tree over the 314 symbols. Nodes are kept ordered by frequency; the two
@@ -246,8 +269,9 @@ unsigned DecodePosition(TBitReader& in) {
 // one tree per first byte, each node a ring position ordered by the 60 bytes starting there.
 class TMatchFinder {
 public:
-    // The ring plus a copy of its first LookAhead - 1 bytes, so keys never wrap.
-    std::array<unsigned char, RingSize + LookAhead - 1> ring{};
+    // The ring plus a copy of its first LookAhead - 1 bytes, so keys never wrap, plus room for
+    // the last eight-byte load of a key comparison (never counted).
+    std::array<unsigned char, RingSize + LookAhead - 1 + 8> ring{};
     int matchLength = 0;
     int matchDistance = 0;
 
@@ -271,12 +295,9 @@ public:
                 return;
             }
             p = next;
-            int i = 1;
-            for (; i < LookAhead; ++i) {
+            const int i = CommonLength(key, &ring[std::size_t(p)]);
+            if (i < LookAhead) {
                 cmp = int(key[i]) - int(ring[std::size_t(p + i)]);
-                if (cmp != 0) {
-                    break;
-                }
             }
             if (i <= Threshold) {
                 continue;
@@ -335,6 +356,24 @@ public:
     }
 
 private:
+    // Length of the common start of two keys that agree in their first byte, at most LookAhead;
+    // eight bytes are compared at a time.
+    static int CommonLength(const unsigned char* a, const unsigned char* b) noexcept {
+        for (int i = 1; i < LookAhead; i += 8) {
+            std::uint64_t x;
+            std::uint64_t y;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            const std::uint64_t diff = x ^ y;
+            if (diff != 0) {
+                const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                           : std::countl_zero(diff);
+                return std::min(i + bit / 8, LookAhead);
+            }
+        }
+        return LookAhead;
+    }
+
     void ReplaceChild(int parent, int oldChild, int newChild) {
         const auto u = std::size_t(parent);
         if (m_right[u] == oldChild) {
@@ -415,25 +454,29 @@ void LzhufDecode(std::string_view stream, std::size_t plainSize, std::string& ou
     TBitReader bits(stream);
     std::array<unsigned char, RingSize> ring{};
     ring.fill(' ');
-    int r = RingSize - LookAhead;
-    out.reserve(out.size() + plainSize);
+    unsigned r = RingSize - LookAhead;
+    const std::size_t start = out.size();
+    out.resize(start + plainSize);
+    auto* dest = reinterpret_cast<unsigned char*>(out.data() + start);
     std::size_t count = 0;
-    const auto put = [&](unsigned char c) {
-        out.push_back(static_cast<char>(c));
-        ring[std::size_t(r)] = c;
-        r = (r + 1) & (RingSize - 1);
-        ++count;
-    };
     while (count < plainSize) {
         const unsigned symbol = huff->Decode(bits);
         if (symbol < 256) {
-            put(static_cast<unsigned char>(symbol));
+            const auto c = static_cast<unsigned char>(symbol);
+            dest[count++] = c;
+            ring[r] = c;
+            r = (r + 1) & (RingSize - 1);
             continue;
         }
-        const int from = (r - int(DecodePosition(bits)) - 1) & (RingSize - 1);
-        const int length = int(symbol) - 255 + Threshold;
-        for (int k = 0; k < length && count < plainSize; ++k) {
-            put(ring[std::size_t((from + k) & (RingSize - 1))]);
+        unsigned from = (r - DecodePosition(bits) - 1) & (RingSize - 1);
+        const std::size_t length =
+            std::min<std::size_t>(symbol - 255 + Threshold, plainSize - count);
+        for (std::size_t k = 0; k < length; ++k) {
+            const unsigned char c = ring[from];
+            from = (from + 1) & (RingSize - 1);
+            dest[count++] = c;
+            ring[r] = c;
+            r = (r + 1) & (RingSize - 1);
         }
     }
 }

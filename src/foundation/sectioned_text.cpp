@@ -5,7 +5,9 @@
 #include "foundation/text_utils.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -22,7 +24,7 @@ constexpr std::size_t TextLineLimit = 8190;
 
 constexpr std::string_view WindowStateNames[] = {"NORMAL", "MINIMAL", "MAXIMAL"};
 
-int LineCount(const TLines& lines) {
+int LineCount(TLinesView lines) {
     assert(lines.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
            "a text holds at most 2^31-1 lines");
     return static_cast<int>(lines.size());
@@ -41,11 +43,11 @@ bool IsBracketed(std::string_view line, std::size_t minSize) {
 }
 
 // SkipCommentLines without the throw: false when the end of the text was reached.
-bool SkipToContent(const TLines& lines, int& cursor, bool skipEmpty) {
+bool SkipToContent(TLinesView lines, int& cursor, bool skipEmpty) {
     assert(cursor >= 0 && "the line cursor is never negative");
     const int count = LineCount(lines);
     while (cursor < count) {
-        const std::string& line = lines[static_cast<std::size_t>(cursor)];
+        const std::string_view line = lines[static_cast<std::size_t>(cursor)];
         if (!IsCommentLine(line) && !(skipEmpty && line.empty())) {
             return true;
         }
@@ -60,15 +62,15 @@ bool LineHasField(std::string_view line, std::string_view name) {
 }
 
 // The value text of the field the cursor stands on, after FindField succeeded.
-std::string_view ValueAt(const TLines& lines, int cursor, std::string_view name) {
-    const std::string& line = lines[static_cast<std::size_t>(cursor)];
+std::string_view ValueAt(TLinesView lines, int cursor, std::string_view name) {
+    const std::string_view line = lines[static_cast<std::size_t>(cursor)];
     return name.empty() ? std::string_view(line) : ExtractFieldValue(name, line);
 }
 
 // Frame of the single-line readers: find the field, convert its value; on success the cursor
 // moves past the line, on a failed conversion it stays on the field line.
 template <typename T, typename Convert>
-T ReadConverted(const TLines& lines, int& cursor, std::string_view name, T def, Convert convert) {
+T ReadConverted(TLinesView lines, int& cursor, std::string_view name, T def, Convert convert) {
     if (!FindField(lines, cursor, name)) {
         return def;
     }
@@ -133,6 +135,54 @@ TLines SplitLines(std::string_view bytes) {
     return lines;
 }
 
+namespace {
+
+// The high bit of every byte of word that is a line feed, exactly (no borrow between bytes).
+std::uint64_t LineFeedBits(const char* at) noexcept {
+    constexpr std::uint64_t Low7 = 0x7f7f7f7f7f7f7f7full;
+    constexpr std::uint64_t Feeds = 0x0a0a0a0a0a0a0a0aull;
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    const std::uint64_t x = word ^ Feeds;
+    return ~(((x & Low7) + Low7) | x | Low7);
+}
+
+} // namespace
+
+TLineIndex::TLineIndex(std::string_view bytes) : m_bytes(bytes) {
+    if (bytes.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        throw std::runtime_error("Text too large");
+    }
+    const char* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    // Eight bytes at a time where the byte order allows: a word without a line feed costs one
+    // test. The line feeds are counted first, so that the index is allocated once.
+    constexpr bool Words = std::endian::native == std::endian::little;
+    const std::size_t wordEnd = Words ? size / 8 * 8 : 0;
+    std::size_t breaks = 0;
+    for (std::size_t i = 0; i < wordEnd; i += 8) {
+        breaks += static_cast<std::size_t>(std::popcount(LineFeedBits(data + i)));
+    }
+    breaks += static_cast<std::size_t>(std::count(data + wordEnd, data + size, '\n'));
+    const bool open = size > 0 && bytes.back() != '\n';
+    m_starts.reserve(breaks + (open ? 1 : 0) + 1);
+    m_starts.push_back(0);
+    for (std::size_t i = 0; i < wordEnd; i += 8) {
+        for (std::uint64_t hits = LineFeedBits(data + i); hits != 0; hits &= hits - 1) {
+            m_starts.push_back(
+                static_cast<std::uint32_t>(i + std::size_t(std::countr_zero(hits)) / 8 + 1));
+        }
+    }
+    for (std::size_t i = wordEnd; i < size; ++i) {
+        if (data[i] == '\n') {
+            m_starts.push_back(static_cast<std::uint32_t>(i + 1));
+        }
+    }
+    if (open) {
+        m_starts.push_back(static_cast<std::uint32_t>(size));
+    }
+}
+
 std::string JoinLines(const TLines& lines) {
     std::size_t size = 0;
     for (const std::string& line : lines) {
@@ -147,7 +197,7 @@ std::string JoinLines(const TLines& lines) {
     return bytes;
 }
 
-void SkipCommentLines(const TLines& lines, int& cursor, bool skipEmpty) {
+void SkipCommentLines(TLinesView lines, int& cursor, bool skipEmpty) {
     if (!SkipToContent(lines, cursor, skipEmpty)) {
         throw std::runtime_error("Line too big");
     }
@@ -161,53 +211,67 @@ void WriteCommentLine(TLines& lines, std::string_view text) {
     lines.push_back(";" + std::string(text));
 }
 
-bool IsFieldAt(const TLines& lines, int cursor, std::string_view name) {
+bool IsFieldAt(TLinesView lines, int cursor, std::string_view name) {
     if (cursor < 0 || !SkipToContent(lines, cursor, !name.empty())) {
         return false;
     }
     return LineHasField(lines[static_cast<std::size_t>(cursor)], name);
 }
 
-bool FindField(const TLines& lines, int& cursor, std::string_view name) {
-    int at = cursor;
-    if (at < 0 || at >= LineCount(lines)) {
+namespace {
+
+// FindField that also gives the field's line, so that a reader need not fetch it again.
+bool FindFieldLine(TLinesView lines, int& cursor, std::string_view name, std::string_view& found) {
+    const int count = LineCount(lines);
+    if (cursor < 0 || cursor >= count) {
         return false;
     }
-    while (SkipToContent(lines, at, !name.empty())) {
-        const std::string& line = lines[static_cast<std::size_t>(at)];
+    const bool skipEmpty = !name.empty();
+    for (int at = cursor; at < count; ++at) {
+        const std::string_view line = lines[static_cast<std::size_t>(at)];
+        if (IsCommentLine(line) || (skipEmpty && line.empty())) {
+            continue;
+        }
         if (StartsWithBracket(line)) {
             return false;
         }
         if (name.empty() || LineHasField(line, name)) {
             cursor = at;
+            found = line;
             return true;
         }
-        ++at;
     }
     return false;
 }
 
-bool IsSectionAt(const TLines& lines, int cursor) {
+} // namespace
+
+bool FindField(TLinesView lines, int& cursor, std::string_view name) {
+    std::string_view line;
+    return FindFieldLine(lines, cursor, name, line);
+}
+
+bool IsSectionAt(TLinesView lines, int cursor) {
     if (cursor < 0 || !SkipToContent(lines, cursor, true)) {
         return false;
     }
     return IsBracketed(lines[static_cast<std::size_t>(cursor)], 2);
 }
 
-std::string NextSectionName(const TLines& lines, int& cursor) {
+std::string NextSectionName(TLinesView lines, int& cursor) {
     const int count = LineCount(lines);
     cursor = std::max(cursor, 0);
     while (cursor < count) {
-        const std::string& line = lines[static_cast<std::size_t>(cursor)];
+        const std::string_view line = lines[static_cast<std::size_t>(cursor)];
         ++cursor;
         if (IsBracketed(line, 3)) {
-            return line.substr(1, line.size() - 2);
+            return std::string(line.substr(1, line.size() - 2));
         }
     }
     return {};
 }
 
-bool FindSection(const TLines& lines, int& cursor, std::string_view name) {
+bool FindSection(TLinesView lines, int& cursor, std::string_view name) {
     const int count = LineCount(lines);
     for (int at = std::max(cursor, 0); at < count; ++at) {
         const std::string_view line = lines[static_cast<std::size_t>(at)];
@@ -224,7 +288,7 @@ bool FindSection(const TLines& lines, int& cursor, std::string_view name) {
     return false;
 }
 
-bool FindSectionUntil(const TLines& lines, int& cursor, std::string_view name,
+bool FindSectionUntil(TLinesView lines, int& cursor, std::string_view name,
                       std::uint32_t maxSections, std::string_view stopName) {
     const int start = cursor;
     std::uint32_t read = 0;
@@ -250,13 +314,20 @@ void WriteSection(TLines& lines, std::string_view name, bool blankLineBefore) {
     lines.push_back("[" + std::string(name) + "]");
 }
 
-std::string ReadStrField(const TLines& lines, int& cursor, std::string_view name,
+std::string ReadStrField(TLinesView lines, int& cursor, std::string_view name,
                          std::string_view def) {
-    return ReadConverted<std::string>(lines, cursor, name, std::string(def),
-                                      [](std::string_view v) { return std::string(v); });
+    // A text value always converts: no default string is built unless it is returned.
+    std::string_view line;
+    if (!FindFieldLine(lines, cursor, name, line)) {
+        return std::string(def);
+    }
+    // The line is checked: the value follows name and "=".
+    std::string value(name.empty() ? line : line.substr(name.size() + 1));
+    ++cursor;
+    return value;
 }
 
-std::string ReadStrFieldIfAt(const TLines& lines, int& cursor, std::string_view name,
+std::string ReadStrFieldIfAt(TLinesView lines, int& cursor, std::string_view name,
                              std::string_view def) {
     if (!IsFieldAt(lines, cursor, name)) {
         return std::string(def);
@@ -267,7 +338,7 @@ std::string ReadStrFieldIfAt(const TLines& lines, int& cursor, std::string_view 
 // Whether line index is a line that only a multi-line value written by WriteTextField can hold.
 // An empty line is one (the value ended in a line break) unless a section, or the end, follows:
 // that is the blank line written before a section.
-static bool IsBareContinuationLine(const TLines& lines, std::size_t index) {
+static bool IsBareContinuationLine(TLinesView lines, std::size_t index) {
     if (index >= lines.size()) {
         return false;
     }
@@ -282,7 +353,7 @@ static bool IsBareContinuationLine(const TLines& lines, std::size_t index) {
     return eq == std::string_view::npos || (eq > 0 && line[eq - 1] == '\\');
 }
 
-std::string ReadStrFieldWithBreaks(const TLines& lines, int& cursor, std::string_view name,
+std::string ReadStrFieldWithBreaks(TLinesView lines, int& cursor, std::string_view name,
                                    std::string_view def) {
     int probe = cursor;
     if (!FindField(lines, probe, name)) {
@@ -315,7 +386,7 @@ void WriteStrField(TLines& lines, std::string_view name, std::string_view value)
     lines.push_back(std::move(line));
 }
 
-std::string ReadTextField(const TLines& lines, int& cursor, std::string_view name,
+std::string ReadTextField(TLinesView lines, int& cursor, std::string_view name,
                           std::string_view def) {
     if (!FindField(lines, cursor, name)) {
         return std::string(def);
@@ -343,7 +414,7 @@ std::string ReadTextField(const TLines& lines, int& cursor, std::string_view nam
     }
 }
 
-std::string ReadTextFieldIfAt(const TLines& lines, int& cursor, std::string_view name,
+std::string ReadTextFieldIfAt(TLinesView lines, int& cursor, std::string_view name,
                               std::string_view def) {
     if (!IsFieldAt(lines, cursor, name)) {
         return std::string(def);
@@ -391,18 +462,17 @@ void WriteTextField(TLines& lines, std::string_view name, std::string_view value
     flush();
 }
 
-std::int64_t ReadInt64Field(const TLines& lines, int& cursor, std::string_view name,
+std::int64_t ReadInt64Field(TLinesView lines, int& cursor, std::string_view name,
                             std::int64_t def) {
     return ReadConverted<std::int64_t>(lines, cursor, name, def, TryStrToInt64);
 }
 
-std::int32_t ReadIntField(const TLines& lines, int& cursor, std::string_view name,
-                          std::int32_t def) {
+std::int32_t ReadIntField(TLinesView lines, int& cursor, std::string_view name, std::int32_t def) {
     const std::int64_t value = ReadInt64Field(lines, cursor, name, def);
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value & 0xFFFFFFFF));
 }
 
-std::int32_t ReadIntFieldIfAt(const TLines& lines, int& cursor, std::string_view name,
+std::int32_t ReadIntFieldIfAt(TLinesView lines, int& cursor, std::string_view name,
                               std::int32_t def) {
     if (!IsFieldAt(lines, cursor, name)) {
         return def;
@@ -418,7 +488,7 @@ void WriteCardinalField(TLines& lines, std::string_view name, std::uint32_t valu
     WriteStrField(lines, name, std::to_string(value));
 }
 
-bool ReadBoolField(const TLines& lines, int& cursor, std::string_view name, bool def) {
+bool ReadBoolField(TLinesView lines, int& cursor, std::string_view name, bool def) {
     if (!FindField(lines, cursor, name)) {
         return def;
     }
@@ -433,7 +503,7 @@ bool ReadBoolField(const TLines& lines, int& cursor, std::string_view name, bool
     return yes;
 }
 
-bool ReadBoolFieldIfAt(const TLines& lines, int& cursor, std::string_view name, bool def) {
+bool ReadBoolFieldIfAt(TLinesView lines, int& cursor, std::string_view name, bool def) {
     if (!IsFieldAt(lines, cursor, name)) {
         return def;
     }
@@ -444,7 +514,7 @@ void WriteBoolField(TLines& lines, std::string_view name, bool value) {
     WriteStrField(lines, name, value ? "Yes" : "No");
 }
 
-TExtended ReadFloatField(const TLines& lines, int& cursor, std::string_view name, TExtended def) {
+TExtended ReadFloatField(TLinesView lines, int& cursor, std::string_view name, TExtended def) {
     return ReadConverted<TExtended>(lines, cursor, name, def, TryStrToFloat);
 }
 
@@ -452,7 +522,7 @@ void WriteFloatField(TLines& lines, std::string_view name, TExtended value) {
     WriteStrField(lines, name, FloatToFieldText(value));
 }
 
-void ReadLinesField(const TLines& lines, int& cursor, std::string_view name, TLines& target) {
+void ReadLinesField(TLinesView lines, int& cursor, std::string_view name, TLines& target) {
     target.clear();
     std::int32_t count = CheckedInt32(ReadInt64Field(lines, cursor, name, 0));
     while (count > 0 && IsFieldAt(lines, cursor, LineFieldName)) {
@@ -461,7 +531,7 @@ void ReadLinesField(const TLines& lines, int& cursor, std::string_view name, TLi
     }
 }
 
-void ReadLinesFieldIfAt(const TLines& lines, int& cursor, std::string_view name, TLines& target,
+void ReadLinesFieldIfAt(TLinesView lines, int& cursor, std::string_view name, TLines& target,
                         bool clearIfAbsent) {
     if (!IsFieldAt(lines, cursor, name)) {
         if (clearIfAbsent) {
@@ -559,7 +629,7 @@ static TRect ClampStoredRect(std::int64_t left, std::int64_t top, std::int64_t w
     return TRect{ToInt(left), ToInt(top), ToInt(right), ToInt(bottom)};
 }
 
-bool ReadRectField(const TLines& lines, int& cursor, std::string_view name, TRect& rect,
+bool ReadRectField(TLinesView lines, int& cursor, std::string_view name, TRect& rect,
                    TScreenSize screen) {
     const std::string value = ReadStrField(lines, cursor, name, {});
     if (value.size() < 11) {
@@ -583,7 +653,7 @@ void WriteRectField(TLines& lines, std::string_view name, const TRect& rect) {
                       std::to_string(width) + "|" + std::to_string(height) + "]");
 }
 
-TWindowState ReadWindowStateField(const TLines& lines, int& cursor, std::string_view name) {
+TWindowState ReadWindowStateField(TLinesView lines, int& cursor, std::string_view name) {
     const std::string value = ReadStrField(lines, cursor, name, "normal");
     for (std::size_t i = 0; i < std::size(WindowStateNames); ++i) {
         if (value == WindowStateNames[i]) {

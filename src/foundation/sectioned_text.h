@@ -12,6 +12,7 @@
 #include "foundation/rect.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,31 +34,82 @@ constexpr std::string_view LineFieldName = "Line";
 // Every line followed by LF.
 [[nodiscard]] std::string JoinLines(const TLines& lines);
 
+// The lines of a file's bytes as SplitLines gives them, without a string per line: only where
+// each line starts is kept, so reading a large text costs little more memory than its bytes.
+// The bytes must outlive the index; texts of 4 GiB or more are refused with "Text too large".
+class TLineIndex {
+public:
+    explicit TLineIndex(std::string_view bytes);
+    [[nodiscard]] std::size_t size() const noexcept { return m_starts.size() - 1; }
+    [[nodiscard]] std::string_view operator[](std::size_t i) const noexcept {
+        const std::uint32_t start = m_starts[i];
+        std::uint32_t end = m_starts[i + 1];
+        if (end > start && m_bytes[end - 1] == '\n') {
+            --end;
+            if (end > start && m_bytes[end - 1] == '\r') {
+                --end;
+            }
+        }
+        return m_bytes.substr(start, end - start);
+    }
+
+private:
+    std::string_view m_bytes;
+    // Start of every line, then the end of the bytes.
+    std::vector<std::uint32_t> m_starts;
+};
+
+// What the readers read: a list of lines or an index over a text's bytes, which must outlive
+// the view and not change while it is read. A braced list of lines lives as long as the call it
+// is passed to.
+class TLinesView {
+public:
+    TLinesView(const TLines& lines) noexcept : m_source(lines.data()), m_count(lines.size()) {}
+    TLinesView(std::initializer_list<std::string> lines) noexcept
+        : m_source(lines.begin()), m_count(lines.size()) {}
+    TLinesView(const TLineIndex& index) noexcept : m_source(&index), m_count(IndexMark) {}
+    [[nodiscard]] std::size_t size() const noexcept {
+        return m_count != IndexMark ? m_count : Index().size();
+    }
+    [[nodiscard]] std::string_view operator[](std::size_t i) const noexcept {
+        return m_count != IndexMark ? std::string_view(static_cast<const std::string*>(m_source)[i])
+                                    : Index()[i];
+    }
+
+private:
+    // Two words, so that the view travels in registers.
+    static constexpr std::size_t IndexMark = ~std::size_t(0);
+    const TLineIndex& Index() const noexcept { return *static_cast<const TLineIndex*>(m_source); }
+
+    const void* m_source;
+    std::size_t m_count;
+};
+
 // Moves the cursor past ";" comment lines and, when skipEmpty, past empty lines. Throws
 // "Line too big" when that reaches the end of the text.
-void SkipCommentLines(const TLines& lines, int& cursor, bool skipEmpty);
+void SkipCommentLines(TLinesView lines, int& cursor, bool skipEmpty);
 // Appends ";" + text, or an empty line for an empty text.
 void WriteCommentLine(TLines& lines, std::string_view text);
 
 // After comment lines (and empty lines for a non-empty name): the line is longer than name and
 // starts with name + "=". Never throws.
-[[nodiscard]] bool IsFieldAt(const TLines& lines, int cursor, std::string_view name);
+[[nodiscard]] bool IsFieldAt(TLinesView lines, int cursor, std::string_view name);
 // Searches from the cursor up to the next line starting with "["; when found the cursor stands on
 // the field line, else it is unchanged. An empty name finds the next line as a bare value.
-[[nodiscard]] bool FindField(const TLines& lines, int& cursor, std::string_view name);
+[[nodiscard]] bool FindField(TLinesView lines, int& cursor, std::string_view name);
 // After comment and empty lines: a line of 2 or more characters, "[" first and "]" last.
-[[nodiscard]] bool IsSectionAt(const TLines& lines, int cursor);
+[[nodiscard]] bool IsSectionAt(TLinesView lines, int cursor);
 
 // Name of the next header line (3 or more characters, "[" first, "]" last) at or after the
 // cursor, the cursor after it; an empty name and the cursor at the end when there is none.
-[[nodiscard]] std::string NextSectionName(const TLines& lines, int& cursor);
+[[nodiscard]] std::string NextSectionName(TLinesView lines, int& cursor);
 // True when the first line at or after the cursor that starts with "[" is "[name]"; the cursor
 // then stands after it. Otherwise false and the cursor unchanged.
-[[nodiscard]] bool FindSection(const TLines& lines, int& cursor, std::string_view name);
+[[nodiscard]] bool FindSection(TLinesView lines, int& cursor, std::string_view name);
 // Walks headers until it meets name or stopName, the end, or has read maxSections headers (callers
 // pass 128). True with the cursor after "[name]" only when name was met; else the cursor is
 // restored.
-[[nodiscard]] bool FindSectionUntil(const TLines& lines, int& cursor, std::string_view name,
+[[nodiscard]] bool FindSectionUntil(TLinesView lines, int& cursor, std::string_view name,
                                     std::uint32_t maxSections, std::string_view stopName);
 // Appends "[name]", after an empty line when asked; an empty name writes nothing.
 void WriteSection(TLines& lines, std::string_view name, bool blankLineBefore);
@@ -66,9 +118,9 @@ void WriteSection(TLines& lines, std::string_view name, bool blankLineBefore);
 // cursor where it was. A value that does not convert gives def with the cursor on the field
 // line. Otherwise the cursor moves past the field. The ...IfAt forms only take a field that is
 // the next line (after comment lines, and empty lines for a non-empty name).
-[[nodiscard]] std::string ReadStrField(const TLines& lines, int& cursor, std::string_view name,
+[[nodiscard]] std::string ReadStrField(TLinesView lines, int& cursor, std::string_view name,
                                        std::string_view def);
-[[nodiscard]] std::string ReadStrFieldIfAt(const TLines& lines, int& cursor, std::string_view name,
+[[nodiscard]] std::string ReadStrFieldIfAt(TLinesView lines, int& cursor, std::string_view name,
                                            std::string_view def);
 // Appends name + "=" + value, or the bare value when name is empty. A value holding CR or LF is
 // written as by WriteTextField, never raw, so it cannot break the text apart; read such a value
@@ -78,7 +130,7 @@ void WriteStrField(TLines& lines, std::string_view name, std::string_view value)
 // taken as the first of a multi-line value only when the next line is a bare line of that form
 // (no section, comment, "_end_", empty line or unescaped "NAME="), so an older single-line value
 // such as a folder ending in "\" keeps its backslash.
-[[nodiscard]] std::string ReadStrFieldWithBreaks(const TLines& lines, int& cursor,
+[[nodiscard]] std::string ReadStrFieldWithBreaks(TLinesView lines, int& cursor,
                                                  std::string_view name, std::string_view def);
 
 // Multi-line value: a line ending in "\" continues on the next line (read back as CR LF), and
@@ -87,34 +139,34 @@ void WriteStrField(TLines& lines, std::string_view name, std::string_view value)
 // "\=", so that a reader passing over the value never takes a line of it for a section header or
 // a field; both read back unchanged. (Older files protect a "[...]" line with a blank, which
 // stays in the value read back.)
-[[nodiscard]] std::string ReadTextField(const TLines& lines, int& cursor, std::string_view name,
+[[nodiscard]] std::string ReadTextField(TLinesView lines, int& cursor, std::string_view name,
                                         std::string_view def);
-[[nodiscard]] std::string ReadTextFieldIfAt(const TLines& lines, int& cursor, std::string_view name,
+[[nodiscard]] std::string ReadTextFieldIfAt(TLinesView lines, int& cursor, std::string_view name,
                                             std::string_view def);
 void WriteTextField(TLines& lines, std::string_view name, std::string_view value);
 
 // Integers: leading blanks, an optional sign, decimal digits or hexadecimal after "$" or "0x".
-[[nodiscard]] std::int64_t ReadInt64Field(const TLines& lines, int& cursor, std::string_view name,
+[[nodiscard]] std::int64_t ReadInt64Field(TLinesView lines, int& cursor, std::string_view name,
                                           std::int64_t def);
 // Keeps the low 32 bits of the 64-bit value without complaint.
-[[nodiscard]] std::int32_t ReadIntField(const TLines& lines, int& cursor, std::string_view name,
+[[nodiscard]] std::int32_t ReadIntField(TLinesView lines, int& cursor, std::string_view name,
                                         std::int32_t def);
 // Throws "Range check error" for a value outside the signed 32-bit range.
-[[nodiscard]] std::int32_t ReadIntFieldIfAt(const TLines& lines, int& cursor, std::string_view name,
+[[nodiscard]] std::int32_t ReadIntFieldIfAt(TLinesView lines, int& cursor, std::string_view name,
                                             std::int32_t def);
 void WriteInt64Field(TLines& lines, std::string_view name, std::int64_t value);
 void WriteCardinalField(TLines& lines, std::string_view name, std::uint32_t value);
 
 // "YES"/"NO" in any letter case or exactly "1"/"0", blanks around them ignored (not so for a bare
 // value line). Any other text gives false, not def, and leaves the cursor on the field line.
-[[nodiscard]] bool ReadBoolField(const TLines& lines, int& cursor, std::string_view name, bool def);
-[[nodiscard]] bool ReadBoolFieldIfAt(const TLines& lines, int& cursor, std::string_view name,
+[[nodiscard]] bool ReadBoolField(TLinesView lines, int& cursor, std::string_view name, bool def);
+[[nodiscard]] bool ReadBoolFieldIfAt(TLinesView lines, int& cursor, std::string_view name,
                                      bool def);
 // Writes "Yes" or "No".
 void WriteBoolField(TLines& lines, std::string_view name, bool value);
 
 // "." is the decimal point whatever the user's settings; "3,5" gives def.
-[[nodiscard]] TExtended ReadFloatField(const TLines& lines, int& cursor, std::string_view name,
+[[nodiscard]] TExtended ReadFloatField(TLinesView lines, int& cursor, std::string_view name,
                                        TExtended def);
 // Writes FloatToFieldText of the value.
 void WriteFloatField(TLines& lines, std::string_view name, TExtended value);
@@ -123,10 +175,10 @@ void WriteFloatField(TLines& lines, std::string_view name, TExtended value);
 // fewer lines end the list early, surplus ones stay unread. Throws "Range check error" for a
 // count outside the signed 32-bit range. Nothing is reserved from the count, so a broken file
 // cannot make the reader allocate.
-void ReadLinesField(const TLines& lines, int& cursor, std::string_view name, TLines& target);
+void ReadLinesField(TLinesView lines, int& cursor, std::string_view name, TLines& target);
 // As ReadLinesField when the count field is the next line; otherwise the target is cleared only
 // when clearIfAbsent.
-void ReadLinesFieldIfAt(const TLines& lines, int& cursor, std::string_view name, TLines& target,
+void ReadLinesFieldIfAt(TLinesView lines, int& cursor, std::string_view name, TLines& target,
                         bool clearIfAbsent);
 void WriteLinesField(TLines& lines, std::string_view name, const TLines& source);
 
@@ -134,12 +186,12 @@ void WriteLinesField(TLines& lines, std::string_view name, const TLines& source)
 // rect unchanged, when the field is absent or its value shorter than 11 characters; throws
 // "'X' is not a valid integer value" or "List index out of bounds (N)" when a longer value does
 // not hold four integers.
-[[nodiscard]] bool ReadRectField(const TLines& lines, int& cursor, std::string_view name,
-                                 TRect& rect, TScreenSize screen);
+[[nodiscard]] bool ReadRectField(TLinesView lines, int& cursor, std::string_view name, TRect& rect,
+                                 TScreenSize screen);
 void WriteRectField(TLines& lines, std::string_view name, const TRect& rect);
 
 // "NORMAL", "MINIMAL" or "MAXIMAL", letter case included; anything else reads as normal.
-[[nodiscard]] TWindowState ReadWindowStateField(const TLines& lines, int& cursor,
+[[nodiscard]] TWindowState ReadWindowStateField(TLinesView lines, int& cursor,
                                                 std::string_view name);
 void WriteWindowStateField(TLines& lines, std::string_view name, TWindowState state);
 

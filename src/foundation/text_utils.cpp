@@ -27,19 +27,6 @@ std::vector<std::string_view> SplitAt(std::string_view text, char delimiter) {
     }
 }
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 bool IsAsciiAlnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -65,6 +52,19 @@ void WalkEscapes(std::string_view text, OnChar onChar, OnBreak onBreak) {
 }
 
 } // namespace
+
+int HexDigitValue(char c) noexcept {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
 
 std::string_view TrimText(std::string_view text) noexcept {
     const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };

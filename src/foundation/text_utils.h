@@ -43,6 +43,8 @@ void UnescapeToLines(std::string_view text, std::vector<std::string>& lines);
 // blank, tab, CR nor LF.
 [[nodiscard]] std::string StripNewlineEscapes(std::string_view text);
 
+// 0 to 15 for a hexadecimal digit in either case; -1 for any other character.
+[[nodiscard]] int HexDigitValue(char c) noexcept;
 // Hexadecimal digits in either case; empty gives 0. Throws "Unknown hex character" for another
 // character and "Integer overflow" above 2147483647.
 [[nodiscard]] std::int32_t HexToInt(std::string_view text);

@@ -3,6 +3,8 @@
 #include "foundation/ascii.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <stdexcept>
 
 namespace ds {
@@ -27,17 +29,25 @@ bool IsNameStart(char c) noexcept {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
-// The end of the text as the reader sees it: the first character code 0 or the real end.
-std::size_t TextEnd(const TXmlCursor& p) noexcept {
-    const std::size_t zero = p.text.find('\0', p.pos);
-    return zero == std::string_view::npos ? p.text.size() : zero;
+// Position just after the first close marker at or after from, or npos when the construct
+// that starts at p is never closed. Only the construct itself is searched for a character code
+// 0 (which ends the text): searching the whole rest of the text for each comment or CDATA block
+// would make reading a file with many of them quadratic.
+std::size_t ConstructEnd(const TXmlCursor& p, std::size_t from, std::string_view close) noexcept {
+    const std::size_t found = p.text.find(close, from);
+    if (found == std::string_view::npos) {
+        return found;
+    }
+    const std::size_t end = found + close.size();
+    if (p.text.substr(p.pos, end - p.pos).find('\0') != std::string_view::npos) {
+        return std::string_view::npos;
+    }
+    return end;
 }
 
 // Position just after the "-->" closing the comment at p, or npos when it is never closed.
 std::size_t CommentEnd(const TXmlCursor& p) noexcept {
-    const std::string_view rest = p.text.substr(0, TextEnd(p));
-    const std::size_t close = rest.find(CommentClose, p.pos + CommentOpen.size());
-    return close == std::string_view::npos ? close : close + CommentClose.size();
+    return ConstructEnd(p, p.pos + CommentOpen.size(), CommentClose);
 }
 
 } // namespace
@@ -62,14 +72,22 @@ std::vector<std::string> SplitXmlLines(std::string_view text) {
 
 namespace {
 
-// Decodes "&#N;" references. The code must end in ";" and name an 8-bit character: a longer
-// run of digits is refused before it can overflow.
-std::string DecodeCharRefs(std::string_view raw) {
-    std::string value;
-    value.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
+// Decodes "&#N;" references into value. The code must end in ";" and name an 8-bit character:
+// a longer run of digits is refused before it can overflow. Runs without a reference are
+// copied whole.
+void DecodeCharRefs(std::string_view raw, std::string& value) {
+    std::size_t amp = raw.find('&');
+    if (amp == std::string_view::npos) {
+        value.assign(raw);
+        return;
+    }
+    value.assign(raw.substr(0, amp));
+    for (std::size_t i = amp; i < raw.size(); ++i) {
         if (raw[i] != '&' || i + 1 >= raw.size() || raw[i + 1] != '#') {
-            value += raw[i];
+            const std::size_t next = raw.find('&', i + 1);
+            const std::size_t end = next == std::string_view::npos ? raw.size() : next;
+            value.append(raw.substr(i, end - i));
+            i = end - 1;
             continue;
         }
         std::size_t j = i + 2;
@@ -87,15 +105,17 @@ std::string DecodeCharRefs(std::string_view raw) {
         value += static_cast<char>(code);
         i = j;
     }
-    return value;
 }
 
-std::string ReadAttributeName(TXmlCursor& p) {
+std::string_view ReadAttributeName(TXmlCursor& p) {
     const std::size_t start = p.pos;
-    while (!p.AtEnd() && !IsXmlBlank(p.Peek()) && p.Peek() != '=') {
-        ++p.pos;
+    const char* s = p.text.data() + start;
+    const char* const end = p.text.data() + p.text.size();
+    while (s != end && *s != '\0' && !IsXmlBlank(*s) && *s != '=') {
+        ++s;
     }
-    return std::string(p.text.substr(start, p.pos - start));
+    p.pos = static_cast<std::size_t>(s - p.text.data());
+    return p.text.substr(start, p.pos - start);
 }
 
 void SkipPlainBlanks(TXmlCursor& p) {
@@ -104,22 +124,25 @@ void SkipPlainBlanks(TXmlCursor& p) {
     }
 }
 
-std::string ReadAttributeValue(TXmlCursor& p) {
+void ReadAttributeValue(TXmlCursor& p, std::string& value) {
     const char quote = p.Peek();
     if (quote != '"' && quote != '\'') {
         Fail("Error in attribute format, missing \"");
     }
     ++p.pos;
     const std::size_t start = p.pos;
-    while (!p.AtEnd() && p.Peek() != quote) {
-        ++p.pos;
+    const char* s = p.text.data() + start;
+    const char* const end = p.text.data() + p.text.size();
+    while (s != end && *s != '\0' && *s != quote) {
+        ++s;
     }
+    p.pos = static_cast<std::size_t>(s - p.text.data());
     if (p.AtEnd()) {
         throw std::runtime_error(std::string("Error in attribute format, missing ") + quote);
     }
     const std::string_view raw = p.text.substr(start, p.pos - start);
     ++p.pos;
-    return DecodeCharRefs(raw);
+    DecodeCharRefs(raw, value);
 }
 
 void SkipXmlElementAt(TXmlCursor& p, std::string_view name, bool skipText, int depth) {
@@ -198,27 +221,48 @@ bool ReadXmlTagEnd(TXmlCursor& p, std::vector<std::string>* names,
     if (p.AtEnd()) {
         return false;
     }
-    if (names != nullptr && values != nullptr) {
-        names->clear();
-        values->clear();
-    }
+    const bool keep = names != nullptr && values != nullptr;
+    // The strings already in the lists are reused, so that reading value after value into the
+    // same lists allocates nothing once they are large enough.
+    std::size_t count = 0;
+    // However the reading ends, the lists hold exactly the complete pairs read.
+    struct TTrim {
+        std::vector<std::string>* names;
+        std::vector<std::string>* values;
+        const std::size_t& count;
+        ~TTrim() {
+            if (names != nullptr && values != nullptr) {
+                names->resize(count);
+                values->resize(count);
+            }
+        }
+    } trim{names, values, count};
+    std::string scratch;
     for (;;) {
         SkipPlainBlanks(p);
         if (p.AtEnd() || p.Peek() == '/' || p.Peek() == '>') {
             break;
         }
-        std::string name = ReadAttributeName(p);
+        const std::string_view name = ReadAttributeName(p);
         SkipPlainBlanks(p);
         if (p.Peek() != '=') {
             Fail("Error in attribute format, missing =");
         }
         ++p.pos;
         SkipPlainBlanks(p);
-        std::string value = ReadAttributeValue(p);
-        if (names != nullptr && values != nullptr) {
-            names->push_back(std::move(name));
-            values->push_back(std::move(value));
+        if (!keep) {
+            ReadAttributeValue(p, scratch);
+            continue;
         }
+        if (count == names->size()) {
+            names->emplace_back();
+        }
+        if (count == values->size()) {
+            values->emplace_back();
+        }
+        (*names)[count].assign(name);
+        ReadAttributeValue(p, (*values)[count]);
+        ++count;
     }
     const bool empty = p.Peek() == '/';
     if (empty) {
@@ -232,13 +276,17 @@ bool ReadXmlTagEnd(TXmlCursor& p, std::vector<std::string>* names,
 }
 
 void SkipXmlText(TXmlCursor& p) {
+    // Once a comment is found unclosed, no later one can close either: searching again for
+    // every later "<!--" would cost the rest of the text each time.
+    bool closable = true;
     while (!p.AtEnd()) {
-        if (p.At(CommentOpen)) {
+        if (closable && p.At(CommentOpen)) {
             const std::size_t end = CommentEnd(p);
             if (end != std::string_view::npos) {
                 p.pos = end;
                 continue;
             }
+            closable = false;
         }
         if (p.Peek() == '<') {
             return;
@@ -255,14 +303,13 @@ std::optional<std::vector<std::string>> ReadCData(TXmlCursor& p) {
     if (!p.At(CDataOpen)) {
         return std::nullopt;
     }
-    const std::string_view text = p.text.substr(0, TextEnd(p));
     const std::size_t start = p.pos + CDataOpen.size();
-    const std::size_t close = text.find(CDataClose, start);
-    if (close == std::string_view::npos) {
+    const std::size_t end = ConstructEnd(p, start, CDataClose);
+    if (end == std::string_view::npos) {
         return std::nullopt;
     }
-    p.pos = close + CDataClose.size();
-    return SplitXmlLines(text.substr(start, close - start));
+    p.pos = end;
+    return SplitXmlLines(p.text.substr(start, end - CDataClose.size() - start));
 }
 
 std::string MakeXmlTag(std::string_view name, const std::vector<std::string>* names,
@@ -287,31 +334,103 @@ std::string MakeXmlTag(std::string_view name, const std::vector<std::string>* na
     return tag + ">";
 }
 
-std::string XmlCharRefs(std::string_view text) {
-    constexpr std::string_view Special = "\"&/<>\\`~";
-    std::string r;
-    r.reserve(text.size());
-    for (const char ch : text) {
-        const auto code = static_cast<unsigned char>(ch);
-        if (ch == '\r') {
-            continue;
-        }
-        if (code < 32 || code > 126 || Special.find(ch) != std::string_view::npos) {
-            r += "&#";
-            r += std::to_string(code);
-            r += ';';
-            continue;
-        }
-        r += ch;
+namespace {
+
+// What the attribute escaping does with each byte: 0 keeps it, 1 writes a reference, 2 drops it.
+constexpr std::array<std::uint8_t, 256> MakeCharRefClasses() {
+    std::array<std::uint8_t, 256> classes{};
+    for (unsigned code = 0; code < 256; ++code) {
+        classes[code] = code < 32 || code > 126 ? 1 : 0;
     }
+    for (const char c : std::string_view("\"&/<>\\`~")) {
+        classes[static_cast<unsigned char>(c)] = 1;
+    }
+    classes['\r'] = 2;
+    return classes;
+}
+
+constexpr std::array<std::uint8_t, 256> CharRefClasses = MakeCharRefClasses();
+
+bool NeedsNamePrefix(std::string_view name) noexcept {
+    return name.empty() || !IsNameStart(name.front());
+}
+
+} // namespace
+
+TXmlCharRefsSize MeasureXmlCharRefs(std::string_view text) noexcept {
+    std::size_t size = 0;
+    std::uint8_t kinds = 0;
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        const std::uint8_t kind = CharRefClasses[code];
+        kinds |= kind;
+        if (kind == 0) {
+            ++size;
+        } else if (kind == 1) {
+            size += code >= 100 ? 6 : code >= 10 ? 5 : 4;
+        }
+    }
+    return {size, kinds == 0};
+}
+
+// The bytes are written in place after one count: values are short and mostly plain, and a
+// capacity check or a copy call per byte or run would cost more.
+void AppendXmlCharRefs(std::string& out, std::string_view text, TXmlCharRefsSize measured) {
+    if (measured.plain) {
+        out.append(text);
+        return;
+    }
+    const std::size_t at = out.size();
+    out.resize(at + measured.size);
+    char* dest = out.data() + at;
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        const std::uint8_t kind = CharRefClasses[code];
+        if (kind == 0) {
+            *dest++ = c;
+            continue;
+        }
+        if (kind == 2) {
+            continue;
+        }
+        *dest++ = '&';
+        *dest++ = '#';
+        if (code >= 100) {
+            *dest++ = static_cast<char>('0' + code / 100);
+        }
+        if (code >= 10) {
+            *dest++ = static_cast<char>('0' + code / 10 % 10);
+        }
+        *dest++ = static_cast<char>('0' + code % 10);
+        *dest++ = ';';
+    }
+}
+
+void AppendXmlCharRefs(std::string& out, std::string_view text) {
+    AppendXmlCharRefs(out, text, MeasureXmlCharRefs(text));
+}
+
+std::string XmlCharRefs(std::string_view text) {
+    std::string r;
+    AppendXmlCharRefs(r, text);
     return r;
 }
 
 std::string EncodeXmlName(std::string_view name) {
-    if (!name.empty() && IsNameStart(name.front())) {
-        return std::string(name);
+    std::string r;
+    AppendEncodedXmlName(r, name);
+    return r;
+}
+
+void AppendEncodedXmlName(std::string& out, std::string_view name) {
+    if (NeedsNamePrefix(name)) {
+        out += NamePrefix;
     }
-    return std::string(NamePrefix) + std::string(name);
+    out += name;
+}
+
+std::size_t EncodedXmlNameSize(std::string_view name) noexcept {
+    return (NeedsNamePrefix(name) ? NamePrefix.size() : 0) + name.size();
 }
 
 std::string DecodeXmlName(std::string_view name) {

@@ -65,9 +65,22 @@ std::string MakeXmlTag(std::string_view name, const std::vector<std::string>* na
 // Drops carriage returns and writes as "&#N;" every byte below 32 or above 126 and each of
 // " & / < > \ ` ~, so the text is safe in a double-quoted attribute.
 std::string XmlCharRefs(std::string_view text);
+// The same, appended to out: writers escape every value, so no string is made per value.
+void AppendXmlCharRefs(std::string& out, std::string_view text);
+// The length of the escaped text, and whether it equals the text.
+struct TXmlCharRefsSize {
+    std::size_t size = 0;
+    bool plain = true;
+};
+[[nodiscard]] TXmlCharRefsSize MeasureXmlCharRefs(std::string_view text) noexcept;
+// AppendXmlCharRefs when the text has been measured already.
+void AppendXmlCharRefs(std::string& out, std::string_view text, TXmlCharRefsSize measured);
 
 // A name that does not start with a letter or "_" gets the prefix "_LEttER_-:".
 std::string EncodeXmlName(std::string_view name);
+// The same, appended to out, and its length.
+void AppendEncodedXmlName(std::string& out, std::string_view name);
+std::size_t EncodedXmlNameSize(std::string_view name) noexcept;
 // Removes that prefix again, also after the "/" of a closing tag.
 std::string DecodeXmlName(std::string_view name);
 

@@ -65,9 +65,9 @@ void TXML_Storage::CheckWritable() const {
 }
 
 // The capacity doubles until the text and a terminating zero fit; it stops at 1 GiB.
-void TXML_Storage::Append(std::string_view piece) {
+void TXML_Storage::Reserve(std::size_t extra) {
     CheckWritable();
-    const std::size_t needed = m_output.size() + piece.size();
+    const std::size_t needed = m_output.size() + extra;
     if (needed >= m_capacity) {
         std::size_t capacity = m_capacity;
         while (needed >= capacity) {
@@ -79,7 +79,22 @@ void TXML_Storage::Append(std::string_view piece) {
         m_capacity = capacity;
         m_output.reserve(m_capacity);
     }
+}
+
+void TXML_Storage::Append(std::string_view piece) {
+    Reserve(piece.size());
     m_output += piece;
+}
+
+// Indent, "<" or "</", the encoded name, then tail: one record, room made for it at once.
+void TXML_Storage::AppendTag(std::string_view open, std::string_view name, std::string_view value,
+                             std::string_view tail) {
+    Reserve(m_indent.size() + open.size() + EncodedXmlNameSize(name) + value.size() + tail.size());
+    m_output += m_indent;
+    m_output += open;
+    AppendEncodedXmlName(m_output, name);
+    m_output += value;
+    m_output += tail;
 }
 
 void TXML_Storage::WriteElement(std::string_view name, const std::vector<std::string>* attrNames,
@@ -104,7 +119,14 @@ void TXML_Storage::SetPosition(std::int32_t position) {
 }
 
 void TXML_Storage::WriteComment(std::string_view text) {
-    Append("<!--" + ReplaceAllText("-->", "- ->", text) + "-->");
+    if (text.find("-->") != std::string_view::npos) {
+        Append("<!--" + ReplaceAllText("-->", "- ->", text) + "-->");
+        return;
+    }
+    Reserve(text.size() + 7);
+    m_output += "<!--";
+    m_output += text;
+    m_output += "-->";
 }
 
 void TXML_Storage::BeginSection(std::string_view name, bool blankLineBefore) {
@@ -112,7 +134,7 @@ void TXML_Storage::BeginSection(std::string_view name, bool blankLineBefore) {
     if (blankLineBefore) {
         Append(std::string(1, LineBreak));
     }
-    Append(m_indent + "<" + EncodeXmlName(name) + ">" + LineBreak);
+    AppendTag("<", name, {}, ">\r");
     if (m_prettyOutput) {
         m_indent += "  ";
     }
@@ -126,13 +148,23 @@ void TXML_Storage::EndSection(std::string_view, std::string_view name, bool blan
     if (m_prettyOutput) {
         m_indent.erase(0, 2);
     }
-    Append(m_indent + "</" + EncodeXmlName(name) + ">" + LineBreak);
+    AppendTag("</", name, {}, ">\r");
 }
 
 void TXML_Storage::WriteString(std::string_view name, std::string_view value) {
     CheckWritable();
-    const std::string tag = EncodeXmlName(name.empty() ? NoName : name);
-    Append(m_indent + "<" + tag + " v=\"" + XmlCharRefs(value) + "\"/>" + LineBreak);
+    const std::string_view tag = name.empty() ? NoName : name;
+    constexpr std::string_view Open = " v=\"";
+    constexpr std::string_view Close = "\"/>\r";
+    const TXmlCharRefsSize escaped = MeasureXmlCharRefs(value);
+    Reserve(m_indent.size() + 1 + EncodedXmlNameSize(tag) + Open.size() + escaped.size +
+            Close.size());
+    m_output += m_indent;
+    m_output += '<';
+    AppendEncodedXmlName(m_output, tag);
+    m_output += Open;
+    AppendXmlCharRefs(m_output, value, escaped);
+    m_output += Close;
 }
 
 void TXML_Storage::WriteText(std::string_view name, std::string_view value) {
@@ -143,18 +175,37 @@ void TXML_Storage::WriteText(std::string_view name, std::string_view value) {
 // not start with a letter reads back.
 void TXML_Storage::WriteLines(std::string_view name, const TLines& lines) {
     CheckWritable();
-    const std::string tag = EncodeXmlName(name);
     if (lines.empty()) {
-        Append(m_indent + "<" + tag + "/>" + LineBreak);
+        AppendTag("<", name, {}, "/>\r");
         return;
     }
-    std::string text = m_indent + "<" + tag + "><![CDATA[";
+    constexpr std::string_view Open = "<![CDATA[";
+    constexpr std::string_view Close = "]]></";
+    // The size of the whole record first, so that the lines are copied once.
+    // Indent, "<" name ">", the block's markers, name ">" and the line break.
+    std::size_t size =
+        m_indent.size() + 2 * (EncodedXmlNameSize(name) + 2) + Open.size() + Close.size();
     for (const std::string& line : lines) {
-        text += ReplaceAllText(CDataEnd, CDataEndMarker, line);
-        text += "\r\n";
+        const bool marked = line.find(CDataEnd) != std::string::npos;
+        size += (marked ? ReplaceAllText(CDataEnd, CDataEndMarker, line).size() : line.size()) + 2;
     }
-    text += "]]></" + tag + ">" + LineBreak;
-    Append(text);
+    Reserve(size);
+    m_output += m_indent;
+    m_output += '<';
+    AppendEncodedXmlName(m_output, name);
+    m_output += '>';
+    m_output += Open;
+    for (const std::string& line : lines) {
+        if (line.find(CDataEnd) == std::string::npos) {
+            m_output += line;
+        } else {
+            m_output += ReplaceAllText(CDataEnd, CDataEndMarker, line);
+        }
+        m_output += "\r\n";
+    }
+    m_output += Close;
+    AppendEncodedXmlName(m_output, name);
+    m_output += ">\r";
 }
 
 void TXML_Storage::WriteBlankLine() {
@@ -261,8 +312,11 @@ void TXML_Storage::ReadLines(std::string_view name, TLines& lines) {
         }
         const auto block = ReadCData(p);
         if (block) {
-            for (const std::string& line : *block) {
-                lines.push_back(ReplaceAllText(CDataEndMarker, CDataEnd, line));
+            lines = std::move(*block);
+            for (std::string& line : lines) {
+                if (line.find(CDataEndMarker) != std::string::npos) {
+                    line = ReplaceAllText(CDataEndMarker, CDataEnd, line);
+                }
             }
             m_readPosition = p.pos;
         }

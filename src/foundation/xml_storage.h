@@ -64,7 +64,11 @@ private:
     // Moves past the closing tag of name when it comes before any other closing tag; an element
     // in between stops the search, or is skipped whole when skipElements.
     bool SeekSectionEnd(std::string_view name, bool skipElements);
+    // Makes room for extra more bytes of output.
+    void Reserve(std::size_t extra);
     void Append(std::string_view piece);
+    void AppendTag(std::string_view open, std::string_view name, std::string_view value,
+                   std::string_view tail);
     void CheckWritable() const;
     // Moves the cursor just after the name of the wanted element; false (cursor unmoved) when
     // it is not there.

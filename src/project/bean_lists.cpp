@@ -332,12 +332,29 @@ void TEvntMdleNameItem::check() {
 
 // --- speed-mode switch -----------------------------------------------------------------------
 
+namespace {
+
+constexpr std::string_view EnaDisType = "typeEnaDis";
+
+// The values of speed-mode switches. The program brings them along, so a switch shows the same
+// texts (and a project keeps the same state) whether or not a type file defines them; a type
+// file that does replaces the values in place.
+TTypeSpec& EnaDisSpec() {
+    if (TTypeSpec* spec = FindTypeSpec(EnaDisType); spec != nullptr) {
+        return *spec;
+    }
+    auto spec = std::make_unique<TBoolSpec>();
+    spec->Items = {"Enabled", "Disabled"};
+    TTypeSpec& registered = *spec;
+    (void)RegisterTypeSpec(EnaDisType, std::move(spec));
+    return registered;
+}
+
+} // namespace
+
 void TSpeedItem::init() {
     TBoolItem::init();
-    // The type comes from the global type files; without them the plain yes/no values serve.
-    if (TTypeSpec* spec = FindTypeSpec("typeEnaDis"); spec != nullptr) {
-        setTypeSpec(spec);
-    }
+    setTypeSpec(&EnaDisSpec());
 }
 
 bool TSpeedItem::getValue() const {

@@ -1,13 +1,20 @@
 #include "project/comp.h"
 
+#include "project/i_bean_project.h"
+#include "project/i_cpu_bean.h"
+
 #include "items/i_shell.h"
 
 #include "template/compiler_desc.h"
 #include "template/list_info.h"
 #include "template/macro_processor.h"
 
+#include "foundation/abstract_storage.h"
 #include "foundation/ascii.h"
 #include "foundation/ks_sts.h"
+#include "foundation/line_pattern.h"
+#include "foundation/message_box.h"
+#include "foundation/strings_storage.h"
 #include "foundation/text_utils.h"
 
 #include <stdexcept>
@@ -47,6 +54,7 @@ constexpr std::array<TCompIdInfo, CompKindCount> CompKinds = {{
 
 constexpr std::string_view FamilyVariantKey = "FamilyVariant";
 constexpr std::string_view EndOfFamilyVariant = "EndOfFamilyVariant";
+constexpr std::string_view FamilyVariantSettings = "FamilyVariantSettings";
 constexpr std::array<std::string_view, 3> SpeedModeNames = {"HighSpeed", "LowSpeed", "SlowSpeed"};
 
 std::map<int, TCpuBeanFactory>& CpuBeanFactories() {
@@ -146,17 +154,34 @@ std::string TComp::GetDisplayName() const {
     return GetDeviceName() + ":" + GetBaseTypeName();
 }
 
-bool TComp::NameTaken(std::string_view candidate) const {
-    if (Owner() == nullptr) {
-        return false;
+std::string MakeCompIdentifier(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        const bool keep = (c >= '0' && c <= '9') || AsciiUpper(c) != AsciiLower(c);
+        if (!keep) {
+            c = '_';
+        }
     }
-    // The target CPU's own devices are checked once the CPU model answers that query.
-    return Owner()->SymbolNamesCS.IndexOf(candidate) >= 0;
+    return result;
+}
+
+bool TComp::NameTaken(std::string_view candidate) const {
+    if (Owner() != nullptr && Owner()->SymbolNamesCS.IndexOf(candidate) >= 0) {
+        return true;
+    }
+    // A bean named like a peripheral of the target CPU would clash in the generated code.
+    const ICpuBean* const cpu = BeanProject().TargetCpu();
+    return cpu != nullptr && cpu->IsDevice(candidate);
 }
 
 void TComp::AssignUniqueName(std::string_view base) {
     if (IsConnection()) {
         SetName(m_typeName);
+        return;
+    }
+    // Inherited beans of a loaded or pasted project get their names once all beans are there.
+    if (base == "Inhr" && Owner() != nullptr && (Owner()->LoadingBeans || Owner()->PastingBeans)) {
+        SetName("$_Inhr");
         return;
     }
     const std::string current = GetDeviceName();
@@ -170,13 +195,20 @@ void TComp::AssignUniqueName(std::string_view base) {
     SetName(candidate);
 }
 
+bool TComp::KeepsDeviceName(bool keepDeviceName) const {
+    if (!keepDeviceName || GetDeviceName().empty()) {
+        return false;
+    }
+    const ICpuBean* const cpu = BeanProject().TargetCpu();
+    return cpu != nullptr && cpu->IsDevice(GetDeviceName());
+}
+
 void TComp::InitNew(bool keepDeviceName) {
     SetEventModuleName("Events");
     SetSpeedModeEnabled(0, true);
     if (IsCpuBean()) {
         SetName("Cpu");
-    } else if (!(keepDeviceName && !GetDeviceName().empty() && Owner() != nullptr &&
-                 Owner()->Cpu != nullptr)) {
+    } else if (!KeepsDeviceName(keepDeviceName)) {
         const std::string shortcut = GetShortcut();
         const TCompilerDesc* compiler = Owner() != nullptr ? Owner()->Compiler : nullptr;
         if (!shortcut.empty()) {
@@ -222,16 +254,17 @@ void TComp::Rename(std::string_view newName) {
     if (!SameText(oldName, newName) && GetEnabled()) {
         replace(Owner()->SymbolNames);
     }
-    if (newName.empty()) {
-        return;
-    }
-    for (int i = GetAllEventCount() - 1; i >= 0; --i) {
-        const std::string handler = GetAllEventHandlerName(i);
-        const std::string event = GetAllEventName(i);
-        if (handler.empty() || handler == oldName + "_" + event || handler == oldName + event) {
-            SetAllEventHandlerName(i, std::string(newName) + "_" + event);
+    if (!newName.empty()) {
+        for (int i = GetAllEventCount() - 1; i >= 0; --i) {
+            const std::string handler = GetAllEventHandlerName(i);
+            const std::string event = GetAllEventName(i);
+            if (handler.empty() || handler == oldName + "_" + event || handler == oldName + event) {
+                SetAllEventHandlerName(i, std::string(newName) + "_" + event);
+            }
         }
     }
+    // Beans and modules of either name are checked again and links follow the new name.
+    BeanProject().NodeRenamed(this, oldName, newName);
 }
 
 bool TComp::SetEventHandlerName(int i, std::string_view name) {
@@ -357,6 +390,80 @@ bool TComp::SaveToText(TLines& lines) const {
     return result;
 }
 
+bool TComp::LoadFromStorage(TAbstractStorage& storage) {
+    const bool result = TPrjNode::LoadFromStorage(storage);
+    storage.ReadLines("Comment", m_comment);
+    return result;
+}
+
+bool TComp::SaveToStorage(TAbstractStorage& storage) const {
+    const bool result = TPrjNode::SaveToStorage(storage);
+    storage.WriteLines("Comment", m_comment);
+    return result;
+}
+
+bool TComp::WriteStateStorage(TAbstractStorage& storage) const {
+    storage.WriteCardinal("CompNumb", m_compNumb);
+    storage.WriteBool("CompEnabled", m_enabled);
+    storage.WriteString("GenCodeMode", GenCodeModeTexts[m_genCodeMode]);
+    storage.WriteString("IconName", m_iconName);
+    const bool result = SaveToStorage(storage);
+    const bool text = dynamic_cast<const TStringsStorage*>(&storage) != nullptr;
+    for (auto it = m_familyVariants.rbegin(); it != m_familyVariants.rend(); ++it) {
+        storage.BeginSection(FamilyVariantKey, true);
+        storage.WriteString(FamilyVariantKey, it->first);
+        if (text) {
+            TLines& out = storage.GetLines();
+            out.insert(out.end(), it->second.begin(), it->second.end());
+        } else {
+            storage.WriteLines(FamilyVariantSettings, it->second);
+        }
+        // The text form closes the block with its own header, the structured form ends it.
+        storage.EndSection(EndOfFamilyVariant, FamilyVariantKey, true);
+    }
+    return result;
+}
+
+bool TComp::ReadStateStorage(TAbstractStorage& storage) {
+    m_compNumb = static_cast<std::uint32_t>(
+        ReadNodeIdStorage(Owner(), static_cast<std::int32_t>(m_compNumb), storage));
+    SetEnabled(storage.ReadBool("CompEnabled", true));
+    ApplyModeText(storage.ReadString("GenCodeMode", ""));
+    m_iconName = storage.ReadStringIfAt("IconName", m_iconName);
+    ApplyIconName();
+    const bool result = LoadFromStorage(storage);
+    ReadFamilyVariantsStorage(storage);
+    return result;
+}
+
+void TComp::ReadFamilyVariantsStorage(TAbstractStorage& storage) {
+    const bool text = dynamic_cast<const TStringsStorage*>(&storage) != nullptr;
+    while (true) {
+        const std::int32_t before = storage.GetPosition();
+        if (!storage.IsSectionAt() || storage.ReadSectionName() != FamilyVariantKey) {
+            storage.SetPosition(before);
+            return;
+        }
+        const std::string name = storage.ReadString(FamilyVariantKey, "");
+        if (storage.IsValueAt(FamilyVariantSettings) || !text) {
+            TLines variant;
+            storage.ReadLines(FamilyVariantSettings, variant);
+            (void)storage.SkipToSectionEnd(EndOfFamilyVariant, FamilyVariantKey);
+            if (!name.empty()) {
+                m_familyVariants[name] = std::move(variant);
+            }
+            continue;
+        }
+        // The text form keeps the variant's lines as they are, up to its matching end header.
+        int cursor = storage.GetPosition();
+        TLines variant = VariantLinesUntilEnd(storage.GetLines(), cursor);
+        storage.SetPosition(cursor);
+        if (!name.empty()) {
+            m_familyVariants[name] = std::move(variant);
+        }
+    }
+}
+
 bool TComp::WriteStateText(TLines& lines) const {
     WriteCardinalField(lines, "CompNumb", m_compNumb);
     WriteBoolField(lines, "CompEnabled", m_enabled);
@@ -372,20 +479,27 @@ bool TComp::WriteStateText(TLines& lines) const {
     return result;
 }
 
-void TComp::ReadModeKeys(const TLines& lines, int& cursor) {
-    SetEnabled(ReadBoolField(lines, cursor, "CompEnabled", true));
-    const std::string mode = ReadStrField(lines, cursor, "GenCodeMode", "");
+void TComp::ApplyModeText(std::string_view mode) {
     m_genCodeMode = 0;
     for (std::size_t i = 0; i < GenCodeModeTexts.size(); ++i) {
         if (GenCodeModeTexts[i] == mode) {
             m_genCodeMode = static_cast<std::uint8_t>(i);
         }
     }
-    m_iconName = ReadStrFieldIfAt(lines, cursor, "IconName", m_iconName);
+}
+
+void TComp::ApplyIconName() {
     const int image = Shell().GetBeanImageIndex(GetFilesDir() + GetTypeName() + "\\", m_iconName);
     if (image >= 0) {
         m_iconIndex = static_cast<std::int16_t>(image);
     }
+}
+
+void TComp::ReadModeKeys(const TLines& lines, int& cursor) {
+    SetEnabled(ReadBoolField(lines, cursor, "CompEnabled", true));
+    ApplyModeText(ReadStrField(lines, cursor, "GenCodeMode", ""));
+    m_iconName = ReadStrFieldIfAt(lines, cursor, "IconName", m_iconName);
+    ApplyIconName();
 }
 
 bool TComp::ReadStateText(const TLines& lines, int& cursor) {
@@ -397,39 +511,132 @@ bool TComp::ReadStateText(const TLines& lines, int& cursor) {
     return result;
 }
 
+TLines TComp::VariantLinesUntilEnd(const TLines& lines, int& cursor) {
+    const int first = cursor;
+    int depth = 0;
+    int end = static_cast<int>(lines.size());
+    int scan = cursor;
+    while (true) {
+        const std::string header = NextSectionName(lines, scan);
+        if (header.empty() || header == EndSectionName) {
+            end = header.empty() ? static_cast<int>(lines.size()) : scan - 1;
+            break;
+        }
+        if (header == FamilyVariantKey) {
+            ++depth;
+        } else if (header == EndOfFamilyVariant) {
+            if (depth == 0) {
+                end = scan - 1;
+                break;
+            }
+            --depth;
+        }
+    }
+    TLines variant(lines.begin() + first, lines.begin() + end);
+    // The writer puts an empty line before the closing header; it is not part of the state.
+    if (!variant.empty() && variant.back().empty()) {
+        variant.pop_back();
+    }
+    cursor = std::min(end + 1, static_cast<int>(lines.size()));
+    return variant;
+}
+
 void TComp::ReadFamilyVariants(const TLines& lines, int& cursor) {
     int probe = cursor;
     while (NextSectionName(lines, probe) == FamilyVariantKey) {
         cursor = probe;
         const std::string name = ReadStrField(lines, cursor, FamilyVariantKey, "");
-        const int first = cursor;
-        int depth = 0;
-        int end = static_cast<int>(lines.size());
-        int scan = cursor;
-        while (true) {
-            const std::string header = NextSectionName(lines, scan);
-            if (header.empty() || header == EndSectionName) {
-                end = header.empty() ? static_cast<int>(lines.size()) : scan - 1;
-                break;
-            }
-            if (header == FamilyVariantKey) {
-                ++depth;
-            } else if (header == EndOfFamilyVariant) {
-                if (depth == 0) {
-                    end = scan - 1;
-                    break;
-                }
-                --depth;
-            }
-        }
-        TLines variant(lines.begin() + first, lines.begin() + end);
-        // The writer puts an empty line before the closing header; it is not part of the state.
-        if (!variant.empty() && variant.back().empty()) {
-            variant.pop_back();
-        }
-        m_familyVariants[name] = std::move(variant);
-        cursor = std::min(end + 1, static_cast<int>(lines.size()));
+        m_familyVariants[name] = VariantLinesUntilEnd(lines, cursor);
         probe = cursor;
+    }
+}
+
+bool TComp::IsActiveInSpeedMode(int mode) const {
+    if (!GetEnabled() || !IsSpeedModeEnabled(mode)) {
+        return false;
+    }
+    const ICpuBean* const cpu = BeanProject().TargetCpu();
+    return cpu == nullptr || cpu->IsSpeedModeEnabled(static_cast<TSpeedMode>(mode));
+}
+
+bool TComp::IsActive() const {
+    return GetEnabled() &&
+           (IsActiveInSpeedMode(0) || IsActiveInSpeedMode(1) || IsActiveInSpeedMode(2));
+}
+
+std::string TComp::GetMethodHint(int i) const {
+    std::string hint = GetMethodDeclaration(i);
+    ExpandNameTemplate(hint, "", GetUserMethodName(i), GetDeviceName());
+    return hint;
+}
+
+std::string TComp::GetEventHint(int i) const {
+    std::string hint = GetEventDeclaration(i);
+    ExpandNameTemplate(hint, "", GetEventHandlerName(i), GetDeviceName());
+    return hint;
+}
+
+void TComp::EnumResources(int kind, const TResourceCallback& callback) {
+    if (!GetEnabled()) {
+        return;
+    }
+    EnumAllocatedPins(kind, callback);
+    if (kind == 0 || kind == 3) {
+        EnumAllocatedPeripherals(kind, callback);
+    }
+}
+
+bool TComp::ReportResourceMessage(int, std::string_view, std::string_view, std::string_view text) {
+    ReportGenerationMessage(0, text);
+    return true;
+}
+
+namespace {
+
+// Sets the record's flag for the duration of a load and gives it its old value back.
+class TLoadingComponent {
+public:
+    explicit TLoadingComponent(TKS_Sts* owner) : m_owner(owner) {
+        if (m_owner != nullptr) {
+            m_old = m_owner->LoadingComponent;
+            m_owner->LoadingComponent = true;
+        }
+    }
+    ~TLoadingComponent() {
+        if (m_owner != nullptr) {
+            m_owner->LoadingComponent = m_old;
+        }
+    }
+    TLoadingComponent(const TLoadingComponent&) = delete;
+    TLoadingComponent& operator=(const TLoadingComponent&) = delete;
+
+private:
+    TKS_Sts* m_owner;
+    bool m_old = false;
+};
+
+} // namespace
+
+bool TComp::LoadFromTemplate(std::string_view, const TLines& lines, int& cursor) {
+    const TLoadingComponent loading(Owner());
+    return LoadFromText(lines, cursor);
+}
+
+bool TComp::LoadFromTemplateStorage(std::string_view, TAbstractStorage& storage) {
+    const TLoadingComponent loading(Owner());
+    return LoadFromStorage(storage);
+}
+
+void TComp::SaveSection(TLines& lines) const {
+    WriteSection(lines, GetTypeName(), true);
+    (void)SaveToText(lines);
+}
+
+void TComp::SaveSimpleState(TAbstractStorage& storage) const {
+    TPrjNode::SaveSimpleState(storage);
+    storage.WriteBool("Enabled", GetEnabled());
+    if (!m_comment.empty()) {
+        storage.WriteLines("Comment", m_comment);
     }
 }
 
@@ -454,7 +661,7 @@ void TComp::DefineComponentSymbols() {
     int active = 0;
     std::vector<std::string> modes;
     for (int mode = 0; mode < 3; ++mode) {
-        const bool on = GetEnabled() && IsSpeedModeEnabled(mode);
+        const bool on = IsActiveInSpeedMode(mode);
         active += on ? 1 : 0;
         modes.emplace_back(on ? "Yes" : "No");
         mp.Define("run" + std::string(SpeedModeNames[static_cast<std::size_t>(mode)]),
@@ -492,7 +699,7 @@ void TComp::ReportGenerationMessage(int kind, std::string_view text) {
     } else if (kind != 4 && run == 1) {
         m_errorFlags |= 0x10;
     }
-    Owner()->ErrorReport().AddKindMessage(static_cast<TMessageKind>(kind), text, nullptr);
+    Owner()->ErrorReport().AddKindMessage(static_cast<TMessageKind>(kind), text, this);
 }
 
 void TComp::ReportGenerationError(int kind, std::string_view text) {
@@ -505,7 +712,7 @@ void TComp::ReportGenerationError(int kind, std::string_view text) {
         return;
     }
     Owner()->ErrorReport().AddOwnerMessage(
-        mfGeneration | ds::KindFlag(static_cast<TMessageKind>(kind)), text, nullptr);
+        mfGeneration | ds::KindFlag(static_cast<TMessageKind>(kind)), text, this);
 }
 
 std::string TComp::EventMarker(std::string_view name) const {
@@ -520,22 +727,68 @@ void ClearCpuBeanFactories() {
     CpuBeanFactories().clear();
 }
 
+namespace {
+
+// Messages of a CPU bean being made are of no use to the user; the Errors window keeps still.
+class TErrorDisplaySuspension {
+public:
+    explicit TErrorDisplaySuspension(TKS_Sts* owner)
+        : m_report(owner != nullptr ? &owner->ErrorReport() : nullptr) {
+        if (m_report != nullptr) {
+            m_report->EnableDisplay(false);
+        }
+    }
+    ~TErrorDisplaySuspension() {
+        if (m_report != nullptr) {
+            m_report->EnableDisplay(true);
+        }
+    }
+    TErrorDisplaySuspension(const TErrorDisplaySuspension&) = delete;
+    TErrorDisplaySuspension& operator=(const TErrorDisplaySuspension&) = delete;
+
+private:
+    IErrorReport* m_report;
+};
+
+// Initialises the bean's CPU model at once; false (with the message shown) when it cannot.
+bool InitCpuModel(TComp& bean, int row) {
+    auto* const setup = dynamic_cast<ICpuSetup*>(&bean);
+    if (setup == nullptr) {
+        return true;
+    }
+    std::string reason;
+    if (setup->InitModel(reason)) {
+        return true;
+    }
+    ShowMessageBox(INTERNAL_ERROR,
+                   "Cannot init CPU model: " + GetCompTypeName(row) + "; " + reason);
+    return false;
+}
+
+} // namespace
+
 std::unique_ptr<TComp> CreateCpuBean(int row, bool noEvaluation, int initMode, TKS_Sts* owner) {
     if (row < 0 || row >= CompKindFirstBean) {
         return nullptr;
     }
-    const auto found = CpuBeanFactories().find(row);
-    if (found == CpuBeanFactories().end()) {
-        return nullptr;
-    }
+    const TErrorDisplaySuspension suspension(owner);
     try {
-        std::unique_ptr<TComp> bean = found->second(row, initMode == 0, owner);
+        std::unique_ptr<TComp> bean;
+        if (const auto found = CpuBeanFactories().find(row); found != CpuBeanFactories().end()) {
+            bean = found->second(row, initMode == 0, owner);
+        }
+        if (bean != nullptr && initMode == 2 && !InitCpuModel(*bean, row)) {
+            bean.reset();
+        }
         if (bean == nullptr) {
+            if (initMode != 0) {
+                throw std::runtime_error("Error during creating CPU bean");
+            }
             return nullptr;
         }
-        (void)noEvaluation;
+        bean->m_noEvaluation = noEvaluation;
         if (initMode != 0) {
-            bean->InitNew(false);
+            bean->InitNew(BeanProject().AssignBeanNameToPrph());
         }
         return bean;
     } catch (const std::exception&) {

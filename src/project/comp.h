@@ -7,11 +7,14 @@
 
 #include "project/prj_node.h"
 
+#include "items/hw_item_stand_ins.h"
+
 #include "template/i_template_component.h"
 #include "template/macro_records.h"
 #include "template/symbol_list.h"
 
 #include "foundation/ascii.h"
+#include "foundation/i_error_report.h"
 
 #include <array>
 #include <cstdint>
@@ -25,6 +28,7 @@
 
 namespace ds {
 
+class TAbstractStorage;
 class TListTable;
 
 // One row of the component kind table. hasClass is false only for the unsupported-bean row.
@@ -99,13 +103,26 @@ int GetCompTypeText(const ICompCatalogue& catalogue, std::string_view name, int&
 // Files of a generation: a name (or "temporary=destination") with its write mode or file kind.
 using TWrittenFiles = std::vector<std::pair<std::string, int>>;
 
+// A driver template's name part made of a type name: every character other than an ASCII letter,
+// a digit or "_" becomes "_". Unlike the general MakeIdentifier no "_" goes before a leading
+// digit, so a type such as "8bitTimer" keeps the template file name it is installed under.
+[[nodiscard]] std::string MakeCompIdentifier(std::string_view text);
+
+// Sections of a run that collect lines for the CPU module: every bean's driver adds to them and
+// the CPU bean's driver places them in its own modules.
+constexpr std::array<std::string_view, 3> CollectionSectionNames = {"InitSection", "EnableSection",
+                                                                    "InitAsmSection"};
+
+// The event modules of a generation, in order, each with the lines that beans contribute to it.
+using TEventModules = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
 // Write mode of an extra file of kind 0..7 (the generation driver knows what the modes mean).
 [[nodiscard]] int ExtraFileWriteMode(int kind);
 
 // Lines of one family variant of a bean's state, kept by variant name (letter case ignored).
 using TFamilyVariants = std::map<std::string, TLines, TextLess>;
 
-class TComp : public TPrjNode, public ITemplateComponent {
+class TComp : public TPrjNode, public ITemplateComponent, public IErrorOwner {
 public:
     // A component of the kind-table row; bare runs only the node set-up (the CPU bean reads the
     // rest from its own description).
@@ -127,6 +144,7 @@ public:
     [[nodiscard]] const std::string& FamilySuffix() const { return m_familySuffix; }
     void SetFamilySuffix(std::string_view suffix) { m_familySuffix = suffix; }
     [[nodiscard]] const std::string& Description() const { return m_description; }
+    [[nodiscard]] std::string GetTypeDescription() const { return m_description; }
     void SetDescription(std::string_view text) { m_description = text; }
 
     // --- names ---------------------------------------------------------------------------------
@@ -137,10 +155,12 @@ public:
     [[nodiscard]] std::string GetDisplayName() const override;
     void Rename(std::string_view newName) override;
     [[nodiscard]] virtual std::string GetShortcut() const { return {}; }
-    // A unique device name from base and the first free number; connection nodes take their
-    // type name.
+    // A unique device name from base and the first number that neither the name registry nor
+    // the target CPU's devices hold; connection nodes take their type name. An inherited bean
+    // ("Inhr") met while beans are loaded or pasted is named "$_Inhr" for the project to rename.
     void AssignUniqueName(std::string_view base);
     // Set-up of a newly added component: event module, speed mode, name, event handlers.
+    // keepDeviceName keeps a current name that is a device of the target CPU.
     virtual void InitNew(bool keepDeviceName);
 
     // --- methods and events (beans fill these) -------------------------------------------------
@@ -173,6 +193,18 @@ public:
     virtual void SetEventModuleName(std::string_view) {}
     [[nodiscard]] virtual bool IsSpeedModeEnabled(int) const { return true; }
     virtual void SetSpeedModeEnabled(int, bool) {}
+    // Enabled, enabled in the mode, and the target CPU (when there is one) runs in the mode.
+    [[nodiscard]] bool IsActiveInSpeedMode(int mode) const;
+    // Enabled and active in at least one of the three speed modes.
+    [[nodiscard]] bool IsActive() const;
+    // Declarations of methods and events (beans expand them from their descriptions).
+    [[nodiscard]] virtual std::string GetMethodDeclaration(int) const { return {}; }
+    [[nodiscard]] virtual std::string GetEventDeclaration(int) const { return {}; }
+    // The declaration with "#M#" the user method (event: handler) name, "#C#" the device name.
+    [[nodiscard]] virtual std::string GetMethodHint(int i) const;
+    [[nodiscard]] virtual std::string GetMethodHintText(int i) const { return GetMethodHint(i); }
+    [[nodiscard]] virtual std::string GetEventHint(int i) const;
+    [[nodiscard]] virtual std::string GetEventHintText(int i) const { return GetEventHint(i); }
 
     // --- state ---------------------------------------------------------------------------------
     [[nodiscard]] virtual bool GetEnabled() const { return m_enabled; }
@@ -200,12 +232,46 @@ public:
     bool m_notGenerateBeanModule = false;
     std::string m_operatingSystemId;
     bool m_messagesOff = false;
+    // Takes part in no change script and no evaluation (an inspected CPU bean, a bean being
+    // destroyed).
+    bool m_noEvaluation = false;
+
+    // --- hooks that beans fill --------------------------------------------------------------
+    virtual void ResetItems() {}
+    [[nodiscard]] virtual bool CheckRules() { return true; }
+    virtual void RequestTimings() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void DefineOwnSymbols() { DefineComponentSymbols(); }
+    virtual void RenamePeripheral(std::string_view, std::string_view) {}
+    // The names of the bean's shared item; nullptr without one.
+    [[nodiscard]] virtual const std::vector<std::string>* GetSharedNames() const { return nullptr; }
+    virtual void EnumAllocatedPins(int, const TResourceCallback&) {}
+    virtual void EnumAllocatedPeripherals(int, const TResourceCallback&) {}
+    // Pins and, for kinds 0 and 3, peripherals the component uses; nothing while disabled.
+    void EnumResources(int kind, const TResourceCallback& callback);
+    // A message about a resource; a plain component reports it as an error of its own.
+    virtual bool ReportResourceMessage(int kind, std::string_view resource, std::string_view extra,
+                                       std::string_view text);
 
     // --- project file --------------------------------------------------------------------------
+    // The state as a template stores it, read with the record's LoadingComponent set.
+    virtual bool LoadFromTemplate(std::string_view templateName, const TLines& lines, int& cursor);
+    virtual bool LoadFromTemplateStorage(std::string_view templateName, TAbstractStorage& storage);
+    // A section named by the type (after an empty line) holding the component's keys.
+    void SaveSection(TLines& lines) const;
+    // The compact state: node keys, "Enabled", and "Comment" when there are comment lines.
+    void SaveSimpleState(TAbstractStorage& storage) const override;
     bool LoadFromText(const TLines& lines, int& cursor) override;
     bool SaveToText(TLines& lines) const override;
     bool ReadStateText(const TLines& lines, int& cursor);
     bool WriteStateText(TLines& lines) const;
+    bool LoadFromStorage(TAbstractStorage& storage) override;
+    bool SaveToStorage(TAbstractStorage& storage) const override;
+    // The component state in the structured form; a text storage keeps the family variants'
+    // lines as they are, any other storage as the lines value "FamilyVariantSettings".
+    bool ReadStateStorage(TAbstractStorage& storage);
+    bool WriteStateStorage(TAbstractStorage& storage) const;
 
     // --- symbols and messages ------------------------------------------------------------------
     [[nodiscard]] TSymbolList& Symbols() { return m_symbols; }
@@ -215,6 +281,14 @@ public:
     virtual void ReportGenerationMessage(int kind, std::string_view text);
     ITemplateItem* FindItemBySymbol(std::string_view) const override { return nullptr; }
     void ReportGenerationError(int kind, std::string_view text) override;
+
+    // IErrorOwner: the component's entries are grouped under its device name.
+    [[nodiscard]] std::string ErrorOwnerName() const override { return GetDeviceName(); }
+    [[nodiscard]] bool ErrorOwnerIsComponent() const override { return true; }
+    [[nodiscard]] bool ErrorOwnerEnabled() const override { return GetEnabled(); }
+    void SetErrorStatusImage(int image) override {
+        SetImageIndex(static_cast<std::uint8_t>(image));
+    }
     void ReportMessage(int kind, std::string_view text) override {
         ReportGenerationMessage(kind, text);
     }
@@ -228,9 +302,25 @@ public:
     // destination" with its write mode; extra files of the run are listed the same way and, by
     // kind, added to projectFiles or handed to extraObjects (which may be nullptr). A device name
     // that would place a module outside the code folder writes no module and is reported.
+    // A CPU bean places the lines that the beans' runs collected in param's collection sections
+    // (CollectionSectionNames) in its code and assembler modules. eventModules and handlerNames
+    // (either may be nullptr) are filled by beans with their event modules and interrupt
+    // handlers; a plain component adds nothing to them.
     virtual void generateDriver(TMacroProcParam& param, TWrittenFiles& writtenFiles,
                                 TWrittenFiles& projectFiles,
-                                std::vector<TExtraFileEntry>* extraObjects);
+                                std::vector<TExtraFileEntry>* extraObjects,
+                                TEventModules* eventModules,
+                                std::vector<std::string>* handlerNames);
+    // Opens the module of kind (the code module when asCode) of the last generation in the
+    // source editor; false with an information box when it is missing, false at once when the
+    // component was never generated. withInherited is for beans, which open their inherited
+    // beans' modules too.
+    virtual bool OpenGeneratedModule(bool fromTemp, bool asCode, int kind, bool editorFlag,
+                                     bool withInherited);
+    // Opens the component's event module (or that of the last generation); false with an error
+    // box when neither exists, false at once for a disabled component or one without selected
+    // events.
+    bool OpenEventModule();
     virtual bool LoadGenerationInfo(const TLines& lines, int& cursor);
     virtual void SaveGenerationInfo(TLines& lines);
     [[nodiscard]] bool Generated() const { return m_generated; }
@@ -239,6 +329,8 @@ public:
     [[nodiscard]] const std::vector<std::string>& GenEvents() const { return m_genEvents; }
     [[nodiscard]] const std::vector<std::string>& GenMethods() const { return m_genMethods; }
     [[nodiscard]] bool IsMethodGenerated(int i) const;
+    // The method positions of this run become those of the last generation.
+    void CopyMethodPositions();
     // Throws "Event index out of range".
     [[nodiscard]] std::string GetGeneratedEventHandlerName(int i) const;
     [[nodiscard]] bool GetGeneratedEventFlag(int i) const;
@@ -252,7 +344,13 @@ public:
 private:
     void ReadModeKeys(const TLines& lines, int& cursor);
     void ReadFamilyVariants(const TLines& lines, int& cursor);
+    void ReadFamilyVariantsStorage(TAbstractStorage& storage);
+    // A variant's lines from the cursor up to its matching end header; the cursor moves past it.
+    [[nodiscard]] static TLines VariantLinesUntilEnd(const TLines& lines, int& cursor);
+    void ApplyModeText(std::string_view mode);
+    void ApplyIconName();
     [[nodiscard]] bool NameTaken(std::string_view candidate) const;
+    [[nodiscard]] bool KeepsDeviceName(bool keepDeviceName) const;
     [[nodiscard]] std::string EventEntry(int i) const;
     void WriteModule(int kind, const TTextLines& output, int writeMode, TWrittenFiles& writtenFiles,
                      TWrittenFiles& projectFiles);
@@ -290,7 +388,9 @@ using TCpuBeanFactory = std::function<std::unique_ptr<TComp>(int row, bool bare,
 void RegisterCpuBeanFactory(int row, TCpuBeanFactory factory);
 void ClearCpuBeanFactories();
 // A CPU bean of row 0..11, or nullptr for another row, a row without a factory or a factory that
-// fails. initMode 0 makes it bare; any other mode runs InitNew.
+// fails. initMode 0 makes it bare; any other mode runs InitNew, and mode 2 first initialises the
+// CPU model (a model that cannot be initialised is shown as "Cannot init CPU model: ..." and
+// leaves no bean). The Errors window's display is suspended meanwhile.
 [[nodiscard]] std::unique_ptr<TComp> CreateCpuBean(int row, bool noEvaluation, int initMode,
                                                    TKS_Sts* owner);
 

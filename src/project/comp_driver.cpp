@@ -1,17 +1,21 @@
 // The driver modules of a component and the record of its last generation.
 #include "project/comp.h"
 
+#include "items/i_source_editor.h"
+
 #include "template/compiler_desc.h"
 #include "template/macro_processor.h"
 #include "template/method_pos.h"
 #include "template/text_lines.h"
 
 #include "foundation/ks_sts.h"
+#include "foundation/message_box.h"
 #include "foundation/name_registry.h"
 #include "foundation/path_utils.h"
 #include "foundation/text_utils.h"
 
 #include "platform/file_date.h"
+#include "platform/file_system.h"
 
 #include <stdexcept>
 
@@ -169,50 +173,141 @@ void TComp::RegisterExtraFiles(std::vector<TExtraFileEntry>& extraFiles,
     }
 }
 
+namespace {
+
+TTextLines* FindSection(const TMacroProcParam& param, std::string_view name) {
+    for (const auto& [sectionName, list] : param.sections) {
+        if (sectionName == name) {
+            return list;
+        }
+    }
+    return nullptr;
+}
+
+void Append(TTextLines& output, const TTextLines* lines) {
+    if (lines != nullptr) {
+        output.insert(output.end(), lines->begin(), lines->end());
+    }
+}
+
+} // namespace
+
 void TComp::generateDriver(TMacroProcParam& param, TWrittenFiles& writtenFiles,
-                           TWrittenFiles& projectFiles,
-                           std::vector<TExtraFileEntry>* extraObjects) {
+                           TWrittenFiles& projectFiles, std::vector<TExtraFileEntry>* extraObjects,
+                           TEventModules*, std::vector<std::string>*) {
     TMacroProcessor& mp = *Owner()->MacroProcessor;
     TTextLines header, code, assembler, java;
     std::vector<TExtraFileEntry> extraFiles;
-    // Whatever the run does, the processor must not keep pointing at this run's lists.
+    // The lines the beans' runs collected for the CPU module, as the caller gave them.
+    std::array<TTextLines*, 3> collected{};
+    for (std::size_t k = 0; k < collected.size(); ++k) {
+        collected[k] = FindSection(param, CollectionSectionNames[k]);
+    }
+    // Whatever the run does, the processor must not keep pointing at this run's lists, and the
+    // caller gets its own sections back for the next component.
     struct TDetach {
         TMacroProcessor& mp;
         TMacroProcParam& param;
+        std::vector<std::pair<std::string, TTextLines*>> callerSections;
         ~TDetach() {
             mp.ClearCurrentLists();
             param.sourceName.clear();
             param.destination = nullptr;
-            param.sections.clear();
+            param.sections = std::move(callerSections);
             param.extraFiles = nullptr;
             param.timeStampLines = nullptr;
             param.methodPositions = nullptr;
             param.component = nullptr;
         }
-    } detach{mp, param};
+    } detach{mp, param, param.sections};
     mp.ClearCurrentLists();
     mp.ResetTables();
     SelectSymbolLists();
     m_methodPositions.clear();
     m_timeStampLines.clear();
+    // A CPU bean collects its own initialisation apart and places it among the beans' lines.
+    std::array<TTextLines, 2> own;
+    std::array<TTextLines*, 3> runCollections = collected;
+    if (IsCpuBean()) {
+        runCollections[0] = &own[0];
+        runCollections[1] = &own[1];
+    }
     param.destination = &code;
-    param.sections = {{"InterfaceSection", &header},
-                      {"AssemblerSection", &assembler},
-                      {"InitAsmSection", &assembler},
-                      {"JavaSection", &java}};
+    param.sections = {
+        {"InterfaceSection", &header}, {"AssemblerSection", &assembler}, {"JavaSection", &java}};
+    for (std::size_t k = 0; k < runCollections.size(); ++k) {
+        if (runCollections[k] != nullptr) {
+            param.sections.emplace_back(CollectionSectionNames[k], runCollections[k]);
+        }
+    }
+    if (runCollections[2] == nullptr) {
+        param.sections.emplace_back("InitAsmSection", &assembler);
+    }
     param.extraFiles = &extraFiles;
     param.timeStampLines = &m_timeStampLines;
     param.methodPositions = IsCpuBean() ? nullptr : &m_methodPositions;
     param.component = this;
-    param.sourceName = "Drivers\\" + MakeIdentifier(m_typeName) + ".src";
+    param.sourceName = "Drivers\\" + MakeCompIdentifier(m_typeName) + ".src";
     mp.ProcessDriverFile(param);
 
+    if (IsCpuBean()) {
+        Append(code, collected[0]);
+        Append(code, &own[1]);
+        Append(code, collected[1]);
+        Append(code, &own[0]);
+        Append(assembler, collected[2]);
+    }
     const int writeMode = GetGenCodeMode() == TGenCodeMode::DontWrite ? 2 : 1;
     const std::array<const TTextLines*, 4> outputs = {&header, &code, &assembler, &java};
     for (std::size_t i = 0; i < ModuleOutputs.size(); ++i) {
         WriteModule(ModuleOutputs[i].kind, *outputs[i], writeMode, writtenFiles, projectFiles);
     }
     RegisterExtraFiles(extraFiles, writtenFiles, projectFiles, extraObjects);
+}
+
+bool TComp::OpenGeneratedModule(bool fromTemp, bool asCode, int kind, bool editorFlag, bool) {
+    if (m_genCompName.empty()) {
+        return false;
+    }
+    const std::string file = GetModuleFileName(kind, false, fromTemp);
+    if (FileExists(file)) {
+        const int openKind = asCode ? ModuleKindCode : kind;
+        return SourceEditor().OpenInEditor(
+            m_genCompName + "." + ExtensionOf(Owner()->Compiler, openKind), -1, editorFlag);
+    }
+    std::string text;
+    if (kind == ModuleKindCode) {
+        text = fromTemp ? "Bean \"" + GetDeviceName() + ":" + GetTypeName() +
+                              "\" was not correctly generated because of error, module not found"
+                        : "Bean module not found: " + GetModuleFileName(kind, false, false);
+    } else {
+        text = "File not found: " + GetModuleFileName(kind, false, true);
+    }
+    ShowMessageBox(INFO, text);
+    return false;
+}
+
+bool TComp::OpenEventModule() {
+    if (!GetEnabled() || !HasSelectedEvents() || Owner() == nullptr) {
+        return false;
+    }
+    // Event modules take the code extension of the program's compiler.
+    const TKS_Sts* const global = GlobalStatus();
+    const TCompilerDesc* const compiler =
+        global != nullptr && global->Compiler != nullptr ? global->Compiler : Owner()->Compiler;
+    const std::string ext = "." + ExtensionOf(compiler, ModuleKindCode);
+    const std::string file = Owner()->EventsDirAbs + GetEventModuleName() + ext;
+    if (FileExists(file)) {
+        return SourceEditor().OpenFileInEditor(file);
+    }
+    if (m_generated) {
+        const std::string last = Owner()->GenerationInfo.LastGenEventsDir + m_genEventModule + ext;
+        if (FileExists(last)) {
+            return SourceEditor().OpenFileInEditor(last);
+        }
+    }
+    ShowMessageBox(ERROR, "Event module not found: \"" + file + "\"");
+    return false;
 }
 
 std::string TComp::EventEntry(int i) const {
@@ -336,6 +431,10 @@ bool TComp::LoadGenerationInfo(const TLines& lines, int& cursor) {
         m_genMethodPositions.emplace_back(name, pos);
     }
     return changed;
+}
+
+void TComp::CopyMethodPositions() {
+    m_genMethodPositions = m_methodPositions;
 }
 
 bool TComp::IsMethodGenerated(int i) const {

@@ -18,6 +18,7 @@ namespace ds {
 class ICpuBean;
 class TComp;
 class TInspItem;
+class TPrjNode;
 
 // What the catalogue knows of a bean template: the bean it was made from and the CPU its
 // peripheral settings are for (empty: any CPU).
@@ -56,6 +57,12 @@ public:
     // Checks a name as an identifier of the kind (0: a file name); text gets the message.
     [[nodiscard]] virtual TIdentifierCheck CheckIdentifier(std::string_view name, int kind,
                                                            std::string& text) const = 0;
+    // A bean or program module got a new name: beans and modules of either name are checked
+    // again and links and message groups follow the node.
+    virtual void NodeRenamed(TPrjNode* node, std::string_view oldName,
+                             std::string_view newName) = 0;
+    // The project records the target CPU of a last generation.
+    [[nodiscard]] virtual bool HasGeneratedCpu() const = 0;
     // Shows the generated code of a bean's method or event in the source editor.
     virtual void ShowItemCode(TComp& bean, std::string_view symbol) = 0;
     // A user module of the project has the name (letter case ignored).
@@ -114,6 +121,8 @@ public:
                                                    std::string&) const override {
         return TIdentifierCheck::Ok;
     }
+    void NodeRenamed(TPrjNode*, std::string_view, std::string_view) override {}
+    [[nodiscard]] bool HasGeneratedCpu() const override { return false; }
     void ShowItemCode(TComp&, std::string_view) override {}
     [[nodiscard]] bool IsUserModuleName(std::string_view) const override { return false; }
     [[nodiscard]] bool EventFromSharedBeansEnabled() const override { return true; }

@@ -32,16 +32,12 @@ public:
     // Finds again the ancestor items of inherited methods and events.
     virtual void RefreshInheritedLinks() = 0;
 
-    // The one guarded re-check of a changed bean, and its parts.
+    // The one guarded re-check of a changed bean (its rules alone are TComp::CheckRules).
     virtual void Check() = 0;
-    virtual void CheckRules() = 0;
     [[nodiscard]] virtual bool Checking() const = 0;
     virtual void SetChecking(bool on) = 0;
     [[nodiscard]] virtual bool NeedsCheck() const = 0;
     virtual void SetNeedsCheck(bool on) = 0;
-    // While set the bean does not re-evaluate itself on each change.
-    [[nodiscard]] virtual bool NoEvaluation() const = 0;
-    virtual void SetNoEvaluation(bool on) = 0;
     // Rebuilds the bean's lists of inheritance and link items.
     virtual void CollectLinkItems() = 0;
     // The bean's automatic settings (peripherals, pins); the larger change level.
@@ -52,8 +48,6 @@ public:
     virtual void RunChangeScriptFile(std::string_view section) = 0;
     // Runs the owner bean's change script for a changed item.
     virtual void RunChangeScriptForItem(TInspItem& item) = 0;
-    // The bean works in the CPU speed mode (0 high, 1 low, 2 slow).
-    [[nodiscard]] virtual bool IsActiveInSpeedMode(int mode) const = 0;
     // Gives the bean the component number stored with the inheritance item's state.
     virtual void SetComponentNumber(std::uint32_t number) = 0;
     // The template the bean was made from; empty for a bean made from its type.

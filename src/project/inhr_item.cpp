@@ -520,10 +520,9 @@ void TInhrItem::createInitially() {
         return;
     }
     TComp* const owner = BeanOfItem(*this);
-    IItemBean* const ownerServices = ItemBeanOf(owner);
-    const bool noEvaluation = ownerServices != nullptr && ownerServices->NoEvaluation();
-    if (ownerServices != nullptr) {
-        ownerServices->SetNoEvaluation(true);
+    const bool noEvaluation = owner != nullptr && owner->m_noEvaluation;
+    if (owner != nullptr) {
+        owner->m_noEvaluation = true;
     }
     m_needsCreation = false;
     const int before = index();
@@ -534,8 +533,8 @@ void TInhrItem::createInitially() {
     if (!(before == 0 && m_inheritedBean != nullptr && index() == 0)) {
         changed();
     }
-    if (ownerServices != nullptr) {
-        ownerServices->SetNoEvaluation(noEvaluation);
+    if (owner != nullptr) {
+        owner->m_noEvaluation = noEvaluation;
     }
     if (BeanProject().AutoConnectBean() && m_inheritedBean != nullptr &&
         !ItemOwner().IsProjectLoading(sts)) {
@@ -600,7 +599,7 @@ void TInhrItem::check() {
     if (services != nullptr) {
         if (ownerServices != nullptr && ownerServices->Checking()) {
             services->SetChecking(true);
-            services->CheckRules();
+            (void)m_inheritedBean->CheckRules();
             services->SetChecking(false);
             if ((m_inheritedBean->ErrorFlags() & 0x20) != 0 && m_inheritedBean->GetEnabled()) {
                 m_inheritedBean->SetImageIndex(1);
@@ -1080,9 +1079,8 @@ void TInhrLinkItem::check() {
         return;
     }
     applyInterfaceToSharedBean();
-    const TComp* const linked = findLinkedBean();
-    const IItemBean* const owner = ItemBeanOf(BeanOfItem(*this));
-    const IItemBean* const shared = ItemBeanOf(linked);
+    const TComp* const shared = findLinkedBean();
+    const TComp* const owner = BeanOfItem(*this);
     if (owner == nullptr || shared == nullptr) {
         return;
     }

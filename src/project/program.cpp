@@ -1,11 +1,15 @@
 #include "project/program.h"
 
+#include "project/i_bean_project.h"
+#include "project/i_project_windows.h"
+
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
 #include "items/insp_item.h"
 
 #include "template/compiler_desc.h"
 
+#include "foundation/abstract_storage.h"
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/ks_sts.h"
@@ -53,7 +57,16 @@ TProgram::TProgram(TKS_Sts* owner, std::string_view typeName)
     TPrjNode::SetImageIndex(TNodeImage::Normal);
 }
 
-TProgram::~TProgram() = default;
+TProgram::~TProgram() {
+    LeaveInspector();
+}
+
+void TProgram::LeaveInspector() {
+    // The inspector must not go on showing the items of a module that is going away.
+    if (InspectorWindow().InspectedNode() == this) {
+        InspectorWindow().SetInspectMode(TInspectMode::Nothing);
+    }
+}
 
 void TProgram::AssignNewId() {
     if (Owner() == nullptr) {
@@ -186,16 +199,31 @@ void TProgram::UpdateErrorState() {
         m_hasErrors = true;
         if (!m_errorReported) {
             m_errorReported = true;
-            Owner()->ErrorReport().AddOwnerMessage(mfError, message, nullptr);
+            m_errorGroup = GetName();
+            Owner()->ErrorReport().AddOwnerMessage(mfError, message, this);
         }
         TPrjNode::SetImageIndex(TNodeImage::Error);
+        RefreshInspectorTabs();
         return;
     }
     if (m_errorReported) {
         m_errorReported = false;
-        (void)Owner()->ErrorReport().DeleteOwnerMessages("", "ERROR: " + message, false, false,
-                                                         nullptr);
-        TPrjNode::SetImageIndex(TNodeImage::Normal);
+        // The entry is found again under the module's own group, so a mended setting clears it;
+        // a module renamed meanwhile may still have it under the name it had then.
+        IErrorReport& report = Owner()->ErrorReport();
+        const std::string text = "ERROR: " + message;
+        if (m_errorGroup != GetName()) {
+            (void)report.DeleteOwnerMessages(m_errorGroup, text, false, false, this);
+        }
+        const int remaining = report.DeleteOwnerMessages(GetName(), text, false, false, this);
+        TPrjNode::SetImageIndex(static_cast<std::uint8_t>(remaining));
+    }
+    RefreshInspectorTabs();
+}
+
+void TProgram::RefreshInspectorTabs() const {
+    if (InspectorWindow().InspectedNode() == this) {
+        InspectorWindow().UpdateTabs();
     }
 }
 
@@ -207,19 +235,21 @@ bool TProgram::ModuleFileExists(bool) const {
     return false;
 }
 
-bool TProgram::LoadFromText(const TLines& lines, int& cursor) {
-    const bool result = TPrjNode::LoadFromText(lines, cursor);
-    TKS_Sts* const sts = Owner();
-    const std::int32_t counter = sts != nullptr ? sts->ProgramCounter : m_progNumb;
-    std::int64_t stored = ReadInt64Field(lines, cursor, "ProgNumb", counter);
+void TProgram::ApplyStoredNumber(std::int64_t stored, std::int32_t counter) {
     // Module numbers are never given back: a loaded number only moves the counter on.
     if (stored < 0 || stored > std::numeric_limits<std::int32_t>::max() - 1) {
         stored = counter;
     }
     m_progNumb = static_cast<std::int32_t>(stored);
-    if (sts != nullptr && sts->ProgramCounter <= m_progNumb) {
-        sts->ProgramCounter = m_progNumb + 1;
+    if (Owner() != nullptr && Owner()->ProgramCounter <= m_progNumb) {
+        Owner()->ProgramCounter = m_progNumb + 1;
     }
+}
+
+bool TProgram::LoadFromText(const TLines& lines, int& cursor) {
+    const bool result = TPrjNode::LoadFromText(lines, cursor);
+    const std::int32_t counter = Owner() != nullptr ? Owner()->ProgramCounter : m_progNumb;
+    ApplyStoredNumber(ReadInt64Field(lines, cursor, "ProgNumb", counter), counter);
     m_items->LoadState(lines, cursor);
     return result;
 }
@@ -232,9 +262,27 @@ bool TProgram::SaveToText(TLines& lines) const {
     return result;
 }
 
+bool TProgram::LoadFromStorage(TAbstractStorage& storage) {
+    const bool result = TPrjNode::LoadFromStorage(storage);
+    (void)storage.ReadStringIfAt("ProgType", m_typeName);
+    const std::int32_t counter = Owner() != nullptr ? Owner()->ProgramCounter : m_progNumb;
+    ApplyStoredNumber(storage.ReadInt64("ProgNumb", counter), counter);
+    m_items->LoadStateFromStorage(storage);
+    return result;
+}
+
+bool TProgram::SaveToStorage(TAbstractStorage& storage) const {
+    const bool result = TPrjNode::SaveToStorage(storage);
+    storage.WriteString("ProgType", m_typeName);
+    storage.WriteInt64("ProgNumb", m_progNumb);
+    m_items->SaveStateToStorage(storage);
+    return result;
+}
+
 // --- named and user modules ------------------------------------------------------------------
 
 TNamedProgram::~TNamedProgram() {
+    LeaveInspector();
     // Takes an enabled module's name off the name registry.
     Rename("");
 }
@@ -270,7 +318,10 @@ void TNamedProgram::Rename(std::string_view newName) {
             registry.Add(newName);
         }
     }
-    // The project hears of the rename once it exists (it re-checks the beans of that name).
+    // Beans and modules of either name are checked again.
+    if (!newName.empty()) {
+        BeanProject().NodeRenamed(this, oldName, newName);
+    }
 }
 
 TUserProgram::TUserProgram(TKS_Sts* owner, std::string_view typeName)
@@ -354,19 +405,41 @@ std::string TUserProgram::GetHint() const {
     return hint;
 }
 
+void TUserProgram::ApplyFileKindName(std::string_view name) {
+    for (std::size_t i = 0; i < ProgramFileKindNames.size(); ++i) {
+        if (ProgramFileKindNames[i] == name) {
+            m_fileKind = static_cast<int>(i);
+        }
+    }
+}
+
 bool TUserProgram::LoadFromText(const TLines& lines, int& cursor) {
     const bool result = TNamedProgram::LoadFromText(lines, cursor);
     SetEnabled(ReadBoolField(lines, cursor, "ProgEnabled", IsEnabled()));
     m_needGeneration = ReadBoolField(lines, cursor, "NeedGeneration", m_needGeneration);
     m_genUserModule = ReadBoolField(lines, cursor, "GenUserModule", m_genUserModule);
-    const std::string kind =
-        ReadStrField(lines, cursor, "ExtProgramType",
-                     ProgramFileKindNames[static_cast<std::size_t>(m_fileKind)]);
-    for (std::size_t i = 0; i < ProgramFileKindNames.size(); ++i) {
-        if (ProgramFileKindNames[i] == kind) {
-            m_fileKind = static_cast<int>(i);
-        }
-    }
+    ApplyFileKindName(ReadStrField(lines, cursor, "ExtProgramType",
+                                   ProgramFileKindNames[static_cast<std::size_t>(m_fileKind)]));
+    return result;
+}
+
+bool TUserProgram::LoadFromStorage(TAbstractStorage& storage) {
+    const bool result = TNamedProgram::LoadFromStorage(storage);
+    SetEnabled(storage.ReadBool("ProgEnabled", IsEnabled()));
+    m_needGeneration = storage.ReadBool("NeedGeneration", m_needGeneration);
+    m_genUserModule = storage.ReadBool("GenUserModule", m_genUserModule);
+    ApplyFileKindName(storage.ReadString(
+        "ExtProgramType", ProgramFileKindNames[static_cast<std::size_t>(m_fileKind)]));
+    return result;
+}
+
+bool TUserProgram::SaveToStorage(TAbstractStorage& storage) const {
+    const bool result = TNamedProgram::SaveToStorage(storage);
+    storage.WriteBool("ProgEnabled", IsEnabled());
+    storage.WriteBool("NeedGeneration", m_needGeneration);
+    storage.WriteBool("GenUserModule", m_genUserModule);
+    storage.WriteString("ExtProgramType",
+                        ProgramFileKindNames[static_cast<std::size_t>(m_fileKind)]);
     return result;
 }
 
@@ -481,6 +554,10 @@ std::string TMainProgram::GetName() const {
     return Owner() != nullptr ? Owner()->ProjectName : std::string();
 }
 
+bool TMainProgram::GetWasGenerated() const {
+    return BeanProject().HasGeneratedCpu();
+}
+
 std::string TMainProgram::GetHint() const {
     if (KindExt(CodeKind).empty() || SameText(GetName(), "Untitled")) {
         return Description();
@@ -501,6 +578,18 @@ bool TEventProgram::LoadFromText(const TLines& lines, int& cursor) {
 bool TEventProgram::SaveToText(TLines& lines) const {
     const bool result = TMainEventProgram::SaveToText(lines);
     WriteStrField(lines, "EventModule", m_eventModule);
+    return result;
+}
+
+bool TEventProgram::LoadFromStorage(TAbstractStorage& storage) {
+    const bool result = TMainEventProgram::LoadFromStorage(storage);
+    m_eventModule = storage.ReadString("EventModule", m_eventModule);
+    return result;
+}
+
+bool TEventProgram::SaveToStorage(TAbstractStorage& storage) const {
+    const bool result = TMainEventProgram::SaveToStorage(storage);
+    storage.WriteString("EventModule", m_eventModule);
     return result;
 }
 
@@ -542,6 +631,19 @@ std::unique_ptr<TProgram> LoadProgramFromText(const TLines& lines, int& cursor, 
         return nullptr;
     }
     module->LoadFromText(lines, cursor);
+    return module;
+}
+
+std::unique_ptr<TProgram> LoadProgramFromStorage(TAbstractStorage& storage, TKS_Sts* owner) {
+    const std::int32_t start = storage.GetPosition();
+    (void)storage.ReadStringIfAt("UserFolderName", "");
+    const std::string type = storage.ReadString("ProgType", "");
+    storage.SetPosition(start);
+    std::unique_ptr<TProgram> module = CreateProgramOfType(type, owner);
+    if (module == nullptr) {
+        return nullptr;
+    }
+    module->LoadFromStorage(storage);
     return module;
 }
 

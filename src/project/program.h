@@ -8,6 +8,8 @@
 #include "project/bean_lists.h"
 #include "project/prj_node.h"
 
+#include "foundation/i_error_report.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,7 +24,7 @@ constexpr std::array<std::string_view, 12> ProgramFileKindNames = {
     "Header", "Code",   "Asembl", "ManifestConsts", "Listing", "Map",
     "Java",   "Linker", "Maker",  "Library",        "Project", "TextDoc"};
 
-class TProgram : public TPrjNode, public IProgramNameOwner {
+class TProgram : public TPrjNode, public IProgramNameOwner, public IErrorOwner {
 public:
     TProgram(TKS_Sts* owner, std::string_view typeName);
     ~TProgram() override;
@@ -36,6 +38,16 @@ public:
     [[nodiscard]] std::string GetDisplayName() const override;
     bool LoadFromText(const TLines& lines, int& cursor) override;
     bool SaveToText(TLines& lines) const override;
+    bool LoadFromStorage(TAbstractStorage& storage) override;
+    bool SaveToStorage(TAbstractStorage& storage) const override;
+
+    // IErrorOwner: the module's entries are grouped under its name.
+    [[nodiscard]] std::string ErrorOwnerName() const override { return GetName(); }
+    [[nodiscard]] bool ErrorOwnerIsComponent() const override { return false; }
+    [[nodiscard]] bool ErrorOwnerEnabled() const override { return IsEnabled(); }
+    void SetErrorStatusImage(int image) override {
+        TPrjNode::SetImageIndex(static_cast<std::uint8_t>(image));
+    }
 
     // Opens the module in the source editor.
     virtual void Open() {}
@@ -69,6 +81,8 @@ public:
     bool Init();
 
 protected:
+    // Switches the inspector to its empty mode when it shows this module.
+    void LeaveInspector();
     // The extension of a file kind as the target compiler gives it.
     [[nodiscard]] std::string KindExt(int kind) const;
     // Whether the module takes a name of its own (not the main and event modules).
@@ -80,9 +94,14 @@ protected:
 private:
     bool LoadDescription();
     [[nodiscard]] bool RegistersName() const;
+    void RefreshInspectorTabs() const;
+    // A stored module number moves the counter on; numbers are never given back.
+    void ApplyStoredNumber(std::int64_t stored, std::int32_t counter);
 
     bool m_hasErrors = false;
     bool m_errorReported = false;
+    // The group the error message went to: the module's name then.
+    std::string m_errorGroup;
     std::string m_typeName;
     std::unique_ptr<TNodeList> m_items;
     std::string m_description;
@@ -112,6 +131,8 @@ public:
     [[nodiscard]] int FileKind() const override { return m_fileKind; }
     bool LoadFromText(const TLines& lines, int& cursor) override;
     bool SaveToText(TLines& lines) const override;
+    bool LoadFromStorage(TAbstractStorage& storage) override;
+    bool SaveToStorage(TAbstractStorage& storage) const override;
     [[nodiscard]] bool IsUserModule() const override { return true; }
     [[nodiscard]] bool GeneratesUserModule() const override { return m_genUserModule; }
 
@@ -131,6 +152,9 @@ protected:
     void SetFileKind(int kind) { m_fileKind = kind; }
 
 private:
+    // A kind name outside the table keeps the current kind.
+    void ApplyFileKindName(std::string_view name);
+
     int m_fileKind = 1;
     bool m_genUserModule = false;
     bool m_needGeneration = false;
@@ -193,6 +217,8 @@ public:
     // The main module is always enabled.
     void SetEnabled(bool) override { StoreEnabled(true); }
     [[nodiscard]] std::string GetHint() const override;
+    // Whether the project was generated for a target CPU.
+    [[nodiscard]] bool GetWasGenerated() const override;
 };
 
 class TEventProgram final : public TMainEventProgram {
@@ -205,6 +231,8 @@ public:
     [[nodiscard]] bool CanRemove() const override { return !IsEnabled(); }
     bool LoadFromText(const TLines& lines, int& cursor) override;
     bool SaveToText(TLines& lines) const override;
+    bool LoadFromStorage(TAbstractStorage& storage) override;
+    bool SaveToStorage(TAbstractStorage& storage) const override;
 
 private:
     std::string m_eventModule;
@@ -218,5 +246,7 @@ private:
 // Reads "ProgType", makes the module and lets it read its section; nullptr when none was made.
 [[nodiscard]] std::unique_ptr<TProgram> LoadProgramFromText(const TLines& lines, int& cursor,
                                                             TKS_Sts* owner);
+[[nodiscard]] std::unique_ptr<TProgram> LoadProgramFromStorage(TAbstractStorage& storage,
+                                                               TKS_Sts* owner);
 
 } // namespace ds

@@ -3,7 +3,6 @@
 #include "template/conditionals.h"
 #include "template/template_directives.h"
 
-#include <algorithm>
 #include <array>
 
 namespace ds {
@@ -12,7 +11,7 @@ namespace {
 
 using enum TDirectiveActs;
 
-// Sorted by word (byte order) for the bisection in FindDirective. Words whose handler is nullptr
+// Sorted by word (byte order) for the look-up in FindDirective. Words whose handler is nullptr
 // are consumed without effect until their unit provides one.
 constexpr std::array Directives = {
     TDirective{"+", Live, DirectiveAppendText},
@@ -85,18 +84,45 @@ constexpr bool IsSorted() {
     }
     return true;
 }
-static_assert(IsSorted(), "directive words must stay sorted for the bisection");
+static_assert(IsSorted(), "directive words must stay sorted for the look-up by first byte");
+
+// For each first byte, the range of the table's words that start with it: a look-up compares
+// only the few words of its letter, and their lengths before any byte. Every template line that
+// starts with "%" passes here, loop bodies once per pass.
+struct TFirstByteRanges {
+    std::array<std::uint8_t, 257> begin{};
+};
+
+constexpr TFirstByteRanges MakeRanges() {
+    TFirstByteRanges r;
+    std::size_t k = 0;
+    for (std::size_t c = 0; c < 256; ++c) {
+        r.begin[c] = static_cast<std::uint8_t>(k);
+        while (k < Directives.size() && static_cast<unsigned char>(Directives[k].word[0]) == c) {
+            ++k;
+        }
+    }
+    r.begin[256] = static_cast<std::uint8_t>(k);
+    return r;
+}
+
+constexpr TFirstByteRanges Ranges = MakeRanges();
+static_assert(Directives.size() < 256, "the first-byte ranges hold indexes in one byte");
 
 } // namespace
 
 const TDirective* FindDirective(std::string_view word) {
-    const auto it =
-        std::lower_bound(Directives.begin(), Directives.end(), word,
-                         [](const TDirective& d, std::string_view w) { return d.word < w; });
-    if (it == Directives.end() || it->word != word) {
+    if (word.empty()) {
         return nullptr;
     }
-    return &*it;
+    const auto c = static_cast<unsigned char>(word[0]);
+    for (std::size_t k = Ranges.begin[c]; k < Ranges.begin[c + 1]; ++k) {
+        const std::string_view w = Directives[k].word;
+        if (w.size() == word.size() && w == word) {
+            return &Directives[k];
+        }
+    }
+    return nullptr;
 }
 
 } // namespace ds

@@ -174,7 +174,7 @@ bool TMacroProcessor::EvalComparison(std::string& line, std::size_t& pos, bool s
     TCmpOp op = TCmpOp::Equal;
     char modifier = 0;
     if (!word.empty()) {
-        if (word != "in") {
+        if (std::string_view(word) != "in") {
             if (!skip) {
                 MacroError("Operator expected");
             }
@@ -292,14 +292,16 @@ TCondOperand TMacroProcessor::EvalCondition(std::string& line, std::size_t& pos,
         return r;
     }
     const bool paren = pos < line.size() && line[pos] == '(';
-    if ((name == "defined" || name == "ndefined") && paren) {
-        return DefinedOperand(line, pos, skip, name == "ndefined");
+    // Compared as a view, which checks the length before any byte.
+    const std::string_view word = name;
+    if ((word == "defined" || word == "ndefined") && paren) {
+        return DefinedOperand(line, pos, skip, word == "ndefined");
     }
-    if (name == "changed" && paren) {
+    if (word == "changed" && paren) {
         return ChangedOperand(line, pos, skip);
     }
-    if (name == "for_last" || name == "for_last_mod4" || name == "for_last_mod8" ||
-        name == "for_last_mod16") {
+    if (word == "for_last" || word == "for_last_mod4" || word == "for_last_mod8" ||
+        word == "for_last_mod16") {
         return ForLastOperand(name);
     }
     if (pos < line.size() && line[pos] == '%') {

@@ -9,8 +9,11 @@
 #include "template/macro_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace ds {
 
@@ -19,6 +22,81 @@ namespace {
 constexpr int PercentBudget = 4096;
 constexpr std::size_t MaxColumnMarks = 16;
 constexpr std::size_t MaxExpandedLength = std::size_t{1} << 20;
+
+constexpr std::uint64_t Ones = 0x0101010101010101u;
+constexpr std::uint64_t Highs = 0x8080808080808080u;
+
+// The high bit of each byte of word that equals c, and possibly of a byte c ^ 1 just above one
+// (the borrow of the subtraction runs upwards); zero exactly when no byte equals c.
+constexpr std::uint64_t BytesEqual(std::uint64_t word, char c) noexcept {
+    const std::uint64_t x = word ^ (Ones * static_cast<unsigned char>(c));
+    return (x - Ones) & ~x & Highs;
+}
+
+std::uint64_t LoadWord(const char* p) noexcept {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+// The position of the last "%" before end, or npos. Lines are mostly plain text, passed over
+// eight bytes at a time.
+std::size_t LastPercentBefore(std::string_view s, std::size_t end) noexcept {
+    const char* data = s.data();
+    std::size_t k = end;
+    while (k >= 8) {
+        const std::uint64_t found = BytesEqual(LoadWord(data + k - 8), '%');
+        if (found != 0) {
+            if constexpr (std::endian::native == std::endian::little) {
+                // The highest flagged byte is the "%" or, rarely, a "$" just above one.
+                const std::size_t last = k - 8 + std::size_t(63 - std::countl_zero(found)) / 8;
+                if (data[last] == '%') {
+                    return last;
+                }
+            }
+            break;
+        }
+        k -= 8;
+    }
+    while (k > 0) {
+        --k;
+        if (data[k] == '%') {
+            return k;
+        }
+    }
+    return std::string_view::npos;
+}
+
+bool HasTab(std::string_view s) noexcept {
+    std::size_t k = 0;
+    for (; k + 8 <= s.size(); k += 8) {
+        if (BytesEqual(LoadWord(s.data() + k), '\t') != 0) {
+            return true;
+        }
+    }
+    for (; k < s.size(); ++k) {
+        if (s[k] == '\t') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// s.replace(at, count, value) for a value that is no part of s. A value no longer than what it
+// replaces (most names are longer than their values) is copied over it and the rest closed up.
+void ReplacePart(std::string& s, std::size_t at, std::size_t count, std::string_view value) {
+    const std::size_t n = value.size();
+    if (n > count) {
+        s.replace(at, count, value.data(), n);
+        return;
+    }
+    if (n != 0) {
+        std::memcpy(s.data() + at, value.data(), n);
+    }
+    if (n < count) {
+        s.erase(at + n, count - n);
+    }
+}
 
 bool AllDigits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return MpIsDigit(c); });
@@ -81,7 +159,7 @@ std::optional<std::uint64_t> ParseUnsigned(std::string_view text, int base) {
 // Tabs become blanks up to the next column 8k+1; the column marks (distances from the end)
 // follow the characters they stand before.
 void ExpandTabsKeepingMarks(std::string& s, std::vector<std::pair<std::size_t, int>>& marks) {
-    if (s.find('\t') == std::string::npos) {
+    if (!HasTab(s)) {
         return;
     }
     std::vector<std::size_t> newIndex(s.size() + 1);
@@ -131,15 +209,18 @@ void ApplyColumnMarks(std::string& s, const std::vector<std::pair<std::size_t, i
 
 void TMacroProcessor::ExpandMacros(std::string& s) {
     int budget = PercentBudget;
+    std::string scratch; // a value made up while resolving a name
     std::vector<std::pair<std::size_t, int>> marks;
     char pendingQuote = 0;
     std::ptrdiff_t i = static_cast<std::ptrdiff_t>(s.size()) - 1;
     while (i >= 0 && !s.empty()) {
         i = std::min(i, static_cast<std::ptrdiff_t>(s.size()) - 1);
-        if (s[std::size_t(i)] != '%') {
-            --i;
-            continue;
+        // Straight to the last "%" at or left of i: most of a line is plain text.
+        const std::size_t hit = LastPercentBefore(s, std::size_t(i) + 1);
+        if (hit == std::string_view::npos) {
+            break;
         }
+        i = static_cast<std::ptrdiff_t>(hit);
         // The budget bounds the number of replacements; the length bound keeps symbol values
         // that hold several references to themselves from growing the line without limit.
         if (--budget <= 0 || s.size() > MaxExpandedLength) {
@@ -162,8 +243,16 @@ void TMacroProcessor::ExpandMacros(std::string& s) {
             --i;
             continue;
         }
+        // The name is read as ScanToken reads letters and digits, and resolved as a view of
+        // the line: its value is copied once, into the line.
         std::size_t p = at + 1;
-        std::string name = ScanToken(s, p, smDigits | smLetters);
+        SkipBlanks(s, p);
+        std::size_t end = p;
+        while (end < s.size() && (MpIsLetter(s[end]) || MpIsDigit(s[end]))) {
+            ++end;
+        }
+        const std::string_view name(s.data() + p, end - p);
+        p = end;
         if (!name.empty()) {
             if (pendingQuote != 0) {
                 if (p < s.size() && s[p] == pendingQuote) {
@@ -174,9 +263,13 @@ void TMacroProcessor::ExpandMacros(std::string& s) {
                 pendingQuote = 0;
             }
             const std::size_t nameEnd = p;
-            if (CallFunction(name, s, p, true, true)) {
-                s.replace(at, p - at, name);
-                i = static_cast<std::ptrdiff_t>(at + name.size()) - 1;
+            std::string_view value;
+            if (ResolveName(name, s, p, true, true, scratch, value)) {
+                ReplacePart(s, at, p - at, value);
+                // The value is scanned again for macros; one without "%" is passed over here,
+                // where it is still at hand, rather than read back from the line just written.
+                const bool macros = std::find(value.begin(), value.end(), '%') != value.end();
+                i = static_cast<std::ptrdiff_t>(macros ? at + value.size() : at) - 1;
             } else {
                 s.erase(at, nameEnd - at);
                 i = static_cast<std::ptrdiff_t>(at) - 1;
@@ -555,50 +648,68 @@ void TMacroProcessor::ExpandColumnMark(std::string& s, std::size_t at,
 
 bool TMacroProcessor::CallFunction(std::string& name, std::string_view line, std::size_t& pos,
                                    bool listFormat, bool reportMissing) {
+    std::string scratch;
+    std::string_view value;
+    const bool found = ResolveName(name, line, pos, listFormat, reportMissing, scratch, value);
+    name.assign(value.data(), value.size()); // never a part of name itself
+    return found;
+}
+
+bool TMacroProcessor::ResolveName(std::string_view name, std::string_view line, std::size_t& pos,
+                                  bool listFormat, bool reportMissing, std::string& scratch,
+                                  std::string_view& value) {
     if (m_forDepth > 0) {
         for (int d = m_forDepth; d >= 1; --d) {
-            if (ForEntry(d).loopVarName == name) {
-                name = ForEntry(d).loopValue;
+            if (std::string_view(ForEntry(d).loopVarName) == name) {
+                value = ForEntry(d).loopValue;
                 return true;
             }
         }
         const TForEntry& e = ForEntry(m_forDepth);
         if (name == "for_index" || name == "for_index_1") {
-            name = std::to_string(e.loopCounter + 1);
+            scratch = std::to_string(e.loopCounter + 1);
+            value = scratch;
             return true;
         }
         if (name == "for_index_0") {
-            name = std::to_string(e.loopCounter);
+            scratch = std::to_string(e.loopCounter);
+            value = scratch;
             return true;
         }
     }
     if (pos + 1 < line.size() && line[pos] == '(') {
         if (const TFunctionHandler f = FindTemplateFunction(name)) {
-            return f(*this, name, line, pos, reportMissing);
+            scratch.assign(name.data(), name.size());
+            const bool done = f(*this, scratch, line, pos, reportMissing);
+            value = scratch;
+            return done;
         }
     }
     if (name == "DriverExtension") {
-        name = m_driverExtension;
+        value = m_driverExtension;
         return true;
     }
     if (name.size() == 1 && name[0] >= '1' && name[0] <= '9') {
-        name = m_fileInfo ? m_fileInfo->paramValues[std::size_t(name[0] - '1')] : std::string();
+        value = m_fileInfo ? std::string_view(m_fileInfo->paramValues[std::size_t(name[0] - '1')])
+                           : std::string_view();
         return true;
     }
     if (m_fileInfo) {
         for (std::size_t k = 0; k < m_fileInfo->paramNames.size(); ++k) {
-            if (!m_fileInfo->paramNames[k].empty() && m_fileInfo->paramNames[k] == name) {
-                name = m_fileInfo->paramValues[k];
+            if (!m_fileInfo->paramNames[k].empty() &&
+                std::string_view(m_fileInfo->paramNames[k]) == name) {
+                value = m_fileInfo->paramValues[k];
                 return true;
             }
         }
     }
     if (name == "_space_") {
-        name = " ";
+        value = " ";
         return true;
     }
     if (name == "SUBROUTINE_INDENT") {
-        name = std::to_string(m_fileInfo ? m_fileInfo->subroutineIndent : 0);
+        scratch = std::to_string(m_fileInfo ? m_fileInfo->subroutineIndent : 0);
+        value = scratch;
         return true;
     }
     const auto [index, list] = FindSymbol(name);
@@ -606,7 +717,7 @@ bool TMacroProcessor::CallFunction(std::string& name, std::string_view line, std
         if (reportMissing) {
             MacroError("Unknown macro: " + Quoted(name));
         }
-        name.clear();
+        value = {};
         return false;
     }
     if (m_expanding &&
@@ -614,11 +725,13 @@ bool TMacroProcessor::CallFunction(std::string& name, std::string_view line, std
          (m_owner.BeanVersionEnabled() && name == "BeanVersion" && list == m_prgDefines))) {
         RecordTimeStamp();
     }
-    name = list->Value(index);
-    if (listFormat && IsPackedList(name)) {
-        name.front() = '[';
-        name.back() = ']';
-        std::replace(name.begin(), name.end(), PackSep, ',');
+    value = list->Value(index);
+    if (listFormat && IsPackedList(value)) {
+        scratch.assign(value.data(), value.size());
+        scratch.front() = '[';
+        scratch.back() = ']';
+        std::replace(scratch.begin(), scratch.end(), PackSep, ',');
+        value = scratch;
     }
     return true;
 }

@@ -142,6 +142,10 @@ void TMacroProcessor::SetSymbol(TSymbolList& list, std::string_view name, bool r
                    "\" with new Value (or change case-sensitive name of the symbol)");
         return;
     }
+    // A new value for the same name mostly keeps its place (a loop redefining a counter).
+    if (list.ReplaceValue(found, entry)) {
+        return;
+    }
     list.Delete(found);
     if (!list.Add(std::move(entry))) {
         MacroError("Error in macro name \"" + std::string(name) + "\" - case sensitivity");
@@ -181,7 +185,53 @@ int TMacroProcessor::FindSymbolIn(std::string_view name, const TSymbolList* list
     return -1;
 }
 
+namespace {
+
+// Names are short: a plain loop compares them sooner than a library call starts.
+bool SameBytes(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (a[k] != b[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 std::pair<int, const TSymbolList*> TMacroProcessor::FindSymbol(std::string_view name) const {
+    std::size_t hash = name.size();
+    for (const char c : name) {
+        if (c == '=') {
+            return FindSymbolUncached(name); // see TSymbolList::Stamp
+        }
+        hash = hash * 31 + static_cast<unsigned char>(c);
+    }
+    TSymbolLookup& seen = m_symbolLookups[hash % SymbolLookups];
+    const std::uint64_t globalStamp = m_globalSymbols.Stamp();
+    const std::uint64_t prgStamp = m_prgDefines != nullptr ? m_prgDefines->Stamp() : 0;
+    const std::uint64_t tempStamp = m_tempSymbols.Stamp();
+    if (seen.globalStamp == globalStamp && seen.tempStamp == tempStamp &&
+        seen.prgDefines == m_prgDefines && seen.prgStamp == prgStamp &&
+        SameBytes(seen.name, name)) {
+        return {seen.index, seen.list};
+    }
+    const std::pair<int, const TSymbolList*> found = FindSymbolUncached(name);
+    seen.name = name;
+    seen.prgDefines = m_prgDefines;
+    seen.globalStamp = globalStamp;
+    seen.prgStamp = prgStamp;
+    seen.tempStamp = tempStamp;
+    seen.index = found.first;
+    seen.list = found.second;
+    return found;
+}
+
+std::pair<int, const TSymbolList*>
+TMacroProcessor::FindSymbolUncached(std::string_view name) const {
     for (const TSymbolList* list : {static_cast<const TSymbolList*>(&m_globalSymbols),
                                     static_cast<const TSymbolList*>(m_prgDefines),
                                     static_cast<const TSymbolList*>(&m_tempSymbols)}) {

@@ -20,6 +20,7 @@
 namespace ds {
 
 class ITemplateItem;
+struct TDirective;
 struct TTemplateRunState;
 
 // Scanner modes of ScanToken (bits may be combined).
@@ -179,7 +180,11 @@ public:
     void RequestExit() noexcept { m_exitRequested = true; }
     [[nodiscard]] bool ExitRequested() const noexcept { return m_exitRequested; }
 
-    [[nodiscard]] TTextLines& WorkLines() noexcept { return m_workLines; }
+    // Whoever may change the lines drops what the run knows of them.
+    [[nodiscard]] TTextLines& WorkLines() noexcept {
+        m_lineFacts.clear();
+        return m_workLines;
+    }
     [[nodiscard]] std::int32_t LineIndex() const noexcept { return m_lineIndex; }
     void SetLineIndex(std::int32_t index) noexcept { m_lineIndex = index; }
     [[nodiscard]] TFileInfo* FileInfo() const noexcept { return m_fileInfo.get(); }
@@ -216,7 +221,12 @@ public:
     [[nodiscard]] const std::string& Title() const noexcept { return m_title; }
 
     // --- Scanning (positions are 0-based indexes into the text) --------------------------------
-    static void SkipBlanks(std::string_view text, std::size_t& pos) noexcept;
+    // Inline: every scan of the template language starts with it.
+    static void SkipBlanks(std::string_view text, std::size_t& pos) noexcept {
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) {
+            ++pos;
+        }
+    }
     // Reads one token in the given mode; pos ends on the first character that does not belong.
     static std::string ScanToken(std::string_view text, std::size_t& pos, unsigned mode);
     // The character at pos is the delimiter; false (pos unchanged) when it is not closed. A "~"
@@ -233,6 +243,11 @@ public:
     // success name holds the value and pos stands after what was used.
     bool CallFunction(std::string& name, std::string_view line, std::size_t& pos, bool listFormat,
                       bool reportMissing);
+    // CallFunction without copies: value is a view of the value's place (a loop, a table, a
+    // file parameter) or of scratch, valid until either changes. Never a view of name or line.
+    bool ResolveName(std::string_view name, std::string_view line, std::size_t& pos,
+                     bool listFormat, bool reportMissing, std::string& scratch,
+                     std::string_view& value);
     // A condition; the line may be replaced by following work lines when it continues there.
     bool EvalBoolExpression(std::string& line, std::size_t& pos, bool skip);
     bool EvalComparison(std::string& line, std::size_t& pos, bool skip);
@@ -260,6 +275,19 @@ private:
     struct TExprState;
 
     int FindSameNameIgnoringCase(const TSymbolList& list, std::string_view name) const;
+    // What a template line is, which depends on its text alone: the run works it out once
+    // per line, not once per pass of a loop over it.
+    struct TLineFacts {
+        bool known = false;
+        bool directive = false;        // a directive line: it never reaches the output
+        std::size_t length = 0;        // after its trailing "%--" comment is cut
+        std::size_t first = 0;         // the first non-blank character; npos for none
+        const TDirective* d = nullptr; // its entry (nullptr: consumed without effect)
+        std::size_t argument = 0;      // where its handler starts reading
+    };
+    static TLineFacts LineFactsOf(std::string_view line);
+    static void ParseDirective(std::string_view line, std::size_t pos, TLineFacts& facts);
+    void RunDirective(std::string& line, const TLineFacts& facts);
     bool InterpretDirective(std::string& line, std::size_t pos);
     bool RunLines();
     void RecordSubroutineLine(const std::string& line, std::size_t first);
@@ -307,6 +335,7 @@ private:
     std::int32_t m_lineIndex = 0;
     bool m_manifestAllowed = false;
     TTextLines m_workLines;
+    std::vector<TLineFacts> m_lineFacts; // by index into m_workLines; empty when unknown
     TTextLines* m_output = nullptr;
     TMacroProcParam* m_param = nullptr;
     bool m_expanding = false;
@@ -330,6 +359,22 @@ private:
     bool m_allowGlobalDefines = false;
     std::string m_driverExtension;
     std::unique_ptr<TTemplateRunState> m_runState;
+
+    // Recent symbol look-ups, each with the tables' stamps it was made under; loop bodies look
+    // the same names up on every pass.
+    struct TSymbolLookup {
+        std::string name;
+        const TSymbolList* prgDefines = nullptr;
+        std::uint64_t globalStamp = 0;
+        std::uint64_t prgStamp = 0;
+        std::uint64_t tempStamp = 0;
+        int index = -1;
+        const TSymbolList* list = nullptr;
+    };
+    static constexpr std::size_t SymbolLookups = 64;
+    [[nodiscard]] std::pair<int, const TSymbolList*>
+    FindSymbolUncached(std::string_view name) const;
+    mutable std::array<TSymbolLookup, SymbolLookups> m_symbolLookups{};
 };
 
 // Holds one nesting level of a processor while it lives; not Entered() when the level would pass

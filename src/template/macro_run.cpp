@@ -34,21 +34,21 @@ std::string FileNameOnly(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-// Cuts a trailing "%--" comment with the blanks before it; a line that starts with the comment
-// stays whole (the directive interpreter ignores it).
-void CutTrailingComment(std::string& line) {
-    const auto at = line.find("%--");
-    if (at == std::string::npos) {
-        return;
+// The length of a line without a trailing "%--" comment and the blanks before it; a line that
+// starts with the comment stays whole (the directive interpreter ignores it).
+std::size_t LengthWithoutComment(std::string_view line) {
+    std::size_t at = line.find('%');
+    while (at != std::string_view::npos && line.substr(at, 3) != "%--") {
+        at = line.find('%', at + 1);
+    }
+    if (at == std::string_view::npos) {
+        return line.size();
     }
     std::size_t from = at;
     while (from > 0 && (line[from - 1] == ' ' || line[from - 1] == '\t')) {
         --from;
     }
-    if (from == 0) {
-        return;
-    }
-    line.erase(from);
+    return from == 0 ? line.size() : from;
 }
 
 } // namespace
@@ -181,6 +181,7 @@ void TMacroProcessor::ProcessDriverFile(TMacroProcParam& param) {
     m_fileInfo->SetName(param.sourceName);
     m_lineIndex = 0;
 
+    m_lineFacts.clear();
     if (param.sourceLines != nullptr) {
         m_workLines = *param.sourceLines;
     } else if (auto lines = m_owner.LoadDataFile(param.sourceName)) {
@@ -230,7 +231,27 @@ void TMacroProcessor::ProcessDriverFile(TMacroProcParam& param) {
 }
 
 // The line loop; true when the user cancelled.
+TMacroProcessor::TLineFacts TMacroProcessor::LineFactsOf(std::string_view line) {
+    TLineFacts facts;
+    facts.known = true;
+    facts.length = LengthWithoutComment(line);
+    line = line.substr(0, facts.length);
+    std::size_t first = 0;
+    while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) {
+        ++first;
+    }
+    facts.first = first < line.size() ? first : std::string::npos;
+    if (first + 1 < line.size() && line[first] == '%') {
+        ParseDirective(line, first, facts);
+    }
+    return facts;
+}
+
+// The line loop; true when the user cancelled.
 bool TMacroProcessor::RunLines() {
+    // One buffer for every line: its capacity outlives the line, so neither the copy of a
+    // template line nor its growth by expansion allocates; the output gets a copy of its size.
+    std::string line;
     while (!m_exitRequested) {
         const auto count = static_cast<std::int32_t>(m_workLines.size());
         if (m_lineIndex >= count) {
@@ -240,14 +261,25 @@ bool TMacroProcessor::RunLines() {
             }
             break;
         }
-        std::string line = m_workLines[static_cast<std::size_t>(m_lineIndex)];
-        CutTrailingComment(line);
-        const std::size_t first = line.find_first_not_of(" \t");
+        const auto index = static_cast<std::size_t>(m_lineIndex);
+        if (m_lineFacts.size() != m_workLines.size()) {
+            m_lineFacts.assign(m_workLines.size(), TLineFacts{});
+        }
+        if (!m_lineFacts[index].known) {
+            m_lineFacts[index] = LineFactsOf(m_workLines[index]);
+        }
+        // A copy: a directive may change the lines, and with them what is known of them.
+        const TLineFacts facts = m_lineFacts[index];
+        const std::string& source = m_workLines[index];
+        if (facts.length == source.size()) {
+            line = source; // the plain copy, cheaper than copying a part
+        } else {
+            line.assign(source, 0, facts.length);
+        }
         if (m_recording != nullptr) {
-            RecordSubroutineLine(line, first);
-        } else if (first != std::string::npos && first + 1 < line.size() && line[first] == '%' &&
-                   InterpretDirective(line, first)) {
-            // a directive never reaches the output
+            RecordSubroutineLine(line, facts.first);
+        } else if (facts.directive) {
+            RunDirective(line, facts);
         } else if (IsLive()) {
             // An exception leaves through EndRun, which clears the flag as well.
             if (m_runState->manifestConsts) {
@@ -257,7 +289,7 @@ bool TMacroProcessor::RunLines() {
             ExpandMacros(line);
             m_expanding = false;
             if (!m_stopped) { // a line the run stopped on is not whole
-                AppendOutput(std::move(line));
+                AppendOutput(line);
                 m_owner.CountGeneratedLine();
                 ++m_linesOutput;
             }
@@ -310,31 +342,46 @@ bool TMacroProcessor::RunDirectiveLine(std::string line) {
            InterpretDirective(line, first);
 }
 
-bool TMacroProcessor::InterpretDirective(std::string& line, std::size_t pos) {
+// Whether the "%" at pos starts a directive, and which; the facts stay as they are otherwise.
+void TMacroProcessor::ParseDirective(std::string_view line, std::size_t pos, TLineFacts& facts) {
     const char next = line[pos + 1];
     if (next == '+' || next == '-' || next == ':') {
-        const TDirective* d = FindDirective(std::string_view(&line[pos + 1], 1));
-        if (d != nullptr && d->handler != nullptr &&
-            (d->acts == TDirectiveActs::Always || IsLive())) {
-            d->handler(*this, line, pos + 2);
-        }
-        return true;
+        facts.directive = true;
+        facts.d = FindDirective(line.substr(pos + 1, 1));
+        facts.argument = pos + 2;
+        return;
     }
     if (line.size() - pos - 1 < 4 || next == '%') {
-        return false;
+        return;
     }
     std::size_t p = pos + 1;
     const std::string word = ScanToken(line, p, smLetters);
     if (word.size() < 2 || word.size() > 27) {
-        return false;
+        return;
     }
     const TDirective* d = FindDirective(word);
     if (d == nullptr) {
+        return;
+    }
+    facts.directive = true;
+    facts.d = d;
+    facts.argument = p;
+}
+
+void TMacroProcessor::RunDirective(std::string& line, const TLineFacts& facts) {
+    const TDirective* d = facts.d;
+    if (d != nullptr && d->handler != nullptr && (d->acts == TDirectiveActs::Always || IsLive())) {
+        d->handler(*this, line, facts.argument);
+    }
+}
+
+bool TMacroProcessor::InterpretDirective(std::string& line, std::size_t pos) {
+    TLineFacts facts;
+    ParseDirective(line, pos, facts);
+    if (!facts.directive) {
         return false;
     }
-    if (d->handler != nullptr && (d->acts == TDirectiveActs::Always || IsLive())) {
-        d->handler(*this, line, p);
-    }
+    RunDirective(line, facts);
     return true;
 }
 
@@ -372,8 +419,8 @@ void TMacroProcessor::LoopStep() {
             done = true;
             e.loopValue.clear();
         } else {
-            e.loopValue =
-                e.loopItems.substr(std::size_t(start), std::size_t(e.loopPosition - start));
+            e.loopValue.assign(e.loopItems, std::size_t(start),
+                               std::size_t(e.loopPosition - start));
             e.loopPosition = static_cast<std::int64_t>(start) - 1;
         }
     } else {
@@ -383,7 +430,7 @@ void TMacroProcessor::LoopStep() {
             e.loopValue.clear();
         } else {
             const auto from = std::size_t(e.loopPosition);
-            e.loopValue = e.loopItems.substr(from - 1, std::size_t(end) - from);
+            e.loopValue.assign(e.loopItems, from - 1, std::size_t(end) - from);
             e.loopPosition = static_cast<std::int64_t>(end) + 1;
         }
     }
@@ -408,6 +455,7 @@ void TMacroProcessor::PopIncludedBlocks() {
         if (includeLine >= 0 && includeLine < static_cast<std::int32_t>(m_workLines.size())) {
             // A subroutine's marker keeps its indentation, which SUBROUTINE_INDENT gives again
             // when a loop comes back to it.
+            m_lineFacts.clear();
             m_workLines[std::size_t(includeLine)] =
                 std::string(static_cast<std::size_t>(block->subroutineIndent), ' ') + "%included " +
                 std::to_string(n) + " " + block->secondName + block->paramText;
@@ -493,6 +541,7 @@ void TMacroProcessor::EndRun() noexcept {
     }
     m_fileInfo.reset();
     m_workLines.clear();
+    m_lineFacts.clear();
     m_component = nullptr;
     m_output = nullptr;
     m_param = nullptr;

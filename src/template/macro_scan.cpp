@@ -187,8 +187,23 @@ bool ScanStep(TScanState& s) {
 // The end of the token that starts at pos (no blanks skipped).
 std::size_t ScanFrom(std::string_view text, std::size_t pos, unsigned mode) {
     TScanState s{text, pos, mode, (mode & (smArgument | smParen)) == 0, TScanParts{pos}, {}};
+    // Where every letter and digit is taken alike, a run of them leaves the state as it is and
+    // is passed over at once: names are most of what is scanned.
+    const bool wordRuns =
+        (mode & smLetters) != 0 && (mode & smDigits) != 0 && (mode & smBinary) == 0;
     for (;;) {
-        while (s.pos < text.size() && ScanStep(s)) {
+        while (s.pos < text.size()) {
+            if (wordRuns && s.parts.closeQuote != ']') {
+                while (s.pos < text.size() && (MpIsLetter(text[s.pos]) || MpIsDigit(text[s.pos]))) {
+                    ++s.pos;
+                }
+                if (s.pos >= text.size()) {
+                    break;
+                }
+            }
+            if (!ScanStep(s)) {
+                break;
+            }
         }
         if (s.outer.empty()) {
             return s.pos;
@@ -201,12 +216,6 @@ std::size_t ScanFrom(std::string_view text, std::size_t pos, unsigned mode) {
 
 } // namespace
 
-void TMacroProcessor::SkipBlanks(std::string_view text, std::size_t& pos) noexcept {
-    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) {
-        ++pos;
-    }
-}
-
 std::string TMacroProcessor::ScanToken(std::string_view text, std::size_t& pos, unsigned mode) {
     if ((mode & (smArgument | smParen)) == 0) {
         SkipBlanks(text, pos);
@@ -215,6 +224,29 @@ std::string TMacroProcessor::ScanToken(std::string_view text, std::size_t& pos, 
         return {};
     }
     const std::size_t start = pos;
+    if (mode == (smDigits | smLetters) || mode == smLetters) {
+        // A plain name: nothing but its letters (and digits) belongs to it, so the first other
+        // character ends it. Most scans are of this kind.
+        const bool digits = mode != smLetters;
+        std::size_t end = start;
+        while (end < text.size() && (MpIsLetter(text[end]) || (digits && MpIsDigit(text[end])))) {
+            ++end;
+        }
+        pos = end;
+        return std::string(text.substr(start, end - start));
+    }
+    if (mode == (smDigits | smLetters | smPercent)) {
+        // Such a token ends at its first character other than a letter or digit unless that is
+        // a "%", which the full scan reads on.
+        std::size_t end = start;
+        while (end < text.size() && (MpIsLetter(text[end]) || MpIsDigit(text[end]))) {
+            ++end;
+        }
+        if (end >= text.size() || text[end] != '%') {
+            pos = end;
+            return std::string(text.substr(start, end - start));
+        }
+    }
     pos = ScanFrom(text, pos, mode);
     return std::string(text.substr(start, pos - start));
 }
@@ -239,11 +271,16 @@ bool TMacroProcessor::ReadDelimitedText(std::string_view text, std::string& cont
 
 std::string TMacroProcessor::ExpandRestOfLine(std::string_view text, std::size_t start) {
     std::string_view rest = start < text.size() ? text.substr(start) : std::string_view();
-    const auto first = rest.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!rest.empty() && blank(rest.front())) {
+        rest.remove_prefix(1);
+    }
+    while (!rest.empty() && blank(rest.back())) {
+        rest.remove_suffix(1);
+    }
+    if (rest.empty()) {
         return {};
     }
-    rest = rest.substr(first, rest.find_last_not_of(" \t") - first + 1);
     if (rest.size() >= 3 && rest.substr(0, 2) == "%<" && rest.back() == '>') {
         rest = rest.substr(2, rest.size() - 3);
     }

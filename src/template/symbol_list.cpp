@@ -3,10 +3,40 @@
 #include "foundation/ascii.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace ds {
 
+namespace {
+
+// CompareText with a shortcut for equal bytes, which most bytes of the compared names are.
+int CompareFolded(std::string_view a, std::string_view b) noexcept {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] == b[i]) {
+            continue;
+        }
+        const auto ca = static_cast<unsigned char>(AsciiUpper(a[i]));
+        const auto cb = static_cast<unsigned char>(AsciiUpper(b[i]));
+        if (ca != cb) {
+            return ca < cb ? -1 : 1;
+        }
+    }
+    if (a.size() == b.size()) {
+        return 0;
+    }
+    return a.size() < b.size() ? -1 : 1;
+}
+
+} // namespace
+
+std::uint64_t TSymbolList::TStamp::Next() noexcept {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void TSymbolList::SetSorted(bool sorted) {
+    m_stamp.Renew();
     if (sorted && !m_sorted) {
         std::stable_sort(
             m_entries.begin(), m_entries.end(),
@@ -22,19 +52,25 @@ std::string_view TSymbolList::Name(int index) const {
 
 std::string_view TSymbolList::Value(int index) const {
     const std::string_view e = m_entries.at(index);
-    const auto eq = e.find('=');
-    return eq == std::string_view::npos ? std::string_view() : e.substr(eq + 1);
+    // Names are short: a plain loop finds their end sooner than a library search starts.
+    for (std::size_t k = 0; k < e.size(); ++k) {
+        if (e[k] == '=') {
+            return e.substr(k + 1);
+        }
+    }
+    return {};
 }
 
 bool TSymbolList::Find(std::string_view text, int& index) const {
     const auto it = std::lower_bound(
         m_entries.begin(), m_entries.end(), text,
-        [](const std::string& e, std::string_view t) { return CompareText(e, t) < 0; });
+        [](const std::string& e, std::string_view t) { return CompareFolded(e, t) < 0; });
     index = static_cast<int>(it - m_entries.begin());
-    return it != m_entries.end() && CompareText(*it, text) == 0;
+    return it != m_entries.end() && CompareFolded(*it, text) == 0;
 }
 
 bool TSymbolList::Add(std::string entry) {
+    m_stamp.Renew();
     if (!m_sorted) {
         m_entries.push_back(std::move(entry));
         return true;
@@ -48,10 +84,31 @@ bool TSymbolList::Add(std::string entry) {
 }
 
 void TSymbolList::Delete(int index) {
+    m_stamp.Renew();
     m_entries.erase(m_entries.begin() + index);
 }
 
+bool TSymbolList::ReplaceValue(int index, std::string& entry) {
+    if (!m_sorted || index < 0 || index >= Count()) {
+        return false;
+    }
+    const std::string& old = m_entries[std::size_t(index)];
+    const auto eq = old.find('=');
+    if (eq == std::string::npos || eq + 1 >= old.size() || entry.size() <= eq + 1 ||
+        entry[eq] != '=' ||
+        std::string_view(entry).substr(0, eq) != std::string_view(old).substr(0, eq)) {
+        return false;
+    }
+    if ((index > 0 && CompareFolded(m_entries[std::size_t(index - 1)], entry) >= 0) ||
+        (index + 1 < Count() && CompareFolded(entry, m_entries[std::size_t(index + 1)]) >= 0)) {
+        return false;
+    }
+    m_entries[std::size_t(index)] = std::move(entry);
+    return true;
+}
+
 void TSymbolList::Put(int index, std::string entry) {
+    m_stamp.Renew();
     m_entries.at(index) = std::move(entry);
 }
 

@@ -4,6 +4,7 @@
 // what makes the bisection and prefix scan of symbol lookup work ("=" sorts before "_" and digits
 // before "=").
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,10 @@ public:
     TSymbolList() = default;
 
     [[nodiscard]] bool Sorted() const noexcept { return m_sorted; }
+    // Changes with every change of the table but ReplaceValue, and no two tables ever share one
+    // (a copy or a table built where another was destroyed gets its own): a look-up of a name
+    // without "=" remembered together with it holds while the stamp is the same.
+    [[nodiscard]] std::uint64_t Stamp() const noexcept { return m_stamp.value; }
     // Turning sorting on sorts the entries again.
     void SetSorted(bool sorted);
 
@@ -35,13 +40,42 @@ public:
     // ignoring case. Unsorted: appends.
     [[nodiscard]] bool Add(std::string entry);
     void Delete(int index);
+    // The same as Delete(index) and Add(entry) where that leaves the entry in its place: a sorted
+    // table, entry and the one at index both valued and of the same name, and the neighbours
+    // strictly before and after it. True when done (the stamp stays: no look-up of a name
+    // without "=" can tell the values apart); false, with nothing changed, otherwise.
+    bool ReplaceValue(int index, std::string& entry);
     // Rewrites an entry in place without re-sorting; callers switch sorting off around it.
     void Put(int index, std::string entry);
-    void Clear() noexcept { m_entries.clear(); }
+    void Clear() noexcept {
+        m_entries.clear();
+        m_stamp.Renew();
+    }
 
 private:
+    // A fresh value on construction, copy and move, for source and target alike.
+    struct TStamp {
+        std::uint64_t value = Next();
+        TStamp() = default;
+        TStamp(const TStamp&) noexcept {}
+        TStamp(TStamp&& other) noexcept { other.Renew(); }
+        TStamp& operator=(const TStamp&) noexcept {
+            Renew();
+            return *this;
+        }
+        TStamp& operator=(TStamp&& other) noexcept {
+            Renew();
+            other.Renew();
+            return *this;
+        }
+        ~TStamp() = default;
+        void Renew() noexcept { value = Next(); }
+        static std::uint64_t Next() noexcept;
+    };
+
     std::vector<std::string> m_entries;
     bool m_sorted = true;
+    TStamp m_stamp;
 };
 
 // "NAME=VALUE", or NAME alone for an empty value.

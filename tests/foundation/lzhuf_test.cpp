@@ -130,9 +130,15 @@ TEST(Lzhuf, TruncatedStreamStillYieldsStatedSize) {
     std::string stream;
     LzhufEncode(plain, stream);
     std::string back;
-    LzhufDecode(std::string_view(stream).substr(0, stream.size() / 2), plain.size(), back);
+    const std::string cut = stream.substr(0, stream.size() / 2);
+    LzhufDecode(cut, plain.size(), back);
     EXPECT_EQ(back.size(), plain.size());
     EXPECT_NE(back, plain);
+    // Past the end every bit reads as 0, exactly as if zero bytes followed; the decoded bytes
+    // are appended to what the output already holds.
+    std::string padded = "kept";
+    LzhufDecode(cut + std::string(stream.size(), '\0'), plain.size(), padded);
+    EXPECT_EQ(padded, "kept" + back);
 }
 
 } // namespace

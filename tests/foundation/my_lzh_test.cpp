@@ -54,6 +54,35 @@ TEST(MyLZH, CrcOfFullBlockLengthsIsReal) {
     EXPECT_NE(Crc32(std::string(65536, 'z')), 0u);
 }
 
+// The CRC folds many bytes per step: every length, alignment and split of the input must give
+// what the bit-by-bit definition gives.
+TEST(MyLZH, CrcMatchesTheBitwiseDefinitionAtEveryLengthAndSplit) {
+    const auto bitwise = [](std::string_view bytes, std::uint32_t crc) {
+        for (const char b : bytes) {
+            crc ^= static_cast<unsigned char>(b);
+            for (int k = 0; k < 8; ++k) {
+                crc = (crc & 1u) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+            }
+        }
+        return crc;
+    };
+    std::string data;
+    for (int i = 0; i < 300; ++i) {
+        data += static_cast<char>((i * 151 + 7) & 0xff);
+    }
+    for (std::size_t offset = 0; offset < 8; ++offset) {
+        for (std::size_t length = 0; offset + length <= 40; ++length) {
+            const std::string_view piece = std::string_view(data).substr(offset, length);
+            ASSERT_EQ(Crc32(piece, 0x12345678u), bitwise(piece, 0x12345678u))
+                << offset << " " << length;
+        }
+    }
+    const std::string_view all(data);
+    for (std::size_t split = 0; split <= all.size(); split += 13) {
+        EXPECT_EQ(Crc32(all.substr(split), Crc32(all.substr(0, split))), bitwise(all, 0));
+    }
+}
+
 struct RoundTripRow {
     const char* name;
     std::string payload;

@@ -16,6 +16,55 @@ TEST(SectionedText, SplitsLfAndCrLfAndJoinsWithLf) {
     EXPECT_EQ(JoinLines({"[S]", "", "A=1"}), "[S]\n\nA=1\n");
 }
 
+// The index over a text's bytes gives the lines SplitLines gives, wherever the line ends fall
+// against the eight-byte words it scans.
+TEST(SectionedText, LineIndexGivesTheLinesOfSplitLines) {
+    std::vector<std::string> texts{"",
+                                   "\n",
+                                   "\r\n",
+                                   "a",
+                                   "a\r",
+                                   "a\rb\r\n",
+                                   "a\n\nb\n",
+                                   "\n\n\n\n\n\n\n\n\n",
+                                   "[S]\r\nA=1",
+                                   "x\r\r\n\ry\n",
+                                   "\x8a\x0b\n\xff\n"};
+    std::string mixed;
+    for (int i = 0; i < 200; ++i) {
+        mixed += std::string(std::size_t(i % 19), char('a' + i % 26));
+        mixed += i % 3 == 0 ? "\r\n" : "\n";
+    }
+    texts.push_back(mixed);
+    texts.push_back(mixed + "tail");
+    for (const std::string& text : texts) {
+        const TLines expected = SplitLines(text);
+        const TLineIndex index(text);
+        ASSERT_EQ(index.size(), expected.size()) << text;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(index[i], expected[i]) << text << " line " << i;
+        }
+    }
+}
+
+// The readers read an index over the bytes as they read the list of lines.
+TEST(SectionedText, ReadersReadALineIndexAsTheLines) {
+    const std::string text = "; head\r\n[Sec]\r\nA=1\r\n\r\nT=x\\\r\ny\r\nB=Yes\r\n[Next]\r\nC=3";
+    const TLines lines = SplitLines(text);
+    const TLineIndex index(text);
+    for (const TLinesView view : {TLinesView(lines), TLinesView(index)}) {
+        int cursor = 0;
+        EXPECT_TRUE(FindSection(view, cursor, "Sec"));
+        EXPECT_EQ(ReadIntField(view, cursor, "A", 0), 1);
+        EXPECT_EQ(ReadTextField(view, cursor, "T", ""), "x\r\ny");
+        EXPECT_TRUE(ReadBoolField(view, cursor, "B", false));
+        EXPECT_EQ(ReadStrField(view, cursor, "C", "absent"), "absent");
+        EXPECT_EQ(NextSectionName(view, cursor), "Next");
+        EXPECT_EQ(ReadStrField(view, cursor, "C", ""), "3");
+        EXPECT_EQ(cursor, 9);
+    }
+}
+
 TEST(SectionedText, KeepsCursorWhenFieldIsAbsent) {
     const TLines text{"[Sec]", "A=1", "; note", "", "C=3", "[Next]", "B=2"};
     int cursor = 1;

@@ -133,6 +133,60 @@ TEST(XmlReader, ReadsCData) {
     EXPECT_EQ(open.pos, 0u);
 }
 
+// Every comment and CDATA block is closed before a character code 0 that follows the last of
+// them; a zero inside a construct ends the text there and leaves it unclosed.
+TEST(XmlReader, ReadsManyCommentsAndCDataBlocksBeforeATextEnd) {
+    std::string text;
+    constexpr int Count = 2000;
+    for (int i = 0; i < Count; ++i) {
+        text += "<!-- section " + std::to_string(i) + " --> <a><![CDATA[line " + std::to_string(i) +
+                "\r\nnext]]></a>\n";
+    }
+    text += std::string(1, '\0') + "<!-- after the end -->";
+    TXmlCursor p = At(text);
+    for (int i = 0; i < Count; ++i) {
+        ASSERT_EQ(ReadXmlTagName(p), "a") << i;
+        ASSERT_FALSE(ReadXmlTagEnd(p));
+        const auto lines = ReadCData(p);
+        ASSERT_TRUE(lines) << i;
+        EXPECT_EQ(*lines, (std::vector<std::string>{"line " + std::to_string(i), "next"}));
+        ASSERT_EQ(ReadXmlTagName(p), "/a");
+        ASSERT_FALSE(ReadXmlTagEnd(p));
+    }
+    SkipXmlText(p);
+    EXPECT_TRUE(p.AtEnd());
+
+    const std::string cutComment("<!-- cut \0 -->", 15);
+    TXmlCursor comment = At(cutComment);
+    SkipXmlText(comment);
+    EXPECT_EQ(comment.pos, 0u);
+    const std::string cutCData("<![CDATA[cut \0]]>", 18);
+    TXmlCursor cdata = At(cutCData);
+    EXPECT_FALSE(ReadCData(cdata));
+    EXPECT_EQ(cdata.pos, 0u);
+}
+
+// The lists are reused from tag to tag: each read leaves exactly its own complete pairs, also
+// when a later attribute is broken.
+TEST(XmlReader, RefillsAttributeListsTagByTag) {
+    std::vector<std::string> names, values;
+    TXmlCursor p = At("<a x=\"1\" y='&#50;' z=\"long value past the short string size\"/>"
+                      "<b v=\"only\"/><c k=\"kept\" bad=\"&#;\"/>");
+    ASSERT_EQ(ReadXmlTagName(p), "a");
+    EXPECT_TRUE(ReadXmlTagEnd(p, &names, &values));
+    EXPECT_EQ(names, (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_EQ(values,
+              (std::vector<std::string>{"1", "2", "long value past the short string size"}));
+    ASSERT_EQ(ReadXmlTagName(p), "b");
+    EXPECT_TRUE(ReadXmlTagEnd(p, &names, &values));
+    EXPECT_EQ(names, std::vector<std::string>{"v"});
+    EXPECT_EQ(values, std::vector<std::string>{"only"});
+    ASSERT_EQ(ReadXmlTagName(p), "c");
+    EXPECT_THROW(ReadXmlTagEnd(p, &names, &values), std::runtime_error);
+    EXPECT_EQ(names, std::vector<std::string>{"k"});
+    EXPECT_EQ(values, std::vector<std::string>{"kept"});
+}
+
 TEST(XmlReader, MakesTags) {
     const std::vector<std::string> names{"a", "b"};
     const std::vector<std::string> values{"1", "x<"};

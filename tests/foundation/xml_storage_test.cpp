@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace ds {
@@ -122,6 +123,33 @@ TEST(XmlStorage, BufferDoubles) {
     EXPECT_EQ(w.Capacity(), 1024u);
     w.WriteString("V", std::string(3000, 'a'));
     EXPECT_EQ(w.Capacity(), 4096u);
+}
+
+// Each record makes room for exactly its own bytes: the buffer doubles when a record would fill
+// it and not one byte earlier, whatever kind of record it is.
+TEST(XmlStorage, BufferDoublesExactlyWhenARecordWouldFillIt) {
+    const std::vector<std::function<void(TXML_Storage&)>> records{
+        [](TXML_Storage& w) { w.BeginSection("1st", true); },
+        [](TXML_Storage& w) { w.EndSection("", "Sec", true); },
+        [](TXML_Storage& w) { w.WriteString("", "a<&\x01\xe9\rb"); },
+        [](TXML_Storage& w) {
+            w.WriteLines("9", {"one", "x]]>y", ""});
+        },
+        [](TXML_Storage& w) { w.WriteComment("c --> d"); },
+    };
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        TXML_Storage probe(1);
+        records[k](probe);
+        const std::size_t size = probe.Output().size();
+        for (const std::size_t total : {std::size_t(1023), std::size_t(1024)}) {
+            TXML_Storage w(1);
+            // "<P v=\"" + padding + "\"/>" + line break.
+            w.WriteString("P", std::string(total - size - 10, 'p'));
+            records[k](w);
+            ASSERT_EQ(w.Output().size(), total);
+            EXPECT_EQ(w.Capacity(), total < 1024 ? 1024u : 2048u) << "record " << k;
+        }
+    }
 }
 
 TEST(XmlStorage, SectionsAreFoundInWrittenOrder) {

@@ -1,5 +1,7 @@
 #include "project/bean_lists.h"
 
+#include "items/type_spec.h"
+
 #include "project/comp.h"
 
 #include "items/item_class_registry.h"
@@ -100,13 +102,13 @@ TEST_F(BeanListsTest, TwoBeansOfOneNameAreBothInError) {
     b.check();
     EXPECT_EQ(a.errorText(), "Bean name is duplicated with another module");
     EXPECT_EQ(b.errorText(), "Bean name is duplicated with another module");
-    // Renaming goes through the project's interface links.
+    // Renaming tells the project and goes through its interface links.
     project.calls.clear();
     second.SetName("TI2");
     b.setText("TI2");
     std::erase_if(project.calls, [](const std::string& c) { return c.starts_with("Identifier"); });
-    EXPECT_EQ(project.calls,
-              (std::vector<std::string>{"RemoveLinks", "ApplyInterfaces", "RecheckLinks"}));
+    EXPECT_EQ(project.calls, (std::vector<std::string>{"Renamed TI1 TI2", "RemoveLinks",
+                                                       "ApplyInterfaces", "RecheckLinks"}));
     a.checkIt_Ex();
     EXPECT_FALSE(a.hasError());
     // An empty name is refused.
@@ -173,8 +175,29 @@ TEST_F(BeanListsTest, DisabledSpeedSwitchReadsOn) {
     list.Add(std::move(speed));
     item.setValue(false);
     EXPECT_FALSE(item.getValue());
+    EXPECT_EQ(item.getText(), "Disabled");
     item.setDisabled(true);
     EXPECT_TRUE(item.getValue());
+}
+
+TEST_F(BeanListsTest, SpeedSwitchesShowTheirOwnValues) {
+    TTestComp bean(sts.get());
+    TPropList list(sts.get(), &bean);
+    FreeTypeSpecs();
+    TSpeedItem first(&list);
+    ASSERT_NE(first.typeSpec(), nullptr);
+    EXPECT_EQ(first.typeSpec(), FindTypeSpec("typeEnaDis"));
+    first.setValue(true);
+    EXPECT_EQ(first.getText(), "Enabled");
+    // An installed type file gives the switches its own texts.
+    TLines types = {"TypeSpecCount=1", "[Type]", "Type=TBoolSpec", "Name=typeEnaDis"};
+    WriteLinesField(types, "Items", {"on", "off"});
+    types.emplace_back("[_end_]");
+    int cursor = 0;
+    LoadTypeSpecs(types, cursor, "");
+    TSpeedItem second(&list);
+    EXPECT_EQ(second.typeSpec(), first.typeSpec());
+    EXPECT_EQ(first.getText(), "on");
 }
 
 TEST_F(BeanListsTest, ListsKnowTheirPrefixesAndBeanTypes) {

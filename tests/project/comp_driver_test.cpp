@@ -4,11 +4,13 @@
 #include "template/macro_processor.h"
 
 #include "foundation/ks_sts.h"
+#include "foundation/message_box.h"
 #include "platform/file_date.h"
 #include "platform/file_system.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
 
+#include "support/recording_source_editor.h"
 #include "support/test_comp.h"
 #include "support/test_folder.h"
 
@@ -56,7 +58,7 @@ protected:
         TMacroProcParam param;
         param.sourceLines = &driver;
         TWrittenFiles written;
-        comp.generateDriver(param, written, projectFiles, nullptr);
+        comp.generateDriver(param, written, projectFiles, nullptr, nullptr, nullptr);
         EXPECT_EQ(param.destination, nullptr);
         EXPECT_EQ(sts->MacroProcessor->PrgDefines(), nullptr);
         return written;
@@ -140,6 +142,146 @@ TEST_F(CompDriver, DeviceNamesThatLeaveTheCodeFolderWriteNothing) {
         EXPECT_TRUE(Mentions(texts, "Error in writing implementation of the driver"));
     }
     EXPECT_EQ(ListDirectory(folder.File("Temp")).size(), 1u); // only "keep"
+}
+
+// The CPU bean's initialisation goes among the lines the beans' runs collected for it.
+TEST_F(CompDriver, CpuBeanPlacesTheCollectedLines) {
+    TTextLines init = {"bean init"};
+    TTextLines enable = {"bean enable"};
+    TTextLines asmInit = {"bean asm"};
+    TMacroProcParam param;
+    param.sections = {
+        {"InitSection", &init}, {"EnableSection", &enable}, {"InitAsmSection", &asmInit}};
+    const std::vector<std::string> driver = {"%IMPLEMENTATION", "cpu code", "%INITIALIZATION",
+                                             "cpu init",        "%ENABLE",  "cpu enable"};
+    param.sourceLines = &driver;
+
+    // A bean adds to the collections and writes none of it into its own module.
+    TWrittenFiles written;
+    comp.generateDriver(param, written, projectFiles, nullptr, nullptr, nullptr);
+    EXPECT_EQ(init, (TTextLines{"bean init", "cpu init"}));
+    EXPECT_EQ(enable, (TTextLines{"bean enable", "cpu enable"}));
+    ASSERT_EQ(param.sections.size(), 3u);
+    EXPECT_EQ(param.sections[0].second, &init);
+    init = {"bean init"};
+    enable = {"bean enable"};
+
+    TTestComp cpu(sts.get(), 1);
+    cpu.SetName("Cpu");
+    written.clear();
+    param.sourceLines = &driver;
+    cpu.generateDriver(param, written, projectFiles, nullptr, nullptr, nullptr);
+    ASSERT_EQ(written.size(), 2u) << "code and assembler";
+    const std::string code = ReadFileBytes(written[0].first.substr(0, written[0].first.find('=')));
+    std::vector<std::size_t> at;
+    for (const char* line : {"cpu code", "bean init", "cpu enable", "bean enable", "cpu init"}) {
+        at.push_back(code.find(line));
+        EXPECT_NE(at.back(), std::string::npos) << line;
+    }
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << code;
+    const std::string assembler =
+        ReadFileBytes(written[1].first.substr(0, written[1].first.find('=')));
+    EXPECT_NE(assembler.find("bean asm"), std::string::npos);
+    // The beans' collections are left as they were.
+    EXPECT_EQ(init, TTextLines{"bean init"});
+}
+
+TEST_F(CompDriver, DriverTemplateNameFromTheType) {
+    // A type starting with a digit keeps it: no "_" goes in front.
+    comp.SetTypeName("8bit.Timer");
+    TMacroProcParam param;
+    TWrittenFiles written;
+    comp.generateDriver(param, written, projectFiles, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(Mentions(ReportedTexts(*sts), "Drivers\\8bit_Timer.src"));
+}
+
+class TRecordingResponder final : public IMessageResponder {
+public:
+    TRecordingResponder() : m_previous(SetMessageResponder(this)) {}
+    ~TRecordingResponder() override { SetMessageResponder(m_previous); }
+    TRecordingResponder(const TRecordingResponder&) = delete;
+    TRecordingResponder& operator=(const TRecordingResponder&) = delete;
+    TMessageAnswer Respond(const TMessageRequest& request) override {
+        texts.push_back(request.text);
+        return {ModalOk, false};
+    }
+    std::vector<std::string> texts;
+
+private:
+    IMessageResponder* m_previous;
+};
+
+TEST_F(CompDriver, OpenGeneratedModules) {
+    test::TRecordingSourceEditor editor;
+    TRecordingResponder responder;
+    EXPECT_FALSE(comp.OpenGeneratedModule(false, false, ModuleKindCode, true, false));
+    EXPECT_TRUE(editor.calls.empty());
+
+    folder.Write("Drivers/TI1.c", "int y;");
+    folder.Write("Temp/TI1.h", "int x;");
+    sts->GenerationInfo.LastGenDriversDir = folder.File("Drivers") + "/";
+    const TLines info = {"Generated=Yes", "GenCompName=TI1", "[_end_]"};
+    int cursor = 0;
+    (void)comp.LoadGenerationInfo(info, cursor);
+    struct TCase {
+        const char* name;
+        bool fromTemp;
+        bool asCode;
+        int kind;
+        std::string opened; // empty: nothing opens
+        std::string message;
+    };
+    const std::vector<TCase> cases = {
+        {"code_module", false, false, ModuleKindCode, "Open TI1.c -1 focus", ""},
+        {"header_in_temp_opened_as_code", true, true, ModuleKindHeader, "Open TI1.c -1 focus", ""},
+        {"missing_header", false, false, ModuleKindHeader, "",
+         "File not found: " + sts->TempDirAbs + "TI1.h"},
+        {"missing_code_in_temp", true, false, ModuleKindCode, "",
+         "Bean \"TI1:Timer\" was not correctly generated because of error, module not found"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor.calls.clear();
+        responder.texts.clear();
+        const bool opened = comp.OpenGeneratedModule(c.fromTemp, c.asCode, c.kind, true, false);
+        EXPECT_EQ(opened, !c.opened.empty());
+        EXPECT_EQ(editor.calls, c.opened.empty() ? std::vector<std::string>{}
+                                                 : std::vector<std::string>{c.opened});
+        ASSERT_EQ(responder.texts.size(), c.message.empty() ? 0u : 1u);
+        if (!c.message.empty()) {
+            EXPECT_NE(responder.texts[0].find(c.message), std::string::npos) << responder.texts[0];
+        }
+    }
+    // The drivers folder of the last generation is named when the code module is gone there.
+    (void)RemoveFile(folder.File("Drivers/TI1.c"));
+    responder.texts.clear();
+    EXPECT_FALSE(comp.OpenGeneratedModule(false, false, ModuleKindCode, true, false));
+    ASSERT_EQ(responder.texts.size(), 1u);
+    EXPECT_NE(responder.texts[0].find(
+                  "Bean module not found: " + sts->GenerationInfo.LastGenDriversDir + "TI1.c"),
+              std::string::npos);
+}
+
+TEST_F(CompDriver, OpenEventModule) {
+    test::TRecordingSourceEditor editor;
+    TRecordingResponder responder;
+    comp.events = {{"OnEnd", "TI1_OnEnd", TSelection::No}};
+    comp.eventModule = "Events";
+    EXPECT_FALSE(comp.OpenEventModule()) << "no selected event";
+    comp.events[0].selected = TSelection::Yes;
+    EXPECT_FALSE(comp.OpenEventModule());
+    ASSERT_EQ(responder.texts.size(), 1u);
+    EXPECT_NE(
+        responder.texts[0].find("Event module not found: \"" + sts->EventsDirAbs + "Events.c\""),
+        std::string::npos);
+    EXPECT_TRUE(editor.calls.empty());
+
+    folder.Write("Code/Events.c", "void TI1_OnEnd(void) {}");
+    EXPECT_TRUE(comp.OpenEventModule());
+    EXPECT_EQ(editor.calls, std::vector<std::string>{"Open " + sts->EventsDirAbs + "Events.c -1"});
+    comp.SetEnabled(false);
+    EXPECT_FALSE(comp.OpenEventModule());
+    EXPECT_EQ(responder.texts.size(), 1u);
 }
 
 TEST_F(CompDriver, GenerationInfoRoundTrip) {

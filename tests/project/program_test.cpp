@@ -4,7 +4,16 @@
 
 #include "template/compiler_desc.h"
 
+#include "projectui/error_adapter.h"
+#include "projectui/error_list.h"
+
 #include "foundation/ks_sts.h"
+#include "foundation/strings_storage.h"
+#include "foundation/xml_storage.h"
+
+#include "support/fake_cpu_model.h"
+#include "support/recording_bean_project.h"
+#include "support/recording_project_windows.h"
 
 #include "support/recording_source_editor.h"
 #include "support/test_data_roots.h"
@@ -91,6 +100,108 @@ TEST_F(ProgramTest, ProgramSectionsRoundTrip) {
     EXPECT_EQ(read->GetName(), "board");
     EXPECT_EQ(read->GetId(), module->GetId());
     EXPECT_EQ(read->FileKind(), 0);
+}
+
+TEST_F(ProgramTest, ModulesThroughStorageForms) {
+    const auto module = CreateProgramOfType("header", sts.get());
+    ASSERT_NE(module, nullptr);
+    module->SetName("board");
+    module->SetEnabled(false);
+    const auto events = CreateProgramOfType("event", sts.get());
+    events->SetName("Events");
+
+    for (TProgram* written : {module.get(), events.get()}) {
+        SCOPED_TRACE(written->TypeName());
+        // The text storage writes what the text form writes.
+        TStringsStorage text(1);
+        ASSERT_TRUE(written->SaveToStorage(text));
+        TLines lines;
+        (void)written->SaveToText(lines);
+        EXPECT_EQ(text.GetLines(), lines);
+
+        TXML_Storage writer(1);
+        ASSERT_TRUE(written->SaveToStorage(writer));
+        TXML_Storage reader(0);
+        const std::string xml = writer.Output();
+        reader.SetText(xml);
+        const auto other = NewStatusRecord();
+        const auto read = LoadProgramFromStorage(reader, other.get());
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->TypeName(), written->TypeName());
+        EXPECT_EQ(read->GetName(), written->GetName());
+        EXPECT_EQ(read->GetId(), written->GetId());
+        EXPECT_EQ(read->FileKind(), written->FileKind());
+        EXPECT_GT(other->ProgramCounter, written->GetId());
+        TXML_Storage again(1);
+        (void)read->SaveToStorage(again);
+        EXPECT_EQ(again.Output(), xml);
+    }
+    // A module number absent from the storage is the counter's value, never one given back.
+    TXML_Storage reader(0);
+    reader.SetText("<ProgType v=\"user\"/>");
+    sts->ProgramCounter = 20;
+    const auto read = LoadProgramFromStorage(reader, sts.get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetId(), 21);
+    EXPECT_EQ(sts->ProgramCounter, 22);
+}
+
+TEST_F(ProgramTest, ProjectHearsOfRenamesAndAnswersForTheMainModule) {
+    test::TRecordingBeanProject project;
+    const auto module = CreateProgramOfType("user", sts.get());
+    project.calls.clear();
+    module->SetName("board");
+    std::erase_if(project.calls, [](const std::string& c) { return c.starts_with("Identifier"); });
+    EXPECT_EQ(project.calls, std::vector<std::string>{"Renamed user1 board"});
+    // Only the main module tells whether the project was generated.
+    project.generatedCpu = true;
+    EXPECT_FALSE(module->GetWasGenerated());
+    EXPECT_TRUE(CreateProgramOfType("main", sts.get())->GetWasGenerated());
+}
+
+TEST_F(ProgramTest, ErrorMessageFollowsTheModule) {
+    // A project whose user modules are all in order unless two share a name.
+    test::TRecordingBeanProject project;
+    test::TFakeCpuModel cpu;
+    project.cpu = &cpu;
+    TCompilerDesc compiler;
+    sts->Compiler = &compiler;
+    const auto first = CreateProgramOfType("user", sts.get());
+    auto second = CreateProgramOfType("user", sts.get());
+    dynamic_cast<TUserProgram&>(*second).SetGenUserModule(true);
+    ASSERT_TRUE(second->UpdateState());
+    const std::string message = "Error in the user module setting";
+    auto entries = [&] {
+        std::vector<std::string> found;
+        for (const auto& group : sts->ErrorAdapter->List().Groups()) {
+            for (const TErrorEntry& entry : group->entries) {
+                if (entry.text.find(message) != std::string::npos) {
+                    found.push_back(group->text);
+                }
+            }
+        }
+        return found;
+    };
+    test::TRecordingInspectorWindow inspector;
+    inspector.mode = TInspectMode::ProgramModule;
+    inspector.InspectComponent(*second);
+    second->SetName("user1");
+    (void)second->UpdateState();
+    ASSERT_TRUE(second->HasErrors());
+    EXPECT_EQ(entries(), std::vector<std::string>{"user1"});
+    EXPECT_NE(std::find(inspector.calls.begin(), inspector.calls.end(), "UpdateTabs"),
+              inspector.calls.end());
+    // Once the setting is mended the module's message goes.
+    second->SetName("user2");
+    (void)second->UpdateState();
+    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(second->GetShownImageIndex(), TNodeImage::Normal);
+    // A module going away leaves the inspector empty.
+    const TProgram* const shown = second.get();
+    EXPECT_EQ(inspector.InspectedNode(), shown);
+    second.reset();
+    EXPECT_EQ(inspector.InspectedNode(), nullptr);
+    EXPECT_EQ(inspector.mode, TInspectMode::Nothing);
 }
 
 TEST_F(ProgramTest, NumbersAreNeverGivenBack) {

@@ -47,13 +47,14 @@ public:
     bool DependsOn(const TComp& other) const override { return dependsOn.count(&other) != 0; }
     void RefreshInheritedLinks() override { calls.emplace_back("RefreshInheritedLinks"); }
     void Check() override { calls.emplace_back("Check"); }
-    void CheckRules() override { calls.emplace_back("CheckRules"); }
+    bool CheckRules() override {
+        calls.emplace_back("CheckRules");
+        return true;
+    }
     bool Checking() const override { return checking; }
     void SetChecking(bool on) override { checking = on; }
     bool NeedsCheck() const override { return needsCheck; }
     void SetNeedsCheck(bool on) override { needsCheck = on; }
-    bool NoEvaluation() const override { return noEvaluation; }
-    void SetNoEvaluation(bool on) override { noEvaluation = on; }
     void CollectLinkItems() override { calls.emplace_back("CollectLinkItems"); }
     int ApplySettings(int, int, int, int) override {
         calls.emplace_back("ApplySettings");
@@ -67,7 +68,7 @@ public:
         calls.push_back("RunChangeScriptForItem " + item.symbol());
     }
 
-    bool IsActiveInSpeedMode(int mode) const override { return speedModes.count(mode) != 0; }
+    bool IsSpeedModeEnabled(int mode) const override { return speedModes.count(mode) != 0; }
     std::string TemplateName() const override { return templateName; }
     void SetComponentNumber(std::uint32_t number) override {
         calls.push_back("SetComponentNumber " + std::to_string(number));
@@ -82,7 +83,6 @@ public:
     std::string eventModule;
     bool checking = false;
     bool needsCheck = false;
-    bool noEvaluation = false;
     int settingsResult = 0;
     std::set<int> speedModes{0, 1, 2};
     std::string templateName;

@@ -45,6 +45,10 @@ public:
         text = identifierText;
         return identifierVerdict;
     }
+    void NodeRenamed(TPrjNode*, std::string_view oldName, std::string_view newName) override {
+        calls.push_back("Renamed " + std::string(oldName) + " " + std::string(newName));
+    }
+    bool HasGeneratedCpu() const override { return generatedCpu; }
     void ShowItemCode(TComp&, std::string_view symbol) override {
         calls.push_back("ShowItemCode " + std::string(symbol));
     }
@@ -113,6 +117,7 @@ public:
         return chooserChanges;
     }
 
+    bool generatedCpu = false;
     bool eventsFromSharedBeans = true;
     bool autoConnectBean = false;
     bool chooserChanges = false;

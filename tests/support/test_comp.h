@@ -48,11 +48,14 @@ public:
         events.at(i).handler = name;
     }
     std::string GetEventPriority(int i) const override { return events.at(i).priority; }
+    std::string GetMethodDeclaration(int) const override { return declaration; }
+    std::string GetEventDeclaration(int) const override { return declaration; }
     std::string GetEventModuleName() const override { return eventModule; }
     void SetEventModuleName(std::string_view name) override { eventModule = name; }
 
     std::string shortcut;
     std::string eventModule;
+    std::string declaration;
     std::vector<TEvent> events;
     std::vector<TMethod> methods;
 

@@ -64,6 +64,23 @@ TEST(InlineMacros, NamesPercentRunsAndQuotes) {
     });
 }
 
+// Long lines are searched for "%" several bytes at a time, and a value without "%" is passed
+// over without reading it back: neither may miss a macro or find one that is not there.
+TEST(InlineMacros, LongLinesAndValuesScannedAgain) {
+    RunRows({
+        {"dollar_after_percent", "cost 100$ %Sym$ and %%$ then 12345678 $%Sym",
+         "cost 100$ value$ and %$ then 12345678 $value", ""},
+        {"dollars_around_percent_runs", "$$$$$$$$%%$$$$$$$$%%%Sym$$$$$$$$",
+         "$$$$$$$$%$$$$$$$$%value$$$$$$$$", ""},
+        {"macro_in_every_word", "%Sym-%Sym-%Sym-%Sym-%Sym-%Sym-%Sym-%Sym",
+         "value-value-value-value-value-value-value-value", ""},
+        {"value_rescanned_in_long_line", "abcdefghijklmnop %Nested abcdefghijklmnop %Pct.",
+         "abcdefghijklmnop <value> abcdefghijklmnop 50%.", ""},
+        {"value_glues_to_the_name_on_its_left", "%'Sym'%Sym %Sym%Sym", "valuevalue ",
+         "Unknown macro: \"Symvalue\"\n"},
+    });
+}
+
 TEST(InlineMacros, NumberFormats) {
     RunRows({
         {"byte", "%#b255", "FF", ""},

@@ -1,0 +1,68 @@
+// The benchmark program's entry, and a count of the heap the program holds so that benchmarks
+// can report the peak memory of one run.
+
+#include "bench_support.h"
+
+#include <malloc.h>
+
+#include <cstdlib>
+#include <limits>
+#include <new>
+
+namespace ds::bench {
+
+namespace {
+std::size_t g_current = 0;
+std::size_t g_peak = 0;
+} // namespace
+
+void ResetHeapPeak() noexcept {
+    g_peak = g_current;
+}
+
+std::size_t HeapNow() noexcept {
+    return g_current;
+}
+
+std::size_t HeapPeak() noexcept {
+    return g_peak;
+}
+
+} // namespace ds::bench
+
+void* operator new(std::size_t size) {
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr) {
+        throw std::bad_alloc();
+    }
+    ds::bench::g_current += malloc_usable_size(p);
+    if (ds::bench::g_current > ds::bench::g_peak) {
+        ds::bench::g_peak = ds::bench::g_current;
+    }
+    return p;
+}
+
+void operator delete(void* p) noexcept {
+    if (p != nullptr) {
+        ds::bench::g_current -= malloc_usable_size(p);
+        std::free(p);
+    }
+}
+
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
+
+// Freed memory stays with the program: blocks of the 10x inputs would otherwise be mapped
+// afresh on every iteration, and first touches of fresh pages would outweigh the work timed.
+int main(int argc, char** argv) {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,592 @@
+// The counter's timing solver: one prescaler value at which every channel that counts with the
+// counter meets its request, found by an ascending search over the prescaler ranges or, for a
+// counter with a single free-running channel, by a search the channel steers.
+
+#include "devices/timer_device.h"
+
+#include "devices/ccf_device.h"
+#include "devices/timing_solver_internal.h"
+#include "devices/value_interval_set.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ds {
+
+namespace {
+
+// The mark of a counter whose only channel is one free-running channel.
+constexpr int FeatSingleFreeRun = 104;
+constexpr std::size_t MaxSharedPrescalers = 16;
+// The prescaler values come from the CPU database; a search over more values than this would
+// keep the timing build from ending.
+constexpr std::int64_t MaxPrescalerSteps = 16777216;
+
+using TChannels = std::vector<TCCFDevice*>;
+
+TChannels ChannelsOf(const std::vector<TDevHierarchy*>& list) {
+    TChannels channels;
+    for (TDevHierarchy* d : list) {
+        if (auto* c = dynamic_cast<TCCFDevice*>(d)) {
+            channels.push_back(c);
+        }
+    }
+    return channels;
+}
+
+bool IsSkipped(const TCCFDevice& c) {
+    return c.Request.SharingMode == SharingFed || c.IsFed;
+}
+
+bool IsLateCompare(const TCCFDevice& c) {
+    const std::uint8_t m = c.Request.TimingMode;
+    return m == ModePeriod || m == ModeShared || m == ModeClocksOthers;
+}
+
+bool IsLateFreeRun(const TCCFDevice& c) {
+    const std::uint8_t m = c.Request.TimingMode;
+    return m == ModeFreeRun || m == ModeShared || m == ModeClocksOthers;
+}
+
+// Counts the values a search visits and stops it with an error past the limit.
+class TStepBudget {
+public:
+    explicit TStepBudget(const TDevHierarchy& device) : m_device(device) {}
+    void Spend() {
+        if (++m_steps > MaxPrescalerSteps) {
+            throw std::runtime_error("Timing of device [" + std::to_string(m_device.Group()) + "," +
+                                     std::to_string(m_device.Index()) + "] needs more than " +
+                                     std::to_string(MaxPrescalerSteps) + " prescaler values");
+        }
+    }
+
+private:
+    const TDevHierarchy& m_device;
+    std::int64_t m_steps = 0;
+};
+
+// The directed search over the prescaler ranges (numbered from 1): by ranges while more than one
+// is left, then by halving the values of the last one.
+class TPrescalerCursor {
+public:
+    explicit TPrescalerCursor(const std::vector<TPrescalerRange>& ranges)
+        : m_ranges(ranges), m_l(1), m_h(static_cast<std::int64_t>(ranges.size())) {
+        if (!ranges.empty()) {
+            m_a = ranges.front().Low;
+            m_b = ranges.back().High;
+        }
+        Compute();
+    }
+    [[nodiscard]] bool HasValue() const noexcept { return m_hasValue; }
+    [[nodiscard]] std::int64_t Value() const noexcept { return m_v; }
+    void StepDown() {
+        if (m_l < m_h) {
+            m_h = m_m - 1;
+            if (m_h > 0) {
+                m_b = Range(m_h).High;
+            }
+        } else {
+            m_b = m_v - 1;
+        }
+        Compute();
+    }
+    void StepUp() {
+        m_l = m_m;
+        m_a = m_v + 1;
+        if (Range(m_l).High < m_a) {
+            ++m_l;
+            if (m_l <= m_h) {
+                m_a = Range(m_l).Low;
+            }
+        }
+        Compute();
+    }
+
+private:
+    const TPrescalerRange& Range(std::int64_t i) const {
+        return m_ranges[static_cast<std::size_t>(i - 1)];
+    }
+    void Compute() {
+        if (m_l < m_h) {
+            m_m = (m_l + m_h) / 2;
+            m_v = std::max(Range(m_m).Low, m_a);
+            m_hasValue = true;
+        } else if (m_l == m_h) {
+            m_m = m_l;
+            m_v = HalfOf(m_a, m_b);
+            m_hasValue = m_a <= m_b;
+        } else {
+            m_hasValue = false;
+        }
+    }
+
+    const std::vector<TPrescalerRange>& m_ranges;
+    std::int64_t m_l;
+    std::int64_t m_h;
+    std::int64_t m_a = 0;
+    std::int64_t m_b = -1;
+    std::int64_t m_m = 0;
+    std::int64_t m_v = 0;
+    bool m_hasValue = false;
+};
+
+class TCounterSolver {
+public:
+    TCounterSolver(TTimerDevice& counter, TExtended frequency, TExtended ratio)
+        : m_counter(counter), m_frequency(frequency), m_ratio(ratio), m_budget(counter),
+          m_compare(ChannelsOf(counter.CompareChannels())),
+          m_capture(ChannelsOf(counter.CaptureChannels())),
+          m_freeRun(ChannelsOf(counter.FreeRunChannels())) {}
+
+    bool Solve();
+
+private:
+    bool SolveAt(TCCFDevice& c, std::int64_t v) {
+        return c.SolveTiming(&m_counter, m_frequency, m_ratio * static_cast<TExtended>(v),
+                             static_cast<TExtended>(v));
+    }
+    TChannels All() const;
+    void ResetChannels();
+    void Prepare();
+    bool IsEarly(const TCCFDevice& c) const;
+    bool IsLate(const TCCFDevice& c) const;
+    bool Finish(std::int64_t v);
+    std::optional<bool> SolveSpecial(TCCFDevice& d);
+    bool SolveGeneral();
+    bool TryValue(std::int64_t v, bool last);
+    void ReplicateSharedPrescalers();
+
+    TTimerDevice& m_counter;
+    TExtended m_frequency;
+    TExtended m_ratio;
+    TStepBudget m_budget;
+    TChannels m_compare;
+    TChannels m_capture;
+    TChannels m_freeRun;
+    int m_periodChannels = 0;
+    bool m_singleOwner = true;
+};
+
+TChannels TCounterSolver::All() const {
+    TChannels all = m_compare;
+    all.insert(all.end(), m_capture.begin(), m_capture.end());
+    all.insert(all.end(), m_freeRun.begin(), m_freeRun.end());
+    return all;
+}
+
+void TCounterSolver::ResetChannels() {
+    for (TCCFDevice* c : All()) {
+        if (c->Request.SharingMode != SharingFed) {
+            c->ResetTiming();
+        }
+    }
+}
+
+bool TCounterSolver::IsLate(const TCCFDevice& c) const {
+    const bool compare = std::find(m_compare.begin(), m_compare.end(), &c) != m_compare.end();
+    const bool freeRun = std::find(m_freeRun.begin(), m_freeRun.end(), &c) != m_freeRun.end();
+    return (compare && IsLateCompare(c)) || (freeRun && IsLateFreeRun(c));
+}
+
+bool TCounterSolver::IsEarly(const TCCFDevice& c) const {
+    const bool capture = std::find(m_capture.begin(), m_capture.end(), &c) != m_capture.end();
+    if (capture) {
+        return (c.RequestedParts & CcfCapturePart) != 0;
+    }
+    return !IsLate(c);
+}
+
+void TCounterSolver::Prepare() {
+    ResetChannels();
+    for (TCCFDevice* c : All()) {
+        if (c->Request.SharingMode != SharingFed) {
+            c->ClearCounterPass();
+        }
+    }
+    const auto periodic = [](const TChannels& list, std::uint8_t a, std::uint8_t b) {
+        return static_cast<int>(std::count_if(list.begin(), list.end(), [&](TCCFDevice* c) {
+            return c->Request.TimingMode == a || c->Request.TimingMode == b;
+        }));
+    };
+    m_periodChannels =
+        periodic(m_compare, ModePeriod, ModeShared) + periodic(m_freeRun, ModeFreeRun, ModeShared);
+    IDeviceOwner* bean = nullptr;
+    for (TCCFDevice* c : All()) {
+        std::uint16_t group = 0;
+        std::uint16_t index = 0;
+        int pathLength = 0;
+        IDeviceOwner* found = c->FindSource(0, group, pathLength, index);
+        if (found == nullptr) {
+            continue;
+        }
+        if (bean != nullptr && found != bean) {
+            m_singleOwner = false;
+        }
+        bean = found;
+    }
+}
+
+bool TCounterSolver::Finish(std::int64_t v) {
+    m_counter.ChosenPrescaler = v;
+    m_counter.SetSolved(true);
+    return true;
+}
+
+// The special path of a counter with one free-running channel; nullopt sends the search on to
+// the general path.
+std::optional<bool> TCounterSolver::SolveSpecial(TCCFDevice& d) {
+    const std::vector<TPrescalerRange>& ranges = m_counter.PrescalerRanges();
+    if (!IsSkipped(d) && d.Request.UseDivider) {
+        for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
+            for (std::int64_t v = range->High; v >= range->Low; --v) {
+                m_budget.Spend();
+                if (SolveAt(d, v) && d.IsTimingComplete()) {
+                    d.SetSolved(true);
+                    return Finish(v);
+                }
+            }
+        }
+        return false;
+    }
+    TPrescalerCursor cursor(ranges);
+    std::int32_t& direction = FeedbackOf(m_counter).TimingDirection;
+    while (cursor.HasValue()) {
+        m_budget.Spend();
+        const std::int64_t v = cursor.Value();
+        if (IsSkipped(d)) {
+            return Finish(v);
+        }
+        direction = 0;
+        const bool solved = SolveAt(d, v);
+        const bool complete = solved && d.IsTimingComplete();
+        if (!solved || (IsLate(d) && !complete && direction != 0)) {
+            if (direction > 0) {
+                cursor.StepUp();
+            } else {
+                cursor.StepDown();
+            }
+            continue;
+        }
+        if (!d.IsTimingComplete()) {
+            return std::nullopt;
+        }
+        d.SetSolved(true);
+        return Finish(v);
+    }
+    return false;
+}
+
+// Every channel that takes part meets its request at v.
+bool TCounterSolver::TryValue(std::int64_t v, bool last) {
+    bool ok = true;
+    for (const TChannels* list : {&m_compare, &m_capture, &m_freeRun}) {
+        for (TCCFDevice* c : *list) {
+            if (!IsSkipped(*c) && IsEarly(*c) && !SolveAt(*c, v)) {
+                ok = false;
+            }
+        }
+    }
+    for (const TChannels* list : {&m_compare, &m_freeRun}) {
+        for (TCCFDevice* c : *list) {
+            if (IsSkipped(*c) || !IsLate(*c)) {
+                continue;
+            }
+            if (!SolveAt(*c, v)) {
+                ok = false;
+            } else if (c->IsTimingComplete()) {
+                c->SetSolved(true);
+            }
+        }
+    }
+    const bool keepPartial = m_singleOwner && m_periodChannels <= 1;
+    if (!ok) {
+        if (!keepPartial) {
+            ResetChannels();
+        }
+        return false;
+    }
+    for (TCCFDevice* c : All()) {
+        if (IsSkipped(*c)) {
+            continue;
+        }
+        if (c->IsTimingComplete()) {
+            c->SetSolved(true);
+            continue;
+        }
+        ok = false;
+        // Relaxed acceptance: a channel whose requirements were each met at some value of the
+        // pass no longer reports, though the counter still fails.
+        if (!keepPartial && last && m_counter.RelaxedAcceptance != 0 &&
+            c->IsCounterPassComplete()) {
+            c->SetSolved(true);
+        }
+    }
+    if (!ok) {
+        if (!keepPartial) {
+            ResetChannels();
+        }
+        return false;
+    }
+    if (keepPartial) {
+        ReplicateSharedPrescalers();
+    }
+    return true;
+}
+
+bool TCounterSolver::SolveGeneral() {
+    const std::vector<TPrescalerRange>& ranges = m_counter.PrescalerRanges();
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+        for (std::int64_t v = ranges[r].Low; v <= ranges[r].High; ++v) {
+            m_budget.Spend();
+            const bool last = r + 1 == ranges.size() && v == ranges[r].High;
+            if (TryValue(v, last)) {
+                return Finish(v);
+            }
+            if (v == CountSaturation) {
+                break;
+            }
+        }
+    }
+    return false;
+}
+
+// The channels besides the late ones are solved again at each prescaler value the late channels
+// settled on, one requirement place per value, so every value has its counts.
+void TCounterSolver::ReplicateSharedPrescalers() {
+    std::vector<std::int64_t> shared;
+    for (const TChannels* list : {&m_compare, &m_freeRun}) {
+        for (const TCCFDevice* c : *list) {
+            if (IsSkipped(*c) || !IsLate(*c)) {
+                continue;
+            }
+            for (int i = 1;
+                 i <= std::min<int>(c->Request.RequirementCount, TimingRequirementPlaces); ++i) {
+                const std::int64_t p = c->Request.At(i).Prescaler;
+                if (shared.size() < MaxSharedPrescalers &&
+                    std::find(shared.begin(), shared.end(), p) == shared.end()) {
+                    shared.push_back(p);
+                }
+            }
+        }
+    }
+    if (shared.empty()) {
+        return;
+    }
+    for (TCCFDevice* c : All()) {
+        const bool capture = std::find(m_capture.begin(), m_capture.end(), c) != m_capture.end();
+        if (IsSkipped(*c) || IsLate(*c) || (capture && (c->RequestedParts & CcfCapturePart) == 0)) {
+            continue;
+        }
+        // A capture request holds one requirement; compare and free-run requests their own three,
+        // which the copies follow.
+        const int firstCopy = capture ? 2 : 4;
+        for (std::size_t k = 0; k < shared.size(); ++k) {
+            (void)SolveAt(*c, shared[k]);
+            if (k + 1 < shared.size()) {
+                c->Request.At(firstCopy + static_cast<int>(k)) = c->Request.At(1);
+            }
+        }
+        c->Request.RequirementCount =
+            static_cast<std::uint16_t>(firstCopy - 1 + static_cast<int>(shared.size()) - 1);
+    }
+}
+
+bool TCounterSolver::Solve() {
+    Prepare();
+    if (m_compare.empty() && m_capture.empty() && m_counter.HasFeatures({FeatSingleFreeRun}) &&
+        m_freeRun.size() == 1) {
+        if (const std::optional<bool> special = SolveSpecial(*m_freeRun.front())) {
+            return *special;
+        }
+    }
+    return SolveGeneral();
+}
+
+// A channel takes part in the value set at prescaler value j.
+bool AcceptsPrescaler(const TCCFDevice& c, std::int64_t j) {
+    switch (c.Request.SharingMode) {
+    case SharingFed:
+        return false;
+    case SharingClocks:
+        return true;
+    case SharingClocksCommon:
+        return c.FedPrescaler == 0 || c.FedPrescaler == j;
+    default:
+        return c.Request.RequiredPrescaler <= 0 || c.Request.RequiredPrescaler == j;
+    }
+}
+
+} // namespace
+
+bool TTimerDevice::SolveTiming(TDevHierarchy* /*caller*/, TExtended frequency, TExtended ratio,
+                               TExtended /*prescaler*/) {
+    return TCounterSolver(*this, frequency, ratio).Solve();
+}
+
+void TTimerDevice::ResetSolver() {
+    ChosenPrescaler = 0;
+    for (const auto* list : {&m_compareChannels, &m_captureChannels, &m_freeRunChannels}) {
+        for (TDevHierarchy* c : *list) {
+            if (c != nullptr) {
+                c->ResetSolver();
+            }
+        }
+    }
+}
+
+void TTimerDevice::ClearSolution() {
+    TDevHierarchy::ClearSolution();
+    for (const auto* list : {&m_compareChannels, &m_captureChannels, &m_freeRunChannels}) {
+        for (TDevHierarchy* c : *list) {
+            if (c != nullptr) {
+                c->ClearSolution();
+            }
+        }
+    }
+}
+
+void TTimerDevice::SetTimingMode(std::uint8_t mode) {
+    RelaxedAcceptance = mode;
+}
+
+void TTimerDevice::CollectTiming(const IDeviceNames& names, std::vector<std::string>& lines) {
+    if (IsSolved()) {
+        return;
+    }
+    const auto taking = [](const std::vector<TDevHierarchy*>& list) {
+        TChannels channels;
+        for (TCCFDevice* c : ChannelsOf(list)) {
+            if (c->Request.TimingMode != ModeNoRequest && !c->IsFree()) {
+                channels.push_back(c);
+            }
+        }
+        return channels;
+    };
+    const std::array<TChannels, 3> lists = {taking(m_compareChannels), taking(m_captureChannels),
+                                            taking(m_freeRunChannels)};
+    bool anySolved = false;
+    bool anyUnsolved = false;
+    for (std::size_t k = 0; k < 2; ++k) {
+        for (const TCCFDevice* c : lists[k]) {
+            (c->IsSolved() ? anySolved : anyUnsolved) = true;
+        }
+    }
+    const bool freeRunUnsolved = anySolved && !anyUnsolved &&
+                                 std::any_of(lists[2].begin(), lists[2].end(),
+                                             [](const TCCFDevice* c) { return !c->IsSolved(); });
+    bool called = false;
+    if (!freeRunUnsolved) {
+        for (const TChannels& list : lists) {
+            for (TCCFDevice* c : list) {
+                if (!c->IsSolved()) {
+                    c->CollectTiming(names, lines);
+                    called = true;
+                }
+            }
+        }
+    }
+    if (!called) {
+        // Each channel solvable alone but not together: every one of them reports.
+        for (const TChannels& list : lists) {
+            for (TCCFDevice* c : list) {
+                if (c->Request.SharingMode != SharingFed) {
+                    c->SetSolved(false);
+                    c->CollectTiming(names, lines);
+                }
+            }
+        }
+    }
+    SetSolved(true);
+}
+
+TIntervalSetPtr TTimerDevice::EvaluateRange(const TPrescalerRange& range, std::uint16_t group,
+                                            std::uint16_t index, double frequency, TExtended ratio,
+                                            std::int64_t minCount, std::int64_t maxCount) {
+    const auto at = [&](TCCFDevice& c, std::int64_t j) {
+        return c.EvaluateTiming(this, group, index, frequency, ratio * static_cast<TExtended>(j),
+                                minCount, maxCount);
+    };
+    TIntervalSetPtr atLow;
+    for (const auto* list : {&m_captureChannels, &m_freeRunChannels}) {
+        for (TCCFDevice* c : ChannelsOf(*list)) {
+            if (c->Request.SharingMode == SharingFed || c->Request.RequiredPrescaler >= 0) {
+                continue;
+            }
+            atLow = at(*c, range.Low);
+            if (!atLow) {
+                continue;
+            }
+            TIntervalSetPtr atHigh = at(*c, range.High);
+            // Only a set at both ends describes the range.
+            if (!atHigh || atLow->Count() == 0 || atHigh->Count() == 0) {
+                return nullptr;
+            }
+            TInterval& first = (*atLow)[0];
+            first.High = (*atHigh)[0].Low;
+            first.Step = (first.High - first.Low) / static_cast<TExtended>(range.High - range.Low);
+            return atLow;
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<TValueIntervalSet>
+TTimerDevice::EvaluateTiming(TDevHierarchy* /*caller*/, std::uint16_t group, std::uint16_t index,
+                             double frequency, TExtended ratio, std::int64_t minCount,
+                             std::int64_t maxCount) {
+    const TChannels compare = ChannelsOf(m_compareChannels);
+    const TChannels capture = ChannelsOf(m_captureChannels);
+    const TChannels freeRun = ChannelsOf(m_freeRunChannels);
+    TChannels all = compare;
+    all.insert(all.end(), capture.begin(), capture.end());
+    all.insert(all.end(), freeRun.begin(), freeRun.end());
+    const bool concerned = std::any_of(all.begin(), all.end(), [&](const TCCFDevice* c) {
+        return (c->Group() == group && c->Index() == index) ||
+               c->Request.SharingMode == SharingClocks ||
+               c->Request.SharingMode == SharingClocksCommon;
+    });
+    if (!concerned) {
+        return nullptr;
+    }
+    const bool plain =
+        compare.empty() && std::none_of(all.begin(), all.end(), [](const TCCFDevice* c) {
+            return c->Request.RequiredPrescaler >= 0;
+        });
+    TStepBudget budget(*this);
+    TIntervalSetPtr result;
+    for (const TPrescalerRange& range : m_prescalerRanges) {
+        const bool single = range.Low == range.High;
+        bool lastGaveSet = false;
+        if (single || !plain) {
+            for (std::int64_t j = range.Low; j <= range.High; ++j) {
+                budget.Spend();
+                lastGaveSet = false;
+                for (TCCFDevice* c : all) {
+                    if (!AcceptsPrescaler(*c, j)) {
+                        continue;
+                    }
+                    TIntervalSetPtr set =
+                        c->EvaluateTiming(this, group, index, frequency,
+                                          ratio * static_cast<TExtended>(j), minCount, maxCount);
+                    if (set) {
+                        result = UnionIntervalSets(std::move(result), std::move(set));
+                        lastGaveSet = true;
+                        break;
+                    }
+                }
+                if (j == CountSaturation) {
+                    break;
+                }
+            }
+        }
+        if (!single && (plain || !lastGaveSet)) {
+            if (TIntervalSetPtr set =
+                    EvaluateRange(range, group, index, frequency, ratio, minCount, maxCount)) {
+                result = UnionIntervalSets(std::move(result), std::move(set));
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace ds

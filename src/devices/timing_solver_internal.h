@@ -1,0 +1,49 @@
+#pragma once
+// Helpers shared by the device timing solvers of this folder: rounding reals to counts with a
+// range check, the solvers' feedback record, and the request kinds they distinguish.
+
+#include "devices/dev_hierarchy.h"
+#include "foundation/extended.h"
+#include "foundation/timing_feedback.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace ds {
+
+// 2^63 - 2 and 2^63 - 1, the largest counts the solvers work with.
+inline constexpr std::int64_t CountCeiling = 9223372036854775806;
+inline constexpr std::int64_t CountSaturation = 9223372036854775807;
+// The count range of a channel without a width bit, as its request and value sets see it.
+inline constexpr std::int64_t UnwidenedRequestMax = 4294967296;
+
+inline constexpr std::uint8_t ModeNoRequest = 0;
+inline constexpr std::uint8_t ModePeriod = 2;
+inline constexpr std::uint8_t ModePeriodInterval = 3;
+inline constexpr std::uint8_t ModeFreeRun = 4;
+inline constexpr std::uint8_t ModeFreeRunInterval = 5;
+inline constexpr std::uint8_t ModeShared = 6;
+inline constexpr std::uint8_t ModeBaudRate = 7;
+inline constexpr std::uint8_t ModePwm = 11;
+inline constexpr std::uint8_t ModeClocksOthers = 15;
+inline constexpr std::uint8_t SharingNone = 0;
+inline constexpr std::uint8_t SharingFed = 12;
+inline constexpr std::uint8_t SharingClocks = 13;
+inline constexpr std::uint8_t SharingClocksCommon = 14;
+
+// x rounded to the nearest integer, a half to the even neighbour; nullopt when the result is not
+// a number or lies outside the signed 64-bit range, where a conversion would be undefined.
+[[nodiscard]] std::optional<std::int64_t> NearestCount(TExtended x);
+// x truncated toward zero, saturated to the signed 64-bit range (0 for not a number).
+[[nodiscard]] std::int64_t TruncatedCount(TExtended x) noexcept;
+
+// (lo + hi) div 2 without leaving the 64-bit range, for the non-negative bounds of a search.
+[[nodiscard]] constexpr std::int64_t HalfOf(std::int64_t lo, std::int64_t hi) noexcept {
+    return lo / 2 + hi / 2 + (lo % 2 + hi % 2) / 2;
+}
+
+// The feedback record of the device's model; devices outside a model share one record of their
+// own, so a solver can always write its hints.
+[[nodiscard]] TTimingFeedback& FeedbackOf(const TDevHierarchy& device);
+
+} // namespace ds

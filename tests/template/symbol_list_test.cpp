@@ -1,0 +1,136 @@
+#include "template/symbol_list.h"
+
+#include "template/macro_processor.h"
+#include "template_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace ds {
+namespace {
+
+TSymbolList Sorted(std::initializer_list<const char*> entries) {
+    TSymbolList list;
+    for (const char* e : entries) {
+        EXPECT_TRUE(list.Add(e));
+    }
+    return list;
+}
+
+TEST(SymbolList, EveryChangeAndEveryCopyGetsANewStamp) {
+    TSymbolList list = Sorted({"A=1", "B=2"});
+    std::uint64_t last = list.Stamp();
+    const auto changed = [&] {
+        const bool r = list.Stamp() != last;
+        last = list.Stamp();
+        return r;
+    };
+    EXPECT_TRUE(list.Add("C=3") && changed());
+    EXPECT_FALSE(list.Add("c=3")); // refused: equal ignoring case
+    changed();
+    list.Delete(0);
+    EXPECT_TRUE(changed());
+    list.SetSorted(false);
+    EXPECT_TRUE(changed());
+    list.Put(0, "B=9");
+    EXPECT_TRUE(changed());
+    list.SetSorted(true);
+    EXPECT_TRUE(changed());
+
+    TSymbolList copy = list;
+    EXPECT_NE(copy.Stamp(), list.Stamp());
+    TSymbolList moved = std::move(copy);
+    EXPECT_NE(moved.Stamp(), copy.Stamp()); // NOLINT(bugprone-use-after-move): its stamp only
+    copy = moved;
+    EXPECT_NE(copy.Stamp(), moved.Stamp());
+    list.Clear();
+    EXPECT_TRUE(changed());
+}
+
+TEST(SymbolList, ReplaceValueOnlyWhereDeleteAndAddWouldKeepThePlace) {
+    struct Row {
+        int index;
+        const char* entry;
+        bool done;
+    };
+    const Row rows[] = {
+        {1, "Last=99", true},  // same name, both valued, order kept
+        {1, "last=99", false}, // another letter case
+        {1, "Last", false},    // a bare entry
+        {0, "K=2", false},     // the old entry is bare
+        {1, "Last=", false},   // an empty value is a bare entry
+        {2, "Ly=0", false},    // another name
+        {3, "M=1", false},     // out of range
+    };
+    for (const Row& row : rows) {
+        TSymbolList list = Sorted({"K", "Last=1", "Lz=5"});
+        const std::uint64_t stamp = list.Stamp();
+        std::string entry = row.entry;
+        EXPECT_EQ(list.ReplaceValue(row.index, entry), row.done) << row.entry;
+        EXPECT_EQ(list.Stamp(), stamp) << row.entry; // done or not, look-ups stay valid
+        EXPECT_EQ(list.Entry(1), row.done ? row.entry : "Last=1") << row.entry;
+    }
+    // Values decide the order of entries whose names differ only in case: the new value would
+    // move the entry past its neighbour, so it is refused.
+    TSymbolList list = Sorted({"a=1", "A=5"});
+    std::string entry = "a=9";
+    EXPECT_FALSE(list.ReplaceValue(0, entry));
+    TSymbolList unsorted;
+    unsorted.SetSorted(false);
+    EXPECT_TRUE(unsorted.Add("X=1"));
+    entry = "X=2";
+    EXPECT_FALSE(unsorted.ReplaceValue(0, entry));
+}
+
+// Look-ups are remembered per name with the tables' stamps; none may outlive a change of a
+// table, an attached table's replacement, or a table rebuilt at the same address.
+TEST(SymbolList, RememberedLookupsFollowEveryTable) {
+    test::TRecordingOwner owner;
+    TMacroProcessor mp(owner);
+    std::optional<TSymbolList> bean;
+    bean.emplace();
+    EXPECT_TRUE(bean->Add("S=first"));
+    mp.SetPrgDefines(&*bean);
+    EXPECT_EQ(mp.SymbolValue("S"), "first");
+    bean->Put(0, "S=put");
+    EXPECT_EQ(mp.SymbolValue("S"), "put");
+    bean.reset();
+    bean.emplace(); // very likely at the same address
+    EXPECT_TRUE(bean->Add("S=second"));
+    mp.SetPrgDefines(&*bean);
+    EXPECT_EQ(mp.SymbolValue("S"), "second");
+    TSymbolList other;
+    mp.SetPrgDefines(&other);
+    EXPECT_FALSE(mp.SymbolValue("S"));
+    mp.SetSymbol(mp.TempSymbols(), "S", false, "temp");
+    EXPECT_EQ(mp.SymbolValue("S"), "temp");
+    mp.SetSymbol(mp.TempSymbols(), "S", true, "again"); // in place
+    EXPECT_EQ(mp.SymbolValue("S"), "again");
+    mp.DefineGlobal("S", "global");
+    EXPECT_EQ(mp.SymbolValue("S"), "global");
+    mp.ClearGlobalTables();
+    EXPECT_EQ(mp.SymbolValue("S"), "again");
+    EXPECT_EQ(owner.Texts(), "");
+}
+
+// A loop body is expanded again on every pass, with the symbols and lines of that pass.
+TEST(SymbolList, ALoopBodySeesEachPassAsItIs) {
+    test::TTemplateBench b;
+    EXPECT_EQ(b.Run("%define! V 0\n"
+                    "%for i from [1..4]\n"
+                    "v=%V i=%i\n"
+                    "%if i == \"2\"\n"
+                    "%undef V\n"
+                    "%define V two\n"
+                    "%else\n"
+                    "%define! V %'i'%i\n"
+                    "%endif\n"
+                    "%endfor\n"
+                    "last=%V\n"),
+              "v=0 i=1\nv=11 i=2\nv=two i=3\nv=33 i=4\nlast=44\n");
+    EXPECT_EQ(b.Messages(), "");
+}
+
+} // namespace
+} // namespace ds
