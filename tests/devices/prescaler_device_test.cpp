@@ -9,8 +9,6 @@
 namespace ds {
 namespace {
 
-constexpr int FeatJOIN = 165;
-
 TEST(PrescalerDevice, IsHiddenFromBeans) {
     TPrescalerDevice presc;
     presc.SetPosition(4, 2);
