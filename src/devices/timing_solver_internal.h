@@ -3,13 +3,16 @@
 // range check, the solvers' feedback record, and the request kinds they distinguish.
 
 #include "devices/dev_hierarchy.h"
+#include "devices/timing_request.h"
 #include "foundation/extended.h"
 #include "foundation/timing_feedback.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace ds {
 
@@ -69,6 +72,30 @@ private:
     const TDevHierarchy& m_device;
     std::int64_t m_steps = 0;
 };
+
+// The value lies within the requirement's bounds (inclusive).
+[[nodiscard]] inline bool WithinBounds(const TTimingRequirementPlace& place, TExtended v) {
+    return place.Low <= v && v <= place.High;
+}
+
+// Records a period reached with a division value: achieved value and count are the period, the
+// integer count 0.
+inline void RecordPeriod(TTimingRequirementPlace& place, TExtended period, std::int64_t divider) {
+    place.Achieved = period;
+    place.Ratio = period;
+    place.Count = 0;
+    place.Prescaler = divider;
+}
+
+// The value lies in one of the ranges (inclusive).
+[[nodiscard]] bool InAnyRange(const std::vector<TPrescalerRange>& ranges, std::int64_t v);
+
+// The explanation line of a device whose first count requirements were (or were not) met in the
+// current pass: name "=" and the impossible items "[1,3]", or, with every one met, the
+// incompatibility with another device. The count is bounded by the record's places.
+[[nodiscard]] std::string
+UnsolvedTimingLine(const std::string& name,
+                   const std::array<bool, TimingRequirementPlaces>& solvedInPass, int count);
 
 // The feedback record of the device's model; devices outside a model share one record of their
 // own, so a solver can always write its hints.
