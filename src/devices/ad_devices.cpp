@@ -153,9 +153,7 @@ bool TADModeDevice::SolveTiming(TDevHierarchy* /*caller*/, TExtended frequency, 
 }
 
 void TADModeDevice::ResetSolver() {
-    for (int i = 1; i <= MaxSolvedRequirements; ++i) {
-        Request.At(i).Satisfied = false;
-    }
+    Request.WithdrawMarks();
 }
 
 void TADModeDevice::ClearSolution() {

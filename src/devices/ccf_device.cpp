@@ -283,9 +283,7 @@ bool TCCFDevice::IsTimingComplete() const {
 }
 
 void TCCFDevice::ResetSolver() {
-    for (int i = 1; i <= MaxSolvedRequirements; ++i) {
-        Request.At(i).Satisfied = false;
-    }
+    Request.WithdrawMarks();
 }
 
 void TCCFDevice::ClearSolution() {

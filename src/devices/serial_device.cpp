@@ -209,9 +209,7 @@ bool TSerialDevice::IsTimingComplete() const {
 }
 
 void TSerialDevice::ResetSolver() {
-    for (int i = 1; i <= MaxSolvedRequirements; ++i) {
-        Request.At(i).Satisfied = false;
-    }
+    Request.WithdrawMarks();
 }
 
 void TSerialDevice::ClearSolution() {

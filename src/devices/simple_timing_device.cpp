@@ -197,9 +197,7 @@ bool TSimpleTimingDevice::SolveTiming(TDevHierarchy* /*caller*/, TExtended /*fre
 }
 
 void TSimpleTimingDevice::ResetSolver() {
-    for (int i = 1; i <= MaxSolvedRequirements; ++i) {
-        Request.At(i).Satisfied = false;
-    }
+    Request.WithdrawMarks();
 }
 
 void TSimpleTimingDevice::ClearSolution() {

@@ -74,6 +74,12 @@ struct TTimingRequest {
         }
         return true;
     }
+    // Takes back the reached marks of the places the solvers use.
+    void WithdrawMarks() noexcept {
+        for (int i = 1; i <= MaxSolvedRequirements; ++i) {
+            At(i).Satisfied = false;
+        }
+    }
     // The request counts as stated when it has 1 to 16 requirements.
     [[nodiscard]] bool HasSolvableCount() const noexcept {
         return RequirementCount >= 1 && RequirementCount <= MaxSolvedRequirements;

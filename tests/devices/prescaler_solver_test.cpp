@@ -48,6 +48,9 @@ public:
     }
     void SetTimingMode(std::uint8_t mode) override { timingMode = mode; }
     void CollectTiming(const IDeviceNames&, std::vector<std::string>& lines) override {
+        if (onCollect) {
+            onCollect();
+        }
         lines.push_back("P" + std::to_string(Index()));
         SetSolved(true);
     }
@@ -67,6 +70,7 @@ public:
     TExtended solution = 0;
     int withdrawn = 0;
     int timingMode = -1;
+    std::function<void()> onCollect;
 
 private:
     TRule m_rule;
@@ -403,24 +407,7 @@ TEST(PrescalerSolver, MissingLowClockIsMarkedWhileExplaining) {
     presc.SetModel(&model);
     presc.Features = {FeatLOW};
     bool seen = false;
-    struct TWatch final : TDevHierarchy {
-        std::function<void()> onCollect;
-        bool HasFeatures(const TDeviceFeatureSet&) const override { return false; }
-        bool LacksFeatures(const TDeviceFeatureSet&) const override { return true; }
-        bool MatchFeatures(const TDeviceFeatureSet&, const TDeviceFeatureSet&) const override {
-            return false;
-        }
-        TDeviceLines GetMembers(const TDeviceFeatureSet&) const override { return {}; }
-        void GetPinNumbers(std::vector<std::uint16_t>&) const override {}
-        TDeviceFeatureSet GetFeatures() const override { return {}; }
-        TDeviceFeatureSet GetFeaturesOf(const TDeviceFeatureSet&) const override { return {}; }
-        std::int64_t GetFeatureValue(const TDeviceFeatureSet&) const override { return -1; }
-        std::int64_t GetFeatureMask(const TDeviceFeatureSet&) const override { return -1; }
-        std::string GetFeatureText(const TDeviceFeatureSet&) const override { return {}; }
-        bool SolveTiming(TDevHierarchy*, TExtended, TExtended, TExtended) override { return false; }
-        void ResetSolver() override {}
-        void CollectTiming(const IDeviceNames&, std::vector<std::string>&) override { onCollect(); }
-    } watch;
+    TProbe watch;
     watch.onCollect = [&] { seen = model.TimingFeedback().LowClockMissing; };
     presc.AddConnected(&watch);
     std::vector<std::string> lines;
@@ -430,6 +417,7 @@ TEST(PrescalerSolver, MissingLowClockIsMarkedWhileExplaining) {
 
     model.lowClock = 32768;
     presc.SetSolved(false);
+    watch.SetSolved(false);
     presc.CollectTiming(model, lines);
     EXPECT_FALSE(seen);
 }
