@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -181,6 +182,40 @@ TEST(ADCompleteDevice, MatchingFeaturesAreAlwaysEmpty) {
     EXPECT_TRUE(complete.HasFeatures({FeatSERIAL}));
     EXPECT_EQ(complete.GetFeaturesOf({FeatSERIAL}), TDeviceFeatureSet());
     EXPECT_FALSE(complete.SolveTiming(nullptr, 1e6L, 1, 1));
+}
+
+TEST(ADDevices, ComparisonLines) {
+    TADModeDevice mine;
+    TADModeDevice other;
+    mine.MinClock = 50000;
+    other.MinClock = 200000;
+    mine.DividerRanges = {{2, 2}, {4, 128}};
+    other.DividerRanges = {{4, 128}, {3, 3}};
+    std::vector<std::string> lines = mine.CompareWith(other, test::SamePlace);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Min. clock constant differs 50000 (200000)"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Prescaler added/changed: 2 - 2"), lines.end());
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& l) { return l.rfind("Prescaler added", 0) == 0; }),
+        1);
+
+    TADCompleteDevice complete;
+    TADCompleteDevice otherComplete;
+    TADResultDevice result;
+    TADResultDevice otherResult;
+    result.SetPosition(10, 1);
+    otherResult.SetPosition(10, 2);
+    mine.SetPosition(11, 1);
+    complete.AddResultRegister(&result);
+    complete.AddModeDevice(&mine);
+    otherComplete.AddResultRegister(&otherResult);
+    lines = complete.CompareWith(otherComplete, test::SamePlace);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "AD result register [10,1] is not connected on other side"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Number of mode registers differs 1 (0)"),
+              lines.end());
 }
 
 } // namespace
