@@ -208,29 +208,26 @@ bool TStageSolver::SolveSelector(TExtended ratio, TExtended stage) {
     if (m_p.Values.empty()) {
         return false;
     }
+    // Source numbers: 1 the incoming clock, 2 the crystal; any other number ends the search,
+    // so the loop runs at most three times.
     const TPrescalerRange range = m_p.Values.front();
-    std::optional<bool> outcome;
-    WalkValues({range}, m_budget, [&](std::int64_t v) {
+    for (std::int64_t v = range.Low; v <= range.High; ++v) {
+        const TExtended crystal = CrystalOf(m_p);
+        if (v != 1 && !(v == 2 && crystal > 0)) {
+            break;
+        }
         bool solved = false;
         if (v == 1) {
             m_p.Divider = 1;
             solved = SolveAll(ratio, stage);
-        } else if (const TExtended crystal = CrystalOf(m_p); v == 2 && crystal > 0) {
+        } else {
             const TExtended crystalRatio = m_reference / crystal;
             m_p.Divider = NearestCount(crystalRatio).value_or(0);
             solved = SolveAll(crystalRatio, static_cast<TExtended>(m_p.Divider));
-        } else {
-            // Only the incoming clock and the crystal can be selected.
-            outcome = false;
-            return true;
         }
         if (solved) {
-            outcome = true;
+            return Succeed();
         }
-        return solved;
-    });
-    if (outcome.value_or(false)) {
-        return Succeed();
     }
     WithdrawPartial();
     return false;
@@ -723,24 +720,23 @@ TPrescalerDevice::EvaluateTiming(TDevHierarchy* caller, std::uint16_t group, std
     case TStageKind::Divider:
         break;
     }
-    // The devices below may read the stage's value while they answer.
-    const std::int64_t remembered = Divider;
+    // The devices below may read the stage's value while they answer; it is restored however
+    // the walk ends.
+    struct TDividerRestore {
+        std::int64_t& divider;
+        std::int64_t kept;
+        ~TDividerRestore() { divider = kept; }
+    } restore{Divider, Divider};
     TIntervalSetPtr result;
-    try {
-        WalkValues(Values, budget, [&](std::int64_t v) {
-            const auto factor = static_cast<TExtended>(v);
-            if (static_cast<TExtended>(MinOutputClock) > reference / ratio / factor) {
-                return true;
-            }
-            Divider = v;
-            result = UnionIntervalSets(std::move(result), union_(ratio * factor));
-            return false;
-        });
-    } catch (...) {
-        Divider = remembered;
-        throw;
-    }
-    Divider = remembered;
+    WalkValues(Values, budget, [&](std::int64_t v) {
+        const auto factor = static_cast<TExtended>(v);
+        if (static_cast<TExtended>(MinOutputClock) > reference / ratio / factor) {
+            return true;
+        }
+        Divider = v;
+        result = UnionIntervalSets(std::move(result), union_(ratio * factor));
+        return false;
+    });
     return result;
 }
 
