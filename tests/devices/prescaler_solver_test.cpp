@@ -2,6 +2,7 @@
 
 #include "devices/device_test_support.h"
 #include "devices/serial_device.h"
+#include "devices/simple_timing_device.h"
 #include "devices/timing_test_support.h"
 #include "devices/value_interval_set.h"
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -376,29 +378,46 @@ TEST(PrescalerSolver, PossibleValuesStopAtTheMinimumClock) {
 
 TEST(PrescalerSolver, ErrorsAreCollectedInThreePassesAndOnce) {
     test::TTestModel model;
+    test::TRecordingOwner bean("Timed");
     TPrescalerDevice presc;
     presc.SetModel(&model);
-    // An unused device of another class, an incomplete used one and a complete used one.
+    // Devices of another class (unused, used), a timed device whose values were all reached
+    // (complete), one without values, and a prescaler below.
     TProbe unused({}, 1);
-    TProbe incomplete({}, 2);
-    TProbe complete({}, 3);
+    TProbe used({}, 2);
+    TSimpleTimingDevice complete;
+    TSimpleTimingDevice empty;
+    for (auto [device, index] : {std::pair{&complete, 3}, std::pair{&empty, 5}}) {
+        device->SetPosition(7, static_cast<std::uint16_t>(index));
+        device->SetModel(&model);
+        device->SetOwner(&bean, nullptr);
+        device->Use(0);
+        device->Request.TimingMode = 8;
+    }
+    complete.Request.RequirementCount = 1;
+    complete.Request.At(1).Satisfied = true;
+    complete.ValueSolvedInPass[0] = true;
     TPrescalerDevice below;
     below.SetPosition(2, 2);
     TProbe belowProbe({}, 4);
     below.AddConnected(&belowProbe);
     for (TDevHierarchy* d :
-         std::initializer_list<TDevHierarchy*>{&unused, &incomplete, &complete, &below}) {
+         std::initializer_list<TDevHierarchy*>{&unused, &used, &complete, &empty, &below}) {
         presc.AddConnected(d);
     }
-    incomplete.Use(0);
-    complete.Use(0);
+    used.Use(0);
     std::vector<std::string> lines;
     presc.CollectTiming(model, lines);
-    // Pass 1 with its separator, then pass 3 (no device was complete, so no pass 2).
-    EXPECT_EQ(lines, (std::vector<std::string>{"P2", "", "P3", "", "P1", "P4"}));
+    // Pass 1 (the used device that is not complete, with its separator), pass 2 (the complete
+    // one), pass 3 (the devices of other classes not yet solved, used or not).
+    EXPECT_EQ(
+        lines,
+        (std::vector<std::string>{
+            "P2", "", "D7_3=settings for the device are mutually incompatible with another device",
+            "P1", "P4"}));
     EXPECT_TRUE(presc.IsSolved());
     presc.CollectTiming(model, lines);
-    EXPECT_EQ(lines.size(), 6U);
+    EXPECT_EQ(lines.size(), 5U);
 }
 
 TEST(PrescalerSolver, MissingLowClockIsMarkedWhileExplaining) {
