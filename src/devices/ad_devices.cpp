@@ -1,8 +1,20 @@
 #include "devices/ad_devices.h"
 
+#include "devices/i_device_model.h"
+#include "devices/timing_solver_internal.h"
+#include "devices/value_interval_set.h"
 #include "foundation/number_conv.h"
+#include "foundation/program_messages.h"
+
+#include <cmath>
 
 namespace ds {
+
+namespace {
+
+constexpr int MsgClockTooLow = 15;
+
+} // namespace
 
 TADResultDevice::TADResultDevice() = default;
 
@@ -12,12 +24,178 @@ TADModeDevice::TADModeDevice() = default;
 
 TADModeDevice::~TADModeDevice() = default;
 
-bool TADModeDevice::SolveTiming(TDevHierarchy* /*caller*/, TExtended /*frequency*/,
-                                TExtended /*ratio*/, TExtended /*prescaler*/) {
-    return false;
+void TADModeDevice::ResetTiming() {
+    if (IsFree() || !Request.HasSolvableCount()) {
+        return;
+    }
+    for (int i = 1; i <= Request.RequirementCount; ++i) {
+        Request.At(i).Satisfied = false;
+    }
 }
 
-void TADModeDevice::ResetSolver() {}
+bool TADModeDevice::IsTimingComplete() const {
+    if (IsFree() || Request.TimingMode == ModeNoRequest) {
+        return true;
+    }
+    return Request.RequirementCount != 0 && Request.AllSatisfied();
+}
+
+void TADModeDevice::Record(int i, std::int64_t d, TExtended ratio) {
+    TTimingRequirementPlace& place = Request.At(i);
+    RecordPeriod(place, ratio * static_cast<TExtended>(d), d);
+    place.Satisfied = true;
+    ValueSolvedInPass[static_cast<std::size_t>(i - 1)] = true;
+}
+
+std::optional<std::int64_t> TADModeDevice::FirstFittingDivider(const TTimingRequirementPlace& place,
+                                                               TExtended ratio) const {
+    const auto fits = [&](std::int64_t d) {
+        const TExtended period = ratio * static_cast<TExtended>(d);
+        return WithinBounds(place, period) && (!ValueFilter() || ValueFilter()(*this, period));
+    };
+    if (ValueFilter()) {
+        // Only a walk can ask the filter; the budget ends one over ranges too wide to finish.
+        TStepBudget budget(*this);
+        for (const TPrescalerRange& range : DividerRanges) {
+            for (std::int64_t d = range.Low; d <= range.High; ++d) {
+                budget.Spend();
+                if (fits(d)) {
+                    return d;
+                }
+                if (d == range.High) {
+                    break;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+    if (!(ratio > 0)) {
+        return std::nullopt;
+    }
+    // The periods rise with d, so the first fitting value of a range is the first whose period
+    // reaches the low bound, when that one stays within the high bound; computed, not walked,
+    // because the A/D clock ranges may be wide.
+    for (const TPrescalerRange& range : DividerRanges) {
+        if (range.Low > range.High) {
+            continue;
+        }
+        const TExtended ideal = place.Low / ratio;
+        if (ideal > static_cast<TExtended>(range.High)) {
+            continue;
+        }
+        std::int64_t d = ideal <= static_cast<TExtended>(range.Low)
+                             ? range.Low
+                             : static_cast<std::int64_t>(std::ceil(ideal));
+        // Rounding of the quotient can be one off either way.
+        while (d > range.Low && ratio * static_cast<TExtended>(d - 1) >= place.Low) {
+            --d;
+        }
+        while (d < range.High && ratio * static_cast<TExtended>(d) < place.Low) {
+            ++d;
+        }
+        if (fits(d)) {
+            return d;
+        }
+    }
+    return std::nullopt;
+}
+
+bool TADModeDevice::SolveTiming(TDevHierarchy* /*caller*/, TExtended frequency, TExtended ratio,
+                                TExtended /*prescaler*/) {
+    ClockTooLow = false;
+    ResetTiming();
+    if (IsFree() || (Request.TimingMode == ModeNoRequest && !DividerRanges.empty())) {
+        SetSolved(true);
+        return true;
+    }
+    // A count beyond the record's places (possible from a project file) is not solvable; every
+    // loop below stays within the places.
+    const int count = Request.RequirementCount;
+    if (DividerRanges.empty() || count == 0 || !Request.FitsRecord()) {
+        return false;
+    }
+    for (int i = 1; i <= count; ++i) {
+        if (Request.At(i).Wanted == 0) {
+            return false;
+        }
+    }
+    if (static_cast<TExtended>(MinClock) > frequency / ratio) {
+        ClockTooLow = true;
+        return false;
+    }
+    bool failed = false;
+    const std::int64_t required = Request.RequiredPrescaler;
+    if (required > 0 && !InAnyRange(DividerRanges, required)) {
+        return false;
+    }
+    for (int i = 1; i <= count; ++i) {
+        const TTimingRequirementPlace& place = Request.At(i);
+        std::optional<std::int64_t> d;
+        if (required > 0) {
+            const TExtended period = ratio * static_cast<TExtended>(required);
+            if (WithinBounds(place, period) && (!ValueFilter() || ValueFilter()(*this, period))) {
+                d = required;
+            }
+        } else {
+            d = FirstFittingDivider(place, ratio);
+        }
+        if (!d) {
+            failed = true;
+            continue;
+        }
+        Record(i, *d, ratio);
+    }
+    if (failed) {
+        return false;
+    }
+    SetSolved(true);
+    return true;
+}
+
+void TADModeDevice::ResetSolver() {
+    Request.WithdrawMarks();
+}
+
+void TADModeDevice::ClearSolution() {
+    TPortLikeDevice::ClearSolution();
+    ValueSolvedInPass.fill(false);
+}
+
+void TADModeDevice::CollectTiming(const IDeviceNames& names, std::vector<std::string>& lines) {
+    if (IsFree() || Request.TimingMode == ModeNoRequest) {
+        return;
+    }
+    const std::string name = names.DeviceName(Group(), Index());
+    if (ClockTooLow) {
+        lines.push_back(name + "=" + GetProgramMessage(MsgClockTooLow));
+        return;
+    }
+    lines.push_back(UnsolvedTimingLine(name, ValueSolvedInPass, Request.RequirementCount));
+}
+
+std::unique_ptr<TValueIntervalSet>
+TADModeDevice::EvaluateTiming(TDevHierarchy* /*caller*/, std::uint16_t group, std::uint16_t index,
+                              double /*frequency*/, TExtended ratio, std::int64_t /*minCount*/,
+                              std::int64_t /*maxCount*/) {
+    if (group != Group() || index != Index()) {
+        return nullptr;
+    }
+    auto set = std::make_unique<TValueIntervalSet>();
+    TStepBudget budget(*this);
+    for (const TPrescalerRange& range : DividerRanges) {
+        for (std::int64_t d = range.Low; d <= range.High; ++d) {
+            budget.Spend();
+            const TExtended period = ratio * static_cast<TExtended>(d);
+            if (!ValueFilter() || ValueFilter()(*this, period)) {
+                set->Append({period, period, 0});
+            }
+            if (d == range.High) {
+                break;
+            }
+        }
+    }
+    return set;
+}
 
 std::vector<std::string> TADModeDevice::CompareWith(const TDevHierarchy& other,
                                                     const TMapPair& mapPair) const {

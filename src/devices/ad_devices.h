@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,10 +30,22 @@ public:
     TADModeDevice();
     ~TADModeDevice() override;
 
-    // TODO: the conversion-time solver and its queries come with the clock tree solvers; until
-    // then a mode solves nothing.
+    // Clears the reached marks (in use, with a request of 1 to 16 values).
+    void ResetTiming() override;
+    [[nodiscard]] bool IsTimingComplete() const override;
+    // Chooses, per requested value, the first division value whose period ratio x d lies within
+    // the value's bounds (or the requested prescaler); fails with ClockTooLow set when the input
+    // clock lies below MinClock.
     bool SolveTiming(TDevHierarchy* caller, TExtended frequency, TExtended ratio,
                      TExtended prescaler) override;
+    void ClearSolution() override;
+    void CollectTiming(const IDeviceNames& names, std::vector<std::string>& lines) override;
+    // One point per division value the value filter accepts; the requested prescaler and
+    // MinClock are not consulted.
+    [[nodiscard]] std::unique_ptr<TValueIntervalSet>
+    EvaluateTiming(TDevHierarchy* caller, std::uint16_t group, std::uint16_t index,
+                   double frequency, TExtended ratio, std::int64_t minCount,
+                   std::int64_t maxCount) override;
     void ResetSolver() override;
     [[nodiscard]] std::vector<std::string> CompareWith(const TDevHierarchy& other,
                                                        const TMapPair& mapPair) const override;
@@ -44,6 +58,12 @@ public:
     // The lowest input clock of the converter, in Hz.
     std::int64_t MinClock = 0;
     TTimingRequest Request;
+
+private:
+    // The first division value whose period fits the place's bounds and the value filter.
+    [[nodiscard]] std::optional<std::int64_t>
+    FirstFittingDivider(const TTimingRequirementPlace& place, TExtended ratio) const;
+    void Record(int i, std::int64_t d, TExtended ratio);
 };
 
 class TADCompleteDevice final : public TDevHierarchy {

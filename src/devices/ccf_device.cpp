@@ -283,9 +283,7 @@ bool TCCFDevice::IsTimingComplete() const {
 }
 
 void TCCFDevice::ResetSolver() {
-    for (int i = 1; i <= MaxSolvedRequirements; ++i) {
-        Request.At(i).Satisfied = false;
-    }
+    Request.WithdrawMarks();
 }
 
 void TCCFDevice::ClearSolution() {
@@ -340,7 +338,8 @@ void TCCFDevice::CollectOwnTiming(const std::string& name, std::vector<std::stri
         lines.push_back(name + "=" + GetProgramMessage(MsgResolutionFailed));
         return;
     }
-    const bool subClockOff = Model() != nullptr && Model()->SubClockOff();
+    // Only the prescaler fed by the missing low-power clock knows that the clock is the cause.
+    const bool subClockOff = FeedbackOf(*this).LowClockMissing;
     const int count = std::min<int>(Request.RequirementCount, TimingRequirementPlaces);
     std::string unsolved;
     for (int i = 1; i <= count; ++i) {

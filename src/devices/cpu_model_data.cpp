@@ -196,8 +196,4 @@ TExtended TCpuModelData::SystemClock() const {
     return crystal * Values.PllMultiplier / Values.PllDivider;
 }
 
-bool TCpuModelData::SubClockOff() const {
-    return LowClock <= 0;
-}
-
 } // namespace ds

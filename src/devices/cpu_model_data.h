@@ -142,7 +142,6 @@ public:
     [[nodiscard]] TExtended CrystalFrequency() const override;
     [[nodiscard]] TExtended LowPowerClock() const override;
     [[nodiscard]] TExtended SystemClock() const override;
-    [[nodiscard]] bool SubClockOff() const override;
 
     std::vector<std::string> Variants;
     std::string CurrentVariant;

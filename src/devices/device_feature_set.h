@@ -82,6 +82,13 @@ inline constexpr int FeatCH16 = 127;
 inline constexpr int FeatVIS = 167;
 // Every module device (one holding a register bunch) carries it; not the same as FeatMODULE.
 inline constexpr int FeatModuleDevice = 168;
+// The keywords that decide a prescaler's kind.
+inline constexpr int FeatEXTERN = 87;
+inline constexpr int FeatSHADOW = 94;
+inline constexpr int FeatLOW = 137;
+inline constexpr int FeatJOIN = 165;
+inline constexpr int FeatSELECT = 166;
+inline constexpr int FeatMUL = 170;
 
 // A plain value set of feature bits 0 to 175.
 class TDeviceFeatureSet {

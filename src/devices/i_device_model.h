@@ -27,8 +27,6 @@ public:
     [[nodiscard]] virtual TExtended CrystalFrequency() const = 0;
     [[nodiscard]] virtual TExtended LowPowerClock() const = 0;
     [[nodiscard]] virtual TExtended SystemClock() const = 0;
-    // The sub-clock (the power-low clock) is off, so timings that need it cannot be met.
-    [[nodiscard]] virtual bool SubClockOff() const = 0;
     // The solvers' hints during a timing build. The CPU model answers its project's status
     // record; this default keeps them with the model object, for models without a project.
     [[nodiscard]] virtual TTimingFeedback& TimingFeedback();
@@ -43,7 +41,6 @@ public:
     [[nodiscard]] TExtended CrystalFrequency() const override { return 0; }
     [[nodiscard]] TExtended LowPowerClock() const override { return 0; }
     [[nodiscard]] TExtended SystemClock() const override { return 0; }
-    [[nodiscard]] bool SubClockOff() const override { return false; }
 };
 
 } // namespace ds

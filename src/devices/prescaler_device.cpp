@@ -7,12 +7,6 @@
 
 namespace ds {
 
-namespace {
-
-constexpr int FeatJOIN = 165;
-
-} // namespace
-
 TPrescalerDevice::TPrescalerDevice() = default;
 
 TPrescalerDevice::~TPrescalerDevice() = default;
@@ -108,13 +102,6 @@ std::optional<std::vector<std::string>> TPrescalerDevice::GetSettings() const {
     AppendRegisterSetting(lines, Register);
     return lines;
 }
-
-bool TPrescalerDevice::SolveTiming(TDevHierarchy* /*caller*/, TExtended /*frequency*/,
-                                   TExtended /*ratio*/, TExtended /*prescaler*/) {
-    return false;
-}
-
-void TPrescalerDevice::ResetSolver() {}
 
 std::vector<std::string> TPrescalerDevice::CompareWith(const TDevHierarchy& other,
                                                        const TMapPair& mapPair) const {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,11 +53,24 @@ public:
     [[nodiscard]] std::int64_t GetFeatureMask(const TDeviceFeatureSet& query) const override;
     [[nodiscard]] std::string GetFeatureText(const TDeviceFeatureSet& query) const override;
     [[nodiscard]] std::optional<std::vector<std::string>> GetSettings() const override;
-    // TODO: the clock-tree search over the values comes with the clock tree solvers; until then
-    // a prescaler solves nothing.
+    // Searches a value of the stage at which the devices it feeds meet their requests, by the
+    // stage's kind (see KindOf); frequency is the reference in Hz, ratio divides it to give this
+    // stage's input and prescaler is the calling stage's factor.
     bool SolveTiming(TDevHierarchy* caller, TExtended frequency, TExtended ratio,
                      TExtended prescaler) override;
+    // Withdraws the solutions of the devices not accepted; Divider 0 when none was.
     void ResetSolver() override;
+    void ClearSolution() override;
+    // Explains a failed build once, device by device below this stage.
+    void CollectTiming(const IDeviceNames& names, std::vector<std::string>& lines) override;
+    // The union of what the devices below reach at each value of the stage; nullptr for none.
+    [[nodiscard]] std::unique_ptr<TValueIntervalSet>
+    EvaluateTiming(TDevHierarchy* caller, std::uint16_t group, std::uint16_t index,
+                   double frequency, TExtended ratio, std::int64_t minCount,
+                   std::int64_t maxCount) override;
+    // mode 1: every stage from the root to here has a constant factor. The stage passes on 1
+    // only when its own factor is constant too.
+    void SetTimingMode(std::uint8_t mode) override;
     [[nodiscard]] std::vector<std::string> CompareWith(const TDevHierarchy& other,
                                                        const TMapPair& mapPair) const override;
 

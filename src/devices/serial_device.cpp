@@ -2,7 +2,6 @@
 
 #include "devices/i_device_model.h"
 #include "devices/timing_solver_internal.h"
-#include "foundation/program_messages.h"
 
 #include <algorithm>
 #include <utility>
@@ -10,9 +9,6 @@
 namespace ds {
 
 namespace {
-
-constexpr int MsgIncompatible = 13;
-constexpr int MsgImpossibleItems = 14;
 
 // The seven registers in record order.
 struct RegisterRow {
@@ -213,9 +209,7 @@ bool TSerialDevice::IsTimingComplete() const {
 }
 
 void TSerialDevice::ResetSolver() {
-    for (int i = 1; i <= MaxSolvedRequirements; ++i) {
-        Request.At(i).Satisfied = false;
-    }
+    Request.WithdrawMarks();
 }
 
 void TSerialDevice::ClearSolution() {
@@ -227,22 +221,8 @@ void TSerialDevice::CollectTiming(const IDeviceNames& names, std::vector<std::st
     if (!IsOwnedInUse() || Request.TimingMode == 0) {
         return;
     }
-    const int count = std::min<int>(Request.RequirementCount, TimingRequirementPlaces);
-    std::string unsolved;
-    for (int i = 1; i <= count; ++i) {
-        if (ItemSolved[static_cast<std::size_t>(i - 1)]) {
-            continue;
-        }
-        if (!unsolved.empty()) {
-            unsolved += ',';
-        }
-        unsolved += std::to_string(i);
-    }
-    const std::string name = names.DeviceName(Group(), Index());
-    lines.push_back(name + "=" +
-                    (unsolved.empty()
-                         ? GetProgramMessage(MsgIncompatible)
-                         : GetProgramMessage(MsgImpossibleItems) + "[" + unsolved + "]"));
+    lines.push_back(UnsolvedTimingLine(names.DeviceName(Group(), Index()), ItemSolved,
+                                       Request.RequirementCount));
 }
 
 std::vector<std::string> TSerialDevice::CompareWith(const TDevHierarchy& other,

@@ -12,21 +12,6 @@
 
 namespace ds {
 
-namespace {
-
-bool InRange(const TTimingRequirementPlace& place, TExtended v) {
-    return place.Low <= v && v <= place.High;
-}
-
-void RecordBaud(TTimingRequirementPlace& place, TExtended v, std::int64_t divider) {
-    place.Achieved = v;
-    place.Ratio = v;
-    place.Count = 0;
-    place.Prescaler = divider;
-}
-
-} // namespace
-
 void TSerialDevice::MarkSolved(int i) {
     Request.At(i).Satisfied = true;
     ItemSolved[static_cast<std::size_t>(i - 1)] = true;
@@ -39,15 +24,15 @@ bool TSerialDevice::SolveFed(TExtended ratio, TExtended prescaler) {
     bool failed = false;
     for (int i = 1; i <= Request.RequirementCount; ++i) {
         TTimingRequirementPlace& place = Request.At(i);
-        if (!InRange(place, v)) {
+        if (!WithinBounds(place, v)) {
             failed = true;
             continue;
         }
         if (!place.Satisfied) {
-            RecordBaud(place, v, divider);
+            RecordPeriod(place, v, divider);
             MarkSolved(i);
         } else if (std::fabs(v - place.Wanted) < std::fabs(place.Ratio - place.Wanted)) {
-            RecordBaud(place, v, divider);
+            RecordPeriod(place, v, divider);
         }
     }
     return !failed;
@@ -65,8 +50,8 @@ bool TSerialDevice::SolveDividers(TExtended ratio) {
             c ? LocateInIntervalList(m_prescalerRanges, *c) : TIntervalLocation{};
         if (where.result == 0) {
             const TExtended v = static_cast<TExtended>(*c) * ratio;
-            if (InRange(place, v)) {
-                RecordBaud(place, v, *c);
+            if (WithinBounds(place, v)) {
+                RecordPeriod(place, v, *c);
                 MarkSolved(i);
             } else {
                 failed = true;
@@ -80,8 +65,8 @@ bool TSerialDevice::SolveDividers(TExtended ratio) {
         bool found = false;
         for (const std::int64_t neighbour : {where.below, where.above}) {
             const TExtended v = static_cast<TExtended>(neighbour) * ratio;
-            if (neighbour != 0 && InRange(place, v)) {
-                RecordBaud(place, v, neighbour);
+            if (neighbour != 0 && WithinBounds(place, v)) {
+                RecordPeriod(place, v, neighbour);
                 MarkSolved(i);
                 found = true;
                 break;

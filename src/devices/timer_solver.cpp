@@ -18,9 +18,6 @@ namespace {
 // The mark of a counter whose only channel is one free-running channel.
 constexpr int FeatSingleFreeRun = 104;
 constexpr std::size_t MaxSharedPrescalers = 16;
-// The prescaler values come from the CPU database; a search over more values than this would
-// keep the timing build from ending.
-constexpr std::int64_t MaxPrescalerSteps = 16777216;
 
 using TChannels = std::vector<TCCFDevice*>;
 
@@ -47,23 +44,6 @@ bool IsLateFreeRun(const TCCFDevice& c) {
     const std::uint8_t m = c.Request.TimingMode;
     return m == ModeFreeRun || m == ModeShared || m == ModeClocksOthers;
 }
-
-// Counts the values a search visits and stops it with an error past the limit.
-class TStepBudget {
-public:
-    explicit TStepBudget(const TDevHierarchy& device) : m_device(device) {}
-    void Spend() {
-        if (++m_steps > MaxPrescalerSteps) {
-            throw std::runtime_error("Timing of device [" + std::to_string(m_device.Group()) + "," +
-                                     std::to_string(m_device.Index()) + "] needs more than " +
-                                     std::to_string(MaxPrescalerSteps) + " prescaler values");
-        }
-    }
-
-private:
-    const TDevHierarchy& m_device;
-    std::int64_t m_steps = 0;
-};
 
 // The directed search over the prescaler ranges (numbered from 1): by ranges while more than one
 // is left, then by halving the values of the last one.

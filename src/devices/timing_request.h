@@ -30,7 +30,8 @@ inline constexpr int MaxSolvedRequirements = 16;
 
 struct TTimingRequest {
     // The kind of request: 0 none, 1 capture, 2 and 3 timer period, 4 and 5 free-running timer,
-    // 7 baud rate, 11 PWM, 15 a channel that clocks other devices without a request of its own.
+    // 7 baud rate, 8 and 9 simple timed values, 10 A/D conversion time, 11 PWM, 15 a channel that
+    // clocks other devices without a request of its own.
     std::uint8_t TimingMode = 0;
     // 0 none; 12 clocked by another channel; 13 clocks its fed devices; 14 clocks them with a
     // common prescaler and count.
@@ -55,6 +56,29 @@ struct TTimingRequest {
     [[nodiscard]] const TTimingRequirementPlace& At(int i) const noexcept {
         assert(i >= 1 && i <= TimingRequirementPlaces && "requirement places are 1 to 19");
         return Places[static_cast<std::size_t>(i - 1)];
+    }
+    // The count fits the record's places. A count read from a project file can claim more; a
+    // solver treats such a request as unsolvable instead of reading past the places.
+    [[nodiscard]] bool FitsRecord() const noexcept {
+        return RequirementCount <= TimingRequirementPlaces;
+    }
+    // Every requirement is marked as reached (none when the count does not fit the record).
+    [[nodiscard]] bool AllSatisfied() const noexcept {
+        if (!FitsRecord()) {
+            return false;
+        }
+        for (int i = 1; i <= RequirementCount; ++i) {
+            if (!At(i).Satisfied) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Takes back the reached marks of the places the solvers use.
+    void WithdrawMarks() noexcept {
+        for (int i = 1; i <= MaxSolvedRequirements; ++i) {
+            At(i).Satisfied = false;
+        }
     }
     // The request counts as stated when it has 1 to 16 requirements.
     [[nodiscard]] bool HasSolvableCount() const noexcept {

@@ -3,11 +3,16 @@
 // range check, the solvers' feedback record, and the request kinds they distinguish.
 
 #include "devices/dev_hierarchy.h"
+#include "devices/timing_request.h"
 #include "foundation/extended.h"
 #include "foundation/timing_feedback.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace ds {
 
@@ -24,6 +29,11 @@ inline constexpr std::uint8_t ModeFreeRun = 4;
 inline constexpr std::uint8_t ModeFreeRunInterval = 5;
 inline constexpr std::uint8_t ModeShared = 6;
 inline constexpr std::uint8_t ModeBaudRate = 7;
+// Independent values of a simple timed device.
+inline constexpr std::uint8_t ModeUniversal = 8;
+// Three values that share one division value.
+inline constexpr std::uint8_t ModeCommonDivider = 9;
+inline constexpr std::uint8_t ModeConversionTime = 10;
 inline constexpr std::uint8_t ModePwm = 11;
 inline constexpr std::uint8_t ModeClocksOthers = 15;
 inline constexpr std::uint8_t SharingNone = 0;
@@ -41,6 +51,51 @@ inline constexpr std::uint8_t SharingClocksCommon = 14;
 [[nodiscard]] constexpr std::int64_t HalfOf(std::int64_t lo, std::int64_t hi) noexcept {
     return lo / 2 + hi / 2 + (lo % 2 + hi % 2) / 2;
 }
+
+// The prescaler values come from the CPU database; a search over more values than this would
+// keep the timing build from ending.
+inline constexpr std::int64_t MaxPrescalerSteps = 16777216;
+
+// Counts the values a search visits and stops it with an error past the limit.
+class TStepBudget {
+public:
+    explicit TStepBudget(const TDevHierarchy& device) : m_device(device) {}
+    void Spend() {
+        if (++m_steps > MaxPrescalerSteps) {
+            throw std::runtime_error("Timing of device [" + std::to_string(m_device.Group()) + "," +
+                                     std::to_string(m_device.Index()) + "] needs more than " +
+                                     std::to_string(MaxPrescalerSteps) + " prescaler values");
+        }
+    }
+
+private:
+    const TDevHierarchy& m_device;
+    std::int64_t m_steps = 0;
+};
+
+// The value lies within the requirement's bounds (inclusive).
+[[nodiscard]] inline bool WithinBounds(const TTimingRequirementPlace& place, TExtended v) {
+    return place.Low <= v && v <= place.High;
+}
+
+// Records a period reached with a division value: achieved value and count are the period, the
+// integer count 0.
+inline void RecordPeriod(TTimingRequirementPlace& place, TExtended period, std::int64_t divider) {
+    place.Achieved = period;
+    place.Ratio = period;
+    place.Count = 0;
+    place.Prescaler = divider;
+}
+
+// The value lies in one of the ranges (inclusive).
+[[nodiscard]] bool InAnyRange(const std::vector<TPrescalerRange>& ranges, std::int64_t v);
+
+// The explanation line of a device whose first count requirements were (or were not) met in the
+// current pass: name "=" and the impossible items "[1,3]", or, with every one met, the
+// incompatibility with another device. The count is bounded by the record's places.
+[[nodiscard]] std::string
+UnsolvedTimingLine(const std::string& name,
+                   const std::array<bool, TimingRequirementPlaces>& solvedInPass, int count);
 
 // The feedback record of the device's model; devices outside a model share one record of their
 // own, so a solver can always write its hints.

@@ -12,6 +12,9 @@ struct TTimingFeedback {
     std::int32_t TimingDirection = 0;
     // Set while a channel solves the devices its output clocks.
     bool FeedPassActive = false;
+    // Set while a prescaler fed by the low-power clock explains failed timing with no low-power
+    // clock selected, so the devices below name the missing clock instead of their values.
+    bool LowClockMissing = false;
 };
 
 } // namespace ds

@@ -214,7 +214,7 @@ TEST(CCFDevice, CollectTimingTexts) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        model.subClockOff = row.subClockOff;
+        model.TimingFeedback().LowClockMissing = row.subClockOff;
         TCCFDevice c;
         c.SetPosition(5, 3);
         c.SetModel(&model);

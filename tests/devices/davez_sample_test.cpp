@@ -1,11 +1,17 @@
 // The shipped sample database: the AVR ATmega328P and ATmega168P as the built-in CPU "Davez".
+#include "devices/ccf_device.h"
 #include "devices/cpu_model_data.h"
+#include "devices/device_test_support.h"
 #include "devices/prescaler_device.h"
+#include "devices/serial_device.h"
+#include "devices/timer_device.h"
 #include "devices/universal_model.h"
 #include "support/test_data_roots.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -65,6 +71,82 @@ TEST(DavezSample, CreationReadsTheFirstVariant) {
     EXPECT_EQ(t.data.CurrentVariant, "ATmega328P");
     EXPECT_DOUBLE_EQ(t.data.Xtal, 16.0);
     EXPECT_EQ(t.data.Values.Package.PackageType, 1);
+}
+
+// The sample loaded, with the devices of a test bean and the timing build as the CPU model runs
+// it: the root's solution cleared, the fixed chains marked, the system prescaler solved at the
+// CPU clock with ratio 1 and stage 1.
+struct TDavezTiming : TDavez {
+    test::TRecordingOwner bean{"Bean"};
+
+    TDavezTiming() { model.LoadFullModel("_Davez"); }
+    template <class T> T& Device(const std::string& name) {
+        for (std::uint16_t g = 1; g <= data.GroupCount(); ++g) {
+            for (std::uint16_t i = 1; i <= data.DeviceCount(g); ++i) {
+                if (data.DeviceName(g, i) == name) {
+                    auto* device = dynamic_cast<T*>(data.Device(g, i));
+                    EXPECT_NE(device, nullptr) << name;
+                    return *device;
+                }
+            }
+        }
+        throw std::runtime_error("no device " + name);
+    }
+    template <class T> T& Take(const std::string& name) {
+        T& device = Device<T>(name);
+        device.SetOwner(&bean, nullptr);
+        device.Use(0);
+        return device;
+    }
+    bool Build() {
+        TPrescalerDevice& root = *data.SystemPrescaler;
+        root.ClearSolution();
+        root.SetTimingMode(1);
+        return root.SolveTiming(&root, data.Xtal * 1e6L, 1, 1);
+    }
+};
+
+void RequireOne(TTimingRequest& request, std::uint8_t kind, TExtended wanted, TExtended low,
+                TExtended high) {
+    request.TimingMode = kind;
+    request.RequirementCount = 1;
+    request.At(1) = {.Wanted = wanted, .Low = low, .High = high};
+}
+
+TEST(DavezTiming, CompareChannelPeriodOfOneMillisecond) {
+    TDavezTiming t;
+    auto& channel = t.Take<TCCFDevice>("TC0_OCA");
+    channel.RequestedParts = CcfComparePart;
+    RequireOne(channel.Request, 2, 16000, 16000, 16000);
+    ASSERT_TRUE(t.Build());
+    EXPECT_EQ(t.Device<TTimerDevice>("TC0").ChosenPrescaler, 64);
+    EXPECT_EQ(channel.Request.At(1).Count, 250);
+    EXPECT_TRUE(channel.Request.At(1).Satisfied);
+    EXPECT_EQ(t.data.SystemPrescaler->Divider, 1);
+}
+
+TEST(DavezTiming, BaudRateOf9600) {
+    TDavezTiming t;
+    auto& serial = t.Take<TSerialDevice>("USART0");
+    // 16 MHz / 9600 baud ticks per bit, over the asynchronous divisor 16; 2 % either way.
+    const TExtended wanted = 16e6L / 9600 / 16;
+    RequireOne(serial.Request, 7, wanted, wanted * 0.98L, wanted * 1.02L);
+    ASSERT_TRUE(t.Build());
+    EXPECT_EQ(serial.Request.At(1).Prescaler, 104); // UBRR0 = 103
+    EXPECT_NEAR(static_cast<double>(16e6L / (16 * serial.Request.At(1).Achieved)), 9615.38, 0.01);
+}
+
+TEST(DavezTiming, OneSecondInAnEightBitChannelFails) {
+    TDavezTiming t;
+    auto& channel = t.Take<TCCFDevice>("TC0_OCA");
+    channel.RequestedParts = CcfComparePart;
+    RequireOne(channel.Request, 2, 16e6L, 16e6L, 16e6L);
+    ASSERT_FALSE(t.Build());
+    std::vector<std::string> lines;
+    t.data.SystemPrescaler->CollectTiming(t.data, lines);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "TC0_OCA=it is impossible to set the following items: [1]");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), lines.front()), 1);
 }
 
 } // namespace

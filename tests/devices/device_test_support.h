@@ -62,17 +62,17 @@ private:
     std::string m_name;
 };
 
-// Names devices "D<group>_<index>"; SubClockOff as set.
+// Names devices "D<group>_<index>"; the clocks (in Hz) as set.
 class TTestModel final : public IDeviceModel {
 public:
     std::string DeviceName(std::uint16_t group, std::uint16_t index) const override {
         return "D" + std::to_string(group) + "_" + std::to_string(index);
     }
-    TExtended CrystalFrequency() const override { return 0; }
-    TExtended LowPowerClock() const override { return 0; }
+    TExtended CrystalFrequency() const override { return crystal; }
+    TExtended LowPowerClock() const override { return lowClock; }
     TExtended SystemClock() const override { return 0; }
-    bool SubClockOff() const override { return subClockOff; }
-    bool subClockOff = false;
+    TExtended crystal = 0;
+    TExtended lowClock = 0;
 };
 
 // Maps every place to itself.
