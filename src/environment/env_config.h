@@ -129,12 +129,13 @@ GetLanguagesForCpuFamily(std::string_view family, const TCompilerDescriptions& c
 // The rename step of ResolveRenamedBean, with the catalogue's look-up as isInstalled.
 template <class Installed>
 [[nodiscard]] bool ResolveRenamedName(std::string& name, const Installed& isInstalled) {
+    // An installed name is usable whether or not any type was renamed.
+    if (isInstalled(name)) {
+        return true;
+    }
     const auto& table = Environment().BeanRenameTable;
     if (!table) {
         return false;
-    }
-    if (isInstalled(name)) {
-        return true;
     }
     const auto it = table->find(name);
     if (it == table->end()) {
