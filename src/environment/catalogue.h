@@ -60,6 +60,8 @@ struct TCatalogue {
     std::optional<std::vector<std::string>> BeanKeywords;
     std::vector<std::string> SpecificationLinks;
     std::string GeneralInfoText;
+    // Faults of template files met by the last rescan ("FILE(LINE): MESSAGE").
+    std::vector<std::string> TemplateProblems;
     std::vector<std::string> ListenerNames;
     std::vector<std::function<void()>> Listeners;
 };
