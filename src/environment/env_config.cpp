@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "project/comp.h"
 #include "template/compiler_desc.h"
+#include "template/macro_processor.h"
 
 #include <algorithm>
 #include <memory>

@@ -22,7 +22,6 @@ class TCompilerDescriptions;
 // The configuration's own format version, compared as text with the four characters after the
 // product name of a file's first header.
 constexpr std::string_view ConfigVersionText = "0357";
-constexpr std::string_view ProductName = "Dadarev Studio";
 
 struct TLanguageDesc {
     std::string Define;
