@@ -1,5 +1,6 @@
 #include "environment/env_config.h"
 
+#include "environment/saved_descr.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "foundation/input_error.h"
@@ -281,19 +282,6 @@ static void WalkSections(std::string_view file, const std::vector<std::string>& 
     }
 }
 
-static std::vector<std::string> SplitFamilies(std::string_view text) {
-    std::vector<std::string> families;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', start);
-        families.emplace_back(text.substr(start, comma - start));
-        if (comma == std::string_view::npos) {
-            return families;
-        }
-        start = comma + 1;
-    }
-}
-
 void ReadConfigLines(std::string_view fileName, const TLines& lines) {
     const bool mainFile = SameText(fileName, MainConfigName);
     // The suffix runs from after "KS_" up to the first ".".
@@ -307,7 +295,7 @@ void ReadConfigLines(std::string_view fileName, const TLines& lines) {
     std::vector<std::string> families{"*"};
     if (!mainFile) {
         const std::string list = ReadStrField(lines, cursor, "CpuFamilies", "");
-        families = list.empty() ? std::vector<std::string>{suffix} : SplitFamilies(list);
+        families = list.empty() ? std::vector<std::string>{suffix} : SplitCommaText(list);
     }
     const std::string file = ConfigFileName(suffix);
     try {
