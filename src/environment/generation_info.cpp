@@ -1,0 +1,225 @@
+#include "environment/generation_info.h"
+
+#include "environment/project_options.h"
+#include "foundation/ascii.h"
+#include "foundation/ks_sts.h"
+#include "foundation/path_utils.h"
+#include "platform/file_date.h"
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
+#include "template/compiler_desc.h"
+
+#include <algorithm>
+
+namespace ds {
+
+static constexpr std::array<std::string_view, GenDirCount> DestKeys = {
+    "DestEventsDirectory",           "DestDriversSubDirectory", "DestDocumentationDirectory",
+    "DestCompiledFilesSubDirectory", "DestFpgaSubDirectory",    "DestTemporaryDirectory"};
+static constexpr std::array<std::string_view, 3> KindNames = {"Header", "Code", "Asembl"};
+
+static std::string AsNativeFolder(std::string path) {
+    if (!path.empty() && !IsPathSeparator(path.back())) {
+        path += '/';
+    }
+    return path;
+}
+
+// The date of a generated file named below the drivers folder; -1 for a missing file or a name
+// that would leave the folder.
+static std::int32_t GeneratedFileDate(std::string_view driversDir, std::string_view name) {
+    if (driversDir.empty() || !IsSafeRelativeName(name)) {
+        return NoFileDate;
+    }
+    return FileDateOf(ResolveUnderRoot(driversDir, name));
+}
+
+static void WriteFileDates(TLines& lines, const TKS_Sts& sts, std::string_view driversDir,
+                           std::string_view prefix, const std::vector<std::string>& names) {
+    const std::array<std::string, 3> ext = {GetCompilerFileExt(sts, 0), GetCompilerFileExt(sts, 1),
+                                            GetCompilerFileExt(sts, 2)};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        const std::string index = std::to_string(i);
+        const std::string own = FileExtNoDot(name);
+        if (own.empty()) {
+            for (std::size_t kind = 0; kind < KindNames.size(); ++kind) {
+                WriteInt64Field(lines,
+                                std::string(prefix) + std::string(KindNames[kind]) + "Age" + index,
+                                GeneratedFileDate(driversDir, name + "." + ext[kind]));
+            }
+            continue;
+        }
+        const bool generated = std::any_of(ext.begin(), ext.end(), [&](const std::string& e) {
+            return !e.empty() && SameText(e, own);
+        });
+        if (generated) {
+            WriteInt64Field(lines, std::string(prefix) + "Age" + index,
+                            GeneratedFileDate(driversDir, name));
+        }
+    }
+}
+
+void WriteGenerationInfo(TLines& lines, const TKS_Sts& sts, const TGenerationContents& gen) {
+    WriteSection(lines, "Options", false);
+    WriteStrField(lines, "ProjectName", gen.GenProjectName);
+    WriteStrField(lines, "ProjectDirectory", gen.GenProjectDirText);
+    for (std::size_t i = 0; i < GenDirCount; ++i) {
+        WriteStrField(lines, DestKeys[i], gen.Dest[i]);
+    }
+    WriteSection(lines, "GenFiles", false);
+    WriteBoolField(lines, "LinkerFileGenerated", gen.LinkerFileGenerated);
+    WriteBoolField(lines, "MakefileGenerated", gen.MakefileGenerated);
+    const std::string& drivers = gen.GenAbs[static_cast<std::size_t>(TGenDir::Drivers)];
+    WriteLinesField(lines, "GenSharedModules", gen.GenSharedModules);
+    WriteFileDates(lines, sts, drivers, "Shrd", gen.GenSharedModules);
+    std::vector<std::string> extra;
+    for (const TGenExtraFile& file : gen.GenExtraFiles) {
+        extra.push_back(file.Name);
+    }
+    WriteLinesField(lines, "GenExtraFiles", extra);
+    WriteFileDates(lines, sts, drivers, "Xtra", extra);
+    for (std::size_t i = gen.GenExtraFiles.size(); i-- > 0;) {
+        WriteInt64Field(lines, "GenExtraFileType" + std::to_string(i), gen.GenExtraFiles[i].Type);
+    }
+    std::vector<std::string> modules;
+    if (gen.GenEventModules) {
+        for (const TGenEventModule& module : *gen.GenEventModules) {
+            modules.push_back(module.Name);
+        }
+    }
+    WriteLinesField(lines, "GenEventModules", modules);
+    if (gen.GenEventModules) {
+        for (const TGenEventModule& module : *gen.GenEventModules) {
+            if (module.Methods) {
+                WriteLinesField(lines, "GenMethodsIn" + module.Name, *module.Methods);
+            }
+        }
+    }
+    static const std::vector<std::string> none;
+    WriteLinesField(lines, "GenAllModules", gen.GenAllModules.value_or(none));
+    WriteLinesField(lines, "GenExternModules", gen.GenExternModules.value_or(none));
+    WriteLinesField(lines, "GenBeanModules", gen.GenBeanModules.value_or(none));
+}
+
+void ResolveRelativeDir(std::string_view base, std::string& relative, std::string& absolute) {
+    absolute = AsNativeFolder(std::string(base));
+    if (relative.empty()) {
+        return;
+    }
+    std::string folder;
+    if (IsPathSeparator(relative.front())) {
+        folder = ResolveStoredPath(relative);
+    } else if (IsSafeRelativeName(relative) || relative.rfind("..", 0) == 0) {
+        folder = AbsolutePath(ResolveStoredPath(NativeSeparators(absolute + relative)));
+    }
+    if (folder.empty() || !DirectoryExists(folder)) {
+        return;
+    }
+    absolute = AsNativeFolder(folder);
+    // A folder that was stored absolute is kept by its resolution alone.
+    if (SameText(AsNativeFolder(NativeSeparators(relative)), absolute)) {
+        relative.clear();
+    }
+}
+
+static void CopyToRecord(TKS_Sts& sts, const TGenerationContents& gen) {
+    TGenerationInfo& g = sts.GenerationInfo;
+    g.LastGenProjectName = gen.GenProjectName;
+    g.LastGenProjectDir = gen.GenProjectDir;
+    g.LastGenEventsDir = gen.GenAbs[static_cast<std::size_t>(TGenDir::Events)];
+    g.LastGenDriversDir = gen.GenAbs[static_cast<std::size_t>(TGenDir::Drivers)];
+    g.LastGenDocDir = gen.GenAbs[static_cast<std::size_t>(TGenDir::Documentation)];
+    g.LastGenCompiledDir = gen.GenAbs[static_cast<std::size_t>(TGenDir::Binary)];
+    g.LinkerFileGenerated = gen.LinkerFileGenerated;
+    g.MakefileGenerated = gen.MakefileGenerated;
+}
+
+// Whether the generated binary folder holds the project's file of the compiler's kind.
+static bool ProducedFileExists(const TKS_Sts& sts, const TGenerationContents& gen, int kind) {
+    const std::string ext = sts.Compiler == nullptr ? std::string() : GetCompilerFileExt(sts, kind);
+    const std::string name = gen.GenProjectName + "." + ext;
+    const std::string& binary = gen.GenAbs[static_cast<std::size_t>(TGenDir::Binary)];
+    return !ext.empty() && !binary.empty() && IsSafeRelativeName(name) &&
+           FileExists(ResolveUnderRoot(binary, name));
+}
+
+static void ReadSortedList(const TLines& lines, int& cursor, std::string_view name,
+                           std::optional<std::vector<std::string>>& list, bool sorted) {
+    list.emplace();
+    ReadLinesField(lines, cursor, name, *list);
+    if (sorted) {
+        std::sort(list->begin(), list->end(), TextLess{});
+    }
+}
+
+static void ReadGenFiles(const TLines& lines, int& cursor, TGenerationContents& gen) {
+    ReadLinesField(lines, cursor, "GenSharedModules", gen.GenSharedModules);
+    std::vector<std::string> extra;
+    ReadLinesField(lines, cursor, "GenExtraFiles", extra);
+    gen.GenExtraFiles.clear();
+    for (std::string& name : extra) {
+        gen.GenExtraFiles.push_back({std::move(name), 0});
+    }
+    for (std::size_t i = gen.GenExtraFiles.size(); i-- > 0;) {
+        gen.GenExtraFiles[i].Type =
+            ReadIntField(lines, cursor, "GenExtraFileType" + std::to_string(i), 0);
+    }
+    std::vector<std::string> modules;
+    ReadLinesField(lines, cursor, "GenEventModules", modules);
+    auto& events = gen.GenEventModules.emplace();
+    for (std::string& module : modules) {
+        TGenEventModule entry{std::move(module), std::vector<std::string>{}};
+        ReadLinesFieldIfAt(lines, cursor, "GenMethodsIn" + entry.Name, *entry.Methods, false);
+        events.push_back(std::move(entry));
+    }
+    std::sort(events.begin(), events.end(), [](const TGenEventModule& a, const TGenEventModule& b) {
+        return CompareText(a.Name, b.Name) < 0;
+    });
+    ReadSortedList(lines, cursor, "GenAllModules", gen.GenAllModules, true);
+    ReadSortedList(lines, cursor, "GenExternModules", gen.GenExternModules, false);
+    ReadSortedList(lines, cursor, "GenBeanModules", gen.GenBeanModules, false);
+}
+
+void ReadGenerationInfo(const TLines& lines, int& cursor, TKS_Sts& sts, TGenerationContents& gen) {
+    const std::string projectDir = AsNativeFolder(sts.ProjectDir);
+    gen.GenProjectName = ReadStrField(lines, cursor, "ProjectName", sts.ProjectName);
+    gen.GenProjectDirText = ReadStrField(lines, cursor, "ProjectDirectory", projectDir);
+    gen.GenProjectDir = AsNativeFolder(gen.GenProjectDirText);
+    if (!DirectoryExists(NativeSeparators(gen.GenProjectDir))) {
+        gen.GenProjectDir = projectDir;
+    }
+    for (std::size_t i = 0; i < GenDirCount; ++i) {
+        gen.Dest[i] = ReadStrField(lines, cursor, DestKeys[i], "");
+    }
+    // Subdirectories hang below the events folder, the others below the project folder.
+    const auto& events = gen.GenAbs[static_cast<std::size_t>(TGenDir::Events)];
+    for (std::size_t i = 0; i < GenDirCount; ++i) {
+        const bool subDir = i == 1 || i == 3 || i == 4;
+        ResolveRelativeDir(subDir ? std::string_view(events) : std::string_view(gen.GenProjectDir),
+                           gen.Dest[i], gen.GenAbs[i]);
+    }
+    const bool hasFiles = FindSection(lines, cursor, "GenFiles");
+    gen.LinkerFileGenerated =
+        ReadBoolField(lines, cursor, "LinkerFileGenerated",
+                      ProducedFileExists(sts, gen, static_cast<int>(TModuleKind::Linker)));
+    gen.MakefileGenerated =
+        ReadBoolField(lines, cursor, "MakefileGenerated",
+                      ProducedFileExists(sts, gen, static_cast<int>(TModuleKind::Maker)));
+    if (hasFiles) {
+        ReadGenFiles(lines, cursor, gen);
+    }
+    CopyToRecord(sts, gen);
+}
+
+void ClearGenerationInfo(TKS_Sts& sts, TGenerationContents& gen) {
+    gen.Dest = {};
+    gen.GenAbs = {};
+    gen.GenProjectDir.clear();
+    gen.GenProjectDirText.clear();
+    gen.GenProjectName.clear();
+    sts.GenerationInfo.SignalListFile.clear();
+    CopyToRecord(sts, gen);
+}
+
+} // namespace ds

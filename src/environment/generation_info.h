@@ -1,0 +1,59 @@
+#pragma once
+// What the last code generation produced and where: project name and directories at the time,
+// the shared modules and extra files with their dates, the event modules with their methods and
+// the module lists. The next generation compares against it. This unit writes and reads the
+// sections "Options" and "GenFiles" inside the generation-information file.
+
+#include "foundation/sectioned_text.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ds {
+
+struct TKS_Sts;
+
+struct TGenExtraFile {
+    std::string Name;
+    std::int32_t Type = 0;
+};
+
+struct TGenEventModule {
+    std::string Name;
+    std::optional<std::vector<std::string>> Methods;
+};
+
+// Order of the six generation directories.
+enum class TGenDir : std::uint8_t { Events = 0, Drivers, Documentation, Binary, Fpga, Temporary };
+constexpr std::size_t GenDirCount = 6;
+
+// The record of the last generation; the project keeps one with its status record.
+struct TGenerationContents {
+    std::string GenProjectName;
+    std::string GenProjectDir;                   // resolved, native, with a trailing separator
+    std::string GenProjectDirText;               // as stored
+    std::array<std::string, GenDirCount> Dest;   // relative texts as stored
+    std::array<std::string, GenDirCount> GenAbs; // their absolute folders
+    bool LinkerFileGenerated = false;
+    bool MakefileGenerated = false;
+    std::vector<std::string> GenSharedModules;
+    std::vector<TGenExtraFile> GenExtraFiles;
+    std::optional<std::vector<TGenEventModule>> GenEventModules; // sorted by name after reading
+    std::optional<std::vector<std::string>> GenAllModules;       // sorted after reading
+    std::optional<std::vector<std::string>> GenExternModules;
+    std::optional<std::vector<std::string>> GenBeanModules;
+};
+
+// Appends the two sections. File dates are those of the files in the generated drivers folder.
+void WriteGenerationInfo(TLines& lines, const TKS_Sts& sts, const TGenerationContents& gen);
+// Reads them; the cursor stands after the header "Options". The record's last-generation fields
+// follow what was read.
+void ReadGenerationInfo(const TLines& lines, int& cursor, TKS_Sts& sts, TGenerationContents& gen);
+// The absolute folder of a relative one below a native base (the base when it does not exist);
+// a stored absolute text equal to its resolution is emptied.
+void ResolveRelativeDir(std::string_view base, std::string& relative, std::string& absolute);
+void ClearGenerationInfo(TKS_Sts& sts, TGenerationContents& gen);
+
+} // namespace ds

@@ -1,0 +1,39 @@
+#include "environment/environment_start.h"
+
+#include "environment/env_test_support.h"
+#include "environment/templates.h"
+#include "foundation/data_roots.h"
+#include "foundation/ks_sts.h"
+#include "items/i_catalogue_services.h"
+#include "platform/file_system.h"
+#include "support/recording_shell.h"
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+TEST(EnvironmentStart, ShippedDataEnablesDavez) {
+    test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
+    test::TEnvironmentScope scope;
+    test::TRecordingResponder responder;
+    test::TRecordingShell shell;
+    test::RegisterCatalogueTestCpus();
+    auto sts = NewStatusRecord();
+    StartEnvironment(sts.get());
+    EXPECT_EQ(Environment().CpuModelStates[11], CpuModelInstalled);
+    ASSERT_TRUE(Catalogue().BeanCategories.has_value());
+    EXPECT_EQ(Catalogue().BeanCategories->size(), 6u);
+    EXPECT_EQ(Catalogue().BeanKeywords->size(), 5u);
+    // Davez has no CPU bean file in the sample tree: it is described as a built-in model.
+    EXPECT_EQ(Catalogue().BuiltinCpuDescrs.count("Davez"), 1u);
+    EXPECT_TRUE(FileExists(JoinPath(UserDataRoot(), "Config/SupportedDerivatives.cfg")));
+    EXPECT_FALSE(FileExists(JoinPath(InstallRoot(), "Config/SupportedDerivatives.cfg")));
+    EXPECT_TRUE(responder.texts.empty());
+    EXPECT_NE(std::find(shell.calls.begin(), shell.calls.end(), "DefineLanguageSymbols"),
+              shell.calls.end());
+    SetCatalogueServices(nullptr);
+}
+
+} // namespace
+} // namespace ds

@@ -1,0 +1,252 @@
+#include "environment/project_options.h"
+
+#include "environment/env_test_support.h"
+#include "foundation/ks_sts.h"
+#include "foundation/strings_storage.h"
+#include "platform/file_system.h"
+#include "template/compiler_desc.h"
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+class ProjectOptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sts->ProjectDir = folder.File("My Project") + "/";
+        MakeDirectories(sts->ProjectDir);
+        compiler.HexHighPrefix = "0x";
+        compiler.HexHighPostfix = "U";
+        compiler.HexAsmPrefix = "$";
+        compiler.HexAsmPostfix = "no";
+        compiler.BinAsmPrefix = "%";
+        compiler.BinAsmPostfix = "b";
+        compiler.KeyWord = {"auto", "int", "while"};
+        compiler.IdentifierType = TIdentifierType::CharsNums;
+        compiler.IdentifierMaxLen = 8;
+        compiler.FileNameMaxLen = 6;
+        compiler.ModuleExt[0] = "h";
+        compiler.ModuleExt[1] = "c";
+    }
+    test::TTestFolder folder;
+    test::TEnvironmentScope scope;
+    std::unique_ptr<TKS_Sts> sts = NewStatusRecord();
+    TCompilerDesc compiler;
+    TProjectCounters counters;
+};
+
+TEST_F(ProjectOptionsTest, WritesTheFieldsInOrderAndReadsThemBack) {
+    sts->CodeDir = "Code\\";
+    sts->DriversDir = "Drv\\";
+    sts->OverwriteEvents = 2;
+    sts->Frozen = true;
+    counters.ProjectCompNumb = 4000000000u;
+    TLines lines;
+    WriteProjectOptions(lines, *sts, counters);
+    const TLines expected = {"",
+                             "[Options]",
+                             "EventsDirectory=Code\\",
+                             "DestinationSubDir=Drv\\",
+                             "DocumentationDir=DOC\\",
+                             "CompiledFilesSubDir=",
+                             "FPGAsubdirectory=",
+                             "TemporaryDir=%TEMP%",
+                             "OverwriteEvents=2",
+                             "GenerateISRs=No",
+                             "OverwriteBeanDrv=0",
+                             "ReviewCodeGenChanges=No",
+                             "UseExistingModules=No",
+                             "RenamePeripheries=Yes",
+                             "Autodependency=Yes",
+                             "ProjectCompNumb=4000000000",
+                             "DelUnusedPreviouslyGenFiles=Yes",
+                             "GeneratedCodeFrozen=Yes"};
+    EXPECT_EQ(lines, expected);
+
+    auto back = NewStatusRecord();
+    back->ProjectDir = sts->ProjectDir;
+    TProjectCounters readCounters;
+    int cursor = 2;
+    EXPECT_FALSE(ReadProjectOptions(lines, cursor, true, *back, false, readCounters));
+    EXPECT_EQ(back->CodeDir, "Code\\");
+    EXPECT_EQ(back->EventsDirAbs, sts->ProjectDir + "Code/");
+    EXPECT_EQ(back->DriversDirAbs, sts->ProjectDir + "Code/Drv/");
+    EXPECT_TRUE(DirectoryExists(back->DriversDirAbs));
+    EXPECT_EQ(back->BinaryDirAbs, back->EventsDirAbs);
+    EXPECT_EQ(back->OverwriteEvents, 2);
+    EXPECT_TRUE(back->Frozen);
+    EXPECT_EQ(readCounters.ProjectCompNumb, 4000000000u);
+    EXPECT_EQ(cursor, static_cast<int>(lines.size()));
+
+    TStringsStorage storage(1);
+    WriteProjectOptionsToStorage(storage, *sts, counters);
+    storage.SetPosition(0);
+    ASSERT_TRUE(storage.FindSection("Options"));
+    auto fromStorage = NewStatusRecord();
+    fromStorage->ProjectDir = sts->ProjectDir;
+    EXPECT_FALSE(ReadProjectOptionsFromStorage(storage, false, false, *fromStorage, readCounters));
+    EXPECT_EQ(fromStorage->DriversDir, "Drv\\");
+}
+
+TEST_F(ProjectOptionsTest, MissingFieldsTakeTheirDefaults) {
+    const TLines lines = {"[Options]", "ProjectCompNumb=7"};
+    int cursor = 1;
+    EXPECT_FALSE(ReadProjectOptions(lines, cursor, false, *sts, false, counters));
+    EXPECT_EQ(sts->CodeDir, sts->ProjectDir);
+    EXPECT_EQ(sts->EventsDirAbs, sts->ProjectDir);
+    EXPECT_EQ(counters.ProjectCompNumb, 7u);
+    const TLines tooBig = {"ProjectCompNumb=4294967296"};
+    cursor = 0;
+    EXPECT_THROW((void)ReadProjectOptions(tooBig, cursor, false, *sts, false, counters),
+                 std::runtime_error);
+}
+
+TEST_F(ProjectOptionsTest, EnsureDirectoryCases) {
+    const std::string base = sts->ProjectDir;
+    MakeDirectories(base + "Existing");
+    struct Row {
+        std::string name;
+        std::string option;
+        bool create;
+        bool ask;
+        int answer;
+        bool declined;
+        std::string absolute; // relative to base; "=" + path for an absolute one
+        std::string optionAfter;
+        int questions;
+    };
+    const std::vector<Row> rows = {
+        {"empty", "", true, true, ModalYes, false, "", "", 0},
+        {"existing", "Existing", true, true, ModalYes, false, "Existing/", "Existing\\", 0},
+        {"existing_other_case", "EXISTING\\", true, true, ModalYes, false, "Existing/",
+         "EXISTING\\", 0},
+        {"missing_no_create", "New\\", false, true, ModalYes, false, "New/", "New\\", 0},
+        {"missing_declined", "New\\", true, true, ModalNo, true, "", "", 1},
+        {"missing_created", "Made\\", true, true, ModalYes, false, "Made/", "Made\\", 1},
+        {"missing_quiet", "Quiet\\Deep", true, false, ModalNo, false, "Quiet/Deep/",
+         "Quiet\\Deep\\", 0},
+        {"outside_asks_anyway", "..\\Outside\\", true, false, ModalNo, true, "", "", 1},
+        {"unset_variable", "%DS_SURELY_UNSET_VARIABLE%", true, true, ModalYes, false, "",
+         "%DS_SURELY_UNSET_VARIABLE%", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TRecordingResponder responder(row.answer);
+        std::string option = row.option;
+        std::string absolute;
+        EXPECT_EQ(EnsureDirectory(base, option, row.create, absolute, row.ask), row.declined);
+        EXPECT_EQ(absolute, base + row.absolute);
+        EXPECT_EQ(option, row.optionAfter);
+        EXPECT_EQ(static_cast<int>(responder.texts.size()), row.questions);
+    }
+    EXPECT_TRUE(DirectoryExists(base + "Quiet/Deep"));
+    EXPECT_FALSE(DirectoryExists(folder.File("Outside")));
+}
+
+TEST_F(ProjectOptionsTest, TemporaryDirectoryFromTheEnvironment) {
+    std::string option = "%TEMP%";
+    std::string absolute;
+    EXPECT_FALSE(EnsureDirectory(sts->ProjectDir, option, true, absolute, true));
+    const std::string expected = GetEnv("TEMP").value_or(GetEnv("TMPDIR").value_or("/tmp"));
+    EXPECT_EQ(absolute, expected.back() == '/' ? expected : expected + "/");
+}
+
+TEST_F(ProjectOptionsTest, DeclinedCodeDirectoryMakesTheReadFail) {
+    test::TRecordingResponder responder(ModalNo);
+    const TLines lines = {"EventsDirectory=Missing\\"};
+    int cursor = 0;
+    EXPECT_TRUE(ReadProjectOptions(lines, cursor, true, *sts, true, counters));
+    EXPECT_EQ(sts->CodeDir, "");
+    EXPECT_EQ(sts->EventsDirAbs, sts->ProjectDir);
+    ASSERT_EQ(responder.texts.size(), 1u);
+    EXPECT_EQ(responder.texts[0], "Destination directory not found. Do you want to create it? (" +
+                                      sts->ProjectDir + "Missing)");
+}
+
+TEST_F(ProjectOptionsTest, CheckIdentifierTable) {
+    struct Row {
+        std::string name;
+        bool withCompiler;
+        int kind;
+        std::string text;
+        int result;
+        std::string message;
+    };
+    const std::vector<Row> rows = {
+        {"empty", true, 1, "", 2, "no identifier defined"},
+        {"empty_optional", true, 3, "", 0, ""},
+        {"reserved_file", false, 0, "com1", 2, "\"com1\" is OS reserved file name"},
+        {"reserved_nul", false, 0, "Nul", 2, "\"Nul\" is OS reserved file name"},
+        {"reserved_name_as_identifier", false, 1, "com1", 0, ""},
+        {"file_too_long", true, 0, "Module7", 2, "file name too long: \"Module7\""},
+        {"identifier_too_long", true, 1, "Identifier", 2, "identifier too long: \"Identifier\""},
+        {"no_length_check", true, 2, "Identifier", 0, ""},
+        {"first_keyword", true, 1, "auto", 1, "identifier \"auto\" is reserved keyword"},
+        {"last_keyword", true, 1, "while", 1, "identifier \"while\" is reserved keyword"},
+        {"digit_first", true, 1, "1abc", 2, "incorrect first character: \"1\""},
+        {"digit_first_peripheral", true, 4, "1abc", 0, ""},
+        {"last_bad_char_reported", true, 1, "a_b-c", 2, "unknown char in identifier: \"-\""},
+        {"bad_char_before_digit_test", true, 1, "1a_", 2, "unknown char in identifier: \"_\""},
+        {"any_without_compiler", false, 1, "1a-b", 0, ""},
+        {"kind2_without_compiler", false, 2, "a-b", 2, "unknown char in identifier: \"-\""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sts->Compiler = row.withCompiler ? &compiler : nullptr;
+        std::string message;
+        EXPECT_EQ(CheckIdentifier(row.kind, row.text, message, *sts), row.result);
+        EXPECT_EQ(message, row.message);
+    }
+}
+
+TEST_F(ProjectOptionsTest, NumberNotation) {
+    struct Row {
+        std::string name;
+        bool asm_;
+        int format;
+        bool negative;
+        std::uint64_t magnitude;
+        std::string text;
+    };
+    const std::vector<Row> rows = {
+        {"hex_255", false, 1, false, 255, "0xFFU"},
+        {"hex_256", false, 1, false, 256, "0x0100U"},
+        {"hex_17_bits", false, 1, false, 0x10000, "0x00010000U"},
+        {"hex_33_bits", false, 1, false, 0x100000000, "0x0000000100000000U"},
+        {"hex_minus_one", false, 1, true, 1, "0xFFFFFFFFFFFFFFFFU"},
+        {"decimal", false, 0, true, 12, "-12"},
+        {"binary_is_decimal_in_c", false, 2, false, 5, "5"},
+        {"asm_hex_small", true, 1, false, 5, "$0005"},
+        {"asm_hex_large", true, 1, false, 0x12345, "$00012345"},
+        {"asm_binary", true, 2, false, 5, "%101b"},
+        {"asm_binary_negative", true, 2, true, 1, "%" + std::string(64, '1') + "b"},
+        {"asm_decimal", true, 0, false, 7, "7"},
+    };
+    sts->Compiler = &compiler;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.asm_ ? FormatAsmNumber(*sts, row.format, row.negative, row.magnitude)
+                           : FormatHighLevelNumber(*sts, row.format, row.negative, row.magnitude),
+                  row.text);
+    }
+    sts->Compiler = nullptr;
+    EXPECT_EQ(FormatHighLevelNumber(*sts, 1, false, 255), "255");
+    EXPECT_EQ(FormatAsmNumber(*sts, 2, false, 5), "5");
+}
+
+TEST_F(ProjectOptionsTest, ExtensionsAndNumberFormats) {
+    EXPECT_EQ(GetCompilerFileExt(*sts, 11), "txt");
+    EXPECT_EQ(GetCompilerFileExt(*sts, 1), "");
+    sts->Compiler = &compiler;
+    EXPECT_EQ(GetCompilerFileExt(*sts, 1), "c");
+    const TLines lines = {"A=HEX", "B=hex", "C=BIN"};
+    int cursor = 0;
+    EXPECT_EQ(ReadNumberFormat(lines, cursor, "A"), 1);
+    EXPECT_EQ(ReadNumberFormat(lines, cursor, "B"), 0);
+    EXPECT_EQ(ReadNumberFormat(lines, cursor, "C"), 2);
+    EXPECT_EQ(ReadNumberFormat(lines, cursor, "D"), 0);
+}
+
+} // namespace
+} // namespace ds
