@@ -156,7 +156,7 @@ static bool DescribeFromCpuBean(TSavedCpuDescr& descr, std::string_view name, TK
 }
 
 // The first section's fields, each searched from the section's start.
-static void ReadHeadFields(const TLines& lines, TSavedBeanDescr& descr) {
+static void ReadHeadFields(const TLines& lines, TSavedCompDescr& descr) {
     int cursor = 1;
     descr.Description = ReadStrField(lines, cursor, "Description", "");
     cursor = 1;
@@ -179,7 +179,7 @@ static bool FindOptionsSection(const TLines& lines, int& cursor) {
 }
 
 // Takes the option field that is the next line; false when none of them is.
-static bool TakeOptionField(const TLines& lines, int& cursor, TSavedBeanDescr& d) {
+static bool TakeOptionField(const TLines& lines, int& cursor, TSavedCompDescr& d) {
     const std::string category =
         d.Categories.empty() ? "Category" : "Category" + std::to_string(d.Categories.size());
     if (IsFieldAt(lines, cursor, category)) {
@@ -228,7 +228,7 @@ static bool TakeOptionField(const TLines& lines, int& cursor, TSavedBeanDescr& d
     return false;
 }
 
-static void ReadOptions(const TLines& lines, TSavedBeanDescr& descr) {
+static void ReadOptions(const TLines& lines, TSavedCompDescr& descr) {
     int cursor = 0;
     if (!FindOptionsSection(lines, cursor)) {
         return;
@@ -262,11 +262,11 @@ bool LoadCatalogueEntry(TCatalogueList& list, std::size_t index, bool isCpu, TKS
         return false;
     }
     entry.Name = header;
-    std::unique_ptr<TSavedBeanDescr> descr;
+    std::unique_ptr<TSavedCompDescr> descr;
     if (isCpu) {
         descr = std::make_unique<TSavedCpuDescr>(nullptr);
     } else {
-        descr = std::make_unique<TSavedBeanDescr>(nullptr);
+        descr = std::make_unique<TSavedCompDescr>(nullptr);
     }
     descr->DeviceName = entry.Name;
     ReadHeadFields(*lines, *descr);
@@ -459,13 +459,13 @@ static constexpr std::string_view SingleFamilyPrefix =
 static constexpr std::string_view ManyFamiliesPrefix =
     "Peripheral Initialization Bean for the following CPU families:\r -";
 
-static std::string FamilyLine(std::string_view family, const TSavedBeanDescr& variant) {
+static std::string FamilyLine(std::string_view family, const TSavedCompDescr& variant) {
     return "\r -" + std::string(family) + " - " + variant.Description;
 }
 
-static TSavedBeanDescr MergedEntry(std::string_view base, std::string_view family,
-                                   const TSavedBeanDescr& variant, TKS_Sts* owner) {
-    TSavedBeanDescr merged(owner);
+static TSavedCompDescr MergedEntry(std::string_view base, std::string_view family,
+                                   const TSavedCompDescr& variant, TKS_Sts* owner) {
+    TSavedCompDescr merged(owner);
     merged.DeviceName = base;
     merged.Author = "Dadarev Studio";
     merged.Description =
@@ -483,8 +483,8 @@ static TSavedBeanDescr MergedEntry(std::string_view base, std::string_view famil
     return merged;
 }
 
-static void AddFamilyTo(TSavedBeanDescr& merged, std::string_view family,
-                        const TSavedBeanDescr& variant) {
+static void AddFamilyTo(TSavedCompDescr& merged, std::string_view family,
+                        const TSavedCompDescr& variant) {
     auto& families = *merged.PeripheralFamilies;
     if (std::find(families.begin(), families.end(), family) != families.end()) {
         return;
@@ -504,7 +504,7 @@ static void AddFamilyTo(TSavedBeanDescr& merged, std::string_view family,
 
 // Merges one peripheral-initialization variant; true when it added a new entry.
 static bool MergeVariant(TCatalogueList& beans, std::size_t i, TKS_Sts* owner) {
-    TSavedBeanDescr& variant = *beans[i].Descr;
+    TSavedCompDescr& variant = *beans[i].Descr;
     const std::string name = beans[i].Name;
     const std::size_t split = name.rfind('_');
     if (split == std::string::npos || split < 5) {
@@ -521,12 +521,12 @@ static bool MergeVariant(TCatalogueList& beans, std::size_t i, TKS_Sts* owner) {
     variant.Processed = true;
     const int found = FindCatalogueEntry(beans, base);
     if (found < 0) {
-        auto merged = std::make_unique<TSavedBeanDescr>(MergedEntry(base, family, variant, owner));
+        auto merged = std::make_unique<TSavedCompDescr>(MergedEntry(base, family, variant, owner));
         merged->Processed = true;
         beans.push_back({std::move(base), std::move(merged)});
         return true;
     }
-    TSavedBeanDescr& merged = *beans[static_cast<std::size_t>(found)].Descr;
+    TSavedCompDescr& merged = *beans[static_cast<std::size_t>(found)].Descr;
     if (merged.PeripheralFamilies) {
         AddFamilyTo(merged, family, variant);
     }
@@ -548,7 +548,7 @@ void BuildPeripheralInitBeans(TKS_Sts* owner) {
     // An entry serving one family says so in the singular.
     const std::size_t manyHead = ManyFamiliesPrefix.size() - 2;
     for (TCatalogueEntry& entry : beans) {
-        TSavedBeanDescr& d = *entry.Descr;
+        TSavedCompDescr& d = *entry.Descr;
         if (d.PeripheralFamilies && d.PeripheralFamilies->size() == 1 &&
             d.Description.compare(0, manyHead, ManyFamiliesPrefix.substr(0, manyHead)) == 0) {
             d.Description =

@@ -37,7 +37,7 @@ public:
 // One entry of a catalogue list: the type (or template key) with its description.
 struct TCatalogueEntry {
     std::string Name;
-    std::unique_ptr<TSavedBeanDescr> Descr;
+    std::unique_ptr<TSavedCompDescr> Descr;
 };
 using TCatalogueList = std::vector<TCatalogueEntry>;
 

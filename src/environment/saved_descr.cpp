@@ -9,13 +9,13 @@ namespace ds {
 static constexpr std::array<std::string_view, 5> MemoryFieldNames = {"RAM", "ROM", "OTP", "EPROM",
                                                                      "FLASH"};
 
-TSavedBeanDescr::TSavedBeanDescr(TKS_Sts* owner) {
+TSavedCompDescr::TSavedCompDescr(TKS_Sts* owner) {
     if (owner != nullptr) {
         Number = ++owner->NextDescrId;
     }
 }
 
-TSavedBeanDescr::~TSavedBeanDescr() = default;
+TSavedCompDescr::~TSavedCompDescr() = default;
 TSavedTemplDescr::~TSavedTemplDescr() = default;
 TSavedCpuDescr::~TSavedCpuDescr() = default;
 
@@ -47,7 +47,7 @@ static std::string CategoryFieldName(std::size_t i) {
     return i == 0 ? std::string("Category") : "Category" + std::to_string(i);
 }
 
-void TSavedBeanDescr::Save(TLines& lines) const {
+void TSavedCompDescr::Save(TLines& lines) const {
     WriteStrField(lines, "DeviceName", DeviceName);
     WriteStrField(lines, "BaseDevice", BaseDevice);
     WriteStrField(lines, "Author", Author);
@@ -66,7 +66,7 @@ void TSavedBeanDescr::Save(TLines& lines) const {
     WriteStrField(lines, "Keywords", JoinCommaText(Keywords));
 }
 
-void TSavedBeanDescr::Load(const TLines& lines, int& cursor) {
+void TSavedCompDescr::Load(const TLines& lines, int& cursor) {
     DeviceName = ReadStrField(lines, cursor, "DeviceName", DeviceName);
     BaseDevice = ReadStrField(lines, cursor, "BaseDevice", BaseDevice);
     Author = ReadStrField(lines, cursor, "Author", Author);
@@ -102,7 +102,7 @@ static void ReadOptionalLines(const TLines& lines, int& cursor, std::string_view
 }
 
 void TSavedTemplDescr::Save(TLines& lines) const {
-    TSavedBeanDescr::Save(lines);
+    TSavedCompDescr::Save(lines);
     WriteStrField(lines, "PrphMode", PrphMode);
     if (Comment) {
         WriteLinesField(lines, "Comment", *Comment);
@@ -110,7 +110,7 @@ void TSavedTemplDescr::Save(TLines& lines) const {
 }
 
 void TSavedTemplDescr::Load(const TLines& lines, int& cursor) {
-    TSavedBeanDescr::Load(lines, cursor);
+    TSavedCompDescr::Load(lines, cursor);
     PrphMode = ReadStrField(lines, cursor, "PrphMode", PrphMode);
     ReadOptionalLines(lines, cursor, "Comment", Comment);
 }

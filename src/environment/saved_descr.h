@@ -16,13 +16,13 @@ namespace ds {
 struct TKS_Sts;
 
 // A bean type. The catalogue lists own their descriptions.
-class TSavedBeanDescr {
+class TSavedCompDescr {
 public:
     // With an owner the description takes the next number of the owner's description counter.
-    explicit TSavedBeanDescr(TKS_Sts* owner);
-    virtual ~TSavedBeanDescr();
-    TSavedBeanDescr(const TSavedBeanDescr&) = default;
-    TSavedBeanDescr& operator=(const TSavedBeanDescr&) = default;
+    explicit TSavedCompDescr(TKS_Sts* owner);
+    virtual ~TSavedCompDescr();
+    TSavedCompDescr(const TSavedCompDescr&) = default;
+    TSavedCompDescr& operator=(const TSavedCompDescr&) = default;
 
     // Reads the fields from the cursor on, the current values serving as defaults; the cursor
     // ends after the last field read.
@@ -51,9 +51,9 @@ public:
 };
 
 // A bean template.
-class TSavedTemplDescr : public TSavedBeanDescr {
+class TSavedTemplDescr : public TSavedCompDescr {
 public:
-    using TSavedBeanDescr::TSavedBeanDescr;
+    using TSavedCompDescr::TSavedCompDescr;
     ~TSavedTemplDescr() override;
     TSavedTemplDescr(const TSavedTemplDescr&) = default;
     TSavedTemplDescr& operator=(const TSavedTemplDescr&) = default;

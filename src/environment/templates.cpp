@@ -39,7 +39,7 @@ static void ReadTemplateHeader(const TLines& lines, int start, TSavedTemplDescr&
     d.OnlyForInheritanceSharing = ReadBoolField(lines, cursor, "OnlyForInheritanceSharing", false);
 }
 
-static const TSavedBeanDescr* InstalledDescr(bool isCpu, std::string_view name) {
+static const TSavedCompDescr* InstalledDescr(bool isCpu, std::string_view name) {
     const auto& list = isCpu ? Catalogue().InstalledCpus : Catalogue().InstalledBeans;
     if (!list) {
         return nullptr;
@@ -59,7 +59,7 @@ std::string LoadTemplateDescr(TKS_Sts* /*owner*/, const TLines& lines, int& curs
     ReadTemplateHeader(lines, cursor, *descr);
     std::string base = NextSectionName(lines, cursor);
     (void)ResolveRenamedBean(isCpu ? 1 : 0, base);
-    const TSavedBeanDescr* merged = isCpu ? nullptr : InstalledDescr(false, base);
+    const TSavedCompDescr* merged = isCpu ? nullptr : InstalledDescr(false, base);
     if (merged != nullptr && merged->PeripheralFamilies && !merged->PeripheralFamilies->empty()) {
         const auto& families = *merged->PeripheralFamilies;
         const bool known = !cpuFamily.empty() &&
@@ -73,7 +73,7 @@ std::string LoadTemplateDescr(TKS_Sts* /*owner*/, const TLines& lines, int& curs
     }
     ReadLinesField(lines, cursor, "Comment", *descr->Comment);
     if (descr->Categories.empty()) {
-        if (const TSavedBeanDescr* baseDescr = InstalledDescr(isCpu, base)) {
+        if (const TSavedCompDescr* baseDescr = InstalledDescr(isCpu, base)) {
             descr->Categories = baseDescr->Categories;
             descr->Keywords = baseDescr->Keywords;
         }
@@ -123,7 +123,7 @@ void LoadTemplate(bool isCpu, TCatalogueList& list, std::string_view fileName, T
     } catch (const std::runtime_error& e) {
         ThrowInputError(shown, 1, e.what());
     }
-    const TSavedBeanDescr* baseDescr = InstalledDescr(isCpu, base);
+    const TSavedCompDescr* baseDescr = InstalledDescr(isCpu, base);
     if (baseDescr == nullptr) {
         return;
     }
@@ -325,7 +325,7 @@ namespace {
 class TCatalogueCompTypes final : public ICompCatalogue {
 public:
     [[nodiscard]] int FindCompType(std::string_view name, int& index,
-                                   std::optional<TSavedCompDescr>& descr) const override {
+                                   std::optional<TCompTypeInfo>& descr) const override {
         const TCatalogue& cat = Catalogue();
         const std::optional<TCatalogueList>* lists[] = {&cat.InstalledCpus, &cat.InstalledBeans,
                                                         &cat.CpuTemplates, &cat.BeanTemplates};
@@ -336,8 +336,8 @@ public:
             if (index < 0) {
                 continue;
             }
-            const TSavedBeanDescr& d = *(*list)[static_cast<std::size_t>(index)].Descr;
-            descr = TSavedCompDescr{d.Description, d.BaseDevice, d.IconName};
+            const TSavedCompDescr& d = *(*list)[static_cast<std::size_t>(index)].Descr;
+            descr = TCompTypeInfo{d.Description, d.BaseDevice, d.IconName};
             return kind;
         }
         index = -1;

@@ -90,7 +90,7 @@ std::string GetCompTypeDescr(int row) {
 int GetCompTypeText(const ICompCatalogue& catalogue, std::string_view name, int& imageIndex,
                     std::string& text, bool withName) {
     int index = -1;
-    std::optional<TSavedCompDescr> descr;
+    std::optional<TCompTypeInfo> descr;
     const int kind = catalogue.FindCompType(name, index, descr);
     if (kind < 0 || kind >= CompClassNone) {
         throw std::runtime_error("Unknown component type");

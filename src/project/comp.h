@@ -80,7 +80,7 @@ constexpr int ModuleKindAsembl = 2;
 constexpr int ModuleKindJava = 6;
 
 // What the bean catalogue knows of a type name.
-struct TSavedCompDescr {
+struct TCompTypeInfo {
     std::string description;
     std::string baseDevice; // the bean a template was made from
     std::string iconName;
@@ -92,7 +92,7 @@ public:
     // Class 0..4 of the name (see CompClassTexts; 4 none); index is its place in the catalogue
     // list (-1 when absent), descr its saved description when there is one.
     [[nodiscard]] virtual int FindCompType(std::string_view name, int& index,
-                                           std::optional<TSavedCompDescr>& descr) const = 0;
+                                           std::optional<TCompTypeInfo>& descr) const = 0;
 };
 
 // Text of a catalogue entry for hints: "Bean Template \"T\": description(from Bean: B)".

@@ -21,7 +21,7 @@ protected:
         ScanInstalledCpus(sts.get());
         BuildPeripheralInitBeans(sts.get());
     }
-    [[nodiscard]] static const TSavedBeanDescr* Bean(std::string_view name) {
+    [[nodiscard]] static const TSavedCompDescr* Bean(std::string_view name) {
         const auto& beans = *Catalogue().InstalledBeans;
         const int i = FindCatalogueEntry(beans, name);
         return i < 0 ? nullptr : beans[static_cast<std::size_t>(i)].Descr.get();
@@ -43,7 +43,7 @@ TEST_F(CatalogueTest, BeansAreDescribedFromTheirFiles) {
     // MPC860 is named like a CPU model; Timer_F1/F2 stay next to their merged entry.
     EXPECT_EQ(BeanNames(), (std::vector<std::string>{"ABC_F1", "plain", "Timer", "Timer_F1",
                                                      "Timer_F2", "Timer_F9"}));
-    const TSavedBeanDescr* plain = Bean("Plain");
+    const TSavedCompDescr* plain = Bean("Plain");
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->DeviceName, "plain");
     EXPECT_EQ(plain->Author, "unknown");
@@ -56,7 +56,7 @@ TEST_F(CatalogueTest, BeansAreDescribedFromTheirFiles) {
 
 TEST_F(CatalogueTest, PeripheralInitBeansMergePerFamily) {
     StartUp();
-    const TSavedBeanDescr* timer = Bean("Timer");
+    const TSavedCompDescr* timer = Bean("Timer");
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->Description, "Peripheral Initialization Bean for the following CPU families:"
                                   "\r -F2 - Timer of F2\r -F1 - Timer of F1");

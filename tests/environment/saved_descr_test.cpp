@@ -9,16 +9,16 @@ namespace {
 
 TEST(SavedDescr, NumbersComeFromTheOwnersCounter) {
     auto sts = NewStatusRecord();
-    const TSavedBeanDescr first(sts.get());
-    const TSavedBeanDescr second(sts.get());
+    const TSavedCompDescr first(sts.get());
+    const TSavedCompDescr second(sts.get());
     EXPECT_EQ(second.Number, first.Number + 1);
-    EXPECT_EQ(TSavedBeanDescr(nullptr).Number, 0);
+    EXPECT_EQ(TSavedCompDescr(nullptr).Number, 0);
 }
 
 TEST(SavedDescr, CategoriesRoundTripInOrder) {
     for (const std::size_t count : {0u, 1u, 3u}) {
         SCOPED_TRACE(count);
-        TSavedBeanDescr descr(nullptr);
+        TSavedCompDescr descr(nullptr);
         descr.DeviceName = "Timer";
         for (std::size_t i = 0; i < count; ++i) {
             descr.Categories.push_back("Cat" + std::to_string(i));
@@ -31,7 +31,7 @@ TEST(SavedDescr, CategoriesRoundTripInOrder) {
             EXPECT_EQ(lines[6], "Category=Cat0");
             EXPECT_EQ(lines[8], "Category2=Cat2");
         }
-        TSavedBeanDescr back(nullptr);
+        TSavedCompDescr back(nullptr);
         back.Categories = {"stale"};
         int cursor = 0;
         back.Load(lines, cursor);
@@ -44,7 +44,7 @@ TEST(SavedDescr, CategoriesRoundTripInOrder) {
 
 TEST(SavedDescr, CategoryMustFollowTheShortcut) {
     const TLines lines = {"DeviceName=A", "Shortcut=S", "BeanLevel=1", "Category=Late"};
-    TSavedBeanDescr descr(nullptr);
+    TSavedCompDescr descr(nullptr);
     int cursor = 0;
     descr.Load(lines, cursor);
     EXPECT_TRUE(descr.Categories.empty());

@@ -122,7 +122,7 @@ TEST_F(TemplatesTest, FindCompTypeClassifiesThroughTheCatalogue) {
              {"Davez", 0}, {"plain", 1}, {"DavezSmall", 2}, {"FastTimer", 3}, {"Nothing", 4}}) {
         SCOPED_TRACE(row.name);
         int index = 0;
-        std::optional<TSavedCompDescr> descr;
+        std::optional<TCompTypeInfo> descr;
         EXPECT_EQ(CatalogueCompTypes().FindCompType(row.name, index, descr), row.kind);
         EXPECT_EQ(descr.has_value(), row.kind != 4);
     }

@@ -185,10 +185,10 @@ TEST_F(CompTest, UnknownModeTextReadsAsCheckAndWrite) {
 class TFakeCatalogue final : public ICompCatalogue {
 public:
     int FindCompType(std::string_view name, int& index,
-                     std::optional<TSavedCompDescr>& descr) const override {
+                     std::optional<TCompTypeInfo>& descr) const override {
         if (name == "MyTimer") {
             index = 0;
-            descr = TSavedCompDescr{"Timer with defaults", "TimerInt", "timer"};
+            descr = TCompTypeInfo{"Timer with defaults", "TimerInt", "timer"};
             return 3;
         }
         index = -1;
