@@ -78,11 +78,13 @@ bool TCpuModelData::LoadAliases(const std::vector<std::string>& lines, int& curs
     Groups = std::move(*groups);
     Aliases = std::move(aliases);
     m_kindIndex.clear();
+    m_kindRecords.clear();
     Loaded = true;
     return true;
 }
 
 void TCpuModelData::AddKindGroup(const TDeviceFeatureSet& kind, std::uint16_t group) {
+    m_kindRecords.emplace_back(kind, group);
     for (auto& entry : m_kindIndex) {
         if (entry.first != kind) {
             continue;
@@ -132,6 +134,7 @@ void TCpuModelData::ClearDevices() {
     DependencyChain2.clear();
     Aliases.clear();
     m_kindIndex.clear();
+    m_kindRecords.clear();
     // Devices point at each other; none is used while the groups go.
     Groups.clear();
     Loaded = false;

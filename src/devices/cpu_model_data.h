@@ -113,6 +113,12 @@ public:
     // Records that the group holds devices of the kind; throws "Out of associative memory" when
     // the index is full.
     void AddKindGroup(const TDeviceFeatureSet& kind, std::uint16_t group);
+    // Every AddKindGroup call since the last load, in call order; the CPU model builds its own
+    // kind index from them, where the order of the calls decides where a group lands.
+    [[nodiscard]] const std::vector<std::pair<TDeviceFeatureSet, std::uint16_t>>&
+    KindRecords() const noexcept {
+        return m_kindRecords;
+    }
     // The groups recorded under a kind within the query; every group when none is.
     [[nodiscard]] std::vector<std::uint16_t> KindGroups(const TDeviceFeatureSet& query) const;
     // Frees the names, hints and device objects of the group (1-based).
@@ -165,6 +171,7 @@ public:
 
 private:
     std::vector<std::pair<TDeviceFeatureSet, std::vector<std::uint16_t>>> m_kindIndex;
+    std::vector<std::pair<TDeviceFeatureSet, std::uint16_t>> m_kindRecords;
 };
 
 } // namespace ds
