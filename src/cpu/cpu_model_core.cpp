@@ -1,0 +1,388 @@
+#include "cpu/cpu_model_core.h"
+
+#include "devices/i_device_owner.h"
+#include "devices/pin_device.h"
+#include "foundation/number_conv.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ds {
+
+namespace {
+
+// Device names compare byte-wise with case, unlike the other lists of the system: two devices
+// may differ only in letter case.
+// The "INTERRUPT" keyword of the device features.
+constexpr int FeatINTERRUPT = 35;
+
+int CompareName(std::string_view a, std::string_view b) noexcept {
+    return a.compare(b);
+}
+
+IDeviceOwner* SourceOf(TDevHierarchy& device) {
+    std::uint16_t group = 0;
+    std::uint16_t index = 0;
+    int pathLength = 0;
+    return device.FindSource(0, group, pathLength, index);
+}
+
+} // namespace
+
+ICpuModelCoreHost::~ICpuModelCoreHost() = default;
+
+TCpuModelCore::TCpuModelCore(ICpuModelCoreHost& host)
+    : m_host(host), m_data(std::make_unique<TCpuModelData>()) {}
+
+TCpuModelCore::~TCpuModelCore() = default;
+
+void TCpuModelCore::ModelLoaded() {
+    m_kindIndex.Clear();
+    for (const auto& [kinds, group] : m_data->KindRecords()) {
+        m_kindIndex.AddKindGroup(kinds, group);
+    }
+    m_hintChanged.assign(m_data->GroupCount(), {});
+    for (std::uint16_t g = 1; g <= m_data->GroupCount(); ++g) {
+        m_hintChanged[g - 1U].assign(m_data->DeviceCount(g), 0);
+    }
+    m_nameIndex.clear();
+    m_nameIndexCapacity = 0;
+    NameBuild();
+}
+
+bool TCpuModelCore::LoadNameTables(const std::vector<std::string>& lines, int& cursor) {
+    if (!m_data->LoadAliases(lines, cursor)) {
+        return false;
+    }
+    ModelLoaded();
+    return true;
+}
+
+void TCpuModelCore::BuildNameIndex() {
+    if (!IsLoaded()) {
+        return;
+    }
+    std::size_t total = 0;
+    for (std::uint16_t g = 1; g <= m_data->GroupCount(); ++g) {
+        total += m_data->DeviceCount(g);
+    }
+    if (m_nameIndexCapacity == 0) {
+        m_nameIndexCapacity = total;
+    }
+    if (total > MaxNameIndex) {
+        throw std::out_of_range("Range check error: more than 8192 device names");
+    }
+    if (total > m_nameIndexCapacity) {
+        throw std::runtime_error("internal error in allocated binTree size");
+    }
+    m_nameIndex.clear();
+    for (std::uint16_t g = 1; g <= m_data->GroupCount(); ++g) {
+        for (std::uint16_t i = 1; i <= m_data->DeviceCount(g); ++i) {
+            m_nameIndex.push_back({g, i});
+        }
+    }
+    std::sort(m_nameIndex.begin(), m_nameIndex.end(), [this](TDevicePlace a, TDevicePlace b) {
+        return CompareName(NameAt(a), NameAt(b)) < 0;
+    });
+}
+
+std::optional<TDevicePlace> TCpuModelCore::FindDeviceName(std::string_view name) const {
+    if (!IsLoaded()) {
+        return std::nullopt;
+    }
+    const auto it = std::lower_bound(
+        m_nameIndex.begin(), m_nameIndex.end(), name,
+        [this](TDevicePlace p, std::string_view n) { return CompareName(NameAt(p), n) < 0; });
+    if (it == m_nameIndex.end() || NameAt(*it) != name) {
+        return std::nullopt;
+    }
+    return *it;
+}
+
+std::optional<TDevicePlace> TCpuModelCore::LocateDevice(std::string_view name) const {
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    return FindDeviceName(name);
+}
+
+TDevHierarchy* TCpuModelCore::LocateExistingDevice(std::string_view name) const {
+    const auto place = LocateDevice(name);
+    return place ? m_data->Device(place->Group, place->Index) : nullptr;
+}
+
+std::optional<TDevicePlace> TCpuModelCore::FindDeviceByDefaultName(std::string_view name) const {
+    for (std::uint16_t g = 1; g <= m_data->GroupCount(); ++g) {
+        const auto& defaults = m_data->Group(g).DefaultNames;
+        const auto it = std::find(defaults.begin(), defaults.end(), name);
+        if (it != defaults.end()) {
+            return TDevicePlace{g, static_cast<std::uint16_t>(it - defaults.begin() + 1)};
+        }
+    }
+    return std::nullopt;
+}
+
+std::string TCpuModelCore::CurrentName(TDevicePlace place) const {
+    return m_data->DeviceName(place.Group, place.Index);
+}
+
+std::string& TCpuModelCore::NameAt(TDevicePlace place) {
+    return m_data->Group(place.Group).Names.at(place.Index - 1U);
+}
+
+const std::string& TCpuModelCore::NameAt(TDevicePlace place) const {
+    return m_data->Group(place.Group).Names.at(place.Index - 1U);
+}
+
+std::uint16_t TCpuModelCore::GetPinCount() const {
+    return m_data->DeviceCount(1);
+}
+
+bool TCpuModelCore::IsDevice(std::string_view name) const {
+    return LocateDevice(name).has_value();
+}
+
+std::uint16_t TCpuModelCore::FullState(const TDevHierarchy& device, std::string_view name) const {
+    if (device.IsFree()) {
+        return 0;
+    }
+    if (device.GetUsageCount() == 1) {
+        IDeviceOwner* source = SourceOf(const_cast<TDevHierarchy&>(device));
+        return source != nullptr ? m_host.OwnerState(*source) : 0;
+    }
+    const std::vector<IDeviceOwner*> users = m_host.FindResourceUsers(name);
+    if (users.size() == 1 && users.front() != nullptr) {
+        return m_host.OwnerState(*users.front());
+    }
+    return SharedState;
+}
+
+std::uint16_t TCpuModelCore::MemberState(const TDevHierarchy& device) const {
+    if (device.IsFree()) {
+        return 0;
+    }
+    if (device.GetUsageCount() > 1) {
+        return SharedState;
+    }
+    IDeviceOwner* source = SourceOf(const_cast<TDevHierarchy&>(device));
+    return source != nullptr ? m_host.OwnerState(*source) : 0;
+}
+
+void TCpuModelCore::AppendMatches(std::uint16_t group, const TDeviceFeatureSet& required,
+                                  const TDeviceFeatureSet& forbidden,
+                                  std::vector<std::uint16_t>* states, std::string_view filter,
+                                  std::vector<std::string>& names) const {
+    for (std::uint16_t i = 1; i <= m_data->DeviceCount(group); ++i) {
+        const TDevHierarchy* device = m_data->Device(group, i);
+        if (device == nullptr || !device->MatchFeatures(required, forbidden)) {
+            continue;
+        }
+        if (!filter.empty()) {
+            const auto& regs = device->SpecialRegisters();
+            if (std::none_of(regs.begin(), regs.end(),
+                             [filter](const auto& r) { return r.Name == filter; })) {
+                continue;
+            }
+        }
+        names.push_back(CurrentName({group, i}));
+        if (states != nullptr) {
+            states->push_back(FullState(*device, names.back()));
+        }
+    }
+}
+
+std::vector<std::string> TCpuModelCore::FindDevicesEx(const TDeviceFeatureSet& required,
+                                                      const TDeviceFeatureSet& forbidden,
+                                                      std::vector<std::uint16_t>* states,
+                                                      std::string_view filter) const {
+    std::vector<std::uint16_t> groups;
+    if (!required.Empty()) {
+        // The search buffer is the index's only mutable part; a query leaves the index as it was.
+        TKindIndex search = m_kindIndex;
+        search.StartKindSearch(required);
+        for (int g = search.NextKindGroup(); g != -1; g = search.NextKindGroup()) {
+            groups.push_back(static_cast<std::uint16_t>(g));
+        }
+    }
+    if (groups.empty()) {
+        for (std::uint16_t g = 1; g <= m_data->GroupCount(); ++g) {
+            groups.push_back(g);
+        }
+    }
+    std::vector<std::string> names;
+    for (const std::uint16_t g : groups) {
+        AppendMatches(g, required, forbidden, states, filter, names);
+    }
+    return names;
+}
+
+std::vector<std::string> TCpuModelCore::GetDeviceMembers(std::string_view name,
+                                                         const TDeviceFeatureSet& required,
+                                                         std::vector<std::uint16_t>* states,
+                                                         const TDeviceFeatureSet& forbidden) const {
+    std::vector<std::string> names;
+    const TDevHierarchy* device = LocateExistingDevice(name);
+    if (device == nullptr) {
+        return names;
+    }
+    const TDeviceLines pairs = device->GetMembers(required);
+    for (std::size_t k = 0; k + 1 < pairs.size(); k += 2) {
+        const auto group = static_cast<std::uint16_t>(TryStrToInt64(pairs[k]).value_or(0));
+        const auto index = static_cast<std::uint16_t>(TryStrToInt64(pairs[k + 1]).value_or(0));
+        const TDevHierarchy* member = m_data->Device(group, index);
+        if (member == nullptr || !member->MatchFeatures(required, forbidden)) {
+            continue;
+        }
+        names.push_back(CurrentName({group, index}));
+        if (states != nullptr) {
+            states->push_back(MemberState(*member));
+        }
+    }
+    return names;
+}
+
+TDeviceFeatureSet TCpuModelCore::GetDeviceFeatures(std::string_view name) const {
+    const TDevHierarchy* device = LocateExistingDevice(name);
+    return device != nullptr ? device->GetFeatures() : TDeviceFeatureSet{};
+}
+
+std::string TCpuModelCore::GetDeviceFather(std::string_view name,
+                                           const TDeviceFeatureSet& query) const {
+    const TDevHierarchy* device = LocateExistingDevice(name);
+    const TDevHierarchy* father = device != nullptr ? device->FindFather(query) : nullptr;
+    return father != nullptr ? CurrentName({father->Group(), father->Index()}) : std::string();
+}
+
+std::vector<std::string> TCpuModelCore::GetDeviceFathers(std::string_view name,
+                                                         const TDeviceFeatureSet& query) const {
+    std::vector<std::string> names;
+    TDevHierarchy* device = LocateExistingDevice(name);
+    if (device == nullptr) {
+        return names;
+    }
+    const TDeviceLines pairs = device->FindFathers(query);
+    for (std::size_t k = 0; k + 1 < pairs.size(); k += 2) {
+        names.push_back(
+            CurrentName({static_cast<std::uint16_t>(TryStrToInt64(pairs[k]).value_or(0)),
+                         static_cast<std::uint16_t>(TryStrToInt64(pairs[k + 1]).value_or(0))}));
+    }
+    return names;
+}
+
+IDeviceOwner* TCpuModelCore::GetDeviceOwner(std::string_view name, std::uint16_t& state) const {
+    state = 0;
+    TDevHierarchy* device = LocateExistingDevice(name);
+    if (device == nullptr || device->IsFree()) {
+        return nullptr;
+    }
+    IDeviceOwner* owner = SourceOf(*device);
+    if (device->GetUsageCount() != 1) {
+        const bool single = m_host.FindResourceUsers(name).size() == 1;
+        state = single && owner != nullptr ? m_host.OwnerState(*owner) : SharedState;
+        return owner;
+    }
+    state = owner != nullptr ? m_host.OwnerState(*owner) : 0;
+    return owner;
+}
+
+std::string TCpuModelCore::GetPinName(int pin) const {
+    if (!IsLoaded() || pin < 1 || pin > GetPinCount()) {
+        return {};
+    }
+    return CurrentName({1, static_cast<std::uint16_t>(pin)});
+}
+
+std::uint16_t TCpuModelCore::GetPinNumber(std::string_view name) const {
+    const auto place = LocateDevice(name);
+    return place && place->Group == 1 ? place->Index : 0;
+}
+
+std::pair<int, int> TCpuModelCore::GetPinPosition(int pin) const {
+    if (!IsLoaded() || pin < 1 || pin > GetPinCount()) {
+        return {-1, -1};
+    }
+    const auto* device =
+        dynamic_cast<const TPinDevice*>(m_data->Device(1, static_cast<std::uint16_t>(pin)));
+    if (device == nullptr) {
+        return {-1, -1};
+    }
+    return {device->PackageX, device->PackageY};
+}
+
+void TCpuModelCore::NameSet(std::string_view name, std::string_view newName) {
+    const auto place = LocateDevice(name);
+    if (!place) {
+        return;
+    }
+    NameAt(*place) = std::string(newName);
+    Changed = true;
+}
+
+void TCpuModelCore::NameBuild() {
+    BuildNameIndex();
+    m_host.NamesRebuilt();
+}
+
+void TCpuModelCore::NameDefault() {
+    if (!IsLoaded()) {
+        return;
+    }
+    for (TDeviceGroup& group : m_data->Groups) {
+        group.Names = group.DefaultNames;
+    }
+    NameBuild();
+}
+
+std::string TCpuModelCore::GetDeviceHint(std::string_view name) const {
+    const auto place = LocateDevice(name);
+    return place ? m_data->Group(place->Group).Hints.at(place->Index - 1U) : std::string();
+}
+
+void TCpuModelCore::HintSet(std::string_view name, std::string_view hint) {
+    const auto place = LocateDevice(name);
+    if (!place) {
+        return;
+    }
+    std::string& stored = m_data->Group(place->Group).Hints.at(place->Index - 1U);
+    if (stored != hint) {
+        stored = std::string(hint);
+        m_hintChanged.at(place->Group - 1U).at(place->Index - 1U) = 1;
+    }
+    Changed = true;
+}
+
+bool TCpuModelCore::IsHintChanged(TDevicePlace place) const {
+    if (place.Group < 1 || place.Group > m_hintChanged.size()) {
+        return false;
+    }
+    const auto& row = m_hintChanged[place.Group - 1U];
+    return place.Index >= 1 && place.Index <= row.size() && row[place.Index - 1U] != 0;
+}
+
+std::string TCpuModelCore::GetDeviceDefaultName(std::string_view name) const {
+    const auto place = LocateDevice(name);
+    return place ? m_data->Group(place->Group).DefaultNames.at(place->Index - 1U) : std::string();
+}
+
+std::string TCpuModelCore::ResolveDeviceName(std::string_view name) const {
+    if (LocateExistingDevice(name) != nullptr) {
+        return std::string(name);
+    }
+    if (!IsLoaded()) {
+        return {};
+    }
+    for (std::uint16_t g = 1; g <= m_data->GroupCount(); ++g) {
+        if (m_kindIndex.IsGroupOfKind(g, {FeatINTERRUPT}) ||
+            m_kindIndex.IsGroupOfKind(g, {FeatREGISTER})) {
+            continue;
+        }
+        const auto& defaults = m_data->Group(g).DefaultNames;
+        const auto it = std::find(defaults.begin(), defaults.end(), name);
+        if (it != defaults.end()) {
+            return CurrentName({g, static_cast<std::uint16_t>(it - defaults.begin() + 1)});
+        }
+    }
+    return {};
+}
+
+} // namespace ds

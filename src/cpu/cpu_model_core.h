@@ -1,0 +1,171 @@
+#pragma once
+// The data-driven CPU model's core: it owns the model data the CPU database loader fills and
+// answers the model's device look-ups, queries, renames, hints and allocations from it. The CPU
+// bean's model holds one and reaches the bean side (owner states, resource users, re-checks)
+// through ICpuModelCoreHost.
+
+#include "cpu/kind_index.h"
+#include "devices/cpu_model_data.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ds {
+
+class IDeviceOwner;
+
+// What the model core asks of the CPU bean that holds it.
+class ICpuModelCoreHost {
+public:
+    virtual ~ICpuModelCoreHost();
+    // The state a bean reports for itself (0 for none).
+    [[nodiscard]] virtual std::uint16_t OwnerState(IDeviceOwner& owner) const = 0;
+    // The beans registered as users of the device name, as far as their items are still there.
+    [[nodiscard]] virtual std::vector<IDeviceOwner*>
+    FindResourceUsers(std::string_view name) const = 0;
+    // The bean still registered as user of the device name or of a name of its closure.
+    [[nodiscard]] virtual IDeviceOwner* FindResourceUser(std::string_view name) const = 0;
+    // The device name followed by the names tied to it (its closure).
+    [[nodiscard]] virtual std::vector<std::string>
+    GetDeviceClosure(std::string_view name) const = 0;
+    // The owner checks its settings again for the device (check kind 8).
+    virtual void RecheckSettings(IDeviceOwner& owner, std::string_view deviceName) = 0;
+    // The bean's own part after the name index was rebuilt: cached lists and the CPU window.
+    virtual void NamesRebuilt() = 0;
+    // The bean's own parts of allocating and releasing (its registered resource items).
+    virtual void ResourceUsed(std::string_view name, IDeviceOwner* owner) = 0;
+    virtual void ResourceReleased(std::string_view name) = 0;
+    virtual void AllResourcesReleased() = 0;
+    // The CPU bean itself: reported owner clashes go to it, and it owns the device "CPU".
+    [[nodiscard]] virtual IDeviceOwner* CpuOwner() = 0;
+};
+
+// A host without beans: every owner state 0, no registered users, a device's closure itself.
+class TNullCpuModelCoreHost final : public ICpuModelCoreHost {
+public:
+    [[nodiscard]] std::uint16_t OwnerState(IDeviceOwner&) const override { return 0; }
+    [[nodiscard]] std::vector<IDeviceOwner*> FindResourceUsers(std::string_view) const override {
+        return {};
+    }
+    [[nodiscard]] IDeviceOwner* FindResourceUser(std::string_view) const override {
+        return nullptr;
+    }
+    [[nodiscard]] std::vector<std::string> GetDeviceClosure(std::string_view name) const override {
+        return {std::string(name)};
+    }
+    void RecheckSettings(IDeviceOwner&, std::string_view) override {}
+    void NamesRebuilt() override {}
+    void ResourceUsed(std::string_view, IDeviceOwner*) override {}
+    void ResourceReleased(std::string_view) override {}
+    void AllResourcesReleased() override {}
+    [[nodiscard]] IDeviceOwner* CpuOwner() override { return nullptr; }
+};
+
+// A device's place in the model: group and index, both from 1.
+struct TDevicePlace {
+    std::uint16_t Group = 0;
+    std::uint16_t Index = 0;
+    friend bool operator==(const TDevicePlace&, const TDevicePlace&) = default;
+};
+
+class TCpuModelCore final {
+public:
+    // The most pairs the name index holds.
+    static constexpr std::size_t MaxNameIndex = 8192;
+    // The usage state of a device used by several beans, or by a user without a bean.
+    static constexpr std::uint16_t SharedState = 6;
+
+    explicit TCpuModelCore(ICpuModelCoreHost& host);
+    ~TCpuModelCore();
+    TCpuModelCore(const TCpuModelCore&) = delete;
+    TCpuModelCore& operator=(const TCpuModelCore&) = delete;
+
+    [[nodiscard]] TCpuModelData& Data() noexcept { return *m_data; }
+    [[nodiscard]] const TCpuModelData& Data() const noexcept { return *m_data; }
+    [[nodiscard]] bool IsLoaded() const noexcept { return m_data->Loaded; }
+    [[nodiscard]] TKindIndex& KindIndex() noexcept { return m_kindIndex; }
+    [[nodiscard]] const TKindIndex& KindIndex() const noexcept { return m_kindIndex; }
+
+    // After the loader filled the data: takes its kind records, clears the user's hint marks
+    // and builds the name index anew.
+    void ModelLoaded();
+    // Reads a model of names and hints only (no device objects); false on any error.
+    [[nodiscard]] bool LoadNameTables(const std::vector<std::string>& lines, int& cursor);
+    // Throws "internal error in allocated binTree size" when the names outgrew the index
+    // allocated at its first build.
+    void BuildNameIndex();
+
+    // Look-ups by current name, byte-wise and with case; nullopt when absent or not loaded.
+    [[nodiscard]] std::optional<TDevicePlace> FindDeviceName(std::string_view name) const;
+    [[nodiscard]] std::optional<TDevicePlace> LocateDevice(std::string_view name) const;
+    // Only a place that holds a device object.
+    [[nodiscard]] TDevHierarchy* LocateExistingDevice(std::string_view name) const;
+    [[nodiscard]] std::optional<TDevicePlace> FindDeviceByDefaultName(std::string_view name) const;
+    [[nodiscard]] std::string CurrentName(TDevicePlace place) const;
+    [[nodiscard]] std::uint16_t GetPinCount() const;
+    [[nodiscard]] bool IsDevice(std::string_view name) const;
+
+    // The names of the devices matching required and none of forbidden, visiting the groups of
+    // the kind index (all groups when it yields none); with a filter only devices having a
+    // special register of that name. states, when given, receives one usage state per name.
+    [[nodiscard]] std::vector<std::string> FindDevicesEx(const TDeviceFeatureSet& required,
+                                                         const TDeviceFeatureSet& forbidden,
+                                                         std::vector<std::uint16_t>* states,
+                                                         std::string_view filter) const;
+    [[nodiscard]] std::vector<std::string>
+    GetDeviceMembers(std::string_view name, const TDeviceFeatureSet& required,
+                     std::vector<std::uint16_t>* states, const TDeviceFeatureSet& forbidden) const;
+    [[nodiscard]] TDeviceFeatureSet GetDeviceFeatures(std::string_view name) const;
+    [[nodiscard]] std::string GetDeviceFather(std::string_view name,
+                                              const TDeviceFeatureSet& query) const;
+    [[nodiscard]] std::vector<std::string> GetDeviceFathers(std::string_view name,
+                                                            const TDeviceFeatureSet& query) const;
+    // The owner found by the device's source search, and the usage state; nullptr and 0 for an
+    // unknown or free device.
+    [[nodiscard]] IDeviceOwner* GetDeviceOwner(std::string_view name, std::uint16_t& state) const;
+
+    [[nodiscard]] std::string GetPinName(int pin) const;
+    [[nodiscard]] std::uint16_t GetPinNumber(std::string_view name) const;
+    // (-1, -1) for no pin.
+    [[nodiscard]] std::pair<int, int> GetPinPosition(int pin) const;
+
+    // The name index is not sorted again here; NameBuild follows a round of renames.
+    void NameSet(std::string_view name, std::string_view newName);
+    void NameBuild();
+    void NameDefault();
+    [[nodiscard]] std::string GetDeviceHint(std::string_view name) const;
+    void HintSet(std::string_view name, std::string_view hint);
+    [[nodiscard]] bool IsHintChanged(TDevicePlace place) const;
+    [[nodiscard]] std::string GetDeviceDefaultName(std::string_view name) const;
+    // The device's current name when name is a current name, else that of the first device
+    // (outside interrupt and register groups) whose database name it is; empty when none.
+    [[nodiscard]] std::string ResolveDeviceName(std::string_view name) const;
+
+    // Set by renames, hints and allocations; the project then needs saving.
+    bool Changed = false;
+
+private:
+    [[nodiscard]] std::uint16_t FullState(const TDevHierarchy& device, std::string_view name) const;
+    [[nodiscard]] std::uint16_t MemberState(const TDevHierarchy& device) const;
+    [[nodiscard]] std::string& NameAt(TDevicePlace place);
+    [[nodiscard]] const std::string& NameAt(TDevicePlace place) const;
+    void AppendMatches(std::uint16_t group, const TDeviceFeatureSet& required,
+                       const TDeviceFeatureSet& forbidden, std::vector<std::uint16_t>* states,
+                       std::string_view filter, std::vector<std::string>& names) const;
+
+    ICpuModelCoreHost& m_host;
+    std::unique_ptr<TCpuModelData> m_data;
+    TKindIndex m_kindIndex;
+    std::vector<TDevicePlace> m_nameIndex;
+    // Pairs allocated at the first build after a load.
+    std::size_t m_nameIndexCapacity = 0;
+    // One mark per device: the user set its hint, so the model state saves it.
+    std::vector<std::vector<std::uint8_t>> m_hintChanged;
+};
+
+} // namespace ds

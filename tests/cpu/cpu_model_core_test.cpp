@@ -1,0 +1,148 @@
+#include "cpu/cpu_model_core.h"
+
+#include "devices/i_device_owner.h"
+#include "devices/universal_model.h"
+#include "support/test_data_roots.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+// Two groups of names and hints: "Pa" and "pa" differ only in case, "Dup" occurs twice.
+const std::vector<std::string> NameLines = {
+    "2", "3", "Pa", "hint a", "pa", "hint b", "Dup", "", "2", "Dup", "second", "Tmr", "timer",
+};
+
+struct TNamesOnly {
+    TNullCpuModelCoreHost host;
+    TCpuModelCore core{host};
+    TNamesOnly() {
+        int cursor = 0;
+        EXPECT_TRUE(core.LoadNameTables(NameLines, cursor));
+    }
+};
+
+TEST(CpuModelCore, FindsNamesWithCaseAndOneOfTwinNames) {
+    TNamesOnly t;
+    EXPECT_EQ(t.core.FindDeviceName("Pa"), (TDevicePlace{1, 1}));
+    EXPECT_EQ(t.core.FindDeviceName("pa"), (TDevicePlace{1, 2}));
+    EXPECT_FALSE(t.core.FindDeviceName("PA"));
+    EXPECT_FALSE(t.core.LocateDevice(""));
+    const auto dup = t.core.FindDeviceName("Dup");
+    ASSERT_TRUE(dup);
+    EXPECT_TRUE(*dup == (TDevicePlace{1, 3}) || *dup == (TDevicePlace{2, 1}));
+    EXPECT_EQ(t.core.GetPinCount(), 3);
+    // A names-only model has no device objects.
+    EXPECT_EQ(t.core.LocateExistingDevice("Tmr"), nullptr);
+    EXPECT_EQ(t.core.FindDeviceByDefaultName("Dup"), (TDevicePlace{1, 3}));
+}
+
+TEST(CpuModelCore, RenamesAreFoundAfterTheNextBuild) {
+    TNamesOnly t;
+    t.core.NameSet("Tmr", "Timer1");
+    EXPECT_TRUE(t.core.Changed);
+    t.core.NameBuild();
+    EXPECT_EQ(t.core.FindDeviceName("Timer1"), (TDevicePlace{2, 2}));
+    EXPECT_FALSE(t.core.FindDeviceName("Tmr"));
+    EXPECT_EQ(t.core.GetDeviceDefaultName("Timer1"), "Tmr");
+    t.core.NameDefault();
+    EXPECT_EQ(t.core.FindDeviceName("Tmr"), (TDevicePlace{2, 2}));
+}
+
+TEST(CpuModelCore, OnlyANewHintIsMarkedForSaving) {
+    TNamesOnly t;
+    t.core.HintSet("Pa", "hint a");
+    EXPECT_TRUE(t.core.Changed);
+    EXPECT_FALSE(t.core.IsHintChanged({1, 1}));
+    t.core.HintSet("Pa", "Hint A");
+    EXPECT_TRUE(t.core.IsHintChanged({1, 1}));
+    EXPECT_EQ(t.core.GetDeviceHint("Pa"), "Hint A");
+    t.core.HintSet("nobody", "x"); // ignored
+    EXPECT_EQ(t.core.GetDeviceHint("nobody"), "");
+}
+
+TEST(CpuModelCore, RefusesBrokenNameTables) {
+    TNullCpuModelCoreHost host;
+    TCpuModelCore core{host};
+    const std::vector<std::string> broken = {"2", "1", "A", "hint", "-1"};
+    int cursor = 0;
+    EXPECT_FALSE(core.LoadNameTables(broken, cursor));
+    EXPECT_FALSE(core.IsLoaded());
+    EXPECT_FALSE(core.FindDeviceName("A"));
+    EXPECT_EQ(core.GetPinName(1), "");
+    EXPECT_EQ(core.GetPinPosition(1), (std::pair<int, int>{-1, -1}));
+}
+
+TEST(CpuModelCore, NamesThatOutgrowTheFirstIndexAreAnInternalError) {
+    TNamesOnly t;
+    t.core.Data().Groups[1].Names.push_back("Extra");
+    try {
+        t.core.BuildNameIndex();
+        FAIL() << "the index grew";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "internal error in allocated binTree size");
+    }
+}
+
+struct TDavezCore {
+    test::TTestDataRoots roots{test::TTestDataRoots::RepositoryData()};
+    TNullCpuModelCoreHost host;
+    TCpuModelCore core{host};
+    TNullCpuModelHost loaderHost{core.Data()};
+    TDavezCore() {
+        TUniversalModel model(core.Data(), loaderHost);
+        model.LoadFullModel("_Davez");
+        core.ModelLoaded();
+    }
+};
+
+TEST(CpuModelCore, FindsDevicesThroughTheKindIndex) {
+    TDavezCore t;
+    std::vector<std::uint16_t> states;
+    const auto pins = t.core.FindDevicesEx({FeatISPIN}, {}, &states, "");
+    ASSERT_EQ(pins.size(), 32u);
+    EXPECT_EQ(pins.front(), "PD3");
+    EXPECT_EQ(states, std::vector<std::uint16_t>(32, 0));
+    // An empty query scans every group, so it lists every device object.
+    EXPECT_EQ(t.core.FindDevicesEx({}, {}, nullptr, "").size(), 146u);
+    EXPECT_EQ(t.core.GetPinName(1), "PD3");
+    EXPECT_EQ(t.core.GetPinNumber("PD3"), 1);
+    EXPECT_EQ(t.core.GetPinName(33), "");
+}
+
+TEST(CpuModelCore, ResolvesDatabaseNamesOutsideInterruptGroups) {
+    TDavezCore t;
+    t.core.NameSet("PD3", "Button");
+    t.core.NameSet("INT0_vect", "OnButton");
+    t.core.NameBuild();
+    EXPECT_EQ(t.core.ResolveDeviceName("Button"), "Button");
+    EXPECT_EQ(t.core.ResolveDeviceName("PD3"), "Button");
+    EXPECT_EQ(t.core.ResolveDeviceName("INT0_vect"), "");
+    EXPECT_EQ(t.core.ResolveDeviceName("nothing"), "");
+}
+
+TEST(CpuModelCore, ReportsOwnersAndSharedUse) {
+    TDavezCore t;
+    TNullDeviceOwner first;
+    TNullDeviceOwner second;
+    TDevHierarchy* pin = t.core.LocateExistingDevice("PD4");
+    ASSERT_NE(pin, nullptr);
+    std::uint16_t state = 99;
+    EXPECT_EQ(t.core.GetDeviceOwner("PD4", state), nullptr);
+    EXPECT_EQ(state, 0);
+    pin->Use(0);
+    pin->SetOwner(&first, nullptr);
+    EXPECT_EQ(t.core.GetDeviceOwner("PD4", state), &first);
+    pin->Use(0);
+    pin->SetOwner(&second, nullptr);
+    EXPECT_EQ(t.core.GetDeviceOwner("PD4", state), &first);
+    EXPECT_EQ(state, TCpuModelCore::SharedState);
+}
+
+} // namespace
+} // namespace ds
