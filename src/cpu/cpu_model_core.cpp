@@ -3,6 +3,7 @@
 #include "devices/i_device_owner.h"
 #include "devices/pin_device.h"
 #include "foundation/number_conv.h"
+#include "foundation/string_tokenizer.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -383,6 +384,230 @@ std::string TCpuModelCore::ResolveDeviceName(std::string_view name) const {
         }
     }
     return {};
+}
+
+void TCpuModelCore::ResourceUse(std::string_view name, IDeviceOwner* owner) {
+    TDevHierarchy* device = LocateExistingDevice(name);
+    if (device == nullptr) {
+        return;
+    }
+    const std::string defaultName = GetDeviceDefaultName(name);
+    if (device->IsFree()) {
+        device->Use(0);
+        device->SetOwner(owner, m_host.CpuOwner());
+        if (PropagateDependencies) {
+            UseDependentDevices(defaultName);
+        }
+        Changed = true;
+        m_host.ResourceUsed(name, owner);
+        return;
+    }
+    IDeviceOwner* source = SourceOf(*device);
+    device->Use(0);
+    if (PropagateDependencies) {
+        UseDependentDevices(defaultName);
+    }
+    if (device->GetOwner() == nullptr) {
+        device->SetOwner(owner, m_host.CpuOwner());
+    }
+    RecheckSharedDevice(name, owner, source);
+    m_host.ResourceUsed(name, owner);
+}
+
+void TCpuModelCore::RecheckSharedDevice(std::string_view name, IDeviceOwner* owner,
+                                        IDeviceOwner* source) {
+    if (owner != nullptr) {
+        m_host.RecheckSettings(*owner, name);
+    }
+    if (source != nullptr && source != owner) {
+        m_host.RecheckSettings(*source, name);
+    }
+    const std::vector<std::string> closure = GetDeviceClosure(name);
+    for (auto it = closure.rbegin(); it != closure.rend(); ++it) {
+        if (*it == name) {
+            continue;
+        }
+        std::uint16_t state = 0;
+        IDeviceOwner* user = GetDeviceOwner(*it, state);
+        if (user != nullptr && user != owner) {
+            m_host.RecheckSettings(*user, *it);
+        }
+    }
+}
+
+void TCpuModelCore::ResourceRelease(std::string_view name) {
+    TDevHierarchy* device = LocateExistingDevice(name);
+    if (device == nullptr) {
+        return;
+    }
+    device->SetOwner(nullptr, m_host.CpuOwner());
+    device->Release(0);
+    if (PropagateDependencies) {
+        ReleaseDependentDevices(GetDeviceDefaultName(name));
+    }
+    if (!device->IsFree()) {
+        if (IDeviceOwner* user = m_host.FindResourceUser(name)) {
+            device->SetOwner(user, m_host.CpuOwner());
+        }
+    }
+    Changed = true;
+    m_host.ResourceReleased(name);
+}
+
+void TCpuModelCore::ResourceAllRelease() {
+    if (!IsLoaded()) {
+        return;
+    }
+    m_host.AllResourcesReleased();
+    for (std::uint16_t g = 1; g <= m_data->GroupCount(); ++g) {
+        for (std::uint16_t i = 1; i <= m_data->DeviceCount(g); ++i) {
+            TDevHierarchy* device = m_data->Device(g, i);
+            if (device == nullptr) {
+                continue;
+            }
+            device->SetOwner(nullptr, m_host.CpuOwner());
+            while (!device->IsFree()) {
+                device->Release(0);
+            }
+        }
+    }
+    if (LocateExistingDevice("CPU") != nullptr) {
+        ResourceUse("CPU", m_host.CpuOwner());
+    }
+}
+
+bool TCpuModelCore::IsDeviceShared(std::string_view name) const {
+    for (const std::string& n : GetDeviceClosure(name)) {
+        const TDevHierarchy* device = LocateExistingDevice(n);
+        if (device != nullptr && device->GetOwner() != nullptr && device->GetUsageCount() > 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TCpuModelCore::UseDependentDevices(std::string_view defaultName) {
+    ChangeDependentDevices(defaultName, true);
+}
+
+void TCpuModelCore::ReleaseDependentDevices(std::string_view defaultName) {
+    ChangeDependentDevices(defaultName, false);
+}
+
+namespace {
+
+// The database's records address at most this many devices in each set.
+constexpr std::size_t MaxDependencySet = 1000;
+
+bool SetHolds(const TCpuModelData& data,
+              const std::vector<std::pair<std::uint16_t, std::uint16_t>>& set,
+              std::string_view defaultName) {
+    const std::size_t n = std::min(set.size(), MaxDependencySet);
+    return std::any_of(set.begin(), set.begin() + static_cast<std::ptrdiff_t>(n),
+                       [&](const auto& p) {
+                           return data.DeviceCount(p.first) >= p.second && p.second >= 1 &&
+                                  data.Group(p.first).DefaultNames[p.second - 1U] == defaultName;
+                       });
+}
+
+} // namespace
+
+void TCpuModelCore::ChangeDependentDevices(std::string_view defaultName, bool use) {
+    if (m_dependencyGuard ||
+        (m_data->DependencyChain1.empty() && m_data->DependencyChain2.empty())) {
+        return;
+    }
+    struct TGuard {
+        bool& Flag;
+        explicit TGuard(bool& flag) : Flag(flag) { Flag = true; }
+        ~TGuard() { Flag = false; }
+        TGuard(const TGuard&) = delete;
+        TGuard& operator=(const TGuard&) = delete;
+    } guard(m_dependencyGuard);
+    const auto change = [&](const std::vector<std::pair<std::uint16_t, std::uint16_t>>& set) {
+        const std::size_t n = std::min(set.size(), MaxDependencySet);
+        for (std::size_t k = 0; k < n; ++k) {
+            if (TDevHierarchy* d = m_data->Device(set[k].first, set[k].second)) {
+                use ? d->Use(0) : d->Release(0);
+            }
+        }
+    };
+    for (const auto* chain : {&m_data->DependencyChain1, &m_data->DependencyChain2}) {
+        for (const TDepStructure& record : *chain) {
+            if (SetHolds(*m_data, record.Second, defaultName)) {
+                change(record.First);
+            } else if (SetHolds(*m_data, record.First, defaultName)) {
+                change(record.Second);
+            }
+        }
+    }
+}
+
+std::vector<std::string> TCpuModelCore::GetDependentDevices(std::string_view name) const {
+    std::vector<std::string> names;
+    const auto place = LocateDevice(name);
+    if (!place) {
+        return names;
+    }
+    const auto holds = [&place](const std::vector<std::pair<std::uint16_t, std::uint16_t>>& set) {
+        return std::find(set.begin(), set.end(), std::pair{place->Group, place->Index}) !=
+               set.end();
+    };
+    const auto append = [&](const std::vector<std::pair<std::uint16_t, std::uint16_t>>& set) {
+        for (const auto& [g, i] : set) {
+            names.push_back(CurrentName({g, i}));
+        }
+    };
+    for (const auto* chain : {&m_data->DependencyChain1, &m_data->DependencyChain2}) {
+        for (const TDepStructure& record : *chain) {
+            if (holds(record.First)) {
+                append(record.Second);
+            } else if (holds(record.Second)) {
+                append(record.First);
+            }
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> TCpuModelCore::GetDeviceClosure(std::string_view name) const {
+    std::vector<std::string> closure = GetDependentDevices(name);
+    std::vector<std::string> own = GetDeviceMembers(name, {}, nullptr, {});
+    own.emplace_back(name);
+    closure.insert(closure.end(), own.begin(), own.end());
+    for (auto it = own.rbegin(); it != own.rend(); ++it) {
+        for (std::string& father : GetDeviceFathers(*it, {})) {
+            if (std::find(closure.begin(), closure.end(), father) == closure.end()) {
+                closure.push_back(std::move(father));
+            }
+        }
+    }
+    return closure;
+}
+
+namespace {
+
+std::vector<std::string> Tokens(std::string_view text, std::string_view delimiter) {
+    TStringTokenizer tokenizer(text, delimiter);
+    std::vector<std::string> tokens;
+    while (tokenizer.HasMoreTokens()) {
+        tokens.push_back(tokenizer.NextToken());
+    }
+    return tokens;
+}
+
+} // namespace
+
+bool TCpuModelCore::HasFreeDeviceInEachGroup(std::string_view specification) const {
+    const auto isFree = [this](std::string_view name) {
+        std::uint16_t state = 0;
+        return GetDeviceOwner(ResolveDeviceName(name), state) == nullptr && state == 0;
+    };
+    const std::vector<std::string> groups = Tokens(specification, ";");
+    return std::all_of(groups.rbegin(), groups.rend(), [&](const std::string& group) {
+        const std::vector<std::string> names = Tokens(group, ",");
+        return std::any_of(names.rbegin(), names.rend(), isFree);
+    });
 }
 
 } // namespace ds

@@ -30,10 +30,8 @@ public:
     FindResourceUsers(std::string_view name) const = 0;
     // The bean still registered as user of the device name or of a name of its closure.
     [[nodiscard]] virtual IDeviceOwner* FindResourceUser(std::string_view name) const = 0;
-    // The device name followed by the names tied to it (its closure).
-    [[nodiscard]] virtual std::vector<std::string>
-    GetDeviceClosure(std::string_view name) const = 0;
-    // The owner checks its settings again for the device (check kind 8).
+    // The owner checks its settings again for the device (check kind 8); owners that are no
+    // beans are passed over.
     virtual void RecheckSettings(IDeviceOwner& owner, std::string_view deviceName) = 0;
     // The bean's own part after the name index was rebuilt: cached lists and the CPU window.
     virtual void NamesRebuilt() = 0;
@@ -45,7 +43,7 @@ public:
     [[nodiscard]] virtual IDeviceOwner* CpuOwner() = 0;
 };
 
-// A host without beans: every owner state 0, no registered users, a device's closure itself.
+// A host without beans: every owner state 0, no registered users, nothing re-checked.
 class TNullCpuModelCoreHost final : public ICpuModelCoreHost {
 public:
     [[nodiscard]] std::uint16_t OwnerState(IDeviceOwner&) const override { return 0; }
@@ -54,9 +52,6 @@ public:
     }
     [[nodiscard]] IDeviceOwner* FindResourceUser(std::string_view) const override {
         return nullptr;
-    }
-    [[nodiscard]] std::vector<std::string> GetDeviceClosure(std::string_view name) const override {
-        return {std::string(name)};
     }
     void RecheckSettings(IDeviceOwner&, std::string_view) override {}
     void NamesRebuilt() override {}
@@ -146,8 +141,31 @@ public:
     // (outside interrupt and register groups) whose database name it is; empty when none.
     [[nodiscard]] std::string ResolveDeviceName(std::string_view name) const;
 
+    // Allocates the device for the owner: counts the use up through its fathers and the devices
+    // tied to it, keeps the first owner and has every bean on a shared device check again.
+    // Unknown names are ignored.
+    void ResourceUse(std::string_view name, IDeviceOwner* owner);
+    // Undoes one allocation; the bean still registered as user becomes the owner again.
+    void ResourceRelease(std::string_view name);
+    // Frees every device and gives the device "CPU", when there is one, back to the CPU bean.
+    void ResourceAllRelease();
+    [[nodiscard]] bool IsDeviceShared(std::string_view name) const;
+    // Counts a use (or a release) of every device tied by a dependency record to the device of
+    // this database name; no owner is set on them.
+    void UseDependentDevices(std::string_view defaultName);
+    void ReleaseDependentDevices(std::string_view defaultName);
+    // The current names of the devices tied to the device; duplicates stay.
+    [[nodiscard]] std::vector<std::string> GetDependentDevices(std::string_view name) const;
+    // The dependent devices, the members, the device itself, then every feed source of those not
+    // listed yet, from the last to the first.
+    [[nodiscard]] std::vector<std::string> GetDeviceClosure(std::string_view name) const;
+    // True when every ";"-separated group of ","-separated names has a device without owner.
+    [[nodiscard]] bool HasFreeDeviceInEachGroup(std::string_view specification) const;
+
     // Set by renames, hints and allocations; the project then needs saving.
     bool Changed = false;
+    // Cleared, no allocation reaches the devices tied to the allocated one.
+    bool PropagateDependencies = true;
 
 private:
     [[nodiscard]] std::uint16_t FullState(const TDevHierarchy& device, std::string_view name) const;
@@ -158,7 +176,12 @@ private:
                        const TDeviceFeatureSet& forbidden, std::vector<std::uint16_t>* states,
                        std::string_view filter, std::vector<std::string>& names) const;
 
+    void ChangeDependentDevices(std::string_view defaultName, bool use);
+    void RecheckSharedDevice(std::string_view name, IDeviceOwner* owner, IDeviceOwner* source);
+
     ICpuModelCoreHost& m_host;
+    // Set while dependent devices are changed, so the propagation never enters itself.
+    bool m_dependencyGuard = false;
     std::unique_ptr<TCpuModelData> m_data;
     TKindIndex m_kindIndex;
     std::vector<TDevicePlace> m_nameIndex;

@@ -144,5 +144,116 @@ TEST(CpuModelCore, ReportsOwnersAndSharedUse) {
     EXPECT_EQ(state, TCpuModelCore::SharedState);
 }
 
+// Records what the core asks of the CPU bean; the registered user is set by the test.
+struct TRecordingHost final : ICpuModelCoreHost {
+    IDeviceOwner* RegisteredUser = nullptr;
+    TNullDeviceOwner Cpu;
+    std::vector<std::pair<IDeviceOwner*, std::string>> Rechecks;
+    int Used = 0;
+    int Released = 0;
+    int AllReleased = 0;
+    [[nodiscard]] std::uint16_t OwnerState(IDeviceOwner&) const override { return 2; }
+    [[nodiscard]] std::vector<IDeviceOwner*> FindResourceUsers(std::string_view) const override {
+        return {};
+    }
+    [[nodiscard]] IDeviceOwner* FindResourceUser(std::string_view) const override {
+        return RegisteredUser;
+    }
+    void RecheckSettings(IDeviceOwner& owner, std::string_view name) override {
+        Rechecks.emplace_back(&owner, std::string(name));
+    }
+    void NamesRebuilt() override {}
+    void ResourceUsed(std::string_view, IDeviceOwner*) override { ++Used; }
+    void ResourceReleased(std::string_view) override { ++Released; }
+    void AllResourcesReleased() override { ++AllReleased; }
+    [[nodiscard]] IDeviceOwner* CpuOwner() override { return &Cpu; }
+};
+
+struct TDavezAllocation {
+    test::TTestDataRoots roots{test::TTestDataRoots::RepositoryData()};
+    TRecordingHost host;
+    TCpuModelCore core{host};
+    TNullCpuModelHost loaderHost{core.Data()};
+    TNullDeviceOwner first;
+    TNullDeviceOwner second;
+    TDavezAllocation() {
+        TUniversalModel model(core.Data(), loaderHost);
+        model.LoadFullModel("_Davez");
+        core.ModelLoaded();
+    }
+    [[nodiscard]] const TDevHierarchy& Device(std::string_view name) const {
+        return *core.LocateExistingDevice(name);
+    }
+};
+
+TEST(CpuModelCore, SecondBeanSharesADeviceAndGetsItBackOnRelease) {
+    TDavezAllocation t;
+    t.core.ResourceUse("TC0_OCA", &t.first);
+    EXPECT_TRUE(t.core.Changed);
+    t.core.Changed = false;
+    t.core.ResourceUse("TC0_OCA", &t.second);
+    EXPECT_FALSE(t.core.Changed);
+    EXPECT_EQ(t.Device("TC0_OCA").GetUsageCount(), 2);
+    EXPECT_EQ(t.Device("TC0_OCA").GetOwner(), &t.first);
+    std::uint16_t state = 0;
+    EXPECT_EQ(t.core.GetDeviceOwner("TC0_OCA", state), &t.first);
+    EXPECT_EQ(state, TCpuModelCore::SharedState);
+    EXPECT_TRUE(t.core.IsDeviceShared("TC0_OCA"));
+    const std::vector<std::pair<IDeviceOwner*, std::string>> both = {{&t.second, "TC0_OCA"},
+                                                                     {&t.first, "TC0_OCA"}};
+    EXPECT_EQ(std::vector(t.host.Rechecks.begin(), t.host.Rechecks.begin() + 2), both);
+    EXPECT_EQ(t.host.Used, 2);
+
+    t.host.RegisteredUser = &t.second;
+    t.core.ResourceRelease("TC0_OCA");
+    EXPECT_EQ(t.Device("TC0_OCA").GetUsageCount(), 1);
+    EXPECT_EQ(t.Device("TC0_OCA").GetOwner(), &t.second);
+    EXPECT_EQ(t.host.Released, 1);
+    t.core.ResourceUse("no such device", &t.first); // ignored
+    EXPECT_EQ(t.host.Used, 2);
+}
+
+TEST(CpuModelCore, DependencyRecordsCountUsesWithoutOwners) {
+    TDavezAllocation t;
+    const auto oca = *t.core.FindDeviceName("TC0_OCA");
+    const auto ocb = *t.core.FindDeviceName("TC0_OCB");
+    const auto pin = *t.core.FindDeviceName("PD5");
+    t.core.Data().DependencyChain1.push_back(
+        {{{oca.Group, oca.Index}}, {{ocb.Group, ocb.Index}, {pin.Group, pin.Index}}});
+    EXPECT_EQ(t.core.GetDependentDevices("TC0_OCA"), (std::vector<std::string>{"TC0_OCB", "PD5"}));
+    EXPECT_EQ(t.core.GetDependentDevices("PD5"), std::vector<std::string>{"TC0_OCA"});
+
+    t.core.ResourceUse("TC0_OCA", &t.first);
+    EXPECT_EQ(t.Device("PD5").GetUsageCount(), 1);
+    EXPECT_EQ(t.Device("PD5").GetOwner(), nullptr);
+    t.core.ResourceRelease("TC0_OCA");
+    EXPECT_TRUE(t.Device("PD5").IsFree());
+
+    t.core.PropagateDependencies = false;
+    t.core.ResourceUse("TC0_OCA", &t.first);
+    EXPECT_TRUE(t.Device("PD5").IsFree());
+}
+
+TEST(CpuModelCore, ReleasingEverythingFreesEveryDevice) {
+    TDavezAllocation t;
+    t.core.ResourceUse("PD4", &t.first);
+    t.core.ResourceUse("PD4", &t.second);
+    t.core.ResourceUse("TC0_OCA", &t.first);
+    t.core.ResourceAllRelease();
+    EXPECT_EQ(t.host.AllReleased, 1);
+    EXPECT_TRUE(t.Device("PD4").IsFree());
+    EXPECT_EQ(t.Device("PD4").GetOwner(), nullptr);
+    EXPECT_TRUE(t.Device("TC0_OCA").IsFree());
+}
+
+TEST(CpuModelCore, ChecksThatEachGroupHasAFreeDevice) {
+    TDavezAllocation t;
+    EXPECT_TRUE(t.core.HasFreeDeviceInEachGroup("PD3,PD4;PD5"));
+    t.core.ResourceUse("PD5", &t.first);
+    EXPECT_FALSE(t.core.HasFreeDeviceInEachGroup("PD3,PD4;PD5"));
+    t.core.ResourceUse("PD3", &t.first);
+    EXPECT_TRUE(t.core.HasFreeDeviceInEachGroup("PD3,PD4;PD5,PD6"));
+}
+
 } // namespace
 } // namespace ds
