@@ -1,0 +1,51 @@
+#pragma once
+// The time, frequency and tick symbols that hardware items and the CPU bean hand to templates:
+// a time in every unit a template may want, in plain form and, for targets without floating
+// point, as a mantissa R and exponent E with value = R / 256^E.
+
+#include "foundation/extended.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+// Bits of the options word of time symbols.
+namespace TimeSymbolOption {
+inline constexpr std::uint16_t Ticks = 0x1;
+inline constexpr std::uint16_t PlainTime = 0x2;
+inline constexpr std::uint16_t Real = 0x4;
+inline constexpr std::uint16_t ScaledTime = 0x8;
+inline constexpr std::uint16_t PlainFrequency = 0x10;
+inline constexpr std::uint16_t ScaledFrequency = 0x20;
+inline constexpr std::uint16_t Truncate = 0x40;
+inline constexpr std::uint16_t RoundUp = 0x80;
+// The value is a rate per microsecond, not a duration.
+inline constexpr std::uint16_t Rate = 0x100;
+} // namespace TimeSymbolOption
+
+struct TSymbolDef {
+    std::string Name;
+    std::string Value;
+    friend bool operator==(const TSymbolDef&, const TSymbolDef&) = default;
+};
+
+// Symbols to define: plainly for a negative number, else as items appended to list symbols of
+// the same names.
+struct TSymbolDefs {
+    bool AsList = false;
+    std::vector<TSymbolDef> Rows;
+};
+
+// The symbols of a time in microseconds; a negative time makes each asked-for symbol "undef".
+[[nodiscard]] TSymbolDefs TimeValueSymbols(int number, bool numbered, std::uint16_t options,
+                                           std::string_view name, TExtended time);
+// The tick symbols and the time they last at the clock (MHz) divided by the crystal-to-clock
+// ratio; a clock below 1e-9 leaves the time unknown.
+[[nodiscard]] TSymbolDefs TicksSymbols(int number, bool numbered, std::uint16_t options,
+                                       std::string_view name, TExtended ticks, TExtended clock,
+                                       TExtended xtalToClockRatio);
+
+} // namespace ds
