@@ -1,0 +1,135 @@
+#include "cpu/priority_users.h"
+
+#include "devices/i_device_owner.h"
+
+#include <algorithm>
+
+namespace ds {
+
+IPriorityUserItem::~IPriorityUserItem() = default;
+IPriorityUsersHost::~IPriorityUsersHost() = default;
+
+void TInterruptPriorityUsers::SetInterruptPriorityUser(IPriorityUserItem* item,
+                                                       std::string_view interrupt, bool flag,
+                                                       std::int64_t priority) {
+    if (item == nullptr) {
+        return;
+    }
+    auto& chain = m_users[std::string(interrupt)];
+    const auto it =
+        std::find_if(chain.begin(), chain.end(), [item](const TUser& u) { return u.Item == item; });
+    if (it != chain.end()) {
+        if (it->Priority == priority || priority < 0) {
+            return;
+        }
+        it->Priority = priority;
+        InvalidatePriorityUserSymbols(interrupt);
+        m_host.RequestDeferredRefresh();
+        return;
+    }
+    if (chain.empty()) {
+        m_host.ClearSymbolsDefined();
+    }
+    chain.insert(chain.begin(), TUser{item, priority, flag});
+    PriorityUsersChanged = true;
+    InvalidatePriorityUserSymbols(interrupt);
+    m_host.RequestDeferredRefresh();
+}
+
+void TInterruptPriorityUsers::RemoveInterruptPriorityUser(IPriorityUserItem* item,
+                                                          std::string_view interrupt) {
+    const auto entry = m_users.find(interrupt);
+    if (entry == m_users.end()) {
+        return;
+    }
+    std::erase_if(entry->second, [item](const TUser& u) { return u.Item == item; });
+    PriorityUsersChanged = true;
+    InvalidatePriorityUserSymbols(interrupt);
+    m_host.RequestDeferredRefresh();
+}
+
+void TInterruptPriorityUsers::ClearPriorityUsers() {
+    m_users.clear();
+    PriorityUsersChanged = true;
+}
+
+void TInterruptPriorityUsers::InvalidatePriorityUserSymbols(std::string_view interrupt) {
+    const auto entry = m_users.find(interrupt);
+    if (entry == m_users.end()) {
+        return;
+    }
+    for (const TUser& user : entry->second) {
+        if (IDeviceOwner* bean = user.Item->OwnerBean()) {
+            m_host.InvalidateSymbols(*bean);
+        }
+    }
+}
+
+bool TInterruptPriorityUsers::HasPriorityUsers(std::string_view interrupt) const {
+    const auto entry = m_users.find(interrupt);
+    return entry != m_users.end() && !entry->second.empty();
+}
+
+bool TInterruptPriorityUsers::IsPriorityUsedByMoreBeans(std::string_view interrupt) const {
+    const auto entry = m_users.find(interrupt);
+    if (entry == m_users.end() || entry->second.empty()) {
+        return false;
+    }
+    const IDeviceOwner* first = entry->second.front().Item->OwnerBean();
+    return std::any_of(entry->second.begin(), entry->second.end(),
+                       [first](const TUser& u) { return u.Item->OwnerBean() != first; });
+}
+
+void TInterruptPriorityUsers::RecheckPriorityUsers() {
+    const bool old = PriorityUsersChanged;
+    PriorityUsersChanged = false;
+    std::vector<std::pair<IDeviceOwner*, IPriorityUserItem*>> beans;
+    for (auto& [name, chain] : m_users) {
+        // Copied: a re-check may enter or leave the table.
+        const std::vector<TUser> users = chain;
+        for (auto it = users.rbegin(); it != users.rend(); ++it) {
+            it->Item->Recheck();
+            IDeviceOwner* bean = it->Item->OwnerBean();
+            const auto known = std::find_if(beans.begin(), beans.end(),
+                                            [bean](const auto& b) { return b.first == bean; });
+            if (known == beans.end()) {
+                beans.emplace_back(bean, it->Item);
+            } else {
+                known->second = nullptr;
+            }
+        }
+    }
+    for (auto it = beans.rbegin(); it != beans.rend() && !PriorityUsersChanged; ++it) {
+        if (it->first != nullptr) {
+            m_host.RecheckBean(*it->first, it->second);
+        }
+    }
+    PriorityUsersChanged = old;
+}
+
+std::string TInterruptPriorityUsers::CheckInterruptPriority(const IPriorityUserItem* item,
+                                                            std::string_view interrupt) const {
+    const auto entry = m_users.find(interrupt);
+    if (entry == m_users.end()) {
+        return {};
+    }
+    const auto& chain = entry->second;
+    const auto own =
+        std::find_if(chain.begin(), chain.end(), [item](const TUser& u) { return u.Item == item; });
+    if (own == chain.end() || (own->Priority < 0 && own->Flag)) {
+        return {};
+    }
+    const auto other = std::find_if(chain.begin(), chain.end(), [&](const TUser& u) {
+        return u.Item != item && u.Priority != own->Priority && u.Priority != -1;
+    });
+    if (other == chain.end()) {
+        return {};
+    }
+    std::string message = "Interrupt priority sharing error";
+    if (const IDeviceOwner* bean = other->Item->OwnerBean()) {
+        message += " (with bean: \"" + bean->GetName() + "\")";
+    }
+    return message;
+}
+
+} // namespace ds

@@ -1,0 +1,69 @@
+#pragma once
+// The CPU bean's table of interrupt-priority users: for each interrupt vector the interrupt items
+// that use it with the priority they ask for, so that all users of one vector are held to one
+// priority. The CPU bean owns it; items enter and leave it themselves.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+class IDeviceOwner;
+
+// An interrupt item as the table sees it.
+class IPriorityUserItem {
+public:
+    virtual ~IPriorityUserItem();
+    // The bean that holds the item; nullptr without one.
+    [[nodiscard]] virtual IDeviceOwner* OwnerBean() const = 0;
+    virtual void Recheck() = 0;
+};
+
+// What the table asks of the CPU bean and its project.
+class IPriorityUsersHost {
+public:
+    virtual ~IPriorityUsersHost();
+    virtual void InvalidateSymbols(IDeviceOwner& bean) = 0;
+    // The project refreshes its beans once the current command is done.
+    virtual void RequestDeferredRefresh() = 0;
+    // The first user of a vector changes the CPU's own symbols.
+    virtual void ClearSymbolsDefined() = 0;
+    virtual void RecheckBean(IDeviceOwner& bean, IPriorityUserItem* item) = 0;
+};
+
+class TInterruptPriorityUsers final {
+public:
+    explicit TInterruptPriorityUsers(IPriorityUsersHost& host) : m_host(host) {}
+
+    // Enters the item with the priority it asks for (-1: it has no priority item); flag set, the
+    // item is not held to the priority of the others.
+    void SetInterruptPriorityUser(IPriorityUserItem* item, std::string_view interrupt, bool flag,
+                                  std::int64_t priority);
+    void RemoveInterruptPriorityUser(IPriorityUserItem* item, std::string_view interrupt);
+    void ClearPriorityUsers();
+    void RecheckPriorityUsers();
+    void InvalidatePriorityUserSymbols(std::string_view interrupt);
+    [[nodiscard]] bool HasPriorityUsers(std::string_view interrupt) const;
+    [[nodiscard]] bool IsPriorityUsedByMoreBeans(std::string_view interrupt) const;
+    // "Interrupt priority sharing error" when another user of the vector asks for another
+    // priority; empty otherwise.
+    [[nodiscard]] std::string CheckInterruptPriority(const IPriorityUserItem* item,
+                                                     std::string_view interrupt) const;
+
+    bool PriorityUsersChanged = false;
+
+private:
+    struct TUser {
+        IPriorityUserItem* Item;
+        std::int64_t Priority;
+        bool Flag;
+    };
+    // Per interrupt device, newest first.
+    std::map<std::string, std::vector<TUser>, std::less<>> m_users;
+    IPriorityUsersHost& m_host;
+};
+
+} // namespace ds

@@ -1,0 +1,101 @@
+#include "cpu/priority_users.h"
+
+#include "devices/i_device_owner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+struct TNamedBean final : IDeviceOwner {
+    std::string Name;
+    explicit TNamedBean(std::string name) : Name(std::move(name)) {}
+    [[nodiscard]] std::string GetName() const override { return Name; }
+    void AddError(std::uint8_t, std::string_view) override {}
+};
+
+struct TItem final : IPriorityUserItem {
+    IDeviceOwner* Bean = nullptr;
+    int Rechecks = 0;
+    explicit TItem(IDeviceOwner* bean) : Bean(bean) {}
+    [[nodiscard]] IDeviceOwner* OwnerBean() const override { return Bean; }
+    void Recheck() override { ++Rechecks; }
+};
+
+struct THost final : IPriorityUsersHost {
+    int Invalidated = 0;
+    int Refreshes = 0;
+    int SymbolsCleared = 0;
+    std::vector<std::pair<IDeviceOwner*, IPriorityUserItem*>> Rechecked;
+    void InvalidateSymbols(IDeviceOwner&) override { ++Invalidated; }
+    void RequestDeferredRefresh() override { ++Refreshes; }
+    void ClearSymbolsDefined() override { ++SymbolsCleared; }
+    void RecheckBean(IDeviceOwner& bean, IPriorityUserItem* item) override {
+        Rechecked.emplace_back(&bean, item);
+    }
+};
+
+TEST(InterruptPriorityUsers, HoldsUsersOfOneVectorToOnePriority) {
+    struct TRow {
+        const char* name;
+        std::int64_t own;
+        bool ownFlag;
+        std::int64_t other;
+        const char* message;
+    };
+    const TRow rows[] = {
+        {"same_priority", 3, false, 3, ""},
+        {"other_priority", 3, false, 5, "Interrupt priority sharing error (with bean: \"Timer\")"},
+        {"other_without_priority", 3, false, -1, ""},
+        {"own_without_priority", -1, false, 5,
+         "Interrupt priority sharing error (with bean: \"Timer\")"},
+        {"own_without_priority_flagged", -1, true, 5, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        THost host;
+        TInterruptPriorityUsers users(host);
+        TNamedBean timer("Timer");
+        TNamedBean button("Button");
+        TItem mine(&button);
+        TItem theirs(&timer);
+        users.SetInterruptPriorityUser(&theirs, "INT0_vect", false, row.other);
+        users.SetInterruptPriorityUser(&mine, "INT0_vect", row.ownFlag, row.own);
+        EXPECT_EQ(users.CheckInterruptPriority(&mine, "INT0_vect"), row.message);
+        EXPECT_EQ(host.SymbolsCleared, 1);
+        EXPECT_TRUE(users.IsPriorityUsedByMoreBeans("INT0_vect"));
+    }
+}
+
+TEST(InterruptPriorityUsers, KeepsAndDropsUsers) {
+    THost host;
+    TInterruptPriorityUsers users(host);
+    TNamedBean bean("Bean");
+    TItem first(&bean);
+    TItem second(&bean);
+    users.SetInterruptPriorityUser(&first, "TIMER0", false, 2);
+    users.SetInterruptPriorityUser(&second, "TIMER0", false, 2);
+    EXPECT_TRUE(users.HasPriorityUsers("TIMER0"));
+    EXPECT_FALSE(users.IsPriorityUsedByMoreBeans("TIMER0"));
+    users.SetInterruptPriorityUser(&first, "TIMER0", false, -1); // a negative change is ignored
+    EXPECT_EQ(users.CheckInterruptPriority(&first, "TIMER0"), "");
+
+    users.PriorityUsersChanged = false;
+    users.RecheckPriorityUsers();
+    EXPECT_EQ(first.Rechecks, 1);
+    EXPECT_EQ(second.Rechecks, 1);
+    // One bean met through two items re-checks once, without an item.
+    EXPECT_EQ(host.Rechecked,
+              (std::vector<std::pair<IDeviceOwner*, IPriorityUserItem*>>{{&bean, nullptr}}));
+
+    users.RemoveInterruptPriorityUser(&first, "TIMER0");
+    users.RemoveInterruptPriorityUser(&second, "TIMER0");
+    EXPECT_FALSE(users.HasPriorityUsers("TIMER0"));
+    EXPECT_TRUE(users.PriorityUsersChanged);
+}
+
+} // namespace
+} // namespace ds
