@@ -3,12 +3,11 @@
 // a time in every unit a template may want, in plain form and, for targets without floating
 // point, as a mantissa R and exponent E with value = R / 256^E.
 
+#include "cpu/symbol_defs.h"
 #include "foundation/extended.h"
 
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace ds {
 
@@ -25,19 +24,6 @@ inline constexpr std::uint16_t RoundUp = 0x80;
 // The value is a rate per microsecond, not a duration.
 inline constexpr std::uint16_t Rate = 0x100;
 } // namespace TimeSymbolOption
-
-struct TSymbolDef {
-    std::string Name;
-    std::string Value;
-    friend bool operator==(const TSymbolDef&, const TSymbolDef&) = default;
-};
-
-// Symbols to define: plainly for a negative number, else as items appended to list symbols of
-// the same names.
-struct TSymbolDefs {
-    bool AsList = false;
-    std::vector<TSymbolDef> Rows;
-};
 
 // The symbols of a time in microseconds; a negative time makes each asked-for symbol "undef".
 [[nodiscard]] TSymbolDefs TimeValueSymbols(int number, bool numbered, std::uint16_t options,
