@@ -1,0 +1,42 @@
+#pragma once
+// Symbols of a device's registers and of the special entries the CPU database attaches to it.
+// Special entries are lines "Name(argument)=value"; the CPU bean reads them from the model and
+// defines the rows formed here in the macro processor.
+
+#include "cpu/symbol_defs.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+struct TSpecialEntry {
+    // Up to the first "(" (or the "=" of an entry without one).
+    std::string Name;
+    // Between that "(" and the first ")".
+    std::string Argument;
+    // After the first "=".
+    std::string Value;
+};
+
+[[nodiscard]] TSpecialEntry ParseSpecialEntry(std::string_view line);
+// The name parts of the entries, sorted ignoring case, duplicates kept.
+[[nodiscard]] std::vector<std::string> SpecialNames(const std::vector<std::string>& specials);
+// The value of the last entry that begins with name + "("; empty when none.
+[[nodiscard]] std::string SpecialValue(const std::vector<std::string>& specials,
+                                       std::string_view name);
+// The argument of that entry; empty when none.
+[[nodiscard]] std::string SpecialArgument(const std::vector<std::string>& specials,
+                                          std::string_view name);
+// The symbols of every entry, last to first, except the peripheral requirements
+// ("KS_PRPHREQ_", "KS_PRPHFORBID_").
+[[nodiscard]] TSymbolDefs DeviceSpecialSymbols(const std::vector<std::string>& specials,
+                                               std::string_view prefix);
+// Register name and address: plain symbols numbered "_" + number (none for 0), or with a
+// negative number items appended to the lists prefix + "Regs" and prefix + "Addrs".
+[[nodiscard]] TSymbolDefs RegisterSymbols(int number, std::string_view prefix, std::int64_t value,
+                                          std::string_view registerName);
+
+} // namespace ds
