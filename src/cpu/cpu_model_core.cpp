@@ -14,8 +14,11 @@ namespace {
 
 // Device names compare byte-wise with case, unlike the other lists of the system: two devices
 // may differ only in letter case.
-// The "INTERRUPT" keyword of the device features.
+// Keywords of the device features that have no name of their own in the feature table.
 constexpr int FeatINTERRUPT = 35;
+constexpr int FeatINTERN = 88;
+constexpr int FeatPIN = 89;
+constexpr int FeatPOUT = 90;
 
 int CompareName(std::string_view a, std::string_view b) noexcept {
     return a.compare(b);
@@ -608,6 +611,104 @@ bool TCpuModelCore::HasFreeDeviceInEachGroup(std::string_view specification) con
         const std::vector<std::string> names = Tokens(group, ",");
         return std::any_of(names.rbegin(), names.rend(), isFree);
     });
+}
+
+std::uint16_t TCpuModelCore::GetDeviceUsageState(std::string_view name,
+                                                 TUnusedPinInit unusedPins) const {
+    std::uint16_t state = 0;
+    (void)GetDeviceOwner(name, state);
+    if (state == SharedState) {
+        const std::vector<std::string> members = GetDeviceMembers(name, {}, nullptr, {});
+        IDeviceOwner* first = nullptr;
+        for (auto it = members.rbegin(); it != members.rend(); ++it) {
+            std::uint16_t memberState = 0;
+            IDeviceOwner* owner = GetDeviceOwner(*it, memberState);
+            if (owner == nullptr) {
+                continue;
+            }
+            if (first != nullptr && owner != first) {
+                return SharedState;
+            }
+            first = owner;
+            state = memberState;
+        }
+        return state;
+    }
+    const TDevHierarchy* device = LocateExistingDevice(name);
+    if (state != 0 || unusedPins == TUnusedPinInit::None || device == nullptr ||
+        !device->IsFree()) {
+        return state;
+    }
+    const TDeviceFeatureSet features = device->GetFeatures();
+    if (!features.Contains(FeatPORT) || !features.Contains(FeatISPIN)) {
+        return 0;
+    }
+    const bool in = features.Contains(FeatPIN);
+    const bool out = features.Contains(FeatPOUT);
+    if (unusedPins == TUnusedPinInit::Inputs) {
+        return in ? 40 : (out ? 41 : 0);
+    }
+    return out ? 41 : (in ? 40 : 0);
+}
+
+std::vector<std::string> TCpuModelCore::GetVisibleDevices() const {
+    return FindDevicesEx({FeatVIS}, {FeatINTERN}, nullptr, "");
+}
+
+std::int64_t TCpuModelCore::GetDeviceFeatureValue(std::string_view name,
+                                                  const TDeviceFeatureSet& query,
+                                                  TDeviceFeatureSet& partSet) const {
+    const TDevHierarchy* device = LocateExistingDevice(name);
+    if (device == nullptr) {
+        partSet = {};
+        return -1;
+    }
+    partSet = device->GetFeaturesOf(query);
+    const std::int64_t value = device->GetFeatureValue(query);
+    return value == -1 ? -1 : value + RegBase;
+}
+
+std::string TCpuModelCore::GetDeviceFeatureText(std::string_view name,
+                                                const TDeviceFeatureSet& query) const {
+    const TDevHierarchy* device = LocateExistingDevice(name);
+    return device == nullptr || device->Group() == 1 ? std::string()
+                                                     : device->GetFeatureText(query);
+}
+
+std::optional<std::vector<std::string>>
+TCpuModelCore::GetDeviceSettings(std::string_view name) const {
+    const TDevHierarchy* device = LocateExistingDevice(name);
+    return device == nullptr ? std::nullopt : device->GetSettings();
+}
+
+std::string TCpuModelCore::GetDeviceCooperative(std::string_view name,
+                                                const TDeviceFeatureSet& required,
+                                                const TDeviceFeatureSet& forbidden) const {
+    const TDevHierarchy* device = LocateExistingDevice(name);
+    const TDevHierarchy* other =
+        device != nullptr ? device->FindCooperative(required, forbidden) : nullptr;
+    return other != nullptr ? CurrentName({other->Group(), other->Index()}) : std::string();
+}
+
+std::vector<std::string>
+TCpuModelCore::GetDeviceCooperatives(std::string_view name, const TDeviceFeatureSet& required,
+                                     const TDeviceFeatureSet& forbidden) const {
+    TDevHierarchy* device = LocateExistingDevice(name);
+    return device == nullptr ? std::vector<std::string>()
+                             : device->FindCooperatives(*m_data, required, forbidden);
+}
+
+std::vector<std::uint16_t> TCpuModelCore::GetDevicePinNumbers(std::string_view name) const {
+    const TDevHierarchy* device = LocateExistingDevice(name);
+    return device == nullptr ? std::vector<std::uint16_t>{0} : PinNumbersOf(*device);
+}
+
+IDeviceOwner* TCpuModelCore::GetPinSource(int pin) const {
+    if (!IsLoaded() || pin < 1 || pin > GetPinCount()) {
+        return nullptr;
+    }
+    TDevHierarchy* device = m_data->Device(1, static_cast<std::uint16_t>(pin));
+    return device == nullptr || device->IsFree() ? nullptr : SourceOf(*device);
 }
 
 } // namespace ds

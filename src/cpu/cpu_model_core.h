@@ -19,6 +19,9 @@ namespace ds {
 
 class IDeviceOwner;
 
+// How the project initialises the pins no bean uses.
+enum class TUnusedPinInit { None, Inputs, Outputs };
+
 // What the model core asks of the CPU bean that holds it.
 class ICpuModelCoreHost {
 public:
@@ -124,6 +127,33 @@ public:
     // unknown or free device.
     [[nodiscard]] IDeviceOwner* GetDeviceOwner(std::string_view name, std::uint16_t& state) const;
 
+    // The usage state the CPU views show: the owner's, a member's for a device shared by one
+    // bean's parts, and for a free port pin that the project initialises 40 (input) or 41
+    // (output).
+    [[nodiscard]] std::uint16_t GetDeviceUsageState(std::string_view name,
+                                                    TUnusedPinInit unusedPins) const;
+    // Devices shown to the user: "VIS" and not "INTERN".
+    [[nodiscard]] std::vector<std::string> GetVisibleDevices() const;
+    // The register address of the part having the features plus the register base; -1 for none.
+    [[nodiscard]] std::int64_t GetDeviceFeatureValue(std::string_view name,
+                                                     const TDeviceFeatureSet& query,
+                                                     TDeviceFeatureSet& partSet) const;
+    // The name of that part; empty for pins and unknown devices.
+    [[nodiscard]] std::string GetDeviceFeatureText(std::string_view name,
+                                                   const TDeviceFeatureSet& query) const;
+    [[nodiscard]] std::optional<std::vector<std::string>>
+    GetDeviceSettings(std::string_view name) const;
+    [[nodiscard]] std::string GetDeviceCooperative(std::string_view name,
+                                                   const TDeviceFeatureSet& required,
+                                                   const TDeviceFeatureSet& forbidden) const;
+    [[nodiscard]] std::vector<std::string>
+    GetDeviceCooperatives(std::string_view name, const TDeviceFeatureSet& required,
+                          const TDeviceFeatureSet& forbidden) const;
+    // The package pin numbers of the device, ended by 0.
+    [[nodiscard]] std::vector<std::uint16_t> GetDevicePinNumbers(std::string_view name) const;
+    // The bean the pin's source search finds; nullptr for no pin or a free one.
+    [[nodiscard]] IDeviceOwner* GetPinSource(int pin) const;
+
     [[nodiscard]] std::string GetPinName(int pin) const;
     [[nodiscard]] std::uint16_t GetPinNumber(std::string_view name) const;
     // (-1, -1) for no pin.
@@ -164,6 +194,8 @@ public:
 
     // Set by renames, hints and allocations; the project then needs saving.
     bool Changed = false;
+    // Added to the register addresses the model reports.
+    std::uint16_t RegBase = 0;
     // Cleared, no allocation reaches the devices tied to the allocated one.
     bool PropagateDependencies = true;
 

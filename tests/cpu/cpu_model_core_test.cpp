@@ -115,6 +115,28 @@ TEST(CpuModelCore, FindsDevicesThroughTheKindIndex) {
     EXPECT_EQ(t.core.GetPinName(33), "");
 }
 
+TEST(CpuModelCore, ShowsFreePortPinsAsTheyAreInitialised) {
+    TDavezCore t;
+    constexpr int FeatPIN = 89;
+    constexpr int FeatPOUT = 90;
+    const auto pins =
+        t.core.FindDevicesEx({FeatPORT, FeatISPIN, FeatPIN, FeatPOUT}, {}, nullptr, "");
+    ASSERT_FALSE(pins.empty());
+    const std::string& pin = pins.front();
+    EXPECT_EQ(t.core.GetDeviceUsageState(pin, TUnusedPinInit::None), 0);
+    EXPECT_EQ(t.core.GetDeviceUsageState(pin, TUnusedPinInit::Inputs), 40);
+    EXPECT_EQ(t.core.GetDeviceUsageState(pin, TUnusedPinInit::Outputs), 41);
+    EXPECT_EQ(t.core.GetDeviceUsageState("GND_3", TUnusedPinInit::Outputs), 0);
+    TNullDeviceOwner bean;
+    t.core.ResourceUse(pin, &bean);
+    EXPECT_EQ(t.core.GetPinSource(t.core.GetPinNumber(pin)), &bean);
+    // Used by a bean whose state the null host gives as 0: still no unused pin.
+    EXPECT_EQ(t.core.GetDeviceUsageState(pin, TUnusedPinInit::Inputs), 0);
+    EXPECT_EQ(t.core.GetDevicePinNumbers("PD4"), (std::vector<std::uint16_t>{2, 0}));
+    EXPECT_EQ(t.core.GetDevicePinNumbers("nothing"), std::vector<std::uint16_t>{0});
+    EXPECT_FALSE(t.core.GetVisibleDevices().empty());
+}
+
 TEST(CpuModelCore, ResolvesDatabaseNamesOutsideInterruptGroups) {
     TDavezCore t;
     t.core.NameSet("PD3", "Button");
