@@ -1,5 +1,7 @@
 #include "cpu/address_checks.h"
 
+#include "cpu/cpu_internal.h"
+
 #include "foundation/number_conv.h"
 
 #include <algorithm>
@@ -90,13 +92,7 @@ void TAddressChecks::RecheckAddressItems() {
     if (m_rechecking || m_layout.IsProjectLoading()) {
         return;
     }
-    struct TGuard {
-        bool& Flag;
-        explicit TGuard(bool& flag) : Flag(flag) { Flag = true; }
-        ~TGuard() { Flag = false; }
-        TGuard(const TGuard&) = delete;
-        TGuard& operator=(const TGuard&) = delete;
-    } guard(m_rechecking);
+    const TFlagGuard guard(m_rechecking);
     const std::size_t maxPasses = m_items.size() + 1;
     for (std::size_t pass = 0;; ++pass) {
         if (pass == maxPasses) {

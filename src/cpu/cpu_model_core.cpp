@@ -1,5 +1,7 @@
 #include "cpu/cpu_model_core.h"
 
+#include "cpu/cpu_internal.h"
+
 #include "devices/i_device_owner.h"
 #include "devices/pin_device.h"
 #include "foundation/number_conv.h"
@@ -12,13 +14,14 @@ namespace ds {
 
 namespace {
 
-// Device names compare byte-wise with case, unlike the other lists of the system: two devices
-// may differ only in letter case.
 // Keywords of the device features that have no name of their own in the feature table.
 constexpr int FeatINTERRUPT = 35;
 constexpr int FeatINTERN = 88;
 constexpr int FeatPIN = 89;
 constexpr int FeatPOUT = 90;
+
+// Device names compare byte-wise with case, unlike the other lists of the system: two devices
+// may differ only in letter case.
 
 int CompareName(std::string_view a, std::string_view b) noexcept {
     return a.compare(b);
@@ -520,13 +523,7 @@ void TCpuModelCore::ChangeDependentDevices(std::string_view defaultName, bool us
         (m_data->DependencyChain1.empty() && m_data->DependencyChain2.empty())) {
         return;
     }
-    struct TGuard {
-        bool& Flag;
-        explicit TGuard(bool& flag) : Flag(flag) { Flag = true; }
-        ~TGuard() { Flag = false; }
-        TGuard(const TGuard&) = delete;
-        TGuard& operator=(const TGuard&) = delete;
-    } guard(m_dependencyGuard);
+    const TFlagGuard guard(m_dependencyGuard);
     const auto change = [&](const std::vector<std::pair<std::uint16_t, std::uint16_t>>& set) {
         const std::size_t n = std::min(set.size(), MaxDependencySet);
         for (std::size_t k = 0; k < n; ++k) {
