@@ -2,8 +2,10 @@
 
 #include "cpu/cpu_internal.h"
 
+#include "devices/ad_devices.h"
 #include "devices/i_device_owner.h"
 #include "devices/pin_device.h"
+#include "devices/timer_device.h"
 #include "foundation/number_conv.h"
 #include "foundation/string_tokenizer.h"
 
@@ -706,6 +708,98 @@ IDeviceOwner* TCpuModelCore::GetPinSource(int pin) const {
     }
     TDevHierarchy* device = m_data->Device(1, static_cast<std::uint16_t>(pin));
     return device == nullptr || device->IsFree() ? nullptr : SourceOf(*device);
+}
+
+int TCpuModelCore::GetADChannelIndex(std::string_view adRegister, std::string_view pin) const {
+    const auto pinPlace = LocateDevice(pin);
+    const auto* ad = dynamic_cast<const TADResultDevice*>(LocateExistingDevice(adRegister));
+    if (!pinPlace || pinPlace->Group != 1 || ad == nullptr) {
+        return -1;
+    }
+    const auto& channels = ad->ChannelPins;
+    const auto it = std::find(channels.begin(), channels.end(), pinPlace->Index);
+    return it == channels.end() ? -1 : static_cast<int>(it - channels.begin());
+}
+
+int TCpuModelCore::GetTimerChannelIndex(std::string_view counter, std::string_view pin) const {
+    const auto pinPlace = LocateDevice(pin);
+    const auto* timer = dynamic_cast<const TTimerDevice*>(LocateExistingDevice(counter));
+    if (!pinPlace || pinPlace->Group != 1 || timer == nullptr) {
+        return -1;
+    }
+    const TDevHierarchy* pinDevice = m_data->Device(1, pinPlace->Index);
+    for (const TExternalClockSource& clock : timer->ExternalClocks()) {
+        if (clock.Device == pinDevice) {
+            return clock.InputNumber;
+        }
+    }
+    return -1;
+}
+
+void TCpuModelCore::CPURename(const TCpuModelCore& other) {
+    if (!IsLoaded()) {
+        return;
+    }
+    for (std::uint16_t g = 1; g <= m_data->GroupCount(); ++g) {
+        for (std::uint16_t i = 1; i <= m_data->DeviceCount(g); ++i) {
+            const std::string carried =
+                other.ResolveDeviceName(m_data->Group(g).DefaultNames[i - 1U]);
+            if (carried.empty()) {
+                continue;
+            }
+            NameAt({g, i}) = carried;
+            HintSet(carried, other.GetDeviceHint(carried));
+        }
+    }
+}
+
+void TCpuModelCore::UseCounterChannels(std::string_view name, IDeviceOwner* owner) {
+    TDevHierarchy* device = LocateExistingDevice(name);
+    const auto* counter =
+        device == nullptr ? nullptr
+                          : dynamic_cast<const TTimerDevice*>(device->FindFather({FeatTCOUNTER}));
+    if (counter == nullptr) {
+        return;
+    }
+    for (TDevHierarchy* channel : counter->FreeRunChannels()) {
+        const std::string channelName = CurrentName({channel->Group(), channel->Index()});
+        const std::vector<std::string> tied = GetDependentDevices(channelName);
+        if (std::find(tied.begin(), tied.end(), name) != tied.end()) {
+            continue;
+        }
+        if (!channel->IsFree() && channel->GetOwner() != nullptr) {
+            ResourceUse(channelName, owner);
+            continue;
+        }
+        const bool wasFree = channel->IsFree();
+        channel->Use(0);
+        if (wasFree) {
+            channel->SetOwner(owner, m_host.CpuOwner());
+        }
+        if (PropagateDependencies) {
+            UseDependentDevices(GetDeviceDefaultName(channelName));
+        }
+    }
+}
+
+void TCpuModelCore::ReleaseCounterChannels(std::string_view name) {
+    TDevHierarchy* device = LocateExistingDevice(name);
+    const auto* counter =
+        device == nullptr ? nullptr
+                          : dynamic_cast<const TTimerDevice*>(device->FindFather({FeatTCOUNTER}));
+    if (counter == nullptr) {
+        return;
+    }
+    for (TDevHierarchy* channel : counter->FreeRunChannels()) {
+        channel->Release(0);
+        if (channel->IsFree()) {
+            continue;
+        }
+        if (IDeviceOwner* user =
+                m_host.FindResourceUser(CurrentName({channel->Group(), channel->Index()}))) {
+            channel->SetOwner(user, m_host.CpuOwner());
+        }
+    }
 }
 
 } // namespace ds

@@ -154,6 +154,15 @@ public:
     // The bean the pin's source search finds; nullptr for no pin or a free one.
     [[nodiscard]] IDeviceOwner* GetPinSource(int pin) const;
 
+    // The 0-based place of the pin among the A/D result register's channels; -1 when none.
+    [[nodiscard]] int GetADChannelIndex(std::string_view adRegister, std::string_view pin) const;
+    // The input number of the pin among the counter's external clock inputs; -1 when none.
+    [[nodiscard]] int GetTimerChannelIndex(std::string_view counter, std::string_view pin) const;
+    // Carries the user's names over from the other CPU's model (typically the project's previous
+    // CPU): each device whose database name the other resolves takes that name and its hint.
+    // The carried names are found after the next NameBuild.
+    void CPURename(const TCpuModelCore& other);
+
     [[nodiscard]] std::string GetPinName(int pin) const;
     [[nodiscard]] std::uint16_t GetPinNumber(std::string_view name) const;
     // (-1, -1) for no pin.
@@ -180,6 +189,11 @@ public:
     // Frees every device and gives the device "CPU", when there is one, back to the CPU bean.
     void ResourceAllRelease();
     [[nodiscard]] bool IsDeviceShared(std::string_view name) const;
+    // The model's part of using a counter's channels with a device: the counter's free-running
+    // channels that are not tied to the device are used for the owner too; releasing gives each
+    // still used channel back to the bean still registered.
+    void UseCounterChannels(std::string_view name, IDeviceOwner* owner);
+    void ReleaseCounterChannels(std::string_view name);
     // Counts a use (or a release) of every device tied by a dependency record to the device of
     // this database name; no owner is set on them.
     void UseDependentDevices(std::string_view defaultName);

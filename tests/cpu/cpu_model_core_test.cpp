@@ -137,6 +137,33 @@ TEST(CpuModelCore, ShowsFreePortPinsAsTheyAreInitialised) {
     EXPECT_FALSE(t.core.GetVisibleDevices().empty());
 }
 
+TEST(CpuModelCore, FindsChannelsOfPinsOnCountersAndConverters) {
+    TDavezCore t;
+    // Timer/Counter0 counts external clocks on T0, pin 2 (PD4).
+    EXPECT_GE(t.core.GetTimerChannelIndex("TC0", "PD4"), 0);
+    EXPECT_EQ(t.core.GetTimerChannelIndex("TC0", "PD3"), -1);
+    EXPECT_EQ(t.core.GetTimerChannelIndex("PD4", "PD4"), -1);
+    const int channel = t.core.GetADChannelIndex("ADC_RESULT", t.core.GetPinName(23));
+    EXPECT_EQ(channel, 0); // pin 23 is PC0, ADC0
+    EXPECT_EQ(t.core.GetADChannelIndex("ADC_RESULT", "PC2"), 2);
+    EXPECT_EQ(t.core.GetADChannelIndex("ADC_RESULT", "PD4"), -1);
+}
+
+TEST(CpuModelCore, CarriesNamesAndHintsOverFromAnotherCpu) {
+    TDavezCore previous;
+    previous.core.NameSet("PD3", "Button");
+    previous.core.NameBuild();
+    previous.core.HintSet("Button", "the user's button");
+    TDavezCore next;
+    next.core.CPURename(previous.core);
+    next.core.NameBuild();
+    EXPECT_EQ(next.core.ResolveDeviceName("PD3"), "Button");
+    EXPECT_EQ(next.core.GetDeviceHint("Button"), "pin 1: PD3 / INT1 / OC2B / PCINT19");
+    // The hint goes to a name this model knew before the next build; "Button" was new to it.
+    next.core.CPURename(previous.core);
+    EXPECT_EQ(next.core.GetDeviceHint("Button"), "the user's button");
+}
+
 TEST(CpuModelCore, ResolvesDatabaseNamesOutsideInterruptGroups) {
     TDavezCore t;
     t.core.NameSet("PD3", "Button");
