@@ -10,6 +10,7 @@
 #include "foundation/string_tokenizer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace ds {
@@ -665,6 +666,29 @@ std::int64_t TCpuModelCore::GetDeviceFeatureValue(std::string_view name,
     partSet = device->GetFeaturesOf(query);
     const std::int64_t value = device->GetFeatureValue(query);
     return value == -1 ? -1 : value + RegBase;
+}
+
+namespace {
+
+std::int32_t Checked32(std::int64_t value) {
+    if (value < INT32_MIN || value > INT32_MAX) {
+        throw std::out_of_range("Range check error");
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+} // namespace
+
+std::int32_t TCpuModelCore::GetDeviceFeatureAddress(std::string_view name,
+                                                    const TDeviceFeatureSet& query,
+                                                    std::int32_t& mask,
+                                                    TDeviceFeatureSet& partSet) const {
+    mask = 0;
+    const std::int64_t value = GetDeviceFeatureValue(name, query, partSet);
+    if (const TDevHierarchy* device = LocateExistingDevice(name)) {
+        mask = Checked32(device->GetFeatureMask(query));
+    }
+    return Checked32(value);
 }
 
 std::string TCpuModelCore::GetDeviceFeatureText(std::string_view name,

@@ -138,6 +138,12 @@ public:
     [[nodiscard]] std::int64_t GetDeviceFeatureValue(std::string_view name,
                                                      const TDeviceFeatureSet& query,
                                                      TDeviceFeatureSet& partSet) const;
+    // The same as a 32-bit address with the part's validity mask; throws a range error for
+    // values that do not fit 32 bits. -1, mask 0 and the empty set for an unknown device.
+    [[nodiscard]] std::int32_t GetDeviceFeatureAddress(std::string_view name,
+                                                       const TDeviceFeatureSet& query,
+                                                       std::int32_t& mask,
+                                                       TDeviceFeatureSet& partSet) const;
     // The name of that part; empty for pins and unknown devices.
     [[nodiscard]] std::string GetDeviceFeatureText(std::string_view name,
                                                    const TDeviceFeatureSet& query) const;

@@ -149,6 +149,21 @@ TEST(CpuModelCore, FindsChannelsOfPinsOnCountersAndConverters) {
     EXPECT_EQ(t.core.GetADChannelIndex("ADC_RESULT", "PD4"), -1);
 }
 
+TEST(CpuModelCore, ReportsRegisterAddressesWithTheRegisterBase) {
+    TDavezCore t;
+    TDeviceFeatureSet part;
+    const std::int64_t address = t.core.GetDeviceFeatureValue("PORTD", {FeatPORT}, part);
+    ASSERT_NE(address, -1);
+    EXPECT_TRUE(part.Contains(FeatPORT));
+    t.core.RegBase = 0x20;
+    std::int32_t mask = 7;
+    EXPECT_EQ(t.core.GetDeviceFeatureAddress("PORTD", {FeatPORT}, mask, part), address + 0x20);
+    EXPECT_EQ(t.core.GetDeviceFeatureAddress("nothing", {FeatPORT}, mask, part), -1);
+    EXPECT_EQ(mask, 0);
+    EXPECT_TRUE(part.Empty());
+    EXPECT_EQ(t.core.GetDeviceFeatureText("PD3", {FeatPORT}), "");
+}
+
 TEST(CpuModelCore, CarriesNamesAndHintsOverFromAnotherCpu) {
     TDavezCore previous;
     previous.core.NameSet("PD3", "Button");
