@@ -315,4 +315,36 @@ void TAddressChecks::CheckAllocation(IAddressItem& item, const TAddressRange& ra
     }
 }
 
+std::string PlaceExternalMemoryBlock(std::vector<TMemoryDef>& map, std::int64_t start,
+                                     std::int64_t end, bool ram) {
+    if (end - start <= 0) {
+        return {};
+    }
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const TMemoryDef area = *it;
+        if (area.IsFreeExternal() && start >= area.Start && end <= area.GetEnd()) {
+            TMemoryDef block{start, end - start, 8,
+                             static_cast<std::uint16_t>(MemoryKind::External |
+                                                        (ram ? MemoryKind::Ram : MemoryKind::Rom)),
+                             ""};
+            if (area.Start < start) {
+                it->Size = start - area.Start;
+                it = map.insert(std::next(it), block);
+            } else {
+                *it = block;
+            }
+            if (area.GetEnd() > end) {
+                map.insert(std::next(it),
+                           TMemoryDef{end, area.GetEnd() - end, 8, MemoryKind::External, ""});
+            }
+            return {};
+        }
+        if (end > area.Start && area.GetEnd() > start) {
+            return area.IsFreeExternal() ? "Memory address range exceeds external memory"
+                                         : "Memory address range overlaps with another memory";
+        }
+    }
+    return "Address range is out of external address space";
+}
+
 } // namespace ds

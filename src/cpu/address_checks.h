@@ -43,6 +43,12 @@ struct TAddressRange {
     std::int64_t OwnEnd = 0;
 };
 
+// Places an external memory block [start, end) of the CPU bean's properties into a memory map:
+// into the free external area that holds it, cut around it. Returns the error for the block's
+// group item, empty when placed; a block of no positive size is passed over.
+[[nodiscard]] std::string PlaceExternalMemoryBlock(std::vector<TMemoryDef>& map, std::int64_t start,
+                                                   std::int64_t end, bool ram);
+
 class TAddressChecks final {
 public:
     explicit TAddressChecks(IAddressLayout& layout) : m_layout(layout) {}

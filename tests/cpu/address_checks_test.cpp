@@ -171,6 +171,45 @@ TEST(AddressChecks, FindsBitsAlreadyAllocated) {
     }
 }
 
+TEST(AddressChecks, PlacesExternalMemoryBlocksInFreeExternalSpace) {
+    const auto freeSpace = [] {
+        return std::vector<TMemoryDef>{{0x0000, 0x1000, 8, MemoryKind::Ram, ""},
+                                       {0x8000, 0x8000, 8, MemoryKind::External, ""}};
+    };
+    std::vector<TMemoryDef> whole = freeSpace();
+    EXPECT_EQ(PlaceExternalMemoryBlock(whole, 0x8000, 0x10000, true), "");
+    ASSERT_EQ(whole.size(), 2u);
+    EXPECT_EQ(whole[1].Kind, MemoryKind::External | MemoryKind::Ram);
+
+    std::vector<TMemoryDef> middle = freeSpace();
+    EXPECT_EQ(PlaceExternalMemoryBlock(middle, 0x9000, 0xA000, false), "");
+    ASSERT_EQ(middle.size(), 4u);
+    EXPECT_EQ(middle[1].GetEnd(), 0x9000);
+    EXPECT_EQ(middle[2].Kind, MemoryKind::External | MemoryKind::Rom);
+    EXPECT_EQ(middle[3].Start, 0xA000);
+    EXPECT_EQ(middle[3].GetEnd(), 0x10000);
+    EXPECT_TRUE(middle[3].IsFreeExternal());
+
+    struct TRow {
+        const char* name;
+        std::int64_t start;
+        std::int64_t end;
+        const char* error;
+    };
+    const TRow rows[] = {
+        {"beyond_free_space", 0xF000, 0x11000, "Memory address range exceeds external memory"},
+        {"over_internal_ram", 0x0800, 0x1800, "Memory address range overlaps with another memory"},
+        {"gap_touching_free_space", 0x7000, 0x8000,
+         "Address range is out of external address space"},
+        {"no_size", 0x9000, 0x9000, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<TMemoryDef> map = freeSpace();
+        EXPECT_EQ(PlaceExternalMemoryBlock(map, row.start, row.end, true), row.error);
+    }
+}
+
 // A check that registers a new item on every pass would make the passes go on for ever.
 TEST(AddressChecks, StopsRecheckingItemsThatKeepRegisteringItems) {
     TFakeLayout layout = SampleLayout();
