@@ -1,6 +1,7 @@
 #include "cpu/cpu_model_core.h"
 
 #include "devices/i_device_owner.h"
+#include "devices/timer_device.h"
 #include "devices/universal_model.h"
 #include "support/test_data_roots.h"
 
@@ -296,6 +297,26 @@ TEST(CpuModelCore, DependencyRecordsCountUsesWithoutOwners) {
     t.core.PropagateDependencies = false;
     t.core.ResourceUse("TC0_OCA", &t.first);
     EXPECT_TRUE(t.Device("PD5").IsFree());
+}
+
+TEST(CpuModelCore, UsesTheFreeRunningChannelsOfTheCounter) {
+    TDavezAllocation t;
+    // The sample's counters have no free-running channel; one is given to Timer/Counter0.
+    auto* counter = dynamic_cast<TTimerDevice*>(t.core.LocateExistingDevice("TC0"));
+    ASSERT_NE(counter, nullptr);
+    TDevHierarchy* channel = t.core.LocateExistingDevice("TC2_OCB");
+    counter->AddFreeRunChannel(channel);
+    t.core.UseCounterChannels("TC0_OCA", &t.first);
+    EXPECT_EQ(channel->GetUsageCount(), 1);
+    EXPECT_EQ(channel->GetOwner(), &t.first);
+    t.core.UseCounterChannels("TC0_OCB", &t.second); // used and owned: a second allocation
+    EXPECT_EQ(channel->GetUsageCount(), 2);
+    EXPECT_EQ(channel->GetOwner(), &t.first);
+    t.core.ReleaseCounterChannels("TC0_OCB");
+    t.core.ReleaseCounterChannels("TC0_OCA");
+    EXPECT_TRUE(channel->IsFree());
+    t.core.UseCounterChannels("PD3", &t.first); // no counter above a pin
+    EXPECT_TRUE(channel->IsFree());
 }
 
 TEST(CpuModelCore, ReleasingEverythingFreesEveryDevice) {
