@@ -207,12 +207,7 @@ std::vector<std::string> TCpuModelCore::FindDevicesEx(const TDeviceFeatureSet& r
                                                       std::string_view filter) const {
     std::vector<std::uint16_t> groups;
     if (!required.Empty()) {
-        // The search buffer is the index's only mutable part; a query leaves the index as it was.
-        TKindIndex search = m_kindIndex;
-        search.StartKindSearch(required);
-        for (int g = search.NextKindGroup(); g != -1; g = search.NextKindGroup()) {
-            groups.push_back(static_cast<std::uint16_t>(g));
-        }
+        groups = m_kindIndex.KindGroups(required);
     }
     if (groups.empty()) {
         for (std::uint16_t g = 1; g <= m_data->GroupCount(); ++g) {

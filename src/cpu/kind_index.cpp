@@ -32,9 +32,8 @@ void TKindIndex::AddKindGroup(const TDeviceFeatureSet& kinds, std::uint16_t grou
     throw std::runtime_error("Out of associative memory");
 }
 
-void TKindIndex::StartKindSearch(const TDeviceFeatureSet& kinds) {
-    m_position = 0;
-    m_fill = 0;
+std::vector<std::uint16_t> TKindIndex::KindGroups(const TDeviceFeatureSet& kinds) const {
+    std::vector<std::uint16_t> groups;
     for (const TEntry& entry : m_entries) {
         if (entry.Kinds.Empty()) {
             break;
@@ -46,20 +45,25 @@ void TKindIndex::StartKindSearch(const TDeviceFeatureSet& kinds) {
             if (place == 0) {
                 break;
             }
-            const auto end = m_buffer.begin() + static_cast<std::ptrdiff_t>(m_fill);
-            if (std::find(m_buffer.begin(), end, place) != end) {
+            if (std::find(groups.begin(), groups.end(), place) != groups.end()) {
                 continue;
             }
-            if (m_fill == PlaceCount) {
+            if (groups.size() == PlaceCount) {
                 throw std::runtime_error("Out of associative memory buffer");
             }
-            m_buffer[m_fill++] = place;
+            groups.push_back(place);
         }
     }
+    return groups;
+}
+
+void TKindIndex::StartKindSearch(const TDeviceFeatureSet& kinds) {
+    m_buffer = KindGroups(kinds);
+    m_position = 0;
 }
 
 int TKindIndex::NextKindGroup() {
-    if (m_position == m_fill) {
+    if (m_position == m_buffer.size()) {
         return -1;
     }
     return m_buffer[m_position++];
@@ -77,9 +81,8 @@ bool TKindIndex::IsGroupOfKind(int group, const TDeviceFeatureSet& kinds) const 
 
 void TKindIndex::Clear() {
     m_entries = {};
-    m_buffer = {};
+    m_buffer.clear();
     m_position = 0;
-    m_fill = 0;
 }
 
 } // namespace ds

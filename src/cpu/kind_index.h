@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace ds {
 
@@ -22,6 +23,8 @@ public:
     // Collects, in entry order, the groups of every entry whose kind set lies within kinds.
     // Throws "Out of associative memory buffer" beyond 50 groups.
     void StartKindSearch(const TDeviceFeatureSet& kinds);
+    // The groups StartKindSearch collects, without keeping them.
+    [[nodiscard]] std::vector<std::uint16_t> KindGroups(const TDeviceFeatureSet& kinds) const;
     // The next group of the last search; -1 at its end.
     [[nodiscard]] int NextKindGroup();
     // True when an entry of exactly these kinds holds the group. Every group a place can hold
@@ -35,9 +38,8 @@ private:
         std::array<std::uint8_t, PlaceCount> Places{};
     };
     std::array<TEntry, EntryCount> m_entries{};
-    std::array<std::uint8_t, PlaceCount> m_buffer{};
+    std::vector<std::uint16_t> m_buffer;
     std::size_t m_position = 0;
-    std::size_t m_fill = 0;
 };
 
 } // namespace ds
