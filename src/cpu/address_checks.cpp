@@ -92,7 +92,7 @@ void TAddressChecks::RecheckAddressItems() {
     if (m_rechecking || m_layout.IsProjectLoading()) {
         return;
     }
-    const TFlagGuard guard(m_rechecking);
+    const TPassGuard guard(m_rechecking);
     const std::size_t maxPasses = m_items.size() + 1;
     for (std::size_t pass = 0;; ++pass) {
         if (pass == maxPasses) {

@@ -4,12 +4,12 @@
 namespace ds {
 
 // Sets a re-entry flag for its lifetime and clears it again, also when an error passes.
-class TFlagGuard final {
+class TPassGuard final {
 public:
-    explicit TFlagGuard(bool& flag) noexcept : m_flag(flag) { m_flag = true; }
-    ~TFlagGuard() { m_flag = false; }
-    TFlagGuard(const TFlagGuard&) = delete;
-    TFlagGuard& operator=(const TFlagGuard&) = delete;
+    explicit TPassGuard(bool& flag) noexcept : m_flag(flag) { m_flag = true; }
+    ~TPassGuard() { m_flag = false; }
+    TPassGuard(const TPassGuard&) = delete;
+    TPassGuard& operator=(const TPassGuard&) = delete;
 
 private:
     bool& m_flag;

@@ -521,7 +521,7 @@ void TCpuModelCore::ChangeDependentDevices(std::string_view defaultName, bool us
         (m_data->DependencyChain1.empty() && m_data->DependencyChain2.empty())) {
         return;
     }
-    const TFlagGuard guard(m_dependencyGuard);
+    const TPassGuard guard(m_dependencyGuard);
     const auto change = [&](const std::vector<std::pair<std::uint16_t, std::uint16_t>>& set) {
         const std::size_t n = std::min(set.size(), MaxDependencySet);
         for (std::size_t k = 0; k < n; ++k) {
