@@ -341,6 +341,10 @@ public:
         return m_timeStampLines;
     }
 
+protected:
+    // Beans set their error bits as their re-check decides.
+    void SetErrorFlags(std::uint8_t bits) { m_errorFlags = bits; }
+
 private:
     void ReadModeKeys(const TLines& lines, int& cursor);
     void ReadFamilyVariants(const TLines& lines, int& cursor);
