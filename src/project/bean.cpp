@@ -121,7 +121,7 @@ TBean::~TBean() {
     m_noEvaluation = true;
     m_destroying = true;
     DropSymbolTable();
-    SetName("");
+    Rename("");
     m_inheritItems.clear();
     m_speedItems = {};
     // Items may still ask for their bean while their lists go away.
@@ -322,6 +322,7 @@ bool TBean::loadBeanFile(const TLines& lines, int cursor) {
             break;
         }
     }
+    CheckSpecialItemClasses();
     m_properties->DefUserReadOnlyAll();
     m_methods->DefUserReadOnlyAll();
     m_events->DefUserReadOnlyAll();
@@ -481,12 +482,38 @@ TInspItem* TBean::StringItemOf(TInspList* list, std::string_view symbol) const {
         return nullptr;
     }
     TInspItem* const item = list->FindBySymbol(symbol);
-    if (item != nullptr && dynamic_cast<TStrgPrev*>(item) == nullptr) {
-        throw std::runtime_error("Bean \"" + GetTypeName() + "\": item \"" + std::string(symbol) +
-                                 "\" is of class " + std::string(item->className()) +
-                                 ", not a string item");
+    // A description that gave the symbol to an item of another class was reported when it was
+    // read; such an item is never used in the string item's place.
+    const bool fits = list == m_events.get() ? dynamic_cast<TStrgItem*>(item) != nullptr
+                                             : dynamic_cast<TStrgPrev*>(item) != nullptr;
+    return fits ? item : nullptr;
+}
+
+void TBean::CheckSpecialItemClasses() {
+    const auto report = [this](const TInspItem& item, std::string_view wanted) {
+        if (Owner() != nullptr) {
+            Owner()->ErrorReport().AddFileMessage(
+                mfError, DescriptionName(), 0,
+                "Bean \"" + TComp::GetTypeName() + "\": item \"" + item.symbol() +
+                    "\" is of class " + std::string(item.className()) + ", not " +
+                    std::string(wanted) + "; the bean does not use it");
+        }
+    };
+    if (const TInspItem* item = m_properties->FindBySymbol("DeviceName");
+        item != nullptr && StringItemOf(m_properties.get(), "DeviceName") == nullptr) {
+        report(*item, "a string item");
     }
-    return item;
+    if (const TInspItem* item = m_events->FindBySymbol("EventModule");
+        item != nullptr && StringItemOf(m_events.get(), "EventModule") == nullptr) {
+        report(*item, "a string item");
+    }
+    for (const std::string_view symbol : SpeedSymbols) {
+        for (const TInspItem* item : AllItemsOf(m_properties.get(), true)) {
+            if (item->symbol() == symbol && !IsSpeedClass(item)) {
+                report(*item, "a Boolean or Boolean group item");
+            }
+        }
+    }
 }
 
 std::string TBean::GetDeviceName() const {
@@ -500,11 +527,14 @@ std::string TBean::GetDeviceName() const {
 }
 
 bool TBean::SetDeviceName(std::string_view name) {
-    TComp::SetDeviceName(name);
     if (TInspItem* const item = StringItemOf(m_properties.get(), "DeviceName")) {
+        // The name item renames the bean in the registries itself.
         item->setText(name);
-    } else if (m_placeholder) {
-        m_placeholderName = name;
+    } else {
+        TComp::SetDeviceName(name);
+        if (m_placeholder) {
+            m_placeholderName = name;
+        }
     }
     return true;
 }

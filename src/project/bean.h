@@ -233,6 +233,9 @@ public:
 
 private:
     void FinishCreation();
+    // Reports a "DeviceName", "EventModule" or speed-mode symbol given to an item of a class
+    // the bean cannot use as such; the bean then treats the item as absent.
+    void CheckSpecialItemClasses();
     void ReadHeader(const TLines& lines, int& cursor);
     void ReadDeclarations(const TLines& lines, int cursor);
     void ExpandDeclarations(TInspList& list, const TLines& lines, int& cursor);

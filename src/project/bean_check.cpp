@@ -322,9 +322,11 @@ void TBean::BuildSymbolTable() {
     }
     m_symbolTable = std::move(table);
     m_listItemsForSearch = std::move(lists);
-    if (!duplicates.empty()) {
-        ReportGenerationMessage(2, "Bean \"" + GetTypeName() + "\": duplicate item symbol \"" +
-                                       duplicates.front() + "\"; the first item keeps it");
+    if (!duplicates.empty() && Owner() != nullptr) {
+        Owner()->ErrorReport().AddFileMessage(
+            mfError, DescriptionName(), 0,
+            "Bean \"" + GetTypeName() + "\": item symbol \"" + duplicates.front() +
+                "\" is used more than once; the first item keeps it");
     }
 }
 
@@ -504,15 +506,10 @@ TInspItem* TBean::SpeedItemOf(int mode) const {
     if (m_properties == nullptr || mode < 0 || mode > 2) {
         return nullptr;
     }
+    // An item of another class under the symbol was reported when the description was read.
     TInspItem* const item =
         m_properties->FindBySymbol(SpeedSymbols[static_cast<std::size_t>(mode)]);
-    if (item != nullptr && !IsSpeedClass(item)) {
-        throw std::runtime_error("Bean \"" + GetTypeName() + "\": speed-mode item \"" +
-                                 item->symbol() + "\" is of class " +
-                                 std::string(item->className()) +
-                                 ", not a Boolean or Boolean group item");
-    }
-    return item;
+    return IsSpeedClass(item) ? item : nullptr;
 }
 
 bool TBean::IsSpeedModeEnabled(int mode) const {
@@ -548,11 +545,6 @@ void TBean::SetSpeedModeEnabled(int mode, bool value) {
             b->setValue(value);
         } else if (auto* const g = dynamic_cast<TBoolGrupItem*>(*it)) {
             g->setValue(value);
-        } else {
-            throw std::runtime_error("Bean \"" + GetTypeName() + "\": speed-mode item \"" +
-                                     std::string(symbol) + "\" is of class " +
-                                     std::string((*it)->className()) +
-                                     ", not a Boolean or Boolean group item");
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "items/item_class_registry.h"
 
 #include "foundation/i_error_report.h"
+#include "template/compiler_desc.h"
 #include "template/macro_processor.h"
 
 #include "items/items_test_support.h"
@@ -30,7 +31,7 @@ std::string Description(std::string_view header, std::string_view options = "",
            std::string(extra) + "[Options]\n" + std::string(options) +
            "[Properties]\nPropertyCount=4\n"
            "[Property]\nType=TCompNameItem\nName=Bean Name\nSymbol=DeviceName\nDefaultValue=Tst\n"
-           "[Property]\nType=TSpeedItem\nName=High speed\nSymbol=HighSpeed\n"
+           "[Property]\nType=TSpeedItem\nName=High speed\nSymbol=HighSpeed\nDefaultValue=yes\n"
            "[Property]\nType=TSpeedItem\nName=Low speed\nSymbol=LowSpeed\n"
            "[Property]\nType=TSpeedItem\nName=Slow speed\nSymbol=SlowSpeed\n"
            "[EndOfProperty]\n"
@@ -73,6 +74,19 @@ protected:
             }
         }
         return false;
+    }
+
+    [[nodiscard]] static std::string ItemErrors(const TBean& bean) {
+        std::string text;
+        for (TInspList* list : {bean.PropertyList(), bean.MethodList(), bean.EventList()}) {
+            for (int i = 0; i < list->GetCount(); ++i) {
+                if (list->GetItem(i)->hasError()) {
+                    text +=
+                        list->GetItem(i)->symbol() + ": " + list->GetItem(i)->errorText() + "\n";
+                }
+            }
+        }
+        return text;
     }
 
     [[nodiscard]] std::unique_ptr<TBean> Make(std::string_view type = "Tst") const {
@@ -227,6 +241,227 @@ TEST_F(BeanTest, BeanDisabledInAllSpeedModesIsReported) {
     bean->SetSpeedModeEnabled(2, false);
     EXPECT_FALSE(bean->CheckRules());
     EXPECT_TRUE(Reported("ERROR: Bean is disabled in all speed modes"));
+}
+
+TEST_F(BeanTest, OneInstanceKeysAreReportedForTheSecondBean) {
+    struct TRow {
+        const char* option;
+        const char* message;
+    };
+    const TRow rows[] = {
+        {"OneBeanInstance=!yes\n", "Only one instance of bean Tst is supported in the project."},
+        {"OneBeanInstance=Only one timer may run\n", "Only one timer may run"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.option);
+        Install("Tst", Description("Tst", row.option));
+        const auto first = Make();
+        ASSERT_NE(first, nullptr);
+        first->SetDeviceName("Tst1");
+        const auto second = Make();
+        ASSERT_NE(second, nullptr);
+        second->SetDeviceName("Tst2");
+        project.beans = {first.get(), second.get()};
+        EXPECT_TRUE(first->CheckRules()) << ItemErrors(*first);
+        EXPECT_FALSE(Reported(row.message));
+        (void)second->CheckRules();
+        EXPECT_TRUE(Reported(std::string("ERROR: ") + row.message));
+        EXPECT_EQ(second->ErrorFlags() & TBeanError::Error, TBeanError::Error);
+        project.beans.clear();
+    }
+}
+
+// --- symbols and runs ----------------------------------------------------------------------
+
+TEST_F(BeanTest, SymbolsAreDefinedOnceUntilAnItemChanges) {
+    Install("Tst", Description("Tst"));
+    const auto a = Make();
+    const auto b = Make();
+    const auto c = Make();
+    project.beans = {a.get(), b.get(), c.get()};
+    a->InvalidateSymbols();
+    const int before = a->OwnSymbolDefinitions();
+    a->DefineSymbols(true);
+    a->DefineSymbols(true);
+    EXPECT_EQ(a->OwnSymbolDefinitions(), before + 1);
+    EXPECT_EQ(env.Status().MacroProcessor->SymbolValue("KSPrj_Tst_Count"), "3");
+    EXPECT_EQ(env.Status().MacroProcessor->SymbolValue("BeanVersion"), "01.02");
+    TInspItem* const item = a->FindItem("HighSpeed");
+    a->ItemChanged(item, item);
+    a->DefineSymbols(true);
+    EXPECT_EQ(a->OwnSymbolDefinitions(), before + 2);
+    project.beans.clear();
+}
+
+TEST_F(BeanTest, FamilyScriptNameUsesCop8ForEveryCop8Family) {
+    EXPECT_EQ(TBean::FamilyScriptName("Beans\\T\\T.chg", "HC08"), "Beans\\T\\T_HC08.chg");
+    EXPECT_EQ(TBean::FamilyScriptName("Beans\\T\\T.chg", "COP8SGx"), "Beans\\T\\T_COP8.chg");
+}
+
+TEST_F(BeanTest, ChangeScriptRunsWithItsFamilyScriptAndRestoresTheRunText) {
+    Install("Tst", Description("Tst"));
+    roots.WriteInstalled("Beans/Tst/Tst.chg", "%if %CHG_BeanIsEnabled == \"yes\"\n%warning "
+                                              "enabled %'DriverExtension'\n%endif\n");
+    roots.WriteInstalled("Beans/Tst/Tst_FAKE.chg", "%error family\n");
+    test::TTestCpuBean cpu(&env.Status());
+    project.cpu = &cpu.Model();
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    env.Status().MacroProcessor->SetDriverExtension("before");
+    (void)bean->RunChangeScriptFile(nullptr, {}, std::nullopt);
+    EXPECT_EQ(env.Status().MacroProcessor->DriverExtension(), "before");
+    EXPECT_EQ(env.Status().RunningChangeScript, 0);
+    EXPECT_TRUE(Reported("family")) << test::Joined(env.Reported());
+    EXPECT_EQ(bean->ErrorFlags() & TBeanError::ChangeScript, TBeanError::ChangeScript);
+    project.cpu = nullptr;
+}
+
+TEST_F(BeanTest, TestRunNeverNestsAndRestoresTheRunText) {
+    Install("Tst", Description("Tst"));
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    env.Status().RunningChangeScript = 1;
+    EXPECT_FALSE(bean->TestRun(2));
+    env.Status().RunningChangeScript = 0;
+    TCompilerDesc compiler;
+    env.Status().Compiler = &compiler;
+    roots.WriteInstalled("Drivers/Tst.src", "%error in %'DriverExtension'\n");
+    env.Status().MacroProcessor->SetDriverExtension("before");
+    EXPECT_FALSE(bean->TestRun(2));
+    EXPECT_EQ(bean->ErrorFlags() & TBeanError::TestRun, TBeanError::TestRun);
+    EXPECT_EQ(env.Status().MacroProcessor->DriverExtension(), "before");
+    EXPECT_EQ(env.Status().RunningChangeScript, 0);
+    env.Status().Compiler = nullptr;
+}
+
+// --- re-check ------------------------------------------------------------------------------
+
+// A bean whose change script answers as the test says and counts its runs.
+class TScriptedBean final : public TBean {
+public:
+    using TBean::RunChangeScriptFile;
+    using TBean::TBean;
+    std::uint8_t RunChangeScriptFile(TInspItem*, std::string_view,
+                                     std::optional<std::string_view>) override {
+        ++runs;
+        runKindText = Owner()->MacroProcessor->DriverExtension();
+        return answer;
+    }
+    int runs = 0;
+    std::uint8_t answer = 0;
+    std::string runKindText;
+};
+
+TEST_F(BeanTest, CheckRepeatsTheScriptWithinItsPasses) {
+    Install("Tst", Description("Tst"));
+    struct TRow {
+        std::uint8_t answer;
+        int checkRuns;
+        int repeatedRuns;
+    };
+    const TRow rows[] = {{3, 8, 16}, {2, 1, 1}, {1, 1, 1}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.answer);
+        TScriptedBean bean("Tst", &env.Status());
+        ASSERT_TRUE(bean.LoadDescription());
+        bean.answer = row.answer;
+        bean.Check(true, nullptr);
+        EXPECT_EQ(bean.runs, row.checkRuns);
+        EXPECT_FALSE(bean.Checking());
+        bean.runs = 0;
+        EXPECT_EQ(bean.RunChangeScriptRepeated(nullptr, {}), row.answer);
+        EXPECT_EQ(bean.runs, row.repeatedRuns);
+    }
+}
+
+TEST_F(BeanTest, DisabledBeanLosesItsEntriesAndShowsImage16) {
+    Install("Tst", Description("Tst"));
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    bean->ReportGenerationMessage(0, "old problem");
+    ASSERT_TRUE(Reported("old problem"));
+    bean->SetEnabled(false);
+    bean->Check(true, nullptr);
+    EXPECT_FALSE(Reported("old problem"));
+    EXPECT_EQ(bean->ErrorFlags(), 0);
+    EXPECT_EQ(bean->GetImageIndex(), 16);
+}
+
+TEST_F(BeanTest, SpeedModesOfBeansWithoutSwitches) {
+    std::string text = Description("Tst");
+    Install("Tst", "[Tst]\n[Properties]\nPropertyCount=0\n[EndOfProperty]\n[_end_]\n");
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    EXPECT_TRUE(bean->IsSpeedModeEnabled(0) && bean->IsSpeedModeEnabled(2));
+    EXPECT_FALSE(bean->IsSpeedModeEnabled(3));
+    test::TTestCpuBean cpu(&env.Status());
+    EXPECT_FALSE(cpu.IsSpeedModeEnabled(0));
+}
+
+// --- look-up ---------------------------------------------------------------------------------
+
+std::string ManyItems(int count, std::string_view duplicate = {}) {
+    std::string text = "[Tst]\n[Properties]\nPropertyCount=" + std::to_string(count) + "\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string symbol =
+            !duplicate.empty() && i == count - 2 ? std::string(duplicate) : "P" + std::to_string(i);
+        text += "[Property]\nType=TStrgItem\nName=" + symbol + "\nSymbol=" + symbol +
+                "\nDefaultValue=v" + std::to_string(i) + "\n";
+    }
+    return text + "[EndOfProperty]\n[_end_]\n";
+}
+
+TEST_F(BeanTest, LookUpWalksSmallBeansAndTablesLargeOnes) {
+    Install("Tst", ManyItems(64));
+    const auto small = Make();
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->FindItem("NULL"), nullptr);
+    EXPECT_NE(small->FindItem("P3"), nullptr);
+    EXPECT_EQ(small->FindItem("p3"), nullptr);
+    EXPECT_FALSE(small->HasSymbolTable());
+
+    Install("Tst", ManyItems(65));
+    const auto large = Make();
+    ASSERT_NE(large, nullptr);
+    ASSERT_NE(large->FindItem("p3"), nullptr);
+    EXPECT_EQ(large->FindItem("p3")->symbol(), "P3");
+    EXPECT_TRUE(large->HasSymbolTable());
+    large->DropSymbolTable();
+    EXPECT_FALSE(large->SymbolTableBuilt());
+}
+
+TEST_F(BeanTest, DuplicateSymbolKeepsTheFirstItemAndFillsTheRestOfTheTable) {
+    Install("Tst", ManyItems(66, "p0"));
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    EXPECT_EQ(bean->FindItem("P0")->getTextValue(), "v0");
+    // The item after the duplicate is in the table, not lost behind it.
+    ASSERT_NE(bean->FindItem("P65"), nullptr);
+    EXPECT_TRUE(bean->SymbolTableBuilt());
+    EXPECT_TRUE(Reported("item symbol \"p0\" is used more than once; the first item keeps it"));
+}
+
+TEST_F(BeanTest, SpecialSymbolsOfTheWrongClassAreReportedAndNotUsed) {
+    Install("Tst", "[Tst]\n[Properties]\nPropertyCount=2\n"
+                   "[Property]\nType=TSpeedItem\nName=N\nSymbol=DeviceName\n"
+                   "[Property]\nType=TStrgItem\nName=S\nSymbol=HighSpeed\nDefaultValue=no\n"
+                   "[EndOfProperty]\n[Events]\nEventCount=2\n"
+                   "[Event]\nType=TSpeedItem\nName=M\nSymbol=EventModule\n"
+                   "[Event]\nType=TEvntItem\nName=OnTick\nSymbol=OnTick\n"
+                   "[EndOfEvent]\n[_end_]\n");
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    EXPECT_EQ(bean->GetDeviceName(), "");
+    EXPECT_EQ(bean->GetEventModuleName(), "");
+    EXPECT_TRUE(bean->IsSpeedModeEnabled(0));
+    bean->SetSpeedModeEnabled(0, false);
+    EXPECT_EQ(bean->FindItem("HighSpeed")->getTextValue(), "no");
+    EXPECT_TRUE(Reported("Bean \"Tst\": item \"DeviceName\" is of class TSpeedItem, not a string "
+                         "item; the bean does not use it"));
+    EXPECT_TRUE(Reported("item \"EventModule\" is of class TSpeedItem, not a string item; the "
+                         "bean does not use it"));
+    EXPECT_TRUE(Reported("item \"HighSpeed\" is of class TStrgItem, not a Boolean or Boolean "
+                         "group item; the bean does not use it"));
 }
 
 } // namespace
