@@ -228,7 +228,7 @@ public:
     void ChooseMissingSharedBeans() override {}
     void RunChangeScriptFile(std::string_view section) override;
     void RunChangeScriptForItem(TInspItem& item) override;
-    void SetComponentNumber(std::uint32_t) override {}
+    void SetComponentNumber(std::uint32_t number) override { SetStoredCompNumb(number); }
     [[nodiscard]] std::string TemplateName() const override { return m_templateName; }
 
 private:

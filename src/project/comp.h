@@ -135,6 +135,10 @@ public:
     }
     void AssignNewId() override;
     [[nodiscard]] std::uint32_t CompNumb() const { return m_compNumb; }
+    // Takes a number stored in the project (an inherited bean's, kept by its inheritance item):
+    // the number drawn at construction goes back when it was the last, and the record's counter
+    // stays above the stored one. 0 keeps the current number.
+    void SetStoredCompNumb(std::uint32_t number);
     [[nodiscard]] int KindIndex() const { return m_kindIndex; }
     [[nodiscard]] bool IsCpuBean() const { return m_kindIndex < CompKindFirstBean; }
     [[nodiscard]] bool IsConnection() const { return m_kindIndex >= CompKindFirstConnection; }
