@@ -464,5 +464,77 @@ TEST_F(BeanTest, SpecialSymbolsOfTheWrongClassAreReportedAndNotUsed) {
                          "group item; the bean does not use it"));
 }
 
+// --- sample data ---------------------------------------------------------------------------
+
+std::string ItemErrorsOf(const TBean& bean) {
+    std::string text;
+    for (TInspList* list : {bean.PropertyList(), bean.MethodList(), bean.EventList()}) {
+        std::vector<TInspItem*> items;
+        list->CollectItems(items, true);
+        for (const TInspItem* item : items) {
+            if (item->hasError()) {
+                text += item->symbol() + ": " + item->errorText() + "\n";
+            }
+        }
+    }
+    return text;
+}
+
+TEST(BeanSamples, EachSampleBeanSurvivesCheckSaveAndLoad) {
+    test::TItemsEnv env;
+    test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
+    test::TListCatalogue catalogue;
+    test::TRecordingBeanProject project;
+    test::TRecordingResponder responder;
+    RegisterBeanItemClasses();
+    RegisterInheritanceItemClasses();
+    catalogue.beans = {"PulseTally", "NoticeLamp"};
+    project.beanTypes["NoticeLamp"] = {};
+    project.beanFactory = [&env](const std::string& type) -> std::unique_ptr<TComp> {
+        return TBean::Create(type, &env.Status());
+    };
+    test::TTestCpuBean cpu(&env.Status());
+    project.cpu = &cpu.Model();
+    for (const char* type : {"PulseTally", "NoticeLamp"}) {
+        SCOPED_TRACE(type);
+        auto bean = TBean::Create(type, &env.Status());
+        ASSERT_NE(bean, nullptr);
+        ASSERT_FALSE(bean->IsPlaceholder());
+        bean->Check(true, nullptr);
+        TCompilerDesc compiler;
+        env.Status().Compiler = &compiler;
+        EXPECT_TRUE(bean->TestRun(2)) << test::Joined(env.Reported());
+        TLines output;
+        bean->CollectDriverOutput(output);
+        env.Status().Compiler = nullptr;
+        EXPECT_FALSE(output.empty());
+        TLines saved;
+        ASSERT_TRUE(bean->SaveToText(saved));
+        const std::string itemErrors = ItemErrorsOf(*bean);
+        const std::vector<std::string> reported = env.Reported();
+        std::vector<std::string> declarations;
+        for (int i = 0; i < bean->GetMethodCount(); ++i) {
+            declarations.push_back(bean->GetMethodDeclaration(i));
+        }
+        const std::size_t inherited = bean->InheritedBeans().size();
+        bean.reset(); // its handler names leave the registry
+        const auto fresh = TBean::Create(type, &env.Status());
+        int cursor = 0;
+        ASSERT_TRUE(fresh->LoadFromText(saved, cursor));
+        TLines again;
+        ASSERT_TRUE(fresh->SaveToText(again));
+        EXPECT_EQ(test::Joined(again), test::Joined(saved));
+        EXPECT_EQ(itemErrors, "");
+        EXPECT_EQ(inherited, std::string(type) == "PulseTally" ? 1U : 0U);
+        EXPECT_TRUE(reported.empty()) << test::Joined(reported);
+        EXPECT_TRUE(responder.texts.empty()) << test::Joined(responder.texts);
+        EXPECT_FALSE(declarations.empty());
+        for (const std::string& declaration : declarations) {
+            EXPECT_NE(declaration.find("%'ModuleName'"), std::string::npos) << declaration;
+        }
+    }
+    project.cpu = nullptr;
+}
+
 } // namespace
 } // namespace ds
