@@ -82,28 +82,6 @@ TMacroProcessor* Processor(TKS_Sts* status) {
     return status != nullptr ? status->MacroProcessor.get() : nullptr;
 }
 
-// Saves the macro processor's run-kind text, sets another, and restores it at the end.
-class TRunTextGuard {
-public:
-    TRunTextGuard(TMacroProcessor* mp, std::string text) : m_mp(mp) {
-        if (m_mp != nullptr) {
-            m_old = m_mp->DriverExtension();
-            m_mp->SetDriverExtension(std::move(text));
-        }
-    }
-    ~TRunTextGuard() {
-        if (m_mp != nullptr) {
-            m_mp->SetDriverExtension(m_old);
-        }
-    }
-    TRunTextGuard(const TRunTextGuard&) = delete;
-    TRunTextGuard& operator=(const TRunTextGuard&) = delete;
-
-private:
-    TMacroProcessor* m_mp;
-    std::string m_old;
-};
-
 } // namespace
 
 TBean::TBean(std::string_view typeName, TKS_Sts* owner, int kindIndex)

@@ -3,11 +3,15 @@
 
 #include "items/insp_list.h"
 
+#include "template/macro_processor.h"
+
 #include "foundation/ks_sts.h"
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -49,6 +53,29 @@ public:
 private:
     TKS_Sts* m_status;
     std::uint8_t m_old;
+};
+
+// Saves the macro processor's run-kind text, sets another and restores the old one at the end;
+// nothing without a processor.
+class TRunTextGuard {
+public:
+    TRunTextGuard(TMacroProcessor* mp, std::string text) : m_mp(mp) {
+        if (m_mp != nullptr) {
+            m_old = m_mp->DriverExtension();
+            m_mp->SetDriverExtension(std::move(text));
+        }
+    }
+    ~TRunTextGuard() {
+        if (m_mp != nullptr) {
+            m_mp->SetDriverExtension(m_old);
+        }
+    }
+    TRunTextGuard(const TRunTextGuard&) = delete;
+    TRunTextGuard& operator=(const TRunTextGuard&) = delete;
+
+private:
+    TMacroProcessor* m_mp;
+    std::string m_old;
 };
 
 inline constexpr std::array<std::string_view, 3> SpeedSymbols = {"HighSpeed", "LowSpeed",

@@ -24,28 +24,6 @@ using namespace bean_detail;
 
 namespace {
 
-// Saves the macro processor's run-kind text, sets another and restores it at the end.
-class TRunTextGuard {
-public:
-    TRunTextGuard(TMacroProcessor* mp, std::string text) : m_mp(mp) {
-        if (m_mp != nullptr) {
-            m_old = m_mp->DriverExtension();
-            m_mp->SetDriverExtension(std::move(text));
-        }
-    }
-    ~TRunTextGuard() {
-        if (m_mp != nullptr) {
-            m_mp->SetDriverExtension(m_old);
-        }
-    }
-    TRunTextGuard(const TRunTextGuard&) = delete;
-    TRunTextGuard& operator=(const TRunTextGuard&) = delete;
-
-private:
-    TMacroProcessor* m_mp;
-    std::string m_old;
-};
-
 // Detaches the processor's current lists and resets its tables at the end of a run.
 class TRunEndGuard {
 public:
