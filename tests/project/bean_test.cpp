@@ -239,6 +239,10 @@ TEST_F(BeanTest, BeanDisabledInAllSpeedModesIsReported) {
     bean->SetSpeedModeEnabled(0, false);
     bean->SetSpeedModeEnabled(1, false);
     bean->SetSpeedModeEnabled(2, false);
+    bean->SetKindFlag(true); // an inherited bean follows its owner's modes
+    EXPECT_TRUE(bean->CheckRules());
+    EXPECT_FALSE(Reported("Bean is disabled in all speed modes"));
+    bean->SetKindFlag(false);
     EXPECT_FALSE(bean->CheckRules());
     EXPECT_TRUE(Reported("ERROR: Bean is disabled in all speed modes"));
 }
@@ -401,18 +405,20 @@ TEST_F(BeanTest, SpeedModesOfBeansWithoutSwitches) {
 // --- look-up ---------------------------------------------------------------------------------
 
 std::string ManyItems(int count, std::string_view duplicate = {}) {
-    std::string text = "[Tst]\n[Properties]\nPropertyCount=" + std::to_string(count) + "\n";
+    std::string text = "[Tst]\n[Properties]\nPropertyCount=" + std::to_string(count + 1) + "\n";
     for (int i = 0; i < count; ++i) {
         const std::string symbol =
             !duplicate.empty() && i == count - 2 ? std::string(duplicate) : "P" + std::to_string(i);
         text += "[Property]\nType=TStrgItem\nName=" + symbol + "\nSymbol=" + symbol +
                 "\nDefaultValue=v" + std::to_string(i) + "\n";
     }
-    return text + "[EndOfProperty]\n[_end_]\n";
+    return text + "[Property]\nType=TListItem\nName=Steps\nSymbol=Steps\nItemsType=TIntgItem\n"
+                  "ItemsName=Step\nItemsSymb=Step\nMinItems=2\nMaxItems=4\n"
+                  "[EndOfProperty]\n[_end_]\n";
 }
 
 TEST_F(BeanTest, LookUpWalksSmallBeansAndTablesLargeOnes) {
-    Install("Tst", ManyItems(64));
+    Install("Tst", ManyItems(61)); // with the list item and its two elements: 64 items
     const auto small = Make();
     ASSERT_NE(small, nullptr);
     EXPECT_EQ(small->FindItem("NULL"), nullptr);
@@ -420,9 +426,12 @@ TEST_F(BeanTest, LookUpWalksSmallBeansAndTablesLargeOnes) {
     EXPECT_EQ(small->FindItem("p3"), nullptr);
     EXPECT_FALSE(small->HasSymbolTable());
 
-    Install("Tst", ManyItems(65));
+    Install("Tst", ManyItems(62));
     const auto large = Make();
     ASSERT_NE(large, nullptr);
+    // A list element is not in the table: its list item finds it.
+    ASSERT_NE(large->FindItem("Step1"), nullptr);
+    EXPECT_EQ(large->FindItem("Step1")->symbol(), "Step1");
     ASSERT_NE(large->FindItem("p3"), nullptr);
     EXPECT_EQ(large->FindItem("p3")->symbol(), "P3");
     EXPECT_TRUE(large->HasSymbolTable());
