@@ -452,6 +452,9 @@ void TBean::SetEnabled(bool value) {
             inherited->Check(true, nullptr);
         }
     }
+    RefreshInheritedLinks();
+    CheckInheritedInterface();
+    BeanProject().RecheckLinkItems();
     ResetItems();
 }
 
@@ -547,12 +550,44 @@ std::string TBean::CutAtUnderscore(std::string_view name) {
 }
 
 bool TBean::DependsOn(const TComp& other) const {
-    for (TBean* inherited : InheritedBeans()) {
-        if (inherited == &other || inherited->DependsOn(other)) {
-            return true;
+    for (TInspItem* item : AllItemsOf(m_properties.get(), true)) {
+        if (const auto* link = dynamic_cast<const TInhrLinkItem*>(item)) {
+            if (link->findLinkedBean() == &other) {
+                return true;
+            }
+        } else if (const auto* inhr = dynamic_cast<const TInhrItem*>(item)) {
+            const auto* inherited = dynamic_cast<const TBean*>(inhr->inheritedBean());
+            if (inherited != nullptr && (inherited == &other || inherited->DependsOn(other))) {
+                return true;
+            }
         }
     }
     return false;
+}
+
+void TBean::RefreshInheritedLinks() {
+    const std::vector<TInspItem*> items = AllItemsOf(m_properties.get(), true);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        TComp* source = nullptr;
+        if (const auto* inhr = dynamic_cast<const TInhrItem*>(*it)) {
+            source = inhr->inheritedBean();
+        } else if (const auto* link = dynamic_cast<const TInhrLinkItem*>(*it)) {
+            source = link->findLinkedBean();
+        }
+        const IItemBean* const services = ItemBeanOf(source);
+        if (services == nullptr) {
+            continue;
+        }
+        for (TInspList* list : {services->EventList(), services->MethodList()}) {
+            for (TInspItem* item : AllItemsOf(list, true)) {
+                if (auto* const event = dynamic_cast<TEvntItem*>(item)) {
+                    event->refreshLinksToDescendants();
+                } else if (auto* const method = dynamic_cast<TMthdItem*>(item)) {
+                    method->refreshLinksToDescendants();
+                }
+            }
+        }
+    }
 }
 
 std::vector<TBean*> TBean::InheritedBeans() const {

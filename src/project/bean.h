@@ -218,7 +218,7 @@ public:
     void DefineSymbols() override { DefineSymbols(true); }
     void CheckInheritedInterface() override {}
     [[nodiscard]] bool DependsOn(const TComp& other) const override;
-    void RefreshInheritedLinks() override {}
+    void RefreshInheritedLinks() override;
     void Check() override { Check(true, nullptr); }
     [[nodiscard]] bool Checking() const override { return m_checking; }
     void SetChecking(bool on) override { m_checking = on; }

@@ -526,6 +526,10 @@ TEST(BeanSamples, EachSampleBeanSurvivesCheckSaveAndLoad) {
             declarations.push_back(bean->GetMethodDeclaration(i));
         }
         const std::size_t inherited = bean->InheritedBeans().size();
+        if (inherited > 0) {
+            EXPECT_TRUE(bean->DependsOn(*bean->InheritedBeans().front()));
+            EXPECT_FALSE(bean->InheritedBeans().front()->DependsOn(*bean));
+        }
         bean.reset(); // its handler names leave the registry
         const auto fresh = TBean::Create(type, &env.Status());
         int cursor = 0;
