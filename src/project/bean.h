@@ -189,6 +189,9 @@ public:
     [[nodiscard]] TSelection GetMethodSelected(int i) const override;
     void SetMethodSelected(int i, TSelection selection);
     [[nodiscard]] std::string GetMethodDeclaration(int i) const override;
+    // The item's hint; the text form begins "Method: " ("<HTML>" first for a hint in HTML).
+    [[nodiscard]] std::string GetMethodHint(int i) const override;
+    [[nodiscard]] std::string GetMethodHintText(int i) const override;
     [[nodiscard]] int GetEventCount() const override;
     [[nodiscard]] int GetAllEventCount() const override;
     [[nodiscard]] std::string GetEventName(int i) const override;
@@ -202,6 +205,8 @@ public:
     [[nodiscard]] std::string GetEventPriority(int i) const override;
     void ResetEventPriority(int i) override;
     [[nodiscard]] std::string GetEventDeclaration(int i) const override;
+    [[nodiscard]] std::string GetEventHint(int i) const override;
+    [[nodiscard]] std::string GetEventHintText(int i) const override;
     [[nodiscard]] bool HasUsedEvents(bool ownHandlersOnly) const;
 
     // --- speed modes ---------------------------------------------------------------------------

@@ -421,6 +421,40 @@ std::string TBean::GetMethodDeclaration(int i) const {
     return item != nullptr ? item->declaration() : std::string();
 }
 
+namespace {
+
+std::string HintOf(const TInspItem* item) {
+    bool html = false;
+    return item != nullptr ? item->getShowHint(html) : std::string();
+}
+
+std::string HintTextOf(const TInspItem* item, std::string_view kind) {
+    if (item == nullptr) {
+        return {};
+    }
+    bool html = true;
+    const std::string hint = item->getShowHint(html);
+    return (html ? "<HTML>" : "") + std::string(kind) + hint;
+}
+
+} // namespace
+
+std::string TBean::GetMethodHint(int i) const {
+    return HintOf(FindMethodItem(i, false));
+}
+
+std::string TBean::GetMethodHintText(int i) const {
+    return HintTextOf(FindMethodItem(i, false), "Method: ");
+}
+
+std::string TBean::GetEventHint(int i) const {
+    return HintOf(FindEventItem(i, false));
+}
+
+std::string TBean::GetEventHintText(int i) const {
+    return HintTextOf(FindEventItem(i, false), "Event: ");
+}
+
 int TBean::GetEventCount() const {
     return CountItems<TEvntItem>(m_events.get(), false);
 }

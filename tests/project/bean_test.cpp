@@ -181,6 +181,11 @@ TEST_F(BeanTest, DeclarationLinesReachTheProcessorPrepared) {
     ASSERT_NE(bean, nullptr);
     // "%" doubled outside directives survives expansion as one; the comment is gone.
     EXPECT_EQ(bean->GetMethodDeclaration(0), "void %'ModuleName'_Enable(void);");
+    EXPECT_EQ(bean->GetMethodHintText(0).rfind("Method: ", 0) == 0 ||
+                  bean->GetMethodHintText(0).rfind("<HTML>Method: ", 0) == 0,
+              true);
+    EXPECT_EQ(bean->GetMethodDeclaration(5), "");
+    EXPECT_EQ(bean->GetEventSelected(7), TSelection::Never);
     EXPECT_EQ(env.Status().MacroProcessor->DriverExtension(), "");
 }
 
