@@ -209,6 +209,10 @@ public:
     void SetDriverExtension(std::string ext) { m_driverExtension = std::move(ext); }
     [[nodiscard]] const std::string& ChangedItemName() const noexcept { return m_changedItemName; }
     void SetChangedItemName(std::string name) { m_changedItemName = std::move(name); }
+    // The answer of a bean's change script: 0 nothing to do, 1 done, 2 run again after the
+    // timing check, 3 run again.
+    [[nodiscard]] std::uint8_t ResultByte() const noexcept { return m_resultByte; }
+    void SetResultByte(std::uint8_t value) noexcept { m_resultByte = value; }
     [[nodiscard]] bool ExpandTabs() const noexcept { return m_expandTabs; }
     void SetExpandTabs(bool expand) noexcept { m_expandTabs = expand; }
     void SetToolMessages(bool tool) noexcept { m_toolMessages = tool; }
@@ -356,6 +360,7 @@ private:
     std::vector<std::pair<std::string, std::unique_ptr<TSubRoutine>>> m_subroutines;
     TSubRoutine* m_recording = nullptr;
     std::string m_changedItemName;
+    std::uint8_t m_resultByte = 0;
     bool m_allowGlobalDefines = false;
     std::string m_driverExtension;
     std::unique_ptr<TTemplateRunState> m_runState;
