@@ -359,6 +359,86 @@ void TMacroProcessor::ExpandMacros(std::string& s) {
     ApplyColumnMarks(s, marks);
 }
 
+// A line is planned when the full scan would do nothing but replace each "%Name" or "%'Name'"
+// by its value: no other "%" form, no name that runs into the next macro (whose value would
+// lengthen it), no built-in function call, no name whose expansion records a time stamp, and
+// far fewer macros than the budget allows.
+void TMacroProcessor::PlanLine(std::string_view line, TLineFacts& facts) {
+    if (line.size() > MaxExpandedLength / 2) {
+        return;
+    }
+    const auto first = static_cast<std::int32_t>(m_macroRefs.size());
+    std::size_t from = 0;
+    std::int32_t count = 0;
+    const auto fail = [&] { m_macroRefs.resize(std::size_t(first)); };
+    for (;;) {
+        const std::size_t at = line.find('%', from);
+        if (at == std::string_view::npos) {
+            break;
+        }
+        std::size_t p = at + 1;
+        const bool quoted = p < line.size() && MpIsQuote(line[p]);
+        p += quoted ? 1 : 0;
+        const std::size_t nameStart = p;
+        while (p < line.size() && (MpIsLetter(line[p]) || MpIsDigit(line[p]))) {
+            ++p;
+        }
+        const std::string_view name = line.substr(nameStart, p - nameStart);
+        if (name.empty() || name == "TimeStamp" || name == "BeanVersion") {
+            return fail();
+        }
+        if (quoted) {
+            if (p >= line.size() || line[p] != line[at + 1]) {
+                return fail();
+            }
+            ++p;
+        }
+        if (p < line.size() &&
+            (line[p] == '%' || (line[p] == '(' && FindTemplateFunction(name) != nullptr))) {
+            return fail();
+        }
+        if (++count > PercentBudget / 4) {
+            return fail();
+        }
+        m_macroRefs.push_back(
+            {std::uint32_t(at), std::uint32_t(name.size()), std::uint32_t(p), quoted});
+        from = p;
+    }
+    facts.planFirst = first;
+    facts.planCount = count;
+}
+
+// The planned line expanded into out, as the full scan expands it; false, with nothing
+// reported, when a value needs the full scan (it holds a "%") or a name is unknown.
+bool TMacroProcessor::ExpandPlanned(std::string_view line, const TLineFacts& facts,
+                                    std::string& out) {
+    out.clear();
+    std::size_t from = 0;
+    const TMacroRef* ref = m_macroRefs.data() + facts.planFirst;
+    for (std::int32_t k = 0; k < facts.planCount; ++k, ++ref) {
+        out.append(line.data() + from, ref->at - from);
+        const std::string_view name(line.data() + ref->at + 1 + (ref->quoted ? 1 : 0),
+                                    ref->nameLength);
+        std::size_t p = ref->end;
+        std::string_view value;
+        if (!ResolveName(name, line, p, true, false, m_planScratch, value) ||
+            std::find(value.begin(), value.end(), '%') != value.end()) {
+            return false;
+        }
+        out.append(value.data(), value.size());
+        from = ref->end;
+    }
+    out.append(line.data() + from, line.size() - from);
+    if (out.size() + line.size() > MaxExpandedLength) {
+        return false;
+    }
+    if (m_expandTabs && HasTab(out)) {
+        std::vector<std::pair<std::size_t, int>> marks;
+        ExpandTabsKeepingMarks(out, marks);
+    }
+    return true;
+}
+
 void TMacroProcessor::ExpandNumberFormat(std::string& s, std::size_t at) {
     enum class TBase { Dec, Bin, Hex, Real };
     std::size_t p = at + 2;

@@ -284,7 +284,20 @@ private:
         std::size_t first = 0;         // the first non-blank character; npos for none
         const TDirective* d = nullptr; // its entry (nullptr: consumed without effect)
         std::size_t argument = 0;      // where its handler starts reading
+        // A text line whose every "%" starts a plain macro: its references in m_macroRefs
+        // (planCount of them from planFirst); planFirst < 0 when the line needs the full scan.
+        std::int32_t planFirst = -1;
+        std::int32_t planCount = 0;
     };
+    // One plain in-line macro of a planned line: "%Name" or "%'Name'", [at, end) in the line.
+    struct TMacroRef {
+        std::uint32_t at = 0;
+        std::uint32_t nameLength = 0;
+        std::uint32_t end = 0;
+        bool quoted = false;
+    };
+    void PlanLine(std::string_view line, TLineFacts& facts);
+    bool ExpandPlanned(std::string_view line, const TLineFacts& facts, std::string& out);
     static TLineFacts LineFactsOf(std::string_view line);
     static void ParseDirective(std::string_view line, std::size_t pos, TLineFacts& facts);
     void RunDirective(std::string& line, const TLineFacts& facts);
@@ -336,6 +349,8 @@ private:
     bool m_manifestAllowed = false;
     TTextLines m_workLines;
     std::vector<TLineFacts> m_lineFacts; // by index into m_workLines; empty when unknown
+    std::vector<TMacroRef> m_macroRefs;  // of the planned lines, dropped with m_lineFacts
+    std::string m_planScratch;
     TTextLines* m_output = nullptr;
     TMacroProcParam* m_param = nullptr;
     bool m_expanding = false;

@@ -31,6 +31,33 @@ TEST(TemplateRun, TextLinesDirectivesAndComments) {
     EXPECT_EQ(b.owner.generatedLines, 5);
 }
 
+// Text lines of plain macros are expanded from a plan kept across loop passes; every line the
+// plan cannot stand for (or a value it cannot take) is expanded by the full scan, with the same
+// text and messages.
+TEST(TemplateRun, PlannedLinesExpandAsTheFullScanDoes) {
+    TTemplateBench b;
+    b.mp.DefineGlobal("N", "Tm");
+    b.mp.DefineGlobal("A", "a");
+    b.mp.DefineGlobal("B", "b");
+    b.mp.DefineGlobal("Ab", "joined");
+    b.mp.DefineGlobal("P", "%N!");
+    b.mp.DefineGlobal("T", "x\ty");
+    EXPECT_EQ(b.Run("%for i from [1..2]\n"
+                    "%define! V v%i\n"
+                    "%'N'_Set%i(void) %V\n" // quoted, "(" after a name that is no function
+                    "%A%B|%A%i\n"           // a name the next value lengthens: "%Ab", "%A1"
+                    "<%P> %N\n"             // a value holding a macro is scanned again
+                    "%T|%i\n"               // a value with a tab
+                    "%Missing %i\n"
+                    "%endfor\n"),
+              "Tm_Set1(void) v1\njoined|\n<Tm!> Tm\nx       y|1\n 1\n"
+              "Tm_Set2(void) v2\njoined|\n<Tm!> Tm\nx       y|2\n 2\n");
+    EXPECT_EQ(b.Messages(), "at line 4: Unknown macro: \"A1\" (file: Test.drv)\n"
+                            "at line 7: Unknown macro: \"Missing\" (file: Test.drv)\n"
+                            "at line 4: Unknown macro: \"A2\" (file: Test.drv)\n"
+                            "at line 7: Unknown macro: \"Missing\" (file: Test.drv)\n");
+}
+
 TEST(TemplateRun, ErrorsNameLineAndFile) {
     TTemplateBench b;
     b.Run("a\nb\n%Missing\n", "Drivers\\Timer.drv");
