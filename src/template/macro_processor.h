@@ -288,7 +288,21 @@ private:
         // (planCount of them from planFirst); planFirst < 0 when the line needs the full scan.
         std::int32_t planFirst = -1;
         std::int32_t planCount = 0;
+        // A "%if" or "%elif" of a simple form: its entry in m_condPlans; -1 not yet read, -2
+        // none (the condition takes the full reading).
+        std::int32_t condPlan = -1;
     };
+    // A condition read once: "for_last..." alone, or a name compared with a quoted text.
+    struct TCondPlan {
+        std::size_t pos = 0; // where the condition starts in its line
+        bool forLast = false;
+        std::string name;
+        std::size_t nameEnd = 0;
+        int op = 0; // the comparison (TCmpOp)
+        std::string literal;
+    };
+    bool PlanCondition(std::string_view line, std::size_t pos, TCondPlan& plan);
+    bool EvalPlannedCondition(std::string_view line, std::size_t pos, bool& value);
     // One plain in-line macro of a planned line: "%Name" or "%'Name'", [at, end) in the line.
     struct TMacroRef {
         std::uint32_t at = 0;
@@ -350,6 +364,7 @@ private:
     TTextLines m_workLines;
     std::vector<TLineFacts> m_lineFacts; // by index into m_workLines; empty when unknown
     std::vector<TMacroRef> m_macroRefs;  // of the planned lines, dropped with m_lineFacts
+    std::vector<TCondPlan> m_condPlans;  // likewise
     std::string m_planScratch;
     TTextLines* m_output = nullptr;
     TMacroProcParam* m_param = nullptr;

@@ -265,6 +265,7 @@ bool TMacroProcessor::RunLines() {
         if (m_lineFacts.size() != m_workLines.size()) {
             m_lineFacts.assign(m_workLines.size(), TLineFacts{});
             m_macroRefs.clear();
+            m_condPlans.clear();
         }
         if (!m_lineFacts[index].known) {
             TLineFacts known = LineFactsOf(m_workLines[index]);

@@ -58,6 +58,32 @@ TEST(TemplateRun, PlannedLinesExpandAsTheFullScanDoes) {
                             "at line 7: Unknown macro: \"Missing\" (file: Test.drv)\n");
 }
 
+// Conditions of the simple forms are read once per line and evaluated on every pass with the
+// values of that pass; other forms keep the full reading.
+TEST(TemplateRun, PlannedConditionsFollowTheValuesOfEachPass) {
+    TTemplateBench b;
+    b.mp.DefineGlobal("N", "Tm");
+    EXPECT_EQ(b.Run("%for i from [1..5]\n"
+                    "%define! V v%i\n"
+                    "%if for_last_mod4\n"
+                    "last %i\n"
+                    "%elif %V == \"v2\"\n"
+                    "two\n"
+                    "%elif Missing = 'x'\n"
+                    "missing\n"
+                    "%elif V >= `v3`\n"
+                    "three\n"
+                    "%elif N <>\"Tm\" || V == \"v1\"\n" // not of a planned form
+                    "or\n"
+                    "%else\n"
+                    "one\n"
+                    "%endif\n"
+                    "%endfor\n"),
+              "or\ntwo\nthree\nlast 4\nlast 5\n");
+    EXPECT_EQ(b.Messages(), "at line 7: Unknown macro: \"Missing\" (file: Test.drv)\n"
+                            "at line 7: Unknown macro: \"Missing\" (file: Test.drv)\n");
+}
+
 TEST(TemplateRun, ErrorsNameLineAndFile) {
     TTemplateBench b;
     b.Run("a\nb\n%Missing\n", "Drivers\\Timer.drv");
