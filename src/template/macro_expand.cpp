@@ -409,29 +409,48 @@ void TMacroProcessor::PlanLine(std::string_view line, TLineFacts& facts) {
 }
 
 // The planned line expanded into out, as the full scan expands it; false, with nothing
-// reported, when a value needs the full scan (it holds a "%") or a name is unknown.
+// reported, when a value needs the full scan (it holds a "%") or a name is unknown. The values
+// are resolved first, each with a scratch of its own, and the line is then written in one piece.
 bool TMacroProcessor::ExpandPlanned(std::string_view line, const TLineFacts& facts,
                                     std::string& out) {
-    out.clear();
-    std::size_t from = 0;
-    const TMacroRef* ref = m_macroRefs.data() + facts.planFirst;
-    for (std::int32_t k = 0; k < facts.planCount; ++k, ++ref) {
-        out.append(line.data() + from, ref->at - from);
-        const std::string_view name(line.data() + ref->at + 1 + (ref->quoted ? 1 : 0),
-                                    ref->nameLength);
-        std::size_t p = ref->end;
-        std::string_view value;
-        if (!ResolveName(name, line, p, true, false, m_planScratch, value) ||
+    const auto count = static_cast<std::size_t>(facts.planCount);
+    if (count > m_refValues.size()) {
+        m_refValues.resize(count);
+        m_refScratch.resize(count);
+    }
+    const TMacroRef* refs = m_macroRefs.data() + facts.planFirst;
+    std::size_t total = line.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const TMacroRef& ref = refs[k];
+        const std::string_view name(line.data() + ref.at + 1 + (ref.quoted ? 1 : 0),
+                                    ref.nameLength);
+        std::size_t p = ref.end;
+        std::string_view& value = m_refValues[k];
+        if (!ResolveName(name, line, p, true, false, m_refScratch[k], value) ||
             std::find(value.begin(), value.end(), '%') != value.end()) {
             return false;
         }
-        out.append(value.data(), value.size());
-        from = ref->end;
+        total += value.size();
+        total -= ref.end - ref.at;
     }
-    out.append(line.data() + from, line.size() - from);
-    if (out.size() + line.size() > MaxExpandedLength) {
+    if (total + line.size() > MaxExpandedLength) {
         return false;
     }
+    out.resize(total);
+    char* to = out.data();
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const TMacroRef& ref = refs[k];
+        const std::string_view value = m_refValues[k];
+        std::memcpy(to, line.data() + from, ref.at - from);
+        to += ref.at - from;
+        if (!value.empty()) {
+            std::memcpy(to, value.data(), value.size());
+            to += value.size();
+        }
+        from = ref.end;
+    }
+    std::memcpy(to, line.data() + from, line.size() - from);
     if (m_expandTabs && HasTab(out)) {
         std::vector<std::pair<std::size_t, int>> marks;
         ExpandTabsKeepingMarks(out, marks);

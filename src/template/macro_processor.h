@@ -366,6 +366,8 @@ private:
     std::vector<TMacroRef> m_macroRefs;  // of the planned lines, dropped with m_lineFacts
     std::vector<TCondPlan> m_condPlans;  // likewise
     std::string m_planScratch;
+    std::vector<std::string_view> m_refValues; // of the planned line being written
+    std::vector<std::string> m_refScratch;
     TTextLines* m_output = nullptr;
     TMacroProcParam* m_param = nullptr;
     bool m_expanding = false;
