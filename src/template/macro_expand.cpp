@@ -364,13 +364,25 @@ void TMacroProcessor::ExpandMacros(std::string& s) {
 // lengthen it), no built-in function call, no name whose expansion records a time stamp, and
 // far fewer macros than the budget allows.
 void TMacroProcessor::PlanLine(std::string_view line, TLineFacts& facts) {
-    if (line.size() > MaxExpandedLength / 2) {
-        return;
-    }
-    const auto first = static_cast<std::int32_t>(m_macroRefs.size());
-    std::size_t from = 0;
+    std::int32_t first = 0;
     std::int32_t count = 0;
-    const auto fail = [&] { m_macroRefs.resize(std::size_t(first)); };
+    if (PlanRefs(line, first, count)) {
+        facts.planFirst = first;
+        facts.planCount = count;
+    }
+}
+
+bool TMacroProcessor::PlanRefs(std::string_view line, std::int32_t& first, std::int32_t& count) {
+    if (line.size() > MaxExpandedLength / 2) {
+        return false;
+    }
+    first = static_cast<std::int32_t>(m_macroRefs.size());
+    count = 0;
+    std::size_t from = 0;
+    const auto fail = [&] {
+        m_macroRefs.resize(std::size_t(first));
+        return false;
+    };
     for (;;) {
         const std::size_t at = line.find('%', from);
         if (at == std::string_view::npos) {
@@ -404,8 +416,7 @@ void TMacroProcessor::PlanLine(std::string_view line, TLineFacts& facts) {
             {std::uint32_t(at), std::uint32_t(name.size()), std::uint32_t(p), quoted});
         from = p;
     }
-    facts.planFirst = first;
-    facts.planCount = count;
+    return true;
 }
 
 // The planned line expanded into out, as the full scan expands it; false, with nothing
@@ -413,12 +424,17 @@ void TMacroProcessor::PlanLine(std::string_view line, TLineFacts& facts) {
 // are resolved first, each with a scratch of its own, and the line is then written in one piece.
 bool TMacroProcessor::ExpandPlanned(std::string_view line, const TLineFacts& facts,
                                     std::string& out) {
-    const auto count = static_cast<std::size_t>(facts.planCount);
+    return ExpandPlannedRefs(line, facts.planFirst, facts.planCount, out);
+}
+
+bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t first,
+                                        std::int32_t planCount, std::string& out) {
+    const auto count = static_cast<std::size_t>(planCount);
     if (count > m_refValues.size()) {
         m_refValues.resize(count);
         m_refScratch.resize(count);
     }
-    const TMacroRef* refs = m_macroRefs.data() + facts.planFirst;
+    const TMacroRef* refs = m_macroRefs.data() + first;
     std::size_t total = line.size();
     for (std::size_t k = 0; k < count; ++k) {
         const TMacroRef& ref = refs[k];
@@ -455,6 +471,58 @@ bool TMacroProcessor::ExpandPlanned(std::string_view line, const TLineFacts& fac
         std::vector<std::pair<std::size_t, int>> marks;
         ExpandTabsKeepingMarks(out, marks);
     }
+    return true;
+}
+
+bool TMacroProcessor::PlannedDefinition(std::string_view line, std::size_t pos, std::string& name,
+                                        std::string& value) {
+    const auto index = static_cast<std::size_t>(m_lineIndex);
+    if (m_lineFacts.size() != m_workLines.size() || index >= m_lineFacts.size()) {
+        return false;
+    }
+    TLineFacts& facts = m_lineFacts[index];
+    if (!facts.known || facts.definePlan == -2 || line.size() != facts.length ||
+        line != std::string_view(m_workLines[index]).substr(0, facts.length)) {
+        return false;
+    }
+    if (facts.definePlan == -1) {
+        // The name as ScanToken reads a token that may hold "%": a plain one ends at its first
+        // other character, and expanding it changes nothing.
+        TDefinePlan plan;
+        plan.pos = pos;
+        std::size_t p = pos;
+        SkipBlanks(line, p);
+        const std::size_t nameStart = p;
+        while (p < line.size() && (MpIsLetter(line[p]) || MpIsDigit(line[p]))) {
+            ++p;
+        }
+        plan.nameEnd = p;
+        plan.name = line.substr(nameStart, p - nameStart);
+        // The value as ExpandRestOfLine reads it: blanks cut at both ends, then the line's
+        // plain macros.
+        std::string_view rest = line.substr(p);
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) {
+            rest.remove_prefix(1);
+        }
+        while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) {
+            rest.remove_suffix(1);
+        }
+        plan.valueText = rest;
+        if (plan.name.empty() || (p < line.size() && line[p] == '%') ||
+            (rest.size() >= 3 && rest.substr(0, 2) == "%<" && rest.back() == '>') ||
+            !PlanRefs(plan.valueText, plan.refFirst, plan.refCount)) {
+            facts.definePlan = -2;
+            return false;
+        }
+        facts.definePlan = static_cast<std::int32_t>(m_definePlans.size());
+        m_definePlans.push_back(std::move(plan));
+    }
+    const TDefinePlan& plan = m_definePlans[std::size_t(facts.definePlan)];
+    if (plan.pos != pos ||
+        !ExpandPlannedRefs(plan.valueText, plan.refFirst, plan.refCount, value)) {
+        return false;
+    }
+    name = plan.name;
     return true;
 }
 

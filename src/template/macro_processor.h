@@ -234,6 +234,11 @@ public:
     bool ReadDelimitedText(std::string_view text, std::string& content, std::size_t& pos);
     // The rest of the line from start, blanks cut at both ends, "%<...>" unwrapped, expanded.
     std::string ExpandRestOfLine(std::string_view text, std::size_t start);
+    // The name and the expanded value of a definition read from pos of the current work line,
+    // as ScanToken and ExpandRestOfLine give them, when its plain form allows reading it once;
+    // false, with nothing reported, otherwise.
+    bool PlannedDefinition(std::string_view line, std::size_t pos, std::string& name,
+                           std::string& value);
     [[nodiscard]] static bool IsSubroutineEnd(std::string_view text, std::size_t pos);
 
     // --- Expansion, functions, conditions ------------------------------------------------------
@@ -291,6 +296,18 @@ private:
         // A "%if" or "%elif" of a simple form: its entry in m_condPlans; -1 not yet read, -2
         // none (the condition takes the full reading).
         std::int32_t condPlan = -1;
+        // Likewise a definition whose name is plain: its entry in m_definePlans.
+        std::int32_t definePlan = -1;
+    };
+    // A definition read once: the name, and the value text with its plain macros (planned as
+    // a text line is) from refFirst in m_macroRefs.
+    struct TDefinePlan {
+        std::size_t pos = 0;     // where the definition starts in its line
+        std::size_t nameEnd = 0; // where the value's reading starts
+        std::string name;
+        std::string valueText;
+        std::int32_t refFirst = 0;
+        std::int32_t refCount = 0;
     };
     // A condition read once: "for_last..." alone, or a name compared with a quoted text.
     struct TCondPlan {
@@ -311,7 +328,10 @@ private:
         bool quoted = false;
     };
     void PlanLine(std::string_view line, TLineFacts& facts);
+    bool PlanRefs(std::string_view line, std::int32_t& first, std::int32_t& count);
     bool ExpandPlanned(std::string_view line, const TLineFacts& facts, std::string& out);
+    bool ExpandPlannedRefs(std::string_view line, std::int32_t first, std::int32_t count,
+                           std::string& out);
     static TLineFacts LineFactsOf(std::string_view line);
     static void ParseDirective(std::string_view line, std::size_t pos, TLineFacts& facts);
     void RunDirective(std::string& line, const TLineFacts& facts);
@@ -365,6 +385,7 @@ private:
     std::vector<TLineFacts> m_lineFacts; // by index into m_workLines; empty when unknown
     std::vector<TMacroRef> m_macroRefs;  // of the planned lines, dropped with m_lineFacts
     std::vector<TCondPlan> m_condPlans;  // likewise
+    std::vector<TDefinePlan> m_definePlans;
     std::string m_planScratch;
     std::vector<std::string_view> m_refValues; // of the planned line being written
     std::vector<std::string> m_refScratch;

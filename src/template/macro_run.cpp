@@ -266,6 +266,7 @@ bool TMacroProcessor::RunLines() {
             m_lineFacts.assign(m_workLines.size(), TLineFacts{});
             m_macroRefs.clear();
             m_condPlans.clear();
+            m_definePlans.clear();
         }
         if (!m_lineFacts[index].known) {
             TLineFacts known = LineFactsOf(m_workLines[index]);

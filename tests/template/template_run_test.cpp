@@ -84,6 +84,25 @@ TEST(TemplateRun, PlannedConditionsFollowTheValuesOfEachPass) {
                             "at line 7: Unknown macro: \"Missing\" (file: Test.drv)\n");
 }
 
+// Definitions of a plain form are read once per line; each pass expands the value afresh, and
+// every other form keeps the full reading.
+TEST(TemplateRun, PlannedDefinitionsTakeTheValuesOfEachPass) {
+    TTemplateBench b;
+    b.mp.DefineGlobal("N", "Tm");
+    b.mp.DefineGlobal("P", "%N");
+    EXPECT_EQ(b.Run("%for i from [1..2]\n"
+                    "%define! A   %'N'_%i(x)  \n"
+                    "%define! B %P-%i\n"  // a value holding a macro
+                    "%define! C %<%i >\n" // the bracketed form
+                    "%define! D%i %i\n"   // a name with a macro
+                    "%define! E %Missing\n"
+                    "%A|%B|%C|%D1|%E\n"
+                    "%endfor\n"),
+              "Tm_1(x)|Tm-1|1 |1|\nTm_2(x)|Tm-2|2 |1|\n");
+    EXPECT_EQ(b.Messages(), "at line 6: Unknown macro: \"Missing\" (file: Test.drv)\n"
+                            "at line 6: Unknown macro: \"Missing\" (file: Test.drv)\n");
+}
+
 TEST(TemplateRun, ErrorsNameLineAndFile) {
     TTemplateBench b;
     b.Run("a\nb\n%Missing\n", "Drivers\\Timer.drv");
