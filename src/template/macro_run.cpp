@@ -311,9 +311,14 @@ bool TMacroProcessor::RunLines() {
                 ++m_linesOutput;
             }
         }
-        LoopStep();
+        // Both checked here first: most lines neither end a loop pass nor an included block.
+        if (m_forDepth != 0 && ForEntry(m_forDepth).iterateNow) {
+            LoopStep();
+        }
         ++m_lineIndex;
-        PopIncludedBlocks();
+        if (m_fileInfo && m_fileInfo->parent && m_lineIndex > m_fileInfo->lastIndex) {
+            PopIncludedBlocks();
+        }
         if (m_owner.CancelRequested()) {
             return true;
         }
