@@ -95,6 +95,28 @@ void TMacroProcessor::Redefine(std::string_view name, std::string_view value) {
 // The entry of the same name in any letter case, valued or not; -1 when none.
 int TMacroProcessor::FindSameNameIgnoringCase(const TSymbolList& list,
                                               std::string_view name) const {
+    // A loop redefining one symbol asks the same of the same table on every pass. For a name
+    // without "=" the answer rests on the names alone, which a value replaced in place (the
+    // one change that keeps the stamp) leaves as they were.
+    TSameNameLookup& seen = m_sameNameSeen;
+    const bool remember = name.find('=') == std::string_view::npos;
+    if (remember && seen.list == &list && seen.stamp == list.Stamp() &&
+        seen.sorted == list.Sorted() && seen.name == name) {
+        return seen.index;
+    }
+    const int found = FindSameNameIgnoringCaseUncached(list, name);
+    if (remember) {
+        seen.list = &list;
+        seen.stamp = list.Stamp();
+        seen.sorted = list.Sorted();
+        seen.name = name;
+        seen.index = found;
+    }
+    return found;
+}
+
+int TMacroProcessor::FindSameNameIgnoringCaseUncached(const TSymbolList& list,
+                                                      std::string_view name) {
     const std::size_t n = name.size();
     if (!list.Sorted()) {
         for (int i = 0; i < list.Count(); ++i) {

@@ -428,6 +428,16 @@ private:
     [[nodiscard]] std::pair<int, const TSymbolList*>
     FindSymbolUncached(std::string_view name) const;
     mutable std::array<TSymbolLookup, SymbolLookups> m_symbolLookups{};
+    struct TSameNameLookup {
+        const TSymbolList* list = nullptr;
+        std::uint64_t stamp = 0;
+        bool sorted = false;
+        std::string name;
+        int index = -1;
+    };
+    [[nodiscard]] static int FindSameNameIgnoringCaseUncached(const TSymbolList& list,
+                                                              std::string_view name);
+    mutable TSameNameLookup m_sameNameSeen;
 };
 
 // Holds one nesting level of a processor while it lives; not Entered() when the level would pass

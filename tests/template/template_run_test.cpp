@@ -103,6 +103,24 @@ TEST(TemplateRun, PlannedDefinitionsTakeTheValuesOfEachPass) {
                             "at line 6: Unknown macro: \"Missing\" (file: Test.drv)\n");
 }
 
+// A redefinition remembers where its name was found; any other change of the table, a name
+// of another letter case among them, makes it look again.
+TEST(TemplateRun, RedefinitionsInALoopFindTheirSymbolAfterEveryChange) {
+    TTemplateBench b;
+    EXPECT_EQ(b.Run("%for i from [1..2]\n"
+                    "%define! V a%i\n"
+                    "%undef V\n"
+                    "%define! V b%i\n"
+                    "%define! W %V\n"
+                    "%define! w c%i\n"
+                    "%V %W\n"
+                    "%endfor\n"),
+              "b1 \nb2 \n");
+    // "w" took the place of "W", whose name is looked up in its own letter case.
+    EXPECT_EQ(b.Messages(), "at line 7: Unknown macro: \"W\" (file: Test.drv)\n"
+                            "at line 7: Unknown macro: \"W\" (file: Test.drv)\n");
+}
+
 TEST(TemplateRun, ErrorsNameLineAndFile) {
     TTemplateBench b;
     b.Run("a\nb\n%Missing\n", "Drivers\\Timer.drv");
