@@ -443,7 +443,7 @@ bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t firs
         std::size_t p = ref.end;
         std::string_view& value = m_refValues[k];
         if (!ResolveName(name, line, p, true, false, m_refScratch[k], value) ||
-            std::find(value.begin(), value.end(), '%') != value.end()) {
+            (!value.empty() && std::memchr(value.data(), '%', value.size()) != nullptr)) {
             return false;
         }
         total += value.size();
