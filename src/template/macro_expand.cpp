@@ -369,6 +369,7 @@ void TMacroProcessor::PlanLine(std::string_view line, TLineFacts& facts) {
     if (PlanRefs(line, first, count)) {
         facts.planFirst = first;
         facts.planCount = count;
+        facts.planTabs = HasTab(line);
     }
 }
 
@@ -424,11 +425,11 @@ bool TMacroProcessor::PlanRefs(std::string_view line, std::int32_t& first, std::
 // are resolved first, each with a scratch of its own, and the line is then written in one piece.
 bool TMacroProcessor::ExpandPlanned(std::string_view line, const TLineFacts& facts,
                                     std::string& out) {
-    return ExpandPlannedRefs(line, facts.planFirst, facts.planCount, out);
+    return ExpandPlannedRefs(line, facts.planFirst, facts.planCount, facts.planTabs, out);
 }
 
 bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t first,
-                                        std::int32_t planCount, std::string& out) {
+                                        std::int32_t planCount, bool tabs, std::string& out) {
     const auto count = static_cast<std::size_t>(planCount);
     if (count > m_refValues.size()) {
         m_refValues.resize(count);
@@ -442,9 +443,15 @@ bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t firs
                                     ref.nameLength);
         std::size_t p = ref.end;
         std::string_view& value = m_refValues[k];
-        if (!ResolveName(name, line, p, true, false, m_refScratch[k], value) ||
-            (!value.empty() && std::memchr(value.data(), '%', value.size()) != nullptr)) {
+        if (!ResolveName(name, line, p, true, false, m_refScratch[k], value)) {
             return false;
+        }
+        // Values are short: one pass looks for a macro and for a tab.
+        for (const char c : value) {
+            if (c == '%') {
+                return false;
+            }
+            tabs = tabs || c == '\t';
         }
         total += value.size();
         total -= ref.end - ref.at;
@@ -467,7 +474,7 @@ bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t firs
         from = ref.end;
     }
     std::memcpy(to, line.data() + from, line.size() - from);
-    if (m_expandTabs && HasTab(out)) {
+    if (m_expandTabs && tabs) {
         std::vector<std::pair<std::size_t, int>> marks;
         ExpandTabsKeepingMarks(out, marks);
     }
@@ -514,12 +521,13 @@ bool TMacroProcessor::PlannedDefinition(std::string_view line, std::size_t pos, 
             facts.definePlan = -2;
             return false;
         }
+        plan.valueTabs = HasTab(plan.valueText);
         facts.definePlan = static_cast<std::int32_t>(m_definePlans.size());
         m_definePlans.push_back(std::move(plan));
     }
     const TDefinePlan& plan = m_definePlans[std::size_t(facts.definePlan)];
     if (plan.pos != pos ||
-        !ExpandPlannedRefs(plan.valueText, plan.refFirst, plan.refCount, value)) {
+        !ExpandPlannedRefs(plan.valueText, plan.refFirst, plan.refCount, plan.valueTabs, value)) {
         return false;
     }
     name = plan.name;

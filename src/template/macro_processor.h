@@ -293,6 +293,7 @@ private:
         // (planCount of them from planFirst); planFirst < 0 when the line needs the full scan.
         std::int32_t planFirst = -1;
         std::int32_t planCount = 0;
+        bool planTabs = false; // the planned line holds a tab
         // A "%if" or "%elif" of a simple form: its entry in m_condPlans; -1 not yet read, -2
         // none (the condition takes the full reading).
         std::int32_t condPlan = -1;
@@ -308,6 +309,7 @@ private:
         std::string valueText;
         std::int32_t refFirst = 0;
         std::int32_t refCount = 0;
+        bool valueTabs = false;
     };
     // A condition read once: "for_last..." alone, or a name compared with a quoted text.
     struct TCondPlan {
@@ -330,7 +332,7 @@ private:
     void PlanLine(std::string_view line, TLineFacts& facts);
     bool PlanRefs(std::string_view line, std::int32_t& first, std::int32_t& count);
     bool ExpandPlanned(std::string_view line, const TLineFacts& facts, std::string& out);
-    bool ExpandPlannedRefs(std::string_view line, std::int32_t first, std::int32_t count,
+    bool ExpandPlannedRefs(std::string_view line, std::int32_t first, std::int32_t count, bool tabs,
                            std::string& out);
     static TLineFacts LineFactsOf(std::string_view line);
     static void ParseDirective(std::string_view line, std::size_t pos, TLineFacts& facts);

@@ -48,14 +48,15 @@ TEST(TemplateRun, PlannedLinesExpandAsTheFullScanDoes) {
                     "%A%B|%A%i\n"           // a name the next value lengthens: "%Ab", "%A1"
                     "<%P> %N\n"             // a value holding a macro is scanned again
                     "%T|%i\n"               // a value with a tab
+                    "a\t%N\n"               // a tab of the line itself
                     "%Missing %i\n"
                     "%endfor\n"),
-              "Tm_Set1(void) v1\njoined|\n<Tm!> Tm\nx       y|1\n 1\n"
-              "Tm_Set2(void) v2\njoined|\n<Tm!> Tm\nx       y|2\n 2\n");
+              "Tm_Set1(void) v1\njoined|\n<Tm!> Tm\nx       y|1\na       Tm\n 1\n"
+              "Tm_Set2(void) v2\njoined|\n<Tm!> Tm\nx       y|2\na       Tm\n 2\n");
     EXPECT_EQ(b.Messages(), "at line 4: Unknown macro: \"A1\" (file: Test.drv)\n"
-                            "at line 7: Unknown macro: \"Missing\" (file: Test.drv)\n"
+                            "at line 8: Unknown macro: \"Missing\" (file: Test.drv)\n"
                             "at line 4: Unknown macro: \"A2\" (file: Test.drv)\n"
-                            "at line 7: Unknown macro: \"Missing\" (file: Test.drv)\n");
+                            "at line 8: Unknown macro: \"Missing\" (file: Test.drv)\n");
 }
 
 // Conditions of the simple forms are read once per line and evaluated on every pass with the
