@@ -3,7 +3,10 @@
 // live above them. The catalogue registers its implementation at start-up; until then (and in
 // tests) a stand-in answers as an empty catalogue would.
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace ds {
 
@@ -17,6 +20,17 @@ public:
     [[nodiscard]] virtual bool ResolveRenamedBean(int kind, std::string& name) const = 0;
     // True while the application is terminating.
     [[nodiscard]] virtual bool IsAppTerminating() const = 0;
+    // The type is installed as a bean (cpu: as a CPU bean).
+    [[nodiscard]] virtual bool IsInstalledBean(std::string_view, bool) const { return false; }
+    // The installed type is the variant of a bean for one CPU family (its name ends in
+    // "_" and the family).
+    [[nodiscard]] virtual bool IsFamilyVariant(std::string_view) const { return false; }
+    // The categories of a bean template (cpu: a CPU template); nullopt when the catalogue has no
+    // such template.
+    [[nodiscard]] virtual std::optional<std::vector<std::string>>
+    TemplateCategories(std::string_view, bool) const {
+        return std::nullopt;
+    }
 };
 
 // An empty catalogue: nothing is installed, nothing renamed.

@@ -145,6 +145,19 @@ void TComp::AssignNewId() {
     ++Owner()->NodeIdCounter;
 }
 
+void TComp::SetStoredCompNumb(std::uint32_t number) {
+    if (number == 0 || number == m_compNumb) {
+        return;
+    }
+    if (Owner() != nullptr && Owner()->NodeIdCounter == static_cast<std::int32_t>(m_compNumb) + 1) {
+        --Owner()->NodeIdCounter;
+    }
+    m_compNumb = number;
+    if (Owner() != nullptr && static_cast<std::int64_t>(number) >= Owner()->NodeIdCounter) {
+        Owner()->NodeIdCounter = static_cast<std::int32_t>(number) + 1;
+    }
+}
+
 bool TComp::SetDeviceName(std::string_view name) {
     Rename(name);
     return true;

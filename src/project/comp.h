@@ -135,6 +135,10 @@ public:
     }
     void AssignNewId() override;
     [[nodiscard]] std::uint32_t CompNumb() const { return m_compNumb; }
+    // Takes a number stored in the project (an inherited bean's, kept by its inheritance item):
+    // the number drawn at construction goes back when it was the last, and the record's counter
+    // stays above the stored one. 0 keeps the current number.
+    void SetStoredCompNumb(std::uint32_t number);
     [[nodiscard]] int KindIndex() const { return m_kindIndex; }
     [[nodiscard]] bool IsCpuBean() const { return m_kindIndex < CompKindFirstBean; }
     [[nodiscard]] bool IsConnection() const { return m_kindIndex >= CompKindFirstConnection; }
@@ -340,6 +344,10 @@ public:
     [[nodiscard]] std::vector<std::pair<std::string, std::size_t>>& TimeStampLines() {
         return m_timeStampLines;
     }
+
+protected:
+    // Beans set their error bits as their re-check decides.
+    void SetErrorFlags(std::uint8_t bits) { m_errorFlags = bits; }
 
 private:
     void ReadModeKeys(const TLines& lines, int& cursor);

@@ -127,11 +127,10 @@ std::string ReadBlock(const TLines& lines, int& cursor, TInterfaceEntries& entri
 void ReadRegistration(const TLines& lines, int& cursor, std::vector<std::string>& templates) {
     const std::int32_t count = ReadIntField(lines, cursor, "TemplateCount", 0);
     for (std::int32_t i = 0; count < 0 || i < count; ++i) {
+        // The cursor does not move past a missing entry, so no later one can be read either; a
+        // huge stated count must not spin through the rest of it.
         if (!IsFieldAt(lines, cursor, "Template")) {
-            if (count < 0) {
-                return;
-            }
-            continue;
+            return;
         }
         const std::string entry = ReadStrFieldIfAt(lines, cursor, "Template", "");
         if (!entry.empty()) {

@@ -47,12 +47,17 @@ bool IsOwnComponentRun(TMacroProcessor& mp) {
 void DefineInto(TMacroProcessor& mp, std::string& line, std::size_t pos, const char* error,
                 int target) {
     const bool replace = Bang(line, pos);
-    const std::string name = ExpandedToken(mp, line, pos, smDigits | smLetters | smPercent);
-    if (name.empty()) {
-        mp.MacroError(error);
-        return;
+    // A definition in a loop is mostly of a plain form, read once for the line.
+    std::string name;
+    std::string value;
+    if (!mp.PlannedDefinition(line, pos, name, value)) {
+        name = ExpandedToken(mp, line, pos, smDigits | smLetters | smPercent);
+        if (name.empty()) {
+            mp.MacroError(error);
+            return;
+        }
+        value = mp.ExpandRestOfLine(line, pos);
     }
-    const std::string value = mp.ExpandRestOfLine(line, pos);
     if (target == 0) {
         if (!replace && TMacroProcessor::FindSymbolIn(name, mp.PrgDefines()) >= 0) {
             mp.MacroError("Error in symbol name, symbol " + Quoted(name) + " is already Defines");

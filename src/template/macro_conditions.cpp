@@ -438,7 +438,116 @@ TCondOperand TMacroProcessor::ForLastOperand(std::string_view word) {
     return BoolOperand(last || (mod != 0 && e.loopCounter % mod == mod - 1));
 }
 
+// Reads a condition of the two forms most loops test, "for_last..." alone and "[%]NAME op
+// "text"", as the full reading would; false for any other form.
+bool TMacroProcessor::PlanCondition(std::string_view line, std::size_t pos, TCondPlan& plan) {
+    plan.pos = pos;
+    SkipBlanks(line, pos);
+    if (pos < line.size() && line[pos] == '%') {
+        ++pos;
+    }
+    const std::size_t nameStart = pos;
+    while (pos < line.size() && (MpIsLetter(line[pos]) || MpIsDigit(line[pos]))) {
+        ++pos;
+    }
+    const std::string_view name = line.substr(nameStart, pos - nameStart);
+    if (name.empty() || (pos < line.size() && (line[pos] == '(' || line[pos] == '%'))) {
+        return false;
+    }
+    plan.name = name;
+    plan.nameEnd = pos;
+    SkipBlanks(line, pos);
+    if (name == "for_last" || name == "for_last_mod4" || name == "for_last_mod8" ||
+        name == "for_last_mod16") {
+        plan.forLast = true;
+        return pos == line.size();
+    }
+    if (pos >= line.size()) {
+        return false;
+    }
+    const char c = line[pos++];
+    const char next = pos < line.size() ? line[pos] : '\0';
+    TCmpOp op = TCmpOp::Equal;
+    switch (c) {
+    case '=':
+        pos += next == '=' ? 1 : 0;
+        break;
+    case '!':
+        op = TCmpOp::NotEqual;
+        pos += next == '=' ? 1 : 0;
+        break;
+    case '<':
+        op = next == '>' ? TCmpOp::NotEqual : next == '=' ? TCmpOp::LessEqual : TCmpOp::Less;
+        pos += (next == '>' || next == '=') ? 1 : 0;
+        break;
+    case '>':
+        op = next == '=' ? TCmpOp::GreaterEqual : TCmpOp::Greater;
+        pos += next == '=' ? 1 : 0;
+        break;
+    default:
+        return false;
+    }
+    if (pos < line.size() &&
+        (line[pos] == '.' || line[pos] == '^' || MpIsDigit(line[pos]) || MpIsLetter(line[pos]))) {
+        return false;
+    }
+    SkipBlanks(line, pos);
+    if (pos >= line.size() || (line[pos] != '"' && line[pos] != '\'' && line[pos] != '`')) {
+        return false;
+    }
+    const std::size_t close = line.find(line[pos], pos + 1);
+    if (close == std::string_view::npos) {
+        return false;
+    }
+    plan.literal = line.substr(pos + 1, close - pos - 1);
+    pos = close + 1;
+    SkipBlanks(line, pos);
+    plan.op = static_cast<int>(op);
+    return pos == line.size();
+}
+
+// The condition of the current work line from its plan, made on its first reading; false when
+// the line (or the text given) has none.
+bool TMacroProcessor::EvalPlannedCondition(std::string_view line, std::size_t pos, bool& value) {
+    const auto index = static_cast<std::size_t>(m_lineIndex);
+    if (m_lineFacts.size() != m_workLines.size() || index >= m_lineFacts.size()) {
+        return false;
+    }
+    TLineFacts& facts = m_lineFacts[index];
+    if (!facts.known || facts.condPlan == -2 || line.size() != facts.length ||
+        line != std::string_view(m_workLines[index]).substr(0, facts.length)) {
+        return false;
+    }
+    if (facts.condPlan == -1) {
+        TCondPlan plan;
+        if (!PlanCondition(line, pos, plan)) {
+            facts.condPlan = -2;
+            return false;
+        }
+        facts.condPlan = static_cast<std::int32_t>(m_condPlans.size());
+        m_condPlans.push_back(std::move(plan));
+    }
+    const TCondPlan& plan = m_condPlans[std::size_t(facts.condPlan)];
+    if (plan.pos != pos) {
+        return false;
+    }
+    if (plan.forLast) {
+        value = ForLastOperand(plan.name).text == True;
+        return true;
+    }
+    std::size_t end = plan.nameEnd;
+    std::string_view text;
+    if (!ResolveName(plan.name, line, end, false, true, m_planScratch, text)) {
+        text = {};
+    }
+    value = Decide(static_cast<TCmpOp>(plan.op), Sign(text.compare(plan.literal)));
+    return true;
+}
+
 bool TMacroProcessor::EvalIfCondition(std::string& line, std::size_t pos) {
+    if (bool value = false; EvalPlannedCondition(line, pos, value)) {
+        return value;
+    }
     SkipBlanks(line, pos);
     if (pos < line.size() && line[pos] == '(') {
         return EvalBoolExpression(line, pos, false);

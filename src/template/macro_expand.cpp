@@ -359,6 +359,181 @@ void TMacroProcessor::ExpandMacros(std::string& s) {
     ApplyColumnMarks(s, marks);
 }
 
+// A line is planned when the full scan would do nothing but replace each "%Name" or "%'Name'"
+// by its value: no other "%" form, no name that runs into the next macro (whose value would
+// lengthen it), no built-in function call, no name whose expansion records a time stamp, and
+// far fewer macros than the budget allows.
+void TMacroProcessor::PlanLine(std::string_view line, TLineFacts& facts) {
+    std::int32_t first = 0;
+    std::int32_t count = 0;
+    if (PlanRefs(line, first, count)) {
+        facts.planFirst = first;
+        facts.planCount = count;
+        facts.planTabs = HasTab(line);
+    }
+}
+
+bool TMacroProcessor::PlanRefs(std::string_view line, std::int32_t& first, std::int32_t& count) {
+    if (line.size() > MaxExpandedLength / 2) {
+        return false;
+    }
+    first = static_cast<std::int32_t>(m_macroRefs.size());
+    count = 0;
+    std::size_t from = 0;
+    const auto fail = [&] {
+        m_macroRefs.resize(std::size_t(first));
+        return false;
+    };
+    for (;;) {
+        const std::size_t at = line.find('%', from);
+        if (at == std::string_view::npos) {
+            break;
+        }
+        std::size_t p = at + 1;
+        const bool quoted = p < line.size() && MpIsQuote(line[p]);
+        p += quoted ? 1 : 0;
+        const std::size_t nameStart = p;
+        while (p < line.size() && (MpIsLetter(line[p]) || MpIsDigit(line[p]))) {
+            ++p;
+        }
+        const std::string_view name = line.substr(nameStart, p - nameStart);
+        if (name.empty() || name == "TimeStamp" || name == "BeanVersion") {
+            return fail();
+        }
+        if (quoted) {
+            if (p >= line.size() || line[p] != line[at + 1]) {
+                return fail();
+            }
+            ++p;
+        }
+        if (p < line.size() &&
+            (line[p] == '%' || (line[p] == '(' && FindTemplateFunction(name) != nullptr))) {
+            return fail();
+        }
+        if (++count > PercentBudget / 4) {
+            return fail();
+        }
+        m_macroRefs.push_back(
+            {std::uint32_t(at), std::uint32_t(name.size()), std::uint32_t(p), quoted});
+        from = p;
+    }
+    return true;
+}
+
+// The planned line expanded into out, as the full scan expands it; false, with nothing
+// reported, when a value needs the full scan (it holds a "%") or a name is unknown. The values
+// are resolved first, each with a scratch of its own, and the line is then written in one piece.
+bool TMacroProcessor::ExpandPlanned(std::string_view line, const TLineFacts& facts,
+                                    std::string& out) {
+    return ExpandPlannedRefs(line, facts.planFirst, facts.planCount, facts.planTabs, out);
+}
+
+bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t first,
+                                        std::int32_t planCount, bool tabs, std::string& out) {
+    const auto count = static_cast<std::size_t>(planCount);
+    if (count > m_refValues.size()) {
+        m_refValues.resize(count);
+        m_refScratch.resize(count);
+    }
+    const TMacroRef* refs = m_macroRefs.data() + first;
+    std::size_t total = line.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const TMacroRef& ref = refs[k];
+        const std::string_view name(line.data() + ref.at + 1 + (ref.quoted ? 1 : 0),
+                                    ref.nameLength);
+        std::size_t p = ref.end;
+        std::string_view& value = m_refValues[k];
+        if (!ResolveName(name, line, p, true, false, m_refScratch[k], value)) {
+            return false;
+        }
+        // Values are short: one pass looks for a macro and for a tab.
+        for (const char c : value) {
+            if (c == '%') {
+                return false;
+            }
+            tabs = tabs || c == '\t';
+        }
+        total += value.size();
+        total -= ref.end - ref.at;
+    }
+    if (total + line.size() > MaxExpandedLength) {
+        return false;
+    }
+    out.resize(total);
+    char* to = out.data();
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const TMacroRef& ref = refs[k];
+        const std::string_view value = m_refValues[k];
+        std::memcpy(to, line.data() + from, ref.at - from);
+        to += ref.at - from;
+        if (!value.empty()) {
+            std::memcpy(to, value.data(), value.size());
+            to += value.size();
+        }
+        from = ref.end;
+    }
+    std::memcpy(to, line.data() + from, line.size() - from);
+    if (m_expandTabs && tabs) {
+        std::vector<std::pair<std::size_t, int>> marks;
+        ExpandTabsKeepingMarks(out, marks);
+    }
+    return true;
+}
+
+bool TMacroProcessor::PlannedDefinition(std::string_view line, std::size_t pos, std::string& name,
+                                        std::string& value) {
+    const auto index = static_cast<std::size_t>(m_lineIndex);
+    if (m_lineFacts.size() != m_workLines.size() || index >= m_lineFacts.size()) {
+        return false;
+    }
+    TLineFacts& facts = m_lineFacts[index];
+    if (!facts.known || facts.definePlan == -2 || line.size() != facts.length ||
+        line != std::string_view(m_workLines[index]).substr(0, facts.length)) {
+        return false;
+    }
+    if (facts.definePlan == -1) {
+        // The name as ScanToken reads a token that may hold "%": a plain one ends at its first
+        // other character, and expanding it changes nothing.
+        TDefinePlan plan;
+        plan.pos = pos;
+        std::size_t p = pos;
+        SkipBlanks(line, p);
+        const std::size_t nameStart = p;
+        while (p < line.size() && (MpIsLetter(line[p]) || MpIsDigit(line[p]))) {
+            ++p;
+        }
+        plan.nameEnd = p;
+        plan.name = line.substr(nameStart, p - nameStart);
+        // The value as ExpandRestOfLine reads it: blanks cut at both ends, then the line's
+        // plain macros.
+        std::string_view rest = line.substr(p);
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) {
+            rest.remove_prefix(1);
+        }
+        while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) {
+            rest.remove_suffix(1);
+        }
+        plan.valueText = rest;
+        if (plan.name.empty() || (p < line.size() && line[p] == '%') ||
+            (rest.size() >= 3 && rest.substr(0, 2) == "%<" && rest.back() == '>') ||
+            !PlanRefs(plan.valueText, plan.refFirst, plan.refCount)) {
+            facts.definePlan = -2;
+            return false;
+        }
+        plan.valueTabs = HasTab(plan.valueText);
+        facts.definePlan = static_cast<std::int32_t>(m_definePlans.size());
+        m_definePlans.push_back(std::move(plan));
+    }
+    const TDefinePlan& plan = m_definePlans[std::size_t(facts.definePlan)];
+    if (plan.pos != pos ||
+        !ExpandPlannedRefs(plan.valueText, plan.refFirst, plan.refCount, plan.valueTabs, value)) {
+        return false;
+    }
+    name = plan.name;
+    return true;
+}
+
 void TMacroProcessor::ExpandNumberFormat(std::string& s, std::size_t at) {
     enum class TBase { Dec, Bin, Hex, Real };
     std::size_t p = at + 2;

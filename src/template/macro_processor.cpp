@@ -95,6 +95,28 @@ void TMacroProcessor::Redefine(std::string_view name, std::string_view value) {
 // The entry of the same name in any letter case, valued or not; -1 when none.
 int TMacroProcessor::FindSameNameIgnoringCase(const TSymbolList& list,
                                               std::string_view name) const {
+    // A loop redefining one symbol asks the same of the same table on every pass. For a name
+    // without "=" the answer rests on the names alone, which a value replaced in place (the
+    // one change that keeps the stamp) leaves as they were.
+    TSameNameLookup& seen = m_sameNameSeen;
+    const bool remember = name.find('=') == std::string_view::npos;
+    if (remember && seen.list == &list && seen.stamp == list.Stamp() &&
+        seen.sorted == list.Sorted() && seen.name == name) {
+        return seen.index;
+    }
+    const int found = FindSameNameIgnoringCaseUncached(list, name);
+    if (remember) {
+        seen.list = &list;
+        seen.stamp = list.Stamp();
+        seen.sorted = list.Sorted();
+        seen.name = name;
+        seen.index = found;
+    }
+    return found;
+}
+
+int TMacroProcessor::FindSameNameIgnoringCaseUncached(const TSymbolList& list,
+                                                      std::string_view name) {
     const std::size_t n = name.size();
     if (!list.Sorted()) {
         for (int i = 0; i < list.Count(); ++i) {
@@ -203,12 +225,14 @@ bool SameBytes(std::string_view a, std::string_view b) noexcept {
 } // namespace
 
 std::pair<int, const TSymbolList*> TMacroProcessor::FindSymbol(std::string_view name) const {
+    // The slot from the length and three characters: a name that meets another's slot is only
+    // looked up again. Only names without "=" are remembered (see TSymbolList::Stamp), so a
+    // name found remembered has none, and the search for one waits for a miss.
     std::size_t hash = name.size();
-    for (const char c : name) {
-        if (c == '=') {
-            return FindSymbolUncached(name); // see TSymbolList::Stamp
-        }
-        hash = hash * 31 + static_cast<unsigned char>(c);
+    if (!name.empty()) {
+        hash = hash * 31 + static_cast<unsigned char>(name.front());
+        hash = hash * 31 + static_cast<unsigned char>(name[name.size() / 2]);
+        hash = hash * 31 + static_cast<unsigned char>(name.back());
     }
     TSymbolLookup& seen = m_symbolLookups[hash % SymbolLookups];
     const std::uint64_t globalStamp = m_globalSymbols.Stamp();
@@ -218,6 +242,9 @@ std::pair<int, const TSymbolList*> TMacroProcessor::FindSymbol(std::string_view 
         seen.prgDefines == m_prgDefines && seen.prgStamp == prgStamp &&
         SameBytes(seen.name, name)) {
         return {seen.index, seen.list};
+    }
+    if (name.find('=') != std::string_view::npos) {
+        return FindSymbolUncached(name);
     }
     const std::pair<int, const TSymbolList*> found = FindSymbolUncached(name);
     seen.name = name;

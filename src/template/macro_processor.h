@@ -209,6 +209,10 @@ public:
     void SetDriverExtension(std::string ext) { m_driverExtension = std::move(ext); }
     [[nodiscard]] const std::string& ChangedItemName() const noexcept { return m_changedItemName; }
     void SetChangedItemName(std::string name) { m_changedItemName = std::move(name); }
+    // The answer of a bean's change script: 0 nothing to do, 1 done, 2 run again after the
+    // timing check, 3 run again.
+    [[nodiscard]] std::uint8_t ResultByte() const noexcept { return m_resultByte; }
+    void SetResultByte(std::uint8_t value) noexcept { m_resultByte = value; }
     [[nodiscard]] bool ExpandTabs() const noexcept { return m_expandTabs; }
     void SetExpandTabs(bool expand) noexcept { m_expandTabs = expand; }
     void SetToolMessages(bool tool) noexcept { m_toolMessages = tool; }
@@ -234,6 +238,11 @@ public:
     bool ReadDelimitedText(std::string_view text, std::string& content, std::size_t& pos);
     // The rest of the line from start, blanks cut at both ends, "%<...>" unwrapped, expanded.
     std::string ExpandRestOfLine(std::string_view text, std::size_t start);
+    // The name and the expanded value of a definition read from pos of the current work line,
+    // as ScanToken and ExpandRestOfLine give them, when its plain form allows reading it once;
+    // false, with nothing reported, otherwise.
+    bool PlannedDefinition(std::string_view line, std::size_t pos, std::string& name,
+                           std::string& value);
     [[nodiscard]] static bool IsSubroutineEnd(std::string_view text, std::size_t pos);
 
     // --- Expansion, functions, conditions ------------------------------------------------------
@@ -284,7 +293,51 @@ private:
         std::size_t first = 0;         // the first non-blank character; npos for none
         const TDirective* d = nullptr; // its entry (nullptr: consumed without effect)
         std::size_t argument = 0;      // where its handler starts reading
+        // A text line whose every "%" starts a plain macro: its references in m_macroRefs
+        // (planCount of them from planFirst); planFirst < 0 when the line needs the full scan.
+        std::int32_t planFirst = -1;
+        std::int32_t planCount = 0;
+        bool planTabs = false; // the planned line holds a tab
+        // A "%if" or "%elif" of a simple form: its entry in m_condPlans; -1 not yet read, -2
+        // none (the condition takes the full reading).
+        std::int32_t condPlan = -1;
+        // Likewise a definition whose name is plain: its entry in m_definePlans.
+        std::int32_t definePlan = -1;
     };
+    // A definition read once: the name, and the value text with its plain macros (planned as
+    // a text line is) from refFirst in m_macroRefs.
+    struct TDefinePlan {
+        std::size_t pos = 0;     // where the definition starts in its line
+        std::size_t nameEnd = 0; // where the value's reading starts
+        std::string name;
+        std::string valueText;
+        std::int32_t refFirst = 0;
+        std::int32_t refCount = 0;
+        bool valueTabs = false;
+    };
+    // A condition read once: "for_last..." alone, or a name compared with a quoted text.
+    struct TCondPlan {
+        std::size_t pos = 0; // where the condition starts in its line
+        bool forLast = false;
+        std::string name;
+        std::size_t nameEnd = 0;
+        int op = 0; // the comparison (TCmpOp)
+        std::string literal;
+    };
+    bool PlanCondition(std::string_view line, std::size_t pos, TCondPlan& plan);
+    bool EvalPlannedCondition(std::string_view line, std::size_t pos, bool& value);
+    // One plain in-line macro of a planned line: "%Name" or "%'Name'", [at, end) in the line.
+    struct TMacroRef {
+        std::uint32_t at = 0;
+        std::uint32_t nameLength = 0;
+        std::uint32_t end = 0;
+        bool quoted = false;
+    };
+    void PlanLine(std::string_view line, TLineFacts& facts);
+    bool PlanRefs(std::string_view line, std::int32_t& first, std::int32_t& count);
+    bool ExpandPlanned(std::string_view line, const TLineFacts& facts, std::string& out);
+    bool ExpandPlannedRefs(std::string_view line, std::int32_t first, std::int32_t count, bool tabs,
+                           std::string& out);
     static TLineFacts LineFactsOf(std::string_view line);
     static void ParseDirective(std::string_view line, std::size_t pos, TLineFacts& facts);
     void RunDirective(std::string& line, const TLineFacts& facts);
@@ -336,6 +389,12 @@ private:
     bool m_manifestAllowed = false;
     TTextLines m_workLines;
     std::vector<TLineFacts> m_lineFacts; // by index into m_workLines; empty when unknown
+    std::vector<TMacroRef> m_macroRefs;  // of the planned lines, dropped with m_lineFacts
+    std::vector<TCondPlan> m_condPlans;  // likewise
+    std::vector<TDefinePlan> m_definePlans;
+    std::string m_planScratch;
+    std::vector<std::string_view> m_refValues; // of the planned line being written
+    std::vector<std::string> m_refScratch;
     TTextLines* m_output = nullptr;
     TMacroProcParam* m_param = nullptr;
     bool m_expanding = false;
@@ -356,6 +415,7 @@ private:
     std::vector<std::pair<std::string, std::unique_ptr<TSubRoutine>>> m_subroutines;
     TSubRoutine* m_recording = nullptr;
     std::string m_changedItemName;
+    std::uint8_t m_resultByte = 0;
     bool m_allowGlobalDefines = false;
     std::string m_driverExtension;
     std::unique_ptr<TTemplateRunState> m_runState;
@@ -375,6 +435,16 @@ private:
     [[nodiscard]] std::pair<int, const TSymbolList*>
     FindSymbolUncached(std::string_view name) const;
     mutable std::array<TSymbolLookup, SymbolLookups> m_symbolLookups{};
+    struct TSameNameLookup {
+        const TSymbolList* list = nullptr;
+        std::uint64_t stamp = 0;
+        bool sorted = false;
+        std::string name;
+        int index = -1;
+    };
+    [[nodiscard]] static int FindSameNameIgnoringCaseUncached(const TSymbolList& list,
+                                                              std::string_view name);
+    mutable TSameNameLookup m_sameNameSeen;
 };
 
 // Holds one nesting level of a processor while it lives; not Entered() when the level would pass

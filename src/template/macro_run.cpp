@@ -264,14 +264,25 @@ bool TMacroProcessor::RunLines() {
         const auto index = static_cast<std::size_t>(m_lineIndex);
         if (m_lineFacts.size() != m_workLines.size()) {
             m_lineFacts.assign(m_workLines.size(), TLineFacts{});
+            m_macroRefs.clear();
+            m_condPlans.clear();
+            m_definePlans.clear();
         }
         if (!m_lineFacts[index].known) {
-            m_lineFacts[index] = LineFactsOf(m_workLines[index]);
+            TLineFacts known = LineFactsOf(m_workLines[index]);
+            if (!known.directive) {
+                PlanLine(std::string_view(m_workLines[index]).substr(0, known.length), known);
+            }
+            m_lineFacts[index] = known;
         }
         // A copy: a directive may change the lines, and with them what is known of them.
         const TLineFacts facts = m_lineFacts[index];
         const std::string& source = m_workLines[index];
-        if (facts.length == source.size()) {
+        const bool planned = facts.planFirst >= 0 && m_recording == nullptr && IsLive() &&
+                             !m_runState->manifestConsts;
+        if (planned) {
+            // Written straight into the buffer when the plan holds, copied below otherwise.
+        } else if (facts.length == source.size()) {
             line = source; // the plain copy, cheaper than copying a part
         } else {
             line.assign(source, 0, facts.length);
@@ -286,7 +297,13 @@ bool TMacroProcessor::RunLines() {
                 RewriteRegisterLine(*this, line);
             }
             m_expanding = true;
-            ExpandMacros(line);
+            if (!planned ||
+                !ExpandPlanned(std::string_view(source).substr(0, facts.length), facts, line)) {
+                if (planned) {
+                    line.assign(source, 0, facts.length);
+                }
+                ExpandMacros(line);
+            }
             m_expanding = false;
             if (!m_stopped) { // a line the run stopped on is not whole
                 AppendOutput(line);
@@ -294,9 +311,14 @@ bool TMacroProcessor::RunLines() {
                 ++m_linesOutput;
             }
         }
-        LoopStep();
+        // Both checked here first: most lines neither end a loop pass nor an included block.
+        if (m_forDepth != 0 && ForEntry(m_forDepth).iterateNow) {
+            LoopStep();
+        }
         ++m_lineIndex;
-        PopIncludedBlocks();
+        if (m_fileInfo && m_fileInfo->parent && m_lineIndex > m_fileInfo->lastIndex) {
+            PopIncludedBlocks();
+        }
         if (m_owner.CancelRequested()) {
             return true;
         }

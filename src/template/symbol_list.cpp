@@ -50,17 +50,6 @@ std::string_view TSymbolList::Name(int index) const {
     return e.substr(0, e.find('='));
 }
 
-std::string_view TSymbolList::Value(int index) const {
-    const std::string_view e = m_entries.at(index);
-    // Names are short: a plain loop finds their end sooner than a library search starts.
-    for (std::size_t k = 0; k < e.size(); ++k) {
-        if (e[k] == '=') {
-            return e.substr(k + 1);
-        }
-    }
-    return {};
-}
-
 bool TSymbolList::Find(std::string_view text, int& index) const {
     const auto it = std::lower_bound(
         m_entries.begin(), m_entries.end(), text,

@@ -30,7 +30,16 @@ public:
     // The part before the first "=" (the whole entry when there is none).
     [[nodiscard]] std::string_view Name(int index) const;
     // Everything after the first "="; empty for a bare name.
-    [[nodiscard]] std::string_view Value(int index) const;
+    [[nodiscard]] std::string_view Value(int index) const {
+        const std::string_view e = m_entries.at(std::size_t(index));
+        // Names are short: a plain loop finds their end sooner than a library search starts.
+        for (std::size_t k = 0; k < e.size(); ++k) {
+            if (e[k] == '=') {
+                return e.substr(k + 1);
+            }
+        }
+        return {};
+    }
 
     // Bisection over whole entries ignoring case (sorted tables only): true when an entry equals
     // the text; index is then its position, otherwise the insertion point.

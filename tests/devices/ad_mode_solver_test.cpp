@@ -151,7 +151,7 @@ TEST(ADModeSolver, RequestsItCannotSolve) {
         r.mode.Request.RequirementCount = row.count;
         r.mode.Request.At(1).Wanted = row.wanted;
         EXPECT_EQ(r.mode.SolveTiming(nullptr, 1e6L, 1, 1), row.solved);
-        EXPECT_EQ(r.mode.IsTimingComplete(), row.solved || row.count == 0 && row.kind == 0);
+        EXPECT_EQ(r.mode.IsTimingComplete(), row.solved || (row.count == 0 && row.kind == 0));
         EXPECT_NO_THROW(r.Errors());
     }
     TADModeDevice unused;

@@ -106,6 +106,14 @@ TEST_F(InterfaceRegistryTest, UnchangedFileIsReadOnceAndAChangedOneAgain) {
     EXPECT_EQ(object->Description, "Periodic timer");
 }
 
+TEST_F(InterfaceRegistryTest, StatedTemplateCountBeyondTheEntriesEndsAtTheLastOne) {
+    const TLines lines = SplitLines("[Basic]\nFileVersion=2\n[Registration]\n"
+                                    "TemplateCount=2000000000\nTemplate=T1\nTemplate=T2\n");
+    const TInterfaceFile parsed = ParseInterfaceFile(lines, "Basic", "Basic.int");
+    EXPECT_TRUE(parsed.registration);
+    EXPECT_EQ(parsed.templates, (std::vector<std::string>{"T1", "T2"}));
+}
+
 TEST_F(InterfaceRegistryTest, RefusedInterfaces) {
     struct TRow {
         const char* name;

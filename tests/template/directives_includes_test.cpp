@@ -13,6 +13,7 @@ protected:
     Includes() {
         data.Write("Drivers/Common/X.inc", "x1 %1\nx2 %2");
         data.Write("Drivers/Common/Bad.inc", "ok\n%undef Nothing");
+        data.Write("Drivers/Common/Cond.inc", "%if %1 == \"b\"\nis %1\n%else\nnot %1\n%endif");
         data.Write("Drivers/Common/Empty.inc", "");
         data.Write("Beans/Y.inc", "y");
         for (const char* name : {"SetReg8.prg", "SetRegBits8.prg", "Set2Reg8.prg"}) {
@@ -55,6 +56,21 @@ TEST_F(Includes, ReadAFileOnceInsideALoop) {
                                "\x02");
     const auto out = r.Run({"%for I from Items", "%include Common\\X.inc (%I)", "%endfor"});
     EXPECT_EQ(out, (std::vector<std::string>{"x1 a", "x2 ", "x1 b", "x2 ", "x1 c", "x2 "}));
+    EXPECT_TRUE(r.owner.messages.empty());
+}
+
+// The included lines join the work lines, which drops what was known of them; their conditions
+// and macros then follow the parameters of each pass.
+TEST_F(Includes, IncludedConditionsFollowTheParametersOfEachPass) {
+    r.mp.DefineGlobal("Items", "\x01"
+                               "a"
+                               "\x03"
+                               "b"
+                               "\x03"
+                               "c"
+                               "\x02");
+    const auto out = r.Run({"%for I from Items", "%include Common\\Cond.inc (%I)", "%endfor"});
+    EXPECT_EQ(out, (std::vector<std::string>{"not a", "is b", "not c"}));
     EXPECT_TRUE(r.owner.messages.empty());
 }
 

@@ -31,6 +31,97 @@ TEST(TemplateRun, TextLinesDirectivesAndComments) {
     EXPECT_EQ(b.owner.generatedLines, 5);
 }
 
+// Text lines of plain macros are expanded from a plan kept across loop passes; every line the
+// plan cannot stand for (or a value it cannot take) is expanded by the full scan, with the same
+// text and messages.
+TEST(TemplateRun, PlannedLinesExpandAsTheFullScanDoes) {
+    TTemplateBench b;
+    b.mp.DefineGlobal("N", "Tm");
+    b.mp.DefineGlobal("A", "a");
+    b.mp.DefineGlobal("B", "b");
+    b.mp.DefineGlobal("Ab", "joined");
+    b.mp.DefineGlobal("P", "%N!");
+    b.mp.DefineGlobal("T", "x\ty");
+    EXPECT_EQ(b.Run("%for i from [1..2]\n"
+                    "%define! V v%i\n"
+                    "%'N'_Set%i(void) %V\n" // quoted, "(" after a name that is no function
+                    "%A%B|%A%i\n"           // a name the next value lengthens: "%Ab", "%A1"
+                    "<%P> %N\n"             // a value holding a macro is scanned again
+                    "%T|%i\n"               // a value with a tab
+                    "a\t%N\n"               // a tab of the line itself
+                    "%Missing %i\n"
+                    "%endfor\n"),
+              "Tm_Set1(void) v1\njoined|\n<Tm!> Tm\nx       y|1\na       Tm\n 1\n"
+              "Tm_Set2(void) v2\njoined|\n<Tm!> Tm\nx       y|2\na       Tm\n 2\n");
+    EXPECT_EQ(b.Messages(), "at line 4: Unknown macro: \"A1\" (file: Test.drv)\n"
+                            "at line 8: Unknown macro: \"Missing\" (file: Test.drv)\n"
+                            "at line 4: Unknown macro: \"A2\" (file: Test.drv)\n"
+                            "at line 8: Unknown macro: \"Missing\" (file: Test.drv)\n");
+}
+
+// Conditions of the simple forms are read once per line and evaluated on every pass with the
+// values of that pass; other forms keep the full reading.
+TEST(TemplateRun, PlannedConditionsFollowTheValuesOfEachPass) {
+    TTemplateBench b;
+    b.mp.DefineGlobal("N", "Tm");
+    EXPECT_EQ(b.Run("%for i from [1..5]\n"
+                    "%define! V v%i\n"
+                    "%if for_last_mod4\n"
+                    "last %i\n"
+                    "%elif %V == \"v2\"\n"
+                    "two\n"
+                    "%elif Missing = 'x'\n"
+                    "missing\n"
+                    "%elif V >= `v3`\n"
+                    "three\n"
+                    "%elif N <>\"Tm\" || V == \"v1\"\n" // not of a planned form
+                    "or\n"
+                    "%else\n"
+                    "one\n"
+                    "%endif\n"
+                    "%endfor\n"),
+              "or\ntwo\nthree\nlast 4\nlast 5\n");
+    EXPECT_EQ(b.Messages(), "at line 7: Unknown macro: \"Missing\" (file: Test.drv)\n"
+                            "at line 7: Unknown macro: \"Missing\" (file: Test.drv)\n");
+}
+
+// Definitions of a plain form are read once per line; each pass expands the value afresh, and
+// every other form keeps the full reading.
+TEST(TemplateRun, PlannedDefinitionsTakeTheValuesOfEachPass) {
+    TTemplateBench b;
+    b.mp.DefineGlobal("N", "Tm");
+    b.mp.DefineGlobal("P", "%N");
+    EXPECT_EQ(b.Run("%for i from [1..2]\n"
+                    "%define! A   %'N'_%i(x)  \n"
+                    "%define! B %P-%i\n"  // a value holding a macro
+                    "%define! C %<%i >\n" // the bracketed form
+                    "%define! D%i %i\n"   // a name with a macro
+                    "%define! E %Missing\n"
+                    "%A|%B|%C|%D1|%E\n"
+                    "%endfor\n"),
+              "Tm_1(x)|Tm-1|1 |1|\nTm_2(x)|Tm-2|2 |1|\n");
+    EXPECT_EQ(b.Messages(), "at line 6: Unknown macro: \"Missing\" (file: Test.drv)\n"
+                            "at line 6: Unknown macro: \"Missing\" (file: Test.drv)\n");
+}
+
+// A redefinition remembers where its name was found; any other change of the table, a name
+// of another letter case among them, makes it look again.
+TEST(TemplateRun, RedefinitionsInALoopFindTheirSymbolAfterEveryChange) {
+    TTemplateBench b;
+    EXPECT_EQ(b.Run("%for i from [1..2]\n"
+                    "%define! V a%i\n"
+                    "%undef V\n"
+                    "%define! V b%i\n"
+                    "%define! W %V\n"
+                    "%define! w c%i\n"
+                    "%V %W\n"
+                    "%endfor\n"),
+              "b1 \nb2 \n");
+    // "w" took the place of "W", whose name is looked up in its own letter case.
+    EXPECT_EQ(b.Messages(), "at line 7: Unknown macro: \"W\" (file: Test.drv)\n"
+                            "at line 7: Unknown macro: \"W\" (file: Test.drv)\n");
+}
+
 TEST(TemplateRun, ErrorsNameLineAndFile) {
     TTemplateBench b;
     b.Run("a\nb\n%Missing\n", "Drivers\\Timer.drv");

@@ -1,0 +1,15 @@
+[Types]
+TypeSpecCount=2
+[Type]
+Type=TEnumSpec
+Name=typeMethod
+Items=2
+Line=yes
+Line=no
+[Type]
+Type=TBoolSpec
+Name=typeYesNo
+Items=2
+Line=yes
+Line=no
+[_end_]

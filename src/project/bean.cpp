@@ -1,0 +1,625 @@
+#include "project/bean.h"
+
+#include "project/bean_internal.h"
+
+#include "project/evnt_item.h"
+#include "project/i_bean_project.h"
+#include "project/i_cpu_bean.h"
+#include "project/inhr_item.h"
+#include "project/mthd_item.h"
+
+#include "items/grup_items.h"
+#include "items/i_catalogue_services.h"
+#include "items/list_items.h"
+#include "items/type_spec.h"
+
+#include "template/macro_processor.h"
+
+#include "foundation/ascii.h"
+#include "foundation/data_files.h"
+#include "foundation/data_roots.h"
+#include "foundation/i_error_report.h"
+#include "foundation/ks_sts.h"
+#include "foundation/message_box.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace ds {
+
+using namespace bean_detail;
+
+namespace {
+
+// The next section header after the cursor names name (letter case ignored); the cursor then
+// stands after it.
+bool TakeSection(const TLines& lines, int& cursor, std::string_view name) {
+    int probe = cursor;
+    if (!SameText(NextSectionName(lines, probe), name)) {
+        return false;
+    }
+    cursor = probe;
+    return true;
+}
+
+bool IsHeaderLine(std::string_view line) {
+    std::size_t start = 0;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) {
+        ++start;
+    }
+    line.remove_prefix(start);
+    return line.size() > 2 && line.front() == '[' && line.back() == ']';
+}
+
+// A declaration template line as the macro processor is to see it; empty drops it.
+std::string DeclarationLine(std::string_view line) {
+    std::size_t start = 0;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) {
+        ++start;
+    }
+    std::string text(line.substr(start));
+    if (const std::size_t comment = text.find("//"); comment != std::string::npos) {
+        std::size_t end = comment;
+        while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) {
+            --end;
+        }
+        text.erase(end);
+    }
+    if (!text.empty() && text.front() != '%') {
+        std::string doubled;
+        for (const char c : text) {
+            doubled += c;
+            if (c == '%') {
+                doubled += '%';
+            }
+        }
+        text = std::move(doubled);
+    }
+    return text;
+}
+
+TMacroProcessor* Processor(TKS_Sts* status) {
+    return status != nullptr ? status->MacroProcessor.get() : nullptr;
+}
+
+} // namespace
+
+TBean::TBean(std::string_view typeName, TKS_Sts* owner, int kindIndex)
+    : TComp(kindIndex >= 0                    ? kindIndex
+            : typeName == UnsupportedBeanType ? CompKindUnsupported
+                                              : CompKindFirstBean,
+            owner) {
+    SetTypeName(typeName);
+    m_properties = std::make_unique<TPropList>(owner, this);
+    m_methods = std::make_unique<TMthdList>(owner, this);
+    m_events = std::make_unique<TEvntList>(owner, this);
+}
+
+TBean::~TBean() {
+    m_noEvaluation = true;
+    m_destroying = true;
+    DropSymbolTable();
+    Rename("");
+    m_inheritItems.clear();
+    m_speedItems = {};
+    // Items may still ask for their bean while their lists go away.
+    m_events.reset();
+    m_methods.reset();
+    m_properties.reset();
+}
+
+std::unique_ptr<TBean> TBean::Create(std::string_view typeName, TKS_Sts* owner) {
+    auto bean = std::make_unique<TBean>(typeName, owner);
+    if (!bean->LoadDescription()) {
+        return nullptr;
+    }
+    return bean;
+}
+
+bool TBean::LoadDescription() {
+    if (KindIndex() != CompKindUnsupported) {
+        if (const std::optional<TLines> lines = OpenDescriptionFile()) {
+            std::optional<TFlagGuard> loading;
+            if (Owner() != nullptr) {
+                loading.emplace(Owner()->LoadingDescription, true);
+            }
+            if (!loadBeanFile(*lines, 0)) {
+                return false;
+            }
+            FinishCreation();
+            return true;
+        }
+    }
+    m_placeholder = true;
+    m_placeholderType = TComp::GetTypeName();
+    SetTypeName(UnsupportedBeanType);
+    SetDescription(IsCpuBean() ? "The CPU bean is not supported in this version of Dadarev Studio"
+                               : "The bean is not supported in this version of Dadarev Studio");
+    FinishCreation();
+    return true;
+}
+
+void TBean::FinishCreation() {
+    const std::string type = TComp::GetTypeName();
+    if (!m_placeholder && CatalogueServices().IsInstalledBean(type, IsCpuBean()) &&
+        CatalogueServices().IsFamilyVariant(type)) {
+        if (const std::size_t cut = type.rfind('_'); cut != std::string::npos) {
+            SetFamilySuffix(type.substr(cut + 1));
+        }
+        if (m_oneInstanceKey == GetTypeName()) {
+            m_oneInstanceKey = GetBaseTypeName();
+        }
+    }
+}
+
+std::string TBean::DescriptionName() const {
+    const std::string type = TComp::GetTypeName();
+    return GetFilesDir() + type + "\\" + type + ".bean";
+}
+
+std::optional<TLines> TBean::OpenDescriptionFile() const {
+    return DataFiles().LoadDataFile(DescriptionName());
+}
+
+bool TBean::IsDescriptionHeader(const TLines& lines, int& cursor) const {
+    const std::string name = NextSectionName(lines, cursor);
+    return !name.empty() && SameText(name, TComp::GetTypeName()) &&
+           CatalogueServices().IsInstalledBean(TComp::GetTypeName(), IsCpuBean());
+}
+
+void TBean::ReadHeader(const TLines& lines, int& cursor) {
+    SetDescription(ReadStrField(lines, cursor, "Description", Description()));
+    (void)ReadStrField(lines, cursor, "Author", "");
+    m_version = ReadStrField(lines, cursor, "Version", m_version);
+    const std::string icon = ReadStrField(lines, cursor, "Icon", IconName());
+    (void)icon;
+    const std::string typesFiles = ReadStrField(lines, cursor, "TypesFiles", "");
+    if (!typesFiles.empty() && Owner() != nullptr) {
+        LoadTypeFiles(typesFiles, GetFilesDir(), TComp::GetTypeName(), *Owner());
+    }
+    const int fileVersion = ReadIntFieldIfAt(lines, cursor, "FileVersion", 0);
+    if (fileVersion > 5) {
+        (void)ShowMessageBox(WARN, "Unknown file version of the bean format, bean \"" +
+                                       TComp::GetTypeName() + "\" may not be loaded correctly.");
+    }
+}
+
+void TBean::LoadOptions(const TLines& lines, int& cursor) {
+    if (IsFieldAt(lines, cursor, "Shortcut")) {
+        SetShortcut(ReadStrFieldIfAt(lines, cursor, "Shortcut", m_shortcut));
+    }
+    if (IsFieldAt(lines, cursor, "ItemSymbolRenamed")) {
+        const std::string from = ReadStrFieldIfAt(lines, cursor, "ItemSymbolRenamed", "");
+        const std::string to = ReadStrFieldIfAt(lines, cursor, "ItemSymbolRenamedTo", "");
+        m_properties->SetRenamedSymbol(from, to);
+    }
+    if (IsFieldAt(lines, cursor, "Category")) {
+        m_categories.push_back(ReadStrFieldIfAt(lines, cursor, "Category", ""));
+        for (int n = 1; IsFieldAt(lines, cursor, "Category" + std::to_string(n)); ++n) {
+            m_categories.push_back(
+                ReadStrFieldIfAt(lines, cursor, "Category" + std::to_string(n), ""));
+        }
+    }
+    if (IsFieldAt(lines, cursor, "OneBeanInstance")) {
+        m_oneInstanceKey = ReadStrFieldIfAt(lines, cursor, "OneBeanInstance", "");
+        if (SameText(m_oneInstanceKey, "!yes")) {
+            m_oneInstanceKey = GetBaseTypeName();
+        }
+    }
+    m_beanLevel = ReadStrFieldIfAt(lines, cursor, "BeanLevel", m_beanLevel);
+    m_noModulePrefix = ReadBoolFieldIfAt(lines, cursor, "NoModulePrefix", m_noModulePrefix);
+    if (IsFieldAt(lines, cursor, "BeanStatus")) {
+        const std::string status = ReadStrFieldIfAt(lines, cursor, "BeanStatus", "");
+        if (!status.empty() && status != "RELEASE") {
+            const std::uint16_t kind =
+                DataFiles().GetDataFileKind(InstallRoot() + DescriptionName());
+            if (kind != DataFilePlain && kind != DataFileMissing) {
+                throw std::runtime_error("Internal error: Status of bean \"" + GetBaseTypeName() +
+                                         "\" is not intended for RELEASE.");
+            }
+        }
+    }
+    m_operatingSystemId = ReadStrFieldIfAt(lines, cursor, "OperatingSystemId", m_operatingSystemId);
+    m_peripheral = ReadBoolFieldIfAt(lines, cursor, "Peripheral", m_peripheral);
+    m_notGenerateBeanModule =
+        ReadBoolFieldIfAt(lines, cursor, "NotGenerateBeanModule", m_notGenerateBeanModule);
+}
+
+bool TBean::loadBeanFile(const TLines& lines, int cursor) {
+    const int start = cursor;
+    if (!IsDescriptionHeader(lines, cursor)) {
+        return false;
+    }
+    ReadHeader(lines, cursor);
+    const std::string source = DescriptionName();
+    if (TakeSection(lines, cursor, "Options")) {
+        while (cursor < static_cast<int>(lines.size()) && !IsSectionAt(lines, cursor)) {
+            const int before = cursor;
+            LoadOptions(lines, cursor);
+            if (cursor == before) {
+                ++cursor;
+            }
+        }
+    }
+    if (m_categories.empty()) {
+        m_categories.emplace_back(IsCpuBean() ? "CPU" : "SW");
+    }
+    if (TakeSection(lines, cursor, "Properties")) {
+        m_properties->LoadItems(lines, cursor, source);
+    }
+    const auto readList = [&](TInspList& list, std::string_view section, std::string_view end) {
+        if (!TakeSection(lines, cursor, section)) {
+            return;
+        }
+        list.LoadItems(lines, cursor, source);
+        (void)TakeSection(lines, cursor, end);
+        (void)TakeSection(lines, cursor, "Declarations");
+        (void)TakeSection(lines, cursor, end);
+    };
+    readList(*m_methods, "Methods", "EndOfMethod");
+    readList(*m_events, "Events", "EndOfEvent");
+    UpgradeEventModule();
+    ReadLinks(lines, cursor);
+    CollectLinkItems();
+    for (auto it = m_inheritItems.rbegin(); it != m_inheritItems.rend(); ++it) {
+        auto* const inhr = dynamic_cast<TInhrItem*>(*it);
+        if (inhr == nullptr || !inhr->isEnabled()) {
+            continue;
+        }
+        inhr->createInitially();
+        if (TComp* const inherited = inhr->inheritedBean()) {
+            for (int mode = 0; mode < 3; ++mode) {
+                inherited->SetSpeedModeEnabled(mode, IsSpeedModeEnabled(mode));
+            }
+        }
+    }
+    m_properties->CheckItems();
+    m_methods->CheckItems();
+    m_events->CheckItems();
+    if (m_methods->GetCount() > 0 || m_events->GetCount() > 0) {
+        TMacroProcessor* const mp = Processor(Owner());
+        if (m_methods->GetCount() > 0 && mp != nullptr) {
+            try {
+                mp->RedefineGlobal("Language", "unknown");
+                ReadDeclarations(lines, start);
+                for (TInspItem* item : AllItemsOf(m_methods.get(), true)) {
+                    if (auto* const method = dynamic_cast<TMthdItem*>(item)) {
+                        method->analyzePascalDeclaration();
+                    }
+                }
+            } catch (const std::exception&) {
+                // A broken first pass leaves the declarations to the second one.
+            }
+        }
+        ReadDeclarations(lines, start);
+    }
+    m_hasLinkItems = false;
+    for (TInspItem* item : AllItemsOf(m_properties.get(), false)) {
+        if (dynamic_cast<TInhrLinkItem*>(item) != nullptr) {
+            m_hasLinkItems = true;
+            break;
+        }
+    }
+    CheckSpecialItemClasses();
+    m_properties->DefUserReadOnlyAll();
+    m_methods->DefUserReadOnlyAll();
+    m_events->DefUserReadOnlyAll();
+    return true;
+}
+
+void TBean::UpgradeEventModule() {
+    if (m_events->GetCount() <= 1) {
+        return;
+    }
+    TInspItem* const first = m_events->GetItem(0);
+    if (dynamic_cast<TStrgItem*>(first) == nullptr ||
+        dynamic_cast<TEvntMdleNameItem*>(first) != nullptr) {
+        return;
+    }
+    TLines definition;
+    first->saveItem(definition);
+    auto upgraded = std::make_unique<TEvntMdleNameItem>(m_events.get());
+    int cursor = 0;
+    upgraded->loadItem(definition, cursor);
+    (void)m_events->Delete(0);
+    m_events->Insert(0, std::move(upgraded));
+}
+
+void TBean::ReadLinks(const TLines& lines, int& cursor) {
+    // Each section is consumed, so the walk ends with the sections.
+    while (TakeSection(lines, cursor, "Link")) {
+        if (IsFieldAt(lines, cursor, "Item")) {
+            const std::string symbol = ReadStrFieldIfAt(lines, cursor, "Item", "");
+            if (TInspItem* const item = FindItem(symbol)) {
+                item->loadLinks(lines, cursor);
+            }
+        }
+        (void)TakeSection(lines, cursor, "EndOfLink");
+    }
+}
+
+void TBean::ReadDeclarations(const TLines& lines, int cursor) {
+    if (!IsDescriptionHeader(lines, cursor)) {
+        return; // "Error in BEAN file type" is never shown here.
+    }
+    std::string name;
+    do {
+        name = NextSectionName(lines, cursor);
+    } while (!name.empty() && !SameText(name, "Links") && !SameText(name, "Events") &&
+             !SameText(name, "Declarations") && !SameText(name, "_end_"));
+    if (SameText(name, "Declarations")) {
+        ExpandDeclarations(*m_methods, lines, cursor);
+        name = NextSectionName(lines, cursor);
+    }
+    while (!name.empty() && !SameText(name, "_end_") && !SameText(name, "Links") &&
+           !SameText(name, "Declarations")) {
+        name = NextSectionName(lines, cursor);
+    }
+    if (SameText(name, "Declarations")) {
+        ExpandDeclarations(*m_events, lines, cursor);
+    }
+}
+
+void TBean::ExpandDeclarations(TInspList& list, const TLines& lines, int& cursor) {
+    TTextLines source;
+    while (cursor < static_cast<int>(lines.size()) && !IsHeaderLine(lines[cursor])) {
+        std::string line = DeclarationLine(lines[cursor]);
+        if (!line.empty()) {
+            source.push_back(std::move(line));
+        }
+        ++cursor;
+    }
+    TMacroProcessor* const mp = Processor(Owner());
+    TTextLines output;
+    if (mp != nullptr) {
+        DefineSymbols(false);
+        IErrorReport& errors = Owner()->ErrorReport();
+        const bool display = errors.DisplayEnabled();
+        errors.EnableDisplay(false);
+        struct TRestore {
+            TMacroProcessor& mp;
+            IErrorReport& errors;
+            bool display;
+            ~TRestore() {
+                mp.ClearCurrentLists();
+                errors.EnableDisplay(display);
+            }
+        } restore{*mp, errors, display};
+        const TRunTextGuard text(mp, "");
+        SelectSymbolLists();
+        TMacroProcParam param;
+        param.sourceName = DescriptionName();
+        param.sourceLines = &source;
+        param.destination = &output;
+        param.component = this;
+        mp->ProcessDriverFile(param);
+    }
+    output.emplace_back("[_end_]");
+    int at = 0;
+    for (TInspItem* item : AllItemsOf(&list, true)) {
+        if (auto* const method = dynamic_cast<TMthdItem*>(item)) {
+            method->loadDeclaration(output, at);
+        } else if (auto* const event = dynamic_cast<TEvntItem*>(item)) {
+            event->loadDeclaration(output, at);
+        }
+    }
+}
+
+void TBean::ReloadDeclarations() {
+    if (m_placeholder || (Owner() != nullptr && Owner()->UpdatingBeanDatabases)) {
+        return;
+    }
+    if (const std::optional<TLines> lines = OpenDescriptionFile()) {
+        ReadDeclarations(*lines, 0);
+    }
+}
+
+// --- component --------------------------------------------------------------------------------
+
+std::string TBean::GetTypeName() const {
+    return m_placeholder ? m_placeholderType : TComp::GetTypeName();
+}
+
+std::string TBean::GetBaseTypeName() const {
+    const std::string type = GetTypeName();
+    if (!FamilySuffix().empty() && type.size() > FamilySuffix().size() + 1) {
+        return type.substr(0, type.size() - FamilySuffix().size() - 1);
+    }
+    return type;
+}
+
+std::int16_t TBean::GetIconIndex() const {
+    return m_placeholder ? std::int16_t{TCompImage::Unsupported} : TComp::GetIconIndex();
+}
+
+bool TBean::GetEnabled() const {
+    return !m_placeholder && TComp::GetEnabled();
+}
+
+void TBean::SetEnabled(bool value) {
+    TComp::SetEnabled(value);
+    const bool loading = Owner() != nullptr && Owner()->LoadingBeans;
+    for (TInspItem* item : m_inheritItems) {
+        auto* const inhr = dynamic_cast<TInhrItem*>(item);
+        auto* const inherited =
+            inhr != nullptr ? dynamic_cast<TBean*>(inhr->inheritedBean()) : nullptr;
+        if (inherited == nullptr) {
+            continue;
+        }
+        inherited->SetEnabled(GetEnabled() && inhr->isEnabled());
+        if (GetEnabled() && !loading) {
+            inherited->SetNeedsCheck(true);
+            inherited->Check(true, nullptr);
+        }
+    }
+    RefreshInheritedLinks();
+    CheckInheritedInterface();
+    BeanProject().RecheckLinkItems();
+    ResetItems();
+}
+
+TInspItem* TBean::StringItemOf(TInspList* list, std::string_view symbol) const {
+    if (list == nullptr) {
+        return nullptr;
+    }
+    TInspItem* const item = list->FindBySymbol(symbol);
+    // A description that gave the symbol to an item of another class was reported when it was
+    // read; such an item is never used in the string item's place.
+    const bool fits = list == m_events.get() ? dynamic_cast<TStrgItem*>(item) != nullptr
+                                             : dynamic_cast<TStrgPrev*>(item) != nullptr;
+    return fits ? item : nullptr;
+}
+
+void TBean::CheckSpecialItemClasses() {
+    const auto report = [this](const TInspItem& item, std::string_view wanted) {
+        if (Owner() != nullptr) {
+            Owner()->ErrorReport().AddFileMessage(
+                mfError, DescriptionName(), 0,
+                "Bean \"" + TComp::GetTypeName() + "\": item \"" + item.symbol() +
+                    "\" is of class " + std::string(item.className()) + ", not " +
+                    std::string(wanted) + "; the bean does not use it");
+        }
+    };
+    if (const TInspItem* item = m_properties->FindBySymbol("DeviceName");
+        item != nullptr && StringItemOf(m_properties.get(), "DeviceName") == nullptr) {
+        report(*item, "a string item");
+    }
+    if (const TInspItem* item = m_events->FindBySymbol("EventModule");
+        item != nullptr && StringItemOf(m_events.get(), "EventModule") == nullptr) {
+        report(*item, "a string item");
+    }
+    for (const std::string_view symbol : SpeedSymbols) {
+        for (const TInspItem* item : AllItemsOf(m_properties.get(), true)) {
+            if (item->symbol() == symbol && !IsSpeedClass(item)) {
+                report(*item, "a Boolean or Boolean group item");
+            }
+        }
+    }
+}
+
+std::string TBean::GetDeviceName() const {
+    if (m_properties == nullptr) {
+        return {};
+    }
+    if (TInspItem* const item = StringItemOf(m_properties.get(), "DeviceName")) {
+        return item->getTextValue();
+    }
+    return m_placeholder ? m_placeholderName : std::string();
+}
+
+bool TBean::SetDeviceName(std::string_view name) {
+    if (TInspItem* const item = StringItemOf(m_properties.get(), "DeviceName")) {
+        // The name item renames the bean in the registries itself.
+        item->setText(name);
+    } else {
+        TComp::SetDeviceName(name);
+        if (m_placeholder) {
+            m_placeholderName = name;
+        }
+    }
+    return true;
+}
+
+std::string TBean::GetEventModuleName() const {
+    if (TInspItem* const item = StringItemOf(m_events.get(), "EventModule")) {
+        return item->getTextValue();
+    }
+    return {};
+}
+
+void TBean::SetEventModuleName(std::string_view name) {
+    if (TInspItem* const item = StringItemOf(m_events.get(), "EventModule")) {
+        item->setText(name);
+    }
+}
+
+std::string TBean::GetTreeText() const {
+    if (!IsCpuBean() && !m_templateName.empty()) {
+        return GetDeviceName() + ":" + m_templateName + "[" + GetBaseTypeName() + "]";
+    }
+    return TComp::GetTreeText();
+}
+
+TBean* TBean::GetItemBean(const TInspItem* item) {
+    return item != nullptr ? dynamic_cast<TBean*>(BeanOfItem(*item)) : nullptr;
+}
+
+std::string TBean::CutAtUnderscore(std::string_view name) {
+    const std::size_t cut = name.rfind('_');
+    return std::string(cut == std::string_view::npos ? name : name.substr(0, cut));
+}
+
+bool TBean::DependsOn(const TComp& other) const {
+    for (TInspItem* item : AllItemsOf(m_properties.get(), true)) {
+        if (const auto* link = dynamic_cast<const TInhrLinkItem*>(item)) {
+            if (link->findLinkedBean() == &other) {
+                return true;
+            }
+        } else if (const auto* inhr = dynamic_cast<const TInhrItem*>(item)) {
+            const auto* inherited = dynamic_cast<const TBean*>(inhr->inheritedBean());
+            if (inherited != nullptr && (inherited == &other || inherited->DependsOn(other))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void TBean::RefreshInheritedLinks() {
+    const std::vector<TInspItem*> items = AllItemsOf(m_properties.get(), true);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        TComp* source = nullptr;
+        if (const auto* inhr = dynamic_cast<const TInhrItem*>(*it)) {
+            source = inhr->inheritedBean();
+        } else if (const auto* link = dynamic_cast<const TInhrLinkItem*>(*it)) {
+            source = link->findLinkedBean();
+        }
+        const IItemBean* const services = ItemBeanOf(source);
+        if (services == nullptr) {
+            continue;
+        }
+        for (TInspList* list : {services->EventList(), services->MethodList()}) {
+            for (TInspItem* item : AllItemsOf(list, true)) {
+                if (auto* const event = dynamic_cast<TEvntItem*>(item)) {
+                    event->refreshLinksToDescendants();
+                } else if (auto* const method = dynamic_cast<TMthdItem*>(item)) {
+                    method->refreshLinksToDescendants();
+                }
+            }
+        }
+    }
+}
+
+std::vector<TBean*> TBean::InheritedBeans() const {
+    std::vector<TBean*> beans;
+    for (auto it = m_inheritItems.rbegin(); it != m_inheritItems.rend(); ++it) {
+        auto* const inhr = dynamic_cast<TInhrItem*>(*it);
+        if (inhr != nullptr && inhr->isEnabled()) {
+            if (auto* const bean = dynamic_cast<TBean*>(inhr->inheritedBean())) {
+                beans.push_back(bean);
+            }
+        }
+    }
+    return beans;
+}
+
+namespace bean_detail {
+
+bool IsSpeedClass(const TInspItem* item) {
+    return dynamic_cast<const TBoolItem*>(item) != nullptr ||
+           dynamic_cast<const TBoolGrupItem*>(item) != nullptr;
+}
+
+bool SpeedValue(const TInspItem* item) {
+    if (const auto* b = dynamic_cast<const TBoolItem*>(item)) {
+        return b->getValue();
+    }
+    if (const auto* g = dynamic_cast<const TBoolGrupItem*>(item)) {
+        return g->value();
+    }
+    return true;
+}
+
+} // namespace bean_detail
+
+} // namespace ds

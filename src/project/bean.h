@@ -1,0 +1,296 @@
+#pragma once
+// TBean: a component made from its description Beans\TYPE\TYPE.bean, with its property, method
+// and event lists, its options, its project state, its rules, its symbols and template runs, and
+// the one guarded re-check that follows every change of its items. A description that cannot be
+// opened leaves a placeholder that keeps the bean's project lines, so a project using a bean this
+// installation lacks still loads and saves without losing it.
+
+#include "project/bean_lists.h"
+#include "project/comp.h"
+#include "project/i_item_bean.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+class TBoolGrupItem;
+
+// The type name of a placeholder bean.
+inline constexpr std::string_view UnsupportedBeanType = "@ Unsupported Bean @";
+
+// Kinds of template run (the status record's RunningChangeScript).
+enum class TRunKind : std::uint8_t {
+    None = 0,
+    ChangeScript = 1,
+    TestRun = 2,
+    SecondTestRun = 3,
+    CachedSecondTestRun = 4,
+    OutputCollection = 5
+};
+
+// Component error bits.
+struct TBeanError {
+    static constexpr std::uint8_t Error = 0x01;
+    static constexpr std::uint8_t TestRun = 0x02;
+    static constexpr std::uint8_t SecondTestRun = 0x04;
+    static constexpr std::uint8_t ChangeScript = 0x08;
+    static constexpr std::uint8_t ChangeScriptWarning = 0x10;
+    static constexpr std::uint8_t ItemError = 0x20;
+    static constexpr std::uint8_t Timing = 0x40;
+};
+
+class TBean : public TComp, public IItemBean {
+public:
+    // Use Create: a description that exists but belongs to no installed bean gives no bean.
+    TBean(std::string_view typeName, TKS_Sts* owner, int kindIndex = -1);
+    ~TBean() override;
+    TBean(const TBean&) = delete;
+    TBean& operator=(const TBean&) = delete;
+
+    // A bean of the type: from its description, a placeholder when the description cannot be
+    // opened, nullptr when the description is not that of an installed bean of the type.
+    // Throws for a bean whose status refuses it.
+    [[nodiscard]] static std::unique_ptr<TBean> Create(std::string_view typeName, TKS_Sts* owner);
+
+    // --- description ------------------------------------------------------------------------
+    // Reads the description, or makes the bean a placeholder when it cannot be opened; false
+    // when the description belongs to no installed bean of the type (no bean results).
+    [[nodiscard]] bool LoadDescription();
+    // "Beans\TYPE\TYPE.bean" under the bean's files folder.
+    [[nodiscard]] std::string DescriptionName() const;
+    [[nodiscard]] std::string GetFilesDir() const override { return "Beans\\"; }
+    // Lines of the description; nullopt when it cannot be loaded.
+    [[nodiscard]] virtual std::optional<TLines> OpenDescriptionFile() const;
+    // Reads the next section name; true when it names the type (any case) and the catalogue
+    // lists the type as installed.
+    [[nodiscard]] virtual bool IsDescriptionHeader(const TLines& lines, int& cursor) const;
+    // One pass over the option keys.
+    virtual void LoadOptions(const TLines& lines, int& cursor);
+    // Reads the whole description; false: no bean.
+    [[nodiscard]] bool loadBeanFile(const TLines& lines, int cursor);
+    // Re-reads the declaration sections of methods and events.
+    void ReloadDeclarations();
+    void SetShortcut(std::string_view text) { m_shortcut = text.substr(0, 6); }
+    [[nodiscard]] bool IsPlaceholder() const { return m_placeholder; }
+    [[nodiscard]] const std::vector<std::string>& Categories() const { return m_categories; }
+    [[nodiscard]] const std::string& OneInstanceKey() const { return m_oneInstanceKey; }
+    [[nodiscard]] const std::string& BeanLevel() const { return m_beanLevel; }
+    [[nodiscard]] const std::string& Version() const { return m_version; }
+    [[nodiscard]] bool Peripheral() const { return m_peripheral; }
+    [[nodiscard]] bool NoModulePrefix() const { return m_noModulePrefix; }
+    [[nodiscard]] const TLines* PlaceholderLines() const { return m_placeholderLines.get(); }
+    void SetTemplateName(std::string_view name) { m_templateName = name; }
+
+    // --- component ---------------------------------------------------------------------------
+    [[nodiscard]] std::string GetTypeName() const override;
+    [[nodiscard]] std::string GetBaseTypeName() const override;
+    [[nodiscard]] std::string GetShortcut() const override { return m_shortcut; }
+    [[nodiscard]] std::int16_t GetIconIndex() const override;
+    [[nodiscard]] bool GetEnabled() const override;
+    void SetEnabled(bool value) override;
+    [[nodiscard]] std::string GetDeviceName() const override;
+    bool SetDeviceName(std::string_view name) override;
+    [[nodiscard]] std::string GetEventModuleName() const override;
+    void SetEventModuleName(std::string_view name) override;
+    [[nodiscard]] std::string GetTreeText() const override;
+
+    // --- project state -----------------------------------------------------------------------
+    bool LoadFromText(const TLines& lines, int& cursor) override;
+    bool SaveToText(TLines& lines) const override;
+    bool LoadFromStorage(TAbstractStorage& storage) override;
+    bool SaveToStorage(TAbstractStorage& storage) const override;
+    void SaveSimpleState(TAbstractStorage& storage) const override;
+    bool LoadFromTemplate(std::string_view templateName, const TLines& lines, int& cursor) override;
+
+    // --- rules and error state --------------------------------------------------------------
+    bool CheckRules() override;
+    void UpdateErrorState() override;
+    [[nodiscard]] virtual bool HasItemErrors() const;
+    bool CheckItemLists();
+    void ReportGeneralError();
+    // The general error of a bean whose settings hold errors.
+    [[nodiscard]] static std::string GeneralErrorText();
+    void PostCheck(bool flag);
+    void ResetItems() override;
+    void CollectLinkItems() override;
+    [[nodiscard]] const std::vector<TInspItem*>& InheritItems() const { return m_inheritItems; }
+    // The beans of the enabled inheritance items, from the last item.
+    [[nodiscard]] std::vector<TBean*> InheritedBeans() const;
+    // The bean that owns the item's root list; nullptr outside a bean.
+    [[nodiscard]] static TBean* GetItemBean(const TInspItem* item);
+    // Name up to (not including) its last "_"; unchanged without one.
+    [[nodiscard]] static std::string CutAtUnderscore(std::string_view name);
+
+    // --- symbols and template runs ------------------------------------------------------------
+    // Makes the symbols current: linked and inherited beans first (withLinked), then its own,
+    // recomputed only when something made them invalid.
+    void DefineSymbols(bool withLinked);
+    void DefineOwnSymbols() override;
+    virtual void ClearSymbols();
+    [[nodiscard]] bool SymbolsValid() const { return m_symbolsValid; }
+    // How often DefineOwnSymbols ran (the cache's effect is visible to callers).
+    [[nodiscard]] int OwnSymbolDefinitions() const { return m_ownSymbolDefinitions; }
+    void generateDriver(TMacroProcParam& param, TWrittenFiles& writtenFiles,
+                        TWrittenFiles& projectFiles, std::vector<TExtraFileEntry>* extraObjects,
+                        TEventModules* eventModules,
+                        std::vector<std::string>* handlerNames) override;
+    bool OpenGeneratedModule(bool fromTemp, bool asCode, int kind, bool editorFlag,
+                             bool withInherited) override;
+    // mode 2 test run, 3 second test run; true when no error bits remain.
+    bool TestRun(int mode);
+    bool TestRunIfPossible(int mode);
+    void ClearTestError();
+    void FillTestOutput();
+    [[nodiscard]] const TLines& TestOutput() const { return m_testOutput; }
+    void CollectDriverOutput(TLines& list);
+    virtual std::uint8_t RunChangeScript(TInspItem* item, std::string_view group,
+                                         std::string_view fileName,
+                                         std::optional<std::string_view> value,
+                                         std::string_view symbolName);
+    virtual std::uint8_t RunChangeScriptFile(TInspItem* item, std::string_view symbolName,
+                                             std::optional<std::string_view> value);
+    std::uint8_t RunChangeScriptRepeated(TInspItem* item, std::string_view symbolName);
+    // The family script of a change script: "_" and the family before the extension, "_COP8"
+    // for every family whose name starts with "COP8".
+    [[nodiscard]] static std::string FamilyScriptName(std::string_view fileName,
+                                                      std::string_view family);
+
+    // --- re-check -----------------------------------------------------------------------------
+    void Check(bool runChangeScript, TInspItem* changedItem);
+    [[nodiscard]] virtual bool CanEvaluate() const;
+    virtual void Revalidate(TInspItem* changedItem);
+    virtual void ClearOwnMessages(bool keepScriptState, bool keepTestState);
+    [[nodiscard]] bool TimingCheckNeeded(int mode) const;
+    using TPrjNode::ItemChanged;
+    void ItemChanged(TInspItem* item, TInspItem* changedItem);
+    [[nodiscard]] bool Destroying() const { return m_destroying; }
+
+    // --- look-up --------------------------------------------------------------------------------
+    // The item of the symbol in the property, method and event lists; nullptr for "NULL" or
+    // none. A bean with more than 64 property items answers through a table built once.
+    [[nodiscard]] TInspItem* FindItem(std::string_view symbol);
+    void DropSymbolTable();
+    [[nodiscard]] bool SymbolTableBuilt() const { return m_symbolTableBuilt; }
+    [[nodiscard]] bool HasSymbolTable() const { return m_symbolTable != nullptr; }
+
+    // --- methods and events ------------------------------------------------------------------
+    [[nodiscard]] int GetMethodCount() const override;
+    [[nodiscard]] int GetAllMethodCount() const override;
+    [[nodiscard]] std::string GetMethodName(int i) const;
+    [[nodiscard]] std::string GetUserMethodName(int i) const override;
+    [[nodiscard]] std::string GetAllUserMethodName(int i) const override;
+    [[nodiscard]] TSelection GetMethodSelected(int i) const override;
+    void SetMethodSelected(int i, TSelection selection);
+    [[nodiscard]] std::string GetMethodDeclaration(int i) const override;
+    // The item's hint; the text form begins "Method: " ("<HTML>" first for a hint in HTML).
+    [[nodiscard]] std::string GetMethodHint(int i) const override;
+    [[nodiscard]] std::string GetMethodHintText(int i) const override;
+    [[nodiscard]] int GetEventCount() const override;
+    [[nodiscard]] int GetAllEventCount() const override;
+    [[nodiscard]] std::string GetEventName(int i) const override;
+    [[nodiscard]] std::string GetAllEventName(int i) const override;
+    [[nodiscard]] TSelection GetEventSelected(int i) const override;
+    void SetEventSelected(int i, TSelection selection);
+    [[nodiscard]] std::string GetEventHandlerName(int i) const override;
+    [[nodiscard]] std::string GetAllEventHandlerName(int i) const override;
+    bool SetEventHandlerNameChecked(int i, std::string_view name) override;
+    void SetAllEventHandlerName(int i, std::string_view name) override;
+    [[nodiscard]] std::string GetEventPriority(int i) const override;
+    void ResetEventPriority(int i) override;
+    [[nodiscard]] std::string GetEventDeclaration(int i) const override;
+    [[nodiscard]] std::string GetEventHint(int i) const override;
+    [[nodiscard]] std::string GetEventHintText(int i) const override;
+    [[nodiscard]] bool HasUsedEvents(bool ownHandlersOnly) const;
+
+    // --- speed modes ---------------------------------------------------------------------------
+    [[nodiscard]] bool IsSpeedModeEnabled(int mode) const override;
+    void SetSpeedModeEnabled(int mode, bool value) override;
+    void SetInheritedSpeedMode(int mode, bool value);
+    void SetGenerated(bool value) override;
+
+    // --- IItemBean ---------------------------------------------------------------------------
+    [[nodiscard]] TInspList* PropertyList() const override { return m_properties.get(); }
+    [[nodiscard]] TInspList* MethodList() const override { return m_methods.get(); }
+    [[nodiscard]] TInspList* EventList() const override { return m_events.get(); }
+    void InvalidateSymbols() override { m_symbolsValid = false; }
+    void DefineSymbols() override { DefineSymbols(true); }
+    void CheckInheritedInterface() override {}
+    [[nodiscard]] bool DependsOn(const TComp& other) const override;
+    void RefreshInheritedLinks() override;
+    void Check() override { Check(true, nullptr); }
+    [[nodiscard]] bool Checking() const override { return m_checking; }
+    void SetChecking(bool on) override { m_checking = on; }
+    [[nodiscard]] bool NeedsCheck() const override { return m_needsCheck; }
+    void SetNeedsCheck(bool on) override;
+    int ApplySettings(int, int, int, int) override { return 0; }
+    void ChooseMissingSharedBeans() override {}
+    void RunChangeScriptFile(std::string_view section) override;
+    void RunChangeScriptForItem(TInspItem& item) override;
+    void SetComponentNumber(std::uint32_t number) override { SetStoredCompNumb(number); }
+    [[nodiscard]] std::string TemplateName() const override { return m_templateName; }
+
+private:
+    void FinishCreation();
+    // Reports a "DeviceName", "EventModule" or speed-mode symbol given to an item of a class
+    // the bean cannot use as such; the bean then treats the item as absent.
+    void CheckSpecialItemClasses();
+    void ReadHeader(const TLines& lines, int& cursor);
+    void ReadDeclarations(const TLines& lines, int cursor);
+    void ExpandDeclarations(TInspList& list, const TLines& lines, int& cursor);
+    void UpgradeEventModule();
+    void ReadLinks(const TLines& lines, int& cursor);
+    void CopyPlaceholderLines(const TLines& lines, int& cursor);
+    bool LoadListState(TInspList& list, std::string_view section, const TLines& lines, int& cursor);
+    void BuildSymbolTable();
+    // The speed-mode item of the mode, checked for its class; nullptr without one.
+    [[nodiscard]] TInspItem* SpeedItemOf(int mode) const;
+    // The named string item of the list, checked for its class; nullptr without one.
+    [[nodiscard]] TInspItem* StringItemOf(TInspList* list, std::string_view symbol) const;
+    [[nodiscard]] TInspItem* FindMethodItem(int i, bool all) const;
+    [[nodiscard]] TInspItem* FindEventItem(int i, bool all) const;
+    [[nodiscard]] bool HasTargetCpu() const;
+    [[nodiscard]] std::array<bool, 3> SaveListFlags() const;
+    void RestoreListFlags(const std::array<bool, 3>& flags);
+    void RunDriverTemplate(TLines& output);
+    // Step after every check, whatever happened in it: images, general error, list flags.
+    void FinishCheck(const std::array<bool, 3>& listFlags);
+
+    bool m_testOutputValid = false;
+    bool m_symbolTableBuilt = false;
+    std::unique_ptr<std::map<std::string, TInspItem*, TextLess>> m_symbolTable;
+    std::vector<TInspItem*> m_listItemsForSearch;
+    bool m_checking = false;
+    bool m_errorReported = false;
+    TLines m_testOutput;
+    std::string m_oneInstanceKey;
+    std::string m_beanLevel;
+    bool m_placeholder = false;
+    std::string m_placeholderName;
+    std::string m_placeholderType;
+    std::unique_ptr<TLines> m_placeholderLines;
+    bool m_symbolsValid = false;
+    bool m_hasLinkItems = false;
+    std::vector<std::string> m_categories;
+    bool m_peripheral = false;
+    std::string m_shortcut = "Bean";
+    std::string m_version;
+    bool m_noModulePrefix = false;
+    bool m_destroying = false;
+    std::unique_ptr<TPropList> m_properties;
+    std::unique_ptr<TMthdList> m_methods;
+    std::unique_ptr<TEvntList> m_events;
+    std::vector<TInspItem*> m_inheritItems;
+    std::array<TInspItem*, 3> m_speedItems{};
+    bool m_needsCheck = false;
+    std::string m_templateName;
+    int m_ownSymbolDefinitions = 0;
+};
+
+} // namespace ds

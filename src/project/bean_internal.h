@@ -1,0 +1,100 @@
+#pragma once
+// Helpers shared by the units of TBean.
+
+#include "items/insp_list.h"
+
+#include "template/macro_processor.h"
+
+#include "foundation/ks_sts.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ds {
+
+class TInspItem;
+
+namespace bean_detail {
+
+// Sets a flag of the status record and gives it its old value back whatever happens.
+class TFlagGuard {
+public:
+    TFlagGuard(bool& flag, bool value) : m_flag(flag), m_old(flag) { m_flag = value; }
+    ~TFlagGuard() { m_flag = m_old; }
+    TFlagGuard(const TFlagGuard&) = delete;
+    TFlagGuard& operator=(const TFlagGuard&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+
+// The record's run kind for the guard's life; the old kind comes back at the end.
+class TRunKindGuard {
+public:
+    TRunKindGuard(TKS_Sts* status, std::uint8_t kind)
+        : m_status(status), m_old(status != nullptr ? status->RunningChangeScript : 0) {
+        if (m_status != nullptr) {
+            m_status->RunningChangeScript = kind;
+        }
+    }
+    ~TRunKindGuard() {
+        if (m_status != nullptr) {
+            m_status->RunningChangeScript = m_old;
+        }
+    }
+    TRunKindGuard(const TRunKindGuard&) = delete;
+    TRunKindGuard& operator=(const TRunKindGuard&) = delete;
+
+private:
+    TKS_Sts* m_status;
+    std::uint8_t m_old;
+};
+
+// Saves the macro processor's run-kind text, sets another and restores the old one at the end;
+// nothing without a processor.
+class TRunTextGuard {
+public:
+    TRunTextGuard(TMacroProcessor* mp, std::string text) : m_mp(mp) {
+        if (m_mp != nullptr) {
+            m_old = m_mp->DriverExtension();
+            m_mp->SetDriverExtension(std::move(text));
+        }
+    }
+    ~TRunTextGuard() {
+        if (m_mp != nullptr) {
+            m_mp->SetDriverExtension(m_old);
+        }
+    }
+    TRunTextGuard(const TRunTextGuard&) = delete;
+    TRunTextGuard& operator=(const TRunTextGuard&) = delete;
+
+private:
+    TMacroProcessor* m_mp;
+    std::string m_old;
+};
+
+inline constexpr std::array<std::string_view, 3> SpeedSymbols = {"HighSpeed", "LowSpeed",
+                                                                 "SlowSpeed"};
+
+// Every item of the list, group children included, in tree order (all: inactive groups
+// too); empty for nullptr.
+[[nodiscard]] inline std::vector<TInspItem*> AllItemsOf(const TInspList* list, bool all) {
+    std::vector<TInspItem*> items;
+    if (list != nullptr) {
+        list->CollectItems(items, all);
+    }
+    return items;
+}
+
+// A Boolean item or a Boolean group item: the classes a speed-mode switch may have.
+[[nodiscard]] bool IsSpeedClass(const TInspItem* item);
+// The switch's value; true for nullptr.
+[[nodiscard]] bool SpeedValue(const TInspItem* item);
+
+} // namespace bean_detail
+} // namespace ds

@@ -1,0 +1,384 @@
+// A bean's symbols and its template runs: driver generation, test runs, output collection and
+// change scripts.
+
+#include "project/bean.h"
+
+#include "project/bean_internal.h"
+#include "project/i_bean_project.h"
+#include "project/i_cpu_bean.h"
+#include "project/i_cpu_views.h"
+#include "project/inhr_item.h"
+
+#include "template/macro_processor.h"
+
+#include "foundation/ascii.h"
+#include "foundation/data_files.h"
+#include "foundation/i_error_report.h"
+#include "foundation/ks_sts.h"
+
+#include <algorithm>
+
+namespace ds {
+
+using namespace bean_detail;
+
+namespace {
+
+// Detaches the processor's current lists and resets its tables at the end of a run.
+class TRunEndGuard {
+public:
+    explicit TRunEndGuard(TMacroProcessor& mp) : m_mp(mp) {}
+    ~TRunEndGuard() {
+        m_mp.ClearCurrentLists();
+        m_mp.ResetTables();
+    }
+    TRunEndGuard(const TRunEndGuard&) = delete;
+    TRunEndGuard& operator=(const TRunEndGuard&) = delete;
+
+private:
+    TMacroProcessor& m_mp;
+};
+
+std::string DriverTemplateName(const TComp& comp) {
+    return "Drivers\\" + MakeCompIdentifier(comp.GetTypeName()) + ".src";
+}
+
+} // namespace
+
+// --- symbols ----------------------------------------------------------------------------------
+
+void TBean::DefineSymbols(bool withLinked) {
+    if (withLinked) {
+        for (TBean* inherited : InheritedBeans()) {
+            inherited->DefineSymbols(false);
+        }
+    }
+    if (m_symbolsValid) {
+        SelectSymbolLists();
+        return;
+    }
+    ClearSymbols();
+    DefineOwnSymbols();
+    m_symbolsValid = true;
+}
+
+void TBean::ClearSymbols() {
+    SelectSymbolLists();
+    if (Owner() != nullptr && Owner()->MacroProcessor != nullptr) {
+        Symbols().Clear();
+        Owner()->MacroProcessor->ResetTables();
+    }
+    m_symbolsValid = false;
+}
+
+void TBean::DefineOwnSymbols() {
+    if (Owner() == nullptr || Owner()->MacroProcessor == nullptr) {
+        return;
+    }
+    ++m_ownSymbolDefinitions;
+    SelectSymbolLists();
+    DefineComponentSymbols();
+    TMacroProcessor& mp = *Owner()->MacroProcessor;
+    mp.Define("BeanVersion", m_version);
+    if (!m_templateName.empty()) {
+        mp.Define("BeanTemplate", m_templateName);
+    }
+    if (Owner()->Project != nullptr || !BeanProject().ProjectBeans().empty()) {
+        int count = 0;
+        for (TComp* bean : BeanProject().ProjectBeans()) {
+            if (bean->GetEnabled() && SameText(bean->GetTypeName(), GetTypeName())) {
+                ++count;
+            }
+        }
+        mp.Define("KSPrj_" + GetTypeName() + "_Count", std::to_string(count));
+    }
+    if (StoredGenCodeMode() == static_cast<std::uint8_t>(TGenCodeMode::CheckAndWrite)) {
+        mp.Define("BeanGen_Preserve_User_Changes", "");
+    }
+    m_properties->MakeDefines();
+    m_methods->MakeDefines();
+    m_events->MakeDefines();
+}
+
+// --- generation -------------------------------------------------------------------------------
+
+void TBean::generateDriver(TMacroProcParam& param, TWrittenFiles& writtenFiles,
+                           TWrittenFiles& projectFiles, std::vector<TExtraFileEntry>* extraObjects,
+                           TEventModules* eventModules, std::vector<std::string>* handlerNames) {
+    std::vector<std::pair<std::string, std::size_t>> inheritedStamps;
+    for (TBean* inherited : InheritedBeans()) {
+        inherited->generateDriver(param, writtenFiles, projectFiles, extraObjects, eventModules,
+                                  handlerNames);
+        inheritedStamps.insert(inheritedStamps.end(), inherited->TimeStampLines().begin(),
+                               inherited->TimeStampLines().end());
+    }
+    bool used = false;
+    for (int i = 0; i < GetEventCount() && !used; ++i) {
+        used = IsEventUsed(i);
+    }
+    if (used && eventModules != nullptr) {
+        const std::string module = GetEventModuleName();
+        const bool known = std::any_of(eventModules->begin(), eventModules->end(),
+                                       [&](const auto& entry) { return entry.first == module; });
+        if (!known) {
+            eventModules->emplace_back(module, std::vector<std::string>{});
+        }
+    }
+    {
+        const TRunTextGuard text(Owner() != nullptr ? Owner()->MacroProcessor.get() : nullptr,
+                                 "drv");
+        TComp::generateDriver(param, writtenFiles, projectFiles, extraObjects, eventModules,
+                              handlerNames);
+    }
+    TimeStampLines().insert(TimeStampLines().end(), inheritedStamps.begin(), inheritedStamps.end());
+}
+
+bool TBean::OpenGeneratedModule(bool fromTemp, bool asCode, int kind, bool editorFlag,
+                                bool withInherited) {
+    if (withInherited) {
+        for (TBean* inherited : InheritedBeans()) {
+            (void)inherited->OpenGeneratedModule(fromTemp, asCode, kind, editorFlag, true);
+        }
+    }
+    if ((!m_operatingSystemId.empty() || m_notGenerateBeanModule) &&
+        !DataFiles().DataFileExists(GetModuleFileName(kind, false, fromTemp))) {
+        return false;
+    }
+    return TComp::OpenGeneratedModule(fromTemp, asCode, kind, editorFlag, withInherited);
+}
+
+// --- test runs ----------------------------------------------------------------------------
+
+bool TBean::HasTargetCpu() const {
+    return BeanProject().TargetCpu() != nullptr;
+}
+
+void TBean::RunDriverTemplate(TLines& output) {
+    TMacroProcessor& mp = *Owner()->MacroProcessor;
+    const std::string name = DriverTemplateName(*this);
+    if (!DataFiles().DataFileExistsInRoots(name)) {
+        return;
+    }
+    SelectSymbolLists();
+    TMacroProcParam param;
+    param.sourceName = name;
+    param.destination = &output;
+    param.component = this;
+    param.discardOutput = false;
+    mp.ProcessDriverFile(param);
+}
+
+bool TBean::TestRun(int mode) {
+    if (Owner() == nullptr || Owner()->RunningChangeScript != 0 || Owner()->LoadingBeans) {
+        return false;
+    }
+    if (Owner()->Compiler == nullptr || Owner()->MacroProcessor == nullptr) {
+        return true;
+    }
+    if (mode == 2) {
+        for (TBean* inherited : InheritedBeans()) {
+            (void)inherited->TestRun(2);
+        }
+    }
+    TMacroProcessor& mp = *Owner()->MacroProcessor;
+    {
+        const TRunTextGuard text(&mp, mode == 2 ? "tst" : "ts2");
+        SetErrorFlags(ErrorFlags() &
+                      ~(mode == 2 ? TBeanError::TestRun : TBeanError::SecondTestRun));
+        const TRunKindGuard kind(Owner(), static_cast<std::uint8_t>(mode));
+        const TRunEndGuard end(mp);
+        DefineSymbols(true);
+        if (mode == 3 &&
+            (Owner()->TemplateRun.PendingGeneration || CpuViews().PrphInspectorRegisterMode())) {
+            mp.Define("KS_GENERATING", "");
+        }
+        TLines scratch;
+        RunDriverTemplate(scratch);
+    }
+    return GetErrorFlags() == 0;
+}
+
+bool TBean::TestRunIfPossible(int mode) {
+    return CanEvaluate() ? TestRun(mode) : true;
+}
+
+void TBean::ClearTestError() {
+    SetErrorFlags(ErrorFlags() & ~TBeanError::TestRun);
+    if (Owner() != nullptr) {
+        (void)Owner()->ErrorReport().DeleteMessages(mfTestScript, GetDeviceName());
+    }
+    SetImageIndex(ErrorFlags() != 0 ? 2 : 5);
+    for (TBean* inherited : InheritedBeans()) {
+        inherited->ClearTestError();
+    }
+}
+
+void TBean::FillTestOutput() {
+    if (m_testOutputValid || Owner() == nullptr || Owner()->MacroProcessor == nullptr) {
+        return;
+    }
+    if (!HasTargetCpu()) {
+        m_testOutput.clear();
+        return;
+    }
+    TMacroProcessor& mp = *Owner()->MacroProcessor;
+    TLines scratch;
+    {
+        const TRunTextGuard text(&mp, "ts2");
+        const TRunKindGuard kind(Owner(), static_cast<std::uint8_t>(TRunKind::CachedSecondTestRun));
+        const TRunEndGuard end(mp);
+        DefineSymbols(true);
+        RunDriverTemplate(scratch);
+    }
+    m_testOutput = std::move(scratch);
+    m_testOutputValid = true;
+}
+
+void TBean::CollectDriverOutput(TLines& list) {
+    if (Owner() == nullptr || Owner()->RunningChangeScript != 0 ||
+        Owner()->MacroProcessor == nullptr) {
+        return;
+    }
+    {
+        const TRunKindGuard kind(Owner(), static_cast<std::uint8_t>(TRunKind::OutputCollection));
+        const TRunEndGuard end(*Owner()->MacroProcessor);
+        DefineSymbols(false);
+        RunDriverTemplate(list);
+    }
+    list.erase(std::remove(list.begin(), list.end(), std::string()), list.end());
+}
+
+// --- change scripts -------------------------------------------------------------------------
+
+std::uint8_t TBean::RunChangeScriptFile(TInspItem* item, std::string_view symbolName,
+                                        std::optional<std::string_view> value) {
+    const std::string type = GetTypeName();
+    return RunChangeScript(item, {}, GetFilesDir() + type + "\\" + type + ".chg", value,
+                           symbolName);
+}
+
+std::string TBean::FamilyScriptName(std::string_view fileName, std::string_view family) {
+    const std::size_t slash = fileName.find_last_of('\\');
+    const std::size_t dot = fileName.rfind('.');
+    const bool hasExt =
+        dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+    const std::string_view stem = hasExt ? fileName.substr(0, dot) : fileName;
+    const std::string_view ext = hasExt ? fileName.substr(dot) : std::string_view{};
+    const bool cop8 = family.size() >= 4 && SameText(family.substr(0, 4), "COP8");
+    return std::string(stem) + "_" + (cop8 ? std::string("COP8") : std::string(family)) +
+           std::string(ext);
+}
+
+std::uint8_t TBean::RunChangeScript(TInspItem* item, std::string_view group,
+                                    std::string_view fileName,
+                                    std::optional<std::string_view> value,
+                                    std::string_view symbolName) {
+    TKS_Sts* const sts = Owner();
+    if (sts == nullptr || sts->MacroProcessor == nullptr || sts->RunningChangeScript != 0) {
+        return 0;
+    }
+    if (symbolName.empty() && (sts->Rebuilding || m_noEvaluation)) {
+        return 0;
+    }
+    TDataFiles& files = DataFiles();
+    if (!files.DataFileExistsInRoots(fileName)) {
+        return 0;
+    }
+    std::optional<TLines> script = files.LoadDataFile(fileName);
+    if (!script) {
+        return 0;
+    }
+    TMacroProcessor& mp = *sts->MacroProcessor;
+    IErrorReport& errors = sts->ErrorReport();
+    const bool suspend = !GetEnabled() && errors.DisplayEnabled();
+    mp.SetChangedItemName(item != nullptr ? item->symbol() : std::string());
+    std::uint8_t result = 0;
+    {
+        struct TCleanUp {
+            TBean& bean;
+            TMacroProcessor& mp;
+            IErrorReport& errors;
+            bool suspend;
+            std::string_view symbolName;
+            ~TCleanUp() {
+                bean.m_properties->EnableRedraw();
+                if (mp.ResultByte() != 0 || !symbolName.empty()) {
+                    bean.ClearSymbols();
+                }
+                mp.ClearCurrentLists();
+                mp.ResetTables();
+                if (suspend) {
+                    errors.EnableDisplay(true);
+                }
+                bean.Owner()->ChangeScriptMessages.Clear();
+                mp.SetChangedItemName({});
+            }
+        } cleanUp{*this, mp, errors, suspend, symbolName};
+        const TRunTextGuard text(&mp, "chg");
+        m_properties->DisableRedraw();
+        if (suspend) {
+            errors.EnableDisplay(false);
+        }
+        const TRunKindGuard kind(sts, static_cast<std::uint8_t>(TRunKind::ChangeScript));
+        DefineSymbols(true);
+        mp.Redefine("CHG_BeanIsEnabled", GetEnabled() ? "yes" : "no");
+        if (!symbolName.empty()) {
+            mp.Define(symbolName, value.value_or(""));
+        }
+        mp.SetResultByte(0);
+        if (errors.DisplayEnabled()) {
+            (void)errors.DeleteMessages(mfChangeScript,
+                                        group.empty() ? GetDeviceName() : std::string(group));
+            if (group.empty()) {
+                SetErrorFlags(ErrorFlags() &
+                              ~(TBeanError::ChangeScript | TBeanError::ChangeScriptWarning));
+            }
+        }
+        if (!IsCpuBean()) {
+            if (const ICpuBean* cpu = BeanProject().TargetCpu()) {
+                const std::string family = FamilyScriptName(fileName, cpu->FamilyName());
+                if (files.DataFileExistsInRoots(family)) {
+                    // Includes are relative to the drivers folder.
+                    script->push_back("%include ..\\" + family);
+                }
+            }
+        }
+        TTextLines output;
+        TMacroProcParam param;
+        param.sourceName = std::string(fileName);
+        param.groupText = std::string(group);
+        param.sourceLines = &*script;
+        param.destination = &output;
+        param.component = this;
+        mp.ProcessDriverFile(param);
+        result = mp.ResultByte();
+        errors.UpdateCounters(false);
+    }
+    return result;
+}
+
+std::uint8_t TBean::RunChangeScriptRepeated(TInspItem* item, std::string_view symbolName) {
+    std::uint8_t result = 0;
+    for (int run = 0; run < 16; ++run) {
+        result = RunChangeScriptFile(item, symbolName, std::nullopt);
+        if (result != 3) {
+            break;
+        }
+    }
+    if (GetEnabled() && GetErrorFlags() == 0) {
+        SetImageIndex(ErrorFlags() != 0 ? 2 : 5);
+    } else if ((ErrorFlags() & TBeanError::ItemError) != 0 && !HasItemErrors()) {
+        UpdateErrorState();
+    }
+    return result;
+}
+
+void TBean::RunChangeScriptFile(std::string_view section) {
+    (void)RunChangeScriptFile(nullptr, section, std::nullopt);
+}
+
+void TBean::RunChangeScriptForItem(TInspItem& item) {
+    (void)RunChangeScriptFile(&item, {}, std::nullopt);
+}
+
+} // namespace ds

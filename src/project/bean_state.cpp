@@ -1,0 +1,383 @@
+// A bean's project state, its inherited beans and its rules.
+
+#include "project/bean.h"
+
+#include "project/bean_internal.h"
+
+#include "project/i_bean_project.h"
+#include "project/i_cpu_bean.h"
+#include "project/inhr_item.h"
+
+#include "items/grup_items.h"
+#include "items/i_catalogue_services.h"
+
+#include "foundation/abstract_storage.h"
+#include "foundation/ascii.h"
+#include "foundation/i_error_report.h"
+#include "foundation/ks_sts.h"
+#include "foundation/program_messages.h"
+
+#include <stdexcept>
+
+namespace ds {
+
+using namespace bean_detail;
+
+namespace {
+
+// A header that ends a placeholder's lines: the next component (its header holds ":") or
+// one of the project's own sections.
+bool EndsPlaceholder(std::string_view name) {
+    return name.find(':') != std::string_view::npos || SameText(name, "_END_") ||
+           SameText(name, "TestConfig") || SameText(name, "Documentation") ||
+           SameText(name, "Program") || SameText(name, "Configuration");
+}
+
+bool NextSectionIs(const TLines& lines, int& cursor, std::string_view name) {
+    int probe = cursor;
+    if (NextSectionName(lines, probe) != name) {
+        return false;
+    }
+    cursor = probe;
+    return true;
+}
+
+} // namespace
+
+bool TBean::LoadListState(TInspList& list, std::string_view section, const TLines& lines,
+                          int& cursor) {
+    if (!NextSectionIs(lines, cursor, section)) {
+        return false;
+    }
+    list.LoadState(lines, cursor);
+    int probe = cursor;
+    while (NextSectionIs(lines, probe, "ItemState")) {
+        const std::string symbol = ReadStrField(lines, probe, "ItemSymbol", "");
+        if (!list.LoadStateElsewhere(lines, probe, symbol)) {
+            break;
+        }
+        cursor = probe;
+    }
+    return true;
+}
+
+bool TBean::LoadFromText(const TLines& lines, int& cursor) {
+    m_symbolsValid = false;
+    bool result = TComp::LoadFromText(lines, cursor);
+    m_templateName = ReadStrFieldIfAt(lines, cursor, "Template", m_templateName);
+    if (!m_templateName.empty()) {
+        if (auto categories = CatalogueServices().TemplateCategories(m_templateName, IsCpuBean());
+            categories && !categories->empty()) {
+            m_categories = *categories;
+        }
+    }
+    if (Owner() == nullptr) {
+        return false;
+    }
+    {
+        const TFlagGuard loading(Owner()->LoadingBeans, true);
+        if (!m_placeholder) {
+            const TFlagGuard readOnly(Owner()->LoadUserReadOnlyState, true);
+            result = result && LoadListState(*m_properties, "Properties", lines, cursor) &&
+                     LoadListState(*m_methods, "Methods", lines, cursor) &&
+                     LoadListState(*m_events, "Events", lines, cursor);
+            if (!result) {
+                return false;
+            }
+        } else {
+            CopyPlaceholderLines(lines, cursor);
+        }
+    }
+    CollectLinkItems();
+    CheckInheritedInterface();
+    for (int mode = 0; mode < 3; ++mode) {
+        SetInheritedSpeedMode(mode, SpeedValue(SpeedItemOf(mode)));
+    }
+    return result;
+}
+
+void TBean::CopyPlaceholderLines(const TLines& lines, int& cursor) {
+    if (m_placeholderLines == nullptr) {
+        m_placeholderLines = std::make_unique<TLines>();
+    } else if (!m_placeholderLines->empty()) {
+        // A placeholder keeps the one state it was loaded with.
+        throw std::runtime_error("");
+    }
+    while (cursor < static_cast<int>(lines.size())) {
+        if (IsSectionAt(lines, cursor)) {
+            int probe = cursor;
+            const std::string name = NextSectionName(lines, probe);
+            if (EndsPlaceholder(name)) {
+                // The cursor stays on the header for the project's reader.
+                while (cursor < static_cast<int>(lines.size()) &&
+                       lines[cursor] != "[" + name + "]") {
+                    m_placeholderLines->push_back(lines[cursor]);
+                    ++cursor;
+                }
+                return;
+            }
+        }
+        m_placeholderLines->push_back(lines[cursor]);
+        ++cursor;
+    }
+}
+
+bool TBean::SaveToText(TLines& lines) const {
+    const bool result = TComp::SaveToText(lines);
+    WriteStrField(lines, "Template", m_templateName);
+    if (m_placeholder) {
+        if (m_placeholderLines != nullptr) {
+            lines.insert(lines.end(), m_placeholderLines->begin(), m_placeholderLines->end());
+        }
+        return result;
+    }
+    WriteSection(lines, "Properties", true);
+    m_properties->SaveState(lines);
+    WriteSection(lines, "Methods", true);
+    m_methods->SaveState(lines);
+    WriteSection(lines, "Events", true);
+    m_events->SaveState(lines);
+    return result;
+}
+
+bool TBean::LoadFromStorage(TAbstractStorage& storage) {
+    m_symbolsValid = false;
+    bool result = TComp::LoadFromStorage(storage);
+    m_templateName = storage.ReadStringIfAt("Template", m_templateName);
+    if (Owner() == nullptr) {
+        return false;
+    }
+    const TFlagGuard loading(Owner()->LoadingBeans, true);
+    if (m_placeholder) {
+        if (m_placeholderLines != nullptr && !m_placeholderLines->empty()) {
+            throw std::runtime_error("");
+        }
+        return result;
+    }
+    const TFlagGuard readOnly(Owner()->LoadUserReadOnlyState, true);
+    const auto readList = [&](TInspList& list, std::string_view section, bool required) {
+        const std::int32_t at = storage.GetPosition();
+        if (storage.ReadSectionName() != section) {
+            storage.SetPosition(at);
+            return !required;
+        }
+        list.LoadStateFromStorage(storage);
+        (void)storage.SkipToSectionEnd("", section);
+        return true;
+    };
+    result = result && readList(*m_properties, "Properties", true);
+    if (result) {
+        (void)readList(*m_methods, "Methods", false);
+        (void)readList(*m_events, "Events", false);
+        CollectLinkItems();
+    }
+    return result;
+}
+
+bool TBean::SaveToStorage(TAbstractStorage& storage) const {
+    const bool result = TComp::SaveToStorage(storage);
+    storage.WriteString("Template", m_templateName);
+    if (m_placeholder) {
+        return result;
+    }
+    const auto writeList = [&](const TInspList& list, std::string_view section) {
+        storage.BeginSection(section, true);
+        list.SaveStateToStorage(storage);
+        storage.EndSection("", section, true);
+    };
+    writeList(*m_properties, "Properties");
+    writeList(*m_methods, "Methods");
+    writeList(*m_events, "Events");
+    return result;
+}
+
+void TBean::SaveSimpleState(TAbstractStorage& storage) const {
+    TComp::SaveSimpleState(storage);
+    if (!m_templateName.empty()) {
+        storage.WriteString("Template", m_templateName);
+    }
+    if (m_placeholder) {
+        return;
+    }
+    const auto writeList = [&](const TInspList& list, std::string_view section) {
+        storage.BeginSection(section, true);
+        list.SaveSimpleState(storage);
+        storage.EndSection("", section, true);
+    };
+    writeList(*m_properties, "Properties");
+    writeList(*m_methods, "Methods");
+    writeList(*m_events, "Events");
+}
+
+bool TBean::LoadFromTemplate(std::string_view templateName, const TLines& lines, int& cursor) {
+    m_templateName = templateName;
+    const bool result = TComp::LoadFromTemplate(templateName, lines, cursor);
+    m_templateName = templateName;
+    if (Owner() != nullptr) {
+        Owner()->EventNamePrefix.clear();
+    }
+    return result;
+}
+
+void TBean::CollectLinkItems() {
+    m_inheritItems.clear();
+    const std::vector<TInspItem*> items = AllItemsOf(m_properties.get(), true);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if (dynamic_cast<TInhrItem*>(*it) != nullptr) {
+            m_inheritItems.push_back(*it);
+        }
+    }
+    BeanProject().RequestNodeRefresh(*this);
+    for (std::size_t mode = 0; mode < m_speedItems.size(); ++mode) {
+        TInspItem* const item =
+            m_properties != nullptr ? m_properties->FindBySymbol(SpeedSymbols[mode]) : nullptr;
+        m_speedItems[mode] = item != nullptr && IsSpeedClass(item) ? item : nullptr;
+    }
+}
+
+// --- rules ------------------------------------------------------------------------------------
+
+bool TBean::CheckRules() {
+    bool result = true;
+    if (GetEnabled() && !IsActive() && !KindFlag()) {
+        ReportGenerationMessage(0, "Bean is disabled in all speed modes");
+        result = false;
+    }
+    if (!m_operatingSystemId.empty() && GetEnabled()) {
+        for (TComp* other : BeanProject().ProjectBeans()) {
+            if (other != this && other->GetEnabled() && !other->m_operatingSystemId.empty()) {
+                ReportGenerationMessage(0, "Project already contains another Operating System");
+                break;
+            }
+            if (other == this) {
+                break;
+            }
+        }
+    }
+    if (GetEnabled() && !FamilySuffix().empty()) {
+        if (const ICpuBean* cpu = BeanProject().TargetCpu();
+            cpu != nullptr && !SameText(cpu->FamilyName(), FamilySuffix())) {
+            ReportGenerationMessage(
+                0, "Peripheral Initialization bean is not supported for selected target CPU");
+        }
+    }
+    bool listsOk = true;
+    for (TInspList* list : {PropertyList(), MethodList(), EventList()}) {
+        listsOk = list->CheckItems() && listsOk;
+    }
+    if (!listsOk) {
+        result = false;
+        SetErrorFlags(ErrorFlags() | TBeanError::ItemError);
+    }
+    if (GetEnabled() && !m_oneInstanceKey.empty()) {
+        // The project's registry holds the first enabled bean of a key, in project order.
+        for (TComp* other : BeanProject().ProjectBeans()) {
+            auto* const bean = dynamic_cast<TBean*>(other);
+            if (bean == nullptr || !bean->GetEnabled() ||
+                bean->m_oneInstanceKey != m_oneInstanceKey) {
+                continue;
+            }
+            if (bean != this) {
+                ReportGenerationMessage(0, m_oneInstanceKey != GetBaseTypeName()
+                                               ? m_oneInstanceKey
+                                               : "Only one instance of bean " + GetBaseTypeName() +
+                                                     " is supported in the project.");
+            }
+            break;
+        }
+    }
+    return result;
+}
+
+bool TBean::HasItemErrors() const {
+    for (TInspList* list : {PropertyList(), MethodList(), EventList()}) {
+        if (auto* const node = dynamic_cast<TNodeList*>(list);
+            node != nullptr && node->HasErrors()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TBean::CheckItemLists() {
+    bool ok = true;
+    for (TInspList* list : {PropertyList(), MethodList(), EventList()}) {
+        for (TInspItem* item : AllItemsOf(list, false)) {
+            if (item->hasError()) {
+                ok = false;
+            }
+        }
+    }
+    if (!ok) {
+        SetErrorFlags(ErrorFlags() | TBeanError::ItemError);
+    }
+    return ok;
+}
+
+std::string TBean::GeneralErrorText() {
+    return GetProgramMessage(3);
+}
+
+void TBean::ReportGeneralError() {
+    if (m_errorReported || KindFlag() || Owner() == nullptr) {
+        return;
+    }
+    const TRunKindGuard none(Owner(), 0);
+    ReportGenerationMessage(0, GeneralErrorText());
+    m_errorReported = true;
+}
+
+void TBean::UpdateErrorState() {
+    if (m_checking || !GetEnabled()) {
+        return;
+    }
+    if (HasItemErrors()) {
+        if ((ErrorFlags() & TBeanError::ItemError) == 0) {
+            SetErrorFlags(ErrorFlags() | TBeanError::ItemError);
+            if (Owner() != nullptr && !Owner()->RecheckRunning) {
+                ReportGeneralError();
+                SetImageIndex(1);
+            }
+        }
+    } else if ((ErrorFlags() & TBeanError::ItemError) != 0) {
+        SetErrorFlags(ErrorFlags() & ~TBeanError::ItemError);
+        if (KindFlag()) {
+            SetImageIndex(5);
+        } else if (m_errorReported && Owner() != nullptr) {
+            const int image = Owner()->ErrorReport().DeleteOwnerMessages(
+                GetDeviceName(), "ERROR: " + GeneralErrorText(), false, false, this);
+            if (image != StatusNone) {
+                SetImageIndex(static_cast<std::uint8_t>(image));
+            }
+            if (image != 1) {
+                SetErrorFlags(ErrorFlags() & ~TBeanError::Error);
+            }
+        }
+    }
+}
+
+void TBean::PostCheck(bool flag) {
+    const bool rules = CheckRules();
+    if (flag && GetEnabled() && rules && GetErrorFlags() == 0) {
+        (void)TestRunIfPossible(2);
+    }
+    if (KindFlag()) {
+        if (TBean* const owner = GetItemBean(InheritItem())) {
+            owner->Check(true, nullptr);
+        }
+        SetErrorFlags(HasItemErrors() ? ErrorFlags() | TBeanError::ItemError
+                                      : ErrorFlags() & ~TBeanError::ItemError);
+    }
+}
+
+void TBean::ResetItems() {
+    if (m_destroying) {
+        return;
+    }
+    for (TBean* inherited : InheritedBeans()) {
+        inherited->ResetItems();
+    }
+    m_testOutputValid = false;
+}
+
+} // namespace ds

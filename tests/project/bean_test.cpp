@@ -1,0 +1,558 @@
+#include "project/bean.h"
+
+#include "project/inhr_item.h"
+#include "project/mthd_item.h"
+
+#include "items/grup_items.h"
+#include "items/item_class_registry.h"
+
+#include "foundation/i_error_report.h"
+#include "template/compiler_desc.h"
+#include "template/macro_processor.h"
+
+#include "items/items_test_support.h"
+#include "support/list_catalogue.h"
+#include "support/recording_bean_project.h"
+#include "support/recording_responder.h"
+#include "support/scripted_cpu_views.h"
+#include "support/test_cpu_bean.h"
+#include "support/test_data_roots.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace ds {
+namespace {} // namespace
+// A bean description with a name item, a speed switch, one method and one event.
+std::string Description(std::string_view header, std::string_view options = "",
+                        std::string_view extra = "") {
+    return "[" + std::string(header) + "]\nDescription=A test bean\nVersion=01.02\n" +
+           std::string(extra) + "[Options]\n" + std::string(options) +
+           "[Properties]\nPropertyCount=4\n"
+           "[Property]\nType=TCompNameItem\nName=Bean Name\nSymbol=DeviceName\nDefaultValue=Tst\n"
+           "[Property]\nType=TSpeedItem\nName=High speed\nSymbol=HighSpeed\nDefaultValue=yes\n"
+           "[Property]\nType=TSpeedItem\nName=Low speed\nSymbol=LowSpeed\n"
+           "[Property]\nType=TSpeedItem\nName=Slow speed\nSymbol=SlowSpeed\n"
+           "[EndOfProperty]\n"
+           "[Methods]\nMethodCount=1\n"
+           "[Method]\nType=TMthdItem\nName=Enable\nSymbol=Enable\nTypeSpec=typeMethod\n"
+           "[EndOfMethod]\n"
+           "[Declarations]\n"
+           "  void %'ModuleName'_Enable(void);   // the declaration\n"
+           "%if defined(Nothing)\n"
+           "%endif\n"
+           "[EndOfMethod]\n"
+           "[Events]\nEventCount=2\n"
+           "[Event]\nType=TStrgItem\nName=Event module\nSymbol=EventModule\nDefaultValue=Events\n"
+           "[Event]\nType=TEvntItem\nName=OnTick\nSymbol=OnTick\n"
+           "[EndOfEvent]\n"
+           "[_end_]\n";
+}
+
+namespace {
+class BeanTest : public ::testing::Test {
+protected:
+    BeanTest() {
+        RegisterBeanItemClasses();
+        RegisterInheritanceItemClasses();
+        catalogue.beans = {"Tst"};
+        test::AddEnumSpec("typeMethod", {"yes", "no"});
+    }
+
+    void Install(std::string_view type, std::string_view text) const {
+        roots.WriteInstalled("Beans/" + std::string(type) + "/" + std::string(type) + ".bean",
+                             text);
+    }
+
+    // The error list holds an entry of that text (in any group).
+    [[nodiscard]] bool Reported(std::string_view text) const {
+        for (const std::string& entry : env.Reported()) {
+            if (entry.size() >= text.size() &&
+                entry.compare(entry.size() - text.size(), text.size(), text) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    [[nodiscard]] static std::string ItemErrors(const TBean& bean) {
+        std::string text;
+        for (TInspList* list : {bean.PropertyList(), bean.MethodList(), bean.EventList()}) {
+            for (int i = 0; i < list->GetCount(); ++i) {
+                if (list->GetItem(i)->hasError()) {
+                    text +=
+                        list->GetItem(i)->symbol() + ": " + list->GetItem(i)->errorText() + "\n";
+                }
+            }
+        }
+        return text;
+    }
+
+    [[nodiscard]] std::unique_ptr<TBean> Make(std::string_view type = "Tst") const {
+        return TBean::Create(type, &env.Status());
+    }
+
+    test::TItemsEnv env;
+    test::TTestDataRoots roots;
+    test::TListCatalogue catalogue;
+    test::TRecordingBeanProject project;
+    test::TRecordingResponder responder;
+};
+
+TEST_F(BeanTest, DescriptionLoadsItemsOptionsAndDefaults) {
+    Install("Tst", Description("TST", "Shortcut=ABCDEFGH\nOneBeanInstance=!YES\n"));
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    EXPECT_FALSE(bean->IsPlaceholder());
+    EXPECT_EQ(bean->Description(), "A test bean");
+    EXPECT_EQ(bean->Version(), "01.02");
+    EXPECT_EQ(bean->GetShortcut(), "ABCDEF");
+    EXPECT_EQ(bean->OneInstanceKey(), "Tst");
+    EXPECT_EQ(bean->Categories(), std::vector<std::string>{"SW"});
+    EXPECT_EQ(bean->GetDeviceName(), "Tst");
+    EXPECT_EQ(bean->GetMethodCount(), 1);
+    EXPECT_EQ(bean->GetEventCount(), 1);
+    EXPECT_EQ(bean->GetEventModuleName(), "Events");
+    EXPECT_TRUE(env.Reported().empty()) << test::Joined(env.Reported());
+}
+
+TEST_F(BeanTest, HeaderMustNameAnInstalledTypeFirst) {
+    Install("Tst", "[Options]\n" + Description("Tst"));
+    EXPECT_EQ(Make(), nullptr);
+    Install("Tst", Description("Tst"));
+    catalogue.beans.clear();
+    EXPECT_EQ(Make(), nullptr);
+}
+
+TEST_F(BeanTest, CategoriesFollowEachOther) {
+    struct TRow {
+        const char* options;
+        std::vector<std::string> categories;
+    };
+    const TRow rows[] = {
+        {"Category=Timers\nCategory2=Ports\n", {"Timers"}},
+        {"Category=Timers\nCategory1=Ports\nCategory2=Misc\n", {"Timers", "Ports", "Misc"}},
+        {"", {"SW"}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.options);
+        Install("Tst", Description("Tst", row.options));
+        const auto bean = Make();
+        ASSERT_NE(bean, nullptr);
+        EXPECT_EQ(bean->Categories(), row.categories);
+    }
+}
+
+TEST_F(BeanTest, MissingMethodsSectionStillLoadsEvents) {
+    std::string text = Description("Tst");
+    const std::size_t from = text.find("[Methods]");
+    const std::size_t to = text.find("[Events]");
+    text.erase(from, to - from);
+    Install("Tst", text);
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    EXPECT_EQ(bean->GetMethodCount(), 0);
+    EXPECT_EQ(bean->GetEventCount(), 1);
+}
+
+TEST_F(BeanTest, NewerFileVersionWarnsAndLoads) {
+    Install("Tst", Description("Tst", "", "FileVersion=6\n"));
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    ASSERT_EQ(responder.texts.size(), 1u);
+    EXPECT_EQ(responder.texts[0], "Unknown file version of the bean format, bean \"Tst\" may not "
+                                  "be loaded correctly.");
+}
+
+TEST_F(BeanTest, EventModuleStringItemIsUpgraded) {
+    Install("Tst", Description("Tst"));
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    TInspItem* const first = bean->EventList()->GetItem(0);
+    EXPECT_EQ(first->className(), "TEvntMdleNameItem");
+    EXPECT_EQ(first->symbol(), "EventModule");
+    EXPECT_EQ(first->getTextValue(), "Events");
+}
+
+TEST_F(BeanTest, DeclarationLinesReachTheProcessorPrepared) {
+    Install("Tst", Description("Tst"));
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    // "%" doubled outside directives survives expansion as one; the comment is gone.
+    EXPECT_EQ(bean->GetMethodDeclaration(0), "void %'ModuleName'_Enable(void);");
+    EXPECT_EQ(bean->GetMethodHintText(0).rfind("Method: ", 0) == 0 ||
+                  bean->GetMethodHintText(0).rfind("<HTML>Method: ", 0) == 0,
+              true);
+    EXPECT_EQ(bean->GetMethodDeclaration(5), "");
+    EXPECT_EQ(bean->GetEventSelected(7), TSelection::Never);
+    EXPECT_EQ(env.Status().MacroProcessor->DriverExtension(), "");
+}
+
+TEST_F(BeanTest, RefusedStatusOnlyForAPackagedDescription) {
+    Install("Tst", Description("Tst", "BeanStatus=BETA\n"));
+    EXPECT_NE(Make(), nullptr); // a plain file in the installation is accepted
+}
+
+// --- placeholder ---------------------------------------------------------------------------
+
+TEST_F(BeanTest, MissingDescriptionGivesPlaceholder) {
+    const auto bean = Make("Gone");
+    ASSERT_NE(bean, nullptr);
+    EXPECT_TRUE(bean->IsPlaceholder());
+    EXPECT_EQ(bean->GetTypeName(), "Gone");
+    EXPECT_EQ(bean->TComp::GetTypeName(), "@ Unsupported Bean @");
+    EXPECT_EQ(bean->GetIconIndex(), 76);
+    EXPECT_EQ(bean->Description(), "The bean is not supported in this version of Dadarev Studio");
+    EXPECT_FALSE(bean->GetEnabled());
+    EXPECT_EQ(bean->PropertyList()->GetCount(), 0);
+    EXPECT_TRUE(bean->SetDeviceName("Kept"));
+    EXPECT_EQ(bean->GetDeviceName(), "Kept");
+}
+
+TEST_F(BeanTest, PlaceholderKeepsItsLinesUpToTheNextProjectSection) {
+    const char* const stops[] = {"[Other:Bean]",    "[Program]",    "[documentation]",
+                                 "[CONFIGURATION]", "[testconfig]", "[_end_]"};
+    for (const char* stop : stops) {
+        SCOPED_TRACE(stop);
+        const TLines body = {
+            "Template=",    "",        "[Properties]", "List=Property", "[ItemState]",
+            "ItemSymbol=X", "Value=1", "[Methods]",    "[Events]"};
+        TLines lines = body;
+        lines.emplace_back(stop);
+        lines.emplace_back("After=1");
+        auto bean = Make("Gone");
+        int cursor = 0;
+        ASSERT_TRUE(bean->LoadFromText(lines, cursor));
+        EXPECT_EQ(lines[static_cast<std::size_t>(cursor)], stop);
+        TLines saved;
+        ASSERT_TRUE(bean->SaveToText(saved));
+        TLines expected = {"Comment=0"};
+        expected.insert(expected.end(), body.begin(), body.end());
+        EXPECT_EQ(saved, expected);
+        int again = 0;
+        EXPECT_THROW((void)bean->LoadFromText(lines, again), std::exception);
+    }
+}
+
+// --- rules ---------------------------------------------------------------------------------
+
+TEST_F(BeanTest, BeanDisabledInAllSpeedModesIsReported) {
+    Install("Tst", Description("Tst"));
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    bean->SetSpeedModeEnabled(0, false);
+    bean->SetSpeedModeEnabled(1, false);
+    bean->SetSpeedModeEnabled(2, false);
+    bean->SetKindFlag(true); // an inherited bean follows its owner's modes
+    EXPECT_TRUE(bean->CheckRules());
+    EXPECT_FALSE(Reported("Bean is disabled in all speed modes"));
+    bean->SetKindFlag(false);
+    EXPECT_FALSE(bean->CheckRules());
+    EXPECT_TRUE(Reported("ERROR: Bean is disabled in all speed modes"));
+}
+
+TEST_F(BeanTest, OneInstanceKeysAreReportedForTheSecondBean) {
+    struct TRow {
+        const char* option;
+        const char* message;
+    };
+    const TRow rows[] = {
+        {"OneBeanInstance=!yes\n", "Only one instance of bean Tst is supported in the project."},
+        {"OneBeanInstance=Only one timer may run\n", "Only one timer may run"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.option);
+        Install("Tst", Description("Tst", row.option));
+        const auto first = Make();
+        ASSERT_NE(first, nullptr);
+        first->SetDeviceName("Tst1");
+        const auto second = Make();
+        ASSERT_NE(second, nullptr);
+        second->SetDeviceName("Tst2");
+        project.beans = {first.get(), second.get()};
+        EXPECT_TRUE(first->CheckRules()) << ItemErrors(*first);
+        EXPECT_FALSE(Reported(row.message));
+        (void)second->CheckRules();
+        EXPECT_TRUE(Reported(std::string("ERROR: ") + row.message));
+        EXPECT_EQ(second->ErrorFlags() & TBeanError::Error, TBeanError::Error);
+        project.beans.clear();
+    }
+}
+
+// --- symbols and runs ----------------------------------------------------------------------
+
+TEST_F(BeanTest, SymbolsAreDefinedOnceUntilAnItemChanges) {
+    Install("Tst", Description("Tst"));
+    const auto a = Make();
+    const auto b = Make();
+    const auto c = Make();
+    project.beans = {a.get(), b.get(), c.get()};
+    a->InvalidateSymbols();
+    const int before = a->OwnSymbolDefinitions();
+    a->DefineSymbols(true);
+    a->DefineSymbols(true);
+    EXPECT_EQ(a->OwnSymbolDefinitions(), before + 1);
+    EXPECT_EQ(env.Status().MacroProcessor->SymbolValue("KSPrj_Tst_Count"), "3");
+    EXPECT_EQ(env.Status().MacroProcessor->SymbolValue("BeanVersion"), "01.02");
+    TInspItem* const item = a->FindItem("HighSpeed");
+    a->ItemChanged(item, item);
+    a->DefineSymbols(true);
+    EXPECT_EQ(a->OwnSymbolDefinitions(), before + 2);
+    project.beans.clear();
+}
+
+TEST_F(BeanTest, FamilyScriptNameUsesCop8ForEveryCop8Family) {
+    EXPECT_EQ(TBean::FamilyScriptName("Beans\\T\\T.chg", "HC08"), "Beans\\T\\T_HC08.chg");
+    EXPECT_EQ(TBean::FamilyScriptName("Beans\\T\\T.chg", "COP8SGx"), "Beans\\T\\T_COP8.chg");
+}
+
+TEST_F(BeanTest, ChangeScriptRunsWithItsFamilyScriptAndRestoresTheRunText) {
+    Install("Tst", Description("Tst"));
+    roots.WriteInstalled("Beans/Tst/Tst.chg", "%if %CHG_BeanIsEnabled == \"yes\"\n%warning "
+                                              "enabled %'DriverExtension'\n%endif\n");
+    roots.WriteInstalled("Beans/Tst/Tst_FAKE.chg", "%error family\n");
+    test::TTestCpuBean cpu(&env.Status());
+    project.cpu = &cpu.Model();
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    env.Status().MacroProcessor->SetDriverExtension("before");
+    (void)bean->RunChangeScriptFile(nullptr, {}, std::nullopt);
+    EXPECT_EQ(env.Status().MacroProcessor->DriverExtension(), "before");
+    EXPECT_EQ(env.Status().RunningChangeScript, 0);
+    EXPECT_TRUE(Reported("family")) << test::Joined(env.Reported());
+    EXPECT_EQ(bean->ErrorFlags() & TBeanError::ChangeScript, TBeanError::ChangeScript);
+    project.cpu = nullptr;
+}
+
+TEST_F(BeanTest, TestRunNeverNestsAndRestoresTheRunText) {
+    Install("Tst", Description("Tst"));
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    env.Status().RunningChangeScript = 1;
+    EXPECT_FALSE(bean->TestRun(2));
+    env.Status().RunningChangeScript = 0;
+    TCompilerDesc compiler;
+    env.Status().Compiler = &compiler;
+    roots.WriteInstalled("Drivers/Tst.src", "%error in %'DriverExtension'\n");
+    env.Status().MacroProcessor->SetDriverExtension("before");
+    EXPECT_FALSE(bean->TestRun(2));
+    EXPECT_EQ(bean->ErrorFlags() & TBeanError::TestRun, TBeanError::TestRun);
+    EXPECT_EQ(env.Status().MacroProcessor->DriverExtension(), "before");
+    EXPECT_EQ(env.Status().RunningChangeScript, 0);
+    env.Status().Compiler = nullptr;
+}
+
+// --- re-check ------------------------------------------------------------------------------
+
+// A bean whose change script answers as the test says and counts its runs.
+class TScriptedBean final : public TBean {
+public:
+    using TBean::RunChangeScriptFile;
+    using TBean::TBean;
+    std::uint8_t RunChangeScriptFile(TInspItem*, std::string_view,
+                                     std::optional<std::string_view>) override {
+        ++runs;
+        runKindText = Owner()->MacroProcessor->DriverExtension();
+        return answer;
+    }
+    int runs = 0;
+    std::uint8_t answer = 0;
+    std::string runKindText;
+};
+
+TEST_F(BeanTest, CheckRepeatsTheScriptWithinItsPasses) {
+    Install("Tst", Description("Tst"));
+    struct TRow {
+        std::uint8_t answer;
+        int checkRuns;
+        int repeatedRuns;
+    };
+    const TRow rows[] = {{3, 8, 16}, {2, 1, 1}, {1, 1, 1}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.answer);
+        TScriptedBean bean("Tst", &env.Status());
+        ASSERT_TRUE(bean.LoadDescription());
+        bean.answer = row.answer;
+        bean.Check(true, nullptr);
+        EXPECT_EQ(bean.runs, row.checkRuns);
+        EXPECT_FALSE(bean.Checking());
+        bean.runs = 0;
+        EXPECT_EQ(bean.RunChangeScriptRepeated(nullptr, {}), row.answer);
+        EXPECT_EQ(bean.runs, row.repeatedRuns);
+    }
+}
+
+TEST_F(BeanTest, DisabledBeanLosesItsEntriesAndShowsImage16) {
+    Install("Tst", Description("Tst"));
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    bean->ReportGenerationMessage(0, "old problem");
+    ASSERT_TRUE(Reported("old problem"));
+    bean->SetEnabled(false);
+    bean->Check(true, nullptr);
+    EXPECT_FALSE(Reported("old problem"));
+    EXPECT_EQ(bean->ErrorFlags(), 0);
+    EXPECT_EQ(bean->GetImageIndex(), 16);
+}
+
+TEST_F(BeanTest, SpeedModesOfBeansWithoutSwitches) {
+    std::string text = Description("Tst");
+    Install("Tst", "[Tst]\n[Properties]\nPropertyCount=0\n[EndOfProperty]\n[_end_]\n");
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    EXPECT_TRUE(bean->IsSpeedModeEnabled(0) && bean->IsSpeedModeEnabled(2));
+    EXPECT_FALSE(bean->IsSpeedModeEnabled(3));
+    test::TTestCpuBean cpu(&env.Status());
+    EXPECT_FALSE(cpu.IsSpeedModeEnabled(0));
+}
+
+// --- look-up ---------------------------------------------------------------------------------
+
+std::string ManyItems(int count, std::string_view duplicate = {}) {
+    std::string text = "[Tst]\n[Properties]\nPropertyCount=" + std::to_string(count + 1) + "\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string symbol =
+            !duplicate.empty() && i == count - 2 ? std::string(duplicate) : "P" + std::to_string(i);
+        text += "[Property]\nType=TStrgItem\nName=" + symbol + "\nSymbol=" + symbol +
+                "\nDefaultValue=v" + std::to_string(i) + "\n";
+    }
+    return text + "[Property]\nType=TListItem\nName=Steps\nSymbol=Steps\nItemsType=TIntgItem\n"
+                  "ItemsName=Step\nItemsSymb=Step\nMinItems=2\nMaxItems=4\n"
+                  "[EndOfProperty]\n[_end_]\n";
+}
+
+TEST_F(BeanTest, LookUpWalksSmallBeansAndTablesLargeOnes) {
+    Install("Tst", ManyItems(61)); // with the list item and its two elements: 64 items
+    const auto small = Make();
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->FindItem("NULL"), nullptr);
+    EXPECT_NE(small->FindItem("P3"), nullptr);
+    EXPECT_EQ(small->FindItem("p3"), nullptr);
+    EXPECT_FALSE(small->HasSymbolTable());
+
+    Install("Tst", ManyItems(62));
+    const auto large = Make();
+    ASSERT_NE(large, nullptr);
+    // A list element is not in the table: its list item finds it.
+    ASSERT_NE(large->FindItem("Step1"), nullptr);
+    EXPECT_EQ(large->FindItem("Step1")->symbol(), "Step1");
+    ASSERT_NE(large->FindItem("p3"), nullptr);
+    EXPECT_EQ(large->FindItem("p3")->symbol(), "P3");
+    EXPECT_TRUE(large->HasSymbolTable());
+    large->DropSymbolTable();
+    EXPECT_FALSE(large->SymbolTableBuilt());
+}
+
+TEST_F(BeanTest, DuplicateSymbolKeepsTheFirstItemAndFillsTheRestOfTheTable) {
+    Install("Tst", ManyItems(66, "p0"));
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    EXPECT_EQ(bean->FindItem("P0")->getTextValue(), "v0");
+    // The item after the duplicate is in the table, not lost behind it.
+    ASSERT_NE(bean->FindItem("P65"), nullptr);
+    EXPECT_TRUE(bean->SymbolTableBuilt());
+    EXPECT_TRUE(Reported("item symbol \"p0\" is used more than once; the first item keeps it"));
+}
+
+TEST_F(BeanTest, SpecialSymbolsOfTheWrongClassAreReportedAndNotUsed) {
+    Install("Tst", "[Tst]\n[Properties]\nPropertyCount=2\n"
+                   "[Property]\nType=TSpeedItem\nName=N\nSymbol=DeviceName\n"
+                   "[Property]\nType=TStrgItem\nName=S\nSymbol=HighSpeed\nDefaultValue=no\n"
+                   "[EndOfProperty]\n[Events]\nEventCount=2\n"
+                   "[Event]\nType=TSpeedItem\nName=M\nSymbol=EventModule\n"
+                   "[Event]\nType=TEvntItem\nName=OnTick\nSymbol=OnTick\n"
+                   "[EndOfEvent]\n[_end_]\n");
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    EXPECT_EQ(bean->GetDeviceName(), "");
+    EXPECT_EQ(bean->GetEventModuleName(), "");
+    EXPECT_TRUE(bean->IsSpeedModeEnabled(0));
+    bean->SetSpeedModeEnabled(0, false);
+    EXPECT_EQ(bean->FindItem("HighSpeed")->getTextValue(), "no");
+    EXPECT_TRUE(Reported("Bean \"Tst\": item \"DeviceName\" is of class TSpeedItem, not a string "
+                         "item; the bean does not use it"));
+    EXPECT_TRUE(Reported("item \"EventModule\" is of class TSpeedItem, not a string item; the "
+                         "bean does not use it"));
+    EXPECT_TRUE(Reported("item \"HighSpeed\" is of class TStrgItem, not a Boolean or Boolean "
+                         "group item; the bean does not use it"));
+}
+
+// --- sample data ---------------------------------------------------------------------------
+
+std::string ItemErrorsOf(const TBean& bean) {
+    std::string text;
+    for (TInspList* list : {bean.PropertyList(), bean.MethodList(), bean.EventList()}) {
+        std::vector<TInspItem*> items;
+        list->CollectItems(items, true);
+        for (const TInspItem* item : items) {
+            if (item->hasError()) {
+                text += item->symbol() + ": " + item->errorText() + "\n";
+            }
+        }
+    }
+    return text;
+}
+
+TEST(BeanSamples, EachSampleBeanSurvivesCheckSaveAndLoad) {
+    test::TItemsEnv env;
+    test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
+    test::TListCatalogue catalogue;
+    test::TRecordingBeanProject project;
+    test::TRecordingResponder responder;
+    RegisterBeanItemClasses();
+    RegisterInheritanceItemClasses();
+    catalogue.beans = {"PulseTally", "NoticeLamp"};
+    project.beanTypes["NoticeLamp"] = {};
+    project.beanFactory = [&env](const std::string& type) -> std::unique_ptr<TComp> {
+        return TBean::Create(type, &env.Status());
+    };
+    test::TTestCpuBean cpu(&env.Status());
+    project.cpu = &cpu.Model();
+    for (const char* type : {"PulseTally", "NoticeLamp"}) {
+        SCOPED_TRACE(type);
+        auto bean = TBean::Create(type, &env.Status());
+        ASSERT_NE(bean, nullptr);
+        ASSERT_FALSE(bean->IsPlaceholder());
+        bean->Check(true, nullptr);
+        TCompilerDesc compiler;
+        env.Status().Compiler = &compiler;
+        EXPECT_TRUE(bean->TestRun(2)) << test::Joined(env.Reported());
+        TLines output;
+        bean->CollectDriverOutput(output);
+        env.Status().Compiler = nullptr;
+        EXPECT_FALSE(output.empty());
+        TLines saved;
+        ASSERT_TRUE(bean->SaveToText(saved));
+        const std::string itemErrors = ItemErrorsOf(*bean);
+        const std::vector<std::string> reported = env.Reported();
+        std::vector<std::string> declarations;
+        for (int i = 0; i < bean->GetMethodCount(); ++i) {
+            declarations.push_back(bean->GetMethodDeclaration(i));
+        }
+        const std::size_t inherited = bean->InheritedBeans().size();
+        if (inherited > 0) {
+            EXPECT_TRUE(bean->DependsOn(*bean->InheritedBeans().front()));
+            EXPECT_FALSE(bean->InheritedBeans().front()->DependsOn(*bean));
+        }
+        bean.reset(); // its handler names leave the registry
+        const auto fresh = TBean::Create(type, &env.Status());
+        int cursor = 0;
+        ASSERT_TRUE(fresh->LoadFromText(saved, cursor));
+        TLines again;
+        ASSERT_TRUE(fresh->SaveToText(again));
+        EXPECT_EQ(test::Joined(again), test::Joined(saved));
+        EXPECT_EQ(itemErrors, "");
+        EXPECT_EQ(inherited, std::string(type) == "PulseTally" ? 1U : 0U);
+        EXPECT_TRUE(reported.empty()) << test::Joined(reported);
+        EXPECT_TRUE(responder.texts.empty()) << test::Joined(responder.texts);
+        EXPECT_FALSE(declarations.empty());
+        for (const std::string& declaration : declarations) {
+            EXPECT_NE(declaration.find("%'ModuleName'"), std::string::npos) << declaration;
+        }
+    }
+    project.cpu = nullptr;
+}
+
+} // namespace
+} // namespace ds

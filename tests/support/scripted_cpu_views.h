@@ -1,0 +1,47 @@
+#pragma once
+// CPU views for tests: records what is asked of them, one line per call, answers as the test
+// sets, and is registered for the test's life.
+
+#include "project/i_cpu_views.h"
+
+#include <string>
+#include <vector>
+
+namespace ds::test {
+
+class TScriptedCpuViews final : public ICpuViews {
+public:
+    TScriptedCpuViews() { SetCpuViews(this); }
+    ~TScriptedCpuViews() override { SetCpuViews(nullptr); }
+    TScriptedCpuViews(const TScriptedCpuViews&) = delete;
+    TScriptedCpuViews& operator=(const TScriptedCpuViews&) = delete;
+
+    void ClearStatusBar() override { calls.emplace_back("ClearStatusBar"); }
+    void ClearUsage(bool flag) override {
+        calls.push_back(std::string("ClearUsage ") + (flag ? "1" : "0"));
+    }
+    void BeginUpdate() override { calls.emplace_back("BeginUpdate"); }
+    void EndUpdate() override { calls.emplace_back("EndUpdate"); }
+    void UpdateMeters() override { calls.emplace_back("UpdateMeters"); }
+    void RefreshStructure() override { calls.emplace_back("RefreshStructure"); }
+    void UpdateMemoryMap() override { calls.emplace_back("UpdateMemoryMap"); }
+    void RefreshPrphInspector() override { calls.emplace_back("RefreshPrphInspector"); }
+    bool CanRenamePeripheral(std::string_view, const TKS_Sts&) const override { return canRename; }
+    int ExecuteNewResNameDlg(std::string& newName, std::string_view defaultName, std::string_view,
+                             bool& renameInBeans) override {
+        calls.push_back("NewResName " + std::string(defaultName));
+        newName = dialogName;
+        renameInBeans = dialogRenameInBeans;
+        return dialogResult;
+    }
+    bool PrphInspectorRegisterMode() const override { return registerMode; }
+
+    std::vector<std::string> calls;
+    bool canRename = true;
+    std::string dialogName;
+    bool dialogRenameInBeans = false;
+    int dialogResult = 1;
+    bool registerMode = false;
+};
+
+} // namespace ds::test
