@@ -772,11 +772,15 @@ void TCpuModelCore::CPURename(const TCpuModelCore& other) {
     }
 }
 
+const TTimerDevice* TCpuModelCore::CounterAbove(std::string_view name) const {
+    const TDevHierarchy* device = LocateExistingDevice(name);
+    return device == nullptr
+               ? nullptr
+               : dynamic_cast<const TTimerDevice*>(device->FindFather({FeatTCOUNTER}));
+}
+
 void TCpuModelCore::UseCounterChannels(std::string_view name, IDeviceOwner* owner) {
-    TDevHierarchy* device = LocateExistingDevice(name);
-    const auto* counter =
-        device == nullptr ? nullptr
-                          : dynamic_cast<const TTimerDevice*>(device->FindFather({FeatTCOUNTER}));
+    const TTimerDevice* counter = CounterAbove(name);
     if (counter == nullptr) {
         return;
     }
@@ -802,10 +806,7 @@ void TCpuModelCore::UseCounterChannels(std::string_view name, IDeviceOwner* owne
 }
 
 void TCpuModelCore::ReleaseCounterChannels(std::string_view name) {
-    TDevHierarchy* device = LocateExistingDevice(name);
-    const auto* counter =
-        device == nullptr ? nullptr
-                          : dynamic_cast<const TTimerDevice*>(device->FindFather({FeatTCOUNTER}));
+    const TTimerDevice* counter = CounterAbove(name);
     if (counter == nullptr) {
         return;
     }

@@ -18,6 +18,7 @@
 namespace ds {
 
 class IDeviceOwner;
+class TTimerDevice;
 
 // How the project initialises the pins no bean uses.
 enum class TUnusedPinInit { None, Inputs, Outputs };
@@ -228,6 +229,8 @@ private:
                        const TDeviceFeatureSet& forbidden, std::vector<std::uint16_t>* states,
                        std::string_view filter, std::vector<std::string>& names) const;
 
+    // The counter that feeds the device; nullptr when none.
+    [[nodiscard]] const TTimerDevice* CounterAbove(std::string_view name) const;
     void ChangeDependentDevices(std::string_view defaultName, bool use);
     void RecheckSharedDevice(std::string_view name, IDeviceOwner* owner, IDeviceOwner* source);
 
