@@ -575,6 +575,11 @@ TEST(UniversalModel, RefusesBrokenDatabasesWithTheirMessage) {
              db.Add({"UNIVERSAL", {"U1"}, {"NONE", "0", "1", "DMA", "1"}});
          },
          "", "DMA"},
+        {"dma_register_count_above_1024",
+         [](TDatabase& db) {
+             db.Add({"DMA", {"D1"}, {"NONE", "1025"}});
+         },
+         "", "1025"},
         {"port_register_count_above_8", [](TDatabase& db) { db.sections[1].Body[1] = "09"; }, "",
          "09"},
         {"port_bit_outside_port", [](TDatabase& db) { db.sections[1].Body.back() = "09"; }, "",

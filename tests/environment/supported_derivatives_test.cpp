@@ -49,6 +49,15 @@ TEST_F(SupportedDerivativesTest, UserLinesSurvive) {
               std::string(SupportedDerivativesUserMark) + "\r\nMyTool=1\r\nOther=2\r\n");
 }
 
+TEST_F(SupportedDerivativesTest, FailedWritesLetStartUpGoOnWithoutAQuestion) {
+    // A folder where the index belongs makes both writes fail.
+    MakeDirectories(JoinPath(UserDataRoot(), "Config/SupportedDerivatives.cfg"));
+    MakeDirectories(JoinPath(UserDataRoot(), "Config/SupportedDerivatives.xml"));
+    EXPECT_NO_THROW(WriteSupportedDerivatives(sts.get()));
+    EXPECT_TRUE(responder.texts.empty());
+    EXPECT_FALSE(FileExists(tree.Install("Config/SupportedDerivatives.cfg")));
+}
+
 TEST(SupportedDerivativesTail, UserLineCases) {
     struct Row {
         std::string name;
