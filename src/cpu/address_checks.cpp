@@ -5,7 +5,9 @@
 #include "foundation/number_conv.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 namespace ds {
 
@@ -119,15 +121,15 @@ void TAddressChecks::RecheckAddressItems() {
 }
 
 TAddressRange TAddressChecks::GetAddressItemRange(const IAddressItem& item) const {
-    TAddressRange r;
-    r.OwnStart = item.GetAddress();
-    r.OwnEnd = item.GetEndAddress();
-    r.Start = r.OwnStart;
-    r.End = r.OwnEnd;
+    return Translate(item.AddrTypes(), item.GetAddress(), item.GetEndAddress());
+}
+
+TAddressRange TAddressChecks::Translate(std::uint16_t types, std::int64_t start,
+                                        std::int64_t end) const {
+    TAddressRange r{start, end, start, end};
     if (AddrChange.Offset == 0) {
         return r;
     }
-    const std::uint16_t types = item.AddrTypes();
     const bool matches =
         (types & AddrChange.Required) == AddrChange.Required && (types & AddrChange.Excluded) == 0;
     if (matches || AddrChange.Offset <= r.OwnStart) {
@@ -345,6 +347,76 @@ std::string PlaceExternalMemoryBlock(std::vector<TMemoryDef>& map, std::int64_t 
         }
     }
     return "Address range is out of external address space";
+}
+
+std::uint16_t FoundKindsToAreaKind(std::uint16_t found) noexcept {
+    static constexpr std::pair<std::uint16_t, std::uint16_t> Kinds[] = {
+        {AddrType::Ram, MemoryKind::Ram},           {AddrType::Rom, MemoryKind::Rom},
+        {AddrType::Flash, MemoryKind::Flash},       {AddrType::Eeprom, MemoryKind::Eeprom},
+        {AddrType::Firmware, MemoryKind::Firmware}, {AddrType::Io, MemoryKind::Io},
+    };
+    std::uint16_t kind = 0;
+    for (const auto& [bit, area] : Kinds) {
+        if (Has(found, bit)) {
+            kind = static_cast<std::uint16_t>(kind | area);
+        }
+    }
+    return kind;
+}
+
+std::vector<std::string>
+TAddressChecks::AddExternalMemoryBlocks(std::vector<TMemoryDef>& map,
+                                        const std::vector<TExternalMemoryBlock>& blocks) const {
+    std::vector<std::string> errors;
+    for (const TExternalMemoryBlock& block : blocks) {
+        if (block.Size < INT32_MIN || block.Size > INT32_MAX) {
+            throw std::out_of_range("Range check error: external memory size " +
+                                    std::to_string(block.Size));
+        }
+        const std::uint16_t types =
+            block.Ram ? AddrType::Ram | AddrType::Data : AddrType::Rom | AddrType::Code;
+        const TAddressRange r = Translate(types, block.Address, block.Address + block.Size);
+        errors.push_back(PlaceExternalMemoryBlock(map, r.Start, r.End, block.Ram));
+    }
+    return errors;
+}
+
+namespace {
+
+std::int64_t Checked32(std::int64_t value) {
+    if (value < 0 || value > UINT32_MAX) {
+        throw std::out_of_range("Range check error: memory user " + std::to_string(value));
+    }
+    return value;
+}
+
+} // namespace
+
+std::optional<std::vector<TMemoryDef>> TAddressChecks::GetMemoryUsers(bool translated) const {
+    std::vector<TMemoryDef> users;
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+        const IAddressItem& item = **it;
+        const TAddressRange r = GetAddressItemRange(item);
+        if ((r.Start > r.OwnStart) != translated) {
+            continue;
+        }
+        users.push_back(TMemoryDef{Checked32(r.OwnStart), Checked32(r.OwnEnd - r.OwnStart), 1,
+                                   FoundKindsToAreaKind(item.FoundKinds()),
+                                   "\rUsed by item \"" + item.MemoryUserName() + "\"" +
+                                       item.MemoryUserOrigin()});
+    }
+    if (users.empty()) {
+        return std::nullopt;
+    }
+    return users;
+}
+
+IAddressItem* TAddressChecks::FindMemoryUser(std::int64_t address, std::uint16_t kind) const {
+    const auto it = std::find_if(m_items.rbegin(), m_items.rend(), [&](const IAddressItem* item) {
+        return item->GetAddress() <= address && address < item->GetEndAddress() &&
+               FoundKindsToAreaKind(item->FoundKinds()) == kind;
+    });
+    return it == m_items.rend() ? nullptr : *it;
 }
 
 } // namespace ds

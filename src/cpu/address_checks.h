@@ -43,6 +43,17 @@ struct TAddressRange {
     std::int64_t OwnEnd = 0;
 };
 
+// An external memory block of the CPU bean's properties: its address, size and kind.
+struct TExternalMemoryBlock {
+    std::int64_t Address = 0;
+    std::int64_t Size = 0;
+    bool Ram = false;
+};
+
+// The area kind word of what the checks found under an item (RAM, ROM, FLASH, EEPROM, FIRMWARE
+// and I/O; the other bits are dropped).
+[[nodiscard]] std::uint16_t FoundKindsToAreaKind(std::uint16_t found) noexcept;
+
 // Places an external memory block [start, end) of the CPU bean's properties into a memory map:
 // into the free external area that holds it, cut around it. Returns the error for the block's
 // group item, empty when placed; a block of no positive size is passed over.
@@ -64,11 +75,26 @@ public:
     // Checks the range against the address space; false with the item's error set otherwise.
     bool CheckAddress(IAddressItem& item, std::int64_t end, std::int64_t start);
     [[nodiscard]] TAddressRange GetAddressItemRange(const IAddressItem& item) const;
+    // Places the blocks into the map a family model builds, each at its translated range; the
+    // answer holds one error text per block, empty for a block placed or of no size. Throws a
+    // range error for a size outside 32-bit signed numbers.
+    [[nodiscard]] std::vector<std::string>
+    AddExternalMemoryBlocks(std::vector<TMemoryDef>& map,
+                            const std::vector<TExternalMemoryBlock>& blocks) const;
+    // The memory the registered items use, last registered first: with translated set the items
+    // whose addresses the CPU moves, else the others. nullopt when there are none. Throws a
+    // range error for an item whose start or size does not fit 32 bits.
+    [[nodiscard]] std::optional<std::vector<TMemoryDef>> GetMemoryUsers(bool translated) const;
+    // The last registered item whose own range holds the address and whose found memory is of
+    // that area kind; nullptr when none. The memory map window shows it in the inspector.
+    [[nodiscard]] IAddressItem* FindMemoryUser(std::int64_t address, std::uint16_t kind) const;
     [[nodiscard]] const std::vector<IAddressItem*>& Items() const noexcept { return m_items; }
 
     TAddrChangeDef AddrChange;
 
 private:
+    [[nodiscard]] TAddressRange Translate(std::uint16_t types, std::int64_t start,
+                                          std::int64_t end) const;
     bool CheckMemoryRange(IAddressItem& item, std::int64_t& position, std::string_view suffix,
                           const TMemoryDef& area, std::int64_t& ownStart, std::int64_t end);
     [[nodiscard]] bool WalkMemoryMap(IAddressItem& item, const std::vector<TMemoryDef>& map,

@@ -5,7 +5,10 @@
 #include "devices/ad_devices.h"
 #include "devices/i_device_owner.h"
 #include "devices/pin_device.h"
+#include "devices/port_devices.h"
+#include "devices/register_group_devices.h"
 #include "devices/timer_device.h"
+#include "environment/catalogue.h"
 #include "foundation/number_conv.h"
 #include "foundation/string_tokenizer.h"
 
@@ -22,6 +25,17 @@ constexpr int FeatINTERRUPT = 35;
 constexpr int FeatINTERN = 88;
 constexpr int FeatPIN = 89;
 constexpr int FeatPOUT = 90;
+// A wide port is recognised by bit 119 (32 bits) without bit 23.
+constexpr int FeatWidePort = 119;
+constexpr int FeatNotWidePort = 23;
+constexpr int FeatPRIORITY = 74;
+constexpr int FeatVCC = 171;
+constexpr int FeatGND = 172;
+constexpr int FeatNIC = 173;
+constexpr int FeatOTHER = 174;
+// The role of a special register that holds an interrupt vector's own address, which the
+// register base does not move.
+constexpr std::string_view VectorAddressRole = "InterruptVectorAddress";
 
 // Device names compare byte-wise with case, unlike the other lists of the system: two devices
 // may differ only in letter case.
@@ -150,6 +164,43 @@ std::uint16_t TCpuModelCore::GetPinCount() const {
 
 bool TCpuModelCore::IsDevice(std::string_view name) const {
     return LocateDevice(name).has_value();
+}
+
+std::string TCpuModelCore::GetVariantName(std::string_view cpuName) const {
+    return IsLoaded() ? m_data->CurrentVariant : std::string(cpuName);
+}
+
+namespace {
+
+const std::optional<std::vector<std::string>>* SavedVariants(const TSavedCompDescr* descr) {
+    const auto* cpu = dynamic_cast<const TSavedCpuDescr*>(descr);
+    return cpu != nullptr && cpu->CpuVariants ? &cpu->CpuVariants : nullptr;
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>>
+TCpuModelCore::GetVariantList(std::string_view cpuType) const {
+    if (!m_data->Variants.empty()) {
+        return m_data->Variants;
+    }
+    const TCatalogue& catalogue = Catalogue();
+    if (catalogue.InstalledCpus) {
+        const int at = FindCatalogueEntry(*catalogue.InstalledCpus, cpuType);
+        if (at >= 0) {
+            const auto& entry = (*catalogue.InstalledCpus)[static_cast<std::size_t>(at)];
+            if (const auto* variants = SavedVariants(entry.Descr.get())) {
+                return *variants;
+            }
+        }
+    }
+    const auto builtin = catalogue.BuiltinCpuDescrs.find(std::string(cpuType));
+    if (builtin != catalogue.BuiltinCpuDescrs.end()) {
+        if (const auto* variants = SavedVariants(builtin->second.get())) {
+            return *variants;
+        }
+    }
+    return std::nullopt;
 }
 
 std::uint16_t TCpuModelCore::FullState(const TDevHierarchy& device, std::string_view name) const {
@@ -583,6 +634,59 @@ std::vector<std::string> TCpuModelCore::GetDeviceClosure(std::string_view name) 
     return closure;
 }
 
+std::string TCpuModelCore::GetGlobalPriorityDevice() const {
+    const std::vector<std::string> devices = FindDevicesEx({FeatPRIORITY}, {}, nullptr, "");
+    if (devices.size() != 1) {
+        throw std::runtime_error("\"Global Priority\" device not found in the CPU");
+    }
+    return devices.front();
+}
+
+std::string TCpuModelCore::GetSingleDeviceMember(std::string_view name,
+                                                 const TDeviceFeatureSet& required,
+                                                 const TDeviceFeatureSet& forbidden) const {
+    const std::vector<std::string> members = GetDeviceMembers(name, required, nullptr, forbidden);
+    return members.size() == 1 ? members.front() : std::string();
+}
+
+std::vector<std::string>
+TCpuModelCore::GetRelatedDevices(std::string_view name, const TDeviceFeatureSet& required,
+                                 const TDeviceFeatureSet& forbidden) const {
+    std::vector<std::string> related = GetDeviceMembers(name, required, nullptr, forbidden);
+    return related.empty() ? GetDeviceCooperatives(name, required, forbidden) : related;
+}
+
+bool TCpuModelCore::IsNonVectorDevice(std::string_view name) const {
+    const TDevHierarchy* device = LocateExistingDevice(name);
+    if (device == nullptr) {
+        return false;
+    }
+    const TDeviceFeatureSet features = device->GetFeatures();
+    return !features.Contains(FeatINTERRUPT) || features.Contains(FeatISPIN);
+}
+
+bool TCpuModelCore::IsDeviceUsedByOther(std::string_view name, const IDeviceOwner* bean) const {
+    const std::vector<std::string> members = GetDeviceMembers(name, {}, nullptr, {});
+    return std::any_of(members.begin(), members.end(), [&](const std::string& member) {
+        std::uint16_t state = 0;
+        const IDeviceOwner* owner = GetDeviceOwner(member, state);
+        return owner != nullptr && owner != bean;
+    });
+}
+
+std::array<std::vector<std::uint16_t>, 4> TCpuModelCore::GetSupplyPinNumbers() const {
+    std::array<std::vector<std::uint16_t>, 4> pins;
+    const int kinds[] = {FeatVCC, FeatGND, FeatNIC, FeatOTHER};
+    for (std::size_t k = 0; k < pins.size(); ++k) {
+        const std::vector<std::string> names =
+            FindDevicesEx({FeatISPIN, kinds[k]}, {}, nullptr, "");
+        for (auto it = names.rbegin(); it != names.rend(); ++it) {
+            pins[k].push_back(GetPinNumber(*it));
+        }
+    }
+    return pins;
+}
+
 namespace {
 
 std::vector<std::string> Tokens(std::string_view text, std::string_view delimiter) {
@@ -714,6 +818,60 @@ TCpuModelCore::GetDeviceCooperatives(std::string_view name, const TDeviceFeature
     TDevHierarchy* device = LocateExistingDevice(name);
     return device == nullptr ? std::vector<std::string>()
                              : device->FindCooperatives(*m_data, required, forbidden);
+}
+
+std::int64_t TCpuModelCore::GetDeviceNumber(std::string_view name) const {
+    const auto place = LocateDevice(name);
+    const TDevHierarchy* device = place ? m_data->Device(place->Group, place->Index) : nullptr;
+    if (device == nullptr) {
+        return -1;
+    }
+    if (place->Group == 1) {
+        // Templates form a pin's bit mask in its port from this number; the package number is
+        // GetPinNumber's.
+        const auto* pin = dynamic_cast<const TPinDevice*>(device);
+        return pin != nullptr ? pin->PortBit : -1;
+    }
+    const bool port = place->Group == 2 || device->MatchFeatures({FeatPORT, FeatBITS16}, {}) ||
+                      device->MatchFeatures({FeatPORT, FeatWidePort}, {FeatNotWidePort});
+    // A wide port made of parts has no register of its own.
+    const auto* registers = dynamic_cast<const TPortLikeDevice*>(device);
+    if (!port || registers == nullptr || registers->RegisterCount() == 0) {
+        return -1;
+    }
+    return RegBase + registers->Register(1).Address;
+}
+
+std::optional<std::vector<TDeviceRegister>>
+TCpuModelCore::GetPeripheralModuleInfo(std::string_view name) const {
+    const auto* device = dynamic_cast<const TBunchRegDevice*>(LocateExistingDevice(name));
+    if (device == nullptr || !device->HasFeatures({FeatModuleDevice})) {
+        return std::nullopt;
+    }
+    return device->Registers();
+}
+
+std::vector<std::string> TCpuModelCore::GetDeviceSpecials(std::string_view name) const {
+    std::vector<std::string> lines;
+    const TDevHierarchy* device = LocateExistingDevice(name);
+    if (device == nullptr) {
+        return lines;
+    }
+    for (const TSpecialRegister& reg : device->SpecialRegisters()) {
+        const bool fixed = reg.Address == -1 || reg.Role == VectorAddressRole;
+        lines.push_back(reg.Name + "(" + reg.Role +
+                        ")=" + std::to_string(fixed ? reg.Address : reg.Address + RegBase));
+    }
+    return lines;
+}
+
+std::vector<std::string> TCpuModelCore::GetDeviceSpecialsEx(std::string_view name) const {
+    std::vector<std::string> lines = GetDeviceSpecials(name);
+    const TDevHierarchy* device = LocateExistingDevice(name);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        lines[k] += ":" + std::to_string(device->SpecialRegisters()[k].ValidityMask);
+    }
+    return lines;
 }
 
 std::vector<std::uint16_t> TCpuModelCore::GetDevicePinNumbers(std::string_view name) const {

@@ -6,7 +6,9 @@
 
 #include "cpu/kind_index.h"
 #include "devices/cpu_model_data.h"
+#include "devices/device_register.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -109,6 +111,15 @@ public:
     [[nodiscard]] std::uint16_t GetPinCount() const;
     [[nodiscard]] bool IsDevice(std::string_view name) const;
 
+    // The loaded variant; the CPU bean's own CPU name while no model is loaded.
+    [[nodiscard]] std::string GetVariantName(std::string_view cpuName) const;
+    [[nodiscard]] std::string GetDBVersion() const { return m_data->Values.DatabaseVersion; }
+    [[nodiscard]] TPackageParams GetCpuParams() const { return m_data->Values.Package; }
+    // The model's variants; before a load those the catalogue saved for the CPU type (the
+    // installed CPU's description first, then the built-in one); nullopt when none gives any.
+    [[nodiscard]] std::optional<std::vector<std::string>>
+    GetVariantList(std::string_view cpuType) const;
+
     // The names of the devices matching required and none of forbidden, visiting the groups of
     // the kind index (all groups when it yields none); with a filter only devices having a
     // special register of that name. states, when given, receives one usage state per name.
@@ -156,6 +167,17 @@ public:
     [[nodiscard]] std::vector<std::string>
     GetDeviceCooperatives(std::string_view name, const TDeviceFeatureSet& required,
                           const TDeviceFeatureSet& forbidden) const;
+    // For a pin its bit in its port; for a port (the ports' group, or a wide port) the register
+    // base plus its first register's address; -1 otherwise and for unknown names.
+    [[nodiscard]] std::int64_t GetDeviceNumber(std::string_view name) const;
+    // The registers of a module device (a register group); nullopt for any other device.
+    [[nodiscard]] std::optional<std::vector<TDeviceRegister>>
+    GetPeripheralModuleInfo(std::string_view name) const;
+    // The special registers as lines "NAME(ROLE)=ADDRESS", the address relocated by the register
+    // base unless it is -1 or an interrupt vector address; the Ex form appends ":" and the
+    // validity mask. Empty for unknown names.
+    [[nodiscard]] std::vector<std::string> GetDeviceSpecials(std::string_view name) const;
+    [[nodiscard]] std::vector<std::string> GetDeviceSpecialsEx(std::string_view name) const;
     // The package pin numbers of the device, ended by 0.
     [[nodiscard]] std::vector<std::uint16_t> GetDevicePinNumbers(std::string_view name) const;
     // The bean the pin's source search finds; nullptr for no pin or a free one.
@@ -210,6 +232,25 @@ public:
     // The dependent devices, the members, the device itself, then every feed source of those not
     // listed yet, from the last to the first.
     [[nodiscard]] std::vector<std::string> GetDeviceClosure(std::string_view name) const;
+    // The one device of "PRIORITY", through which the database describes the CPU's interrupt
+    // priorities. Throws when the CPU has none or several.
+    [[nodiscard]] std::string GetGlobalPriorityDevice() const;
+    // The only member matching the sets; empty when there are none or several.
+    [[nodiscard]] std::string GetSingleDeviceMember(std::string_view name,
+                                                    const TDeviceFeatureSet& required,
+                                                    const TDeviceFeatureSet& forbidden) const;
+    // The members matching the sets, else the cooperatives matching them; empty when neither.
+    [[nodiscard]] std::vector<std::string>
+    GetRelatedDevices(std::string_view name, const TDeviceFeatureSet& required,
+                      const TDeviceFeatureSet& forbidden) const;
+    // A device that is no interrupt vector: of "INTERRUPT" and "ISPIN" it has not exactly
+    // "INTERRUPT". False for unknown names.
+    [[nodiscard]] bool IsNonVectorDevice(std::string_view name) const;
+    // Some member of the device is owned by a bean other than this one.
+    [[nodiscard]] bool IsDeviceUsedByOther(std::string_view name, const IDeviceOwner* bean) const;
+    // The package numbers of the pins of each supply kind ("VCC", "GND", "NIC", "OTHER", in
+    // this order), last pin first, for the project's other connections.
+    [[nodiscard]] std::array<std::vector<std::uint16_t>, 4> GetSupplyPinNumbers() const;
     // True when every ";"-separated group of ","-separated names has a device without owner.
     [[nodiscard]] bool HasFreeDeviceInEachGroup(std::string_view specification) const;
 

@@ -1,6 +1,9 @@
 #include "cpu/device_symbols.h"
 
+#include "cpu/cpu_model_core.h"
+
 #include "foundation/ascii.h"
+#include "foundation/number_conv.h"
 
 #include <algorithm>
 
@@ -98,6 +101,39 @@ TSymbolDefs RegisterSymbols(int number, std::string_view prefix, std::int64_t va
     defs.Rows.push_back({p + "Reg" + s, std::string(registerName)});
     defs.Rows.push_back({p + "Addr" + s, std::to_string(value)});
     return defs;
+}
+
+std::string DeviceInfoValue(const std::vector<std::string>& lines) {
+    if (lines.size() != 1) {
+        return {};
+    }
+    const std::size_t equals = lines.front().find('=');
+    return equals == std::string::npos ? std::string() : lines.front().substr(equals + 1);
+}
+
+std::int64_t DeviceInfoIntDef(const std::vector<std::string>& lines, std::int64_t def) {
+    return TryStrToInt64(DeviceInfoValue(lines)).value_or(def);
+}
+
+std::string RegisterSymbolText(const TCpuModelCore& model, std::string_view device,
+                               const TDeviceFeatureSet& features) {
+    std::string text = model.GetDeviceFeatureText(device, features);
+    if (!text.empty()) {
+        return text;
+    }
+    TDeviceFeatureSet part;
+    return "Reg" + std::to_string(model.GetDeviceFeatureValue(device, features, part));
+}
+
+TSymbolDefs DeviceFeatureSymbols(const TCpuModelCore& model, std::string_view prefix,
+                                 std::string_view device, int feature) {
+    const TDeviceFeatureSet features{feature};
+    TDeviceFeatureSet part;
+    const std::int64_t value = model.GetDeviceFeatureValue(device, features, part);
+    if (value < 0) {
+        return {};
+    }
+    return RegisterSymbols(0, prefix, value, RegisterSymbolText(model, device, features));
 }
 
 } // namespace ds

@@ -4,6 +4,7 @@
 // defines the rows formed here in the macro processor.
 
 #include "cpu/symbol_defs.h"
+#include "devices/device_feature_set.h"
 
 #include <cstdint>
 #include <string>
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace ds {
+
+class TCpuModelCore;
 
 struct TSpecialEntry {
     // Up to the first "(" (or the "=" of an entry without one).
@@ -38,5 +41,19 @@ struct TSpecialEntry {
 // negative number items appended to the lists prefix + "Regs" and prefix + "Addrs".
 [[nodiscard]] TSymbolDefs RegisterSymbols(int number, std::string_view prefix, std::int64_t value,
                                           std::string_view registerName);
+// The value part of the one line a device-information query answers for one key; empty when
+// the answer is not exactly one line.
+[[nodiscard]] std::string DeviceInfoValue(const std::vector<std::string>& lines);
+// That value as an integer; def when it is empty or no number.
+[[nodiscard]] std::int64_t DeviceInfoIntDef(const std::vector<std::string>& lines,
+                                            std::int64_t def);
+// The name of the device's register having the features; "Reg" + its address when the register
+// has no name.
+[[nodiscard]] std::string RegisterSymbolText(const TCpuModelCore& model, std::string_view device,
+                                             const TDeviceFeatureSet& features);
+// prefix + "Reg" and prefix + "Addr" of the device's register having the one feature; none when
+// the device has no such register.
+[[nodiscard]] TSymbolDefs DeviceFeatureSymbols(const TCpuModelCore& model, std::string_view prefix,
+                                               std::string_view device, int feature);
 
 } // namespace ds

@@ -50,6 +50,12 @@ public:
     [[nodiscard]] virtual bool IsForOtherCpu() const = 0;
     // The item's own check, which calls the CPU bean's memory check.
     virtual void CheckIt() = 0;
+    // How the memory map names the item as a user: the item, or the list entry (item, its group
+    // or that group's group) it belongs to, with the text of a "Name" item beside it.
+    [[nodiscard]] virtual std::string MemoryUserName() const = 0;
+    // Where the item comes from, appended to the name: " from bean NAME:TYPE.", " from Build
+    // Options of the Cpu bean NAME:TYPE." or "." without an owner.
+    [[nodiscard]] virtual std::string MemoryUserOrigin() const = 0;
 };
 
 } // namespace ds

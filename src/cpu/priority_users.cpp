@@ -84,19 +84,22 @@ void TInterruptPriorityUsers::RecheckPriorityUsers() {
     const bool old = PriorityUsersChanged;
     PriorityUsersChanged = false;
     std::vector<std::pair<IDeviceOwner*, IPriorityUserItem*>> beans;
-    for (auto& [name, chain] : m_users) {
-        // Copied: a re-check may enter or leave the table.
-        const std::vector<TUser> users = chain;
-        for (auto it = users.rbegin(); it != users.rend(); ++it) {
-            it->Item->Recheck();
-            IDeviceOwner* bean = it->Item->OwnerBean();
-            const auto known = std::find_if(beans.begin(), beans.end(),
-                                            [bean](const auto& b) { return b.first == bean; });
-            if (known == beans.end()) {
-                beans.emplace_back(bean, it->Item);
-            } else {
-                known->second = nullptr;
-            }
+    // Copied: a re-check may enter or leave the table. Vectors from the last, each chain from
+    // its newest user.
+    std::vector<TUser> users;
+    for (auto entry = m_users.rbegin(); entry != m_users.rend(); ++entry) {
+        users.insert(users.end(), entry->second.begin(), entry->second.end());
+    }
+    for (const TUser& user : users) {
+        user.Item->Recheck();
+        IDeviceOwner* bean = user.Item->OwnerBean();
+        const auto known = std::find_if(beans.begin(), beans.end(),
+                                        [bean](const auto& b) { return b.first == bean; });
+        if (known == beans.end()) {
+            beans.emplace_back(bean, user.Item);
+        } else if (known->second != user.Item) {
+            // Met through a second item: the bean re-checks as a whole.
+            known->second = nullptr;
         }
     }
     for (auto it = beans.rbegin(); it != beans.rend() && !PriorityUsersChanged; ++it) {

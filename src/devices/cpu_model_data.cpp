@@ -36,11 +36,13 @@ std::optional<std::vector<TDeviceGroup>> ReadGroups(const std::vector<std::strin
     return groups;
 }
 
-std::vector<std::string> ReadAliasLines(const std::vector<std::string>& lines, int& cursor) {
-    std::vector<std::string> aliases;
+// nullopt when the names have no "ALIASES" section.
+std::optional<std::vector<std::string>> ReadAliasLines(const std::vector<std::string>& lines,
+                                                       int& cursor) {
     if (!FindSection(lines, cursor, AliasesSection)) {
-        return aliases;
+        return std::nullopt;
     }
+    std::vector<std::string> aliases;
     for (; cursor < static_cast<int>(lines.size()); ++cursor) {
         const std::string& line = lines[static_cast<std::size_t>(cursor)];
         if (!line.empty() && line.front() == '[') {
@@ -64,7 +66,7 @@ TCpuModelData::~TCpuModelData() = default;
 
 bool TCpuModelData::LoadAliases(const std::vector<std::string>& lines, int& cursor) {
     std::optional<std::vector<TDeviceGroup>> groups;
-    std::vector<std::string> aliases;
+    std::optional<std::vector<std::string>> aliases;
     try {
         groups = ReadGroups(lines, cursor);
         if (!groups) {
@@ -76,7 +78,10 @@ bool TCpuModelData::LoadAliases(const std::vector<std::string>& lines, int& curs
         return false;
     }
     Groups = std::move(*groups);
-    Aliases = std::move(aliases);
+    // Names without an "ALIASES" section keep the aliases the model has.
+    if (aliases) {
+        Aliases = std::move(*aliases);
+    }
     m_kindIndex.clear();
     m_kindRecords.clear();
     Loaded = true;

@@ -107,8 +107,9 @@ public:
     TCpuModelData& operator=(const TCpuModelData&) = delete;
 
     // Reads the device groups of NAME.ini from the cursor (count, then per group the device
-    // count and a name and a hint line per device) and the optional "ALIASES" section; marks
-    // the model loaded. False on any error, with nothing of the groups kept.
+    // count and a name and a hint line per device) and the optional "ALIASES" section (without
+    // one the aliases stay as they are); marks the model loaded. False on any error, with
+    // nothing of the groups kept.
     [[nodiscard]] bool LoadAliases(const std::vector<std::string>& lines, int& cursor);
     // Records that the group holds devices of the kind; throws "Out of associative memory" when
     // the index is full.

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct TFakeItem final : IAddressItem {
         if (Check) {
             Check();
         }
+    }
+    [[nodiscard]] std::string MemoryUserName() const override { return "Buffer"; }
+    [[nodiscard]] std::string MemoryUserOrigin() const override {
+        return Bean.empty() ? "." : " from bean " + Bean + ":Type.";
     }
 };
 
@@ -238,6 +243,63 @@ TEST(AddressChecks, StopsRecheckingItemsThatKeepRegisteringItems) {
     settled.RegisterAddressItem(&a, true, true);
     EXPECT_EQ(passes, 3);
     EXPECT_TRUE(quiet.InternalErrors.empty());
+}
+
+TEST(AddressChecks, PlacesTranslatedExternalBlocksAndReportsEach) {
+    TFakeLayout layout;
+    TAddressChecks checks(layout);
+    std::vector<TMemoryDef> map{{0x0000, 0x1000, 8, MemoryKind::Ram, ""},
+                                {0x8000, 0x8000, 8, MemoryKind::External, ""}};
+    // Data items are moved up by 0x8000; code items are not.
+    checks.AddrChange = {AddrType::Data, 0, 0x8000};
+    const std::vector<std::string> errors = checks.AddExternalMemoryBlocks(
+        map, {{0x1000, 0x1000, true}, {0x0000, 0x0800, false}, {0x2000, 0, true}});
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "", "Memory address range overlaps with another memory", ""}));
+    ASSERT_EQ(map.size(), 4u);
+    EXPECT_EQ(map[2].Start, 0x9000);
+    EXPECT_EQ(map[2].Kind, MemoryKind::External | MemoryKind::Ram);
+    EXPECT_THROW((void)checks.AddExternalMemoryBlocks(map, {{0x9000, 0x80000000LL, true}}),
+                 std::out_of_range);
+}
+
+TEST(AddressChecks, ReportsTheMemoryUsersOfRegisteredItems) {
+    TFakeLayout layout = SampleLayout();
+    TAddressChecks checks(layout);
+    EXPECT_EQ(checks.GetMemoryUsers(false), std::nullopt);
+    TFakeItem buffer;
+    buffer.Types = AddrType::Internal | AddrType::Ram | AddrType::Data;
+    buffer.Address = 0x200;
+    buffer.Size = 0x10;
+    buffer.Bean = "Buf1";
+    TFakeItem flag;
+    flag.Types = AddrType::Internal | AddrType::Ram;
+    flag.Address = 0x204;
+    flag.Size = 0;
+    checks.RegisterAddressItem(&buffer, false, true);
+    checks.RegisterAddressItem(&flag, false, true);
+    checks.CheckMemoryItem(buffer);
+    checks.CheckMemoryItem(flag);
+    const auto users = checks.GetMemoryUsers(false);
+    ASSERT_TRUE(users);
+    ASSERT_EQ(users->size(), 2u);
+    EXPECT_EQ(users->front().Start, 0x204); // last registered first
+    EXPECT_EQ(users->front().Size, 1);
+    EXPECT_EQ(users->front().Kind, MemoryKind::Ram);
+    EXPECT_EQ(users->front().AddressingUnit, 1);
+    EXPECT_EQ(users->front().Description, "\rUsed by item \"Buffer\".");
+    EXPECT_EQ(users->back().Description, "\rUsed by item \"Buffer\" from bean Buf1:Type.");
+    EXPECT_EQ(checks.GetMemoryUsers(true), std::nullopt);
+    EXPECT_EQ(checks.FindMemoryUser(0x204, MemoryKind::Ram), &flag);
+    EXPECT_EQ(checks.FindMemoryUser(0x20F, MemoryKind::Ram), &buffer);
+    EXPECT_EQ(checks.FindMemoryUser(0x210, MemoryKind::Ram), nullptr);
+    EXPECT_EQ(checks.FindMemoryUser(0x204, MemoryKind::Rom), nullptr);
+
+    checks.AddrChange = {AddrType::Data, 0, 0x1000};
+    const auto moved = checks.GetMemoryUsers(true);
+    ASSERT_TRUE(moved);
+    ASSERT_EQ(moved->size(), 1u);
+    EXPECT_EQ(moved->front().Start, 0x200); // own addresses
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "cpu/cpu_model_core.h"
 
+#include "cpu/cpu_special_flags.h"
 #include "devices/i_device_owner.h"
+#include "devices/register_group_devices.h"
 #include "devices/timer_device.h"
 #include "devices/universal_model.h"
+#include "environment/catalogue.h"
 #include "support/test_data_roots.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +82,55 @@ TEST(CpuModelCore, RefusesBrokenNameTables) {
     EXPECT_EQ(core.GetPinPosition(1), (std::pair<int, int>{-1, -1}));
 }
 
+TEST(CpuModelCore, KeepsAliasesWhenTheNamesHaveNone) {
+    TNullCpuModelCoreHost host;
+    TCpuModelCore core{host};
+    std::vector<std::string> lines = NameLines;
+    lines.insert(lines.end(), {"[ALIASES]", "T0=Tmr", "", "A=Pa", "[_end_]"});
+    int cursor = 0;
+    ASSERT_TRUE(core.LoadNameTables(lines, cursor));
+    EXPECT_EQ(core.Data().Aliases, (std::vector<std::string>{"A=Pa", "T0=Tmr"}));
+    cursor = 0;
+    ASSERT_TRUE(core.LoadNameTables(NameLines, cursor));
+    EXPECT_EQ(core.Data().Aliases.size(), 2u);
+}
+
+TEST(CpuModelCore, AnswersVariantsFromTheModelElseTheCatalogue) {
+    TNamesOnly t;
+    EXPECT_EQ(t.core.GetVariantName("Davez"), "");
+    ResetCatalogue();
+    EXPECT_EQ(t.core.GetVariantList("Davez"), std::nullopt);
+    auto builtin = std::make_unique<TSavedCpuDescr>(nullptr);
+    builtin->CpuVariants = std::vector<std::string>{"Built"};
+    Catalogue().BuiltinCpuDescrs["Davez"] = std::move(builtin);
+    EXPECT_EQ(t.core.GetVariantList("davez"), std::vector<std::string>{"Built"});
+    auto installed = std::make_unique<TSavedCpuDescr>(nullptr);
+    installed->CpuVariants = std::vector<std::string>{"Installed"};
+    Catalogue().InstalledCpus.emplace().push_back({"Davez", std::move(installed)});
+    EXPECT_EQ(t.core.GetVariantList("Davez"), std::vector<std::string>{"Installed"});
+    t.core.Data().Variants = {"Loaded"};
+    EXPECT_EQ(t.core.GetVariantList("Davez"), std::vector<std::string>{"Loaded"});
+    ResetCatalogue();
+    TNullCpuModelCoreHost host;
+    TCpuModelCore unloaded{host};
+    EXPECT_EQ(unloaded.GetVariantName("Davez"), "Davez");
+}
+
+TEST(CpuModelCore, GivesTheRegistersOfModuleDevicesOnly) {
+    TNamesOnly t;
+    auto module = std::make_unique<TBunchRegDevice>();
+    module->AddRegister(MakeDeviceRegister(0x44, "TCCR0A"));
+    module->AddRegister(MakeDeviceRegister(0, ""));
+    t.core.Data().PlaceDevice(2, 2, std::move(module), false);
+    const auto registers = t.core.GetPeripheralModuleInfo("Tmr");
+    ASSERT_TRUE(registers);
+    ASSERT_EQ(registers->size(), 2u);
+    EXPECT_EQ(registers->front().Name, "TCCR0A");
+    EXPECT_EQ(registers->back().Address, -1);
+    EXPECT_EQ(t.core.GetPeripheralModuleInfo("Pa"), std::nullopt);
+    EXPECT_EQ(t.core.GetPeripheralModuleInfo("nothing"), std::nullopt);
+}
+
 TEST(CpuModelCore, NamesThatOutgrowTheFirstIndexAreAnInternalError) {
     TNamesOnly t;
     t.core.Data().Groups[1].Names.push_back("Extra");
@@ -114,6 +166,47 @@ TEST(CpuModelCore, FindsDevicesThroughTheKindIndex) {
     EXPECT_EQ(t.core.GetPinName(1), "PD3");
     EXPECT_EQ(t.core.GetPinNumber("PD3"), 1);
     EXPECT_EQ(t.core.GetPinName(33), "");
+    EXPECT_EQ(t.core.GetPinName(0), "");
+    EXPECT_EQ(t.core.GetPinPosition(0), (std::pair<int, int>{-1, -1}));
+    EXPECT_EQ(t.core.GetPinPosition(33), (std::pair<int, int>{-1, -1}));
+    EXPECT_EQ(t.core.GetPinSource(33), nullptr);
+}
+
+TEST(CpuModelCore, NumbersPinsByPortBitAndPortsByAddress) {
+    TDavezCore t;
+    t.core.RegBase = 0x20;
+    EXPECT_EQ(t.core.GetDeviceNumber("PD3"), 3);
+    EXPECT_EQ(t.core.GetPinNumber("PD3"), 1);
+    EXPECT_EQ(t.core.GetDeviceNumber("PORTB"), 0x25 + 0x20);
+    EXPECT_EQ(t.core.GetDeviceNumber("TC0"), -1);
+    EXPECT_EQ(t.core.GetDeviceNumber("nothing"), -1);
+    EXPECT_EQ(t.core.GetDeviceSpecials("PORTB"),
+              (std::vector<std::string>{"PINB(In)=67", "DDRB(Dir)=68"}));
+    EXPECT_EQ(t.core.GetDeviceSpecialsEx("PORTB").front(), "PINB(In)=67:0");
+    // An interrupt vector's own address is not moved by the register base.
+    const auto vector = t.core.GetDeviceSpecials("RESET");
+    EXPECT_EQ(vector.back(), "Vector(InterruptVectorAddress)=0");
+    EXPECT_TRUE(t.core.GetDeviceSpecials("nothing").empty());
+}
+
+TEST(CpuModelCore, ReadsTheGlobalPriorityDevice) {
+    TDavezCore t;
+    const std::string global = t.core.GetGlobalPriorityDevice();
+    EXPECT_EQ(global, "GlobalInt");
+    TCpuSpecialFlags flags;
+    flags.SeparateBitFunctions = false;
+    ApplyCpuSpecials(t.core.GetDeviceSpecials(global), flags);
+    EXPECT_EQ(flags.ManualVersion, "DS40002061B");
+    EXPECT_TRUE(flags.SeparateBitFunctions);
+    EXPECT_FALSE(flags.AllowPinSharing);
+
+    TNamesOnly names;
+    try {
+        (void)names.core.GetGlobalPriorityDevice();
+        FAIL() << "a model without priority device passed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "\"Global Priority\" device not found in the CPU");
+    }
 }
 
 TEST(CpuModelCore, ShowsFreePortPinsAsTheyAreInitialised) {
@@ -329,6 +422,66 @@ TEST(CpuModelCore, ReleasingEverythingFreesEveryDevice) {
     EXPECT_TRUE(t.Device("PD4").IsFree());
     EXPECT_EQ(t.Device("PD4").GetOwner(), nullptr);
     EXPECT_TRUE(t.Device("TC0_OCA").IsFree());
+}
+
+TEST(CpuModelCore, FindsDevicesInKindIndexOrderWithOneStatePerName) {
+    TDavezAllocation t;
+    t.core.ResourceUse("PD4", &t.first);
+    // Ports recorded before pins: the ports come first, though their group comes second.
+    t.core.KindIndex().Clear();
+    t.core.KindIndex().AddKindGroup({FeatPORT}, 2);
+    t.core.KindIndex().AddKindGroup({FeatPORT}, 1);
+    std::vector<std::uint16_t> states;
+    const auto names = t.core.FindDevicesEx({FeatPORT}, {}, &states, "");
+    ASSERT_EQ(names.size(), states.size());
+    ASSERT_GT(names.size(), 3u);
+    EXPECT_EQ(std::vector(names.begin(), names.begin() + 3),
+              (std::vector<std::string>{"PORTB", "PORTC", "PORTD"}));
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        SCOPED_TRACE(names[k]);
+        const bool used = names[k] == "PD4" || names[k] == "PORTD";
+        EXPECT_EQ(states[k], used ? 2 : 0);
+    }
+    // A kind set the index does not know scans every group in order.
+    t.core.KindIndex().Clear();
+    EXPECT_EQ(t.core.FindDevicesEx({FeatPORT}, {}, nullptr, "").front(), "PD3");
+    // The filter keeps devices having a special register of that name.
+    EXPECT_EQ(t.core.FindDevicesEx({FeatPORT}, {}, nullptr, "DDRB"),
+              std::vector<std::string>{"PORTB"});
+}
+
+TEST(CpuModelCore, AnswersMembersVectorsAndSupplyPins) {
+    TDavezAllocation t;
+    EXPECT_EQ(t.core.GetSingleDeviceMember("PORTB", {FeatISPIN}, {}), "");
+    EXPECT_EQ(t.core.GetRelatedDevices("PORTB", {FeatISPIN}, {}).size(), 8u);
+    // A pin has no members: its cooperatives stand in.
+    EXPECT_EQ(t.core.GetRelatedDevices("PD3", {}, {}), std::vector<std::string>{"TC2_OCB"});
+    EXPECT_TRUE(t.core.GetRelatedDevices("nothing", {}, {}).empty());
+    EXPECT_FALSE(t.core.IsNonVectorDevice("INT0_vect"));
+    EXPECT_TRUE(t.core.IsNonVectorDevice("PD3")); // an interrupt pin
+    EXPECT_TRUE(t.core.IsNonVectorDevice("PORTB"));
+    EXPECT_FALSE(t.core.IsNonVectorDevice("nothing"));
+
+    t.core.ResourceUse("PB1", &t.first);
+    EXPECT_TRUE(t.core.IsDeviceUsedByOther("PORTB", &t.second));
+    EXPECT_FALSE(t.core.IsDeviceUsedByOther("PORTB", &t.first));
+
+    const auto supply = t.core.GetSupplyPinNumbers();
+    ASSERT_FALSE(supply[0].empty());
+    EXPECT_EQ(supply[0].back(), 4); // VCC_4, the first found, comes last
+    EXPECT_EQ(t.core.GetPinName(supply[1].back()), "GND_3");
+}
+
+TEST(CpuModelCore, ReleasingEverythingGivesTheCpuDeviceToTheCpuBean) {
+    TDavezAllocation t;
+    t.core.NameSet("TC0", "CPU");
+    t.core.NameBuild();
+    t.core.ResourceUse("CPU", &t.first);
+    t.core.ResourceUse("PD4", &t.first);
+    t.core.ResourceAllRelease();
+    EXPECT_TRUE(t.Device("PD4").IsFree());
+    EXPECT_EQ(t.Device("CPU").GetUsageCount(), 1);
+    EXPECT_EQ(t.Device("CPU").GetOwner(), &t.host.Cpu);
 }
 
 TEST(CpuModelCore, ChecksThatEachGroupHasAFreeDevice) {

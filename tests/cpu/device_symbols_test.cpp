@@ -1,5 +1,9 @@
 #include "cpu/device_symbols.h"
 
+#include "cpu/cpu_model_core.h"
+#include "devices/universal_model.h"
+#include "support/test_data_roots.h"
+
 #include <gtest/gtest.h>
 
 namespace ds {
@@ -43,6 +47,30 @@ TEST(DeviceSymbols, NumbersRegisterSymbols) {
     const TSymbolDefs listed = RegisterSymbols(-1, "T", 70, "TCNT0");
     EXPECT_TRUE(listed.AsList);
     EXPECT_EQ(listed.Rows, (std::vector<TSymbolDef>{{"TRegs", "TCNT0"}, {"TAddrs", "70"}}));
+}
+
+TEST(DeviceSymbols, ReadsOneDeviceInformationValue) {
+    EXPECT_EQ(DeviceInfoValue({"BaudDivider=16"}), "16");
+    EXPECT_EQ(DeviceInfoIntDef({"BaudDivider=16"}, -1), 16);
+    EXPECT_EQ(DeviceInfoValue({"A=1", "B=2"}), "");
+    EXPECT_EQ(DeviceInfoIntDef({"BaudDivider=fast"}, -1), -1);
+    EXPECT_EQ(DeviceInfoIntDef({}, 7), 7);
+}
+
+TEST(DeviceSymbols, NamesDeviceRegistersFromTheModel) {
+    test::TTestDataRoots roots{test::TTestDataRoots::RepositoryData()};
+    TNullCpuModelCoreHost host;
+    TCpuModelCore core{host};
+    TNullCpuModelHost loaderHost{core.Data()};
+    TUniversalModel(core.Data(), loaderHost).LoadFullModel("_Davez");
+    core.ModelLoaded();
+    EXPECT_EQ(RegisterSymbolText(core, "PORTB", {FeatPORT}), "PORTB");
+    // A pin's register has no name of its own: its port's address stands in.
+    EXPECT_EQ(RegisterSymbolText(core, "PD3", {FeatPORT}), "Reg43");
+    EXPECT_EQ(DeviceFeatureSymbols(core, "P", "PORTB", FeatPORT).Rows,
+              (std::vector<TSymbolDef>{{"PReg", "PORTB"}, {"PAddr", "37"}}));
+    EXPECT_TRUE(DeviceFeatureSymbols(core, "P", "PORTB", FeatTIMER).Rows.empty());
+    EXPECT_TRUE(DeviceFeatureSymbols(core, "P", "nothing", FeatPORT).Rows.empty());
 }
 
 } // namespace

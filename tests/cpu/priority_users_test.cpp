@@ -97,5 +97,23 @@ TEST(InterruptPriorityUsers, KeepsAndDropsUsers) {
     EXPECT_TRUE(users.PriorityUsersChanged);
 }
 
+// Vectors are walked from the last and the beans re-check from the last collected, so the first
+// vector's bean goes first; an item on two vectors keeps its bean's item.
+TEST(InterruptPriorityUsers, RechecksBeansOfEveryVectorOnce) {
+    THost host;
+    TInterruptPriorityUsers users(host);
+    TNamedBean timer("Timer");
+    TNamedBean button("Button");
+    TItem tick(&timer);
+    TItem press(&button);
+    users.SetInterruptPriorityUser(&tick, "A_vect", false, 1);
+    users.SetInterruptPriorityUser(&tick, "B_vect", false, 1);
+    users.SetInterruptPriorityUser(&press, "B_vect", false, 1);
+    users.RecheckPriorityUsers();
+    EXPECT_EQ(tick.Rechecks, 2);
+    EXPECT_EQ(host.Rechecked, (std::vector<std::pair<IDeviceOwner*, IPriorityUserItem*>>{
+                                  {&timer, &tick}, {&button, &press}}));
+}
+
 } // namespace
 } // namespace ds

@@ -28,6 +28,7 @@ struct TTimeRow {
 TEST(TimeSymbols, FormsTimesAndFrequencies) {
     const TTimeRow rows[] = {
         {"halves_to_even", Opt::PlainTime, 1.5L, {{"T_us", "2"}, {"T_ms", "0"}, {"T_s", "0"}}},
+        {"halves_to_even_down", Opt::PlainTime, 2.5L, {{"T_us", "2"}, {"T_ms", "0"}, {"T_s", "0"}}},
         {"truncated",
          Opt::PlainTime | Opt::Truncate,
          1.5L,
