@@ -407,6 +407,25 @@ void TCpuModelCore::HintSet(std::string_view name, std::string_view hint) {
     Changed = true;
 }
 
+void TCpuModelCore::SetNameAndHintAt(TDevicePlace place, std::string_view name,
+                                     std::string_view hint, bool markHint) {
+    if (place.Group < 1 || place.Group > m_data->GroupCount() || place.Index < 1 ||
+        place.Index > m_data->Group(place.Group).Names.size() ||
+        place.Index > m_data->Group(place.Group).Hints.size()) {
+        return;
+    }
+    NameAt(place) = std::string(name);
+    std::string& stored = m_data->Group(place.Group).Hints[place.Index - 1U];
+    if (stored != hint) {
+        stored = std::string(hint);
+        if (markHint && place.Group <= m_hintChanged.size() &&
+            place.Index <= m_hintChanged[place.Group - 1U].size()) {
+            m_hintChanged[place.Group - 1U][place.Index - 1U] = 1;
+        }
+    }
+    Changed = true;
+}
+
 bool TCpuModelCore::IsHintChanged(TDevicePlace place) const {
     if (place.Group < 1 || place.Group > m_hintChanged.size()) {
         return false;

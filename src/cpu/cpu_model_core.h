@@ -204,6 +204,11 @@ public:
     [[nodiscard]] std::string GetDeviceHint(std::string_view name) const;
     void HintSet(std::string_view name, std::string_view hint);
     [[nodiscard]] bool IsHintChanged(TDevicePlace place) const;
+    // The saved model state's part: the name and, when it differs from the stored one, the
+    // hint of the device at the place, marked as the user's when markHint is set. A place
+    // outside the tables is ignored. The name index is not sorted again here.
+    void SetNameAndHintAt(TDevicePlace place, std::string_view name, std::string_view hint,
+                          bool markHint);
     [[nodiscard]] std::string GetDeviceDefaultName(std::string_view name) const;
     // The device's current name when name is a current name, else that of the first device
     // (outside interrupt and register groups) whose database name it is; empty when none.

@@ -289,6 +289,13 @@ static std::string ScientificFieldText(TExtended x) {
     return mantissa + 'E' + expSign + expDigits;
 }
 
+std::string FloatToScientificText(TExtended x) {
+    if (!std::isfinite(x)) {
+        return SpecialFloatText(x);
+    }
+    return ScientificFieldText(x);
+}
+
 std::string FloatToFieldText(TExtended x) {
     if (!std::isfinite(x)) {
         return SpecialFloatText(x);

@@ -42,6 +42,10 @@ namespace ds {
 // ("-2.50000000000000E+0000", a blank in place of the sign when positive); otherwise 12 decimals.
 [[nodiscard]] std::string FloatToFieldText(TExtended x);
 
+// Always the 23-character scientific form: " 4.00000000000000E+0000", "-" in place of the blank
+// for a negative value.
+[[nodiscard]] std::string FloatToScientificText(TExtended x);
+
 // The radixes in which an integer item may show its value.
 enum class TIntgBase : std::uint8_t { radix2 = 0, radix8 = 1, radix10 = 2, radix16 = 3 };
 

@@ -1,0 +1,235 @@
+#include "cpu/model_state.h"
+
+#include "cpu/cpu_model_core.h"
+#include "cpu/i_model_variant_select.h"
+#include "foundation/number_conv.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace ds {
+
+IModelVariantSelect::~IModelVariantSelect() = default;
+
+namespace {
+
+// Reads the block's lines one by one; running past the end is a parse failure, never a read
+// beyond the text.
+class TStateReader {
+public:
+    TStateReader(const std::vector<std::string>& lines, int& cursor)
+        : m_lines(lines), m_cursor(cursor) {}
+    [[nodiscard]] std::optional<std::string> Next() {
+        if (m_cursor < 0 || static_cast<std::size_t>(m_cursor) >= m_lines.size()) {
+            return std::nullopt;
+        }
+        return m_lines[static_cast<std::size_t>(m_cursor++)];
+    }
+    void Back() { --m_cursor; }
+    [[nodiscard]] bool AtHeader() const {
+        return m_cursor >= 0 && static_cast<std::size_t>(m_cursor) < m_lines.size() &&
+               IsHeaderLine(m_lines[static_cast<std::size_t>(m_cursor)]);
+    }
+    [[nodiscard]] static bool IsHeaderLine(std::string_view line) {
+        return line.size() >= 2 && line.front() == '[' && line.back() == ']';
+    }
+
+private:
+    const std::vector<std::string>& m_lines;
+    int& m_cursor;
+};
+
+bool Contains(const std::vector<std::string>& list, std::string_view v) {
+    return std::find(list.begin(), list.end(), v) != list.end();
+}
+
+bool ChooseVariant(TCpuModelCore& core, IModelVariantSelect& variants, std::string saved) {
+    const std::string& current = core.Data().CurrentVariant;
+    if (saved.empty()) {
+        saved = current;
+    }
+    const auto list = variants.GetVariantList();
+    // Without a list the saved name is offered as it is; the model decides.
+    if (list && !list->empty() && !Contains(*list, saved)) {
+        saved = Contains(*list, current) ? current : list->front();
+    }
+    return variants.SelectVariant(saved);
+}
+
+std::optional<double> ReadClock(TStateReader& in) {
+    const auto line = in.Next();
+    if (!line) {
+        return std::nullopt;
+    }
+    const auto value = TryStrToFloat(*line);
+    if (!value) {
+        return std::nullopt;
+    }
+    return static_cast<double>(*value);
+}
+
+bool ReadMarkedDevices(TCpuModelCore& core, TStateReader& in) {
+    for (;;) {
+        // A header here means the block lost its end mark: the project's next section follows.
+        if (in.AtHeader()) {
+            return false;
+        }
+        const auto defaultName = in.Next();
+        if (!defaultName) {
+            return false;
+        }
+        if (*defaultName == ModelStateEnd) {
+            core.NameBuild();
+            return true;
+        }
+        const auto name = in.Next();
+        const auto hint = in.Next();
+        if (!name || !hint) {
+            return false;
+        }
+        const auto place = core.FindDeviceByDefaultName(*defaultName);
+        if (place) {
+            core.SetNameAndHintAt(*place, *name, *hint, true);
+        }
+    }
+}
+
+std::optional<std::uint16_t> FindGroupBySection(const TCpuModelCore& core, std::string_view line) {
+    if (!TStateReader::IsHeaderLine(line)) {
+        return std::nullopt;
+    }
+    const std::string_view name = line.substr(1, line.size() - 2);
+    for (std::uint16_t g = 1; g <= core.Data().GroupCount(); ++g) {
+        if (core.Data().Group(g).SectionName == name) {
+            return g;
+        }
+    }
+    return std::nullopt;
+}
+
+// The device count line of a group, then a name and a hint per device.
+bool ReadGroupNames(TCpuModelCore& core, TStateReader& in, std::uint16_t group) {
+    const auto countLine = in.Next();
+    if (!countLine) {
+        return false;
+    }
+    const auto count = TryStrToInt64(*countLine);
+    if (!count || *count != core.Data().DeviceCount(group)) {
+        return false;
+    }
+    for (std::uint16_t i = 1; i <= core.Data().DeviceCount(group); ++i) {
+        const auto name = in.Next();
+        const auto hint = in.Next();
+        if (!name || !hint) {
+            return false;
+        }
+        core.SetNameAndHintAt({group, i}, *name, *hint, false);
+    }
+    return true;
+}
+
+bool SkipGroup(TStateReader& in) {
+    const auto countLine = in.Next();
+    const auto count = countLine ? TryStrToInt64(*countLine) : std::nullopt;
+    if (!count || *count < 0) {
+        return false;
+    }
+    for (std::int64_t k = 0; k < 2 * *count; ++k) {
+        if (!in.Next()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadUnmarkedGroups(TCpuModelCore& core, TStateReader& in, std::int64_t savedGroups) {
+    for (std::int64_t n = 0; n < savedGroups; ++n) {
+        const auto header = in.Next();
+        if (!header) {
+            return false;
+        }
+        if (const auto group = FindGroupBySection(core, *header)) {
+            if (!ReadGroupNames(core, in, *group)) {
+                return false;
+            }
+            continue;
+        }
+        if (n > 0) {
+            if (!SkipGroup(in)) {
+                return false;
+            }
+            continue;
+        }
+        // No headers at all: every group of the model in order.
+        if (savedGroups != core.Data().GroupCount()) {
+            return false;
+        }
+        in.Back();
+        for (std::uint16_t g = 1; g <= core.Data().GroupCount(); ++g) {
+            if (!ReadGroupNames(core, in, g)) {
+                return false;
+            }
+        }
+        break;
+    }
+    core.NameBuild();
+    return true;
+}
+
+} // namespace
+
+void SaveModelState(const TCpuModelCore& core, std::vector<std::string>& lines) {
+    const TCpuModelData& data = core.Data();
+    lines.push_back(data.CurrentVariant);
+    lines.push_back(FloatToScientificText(data.Xtal));
+    lines.push_back(FloatToScientificText(data.LowClock));
+    lines.emplace_back(ModelStateStart);
+    for (std::uint16_t g = 1; g <= data.GroupCount(); ++g) {
+        const TDeviceGroup& group = data.Group(g);
+        const std::size_t count =
+            std::min({group.Names.size(), group.DefaultNames.size(), group.Hints.size()});
+        for (std::size_t i = 0; i < count; ++i) {
+            const TDevicePlace place{g, static_cast<std::uint16_t>(i + 1U)};
+            if (group.Names[i] == group.DefaultNames[i] && !core.IsHintChanged(place)) {
+                continue;
+            }
+            lines.push_back(group.DefaultNames[i]);
+            lines.push_back(group.Names[i]);
+            lines.push_back(group.Hints[i]);
+        }
+    }
+    lines.emplace_back(ModelStateEnd);
+}
+
+bool LoadModelState(TCpuModelCore& core, IModelVariantSelect& variants,
+                    const std::vector<std::string>& lines, int& cursor) {
+    TStateReader in(lines, cursor);
+    const auto variant = in.Next();
+    if (!variant || !ChooseVariant(core, variants, *variant)) {
+        return false;
+    }
+    const auto xtal = ReadClock(in);
+    if (!xtal) {
+        return false;
+    }
+    core.Data().Xtal = *xtal;
+    const auto lowClock = ReadClock(in);
+    if (!lowClock) {
+        return false;
+    }
+    core.Data().LowClock = *lowClock;
+    const auto next = in.Next();
+    if (!next) {
+        return false;
+    }
+    if (*next == ModelStateStart) {
+        return ReadMarkedDevices(core, in);
+    }
+    const auto savedGroups = TryStrToInt64(*next);
+    if (!savedGroups || *savedGroups < 0) {
+        return false;
+    }
+    return ReadUnmarkedGroups(core, in, *savedGroups);
+}
+
+} // namespace ds

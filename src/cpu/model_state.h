@@ -1,0 +1,32 @@
+#pragma once
+// The CPU model state a project keeps in the CPU bean's section: the variant, the crystal and
+// low-power clock, and the devices the user renamed or gave a hint. The CPU bean writes the block
+// after its own lines and reads it once the model is loaded.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+class IModelVariantSelect;
+class TCpuModelCore;
+
+inline constexpr std::string_view ModelStateStart = "..@start";
+inline constexpr std::string_view ModelStateEnd = "..@end";
+
+// Appends variant, crystal (MHz) and low clock (kHz) in the 23-character scientific form, the
+// start mark, three lines (database name, name, hint) per device renamed or with a hint of the
+// user's, and the end mark.
+void SaveModelState(const TCpuModelCore& core, std::vector<std::string>& lines);
+
+// Reads the block from the cursor, which moves past what was read. The marked form and the two
+// older unmarked forms (a group count, then groups with or without their section headers) are
+// read. False when the block does not parse: a clock that is no number, lines that end, or a
+// section header where a device's database name or the end mark belongs; what was applied before
+// stays. The variant chosen is the saved one when the CPU lists it, else the current one when
+// listed, else the first listed.
+[[nodiscard]] bool LoadModelState(TCpuModelCore& core, IModelVariantSelect& variants,
+                                  const std::vector<std::string>& lines, int& cursor);
+
+} // namespace ds

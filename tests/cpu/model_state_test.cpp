@@ -1,0 +1,207 @@
+#include "cpu/model_state.h"
+
+#include "cpu/cpu_model_core.h"
+#include "cpu/i_model_variant_select.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+// Two groups: "PINS" with pins P1 and P2, "TIMERS" with T0.
+const std::vector<std::string> NameLines = {
+    "2", "2", "P1", "pin one", "P2", "", "1", "T0", "timer",
+};
+
+class TRecordingVariants final : public IModelVariantSelect {
+public:
+    std::optional<std::vector<std::string>> GetVariantList() const override { return list; }
+    bool SelectVariant(std::string_view name) override {
+        selected.emplace_back(name);
+        return accept;
+    }
+    std::optional<std::vector<std::string>> list = std::vector<std::string>{"A", "B"};
+    std::vector<std::string> selected;
+    bool accept = true;
+};
+
+struct TStateModel {
+    TNullCpuModelCoreHost host;
+    TCpuModelCore core{host};
+    TRecordingVariants variants;
+    TStateModel() {
+        int cursor = 0;
+        EXPECT_TRUE(core.LoadNameTables(NameLines, cursor));
+        core.Data().Group(1).SectionName = "PINS";
+        core.Data().Group(2).SectionName = "TIMERS";
+        core.Data().CurrentVariant = "B";
+        core.Data().Xtal = 4;
+    }
+    [[nodiscard]] std::vector<std::string> Names() const {
+        return {core.CurrentName({1, 1}), core.CurrentName({1, 2}), core.CurrentName({2, 1})};
+    }
+    [[nodiscard]] bool Load(const std::vector<std::string>& lines, int& cursor) {
+        return LoadModelState(core, variants, lines, cursor);
+    }
+};
+
+TEST(ModelState, UnchangedModelWritesFiveLines) {
+    TStateModel t;
+    // A name set back to the database name, with its hint unchanged, is not written either.
+    t.core.NameSet("T0", "Timer");
+    t.core.NameBuild();
+    t.core.NameSet("Timer", "T0");
+    t.core.HintSet("P1", "pin one");
+    std::vector<std::string> lines;
+    SaveModelState(t.core, lines);
+    const std::vector<std::string> golden = {"B", " 4.00000000000000E+0000",
+                                             " 0.00000000000000E+0000", "..@start", "..@end"};
+    EXPECT_EQ(lines, golden);
+}
+
+TEST(ModelState, RoundTripsRenamesAndHints) {
+    TStateModel t;
+    t.core.Data().LowClock = 32.768;
+    t.core.NameSet("T0", "Tick");
+    t.core.HintSet("P2", "led");
+    std::vector<std::string> lines = {"[Cpu_State]"};
+    SaveModelState(t.core, lines);
+    lines.emplace_back("after");
+    const std::vector<std::string> golden = {"[Cpu_State]",
+                                             "B",
+                                             " 4.00000000000000E+0000",
+                                             " 3.27680000000000E+0001",
+                                             "..@start",
+                                             "P2",
+                                             "P2",
+                                             "led",
+                                             "T0",
+                                             "Tick",
+                                             "timer",
+                                             "..@end",
+                                             "after"};
+    ASSERT_EQ(lines, golden);
+
+    TStateModel back;
+    back.core.Data().Xtal = 0;
+    int cursor = 1;
+    ASSERT_TRUE(back.Load(lines, cursor));
+    EXPECT_EQ(cursor, 12);
+    EXPECT_EQ(back.variants.selected, std::vector<std::string>{"B"});
+    EXPECT_DOUBLE_EQ(back.core.Data().Xtal, 4.0);
+    EXPECT_DOUBLE_EQ(back.core.Data().LowClock, 32.768);
+    EXPECT_EQ(back.Names(), (std::vector<std::string>{"P1", "P2", "Tick"}));
+    EXPECT_TRUE(back.core.FindDeviceName("Tick"));
+    EXPECT_EQ(back.core.GetDeviceHint("P2"), "led");
+    EXPECT_TRUE(back.core.IsHintChanged({1, 2}));
+    // The same hint as stored is not the user's, so it is not written again.
+    EXPECT_FALSE(back.core.IsHintChanged({2, 1}));
+    std::vector<std::string> again = {"[Cpu_State]"};
+    SaveModelState(back.core, again);
+    again.emplace_back("after");
+    EXPECT_EQ(again, golden);
+}
+
+TEST(ModelState, ChoosesAListedVariant) {
+    struct TRow {
+        const char* name;
+        std::string saved;
+        std::optional<std::vector<std::string>> list;
+        std::string expected;
+    };
+    const TRow rows[] = {
+        {"saved_listed", "A", std::vector<std::string>{"A", "B"}, "A"},
+        {"empty_means_current", "", std::vector<std::string>{"A", "B"}, "B"},
+        {"unlisted_takes_current", "Z", std::vector<std::string>{"A", "B"}, "B"},
+        {"current_unlisted_takes_first", "Z", std::vector<std::string>{"C", "D"}, "C"},
+        {"no_list_offers_saved", "Z", std::nullopt, "Z"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TStateModel t;
+        t.variants.list = row.list;
+        const std::vector<std::string> lines = {row.saved, "4", "0", "..@start", "..@end"};
+        int cursor = 0;
+        EXPECT_TRUE(t.Load(lines, cursor));
+        EXPECT_EQ(t.variants.selected, std::vector<std::string>{row.expected});
+    }
+}
+
+TEST(ModelState, BrokenBlocksAnswerFalse) {
+    struct TRow {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<std::string> names;
+    };
+    const TRow rows[] = {
+        {"clock_not_a_number", {"A", "x", "0"}, {"P1", "P2", "T0"}},
+        {"ends_after_variant", {"A"}, {"P1", "P2", "T0"}},
+        // The end mark is missing: the next section must not be read as devices.
+        {"header_instead_of_end",
+         {"A", "4", "0", "..@start", "T0", "Tick", "", "[Beans]", "x", "y", "z"},
+         {"P1", "P2", "Tick"}},
+        {"lines_end_inside_block", {"A", "4", "0", "..@start", "T0", "Tick"}, {"P1", "P2", "T0"}},
+        {"group_count_not_a_number", {"A", "4", "0", "two"}, {"P1", "P2", "T0"}},
+        {"form_b_group_count_differs",
+         {"A", "4", "0", "3", "2", "Q1", "", "Q2", ""},
+         {"P1", "P2", "T0"}},
+        {"form_a_device_count_differs",
+         {"A", "4", "0", "1", "[TIMERS]", "2", "a", "", "b", ""},
+         {"P1", "P2", "T0"}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TStateModel t;
+        int cursor = 0;
+        EXPECT_FALSE(t.Load(row.lines, cursor));
+        EXPECT_LE(cursor, static_cast<int>(row.lines.size()));
+        EXPECT_EQ(t.Names(), row.names);
+    }
+    TStateModel refused;
+    refused.variants.accept = false;
+    int cursor = 0;
+    EXPECT_FALSE(refused.Load({"A", "4", "0", "..@start", "..@end"}, cursor));
+}
+
+TEST(ModelState, ReadsTheOlderUnmarkedForms) {
+    struct TRow {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<std::string> names;
+        std::string hint;
+    };
+    const TRow rows[] = {
+        // Form A: headers name the groups; an unknown later group is skipped with its lines.
+        {"form_a",
+         {"A", "4", "0", "2", "[TIMERS]", "1", "Tick", "old hint", "[GONE]", "1", "x", "y"},
+         {"P1", "P2", "Tick"},
+         "old hint"},
+        // Form B: every group in order without headers.
+        {"form_b",
+         {"A", "4", "0", "2", "2", "Q1", "", "Q2", "", "1", "Tick", "timer"},
+         {"Q1", "Q2", "Tick"},
+         "timer"},
+        // A saved device whose database name is gone is skipped with its two lines.
+        {"marked_unknown_device",
+         {"A", "4", "0", "..@start", "Gone", "a", "b", "T0", "Tick", "timer", "..@end"},
+         {"P1", "P2", "Tick"},
+         "timer"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TStateModel t;
+        int cursor = 0;
+        ASSERT_TRUE(t.Load(row.lines, cursor));
+        EXPECT_EQ(cursor, static_cast<int>(row.lines.size()));
+        EXPECT_EQ(t.Names(), row.names);
+        EXPECT_EQ(t.core.GetDeviceHint("Tick"), row.hint);
+        EXPECT_FALSE(t.core.IsHintChanged({2, 1}));
+    }
+}
+
+} // namespace
+} // namespace ds
