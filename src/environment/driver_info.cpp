@@ -286,7 +286,7 @@ bool TDriverInfoGatherer::Gather(bool beanIsCpu, std::string_view driverName, TL
     TScan scan;
     scan.collecting = update && !fromCache && m_cache != nullptr;
     if (m_ready != nullptr) {
-        m_ready->Reset();
+        m_ready->Reset(driverName);
     }
     ScanHeader(scan, SplitLines(*text), beanIsCpu, info, depth);
     scan.Flush(info);

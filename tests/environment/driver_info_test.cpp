@@ -10,7 +10,7 @@ namespace {
 
 class TRecordingReady final : public IDriverReadyDirectives {
 public:
-    void Reset() override { calls.emplace_back("Reset"); }
+    void Reset(std::string_view) override { calls.emplace_back("Reset"); }
     bool Directive(TReadyKind kind, std::string_view word) override {
         static constexpr std::string_view Kinds[] = {"Cpu", "Device", "Compiler", "Interface"};
         calls.push_back(std::string(Kinds[static_cast<int>(kind)]) + " " + std::string(word));

@@ -13,7 +13,7 @@ namespace {
 
 class TNullReady final : public ds::IDriverReadyDirectives {
 public:
-    void Reset() override {}
+    void Reset(std::string_view) override {}
     bool Directive(ds::TReadyKind, std::string_view) override { return true; }
     void Mode(std::string_view) override {}
     void CloseBlock() override {}

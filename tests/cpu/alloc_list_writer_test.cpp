@@ -1,0 +1,318 @@
+#include "cpu/alloc_list_writer.h"
+
+#include "cpu/cdb_cache.h"
+#include "devices/device_feature_set.h"
+#include "environment/driver_info.h"
+#include "foundation/data_roots.h"
+#include "foundation/sectioned_text.h"
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
+#include "support/test_data_roots.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+constexpr int FeatINTERRUPT = 35;
+
+struct TFixtureDevice {
+    TDeviceFeatureSet features;
+    std::vector<std::string> fathers;
+    std::vector<std::string> closure;
+};
+
+// The fixture CPU "Fx": a visible timer with an invisible channel, a pin feeding an interrupt
+// and a serial channel.
+class TFixtureCpu final : public IAllocationCpu {
+public:
+    TFixtureCpu() {
+        devices["TMR0"] = {{FeatVIS}, {}, {"TMR0", "TCH"}};
+        devices["TCH"] = {{}, {"TMR0"}, {"TCH", "TMR0"}};
+        devices["PIN3"] = {{FeatVIS, FeatISPIN}, {}, {"PIN3"}};
+        devices["IRQ0"] = {{FeatINTERRUPT}, {"PIN3"}, {"IRQ0"}};
+        devices["UART"] = {{FeatVIS}, {}, {"UART"}};
+    }
+    std::string GetDBVersion() const override { return "1.5"; }
+    bool IsDevice(std::string_view name) const override {
+        return devices.count(std::string(name)) != 0;
+    }
+    TDeviceFeatureSet GetDeviceFeatures(std::string_view name) const override {
+        return IsDevice(name) ? devices.at(std::string(name)).features : TDeviceFeatureSet();
+    }
+    std::vector<std::string> GetDeviceFathers(std::string_view name) const override {
+        return devices.at(std::string(name)).fathers;
+    }
+    std::vector<std::string> GetDeviceClosure(std::string_view name) const override {
+        if (!IsDevice(name)) {
+            throw std::runtime_error("unknown device");
+        }
+        return devices.at(std::string(name)).closure;
+    }
+    std::vector<std::string> GetADChannelsInResultOrder(std::string_view) const override {
+        return {};
+    }
+    std::vector<std::string> GetDeviceSpecials(std::string_view) const override { return {}; }
+    std::vector<std::string> GetDeviceCooperatives(std::string_view) const override { return {}; }
+    std::map<std::string, TFixtureDevice> devices;
+};
+
+// Decides one property by the first device, and only when offered all candidates.
+class TFixtureTrialBean final : public ITrialBean {
+public:
+    explicit TFixtureTrialBean(int& questions) : m_questions(questions) {}
+    void ResetItems() override {}
+    TTrialAnswer CollectDeviceAllocation(const std::vector<std::string>& devices,
+                                         bool allCandidates,
+                                         std::vector<std::string>& texts) override {
+        ++m_questions;
+        if (!allCandidates || devices.empty()) {
+            return {};
+        }
+        texts.push_back("Chan=" + devices.front());
+        return {false, true};
+    }
+    void ReevaluateItems() override {}
+
+private:
+    int& m_questions;
+};
+
+class TRecordingAllocationHost final : public IAllocationHost {
+public:
+    void SelectAllocationCpu(IAllocationCpu* cpu) override { selected.push_back(cpu); }
+    std::unique_ptr<ITrialBean> CreateTrialBean(std::string_view type) override {
+        created.emplace_back(type);
+        return std::make_unique<TFixtureTrialBean>(questions);
+    }
+    std::optional<std::vector<std::string>> CompilerCpus(std::string_view compiler) override {
+        if (compiler != "GCC") {
+            return std::nullopt;
+        }
+        return std::vector<std::string>{"Unlisted", "Fx"};
+    }
+    std::optional<TReadyInterfaceInfo> ResolveInterface(std::string_view,
+                                                        std::string_view text) override {
+        const auto it = interfaces.find(std::string(text));
+        if (it == interfaces.end()) {
+            return std::nullopt;
+        }
+        return it->second;
+    }
+    void AddErrorEntry(std::uint32_t flags, std::string_view group,
+                       std::string_view text) override {
+        entries.push_back(std::to_string(flags) + "|" + std::string(group) + "|" +
+                          std::string(text));
+    }
+    void ShowError(std::string_view text) override { errors.emplace_back(text); }
+
+    std::map<std::string, TReadyInterfaceInfo> interfaces = {
+        {"Notice", {"Notice", {"Tally"}}},
+    };
+    std::vector<IAllocationCpu*> selected;
+    std::vector<std::string> created;
+    std::vector<std::string> entries;
+    std::vector<std::string> errors;
+    int questions = 0;
+};
+
+// Three fixture beans whose drivers use the five ready directives.
+void WriteFixtureDrivers(const test::TTestDataRoots& roots) {
+    roots.WriteInstalled("Drivers/Lamp.src", "%include Fx\\Lamp.%DriverExtension\n");
+    roots.WriteInstalled("Drivers/Fx/Lamp.drv", "%- readyCPU Fx\n"
+                                                "%- readyDEVICE TCH\n"
+                                                "%- readyMODE Fast\n"
+                                                "%- readyDEVICE IRQ0\n"
+                                                "%- readyDEVICE UART\n"
+                                                "%- readyCPU Other\n"
+                                                "%- readyDEVICE TMR0\n");
+    roots.WriteInstalled("Drivers/Tally.src", "%include Fx\\Tally.drv\n");
+    roots.WriteInstalled("Drivers/Fx/Tally.drv", "%- readyCOMPILER GCC\n");
+    roots.WriteInstalled("Drivers/Notice.src", "%include Fx\\Notice.drv\n"
+                                               "%include Other\\Ignored.drv\n");
+    roots.WriteInstalled("Drivers/Fx/Notice.drv", "%- readyINTERFACE Notice\n"
+                                                  "%- readyCPU Fx\n");
+}
+
+// One update run over the fixture; answers the CPUs whose files were written.
+std::vector<std::string> RunUpdate(TRecordingAllocationHost& host, TFixtureCpu& cpu,
+                                   std::string_view stamp) {
+    TAllocListWriter writer(host);
+    writer.AddCpu("Fx", &cpu);
+    writer.AddCpu("NoBean", nullptr);
+    TDriverInfoGatherer gatherer(true, &writer);
+    const std::vector<std::string> dirs = ListDriverDirectories();
+    for (const char* bean : {"Lamp", "Notice", "Tally"}) {
+        GatherBeanAllocation(writer, gatherer, bean, dirs);
+    }
+    writer.ResolveReadyInterfaces();
+    return writer.WriteAllocDatabase(stamp);
+}
+
+const std::vector<std::string> GoldenFx = {
+    "[Fx]",
+    ";- Cpu-Prph-Bean-Alloc database V1.002",
+    ";- This file was generated automatically at 01.02.2027 10:20:30",
+    ";- It contains all peripherals visible on the CPU package (and some unvisible)",
+    ";- For each peripheral list of supported beans based on bean's driver info",
+    ";- List of peripherals in this list depends on the CPU database (and partially on driver "
+    "info)",
+    ";- Optionally it may contain also name of mode(s) used by the bean",
+    ";- Unvisible peripheral - name starts with ` (apostrophe)",
+    ";- CPU DB version: 1.5",
+    "",
+    "[Device]",
+    "Device=#~none~#",
+    "Bean=Tally",
+    "Allocate=",
+    "Bean=Notice",
+    "Allocate=",
+    "",
+    "[Device]",
+    "Device=PIN3",
+    "Bean=Lamp",
+    "Allocate=Chan=PIN3",
+    "",
+    "[Device]",
+    "Device=TMR0",
+    "Bean=Lamp",
+    "Mode=Fast",
+    "Allocate=Chan=TCH",
+    "",
+    "[Device]",
+    "Device=UART",
+    "Bean=Lamp",
+    "Allocate=Chan=UART",
+    "",
+    "[Device]",
+    "Device=`TCH",
+    "Bean=Lamp",
+    "Mode=Fast",
+    "Allocate=Chan=TCH",
+    "",
+    "[_end_]",
+};
+
+std::string CdbPath(std::string_view cpu) {
+    return ResolveUnderRoot(UserDataRoot(),
+                            "CPUs\\" + std::string(cpu) + "\\" + std::string(cpu) + ".cdb");
+}
+
+TEST(AllocListWriter, WritesTheGoldenListAndLeavesItOnARerun) {
+    test::TTestDataRoots roots;
+    WriteFixtureDrivers(roots);
+    TRecordingAllocationHost host;
+    TFixtureCpu cpu;
+    EXPECT_EQ(RunUpdate(host, cpu, "01.02.2027 10:20:30"),
+              (std::vector<std::string>{"NoBean", "Fx"}));
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(host.entries.empty());
+    EXPECT_EQ(host.created, (std::vector<std::string>{"Lamp", "Notice", "Tally"}));
+
+    const std::string bytes = ReadFileBytes(CdbPath("Fx"));
+    std::string golden;
+    for (const std::string& line : GoldenFx) {
+        golden += line + "\r\n";
+    }
+    EXPECT_EQ(bytes, golden);
+    // The reader sees what was written.
+    const TCdbDeviceTable table = ReadCdbTable(SplitLines(bytes), "Fx");
+    ASSERT_NE(table.Find("#~none~#"), nullptr);
+    EXPECT_EQ(*table.Find("#~none~#"), (TCdbBeanList{"Tally=;", "Notice=;"}));
+    EXPECT_EQ(*table.Find("`TCH"), (TCdbBeanList{"Lamp=Fast;Chan=TCH"}));
+    // No CPU bean: no database version line and no trial allocations.
+    const std::string noBean = ReadFileBytes(CdbPath("NoBean"));
+    EXPECT_EQ(noBean.find("CPU DB version"), std::string::npos);
+
+    TRecordingAllocationHost again;
+    EXPECT_TRUE(RunUpdate(again, cpu, "02.02.2027 11:00:00").empty());
+    EXPECT_EQ(ReadFileBytes(CdbPath("Fx")), golden);
+
+    // A changed entry rewrites the file with the new stamp.
+    cpu.devices["UART"].closure = {"UART", "PIN3"};
+    TRecordingAllocationHost changed;
+    EXPECT_EQ(RunUpdate(changed, cpu, "03.02.2027 12:00:00"), std::vector<std::string>{"Fx"});
+    const std::string rewritten = ReadFileBytes(CdbPath("Fx"));
+    EXPECT_NE(rewritten.find("03.02.2027 12:00:00"), std::string::npos);
+    EXPECT_NE(rewritten.find("Device=UART\r\nBean=Lamp\r\nAllocate=Chan=PIN3\r\n"),
+              std::string::npos);
+}
+
+// The writer driven directly, one driver per Reset, as the driver reader calls it.
+struct TDirectWriter {
+    test::TTestDataRoots roots;
+    TRecordingAllocationHost host;
+    TFixtureCpu cpu;
+    TAllocListWriter writer{host};
+    TDirectWriter() { writer.AddCpu("Fx", &cpu); }
+    void Driver(std::string_view bean, std::string_view driver,
+                const std::vector<std::pair<TReadyKind, std::string>>& lines) {
+        writer.BeginBean(bean);
+        writer.Reset(driver);
+        for (const auto& [kind, word] : lines) {
+            (void)writer.Directive(kind, word);
+        }
+        writer.CloseBlock();
+    }
+};
+
+TEST(AllocListWriter, MisplacedDirectivesAreReported) {
+    TDirectWriter t;
+    t.Driver("Lamp", "Fx\\Lamp.drv", {{TReadyKind::Device, "UART"}});
+    EXPECT_EQ(t.host.errors,
+              std::vector<std::string>{"%-readyDEVICE not expected, %-readyCPU is not selected!"});
+    EXPECT_EQ(t.writer.Entries("Fx", "UART"), nullptr);
+
+    t.Driver(
+        "Notice", "Fx\\Notice.drv",
+        {{TReadyKind::Interface, "Notice"}, {TReadyKind::Cpu, "Fx"}, {TReadyKind::Device, "UART"}});
+    ASSERT_EQ(t.host.entries.size(), 1u);
+    EXPECT_EQ(t.host.entries[0],
+              "5121|Fx\\Notice.drv|%- readyDEVICE combined with %-readyINTERFACE");
+    EXPECT_EQ(t.writer.Entries("Fx", "UART"), nullptr);
+
+    // After a block closed without interface the interface line is reported but still taken.
+    t.host.entries.clear();
+    t.Driver("Late", "Fx\\Late.drv",
+             {{TReadyKind::Cpu, "Fx"}, {TReadyKind::Cpu, "Fx"}, {TReadyKind::Interface, "Notice"}});
+    ASSERT_EQ(t.host.entries.size(), 1u);
+    EXPECT_NE(
+        t.host.entries[0].find("Drivers\\Fx\\Late.drv|%- readyINTERFACE must be placed first"),
+        std::string::npos);
+    EXPECT_EQ(*t.writer.Entries("Fx", "#~none~#"), std::vector<std::string>{"Late=;"});
+}
+
+TEST(AllocListWriter, InterfacesThatDependOnEachOtherEndWithOneWarningPerBean) {
+    TDirectWriter t;
+    t.host.interfaces = {
+        {"IA", {"IA", {"Beta"}}}, {"IB", {"IB", {"Alpha"}}}, {"IC", {"IC", {"Gamma"}}}};
+    t.Driver("Alpha", "Fx\\Alpha.drv", {{TReadyKind::Interface, "IA"}, {TReadyKind::Cpu, "Fx"}});
+    t.Driver("Beta", "Fx\\Beta.drv", {{TReadyKind::Interface, "IB"}, {TReadyKind::Cpu, "Fx"}});
+    // Two drivers of one bean on the same interface both depend on it.
+    t.Driver("Delta", "Fx\\Delta1.drv", {{TReadyKind::Interface, "IC"}, {TReadyKind::Cpu, "Fx"}});
+    t.Driver("Delta", "Fx\\Delta2.drv", {{TReadyKind::Interface, "IC"}, {TReadyKind::Cpu, "Fx"}});
+    t.Driver("Gamma", "Fx\\Gamma.drv", {{TReadyKind::Cpu, "Fx"}});
+    t.writer.ResolveReadyInterfaces();
+    const std::string text =
+        "%- readyINTERFACE cannot be resolved: the interfaces of the bean's drivers depend on "
+        "each other; the bean is listed for no CPU";
+    EXPECT_EQ(t.host.entries,
+              (std::vector<std::string>{"5121|Alpha|" + text, "5121|Beta|" + text}));
+    EXPECT_EQ(*t.writer.Entries("Fx", "#~none~#"),
+              (std::vector<std::string>{"Gamma=;", "Delta=;"}));
+}
+
+TEST(AllocListWriter, RefusesACpuNameThatLeavesTheUserRoot) {
+    TDirectWriter t;
+    t.writer.AddCpu("..", nullptr);
+    EXPECT_THROW((void)t.writer.WriteAllocDatabase("stamp"), std::runtime_error);
+}
+
+} // namespace
+} // namespace ds
