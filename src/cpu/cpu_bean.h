@@ -13,6 +13,7 @@
 #include "devices/device_register.h"
 #include "devices/i_device_owner.h"
 #include "devices/timing_request.h"
+#include "devices/value_interval_set.h"
 #include "environment/saved_descr.h"
 #include "project/bean.h"
 #include "project/i_cpu_bean.h"
@@ -32,7 +33,6 @@ namespace ds {
 class TAbstractStorage;
 class TInspItem;
 class TInspList;
-class TValueIntervalSet;
 class TVrntItem;
 
 // A list a model operation creates; nullopt is "no list" (the null model's answer).
