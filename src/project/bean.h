@@ -175,7 +175,13 @@ public:
     // --- look-up --------------------------------------------------------------------------------
     // The item of the symbol in the property, method and event lists; nullptr for "NULL" or
     // none. A bean with more than 64 property items answers through a table built once.
-    [[nodiscard]] TInspItem* FindItem(std::string_view symbol);
+    [[nodiscard]] TInspItem* FindItem(std::string_view symbol) const;
+    // The same look-up for the template language.
+    [[nodiscard]] ITemplateItem* FindItemBySymbol(std::string_view symbol) const override;
+    // The handler name that the event item of that symbol gives the descendant component.
+    [[nodiscard]] std::optional<std::string>
+    EventHandlerName(std::string_view eventName,
+                     const ITemplateComponent& forComponent) const override;
     void DropSymbolTable();
     [[nodiscard]] bool SymbolTableBuilt() const { return m_symbolTableBuilt; }
     [[nodiscard]] bool HasSymbolTable() const { return m_symbolTable != nullptr; }
@@ -248,7 +254,7 @@ private:
     void ReadLinks(const TLines& lines, int& cursor);
     void CopyPlaceholderLines(const TLines& lines, int& cursor);
     bool LoadListState(TInspList& list, std::string_view section, const TLines& lines, int& cursor);
-    void BuildSymbolTable();
+    void BuildSymbolTable() const;
     // The speed-mode item of the mode, checked for its class; nullptr without one.
     [[nodiscard]] TInspItem* SpeedItemOf(int mode) const;
     // The named string item of the list, checked for its class; nullptr without one.
@@ -263,9 +269,10 @@ private:
     void FinishCheck(const std::array<bool, 3>& listFlags);
 
     bool m_testOutputValid = false;
-    bool m_symbolTableBuilt = false;
-    std::unique_ptr<std::map<std::string, TInspItem*, TextLess>> m_symbolTable;
-    std::vector<TInspItem*> m_listItemsForSearch;
+    // The symbol search table is a cache of the look-up, built on its first use.
+    mutable bool m_symbolTableBuilt = false;
+    mutable std::unique_ptr<std::map<std::string, TInspItem*, TextLess>> m_symbolTable;
+    mutable std::vector<TInspItem*> m_listItemsForSearch;
     bool m_checking = false;
     bool m_errorReported = false;
     TLines m_testOutput;

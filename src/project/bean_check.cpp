@@ -289,7 +289,7 @@ void TBean::ItemChanged(TInspItem* item, TInspItem* changedItem) {
 
 // --- look-up --------------------------------------------------------------------------------
 
-void TBean::BuildSymbolTable() {
+void TBean::BuildSymbolTable() const {
     std::vector<TInspItem*> properties = AllItemsOf(m_properties.get(), true);
     if (static_cast<int>(properties.size()) <= PropertyTableThreshold) {
         return;
@@ -330,7 +330,20 @@ void TBean::BuildSymbolTable() {
     }
 }
 
-TInspItem* TBean::FindItem(std::string_view symbol) {
+ITemplateItem* TBean::FindItemBySymbol(std::string_view symbol) const {
+    return FindItem(symbol);
+}
+
+std::optional<std::string> TBean::EventHandlerName(std::string_view eventName,
+                                                   const ITemplateComponent& forComponent) const {
+    const auto* const event = dynamic_cast<const TEvntItem*>(m_events->FindBySymbol(eventName));
+    if (event == nullptr) {
+        return std::nullopt;
+    }
+    return event->getEventNameForBean(dynamic_cast<const TComp*>(&forComponent));
+}
+
+TInspItem* TBean::FindItem(std::string_view symbol) const {
     const bool loading = Owner() != nullptr && Owner()->LoadingDescription;
     if (!loading) {
         if (!m_symbolTableBuilt) {

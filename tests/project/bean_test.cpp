@@ -522,6 +522,13 @@ TEST(BeanSamples, EachSampleBeanSurvivesCheckSaveAndLoad) {
         bean->CollectDriverOutput(output);
         env.Status().Compiler = nullptr;
         EXPECT_FALSE(output.empty());
+        for (TBean* inherited : bean->InheritedBeans()) {
+            // The driver reaches the inherited bean's symbols through its inheritance item.
+            const std::string call = inherited->GetDeviceName() + "_Notify();";
+            EXPECT_TRUE(std::any_of(output.begin(), output.end(), [&](const std::string& line) {
+                return line.find(call) != std::string::npos;
+            })) << test::Joined(output);
+        }
         TLines saved;
         ASSERT_TRUE(bean->SaveToText(saved));
         const std::string itemErrors = ItemErrorsOf(*bean);
