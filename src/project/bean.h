@@ -123,6 +123,21 @@ public:
     [[nodiscard]] const std::vector<TInspItem*>& InheritItems() const { return m_inheritItems; }
     // The beans of the enabled inheritance items, from the last item.
     [[nodiscard]] std::vector<TBean*> InheritedBeans() const;
+    // Every bean reached through enabled inheritance items, depth first: the bean of the last
+    // item, then the beans it reaches, then the bean of the item before.
+    [[nodiscard]] std::vector<TBean*> LinkedBeans() const;
+    [[nodiscard]] int CountLinkedBeans() const;
+    // nullptr outside 0 .. CountLinkedBeans() - 1.
+    [[nodiscard]] TBean* GetLinkedBean(int n) const;
+    // The linked bean after component (the first for nullptr); nullptr after the last.
+    [[nodiscard]] TComp* NextLinkedComp(const TComp* component) const;
+    // The node rule, else the first inherited bean (from the last item) that finds the id.
+    [[nodiscard]] TPrjNode* FindById(std::int32_t id) override;
+    // A bean linked to the bean got another name: the link items that name it follow it.
+    void RenameLinkedBean(TComp* component, std::string_view oldName, std::string_view newName);
+    // The link items linked to component that take part in its interface (with marked also
+    // those with optional modes) withdraw the interface from it.
+    void RemoveSharedInterfaces(TComp* component, bool marked);
     // The bean that owns the item's root list; nullptr outside a bean.
     [[nodiscard]] static TBean* GetItemBean(const TInspItem* item);
     // Name up to (not including) its last "_"; unchanged without one.
@@ -226,8 +241,13 @@ public:
     [[nodiscard]] TInspList* MethodList() const override { return m_methods.get(); }
     [[nodiscard]] TInspList* EventList() const override { return m_events.get(); }
     void InvalidateSymbols() override { m_symbolsValid = false; }
+    // With recursive also the symbols of the beans of the enabled inheritance items.
+    void InvalidateSymbols(bool recursive);
     void DefineSymbols() override { DefineSymbols(true); }
-    void CheckInheritedInterface() override {}
+    // Passes the bean's selections to the methods and events whose mode the owner decides, in
+    // the beans its inheritance and link items publish; a disabled bean withdraws from the beans
+    // its link items name.
+    void CheckInheritedInterface() override;
     [[nodiscard]] bool DependsOn(const TComp& other) const override;
     void RefreshInheritedLinks() override;
     void Check() override { Check(true, nullptr); }
@@ -236,7 +256,8 @@ public:
     [[nodiscard]] bool NeedsCheck() const override { return m_needsCheck; }
     void SetNeedsCheck(bool on) override;
     int ApplySettings(int, int, int, int) override { return 0; }
-    void ChooseMissingSharedBeans() override {}
+    // Every link item without a bean asks the user for one; inherited beans do the same.
+    void ChooseMissingSharedBeans() override;
     void RunChangeScriptFile(std::string_view section) override;
     void RunChangeScriptForItem(TInspItem& item) override;
     void SetComponentNumber(std::uint32_t number) override { SetStoredCompNumb(number); }
@@ -244,6 +265,11 @@ public:
 
 private:
     void FinishCreation();
+    // One list of a bean whose interface this bean takes part in; true when an optional value
+    // changed.
+    template <class TItem>
+    bool ApplyOwnerModes(TComp& source, TInspList* sourceList, TInspList* ownList,
+                         std::string_view kind);
     // Reports a "DeviceName", "EventModule" or speed-mode symbol given to an item of a class
     // the bean cannot use as such; the bean then treats the item as absent.
     void CheckSpecialItemClasses();
