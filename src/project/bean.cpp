@@ -101,6 +101,7 @@ TBean::~TBean() {
     DropSymbolTable();
     Rename("");
     m_inheritItems.clear();
+    m_initCodeItems.clear();
     m_speedItems = {};
     // Items may still ask for their bean while their lists go away.
     m_events.reset();

@@ -108,6 +108,11 @@ public:
     bool SaveToStorage(TAbstractStorage& storage) const override;
     void SaveSimpleState(TAbstractStorage& storage) const override;
     bool LoadFromTemplate(std::string_view templateName, const TLines& lines, int& cursor) override;
+    // The component's keys, the code ids of the init-code items, then a section per inherited
+    // bean named by its number. True when a module changed since the last generation or an
+    // inherited bean has no section.
+    bool LoadGenerationInfo(const TLines& lines, int& cursor) override;
+    void SaveGenerationInfo(TLines& lines) override;
 
     // --- rules and error state --------------------------------------------------------------
     bool CheckRules() override;
@@ -121,6 +126,7 @@ public:
     void ResetItems() override;
     void CollectLinkItems() override;
     [[nodiscard]] const std::vector<TInspItem*>& InheritItems() const { return m_inheritItems; }
+    [[nodiscard]] const std::vector<TInspItem*>& InitCodeItems() const { return m_initCodeItems; }
     // The beans of the enabled inheritance items, from the last item.
     [[nodiscard]] std::vector<TBean*> InheritedBeans() const;
     // Every bean reached through enabled inheritance items, depth first: the bean of the last
@@ -320,6 +326,7 @@ private:
     std::unique_ptr<TMthdList> m_methods;
     std::unique_ptr<TEvntList> m_events;
     std::vector<TInspItem*> m_inheritItems;
+    std::vector<TInspItem*> m_initCodeItems;
     std::array<TInspItem*, 3> m_speedItems{};
     bool m_needsCheck = false;
     std::string m_templateName;

@@ -4,6 +4,7 @@
 
 #include "project/bean_internal.h"
 
+#include "project/evnt_item.h"
 #include "project/i_bean_project.h"
 #include "project/i_cpu_bean.h"
 #include "project/inhr_item.h"
@@ -221,10 +222,13 @@ bool TBean::LoadFromTemplate(std::string_view templateName, const TLines& lines,
 
 void TBean::CollectLinkItems() {
     m_inheritItems.clear();
+    m_initCodeItems.clear();
     const std::vector<TInspItem*> items = AllItemsOf(m_properties.get(), true);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         if (dynamic_cast<TInhrItem*>(*it) != nullptr) {
             m_inheritItems.push_back(*it);
+        } else if (dynamic_cast<TInitCodeItem*>(*it) != nullptr) {
+            m_initCodeItems.push_back(*it);
         }
     }
     BeanProject().RequestNodeRefresh(*this);
@@ -232,6 +236,53 @@ void TBean::CollectLinkItems() {
         TInspItem* const item =
             m_properties != nullptr ? m_properties->FindBySymbol(SpeedSymbols[mode]) : nullptr;
         m_speedItems[mode] = item != nullptr && IsSpeedClass(item) ? item : nullptr;
+    }
+}
+
+// --- generation information ------------------------------------------------------------
+
+bool TBean::LoadGenerationInfo(const TLines& lines, int& cursor) {
+    bool changed = TComp::LoadGenerationInfo(lines, cursor);
+    for (auto it = m_initCodeItems.rbegin(); it != m_initCodeItems.rend(); ++it) {
+        auto* const code = static_cast<TInitCodeItem*>(*it);
+        code->setGeneratedCodeId(
+            ReadStrField(lines, cursor, code->symbol(), code->generatedCodeId()));
+    }
+    for (auto it = m_inheritItems.rbegin(); it != m_inheritItems.rend(); ++it) {
+        const auto* const inhr = dynamic_cast<const TInhrItem*>(*it);
+        TComp* const inherited = inhr != nullptr ? inhr->inheritedBean() : nullptr;
+        if (inherited == nullptr) {
+            continue;
+        }
+        int probe = cursor;
+        if (!NextSectionIs(lines, probe, std::to_string(inherited->CompNumb()))) {
+            // Without its record the inherited bean's modules count as changed.
+            changed = true;
+            continue;
+        }
+        cursor = probe;
+        changed = inherited->LoadGenerationInfo(lines, cursor) || changed;
+    }
+    return changed;
+}
+
+void TBean::SaveGenerationInfo(TLines& lines) {
+    TComp::SaveGenerationInfo(lines);
+    for (auto it = m_initCodeItems.rbegin(); it != m_initCodeItems.rend(); ++it) {
+        auto* const code = static_cast<TInitCodeItem*>(*it);
+        if (code->getValue() && Generated()) {
+            code->setGeneratedCodeId(code->getExpandedCodeId());
+        }
+        WriteStrField(lines, code->symbol(), code->generatedCodeId());
+    }
+    for (auto it = m_inheritItems.rbegin(); it != m_inheritItems.rend(); ++it) {
+        const auto* const inhr = dynamic_cast<const TInhrItem*>(*it);
+        TComp* const inherited = inhr != nullptr ? inhr->inheritedBean() : nullptr;
+        if (inherited == nullptr) {
+            continue;
+        }
+        WriteSection(lines, std::to_string(inherited->CompNumb()), false);
+        inherited->SaveGenerationInfo(lines);
     }
 }
 

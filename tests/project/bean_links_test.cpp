@@ -1,5 +1,6 @@
 #include "project/bean.h"
 
+#include "project/evnt_item.h"
 #include "project/inhr_item.h"
 #include "project/interface_registry.h"
 #include "project/mthd_item.h"
@@ -39,8 +40,13 @@ constexpr const char* LitInterface = "[Lit]\nDescription=Shows a state\n[Methods
 // An owner of the type with the item (an inheritance or a link item of "Lit") and the two
 // methods of the interface.
 std::string OwnerBean(std::string_view type, std::string_view item) {
-    return "[" + std::string(type) +
-           "]\n[Properties]\nPropertyCount=2\n"
+    int count = 1;
+    for (std::size_t at = item.find("[Property]"); at != std::string_view::npos;
+         at = item.find("[Property]", at + 1)) {
+        ++count;
+    }
+    return "[" + std::string(type) + "]\n[Properties]\nPropertyCount=" + std::to_string(count) +
+           "\n"
            "[Property]\nType=TCompNameItem\nName=N\nSymbol=DeviceName\nDefaultValue=" +
            std::string(type) + "\n" + std::string(item) +
            "[EndOfProperty]\n"
@@ -67,7 +73,10 @@ protected:
         Install("Lamp", LampBean);
         roots.WriteInstalled("Beans/Lit.int", LitInterface);
         Install("Own", OwnerBean("Own", "[Property]\nType=TInhrItem\nName=Lamp\nSymbol=Lamp\n"
-                                        "TypeSpec=Lit\nDefaultValue=Lamp\n"));
+                                        "TypeSpec=Lit\nDefaultValue=Lamp\n"
+                                        "[Property]\nType=TInitCodeItem\nName=Init\n"
+                                        "Symbol=Init\nDefaultValue=yes\n"
+                                        "CodeId=%'DeviceName'_Init\n"));
         Install("User", OwnerBean("User", "[Property]\nType=TInhrLinkItem\nName=Shared\n"
                                           "Symbol=Shared\nTypeSpec=Lit\n"));
     }
@@ -186,6 +195,34 @@ TEST_F(BeanLinksTest, LinkItemsFollowARenamedSharedBean) {
     env.Status().LoadingBeans = false;
     EXPECT_EQ(link->getText(), "Beacon");
     project.beans.clear();
+}
+
+TEST_F(BeanLinksTest, GenerationInfoKeepsCodeIdsAndASectionPerInheritedBean) {
+    const auto owner = TBean::Create("Own", &env.Status());
+    ASSERT_NE(owner, nullptr);
+    ASSERT_EQ(owner->InitCodeItems().size(), 1U);
+    auto* const init = dynamic_cast<TInitCodeItem*>(owner->InitCodeItems().front());
+    ASSERT_NE(init, nullptr);
+    TBean* const lamp = owner->InheritedBeans().front();
+    owner->SetGenerated(true);
+    TLines info;
+    owner->SaveGenerationInfo(info);
+    const std::string section = "[" + std::to_string(lamp->CompNumb()) + "]";
+    EXPECT_NE(std::find(info.begin(), info.end(), "Init=Own_Init"), info.end())
+        << test::Joined(info);
+    EXPECT_NE(std::find(info.begin(), info.end(), section), info.end()) << test::Joined(info);
+
+    // The definition keeps its symbols; the record holds what was generated.
+    init->setGeneratedCodeId("Other");
+    int cursor = 0;
+    EXPECT_FALSE(owner->LoadGenerationInfo(info, cursor));
+    EXPECT_EQ(init->generatedCodeId(), "Own_Init");
+    EXPECT_EQ(init->codeId(), "%'DeviceName'_Init");
+
+    // An inherited bean without its record counts as changed.
+    info.erase(std::find(info.begin(), info.end(), section), info.end());
+    cursor = 0;
+    EXPECT_TRUE(owner->LoadGenerationInfo(info, cursor));
 }
 
 TEST_F(BeanLinksTest, LinkItemsWithoutBeanAskForOne) {
