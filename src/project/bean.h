@@ -21,6 +21,7 @@
 namespace ds {
 
 class TBoolGrupItem;
+class TEvntName;
 
 // The type name of a placeholder bean.
 inline constexpr std::string_view UnsupportedBeanType = "@ Unsupported Bean @";
@@ -211,6 +212,10 @@ public:
     [[nodiscard]] int GetMethodCount() const override;
     [[nodiscard]] int GetAllMethodCount() const override;
     [[nodiscard]] std::string GetMethodName(int i) const;
+    [[nodiscard]] std::string GetAllMethodName(int i) const;
+    // The method and every group above it show at the inspector's current display level.
+    [[nodiscard]] bool IsMethodVisible(int i) const;
+    void EnableMethod(int i);
     [[nodiscard]] std::string GetUserMethodName(int i) const override;
     [[nodiscard]] std::string GetAllUserMethodName(int i) const override;
     [[nodiscard]] TSelection GetMethodSelected(int i) const override;
@@ -235,6 +240,22 @@ public:
     [[nodiscard]] std::string GetEventHint(int i) const override;
     [[nodiscard]] std::string GetEventHintText(int i) const override;
     [[nodiscard]] bool HasUsedEvents(bool ownHandlersOnly) const;
+    [[nodiscard]] bool IsEventUsed(int i) const override;
+    [[nodiscard]] bool IsEventVisible(int i) const;
+    // The module that holds the event's handler.
+    [[nodiscard]] std::string GetEventHandlerModule(int i) const;
+    void SetEventPriority(int i, std::string_view text);
+    // The implementation lines (index 0 or 1) of the event item of the symbol; nullptr without
+    // such an item or for another index.
+    [[nodiscard]] TLines* GetEventImplementation(std::string_view eventSymbol, int index) const;
+    // Fills list with the implementation lines of the event item of the symbol (named for this
+    // bean when the item inherits them); clears it without such an item.
+    void SetEventImplementation(std::string_view eventSymbol, int index, TLines& list) const;
+    // Every event item's implementation, inactive groups and inherited beans included.
+    void ClearEventImplementations();
+    // The interrupt-handler name items with a name among the properties (active groups, tree
+    // order).
+    [[nodiscard]] std::vector<TEvntName*> GetEventNameItems() const;
 
     // --- speed modes ---------------------------------------------------------------------------
     [[nodiscard]] bool IsSpeedModeEnabled(int mode) const override;

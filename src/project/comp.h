@@ -192,7 +192,10 @@ public:
     virtual void SetAllEventHandlerName(int i, std::string_view name);
     [[nodiscard]] virtual std::string GetEventPriority(int) const { return {}; }
     virtual void ResetEventPriority(int) {}
-    [[nodiscard]] bool IsEventUsed(int i) const { return GetEventSelected(i) > TSelection::No; }
+    // Selected above "no" (a bean also asks whether the event needs a handler of its own).
+    [[nodiscard]] virtual bool IsEventUsed(int i) const {
+        return GetEventSelected(i) > TSelection::No;
+    }
     [[nodiscard]] virtual std::string GetEventModuleName() const { return {}; }
     virtual void SetEventModuleName(std::string_view) {}
     [[nodiscard]] virtual bool IsSpeedModeEnabled(int) const { return true; }

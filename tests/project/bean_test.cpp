@@ -1,5 +1,6 @@
 #include "project/bean.h"
 
+#include "project/evnt_item.h"
 #include "project/inhr_item.h"
 #include "project/mthd_item.h"
 
@@ -405,6 +406,44 @@ TEST_F(BeanTest, SpeedModesOfBeansWithoutSwitches) {
     EXPECT_FALSE(bean->IsSpeedModeEnabled(3));
     test::TTestCpuBean cpu(&env.Status());
     EXPECT_FALSE(cpu.IsSpeedModeEnabled(0));
+}
+
+TEST_F(BeanTest, MethodAndEventAccessorsAnswerNothingOutOfRange) {
+    std::string text = Description("Tst");
+    text.replace(text.find("PropertyCount=4"), 15, "PropertyCount=6");
+    text.insert(text.find("[EndOfProperty]"),
+                "[Property]\nType=TEvntName\nName=ISR\nSymbol=Isr\nDefaultValue=Tst_Isr\n"
+                "IdentType=INTR\n"
+                "[Property]\nType=TEvntName\nName=Unnamed\nSymbol=NoIsr\nDefaultValue=\n"
+                "ErrorIfNotSet=no\nIdentType=INTR\n");
+    Install("Tst", text);
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    EXPECT_EQ(bean->GetAllMethodName(0), "Enable");
+    EXPECT_TRUE(bean->IsMethodVisible(0));
+    EXPECT_FALSE(bean->IsMethodVisible(3));
+    EXPECT_FALSE(bean->IsEventVisible(3));
+    EXPECT_EQ(bean->GetAllMethodName(3), "");
+    EXPECT_EQ(bean->GetEventHandlerModule(3), "");
+    bean->EnableMethod(3);
+    bean->SetEventPriority(3, "high");
+
+    TLines* const lines = bean->GetEventImplementation("OnTick", 1);
+    ASSERT_NE(lines, nullptr);
+    lines->push_back("  count++;");
+    EXPECT_EQ(bean->GetEventImplementation("OnTick", 2), nullptr);
+    EXPECT_EQ(bean->GetEventImplementation("Nothing", 0), nullptr);
+    TLines copy = {"old"};
+    bean->SetEventImplementation("OnTick", 1, copy);
+    EXPECT_EQ(copy, TLines{"  count++;"});
+    bean->SetEventImplementation("Nothing", 1, copy);
+    EXPECT_TRUE(copy.empty());
+    bean->ClearEventImplementations();
+    EXPECT_TRUE(bean->GetEventImplementation("OnTick", 1)->empty());
+
+    const std::vector<TEvntName*> handlers = bean->GetEventNameItems();
+    ASSERT_EQ(handlers.size(), 1U);
+    EXPECT_EQ(handlers.front()->symbol(), "Isr");
 }
 
 // --- look-up ---------------------------------------------------------------------------------
