@@ -76,6 +76,8 @@ public:
     virtual void LoadOptions(const TLines& lines, int& cursor);
     // Reads the whole description; false: no bean.
     [[nodiscard]] bool loadBeanFile(const TLines& lines, int cursor);
+    // Every remembered-default item of the three lists checks its remembered value.
+    virtual void SetListsMode(bool apply, bool loading);
     // Re-reads the declaration sections of methods and events.
     void ReloadDeclarations();
     void SetShortcut(std::string_view text) { m_shortcut = text.substr(0, 6); }
@@ -306,6 +308,8 @@ private:
     void UpgradeEventModule();
     void ReadLinks(const TLines& lines, int& cursor);
     void CopyPlaceholderLines(const TLines& lines, int& cursor);
+    // Last step of both state readers: link items, interfaces and inherited speed modes.
+    void FinishStateLoad();
     bool LoadListState(TInspList& list, std::string_view section, const TLines& lines, int& cursor);
     void BuildSymbolTable() const;
     // The speed-mode item of the mode, checked for its class; nullptr without one.
@@ -315,6 +319,8 @@ private:
     [[nodiscard]] TInspItem* FindMethodItem(int i, bool all) const;
     [[nodiscard]] TInspItem* FindEventItem(int i, bool all) const;
     [[nodiscard]] bool HasTargetCpu() const;
+    // A CPU bean of the project's target CPU type.
+    [[nodiscard]] bool IsTargetCpuBean() const;
     [[nodiscard]] std::array<bool, 3> SaveListFlags() const;
     void RestoreListFlags(const std::array<bool, 3>& flags);
     void RunDriverTemplate(TLines& output);

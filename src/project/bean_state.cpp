@@ -89,12 +89,16 @@ bool TBean::LoadFromText(const TLines& lines, int& cursor) {
             CopyPlaceholderLines(lines, cursor);
         }
     }
+    FinishStateLoad();
+    return result;
+}
+
+void TBean::FinishStateLoad() {
     CollectLinkItems();
     CheckInheritedInterface();
     for (int mode = 0; mode < 3; ++mode) {
         SetInheritedSpeedMode(mode, SpeedValue(SpeedItemOf(mode)));
     }
-    return result;
 }
 
 void TBean::CopyPlaceholderLines(const TLines& lines, int& cursor) {
@@ -156,22 +160,35 @@ bool TBean::LoadFromStorage(TAbstractStorage& storage) {
         return result;
     }
     const TFlagGuard readOnly(Owner()->LoadUserReadOnlyState, true);
-    const auto readList = [&](TInspList& list, std::string_view section, bool required) {
+    const auto takeSection = [&storage](std::string_view section) {
         const std::int32_t at = storage.GetPosition();
         if (storage.ReadSectionName() != section) {
             storage.SetPosition(at);
+            return false;
+        }
+        return true;
+    };
+    const auto readList = [&](TInspList& list, std::string_view section, bool required) {
+        if (!takeSection(section)) {
             return !required;
         }
         list.LoadStateFromStorage(storage);
         (void)storage.SkipToSectionEnd("", section);
+        while (takeSection("ItemState")) {
+            const std::string symbol =
+                storage.ReadString("ItemSymbol", std::string(UnmatchedStateSymbol));
+            (void)list.LoadStateElsewhereFromStorage(storage, symbol);
+            (void)storage.SkipToSectionEnd("", "ItemState");
+        }
         return true;
     };
     result = result && readList(*m_properties, "Properties", true);
-    if (result) {
-        (void)readList(*m_methods, "Methods", false);
-        (void)readList(*m_events, "Events", false);
-        CollectLinkItems();
+    if (!result) {
+        return false;
     }
+    (void)readList(*m_methods, "Methods", false);
+    (void)readList(*m_events, "Events", false);
+    FinishStateLoad();
     return result;
 }
 
@@ -218,6 +235,12 @@ bool TBean::LoadFromTemplate(std::string_view templateName, const TLines& lines,
         Owner()->EventNamePrefix.clear();
     }
     return result;
+}
+
+void TBean::SetListsMode(bool apply, bool loading) {
+    m_properties->CheckGlobalValues(apply, loading);
+    m_methods->CheckGlobalValues(apply, loading);
+    m_events->CheckGlobalValues(apply, loading);
 }
 
 void TBean::CollectLinkItems() {
@@ -425,6 +448,10 @@ void TBean::ResetItems() {
     if (m_destroying) {
         return;
     }
+    // A null item tells every item that something outside it changed.
+    (void)m_methods->NotifyItemChanged(nullptr);
+    (void)m_events->NotifyItemChanged(nullptr);
+    (void)m_properties->NotifyItemChanged(nullptr);
     for (TBean* inherited : InheritedBeans()) {
         inherited->ResetItems();
     }

@@ -8,6 +8,7 @@
 #include "items/item_class_registry.h"
 
 #include "foundation/i_error_report.h"
+#include "foundation/strings_storage.h"
 #include "template/compiler_desc.h"
 #include "template/macro_processor.h"
 
@@ -188,6 +189,21 @@ TEST_F(BeanTest, DeclarationLinesReachTheProcessorPrepared) {
     EXPECT_EQ(bean->GetMethodDeclaration(5), "");
     EXPECT_EQ(bean->GetEventSelected(7), TSelection::Never);
     EXPECT_EQ(env.Status().MacroProcessor->DriverExtension(), "");
+}
+
+TEST_F(BeanTest, DeclarationsAreReadWithLanguageUnknownThenTheProjectLanguage) {
+    Install("Tst", Description("Tst"));
+    ASSERT_NE(Make(), nullptr);
+    EXPECT_EQ(env.Status().MacroProcessor->SymbolValue("Language"), "unknown");
+    TCompilerDesc compiler;
+    compiler.Language = "ANSIC";
+    int language = 0;
+    env.Status().Compiler = &compiler;
+    env.Status().Language = &language;
+    ASSERT_NE(Make(), nullptr);
+    EXPECT_EQ(env.Status().MacroProcessor->SymbolValue("Language"), "ANSIC");
+    env.Status().Compiler = nullptr;
+    env.Status().Language = nullptr;
 }
 
 TEST_F(BeanTest, RefusedStatusOnlyForAPackagedDescription) {
@@ -581,7 +597,17 @@ TEST(BeanSamples, EachSampleBeanSurvivesCheckSaveAndLoad) {
             EXPECT_TRUE(bean->DependsOn(*bean->InheritedBeans().front()));
             EXPECT_FALSE(bean->InheritedBeans().front()->DependsOn(*bean));
         }
+        TStringsStorage storage(1);
+        ASSERT_TRUE(bean->SaveToStorage(storage));
         bean.reset(); // its handler names leave the registry
+        {
+            const auto stored = TBean::Create(type, &env.Status());
+            storage.SetPosition(0);
+            ASSERT_TRUE(stored->LoadFromStorage(storage));
+            TLines fromStorage;
+            ASSERT_TRUE(stored->SaveToText(fromStorage));
+            EXPECT_EQ(test::Joined(fromStorage), test::Joined(saved));
+        }
         const auto fresh = TBean::Create(type, &env.Status());
         int cursor = 0;
         ASSERT_TRUE(fresh->LoadFromText(saved, cursor));
