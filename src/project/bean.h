@@ -47,6 +47,16 @@ struct TBeanError {
     static constexpr std::uint8_t Timing = 0x40;
 };
 
+// The four arguments of an item's autoconnect (their meaning belongs to the hardware items) and
+// the item whose text an automatic setting keeps.
+struct TAutoconnectArgs {
+    int devices = 0;
+    int automatic = 0;
+    TInspItem* keepItem = nullptr;
+    int third = 0;
+    int allLists = 0;
+};
+
 class TBean : public TComp, public IItemBean {
 public:
     // Use Create: a description that exists but belongs to no installed bean gives no bean.
@@ -265,6 +275,21 @@ public:
     void SetInheritedSpeedMode(int mode, bool value);
     void SetGenerated(bool value) override;
 
+    // --- hardware items ---------------------------------------------------------------------
+    // The last top-level shared-resource item; nullptr without one.
+    [[nodiscard]] TInspItem* GetSharedItem() const;
+    [[nodiscard]] const std::vector<std::string>* GetSharedNames() const override;
+    void EnumAllocatedPins(int kind, const TResourceCallback& callback) override;
+    void EnumAllocatedPeripherals(int kind, const TResourceCallback& callback) override;
+    // A timing item of the bean or of an inherited bean shows a timing error.
+    [[nodiscard]] bool ShowTimingErrors() const;
+    // Up to 8 passes of automatic settings over the three lists, each followed by a check;
+    // the largest answer of any pass.
+    int ApplySettings(const TAutoconnectArgs& args);
+    // Empties the peripheral items (twice, around marking the items as being set), then
+    // checks the bean.
+    void DisconnectPeripherals();
+
     // --- IItemBean ---------------------------------------------------------------------------
     [[nodiscard]] TInspList* PropertyList() const override { return m_properties.get(); }
     [[nodiscard]] TInspList* MethodList() const override { return m_methods.get(); }
@@ -284,7 +309,7 @@ public:
     void SetChecking(bool on) override { m_checking = on; }
     [[nodiscard]] bool NeedsCheck() const override { return m_needsCheck; }
     void SetNeedsCheck(bool on) override;
-    int ApplySettings(int, int, int, int) override { return 0; }
+    int ApplySettings(int devices, int automatic, int third, int allLists) override;
     // Every link item without a bean asks the user for one; inherited beans do the same.
     void ChooseMissingSharedBeans() override;
     void RunChangeScriptFile(std::string_view section) override;
@@ -323,6 +348,7 @@ private:
     [[nodiscard]] bool IsTargetCpuBean() const;
     [[nodiscard]] std::array<bool, 3> SaveListFlags() const;
     void RestoreListFlags(const std::array<bool, 3>& flags);
+    int AutoconnectList(TNodeList& list, const TAutoconnectArgs& args);
     void RunDriverTemplate(TLines& output);
     // Step after every check, whatever happened in it: images, general error, list flags.
     void FinishCheck(const std::array<bool, 3>& listFlags);
@@ -358,6 +384,8 @@ private:
     bool m_needsCheck = false;
     std::string m_templateName;
     int m_ownSymbolDefinitions = 0;
+    // The names of the shared item, kept for the pointer GetSharedNames answers.
+    mutable std::vector<std::string> m_sharedNames;
 };
 
 } // namespace ds

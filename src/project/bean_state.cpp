@@ -432,6 +432,9 @@ void TBean::UpdateErrorState() {
 
 void TBean::PostCheck(bool flag) {
     const bool rules = CheckRules();
+    if (ShowTimingErrors()) {
+        SetErrorFlags(ErrorFlags() | TBeanError::Timing);
+    }
     if (flag && GetEnabled() && rules && GetErrorFlags() == 0) {
         (void)TestRunIfPossible(2);
     }

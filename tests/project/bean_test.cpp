@@ -5,6 +5,7 @@
 #include "project/mthd_item.h"
 
 #include "items/grup_items.h"
+#include "items/hw_item_stand_ins.h"
 #include "items/item_class_registry.h"
 
 #include "foundation/i_error_report.h"
@@ -460,6 +461,64 @@ TEST_F(BeanTest, MethodAndEventAccessorsAnswerNothingOutOfRange) {
     const std::vector<TEvntName*> handlers = bean->GetEventNameItems();
     ASSERT_EQ(handlers.size(), 1U);
     EXPECT_EQ(handlers.front()->symbol(), "Isr");
+}
+
+// --- hardware items ------------------------------------------------------------------------
+
+// An item that connects itself automatically and counts how often it was asked.
+class TAutoItem final : public TStrgItem {
+public:
+    using TStrgItem::TStrgItem;
+    bool autoconnect(int, int, int, int) override {
+        ++asked;
+        return true;
+    }
+    int asked = 0;
+};
+
+TEST_F(BeanTest, AutomaticSettingsAskTheItemsAndKeepTheKeptItem) {
+    Install("Tst", Description("Tst"));
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    auto owned = std::make_unique<TAutoItem>(bean->PropertyList());
+    TAutoItem* const item = owned.get();
+    bean->PropertyList()->Add(std::move(owned));
+    TInspItem* const kept = bean->FindItem("DeviceName");
+
+    // Lists without errors are left alone unless all lists are asked for.
+    EXPECT_EQ(bean->ApplySettings(TAutoconnectArgs{}), 0);
+    EXPECT_EQ(item->asked, 0);
+
+    bean->DefineSymbols(true);
+    TAutoconnectArgs all;
+    all.keepItem = kept;
+    all.allLists = 1;
+    EXPECT_EQ(bean->ApplySettings(all), 1);
+    EXPECT_EQ(item->asked, 1); // no item error left: one pass
+    EXPECT_FALSE(bean->SymbolsValid());
+    EXPECT_EQ(kept->getText(), "Tst");
+    EXPECT_FALSE(env.Status().Rebuilding);
+}
+
+TEST_F(BeanTest, DisconnectingEmptiesThePeripheralItems) {
+    RegisterHwItemStandIns();
+    std::string text = Description("Tst");
+    text.replace(text.find("PropertyCount=4"), 15, "PropertyCount=6");
+    text.insert(text.find("[EndOfProperty]"),
+                "[Property]\nType=TCntrItem\nName=Timer\nSymbol=Timer\nDefaultValue=TMR0\n"
+                "[Property]\nType=TShrdItem\nName=Shared\nSymbol=Shared\n");
+    Install("Tst", text);
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    ASSERT_NE(bean->FindItem("Timer"), nullptr);
+    ASSERT_EQ(bean->FindItem("Timer")->getText(), "TMR0");
+    bean->DisconnectPeripherals();
+    EXPECT_EQ(bean->FindItem("Timer")->getText(), "");
+    EXPECT_FALSE(bean->FindItem("Timer")->isSettingText());
+    EXPECT_FALSE(env.Status().ReallocGuard);
+    EXPECT_EQ(bean->GetSharedItem(), bean->FindItem("Shared"));
+    ASSERT_NE(bean->GetSharedNames(), nullptr);
+    EXPECT_FALSE(bean->ShowTimingErrors());
 }
 
 // --- look-up ---------------------------------------------------------------------------------
