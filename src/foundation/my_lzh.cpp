@@ -10,57 +10,22 @@
 #include <new>
 #include <stdexcept>
 
+#include <zlib.h>
+
 namespace ds {
 
 constexpr std::string_view Magic = "KSlz";
 constexpr std::size_t HeaderSize = 8;
 
-// Slicing by sixteen: table k gives the CRC of a byte followed by k zero bytes, so sixteen bytes
-// are folded with independent look-ups instead of sixteen dependent ones. The result is the
-// same as one byte at a time.
-static constexpr std::array<std::array<std::uint32_t, 256>, 16> MakeCrcTables() {
-    std::array<std::array<std::uint32_t, 256>, 16> tables{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k) {
-            c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        }
-        tables[0][n] = c;
-    }
-    for (std::size_t k = 1; k < 16; ++k) {
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            const std::uint32_t c = tables[k - 1][n];
-            tables[k][n] = tables[0][c & 0xffu] ^ (c >> 8);
-        }
-    }
-    return tables;
-}
-
-static constexpr std::array<std::array<std::uint32_t, 256>, 16> CrcTables = MakeCrcTables();
-
-static std::uint32_t Le32At(const unsigned char* p) noexcept {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-}
-
-// The look-ups of the four bytes of word, the first of them in table first.
-static std::uint32_t Fold(std::uint32_t word, std::size_t first) noexcept {
-    const auto& t = CrcTables;
-    return t[first][word & 0xffu] ^ t[first - 1][(word >> 8) & 0xffu] ^
-           t[first - 2][(word >> 16) & 0xffu] ^ t[first - 3][word >> 24];
-}
-
 std::uint32_t Crc32(std::string_view bytes, std::uint32_t crc) noexcept {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t n = bytes.size();
-    for (; n >= 16; n -= 16, p += 16) {
-        crc = Fold(crc ^ Le32At(p), 15) ^ Fold(Le32At(p + 4), 11) ^ Fold(Le32At(p + 8), 7) ^
-              Fold(Le32At(p + 12), 3);
+    // zlib's crc32 runs over several words at once, more than twice as fast as our slicing
+    // tables did; it inverts the value before and after, which our stored checksums never did.
+    if (bytes.empty()) {
+        return crc;
     }
-    for (; n > 0; --n, ++p) {
-        crc = CrcTables[0][(crc ^ *p) & 0xffu] ^ (crc >> 8);
-    }
-    return crc;
+    const uLong folded = crc32_z(static_cast<uLong>(~crc),
+                                 reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+    return ~static_cast<std::uint32_t>(folded);
 }
 
 static void AppendLe32(std::string& out, std::uint32_t v) {

@@ -8,7 +8,9 @@
 
 #include "foundation/ascii.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace ds {
 
@@ -660,6 +662,16 @@ bool TInspItem::isEnabled() const {
         return true;
     }
     return parent->isChildEnabled(this) && parent->isEnabled();
+}
+
+bool TInspItem::IsValuelessGroupHolding(std::string_view symbol) const {
+    if (!isGroupItem() || getHasValue()) {
+        return false;
+    }
+    std::vector<TInspItem*> children;
+    collectChildren(children, true);
+    return std::any_of(children.begin(), children.end(),
+                       [symbol](const TInspItem* child) { return child->symbol() == symbol; });
 }
 
 bool TInspItem::isEditable() const {

@@ -4,8 +4,11 @@
 // its error and message state, and the symbols it defines for code generation. Items are owned
 // by their TInspList.
 
-#include "foundation/sectioned_text.h"
 #include "items/item_level.h"
+
+#include "template/i_template_component.h"
+
+#include "foundation/sectioned_text.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,11 +51,11 @@ private:
 [[nodiscard]] bool ShowErrorInHint();
 void SetShowErrorInHint(bool on);
 
-class TInspItem {
+class TInspItem : public ITemplateItem {
 public:
     // Stores the owner list, level BASIC, then init; does not add the item to the list.
     explicit TInspItem(TInspList* owner);
-    virtual ~TInspItem();
+    ~TInspItem() override;
     TInspItem(const TInspItem&) = delete;
     TInspItem& operator=(const TInspItem&) = delete;
 
@@ -139,6 +142,14 @@ public:
     [[nodiscard]] virtual bool enablesValue() const;
     // Enclosing condition groups contribute their hint to the mirror note.
     [[nodiscard]] virtual bool isCondGroup() const;
+
+    // How the template language sees the item: inheritance and link items answer with their
+    // bean; a group without a value of its own holds its children for "changed()".
+    [[nodiscard]] std::string ItemName() const override { return getItemName(); }
+    [[nodiscard]] bool IsInheritedOrLink() const override { return false; }
+    [[nodiscard]] bool IsEnabled() const override { return isEnabled(); }
+    [[nodiscard]] ITemplateBean* SourceBean() const override { return nullptr; }
+    [[nodiscard]] bool IsValuelessGroupHolding(std::string_view symbol) const override;
 
     // Text, edits and messages.
     void setTextFromEditor(std::string_view text);

@@ -13,6 +13,7 @@
 #include "items/list_items.h"
 #include "items/type_spec.h"
 
+#include "template/compiler_desc.h"
 #include "template/macro_processor.h"
 
 #include "foundation/ascii.h"
@@ -78,6 +79,15 @@ std::string DeclarationLine(std::string_view line) {
     return text;
 }
 
+// The name of the project's destination language (the language its target compiler is
+// described for); empty while the project has none.
+std::string ProjectLanguageName(const TKS_Sts* status) {
+    if (status == nullptr || status->Language == nullptr || status->Compiler == nullptr) {
+        return {};
+    }
+    return status->Compiler->Language;
+}
+
 TMacroProcessor* Processor(TKS_Sts* status) {
     return status != nullptr ? status->MacroProcessor.get() : nullptr;
 }
@@ -101,6 +111,7 @@ TBean::~TBean() {
     DropSymbolTable();
     Rename("");
     m_inheritItems.clear();
+    m_initCodeItems.clear();
     m_speedItems = {};
     // Items may still ask for their bean while their lists go away.
     m_events.reset();
@@ -290,6 +301,9 @@ bool TBean::loadBeanFile(const TLines& lines, int cursor) {
             } catch (const std::exception&) {
                 // A broken first pass leaves the declarations to the second one.
             }
+            if (const std::string language = ProjectLanguageName(Owner()); !language.empty()) {
+                mp->RedefineGlobal("Language", language);
+            }
         }
         ReadDeclarations(lines, start);
     }
@@ -455,7 +469,17 @@ void TBean::SetEnabled(bool value) {
     RefreshInheritedLinks();
     CheckInheritedInterface();
     BeanProject().RecheckLinkItems();
-    ResetItems();
+    if (!IsCpuBean() || (value && IsTargetCpuBean())) {
+        ResetItems();
+        return;
+    }
+    (void)m_methods->NotifyItemChanged(nullptr);
+    (void)m_events->NotifyItemChanged(nullptr);
+}
+
+bool TBean::IsTargetCpuBean() const {
+    return IsCpuBean() && BeanProject().TargetCpu() != nullptr &&
+           SameText(BeanProject().TargetCpuType(), GetTypeName());
 }
 
 TInspItem* TBean::StringItemOf(TInspList* list, std::string_view symbol) const {

@@ -21,6 +21,7 @@
 namespace ds {
 
 class TBoolGrupItem;
+class TEvntName;
 
 // The type name of a placeholder bean.
 inline constexpr std::string_view UnsupportedBeanType = "@ Unsupported Bean @";
@@ -44,6 +45,16 @@ struct TBeanError {
     static constexpr std::uint8_t ChangeScriptWarning = 0x10;
     static constexpr std::uint8_t ItemError = 0x20;
     static constexpr std::uint8_t Timing = 0x40;
+};
+
+// The four arguments of an item's autoconnect (their meaning belongs to the hardware items) and
+// the item whose text an automatic setting keeps.
+struct TAutoconnectArgs {
+    int devices = 0;
+    int automatic = 0;
+    TInspItem* keepItem = nullptr;
+    int third = 0;
+    int allLists = 0;
 };
 
 class TBean : public TComp, public IItemBean {
@@ -75,6 +86,8 @@ public:
     virtual void LoadOptions(const TLines& lines, int& cursor);
     // Reads the whole description; false: no bean.
     [[nodiscard]] bool loadBeanFile(const TLines& lines, int cursor);
+    // Every remembered-default item of the three lists checks its remembered value.
+    virtual void SetListsMode(bool apply, bool loading);
     // Re-reads the declaration sections of methods and events.
     void ReloadDeclarations();
     void SetShortcut(std::string_view text) { m_shortcut = text.substr(0, 6); }
@@ -108,6 +121,11 @@ public:
     bool SaveToStorage(TAbstractStorage& storage) const override;
     void SaveSimpleState(TAbstractStorage& storage) const override;
     bool LoadFromTemplate(std::string_view templateName, const TLines& lines, int& cursor) override;
+    // The component's keys, the code ids of the init-code items, then a section per inherited
+    // bean named by its number. True when a module changed since the last generation or an
+    // inherited bean has no section.
+    bool LoadGenerationInfo(const TLines& lines, int& cursor) override;
+    void SaveGenerationInfo(TLines& lines) override;
 
     // --- rules and error state --------------------------------------------------------------
     bool CheckRules() override;
@@ -121,8 +139,24 @@ public:
     void ResetItems() override;
     void CollectLinkItems() override;
     [[nodiscard]] const std::vector<TInspItem*>& InheritItems() const { return m_inheritItems; }
+    [[nodiscard]] const std::vector<TInspItem*>& InitCodeItems() const { return m_initCodeItems; }
     // The beans of the enabled inheritance items, from the last item.
     [[nodiscard]] std::vector<TBean*> InheritedBeans() const;
+    // Every bean reached through enabled inheritance items, depth first: the bean of the last
+    // item, then the beans it reaches, then the bean of the item before.
+    [[nodiscard]] std::vector<TBean*> LinkedBeans() const;
+    [[nodiscard]] int CountLinkedBeans() const;
+    // nullptr outside 0 .. CountLinkedBeans() - 1.
+    [[nodiscard]] TBean* GetLinkedBean(int n) const;
+    // The linked bean after component (the first for nullptr); nullptr after the last.
+    [[nodiscard]] TComp* NextLinkedComp(const TComp* component) const;
+    // The node rule, else the first inherited bean (from the last item) that finds the id.
+    [[nodiscard]] TPrjNode* FindById(std::int32_t id) override;
+    // A bean linked to the bean got another name: the link items that name it follow it.
+    void RenameLinkedBean(TComp* component, std::string_view oldName, std::string_view newName);
+    // The link items linked to component that take part in its interface (with marked also
+    // those with optional modes) withdraw the interface from it.
+    void RemoveSharedInterfaces(TComp* component, bool marked);
     // The bean that owns the item's root list; nullptr outside a bean.
     [[nodiscard]] static TBean* GetItemBean(const TInspItem* item);
     // Name up to (not including) its last "_"; unchanged without one.
@@ -175,7 +209,13 @@ public:
     // --- look-up --------------------------------------------------------------------------------
     // The item of the symbol in the property, method and event lists; nullptr for "NULL" or
     // none. A bean with more than 64 property items answers through a table built once.
-    [[nodiscard]] TInspItem* FindItem(std::string_view symbol);
+    [[nodiscard]] TInspItem* FindItem(std::string_view symbol) const;
+    // The same look-up for the template language.
+    [[nodiscard]] ITemplateItem* FindItemBySymbol(std::string_view symbol) const override;
+    // The handler name that the event item of that symbol gives the descendant component.
+    [[nodiscard]] std::optional<std::string>
+    EventHandlerName(std::string_view eventName,
+                     const ITemplateComponent& forComponent) const override;
     void DropSymbolTable();
     [[nodiscard]] bool SymbolTableBuilt() const { return m_symbolTableBuilt; }
     [[nodiscard]] bool HasSymbolTable() const { return m_symbolTable != nullptr; }
@@ -184,6 +224,10 @@ public:
     [[nodiscard]] int GetMethodCount() const override;
     [[nodiscard]] int GetAllMethodCount() const override;
     [[nodiscard]] std::string GetMethodName(int i) const;
+    [[nodiscard]] std::string GetAllMethodName(int i) const;
+    // The method and every group above it show at the inspector's current display level.
+    [[nodiscard]] bool IsMethodVisible(int i) const;
+    void EnableMethod(int i);
     [[nodiscard]] std::string GetUserMethodName(int i) const override;
     [[nodiscard]] std::string GetAllUserMethodName(int i) const override;
     [[nodiscard]] TSelection GetMethodSelected(int i) const override;
@@ -208,6 +252,22 @@ public:
     [[nodiscard]] std::string GetEventHint(int i) const override;
     [[nodiscard]] std::string GetEventHintText(int i) const override;
     [[nodiscard]] bool HasUsedEvents(bool ownHandlersOnly) const;
+    [[nodiscard]] bool IsEventUsed(int i) const override;
+    [[nodiscard]] bool IsEventVisible(int i) const;
+    // The module that holds the event's handler.
+    [[nodiscard]] std::string GetEventHandlerModule(int i) const;
+    void SetEventPriority(int i, std::string_view text);
+    // The implementation lines (index 0 or 1) of the event item of the symbol; nullptr without
+    // such an item or for another index.
+    [[nodiscard]] TLines* GetEventImplementation(std::string_view eventSymbol, int index) const;
+    // Fills list with the implementation lines of the event item of the symbol (named for this
+    // bean when the item inherits them); clears it without such an item.
+    void SetEventImplementation(std::string_view eventSymbol, int index, TLines& list) const;
+    // Every event item's implementation, inactive groups and inherited beans included.
+    void ClearEventImplementations();
+    // The interrupt-handler name items with a name among the properties (active groups, tree
+    // order).
+    [[nodiscard]] std::vector<TEvntName*> GetEventNameItems() const;
 
     // --- speed modes ---------------------------------------------------------------------------
     [[nodiscard]] bool IsSpeedModeEnabled(int mode) const override;
@@ -215,13 +275,33 @@ public:
     void SetInheritedSpeedMode(int mode, bool value);
     void SetGenerated(bool value) override;
 
+    // --- hardware items ---------------------------------------------------------------------
+    // The last top-level shared-resource item; nullptr without one.
+    [[nodiscard]] TInspItem* GetSharedItem() const;
+    [[nodiscard]] const std::vector<std::string>* GetSharedNames() const override;
+    void EnumAllocatedPins(int kind, const TResourceCallback& callback) override;
+    void EnumAllocatedPeripherals(int kind, const TResourceCallback& callback) override;
+    // A timing item of the bean or of an inherited bean shows a timing error.
+    [[nodiscard]] bool ShowTimingErrors() const;
+    // Up to 8 passes of automatic settings over the three lists, each followed by a check;
+    // the largest answer of any pass.
+    int ApplySettings(const TAutoconnectArgs& args);
+    // Empties the peripheral items (twice, around marking the items as being set), then
+    // checks the bean.
+    void DisconnectPeripherals();
+
     // --- IItemBean ---------------------------------------------------------------------------
     [[nodiscard]] TInspList* PropertyList() const override { return m_properties.get(); }
     [[nodiscard]] TInspList* MethodList() const override { return m_methods.get(); }
     [[nodiscard]] TInspList* EventList() const override { return m_events.get(); }
     void InvalidateSymbols() override { m_symbolsValid = false; }
+    // With recursive also the symbols of the beans of the enabled inheritance items.
+    void InvalidateSymbols(bool recursive);
     void DefineSymbols() override { DefineSymbols(true); }
-    void CheckInheritedInterface() override {}
+    // Passes the bean's selections to the methods and events whose mode the owner decides, in
+    // the beans its inheritance and link items publish; a disabled bean withdraws from the beans
+    // its link items name.
+    void CheckInheritedInterface() override;
     [[nodiscard]] bool DependsOn(const TComp& other) const override;
     void RefreshInheritedLinks() override;
     void Check() override { Check(true, nullptr); }
@@ -229,8 +309,9 @@ public:
     void SetChecking(bool on) override { m_checking = on; }
     [[nodiscard]] bool NeedsCheck() const override { return m_needsCheck; }
     void SetNeedsCheck(bool on) override;
-    int ApplySettings(int, int, int, int) override { return 0; }
-    void ChooseMissingSharedBeans() override {}
+    int ApplySettings(int devices, int automatic, int third, int allLists) override;
+    // Every link item without a bean asks the user for one; inherited beans do the same.
+    void ChooseMissingSharedBeans() override;
     void RunChangeScriptFile(std::string_view section) override;
     void RunChangeScriptForItem(TInspItem& item) override;
     void SetComponentNumber(std::uint32_t number) override { SetStoredCompNumb(number); }
@@ -238,6 +319,11 @@ public:
 
 private:
     void FinishCreation();
+    // One list of a bean whose interface this bean takes part in; true when an optional value
+    // changed.
+    template <class TItem>
+    bool ApplyOwnerModes(TComp& source, TInspList* sourceList, TInspList* ownList,
+                         std::string_view kind);
     // Reports a "DeviceName", "EventModule" or speed-mode symbol given to an item of a class
     // the bean cannot use as such; the bean then treats the item as absent.
     void CheckSpecialItemClasses();
@@ -247,8 +333,10 @@ private:
     void UpgradeEventModule();
     void ReadLinks(const TLines& lines, int& cursor);
     void CopyPlaceholderLines(const TLines& lines, int& cursor);
+    // Last step of both state readers: link items, interfaces and inherited speed modes.
+    void FinishStateLoad();
     bool LoadListState(TInspList& list, std::string_view section, const TLines& lines, int& cursor);
-    void BuildSymbolTable();
+    void BuildSymbolTable() const;
     // The speed-mode item of the mode, checked for its class; nullptr without one.
     [[nodiscard]] TInspItem* SpeedItemOf(int mode) const;
     // The named string item of the list, checked for its class; nullptr without one.
@@ -256,16 +344,20 @@ private:
     [[nodiscard]] TInspItem* FindMethodItem(int i, bool all) const;
     [[nodiscard]] TInspItem* FindEventItem(int i, bool all) const;
     [[nodiscard]] bool HasTargetCpu() const;
+    // A CPU bean of the project's target CPU type.
+    [[nodiscard]] bool IsTargetCpuBean() const;
     [[nodiscard]] std::array<bool, 3> SaveListFlags() const;
     void RestoreListFlags(const std::array<bool, 3>& flags);
+    int AutoconnectList(TNodeList& list, const TAutoconnectArgs& args);
     void RunDriverTemplate(TLines& output);
     // Step after every check, whatever happened in it: images, general error, list flags.
     void FinishCheck(const std::array<bool, 3>& listFlags);
 
     bool m_testOutputValid = false;
-    bool m_symbolTableBuilt = false;
-    std::unique_ptr<std::map<std::string, TInspItem*, TextLess>> m_symbolTable;
-    std::vector<TInspItem*> m_listItemsForSearch;
+    // The symbol search table is a cache of the look-up, built on its first use.
+    mutable bool m_symbolTableBuilt = false;
+    mutable std::unique_ptr<std::map<std::string, TInspItem*, TextLess>> m_symbolTable;
+    mutable std::vector<TInspItem*> m_listItemsForSearch;
     bool m_checking = false;
     bool m_errorReported = false;
     TLines m_testOutput;
@@ -287,10 +379,13 @@ private:
     std::unique_ptr<TMthdList> m_methods;
     std::unique_ptr<TEvntList> m_events;
     std::vector<TInspItem*> m_inheritItems;
+    std::vector<TInspItem*> m_initCodeItems;
     std::array<TInspItem*, 3> m_speedItems{};
     bool m_needsCheck = false;
     std::string m_templateName;
     int m_ownSymbolDefinitions = 0;
+    // The names of the shared item, kept for the pointer GetSharedNames answers.
+    mutable std::vector<std::string> m_sharedNames;
 };
 
 } // namespace ds

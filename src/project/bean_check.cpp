@@ -289,7 +289,7 @@ void TBean::ItemChanged(TInspItem* item, TInspItem* changedItem) {
 
 // --- look-up --------------------------------------------------------------------------------
 
-void TBean::BuildSymbolTable() {
+void TBean::BuildSymbolTable() const {
     std::vector<TInspItem*> properties = AllItemsOf(m_properties.get(), true);
     if (static_cast<int>(properties.size()) <= PropertyTableThreshold) {
         return;
@@ -330,7 +330,20 @@ void TBean::BuildSymbolTable() {
     }
 }
 
-TInspItem* TBean::FindItem(std::string_view symbol) {
+ITemplateItem* TBean::FindItemBySymbol(std::string_view symbol) const {
+    return FindItem(symbol);
+}
+
+std::optional<std::string> TBean::EventHandlerName(std::string_view eventName,
+                                                   const ITemplateComponent& forComponent) const {
+    const auto* const event = dynamic_cast<const TEvntItem*>(m_events->FindBySymbol(eventName));
+    if (event == nullptr) {
+        return std::nullopt;
+    }
+    return event->getEventNameForBean(dynamic_cast<const TComp*>(&forComponent));
+}
+
+TInspItem* TBean::FindItem(std::string_view symbol) const {
     const bool loading = Owner() != nullptr && Owner()->LoadingDescription;
     if (!loading) {
         if (!m_symbolTableBuilt) {
@@ -391,6 +404,39 @@ int TBean::GetAllMethodCount() const {
 std::string TBean::GetMethodName(int i) const {
     const TInspItem* const item = FindMethodItem(i, false);
     return item != nullptr ? item->symbol() : std::string();
+}
+
+std::string TBean::GetAllMethodName(int i) const {
+    const TInspItem* const item = FindMethodItem(i, true);
+    return item != nullptr ? item->symbol() : std::string();
+}
+
+namespace {
+
+bool ShownWithItsGroups(const TInspItem* item) {
+    if (item == nullptr) {
+        return false;
+    }
+    const int level = InspectorDisplayLevel();
+    for (const TInspItem* at = item; at != nullptr; at = at->parentItem()) {
+        if (!at->isVisibleForDisplay(level, 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool TBean::IsMethodVisible(int i) const {
+    return ShownWithItsGroups(FindMethodItem(i, false));
+}
+
+void TBean::EnableMethod(int i) {
+    if (auto* const item = static_cast<TMthdItem*>(FindMethodItem(i, false))) {
+        item->enableMethod();
+        ItemChanged(item, item);
+    }
 }
 
 std::string TBean::GetUserMethodName(int i) const {
@@ -523,6 +569,69 @@ void TBean::ResetEventPriority(int i) {
 std::string TBean::GetEventDeclaration(int i) const {
     const auto* const item = static_cast<const TEvntItem*>(FindEventItem(i, false));
     return item != nullptr ? item->declaration() : std::string();
+}
+
+bool TBean::IsEventUsed(int i) const {
+    if (!TComp::IsEventUsed(i)) {
+        return false;
+    }
+    const auto* const item = static_cast<const TEvntItem*>(FindEventItem(i, false));
+    return item == nullptr || item->needsOwnHandler();
+}
+
+bool TBean::IsEventVisible(int i) const {
+    return ShownWithItsGroups(FindEventItem(i, false));
+}
+
+std::string TBean::GetEventHandlerModule(int i) const {
+    const auto* const item = static_cast<const TEvntItem*>(FindEventItem(i, false));
+    return item != nullptr ? item->getEventModuleName() : std::string();
+}
+
+void TBean::SetEventPriority(int i, std::string_view text) {
+    if (auto* const item = static_cast<TEvntItem*>(FindEventItem(i, false))) {
+        item->setPriority(text);
+    }
+}
+
+TLines* TBean::GetEventImplementation(std::string_view eventSymbol, int index) const {
+    auto* const item = dynamic_cast<TEvntItem*>(m_events->FindBySymbol(eventSymbol));
+    if (item == nullptr || index < 0 || index > 1) {
+        return nullptr;
+    }
+    return &item->getImplementation(index);
+}
+
+void TBean::SetEventImplementation(std::string_view eventSymbol, int index, TLines& list) const {
+    const auto* const item = dynamic_cast<const TEvntItem*>(m_events->FindBySymbol(eventSymbol));
+    if (item == nullptr || index < 0 || index > 1) {
+        list.clear();
+        return;
+    }
+    item->copyImplementation(index, &list);
+}
+
+void TBean::ClearEventImplementations() {
+    for (TInspItem* item : AllItemsOf(m_events.get(), true)) {
+        if (auto* const event = dynamic_cast<TEvntItem*>(item)) {
+            event->clearImplementation();
+        }
+    }
+    for (TBean* inherited : InheritedBeans()) {
+        inherited->ClearEventImplementations();
+    }
+}
+
+std::vector<TEvntName*> TBean::GetEventNameItems() const {
+    std::vector<TEvntName*> names;
+    for (TInspItem* item : AllItemsOf(m_properties.get(), false)) {
+        auto* const name = dynamic_cast<TEvntName*>(item);
+        if (name != nullptr && name->identifierType() == TIdentType::itINTERRUPT_HANDLER &&
+            !name->getText().empty()) {
+            names.push_back(name);
+        }
+    }
+    return names;
 }
 
 bool TBean::HasUsedEvents(bool ownHandlersOnly) const {

@@ -170,6 +170,12 @@ void TBeanList::LoadStateLimitedFromStorage(TAbstractStorage& storage, int limit
 }
 
 TInspItem* TBeanList::FindItemBySymbol(std::string_view symbol) {
+    // Links between the bean's lists resolve through the bean's own look-up.
+    if (const TComp* const bean = GetBean()) {
+        if (auto* const found = dynamic_cast<TInspItem*>(bean->FindItemBySymbol(symbol))) {
+            return found;
+        }
+    }
     if (TInspItem* own = TNodeList::FindItemBySymbol(symbol); own != nullptr) {
         return own;
     }

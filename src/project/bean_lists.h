@@ -63,7 +63,8 @@ public:
     [[nodiscard]] TComp* GetBean() const;
     void LoadStateLimited(const TLines& lines, int& cursor, int limit) override;
     void LoadStateLimitedFromStorage(TAbstractStorage& storage, int limit) override;
-    // The list's own items, then the status record's global items.
+    // The bean's look-up over all its lists, the list's own items, then the status record's
+    // global items.
     [[nodiscard]] TInspItem* FindItemBySymbol(std::string_view symbol) override;
     void ClearErrors() override;
     bool ClearErrorsKeepSticky() override;

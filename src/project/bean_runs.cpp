@@ -4,6 +4,7 @@
 #include "project/bean.h"
 
 #include "project/bean_internal.h"
+#include "project/evnt_item.h"
 #include "project/i_bean_project.h"
 #include "project/i_cpu_bean.h"
 #include "project/i_cpu_views.h"
@@ -122,6 +123,15 @@ void TBean::generateDriver(TMacroProcParam& param, TWrittenFiles& writtenFiles,
                                        [&](const auto& entry) { return entry.first == module; });
         if (!known) {
             eventModules->emplace_back(module, std::vector<std::string>{});
+        }
+    }
+    if (handlerNames != nullptr) {
+        for (const TEvntName* name : GetEventNameItems()) {
+            const std::string handler = name->getText();
+            if (std::find(handlerNames->begin(), handlerNames->end(), handler) ==
+                handlerNames->end()) {
+                handlerNames->push_back(handler);
+            }
         }
     }
     {

@@ -4,6 +4,7 @@
 
 #include "project/bean_internal.h"
 
+#include "project/evnt_item.h"
 #include "project/i_bean_project.h"
 #include "project/i_cpu_bean.h"
 #include "project/inhr_item.h"
@@ -88,12 +89,16 @@ bool TBean::LoadFromText(const TLines& lines, int& cursor) {
             CopyPlaceholderLines(lines, cursor);
         }
     }
+    FinishStateLoad();
+    return result;
+}
+
+void TBean::FinishStateLoad() {
     CollectLinkItems();
     CheckInheritedInterface();
     for (int mode = 0; mode < 3; ++mode) {
         SetInheritedSpeedMode(mode, SpeedValue(SpeedItemOf(mode)));
     }
-    return result;
 }
 
 void TBean::CopyPlaceholderLines(const TLines& lines, int& cursor) {
@@ -155,22 +160,35 @@ bool TBean::LoadFromStorage(TAbstractStorage& storage) {
         return result;
     }
     const TFlagGuard readOnly(Owner()->LoadUserReadOnlyState, true);
-    const auto readList = [&](TInspList& list, std::string_view section, bool required) {
+    const auto takeSection = [&storage](std::string_view section) {
         const std::int32_t at = storage.GetPosition();
         if (storage.ReadSectionName() != section) {
             storage.SetPosition(at);
+            return false;
+        }
+        return true;
+    };
+    const auto readList = [&](TInspList& list, std::string_view section, bool required) {
+        if (!takeSection(section)) {
             return !required;
         }
         list.LoadStateFromStorage(storage);
         (void)storage.SkipToSectionEnd("", section);
+        while (takeSection("ItemState")) {
+            const std::string symbol =
+                storage.ReadString("ItemSymbol", std::string(UnmatchedStateSymbol));
+            (void)list.LoadStateElsewhereFromStorage(storage, symbol);
+            (void)storage.SkipToSectionEnd("", "ItemState");
+        }
         return true;
     };
     result = result && readList(*m_properties, "Properties", true);
-    if (result) {
-        (void)readList(*m_methods, "Methods", false);
-        (void)readList(*m_events, "Events", false);
-        CollectLinkItems();
+    if (!result) {
+        return false;
     }
+    (void)readList(*m_methods, "Methods", false);
+    (void)readList(*m_events, "Events", false);
+    FinishStateLoad();
     return result;
 }
 
@@ -219,12 +237,21 @@ bool TBean::LoadFromTemplate(std::string_view templateName, const TLines& lines,
     return result;
 }
 
+void TBean::SetListsMode(bool apply, bool loading) {
+    m_properties->CheckGlobalValues(apply, loading);
+    m_methods->CheckGlobalValues(apply, loading);
+    m_events->CheckGlobalValues(apply, loading);
+}
+
 void TBean::CollectLinkItems() {
     m_inheritItems.clear();
+    m_initCodeItems.clear();
     const std::vector<TInspItem*> items = AllItemsOf(m_properties.get(), true);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         if (dynamic_cast<TInhrItem*>(*it) != nullptr) {
             m_inheritItems.push_back(*it);
+        } else if (dynamic_cast<TInitCodeItem*>(*it) != nullptr) {
+            m_initCodeItems.push_back(*it);
         }
     }
     BeanProject().RequestNodeRefresh(*this);
@@ -232,6 +259,53 @@ void TBean::CollectLinkItems() {
         TInspItem* const item =
             m_properties != nullptr ? m_properties->FindBySymbol(SpeedSymbols[mode]) : nullptr;
         m_speedItems[mode] = item != nullptr && IsSpeedClass(item) ? item : nullptr;
+    }
+}
+
+// --- generation information ------------------------------------------------------------
+
+bool TBean::LoadGenerationInfo(const TLines& lines, int& cursor) {
+    bool changed = TComp::LoadGenerationInfo(lines, cursor);
+    for (auto it = m_initCodeItems.rbegin(); it != m_initCodeItems.rend(); ++it) {
+        auto* const code = static_cast<TInitCodeItem*>(*it);
+        code->setGeneratedCodeId(
+            ReadStrField(lines, cursor, code->symbol(), code->generatedCodeId()));
+    }
+    for (auto it = m_inheritItems.rbegin(); it != m_inheritItems.rend(); ++it) {
+        const auto* const inhr = dynamic_cast<const TInhrItem*>(*it);
+        TComp* const inherited = inhr != nullptr ? inhr->inheritedBean() : nullptr;
+        if (inherited == nullptr) {
+            continue;
+        }
+        int probe = cursor;
+        if (!NextSectionIs(lines, probe, std::to_string(inherited->CompNumb()))) {
+            // Without its record the inherited bean's modules count as changed.
+            changed = true;
+            continue;
+        }
+        cursor = probe;
+        changed = inherited->LoadGenerationInfo(lines, cursor) || changed;
+    }
+    return changed;
+}
+
+void TBean::SaveGenerationInfo(TLines& lines) {
+    TComp::SaveGenerationInfo(lines);
+    for (auto it = m_initCodeItems.rbegin(); it != m_initCodeItems.rend(); ++it) {
+        auto* const code = static_cast<TInitCodeItem*>(*it);
+        if (code->getValue() && Generated()) {
+            code->setGeneratedCodeId(code->getExpandedCodeId());
+        }
+        WriteStrField(lines, code->symbol(), code->generatedCodeId());
+    }
+    for (auto it = m_inheritItems.rbegin(); it != m_inheritItems.rend(); ++it) {
+        const auto* const inhr = dynamic_cast<const TInhrItem*>(*it);
+        TComp* const inherited = inhr != nullptr ? inhr->inheritedBean() : nullptr;
+        if (inherited == nullptr) {
+            continue;
+        }
+        WriteSection(lines, std::to_string(inherited->CompNumb()), false);
+        inherited->SaveGenerationInfo(lines);
     }
 }
 
@@ -358,6 +432,9 @@ void TBean::UpdateErrorState() {
 
 void TBean::PostCheck(bool flag) {
     const bool rules = CheckRules();
+    if (ShowTimingErrors()) {
+        SetErrorFlags(ErrorFlags() | TBeanError::Timing);
+    }
     if (flag && GetEnabled() && rules && GetErrorFlags() == 0) {
         (void)TestRunIfPossible(2);
     }
@@ -374,6 +451,10 @@ void TBean::ResetItems() {
     if (m_destroying) {
         return;
     }
+    // A null item tells every item that something outside it changed.
+    (void)m_methods->NotifyItemChanged(nullptr);
+    (void)m_events->NotifyItemChanged(nullptr);
+    (void)m_properties->NotifyItemChanged(nullptr);
     for (TBean* inherited : InheritedBeans()) {
         inherited->ResetItems();
     }

@@ -122,7 +122,7 @@ using TEventModules = std::vector<std::pair<std::string, std::vector<std::string
 // Lines of one family variant of a bean's state, kept by variant name (letter case ignored).
 using TFamilyVariants = std::map<std::string, TLines, TextLess>;
 
-class TComp : public TPrjNode, public ITemplateComponent, public IErrorOwner {
+class TComp : public TPrjNode, public ITemplateComponent, public ITemplateBean, public IErrorOwner {
 public:
     // A component of the kind-table row; bare runs only the node set-up (the CPU bean reads the
     // rest from its own description).
@@ -192,7 +192,10 @@ public:
     virtual void SetAllEventHandlerName(int i, std::string_view name);
     [[nodiscard]] virtual std::string GetEventPriority(int) const { return {}; }
     virtual void ResetEventPriority(int) {}
-    [[nodiscard]] bool IsEventUsed(int i) const { return GetEventSelected(i) > TSelection::No; }
+    // Selected above "no" (a bean also asks whether the event needs a handler of its own).
+    [[nodiscard]] virtual bool IsEventUsed(int i) const {
+        return GetEventSelected(i) > TSelection::No;
+    }
     [[nodiscard]] virtual std::string GetEventModuleName() const { return {}; }
     virtual void SetEventModuleName(std::string_view) {}
     [[nodiscard]] virtual bool IsSpeedModeEnabled(int) const { return true; }
@@ -284,6 +287,13 @@ public:
     void DefineComponentSymbols();
     virtual void ReportGenerationMessage(int kind, std::string_view text);
     ITemplateItem* FindItemBySymbol(std::string_view) const override { return nullptr; }
+    // ITemplateBean: the component's own tables as templates of the beans linked to it see them.
+    [[nodiscard]] const TSymbolList* OwnSymbols() const override { return &m_symbols; }
+    [[nodiscard]] const TListTable* OwnLists() const override { return m_symbolLists.get(); }
+    [[nodiscard]] std::optional<std::string>
+    EventHandlerName(std::string_view, const ITemplateComponent&) const override {
+        return std::nullopt;
+    }
     void ReportGenerationError(int kind, std::string_view text) override;
 
     // IErrorOwner: the component's entries are grouped under its device name.

@@ -181,10 +181,18 @@ public:
     void applySelection(TSelection selection);
     [[nodiscard]] std::string getExpandedCodeId() const;
     [[nodiscard]] const std::string& codeId() const { return m_codeId; }
+    // The code id recorded by the last generation (kept in the generation information); the
+    // definition's id until one is recorded. Kept apart from the definition's id so an id
+    // made of symbols still follows the bean after a project is loaded.
+    [[nodiscard]] std::string generatedCodeId() const {
+        return m_generatedCodeId.value_or(m_codeId);
+    }
+    void setGeneratedCodeId(std::string_view id) { m_generatedCodeId = std::string(id); }
 
 private:
     TInspItem* m_userModule = nullptr;
     std::string m_codeId;
+    std::optional<std::string> m_generatedCodeId;
 };
 
 } // namespace ds

@@ -104,7 +104,8 @@ public:
     [[nodiscard]] virtual double GetSystemClock() const = 0;
     // -1 deselects; false when there is no such configuration.
     [[nodiscard]] virtual bool SelectTimingConfiguration(int index) = 0;
-    virtual void TimingBuild() = 0;
+    // False when a stored request could not be met.
+    virtual bool TimingBuild() = 0;
     virtual void RequestADTimings() = 0;
     [[nodiscard]] virtual bool CheckADTimings() = 0;
     [[nodiscard]] virtual bool HasSharedDeviceEntry(std::string_view name) const = 0;
@@ -137,7 +138,7 @@ public:
     [[nodiscard]] virtual std::string GetDeviceDefaultName(std::string_view name) const = 0;
     // Empty when no pin has the number.
     [[nodiscard]] virtual std::string GetPinName(int pin) const = 0;
-    // -1 when no pin has the name.
+    // 0 when no pin has the name (pins count from 1).
     [[nodiscard]] virtual int GetPinNumber(std::string_view name) const = 0;
     [[nodiscard]] virtual TPrjNode* GetPinSource(int pin) const = 0;
     virtual void NameSet(std::string_view oldName, std::string_view newName) = 0;
@@ -210,7 +211,7 @@ public:
     [[nodiscard]] TPllSettings GetPLLSettings() const override { return {}; }
     [[nodiscard]] double GetSystemClock() const override { return 0; }
     [[nodiscard]] bool SelectTimingConfiguration(int) override { return false; }
-    void TimingBuild() override {}
+    bool TimingBuild() override { return false; }
     void RequestADTimings() override {}
     [[nodiscard]] bool CheckADTimings() override { return true; }
     [[nodiscard]] bool HasSharedDeviceEntry(std::string_view) const override { return false; }
@@ -243,7 +244,7 @@ public:
     [[nodiscard]] std::string GetDeviceHint(std::string_view) const override { return {}; }
     [[nodiscard]] std::string GetDeviceDefaultName(std::string_view) const override { return {}; }
     [[nodiscard]] std::string GetPinName(int) const override { return {}; }
-    [[nodiscard]] int GetPinNumber(std::string_view) const override { return -1; }
+    [[nodiscard]] int GetPinNumber(std::string_view) const override { return 0; }
     [[nodiscard]] TPrjNode* GetPinSource(int) const override { return nullptr; }
     void NameSet(std::string_view, std::string_view) override {}
     void NameBuild() override {}

@@ -514,6 +514,10 @@ bool TInhrItem::applyInterface(TComp& bean, const std::string& templateName) {
     return true;
 }
 
+ITemplateBean* TInhrItem::SourceBean() const {
+    return m_inheritedBean.get();
+}
+
 void TInhrItem::createInitially() {
     TKS_Sts* const sts = status();
     if (sts != nullptr && sts->RunningChangeScript != 0) {
@@ -886,6 +890,10 @@ void TInhrLinkItem::setTypeSpecName(std::string_view name) {
     }
     m_hasOwnerModes = object != nullptr && object->HasOwnerModes;
     m_hasOptionalModes = object != nullptr && object->HasOptionalModes;
+}
+
+ITemplateBean* TInhrLinkItem::SourceBean() const {
+    return findLinkedBean();
 }
 
 TComp* TInhrLinkItem::findLinkedBean() const {

@@ -50,6 +50,9 @@ public:
     void itemChanged(TInspItem* item) override;
     [[nodiscard]] TPopupValues getItems() const override;
 
+    [[nodiscard]] bool IsInheritedOrLink() const override { return true; }
+    [[nodiscard]] ITemplateBean* SourceBean() const override;
+
     void createInitially();
     [[nodiscard]] TComp* inheritedBean() const { return m_inheritedBean.get(); }
     [[nodiscard]] bool needsCreation() const { return m_needsCreation; }
@@ -90,6 +93,9 @@ public:
     [[nodiscard]] std::string getShowHint(bool& html) const override;
     void itemChanged(TInspItem* item) override;
     [[nodiscard]] TPopupValues getItems() const override;
+
+    [[nodiscard]] bool IsInheritedOrLink() const override { return true; }
+    [[nodiscard]] ITemplateBean* SourceBean() const override;
 
     [[nodiscard]] TComp* findLinkedBean() const;
     // The registered templates usable in the project; nullopt without an interface.

@@ -25,8 +25,10 @@ TEST(EnvironmentStart, ShippedDataEnablesDavez) {
     ASSERT_TRUE(Catalogue().BeanCategories.has_value());
     EXPECT_EQ(Catalogue().BeanCategories->size(), 6u);
     EXPECT_EQ(Catalogue().BeanKeywords->size(), 5u);
-    // Davez has no CPU bean file in the sample tree: it is described as a built-in model.
-    EXPECT_EQ(Catalogue().BuiltinCpuDescrs.count("Davez"), 1u);
+    // Davez has its CPU bean file in the sample tree: it is listed as an installed CPU.
+    ASSERT_TRUE(Catalogue().InstalledCpus.has_value());
+    EXPECT_TRUE(std::any_of(Catalogue().InstalledCpus->begin(), Catalogue().InstalledCpus->end(),
+                            [](const TCatalogueEntry& e) { return e.Name == "Davez"; }));
     EXPECT_TRUE(FileExists(JoinPath(UserDataRoot(), "Config/SupportedDerivatives.cfg")));
     EXPECT_FALSE(FileExists(JoinPath(InstallRoot(), "Config/SupportedDerivatives.cfg")));
     EXPECT_TRUE(responder.texts.empty());

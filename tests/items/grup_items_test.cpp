@@ -61,6 +61,22 @@ TEST(GrupItem, GroupSignFollowsDisplayableChildrenAndExpansion) {
     }
 }
 
+TEST(GrupItem, OnlyAGroupWithoutValueHoldsItsChildrenForTemplates) {
+    TItemsEnv env;
+    TInspList list(&env.Status());
+    TGrupItem* const group = AddItem<TGrupItem>(list, "G");
+    TGrupItem* const inner = AddItem<TGrupItem>(group->children(), "Inner");
+    AddItem<TIntgItem>(inner->children(), "Deep");
+    TBoolGrupItem* const switched = AddItem<TBoolGrupItem>(list, "B");
+    AddItem<TIntgItem>(switched->children(), "C");
+    EXPECT_TRUE(group->IsValuelessGroupHolding("Deep"));
+    EXPECT_FALSE(group->IsValuelessGroupHolding("deep"));
+    EXPECT_FALSE(group->IsValuelessGroupHolding("G"));
+    EXPECT_FALSE(switched->IsValuelessGroupHolding("C"));
+    EXPECT_FALSE(list.GetItem(0)->IsInheritedOrLink());
+    EXPECT_EQ(list.GetItem(0)->SourceBean(), nullptr);
+}
+
 TEST(GrupItem, ErroneousChildTurnsGroupRedAndExpandsIt) {
     TItemsEnv env;
     TInspList list(&env.Status());

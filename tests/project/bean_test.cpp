@@ -1,12 +1,15 @@
 #include "project/bean.h"
 
+#include "project/evnt_item.h"
 #include "project/inhr_item.h"
 #include "project/mthd_item.h"
 
 #include "items/grup_items.h"
+#include "items/hw_item_stand_ins.h"
 #include "items/item_class_registry.h"
 
 #include "foundation/i_error_report.h"
+#include "foundation/strings_storage.h"
 #include "template/compiler_desc.h"
 #include "template/macro_processor.h"
 
@@ -187,6 +190,21 @@ TEST_F(BeanTest, DeclarationLinesReachTheProcessorPrepared) {
     EXPECT_EQ(bean->GetMethodDeclaration(5), "");
     EXPECT_EQ(bean->GetEventSelected(7), TSelection::Never);
     EXPECT_EQ(env.Status().MacroProcessor->DriverExtension(), "");
+}
+
+TEST_F(BeanTest, DeclarationsAreReadWithLanguageUnknownThenTheProjectLanguage) {
+    Install("Tst", Description("Tst"));
+    ASSERT_NE(Make(), nullptr);
+    EXPECT_EQ(env.Status().MacroProcessor->SymbolValue("Language"), "unknown");
+    TCompilerDesc compiler;
+    compiler.Language = "ANSIC";
+    int language = 0;
+    env.Status().Compiler = &compiler;
+    env.Status().Language = &language;
+    ASSERT_NE(Make(), nullptr);
+    EXPECT_EQ(env.Status().MacroProcessor->SymbolValue("Language"), "ANSIC");
+    env.Status().Compiler = nullptr;
+    env.Status().Language = nullptr;
 }
 
 TEST_F(BeanTest, RefusedStatusOnlyForAPackagedDescription) {
@@ -407,6 +425,102 @@ TEST_F(BeanTest, SpeedModesOfBeansWithoutSwitches) {
     EXPECT_FALSE(cpu.IsSpeedModeEnabled(0));
 }
 
+TEST_F(BeanTest, MethodAndEventAccessorsAnswerNothingOutOfRange) {
+    std::string text = Description("Tst");
+    text.replace(text.find("PropertyCount=4"), 15, "PropertyCount=6");
+    text.insert(text.find("[EndOfProperty]"),
+                "[Property]\nType=TEvntName\nName=ISR\nSymbol=Isr\nDefaultValue=Tst_Isr\n"
+                "IdentType=INTR\n"
+                "[Property]\nType=TEvntName\nName=Unnamed\nSymbol=NoIsr\nDefaultValue=\n"
+                "ErrorIfNotSet=no\nIdentType=INTR\n");
+    Install("Tst", text);
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    EXPECT_EQ(bean->GetAllMethodName(0), "Enable");
+    EXPECT_TRUE(bean->IsMethodVisible(0));
+    EXPECT_FALSE(bean->IsMethodVisible(3));
+    EXPECT_FALSE(bean->IsEventVisible(3));
+    EXPECT_EQ(bean->GetAllMethodName(3), "");
+    EXPECT_EQ(bean->GetEventHandlerModule(3), "");
+    bean->EnableMethod(3);
+    bean->SetEventPriority(3, "high");
+
+    TLines* const lines = bean->GetEventImplementation("OnTick", 1);
+    ASSERT_NE(lines, nullptr);
+    lines->push_back("  count++;");
+    EXPECT_EQ(bean->GetEventImplementation("OnTick", 2), nullptr);
+    EXPECT_EQ(bean->GetEventImplementation("Nothing", 0), nullptr);
+    TLines copy = {"old"};
+    bean->SetEventImplementation("OnTick", 1, copy);
+    EXPECT_EQ(copy, TLines{"  count++;"});
+    bean->SetEventImplementation("Nothing", 1, copy);
+    EXPECT_TRUE(copy.empty());
+    bean->ClearEventImplementations();
+    EXPECT_TRUE(bean->GetEventImplementation("OnTick", 1)->empty());
+
+    const std::vector<TEvntName*> handlers = bean->GetEventNameItems();
+    ASSERT_EQ(handlers.size(), 1U);
+    EXPECT_EQ(handlers.front()->symbol(), "Isr");
+}
+
+// --- hardware items ------------------------------------------------------------------------
+
+// An item that connects itself automatically and counts how often it was asked.
+class TAutoItem final : public TStrgItem {
+public:
+    using TStrgItem::TStrgItem;
+    bool autoconnect(int, int, int, int) override {
+        ++asked;
+        return true;
+    }
+    int asked = 0;
+};
+
+TEST_F(BeanTest, AutomaticSettingsAskTheItemsAndKeepTheKeptItem) {
+    Install("Tst", Description("Tst"));
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    auto owned = std::make_unique<TAutoItem>(bean->PropertyList());
+    TAutoItem* const item = owned.get();
+    bean->PropertyList()->Add(std::move(owned));
+    TInspItem* const kept = bean->FindItem("DeviceName");
+
+    // Lists without errors are left alone unless all lists are asked for.
+    EXPECT_EQ(bean->ApplySettings(TAutoconnectArgs{}), 0);
+    EXPECT_EQ(item->asked, 0);
+
+    bean->DefineSymbols(true);
+    TAutoconnectArgs all;
+    all.keepItem = kept;
+    all.allLists = 1;
+    EXPECT_EQ(bean->ApplySettings(all), 1);
+    EXPECT_EQ(item->asked, 1); // no item error left: one pass
+    EXPECT_FALSE(bean->SymbolsValid());
+    EXPECT_EQ(kept->getText(), "Tst");
+    EXPECT_FALSE(env.Status().Rebuilding);
+}
+
+TEST_F(BeanTest, DisconnectingEmptiesThePeripheralItems) {
+    RegisterHwItemStandIns();
+    std::string text = Description("Tst");
+    text.replace(text.find("PropertyCount=4"), 15, "PropertyCount=6");
+    text.insert(text.find("[EndOfProperty]"),
+                "[Property]\nType=TCntrItem\nName=Timer\nSymbol=Timer\nDefaultValue=TMR0\n"
+                "[Property]\nType=TShrdItem\nName=Shared\nSymbol=Shared\n");
+    Install("Tst", text);
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    ASSERT_NE(bean->FindItem("Timer"), nullptr);
+    ASSERT_EQ(bean->FindItem("Timer")->getText(), "TMR0");
+    bean->DisconnectPeripherals();
+    EXPECT_EQ(bean->FindItem("Timer")->getText(), "");
+    EXPECT_FALSE(bean->FindItem("Timer")->isSettingText());
+    EXPECT_FALSE(env.Status().ReallocGuard);
+    EXPECT_EQ(bean->GetSharedItem(), bean->FindItem("Shared"));
+    ASSERT_NE(bean->GetSharedNames(), nullptr);
+    EXPECT_FALSE(bean->ShowTimingErrors());
+}
+
 // --- look-up ---------------------------------------------------------------------------------
 
 std::string ManyItems(int count, std::string_view duplicate = {}) {
@@ -522,6 +636,13 @@ TEST(BeanSamples, EachSampleBeanSurvivesCheckSaveAndLoad) {
         bean->CollectDriverOutput(output);
         env.Status().Compiler = nullptr;
         EXPECT_FALSE(output.empty());
+        for (TBean* inherited : bean->InheritedBeans()) {
+            // The driver reaches the inherited bean's symbols through its inheritance item.
+            const std::string call = inherited->GetDeviceName() + "_Notify();";
+            EXPECT_TRUE(std::any_of(output.begin(), output.end(), [&](const std::string& line) {
+                return line.find(call) != std::string::npos;
+            })) << test::Joined(output);
+        }
         TLines saved;
         ASSERT_TRUE(bean->SaveToText(saved));
         const std::string itemErrors = ItemErrorsOf(*bean);
@@ -535,7 +656,17 @@ TEST(BeanSamples, EachSampleBeanSurvivesCheckSaveAndLoad) {
             EXPECT_TRUE(bean->DependsOn(*bean->InheritedBeans().front()));
             EXPECT_FALSE(bean->InheritedBeans().front()->DependsOn(*bean));
         }
+        TStringsStorage storage(1);
+        ASSERT_TRUE(bean->SaveToStorage(storage));
         bean.reset(); // its handler names leave the registry
+        {
+            const auto stored = TBean::Create(type, &env.Status());
+            storage.SetPosition(0);
+            ASSERT_TRUE(stored->LoadFromStorage(storage));
+            TLines fromStorage;
+            ASSERT_TRUE(stored->SaveToText(fromStorage));
+            EXPECT_EQ(test::Joined(fromStorage), test::Joined(saved));
+        }
         const auto fresh = TBean::Create(type, &env.Status());
         int cursor = 0;
         ASSERT_TRUE(fresh->LoadFromText(saved, cursor));

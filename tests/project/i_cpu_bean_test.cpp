@@ -17,7 +17,7 @@ TEST(CpuBean, NullBeanStandsForNoCpu) {
     EXPECT_FALSE(cpu.InitModel(reason));
     EXPECT_FALSE(reason.empty());
     EXPECT_FALSE(cpu.SetSpeedMode(TSpeedMode::High));
-    EXPECT_EQ(cpu.GetPinNumber("PTA0"), -1);
+    EXPECT_EQ(cpu.GetPinNumber("PTA0"), 0);
     int kind = 1;
     EXPECT_EQ(cpu.GetDeviceOwner("PTA", kind), nullptr);
     EXPECT_EQ(kind, 0);

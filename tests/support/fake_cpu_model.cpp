@@ -279,7 +279,7 @@ int TFakeCpuModel::GetPinNumber(std::string_view name) const {
             return number;
         }
     }
-    return -1;
+    return 0;
 }
 
 TPrjNode* TFakeCpuModel::GetPinSource(int pin) const {

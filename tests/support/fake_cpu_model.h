@@ -70,7 +70,7 @@ public:
     [[nodiscard]] TPllSettings GetPLLSettings() const override { return m_pll; }
     [[nodiscard]] double GetSystemClock() const override;
     [[nodiscard]] bool SelectTimingConfiguration(int index) override;
-    void TimingBuild() override {}
+    bool TimingBuild() override { return true; }
     void RequestADTimings() override {}
     [[nodiscard]] bool CheckADTimings() override { return true; }
     [[nodiscard]] bool HasSharedDeviceEntry(std::string_view name) const override;

@@ -1,0 +1,507 @@
+#pragma once
+// TCpu: the project's CPU bean. It is a bean made from the CPU's description, carries the
+// CPU-wide settings and state that the other beans' hardware items share, and is the object
+// through which every part of the system asks about the target CPU's hardware: its virtual
+// operations after the bean overrides form the CPU model interface. TCpu answers the operations
+// that need only its own state; the data-driven model and the null model answer the rest.
+
+#include "cpu/address_checks.h"
+#include "cpu/priorities.h"
+#include "cpu/priority_users.h"
+#include "devices/cpu_model_data.h"
+#include "devices/device_feature_set.h"
+#include "devices/device_register.h"
+#include "devices/i_device_owner.h"
+#include "devices/timing_request.h"
+#include "devices/value_interval_set.h"
+#include "environment/saved_descr.h"
+#include "project/bean.h"
+#include "project/i_cpu_bean.h"
+#include "template/i_template_cpu.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+class TAbstractStorage;
+class TInspItem;
+class TInspList;
+class TVrntItem;
+
+// A list a model operation creates; nullopt is "no list" (the null model's answer).
+using TNewList = std::optional<std::vector<std::string>>;
+// A table of ranges; nullopt is "no table".
+using TRangeTable = std::optional<std::vector<TPriorityRange>>;
+
+// A clocked device's user of a clock device's output (a timer clocked by another timer).
+struct TForeignClockUser {
+    TInspItem* Item = nullptr;
+    std::string ClockedDevice;
+    std::int32_t FirstValue = -1;
+    std::int32_t SecondValue = 0;
+};
+
+// The CPU bean as a device owner: the allocation's owner when the CPU takes a device itself.
+// Kept apart from the bean so that its name query does not clash with the node's.
+class TCpuDeviceOwner final : public IDeviceOwner {
+public:
+    explicit TCpuDeviceOwner(TComp& bean) : m_bean(bean) {}
+    [[nodiscard]] std::string GetName() const override;
+    void AddError(std::uint8_t kind, std::string_view message) override;
+    [[nodiscard]] TComp& Bean() const { return m_bean; }
+
+private:
+    TComp& m_bean;
+};
+
+// The item look-up of ICpuBean on its own, because the node's look-up of the same signature
+// answers template items: this one answers the CPU bean's property items.
+class TCpuItemLookup : public ICpuBean {
+public:
+    ~TCpuItemLookup() override;
+    [[nodiscard]] TInspItem* FindItemBySymbol(std::string_view symbol) const final {
+        return FindCpuItem(symbol);
+    }
+    // The bean's own items first, then the compiler's, then the debugger's property list.
+    [[nodiscard]] virtual TInspItem* FindCpuItem(std::string_view symbol) const = 0;
+};
+
+class TCpu : public TBean, public TCpuItemLookup, public ITemplateCpu {
+public:
+    // Texts of the creation failures (the message box shows the longer form first).
+    static constexpr std::string_view MainPrescalerMissing =
+        "Main Prescaler property not found in the CPU bean.";
+    static constexpr std::string_view SpeedModeMissing = "Speed mode not found in the bean";
+    static constexpr std::string_view PreviousInitFailed = "previous initialization attempt failed";
+
+    ~TCpu() override;
+    TCpu(const TCpu&) = delete;
+    TCpu& operator=(const TCpu&) = delete;
+
+    // Reads the description ("CPUs\TYPE\TYPE.bean", else the general CPU description) and sets
+    // the bean up. Throws the creation failures above (after their message box) and
+    // std::runtime_error for a description that is not one of this CPU.
+    void CreateFromDescription();
+
+    // --- bean overrides ----------------------------------------------------------------------
+    [[nodiscard]] std::string GetFilesDir() const override { return "CPUs\\"; }
+    [[nodiscard]] std::optional<TLines> OpenDescriptionFile() const override;
+    [[nodiscard]] bool IsDescriptionHeader(const TLines& lines, int& cursor) const override;
+    void LoadOptions(const TLines& lines, int& cursor) override;
+    [[nodiscard]] std::string GetTreeText() const override;
+    [[nodiscard]] bool CanEvaluate() const override;
+    [[nodiscard]] TInspItem* FindCpuItem(std::string_view symbol) const override;
+
+    // --- the CPU model interface ------------------------------------------------------------
+    // Completes the loading of a model: the global priority device and the CPU specials.
+    // Throws "\"Global Priority\" device not found in the CPU" without exactly one.
+    virtual void LoadModel();
+    virtual bool LoadModelState(const TLines& lines, int& cursor);
+    virtual bool LoadModelStateFromStorage(TAbstractStorage& storage);
+    virtual bool SaveModelState(TLines& lines) const;
+    virtual bool SaveModelStateToStorage(TAbstractStorage& storage) const;
+    [[nodiscard]] virtual std::vector<std::string> GetVisibleDevices() const;
+    void DefineCpuSymbols() override;
+    // Only records the mode here; the model's clocks and prescalers follow it later.
+    [[nodiscard]] bool SetSpeedMode(TSpeedMode mode) override;
+    [[nodiscard]] virtual bool CheckPullResistor(std::string_view pin, int pullKind,
+                                                 std::string& message,
+                                                 const TDeviceFeatureSet& features) const;
+    [[nodiscard]] virtual bool CheckPinEdge(std::string_view pin, int edgeKind,
+                                            std::string& message,
+                                            const TDeviceFeatureSet& features) const;
+    [[nodiscard]] virtual std::string GetFamily() const { return m_cpuFamily; }
+    virtual bool PrescalerJoinSet(std::string_view selected, std::string_view select,
+                                  std::string_view join);
+    virtual bool PrescalerJoinClear(std::string_view select, std::string_view join);
+    [[nodiscard]] virtual std::string GetDBVersion() const = 0;
+    [[nodiscard]] virtual std::string GetModelName() const { return m_modelName; }
+    [[nodiscard]] std::uint16_t GetPinCount() const override = 0;
+    void ResourceAllRelease() override;
+    virtual void ResourceUse(std::string_view name, TComp* owner);
+    void ResourceRelease(std::string_view name) override;
+    [[nodiscard]] virtual TNewList FindDevicesEx(const TDeviceFeatureSet& required,
+                                                 const TDeviceFeatureSet& forbidden,
+                                                 std::vector<std::uint16_t>* states,
+                                                 std::string_view filter) const = 0;
+    [[nodiscard]] virtual TNewList FindDevices(const TDeviceFeatureSet& required,
+                                               const TDeviceFeatureSet& forbidden,
+                                               std::vector<std::uint16_t>* states) const = 0;
+    [[nodiscard]] bool IsDeviceShared(std::string_view name) const override = 0;
+    [[nodiscard]] virtual TNewList GetDeviceInfo(std::string_view name,
+                                                 const std::vector<std::string>& keys) const = 0;
+    [[nodiscard]] virtual TNewList GetDeviceMembers(std::string_view name,
+                                                    const TDeviceFeatureSet& required,
+                                                    std::vector<std::uint16_t>* states,
+                                                    const TDeviceFeatureSet& forbidden) const = 0;
+    [[nodiscard]] virtual std::int64_t GetDeviceNumber(std::string_view name) const = 0;
+    [[nodiscard]] virtual int GetADChannelIndex(std::string_view adRegister,
+                                                std::string_view pin) const = 0;
+    [[nodiscard]] virtual int GetTimerChannelIndex(std::string_view counter,
+                                                   std::string_view pin) const = 0;
+    void NameSet(std::string_view name, std::string_view newName) override = 0;
+    // The bean's part: drops the cached A/D channel orders and refreshes the CPU window.
+    void NameBuild() override;
+    [[nodiscard]] std::string GetDeviceHint(std::string_view name) const override = 0;
+    void HintSet(std::string_view name, std::string_view hint) override = 0;
+    [[nodiscard]] std::string GetPinName(int pin) const override = 0;
+    virtual void GetPinPosition(int pin, std::int32_t& x, std::int32_t& y) const = 0;
+    [[nodiscard]] int GetPinNumber(std::string_view name) const override = 0;
+    [[nodiscard]] TPrjNode* GetPinSource(int pin) const override = 0;
+    // state is written only for a known device.
+    [[nodiscard]] virtual TComp* GetDeviceOwner(std::string_view name,
+                                                std::uint16_t& state) const = 0;
+    // Appends the device's package pin numbers.
+    virtual void GetDevicePinNumbers(std::string_view name,
+                                     std::vector<std::uint16_t>& numbers) const = 0;
+    virtual void MarkSupplyPins();
+    virtual void GetDeviceFeatures(std::string_view name, TDeviceFeatureSet& features) const = 0;
+    [[nodiscard]] std::string GetDeviceDefaultName(std::string_view name) const override = 0;
+    [[nodiscard]] virtual std::int64_t GetDeviceFeatureValue(std::string_view name,
+                                                             const TDeviceFeatureSet& query,
+                                                             TDeviceFeatureSet& partSet) const = 0;
+    virtual void GetDeviceFeatureText(std::string_view name, const TDeviceFeatureSet& query,
+                                      std::string& text) const = 0;
+    virtual void GetDeviceFather(std::string_view name, const TDeviceFeatureSet& query,
+                                 std::string& father) const = 0;
+    [[nodiscard]] virtual TNewList GetDeviceFathers(std::string_view name,
+                                                    const TDeviceFeatureSet& query) const = 0;
+    virtual void GetDeviceCooperative(std::string_view name, const TDeviceFeatureSet& required,
+                                      std::string& cooperative,
+                                      const TDeviceFeatureSet& forbidden) const = 0;
+    [[nodiscard]] virtual TNewList
+    GetDeviceCooperatives(std::string_view name, const TDeviceFeatureSet& required,
+                          const TDeviceFeatureSet& forbidden) const = 0;
+    [[nodiscard]] virtual TNewList GetDependentDevices(std::string_view name) const = 0;
+    [[nodiscard]] double GetXtalMin() const override = 0;
+    [[nodiscard]] double GetXtalMax() const override = 0;
+    [[nodiscard]] double GetLowXtalMin() const override = 0;
+    [[nodiscard]] double GetLowXtalMax() const override = 0;
+    [[nodiscard]] double GetXtal() const override = 0;
+    void ClockMainSet(double mhz) override = 0;
+    [[nodiscard]] virtual double GetReferenceClockHz() const = 0;
+    [[nodiscard]] virtual double GetTickClock() const = 0;
+    [[nodiscard]] virtual double GetClock() const = 0;
+    [[nodiscard]] std::vector<std::string> GetClockSources() const override = 0;
+    virtual void ClockSystemPrescalerSet(int index) = 0;
+    [[nodiscard]] virtual bool IsPLLUsed() const = 0;
+    [[nodiscard]] double GetSystemClock() const override = 0;
+    [[nodiscard]] bool ClockPLLSet(double frequency, double tolerance) override = 0;
+    [[nodiscard]] TPllSettings GetPLLSettings() const override = 0;
+    [[nodiscard]] double GetLowClock() const override = 0;
+    void ClockLowSet(double khz) override = 0;
+    [[nodiscard]] virtual double GetOnChipROM() const = 0;
+    [[nodiscard]] virtual double GetOnChipRAM() const = 0;
+    [[nodiscard]] virtual double GetOnChipOTP() const = 0;
+    [[nodiscard]] virtual double GetOnChipFLASH() const = 0;
+    [[nodiscard]] virtual double GetOnChipEPROM() const = 0;
+    virtual void GetMemorySizes(TMemorySizes& sizes) const = 0;
+    virtual void SetMemorySizes(const TMemorySizes& sizes) = 0;
+    virtual void GetVariantRanges(std::array<std::int32_t, 4>& ranges) const = 0;
+    virtual void GetSupplyVoltageRange(float& lowest, float& highest) const = 0;
+    [[nodiscard]] bool SelectVariant(std::string_view name) override = 0;
+    [[nodiscard]] std::string GetVariantName() const override = 0;
+    virtual void GetCpuParams(TPackageParams& params) const = 0;
+    [[nodiscard]] std::vector<std::string> GetVariantList() const override = 0;
+    virtual void UseBeanResource(TInspItem* ownerItem, std::string_view name);
+    virtual void ReleaseBeanResource(std::string_view name, bool flag);
+    // False with message "Interrupt priority sharing error" when another user of the vector
+    // asks for another priority.
+    [[nodiscard]] virtual bool CheckInterruptPriority(const IPriorityUserItem* item,
+                                                      std::string_view interrupt,
+                                                      std::string& message) const;
+    virtual void ResourceUseByItem(TInspItem* ownerItem, std::string_view name, int first,
+                                   int second, int third);
+    virtual void ResourceReleaseByItem(std::string_view name, int value);
+    virtual void ResourceHookA(int first, int second, int third);
+    virtual void ResourceHookB(int first, int second);
+    virtual bool TimingAdvancedSet(std::string_view name, TInspItem* item,
+                                   TTimingRequest& request) = 0;
+    bool TimingBuild() override = 0;
+    [[nodiscard]] virtual std::unique_ptr<TValueIntervalSet>
+    EvaluateDeviceTiming(std::string_view name, const TDeviceFeatureSet& kinds, std::int64_t first,
+                         std::int64_t second, std::int64_t third, std::int64_t fourth,
+                         double source) = 0;
+    [[nodiscard]] virtual std::unique_ptr<TValueIntervalSet>
+    EvaluateDeviceTimingEx(std::string_view name, const TDeviceFeatureSet& kinds,
+                           const std::array<std::int64_t, 7>& values) = 0;
+    virtual bool GetTimingSolution(std::string_view name, std::int64_t& prescaler,
+                                   std::int64_t& count, double& ratio, double& achieved) = 0;
+    virtual bool GetTimingResult(std::string_view name, TTimingRequest& request) = 0;
+    virtual void GetDeviceClockSourceName(std::string_view name, std::string& text) const = 0;
+    virtual bool TimingHookA(int first, int second) = 0;
+    virtual bool TimingHookB(int value, std::string_view name, int first, int second,
+                             int third) = 0;
+    virtual bool ForeignClockSet(std::string_view clockDevice, std::string_view userDevice,
+                                 std::int32_t ratio, std::int32_t prescaler) = 0;
+    virtual void ForeignClockRelease(std::string_view clockDevice, std::string_view userDevice) = 0;
+    [[nodiscard]] bool IsDevice(std::string_view name) const override = 0;
+    virtual void ClearAddressItems();
+    virtual void RegisterAddressItem(IAddressItem* item, bool force, bool add);
+    virtual void CheckMemoryItem(IAddressItem& item);
+    virtual bool CheckAddress(IAddressItem& item, std::int64_t end, std::int64_t start);
+    [[nodiscard]] virtual TRangeTable GetInterruptPriorityRanges(std::string_view name) const = 0;
+    // list, when given and empty, receives the prescalers of a selecting prescaler that lead to
+    // target.
+    [[nodiscard]] virtual TRangeTable GetDeviceValueRanges(std::string_view name,
+                                                           std::vector<std::string>* list,
+                                                           std::string_view target) const = 0;
+    virtual void GetDeviceClockSource(std::string_view name, std::string& source,
+                                      bool& shared) const = 0;
+    virtual bool PrescalerSet(std::string_view name, TComp* reporter, std::int64_t value) = 0;
+    virtual void CPURename(const TCpu& other) = 0;
+    virtual void ResolveDeviceName(std::string_view name, std::string& resolved) const = 0;
+    [[nodiscard]] virtual TNewList GetDeviceSettings(std::string_view name) const = 0;
+    [[nodiscard]] virtual TNewList GetDeviceSpecials(std::string_view name) const = 0;
+    [[nodiscard]] virtual TNewList GetDeviceSpecialsEx(std::string_view name) const = 0;
+    [[nodiscard]] virtual TNewList GetRegisterList() const = 0;
+    [[nodiscard]] virtual TNewList GetRegisterListEx() const = 0;
+    [[nodiscard]] virtual std::int32_t
+    GetDeviceFeatureAddress(std::string_view name, const TDeviceFeatureSet& query,
+                            std::int32_t& mask, TDeviceFeatureSet& partSet) const = 0;
+    [[nodiscard]] virtual TNewList GetResourceList() const = 0;
+    [[nodiscard]] virtual TNewList GetResourceListEx() const = 0;
+    [[nodiscard]] virtual TNewList GetRegisterBitList() const = 0;
+    virtual void NameDefault() = 0;
+    virtual bool GetPeripheralModuleInfo(std::string_view name,
+                                         std::vector<TDeviceRegister>& bunch) const = 0;
+    virtual bool ExecuteAction(std::string_view action, std::string_view name,
+                               std::string_view parameters, TComp* owner) = 0;
+    // The level of a priority text on the ranges; -1 when the conversion fails.
+    [[nodiscard]] virtual std::int32_t
+    PriorityTextToValue(std::string_view text, const std::vector<TPriorityRange>& ranges);
+    [[nodiscard]] virtual std::int32_t
+    ResolvePriorityText(std::string_view text, const std::vector<TPriorityRange>& ranges);
+    [[nodiscard]] virtual std::int32_t
+    GetPriorityDefault(const std::vector<TPriorityRange>& ranges);
+    [[nodiscard]] virtual std::vector<TPriorityRange> GetPriorityLevels() const;
+    [[nodiscard]] virtual std::vector<std::string>
+    GetEventPriorityList(const std::vector<TPriorityRange>& ranges, unsigned options);
+    [[nodiscard]] virtual std::vector<std::string>
+    GetPriorityList(const std::vector<TPriorityRange>& ranges, unsigned options);
+    virtual void UseCounterChannels(std::string_view name, TComp* owner, bool first, bool second);
+    virtual void ReleaseCounterChannels(std::string_view name, TComp* owner, bool flag);
+    [[nodiscard]] virtual std::unique_ptr<TValueIntervalSet>
+    SetSharedRTITiming(std::string_view name, const TDeviceFeatureSet& kinds,
+                       const std::array<std::int64_t, 4>& values, std::string& message);
+    [[nodiscard]] virtual bool SelectAlternative(int number) const { return number == 0; }
+    virtual void SetPrescalerItemValue(std::string_view name, std::string_view value);
+    virtual void WithdrawADTimingRequest(std::string_view device, TInspItem* item, bool flag);
+    virtual bool SetADTiming(std::string_view device, TInspItem* item, double conversionTime,
+                             double lowerBound, double upperBound, int prescalerNumber);
+    virtual std::int32_t GetADTimingResult(std::string_view device, TInspItem* item,
+                                           TTimingRequest& request);
+    [[nodiscard]] virtual std::optional<std::vector<TMemoryDef>> GetAddressSpace() const;
+    [[nodiscard]] virtual std::optional<std::vector<TMemoryDef>> GetMemoryMap() const;
+    // The ranges of the registered address items; nullopt when there are none.
+    [[nodiscard]] virtual std::optional<std::vector<TMemoryDef>>
+    GetMemoryUsers(bool translated) const;
+    // A member of the device, or the device itself, is owned by a bean other than bean.
+    [[nodiscard]] virtual bool IsDeviceUsedByOther(std::string_view name, const TComp* bean) const;
+
+    // --- the CPU bean's own operations ----------------------------------------------------------
+    // Loads the model on first use; false with the reason otherwise. A failed attempt is final.
+    [[nodiscard]] bool InitModel(std::string& reason) override;
+    [[nodiscard]] std::string GetSpeedClockText(TSpeedMode mode) const;
+    void SetSpeedClockText(TSpeedMode mode, std::string_view text);
+    void SetCurrentSpeedFrequency(double mhz);
+    [[nodiscard]] TSpeedMode CurrentSpeedMode() const { return m_speedMode; }
+    // Readers of items by symbol, each neutral for a missing item or one of another class.
+    [[nodiscard]] bool GetBoolItemValue(std::string_view symbol) const;
+    [[nodiscard]] double GetRealItemValue(std::string_view symbol) const;
+    [[nodiscard]] std::int64_t GetPrescalerItemValue(std::string_view symbol) const;
+    [[nodiscard]] int GetEnumItemIndex(std::string_view symbol) const;
+    [[nodiscard]] int GetListItemCount(std::string_view symbol) const;
+    // Found-kinds bits 2 to 7 to the memory-area kind bits.
+    [[nodiscard]] static std::uint16_t FoundKindsToAreaKinds(std::uint16_t found);
+
+    // Foreign clock users; SetForeignClockUser and RemoveForeignClockUser only record them here.
+    // TODO: apply and release the model's foreign clock and the clock device's allocation once
+    // the model's clock tree is complete.
+    bool SetForeignClockUser(std::string_view clockedDevice, std::string_view clockDevice,
+                             TInspItem* item, std::int32_t secondValue, std::int32_t firstValue);
+    bool RemoveForeignClockUser(std::string_view clockedDevice, std::string_view clockDevice,
+                                TInspItem* item);
+    [[nodiscard]] bool IsForeignClockCompatible(std::string_view clockDevice,
+                                                const TInspItem* item) const;
+    void ClearForeignClockUsers() { m_foreignClockUsers.clear(); }
+    [[nodiscard]] const std::map<std::string, std::vector<TForeignClockUser>, std::less<>>&
+    ForeignClockUsers() const {
+        return m_foreignClockUsers;
+    }
+
+    // --- state -------------------------------------------------------------------------------
+    [[nodiscard]] bool ModelLoadStarted() const { return m_modelLoadStarted; }
+    [[nodiscard]] bool ModelReady() const { return m_modelReady; }
+    [[nodiscard]] const std::string& GlobalPriorityDevice() const { return m_globalPriorityDevice; }
+    [[nodiscard]] bool BigEndian() const { return m_bigEndian; }
+    [[nodiscard]] bool PrioritySwapped() const { return m_prioritySwapped; }
+    [[nodiscard]] bool PriorityRanged() const { return m_priorityRanged; }
+    [[nodiscard]] bool PriorityContinued() const { return m_priorityContinued; }
+    [[nodiscard]] bool AllowPinSharing() const { return m_allowPinSharing; }
+    [[nodiscard]] bool AllowInputOutputSharing() const { return m_allowInputOutputSharing; }
+    [[nodiscard]] bool SeparateBitFunctions() const { return m_separateBitFunctions; }
+    [[nodiscard]] bool BitNumbersInversed() const { return m_bitNumbersInversed; }
+    [[nodiscard]] bool NoBitGroupsInIoMap() const { return m_noBitGroupsInIoMap; }
+    [[nodiscard]] const std::string& ManualVersion() const { return m_manualVersion; }
+    [[nodiscard]] bool EditRegisters() const { return m_editRegisters; }
+    [[nodiscard]] std::uint8_t Orientation() const { return m_orientation; }
+    [[nodiscard]] const std::string& CpuProducer() const { return m_cpuProducer; }
+    [[nodiscard]] TVrntItem* SpeedClockItem(TSpeedMode mode) const;
+    [[nodiscard]] TInterruptPriorityUsers& PriorityUsers() { return m_priorityUsers; }
+    [[nodiscard]] TAddressChecks& AddressChecks() { return m_addressChecks; }
+    [[nodiscard]] TCpuDeviceOwner& DeviceOwner() { return m_deviceOwner; }
+    // The device owner standing for a bean of the project (the CPU bean's own for itself).
+    [[nodiscard]] IDeviceOwner* OwnerOf(TComp* bean);
+    // The bean behind a device owner; nullptr for none or a foreign one.
+    [[nodiscard]] TComp* BeanOf(const IDeviceOwner* owner) const;
+    // Model-state lines read before the model was loaded; replayed by InitModel.
+    void KeepModelStateLines(std::vector<std::string> lines) {
+        m_modelStateLines = std::move(lines);
+    }
+
+    // --- ICpuBean ------------------------------------------------------------------------------
+    [[nodiscard]] std::string CpuName() const override { return TBean::GetTypeName(); }
+    [[nodiscard]] std::string FamilyName() const override { return m_cpuFamily; }
+    [[nodiscard]] std::string SubFamilyName() const override { return m_cpuSubFamily; }
+    [[nodiscard]] std::string LanguageName() const override { return m_destLanguage; }
+    [[nodiscard]] bool HasCompiler() const override { return !m_compilerName.empty(); }
+    [[nodiscard]] std::uint8_t HexFormatFlags() const override;
+    [[nodiscard]] std::vector<std::string> ReservedResources() const override;
+    [[nodiscard]] int PackageOrientation() const override { return m_orientation; }
+    [[nodiscard]] bool FullModelLoaded() const override { return m_modelReady; }
+    [[nodiscard]] bool NeedsCheck() const override { return TBean::NeedsCheck(); }
+    void SetNeedsCheck(bool on) override { TBean::SetNeedsCheck(on); }
+    [[nodiscard]] TInspList* PropertyList() const override { return TBean::PropertyList(); }
+    using TBean::IsSpeedModeEnabled;
+    [[nodiscard]] bool IsSpeedModeEnabled(TSpeedMode mode) const override;
+    void SetDestCompiler(std::string_view compiler) override { m_compilerName = compiler; }
+    void SetDestDebugger(std::string_view debugger) override { m_debuggerName = debugger; }
+    void UpdateToolProperties() override {}
+    [[nodiscard]] std::string GetHisPlatform() const override { return {}; }
+    void CollectOtherConnections() override {}
+    void RefreshWatchedItems() override {}
+    void RecalcResources() override {}
+    [[nodiscard]] bool SelectTimingConfiguration(int) override { return false; }
+    void RequestADTimings() override {}
+    [[nodiscard]] bool CheckADTimings() override { return true; }
+    [[nodiscard]] bool HasSharedDeviceEntry(std::string_view name) const override;
+    [[nodiscard]] std::vector<std::string> FindDevices(const TDeviceFeatures& required,
+                                                       const TDeviceFeatures& forbidden,
+                                                       unsigned flags) const final;
+    [[nodiscard]] std::vector<std::string>
+    GetDeviceMembers(std::string_view name, const TDeviceFeatures& required, unsigned flags,
+                     const TDeviceFeatures& forbidden) const final;
+    [[nodiscard]] TDeviceFeatures GetDeviceFeatures(std::string_view name) const final;
+    [[nodiscard]] std::string GetDeviceFather(std::string_view name) const final;
+    [[nodiscard]] std::vector<std::string> GetDeviceFathers(std::string_view name) const final;
+    [[nodiscard]] std::vector<std::string> GetDeviceClosure(std::string_view name) const override;
+    [[nodiscard]] std::vector<int> GetDevicePinList(std::string_view name) const final;
+    [[nodiscard]] TPrjNode* GetDeviceOwner(std::string_view name, int& kind) const final;
+    [[nodiscard]] int GetDeviceUsageState(std::string_view name) const override;
+    void ResourceUse(std::string_view device, TPrjNode& owner) final;
+    [[nodiscard]] std::vector<TPrjNode*>
+    GetResourceUserBeans(std::string_view resource, const TPrjNode* except) const override;
+    void RemoveSharedDeviceUser(TPrjNode& bean) override;
+    [[nodiscard]] std::optional<std::vector<std::string>>
+    GetCdbDeviceBeans(std::string_view device) const override;
+    [[nodiscard]] std::map<std::string, std::vector<std::string>>
+    GetRegisterDeviceGroups() const override {
+        return {};
+    }
+
+    // --- ITemplateCpu ------------------------------------------------------------------------
+    // TODO: register descriptions come with the model's register lists.
+    [[nodiscard]] std::string GetRegisterInfo(std::string_view, TRegisterQuery, int,
+                                              std::string_view) const override {
+        return {};
+    }
+    [[nodiscard]] std::optional<std::string> ResolveDeviceName(std::string_view name) const final;
+    [[nodiscard]] std::optional<TDeviceOwnerInfo>
+    GetDeviceOwner(std::string_view resolvedName) const final;
+    [[nodiscard]] TCpuPackageParams GetCpuParams() const final;
+    [[nodiscard]] std::string GetPinName(std::uint16_t number) const final;
+    [[nodiscard]] bool HighByteFirst() const final { return m_bigEndian; }
+    [[nodiscard]] std::vector<std::string> RegisterNames() const override;
+
+    // Shared devices: the beans sharing a device through their shared items.
+    void AddSharedDevice(std::string_view name, TComp& bean);
+
+protected:
+    // Sets the bean up without reading a description; CreateFromDescription follows. The type
+    // is the row's name unless given (the null model keeps the requested CPU's name).
+    TCpu(int kindIndex, TKS_Sts* owner, std::string_view typeName = {});
+    // The priority-user table's and the address checks' questions, answered for the bean.
+    class TBeanServices;
+
+    [[nodiscard]] bool IsUnsupported() const;
+    // Every "no list" is an empty list for the bean's own operations.
+    [[nodiscard]] static std::vector<std::string> ListOrEmpty(TNewList list);
+
+private:
+    void LookUpSpeedClockItems();
+    void LookUpUnusedPinItems();
+    void TakeCatalogueEntry();
+    void LoadGlobalPriorityDevice();
+    void LoadCpuSpecials();
+    void LoadPriorityContinued();
+    void FindCrystalItem();
+    void ReplayModelStateLines();
+
+    bool m_modelLoadStarted = false;
+    bool m_modelReady = false;
+    std::optional<std::vector<std::string>> m_modelStateLines;
+    std::string m_variantName;
+    std::vector<std::string> m_cpuDbValues;
+    std::string m_globalPriorityDevice;
+    bool m_bitNumbersInversed = false;
+    bool m_noBitGroupsInIoMap = false;
+    bool m_allowPinSharing = false;
+    bool m_allowInputOutputSharing = false;
+    bool m_separateBitFunctions = false;
+    std::string m_manualVersion = "manual revision not specified";
+    bool m_bigEndian = false;
+    bool m_prioritySwapped = false;
+    bool m_priorityContinued = false;
+    bool m_priorityRanged = false;
+    bool m_editRegisters = false;
+    std::string m_compilerName;
+    std::string m_debuggerName;
+    std::map<std::string, std::vector<TForeignClockUser>, std::less<>> m_foreignClockUsers;
+    std::string m_destLanguage;
+    std::array<TVrntItem*, 3> m_speedClockItems{};
+    TInspItem* m_initUnusedPinsItem = nullptr;
+    TInspItem* m_initUnusedPullItem = nullptr;
+    TInspItem* m_initUnusedOdeItem = nullptr;
+    TInspItem* m_initUnusedOutputItem = nullptr;
+    std::vector<std::string> m_usedResources;
+    // Device name to the beans sharing it, in the order they came.
+    std::multimap<std::string, TComp*, std::less<>> m_sharedDevices;
+    std::unique_ptr<TBeanServices> m_services;
+    TInterruptPriorityUsers m_priorityUsers;
+    TAddressChecks m_addressChecks;
+    std::string m_beanDirectory = "CPUs\\";
+    std::string m_modelName;
+    std::string m_cpuSubFamily;
+    std::string m_cpuFamily;
+    std::string m_cpuProducer;
+    std::uint8_t m_orientation = 3;
+    TSpeedMode m_speedMode = TSpeedMode::None;
+    TCpuDeviceOwner m_deviceOwner{*this};
+    // One device owner per bean that allocated through the CPU bean; kept for the bean's life
+    // in the project so that devices never hold a freed owner.
+    std::map<TComp*, std::unique_ptr<IDeviceOwner>> m_beanOwners;
+};
+
+// The feature sets of the project's view and of the model's.
+[[nodiscard]] TDeviceFeatureSet ToFeatureSet(const TDeviceFeatures& bits);
+[[nodiscard]] TDeviceFeatures ToFeatureBits(const TDeviceFeatureSet& set);
+
+} // namespace ds

@@ -1,0 +1,444 @@
+#include "cpu/cpu_model.h"
+
+#include "devices/interrupt_device.h"
+#include "devices/prescaler_device.h"
+#include "devices/register_group_devices.h"
+#include "devices/serial_device.h"
+#include "devices/timer_device.h"
+#include "devices/value_interval_set.h"
+#include "environment/catalogue.h"
+#include "project/comp.h"
+
+#include "foundation/ascii.h"
+
+#include <string>
+
+namespace ds {
+
+namespace {
+
+TRangeTable RangesOf(const std::vector<TPrescalerRange>& ranges) {
+    std::vector<TPriorityRange> table;
+    table.reserve(ranges.size());
+    for (const TPrescalerRange& r : ranges) {
+        table.push_back({r.Low, r.High});
+    }
+    return table;
+}
+
+TDeviceFeatureSet KeywordSet(std::string_view keyword) {
+    const std::optional<int> bit = FindFeatureKeyword(keyword);
+    return bit.has_value() ? TDeviceFeatureSet{*bit} : TDeviceFeatureSet{};
+}
+
+// A vector address stays where the database puts it; every other one moves with the registers.
+std::string SpecialLine(const TSpecialRegister& reg, std::uint16_t regBase) {
+    const bool relocated = reg.Address != -1 && reg.Role != "InterruptVectorAddress";
+    const std::int64_t value = relocated ? reg.Address + regBase : reg.Address;
+    return reg.Name + "(" + reg.Role + ")=" + std::to_string(value);
+}
+
+} // namespace
+
+TCpuModel::TCpuModel(int kindIndex, TKS_Sts* owner) : TCpu(kindIndex, owner), m_core(*this) {}
+
+TCpuModel::~TCpuModel() {
+    // Devices may still name the bean's owners; they go before the owners do.
+    m_core.Data().ClearDevices();
+}
+
+std::string TCpuModel::GetDBVersion() const {
+    return Data().Values.DatabaseVersion;
+}
+
+void TCpuModel::ResourceAllRelease() {
+    TCpu::ResourceAllRelease();
+    m_core.ResourceAllRelease();
+}
+
+void TCpuModel::ResourceUse(std::string_view name, TComp* owner) {
+    m_core.ResourceUse(name, OwnerOf(owner));
+}
+
+void TCpuModel::ResourceRelease(std::string_view name) {
+    m_core.ResourceRelease(name);
+}
+
+TNewList TCpuModel::FindDevicesEx(const TDeviceFeatureSet& required,
+                                  const TDeviceFeatureSet& forbidden,
+                                  std::vector<std::uint16_t>* states,
+                                  std::string_view filter) const {
+    return m_core.FindDevicesEx(required, forbidden, states, filter);
+}
+
+TNewList TCpuModel::FindDevices(const TDeviceFeatureSet& required,
+                                const TDeviceFeatureSet& forbidden,
+                                std::vector<std::uint16_t>* states) const {
+    return m_core.FindDevicesEx(required, forbidden, states, {});
+}
+
+bool TCpuModel::IsDeviceShared(std::string_view name) const {
+    return m_core.IsDeviceShared(name);
+}
+
+TNewList TCpuModel::GetDeviceMembers(std::string_view name, const TDeviceFeatureSet& required,
+                                     std::vector<std::uint16_t>* states,
+                                     const TDeviceFeatureSet& forbidden) const {
+    return m_core.GetDeviceMembers(name, required, states, forbidden);
+}
+
+std::int64_t TCpuModel::GetDeviceNumber(std::string_view name) const {
+    const TDevHierarchy* const device = m_core.LocateExistingDevice(name);
+    if (device == nullptr) {
+        return -1;
+    }
+    if (device->Group() == 1) {
+        return device->Index();
+    }
+    TDeviceFeatureSet part;
+    return m_core.GetDeviceFeatureValue(name, KeywordSet("PORT"), part);
+}
+
+int TCpuModel::GetADChannelIndex(std::string_view adRegister, std::string_view pin) const {
+    return m_core.GetADChannelIndex(adRegister, pin);
+}
+
+int TCpuModel::GetTimerChannelIndex(std::string_view counter, std::string_view pin) const {
+    return m_core.GetTimerChannelIndex(counter, pin);
+}
+
+void TCpuModel::NameSet(std::string_view name, std::string_view newName) {
+    m_core.NameSet(name, newName);
+}
+
+void TCpuModel::NameBuild() {
+    // The core rebuilds its index and then calls NamesRebuilt for the bean's part.
+    m_core.NameBuild();
+}
+
+std::string TCpuModel::GetDeviceHint(std::string_view name) const {
+    return m_core.GetDeviceHint(name);
+}
+
+void TCpuModel::HintSet(std::string_view name, std::string_view hint) {
+    m_core.HintSet(name, hint);
+}
+
+std::string TCpuModel::GetPinName(int pin) const {
+    return m_core.GetPinName(pin);
+}
+
+void TCpuModel::GetPinPosition(int pin, std::int32_t& x, std::int32_t& y) const {
+    const auto [px, py] = m_core.GetPinPosition(pin);
+    x = px;
+    y = py;
+}
+
+int TCpuModel::GetPinNumber(std::string_view name) const {
+    return m_core.GetPinNumber(name);
+}
+
+TPrjNode* TCpuModel::GetPinSource(int pin) const {
+    return BeanOf(m_core.GetPinSource(pin));
+}
+
+TComp* TCpuModel::GetDeviceOwner(std::string_view name, std::uint16_t& state) const {
+    if (!m_core.LocateDevice(name).has_value()) {
+        return nullptr;
+    }
+    return BeanOf(m_core.GetDeviceOwner(name, state));
+}
+
+void TCpuModel::GetDevicePinNumbers(std::string_view name,
+                                    std::vector<std::uint16_t>& numbers) const {
+    for (const std::uint16_t n : m_core.GetDevicePinNumbers(name)) {
+        if (n == 0) {
+            break;
+        }
+        numbers.push_back(n);
+    }
+}
+
+void TCpuModel::GetDeviceFeatures(std::string_view name, TDeviceFeatureSet& features) const {
+    features = m_core.GetDeviceFeatures(name);
+}
+
+std::string TCpuModel::GetDeviceDefaultName(std::string_view name) const {
+    return m_core.GetDeviceDefaultName(name);
+}
+
+std::int64_t TCpuModel::GetDeviceFeatureValue(std::string_view name, const TDeviceFeatureSet& query,
+                                              TDeviceFeatureSet& partSet) const {
+    return m_core.GetDeviceFeatureValue(name, query, partSet);
+}
+
+void TCpuModel::GetDeviceFeatureText(std::string_view name, const TDeviceFeatureSet& query,
+                                     std::string& text) const {
+    text = m_core.GetDeviceFeatureText(name, query);
+}
+
+void TCpuModel::GetDeviceFather(std::string_view name, const TDeviceFeatureSet& query,
+                                std::string& father) const {
+    father = m_core.GetDeviceFather(name, query);
+}
+
+TNewList TCpuModel::GetDeviceFathers(std::string_view name, const TDeviceFeatureSet& query) const {
+    return m_core.GetDeviceFathers(name, query);
+}
+
+void TCpuModel::GetDeviceCooperative(std::string_view name, const TDeviceFeatureSet& required,
+                                     std::string& cooperative,
+                                     const TDeviceFeatureSet& forbidden) const {
+    cooperative = m_core.GetDeviceCooperative(name, required, forbidden);
+}
+
+TNewList TCpuModel::GetDeviceCooperatives(std::string_view name, const TDeviceFeatureSet& required,
+                                          const TDeviceFeatureSet& forbidden) const {
+    return m_core.GetDeviceCooperatives(name, required, forbidden);
+}
+
+TNewList TCpuModel::GetDependentDevices(std::string_view name) const {
+    return m_core.GetDependentDevices(name);
+}
+
+void TCpuModel::ClockMainSet(double mhz) {
+    if (mhz > 0) {
+        Data().Xtal = mhz;
+        m_core.Changed = true;
+    }
+}
+
+std::vector<std::string> TCpuModel::GetClockSources() const {
+    // TODO: the clock sources of the system prescaler's selection come with the clock solvers;
+    // until then the main clock is the one source.
+    return {"Main clock frequency / 1"};
+}
+
+double TCpuModel::GetSystemClock() const {
+    return TNullCpuModelHost(Data()).GetSystemClock();
+}
+
+TPllSettings TCpuModel::GetPLLSettings() const {
+    TPllSettings settings;
+    settings.multiplier = static_cast<std::int32_t>(Data().Values.PllMultiplier);
+    settings.divider = static_cast<std::int32_t>(Data().Values.PllDivider);
+    return settings;
+}
+
+void TCpuModel::ClockLowSet(double khz) {
+    Data().LowClock = khz;
+    m_core.Changed = true;
+}
+
+double TCpuModel::GetOnChipROM() const {
+    return static_cast<double>(Data().Values.Rom);
+}
+double TCpuModel::GetOnChipRAM() const {
+    return static_cast<double>(Data().Values.Ram);
+}
+double TCpuModel::GetOnChipOTP() const {
+    return static_cast<double>(Data().Values.Otp);
+}
+double TCpuModel::GetOnChipFLASH() const {
+    return static_cast<double>(Data().Values.Flash);
+}
+double TCpuModel::GetOnChipEPROM() const {
+    return static_cast<double>(Data().Values.Eprom);
+}
+
+void TCpuModel::GetMemorySizes(TMemorySizes& sizes) const {
+    const TVariantValues& v = Data().Values;
+    sizes = {v.Ram, v.Rom, v.Otp, v.Eprom, v.Flash};
+}
+
+void TCpuModel::SetMemorySizes(const TMemorySizes& sizes) {
+    TVariantValues& v = Data().Values;
+    v.Ram = sizes[0];
+    v.Rom = sizes[1];
+    v.Otp = sizes[2];
+    v.Eprom = sizes[3];
+    v.Flash = sizes[4];
+}
+
+void TCpuModel::GetSupplyVoltageRange(float& lowest, float& highest) const {
+    lowest = Data().Values.VoltageMin;
+    highest = Data().Values.VoltageMax;
+}
+
+bool TCpuModel::SelectVariant(std::string_view name) {
+    Data().RequestedVariant = name;
+    return true;
+}
+
+std::string TCpuModel::GetVariantName() const {
+    if (Data().Loaded || !Data().CurrentVariant.empty()) {
+        return Data().CurrentVariant;
+    }
+    return TBean::GetTypeName();
+}
+
+std::vector<std::string> TCpuModel::GetVariantList() const {
+    if (!Data().Variants.empty()) {
+        return Data().Variants;
+    }
+    const TCatalogue& catalogue = Catalogue();
+    const std::string type = TComp::GetTypeName();
+    if (catalogue.InstalledCpus.has_value()) {
+        for (const TCatalogueEntry& entry : *catalogue.InstalledCpus) {
+            const auto* const cpu = dynamic_cast<const TSavedCpuDescr*>(entry.Descr.get());
+            if (cpu != nullptr && SameText(entry.Name, type) && cpu->CpuVariants.has_value()) {
+                return *cpu->CpuVariants;
+            }
+        }
+    }
+    if (const auto found = catalogue.BuiltinCpuDescrs.find(type);
+        found != catalogue.BuiltinCpuDescrs.end() && found->second->CpuVariants.has_value()) {
+        return *found->second->CpuVariants;
+    }
+    return {};
+}
+
+std::unique_ptr<TValueIntervalSet>
+TCpuModel::EvaluateDeviceTiming(std::string_view, const TDeviceFeatureSet&, std::int64_t,
+                                std::int64_t, std::int64_t, std::int64_t, double) {
+    return nullptr;
+}
+
+std::unique_ptr<TValueIntervalSet>
+TCpuModel::EvaluateDeviceTimingEx(std::string_view, const TDeviceFeatureSet&,
+                                  const std::array<std::int64_t, 7>&) {
+    return nullptr;
+}
+
+TRangeTable TCpuModel::GetInterruptPriorityRanges(std::string_view name) const {
+    const auto* const device =
+        dynamic_cast<const TInterruptDevice*>(m_core.LocateExistingDevice(name));
+    if (device == nullptr || device->Group() == 1 ||
+        !device->HasFeatures(KeywordSet("INTERRUPT"))) {
+        return std::nullopt;
+    }
+    return RangesOf(device->PriorityRanges);
+}
+
+TRangeTable TCpuModel::GetDeviceValueRanges(std::string_view name, std::vector<std::string>*,
+                                            std::string_view) const {
+    const TDevHierarchy* const device = m_core.LocateExistingDevice(name);
+    if (device == nullptr) {
+        return std::nullopt;
+    }
+    if (const auto* const counter = dynamic_cast<const TTimerDevice*>(device);
+        counter != nullptr && device->HasFeatures(KeywordSet("TCOUNTER"))) {
+        return RangesOf(counter->PrescalerRanges());
+    }
+    if (const auto* const serial = dynamic_cast<const TSerialDevice*>(device);
+        serial != nullptr && device->MatchFeatures(KeywordSet("SERIAL"),
+                                                   KeywordSet("INTERRUPT") + KeywordSet("ISPIN"))) {
+        return RangesOf(serial->PrescalerRanges());
+    }
+    // TODO: A/D prescalers, timed universal devices and the prescalers a selection leads to come
+    // with the clock solvers.
+    if (const auto* const prescaler = dynamic_cast<const TPrescalerDevice*>(device)) {
+        if (device->HasFeatures(KeywordSet("PRESC")) ||
+            device->HasFeatures(KeywordSet("PRIORITY"))) {
+            return RangesOf(prescaler->Values);
+        }
+    }
+    return std::nullopt;
+}
+
+void TCpuModel::CPURename(const TCpu& other) {
+    if (const auto* const model = dynamic_cast<const TCpuModel*>(&other)) {
+        m_core.CPURename(model->Core());
+    }
+}
+
+TNewList TCpuModel::GetDeviceSpecials(std::string_view name) const {
+    const TDevHierarchy* const device = m_core.LocateExistingDevice(name);
+    if (device == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<std::string> lines;
+    for (const TSpecialRegister& reg : device->SpecialRegisters()) {
+        lines.push_back(SpecialLine(reg, m_core.RegBase));
+    }
+    return lines;
+}
+
+TNewList TCpuModel::GetDeviceSpecialsEx(std::string_view name) const {
+    const TDevHierarchy* const device = m_core.LocateExistingDevice(name);
+    if (device == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<std::string> lines;
+    for (const TSpecialRegister& reg : device->SpecialRegisters()) {
+        lines.push_back(SpecialLine(reg, m_core.RegBase) + ":" + std::to_string(reg.ValidityMask));
+    }
+    return lines;
+}
+
+bool TCpuModel::GetPeripheralModuleInfo(std::string_view name,
+                                        std::vector<TDeviceRegister>& bunch) const {
+    const auto* const device =
+        dynamic_cast<const TBunchRegDevice*>(m_core.LocateExistingDevice(name));
+    if (device == nullptr) {
+        return false;
+    }
+    bunch = device->Registers();
+    return true;
+}
+
+void TCpuModel::UseCounterChannels(std::string_view name, TComp* owner, bool first, bool second) {
+    TCpu::UseCounterChannels(name, owner, first, second);
+    m_core.UseCounterChannels(name, OwnerOf(owner));
+}
+
+void TCpuModel::ReleaseCounterChannels(std::string_view name, TComp* owner, bool flag) {
+    TCpu::ReleaseCounterChannels(name, owner, flag);
+    m_core.ReleaseCounterChannels(name);
+}
+
+int TCpuModel::GetDeviceUsageState(std::string_view name) const {
+    return m_core.GetDeviceUsageState(name, TUnusedPinInit::None);
+}
+
+void TCpuModel::FindDeviceByDefaultName(std::string_view name, std::uint16_t& group,
+                                        std::uint16_t& index) const {
+    const std::optional<TDevicePlace> place = m_core.FindDeviceByDefaultName(name);
+    group = place.has_value() ? place->Group : 0;
+    index = place.has_value() ? place->Index : 0;
+}
+
+std::uint16_t TCpuModel::OwnerState(IDeviceOwner& owner) const {
+    const TComp* const bean = BeanOf(&owner);
+    if (bean == nullptr) {
+        return 0;
+    }
+    // Other-connection nodes tell their own kind; a bean is simply in use.
+    const int kind = bean->KindIndex();
+    return static_cast<std::uint16_t>(kind >= CompKindFirstConnection ? kind : 1);
+}
+
+// TODO: the registered resource items of the peripheral items decide the users once the
+// hardware items exist; until then the beans sharing the device are its users.
+std::vector<IDeviceOwner*> TCpuModel::FindResourceUsers(std::string_view name) const {
+    std::vector<IDeviceOwner*> owners;
+    for (TPrjNode* const node : GetResourceUserBeans(name, nullptr)) {
+        if (auto* const comp = dynamic_cast<TComp*>(node)) {
+            owners.push_back(const_cast<TCpuModel*>(this)->OwnerOf(comp));
+        }
+    }
+    return owners;
+}
+
+IDeviceOwner* TCpuModel::FindResourceUser(std::string_view name) const {
+    const std::vector<IDeviceOwner*> owners = FindResourceUsers(name);
+    return owners.empty() ? nullptr : owners.front();
+}
+
+void TCpuModel::RecheckSettings(IDeviceOwner& owner, std::string_view) {
+    if (auto* const bean = dynamic_cast<TBean*>(BeanOf(&owner))) {
+        bean->SetNeedsCheck(true);
+    }
+}
+
+} // namespace ds

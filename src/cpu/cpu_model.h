@@ -1,0 +1,266 @@
+#pragma once
+// TCpuModel: the data-driven CPU bean. It owns the model core (and through it the model data the
+// CPU database loader fills) and answers the CPU model interface from the device tables: device
+// look-ups, queries, names and hints, allocations, the identity of the variant and the clock
+// figures of the database. The loader's classes derive from it.
+
+#include "cpu/cpu_bean.h"
+#include "cpu/cpu_model_core.h"
+#include "devices/universal_model.h"
+
+namespace ds {
+
+class TCpuModel : public TCpu, public ICpuModelCoreHost {
+public:
+    ~TCpuModel() override;
+
+    [[nodiscard]] TCpuModelCore& Core() { return m_core; }
+    [[nodiscard]] const TCpuModelCore& Core() const { return m_core; }
+    [[nodiscard]] TCpuModelData& Data() { return m_core.Data(); }
+    [[nodiscard]] const TCpuModelData& Data() const { return m_core.Data(); }
+
+    using TCpu::FindDevices;
+    using TCpu::GetCpuParams;
+    using TCpu::GetDeviceFather;
+    using TCpu::GetDeviceFathers;
+    using TCpu::GetDeviceFeatures;
+    using TCpu::GetDeviceMembers;
+    using TCpu::GetDeviceOwner;
+    using TCpu::GetPinName;
+    using TCpu::ResolveDeviceName;
+    using TCpu::ResourceUse;
+
+    // --- the CPU model interface ------------------------------------------------------------
+    [[nodiscard]] std::string GetDBVersion() const override;
+    [[nodiscard]] std::uint16_t GetPinCount() const override { return m_core.GetPinCount(); }
+    void ResourceAllRelease() override;
+    void ResourceUse(std::string_view name, TComp* owner) override;
+    void ResourceRelease(std::string_view name) override;
+    [[nodiscard]] TNewList FindDevicesEx(const TDeviceFeatureSet& required,
+                                         const TDeviceFeatureSet& forbidden,
+                                         std::vector<std::uint16_t>* states,
+                                         std::string_view filter) const override;
+    [[nodiscard]] TNewList FindDevices(const TDeviceFeatureSet& required,
+                                       const TDeviceFeatureSet& forbidden,
+                                       std::vector<std::uint16_t>* states) const override;
+    [[nodiscard]] bool IsDeviceShared(std::string_view name) const override;
+    // TODO: information lines of serial channels come with the model's register lists.
+    [[nodiscard]] TNewList GetDeviceInfo(std::string_view,
+                                         const std::vector<std::string>&) const override {
+        return std::nullopt;
+    }
+    [[nodiscard]] TNewList GetDeviceMembers(std::string_view name,
+                                            const TDeviceFeatureSet& required,
+                                            std::vector<std::uint16_t>* states,
+                                            const TDeviceFeatureSet& forbidden) const override;
+    [[nodiscard]] std::int64_t GetDeviceNumber(std::string_view name) const override;
+    [[nodiscard]] int GetADChannelIndex(std::string_view adRegister,
+                                        std::string_view pin) const override;
+    [[nodiscard]] int GetTimerChannelIndex(std::string_view counter,
+                                           std::string_view pin) const override;
+    void NameSet(std::string_view name, std::string_view newName) override;
+    void NameBuild() override;
+    [[nodiscard]] std::string GetDeviceHint(std::string_view name) const override;
+    void HintSet(std::string_view name, std::string_view hint) override;
+    [[nodiscard]] std::string GetPinName(int pin) const override;
+    void GetPinPosition(int pin, std::int32_t& x, std::int32_t& y) const override;
+    [[nodiscard]] int GetPinNumber(std::string_view name) const override;
+    [[nodiscard]] TPrjNode* GetPinSource(int pin) const override;
+    [[nodiscard]] TComp* GetDeviceOwner(std::string_view name, std::uint16_t& state) const override;
+    void GetDevicePinNumbers(std::string_view name,
+                             std::vector<std::uint16_t>& numbers) const override;
+    void GetDeviceFeatures(std::string_view name, TDeviceFeatureSet& features) const override;
+    [[nodiscard]] std::string GetDeviceDefaultName(std::string_view name) const override;
+    [[nodiscard]] std::int64_t GetDeviceFeatureValue(std::string_view name,
+                                                     const TDeviceFeatureSet& query,
+                                                     TDeviceFeatureSet& partSet) const override;
+    void GetDeviceFeatureText(std::string_view name, const TDeviceFeatureSet& query,
+                              std::string& text) const override;
+    void GetDeviceFather(std::string_view name, const TDeviceFeatureSet& query,
+                         std::string& father) const override;
+    [[nodiscard]] TNewList GetDeviceFathers(std::string_view name,
+                                            const TDeviceFeatureSet& query) const override;
+    void GetDeviceCooperative(std::string_view name, const TDeviceFeatureSet& required,
+                              std::string& cooperative,
+                              const TDeviceFeatureSet& forbidden) const override;
+    [[nodiscard]] TNewList GetDeviceCooperatives(std::string_view name,
+                                                 const TDeviceFeatureSet& required,
+                                                 const TDeviceFeatureSet& forbidden) const override;
+    [[nodiscard]] TNewList GetDependentDevices(std::string_view name) const override;
+    [[nodiscard]] double GetXtalMin() const override { return Data().Values.XtalMin; }
+    [[nodiscard]] double GetXtalMax() const override { return Data().Values.XtalMax; }
+    [[nodiscard]] double GetLowXtalMin() const override { return Data().Values.LowXtalMin; }
+    [[nodiscard]] double GetLowXtalMax() const override { return Data().Values.LowXtalMax; }
+    [[nodiscard]] double GetXtal() const override { return Data().Xtal; }
+    // 0 keeps the crystal the model has.
+    void ClockMainSet(double mhz) override;
+    // TODO: the clock tree's reference, tick and current clocks come with the clock solvers; until
+    // then they follow the system clock.
+    [[nodiscard]] double GetReferenceClockHz() const override { return GetSystemClock() * 1e6; }
+    [[nodiscard]] double GetTickClock() const override { return GetSystemClock() * 1e6; }
+    [[nodiscard]] double GetClock() const override { return GetSystemClock(); }
+    [[nodiscard]] std::vector<std::string> GetClockSources() const override;
+    void ClockSystemPrescalerSet(int) override {}
+    [[nodiscard]] bool IsPLLUsed() const override { return Data().Values.PllMax != 0; }
+    [[nodiscard]] double GetSystemClock() const override;
+    [[nodiscard]] bool ClockPLLSet(double, double) override { return false; }
+    [[nodiscard]] TPllSettings GetPLLSettings() const override;
+    [[nodiscard]] double GetLowClock() const override { return Data().LowClock; }
+    void ClockLowSet(double khz) override;
+    [[nodiscard]] double GetOnChipROM() const override;
+    [[nodiscard]] double GetOnChipRAM() const override;
+    [[nodiscard]] double GetOnChipOTP() const override;
+    [[nodiscard]] double GetOnChipFLASH() const override;
+    [[nodiscard]] double GetOnChipEPROM() const override;
+    void GetMemorySizes(TMemorySizes& sizes) const override;
+    void SetMemorySizes(const TMemorySizes& sizes) override;
+    // TODO: the variant's integer ranges come with the clock solvers.
+    void GetVariantRanges(std::array<std::int32_t, 4>& ranges) const override { ranges = {}; }
+    void GetSupplyVoltageRange(float& lowest, float& highest) const override;
+    // Remembers the name as the requested variant.
+    [[nodiscard]] bool SelectVariant(std::string_view name) override;
+    [[nodiscard]] std::string GetVariantName() const override;
+    void GetCpuParams(TPackageParams& params) const override { params = Data().Values.Package; }
+    [[nodiscard]] std::vector<std::string> GetVariantList() const override;
+    // TODO: timing requests, solutions and foreign clocks come with the timing build.
+    bool TimingAdvancedSet(std::string_view, TInspItem*, TTimingRequest&) override { return false; }
+    bool TimingBuild() override { return false; }
+    [[nodiscard]] std::unique_ptr<TValueIntervalSet>
+    EvaluateDeviceTiming(std::string_view, const TDeviceFeatureSet&, std::int64_t, std::int64_t,
+                         std::int64_t, std::int64_t, double) override;
+    [[nodiscard]] std::unique_ptr<TValueIntervalSet>
+    EvaluateDeviceTimingEx(std::string_view, const TDeviceFeatureSet&,
+                           const std::array<std::int64_t, 7>&) override;
+    bool GetTimingSolution(std::string_view, std::int64_t&, std::int64_t&, double&,
+                           double&) override {
+        return false;
+    }
+    bool GetTimingResult(std::string_view, TTimingRequest&) override { return false; }
+    void GetDeviceClockSourceName(std::string_view, std::string& text) const override {
+        text = "undef";
+    }
+    bool TimingHookA(int, int) override { return false; }
+    bool TimingHookB(int, std::string_view, int, int, int) override { return false; }
+    bool ForeignClockSet(std::string_view, std::string_view, std::int32_t, std::int32_t) override {
+        return false;
+    }
+    void ForeignClockRelease(std::string_view, std::string_view) override {}
+    [[nodiscard]] bool IsDevice(std::string_view name) const override {
+        return m_core.IsDevice(name);
+    }
+    [[nodiscard]] TRangeTable GetInterruptPriorityRanges(std::string_view name) const override;
+    [[nodiscard]] TRangeTable GetDeviceValueRanges(std::string_view name,
+                                                   std::vector<std::string>* list,
+                                                   std::string_view target) const override;
+    // TODO: the system predecessors come with the clock solvers.
+    void GetDeviceClockSource(std::string_view, std::string& source, bool& shared) const override {
+        source.clear();
+        shared = false;
+    }
+    bool PrescalerSet(std::string_view, TComp*, std::int64_t) override { return false; }
+    void CPURename(const TCpu& other) override;
+    void ResolveDeviceName(std::string_view name, std::string& resolved) const override {
+        resolved = m_core.ResolveDeviceName(name);
+    }
+    [[nodiscard]] TNewList GetDeviceSettings(std::string_view name) const override {
+        return m_core.GetDeviceSettings(name);
+    }
+    // Lines "Name(Role)=value", the address relocated by the register base except the vector
+    // addresses; nullopt for an unknown device.
+    [[nodiscard]] TNewList GetDeviceSpecials(std::string_view name) const override;
+    [[nodiscard]] TNewList GetDeviceSpecialsEx(std::string_view name) const override;
+    // TODO: register, resource and bit lists come with the model's register lists.
+    [[nodiscard]] TNewList GetRegisterList() const override { return std::vector<std::string>(); }
+    [[nodiscard]] TNewList GetRegisterListEx() const override { return std::vector<std::string>(); }
+    [[nodiscard]] std::int32_t GetDeviceFeatureAddress(std::string_view name,
+                                                       const TDeviceFeatureSet& query,
+                                                       std::int32_t& mask,
+                                                       TDeviceFeatureSet& partSet) const override {
+        return m_core.GetDeviceFeatureAddress(name, query, mask, partSet);
+    }
+    [[nodiscard]] TNewList GetResourceList() const override { return std::vector<std::string>(); }
+    [[nodiscard]] TNewList GetResourceListEx() const override { return std::vector<std::string>(); }
+    [[nodiscard]] TNewList GetRegisterBitList() const override {
+        return std::vector<std::string>();
+    }
+    void NameDefault() override { m_core.NameDefault(); }
+    bool GetPeripheralModuleInfo(std::string_view name,
+                                 std::vector<TDeviceRegister>& bunch) const override;
+    // No action is known to this model.
+    bool ExecuteAction(std::string_view, std::string_view, std::string_view, TComp*) override {
+        return false;
+    }
+    void UseCounterChannels(std::string_view name, TComp* owner, bool first, bool second) override;
+    void ReleaseCounterChannels(std::string_view name, TComp* owner, bool flag) override;
+    [[nodiscard]] std::vector<std::string> GetDeviceClosure(std::string_view name) const override {
+        return m_core.GetDeviceClosure(name);
+    }
+    [[nodiscard]] int GetDeviceUsageState(std::string_view name) const override;
+
+    // --- operations of the data-driven model --------------------------------------------------
+    void BuildNameIndex() { m_core.BuildNameIndex(); }
+    void GetDefaultNameText(std::string_view name, std::string& text) const {
+        text = GetDeviceDefaultName(name);
+    }
+    void UseDependentDevices(std::string_view defaultName, TComp*) {
+        m_core.UseDependentDevices(defaultName);
+    }
+    void ReleaseDependentDevices(std::string_view defaultName) {
+        m_core.ReleaseDependentDevices(defaultName);
+    }
+    // TODO: the PLL search comes with the clock solvers.
+    [[nodiscard]] double PLLDeviation(int, int, double) const { return 0; }
+    void AddKindGroup(const TDeviceFeatureSet& kinds, std::uint16_t group) {
+        m_core.KindIndex().AddKindGroup(kinds, group);
+    }
+    void StartKindSearch(const TDeviceFeatureSet& kinds) {
+        m_core.KindIndex().StartKindSearch(kinds);
+    }
+    [[nodiscard]] int NextKindGroup() { return m_core.KindIndex().NextKindGroup(); }
+    [[nodiscard]] bool LoadNameTables(const std::vector<std::string>& lines, int& cursor) {
+        return m_core.LoadNameTables(lines, cursor);
+    }
+    // (0, 0) when no device has the database name.
+    void FindDeviceByDefaultName(std::string_view name, std::uint16_t& group,
+                                 std::uint16_t& index) const;
+
+    // --- ICpuModelCoreHost ----------------------------------------------------------------------
+    [[nodiscard]] std::uint16_t OwnerState(IDeviceOwner& owner) const override;
+    [[nodiscard]] std::vector<IDeviceOwner*>
+    FindResourceUsers(std::string_view name) const override;
+    [[nodiscard]] IDeviceOwner* FindResourceUser(std::string_view name) const override;
+    void RecheckSettings(IDeviceOwner& owner, std::string_view deviceName) override;
+    void NamesRebuilt() override { TCpu::NameBuild(); }
+    void ResourceUsed(std::string_view, IDeviceOwner*) override {}
+    void ResourceReleased(std::string_view) override {}
+    void AllResourcesReleased() override {}
+    [[nodiscard]] IDeviceOwner* CpuOwner() override { return &DeviceOwner(); }
+
+    // What the database loader asks of the model.
+    [[nodiscard]] ICpuModelHost& LoaderHost() { return m_loaderHost; }
+
+protected:
+    TCpuModel(int kindIndex, TKS_Sts* owner);
+    // After the loader filled the model data: the kind index and the name index.
+    void ModelDataLoaded() { m_core.ModelLoaded(); }
+
+private:
+    class TLoaderHost final : public ICpuModelHost {
+    public:
+        explicit TLoaderHost(TCpuModel& model) : m_model(model) {}
+        [[nodiscard]] double GetSystemClock() const override { return m_model.GetSystemClock(); }
+        // TODO: choosing the PLL again and the default clock source come with the clock
+        // solvers.
+        void ClockPLLSet(double, double) override {}
+        void ClockSystemPrescalerDefault() override {}
+        void NameBuild() override { m_model.NameBuild(); }
+
+    private:
+        TCpuModel& m_model;
+    };
+
+    TCpuModelCore m_core;
+    TLoaderHost m_loaderHost{*this};
+};
+
+} // namespace ds

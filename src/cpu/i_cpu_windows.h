@@ -1,0 +1,30 @@
+#pragma once
+// What the CPU bean asks of the CPU windows above it: the CPU window refreshes after device
+// renames, and the windows that show a CPU bean let go of it when it is destroyed. The CPU views
+// register their implementation at start-up; until then, and in tests, the null stand-in answers.
+
+namespace ds {
+
+class TCpu;
+
+class ICpuWindows {
+public:
+    virtual ~ICpuWindows();
+    // The CPU window with its package view shows the new device names.
+    virtual void RefreshCpuPanel() = 0;
+    // The bean inspector and the CPU structure window stop showing the bean.
+    virtual void CpuBeanDestroyed(const TCpu& cpu) = 0;
+};
+
+class TNullCpuWindows final : public ICpuWindows {
+public:
+    void RefreshCpuPanel() override {}
+    void CpuBeanDestroyed(const TCpu&) override {}
+};
+
+// The registered windows, or the null stand-in.
+[[nodiscard]] ICpuWindows& CpuWindows();
+// nullptr puts the null stand-in back. The caller keeps the windows alive while registered.
+void SetCpuWindows(ICpuWindows* windows);
+
+} // namespace ds

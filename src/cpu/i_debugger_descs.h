@@ -1,0 +1,56 @@
+#pragma once
+// What the CPU bean uses of the debugger descriptions of the debugger front end above it: finding
+// one by name, the names usable for a CPU, and the property list a description gives the CPU
+// bean. The front end registers its implementation at start-up; the null stand-in knows none.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+class TCpu;
+class TInspList;
+
+struct TDebuggerDesc {
+    std::string Name;
+    std::string FileName;
+    // nullopt: the description names no CPU families (or variants) and so suits every CPU.
+    std::optional<std::vector<std::string>> Families;
+    std::optional<std::vector<std::string>> Variants;
+};
+
+class IDebuggerDescs {
+public:
+    virtual ~IDebuggerDescs();
+    // nullptr when no description has the name.
+    [[nodiscard]] virtual const TDebuggerDesc* FindDebuggerDesc(std::string_view name) const = 0;
+    // The descriptions usable for the CPU, "none" first.
+    [[nodiscard]] virtual std::vector<std::string>
+    GetDebuggersForTarget(std::string_view family, std::string_view variant) const = 0;
+    // The debugger's property list for the CPU bean; nullptr when the file gives none.
+    [[nodiscard]] virtual std::unique_ptr<TInspList>
+    LoadDebuggerProperties(TCpu& cpu, std::string_view fileName) const = 0;
+};
+
+class TNullDebuggerDescs final : public IDebuggerDescs {
+public:
+    [[nodiscard]] const TDebuggerDesc* FindDebuggerDesc(std::string_view) const override {
+        return nullptr;
+    }
+    [[nodiscard]] std::vector<std::string> GetDebuggersForTarget(std::string_view,
+                                                                 std::string_view) const override {
+        return {"none"};
+    }
+    [[nodiscard]] std::unique_ptr<TInspList>
+    LoadDebuggerProperties(TCpu&, std::string_view) const override;
+};
+
+// The registered descriptions, or the null stand-in.
+[[nodiscard]] IDebuggerDescs& DebuggerDescs();
+// nullptr puts the null stand-in back. The caller keeps the descriptions alive while registered.
+void SetDebuggerDescs(IDebuggerDescs* descs);
+
+} // namespace ds

@@ -1,0 +1,29 @@
+#include "cpu/unsupported_cpu.h"
+
+#include "devices/value_interval_set.h"
+#include "project/comp.h"
+
+namespace ds {
+
+TUnsupportedCpu::TUnsupportedCpu(TKS_Sts* owner, std::string_view requestedCpu)
+    : TCpu(CompKindUnsupported, owner, requestedCpu) {
+    // A placeholder: no description is opened, so none of the item steps of a CPU bean run.
+    (void)LoadDescription();
+    SetEnabled(false);
+}
+
+TUnsupportedCpu::~TUnsupportedCpu() = default;
+
+std::unique_ptr<TValueIntervalSet>
+TUnsupportedCpu::EvaluateDeviceTiming(std::string_view, const TDeviceFeatureSet&, std::int64_t,
+                                      std::int64_t, std::int64_t, std::int64_t, double) {
+    return nullptr;
+}
+
+std::unique_ptr<TValueIntervalSet>
+TUnsupportedCpu::EvaluateDeviceTimingEx(std::string_view, const TDeviceFeatureSet&,
+                                        const std::array<std::int64_t, 7>&) {
+    return nullptr;
+}
+
+} // namespace ds

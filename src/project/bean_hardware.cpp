@@ -1,0 +1,161 @@
+// A bean's hardware items as the bean sees them: the shared-resource item, the pins and
+// peripherals its items hold, timing errors, the automatic settings and the disconnection
+// from the CPU.
+
+#include "project/bean.h"
+
+#include "project/bean_internal.h"
+
+#include "items/hw_item_stand_ins.h"
+
+#include "foundation/ks_sts.h"
+
+#include <algorithm>
+
+namespace ds {
+
+using namespace bean_detail;
+
+namespace {
+
+constexpr int SettingsPasses = 8;
+
+template <class T> std::vector<T*> ItemsOfClass(const TInspList* list, bool all) {
+    std::vector<T*> items;
+    for (TInspItem* item : AllItemsOf(list, all)) {
+        if (auto* const typed = dynamic_cast<T*>(item)) {
+            items.push_back(typed);
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+TInspItem* TBean::GetSharedItem() const {
+    for (int i = m_properties->GetCount() - 1; i >= 0; --i) {
+        if (auto* const shared = dynamic_cast<TShrdItem*>(m_properties->GetItem(i))) {
+            return shared;
+        }
+    }
+    return nullptr;
+}
+
+const std::vector<std::string>* TBean::GetSharedNames() const {
+    const auto* const shared = dynamic_cast<const TShrdItem*>(GetSharedItem());
+    if (shared == nullptr) {
+        return nullptr;
+    }
+    m_sharedNames = shared->SharedNames();
+    return &m_sharedNames;
+}
+
+void TBean::EnumAllocatedPins(int kind, const TResourceCallback& callback) {
+    TComp::EnumAllocatedPins(kind, callback);
+    const std::vector<TPrphItem*> items = ItemsOfClass<TPrphItem>(m_properties.get(), false);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        (*it)->EnumAllocatedPins(kind, GetIconIndex(), callback);
+    }
+}
+
+void TBean::EnumAllocatedPeripherals(int kind, const TResourceCallback& callback) {
+    TComp::EnumAllocatedPeripherals(kind, callback);
+    const std::vector<TPrphItem*> items = ItemsOfClass<TPrphItem>(m_properties.get(), false);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        (*it)->EnumAllocatedPeripherals(kind, GetIconIndex(), callback);
+    }
+}
+
+bool TBean::ShowTimingErrors() const {
+    const std::vector<TTmngItem*> items = ItemsOfClass<TTmngItem>(m_properties.get(), true);
+    const bool own = std::any_of(items.begin(), items.end(),
+                                 [](const TTmngItem* item) { return item->HasTimingError(); });
+    if (own) {
+        return true;
+    }
+    const std::vector<TBean*> inherited = InheritedBeans();
+    return std::any_of(inherited.begin(), inherited.end(),
+                       [](const TBean* bean) { return bean->ShowTimingErrors(); });
+}
+
+int TBean::AutoconnectList(TNodeList& list, const TAutoconnectArgs& args) {
+    list.ErrorsChanged();
+    if (args.allLists == 0 && !list.HasErrors()) {
+        return 0;
+    }
+    const TFlagGuard rebuilding(Owner()->Rebuilding, true);
+    int best = 0;
+    for (TInspItem* item : AllItemsOf(&list, false)) {
+        if (item == args.keepItem) {
+            continue;
+        }
+        const int answer =
+            item->autoconnect(args.devices, args.automatic, args.third, args.allLists) ? 1 : 0;
+        if (answer > best) {
+            best = answer;
+            m_symbolsValid = false;
+        }
+    }
+    return best;
+}
+
+int TBean::ApplySettings(const TAutoconnectArgs& args) {
+    if (Owner() == nullptr) {
+        return 0;
+    }
+    int overall = 0;
+    int passesWithTwo = 0;
+    for (int pass = 0; pass < SettingsPasses; ++pass) {
+        int best = 0;
+        for (TNodeList* list :
+             {static_cast<TNodeList*>(m_properties.get()), static_cast<TNodeList*>(m_methods.get()),
+              static_cast<TNodeList*>(m_events.get())}) {
+            best = std::max(best, AutoconnectList(*list, args));
+        }
+        overall = std::max(overall, best);
+        passesWithTwo += best == 2 ? 1 : 0;
+        const std::string kept = args.keepItem != nullptr ? args.keepItem->getText() : "";
+        Check(true, nullptr);
+        if (args.keepItem != nullptr) {
+            args.keepItem->setText(kept);
+        }
+        if ((ErrorFlags() & TBeanError::ItemError) == 0 || best == 0 || best == 3 ||
+            passesWithTwo > 1) {
+            break;
+        }
+    }
+    return overall;
+}
+
+int TBean::ApplySettings(int devices, int automatic, int third, int allLists) {
+    return ApplySettings(TAutoconnectArgs{devices, automatic, nullptr, third, allLists});
+}
+
+void TBean::DisconnectPeripherals() {
+    if (m_properties == nullptr || Owner() == nullptr) {
+        return;
+    }
+    {
+        const TFlagGuard realloc(Owner()->ReallocGuard, true);
+        const auto clearPeripherals = [this] {
+            for (TPrphItem* item : ItemsOfClass<TPrphItem>(m_properties.get(), false)) {
+                if (!item->getReadOnly()) {
+                    item->setText("");
+                }
+            }
+        };
+        clearPeripherals();
+        for (TInspItem* item : AllItemsOf(m_properties.get(), false)) {
+            if (!item->getReadOnly()) {
+                item->setSettingText(true);
+            }
+        }
+        clearPeripherals();
+        for (TInspItem* item : AllItemsOf(m_properties.get(), false)) {
+            item->setSettingText(false);
+        }
+    }
+    Check(true, nullptr);
+}
+
+} // namespace ds

@@ -1,0 +1,321 @@
+// The CPU bean: creation from its description, the model's first load, and the CPU model
+// interface as the null model and the sample database answer it.
+#include "cpu/cpu_bean.h"
+
+#include "cpu/cpu_universal.h"
+#include "cpu/unsupported_cpu.h"
+#include "devices/value_interval_set.h"
+#include "items/grup_items.h"
+#include "project/bean_lists.h"
+#include "project/comp.h"
+#include "project/cpu_items.h"
+
+#include "items/items_test_support.h"
+#include "support/recording_responder.h"
+#include "support/test_data_roots.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+const int DavezRow = FindCpuModelIndex("Davez");
+
+class CpuBeanTest : public ::testing::Test {
+protected:
+    CpuBeanTest() {
+        RegisterBeanItemClasses();
+        RegisterCpuItemClasses();
+    }
+
+    [[nodiscard]] std::unique_ptr<tCPUUniversal_GDN> MakeDavez() {
+        return TCPUUniversal::Create<tCPUUniversal_GDN>(DavezRow, &env.Status());
+    }
+
+    test::TItemsEnv env;
+    test::TRecordingResponder responder;
+};
+
+// The sample tree with the CPU description replaced.
+class CpuDescriptionTest : public CpuBeanTest {
+protected:
+    CpuDescriptionTest() {
+        const std::string data = test::TTestDataRoots::RepositoryData();
+        for (const char* file : {"CPUs/_Davez.ini", "CPUs/_Davez.dat", "Beans/KS_Common.tps"}) {
+            roots.WriteInstalled(file, ReadAll(data + "/" + file));
+        }
+    }
+    static std::string ReadAll(const std::string& path) {
+        std::string text;
+        if (FILE* const f = std::fopen(path.c_str(), "rb")) {
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
+                text.append(buffer, n);
+            }
+            std::fclose(f);
+        }
+        return text;
+    }
+    void Describe(std::string_view file, std::string_view text) const {
+        roots.WriteInstalled(file, text);
+    }
+
+    test::TTestDataRoots roots;
+};
+
+std::string SpeedGroup(std::string_view mode, bool withClock) {
+    std::string text = "[Property]\nType=TBoolGrupItem\nName=" + std::string(mode) +
+                       "\nSymbol=" + std::string(mode) + "Speed\nTypeSpec=typeYesNo\n";
+    if (!withClock) {
+        return text + "GrupItemCount=0\n[EndOfGrupItem]\n";
+    }
+    return text + "GrupItemCount=1\n[GrupItem]\nType=TCpuSpeedModeItem\nName=Clock\nSymbol=" +
+           std::string(mode) + "SpeedClock\n[EndOfGrupItem]\n";
+}
+
+std::string CpuDescription(std::string_view section, bool lowClock, bool highSpeedGroup) {
+    std::string text = "[" + std::string(section) +
+                       "]\nDescription=test\nTypesFiles=KS_Common\n[Options]\n[Properties]\n"
+                       "PropertyCount=3\n";
+    text += highSpeedGroup ? SpeedGroup("High", true)
+                           : "[Property]\nType=TCpuSpeedModeItem\nName=Clock\n"
+                             "Symbol=HighSpeedClock\n";
+    text += SpeedGroup("Low", lowClock) + SpeedGroup("Slow", true) + "[_end_]\n";
+    return text;
+}
+
+TEST_F(CpuDescriptionTest, CreationFailsWithoutASpeedClockOrHighSpeed) {
+    struct Row {
+        const char* name;
+        bool lowClock;
+        bool highSpeedGroup;
+        const char* box;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"no_low_speed_clock", false, true,
+         "Internal error: Main Prescaler property not found in the CPU bean, "
+         "symbol=\"LowSpeedClock\".",
+         "Main Prescaler property not found in the CPU bean."},
+        {"no_high_speed_group", true, false,
+         "Internal error: Speed Mode not found in the CPU bean, symbol=\"HighSpeed\".",
+         "Speed mode not found in the bean"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        responder.texts.clear();
+        Describe("CPUs/Davez/Davez.bean",
+                 CpuDescription("Davez", row.lowClock, row.highSpeedGroup));
+        try {
+            (void)MakeDavez();
+            ADD_FAILURE() << "made a CPU bean";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), row.error);
+        }
+        EXPECT_EQ(responder.texts, std::vector<std::string>{row.box});
+    }
+}
+
+TEST_F(CpuDescriptionTest, FallsBackOnTheGeneralDescription) {
+    for (const char* section : {"GeneralCPU", "davez"}) {
+        SCOPED_TRACE(section);
+        Describe("CPUs/GeneralCPU/GeneralCPU.bean", CpuDescription(section, true, true));
+        const auto cpu = MakeDavez();
+        ASSERT_NE(cpu, nullptr);
+        EXPECT_NE(cpu->SpeedClockItem(TSpeedMode::Slow), nullptr);
+        EXPECT_FALSE(cpu->IsPlaceholder());
+    }
+    // "GeneralCPU" is compared with its case.
+    Describe("CPUs/GeneralCPU/GeneralCPU.bean", CpuDescription("generalcpu", true, true));
+    EXPECT_THROW((void)MakeDavez(), std::runtime_error);
+}
+
+TEST_F(CpuDescriptionTest, NoBeanWithoutItsDatabase) {
+    Describe("CPUs/Davez/Davez.bean", CpuDescription("Davez", true, true));
+    test::TTestDataRoots empty;
+    empty.WriteInstalled("CPUs/Davez/Davez.bean", CpuDescription("Davez", true, true));
+    EXPECT_EQ(MakeDavez(), nullptr);
+}
+
+TEST_F(CpuBeanTest, MakesTheSampleCpuBeanAndLoadsItsModel) {
+    const test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
+    const auto cpu = MakeDavez();
+    ASSERT_NE(cpu, nullptr);
+    EXPECT_EQ(cpu->GetModelName(), "_Davez");
+    EXPECT_FALSE(cpu->Data().Loaded);
+    EXPECT_EQ(cpu->GetVariantList(), (std::vector<std::string>{"ATmega328P", "ATmega168P"}));
+    const TBoolGrupItem* const highSpeed =
+        dynamic_cast<TBoolGrupItem*>(cpu->FindCpuItem("HighSpeed"));
+    ASSERT_NE(highSpeed, nullptr);
+    EXPECT_TRUE(highSpeed->enablesValue());
+    EXPECT_TRUE(highSpeed->getReadOnly());
+
+    std::string reason;
+    ASSERT_TRUE(cpu->InitModel(reason)) << reason;
+    EXPECT_TRUE(cpu->Data().Loaded);
+    EXPECT_TRUE(cpu->FullModelLoaded());
+    EXPECT_EQ(cpu->GlobalPriorityDevice(), "GlobalInt");
+    EXPECT_EQ(cpu->ManualVersion(), "DS40002061B");
+    EXPECT_FALSE(cpu->AllowPinSharing());
+    EXPECT_TRUE(cpu->SeparateBitFunctions());
+    EXPECT_EQ(cpu->GetPinCount(), 32);
+    EXPECT_EQ(cpu->GetSpeedClockText(TSpeedMode::High), "Main clock frequency / 1");
+    EXPECT_EQ(cpu->CurrentSpeedMode(), TSpeedMode::High);
+    // A second call answers the first one's result without loading again.
+    EXPECT_TRUE(cpu->InitModel(reason));
+}
+
+// A model without devices: its load fails for want of the global priority device.
+class TEmptyModel final : public TCpuModel {
+public:
+    explicit TEmptyModel(TKS_Sts* owner) : TCpuModel(DavezRow, owner) {}
+};
+
+TEST_F(CpuBeanTest, ASecondInitModelAfterAFailureDoesNotTryAgain) {
+    TEmptyModel cpu(&env.Status());
+    std::string reason;
+    EXPECT_FALSE(cpu.InitModel(reason));
+    EXPECT_EQ(reason, "\"Global Priority\" device not found in the CPU");
+    reason.clear();
+    EXPECT_FALSE(cpu.InitModel(reason));
+    EXPECT_EQ(reason, "previous initialization attempt failed");
+
+    TUnsupportedCpu null(&env.Status(), "MC9S08XY");
+    EXPECT_FALSE(null.InitModel(reason));
+    EXPECT_EQ(reason, "previous initialization attempt failed");
+}
+
+// Every abstract operation of the null model answers neutrally.
+TEST_F(CpuBeanTest, TheNullModelAnswersNeutrally) {
+    TUnsupportedCpu cpu(&env.Status(), "MC9S08XY");
+    const TDeviceFeatureSet none;
+    std::vector<std::uint16_t> states{7};
+    std::string text = "kept";
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    cpu.GetPinPosition(1, x, y);
+    EXPECT_EQ(x, 65535);
+    EXPECT_EQ(y, 65535);
+    EXPECT_EQ(cpu.GetVariantName(), "MC9S08XY");
+    EXPECT_EQ(cpu.GetTypeName(), "MC9S08XY");
+    EXPECT_EQ(cpu.GetModelName(), "_@ Unsupported Bean @");
+    EXPECT_EQ(cpu.GetDBVersion(), "0");
+    EXPECT_EQ(cpu.GetPinCount(), 0);
+    EXPECT_EQ(cpu.FindDevices(none, none, &states), std::nullopt);
+    EXPECT_EQ(cpu.FindDevicesEx(none, none, &states, "x"), std::nullopt);
+    EXPECT_EQ(states, std::vector<std::uint16_t>{7});
+    EXPECT_EQ(cpu.GetDeviceMembers("PORTB", none, nullptr, none), std::nullopt);
+    EXPECT_EQ(cpu.GetDeviceFathers("PORTB", none), std::nullopt);
+    EXPECT_EQ(cpu.GetDeviceCooperatives("PORTB", none, none), std::nullopt);
+    EXPECT_EQ(cpu.GetDependentDevices("PORTB"), std::nullopt);
+    EXPECT_EQ(cpu.GetDeviceSpecials("PORTB"), std::nullopt);
+    EXPECT_EQ(cpu.GetRegisterList(), std::nullopt);
+    EXPECT_EQ(cpu.GetResourceList(), std::nullopt);
+    EXPECT_EQ(cpu.GetRegisterBitList(), std::nullopt);
+    EXPECT_EQ(cpu.GetDeviceValueRanges("PORTB", nullptr, {}), std::nullopt);
+    EXPECT_EQ(cpu.GetInterruptPriorityRanges("INT0"), std::nullopt);
+    EXPECT_EQ(cpu.GetDeviceNumber("PORTB"), -1);
+    EXPECT_EQ(cpu.GetADChannelIndex("ADC", "PC0"), -1);
+    EXPECT_EQ(cpu.GetTimerChannelIndex("TC0", "PD4"), -1);
+    EXPECT_EQ(cpu.GetPinName(1), "");
+    EXPECT_EQ(cpu.GetPinNumber("PB0"), 0);
+    EXPECT_EQ(cpu.GetPinSource(1), nullptr);
+    std::uint16_t state = 9;
+    EXPECT_EQ(cpu.GetDeviceOwner("PORTB", state), nullptr);
+    EXPECT_EQ(state, 9);
+    EXPECT_FALSE(cpu.IsDevice("PORTB"));
+    EXPECT_FALSE(cpu.IsDeviceShared("PORTB"));
+    TDeviceFeatureSet part{3};
+    EXPECT_EQ(cpu.GetDeviceFeatureValue("PORTB", none, part), -1);
+    EXPECT_TRUE(part.Empty());
+    cpu.ResolveDeviceName("PORTB", text);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(cpu.GetXtal(), 0);
+    EXPECT_EQ(cpu.GetClock(), 0);
+    EXPECT_FALSE(cpu.IsPLLUsed());
+    EXPECT_FALSE(cpu.SelectVariant("A"));
+    EXPECT_FALSE(cpu.TimingBuild());
+    EXPECT_EQ(cpu.EvaluateDeviceTiming("TC0", none, 0, 0, 0, 0, 0), nullptr);
+    EXPECT_FALSE(cpu.ExecuteAction("a", "b", "c", nullptr));
+    EXPECT_TRUE(cpu.GetVisibleDevices().empty());
+    EXPECT_EQ(cpu.GetAddressSpace(), std::nullopt);
+    EXPECT_TRUE(cpu.SelectAlternative(0));
+    EXPECT_FALSE(cpu.SelectAlternative(1));
+}
+
+// The contract every model keeps for a name that is no device.
+TEST_F(CpuBeanTest, UnknownDevicesGetNeutralAnswersFromEveryModel) {
+    const test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
+    auto davez = MakeDavez();
+    ASSERT_NE(davez, nullptr);
+    std::string reason;
+    ASSERT_TRUE(davez->InitModel(reason)) << reason;
+    TUnsupportedCpu null(&env.Status(), "MC9S08XY");
+    struct Row {
+        const char* name;
+        TCpu* cpu;
+    };
+    for (const Row& row : {Row{"null_model", &null}, Row{"sample", davez.get()}}) {
+        SCOPED_TRACE(row.name);
+        TCpu& cpu = *row.cpu;
+        const TDeviceFeatureSet none;
+        EXPECT_FALSE(cpu.IsDevice("NoSuchDevice"));
+        EXPECT_EQ(cpu.GetDeviceHint("NoSuchDevice"), "");
+        EXPECT_EQ(cpu.GetDeviceDefaultName("NoSuchDevice"), "");
+        EXPECT_EQ(cpu.GetDeviceNumber("NoSuchDevice"), -1);
+        std::uint16_t state = 9;
+        EXPECT_EQ(cpu.GetDeviceOwner("NoSuchDevice", state), nullptr);
+        EXPECT_EQ(state, 9);
+        TDeviceFeatureSet features{1};
+        cpu.GetDeviceFeatures("NoSuchDevice", features);
+        EXPECT_TRUE(features.Empty());
+        std::string father = "kept";
+        cpu.GetDeviceFather("NoSuchDevice", none, father);
+        EXPECT_EQ(father, "");
+        std::vector<std::uint16_t> pins;
+        cpu.GetDevicePinNumbers("NoSuchDevice", pins);
+        EXPECT_TRUE(pins.empty());
+        EXPECT_EQ(cpu.GetPinName(9999), "");
+        EXPECT_EQ(cpu.GetPinNumber("NoSuchDevice"), 0);
+        EXPECT_FALSE(cpu.IsDeviceShared("NoSuchDevice"));
+        int kind = 5;
+        EXPECT_EQ(static_cast<ICpuBean&>(cpu).GetDeviceOwner("NoSuchDevice", kind), nullptr);
+    }
+    // The sample answers its own devices.
+    EXPECT_TRUE(davez->IsDevice(davez->GetPinName(1)));
+    EXPECT_EQ(davez->GetPinNumber(davez->GetPinName(1)), 1);
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    davez->GetPinPosition(0, x, y);
+    EXPECT_EQ(x, -1);
+    EXPECT_EQ(y, -1);
+}
+
+TEST_F(CpuBeanTest, AllocationsGoThroughTheBeansOwners) {
+    const test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
+    auto cpu = MakeDavez();
+    ASSERT_NE(cpu, nullptr);
+    std::string reason;
+    ASSERT_TRUE(cpu->InitModel(reason)) << reason;
+    const std::string pin = cpu->GetPinName(1);
+    cpu->ResourceUse(pin, cpu.get());
+    std::uint16_t state = 0;
+    EXPECT_EQ(cpu->GetDeviceOwner(pin, state), cpu.get());
+    EXPECT_EQ(cpu->GetPinSource(1), cpu.get());
+    cpu->ResourceRelease(pin);
+    EXPECT_EQ(cpu->GetDeviceOwner(pin, state), nullptr);
+}
+
+TEST(CpuBean, MapsFoundKindsToAreaKinds) {
+    EXPECT_EQ(TCpu::FoundKindsToAreaKinds(AddrType::Ram | AddrType::Io | AddrType::External),
+              MemoryKind::Ram | MemoryKind::Io);
+    EXPECT_EQ(TCpu::FoundKindsToAreaKinds(AddrType::Flash | AddrType::Firmware),
+              MemoryKind::Flash | MemoryKind::Firmware);
+}
+
+} // namespace
+} // namespace ds
