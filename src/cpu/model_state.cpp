@@ -2,10 +2,12 @@
 
 #include "cpu/cpu_model_core.h"
 #include "cpu/i_model_variant_select.h"
+#include "foundation/abstract_storage.h"
 #include "foundation/number_conv.h"
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 
 namespace ds {
 
@@ -176,14 +178,9 @@ bool ReadUnmarkedGroups(TCpuModelCore& core, TStateReader& in, std::int64_t save
     return true;
 }
 
-} // namespace
-
-void SaveModelState(const TCpuModelCore& core, std::vector<std::string>& lines) {
+// Calls visit(defaultName, name, hint) for each device the block keeps.
+template <typename F> void ForEachSavedDevice(const TCpuModelCore& core, F&& visit) {
     const TCpuModelData& data = core.Data();
-    lines.push_back(data.CurrentVariant);
-    lines.push_back(FloatToScientificText(data.Xtal));
-    lines.push_back(FloatToScientificText(data.LowClock));
-    lines.emplace_back(ModelStateStart);
     for (std::uint16_t g = 1; g <= data.GroupCount(); ++g) {
         const TDeviceGroup& group = data.Group(g);
         const std::size_t count =
@@ -193,12 +190,78 @@ void SaveModelState(const TCpuModelCore& core, std::vector<std::string>& lines) 
             if (group.Names[i] == group.DefaultNames[i] && !core.IsHintChanged(place)) {
                 continue;
             }
-            lines.push_back(group.DefaultNames[i]);
-            lines.push_back(group.Names[i]);
-            lines.push_back(group.Hints[i]);
+            visit(group.DefaultNames[i], group.Names[i], group.Hints[i]);
         }
     }
+}
+
+} // namespace
+
+void SaveModelState(const TCpuModelCore& core, std::vector<std::string>& lines) {
+    const TCpuModelData& data = core.Data();
+    lines.push_back(data.CurrentVariant);
+    lines.push_back(FloatToScientificText(data.Xtal));
+    lines.push_back(FloatToScientificText(data.LowClock));
+    lines.emplace_back(ModelStateStart);
+    ForEachSavedDevice(core, [&](const std::string& d, const std::string& n, const std::string& h) {
+        lines.push_back(d);
+        lines.push_back(n);
+        lines.push_back(h);
+    });
     lines.emplace_back(ModelStateEnd);
+}
+
+void SaveModelStateToStorage(const TCpuModelCore& core, TAbstractStorage& storage) {
+    const TCpuModelData& data = core.Data();
+    storage.WriteString(ModelStateValue, data.CurrentVariant);
+    storage.WriteFloat(ModelStateValue, data.Xtal);
+    storage.WriteFloat(ModelStateValue, data.LowClock);
+    storage.WriteString(ModelStateValue, ModelStateStart);
+    ForEachSavedDevice(core, [&](const std::string& d, const std::string& n, const std::string& h) {
+        storage.WriteString(ModelStateValue, d);
+        storage.WriteString(ModelStateValue, n);
+        storage.WriteString(ModelStateValue, h);
+    });
+    storage.WriteString(ModelStateValue, ModelStateEnd);
+}
+
+bool LoadModelStateFromStorage(TCpuModelCore& core, IModelVariantSelect& variants,
+                               TAbstractStorage& storage) {
+    // Only an entry that is there is read: a missing one would give its default for ever.
+    const auto next = [&]() -> std::optional<std::string> {
+        if (!storage.IsValueAt(ModelStateValue)) {
+            return std::nullopt;
+        }
+        return storage.ReadString(ModelStateValue, "");
+    };
+    const auto variant = next();
+    if (!variant || !ChooseVariant(core, variants, *variant)) {
+        return false;
+    }
+    TCpuModelData& data = core.Data();
+    data.Xtal = static_cast<double>(storage.ReadFloat(ModelStateValue, data.Xtal));
+    data.LowClock = static_cast<double>(storage.ReadFloat(ModelStateValue, data.LowClock));
+    if (next() != std::string(ModelStateStart)) {
+        throw std::runtime_error("old project file format no more supported");
+    }
+    for (;;) {
+        const auto defaultName = next();
+        if (!defaultName) {
+            return false;
+        }
+        if (*defaultName == ModelStateEnd) {
+            core.NameBuild();
+            return true;
+        }
+        const auto name = next();
+        const auto hint = next();
+        if (!name || !hint) {
+            return false;
+        }
+        if (const auto place = core.FindDeviceByDefaultName(*defaultName)) {
+            core.SetNameAndHintAt(*place, *name, *hint, true);
+        }
+    }
 }
 
 bool LoadModelState(TCpuModelCore& core, IModelVariantSelect& variants,

@@ -10,10 +10,13 @@
 namespace ds {
 
 class IModelVariantSelect;
+class TAbstractStorage;
 class TCpuModelCore;
 
 inline constexpr std::string_view ModelStateStart = "..@start";
 inline constexpr std::string_view ModelStateEnd = "..@end";
+// The value name of every entry of the block in the structured form.
+inline constexpr std::string_view ModelStateValue = "CPUmodelState";
 
 // Appends variant, crystal (MHz) and low clock (kHz) in the 23-character scientific form, the
 // start mark, three lines (database name, name, hint) per device renamed or with a hint of the
@@ -28,5 +31,13 @@ void SaveModelState(const TCpuModelCore& core, std::vector<std::string>& lines);
 // listed, else the first listed.
 [[nodiscard]] bool LoadModelState(TCpuModelCore& core, IModelVariantSelect& variants,
                                   const std::vector<std::string>& lines, int& cursor);
+
+// The same block as values of the structured form, the clocks as reals.
+void SaveModelStateToStorage(const TCpuModelCore& core, TAbstractStorage& storage);
+// Reads the structured form at the storage's position; the clocks default to the current ones.
+// Throws std::runtime_error "old project file format no more supported" without the start mark;
+// false when the entries end before the end mark or the variant cannot be chosen.
+[[nodiscard]] bool LoadModelStateFromStorage(TCpuModelCore& core, IModelVariantSelect& variants,
+                                             TAbstractStorage& storage);
 
 } // namespace ds

@@ -5,6 +5,8 @@
 #include "devices/device_feature_set.h"
 #include "devices/device_test_support.h"
 #include "devices/prescaler_device.h"
+#include "devices/universal_model.h"
+#include "support/test_data_roots.h"
 
 #include <gtest/gtest.h>
 
@@ -340,6 +342,28 @@ TEST(ModelClocks, PassesVariantRangesWithTheLastTwoSwapped) {
     v.OperatingTempMin = -40;
     v.OperatingTempMax = 85;
     EXPECT_EQ(t.clocks.GetVariantRanges(), (std::array<std::int32_t, 4>{-65, 150, 85, -40}));
+}
+
+TEST(ModelClocks, SampleChipRunsFromTheMainClock) {
+    test::TTestDataRoots roots{test::TTestDataRoots::RepositoryData()};
+    TNullCpuModelCoreHost host;
+    TCpuModelCore core{host};
+    TNullCpuModelHost loaderHost{core.Data()};
+    TUniversalModel(core.Data(), loaderHost).LoadFullModel("_Davez");
+    core.ModelLoaded();
+    TModelClocks clocks(core);
+    clocks.ClockMainSet(16);
+    EXPECT_FALSE(clocks.IsPLLUsed());
+    TModeTexts modes;
+    clocks.ClockSystemPrescalerDefault(modes);
+    const std::vector<std::string> sources = clocks.GetClockSources();
+    ASSERT_FALSE(sources.empty());
+    EXPECT_EQ(modes.texts[0], "Main clock frequency / 1");
+    EXPECT_EQ(modes.texts[2], sources.back());
+    EXPECT_EQ(clocks.SelectSpeedModeClock("Main clock frequency / 1"), 16.0);
+    EXPECT_DOUBLE_EQ(clocks.GetTickClock(), 16e6);
+    EXPECT_DOUBLE_EQ(clocks.GetClock(), 16.0);
+    EXPECT_EQ(clocks.GetDeviceClockSourceName("SysClkDiv"), "1");
 }
 
 } // namespace

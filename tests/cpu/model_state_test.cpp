@@ -2,10 +2,12 @@
 
 #include "cpu/cpu_model_core.h"
 #include "cpu/i_model_variant_select.h"
+#include "foundation/strings_storage.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,42 @@ TEST(ModelState, ReadsTheOlderUnmarkedForms) {
         EXPECT_EQ(t.core.GetDeviceHint("Tick"), row.hint);
         EXPECT_FALSE(t.core.IsHintChanged({2, 1}));
     }
+}
+
+TEST(ModelState, RoundTripsTheStructuredForm) {
+    TStateModel t;
+    t.core.Data().LowClock = 32.768;
+    t.core.NameSet("T0", "Tick");
+    t.core.HintSet("P2", "led");
+    TStringsStorage out(0);
+    SaveModelStateToStorage(t.core, out);
+    TLines lines = out.GetLines();
+    EXPECT_EQ(lines.front(), "CPUmodelState=B");
+    EXPECT_EQ(lines.size(), 11u);
+
+    TStateModel back;
+    TStringsStorage in(0);
+    in.AttachLines(lines);
+    ASSERT_TRUE(LoadModelStateFromStorage(back.core, back.variants, in));
+    EXPECT_DOUBLE_EQ(back.core.Data().LowClock, 32.768);
+    EXPECT_EQ(back.Names(), (std::vector<std::string>{"P1", "P2", "Tick"}));
+    EXPECT_EQ(back.core.GetDeviceHint("P2"), "led");
+
+    // Without the start mark the block is of a format no longer read.
+    TLines old = {"CPUmodelState=A", "CPUmodelState=4", "CPUmodelState=0", "CPUmodelState=2"};
+    TStringsStorage oldForm(0);
+    oldForm.AttachLines(old);
+    try {
+        (void)LoadModelStateFromStorage(back.core, back.variants, oldForm);
+        FAIL() << "read an old block";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "old project file format no more supported");
+    }
+    // Entries that end before the end mark answer false.
+    TLines cut(lines.begin(), lines.end() - 1);
+    TStringsStorage cutForm(0);
+    cutForm.AttachLines(cut);
+    EXPECT_FALSE(LoadModelStateFromStorage(back.core, back.variants, cutForm));
 }
 
 } // namespace
