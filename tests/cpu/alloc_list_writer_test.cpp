@@ -1,12 +1,17 @@
 #include "cpu/alloc_list_writer.h"
 
 #include "cpu/cdb_cache.h"
+#include "cpu/cpu_allocation_cpu.h"
+#include "cpu/cpu_universal.h"
 #include "devices/device_feature_set.h"
 #include "environment/driver_info.h"
 #include "foundation/data_roots.h"
 #include "foundation/sectioned_text.h"
+#include "items/items_test_support.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "project/cpu_items.h"
+#include "support/recording_responder.h"
 #include "support/test_data_roots.h"
 
 #include <gtest/gtest.h>
@@ -312,6 +317,40 @@ TEST(AllocListWriter, RefusesACpuNameThatLeavesTheUserRoot) {
     TDirectWriter t;
     t.writer.AddCpu("..", nullptr);
     EXPECT_THROW((void)t.writer.WriteAllocDatabase("stamp"), std::runtime_error);
+}
+
+// The sample chip's CPU bean: an invisible compare channel is recorded with the "`" prefix after
+// its visible counter; an interrupt vector without feed sources is no peripheral of its own.
+TEST(AllocListWriter, RecordsTheSampleChipsDevicesByVisibility) {
+    RegisterBeanItemClasses();
+    RegisterCpuItemClasses();
+    test::TItemsEnv env;
+    test::TRecordingResponder responder;
+    const test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
+    auto davez =
+        TCPUUniversal::Create<tCPUUniversal_GDN>(FindCpuModelIndex("Davez"), &env.Status());
+    ASSERT_NE(davez, nullptr);
+    std::string reason;
+    ASSERT_TRUE(davez->InitModel(reason)) << reason;
+    TCpuAllocationCpu cpu(*davez);
+    TRecordingAllocationHost host;
+    TAllocListWriter writer(host);
+    writer.AddCpu("Davez", &cpu);
+    writer.BeginBean("Lamp");
+    writer.Reset("Davez\\Lamp.drv");
+    for (const char* device : {"TC0_OCA", "INT0_vect"}) {
+        (void)writer.Directive(TReadyKind::Cpu, "Davez");
+        (void)writer.Directive(TReadyKind::Device, device);
+    }
+    writer.CloseBlock();
+    EXPECT_EQ(writer.Entries("Davez", "TC0_OCA"), nullptr);
+    ASSERT_NE(writer.Entries("Davez", "TC0"), nullptr);
+    ASSERT_NE(writer.Entries("Davez", "`TC0_OCA"), nullptr);
+    EXPECT_EQ(writer.Entries("Davez", "INT0_vect"), nullptr);
+    ASSERT_NE(writer.Entries("Davez", "#~none~#"), nullptr);
+    EXPECT_EQ(writer.Entries("Davez", "#~none~#")->front().substr(0, 6), "Lamp=;");
+    const std::vector<std::string> lines = writer.FileLines("Davez", "stamp");
+    EXPECT_EQ(lines[8], ";- CPU DB version: " + davez->GetDBVersion());
 }
 
 } // namespace

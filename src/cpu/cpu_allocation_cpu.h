@@ -1,0 +1,34 @@
+#pragma once
+// A CPU bean as the allocation lists ask it: the update run makes one per listed CPU bean and
+// hands it to the allocation list writer, which holds it for the run.
+
+#include "cpu/i_allocation_host.h"
+
+namespace ds {
+
+class TCpu;
+
+class TCpuAllocationCpu final : public IAllocationCpu {
+public:
+    explicit TCpuAllocationCpu(TCpu& cpu) : m_cpu(cpu) {}
+
+    [[nodiscard]] std::string GetDBVersion() const override;
+    [[nodiscard]] bool IsDevice(std::string_view name) const override;
+    [[nodiscard]] TDeviceFeatureSet GetDeviceFeatures(std::string_view name) const override;
+    [[nodiscard]] std::vector<std::string> GetDeviceFathers(std::string_view name) const override;
+    [[nodiscard]] std::vector<std::string> GetDeviceClosure(std::string_view name) const override;
+    // TODO: the A/D channels in result order come with the CPU bean's pin lists; until then a
+    // converter's allocation is tried on its closure alone.
+    [[nodiscard]] std::vector<std::string>
+    GetADChannelsInResultOrder(std::string_view) const override {
+        return {};
+    }
+    [[nodiscard]] std::vector<std::string> GetDeviceSpecials(std::string_view name) const override;
+    [[nodiscard]] std::vector<std::string>
+    GetDeviceCooperatives(std::string_view name) const override;
+
+private:
+    TCpu& m_cpu;
+};
+
+} // namespace ds
