@@ -5,6 +5,9 @@
 #include "devices/device_feature_set.h"
 #include "devices/i_device_owner.h"
 #include "devices/prescaler_device.h"
+#include "devices/serial_device.h"
+#include "devices/simple_timing_device.h"
+#include "devices/timer_device.h"
 #include "foundation/number_conv.h"
 
 #include <algorithm>
@@ -21,6 +24,7 @@ ISpeedClockTexts::~ISpeedClockTexts() = default;
 namespace {
 
 constexpr int FeatSYSPRESC = 73;
+constexpr int FeatWATCHDOG = 16;
 constexpr double NoDeviation = 1'000'000.0;
 constexpr std::string_view PllSourceName = "PLLsource";
 
@@ -535,6 +539,44 @@ std::string TModelClocks::GetDeviceClockSourceName(std::string_view name) const 
         return std::to_string(p->Values.front().Low);
     }
     return "undef";
+}
+
+TModelClocks::TClockSource TModelClocks::GetDeviceClockSource(std::string_view name) const {
+    const TDevHierarchy* device = m_core.LocateExistingDevice(name);
+    if (device == nullptr) {
+        return {};
+    }
+    const TDevHierarchy* predecessor = device->SystemPredecessor();
+    const std::string source =
+        predecessor != nullptr ? m_core.CurrentName({predecessor->Group(), predecessor->Index()})
+                               : std::string();
+    if (dynamic_cast<const TSimpleTimingDevice*>(device) != nullptr ||
+        dynamic_cast<const TSerialDevice*>(device) != nullptr) {
+        return {source, false};
+    }
+    if (device->HasFeatures({FeatPRESC})) {
+        return {source, true};
+    }
+    if (device->HasFeatures({FeatWATCHDOG})) {
+        return {source, false};
+    }
+    const auto* counter = dynamic_cast<const TTimerDevice*>(device);
+    if (counter == nullptr || !device->HasFeatures({FeatTCOUNTER})) {
+        return {};
+    }
+    // Shared when some list holds several channels or the lists' single channels differ.
+    const TDevHierarchy* single = nullptr;
+    bool shared = false;
+    for (const auto* list :
+         {&counter->CaptureChannels(), &counter->CompareChannels(), &counter->FreeRunChannels()}) {
+        if (list->size() > 1) {
+            shared = true;
+        } else if (list->size() == 1) {
+            shared = shared || (single != nullptr && single != list->front());
+            single = list->front();
+        }
+    }
+    return {source, shared};
 }
 
 TMpc5554Pll Mpc5554PllSearch(double xtal, double wanted, int fmpllModeIndex,

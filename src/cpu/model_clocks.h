@@ -84,6 +84,14 @@ public:
     bool PrescalerJoinClear(std::string_view select, std::string_view join);
     // The chosen value (or the join source's name) of a prescaler; "undef" when unknown.
     [[nodiscard]] std::string GetDeviceClockSourceName(std::string_view name) const;
+    // The name of the device's system predecessor (empty for none or an unknown device), and
+    // whether the source is shared: a prescaler always, a counter when its channels are more
+    // than one device.
+    struct TClockSource {
+        std::string Name;
+        bool Shared = false;
+    };
+    [[nodiscard]] TClockSource GetDeviceClockSource(std::string_view name) const;
 
 private:
     [[nodiscard]] TPrescalerDevice* Prescaler(std::string_view name) const;

@@ -364,6 +364,17 @@ TEST(ModelClocks, SampleChipRunsFromTheMainClock) {
     EXPECT_DOUBLE_EQ(clocks.GetTickClock(), 16e6);
     EXPECT_DOUBLE_EQ(clocks.GetClock(), 16.0);
     EXPECT_EQ(clocks.GetDeviceClockSourceName("SysClkDiv"), "1");
+
+    // Clock sources: a counter with two compare channels is shared, a serial channel and a
+    // watchdog are not, a prescaler always is; unknown names give nothing.
+    const auto tc0 = clocks.GetDeviceClockSource("TC0");
+    EXPECT_FALSE(tc0.Name.empty());
+    EXPECT_TRUE(tc0.Shared);
+    EXPECT_FALSE(clocks.GetDeviceClockSource("USART0").Shared);
+    EXPECT_FALSE(clocks.GetDeviceClockSource("WDT").Shared);
+    EXPECT_TRUE(clocks.GetDeviceClockSource("SysClkDiv").Shared);
+    EXPECT_EQ(clocks.GetDeviceClockSource("nothing").Name, "");
+    EXPECT_FALSE(clocks.GetDeviceClockSource("PD6").Shared);
 }
 
 } // namespace
