@@ -3,6 +3,7 @@
 #include "project/bean.h"
 #include "project/bean_lists.h"
 #include "project/comp.h"
+#include "project/configuration.h"
 #include "project/project_internal.h"
 
 #include "items/insp_item.h"
@@ -163,6 +164,12 @@ std::string TProjectTemplateHost::ComponentName(const ITemplateComponent* compon
 std::string TProjectTemplateHost::ComponentTypeName(const ITemplateComponent* component) const {
     const auto* comp = dynamic_cast<const TComp*>(component);
     return comp != nullptr ? comp->GetTypeName() : m_null.ComponentTypeName(component);
+}
+
+void TProjectTemplateHost::CreateConfiguration(std::string_view name) {
+    auto configuration = std::make_unique<TConfiguration>(&m_project.Status());
+    configuration->SetName(name);
+    m_project.AddNode(std::move(configuration));
 }
 
 int TProjectTemplateHost::DeviceTypeCount(ITemplateComponent* current) {

@@ -9,6 +9,7 @@
 #include "project/documentation.h"
 #include "project/i_cpu_bean.h"
 #include "project/i_project_environment.h"
+#include "project/inhr_item.h"
 #include "project/prj_user_folder.h"
 #include "project/program.h"
 #include "project/project_internal.h"
@@ -115,6 +116,32 @@ std::vector<std::string> SplitMasks(std::string_view text) {
         start = comma + 1;
     }
     return masks;
+}
+
+// The highest component number of a component and the beans its inheritance items hold.
+std::int64_t HighestNumber(const TComp& comp, int depth) {
+    std::int64_t highest = comp.CompNumb();
+    const auto* bean = dynamic_cast<const TBean*>(&comp);
+    if (bean == nullptr || depth > 64) {
+        return highest;
+    }
+    for (TInspItem* item : bean->InheritItems()) {
+        const auto* inhr = dynamic_cast<const TInhrItem*>(item);
+        if (inhr != nullptr && inhr->inheritedBean() != nullptr) {
+            highest = std::max(highest, HighestNumber(*inhr->inheritedBean(), depth + 1));
+        }
+    }
+    return highest;
+}
+
+// A component made for loading draws numbers for itself and its inherited beans before it reads
+// the stored ones; the draws go back, so loading the same text twice gives the same counter.
+void GiveBackDrawnNumbers(TKS_Sts& sts, std::int32_t before, const TComp& comp) {
+    const std::int64_t highest = HighestNumber(comp, 0);
+    const std::int64_t counter = std::max<std::int64_t>(before, highest + 1);
+    if (counter <= INT32_MAX) {
+        sts.NodeIdCounter = static_cast<std::int32_t>(counter);
+    }
 }
 
 } // namespace
@@ -336,7 +363,7 @@ void TProject::RunCreationScript(const TLines& lines, int& cursor, int headerLin
         param.sourceName = "KS project";
         param.sourceLines = &script;
         param.destination = &output;
-        mp->DefineGlobal("CPUtype", *it);
+        mp->RedefineGlobal("CPUtype", *it);
         mp->ProcessDriverFile(param);
     }
 }
@@ -426,10 +453,12 @@ bool TProject::ReadSection(std::string_view sectionName, const TLines& lines, st
             return false;
         }
         if (sectionName == "GEconfig") {
+            // Past the closing line too: read as a section of its own it would count as unknown.
             while (cursor < static_cast<int>(lines.size()) &&
                    lines[static_cast<std::size_t>(cursor)] != "[GEconfigEND]") {
                 ++cursor;
             }
+            cursor = std::min(cursor + 1, static_cast<int>(lines.size()));
             return false;
         }
         if (sectionName.find(':') != std::string_view::npos) {
@@ -551,21 +580,25 @@ TPrjNode* TProject::FindInListById(int kind, std::int32_t id) const {
 
 std::unique_ptr<TComp> TProject::LoadBean(std::string_view, std::string_view kind, int& cursor,
                                           const TLines& lines) {
+    const std::int32_t before = m_status->NodeIdCounter;
     std::unique_ptr<TBean> bean = TBean::Create(kind, m_status);
     if (bean == nullptr) {
         return nullptr;
     }
     (void)bean->ReadStateText(lines, cursor);
+    GiveBackDrawnNumbers(*m_status, before, *bean);
     return bean;
 }
 
 std::unique_ptr<TComp> TProject::CreateBeanForLoad(std::string_view, int row, int& cursor,
                                                    const TLines& lines) {
+    const std::int32_t before = m_status->NodeIdCounter;
     std::unique_ptr<TComp> cpu = CreateCpuBean(row, false, 1, m_status);
     if (cpu == nullptr) {
         return nullptr;
     }
     (void)cpu->ReadStateText(lines, cursor);
+    GiveBackDrawnNumbers(*m_status, before, *cpu);
     return cpu;
 }
 
@@ -707,6 +740,7 @@ bool TProject::ReadComponentStorage(std::string_view sectionName, TAbstractStora
             }
         }
     }
+    const std::int32_t before = m_status->NodeIdCounter;
     std::unique_ptr<TComp> comp;
     if (row < CompKindFirstBean) {
         comp = CreateCpuBean(row, false, 1, m_status);
@@ -718,6 +752,7 @@ bool TProject::ReadComponentStorage(std::string_view sectionName, TAbstractStora
         return false;
     }
     (void)comp->ReadStateStorage(storage);
+    GiveBackDrawnNumbers(*m_status, before, *comp);
     if (m_seen != nullptr) {
         m_seen->insert(comp.get());
     }

@@ -2,6 +2,7 @@
 // Helpers shared by the project container's source files: the project's answers to the
 // template language's project operations, and small node-list helpers.
 
+#include "project/comp.h"
 #include "project/project.h"
 
 #include "template/i_template_host.h"
@@ -36,7 +37,8 @@ public:
     // look is recorded.
     int DeviceTypeCount(ITemplateComponent* current) override;
     void RecordChangeDependency(ITemplateComponent* current, std::string_view beanName) override;
-    void CreateConfiguration(std::string_view name) override { m_null.CreateConfiguration(name); }
+    // A configuration of that name joins the project (the creation scripts of templates).
+    void CreateConfiguration(std::string_view name) override;
     ITemplateComponent* AddBean(std::string_view type) override { return m_null.AddBean(type); }
     std::optional<std::string> GetItemAttribute(TMacroProcessor& mp, std::string_view item,
                                                 std::string_view attribute) override {
@@ -72,8 +74,12 @@ private:
     T m_old;
 };
 
-// The list index of a node (its node kind).
+// The list index of a node: its node kind, and 2 for a CPU bean (components all carry the
+// bean kind).
 [[nodiscard]] inline int KindOf(const TPrjNode& node) {
+    if (const auto* comp = dynamic_cast<const TComp*>(&node); comp != nullptr && comp->IsCpuBean()) {
+        return static_cast<int>(TNodeKind::CpuBean);
+    }
     return static_cast<int>(node.NodeKind());
 }
 
