@@ -53,9 +53,8 @@ void TProject::AddDependency(std::unique_ptr<TChgDependency> dependency) {
         return;
     }
     // A script that looks twice (or runs again before its records were dropped) needs one record.
-    const bool known =
-        std::any_of(m_dependencies.begin(), m_dependencies.end(),
-                    [&](const auto& record) { return record->SameAs(*dependency); });
+    const bool known = std::any_of(m_dependencies.begin(), m_dependencies.end(),
+                                   [&](const auto& record) { return record->SameAs(*dependency); });
     if (!known) {
         m_dependencies.push_back(std::move(dependency));
     }

@@ -28,8 +28,7 @@ namespace {
 constexpr std::array<int, 9> NodeTakingKinds = {0, 1, 2, 4, 11, 12, 13, 14, 15};
 
 bool TakesNodes(int kind) {
-    return std::find(NodeTakingKinds.begin(), NodeTakingKinds.end(), kind) !=
-           NodeTakingKinds.end();
+    return std::find(NodeTakingKinds.begin(), NodeTakingKinds.end(), kind) != NodeTakingKinds.end();
 }
 
 } // namespace

@@ -286,13 +286,11 @@ public:
 
 protected:
     // Creates a component of a generic kind from its section; nullptr when none was made.
-    [[nodiscard]] virtual std::unique_ptr<TComp> LoadBean(std::string_view name,
-                                                          std::string_view kind, int& cursor,
-                                                          const TLines& lines);
+    [[nodiscard]] virtual std::unique_ptr<TComp>
+    LoadBean(std::string_view name, std::string_view kind, int& cursor, const TLines& lines);
     // The same for a built-in CPU model row.
-    [[nodiscard]] virtual std::unique_ptr<TComp> CreateBeanForLoad(std::string_view name,
-                                                                   int row, int& cursor,
-                                                                   const TLines& lines);
+    [[nodiscard]] virtual std::unique_ptr<TComp>
+    CreateBeanForLoad(std::string_view name, int row, int& cursor, const TLines& lines);
     // Called for every pasted bean before it is added.
     virtual void BeanPasted(TComp&, bool) {}
 

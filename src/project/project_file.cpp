@@ -104,9 +104,8 @@ std::vector<std::string> SplitMasks(std::string_view text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t comma = text.find(',', start);
-        const std::string_view part =
-            TrimText(text.substr(start, comma == std::string_view::npos ? text.npos
-                                                                        : comma - start));
+        const std::string_view part = TrimText(
+            text.substr(start, comma == std::string_view::npos ? text.npos : comma - start));
         if (!part.empty()) {
             masks.emplace_back(part);
         }
@@ -227,8 +226,8 @@ bool TProject::LoadFromText(const TLines& lines, int& cursor, std::uint16_t flag
         cpuCountBefore = GetCpuCount();
         const int count = static_cast<int>(lines.size());
         m_version = std::string(OldVersion);
-        if (cursor < count && lines[static_cast<std::size_t>(cursor)].starts_with(
-                                  ProjectHeaderPrefix)) {
+        if (cursor < count &&
+            lines[static_cast<std::size_t>(cursor)].starts_with(ProjectHeaderPrefix)) {
             m_version = lines[static_cast<std::size_t>(cursor)].substr(ProjectHeaderPrefix.size());
             ++cursor;
         }
@@ -326,8 +325,7 @@ void TProject::RunCreationScript(const TLines& lines, int& cursor, int headerLin
         // the installation runs its creation script.
         int errors = 0;
         SkipSection(CreationSection, headerLine,
-                    "its script runs only for a project template opened as a new project",
-                    errors);
+                    "its script runs only for a project template opened as a new project", errors);
         cursor = end;
         return;
     }
@@ -536,10 +534,10 @@ void TProject::ReadComponentSection(std::string_view sectionName, const TLines& 
     if (m_seen != nullptr) {
         m_seen->insert(comp.get());
     }
-    const bool cpuOnly = (flags & (TLoadFlags::CpuBeansOnly | TLoadFlags::BeansOnly)) ==
-                         TLoadFlags::CpuBeansOnly;
-    const bool beansOnly = (flags & (TLoadFlags::CpuBeansOnly | TLoadFlags::BeansOnly)) ==
-                           TLoadFlags::BeansOnly;
+    const bool cpuOnly =
+        (flags & (TLoadFlags::CpuBeansOnly | TLoadFlags::BeansOnly)) == TLoadFlags::CpuBeansOnly;
+    const bool beansOnly =
+        (flags & (TLoadFlags::CpuBeansOnly | TLoadFlags::BeansOnly)) == TLoadFlags::BeansOnly;
     if ((beansOnly && comp->IsCpuBean()) || (cpuOnly && !comp->IsCpuBean())) {
         comp->SetEnabled(false);
         (void)comp->CheckRules();
@@ -549,8 +547,7 @@ void TProject::ReadComponentSection(std::string_view sectionName, const TLines& 
     if (FindNodeById(4, comp->GetId()) != nullptr) {
         if (!paste) {
             SkipSection(sectionName, headerLine,
-                        "the component number is taken; the bean was given a new one",
-                        errorCount);
+                        "the component number is taken; the bean was given a new one", errorCount);
         }
         comp->AssignNewId();
     }
@@ -767,8 +764,7 @@ bool TProject::ReadComponentStorage(std::string_view sectionName, TAbstractStora
     if (FindNodeById(4, comp->GetId()) != nullptr) {
         if (!paste) {
             SkipSection(sectionName, 0,
-                        "the component number is taken; the bean was given a new one",
-                        errorCount);
+                        "the component number is taken; the bean was given a new one", errorCount);
         }
         comp->AssignNewId();
     }

@@ -183,8 +183,7 @@ bool TProject::SaveProject(bool withGenerationInfo, bool recovery) {
             SetModifiedFlag(false);
         }
     }
-    if (written && withGenerationInfo && m_status->Compiler != nullptr &&
-        !m_lastGenerationFailed) {
+    if (written && withGenerationInfo && m_status->Compiler != nullptr && !m_lastGenerationFailed) {
         try {
             SaveGenerationInfo(true);
         } catch (const std::exception& e) {

@@ -77,7 +77,8 @@ private:
 // The list index of a node: its node kind, and 2 for a CPU bean (components all carry the
 // bean kind).
 [[nodiscard]] inline int KindOf(const TPrjNode& node) {
-    if (const auto* comp = dynamic_cast<const TComp*>(&node); comp != nullptr && comp->IsCpuBean()) {
+    if (const auto* comp = dynamic_cast<const TComp*>(&node);
+        comp != nullptr && comp->IsCpuBean()) {
         return static_cast<int>(TNodeKind::CpuBean);
     }
     return static_cast<int>(node.NodeKind());

@@ -22,8 +22,8 @@ IGenerationDriver::~IGenerationDriver() = default;
 namespace {
 
 // The option keys in their order, through either form's writer.
-template <class TWriter> void WriteOptionKeys(const TKS_Sts& sts, bool rename, bool autodep,
-                                             bool delUnused, TWriter&& w) {
+template <class TWriter>
+void WriteOptionKeys(const TKS_Sts& sts, bool rename, bool autodep, bool delUnused, TWriter&& w) {
     w.str("EventsDirectory", sts.CodeDir);
     w.str("DestinationSubDir", sts.DriversDir);
     w.str("DocumentationDir", sts.DocDir);
@@ -239,8 +239,7 @@ std::vector<std::string> TRecordingGenerationDriver::getGeneratedFiles(const TPr
 }
 
 bool TRecordingGenerationDriver::GeneratedFilesChanged(std::string_view entry) {
-    return std::find(changedSources.begin(), changedSources.end(), entry) !=
-           changedSources.end();
+    return std::find(changedSources.begin(), changedSources.end(), entry) != changedSources.end();
 }
 
 IGenerationDriver& GenerationDriver() {

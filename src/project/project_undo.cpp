@@ -62,9 +62,9 @@ void TProject::UndoRedo(bool redo) {
         ItemBeep(m_status);
         return;
     }
-    if (m_loading) {
-        (void)Clear(true);
-    }
+    // A merge matches components only: the other nodes come back from the step's text, so they
+    // go first, or every undo would add them once more.
+    (void)Clear(true);
     TUndoLines text;
     if (redo) {
         text = *queue.RedoData();

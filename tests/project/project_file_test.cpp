@@ -187,24 +187,53 @@ const std::string TallySection = "[PulseTally:T1]\nCompNumb=7\nCompEnabled=Yes\n
 TEST_F(ProjectFileTest, ReaderCases) {
     const std::vector<TReaderCase> cases = {
         {"empty_file", "", 0, "0100", 0, 0, {}},
-        {"no_header_line", "[Options]\nEventsDirectory=SRC\\\n\n" + TallySection, 0, "0100", 0, 1,
+        {"no_header_line",
+         "[Options]\nEventsDirectory=SRC\\\n\n" + TallySection,
+         0,
+         "0100",
+         0,
+         1,
          {}},
-        {"header", "Dadarev Studio Version 0357\nProjectModificationStamp=42\n", 0, "0357", 42, 0,
+        {"header",
+         "Dadarev Studio Version 0357\nProjectModificationStamp=42\n",
+         0,
+         "0357",
+         42,
+         0,
          {}},
         {"template_block_first",
          "Dadarev Studio Version 0357\n[Template]\nDescription=d\nProjectModificationStamp=9\n",
-         TLoadFlags::Template, "0357", 0, 0, {}},
+         TLoadFlags::Template,
+         "0357",
+         0,
+         0,
+         {}},
         // A skipped section marks the project modified, which counts the stamp up.
         {"unknown_section", "[Mystery]\nA=1\n\n" + TallySection, 0, "0100", 1, 1, {"Mystery"}},
         {"end_in_capitals", TallySection + "[_END_]\n[Mystery]\n", 0, "0100", 0, 1, {}},
-        {"file_list_and_panel", "[File List]\nx\n[ApplicationPanel]\n" + TallySection, 0, "0100",
-         0, 1, {}},
-        {"geconfig_skipped", "[GEconfig]\n[Inner]\nx=1\n[GEconfigEND]\n" + TallySection, 0,
-         "0100", 0, 1, {}},
+        {"file_list_and_panel",
+         "[File List]\nx\n[ApplicationPanel]\n" + TallySection,
+         0,
+         "0100",
+         0,
+         1,
+         {}},
+        {"geconfig_skipped",
+         "[GEconfig]\n[Inner]\nx=1\n[GEconfigEND]\n" + TallySection,
+         0,
+         "0100",
+         0,
+         1,
+         {}},
         {"cpu_beans_only", TallySection, TLoadFlags::CpuBeansOnly, "0100", 0, 0, {}},
         {"beans_only", TallySection, TLoadFlags::BeansOnly, "0100", 0, 1, {}},
-        {"both_only_flags", TallySection, TLoadFlags::CpuBeansOnly | TLoadFlags::BeansOnly,
-         "0100", 0, 1, {}},
+        {"both_only_flags",
+         TallySection,
+         TLoadFlags::CpuBeansOnly | TLoadFlags::BeansOnly,
+         "0100",
+         0,
+         1,
+         {}},
     };
     for (const TReaderCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -408,7 +437,8 @@ TEST_F(ProjectFileTest, SaveKilledMidwayLeavesThePreviousFileWhole) {
     EXPECT_TRUE(reopened.SkippedSections().empty());
 }
 
-// --- generation information ------------------------------------------------------------------------
+// --- generation information
+// ------------------------------------------------------------------------
 
 class GenerationInfoTest : public ProjectFileTest {
 protected:
