@@ -147,9 +147,9 @@ void GiveBackDrawnNumbers(TKS_Sts& sts, std::int32_t before, const TComp& comp) 
 
 // Everything a read sets up and must undo, in the same order, whether it ends or throws.
 struct TProject::TLoadFrame {
-    TLoadFrame(TProject& project, std::uint16_t flags)
-        : project(project), sts(project.Status()), rebuilding(sts.Rebuilding),
-          programPasting(GlobalValueState().ProgramPasting), loading(project.m_loading) {
+    TLoadFrame(TProject& owner, std::uint16_t flags)
+        : project(owner), sts(owner.Status()), rebuilding(sts.Rebuilding),
+          programPasting(GlobalValueState().ProgramPasting), loading(owner.m_loading) {
         const bool paste = (flags & TLoadFlags::Paste) != 0;
         if (paste) {
             sts.PastingBeans = true;
