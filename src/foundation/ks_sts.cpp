@@ -2,6 +2,7 @@
 
 #include "items/insp_list.h"
 #include "platform/file_system.h"
+#include "project/cpu_other_connections.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
 #include "template/macro_processor.h"
@@ -13,6 +14,11 @@ namespace ds {
 
 template <> void TStsDelete<TErrorAdapter>::operator()(TErrorAdapter* object) const noexcept {
     std::default_delete<TErrorAdapter>{}(object);
+}
+
+template <>
+void TStsDelete<TCpuOtherConnections>::operator()(TCpuOtherConnections* object) const noexcept {
+    std::default_delete<TCpuOtherConnections>{}(object);
 }
 
 template <> void TStsDelete<TInspList>::operator()(TInspList* object) const noexcept {
@@ -52,6 +58,23 @@ TKS_Sts::TKS_Sts() {
         TStsOwned<TMacroProcessor>(std::make_unique<TMacroProcessor>(*MacroOwner).release());
     GlobalItems = TStsOwned<TInspList>(std::make_unique<TInspList>(this).release());
     GlobalItems->SetPrefix("GlobalItem");
+    // The connection nodes are no project nodes: the ids they draw go back, so the first node
+    // of a project still takes id 1.
+    const std::int32_t counter = NodeIdCounter;
+    for (std::size_t i = 0; i < OtherConnectionNodes.size(); ++i) {
+        const int kind = TCpuOtherConnections::FirstKind + static_cast<int>(i);
+        OtherConnectionNodes[i] = TStsOwned<TCpuOtherConnections>(
+            std::make_unique<TCpuOtherConnections>(kind, this).release());
+        OtherConnections.push_back(OtherConnectionNodes[i].get());
+    }
+    NodeIdCounter = counter;
+}
+
+TCpuOtherConnections& TKS_Sts::OtherConnection(int kind) const {
+    const int index = kind - TCpuOtherConnections::FirstKind;
+    assert(index >= 0 && index < static_cast<int>(OtherConnectionNodes.size()) &&
+           "a connection kind is 13 to 22");
+    return *OtherConnectionNodes[static_cast<std::size_t>(index)];
 }
 
 TEnglishStringList TKS_Sts::SortedList(T_ESL_Mode mode, TDuplicates duplicates) {
@@ -63,7 +86,11 @@ TEnglishStringList TKS_Sts::SortedList(T_ESL_Mode mode, TDuplicates duplicates) 
 
 TKS_Sts::~TKS_Sts() {
     // Global items may define symbols and report; the processor reports through its owner, and
-    // the adapter into the list: each goes first.
+    // the adapter into the list: each goes first. Components leave the processor's lists.
+    OtherConnections.clear();
+    for (auto& node : OtherConnectionNodes) {
+        node.reset();
+    }
     GlobalItems.reset();
     MacroProcessor.reset();
     MacroOwner.reset();

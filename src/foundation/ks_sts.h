@@ -20,6 +20,7 @@ namespace ds {
 
 struct TCompilerDesc;
 class TCpu;
+class TCpuOtherConnections;
 class TErrorAdapter;
 class ITemplateComponent;
 class TErrorList;
@@ -32,6 +33,8 @@ class TStatusMacroOwner;
 // that sees the complete type.
 template <class T> struct TStsDelete { void operator()(T* object) const noexcept; };
 template <class T> using TStsOwned = std::unique_ptr<T, TStsDelete<T>>;
+template <>
+void TStsDelete<TCpuOtherConnections>::operator()(TCpuOtherConnections* object) const noexcept;
 template <> void TStsDelete<TErrorAdapter>::operator()(TErrorAdapter* object) const noexcept;
 template <> void TStsDelete<TErrorList>::operator()(TErrorList* object) const noexcept;
 template <> void TStsDelete<TInspList>::operator()(TInspList* object) const noexcept;
@@ -185,8 +188,13 @@ struct TKS_Sts {
     std::unique_ptr<TUndoQueue> UndoQueue = std::make_unique<TUndoQueue>();
     // The global property items of the type files (prefix "GlobalItem").
     TStsOwned<TInspList> GlobalItems;
-    // TODO: still to be held once their units exist: the ten TCpuOtherConnections of kinds 13
-    // to 22 and OtherConnections.
+    // The ten holders of the CPU's pins and devices that no bean uses, kinds 13 to 22 in order
+    // (21 the user connection node, 22 the other signals); they take no node ids.
+    std::array<TStsOwned<TCpuOtherConnections>, 10> OtherConnectionNodes;
+    // The same ten in the same order, for walking them.
+    std::vector<TCpuOtherConnections*> OtherConnections;
+    // The node of a kind 13 to 22.
+    [[nodiscard]] TCpuOtherConnections& OtherConnection(int kind) const;
 
 private:
     // Shared by the global record and every record made while it exists, so the Errors window

@@ -225,51 +225,50 @@ std::vector<std::string> TStatusMacroOwner::UserModuleDirs() const {
     return {}; // the record keeps no further user module folders
 }
 
-// TODO: components, their modules and events, configurations, bean creation and item
-// attributes belong to the project, which has no unit yet; until it can be reached from the
-// record these answer as a run without a project does.
+// Components, their modules and events, configurations, bean creation and item attributes
+// belong to the project: its host answers them while it is registered.
 std::string TStatusMacroOwner::ModuleFileName(const ITemplateComponent* component,
                                               int moduleKind) const {
-    return m_noProject.ModuleFileName(component, moduleKind);
+    return ProjectHost().ModuleFileName(component, moduleKind);
 }
 std::string TStatusMacroOwner::ComponentName(const ITemplateComponent* component) const {
-    return m_noProject.ComponentName(component);
+    return ProjectHost().ComponentName(component);
 }
 std::string TStatusMacroOwner::ComponentTypeName(const ITemplateComponent* component) const {
-    return m_noProject.ComponentTypeName(component);
+    return ProjectHost().ComponentTypeName(component);
 }
 std::vector<std::string>
 TStatusMacroOwner::ComponentMethodNames(const ITemplateComponent* component) const {
-    return m_noProject.ComponentMethodNames(component);
+    return ProjectHost().ComponentMethodNames(component);
 }
 bool TStatusMacroOwner::KeepsModule(const ITemplateComponent* component) const {
-    return m_noProject.KeepsModule(component);
+    return ProjectHost().KeepsModule(component);
 }
 int TStatusMacroOwner::DeviceTypeCount(ITemplateComponent* current) {
-    return m_noProject.DeviceTypeCount(current);
+    return ProjectHost().DeviceTypeCount(current);
 }
 void TStatusMacroOwner::RecordChangeDependency(ITemplateComponent* current,
                                                std::string_view beanName) {
-    m_noProject.RecordChangeDependency(current, beanName);
+    ProjectHost().RecordChangeDependency(current, beanName);
 }
 void TStatusMacroOwner::CreateConfiguration(std::string_view name) {
-    m_noProject.CreateConfiguration(name);
+    ProjectHost().CreateConfiguration(name);
 }
 ITemplateComponent* TStatusMacroOwner::AddBean(std::string_view type) {
-    return m_noProject.AddBean(type);
+    return ProjectHost().AddBean(type);
 }
 std::optional<std::string> TStatusMacroOwner::GetItemAttribute(TMacroProcessor& mp,
                                                                std::string_view item,
                                                                std::string_view attribute) {
-    return m_noProject.GetItemAttribute(mp, item, attribute);
+    return ProjectHost().GetItemAttribute(mp, item, attribute);
 }
 void TStatusMacroOwner::SetItemAttribute(TMacroProcessor& mp, std::string_view item,
                                          std::string_view attribute, std::string_view value) {
-    m_noProject.SetItemAttribute(mp, item, attribute, value);
+    ProjectHost().SetItemAttribute(mp, item, attribute, value);
 }
 std::vector<std::string>* TStatusMacroOwner::EventOutput(ITemplateComponent* component,
                                                          std::string_view event, int moduleKind) {
-    return m_noProject.EventOutput(component, event, moduleKind);
+    return ProjectHost().EventOutput(component, event, moduleKind);
 }
 
 std::string TStatusMacroOwner::CompilerFileExt(int moduleKind) const {

@@ -81,11 +81,21 @@ public:
     // While the record suppresses beeps the beep is only noted (BeepPending).
     void Beep() override;
 
+    // The project's answers to the project operations (components, configurations, beans, item
+    // attributes, event outputs); nullptr: they answer as a run without a project does. The
+    // project registers itself for its life.
+    void SetProjectHost(ITemplateHost* host) noexcept { m_projectHost = host; }
+
 private:
+    [[nodiscard]] ITemplateHost& ProjectHost() const {
+        return m_projectHost != nullptr ? *m_projectHost : m_noProject;
+    }
+
     TKS_Sts& m_status;
     TNullLibraryCallWindow m_libraryWindow; // the record holds no main window
     // The project operations answer as a run without a project does.
-    TNullTemplateHost m_noProject;
+    mutable TNullTemplateHost m_noProject;
+    ITemplateHost* m_projectHost = nullptr;
 };
 
 } // namespace ds

@@ -1,0 +1,199 @@
+#include "project/change_dependencies.h"
+
+#include "project/bean.h"
+#include "project/bean_lists.h"
+#include "project/comp.h"
+#include "project/configuration.h"
+#include "project/project_internal.h"
+
+#include "items/insp_item.h"
+#include "items/insp_list.h"
+
+#include "foundation/ks_sts.h"
+
+#include <algorithm>
+
+namespace ds {
+
+std::unique_ptr<TChgDependency> TChgDependency::CreateForComponent(TComp& owner, TInspItem* itemKey,
+                                                                   TComp& target) {
+    auto record = std::unique_ptr<TChgDependency>(new TChgDependency(OnResourceOwner, owner));
+    record->m_target = &target;
+    record->m_itemKey = itemKey;
+    return record;
+}
+
+std::unique_ptr<TChgDependency> TChgDependency::CreateForItem(TComp& owner,
+                                                              std::string_view typeName) {
+    auto record = std::unique_ptr<TChgDependency>(new TChgDependency(OnTypeCount, owner));
+    record->m_itemName = typeName;
+    return record;
+}
+
+bool TChgDependency::Matches(const TComp& comp) const {
+    if (m_kind == OnResourceOwner) {
+        return m_target == &comp;
+    }
+    return comp.GetTypeName() == m_itemName;
+}
+
+bool TChgDependency::Refers(const TComp& comp) const {
+    return m_owner == &comp || (m_kind == OnResourceOwner && m_target == &comp);
+}
+
+bool TChgDependency::SameAs(const TChgDependency& other) const {
+    return m_kind == other.m_kind && m_owner == other.m_owner && m_itemName == other.m_itemName &&
+           m_target == other.m_target && m_itemKey == other.m_itemKey;
+}
+
+// --- the project's records ---------------------------------------------------------------------
+
+void TProject::AddDependency(std::unique_ptr<TChgDependency> dependency) {
+    if (dependency == nullptr) {
+        return;
+    }
+    // A script that looks twice (or runs again before its records were dropped) needs one record.
+    const bool known = std::any_of(m_dependencies.begin(), m_dependencies.end(),
+                                   [&](const auto& record) { return record->SameAs(*dependency); });
+    if (!known) {
+        m_dependencies.push_back(std::move(dependency));
+    }
+}
+
+void TProject::RemoveDependencies(const TComp& comp, bool byReference) {
+    for (auto i = m_dependencies.size(); i-- > 0;) {
+        const TChgDependency& record = *m_dependencies[i];
+        if (byReference ? record.Refers(comp) : record.Owner() == &comp) {
+            m_dependencies.erase(m_dependencies.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
+// Runs the change scripts of the collected beans, from the last, in the dependency-recording
+// mode: each script's looks are recorded anew.
+static void ReevaluateBeans(TProject& project, const std::vector<TComp*>& owners) {
+    TKS_Sts& sts = project.Status();
+    const int savedMode = sts.TemplateRun.GenerationMode;
+    sts.TemplateRun.GenerationMode = 1;
+    struct TRestore {
+        TKS_Sts& sts;
+        int mode;
+        ~TRestore() { sts.TemplateRun.GenerationMode = mode; }
+    } restore{sts, savedMode};
+    for (auto i = owners.size(); i-- > 0;) {
+        auto* bean = dynamic_cast<TBean*>(owners[i]);
+        if (bean == nullptr) {
+            continue;
+        }
+        project.RemoveDependencies(*bean, false);
+        (void)bean->RunChangeScriptRepeated(nullptr, {});
+    }
+}
+
+void TProject::ReevaluateDependents(const TComp& comp) {
+    std::vector<TComp*> owners;
+    for (auto i = m_dependencies.size(); i-- > 0;) {
+        if (m_dependencies[i]->Matches(comp)) {
+            owners.push_back(m_dependencies[i]->Owner());
+        }
+    }
+    // Collected from the last record; run from the last collected, so the earliest record's
+    // owner runs last, as the walk over the list would have it.
+    ReevaluateBeans(*this, owners);
+}
+
+// The bean imports the item from the CPU bean through one of its import groups.
+static bool ImportsItem(TComp& comp, const TInspItem& item) {
+    auto* bean = dynamic_cast<TBean*>(&comp);
+    if (bean == nullptr || bean->PropertyList() == nullptr) {
+        return false;
+    }
+    const TInspList& list = *bean->PropertyList();
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const auto* import = dynamic_cast<const TImportPropFromCpu*>(list.GetItem(i));
+        if (import == nullptr) {
+            continue;
+        }
+        const TLines& symbols = import->ImportSymbols();
+        if (std::find(symbols.begin(), symbols.end(), item.symbol()) != symbols.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TProject::InspectorItemChanged(TComp* editedBean, TInspItem* importItem,
+                                    TInspItem* changedItem) {
+    Changed("Change inspector item");
+    if (m_dependencies.empty() && importItem == nullptr) {
+        return;
+    }
+    std::vector<TComp*> owners;
+    for (auto i = m_dependencies.size(); i-- > 0;) {
+        const TChgDependency& record = *m_dependencies[i];
+        if (record.Kind() == TChgDependency::OnResourceOwner && changedItem != nullptr &&
+            record.ItemKey() == changedItem) {
+            owners.push_back(record.Owner());
+        }
+    }
+    if (importItem != nullptr) {
+        TComp* comp = nullptr;
+        while (NextEnabledBean(comp)) {
+            if (comp != editedBean && ImportsItem(*comp, *importItem)) {
+                owners.push_back(comp);
+            }
+        }
+    }
+    ReevaluateBeans(*this, owners);
+}
+
+// --- the template language's view of the project -------------------------------------------------
+
+TProjectTemplateHost::~TProjectTemplateHost() = default;
+
+bool TProjectTemplateHost::Recording() const {
+    return m_project.Status().TemplateRun.GenerationMode == 1;
+}
+
+std::string TProjectTemplateHost::ComponentName(const ITemplateComponent* component) const {
+    const auto* comp = dynamic_cast<const TComp*>(component);
+    return comp != nullptr ? comp->GetDeviceName() : m_null.ComponentName(component);
+}
+
+std::string TProjectTemplateHost::ComponentTypeName(const ITemplateComponent* component) const {
+    const auto* comp = dynamic_cast<const TComp*>(component);
+    return comp != nullptr ? comp->GetTypeName() : m_null.ComponentTypeName(component);
+}
+
+void TProjectTemplateHost::CreateConfiguration(std::string_view name) {
+    auto configuration = std::make_unique<TConfiguration>(&m_project.Status());
+    configuration->SetName(name);
+    m_project.AddNode(std::move(configuration));
+}
+
+int TProjectTemplateHost::DeviceTypeCount(ITemplateComponent* current) {
+    auto* comp = dynamic_cast<TComp*>(current);
+    if (comp == nullptr) {
+        return 0;
+    }
+    const std::string type = comp->GetTypeName();
+    if (Recording()) {
+        m_project.AddDependency(TChgDependency::CreateForItem(*comp, type));
+    }
+    return m_project.CountEnabledBeansOfType(type);
+}
+
+void TProjectTemplateHost::RecordChangeDependency(ITemplateComponent* current,
+                                                  std::string_view beanName) {
+    auto* comp = dynamic_cast<TComp*>(current);
+    auto* target = dynamic_cast<TComp*>(
+        m_project.FindNodeByName(beanName, NodeListMask(2) | NodeListMask(4), 0));
+    if (comp == nullptr || target == nullptr || !Recording()) {
+        return;
+    }
+    // TODO: the key is the target's peripheral item that uses the device; the template
+    // language passes only the bean's name until the CPU bean's item look-up is reachable here.
+    m_project.AddDependency(TChgDependency::CreateForComponent(*comp, nullptr, *target));
+}
+
+} // namespace ds

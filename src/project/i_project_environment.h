@@ -1,0 +1,85 @@
+#pragma once
+// What the project asks of the environment configuration and the bean catalogue, which live
+// above it: the "Options" sections of the project and generation-information files, the
+// catalogue's view of the type names in component sections, the installed CPU names and the
+// product version. The environment registers its implementation at start-up; until then the
+// stand-in writes and reads the option keys from the status record and knows what the item
+// catalogue services know.
+
+#include "foundation/ascii.h"
+#include "foundation/sectioned_text.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+class TAbstractStorage;
+struct TKS_Sts;
+
+class IProjectEnvironment {
+public:
+    virtual ~IProjectEnvironment();
+
+    // An empty line, the section "Options" and the option keys.
+    virtual void WriteProjectOptions(TLines& lines, const TKS_Sts& sts) = 0;
+    virtual void WriteProjectOptionsToStorage(TAbstractStorage& storage, const TKS_Sts& sts) = 0;
+    // The cursor stands after the section header. True when a directory setting was unusable
+    // and was reset. offerCreate: missing destination directories may be offered for creation.
+    [[nodiscard]] virtual bool ReadProjectOptions(const TLines& lines, int& cursor,
+                                                  bool offerCreate, TKS_Sts& sts) = 0;
+    [[nodiscard]] virtual bool ReadProjectOptionsFromStorage(TAbstractStorage& storage,
+                                                             bool offerCreate, TKS_Sts& sts) = 0;
+    // The first part of the generation-information file: "Options" (no empty line before it)
+    // and "GenFiles". The reader's cursor stands after the header "Options".
+    virtual void WriteGenerationOptions(TLines& lines, const TKS_Sts& sts) = 0;
+    virtual void ReadGenerationOptions(const TLines& lines, int& cursor, TKS_Sts& sts) = 0;
+
+    // Class 0 installed CPU, 1 installed bean, 2 CPU template, 3 bean template, 4 none.
+    [[nodiscard]] virtual int FindCompType(std::string_view name) const = 0;
+    // The new name of an old bean type; false when the catalogue renames nothing.
+    [[nodiscard]] virtual bool ResolveRenamedBean(std::string& name) const = 0;
+    // The CPU variants the catalogue entry of a bean type lists (empty: none).
+    [[nodiscard]] virtual std::vector<std::string> CpuVariants(std::string_view type) const = 0;
+    // The installed CPU names and the CPU template names.
+    [[nodiscard]] virtual std::vector<std::string> CpuNames() const = 0;
+    // The product's version text.
+    [[nodiscard]] virtual std::string ProductVersion() const = 0;
+};
+
+// Writes the option keys of the status record in their order; the three environment switches
+// among them are kept here. Classifies type names through the registered catalogue services;
+// CPU variants and CPU names are what a test gives it.
+class TStandInProjectEnvironment : public IProjectEnvironment {
+public:
+    void WriteProjectOptions(TLines& lines, const TKS_Sts& sts) override;
+    void WriteProjectOptionsToStorage(TAbstractStorage& storage, const TKS_Sts& sts) override;
+    [[nodiscard]] bool ReadProjectOptions(const TLines& lines, int& cursor, bool offerCreate,
+                                          TKS_Sts& sts) override;
+    [[nodiscard]] bool ReadProjectOptionsFromStorage(TAbstractStorage& storage, bool offerCreate,
+                                                     TKS_Sts& sts) override;
+    void WriteGenerationOptions(TLines& lines, const TKS_Sts& sts) override;
+    void ReadGenerationOptions(const TLines& lines, int& cursor, TKS_Sts& sts) override;
+    [[nodiscard]] int FindCompType(std::string_view name) const override;
+    [[nodiscard]] bool ResolveRenamedBean(std::string& name) const override;
+    [[nodiscard]] std::vector<std::string> CpuVariants(std::string_view type) const override;
+    [[nodiscard]] std::vector<std::string> CpuNames() const override { return cpuNames; }
+    [[nodiscard]] std::string ProductVersion() const override { return productVersion; }
+
+    bool renamePeripheries = true;
+    bool autodependency = true;
+    bool delUnusedPreviouslyGenFiles = true;
+    std::map<std::string, std::vector<std::string>, TextLess> cpuVariants;
+    std::map<std::string, std::string, TextLess> renamedBeans;
+    std::vector<std::string> cpuNames;
+    std::string productVersion = "1.0";
+};
+
+// The registered environment, or a stand-in kept for the program's life.
+[[nodiscard]] IProjectEnvironment& ProjectEnvironment();
+// Registers one (nullptr restores the stand-in); the caller keeps ownership.
+void SetProjectEnvironment(IProjectEnvironment* environment);
+
+} // namespace ds

@@ -1,0 +1,843 @@
+#include "project/project.h"
+
+#include "project/bean.h"
+#include "project/comp.h"
+#include "project/configuration.h"
+#include "project/documentation.h"
+#include "project/i_cpu_bean.h"
+#include "project/i_generation_driver.h"
+#include "project/prj_node.h"
+#include "project/program.h"
+#include "project/project_internal.h"
+
+#include "items/insp_item.h"
+
+#include "template/status_macro_owner.h"
+
+#include "foundation/ascii.h"
+#include "foundation/ks_sts.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ds {
+
+namespace {
+
+// Kinds whose lists take nodes through AddNode.
+constexpr std::array<int, 9> NodeTakingKinds = {0, 1, 2, 4, 11, 12, 13, 14, 15};
+
+bool TakesNodes(int kind) {
+    return std::find(NodeTakingKinds.begin(), NodeTakingKinds.end(), kind) != NodeTakingKinds.end();
+}
+
+} // namespace
+
+TProject::TProject() : m_ownedStatus(NewStatusRecord()), m_status(m_ownedStatus.get()) {
+    InitProject();
+}
+
+TProject::TProject(TKS_Sts& status) : m_status(&status) {
+    InitProject();
+}
+
+void TProject::InitProject() {
+    m_generationRequested = false;
+    m_closing = false;
+    m_status->Project = this;
+    m_templateHost = std::make_unique<TProjectTemplateHost>(*this);
+    if (m_status->MacroOwner != nullptr) {
+        m_status->MacroOwner->SetProjectHost(m_templateHost.get());
+    }
+    m_snapshotValid = false;
+    RequestUndoSnapshot();
+}
+
+TProject::~TProject() {
+    m_eventSinks.clear();
+    m_targetCpu = nullptr;
+    m_generatedCpu = nullptr;
+    m_status->TemplateRun.CpuComponent = nullptr;
+    m_closing = true;
+    for (auto& list : m_nodeLists) {
+        // Each list from its first entry; a node leaves the list before it goes.
+        while (!list.empty()) {
+            std::unique_ptr<TPrjNode> node = std::move(list.front());
+            list.erase(list.begin());
+            if (auto* comp = dynamic_cast<TComp*>(node.get())) {
+                RemoveDependencies(*comp, true);
+            }
+            node.reset();
+        }
+    }
+    m_linkItems.clear();
+    m_oneInstanceBeans.clear();
+    m_dependencies.clear();
+    if (m_status->MacroOwner != nullptr) {
+        m_status->MacroOwner->SetProjectHost(nullptr);
+    }
+    if (m_status->Project == this) {
+        m_status->Project = nullptr;
+    }
+    m_ownedStatus.reset();
+}
+
+// --- node lists --------------------------------------------------------------------------------
+
+const std::vector<std::unique_ptr<TPrjNode>>& TProject::NodeList(int kind) const {
+    return m_nodeLists.at(static_cast<std::size_t>(kind));
+}
+
+std::vector<TPrjNode*> TProject::NodesOfList(int index) const {
+    std::vector<TPrjNode*> nodes;
+    if (index < 0 || index >= NodeListCount) {
+        return nodes;
+    }
+    for (const auto& node : NodeList(index)) {
+        nodes.push_back(node.get());
+    }
+    return nodes;
+}
+
+int TProject::ListCount(int kind) const {
+    return static_cast<int>(NodeList(kind).size());
+}
+
+std::vector<std::unique_ptr<TPrjNode>>* TProject::ListOfKind(int kind) {
+    if (!TakesNodes(kind)) {
+        return nullptr;
+    }
+    return &m_nodeLists[static_cast<std::size_t>(kind)];
+}
+
+static TPrjNode* FindInList(const std::vector<std::unique_ptr<TPrjNode>>& list, std::int32_t id) {
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (TPrjNode* found = (*it)->FindById(id)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+TPrjNode* TProject::FindNodeById(int kind, std::int32_t id) const {
+    if (id == 0) {
+        return nullptr;
+    }
+    if (kind == 2 || kind == 4) {
+        TPrjNode* cpu = FindInList(NodeList(2), id);
+        return cpu != nullptr ? cpu : FindInList(NodeList(4), id);
+    }
+    if (kind >= 11 && kind <= 14) {
+        return FindInList(NodeList(kind), id);
+    }
+    return nullptr;
+}
+
+TComp* TProject::FindBeanById(std::int32_t id) const {
+    return dynamic_cast<TComp*>(FindNodeById(4, id));
+}
+
+std::vector<TComp*> TProject::LinkedComps(const TComp& comp) const {
+    std::vector<TComp*> linked;
+    if (const auto* bean = dynamic_cast<const TBean*>(&comp)) {
+        const std::vector<TBean*> inherited = bean->InheritedBeans();
+        // InheritedBeans answers from the last item; the walk goes in item order.
+        for (auto it = inherited.rbegin(); it != inherited.rend(); ++it) {
+            linked.push_back(*it);
+        }
+    }
+    return linked;
+}
+
+// Compares the linked components of comp, depth first, exactly.
+static TPrjNode* FindLinked(const TProject& project, const TComp& comp, std::string_view name,
+                            bool enabledOnly, int depth);
+
+TPrjNode* TProject::FindNodeByName(std::string_view name, std::uint32_t mask,
+                                   unsigned flags) const {
+    const bool ignoreCase = (flags & 1U) != 0;
+    const bool enabledOnly = (flags & 2U) != 0;
+    for (int kind = 0; kind < NodeListCount; ++kind) {
+        if ((mask & NodeListMask(kind)) == 0) {
+            continue;
+        }
+        const auto& list = NodeList(kind);
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            TPrjNode& node = **it;
+            const std::string nodeName = node.GetName();
+            const bool same = ignoreCase ? SameText(nodeName, name) : nodeName == name;
+            if (same && (!enabledOnly || node.IsEnabled())) {
+                return &node;
+            }
+            if (same || (kind != 2 && kind != 4)) {
+                continue;
+            }
+            if (const auto* comp = dynamic_cast<const TComp*>(&node)) {
+                if (TPrjNode* linked = FindLinked(*this, *comp, name, enabledOnly, 0)) {
+                    return linked;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Inherited beans nest only as deep as their descriptions do; the limit guards a cycle.
+constexpr int MaxLinkDepth = 64;
+
+static TPrjNode* FindLinked(const TProject& project, const TComp& comp, std::string_view name,
+                            bool enabledOnly, int depth) {
+    if (depth >= MaxLinkDepth) {
+        return nullptr;
+    }
+    const auto* bean = dynamic_cast<const TBean*>(&comp);
+    if (bean == nullptr) {
+        return nullptr;
+    }
+    for (TBean* linked : bean->InheritedBeans()) {
+        if (linked->GetName() == name && (!enabledOnly || linked->IsEnabled())) {
+            return linked;
+        }
+        if (TPrjNode* deeper = FindLinked(project, *linked, name, enabledOnly, depth + 1)) {
+            return deeper;
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+static T* ListEntry(const std::vector<std::unique_ptr<TPrjNode>>& list, int index) {
+    if (index < 0 || index >= static_cast<int>(list.size())) {
+        return nullptr;
+    }
+    return dynamic_cast<T*>(list[static_cast<std::size_t>(index)].get());
+}
+
+TComp* TProject::GetBean(int index) const {
+    return ListEntry<TComp>(NodeList(4), index);
+}
+TComp* TProject::GetCpu(int index) const {
+    return ListEntry<TComp>(NodeList(2), index);
+}
+TProgram* TProject::GetModule(int index) const {
+    return ListEntry<TProgram>(NodeList(11), index);
+}
+TPrjNode* TProject::GetDocumentation(int index) const {
+    return ListEntry<TPrjNode>(NodeList(15), index);
+}
+TConfiguration* TProject::GetConfiguration(int index) const {
+    return ListEntry<TConfiguration>(NodeList(1), index);
+}
+
+// The walk of NextBean: every bean of the list and, depth first, the beans linked to it
+// (entered only from an active component when activeOnly).
+static void CollectWalk(const TProject& project, TComp& comp, bool activeOnly, int depth,
+                        std::vector<TComp*>& walk) {
+    if (activeOnly && !comp.IsActive()) {
+        return;
+    }
+    walk.push_back(&comp);
+    if (depth >= MaxLinkDepth) {
+        return;
+    }
+    if (const auto* bean = dynamic_cast<const TBean*>(&comp)) {
+        const std::vector<TBean*> inherited = bean->InheritedBeans();
+        for (auto it = inherited.rbegin(); it != inherited.rend(); ++it) {
+            CollectWalk(project, **it, activeOnly, depth + 1, walk);
+        }
+    }
+}
+
+bool TProject::NextBeanWalk(TComp*& comp, bool activeOnly) const {
+    std::vector<TComp*> walk;
+    for (const auto& node : NodeList(4)) {
+        if (auto* bean = dynamic_cast<TComp*>(node.get())) {
+            CollectWalk(*this, *bean, activeOnly, 0, walk);
+        }
+    }
+    if (comp == nullptr) {
+        comp = walk.empty() ? nullptr : walk.front();
+        return comp != nullptr;
+    }
+    const auto at = std::find(walk.begin(), walk.end(), comp);
+    comp = at == walk.end() || at + 1 == walk.end() ? nullptr : *(at + 1);
+    return comp != nullptr;
+}
+
+bool TProject::NextBean(TComp*& comp) const {
+    return NextBeanWalk(comp, false);
+}
+
+bool TProject::NextEnabledBean(TComp*& comp) const {
+    return NextBeanWalk(comp, true);
+}
+
+int TProject::CountEnabledBeansOfType(std::string_view typeName) const {
+    int count = 0;
+    TComp* comp = nullptr;
+    while (NextEnabledBean(comp)) {
+        if (comp->GetTypeName() == typeName) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+TComp* TProject::FindOperatingSystemBean() const {
+    TComp* comp = nullptr;
+    while (NextBean(comp)) {
+        if (comp->GetEnabled() && !comp->m_operatingSystemId.empty()) {
+            return comp;
+        }
+    }
+    return nullptr;
+}
+
+bool TProject::IsLinking(const TComp& comp) const {
+    return dynamic_cast<const TBean*>(&comp) != nullptr;
+}
+
+std::vector<TComp*> TProject::GetDependentBeans(const TComp& bean) const {
+    std::vector<TComp*> dependent;
+    TComp* comp = nullptr;
+    while (NextBean(comp)) {
+        const auto* other = dynamic_cast<const TBean*>(comp);
+        if (comp != &bean && other != nullptr && other->DependsOn(bean)) {
+            dependent.push_back(comp);
+        }
+    }
+    return dependent;
+}
+
+std::string TProject::GetName() const {
+    const std::string& name = m_status->ProjectName;
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string TProject::GetProjectDir() const {
+    return m_status->ProjectDir;
+}
+
+std::string TProject::GetBasePath() const {
+    return GetProjectDir() + GetName();
+}
+
+std::string TProject::GetFileName() const {
+    return GetBasePath() + ".ks";
+}
+
+// --- adding and deleting -----------------------------------------------------------------------
+
+TPrjNode* TProject::AddNode(std::unique_ptr<TPrjNode> owned) {
+    if (owned == nullptr) {
+        return nullptr;
+    }
+    TPrjNode* node = owned.get();
+    const int kind = KindOf(*node);
+    auto* comp = dynamic_cast<TComp*>(node);
+    bool candidate = false;
+    if (kind == 2 && comp != nullptr && comp->GetEnabled()) {
+        if (m_targetCpu != nullptr) {
+            comp->SetEnabled(false); // one target CPU: a second CPU bean comes in disabled
+        } else {
+            candidate = true;
+        }
+    }
+    if (kind == 0 && !node->KindFlag()) {
+        throw std::runtime_error("Error in folder node");
+    }
+    auto* list = ListOfKind(kind);
+    if (list == nullptr) {
+        throw std::runtime_error("Unknown node type");
+    }
+    list->push_back(std::move(owned));
+    if (candidate) {
+        SetTargetCpu(comp);
+    } else if (comp != nullptr && comp->GetEnabled()) {
+        comp->ResetItems();
+    }
+    if (kind != 1 && !m_loading) {
+        RegisterInConfigurations(*node);
+    }
+    NotifySinks(&IKSProjectEvents::objectAdded);
+    return node;
+}
+
+void TProject::RegisterInConfigurations(const TPrjNode& node) {
+    const auto& configurations = NodeList(1);
+    for (auto it = configurations.rbegin(); it != configurations.rend(); ++it) {
+        auto* configuration = dynamic_cast<TConfiguration*>(it->get());
+        TItemBoolList* list =
+            configuration != nullptr ? configuration->GetBoolList(KindOf(node)) : nullptr;
+        if (list != nullptr && list->IndexOf(node.GetId()) < 0) {
+            list->Add(node.GetId(), node.IsEnabled());
+        }
+    }
+}
+
+std::unique_ptr<TPrjNode> TProject::DeleteItem(TPrjNode* node) {
+    if (node == nullptr) {
+        return nullptr;
+    }
+    const std::string name = node->GetName();
+    const int kind = KindOf(*node);
+    auto* comp = dynamic_cast<TComp*>(node);
+    if (comp != nullptr) {
+        RemoveDependencies(*comp, true);
+        std::erase_if(m_oneInstanceBeans, [&](const auto& entry) { return entry.second == comp; });
+    }
+    auto* list = ListOfKind(kind);
+    if (list == nullptr) {
+        throw std::runtime_error("Cannot delete from project");
+    }
+    const auto at = std::find_if(list->begin(), list->end(),
+                                 [&](const auto& entry) { return entry.get() == node; });
+    if (at == list->end()) {
+        return nullptr;
+    }
+    std::unique_ptr<TPrjNode> owned = std::move(*at);
+    list->erase(at);
+    if (node == m_activeConfiguration) {
+        m_activeConfiguration = nullptr;
+        if (GetConfigurationCount() > 0) {
+            SelectActiveConfiguration(GetConfiguration(0));
+        }
+    }
+    if (comp != nullptr && comp == m_targetCpu) {
+        SetTargetCpu(nullptr);
+    }
+    if (comp != nullptr && comp == m_generatedCpu) {
+        m_generatedCpu = nullptr;
+    }
+    const auto& configurations = NodeList(1);
+    for (auto it = configurations.rbegin(); it != configurations.rend(); ++it) {
+        auto* configuration = dynamic_cast<TConfiguration*>(it->get());
+        if (configuration == nullptr) {
+            continue;
+        }
+        if (kind == 2) {
+            if (configuration->TargetCPU() == node->GetId()) {
+                configuration->SetTargetCPU(0);
+            }
+        } else if (TItemBoolList* bools = configuration->GetBoolList(kind)) {
+            bools->Remove(node->GetId());
+        }
+    }
+    const auto* program = dynamic_cast<const TProgram*>(node);
+    const bool generatedOrEvent =
+        kind == 12 || (program != nullptr && program->TypeName() == "event");
+    if (!generatedOrEvent) {
+        Changed("Delete project item " + name);
+    }
+    if (!m_closing) {
+        NotifySinks(&IKSProjectEvents::objectDeleted);
+    }
+    return owned;
+}
+
+bool TProject::DeleteAndFree(TPrjNode* node) {
+    return DeleteItem(node) != nullptr;
+}
+
+bool TProject::DeleteUserModule(std::int32_t id) {
+    for (const auto& node : NodeList(11)) {
+        auto* module = dynamic_cast<TUserProgram*>(node.get());
+        if (module != nullptr && module->GetId() == id) {
+            const std::string name = module->GetName();
+            if (DeleteItem(module) == nullptr) {
+                return false;
+            }
+            Changed("Delete user module from project " + name);
+            return true;
+        }
+    }
+    return false;
+}
+
+TProgram* TProject::AddExternalModule(std::string_view typeName) {
+    std::unique_ptr<TProgram> module = CreateProgramOfType(typeName, m_status);
+    if (module == nullptr) {
+        return nullptr;
+    }
+    auto* added = dynamic_cast<TProgram*>(AddNode(std::move(module)));
+    Changed("Add external module to the project");
+    RecheckAll();
+    return added;
+}
+
+void TProject::MarkGeneratedDocumentation(std::string_view fileName) {
+    std::string name(fileName);
+    const std::string& docDir = m_status->DocDirAbs;
+    // An empty directory is a prefix of every name and cutting it changes nothing: the name is
+    // then used as it is, and no cut repeats forever.
+    for (int cuts = 0; !docDir.empty() && cuts < 64 && name.size() >= docDir.size() &&
+                       SameText(std::string_view(name).substr(0, docDir.size()), docDir);
+         ++cuts) {
+        name.erase(0, docDir.size());
+    }
+    if (auto* doc = dynamic_cast<TDocumentation*>(FindNodeByName(name, NodeListMask(15), 1))) {
+        doc->SetDocState(TDocumentation::GeneratedDocument);
+        return;
+    }
+    auto doc = std::make_unique<TDocumentation>(m_status);
+    doc->SetName(name);
+    doc->SetDocState(TDocumentation::GeneratedDocument);
+    AddNode(std::move(doc));
+    SetModified("");
+}
+
+void TProject::RenameInheritedBeans(TComp* comp) {
+    const bool rebuilding = m_status->Rebuilding;
+    m_status->Rebuilding = true;
+    struct TRestore {
+        TKS_Sts& sts;
+        bool value;
+        ~TRestore() { sts.Rebuilding = value; }
+    } restore{*m_status, rebuilding};
+    std::vector<TComp*> pending;
+    if (comp == nullptr) {
+        for (auto it = NodeList(4).rbegin(); it != NodeList(4).rend(); ++it) {
+            if (auto* bean = dynamic_cast<TComp*>(it->get())) {
+                pending.push_back(bean);
+            }
+        }
+    } else {
+        pending.push_back(comp);
+    }
+    // A worklist in place of recursion: inherited beans nest as deep as descriptions say.
+    for (std::size_t steps = 0; !pending.empty() && steps < 100000; ++steps) {
+        TComp* current = pending.back();
+        pending.pop_back();
+        if (current->GetDeviceName() == "$_Inhr" && current->InheritItem() != nullptr) {
+            current->AssignUniqueName(current->InheritItem()->getText());
+        }
+        for (TComp* linked : LinkedComps(*current)) {
+            pending.push_back(linked);
+        }
+    }
+}
+
+void TProject::SelectActiveConfiguration(TConfiguration* configuration) {
+    for (const auto& node : NodeList(1)) {
+        if (auto* other = dynamic_cast<TConfiguration*>(node.get())) {
+            other->SetEnabled(other == configuration);
+        }
+    }
+    m_activeConfiguration = configuration;
+}
+
+void TProject::SetTargetCpu(TComp* cpu) {
+    // TODO: the re-evaluation that follows a change of the target CPU (the CPU model, speed
+    // modes, other connections, every bean) belongs to the target CPU's own unit.
+    m_targetCpu = cpu;
+    m_status->TemplateRun.CpuComponent = cpu;
+}
+
+ICpuBean* TProject::CpuModelOf(TComp& cpu) const {
+    return dynamic_cast<ICpuBean*>(&cpu);
+}
+
+ICpuBean* TProject::TargetCpu() const {
+    return m_targetCpu != nullptr ? CpuModelOf(*m_targetCpu) : nullptr;
+}
+
+std::string TProject::TargetCpuType() const {
+    return m_targetCpu != nullptr ? m_targetCpu->GetTypeName() : std::string();
+}
+
+void TProject::NodeRenamed(TPrjNode* node, std::string_view oldName, std::string_view newName) {
+    if (node == nullptr || node->IsEnabled()) {
+        for (int kind : {4, 2}) {
+            const auto& list = NodeList(kind);
+            for (auto it = list.rbegin(); it != list.rend(); ++it) {
+                auto* bean = dynamic_cast<TBean*>(it->get());
+                const std::string name = (*it)->GetName();
+                if (bean != nullptr && bean != node && (name == oldName || name == newName)) {
+                    bean->Check();
+                }
+            }
+        }
+        const auto& modules = NodeList(11);
+        for (auto it = modules.rbegin(); it != modules.rend(); ++it) {
+            auto* module = dynamic_cast<TProgram*>(it->get());
+            const std::string name = (*it)->GetName();
+            if (module != nullptr && module != node && (name == oldName || name == newName)) {
+                (void)module->UpdateState();
+            }
+        }
+    }
+    if (auto* owner = dynamic_cast<IErrorOwner*>(node)) {
+        m_status->ErrorReport().RenameGroup(owner, oldName, newName);
+    }
+}
+
+bool TProject::IsUserModuleName(std::string_view name) const {
+    return FindNodeByName(name, NodeListMask(11), 1) != nullptr;
+}
+
+bool TProject::OneInstanceHeld(std::string_view key) const {
+    return std::any_of(m_oneInstanceBeans.begin(), m_oneInstanceBeans.end(),
+                       [&](const auto& entry) { return SameText(entry.first, key); });
+}
+
+std::vector<TComp*> TProject::ProjectBeans() const {
+    std::vector<TComp*> beans;
+    for (const auto& node : NodeList(4)) {
+        if (auto* comp = dynamic_cast<TComp*>(node.get())) {
+            beans.push_back(comp);
+        }
+    }
+    return beans;
+}
+
+std::unique_ptr<TComp> TProject::AddBeanFromTemplateLines(const TLines&, std::string_view) {
+    return nullptr; // bean templates are added by their own unit
+}
+
+std::unique_ptr<TComp> TProject::CreateInheritedBean(std::string_view type, TInspItem& item) {
+    std::unique_ptr<TBean> bean = TBean::Create(type, m_status);
+    if (bean != nullptr) {
+        bean->SetInheritItem(&item);
+    }
+    return bean;
+}
+
+void TProject::EnableDisableBean(TComp& bean, bool enable) {
+    // TODO: the hardware and timing re-evaluation of the target CPU's unit follows here.
+    bean.SetEnabled(enable);
+    std::erase_if(m_oneInstanceBeans, [&](const auto& entry) { return entry.second == &bean; });
+    if (const auto* full = dynamic_cast<const TBean*>(&bean);
+        enable && full != nullptr && !full->OneInstanceKey().empty()) {
+        m_oneInstanceBeans.emplace_back(full->OneInstanceKey(), &bean);
+    }
+    ReevaluateDependents(bean);
+    if (!enable) {
+        RemoveDependencies(bean, true);
+    }
+    const std::string name = bean.GetDeviceName();
+    NodeRenamed(&bean, name, name);
+}
+
+void TProject::RegisterLinkItem(TInspItem& item) {
+    if (std::find(m_linkItems.begin(), m_linkItems.end(), &item) == m_linkItems.end()) {
+        m_linkItems.push_back(&item);
+    }
+}
+
+void TProject::UnregisterLinkItem(TInspItem& item) {
+    std::erase(m_linkItems, &item);
+}
+
+void TProject::RecheckLinkItems() {
+    for (auto it = m_linkItems.rbegin(); it != m_linkItems.rend(); ++it) {
+        (*it)->checkIt_Ex();
+    }
+}
+
+void TProject::RemoveSharedInterfaceLinks(TComp&) {
+    // TODO: the link items' interface withdrawal is the inheritance unit's; nothing is shared
+    // until a project links beans through interfaces.
+}
+
+void TProject::ApplySharedBeanInterfaces(TComp*) {
+    // TODO: as RemoveSharedInterfaceLinks.
+}
+
+void TProject::RecheckAll() {
+    TComp* comp = nullptr;
+    while (NextBean(comp)) {
+        if (auto* bean = dynamic_cast<TBean*>(comp); bean != nullptr && bean->GetEnabled()) {
+            bean->Check();
+        }
+    }
+}
+
+// --- notification ------------------------------------------------------------------------------
+
+void TProject::NotifySinks(void (IKSProjectEvents::*event)(TProject&)) {
+    // A copy: a sink may register another while it is told.
+    const auto sinks = m_eventSinks;
+    for (const auto& sink : sinks) {
+        try {
+            ((*sink).*event)(*this);
+        } catch (const std::exception&) {
+            // A failing client must not stop the project or the other clients.
+        }
+    }
+}
+
+THResult TProject::SetEventHandler(std::shared_ptr<IKSProjectEvents> sink) {
+    if (sink != nullptr) {
+        m_eventSinks.push_back(std::move(sink));
+    }
+    return S_OK;
+}
+
+void TProject::NotifyActivated() {
+    NotifySinks(&IKSProjectEvents::activated);
+}
+
+bool TProject::QueryClosing() {
+    std::uint32_t canClose = 0;
+    const auto sinks = m_eventSinks;
+    for (const auto& sink : sinks) {
+        try {
+            sink->queryClosing(*this, canClose);
+            if ((canClose & 0x80000000U) != 0) {
+                return false;
+            }
+        } catch (const std::exception&) {
+            // A sink that fails does not veto.
+        }
+    }
+    return true;
+}
+
+void TProject::NotifyGenerated(THResult success) {
+    const auto sinks = m_eventSinks;
+    for (const auto& sink : sinks) {
+        try {
+            sink->generated(*this, success);
+        } catch (const std::exception&) {
+            // As in NotifySinks.
+        }
+    }
+}
+
+// --- idle step, clearing and closing ------------------------------------------------------------
+
+void TProject::RequestGeneration(bool force) {
+    m_forceGeneration = force;
+    m_generationRequested = true;
+}
+
+void TProject::ProcessPendingRequests() {
+    if (m_cpuRefreshRequested) {
+        if (ICpuBean* cpu = TargetCpu()) {
+            cpu->RefreshWatchedItems();
+        }
+        m_cpuRefreshRequested = false;
+    }
+    if (m_recheckRequested) {
+        m_recheckRequested = false;
+        GenerationDriver().recheckGeneratedState(*this);
+    }
+    if (m_snapshotRequested) {
+        TakeUndoSnapshot();
+    }
+    if (m_generationRequested) {
+        m_generationRequested = false;
+        if ((m_needsGeneration || m_lastGenerationFailed || m_forceGeneration) &&
+            !m_status->Frozen) {
+            if (GenerationDriver().prepareGeneration(*this)) {
+                GenerationDriver().generateCode(*this);
+            }
+        } else {
+            NotifyGenerated(S_OK);
+        }
+    }
+}
+
+void TProject::FreeList(int kind, bool fromLast) {
+    auto& list = m_nodeLists[static_cast<std::size_t>(kind)];
+    while (!list.empty()) {
+        std::unique_ptr<TPrjNode> node;
+        if (fromLast) {
+            node = std::move(list.back());
+            list.pop_back();
+        } else {
+            node = std::move(list.front());
+            list.erase(list.begin());
+        }
+        if (auto* comp = dynamic_cast<TComp*>(node.get())) {
+            RemoveDependencies(*comp, true);
+        }
+    }
+}
+
+bool TProject::Clear(bool keepBeans) {
+    TKS_Sts& sts = *m_status;
+    const bool rebuilding = sts.Rebuilding;
+    const bool clearing = sts.ClearingProject;
+    sts.ReallocGuard = true;
+    sts.Rebuilding = true;
+    sts.ClearingProject = true;
+    struct TRestore {
+        TKS_Sts& sts;
+        bool rebuilding;
+        bool clearing;
+        ~TRestore() {
+            sts.Rebuilding = rebuilding;
+            sts.ClearingProject = clearing;
+            sts.ReallocGuard = false;
+        }
+    } restore{sts, rebuilding, clearing};
+    auto& modules = m_nodeLists[11];
+    for (auto i = modules.size(); i-- > 0;) {
+        if (dynamic_cast<TMainProgram*>(modules[i].get()) == nullptr) {
+            modules.erase(modules.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    for (int kind : {12, 13}) {
+        while (!NodeList(kind).empty()) {
+            (void)DeleteItem(NodeList(kind).front().get());
+        }
+    }
+    FreeList(15, true);
+    m_activeConfiguration = nullptr;
+    FreeList(1, true);
+    FreeList(0, true);
+    if (!keepBeans && (GetCpuCount() > 0 || GetBeanCount() > 0)) {
+        IErrorReport& errors = sts.ErrorReport();
+        const bool display = errors.DisplayEnabled();
+        errors.EnableDisplay(false);
+        SetTargetCpu(nullptr);
+        errors.EnableDisplay(display);
+        FreeList(4, false);
+        FreeList(2, false);
+        m_generatedCpu = nullptr;
+        sts.SymbolNames.Clear();
+        sts.SymbolNamesCS.Clear();
+        sts.EventNames.Clear();
+        sts.NameAssignments.Clear();
+        sts.SignalNames.Clear();
+        m_oneInstanceBeans.clear();
+    }
+    (void)sts.ErrorReport().DeleteMessages(0x2801, {});
+    return true;
+}
+
+bool TProject::Close(bool notify) {
+    m_closing = true;
+    const bool cleared = Clear(false);
+    if (cleared) {
+        m_status->GenerationInfo = TGenerationInfo{};
+        m_status->NodeIdCounter = 1;
+        const int at = m_status->SymbolNames.IndexOf(GetName());
+        if (!GetName().empty() && at >= 0) {
+            m_status->SymbolNames.Delete(at);
+        }
+        m_status->ProjectName.clear();
+        m_status->ProjectDir.clear();
+        SetModifiedFlag(false);
+        SetNeedsGeneration(true);
+        m_modificationStamp = 1;
+        if (notify) {
+            auto sinks = std::move(m_eventSinks);
+            m_eventSinks.clear();
+            for (auto& sink : sinks) {
+                try {
+                    sink->closing(*this);
+                } catch (const std::exception&) {
+                    // The sink is let go all the same.
+                }
+                sink.reset();
+            }
+        }
+    }
+    m_closing = false;
+    return cleared;
+}
+
+} // namespace ds

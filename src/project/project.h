@@ -1,0 +1,364 @@
+#pragma once
+// TProject: the in-memory project. It owns its status record (or is bound to one) and every node
+// of the project in one list per node kind, finds and walks them, adds, deletes and renames them,
+// tracks modification and out-of-date code with its modification stamp, records undo steps as
+// whole-project snapshots and undoes and redoes them by merging, tells its event sinks, runs its
+// idle step, and reads and writes the project file in its text and structured forms. It is what
+// the beans see as their project (IBeanProject) and what the configurations see of the lists.
+
+#include "project/change_dependencies.h"
+#include "project/configuration.h"
+#include "project/i_bean_project.h"
+#include "project/i_ks_project_events.h"
+
+#include "foundation/sectioned_text.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+class ICpuBean;
+class TAbstractStorage;
+class TBean;
+class TComp;
+class TInspItem;
+class TPrjNode;
+class TProgram;
+class TProjectTemplateHost;
+struct TKS_Sts;
+
+// The mask bit of a node list and the mask of all 17 lists.
+[[nodiscard]] constexpr std::uint32_t NodeListMask(int kind) noexcept {
+    return std::uint32_t{1} << static_cast<unsigned>(kind);
+}
+constexpr std::uint32_t AllNodeListsMask = 0x1FFFF;
+
+// Flags of the project-file readers.
+struct TLoadFlags {
+    static constexpr std::uint16_t CpuBeansOnly = 0x0001;
+    static constexpr std::uint16_t BeansOnly = 0x0002;
+    // Reads the template block; no offer to create missing destination directories.
+    static constexpr std::uint16_t Template = 0x0004;
+    static constexpr std::uint16_t Paste = 0x0010;
+    static constexpr std::uint16_t Merge = 0x0200;
+};
+
+// The description and hint of a project template.
+struct TTemplateInfo {
+    std::string description;
+    std::string hint;
+};
+
+// A section a read skipped: its name, its header's line (1-based; 0 in the structured form) and
+// why. Listed in the Errors window after the read, so the next save loses nothing unnoticed.
+struct TSkippedSection {
+    std::string name;
+    int line = 0;
+    std::string reason;
+};
+
+// The header of the text form and the project-format version written into it.
+constexpr std::string_view ProjectHeaderPrefix = "Dadarev Studio Version ";
+constexpr std::uint16_t ProjectFormatVersion = 855;
+// Where project templates that may run their creation script live (below a data root).
+constexpr std::string_view ProjectTemplateFolder = "Config\\KS\\PrjTempl\\";
+
+class TProject : public IBeanProject, public IProjectNodeLists {
+public:
+    // A project with a status record of its own.
+    TProject();
+    // A project bound to an existing status record, which the caller keeps.
+    explicit TProject(TKS_Sts& status);
+    ~TProject() override;
+    TProject(const TProject&) = delete;
+    TProject& operator=(const TProject&) = delete;
+
+    [[nodiscard]] TKS_Sts& Status() const { return *m_status; }
+
+    // --- node lists -------------------------------------------------------------------------
+    [[nodiscard]] const std::vector<std::unique_ptr<TPrjNode>>& NodeList(int kind) const;
+    [[nodiscard]] std::vector<TPrjNode*> NodesOfList(int index) const override;
+    // Id 0 finds nothing; kinds 2 and 4 search the CPU beans, then the beans; kinds 11 to 14
+    // their own list; any other kind nothing. Each list from its last node.
+    [[nodiscard]] TPrjNode* FindNodeById(int kind, std::int32_t id) const;
+    [[nodiscard]] TComp* FindBeanById(std::int32_t id) const;
+    // Flags bit 0: letter case ignored; bit 1: enabled nodes only. Components linked to a CPU
+    // bean or bean by inherited items are compared too, always exactly.
+    [[nodiscard]] TPrjNode* FindNodeByName(std::string_view name, std::uint32_t mask,
+                                           unsigned flags) const;
+    [[nodiscard]] int GetBeanCount() const { return ListCount(4); }
+    [[nodiscard]] int GetCpuCount() const { return ListCount(2); }
+    [[nodiscard]] int GetModuleCount() const { return ListCount(11); }
+    [[nodiscard]] int GetDocumentationCount() const { return ListCount(15); }
+    [[nodiscard]] int GetConfigurationCount() const { return ListCount(1); }
+    [[nodiscard]] int GetUserFolderCount() const { return ListCount(0); }
+    // nullptr outside 0 .. count-1.
+    [[nodiscard]] TComp* GetBean(int index) const;
+    [[nodiscard]] TComp* GetCpu(int index) const;
+    [[nodiscard]] TProgram* GetModule(int index) const;
+    [[nodiscard]] TPrjNode* GetDocumentation(int index) const;
+    [[nodiscard]] TConfiguration* GetConfiguration(int index) const;
+    // Walks all beans and, depth first, the beans linked to each; start with nullptr.
+    [[nodiscard]] bool NextBean(TComp*& comp) const;
+    // The same walk over active components only.
+    [[nodiscard]] bool NextEnabledBean(TComp*& comp) const;
+    [[nodiscard]] int CountEnabledBeansOfType(std::string_view typeName) const;
+    [[nodiscard]] TComp* FindOperatingSystemBean() const;
+    [[nodiscard]] std::vector<TComp*> GetDependentBeans(const TComp& bean) const;
+    [[nodiscard]] std::string GetName() const;
+    [[nodiscard]] std::string GetProjectDir() const;
+    [[nodiscard]] std::string GetBasePath() const;
+    [[nodiscard]] std::string GetFileName() const;
+
+    // --- adding, deleting, naming --------------------------------------------------------------
+    // Takes the node; throws "Error in folder node" and "Unknown node type". Answers the node.
+    TPrjNode* AddNode(std::unique_ptr<TPrjNode> node);
+    // Removes the node from its list and hands it back; nullptr when it is in none. Throws
+    // "Cannot delete from project" for a kind without a list.
+    std::unique_ptr<TPrjNode> DeleteItem(TPrjNode* node);
+    bool DeleteAndFree(TPrjNode* node);
+    bool DeleteUserModule(std::int32_t id);
+    TProgram* AddExternalModule(std::string_view typeName);
+    // Marks (or adds) the documentation node of a generated file, named relative to the
+    // documentation directory.
+    void MarkGeneratedDocumentation(std::string_view fileName);
+    void RenameInheritedBeans(TComp* comp);
+    [[nodiscard]] TConfiguration* ActiveConfiguration() const { return m_activeConfiguration; }
+    void SelectActiveConfiguration(TConfiguration* configuration);
+    // The target CPU bean; nullptr without one. The status record's Cpu follows it.
+    [[nodiscard]] TComp* TargetCpuBean() const { return m_targetCpu; }
+    virtual void SetTargetCpu(TComp* cpu);
+    // The CPU model of a CPU bean; nullptr when it offers none.
+    [[nodiscard]] virtual ICpuBean* CpuModelOf(TComp& cpu) const;
+
+    // --- modification, undo, notification -------------------------------------------------------
+    virtual void SetModifiedFlag(bool value);
+    [[nodiscard]] bool Modified() const { return m_modified; }
+    [[nodiscard]] bool GetNeedsGeneration() const { return m_needsGeneration; }
+    void SetNeedsGeneration(bool value) { m_needsGeneration = value; }
+    [[nodiscard]] std::int64_t ModificationStamp() const { return m_modificationStamp; }
+    void SetModificationStamp(std::int64_t stamp) { m_modificationStamp = stamp; }
+    [[nodiscard]] std::int64_t GeneratedStamp() const { return m_generatedStamp; }
+    [[nodiscard]] bool LastGenerationFailed() const { return m_lastGenerationFailed; }
+    void SetLastGenerationFailed(bool failed) { m_lastGenerationFailed = failed; }
+    [[nodiscard]] TComp* GeneratedCpu() const { return m_generatedCpu; }
+    void SetGeneratedCpu(TComp* cpu) { m_generatedCpu = cpu; }
+    void Changed(std::string_view caption);
+    void SetModified(std::string_view caption);
+    void ProjectChanged(std::string_view caption);
+    void TakeUndoSnapshot();
+    void RecordUndo(std::string_view caption);
+    // Undo (redo false) or redo one step; the warning beep and nothing more without a step.
+    void UndoRedo(bool redo);
+    [[nodiscard]] bool SnapshotValid() const { return m_snapshotValid; }
+    [[nodiscard]] bool Loading() const { return m_loading; }
+    [[nodiscard]] bool Pasting() const { return m_pasting; }
+    void SetUndoHint(std::string_view hint) { m_undoHint = hint; }
+
+    // The sink stays until Close (with notification) or the project's end.
+    THResult SetEventHandler(std::shared_ptr<IKSProjectEvents> sink);
+    [[nodiscard]] std::size_t EventSinkCount() const { return m_eventSinks.size(); }
+    void NotifyActivated();
+    // False when a sink vetoes.
+    [[nodiscard]] bool QueryClosing();
+    void NotifyGenerated(THResult success);
+
+    // --- idle step and deferred work ------------------------------------------------------------
+    void RequestCpuRefresh() { m_cpuRefreshRequested = true; }
+    void RequestUndoSnapshot() { m_snapshotRequested = true; }
+    void requestCheck() { m_recheckRequested = true; }
+    // Sets the flags of an automation request; the idle step generates.
+    void RequestGeneration(bool force);
+    void ProcessPendingRequests();
+    // Re-checks every bean (the project's full re-evaluation builds on it).
+    virtual void RecheckAll();
+    // Frees the nodes (external modules and, with keepBeans, beans and CPU beans stay).
+    bool Clear(bool keepBeans);
+    bool Close(bool notify);
+    [[nodiscard]] bool Closing() const { return m_closing; }
+
+    // --- change dependencies --------------------------------------------------------------------
+    void AddDependency(std::unique_ptr<TChgDependency> dependency);
+    // byReference false: the records the component made; true: every record that refers to it.
+    void RemoveDependencies(const TComp& comp, bool byReference);
+    [[nodiscard]] const std::vector<std::unique_ptr<TChgDependency>>& Dependencies() const {
+        return m_dependencies;
+    }
+    // Runs the change scripts of the owners of the records that match the component.
+    void ReevaluateDependents(const TComp& comp);
+    void InspectorItemChanged(TComp* editedBean, TInspItem* importItem, TInspItem* changedItem);
+
+    // --- project file (text and structured forms) -----------------------------------------------
+    // True on completion; a section that cannot be read is counted, listed and skipped.
+    bool LoadFromText(const TLines& lines, int& cursor, std::uint16_t flags,
+                      TTemplateInfo& templateInfo);
+    // Throws "Missing or incorrect KS project header".
+    bool LoadFromStorage(TAbstractStorage& storage, TTemplateInfo& templateInfo,
+                         std::uint16_t flags);
+    bool ReadSection(std::string_view sectionName, const TLines& lines, std::uint16_t flags,
+                     int& errorCount, int& cursor);
+    bool ReadSectionFromStorage(std::string_view sectionName, TAbstractStorage& storage,
+                                std::uint16_t flags, int& errorCount);
+    void WriteProjectText(TLines& lines, const TTemplateInfo* templateInfo) const;
+    void WriteStorage(TAbstractStorage& storage, const TTemplateInfo* templateInfo) const;
+    void WriteSections(std::uint32_t mask, TLines& lines) const;
+    void WriteSectionsToStorage(TAbstractStorage& storage, std::uint32_t mask) const;
+    void WriteAllSections(TLines& lines) const { WriteSections(AllNodeListsMask, lines); }
+    void WriteAllSectionsToStorage(TAbstractStorage& storage) const {
+        WriteSectionsToStorage(storage, AllNodeListsMask);
+    }
+    void WriteSettingsDocumentation(TAbstractStorage& storage) const;
+    void WriteBeanListXml(TAbstractStorage& storage) const;
+    // Reads NAME.ks (a native path): the record takes its name and folder. False with the
+    // reason in the Errors window when the file cannot be read.
+    bool OpenProjectFile(std::string_view fileName, std::uint16_t flags);
+    // Opens a project template of the data roots as a new project: its creation script runs.
+    bool OpenProjectTemplate(std::string_view templateName, TTemplateInfo& templateInfo);
+    // Writes NAME.ks (recovery: NAME.~ks) whole or not at all. True when written.
+    bool SaveProject(bool withGenerationInfo, bool recovery);
+    bool SaveAsProjectTemplate(std::string_view fileName, std::string_view description,
+                               std::string_view hint);
+    // True when the generated code is out of date; never throws.
+    bool LoadGenerationInfo();
+    // Throws "Destination compiler not selected".
+    void SaveGenerationInfo(bool write);
+    // The generation-information file name; empty without a compiler description.
+    [[nodiscard]] std::string GenerationInfoFileName() const;
+    [[nodiscard]] const std::vector<TSkippedSection>& SkippedSections() const {
+        return m_skippedSections;
+    }
+    [[nodiscard]] const std::string& Version() const { return m_version; }
+    [[nodiscard]] std::vector<std::string>& UsedSourceFiles() { return m_usedSrcFiles; }
+    // Rebuilds the generated, bean and external module nodes after the generation information
+    // was read (the configurations' Part fills it).
+    virtual void AddGeneratedModules() {}
+
+    // --- IBeanProject ----------------------------------------------------------------------------
+    [[nodiscard]] ICpuBean* TargetCpu() const override;
+    [[nodiscard]] std::string TargetCpuType() const override;
+    void RemoveSharedInterfaceLinks(TComp& comp) override;
+    void ApplySharedBeanInterfaces(TComp* comp) override;
+    void RecheckLinkItems() override;
+    void AddImportedCpuItems(const std::vector<std::string>&, int, std::vector<TInspItem*>&,
+                             std::vector<int>&, int, bool, unsigned) override {}
+    [[nodiscard]] bool AssignBeanNameToPrph() const override { return false; }
+    [[nodiscard]] TIdentifierCheck CheckIdentifier(std::string_view, int,
+                                                   std::string&) const override {
+        return TIdentifierCheck::Ok;
+    }
+    void NodeRenamed(TPrjNode* node, std::string_view oldName, std::string_view newName) override;
+    [[nodiscard]] bool HasGeneratedCpu() const override { return m_generatedCpu != nullptr; }
+    void ShowItemCode(TComp&, std::string_view) override {}
+    [[nodiscard]] bool IsUserModuleName(std::string_view name) const override;
+    [[nodiscard]] bool EventFromSharedBeansEnabled() const override { return true; }
+    [[nodiscard]] bool AutoConnectBean() const override { return false; }
+    [[nodiscard]] std::string TemplateBeanType(const TLines&) const override { return {}; }
+    [[nodiscard]] std::optional<TCatalogueTemplate>
+    FindCatalogueTemplate(std::string_view) const override {
+        return std::nullopt;
+    }
+    [[nodiscard]] std::optional<TCatalogueBean> FindCatalogueBean(std::string_view) const override {
+        return std::nullopt;
+    }
+    [[nodiscard]] bool OneInstanceHeld(std::string_view key) const override;
+    [[nodiscard]] std::vector<TComp*> ProjectBeans() const override;
+    [[nodiscard]] std::vector<std::string> ListBeansForInterface(std::string_view,
+                                                                 const std::vector<std::string>&,
+                                                                 const TComp*) const override {
+        return {};
+    }
+    [[nodiscard]] std::unique_ptr<TComp> AddBeanFromTemplateLines(const TLines&,
+                                                                  std::string_view) override;
+    [[nodiscard]] std::unique_ptr<TComp> CreateInheritedBean(std::string_view, TInspItem&) override;
+    TComp* AddSharedBean(std::string_view, std::string_view, bool) override { return nullptr; }
+    void EnableDisableBean(TComp& bean, bool enable) override;
+    void RequestNodeRefresh(TComp&) override {}
+    void AssignPeripheralsToBean(TComp&) override {}
+    void RegisterLinkItem(TInspItem& item) override;
+    void UnregisterLinkItem(TInspItem& item) override;
+    bool ChooseSharedBean(TInspItem&) override { return false; }
+
+protected:
+    // Creates a component of a generic kind from its section; nullptr when none was made.
+    [[nodiscard]] virtual std::unique_ptr<TComp>
+    LoadBean(std::string_view name, std::string_view kind, int& cursor, const TLines& lines);
+    // The same for a built-in CPU model row.
+    [[nodiscard]] virtual std::unique_ptr<TComp>
+    CreateBeanForLoad(std::string_view name, int row, int& cursor, const TLines& lines);
+    // Called for every pasted bean before it is added.
+    virtual void BeanPasted(TComp&, bool) {}
+
+private:
+    friend class TProjectTemplateHost;
+    struct TLoadFrame;
+
+    void InitProject();
+    [[nodiscard]] int ListCount(int kind) const;
+    [[nodiscard]] std::vector<std::unique_ptr<TPrjNode>>* ListOfKind(int kind);
+    void RegisterInConfigurations(const TPrjNode& node);
+    void NotifySinks(void (IKSProjectEvents::*event)(TProject&));
+    void FreeList(int kind, bool fromLast);
+    [[nodiscard]] bool IsLinking(const TComp& comp) const;
+    // Beans linked to comp by its inherited items (the components named by its link records).
+    [[nodiscard]] std::vector<TComp*> LinkedComps(const TComp& comp) const;
+    [[nodiscard]] bool NextBeanWalk(TComp*& comp, bool activeOnly) const;
+    void RunCreationScript(const TLines& lines, int& cursor, int headerLine, std::uint16_t flags);
+    [[nodiscard]] TPrjNode* FindInListById(int kind, std::int32_t id) const;
+    bool ReadComponentStorage(std::string_view sectionName, TAbstractStorage& storage,
+                              std::uint16_t flags, int& errorCount);
+    void ReadComponentSection(std::string_view sectionName, const TLines& lines,
+                              std::uint16_t flags, int& errorCount, int& cursor, bool& changed);
+    [[nodiscard]] std::string ResolveComponentKind(std::string_view kind, int& compClass) const;
+    void SkipSection(std::string_view name, int line, std::string_view reason, int& errorCount);
+    void ReportSkippedSections();
+    void FinishLoad(std::uint16_t flags, int errorCount, int cpuCountBefore);
+    void WriteNodeSection(const TPrjNode& node, TLines& lines) const;
+    [[nodiscard]] bool WriteFileWhole(const TLines& lines, std::string_view fileName) const;
+    [[nodiscard]] std::string LoadSourceName() const;
+
+    std::unique_ptr<TKS_Sts> m_ownedStatus;
+    TKS_Sts* m_status = nullptr;
+    // Shared with the automation clients that registered them.
+    std::vector<std::shared_ptr<IKSProjectEvents>> m_eventSinks;
+    std::array<std::vector<std::unique_ptr<TPrjNode>>, NodeListCount> m_nodeLists;
+    // One entry per enabled bean of a one-instance group: the group key and the bean.
+    std::vector<std::pair<std::string, TComp*>> m_oneInstanceBeans;
+    std::vector<TInspItem*> m_linkItems;
+    TConfiguration* m_activeConfiguration = nullptr;
+    TComp* m_targetCpu = nullptr;
+    TComp* m_generatedCpu = nullptr;
+    bool m_lastGenerationFailed = false;
+    bool m_generationRequested = false;
+    bool m_forceGeneration = false;
+    bool m_loading = false;
+    bool m_pasting = false;
+    std::vector<std::unique_ptr<TChgDependency>> m_dependencies;
+    bool m_modified = false;
+    bool m_needsGeneration = false;
+    std::int64_t m_modificationStamp = 0;
+    std::int64_t m_generatedStamp = 0;
+    TLines m_undoSnapshot;
+    bool m_snapshotValid = false;
+    bool m_closing = false;
+    bool m_cpuRefreshRequested = false;
+    bool m_snapshotRequested = false;
+    bool m_recheckRequested = false;
+    std::string m_undoHint;
+    std::string m_version;
+    std::vector<TSkippedSection> m_skippedSections;
+    std::vector<std::string> m_usedSrcFiles;
+    // The text being read comes from a project template of the data roots.
+    bool m_trustedTemplate = false;
+    std::string m_loadSource;
+    // The components a merge met, while a read runs.
+    std::set<const TComp*>* m_seen = nullptr;
+    std::unique_ptr<TProjectTemplateHost> m_templateHost;
+};
+
+} // namespace ds

@@ -1,0 +1,815 @@
+// Reading the project file: the text form, the structured form and the creation script of
+// project templates.
+
+#include "project/project.h"
+
+#include "project/bean.h"
+#include "project/comp.h"
+#include "project/configuration.h"
+#include "project/documentation.h"
+#include "project/i_cpu_bean.h"
+#include "project/i_project_environment.h"
+#include "project/inhr_item.h"
+#include "project/prj_user_folder.h"
+#include "project/program.h"
+#include "project/project_internal.h"
+
+#include "items/glbl_item.h"
+
+#include "template/macro_processor.h"
+#include "template/macro_records.h"
+
+#include "foundation/abstract_storage.h"
+#include "foundation/ascii.h"
+#include "foundation/data_files.h"
+#include "foundation/i_error_report.h"
+#include "foundation/input_error.h"
+#include "foundation/ks_sts.h"
+#include "foundation/text_utils.h"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+namespace ds {
+
+namespace {
+
+constexpr std::string_view OldVersion = "0100";
+constexpr std::string_view CreationSection = "create_KS_project";
+constexpr std::string_view ProjectRootSection = "KS_project";
+
+// "*", "?" and bracketed sets ("[a-c]", "[!x]"), ASCII case ignored. Greedy with one saved star,
+// so the time stays bounded by the product of the lengths.
+bool MatchSet(std::string_view mask, std::size_t& m, char c) {
+    std::size_t i = m + 1;
+    const bool negate = i < mask.size() && mask[i] == '!';
+    if (negate) {
+        ++i;
+    }
+    bool found = false;
+    const char lc = AsciiLower(c);
+    for (bool first = true; i < mask.size() && (first || mask[i] != ']'); first = false) {
+        const char lo = AsciiLower(mask[i]);
+        if (i + 2 < mask.size() && mask[i + 1] == '-' && mask[i + 2] != ']') {
+            found = found || (lc >= lo && lc <= AsciiLower(mask[i + 2]));
+            i += 3;
+        } else {
+            found = found || lc == lo;
+            ++i;
+        }
+    }
+    m = i < mask.size() ? i + 1 : i; // past "]"
+    return found != negate;
+}
+
+bool MatchesCpuMask(std::string_view name, std::string_view mask) {
+    std::size_t n = 0;
+    std::size_t m = 0;
+    std::size_t starM = std::string_view::npos;
+    std::size_t starN = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            starM = m++;
+            starN = n;
+            continue;
+        }
+        if (m < mask.size() && mask[m] == '[') {
+            std::size_t next = m;
+            if (MatchSet(mask, next, name[n])) {
+                m = next;
+                ++n;
+                continue;
+            }
+        } else if (m < mask.size() &&
+                   (mask[m] == '?' || AsciiLower(mask[m]) == AsciiLower(name[n]))) {
+            ++m;
+            ++n;
+            continue;
+        }
+        if (starM == std::string_view::npos) {
+            return false;
+        }
+        m = starM + 1;
+        n = ++starN;
+    }
+    while (m < mask.size() && mask[m] == '*') {
+        ++m;
+    }
+    return m == mask.size();
+}
+
+std::vector<std::string> SplitMasks(std::string_view text) {
+    std::vector<std::string> masks;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = text.find(',', start);
+        const std::string_view part = TrimText(
+            text.substr(start, comma == std::string_view::npos ? text.npos : comma - start));
+        if (!part.empty()) {
+            masks.emplace_back(part);
+        }
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return masks;
+}
+
+// The highest component number of a component and the beans its inheritance items hold.
+std::int64_t HighestNumber(const TComp& comp, int depth) {
+    std::int64_t highest = comp.CompNumb();
+    const auto* bean = dynamic_cast<const TBean*>(&comp);
+    if (bean == nullptr || depth > 64) {
+        return highest;
+    }
+    for (TInspItem* item : bean->InheritItems()) {
+        const auto* inhr = dynamic_cast<const TInhrItem*>(item);
+        if (inhr != nullptr && inhr->inheritedBean() != nullptr) {
+            highest = std::max(highest, HighestNumber(*inhr->inheritedBean(), depth + 1));
+        }
+    }
+    return highest;
+}
+
+// A component made for loading draws numbers for itself and its inherited beans before it reads
+// the stored ones; the draws go back, so loading the same text twice gives the same counter.
+void GiveBackDrawnNumbers(TKS_Sts& sts, std::int32_t before, const TComp& comp) {
+    const std::int64_t highest = HighestNumber(comp, 0);
+    const std::int64_t counter = std::max<std::int64_t>(before, highest + 1);
+    if (counter <= INT32_MAX) {
+        sts.NodeIdCounter = static_cast<std::int32_t>(counter);
+    }
+}
+
+} // namespace
+
+// Everything a read sets up and must undo, in the same order, whether it ends or throws.
+struct TProject::TLoadFrame {
+    TLoadFrame(TProject& owner, std::uint16_t flags)
+        : project(owner), sts(owner.Status()), rebuilding(sts.Rebuilding),
+          programPasting(GlobalValueState().ProgramPasting), loading(owner.m_loading) {
+        const bool paste = (flags & TLoadFlags::Paste) != 0;
+        if (paste) {
+            sts.PastingBeans = true;
+            GlobalValueState().ProgramPasting = true;
+        }
+        if ((flags & TLoadFlags::Merge) != 0) {
+            GlobalValueState().ProgramPasting = true;
+        }
+        IErrorReport& errors = sts.ErrorReport();
+        display = errors.DisplayEnabled();
+        errors.EnableDisplay(false);
+        sts.LoadingBeans = false;
+        sts.Rebuilding = true;
+        project.m_loading = true;
+        project.m_pasting = paste;
+    }
+    ~TLoadFrame() {
+        sts.Rebuilding = rebuilding;
+        sts.ErrorReport().EnableDisplay(display);
+        sts.PastingBeans = false;
+        project.m_loading = loading;
+        project.m_pasting = false;
+        GlobalValueState().ProgramPasting = programPasting;
+        sts.LoadingBeans = false;
+    }
+    TLoadFrame(const TLoadFrame&) = delete;
+    TLoadFrame& operator=(const TLoadFrame&) = delete;
+
+    TProject& project;
+    TKS_Sts& sts;
+    bool rebuilding;
+    bool programPasting;
+    bool loading;
+    bool display = true;
+    std::set<const TComp*> seen;
+};
+
+std::string TProject::LoadSourceName() const {
+    if (!m_loadSource.empty()) {
+        return m_loadSource;
+    }
+    return m_status->ProjectName.empty() ? std::string("project text") : GetFileName();
+}
+
+void TProject::SkipSection(std::string_view name, int line, std::string_view reason,
+                           int& errorCount) {
+    ++errorCount;
+    m_skippedSections.push_back({std::string(name), line, std::string(reason)});
+}
+
+void TProject::ReportSkippedSections() {
+    const std::string source = LoadSourceName();
+    for (const TSkippedSection& skipped : m_skippedSections) {
+        m_status->ErrorReport().AddGroupMessage(
+            mfWarning, source,
+            InputErrorText(source, skipped.line,
+                           "section \"" + skipped.name + "\" skipped: " + skipped.reason));
+    }
+}
+
+bool TProject::LoadFromText(const TLines& lines, int& cursor, std::uint16_t flags,
+                            TTemplateInfo& templateInfo) {
+    const bool paste = (flags & TLoadFlags::Paste) != 0;
+    const bool merge = (flags & TLoadFlags::Merge) != 0;
+    int errorCount = 0;
+    int cpuCountBefore = 0;
+    m_skippedSections.clear();
+    {
+        TLoadFrame frame(*this, flags);
+        if (!paste) {
+            m_status->ViewFile.clear();
+        }
+        templateInfo = TTemplateInfo{};
+        cpuCountBefore = GetCpuCount();
+        const int count = static_cast<int>(lines.size());
+        m_version = std::string(OldVersion);
+        if (cursor < count &&
+            lines[static_cast<std::size_t>(cursor)].starts_with(ProjectHeaderPrefix)) {
+            m_version = lines[static_cast<std::size_t>(cursor)].substr(ProjectHeaderPrefix.size());
+            ++cursor;
+        }
+        m_modificationStamp = ReadInt64Field(lines, cursor, "ProjectModificationStamp", 0);
+        std::string section = NextSectionName(lines, cursor);
+        if (section == CreationSection) {
+            RunCreationScript(lines, cursor, cursor, flags);
+            section = NextSectionName(lines, cursor);
+        }
+        if (section == "Template" && (flags & TLoadFlags::Template) != 0) {
+            templateInfo.description =
+                ReadStrFieldIfAt(lines, cursor, "Description", templateInfo.description);
+            templateInfo.hint = ReadTextFieldIfAt(lines, cursor, "Hint", templateInfo.hint);
+            section = NextSectionName(lines, cursor);
+        }
+        if (merge) {
+            frame.seen.clear();
+        }
+        m_seen = &frame.seen;
+        struct TSeenReset {
+            std::set<const TComp*>*& seen;
+            ~TSeenReset() { seen = nullptr; }
+        } seenReset{m_seen};
+        // Each pass reads one section header, so the loop ends with the text.
+        while (!section.empty() && section != "_end_") {
+            (void)ReadSection(section, lines, flags, errorCount, cursor);
+            if (cursor < 0) {
+                break;
+            }
+            section = NextSectionName(lines, cursor);
+        }
+        FinishLoad(flags, errorCount, cpuCountBefore);
+    }
+    RenameInheritedBeans(nullptr);
+    ReportSkippedSections();
+    return true;
+}
+
+void TProject::FinishLoad(std::uint16_t flags, int errorCount, int cpuCountBefore) {
+    const bool paste = (flags & TLoadFlags::Paste) != 0;
+    for (auto it = m_nodeLists[1].rbegin(); it != m_nodeLists[1].rend(); ++it) {
+        if (auto* configuration = dynamic_cast<TConfiguration*>(it->get())) {
+            configuration->SyncBoolLists(*this);
+        }
+    }
+    if ((flags & TLoadFlags::Merge) != 0 && m_seen != nullptr) {
+        for (int kind : {4, 2}) {
+            std::vector<TPrjNode*> unseen;
+            for (const auto& node : NodeList(kind)) {
+                const auto* comp = dynamic_cast<const TComp*>(node.get());
+                if (comp != nullptr && m_seen->count(comp) == 0) {
+                    unseen.push_back(node.get());
+                } else if (kind == 2 && comp != nullptr && comp->GetEnabled()) {
+                    SetTargetCpu(const_cast<TComp*>(comp));
+                }
+            }
+            for (TPrjNode* node : unseen) {
+                (void)DeleteAndFree(node);
+            }
+        }
+    }
+    if (!paste && m_targetCpu == nullptr && m_activeConfiguration != nullptr &&
+        m_activeConfiguration->TargetCPU() != 0) {
+        const auto& cpus = NodeList(2);
+        for (auto it = cpus.rbegin(); it != cpus.rend(); ++it) {
+            auto* cpu = dynamic_cast<TComp*>(it->get());
+            const auto* bean = dynamic_cast<const TBean*>(cpu);
+            if (cpu != nullptr && cpu->GetId() == m_activeConfiguration->TargetCPU() &&
+                (bean == nullptr || !bean->IsPlaceholder())) {
+                cpu->SetEnabled(true);
+                SetTargetCpu(cpu);
+                break;
+            }
+        }
+    }
+    if (paste && m_targetCpu == nullptr && GetCpuCount() > cpuCountBefore) {
+        SetTargetCpu(cpuCountBefore > 0 ? GetCpu(GetCpuCount() - 1) : GetCpu(0));
+    }
+    if (errorCount != 0) {
+        // The corrected project is to be saved again; the skipped sections are listed.
+        SetModifiedFlag(true);
+    }
+}
+
+void TProject::RunCreationScript(const TLines& lines, int& cursor, int headerLine,
+                                 std::uint16_t flags) {
+    const int count = static_cast<int>(lines.size());
+    int end = cursor;
+    while (end < count && !IsSectionAt(lines, end)) {
+        ++end;
+    }
+    const bool trusted = (flags & TLoadFlags::Template) != 0 && m_trustedTemplate;
+    if (!trusted) {
+        // A received project must not run code while it is opened: only a project template of
+        // the installation runs its creation script.
+        int errors = 0;
+        SkipSection(CreationSection, headerLine,
+                    "its script runs only for a project template opened as a new project", errors);
+        cursor = end;
+        return;
+    }
+    std::vector<std::string> masks;
+    int lastCpus = cursor - 1;
+    for (int i = cursor; i < end; ++i) {
+        const std::string& line = lines[static_cast<std::size_t>(i)];
+        if (GetFieldName(line) == "CPUs") {
+            for (std::string& mask : SplitMasks(GetFieldValue(line))) {
+                masks.push_back(std::move(mask));
+            }
+            lastCpus = i;
+        }
+    }
+    std::set<std::string, TextLess> names;
+    for (const std::string& cpu : ProjectEnvironment().CpuNames()) {
+        for (const std::string& mask : masks) {
+            if (MatchesCpuMask(cpu, mask)) {
+                names.insert(cpu);
+                break;
+            }
+        }
+    }
+    const TTextLines script(lines.begin() + lastCpus + 1, lines.begin() + end);
+    cursor = end;
+    TMacroProcessor* mp = m_status->MacroProcessor.get();
+    if (mp == nullptr) {
+        return;
+    }
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        TTextLines output;
+        TMacroProcParam param;
+        param.sourceName = "KS project";
+        param.sourceLines = &script;
+        param.destination = &output;
+        mp->RedefineGlobal("CPUtype", *it);
+        mp->ProcessDriverFile(param);
+    }
+}
+
+bool TProject::ReadSection(std::string_view sectionName, const TLines& lines, std::uint16_t flags,
+                           int& errorCount, int& cursor) {
+    const bool paste = (flags & TLoadFlags::Paste) != 0;
+    const int headerLine = cursor; // the header's 1-based line: the cursor stands after it
+    bool changed = false;
+    try {
+        if (sectionName == "ApplicationPanel" || sectionName == "File List" ||
+            sectionName == "Template") {
+            return false;
+        }
+        if (SameText(sectionName, "_end_")) {
+            cursor = -1;
+            return false;
+        }
+        if (sectionName == "Options") {
+            changed = ProjectEnvironment().ReadProjectOptions(
+                lines, cursor, (flags & TLoadFlags::Template) == 0, *m_status);
+            if (!paste) {
+                m_status->ViewFile = ReadStrFieldIfAt(lines, cursor, "ViewFile", "");
+                (void)ReadBoolFieldIfAt(lines, cursor, "ViewFileRight", false);
+            }
+            return changed;
+        }
+        if (sectionName == "UserFolder") {
+            auto folder = std::make_unique<TPrjUserFolder>(m_status, BeansFolderKind);
+            (void)folder->LoadFromText(lines, cursor);
+            const std::string name = folder->GetName();
+            AddNode(std::move(folder));
+            if (paste) {
+                Changed("Paste user folder into the project " + name);
+                return true;
+            }
+            return false;
+        }
+        if (sectionName == "Configuration") {
+            auto configuration = std::make_unique<TConfiguration>(m_status);
+            (void)configuration->LoadFromText(lines, cursor);
+            if (paste && m_activeConfiguration != nullptr) {
+                configuration->SetEnabled(false);
+            }
+            const std::string name = configuration->GetName();
+            auto* added = dynamic_cast<TConfiguration*>(AddNode(std::move(configuration)));
+            if (added != nullptr && added->IsEnabled()) {
+                m_activeConfiguration = added;
+            }
+            if (paste) {
+                Changed("Paste configuration into the project " + name);
+                return true;
+            }
+            return false;
+        }
+        if (sectionName == "Program") {
+            std::unique_ptr<TProgram> module = LoadProgramFromText(lines, cursor, m_status);
+            if (module == nullptr) {
+                SkipSection(sectionName, headerLine, "the program module cannot be made",
+                            errorCount);
+                return false;
+            }
+            if (FindNodeById(11, module->GetId()) != nullptr) {
+                if (!paste) {
+                    SkipSection(sectionName, headerLine,
+                                "the module's id is taken; it was given a new one", errorCount);
+                }
+                module->AssignNewId();
+            }
+            const std::string name = module->GetName();
+            AddNode(std::move(module));
+            if (paste) {
+                Changed("Paste external module into the project " + name);
+                return true;
+            }
+            return false;
+        }
+        if (sectionName == "Documentation") {
+            auto doc = std::make_unique<TDocumentation>(m_status);
+            (void)doc->LoadFromText(lines, cursor);
+            const std::string name = doc->GetName();
+            AddNode(std::move(doc));
+            if (paste) {
+                Changed("Paste documentation into the project " + name);
+                return true;
+            }
+            return false;
+        }
+        if (sectionName == "GEconfig") {
+            // Past the closing line too: read as a section of its own it would count as unknown.
+            while (cursor < static_cast<int>(lines.size()) &&
+                   lines[static_cast<std::size_t>(cursor)] != "[GEconfigEND]") {
+                ++cursor;
+            }
+            cursor = std::min(cursor + 1, static_cast<int>(lines.size()));
+            return false;
+        }
+        if (sectionName.find(':') != std::string_view::npos) {
+            ReadComponentSection(sectionName, lines, flags, errorCount, cursor, changed);
+            return changed;
+        }
+        SkipSection(sectionName, headerLine, "the section is not known", errorCount);
+    } catch (const std::exception& e) {
+        SkipSection(sectionName, headerLine, e.what(), errorCount);
+    }
+    return changed;
+}
+
+std::string TProject::ResolveComponentKind(std::string_view kind, int& compClass) const {
+    IProjectEnvironment& env = ProjectEnvironment();
+    std::string type(kind);
+    compClass = env.FindCompType(type);
+    if (compClass == CompClassNone && env.ResolveRenamedBean(type)) {
+        compClass = env.FindCompType(type);
+    }
+    const std::vector<std::string> variants = env.CpuVariants(type);
+    if (variants.empty()) {
+        return type;
+    }
+    std::string cpuName;
+    if (m_targetCpu != nullptr) {
+        const ICpuBean* model = CpuModelOf(*m_targetCpu);
+        cpuName = model != nullptr ? model->CpuName() : m_targetCpu->GetTypeName();
+    }
+    if (!cpuName.empty() &&
+        std::find(variants.begin(), variants.end(), cpuName) != variants.end()) {
+        type += "_" + cpuName;
+    } else if (variants.size() == 1) {
+        type += "_" + variants.front();
+    } else {
+        return type;
+    }
+    compClass = env.FindCompType(type);
+    return type;
+}
+
+void TProject::ReadComponentSection(std::string_view sectionName, const TLines& lines,
+                                    std::uint16_t flags, int& errorCount, int& cursor,
+                                    bool& changed) {
+    const int headerLine = cursor;
+    const std::size_t colon = sectionName.find(':');
+    const std::string name(sectionName.substr(colon + 1));
+    int compClass = CompClassNone;
+    const std::string kind = ResolveComponentKind(sectionName.substr(0, colon), compClass);
+    const int row = compClass == 0 ? FindCpuModelIndex(kind) : CompKindOther;
+    if ((flags & TLoadFlags::Merge) != 0) {
+        int peek = cursor;
+        const std::int32_t number = ReadIntField(lines, peek, "CompNumb", -1);
+        if (number >= 0) {
+            TPrjNode* found = FindInListById(4, number);
+            if (found == nullptr) {
+                found = FindInListById(2, number);
+            }
+            if (auto* comp = dynamic_cast<TComp*>(found)) {
+                if (m_seen != nullptr) {
+                    m_seen->insert(comp);
+                }
+                (void)comp->ReadStateText(lines, cursor);
+                return;
+            }
+        }
+    }
+    std::unique_ptr<TComp> comp = row < CompKindFirstBean
+                                      ? CreateBeanForLoad(name, row, cursor, lines)
+                                      : LoadBean(name, kind, cursor, lines);
+    if (comp == nullptr) {
+        SkipSection(sectionName, headerLine, "Cannot create bean " + kind, errorCount);
+        return;
+    }
+    if (m_seen != nullptr) {
+        m_seen->insert(comp.get());
+    }
+    const bool cpuOnly =
+        (flags & (TLoadFlags::CpuBeansOnly | TLoadFlags::BeansOnly)) == TLoadFlags::CpuBeansOnly;
+    const bool beansOnly =
+        (flags & (TLoadFlags::CpuBeansOnly | TLoadFlags::BeansOnly)) == TLoadFlags::BeansOnly;
+    if ((beansOnly && comp->IsCpuBean()) || (cpuOnly && !comp->IsCpuBean())) {
+        comp->SetEnabled(false);
+        (void)comp->CheckRules();
+        return;
+    }
+    const bool paste = (flags & TLoadFlags::Paste) != 0;
+    if (FindNodeById(4, comp->GetId()) != nullptr) {
+        if (!paste) {
+            SkipSection(sectionName, headerLine,
+                        "the component number is taken; the bean was given a new one", errorCount);
+        }
+        comp->AssignNewId();
+    }
+    if (paste) {
+        BeanPasted(*comp, false);
+    }
+    if (auto* bean = dynamic_cast<TBean*>(comp.get())) {
+        bean->RunChangeScriptFile(std::string_view("_SpecialBeanCompatibilityInitialization"));
+    }
+    const std::string device = comp->GetDeviceName();
+    AddNode(std::move(comp));
+    if (paste) {
+        Changed("Paste bean into the project " + device);
+        changed = true;
+    }
+}
+
+TPrjNode* TProject::FindInListById(int kind, std::int32_t id) const {
+    const auto& list = NodeList(kind);
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (TPrjNode* found = (*it)->FindById(id)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<TComp> TProject::LoadBean(std::string_view, std::string_view kind, int& cursor,
+                                          const TLines& lines) {
+    const std::int32_t before = m_status->NodeIdCounter;
+    std::unique_ptr<TBean> bean = TBean::Create(kind, m_status);
+    if (bean == nullptr) {
+        return nullptr;
+    }
+    (void)bean->ReadStateText(lines, cursor);
+    GiveBackDrawnNumbers(*m_status, before, *bean);
+    return bean;
+}
+
+std::unique_ptr<TComp> TProject::CreateBeanForLoad(std::string_view, int row, int& cursor,
+                                                   const TLines& lines) {
+    const std::int32_t before = m_status->NodeIdCounter;
+    std::unique_ptr<TComp> cpu = CreateCpuBean(row, false, 1, m_status);
+    if (cpu == nullptr) {
+        return nullptr;
+    }
+    (void)cpu->ReadStateText(lines, cursor);
+    GiveBackDrawnNumbers(*m_status, before, *cpu);
+    return cpu;
+}
+
+// --- the structured form -------------------------------------------------------------------------
+
+bool TProject::LoadFromStorage(TAbstractStorage& storage, TTemplateInfo& templateInfo,
+                               std::uint16_t flags) {
+    int errorCount = 0;
+    int cpuCountBefore = 0;
+    m_skippedSections.clear();
+    {
+        TLoadFrame frame(*this, flags);
+        if ((flags & TLoadFlags::Paste) == 0) {
+            m_status->ViewFile.clear();
+        }
+        templateInfo = TTemplateInfo{};
+        cpuCountBefore = GetCpuCount();
+        std::string root = storage.ReadSectionName();
+        const std::string header =
+            root == ProjectRootSection ? storage.ReadString("", "") : std::string();
+        if (!header.starts_with(ProjectHeaderPrefix)) {
+            throw std::runtime_error("Missing or incorrect KS project header");
+        }
+        m_version = header.substr(ProjectHeaderPrefix.size());
+        const std::int32_t beforeTemplate = storage.GetPosition();
+        if (storage.ReadSectionName() == "Template") {
+            if ((flags & TLoadFlags::Template) != 0) {
+                templateInfo.description =
+                    storage.ReadStringIfAt("Description", templateInfo.description);
+                templateInfo.hint = storage.ReadTextIfAt("Hint", templateInfo.hint);
+            }
+            (void)storage.SkipToSectionEnd("", "Template");
+        } else {
+            storage.SetPosition(beforeTemplate);
+        }
+        m_modificationStamp = storage.ReadInt64("ProjectModificationStamp", 0);
+        m_seen = &frame.seen;
+        struct TSeenReset {
+            std::set<const TComp*>*& seen;
+            ~TSeenReset() { seen = nullptr; }
+        } seenReset{m_seen};
+        std::string section = storage.ReadSectionName();
+        while (!section.empty() && section != "_end_") {
+            (void)ReadSectionFromStorage(section, storage, flags, errorCount);
+            (void)storage.SkipToSectionEnd("", section);
+            section = storage.ReadSectionName();
+        }
+        FinishLoad(flags, errorCount, cpuCountBefore);
+    }
+    RenameInheritedBeans(nullptr);
+    ReportSkippedSections();
+    return true;
+}
+
+bool TProject::ReadSectionFromStorage(std::string_view sectionName, TAbstractStorage& storage,
+                                      std::uint16_t flags, int& errorCount) {
+    const bool paste = (flags & TLoadFlags::Paste) != 0;
+    try {
+        if (sectionName == "ApplicationPanel" || sectionName == "File List" ||
+            sectionName == "GEconfig" || SameText(sectionName, "_end_") ||
+            sectionName == "Template") {
+            return false;
+        }
+        if (sectionName == "Options") {
+            return ProjectEnvironment().ReadProjectOptionsFromStorage(
+                storage, (flags & TLoadFlags::Template) == 0, *m_status);
+        }
+        if (sectionName == "UserFolder") {
+            auto folder = std::make_unique<TPrjUserFolder>(m_status, BeansFolderKind);
+            (void)folder->LoadFromStorage(storage);
+            AddNode(std::move(folder));
+            return paste;
+        }
+        if (sectionName == "Configuration") {
+            auto configuration = std::make_unique<TConfiguration>(m_status);
+            (void)configuration->LoadFromStorage(storage);
+            if (paste && m_activeConfiguration != nullptr) {
+                configuration->SetEnabled(false);
+            }
+            auto* added = dynamic_cast<TConfiguration*>(AddNode(std::move(configuration)));
+            if (added != nullptr && added->IsEnabled()) {
+                m_activeConfiguration = added;
+            }
+            return paste;
+        }
+        if (sectionName == "Program") {
+            std::unique_ptr<TProgram> module = LoadProgramFromStorage(storage, m_status);
+            if (module == nullptr) {
+                SkipSection(sectionName, 0, "the program module cannot be made", errorCount);
+                return false;
+            }
+            if (FindNodeById(11, module->GetId()) != nullptr) {
+                if (!paste) {
+                    SkipSection(sectionName, 0, "the module's id is taken; it was given a new one",
+                                errorCount);
+                }
+                module->AssignNewId();
+            }
+            AddNode(std::move(module));
+            return paste;
+        }
+        if (sectionName == "Documentation") {
+            auto doc = std::make_unique<TDocumentation>(m_status);
+            (void)doc->LoadFromStorage(storage);
+            AddNode(std::move(doc));
+            return paste;
+        }
+        if (sectionName.find(':') != std::string_view::npos) {
+            return ReadComponentStorage(sectionName, storage, flags, errorCount);
+        }
+        SkipSection(sectionName, 0, "the section is not known", errorCount);
+    } catch (const std::exception& e) {
+        SkipSection(sectionName, 0, e.what(), errorCount);
+    }
+    return false;
+}
+
+bool TProject::ReadComponentStorage(std::string_view sectionName, TAbstractStorage& storage,
+                                    std::uint16_t flags, int& errorCount) {
+    const std::size_t colon = sectionName.find(':');
+    int compClass = CompClassNone;
+    const std::string kind = ResolveComponentKind(sectionName.substr(0, colon), compClass);
+    const int row = compClass == 0 ? FindCpuModelIndex(kind) : CompKindOther;
+    if ((flags & TLoadFlags::Merge) != 0) {
+        const std::int32_t position = storage.GetPosition();
+        const std::int64_t number = storage.ReadInt64("CompNumb", -1);
+        storage.SetPosition(position);
+        if (number >= 0 && number <= INT32_MAX) {
+            TPrjNode* found = FindInListById(4, static_cast<std::int32_t>(number));
+            if (found == nullptr) {
+                found = FindInListById(2, static_cast<std::int32_t>(number));
+            }
+            if (auto* comp = dynamic_cast<TComp*>(found)) {
+                if (m_seen != nullptr) {
+                    m_seen->insert(comp);
+                }
+                (void)comp->ReadStateStorage(storage);
+                return false;
+            }
+        }
+    }
+    const std::int32_t before = m_status->NodeIdCounter;
+    std::unique_ptr<TComp> comp;
+    if (row < CompKindFirstBean) {
+        comp = CreateCpuBean(row, false, 1, m_status);
+    } else {
+        comp = TBean::Create(kind, m_status);
+    }
+    if (comp == nullptr) {
+        SkipSection(sectionName, 0, "Cannot create bean " + kind, errorCount);
+        return false;
+    }
+    (void)comp->ReadStateStorage(storage);
+    GiveBackDrawnNumbers(*m_status, before, *comp);
+    if (m_seen != nullptr) {
+        m_seen->insert(comp.get());
+    }
+    const std::uint16_t only = flags & (TLoadFlags::CpuBeansOnly | TLoadFlags::BeansOnly);
+    if ((only == TLoadFlags::BeansOnly && comp->IsCpuBean()) ||
+        (only == TLoadFlags::CpuBeansOnly && !comp->IsCpuBean())) {
+        comp->SetEnabled(false);
+        (void)comp->CheckRules();
+        return false;
+    }
+    const bool paste = (flags & TLoadFlags::Paste) != 0;
+    if (FindNodeById(4, comp->GetId()) != nullptr) {
+        if (!paste) {
+            SkipSection(sectionName, 0,
+                        "the component number is taken; the bean was given a new one", errorCount);
+        }
+        comp->AssignNewId();
+    }
+    if (paste) {
+        BeanPasted(*comp, false);
+    }
+    if (auto* bean = dynamic_cast<TBean*>(comp.get())) {
+        bean->RunChangeScriptFile(std::string_view("_SpecialBeanCompatibilityInitialization"));
+    }
+    AddNode(std::move(comp));
+    return paste;
+}
+
+// --- opening files ------------------------------------------------------------------------------
+
+bool TProject::OpenProjectFile(std::string_view fileName, std::uint16_t flags) {
+    TLines lines;
+    try {
+        lines = LoadStringsFromFile(fileName);
+    } catch (const std::exception& e) {
+        m_status->ErrorReport().AddGroupMessage(mfError, fileName, e.what());
+        return false;
+    }
+    const std::string name(fileName);
+    const std::size_t slash = name.find_last_of("/\\");
+    m_status->ProjectDir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+    m_status->ProjectName = slash == std::string::npos ? name : name.substr(slash + 1);
+    const TValueGuard<std::string> source(m_loadSource, name);
+    int cursor = 0;
+    TTemplateInfo info;
+    return LoadFromText(lines, cursor, flags, info);
+}
+
+bool TProject::OpenProjectTemplate(std::string_view templateName, TTemplateInfo& templateInfo) {
+    const std::string relative = std::string(ProjectTemplateFolder) + std::string(templateName);
+    const std::optional<TLines> lines = DataFiles().LoadDataFile(relative);
+    if (!lines) {
+        m_status->ErrorReport().AddGroupMessage(mfError, relative,
+                                                "Cannot open file \"" + relative + "\"");
+        return false;
+    }
+    const TValueGuard<bool> trusted(m_trustedTemplate, true);
+    const TValueGuard<std::string> source(m_loadSource, relative);
+    int cursor = 0;
+    return LoadFromText(*lines, cursor, TLoadFlags::Template, templateInfo);
+}
+
+} // namespace ds

@@ -1,0 +1,360 @@
+// Writing the project file (both forms), saving it whole with its recovery copy, project
+// templates, the settings documentation and the generation-information file.
+
+#include "project/project.h"
+
+#include "project/bean.h"
+#include "project/comp.h"
+#include "project/i_generation_driver.h"
+#include "project/i_project_environment.h"
+#include "project/i_project_windows.h"
+#include "project/prj_node.h"
+#include "project/program.h"
+#include "project/project_internal.h"
+
+#include "template/compiler_desc.h"
+
+#include "foundation/abstract_storage.h"
+#include "foundation/data_files.h"
+#include "foundation/ks_sts.h"
+#include "foundation/number_conv.h"
+#include "foundation/xml_reader.h"
+
+#include "platform/file_system.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace ds {
+
+namespace {
+
+// The groups of the node sections in the order they are written: CPU beans come before the
+// configurations, so on reading the configurations find their target CPUs in place.
+constexpr std::array<int, 6> SectionOrder = {0, 2, 1, 4, 11, 15};
+
+std::string HeaderLine() {
+    return std::string(ProjectHeaderPrefix) + WordToHex(ProjectFormatVersion);
+}
+
+// The section name of a node; empty for a node that is not written (the main module).
+std::string SectionNameOf(const TPrjNode& node) {
+    switch (KindOf(node)) {
+    case 0:
+        return "UserFolder";
+    case 1:
+        return "Configuration";
+    case 2:
+    case 4: {
+        const auto& comp = dynamic_cast<const TComp&>(node);
+        return comp.GetTypeName() + ":" + comp.GetDeviceName();
+    }
+    case 11:
+        return dynamic_cast<const TMainProgram*>(&node) != nullptr ? std::string() : "Program";
+    case 15:
+        return "Documentation";
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+void TProject::WriteNodeSection(const TPrjNode& node, TLines& lines) const {
+    const std::string name = SectionNameOf(node);
+    if (name.empty()) {
+        return;
+    }
+    WriteSection(lines, name, true);
+    if (const auto* comp = dynamic_cast<const TComp*>(&node)) {
+        (void)comp->WriteStateText(lines);
+    } else {
+        (void)node.SaveToText(lines);
+    }
+}
+
+void TProject::WriteSections(std::uint32_t mask, TLines& lines) const {
+    for (const int kind : SectionOrder) {
+        if ((mask & NodeListMask(kind)) == 0) {
+            continue;
+        }
+        for (const auto& node : NodeList(kind)) {
+            WriteNodeSection(*node, lines);
+        }
+    }
+}
+
+void TProject::WriteSectionsToStorage(TAbstractStorage& storage, std::uint32_t mask) const {
+    for (const int kind : SectionOrder) {
+        if ((mask & NodeListMask(kind)) == 0) {
+            continue;
+        }
+        for (const auto& node : NodeList(kind)) {
+            const std::string name = SectionNameOf(*node);
+            if (name.empty()) {
+                continue;
+            }
+            storage.BeginSection(name, true);
+            if (const auto* comp = dynamic_cast<const TComp*>(node.get())) {
+                (void)comp->WriteStateStorage(storage);
+            } else {
+                (void)node->SaveToStorage(storage);
+            }
+            storage.EndSection("", name, false);
+        }
+    }
+}
+
+void TProject::WriteProjectText(TLines& lines, const TTemplateInfo* templateInfo) const {
+    lines.push_back(HeaderLine());
+    if (templateInfo != nullptr) {
+        WriteSection(lines, "Template", true);
+        WriteStrField(lines, "Description", templateInfo->description);
+        WriteTextField(lines, "Hint", templateInfo->hint);
+    }
+    WriteInt64Field(lines, "ProjectModificationStamp", m_modificationStamp);
+    ProjectEnvironment().WriteProjectOptions(lines, *m_status);
+    WriteAllSections(lines);
+    WriteSection(lines, "_end_", true);
+}
+
+void TProject::WriteStorage(TAbstractStorage& storage, const TTemplateInfo* templateInfo) const {
+    storage.BeginSection("KS_project", false);
+    storage.WriteString("", HeaderLine());
+    if (templateInfo != nullptr) {
+        storage.BeginSection("Template", true);
+        storage.WriteString("Description", templateInfo->description);
+        storage.WriteText("Hint", templateInfo->hint);
+        storage.EndSection("", "Template", false);
+    }
+    storage.WriteInt64("ProjectModificationStamp", m_modificationStamp);
+    ProjectEnvironment().WriteProjectOptionsToStorage(storage, *m_status);
+    WriteAllSectionsToStorage(storage);
+    storage.EndSection("_end_", "KS_project", true);
+}
+
+void TProject::WriteBeanListXml(TAbstractStorage& storage) const {
+    for (const auto& [kind, tag] : {std::pair{2, "CPU_Bean"}, std::pair{4, "Bean"}}) {
+        for (const auto& node : NodeList(kind)) {
+            const auto* comp = dynamic_cast<const TComp*>(node.get());
+            if (comp == nullptr) {
+                continue;
+            }
+            std::string type = comp->GetTypeName();
+            const std::string& suffix = comp->FamilySuffix();
+            if (!suffix.empty() && type.size() > suffix.size() + 1 &&
+                type.ends_with("_" + suffix)) {
+                type.erase(type.size() - suffix.size() - 1);
+            }
+            storage.BeginSection(std::string(tag) + " name=\"" +
+                                     XmlCharRefs(comp->GetDeviceName()) + "\" type=\"" +
+                                     XmlCharRefs(type) + "\"",
+                                 false);
+            comp->SaveSimpleState(storage);
+            storage.EndSection("", tag, false);
+        }
+    }
+}
+
+void TProject::WriteSettingsDocumentation(TAbstractStorage& storage) const {
+    storage.BeginSection("KS_PROJECT_SETTINGS_DOCUMENTATION", false);
+    storage.WriteString("KS_product_version", ProjectEnvironment().ProductVersion());
+    storage.WriteString("KS_core_version", HeaderLine());
+    WriteBeanListXml(storage);
+    storage.EndSection("_end_", "KS_PROJECT_SETTINGS_DOCUMENTATION", true);
+}
+
+bool TProject::WriteFileWhole(const TLines& lines, std::string_view fileName) const {
+    // SaveStringsAsking writes a complete new copy beside the file and only then replaces it,
+    // so a write that dies midway leaves the previous file whole.
+    return SaveStringsAsking(lines, fileName);
+}
+
+bool TProject::SaveProject(bool withGenerationInfo, bool recovery) {
+    InspectorWindow().LeaveTab();
+    TLines lines;
+    WriteProjectText(lines, nullptr);
+    bool written = false;
+    if (recovery) {
+        written = WriteFileWhole(lines, GetBasePath() + ".~ks");
+    } else {
+        written = WriteFileWhole(lines, GetFileName());
+        if (written) {
+            SetModifiedFlag(false);
+        }
+    }
+    if (written && withGenerationInfo && m_status->Compiler != nullptr && !m_lastGenerationFailed) {
+        try {
+            SaveGenerationInfo(true);
+        } catch (const std::exception& e) {
+            m_status->ErrorReport().AddGroupMessage(mfError, GetFileName(), e.what());
+        }
+    }
+    // Only a file that is really on disk is reported as saved: a client that trusts "saved"
+    // must not lose the user's changes.
+    if (written) {
+        NotifySinks(&IKSProjectEvents::saved);
+    }
+    return written;
+}
+
+bool TProject::SaveAsProjectTemplate(std::string_view fileName, std::string_view description,
+                                     std::string_view hint) {
+    InspectorWindow().LeaveTab();
+    const TTemplateInfo info{std::string(description), std::string(hint)};
+    TLines lines;
+    WriteProjectText(lines, &info);
+    return WriteFileWhole(lines, fileName);
+}
+
+// --- generation information ----------------------------------------------------------------------
+
+std::string TProject::GenerationInfoFileName() const {
+    if (m_status->Compiler == nullptr) {
+        return {};
+    }
+    return GetBasePath() + "." + m_status->Compiler->GenerationInfoFileExt;
+}
+
+void TProject::SaveGenerationInfo(bool write) {
+    if (m_status->Compiler == nullptr) {
+        throw std::runtime_error("Destination compiler not selected");
+    }
+    TLines lines;
+    lines.emplace_back(";Please do not modify this file!");
+    lines.emplace_back(
+        ";The file contains internal information about the Dadarev Studio project generation");
+    ProjectEnvironment().WriteGenerationOptions(lines, *m_status);
+    WriteStrField(lines, "SignalListFile", m_status->GenerationInfo.SignalListFile);
+    WriteStrField(lines, "DestinationCompiler", m_status->Compiler->Name);
+    WriteInt64Field(lines, "ProjectModificationStamp", m_modificationStamp);
+    for (const int kind : {2, 4}) {
+        for (const auto& node : NodeList(kind)) {
+            if (auto* comp = dynamic_cast<TComp*>(node.get())) {
+                WriteSection(lines, std::to_string(comp->CompNumb()), true);
+                comp->SaveGenerationInfo(lines);
+            }
+        }
+    }
+    if (!m_usedSrcFiles.empty()) {
+        WriteSection(lines, "UsedSrcFiles", true);
+        for (auto it = m_usedSrcFiles.rbegin(); it != m_usedSrcFiles.rend(); ++it) {
+            WriteStrField(lines, "SrcFile", *it);
+        }
+    }
+    WriteSection(lines, "_end_", true);
+    const std::string file = GenerationInfoFileName();
+    const std::string undo = file + ".undo";
+    (void)RemoveFile(undo);
+    if (!write) {
+        return;
+    }
+    if (m_status->UndoCodeGeneration && FileExists(file)) {
+        RenameFile(file, undo);
+    }
+    if (!WriteFileWhole(lines, file)) {
+        throw std::runtime_error("Cannot write file \"" + file + "\"");
+    }
+}
+
+// The component number of a generation-information section; nullopt when the name is none.
+static std::optional<std::uint32_t> SectionNumber(std::string_view name) {
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), value);
+    if (name.empty() || error != std::errc() || end != name.data() + name.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool TProject::LoadGenerationInfo() {
+    for (int kind : {4, 2}) {
+        for (const auto& node : NodeList(kind)) {
+            if (auto* comp = dynamic_cast<TComp*>(node.get())) {
+                comp->SetGenerated(false);
+            }
+        }
+    }
+    const std::string file = GenerationInfoFileName();
+    if (file.empty() || !FileExists(file)) {
+        return true;
+    }
+    bool outOfDate = false;
+    try {
+        const TLines lines = LoadStringsFromFile(file);
+        m_usedSrcFiles.clear();
+        int found = 0;
+        int cursor = 0;
+        bool stop = false;
+        for (std::string section = NextSectionName(lines, cursor);
+             !stop && !section.empty() && section != "_end_";
+             section = NextSectionName(lines, cursor)) {
+            if (section == "Options") {
+                ProjectEnvironment().ReadGenerationOptions(lines, cursor, *m_status);
+                m_status->GenerationInfo.SignalListFile = ReadStrField(
+                    lines, cursor, "SignalListFile", m_status->GenerationInfo.SignalListFile);
+                const std::string compiler = ReadStrField(lines, cursor, "DestinationCompiler", "");
+                if (compiler != m_status->Compiler->Name) {
+                    // Generated for another compiler: nothing else is comparable.
+                    outOfDate = true;
+                    stop = true;
+                    continue;
+                }
+                m_lastGenerationFailed = false;
+                m_generatedStamp = ReadInt64Field(lines, cursor, "ProjectModificationStamp", -1);
+                if (m_generatedStamp <= 0 || m_generatedStamp != m_modificationStamp) {
+                    outOfDate = true;
+                }
+                continue;
+            }
+            if (section == "UsedSrcFiles") {
+                while (IsFieldAt(lines, cursor, "SrcFile")) {
+                    const std::string entry = ReadStrField(lines, cursor, "SrcFile", "");
+                    m_usedSrcFiles.push_back(entry);
+                    if (GenerationDriver().GeneratedFilesChanged(entry)) {
+                        outOfDate = true;
+                    }
+                }
+                continue;
+            }
+            const std::optional<std::uint32_t> number = SectionNumber(section);
+            if (!number || *number > INT32_MAX) {
+                outOfDate = true;
+                stop = true;
+                continue;
+            }
+            try {
+                const auto id = static_cast<std::int32_t>(*number);
+                auto* comp = dynamic_cast<TComp*>(FindInListById(2, id));
+                if (comp == nullptr) {
+                    comp = dynamic_cast<TComp*>(FindInListById(4, id));
+                }
+                if (comp == nullptr) {
+                    continue;
+                }
+                ++found;
+                if (comp->LoadGenerationInfo(lines, cursor)) {
+                    outOfDate = true;
+                }
+                if (comp->Generated()) {
+                    if (comp->IsCpuBean()) {
+                        m_generatedCpu = comp;
+                    }
+                } else if (comp->GetEnabled()) {
+                    outOfDate = true;
+                }
+            } catch (const std::exception&) {
+                outOfDate = true; // a broken component section only makes the code out of date
+            }
+        }
+        AddGeneratedModules();
+        if (found < GetCpuCount() + GetBeanCount()) {
+            outOfDate = true;
+        }
+    } catch (const std::exception&) {
+        return true; // whatever else fails, the code counts as out of date
+    }
+    return outOfDate;
+}
+
+} // namespace ds

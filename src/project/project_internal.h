@@ -1,0 +1,87 @@
+#pragma once
+// Helpers shared by the project container's source files: the project's answers to the
+// template language's project operations, and small node-list helpers.
+
+#include "project/comp.h"
+#include "project/project.h"
+
+#include "template/i_template_host.h"
+
+namespace ds {
+
+// Counts beans of a type and records the change dependencies of the running script; the other
+// project operations answer as a run without a project does until their Parts are built.
+class TProjectTemplateHost final : public ITemplateHost {
+public:
+    explicit TProjectTemplateHost(TProject& project) : m_project(project) {}
+    ~TProjectTemplateHost() override;
+
+    std::string InstallRoot() const override { return {}; }
+    std::vector<std::string> DataRoots() const override { return {}; }
+    std::string CodeDir() const override { return {}; }
+    std::string DriversDir() const override { return {}; }
+    std::vector<std::string> UserModuleDirs() const override { return {}; }
+    std::string ModuleFileName(const ITemplateComponent* component, int kind) const override {
+        return m_null.ModuleFileName(component, kind);
+    }
+    std::string ComponentName(const ITemplateComponent* component) const override;
+    std::string ComponentTypeName(const ITemplateComponent* component) const override;
+    std::vector<std::string> ComponentMethodNames(const ITemplateComponent* c) const override {
+        return m_null.ComponentMethodNames(c);
+    }
+    bool KeepsModule(const ITemplateComponent* c) const override { return m_null.KeepsModule(c); }
+    std::string CompilerFileExt(int) const override { return {}; }
+    int MaxOutputLineLen() const override { return 80; }
+    ILibraryCallWindow& LibraryWindow() override { return m_null.LibraryWindow(); }
+    // The enabled beans of the current component's type; in the dependency-recording mode the
+    // look is recorded.
+    int DeviceTypeCount(ITemplateComponent* current) override;
+    void RecordChangeDependency(ITemplateComponent* current, std::string_view beanName) override;
+    // A configuration of that name joins the project (the creation scripts of templates).
+    void CreateConfiguration(std::string_view name) override;
+    ITemplateComponent* AddBean(std::string_view type) override { return m_null.AddBean(type); }
+    std::optional<std::string> GetItemAttribute(TMacroProcessor& mp, std::string_view item,
+                                                std::string_view attribute) override {
+        return m_null.GetItemAttribute(mp, item, attribute);
+    }
+    void SetItemAttribute(TMacroProcessor& mp, std::string_view item, std::string_view attribute,
+                          std::string_view value) override {
+        m_null.SetItemAttribute(mp, item, attribute, value);
+    }
+    std::vector<std::string>* EventOutput(ITemplateComponent* c, std::string_view event,
+                                          int kind) override {
+        return m_null.EventOutput(c, event, kind);
+    }
+    void Beep() override {}
+
+private:
+    [[nodiscard]] bool Recording() const;
+
+    TProject& m_project;
+    mutable TNullTemplateHost m_null;
+};
+
+// Sets a value for a scope and gives the old one back at its end, also on an exception.
+template <class T> class TValueGuard {
+public:
+    TValueGuard(T& target, T value) : m_target(target), m_old(target) { m_target = value; }
+    ~TValueGuard() { m_target = m_old; }
+    TValueGuard(const TValueGuard&) = delete;
+    TValueGuard& operator=(const TValueGuard&) = delete;
+
+private:
+    T& m_target;
+    T m_old;
+};
+
+// The list index of a node: its node kind, and 2 for a CPU bean (components all carry the
+// bean kind).
+[[nodiscard]] inline int KindOf(const TPrjNode& node) {
+    if (const auto* comp = dynamic_cast<const TComp*>(&node);
+        comp != nullptr && comp->IsCpuBean()) {
+        return static_cast<int>(TNodeKind::CpuBean);
+    }
+    return static_cast<int>(node.NodeKind());
+}
+
+} // namespace ds

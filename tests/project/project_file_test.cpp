@@ -1,0 +1,512 @@
+#include "project/project.h"
+
+#include "project/bean.h"
+#include "project/configuration.h"
+#include "project/documentation.h"
+#include "project/i_generation_driver.h"
+#include "project/i_project_environment.h"
+#include "project/prj_user_folder.h"
+#include "project/program.h"
+
+#include "template/compiler_desc.h"
+#include "template/macro_processor.h"
+
+#include "foundation/data_files.h"
+#include "foundation/i_message_responder.h"
+#include "foundation/xml_storage.h"
+#include "platform/file_system.h"
+
+#include "items/items_test_support.h"
+#include "project/project_test_support.h"
+#include "support/fake_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace ds {
+namespace {
+
+using test::Joined;
+
+TLines FixtureLines(std::string_view name) {
+    return SplitLines(ReadFileBytes(test::FixturePath("project/" + std::string(name))));
+}
+
+TLines Written(const TProject& project) {
+    TLines lines;
+    project.WriteProjectText(lines, nullptr);
+    return lines;
+}
+
+// The text with the node-id counter's line left out: user folders and documents take fresh ids
+// at every load, so the counter grows by their number.
+std::string WithoutCounter(const TLines& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        if (!line.starts_with("ProjectCompNumb=")) {
+            text += line + "\n";
+        }
+    }
+    return text;
+}
+
+void Load(TProject& project, const TLines& lines, std::uint16_t flags = 0) {
+    int cursor = 0;
+    TTemplateInfo info;
+    ASSERT_TRUE(project.LoadFromText(lines, cursor, flags, info));
+}
+
+std::string StorageText(const TProject& project) {
+    TXML_Storage storage(1);
+    project.WriteStorage(storage, nullptr);
+    return storage.Output();
+}
+
+class ProjectFileTest : public ::testing::Test {
+protected:
+    ProjectFileTest() { SetProjectEnvironment(&environment); }
+    ~ProjectFileTest() override { SetProjectEnvironment(nullptr); }
+
+    [[nodiscard]] bool Reported(const TProject& project, std::string_view text) const {
+        for (const std::string& entry : env.Reported(project.Status())) {
+            if (entry.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    test::TProjectEnv env;
+    TStandInProjectEnvironment environment;
+};
+
+TEST_F(ProjectFileTest, SampleRoundTripsInTheTextForm) {
+    const TLines fixture = FixtureLines("sample.ks");
+    test::TTestProject first;
+    Load(first, fixture);
+    EXPECT_EQ(first.GetCpuCount(), 1);
+    EXPECT_EQ(first.GetBeanCount(), 1);
+    EXPECT_EQ(first.GetConfigurationCount(), 1);
+    EXPECT_EQ(first.GetUserFolderCount(), 1);
+    EXPECT_EQ(first.GetModuleCount(), 1);
+    EXPECT_EQ(first.GetDocumentationCount(), 1);
+    EXPECT_EQ(first.TargetCpuBean(), first.GetCpu(0));
+    EXPECT_TRUE(first.SkippedSections().empty());
+    EXPECT_FALSE(first.Modified());
+    const TLines once = Written(first);
+    test::TTestProject second;
+    Load(second, once);
+    const TLines twice = Written(second);
+    EXPECT_EQ(WithoutCounter(once), WithoutCounter(fixture));
+    EXPECT_EQ(WithoutCounter(twice), WithoutCounter(once));
+    // The user folder and the document took fresh ids.
+    EXPECT_EQ(first.Status().NodeIdCounter + 2, second.Status().NodeIdCounter);
+    EXPECT_EQ(once.front(), "Dadarev Studio Version 0357");
+    EXPECT_EQ(once.back(), "[_end_]");
+    EXPECT_EQ(once[once.size() - 2], "");
+}
+
+TEST_F(ProjectFileTest, ProjectWithoutFoldersAndDocumentsComesBackByteForByte) {
+    const TLines fixture = FixtureLines("without_folders.ks");
+    test::TTestProject project;
+    Load(project, fixture);
+    EXPECT_EQ(Joined(Written(project)), Joined(fixture));
+}
+
+TEST_F(ProjectFileTest, SampleRoundTripsInTheStructuredForm) {
+    test::TTestProject first;
+    Load(first, FixtureLines("sample.ks"));
+    const std::string once = StorageText(first);
+    test::TTestProject second;
+    TXML_Storage reader(0);
+    reader.SetText(once);
+    TTemplateInfo info;
+    ASSERT_TRUE(second.LoadFromStorage(reader, info, 0));
+    EXPECT_TRUE(second.SkippedSections().empty());
+    EXPECT_EQ(second.GetBeanCount(), 1);
+    EXPECT_EQ(second.GetDocumentationCount(), 1);
+    // The structured form carries the same project: its text form is the same.
+    EXPECT_EQ(WithoutCounter(Written(second)), WithoutCounter(Written(first)));
+    const std::string twice = StorageText(second);
+    const auto dropCounter = [](std::string text) {
+        const std::size_t at = text.find("<ProjectCompNumb");
+        return at == std::string::npos ? text : text.erase(at, text.find('\r', at) - at);
+    };
+    EXPECT_EQ(dropCounter(twice), dropCounter(once));
+}
+
+TEST_F(ProjectFileTest, StructuredFormRefusesAMissingHeader) {
+    test::TTestProject project;
+    TXML_Storage reader(0);
+    const std::string text = "<KS_project>\r<Options>\r</Options>\r</KS_project>\r";
+    reader.SetText(text);
+    TTemplateInfo info;
+    EXPECT_THROW(
+        {
+            try {
+                (void)project.LoadFromStorage(reader, info, 0);
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "Missing or incorrect KS project header");
+                throw;
+            }
+        },
+        std::runtime_error);
+    EXPECT_FALSE(project.Loading());
+}
+
+TEST_F(ProjectFileTest, SettingsDocumentationListsEveryBean) {
+    test::TTestProject project;
+    Load(project, FixtureLines("sample.ks"));
+    TXML_Storage storage(1);
+    project.WriteSettingsDocumentation(storage);
+    const std::string& xml = storage.Output();
+    EXPECT_NE(xml.find("<KS_PROJECT_SETTINGS_DOCUMENTATION>"), std::string::npos);
+    EXPECT_NE(xml.find("<KS_core_version v=\"Dadarev Studio Version 0357\"/>"), std::string::npos);
+    EXPECT_NE(xml.find("<CPU_Bean name=\"Cpu\" type=\"Davez\">"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<Bean name=\"Tally1\" type=\"PulseTally\">"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("</Bean>"), std::string::npos);
+}
+
+// --- reader cases -------------------------------------------------------------------------------
+
+struct TReaderCase {
+    std::string name;
+    std::string text;
+    std::uint16_t flags;
+    std::string version;
+    std::int64_t stamp;
+    int beans;
+    std::vector<std::string> skipped; // names of the listed sections
+};
+
+const std::string TallySection = "[PulseTally:T1]\nCompNumb=7\nCompEnabled=Yes\n";
+
+TEST_F(ProjectFileTest, ReaderCases) {
+    const std::vector<TReaderCase> cases = {
+        {"empty_file", "", 0, "0100", 0, 0, {}},
+        {"no_header_line",
+         "[Options]\nEventsDirectory=SRC\\\n\n" + TallySection,
+         0,
+         "0100",
+         0,
+         1,
+         {}},
+        {"header",
+         "Dadarev Studio Version 0357\nProjectModificationStamp=42\n",
+         0,
+         "0357",
+         42,
+         0,
+         {}},
+        {"template_block_first",
+         "Dadarev Studio Version 0357\n[Template]\nDescription=d\nProjectModificationStamp=9\n",
+         TLoadFlags::Template,
+         "0357",
+         0,
+         0,
+         {}},
+        // A skipped section marks the project modified, which counts the stamp up.
+        {"unknown_section", "[Mystery]\nA=1\n\n" + TallySection, 0, "0100", 1, 1, {"Mystery"}},
+        {"end_in_capitals", TallySection + "[_END_]\n[Mystery]\n", 0, "0100", 0, 1, {}},
+        {"file_list_and_panel",
+         "[File List]\nx\n[ApplicationPanel]\n" + TallySection,
+         0,
+         "0100",
+         0,
+         1,
+         {}},
+        {"geconfig_skipped",
+         "[GEconfig]\n[Inner]\nx=1\n[GEconfigEND]\n" + TallySection,
+         0,
+         "0100",
+         0,
+         1,
+         {}},
+        {"cpu_beans_only", TallySection, TLoadFlags::CpuBeansOnly, "0100", 0, 0, {}},
+        {"beans_only", TallySection, TLoadFlags::BeansOnly, "0100", 0, 1, {}},
+        {"both_only_flags",
+         TallySection,
+         TLoadFlags::CpuBeansOnly | TLoadFlags::BeansOnly,
+         "0100",
+         0,
+         1,
+         {}},
+    };
+    for (const TReaderCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        test::TTestProject project;
+        Load(project, SplitLines(row.text), row.flags);
+        EXPECT_EQ(project.Version(), row.version);
+        EXPECT_EQ(project.ModificationStamp(), row.stamp);
+        EXPECT_EQ(project.GetBeanCount(), row.beans);
+        std::vector<std::string> skipped;
+        for (const TSkippedSection& section : project.SkippedSections()) {
+            skipped.push_back(section.name);
+        }
+        EXPECT_EQ(skipped, row.skipped);
+        EXPECT_EQ(project.Modified(), !row.skipped.empty());
+    }
+}
+
+TEST_F(ProjectFileTest, UnknownSectionIsListedWithItsLineInTheErrorsWindow) {
+    test::TTestProject project;
+    Load(project, SplitLines("Dadarev Studio Version 0357\n\n[Mystery]\nA=1\n"));
+    ASSERT_EQ(project.SkippedSections().size(), 1U);
+    EXPECT_EQ(project.SkippedSections()[0].line, 3);
+    EXPECT_TRUE(Reported(project, "(3): section \"Mystery\" skipped: the section is not known"));
+    EXPECT_TRUE(project.Modified());
+}
+
+TEST_F(ProjectFileTest, CpuVariantsAndRenamedTypesChooseTheBeanType) {
+    environment.cpuVariants["PulseTally"] = {"V1", "FakeCpu64"};
+    environment.cpuVariants["NoticeLamp"] = {"V1"};
+    environment.renamedBeans["OldTally"] = "PulseTally";
+    test::TTestProject project;
+    Load(project, SplitLines("[Davez:Cpu]\nCompNumb=1\nCompEnabled=Yes\n"
+                             "[PulseTally:T1]\nCompNumb=2\n[NoticeLamp:L1]\nCompNumb=3\n"));
+    ASSERT_EQ(project.GetBeanCount(), 2);
+    EXPECT_EQ(project.GetBean(0)->GetTypeName(), "PulseTally_FakeCpu64");
+    EXPECT_EQ(project.GetBean(1)->GetTypeName(), "NoticeLamp_V1");
+    environment.cpuVariants.clear();
+    test::TTestProject renamed;
+    Load(renamed, SplitLines("[OldTally:T1]\nCompNumb=2\n"));
+    ASSERT_EQ(renamed.GetBeanCount(), 1);
+    EXPECT_EQ(renamed.GetBean(0)->GetTypeName(), "PulseTally");
+    EXPECT_TRUE(renamed.SkippedSections().empty());
+}
+
+TEST_F(ProjectFileTest, MergeKeepsTheSameObjectsAndDeletesAnUnseenBean) {
+    test::TTestProject project;
+    Load(project, SplitLines(TallySection + "[NoticeLamp:L1]\nCompNumb=8\n"));
+    ASSERT_EQ(project.GetBeanCount(), 2);
+    TComp* tally = project.GetBean(0);
+    Load(project, SplitLines(TallySection), TLoadFlags::Merge);
+    ASSERT_EQ(project.GetBeanCount(), 1);
+    EXPECT_EQ(project.GetBean(0), tally);
+}
+
+TEST_F(ProjectFileTest, PasteDrawsANewIdWithoutAnErrorAndLoadCountsOne) {
+    test::TTestProject project;
+    Load(project, SplitLines(TallySection));
+    Load(project, SplitLines(TallySection), TLoadFlags::Paste);
+    ASSERT_EQ(project.GetBeanCount(), 2);
+    EXPECT_NE(project.GetBean(1)->GetId(), 7);
+    EXPECT_TRUE(project.SkippedSections().empty());
+    EXPECT_TRUE(project.Modified()); // the paste is a change
+    test::TTestProject loaded;
+    Load(loaded, SplitLines(TallySection + TallySection));
+    EXPECT_EQ(loaded.GetBeanCount(), 2);
+    EXPECT_EQ(loaded.SkippedSections().size(), 1U);
+    EXPECT_TRUE(loaded.Modified());
+}
+
+// --- the creation script -------------------------------------------------------------------------
+
+const std::string CreationScript = "Dadarev Studio Version 0357\n"
+                                   "[create_KS_project]\nCPUs=Dav*, [x-z]ylo\n"
+                                   "%createProjectItem(Configuration,Made%'CPUtype')\n"
+                                   "[Template]\nDescription=A made project\n";
+
+// The script ran for the CPU: it made a configuration named after it.
+bool Made(const TProject& project, std::string_view cpu) {
+    return project.FindNodeByName("Made" + std::string(cpu), NodeListMask(1), 0) != nullptr;
+}
+
+TEST_F(ProjectFileTest, ReceivedProjectDoesNotRunItsCreationScript) {
+    environment.cpuNames = {"Davez", "Other"};
+    test::TTestProject project;
+    Load(project, SplitLines(CreationScript), TLoadFlags::Template);
+    EXPECT_FALSE(Made(project, "Davez"));
+    ASSERT_EQ(project.SkippedSections().size(), 1U);
+    EXPECT_EQ(project.SkippedSections()[0].name, "create_KS_project");
+    EXPECT_TRUE(Reported(project, "section \"create_KS_project\" skipped"));
+}
+
+TEST_F(ProjectFileTest, ProjectTemplateOfTheDataRootsRunsItsCreationScript) {
+    environment.cpuNames = {"Davez", "Other", "Xylo"};
+    const std::string file = JoinPath(DataFiles().UserRoot(), "Config/KS/PrjTempl/Made.ks");
+    MakeDirectories(JoinPath(DataFiles().UserRoot(), "Config/KS/PrjTempl"));
+    WriteFileAtomic(file, CreationScript);
+    test::TTestProject project;
+    TTemplateInfo info;
+    ASSERT_TRUE(project.OpenProjectTemplate("Made.ks", info));
+    EXPECT_TRUE(Made(project, "Davez"));
+    EXPECT_TRUE(Made(project, "Xylo"));
+    EXPECT_FALSE(Made(project, "Other"));
+    EXPECT_EQ(info.description, "A made project");
+    EXPECT_TRUE(project.SkippedSections().empty());
+    // The same file opened from elsewhere is a received project.
+    test::TTestProject received;
+    ASSERT_TRUE(received.OpenProjectFile(file, TLoadFlags::Template));
+    EXPECT_FALSE(Made(received, "Davez"));
+}
+
+// --- saving --------------------------------------------------------------------------------------
+
+class TSavedSink final : public IKSProjectEvents {
+public:
+    void activated(TProject&) override {}
+    void saved(TProject&) override { ++savedCount; }
+    void queryClosing(TProject&, std::uint32_t&) override {}
+    void closing(TProject&) override {}
+    void generated(TProject&, THResult) override {}
+    void objectAdded(TProject&) override {}
+    void objectDeleted(TProject&) override {}
+    void changed(TProject&) override {}
+    void queryGenerate(TProject&, std::uint32_t&) override {}
+    int savedCount = 0;
+};
+
+TEST_F(ProjectFileTest, SaveWritesTheFileAndTheRecoveryCopy) {
+    test::TTestProject project;
+    Load(project, FixtureLines("sample.ks"));
+    project.Status().ProjectDir = env.folder.Path() + "/";
+    project.Status().ProjectName = "Demo.ks";
+    auto sink = std::make_shared<TSavedSink>();
+    (void)project.SetEventHandler(sink);
+    project.SetModifiedFlag(true);
+    ASSERT_TRUE(project.SaveProject(false, true));
+    EXPECT_TRUE(project.Modified()); // a recovery copy is no save of the project
+    EXPECT_TRUE(FileExists(env.folder.File("Demo.~ks")));
+    ASSERT_TRUE(project.SaveProject(false, false));
+    EXPECT_FALSE(project.Modified());
+    EXPECT_EQ(sink->savedCount, 2);
+    EXPECT_EQ(env.folder.Read("Demo.ks"), env.folder.Read("Demo.~ks"));
+    test::TTestProject reopened;
+    ASSERT_TRUE(reopened.OpenProjectFile(env.folder.File("Demo.ks"), 0));
+    EXPECT_EQ(WithoutCounter(Written(reopened)), WithoutCounter(Written(project)));
+}
+
+TEST_F(ProjectFileTest, FailedSaveKeepsTheModifiedMarkAndTellsNoSink) {
+    test::TScopedFakeClock clock;
+    env.responder.answer = ModalCancel; // do not repeat the failed write
+    test::TTestProject project;
+    Load(project, FixtureLines("sample.ks"));
+    env.folder.Write("blocker", "a file where the project folder should be");
+    project.Status().ProjectDir = env.folder.File("blocker") + "/";
+    project.Status().ProjectName = "Demo.ks";
+    auto sink = std::make_shared<TSavedSink>();
+    (void)project.SetEventHandler(sink);
+    project.SetModifiedFlag(true);
+    EXPECT_FALSE(project.SaveProject(false, false));
+    EXPECT_TRUE(project.Modified());
+    EXPECT_EQ(sink->savedCount, 0);
+}
+
+TEST_F(ProjectFileTest, SaveKilledMidwayLeavesThePreviousFileWhole) {
+    test::TTestProject project;
+    Load(project, FixtureLines("sample.ks"));
+    project.Status().ProjectDir = env.folder.Path() + "/";
+    project.Status().ProjectName = "Big.ks";
+    ASSERT_TRUE(project.SaveProject(false, false));
+    const std::string previous = env.folder.Read("Big.ks");
+    // A much larger text, so the child is killed while it writes.
+    for (int i = 0; i < 400; ++i) {
+        project.AddNode(std::make_unique<TDocumentation>(&project.Status()))
+            ->SetName("document number " + std::to_string(i) + std::string(200, 'x'));
+    }
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        (void)!write(ready[1], "g", 1);
+        for (;;) {
+            (void)project.SaveProject(false, false);
+        }
+    }
+    close(ready[1]);
+    char go = 0;
+    ASSERT_EQ(read(ready[0], &go, 1), 1);
+    close(ready[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string now = env.folder.Read("Big.ks");
+    TLines full;
+    project.WriteProjectText(full, nullptr);
+    // Either the old file or a complete new one: never a part.
+    EXPECT_TRUE(now == previous || now == JoinLines(full)) << now.size();
+    test::TTestProject reopened;
+    ASSERT_TRUE(reopened.OpenProjectFile(env.folder.File("Big.ks"), 0));
+    EXPECT_EQ(reopened.GetBeanCount(), 1);
+    EXPECT_TRUE(reopened.SkippedSections().empty());
+}
+
+// --- generation information
+// ------------------------------------------------------------------------
+
+class GenerationInfoTest : public ProjectFileTest {
+protected:
+    GenerationInfoTest() {
+        compiler.Name = "TinyAsm";
+        Load(project, FixtureLines("sample.ks"));
+        project.Status().ProjectDir = env.folder.Path() + "/";
+        project.Status().ProjectName = "Demo.ks";
+        project.Status().Compiler = &compiler;
+        project.SetModificationStamp(5);
+        for (TComp* comp : {project.GetCpu(0), project.GetBean(0)}) {
+            comp->SetGenerated(true);
+        }
+    }
+    ~GenerationInfoTest() override { project.Status().Compiler = nullptr; }
+
+    TCompilerDesc compiler;
+    test::TTestProject project;
+};
+
+TEST_F(GenerationInfoTest, RoundTripsAndAnswersUpToDate) {
+    project.UsedSourceFiles() = {"a.c", "b.c"};
+    project.SaveGenerationInfo(true);
+    const TLines lines = SplitLines(env.folder.Read("Demo.GEN"));
+    ASSERT_GE(lines.size(), 3U);
+    EXPECT_EQ(lines[0], ";Please do not modify this file!");
+    EXPECT_EQ(lines[2], "[Options]");
+    EXPECT_EQ(lines.back(), "[_end_]");
+    const std::string text = Joined(lines);
+    EXPECT_NE(text.find("DestinationCompiler=TinyAsm\nProjectModificationStamp=5\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("[UsedSrcFiles]\nSrcFile=b.c\nSrcFile=a.c\n"), std::string::npos);
+    EXPECT_FALSE(project.LoadGenerationInfo());
+    EXPECT_TRUE(project.GetBean(0)->Generated());
+    EXPECT_EQ(project.GeneratedStamp(), 5);
+    EXPECT_EQ(project.GeneratedCpu(), project.GetCpu(0));
+    EXPECT_EQ(project.UsedSourceFiles(), (std::vector<std::string>{"b.c", "a.c"}));
+    project.SetModificationStamp(6);
+    EXPECT_TRUE(project.LoadGenerationInfo());
+}
+
+TEST_F(GenerationInfoTest, AnotherCompilerOrFewerComponentsAnswerOutOfDate) {
+    project.SaveGenerationInfo(true);
+    const std::string text = env.folder.Read("Demo.GEN");
+    env.folder.Write("Demo.GEN", std::string(text).replace(text.find("TinyAsm"), 7, "GnuArmC"));
+    EXPECT_TRUE(project.LoadGenerationInfo());
+    EXPECT_FALSE(project.GetBean(0)->Generated()); // the component sections were not read
+    const std::size_t bean = text.find("\n[" + std::to_string(project.GetBean(0)->GetId()) + "]");
+    ASSERT_NE(bean, std::string::npos);
+    env.folder.Write("Demo.GEN", text.substr(0, bean) + "\n\n[_end_]\n");
+    EXPECT_TRUE(project.LoadGenerationInfo());
+    env.folder.Write("Demo.GEN", text);
+    EXPECT_FALSE(project.LoadGenerationInfo());
+}
+
+TEST_F(GenerationInfoTest, KeepsTheUndoCopyWhenAsked) {
+    project.SaveGenerationInfo(true);
+    const std::string first = env.folder.Read("Demo.GEN");
+    project.Status().UndoCodeGeneration = true;
+    project.SetModificationStamp(7);
+    project.SaveGenerationInfo(true);
+    EXPECT_EQ(env.folder.Read("Demo.GEN.undo"), first);
+    project.SaveGenerationInfo(false);
+    EXPECT_FALSE(FileExists(env.folder.File("Demo.GEN.undo")));
+    project.Status().Compiler = nullptr;
+    EXPECT_THROW(project.SaveGenerationInfo(true), std::runtime_error);
+    EXPECT_TRUE(project.LoadGenerationInfo());
+}
+
+} // namespace
+} // namespace ds

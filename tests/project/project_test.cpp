@@ -1,0 +1,266 @@
+#include "project/project.h"
+
+#include "project/bean.h"
+#include "project/change_dependencies.h"
+#include "project/configuration.h"
+#include "project/cpu_other_connections.h"
+#include "project/documentation.h"
+#include "project/prj_user_folder.h"
+
+#include "template/status_macro_owner.h"
+
+#include "foundation/ks_sts.h"
+
+#include "items/items_test_support.h"
+#include "project/project_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+// A bean whose change script counts the beans of its type (recording the look in the
+// dependency-recording mode) and answers what the test sets.
+class TCountingBean final : public TBean {
+public:
+    TCountingBean(std::string_view type, TKS_Sts* owner) : TBean(type, owner) {
+        (void)LoadDescription(); // no description: a placeholder of the type
+    }
+    std::uint8_t RunChangeScriptFile(TInspItem*, std::string_view,
+                                     std::optional<std::string_view>) override {
+        ++runs;
+        (void)Owner()->MacroOwner->DeviceTypeCount(this);
+        return answer;
+    }
+    int runs = 0;
+    std::uint8_t answer = 0;
+};
+
+class ProjectTest : public ::testing::Test {
+protected:
+    TCountingBean& AddCounting(std::string_view type, bool enabled) {
+        auto bean = std::make_unique<TCountingBean>(type, &project.Status());
+        bean->SetEnabled(enabled);
+        return dynamic_cast<TCountingBean&>(*project.AddNode(std::move(bean)));
+    }
+
+    test::TProjectEnv env;
+    test::TTestProject project;
+};
+
+TEST_F(ProjectTest, FindsNodesByIdAndName) {
+    TComp* cpu = dynamic_cast<TComp*>(
+        project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
+    ASSERT_NE(cpu, nullptr);
+    EXPECT_EQ(project.TargetCpuBean(), cpu);
+    auto configuration = std::make_unique<TConfiguration>(&project.Status());
+    const std::int32_t configurationId = configuration->GetId();
+    project.AddNode(std::move(configuration));
+    TCountingBean& bean = AddCounting("Cnt", true);
+    bean.SetName("Counter");
+    EXPECT_EQ(project.FindNodeById(4, cpu->GetId()), cpu);
+    EXPECT_EQ(project.FindNodeById(2, bean.GetId()), &bean);
+    EXPECT_EQ(project.FindNodeById(1, configurationId), nullptr);
+    EXPECT_EQ(project.FindNodeById(4, 0), nullptr);
+    EXPECT_EQ(project.FindNodeByName("counter", AllNodeListsMask, 1), &bean);
+    EXPECT_EQ(project.FindNodeByName("counter", AllNodeListsMask, 0), nullptr);
+    bean.SetEnabled(false);
+    EXPECT_EQ(project.FindNodeByName("Counter", AllNodeListsMask, 2), nullptr);
+    // A second enabled CPU bean comes in disabled and leaves the target CPU.
+    TComp* second = dynamic_cast<TComp*>(
+        project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
+    EXPECT_FALSE(second->GetEnabled());
+    EXPECT_EQ(project.TargetCpuBean(), cpu);
+}
+
+TEST_F(ProjectTest, AddAndDeleteRefuseKindsWithoutAList) {
+    auto folder = std::make_unique<TPrjUserFolder>(&project.Status(), BeansFolderKind);
+    folder->SetKindFlag(false);
+    EXPECT_THROW(project.AddNode(std::move(folder)), std::runtime_error);
+    TCountingBean& bean = AddCounting("Cnt", true);
+    const std::string name = bean.GetName();
+    EXPECT_TRUE(project.DeleteAndFree(&bean));
+    EXPECT_EQ(project.GetBeanCount(), 0);
+    EXPECT_EQ(project.Status().UndoQueue->UndoCaption(), "");
+}
+
+TEST_F(ProjectTest, DeletingTheActiveConfigurationOrTargetCpu) {
+    auto* cpu = dynamic_cast<TComp*>(
+        project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
+    auto* first = dynamic_cast<TConfiguration*>(
+        project.AddNode(std::make_unique<TConfiguration>(&project.Status())));
+    auto* second = dynamic_cast<TConfiguration*>(
+        project.AddNode(std::make_unique<TConfiguration>(&project.Status())));
+    first->SetTargetCPU(cpu->GetId());
+    project.SelectActiveConfiguration(second);
+    EXPECT_TRUE(project.DeleteAndFree(second));
+    EXPECT_EQ(project.ActiveConfiguration(), first);
+    EXPECT_TRUE(project.DeleteAndFree(cpu));
+    EXPECT_EQ(project.TargetCpuBean(), nullptr);
+    EXPECT_EQ(first->TargetCPU(), 0);
+}
+
+TEST_F(ProjectTest, ModificationStampCounts) {
+    project.SetNeedsGeneration(true);
+    project.SetModifiedFlag(true);
+    project.SetModifiedFlag(true);
+    EXPECT_EQ(project.ModificationStamp(), 1); // out of date: counted once
+    project.SetModifiedFlag(false);
+    project.SetModifiedFlag(true);
+    EXPECT_EQ(project.ModificationStamp(), 2);
+    project.SetNeedsGeneration(false);
+    project.SetModifiedFlag(true);
+    project.SetModifiedFlag(true);
+    EXPECT_EQ(project.ModificationStamp(), 4); // up to date: every call counts
+}
+
+TEST_F(ProjectTest, ChangedWhileLoadingRecordsNothing) {
+    project.Status().UndoQueue->SetDepth(3);
+    project.ProcessPendingRequests(); // the snapshot
+    // The creation script's configuration is added while loading: no modification, no step.
+    TTemplateInfo info;
+    int cursor = 0;
+    ASSERT_TRUE(project.LoadFromText(SplitLines("[Configuration]\nNodeName=A\n"), cursor, 0, info));
+    EXPECT_FALSE(project.Modified());
+    EXPECT_EQ(project.Status().UndoQueue->UndoCaption(), "");
+}
+
+TEST_F(ProjectTest, UndoAndRedoThroughChanged) {
+    for (const int depth : {1, 3}) {
+        SCOPED_TRACE(depth);
+        test::TTestProject undoable;
+        undoable.Status().UndoQueue->SetDepth(depth);
+        undoable.ProcessPendingRequests();
+        auto* configuration = dynamic_cast<TConfiguration*>(
+            undoable.AddNode(std::make_unique<TConfiguration>(&undoable.Status())));
+        configuration->SetName("Before");
+        undoable.Changed("Add configuration");
+        undoable.ProcessPendingRequests(); // snapshot of "Before"
+        configuration->SetName("After");
+        undoable.Changed("Rename configuration");
+        undoable.ProcessPendingRequests();
+        EXPECT_EQ(undoable.Status().UndoQueue->UndoCaption(), "Rename configuration");
+        undoable.UndoRedo(false);
+        ASSERT_EQ(undoable.GetConfigurationCount(), 1);
+        EXPECT_EQ(undoable.GetConfiguration(0)->GetName(), "Before");
+        EXPECT_EQ(undoable.Status().UndoQueue->RedoCaption(), "Rename configuration");
+        undoable.UndoRedo(true);
+        ASSERT_EQ(undoable.GetConfigurationCount(), 1);
+        EXPECT_EQ(undoable.GetConfiguration(0)->GetName(), "After");
+        undoable.UndoRedo(true); // nothing to redo: only the beep
+        EXPECT_EQ(undoable.GetConfiguration(0)->GetName(), "After");
+    }
+}
+
+TEST_F(ProjectTest, CloseLeavesAnEmptyProjectOutOfDate) {
+    project.Status().ProjectName = "Demo.ks";
+    project.AddNode(std::make_unique<TConfiguration>(&project.Status()));
+    AddCounting("Cnt", true);
+    project.SetModificationStamp(9);
+    EXPECT_TRUE(project.Close(true));
+    EXPECT_EQ(project.ModificationStamp(), 1);
+    EXPECT_EQ(project.Status().ProjectName, "");
+    EXPECT_TRUE(project.GetNeedsGeneration());
+    EXPECT_FALSE(project.Modified());
+    EXPECT_EQ(project.GetBeanCount(), 0);
+    EXPECT_EQ(project.Status().NodeIdCounter, 1);
+}
+
+TEST_F(ProjectTest, MarkGeneratedDocumentationNamesRelativeToTheDocumentationDirectory) {
+    project.Status().DocDirAbs = "/p/DOC/";
+    project.MarkGeneratedDocumentation("/p/DOC/Made.txt");
+    project.MarkGeneratedDocumentation("/p/doc/made.TXT");
+    ASSERT_EQ(project.GetDocumentationCount(), 1);
+    EXPECT_EQ(project.GetDocumentation(0)->GetName(), "Made.txt");
+    // An empty documentation directory cuts nothing and ends.
+    project.Status().DocDirAbs.clear();
+    project.MarkGeneratedDocumentation("Other.txt");
+    EXPECT_EQ(project.GetDocumentationCount(), 2);
+}
+
+// --- change dependencies
+// ---------------------------------------------------------------------------
+
+TEST_F(ProjectTest, CountingScriptRunsAgainWhenABeanOfItsTypeIsEnabled) {
+    TCountingBean& counter = AddCounting("Cnt", true);
+    TCountingBean& other = AddCounting("Cnt", false);
+    project.Status().TemplateRun.GenerationMode = 1;
+    (void)counter.RunChangeScriptFile(nullptr, {}, std::nullopt);
+    (void)counter.RunChangeScriptFile(nullptr, {}, std::nullopt);
+    project.Status().TemplateRun.GenerationMode = 0;
+    ASSERT_EQ(project.Dependencies().size(), 1U); // a second look adds no duplicate
+    counter.runs = 0;
+    project.EnableDisableBean(other, true);
+    EXPECT_EQ(counter.runs, 1);
+    // A script that keeps asking to run again is run 16 times.
+    counter.answer = 3;
+    counter.runs = 0;
+    project.EnableDisableBean(other, false);
+    EXPECT_EQ(counter.runs, 16);
+    // Deleted, its records go; nothing runs on its behalf.
+    EXPECT_FALSE(project.Dependencies().empty());
+    EXPECT_TRUE(project.DeleteAndFree(&counter));
+    EXPECT_TRUE(project.Dependencies().empty());
+    project.EnableDisableBean(other, true);
+    EXPECT_EQ(other.runs, 0);
+}
+
+TEST_F(ProjectTest, DependencyRecordsMatchTheirKind) {
+    TCountingBean& owner = AddCounting("Cnt", true);
+    TCountingBean& target = AddCounting("Other", true);
+    const auto byType = TChgDependency::CreateForItem(owner, "Other");
+    const auto byOwner = TChgDependency::CreateForComponent(owner, nullptr, target);
+    EXPECT_TRUE(byType->Matches(target));
+    EXPECT_FALSE(byType->Matches(owner));
+    EXPECT_TRUE(byOwner->Matches(target));
+    EXPECT_TRUE(byOwner->Refers(target));
+    EXPECT_FALSE(byType->Refers(target));
+    EXPECT_TRUE(byType->Refers(owner));
+}
+
+// --- CPU other connections
+// --------------------------------------------------------------------------
+
+TEST_F(ProjectTest, OtherConnectionsKeepTheirPins) {
+    TKS_Sts& sts = project.Status();
+    ASSERT_EQ(sts.OtherConnections.size(), 10U);
+    TCpuOtherConnections& gnd = sts.OtherConnection(14);
+    EXPECT_EQ(gnd.GetTypeName(), "GND");
+    gnd.AddPin(3);
+    gnd.AddPin(3);
+    EXPECT_EQ(gnd.Pins(), (std::vector<std::uint16_t>{3}));
+    EXPECT_EQ(gnd.GetConnectionText(3, ""), "Ground");
+    TCpuOtherConnections& vcc = sts.OtherConnection(13);
+    for (std::uint16_t pin = 1; pin <= 65; ++pin) {
+        vcc.AddPin(pin);
+    }
+    EXPECT_EQ(vcc.Pins().size(), 64U);
+    EXPECT_EQ(vcc.Pins().back(), 64);
+    vcc.AddExtraDevice("BUS", "The external bus");
+    EXPECT_EQ(vcc.GetConnectionText(0, "BUS"), "The external bus");
+    EXPECT_EQ(vcc.GetConnectionText(0, "OTHER"), "Power supply or reference voltage");
+    vcc.OnEnable(); // no target CPU: nothing to allocate
+    vcc.Clear();
+    EXPECT_TRUE(vcc.Pins().empty());
+    EXPECT_TRUE(vcc.ExtraNames().empty());
+    EXPECT_EQ(sts.NodeIdCounter, 1); // the connection nodes took no ids
+}
+
+TEST_F(ProjectTest, OtherConnectionsAllocateTheirPinsInTheTargetCpu) {
+    auto* cpu = dynamic_cast<test::TTestCpuBean*>(
+        project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
+    ASSERT_NE(cpu, nullptr);
+    TCpuOtherConnections& other = project.Status().OtherConnection(22);
+    other.AddPin(1);
+    const std::string pin = cpu->Model().GetPinName(1);
+    ASSERT_FALSE(pin.empty());
+    other.OnEnable();
+    int kind = 0;
+    EXPECT_EQ(cpu->Model().GetDeviceOwner(pin, kind), &other);
+    EXPECT_EQ(other.FindNameIn({"x", pin}), pin);
+    other.OnDisable();
+    EXPECT_EQ(cpu->Model().GetDeviceOwner(pin, kind), nullptr);
+}
+
+} // namespace
+} // namespace ds
