@@ -75,6 +75,10 @@ public:
     // Checks the range against the address space; false with the item's error set otherwise.
     bool CheckAddress(IAddressItem& item, std::int64_t end, std::int64_t start);
     [[nodiscard]] TAddressRange GetAddressItemRange(const IAddressItem& item) const;
+    // Checks the part of the item's range [position, end) that the area covers; true when the
+    // area accepts it, position and ownStart then advanced to the end of the covered part.
+    bool CheckMemoryRange(IAddressItem& item, std::int64_t& position, std::string_view suffix,
+                          const TMemoryDef& area, std::int64_t& ownStart, std::int64_t end);
     // Places the blocks into the map a family model builds, each at its translated range; the
     // answer holds one error text per block, empty for a block placed or of no size. Throws a
     // range error for a size outside 32-bit signed numbers.
@@ -95,8 +99,6 @@ public:
 private:
     [[nodiscard]] TAddressRange Translate(std::uint16_t types, std::int64_t start,
                                           std::int64_t end) const;
-    bool CheckMemoryRange(IAddressItem& item, std::int64_t& position, std::string_view suffix,
-                          const TMemoryDef& area, std::int64_t& ownStart, std::int64_t end);
     [[nodiscard]] bool WalkMemoryMap(IAddressItem& item, const std::vector<TMemoryDef>& map,
                                      const TAddressRange& range, std::string_view suffix);
     void CheckAllocation(IAddressItem& item, const TAddressRange& range);

@@ -2,17 +2,22 @@
 
 #include "cpu/cdb_cache.h"
 #include "cpu/cpu_internal.h"
+#include "cpu/device_symbols.h"
+#include "cpu/i_cpu_project.h"
 #include "cpu/i_cpu_windows.h"
+#include "cpu/i_pin_rules.h"
 #include "environment/catalogue.h"
 #include "items/bool_date_items.h"
 #include "items/enum_grup_item.h"
 #include "items/grup_items.h"
+#include "items/hw_item_stand_ins.h"
 #include "items/insp_list.h"
 #include "items/list_items.h"
 #include "items/numeric_items.h"
 #include "items/strg_items.h"
 #include "project/comp.h"
 #include "project/cpu_items.h"
+#include "project/i_project_windows.h"
 
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
@@ -407,9 +412,10 @@ void TCpu::LoadCpuSpecials() {
             m_bitNumbersInversed = value == "1";
         } else if (SameText(name, "KS_SPEC_NOT_BITS_GROUP_TO_BITS_IN_IO_MAP()")) {
             m_noBitGroupsInIoMap = value == "1";
-        } else if (StartsText(ManualVersion, name) && name.size() > ManualVersion.size()) {
-            m_manualVersion =
-                name.substr(ManualVersion.size(), name.size() - ManualVersion.size() - 1);
+        } else if (StartsText(ManualVersion, name)) {
+            // The last character is the closing parenthesis; a bare opening gives no revision.
+            const std::size_t length = name.size() - ManualVersion.size();
+            m_manualVersion = name.substr(ManualVersion.size(), length > 0 ? length - 1 : 0);
         }
     }
 }
@@ -467,14 +473,17 @@ bool TCpu::SetSpeedMode(TSpeedMode mode) {
     return true;
 }
 
-bool TCpu::CheckPullResistor(std::string_view, int, std::string&, const TDeviceFeatureSet&) const {
-    // TODO: the pull-mode rules come with the hardware items.
-    return true;
+bool TCpu::CheckPullResistor(std::string_view, int pullKind, std::string& message,
+                             const TDeviceFeatureSet& features) const {
+    message = "Port/pin does not support selected pull resistor";
+    return PinRules().ResolvePullMode(pullKind, features) != 5;
 }
 
-bool TCpu::CheckPinEdge(std::string_view, int, std::string&, const TDeviceFeatureSet&) const {
-    // TODO: the edge rules come with the hardware items.
-    return true;
+bool TCpu::CheckPinEdge(std::string_view, int edgeKind, std::string& message,
+                        const TDeviceFeatureSet& features) const {
+    message = edgeKind != 0 ? "Pin does not support selected edge"
+                            : "Pin does not support neither rising nor falling edge";
+    return PinRules().ResolveEdgeType(edgeKind, features) != 0;
 }
 
 bool TCpu::PrescalerJoinSet(std::string_view, std::string_view, std::string_view) {
@@ -485,11 +494,73 @@ bool TCpu::PrescalerJoinClear(std::string_view, std::string_view) {
 }
 
 void TCpu::ResourceAllRelease() {
+    bool unused = false;
+    const TPassGuard releasing(Owner() != nullptr ? Owner()->ReleasingAllResources : unused);
     ClearForeignClockUsers();
+    m_priorityUsers.ClearPriorityUsers();
+    for (const auto& [name, bean] : m_sharedDevices) {
+        if (TShrdItem* const shared = SharedItemOf(name)) {
+            shared->ClearUsers();
+        }
+    }
 }
 
-void TCpu::ResourceUse(std::string_view, TComp*) {}
-void TCpu::ResourceRelease(std::string_view) {}
+void TCpu::ResourceUse(std::string_view name, TComp*) {
+    if (!m_resourceItems.empty()) {
+        std::vector<std::string> names =
+            ListOrEmpty(GetDeviceMembers(name, Keyword("ISPIN"), nullptr, {}));
+        names.emplace_back(name);
+        RecheckResourceItems(names, true);
+    }
+    ProjectResourcesChanged();
+}
+
+void TCpu::ResourceRelease(std::string_view name) {
+    RecheckResourceItems({std::string(name)}, false);
+    ProjectResourcesChanged();
+}
+
+void TCpu::RecheckResourceItems(const std::vector<std::string>& names, bool onlyInError) {
+    // A check may register or drop items, so the walk goes over a copy.
+    const std::vector<TInspItem*> items = m_resourceItems;
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        TInspItem* const item = *it;
+        if (std::find(m_resourceItems.begin(), m_resourceItems.end(), item) ==
+            m_resourceItems.end()) {
+            continue;
+        }
+        if (onlyInError && !item->hasError()) {
+            continue;
+        }
+        const std::string text = item->getText();
+        if (std::find(names.begin(), names.end(), text) != names.end()) {
+            item->checkIt_Ex();
+        }
+    }
+}
+
+// Port items are the stand-ins of that class until the hardware items exist.
+void TCpu::RecheckPortItems(std::string_view name, bool checkBeans) {
+    const std::vector<TInspItem*> items = m_resourceItems;
+    for (TInspItem* const item : items) {
+        if (item->className() != "TPortItem" || item->getText() != name ||
+            std::find(m_resourceItems.begin(), m_resourceItems.end(), item) ==
+                m_resourceItems.end()) {
+            continue;
+        }
+        item->checkIt_Ex();
+        if (TBean* const bean = checkBeans ? TBean::GetItemBean(item) : nullptr) {
+            bean->Check(true, nullptr);
+        }
+    }
+}
+
+void TCpu::ProjectResourcesChanged() {
+    CpuProject().UpdateResourceUsers(*this);
+    if (IProjectTree* const tree = ProjectTreeOf(Owner())) {
+        tree->RequestRefresh(false);
+    }
+}
 
 void TCpu::NameBuild() {
     if (GetEnabled()) {
@@ -497,14 +568,31 @@ void TCpu::NameBuild() {
     }
 }
 
-void TCpu::MarkSupplyPins() {}
+void TCpu::MarkSupplyPins() {
+    constexpr std::array<std::pair<std::string_view, TSupplyKind>, 4> Kinds = {{
+        {"VCC", TSupplyKind::PowerSupply},
+        {"GND", TSupplyKind::Ground},
+        {"NIC", TSupplyKind::NotConnected},
+        {"OTHER", TSupplyKind::Other},
+    }};
+    for (const auto& [keyword, kind] : Kinds) {
+        const std::vector<std::string> pins =
+            ListOrEmpty(FindDevices(Keyword("ISPIN") + Keyword(keyword), {}, nullptr));
+        for (auto it = pins.rbegin(); it != pins.rend(); ++it) {
+            CpuProject().AddOtherConnectionPin(*this, kind,
+                                               static_cast<std::uint16_t>(GetPinNumber(*it)));
+        }
+    }
+}
 
 void TCpu::UseBeanResource(TInspItem* ownerItem, std::string_view name) {
     ResourceUse(name, TBean::GetItemBean(ownerItem));
+    RecheckPortItems(name, true);
 }
 
 void TCpu::ReleaseBeanResource(std::string_view name, bool) {
     ResourceRelease(name);
+    RecheckPortItems(name, false);
 }
 
 bool TCpu::CheckInterruptPriority(const IPriorityUserItem* item, std::string_view interrupt,
@@ -530,6 +618,10 @@ void TCpu::RegisterAddressItem(IAddressItem* item, bool force, bool add) {
 }
 void TCpu::CheckMemoryItem(IAddressItem& item) {
     m_addressChecks.CheckMemoryItem(item);
+}
+bool TCpu::CheckMemoryRange(IAddressItem& item, std::int64_t& position, std::string_view suffix,
+                            const TMemoryDef& area, std::int64_t& ownStart, std::int64_t end) {
+    return m_addressChecks.CheckMemoryRange(item, position, suffix, area, ownStart, end);
 }
 bool TCpu::CheckAddress(IAddressItem& item, std::int64_t end, std::int64_t start) {
     return m_addressChecks.CheckAddress(item, end, start);
@@ -574,10 +666,60 @@ std::vector<std::string> TCpu::GetPriorityList(const std::vector<TPriorityRange>
 }
 
 void TCpu::UseCounterChannels(std::string_view name, TComp* owner, bool, bool) {
+    if (HasSharedDeviceEntry(name)) {
+        if (TShrdItem* const shared = SharedItemOf(name); shared != nullptr && owner != nullptr) {
+            shared->AddUser(owner->GetDeviceName());
+        }
+        return;
+    }
     ResourceUse(name, owner);
+    // Beans sharing the counter recompute their symbols, which name its channels.
+    std::vector<std::string> devices;
+    for (const std::string& father : ListOrEmpty(GetDeviceFathers(name, Keyword("TCOUNTER")))) {
+        for (std::string& device : GetDeviceClosure(father)) {
+            if (std::find(devices.begin(), devices.end(), device) == devices.end()) {
+                devices.push_back(std::move(device));
+            }
+        }
+    }
+    if (dynamic_cast<TBean*>(owner) == nullptr) {
+        return;
+    }
+    for (const std::string& device : devices) {
+        std::uint16_t state = 0;
+        auto* const other = dynamic_cast<TBean*>(GetDeviceOwner(device, state));
+        if (other != nullptr && other != owner) {
+            other->InvalidateSymbols();
+        }
+    }
 }
-void TCpu::ReleaseCounterChannels(std::string_view name, TComp*, bool) {
+
+void TCpu::ReleaseCounterChannels(std::string_view name, TComp* owner, bool) {
+    if (HasSharedDeviceEntry(name)) {
+        if (TShrdItem* const shared = SharedItemOf(name); shared != nullptr && owner != nullptr) {
+            shared->RemoveUser(owner->GetDeviceName());
+        }
+        return;
+    }
     ResourceRelease(name);
+    std::vector<std::string> devices;
+    for (const std::string& father : ListOrEmpty(GetDeviceFathers(name, Keyword("TCOUNTER")))) {
+        for (std::string& device : GetDeviceClosure(father)) {
+            if (std::find(devices.begin(), devices.end(), device) == devices.end()) {
+                devices.push_back(std::move(device));
+            }
+        }
+    }
+    if (dynamic_cast<TBean*>(owner) == nullptr) {
+        return;
+    }
+    for (const std::string& device : devices) {
+        std::uint16_t state = 0;
+        auto* const other = dynamic_cast<TBean*>(GetDeviceOwner(device, state));
+        if (other != nullptr && other != owner) {
+            other->InvalidateSymbols();
+        }
+    }
 }
 
 // TODO: timing through a shared real-time interrupt and the A/D request store come with the CPU
@@ -605,23 +747,47 @@ std::optional<std::vector<TMemoryDef>> TCpu::GetMemoryMap() const {
 }
 
 std::optional<std::vector<TMemoryDef>> TCpu::GetMemoryUsers(bool translated) const {
-    const std::vector<IAddressItem*>& items = m_addressChecks.Items();
-    if (items.empty()) {
-        return std::nullopt;
+    return m_addressChecks.GetMemoryUsers(translated);
+}
+
+void TCpu::AddExternalMemoryBlocks(std::vector<TMemoryDef>& map) {
+    const int count = GetListItemCount("_ExtMemGrp");
+    std::vector<TExternalMemoryBlock> blocks;
+    for (int n = 0; n < count; ++n) {
+        const std::string suffix = std::to_string(n);
+        blocks.push_back({GetPrescalerItemValue("MemAddr" + suffix),
+                          GetPrescalerItemValue("MemSize" + suffix),
+                          GetBoolItemValue("MemType" + suffix)});
     }
-    std::vector<TMemoryDef> users;
-    for (const IAddressItem* item : items) {
-        const TAddressRange range = m_addressChecks.GetAddressItemRange(*item);
-        TMemoryDef area;
-        area.Start = translated ? range.Start : range.OwnStart;
-        area.Size = (translated ? range.End : range.OwnEnd) - area.Start;
-        area.Kind = FoundKindsToAreaKinds(item->FoundKinds());
-        area.Description = item->OwnerBeanName();
-        users.push_back(std::move(area));
+    const std::vector<std::string> errors = m_addressChecks.AddExternalMemoryBlocks(map, blocks);
+    for (std::size_t n = 0; n < errors.size(); ++n) {
+        if (errors[n].empty()) {
+            continue;
+        }
+        if (TInspItem* const group = FindCpuItem("_ExtMemBlckGrp" + std::to_string(n))) {
+            group->setError(errors[n]);
+        }
     }
-    std::stable_sort(users.begin(), users.end(),
-                     [](const TMemoryDef& a, const TMemoryDef& b) { return a.Start < b.Start; });
-    return users;
+}
+
+void TCpu::ShowMemoryUser(std::int64_t address, std::uint16_t kind) {
+    auto* const item = dynamic_cast<TInspItem*>(m_addressChecks.FindMemoryUser(address, kind));
+    TBean* const bean = item != nullptr ? TBean::GetItemBean(item) : nullptr;
+    if (bean == nullptr) {
+        return;
+    }
+    IInspectorWindow& inspector = InspectorWindow();
+    inspector.InspectComponent(*bean);
+    for (TInspItem* parent = item->parentItem(); parent != nullptr; parent = parent->parentItem()) {
+        if (auto* const group = dynamic_cast<TGrupItem*>(parent);
+            group != nullptr && group->expanded() == TExpanded::expNO) {
+            group->setExpanded(TExpanded::expYES);
+        }
+    }
+    // TODO: the "&Build options" tab for the items of the compiler's property list comes with
+    // the compiler choice; until then every item is on the properties tab.
+    inspector.SelectTab("&Properties");
+    inspector.SelectItem(*item);
 }
 
 bool TCpu::IsDeviceUsedByOther(std::string_view name, const TComp* bean) const {
@@ -801,8 +967,169 @@ TComp* TCpu::BeanOf(const IDeviceOwner* owner) const {
     return beanOwner != nullptr ? &beanOwner->Bean() : nullptr;
 }
 
-void TCpu::AddSharedDevice(std::string_view name, TComp& bean) {
-    m_sharedDevices.emplace(std::string(name), &bean);
+// --- shared devices and resource users ------------------------------------------------------
+
+TComp* TCpu::GetSharedDeviceBean(std::size_t index) const {
+    return index < m_sharedDevices.size() ? m_sharedDevices[index].second : nullptr;
+}
+
+void TCpu::AddSharedDeviceUser(TComp& bean) {
+    const bool present = std::any_of(m_sharedDevices.begin(), m_sharedDevices.end(),
+                                     [&bean](const auto& entry) { return entry.second == &bean; });
+    const auto* const asBean = dynamic_cast<const TBean*>(&bean);
+    if (present || (asBean != nullptr && asBean->Destroying())) {
+        return;
+    }
+    std::string name = bean.GetDeviceName();
+    const auto at = std::upper_bound(
+        m_sharedDevices.begin(), m_sharedDevices.end(), name,
+        [](const std::string& n, const auto& entry) { return CompareText(n, entry.first) < 0; });
+    m_sharedDevices.emplace(at, std::move(name), &bean);
+    CpuProject().UpdateBeans(*this);
+}
+
+void TCpu::RenameLinkedBean(TComp* component, std::string_view oldName, std::string_view newName) {
+    TBean::RenameLinkedBean(component, oldName, newName);
+    const auto entry =
+        std::find_if(m_sharedDevices.begin(), m_sharedDevices.end(), [component](const auto& e) {
+            return component != nullptr && e.second == component;
+        });
+    if (entry == m_sharedDevices.end()) {
+        return;
+    }
+    m_sharedDevices.erase(entry);
+    if (newName.empty()) {
+        return;
+    }
+    const auto at = std::upper_bound(
+        m_sharedDevices.begin(), m_sharedDevices.end(), newName,
+        [](std::string_view n, const auto& e) { return CompareText(n, e.first) < 0; });
+    m_sharedDevices.emplace(at, std::string(newName), component);
+}
+
+TShrdItem* TCpu::SharedItemOf(std::string_view device) const {
+    const auto entry = std::find_if(m_sharedDevices.begin(), m_sharedDevices.end(),
+                                    [device](const auto& e) { return SameText(e.first, device); });
+    auto* const bean =
+        entry != m_sharedDevices.end() ? dynamic_cast<TBean*>(entry->second) : nullptr;
+    if (bean == nullptr || bean->PropertyList() == nullptr) {
+        return nullptr;
+    }
+    std::vector<TInspItem*> items;
+    bean->PropertyList()->CollectItems(items, true);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if (auto* const shared = dynamic_cast<TShrdItem*>(*it)) {
+            return shared;
+        }
+    }
+    return nullptr;
+}
+
+void TCpu::RegisterResourceItem(TInspItem* item, bool add) {
+    if (item == nullptr) {
+        return;
+    }
+    const auto at = std::find(m_resourceItems.begin(), m_resourceItems.end(), item);
+    if (add && at == m_resourceItems.end()) {
+        m_resourceItems.push_back(item);
+    } else if (!add && at != m_resourceItems.end()) {
+        m_resourceItems.erase(at);
+    }
+}
+
+std::vector<TComp*> TCpu::GetResourceUserBeans(std::string_view resource,
+                                               const TInspItem* except) const {
+    std::vector<TComp*> beans;
+    for (auto it = m_resourceItems.rbegin(); it != m_resourceItems.rend(); ++it) {
+        const TInspItem* const item = *it;
+        if (item == except || !item->isEnabled() || item->getText() != resource) {
+            continue;
+        }
+        TBean* const bean = TBean::GetItemBean(item);
+        if (bean != nullptr && bean->GetEnabled() &&
+            std::find(beans.begin(), beans.end(), bean) == beans.end()) {
+            beans.push_back(bean);
+        }
+    }
+    return beans;
+}
+
+// TODO: the project's own search (every enabled bean asked for a peripheral item using a name,
+// then the CPU) comes with the standard project; the items that hold a device register here,
+// so the registry gives the same beans.
+TComp* TCpu::FindResourceUser(std::string_view name, bool withClosure) const {
+    if (Owner() != nullptr && Owner()->ReleasingAllResources) {
+        return nullptr;
+    }
+    std::vector<std::string> names{std::string(name)};
+    if (withClosure) {
+        for (std::string& device : GetDeviceClosure(name)) {
+            names.push_back(std::move(device));
+        }
+    }
+    for (const std::string& n : names) {
+        const std::vector<TComp*> users =
+            GetResourceUserBeans(n, static_cast<const TInspItem*>(nullptr));
+        if (!users.empty()) {
+            return users.front();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<TComp*> TCpu::FindResourceUsers(std::string_view name) const {
+    if (Owner() != nullptr && Owner()->ReleasingAllResources) {
+        return {};
+    }
+    return GetResourceUserBeans(name, static_cast<const TInspItem*>(nullptr));
+}
+
+bool TCpu::HasFreeDeviceInEachGroup(std::string_view specification) const {
+    const auto split = [](std::string_view text, char separator) {
+        std::vector<std::string_view> parts;
+        for (std::size_t start = 0;;) {
+            const std::size_t end = text.find(separator, start);
+            parts.push_back(text.substr(start, end - start));
+            if (end == std::string_view::npos) {
+                return parts;
+            }
+            start = end + 1;
+        }
+    };
+    const auto isFree = [this](std::string_view name) {
+        std::string resolved;
+        ResolveDeviceName(name, resolved);
+        std::uint16_t state = 0;
+        return GetDeviceOwner(resolved, state) == nullptr && state == 0;
+    };
+    const std::vector<std::string_view> groups = split(specification, ';');
+    return std::all_of(groups.rbegin(), groups.rend(), [&](std::string_view group) {
+        const std::vector<std::string_view> names = split(group, ',');
+        return std::any_of(names.rbegin(), names.rend(), isFree);
+    });
+}
+
+std::uint16_t TCpu::GetPackageButtonIndex(std::string_view name) const {
+    const std::optional<std::vector<std::string>> buttons = CpuWindows().PackageButtonNames();
+    if (name.empty() || !buttons.has_value()) {
+        return 0;
+    }
+    for (std::size_t n = buttons->size(); n > 0; --n) {
+        if ((*buttons)[n - 1] == name) {
+            return static_cast<std::uint16_t>(n);
+        }
+    }
+    return 0;
+}
+
+const std::vector<std::string>& TCpu::GetDeviceSpecialNames(std::string_view name) const {
+    auto entry = m_specialNames.find(name);
+    if (entry == m_specialNames.end()) {
+        std::vector<std::string> names = SpecialNames(ListOrEmpty(GetDeviceSpecials(name)));
+        std::sort(names.begin(), names.end());
+        entry = m_specialNames.emplace(std::string(name), std::move(names)).first;
+    }
+    return entry->second;
 }
 
 // --- ICpuBean ------------------------------------------------------------------------------------
@@ -820,7 +1147,8 @@ bool TCpu::IsSpeedModeEnabled(TSpeedMode mode) const {
 }
 
 bool TCpu::HasSharedDeviceEntry(std::string_view name) const {
-    return m_sharedDevices.find(name) != m_sharedDevices.end();
+    return std::any_of(m_sharedDevices.begin(), m_sharedDevices.end(),
+                       [name](const auto& e) { return SameText(e.first, name); });
 }
 
 std::vector<std::string> TCpu::FindDevices(const TDeviceFeatures& required,
@@ -887,18 +1215,24 @@ void TCpu::ResourceUse(std::string_view device, TPrjNode& owner) {
 std::vector<TPrjNode*> TCpu::GetResourceUserBeans(std::string_view resource,
                                                   const TPrjNode* except) const {
     std::vector<TPrjNode*> beans;
-    const auto [first, last] = m_sharedDevices.equal_range(resource);
-    for (auto it = first; it != last; ++it) {
-        if (it->second != except) {
-            beans.push_back(it->second);
+    for (TComp* const bean :
+         GetResourceUserBeans(resource, static_cast<const TInspItem*>(nullptr))) {
+        if (bean != except) {
+            beans.push_back(bean);
         }
     }
     return beans;
 }
 
 void TCpu::RemoveSharedDeviceUser(TPrjNode& bean) {
-    for (auto it = m_sharedDevices.begin(); it != m_sharedDevices.end();) {
-        it = it->second == &bean ? m_sharedDevices.erase(it) : std::next(it);
+    const auto entry = std::find_if(m_sharedDevices.begin(), m_sharedDevices.end(),
+                                    [&bean](const auto& e) { return e.second == &bean; });
+    if (entry == m_sharedDevices.end()) {
+        return;
+    }
+    m_sharedDevices.erase(entry);
+    if (Owner() != nullptr) {
+        CpuProject().UpdateBeans(*this);
     }
 }
 

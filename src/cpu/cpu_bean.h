@@ -33,6 +33,7 @@ namespace ds {
 class TAbstractStorage;
 class TInspItem;
 class TInspList;
+class TShrdItem;
 class TVrntItem;
 
 // A list a model operation creates; nullopt is "no list" (the null model's answer).
@@ -98,6 +99,10 @@ public:
     [[nodiscard]] std::string GetTreeText() const override;
     [[nodiscard]] bool CanEvaluate() const override;
     [[nodiscard]] TInspItem* FindCpuItem(std::string_view symbol) const override;
+    // The bean's links follow, and so does the shared-device entry of the renamed bean (deleted
+    // when no new name is given).
+    void RenameLinkedBean(TComp* component, std::string_view oldName,
+                          std::string_view newName) override;
 
     // --- the CPU model interface ------------------------------------------------------------
     // Completes the loading of a model: the global priority device and the CPU specials.
@@ -111,9 +116,13 @@ public:
     void DefineCpuSymbols() override;
     // Only records the mode here; the model's clocks and prescalers follow it later.
     [[nodiscard]] bool SetSpeedMode(TSpeedMode mode) override;
+    // Whether a pin of the features supports the pull kind; message gets the text the caller
+    // shows when it does not.
     [[nodiscard]] virtual bool CheckPullResistor(std::string_view pin, int pullKind,
                                                  std::string& message,
                                                  const TDeviceFeatureSet& features) const;
+    // Whether a pin of the features supports the edge kind (0: rising or falling); message as
+    // above.
     [[nodiscard]] virtual bool CheckPinEdge(std::string_view pin, int edgeKind,
                                             std::string& message,
                                             const TDeviceFeatureSet& features) const;
@@ -124,8 +133,13 @@ public:
     [[nodiscard]] virtual std::string GetDBVersion() const = 0;
     [[nodiscard]] virtual std::string GetModelName() const { return m_modelName; }
     [[nodiscard]] std::uint16_t GetPinCount() const override = 0;
+    // The bean's part of releasing everything: with the release-all flag set, the foreign clock
+    // users and the interrupt-priority users go and every shared device's user list empties.
     void ResourceAllRelease() override;
+    // The bean's part of an allocation: the registered resource items of the device and its pins
+    // that show an error check again, then the project updates the beans and its tree.
     virtual void ResourceUse(std::string_view name, TComp* owner);
+    // The bean's part of a release: the registered resource items of the device check again.
     void ResourceRelease(std::string_view name) override;
     [[nodiscard]] virtual TNewList FindDevicesEx(const TDeviceFeatureSet& required,
                                                  const TDeviceFeatureSet& forbidden,
@@ -161,6 +175,7 @@ public:
     // Appends the device's package pin numbers.
     virtual void GetDevicePinNumbers(std::string_view name,
                                      std::vector<std::uint16_t>& numbers) const = 0;
+    // Enters the pins of "VCC", "GND", "NIC" and "OTHER" into the project's connection nodes.
     virtual void MarkSupplyPins();
     virtual void GetDeviceFeatures(std::string_view name, TDeviceFeatureSet& features) const = 0;
     [[nodiscard]] std::string GetDeviceDefaultName(std::string_view name) const override = 0;
@@ -246,6 +261,11 @@ public:
     virtual void ClearAddressItems();
     virtual void RegisterAddressItem(IAddressItem* item, bool force, bool add);
     virtual void CheckMemoryItem(IAddressItem& item);
+    // Checks the part of the item's range that the area covers; true when the area accepts it,
+    // position and ownStart then advanced to the end of the covered part.
+    virtual bool CheckMemoryRange(IAddressItem& item, std::int64_t& position,
+                                  std::string_view suffix, const TMemoryDef& area,
+                                  std::int64_t& ownStart, std::int64_t end);
     virtual bool CheckAddress(IAddressItem& item, std::int64_t end, std::int64_t start);
     [[nodiscard]] virtual TRangeTable GetInterruptPriorityRanges(std::string_view name) const = 0;
     // list, when given and empty, receives the prescalers of a selecting prescaler that lead to
@@ -305,6 +325,47 @@ public:
     GetMemoryUsers(bool translated) const;
     // A member of the device, or the device itself, is owned by a bean other than bean.
     [[nodiscard]] virtual bool IsDeviceUsedByOther(std::string_view name, const TComp* bean) const;
+
+    // --- address items ---------------------------------------------------------------------------
+    // Every registered item checks itself again (not while the project loads).
+    void RecheckAddressItems() { m_addressChecks.RecheckAddressItems(); }
+    [[nodiscard]] TAddressRange GetAddressItemRange(const IAddressItem& item) const {
+        return m_addressChecks.GetAddressItemRange(item);
+    }
+    // Places the external memory blocks of the bean's "_ExtMemGrp" properties into a family
+    // model's memory map; a block that does not fit reports on its "_ExtMemBlckGrp" item.
+    void AddExternalMemoryBlocks(std::vector<TMemoryDef>& map);
+    // Shows the item that uses the address with memory of the area kind in the inspector;
+    // nothing when no item with an owner bean does.
+    void ShowMemoryUser(std::int64_t address, std::uint16_t kind);
+
+    // --- shared devices and resource users ---------------------------------------------------
+    // The bean of the shared-device entry at index; nullptr past the end.
+    [[nodiscard]] TComp* GetSharedDeviceBean(std::size_t index) const;
+    [[nodiscard]] std::size_t SharedDeviceCount() const { return m_sharedDevices.size(); }
+    // Enters a bean that shares a device under its name (once; not while it is destroyed).
+    void AddSharedDeviceUser(TComp& bean);
+    // Peripheral and port items register while they hold a device; nothing for nullptr.
+    void RegisterResourceItem(TInspItem* item, bool add);
+    [[nodiscard]] const std::vector<TInspItem*>& ResourceItems() const { return m_resourceItems; }
+    // The enabled owner beans of the enabled registered items that hold the resource, other
+    // than the excepted item, last registered first and each once.
+    [[nodiscard]] std::vector<TComp*> GetResourceUserBeans(std::string_view resource,
+                                                           const TInspItem* except) const;
+    // The bean still registered as user of the resource (with closure: of a device of its
+    // closure); nullptr while all resources are released.
+    [[nodiscard]] TComp* FindResourceUser(std::string_view name, bool withClosure) const;
+    // Every user of the resource; empty while all resources are released.
+    [[nodiscard]] std::vector<TComp*> FindResourceUsers(std::string_view name) const;
+    // False as soon as one ";"-separated group of ","-separated names has no device without an
+    // owner; names are resolved through their database names.
+    [[nodiscard]] bool HasFreeDeviceInEachGroup(std::string_view specification) const;
+    // The index from 1 of the package view's button of that name, searched from the last; 0 for
+    // none, an empty name or no package view.
+    [[nodiscard]] std::uint16_t GetPackageButtonIndex(std::string_view name) const;
+    // The name parts of the device's special entries, sorted; kept for the bean's life.
+    [[nodiscard]] const std::vector<std::string>&
+    GetDeviceSpecialNames(std::string_view name) const;
 
     // --- the CPU bean's own operations ----------------------------------------------------------
     // Loads the model on first use; false with the reason otherwise. A failed attempt is final.
@@ -409,6 +470,7 @@ public:
     void ResourceUse(std::string_view device, TPrjNode& owner) final;
     [[nodiscard]] std::vector<TPrjNode*>
     GetResourceUserBeans(std::string_view resource, const TPrjNode* except) const override;
+    // Removes the bean's shared-device entry; the project then updates its beans.
     void RemoveSharedDeviceUser(TPrjNode& bean) override;
     [[nodiscard]] std::optional<std::vector<std::string>>
     GetCdbDeviceBeans(std::string_view device) const override;
@@ -431,9 +493,6 @@ public:
     [[nodiscard]] bool HighByteFirst() const final { return m_bigEndian; }
     [[nodiscard]] std::vector<std::string> RegisterNames() const override;
 
-    // Shared devices: the beans sharing a device through their shared items.
-    void AddSharedDevice(std::string_view name, TComp& bean);
-
 protected:
     // Sets the bean up without reading a description; CreateFromDescription follows. The type
     // is the row's name unless given (the null model keeps the requested CPU's name).
@@ -454,6 +513,10 @@ private:
     void LoadPriorityContinued();
     void FindCrystalItem();
     void ReplayModelStateLines();
+    void RecheckResourceItems(const std::vector<std::string>& names, bool onlyInError);
+    void RecheckPortItems(std::string_view name, bool checkBeans);
+    void ProjectResourcesChanged();
+    [[nodiscard]] TShrdItem* SharedItemOf(std::string_view device) const;
 
     bool m_modelLoadStarted = false;
     bool m_modelReady = false;
@@ -482,8 +545,12 @@ private:
     TInspItem* m_initUnusedOdeItem = nullptr;
     TInspItem* m_initUnusedOutputItem = nullptr;
     std::vector<std::string> m_usedResources;
-    // Device name to the beans sharing it, in the order they came.
-    std::multimap<std::string, TComp*, std::less<>> m_sharedDevices;
+    // Bean name to the bean that shares the device of its name, sorted by name without case.
+    std::vector<std::pair<std::string, TComp*>> m_sharedDevices;
+    // Not owned: peripheral and port items add and remove themselves.
+    std::vector<TInspItem*> m_resourceItems;
+    // Device name to the sorted name parts of its special entries.
+    mutable std::map<std::string, std::vector<std::string>, std::less<>> m_specialNames;
     std::unique_ptr<TBeanServices> m_services;
     TInterruptPriorityUsers m_priorityUsers;
     TAddressChecks m_addressChecks;

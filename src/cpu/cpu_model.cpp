@@ -1,5 +1,6 @@
 #include "cpu/cpu_model.h"
 
+#include "cpu/i_cpu_project.h"
 #include "devices/interrupt_device.h"
 #include "devices/prescaler_device.h"
 #include "devices/register_group_devices.h"
@@ -11,6 +12,7 @@
 
 #include "foundation/ascii.h"
 
+#include <array>
 #include <string>
 
 namespace ds {
@@ -52,7 +54,7 @@ std::string TCpuModel::GetDBVersion() const {
 }
 
 void TCpuModel::ResourceAllRelease() {
-    TCpu::ResourceAllRelease();
+    // The core runs the bean's part first (AllResourcesReleased), only for a loaded model.
     m_core.ResourceAllRelease();
 }
 
@@ -408,31 +410,46 @@ void TCpuModel::FindDeviceByDefaultName(std::string_view name, std::uint16_t& gr
     index = place.has_value() ? place->Index : 0;
 }
 
+// The popup state of a device is the image its owner shows (its state in the project tree).
 std::uint16_t TCpuModel::OwnerState(IDeviceOwner& owner) const {
     const TComp* const bean = BeanOf(&owner);
-    if (bean == nullptr) {
-        return 0;
-    }
-    // Other-connection nodes tell their own kind; a bean is simply in use.
-    const int kind = bean->KindIndex();
-    return static_cast<std::uint16_t>(kind >= CompKindFirstConnection ? kind : 1);
+    return bean != nullptr ? bean->GetImageIndex() : 0;
 }
 
-// TODO: the registered resource items of the peripheral items decide the users once the
-// hardware items exist; until then the beans sharing the device are its users.
 std::vector<IDeviceOwner*> TCpuModel::FindResourceUsers(std::string_view name) const {
     std::vector<IDeviceOwner*> owners;
-    for (TPrjNode* const node : GetResourceUserBeans(name, nullptr)) {
-        if (auto* const comp = dynamic_cast<TComp*>(node)) {
-            owners.push_back(const_cast<TCpuModel*>(this)->OwnerOf(comp));
-        }
+    for (TComp* const comp : TCpu::FindResourceUsers(name)) {
+        owners.push_back(const_cast<TCpuModel*>(this)->OwnerOf(comp));
     }
     return owners;
 }
 
 IDeviceOwner* TCpuModel::FindResourceUser(std::string_view name) const {
-    const std::vector<IDeviceOwner*> owners = FindResourceUsers(name);
-    return owners.empty() ? nullptr : owners.front();
+    TComp* const user = TCpu::FindResourceUser(name, true);
+    return user != nullptr ? const_cast<TCpuModel*>(this)->OwnerOf(user) : nullptr;
+}
+
+void TCpuModel::ResourceUsed(std::string_view name, IDeviceOwner* owner) {
+    TCpu::ResourceUse(name, BeanOf(owner));
+}
+
+void TCpuModel::ResourceReleased(std::string_view name) {
+    TCpu::ResourceRelease(name);
+}
+
+void TCpuModel::AllResourcesReleased() {
+    TCpu::ResourceAllRelease();
+}
+
+void TCpuModel::MarkSupplyPins() {
+    constexpr std::array<TSupplyKind, 4> Kinds = {TSupplyKind::PowerSupply, TSupplyKind::Ground,
+                                                  TSupplyKind::NotConnected, TSupplyKind::Other};
+    const std::array<std::vector<std::uint16_t>, 4> pins = m_core.GetSupplyPinNumbers();
+    for (std::size_t k = 0; k < Kinds.size(); ++k) {
+        for (const std::uint16_t pin : pins[k]) {
+            CpuProject().AddOtherConnectionPin(*this, Kinds[k], pin);
+        }
+    }
 }
 
 void TCpuModel::RecheckSettings(IDeviceOwner& owner, std::string_view) {

@@ -20,6 +20,7 @@ public:
     [[nodiscard]] const TCpuModelData& Data() const { return m_core.Data(); }
 
     using TCpu::FindDevices;
+    using TCpu::FindResourceUser;
     using TCpu::GetCpuParams;
     using TCpu::GetDeviceFather;
     using TCpu::GetDeviceFathers;
@@ -196,6 +197,8 @@ public:
         return m_core.GetDeviceClosure(name);
     }
     [[nodiscard]] int GetDeviceUsageState(std::string_view name) const override;
+    // The supply pins as the model's pin tables list them.
+    void MarkSupplyPins() override;
 
     // --- operations of the data-driven model --------------------------------------------------
     void BuildNameIndex() { m_core.BuildNameIndex(); }
@@ -231,9 +234,9 @@ public:
     [[nodiscard]] IDeviceOwner* FindResourceUser(std::string_view name) const override;
     void RecheckSettings(IDeviceOwner& owner, std::string_view deviceName) override;
     void NamesRebuilt() override { TCpu::NameBuild(); }
-    void ResourceUsed(std::string_view, IDeviceOwner*) override {}
-    void ResourceReleased(std::string_view) override {}
-    void AllResourcesReleased() override {}
+    void ResourceUsed(std::string_view name, IDeviceOwner* owner) override;
+    void ResourceReleased(std::string_view name) override;
+    void AllResourcesReleased() override;
     [[nodiscard]] IDeviceOwner* CpuOwner() override { return &DeviceOwner(); }
 
     // What the database loader asks of the model.

@@ -1,7 +1,12 @@
 #pragma once
 // What the CPU bean asks of the CPU windows above it: the CPU window refreshes after device
-// renames, and the windows that show a CPU bean let go of it when it is destroyed. The CPU views
+// renames, names the buttons of its package view's bar, and the windows that show a CPU bean let
+// go of it when it is destroyed. The CPU views
 // register their implementation at start-up; until then, and in tests, the null stand-in answers.
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace ds {
 
@@ -14,12 +19,18 @@ public:
     virtual void RefreshCpuPanel() = 0;
     // The bean inspector and the CPU structure window stop showing the bean.
     virtual void CpuBeanDestroyed(const TCpu& cpu) = 0;
+    // The button names of the package view's bar, in bar order; nullopt when there is no CPU
+    // window or it has no package view.
+    [[nodiscard]] virtual std::optional<std::vector<std::string>> PackageButtonNames() const = 0;
 };
 
 class TNullCpuWindows final : public ICpuWindows {
 public:
     void RefreshCpuPanel() override {}
     void CpuBeanDestroyed(const TCpu&) override {}
+    [[nodiscard]] std::optional<std::vector<std::string>> PackageButtonNames() const override {
+        return std::nullopt;
+    }
 };
 
 // The registered windows, or the null stand-in.

@@ -112,6 +112,8 @@ struct TKS_Sts {
     bool LoadingBeans = false;
     bool CpuUpdating = false;
     bool CpuRecalcGuard = false;
+    // Set while the CPU releases every resource: nobody counts as a resource's user meanwhile.
+    bool ReleasingAllResources = false;
     std::int32_t NodeIdCounter = 1;
     bool ErrorsWindowQuiet = false; // the Errors window does not bring itself up
     bool KsslFolderQuiet = false;

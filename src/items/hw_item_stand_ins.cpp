@@ -2,6 +2,7 @@
 
 #include "items/item_class_registry.h"
 
+#include <algorithm>
 #include <array>
 
 namespace ds {
@@ -58,6 +59,19 @@ template <std::size_t... N> void RegisterEnums() {
 }
 
 } // namespace
+
+void TShrdItem::AddUser(std::string_view name) {
+    if (std::find(m_users.begin(), m_users.end(), name) == m_users.end()) {
+        m_users.emplace_back(name);
+    }
+}
+
+void TShrdItem::RemoveUser(std::string_view name) {
+    const auto it = std::find(m_users.begin(), m_users.end(), name);
+    if (it != m_users.end()) {
+        m_users.erase(it);
+    }
+}
 
 void RegisterHwItemStandIns() {
     // The families follow the classes the hardware item unit derives them from.

@@ -50,11 +50,20 @@ public:
     [[nodiscard]] std::string_view className() const override { return "TPrphItem"; }
 };
 
-// The shared-resource item: the beans or resources sharing it.
+// The shared-resource item: the beans or resources sharing it. Its user list holds the names of
+// the beans that allocate the shared device; the CPU bean fills and empties it.
 class TShrdItem final : public THwStandIn<TInspItem> {
 public:
     explicit TShrdItem(TInspList* owner) : THwStandIn<TInspItem>(owner) {}
     [[nodiscard]] std::string_view className() const override { return "TShrdItem"; }
+    [[nodiscard]] std::vector<std::string> SharedNames() const override { return m_users; }
+    // Adds the name unless it is there already.
+    void AddUser(std::string_view name);
+    void RemoveUser(std::string_view name);
+    void ClearUsers() noexcept { m_users.clear(); }
+
+private:
+    std::vector<std::string> m_users;
 };
 
 // The timing item.

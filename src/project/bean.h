@@ -153,7 +153,8 @@ public:
     // The node rule, else the first inherited bean (from the last item) that finds the id.
     [[nodiscard]] TPrjNode* FindById(std::int32_t id) override;
     // A bean linked to the bean got another name: the link items that name it follow it.
-    void RenameLinkedBean(TComp* component, std::string_view oldName, std::string_view newName);
+    virtual void RenameLinkedBean(TComp* component, std::string_view oldName,
+                                  std::string_view newName);
     // The link items linked to component that take part in its interface (with marked also
     // those with optional modes) withdraw the interface from it.
     void RemoveSharedInterfaces(TComp* component, bool marked);

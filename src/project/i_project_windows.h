@@ -12,6 +12,7 @@
 
 namespace ds {
 
+class TInspItem;
 class TInspList;
 class TPrjNode;
 class TProject;
@@ -77,6 +78,9 @@ public:
     // Commits the pending edit (before saving).
     virtual void LeaveTab() = 0;
     [[nodiscard]] virtual bool TemplateEditorMode() const = 0;
+    // Selects the item's row in the inspector box (its groups are expanded already). Windows
+    // without an inspector box ignore it.
+    virtual void SelectItem(TInspItem& item) { (void)item; }
 };
 
 class IBeansTableWindow {

@@ -310,6 +310,192 @@ TEST_F(CpuBeanTest, AllocationsGoThroughTheBeansOwners) {
     EXPECT_EQ(cpu->GetDeviceOwner(pin, state), nullptr);
 }
 
+// A model that answers only what LoadModel and the memory checks ask.
+class TScriptedModel final : public TCpuModel {
+public:
+    explicit TScriptedModel(TKS_Sts* owner) : TCpuModel(DavezRow, owner) {}
+
+    [[nodiscard]] TNewList FindDevices(const TDeviceFeatureSet& required, const TDeviceFeatureSet&,
+                                       std::vector<std::uint16_t>*) const override {
+        if (required.Contains(*FindFeatureKeyword("PRIORITY"))) {
+            return std::vector<std::string>{"Glob"};
+        }
+        return std::vector<std::string>{"IntA", "IntB"};
+    }
+    void GetDeviceFeatures(std::string_view, TDeviceFeatureSet& features) const override {
+        features =
+            swapped ? TDeviceFeatureSet{*FindFeatureKeyword("PRIORSWAP")} : TDeviceFeatureSet{};
+    }
+    [[nodiscard]] TNewList GetDeviceSpecials(std::string_view) const override { return specials; }
+    [[nodiscard]] TRangeTable GetDeviceValueRanges(std::string_view, std::vector<std::string>*,
+                                                   std::string_view) const override {
+        return global;
+    }
+    [[nodiscard]] TRangeTable GetInterruptPriorityRanges(std::string_view name) const override {
+        return name == "IntB" ? interrupt : TRangeTable();
+    }
+    [[nodiscard]] std::optional<std::vector<TMemoryDef>> GetAddressSpace() const override {
+        return std::vector<TMemoryDef>{{0, 0x10000, 8, MemoryKind::Ram, ""}};
+    }
+    [[nodiscard]] std::optional<std::vector<TMemoryDef>> GetMemoryMap() const override {
+        return std::vector<TMemoryDef>{{0x0100, 0x800, 8, MemoryKind::Ram, ""},
+                                       {0x1000, 0x1000, 8, MemoryKind::Rom, ""}};
+    }
+
+    bool swapped = false;
+    std::vector<std::string> specials;
+    TRangeTable global;
+    TRangeTable interrupt;
+};
+
+TEST_F(CpuBeanTest, LoadModelReadsPriorityFlagsAndSpecials) {
+    struct Row {
+        const char* name;
+        bool swapped;
+        std::vector<TPriorityRange> global;
+        TRangeTable interrupt;
+        bool ranged;
+        bool continued;
+    };
+    const Row rows[] = {
+        {"single_0_1_not_ranged", false, {{0, 1}}, std::nullopt, false, false},
+        {"two_ranges", false, {{0, 1}, {2, 3}}, std::nullopt, true, false},
+        {"joins_above", false, {{0, 7}}, std::vector<TPriorityRange>{{1, 7}}, true, true},
+        {"gap_above", false, {{0, 7}}, std::vector<TPriorityRange>{{2, 7}}, true, false},
+        {"joins_below_swapped", true, {{0, 7}}, std::vector<TPriorityRange>{{0, 6}}, true, true},
+        {"swapped_wrong_end", true, {{0, 7}}, std::vector<TPriorityRange>{{1, 7}}, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TScriptedModel cpu(&env.Status());
+        cpu.swapped = row.swapped;
+        cpu.global = row.global;
+        cpu.interrupt = row.interrupt;
+        cpu.LoadModel();
+        EXPECT_EQ(cpu.PriorityRanged(), row.ranged);
+        EXPECT_EQ(cpu.PriorityContinued(), row.continued);
+        EXPECT_EQ(cpu.PrioritySwapped(), row.swapped);
+        EXPECT_EQ(cpu.GlobalPriorityDevice(), "Glob");
+    }
+
+    struct SpecialRow {
+        const char* name;
+        std::vector<std::string> specials;
+        bool pinSharing;
+        bool separate;
+        const char* manual;
+    };
+    const SpecialRow specialRows[] = {
+        {"none", {}, false, true, "manual revision not specified"},
+        {"names_without_case",
+         {"ks_spec_allow_pin_sharing()=1", "KS_SPEC_MANUAL_VERSION(Rev C)="},
+         true,
+         true,
+         "Rev C"},
+        // Scanned from the last, so the first line decides.
+        {"first_line_wins",
+         {"KS_SPEC_ALLOW_PIN_SHARING()=0", "KS_SPEC_ALLOW_PIN_SHARING()=1"},
+         false,
+         true,
+         "manual revision not specified"},
+        {"separate_only_zero_clears",
+         {"KS_SPEC_SEPARATE_FUNCTIONS_OF_BIT_OF_REGISTER()=0"},
+         false,
+         false,
+         "manual revision not specified"},
+        {"bare_manual_prefix", {"KS_SPEC_MANUAL_VERSION(=x"}, false, true, ""},
+        {"empty_revision", {"KS_SPEC_MANUAL_VERSION()=x"}, false, true, ""},
+    };
+    for (const SpecialRow& row : specialRows) {
+        SCOPED_TRACE(row.name);
+        TScriptedModel cpu(&env.Status());
+        cpu.global = std::vector<TPriorityRange>{{0, 1}};
+        cpu.specials = row.specials;
+        cpu.LoadModel();
+        EXPECT_EQ(cpu.AllowPinSharing(), row.pinSharing);
+        EXPECT_EQ(cpu.SeparateBitFunctions(), row.separate);
+        EXPECT_EQ(cpu.ManualVersion(), row.manual);
+    }
+}
+
+struct TBeanAddressItem final : IAddressItem {
+    std::uint16_t Types = 0;
+    std::int64_t Address = 0;
+    std::int64_t Size = 1;
+    std::uint16_t Found = 0;
+    std::string ErrorText;
+    [[nodiscard]] std::uint16_t AddrTypes() const override { return Types; }
+    [[nodiscard]] std::int64_t GetAddress() const override { return Address; }
+    [[nodiscard]] std::int64_t GetEndAddress() const override {
+        return Address + std::max<std::int64_t>(Size, 1);
+    }
+    [[nodiscard]] int GetBitNumber() const override { return -1; }
+    [[nodiscard]] int GetNumOfBits() const override { return 1; }
+    [[nodiscard]] std::uint16_t FoundKinds() const override { return Found; }
+    void SetFoundKinds(std::uint16_t kinds) override { Found = kinds; }
+    [[nodiscard]] std::string Error() const override { return ErrorText; }
+    void SetError(std::string_view text) override { ErrorText = std::string(text); }
+    [[nodiscard]] std::string OwnerBeanName() const override { return {}; }
+    [[nodiscard]] bool IsOwnerDisabled() const override { return false; }
+    [[nodiscard]] bool IsForOtherCpu() const override { return false; }
+    void CheckIt() override {}
+    [[nodiscard]] std::string MemoryUserName() const override { return "Buffer"; }
+    [[nodiscard]] std::string MemoryUserOrigin() const override { return "."; }
+};
+
+// The bean's memory checks use its own address space and memory map.
+TEST_F(CpuBeanTest, MemoryChecksUseTheModelsMemoryMap) {
+    TScriptedModel cpu(&env.Status());
+    struct Row {
+        const char* name;
+        std::uint16_t types;
+        std::int64_t address;
+        std::int64_t size;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"ram_buffer", AddrType::Internal | AddrType::Ram, 0x200, 16, ""},
+        {"rom_wanted_in_ram", AddrType::Internal | AddrType::Rom, 0x200, 16,
+         "Memory from 0x0100 to 0x08FF is RAM, but required memory is internal ROM."},
+        {"gap", AddrType::Internal | AddrType::Ram, 0x0900, 16,
+         "There is no access into memory from 0x0900 to 0x0910"},
+        {"above_the_space", AddrType::Internal | AddrType::Ram, 0xFFF8, 16,
+         "The space is over then CPU address space"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TBeanAddressItem item;
+        item.Types = row.types;
+        item.Address = row.address;
+        item.Size = row.size;
+        cpu.CheckMemoryItem(item);
+        EXPECT_EQ(item.ErrorText, row.error);
+    }
+    // One area's part, reachable on its own: the covered part advances the positions.
+    TBeanAddressItem item;
+    item.Types = AddrType::Internal | AddrType::Ram;
+    item.Address = 0x800;
+    item.Size = 0x200;
+    std::int64_t position = 0x800;
+    std::int64_t own = 0x800;
+    const TMemoryDef ram{0x0100, 0x800, 8, MemoryKind::Ram, ""};
+    EXPECT_TRUE(cpu.CheckMemoryRange(item, position, ".", ram, own, 0xA00));
+    EXPECT_EQ(position, 0x900);
+    EXPECT_EQ(own, 0x900);
+    EXPECT_EQ(item.ErrorText, "");
+
+    // The base bean knows no addressing.
+    TUnsupportedCpu null(&env.Status(), "MC9S08XY");
+    TBeanAddressItem any;
+    any.Types = AddrType::Internal | AddrType::Ram;
+    null.CheckMemoryItem(any);
+    EXPECT_EQ(any.ErrorText, "Target CPU does not support any addressing in this version");
+    // Without "_ExtMemGrp" the map stays as it is.
+    std::vector<TMemoryDef> map = *cpu.GetMemoryMap();
+    cpu.AddExternalMemoryBlocks(map);
+    EXPECT_EQ(map.size(), 2u);
+}
+
 TEST(CpuBean, MapsFoundKindsToAreaKinds) {
     EXPECT_EQ(TCpu::FoundKindsToAreaKinds(AddrType::Ram | AddrType::Io | AddrType::External),
               MemoryKind::Ram | MemoryKind::Io);
