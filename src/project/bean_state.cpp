@@ -101,6 +101,17 @@ void TBean::FinishStateLoad() {
     }
 }
 
+namespace {
+
+// The project writes an empty line before every header: kept, it would grow at every save.
+void DropTrailingBlankLines(TLines& lines) {
+    while (!lines.empty() && lines.back().empty()) {
+        lines.pop_back();
+    }
+}
+
+} // namespace
+
 void TBean::CopyPlaceholderLines(const TLines& lines, int& cursor) {
     if (m_placeholderLines == nullptr) {
         m_placeholderLines = std::make_unique<TLines>();
@@ -119,12 +130,14 @@ void TBean::CopyPlaceholderLines(const TLines& lines, int& cursor) {
                     m_placeholderLines->push_back(lines[cursor]);
                     ++cursor;
                 }
+                DropTrailingBlankLines(*m_placeholderLines);
                 return;
             }
         }
         m_placeholderLines->push_back(lines[cursor]);
         ++cursor;
     }
+    DropTrailingBlankLines(*m_placeholderLines);
 }
 
 bool TBean::SaveToText(TLines& lines) const {

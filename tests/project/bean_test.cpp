@@ -237,6 +237,9 @@ TEST_F(BeanTest, PlaceholderKeepsItsLinesUpToTheNextProjectSection) {
             "Template=",    "",        "[Properties]", "List=Property", "[ItemState]",
             "ItemSymbol=X", "Value=1", "[Methods]",    "[Events]"};
         TLines lines = body;
+        // The blank lines before the next header are the file's layout, written anew on save.
+        lines.emplace_back("");
+        lines.emplace_back("");
         lines.emplace_back(stop);
         lines.emplace_back("After=1");
         auto bean = Make("Gone");
