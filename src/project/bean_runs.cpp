@@ -196,6 +196,8 @@ bool TBean::TestRun(int mode) {
         if (mode == 3 &&
             (Owner()->TemplateRun.PendingGeneration || CpuViews().PrphInspectorRegisterMode())) {
             mp.Define("KS_GENERATING", "");
+            // The mark went into the bean's cached symbols; later runs must not inherit it.
+            m_symbolsValid = false;
         }
         TLines scratch;
         RunDriverTemplate(scratch);

@@ -333,6 +333,70 @@ TEST_F(BeanTest, SymbolsAreDefinedOnceUntilAnItemChanges) {
     project.beans.clear();
 }
 
+TEST_F(BeanTest, OptionalOwnSymbolsAreDefinedOnlyWhenDue) {
+    Install("Tst", Description("Tst"));
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    const auto defined = [&bean](std::string_view name) {
+        const TSymbolList& symbols = bean->Symbols();
+        for (int i = 0; i < symbols.Count(); ++i) {
+            if (symbols.Name(i) == name) {
+                return true;
+            }
+        }
+        return false;
+    };
+    bean->SetGenCodeMode(TGenCodeMode::AlwaysWrite);
+    bean->InvalidateSymbols();
+    bean->DefineSymbols(false);
+    EXPECT_FALSE(defined("BeanTemplate"));
+    EXPECT_FALSE(defined("BeanGen_Preserve_User_Changes"));
+    EXPECT_TRUE(defined("BeanVersion"));
+
+    bean->SetTemplateName("Fast.dev");
+    bean->SetGenCodeMode(TGenCodeMode::CheckAndWrite);
+    bean->InvalidateSymbols();
+    bean->DefineSymbols(false);
+    EXPECT_TRUE(defined("BeanTemplate"));
+    EXPECT_TRUE(defined("BeanGen_Preserve_User_Changes"));
+    EXPECT_TRUE(defined("KSPrj_Tst_Count"));
+    EXPECT_TRUE(defined("DeviceName") && defined("Enable") && defined("EventModule"));
+}
+
+TEST_F(BeanTest, GeneratingSymbolOnlyInASecondTestRunWhileGeneratingOrShowingRegisters) {
+    Install("Tst", Description("Tst"));
+    roots.WriteInstalled("Drivers/Tst.src",
+                         "%if defined(KS_GENERATING)\n%error generating\n%endif\n");
+    test::TScriptedCpuViews views;
+    TCompilerDesc compiler;
+    env.Status().Compiler = &compiler;
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    struct TRow {
+        const char* name;
+        int mode;
+        bool registers;
+        bool generating;
+        bool defined;
+    };
+    const TRow rows[] = {
+        {"second_run_plain", 3, false, false, false},
+        {"second_run_register_mode", 3, true, false, true},
+        {"second_run_generating", 3, false, true, true},
+        {"first_run_register_mode", 2, true, true, false},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        views.registerMode = row.registers;
+        env.Status().TemplateRun.PendingGeneration = row.generating;
+        (void)bean->TestRun(row.mode);
+        const std::uint8_t bit = row.mode == 2 ? TBeanError::TestRun : TBeanError::SecondTestRun;
+        EXPECT_EQ((bean->ErrorFlags() & bit) != 0, row.defined);
+    }
+    env.Status().TemplateRun.PendingGeneration = false;
+    env.Status().Compiler = nullptr;
+}
+
 TEST_F(BeanTest, FamilyScriptNameUsesCop8ForEveryCop8Family) {
     EXPECT_EQ(TBean::FamilyScriptName("Beans\\T\\T.chg", "HC08"), "Beans\\T\\T_HC08.chg");
     EXPECT_EQ(TBean::FamilyScriptName("Beans\\T\\T.chg", "COP8SGx"), "Beans\\T\\T_COP8.chg");
