@@ -31,6 +31,16 @@ public:
     TemplateCategories(std::string_view, bool) const {
         return std::nullopt;
     }
+    // The CPU families an installed bean type supports (they choose its help page); empty
+    // when the entry lists none.
+    [[nodiscard]] virtual std::vector<std::string> CpuFamilies(std::string_view) const {
+        return {};
+    }
+    // The description text of a bean template (cpu: a CPU template); nullopt without it.
+    [[nodiscard]] virtual std::optional<std::string> TemplateDescription(std::string_view,
+                                                                         bool) const {
+        return std::nullopt;
+    }
 };
 
 // An empty catalogue: nothing is installed, nothing renamed.

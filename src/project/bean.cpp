@@ -5,6 +5,7 @@
 #include "project/evnt_item.h"
 #include "project/i_bean_project.h"
 #include "project/i_cpu_bean.h"
+#include "project/i_project_windows.h"
 #include "project/inhr_item.h"
 #include "project/mthd_item.h"
 
@@ -107,16 +108,38 @@ TBean::TBean(std::string_view typeName, TKS_Sts* owner, int kindIndex)
 
 TBean::~TBean() {
     m_noEvaluation = true;
-    m_destroying = true;
-    DropSymbolTable();
-    Rename("");
-    m_inheritItems.clear();
-    m_initCodeItems.clear();
-    m_speedItems = {};
-    // Items may still ask for their bean while their lists go away.
-    m_events.reset();
-    m_methods.reset();
-    m_properties.reset();
+    // A CPU bean's own model is gone by now; only other beans talk to the target CPU.
+    ICpuBean* const cpu = IsCpuBean() ? nullptr : BeanProject().TargetCpu();
+    {
+        // The CPU recalculates once below, not for every released item.
+        std::optional<TFlagGuard> recalc;
+        if (Owner() != nullptr) {
+            recalc.emplace(Owner()->CpuRecalcGuard, true);
+        }
+        if (IInspectorWindow& inspector = InspectorWindow(); inspector.InspectedNode() == this) {
+            inspector.SetInspectMode(TInspectMode::Nothing);
+        }
+        m_destroying = true;
+        DropSymbolTable();
+        if (cpu != nullptr) {
+            cpu->RemoveSharedDeviceUser(*this);
+        }
+        BeanProject().RemoveDependencies(*this, true);
+        if (GetEnabled()) {
+            OnDisable();
+        }
+        Rename("");
+        m_inheritItems.clear();
+        m_initCodeItems.clear();
+        m_speedItems = {};
+        // Items may still ask for their bean while their lists go away.
+        m_events.reset();
+        m_methods.reset();
+        m_properties.reset();
+    }
+    if (cpu != nullptr) {
+        cpu->RecalcResources();
+    }
 }
 
 std::unique_ptr<TBean> TBean::Create(std::string_view typeName, TKS_Sts* owner) {
@@ -182,8 +205,7 @@ void TBean::ReadHeader(const TLines& lines, int& cursor) {
     SetDescription(ReadStrField(lines, cursor, "Description", Description()));
     (void)ReadStrField(lines, cursor, "Author", "");
     m_version = ReadStrField(lines, cursor, "Version", m_version);
-    const std::string icon = ReadStrField(lines, cursor, "Icon", IconName());
-    (void)icon;
+    SetIconName(ReadStrField(lines, cursor, "Icon", IconName()));
     const std::string typesFiles = ReadStrField(lines, cursor, "TypesFiles", "");
     if (!typesFiles.empty() && Owner() != nullptr) {
         LoadTypeFiles(typesFiles, GetFilesDir(), TComp::GetTypeName(), *Owner());

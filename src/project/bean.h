@@ -101,6 +101,23 @@ public:
     [[nodiscard]] const TLines* PlaceholderLines() const { return m_placeholderLines.get(); }
     void SetTemplateName(std::string_view name) { m_templateName = name; }
 
+    // --- help pages ----------------------------------------------------------------------------
+    // The help page of a template ("Templts\T\NAME" + suffix + ".html", plain files only) or
+    // else of the type under filesDir (a bean type listing CPU families: the page of its only
+    // family, or of the target CPU's family among several); false when neither page exists.
+    [[nodiscard]] static bool ShowComponentHelp(std::string_view filesDir,
+                                                std::string_view typeName,
+                                                std::string_view templateName,
+                                                std::string_view suffix);
+    // The same page in the quick-help pane; title gets "Bean"/"CPU" + " Template: " + template
+    // or + ": " + type, and a template's saved description replaces data.
+    [[nodiscard]] static bool ShowComponentQuickHelp(std::string_view filesDir,
+                                                     std::string_view typeName, std::string& title,
+                                                     std::string_view suffix, std::string_view data,
+                                                     std::string_view templateName);
+    // The page of the bean's template, else of its type; false when neither exists.
+    [[nodiscard]] bool ShowHelp(std::string_view suffix) const;
+
     // --- component ---------------------------------------------------------------------------
     [[nodiscard]] std::string GetTypeName() const override;
     [[nodiscard]] std::string GetBaseTypeName() const override;

@@ -58,7 +58,7 @@ bool TBean::CanEvaluate() const {
     const TKS_Sts* const sts = Owner();
     return sts != nullptr && !m_needsCheck && !m_noEvaluation && sts->RunningChangeScript == 0 &&
            sts->Compiler != nullptr && sts->Language != nullptr && HasTargetCpu() &&
-           !sts->Rebuilding;
+           !sts->Rebuilding && !BeanProject().Evaluating();
 }
 
 bool TBean::TimingCheckNeeded(int mode) const {
@@ -119,16 +119,23 @@ void TBean::ClearOwnMessages(bool keepScriptState, bool keepTestState) {
 }
 
 void TBean::Revalidate(TInspItem* changedItem) {
+    IBeanProject& project = BeanProject();
     if (HasTargetCpu() && Owner() != nullptr) {
+        // Cleared, not restored: the timing pass ends the reallocation it guarded.
         struct TClear {
             bool& flag;
             ~TClear() { flag = false; }
         } clear{Owner()->ReallocGuard};
         Owner()->ReallocGuard = true;
-        SetErrorFlags(ErrorFlags() & ~TBeanError::Timing);
+        project.ClearTimingErrors();
         (void)CheckRules();
+        (void)project.ChooseTimingSpeedMode();
+        project.UpdateBeanErrorStates(this, true, true);
     } else {
         (void)CheckRules();
+    }
+    if (IsTargetCpuBean()) {
+        project.UpdateGlobalSymbols(false);
     }
     if (!GetEnabled()) {
         return;
@@ -270,19 +277,22 @@ void TBean::ItemChanged(TInspItem* item, TInspItem* changedItem) {
         SetInheritedSpeedMode(mode, speed->getValue());
         SetNeedsCheck(true);
     }
+    if (item != nullptr &&
+        (item->symbol() == "EventModule" || dynamic_cast<TEvntName*>(item) != nullptr)) {
+        BeanProject().SyncEventModules();
+    }
     Check(true, changedItem);
     if (KindFlag() && InheritItem() != nullptr) {
         DefineSymbols(false);
         if (TBean* const owner = GetItemBean(InheritItem())) {
             owner->ItemChanged(nullptr, nullptr);
         }
-    } else {
-        const std::vector<TComp*> beans = BeanProject().ProjectBeans();
-        for (auto it = beans.rbegin(); it != beans.rend(); ++it) {
-            auto* const dependent = dynamic_cast<TBean*>(*it);
-            if (dependent != nullptr && dependent != this && dependent->DependsOn(*this)) {
-                dependent->Check(true, nullptr);
-            }
+        return;
+    }
+    const std::vector<TComp*> beans = BeanProject().GetDependentBeans(*this);
+    for (auto it = beans.rbegin(); it != beans.rend(); ++it) {
+        if (auto* const dependent = dynamic_cast<TBean*>(*it)) {
+            dependent->Check(true, nullptr);
         }
     }
 }

@@ -5,8 +5,10 @@
 #include "project/bean.h"
 
 #include "project/bean_internal.h"
+#include "project/i_bean_project.h"
 
 #include "items/hw_item_stand_ins.h"
+#include "items/i_shell.h"
 
 #include "foundation/ks_sts.h"
 
@@ -100,9 +102,18 @@ int TBean::AutoconnectList(TNodeList& list, const TAutoconnectArgs& args) {
 }
 
 int TBean::ApplySettings(const TAutoconnectArgs& args) {
-    if (Owner() == nullptr) {
+    if (Owner() == nullptr || m_properties == nullptr) {
         return 0;
     }
+    // The tree would redraw and the user could act between the passes.
+    struct TTreeUpdate {
+        IBeanProject& project;
+        explicit TTreeUpdate(IBeanProject& p) : project(p) { project.BeginUpdate(); }
+        ~TTreeUpdate() { project.EndUpdate(); }
+        TTreeUpdate(const TTreeUpdate&) = delete;
+        TTreeUpdate& operator=(const TTreeUpdate&) = delete;
+    } treeUpdate(BeanProject());
+    const TBusyGuard busy(true);
     int overall = 0;
     int passesWithTwo = 0;
     for (int pass = 0; pass < SettingsPasses; ++pass) {

@@ -95,6 +95,10 @@ void SetBeanProject(IBeanProject* project) {
     BeanProjectSlot() = project;
 }
 
+bool HasBeanProject() {
+    return BeanProjectSlot() != nullptr;
+}
+
 bool DefineCondGroupSymbols() {
     return CondGroupSymbolsSlot();
 }

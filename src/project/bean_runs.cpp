@@ -84,14 +84,9 @@ void TBean::DefineOwnSymbols() {
     if (!m_templateName.empty()) {
         mp.Define("BeanTemplate", m_templateName);
     }
-    if (Owner()->Project != nullptr || !BeanProject().ProjectBeans().empty()) {
-        int count = 0;
-        for (TComp* bean : BeanProject().ProjectBeans()) {
-            if (bean->GetEnabled() && SameText(bean->GetTypeName(), GetTypeName())) {
-                ++count;
-            }
-        }
-        mp.Define("KSPrj_" + GetTypeName() + "_Count", std::to_string(count));
+    if (Owner()->Project != nullptr || HasBeanProject()) {
+        mp.Define("KSPrj_" + GetTypeName() + "_Count",
+                  std::to_string(BeanProject().CountEnabledBeansOfType(GetTypeName())));
     }
     if (StoredGenCodeMode() == static_cast<std::uint8_t>(TGenCodeMode::CheckAndWrite)) {
         mp.Define("BeanGen_Preserve_User_Changes", "");
@@ -201,6 +196,8 @@ bool TBean::TestRun(int mode) {
         if (mode == 3 &&
             (Owner()->TemplateRun.PendingGeneration || CpuViews().PrphInspectorRegisterMode())) {
             mp.Define("KS_GENERATING", "");
+            // The mark went into the bean's cached symbols; later runs must not inherit it.
+            m_symbolsValid = false;
         }
         TLines scratch;
         RunDriverTemplate(scratch);
@@ -290,6 +287,8 @@ std::uint8_t TBean::RunChangeScript(TInspItem* item, std::string_view group,
     if (symbolName.empty() && (sts->Rebuilding || m_noEvaluation)) {
         return 0;
     }
+    // Whatever the script finds, the other beans may read what changed here.
+    BeanProject().requestCheck();
     TDataFiles& files = DataFiles();
     if (!files.DataFileExistsInRoots(fileName)) {
         return 0;
@@ -298,6 +297,8 @@ std::uint8_t TBean::RunChangeScript(TInspItem* item, std::string_view group,
     if (!script) {
         return 0;
     }
+    // The script records the bean's looks at other beans anew.
+    BeanProject().RemoveDependencies(*this, false);
     TMacroProcessor& mp = *sts->MacroProcessor;
     IErrorReport& errors = sts->ErrorReport();
     const bool suspend = !GetEnabled() && errors.DisplayEnabled();

@@ -7,6 +7,7 @@
 #include "project/evnt_item.h"
 #include "project/i_bean_project.h"
 #include "project/i_cpu_bean.h"
+#include "project/i_project_windows.h"
 #include "project/inhr_item.h"
 
 #include "items/grup_items.h"
@@ -331,14 +332,9 @@ bool TBean::CheckRules() {
         result = false;
     }
     if (!m_operatingSystemId.empty() && GetEnabled()) {
-        for (TComp* other : BeanProject().ProjectBeans()) {
-            if (other != this && other->GetEnabled() && !other->m_operatingSystemId.empty()) {
-                ReportGenerationMessage(0, "Project already contains another Operating System");
-                break;
-            }
-            if (other == this) {
-                break;
-            }
+        const TComp* const system = BeanProject().FindOperatingSystemBean();
+        if (system != nullptr && system != this) {
+            ReportGenerationMessage(0, "Project already contains another Operating System");
         }
     }
     if (GetEnabled() && !FamilySuffix().empty()) {
@@ -357,20 +353,12 @@ bool TBean::CheckRules() {
         SetErrorFlags(ErrorFlags() | TBeanError::ItemError);
     }
     if (GetEnabled() && !m_oneInstanceKey.empty()) {
-        // The project's registry holds the first enabled bean of a key, in project order.
-        for (TComp* other : BeanProject().ProjectBeans()) {
-            auto* const bean = dynamic_cast<TBean*>(other);
-            if (bean == nullptr || !bean->GetEnabled() ||
-                bean->m_oneInstanceKey != m_oneInstanceKey) {
-                continue;
-            }
-            if (bean != this) {
-                ReportGenerationMessage(0, m_oneInstanceKey != GetBaseTypeName()
-                                               ? m_oneInstanceKey
-                                               : "Only one instance of bean " + GetBaseTypeName() +
-                                                     " is supported in the project.");
-            }
-            break;
+        const TComp* const holder = BeanProject().OneInstanceBean(m_oneInstanceKey);
+        if (holder != nullptr && holder != this) {
+            ReportGenerationMessage(0, m_oneInstanceKey != GetBaseTypeName()
+                                           ? m_oneInstanceKey
+                                           : "Only one instance of bean " + GetBaseTypeName() +
+                                                 " is supported in the project.");
         }
     }
     return result;
@@ -418,11 +406,19 @@ void TBean::UpdateErrorState() {
     if (m_checking || !GetEnabled()) {
         return;
     }
+    TInspItem* const owningItem = KindFlag() ? InheritItem() : nullptr;
     if (HasItemErrors()) {
         if ((ErrorFlags() & TBeanError::ItemError) == 0) {
             SetErrorFlags(ErrorFlags() | TBeanError::ItemError);
             if (Owner() != nullptr && !Owner()->RecheckRunning) {
-                ReportGeneralError();
+                if (!KindFlag()) {
+                    ReportGeneralError();
+                } else if (owningItem != nullptr && !owningItem->hasError()) {
+                    owningItem->setError(InheritedSettingsError);
+                    if (TInspList* const list = owningItem->list()) {
+                        list->ErrorsChanged();
+                    }
+                }
                 SetImageIndex(1);
             }
         }
@@ -440,6 +436,15 @@ void TBean::UpdateErrorState() {
                 SetErrorFlags(ErrorFlags() & ~TBeanError::Error);
             }
         }
+        if (owningItem != nullptr && owningItem->hasError()) {
+            owningItem->clearError();
+            if (TInspList* const list = owningItem->list()) {
+                list->ErrorsChanged();
+            }
+        }
+    }
+    if (IInspectorWindow& inspector = InspectorWindow(); inspector.InspectedNode() == this) {
+        inspector.Refresh();
     }
 }
 

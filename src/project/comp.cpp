@@ -501,6 +501,11 @@ void TComp::ApplyModeText(std::string_view mode) {
     }
 }
 
+void TComp::SetIconName(std::string_view name) {
+    m_iconName = name;
+    ApplyIconName();
+}
+
 void TComp::ApplyIconName() {
     const int image = Shell().GetBeanImageIndex(GetFilesDir() + GetTypeName() + "\\", m_iconName);
     if (image >= 0) {

@@ -358,6 +358,9 @@ public:
 protected:
     // Beans set their error bits as their re-check decides.
     void SetErrorFlags(std::uint8_t bits) { m_errorFlags = bits; }
+    // The icon named by a description: the main window's image of that name under the files
+    // folder of the type becomes the icon; an image the shell does not know keeps the old one.
+    void SetIconName(std::string_view name);
 
 private:
     void ReadModeKeys(const TLines& lines, int& cursor);

@@ -1,7 +1,8 @@
 #pragma once
-// What the bean item lists and name items ask of the project: the target CPU, the links between
-// beans through shared interfaces, the CPU items shown among a bean's properties, and the
-// environment's identifier rules. The project implements it; TNullBeanProject (no target CPU,
+// What the beans, their item lists and name items ask of the project: the target CPU, the links
+// between beans through shared interfaces, the CPU items shown among a bean's properties, the
+// environment's identifier rules, and the project's share of a bean's re-check (timing, rules,
+// dependencies, event modules). The project implements it; TNullBeanProject (no target CPU,
 // nothing linked, every name allowed) serves until then and in tests.
 
 #include "foundation/sectioned_text.h"
@@ -105,6 +106,35 @@ public:
     virtual void UnregisterLinkItem(TInspItem& item) = 0;
     // The shared-bean chooser for a link item; true when it changed the link.
     virtual bool ChooseSharedBean(TInspItem& item) = 0;
+
+    // --- re-check, rules and symbols of beans -------------------------------------------------
+    // Clears every active bean's timing errors and the "Timing settings" entries.
+    virtual void ClearTimingErrors() = 0;
+    // Solves the timing of the target CPU's speed modes; true when a configuration passed.
+    virtual bool ChooseTimingSpeedMode() = 0;
+    // Refreshes the error states and images of the active beans except one (nullptr: none).
+    virtual void UpdateBeanErrorStates(TComp* except, bool report, bool clearNeedsCheck) = 0;
+    // Defines the project's global symbols again (resetAll: all of them, not only the project's).
+    virtual void UpdateGlobalSymbols(bool resetAll) = 0;
+    // Brings the project's event modules in line with the beans' event modules.
+    virtual void SyncEventModules() = 0;
+    // Asks for a re-check of every bean at the next idle step.
+    virtual void requestCheck() = 0;
+    // Removes the change dependencies the bean made (byReference: those that refer to it).
+    virtual void RemoveDependencies(const TComp& comp, bool byReference) = 0;
+    // The first enabled bean with an operating-system id; nullptr without one.
+    [[nodiscard]] virtual TComp* FindOperatingSystemBean() const = 0;
+    // The bean the one-instance registry holds for the key; nullptr when it holds none.
+    [[nodiscard]] virtual TComp* OneInstanceBean(std::string_view key) const = 0;
+    // The number of active beans of the type (compared exactly).
+    [[nodiscard]] virtual int CountEnabledBeansOfType(std::string_view typeName) const = 0;
+    // The other beans that depend on the bean (through inheritance or links).
+    [[nodiscard]] virtual std::vector<TComp*> GetDependentBeans(const TComp& bean) const = 0;
+    // The allocation phase of the project's re-check is running.
+    [[nodiscard]] virtual bool Evaluating() const = 0;
+    // Suspends the project tree's updates (nested); the outermost EndUpdate repaints the tree.
+    virtual void BeginUpdate() = 0;
+    virtual void EndUpdate() = 0;
 };
 
 class TNullBeanProject final : public IBeanProject {
@@ -152,10 +182,26 @@ public:
     void RegisterLinkItem(TInspItem&) override {}
     void UnregisterLinkItem(TInspItem&) override {}
     bool ChooseSharedBean(TInspItem&) override { return false; }
+    void ClearTimingErrors() override {}
+    bool ChooseTimingSpeedMode() override { return false; }
+    void UpdateBeanErrorStates(TComp*, bool, bool) override {}
+    void UpdateGlobalSymbols(bool) override {}
+    void SyncEventModules() override {}
+    void requestCheck() override {}
+    void RemoveDependencies(const TComp&, bool) override {}
+    [[nodiscard]] TComp* FindOperatingSystemBean() const override { return nullptr; }
+    [[nodiscard]] TComp* OneInstanceBean(std::string_view) const override { return nullptr; }
+    [[nodiscard]] int CountEnabledBeansOfType(std::string_view) const override { return 0; }
+    [[nodiscard]] std::vector<TComp*> GetDependentBeans(const TComp&) const override { return {}; }
+    [[nodiscard]] bool Evaluating() const override { return false; }
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
 };
 
 // The project services registered at start-up; the null one until then. Tests replace it.
 [[nodiscard]] IBeanProject& BeanProject();
 void SetBeanProject(IBeanProject* project);
+// A project is registered (BeanProject is not the null stand-in).
+[[nodiscard]] bool HasBeanProject();
 
 } // namespace ds

@@ -613,7 +613,7 @@ void TInhrItem::check() {
         }
     }
     if (!ItemOwner().IsProjectLoading(status()) && (m_inheritedBean->GetErrorFlags() & 0xF9) != 0) {
-        setError("Error in inherited bean settings");
+        setError(InheritedSettingsError);
     }
 }
 

@@ -14,6 +14,9 @@
 
 namespace ds {
 
+// The error an inheritance item shows while its inherited bean's settings are in error.
+inline constexpr std::string_view InheritedSettingsError = "Error in inherited bean settings";
+
 class TComp;
 struct TInterfaceObject;
 

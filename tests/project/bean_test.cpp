@@ -16,7 +16,9 @@
 #include "items/items_test_support.h"
 #include "support/list_catalogue.h"
 #include "support/recording_bean_project.h"
+#include "support/recording_project_windows.h"
 #include "support/recording_responder.h"
+#include "support/recording_shell.h"
 #include "support/scripted_cpu_views.h"
 #include "support/test_cpu_bean.h"
 #include "support/test_data_roots.h"
@@ -90,6 +92,14 @@ protected:
             }
         }
         return text;
+    }
+
+    // What the beans asked of the project, without the identifier checks of their name items.
+    [[nodiscard]] std::vector<std::string> ProjectCalls() const {
+        std::vector<std::string> calls;
+        std::copy_if(project.calls.begin(), project.calls.end(), std::back_inserter(calls),
+                     [](const std::string& call) { return call.rfind("Identifier ", 0) != 0; });
+        return calls;
     }
 
     [[nodiscard]] std::unique_ptr<TBean> Make(std::string_view type = "Tst") const {
@@ -291,13 +301,16 @@ TEST_F(BeanTest, OneInstanceKeysAreReportedForTheSecondBean) {
         const auto second = Make();
         ASSERT_NE(second, nullptr);
         second->SetDeviceName("Tst2");
-        project.beans = {first.get(), second.get()};
+        // The registry holds the first bean; with no holder nobody is reported.
+        EXPECT_TRUE(second->CheckRules()) << ItemErrors(*second);
+        EXPECT_FALSE(Reported(row.message));
+        project.oneInstanceBeans[first->OneInstanceKey()] = first.get();
         EXPECT_TRUE(first->CheckRules()) << ItemErrors(*first);
         EXPECT_FALSE(Reported(row.message));
         (void)second->CheckRules();
         EXPECT_TRUE(Reported(std::string("ERROR: ") + row.message));
         EXPECT_EQ(second->ErrorFlags() & TBeanError::Error, TBeanError::Error);
-        project.beans.clear();
+        project.oneInstanceBeans.clear();
     }
 }
 
@@ -321,6 +334,70 @@ TEST_F(BeanTest, SymbolsAreDefinedOnceUntilAnItemChanges) {
     a->DefineSymbols(true);
     EXPECT_EQ(a->OwnSymbolDefinitions(), before + 2);
     project.beans.clear();
+}
+
+TEST_F(BeanTest, OptionalOwnSymbolsAreDefinedOnlyWhenDue) {
+    Install("Tst", Description("Tst"));
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    const auto defined = [&bean](std::string_view name) {
+        const TSymbolList& symbols = bean->Symbols();
+        for (int i = 0; i < symbols.Count(); ++i) {
+            if (symbols.Name(i) == name) {
+                return true;
+            }
+        }
+        return false;
+    };
+    bean->SetGenCodeMode(TGenCodeMode::AlwaysWrite);
+    bean->InvalidateSymbols();
+    bean->DefineSymbols(false);
+    EXPECT_FALSE(defined("BeanTemplate"));
+    EXPECT_FALSE(defined("BeanGen_Preserve_User_Changes"));
+    EXPECT_TRUE(defined("BeanVersion"));
+
+    bean->SetTemplateName("Fast.dev");
+    bean->SetGenCodeMode(TGenCodeMode::CheckAndWrite);
+    bean->InvalidateSymbols();
+    bean->DefineSymbols(false);
+    EXPECT_TRUE(defined("BeanTemplate"));
+    EXPECT_TRUE(defined("BeanGen_Preserve_User_Changes"));
+    EXPECT_TRUE(defined("KSPrj_Tst_Count"));
+    EXPECT_TRUE(defined("DeviceName") && defined("Enable") && defined("EventModule"));
+}
+
+TEST_F(BeanTest, GeneratingSymbolOnlyInASecondTestRunWhileGeneratingOrShowingRegisters) {
+    Install("Tst", Description("Tst"));
+    roots.WriteInstalled("Drivers/Tst.src",
+                         "%if defined(KS_GENERATING)\n%error generating\n%endif\n");
+    test::TScriptedCpuViews views;
+    TCompilerDesc compiler;
+    env.Status().Compiler = &compiler;
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    struct TRow {
+        const char* name;
+        int mode;
+        bool registers;
+        bool generating;
+        bool defined;
+    };
+    const TRow rows[] = {
+        {"second_run_plain", 3, false, false, false},
+        {"second_run_register_mode", 3, true, false, true},
+        {"second_run_generating", 3, false, true, true},
+        {"first_run_register_mode", 2, true, true, false},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        views.registerMode = row.registers;
+        env.Status().TemplateRun.PendingGeneration = row.generating;
+        (void)bean->TestRun(row.mode);
+        const std::uint8_t bit = row.mode == 2 ? TBeanError::TestRun : TBeanError::SecondTestRun;
+        EXPECT_EQ((bean->ErrorFlags() & bit) != 0, row.defined);
+    }
+    env.Status().TemplateRun.PendingGeneration = false;
+    env.Status().Compiler = nullptr;
 }
 
 TEST_F(BeanTest, FamilyScriptNameUsesCop8ForEveryCop8Family) {
@@ -377,9 +454,11 @@ public:
         runKindText = Owner()->MacroProcessor->DriverExtension();
         return answer;
     }
+    [[nodiscard]] bool DependsOn(const TComp& other) const override { return &other == dependsOn; }
     int runs = 0;
     std::uint8_t answer = 0;
     std::string runKindText;
+    const TComp* dependsOn = nullptr;
 };
 
 TEST_F(BeanTest, CheckRepeatsTheScriptWithinItsPasses) {
@@ -593,6 +672,268 @@ TEST_F(BeanTest, SpecialSymbolsOfTheWrongClassAreReportedAndNotUsed) {
                          "bean does not use it"));
     EXPECT_TRUE(Reported("item \"HighSpeed\" is of class TStrgItem, not a Boolean or Boolean "
                          "group item; the bean does not use it"));
+}
+
+// --- project, shell and windows -------------------------------------------------------------
+
+[[nodiscard]] bool Has(const std::vector<std::string>& calls, std::string_view call) {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+TEST_F(BeanTest, RevalidateSolvesTimingThroughTheProjectOnlyWithATargetCpu) {
+    Install("Tst", Description("Tst"));
+    const auto alone = Make();
+    ASSERT_NE(alone, nullptr);
+    project.calls.clear();
+    alone->Revalidate(nullptr);
+    EXPECT_TRUE(ProjectCalls().empty()) << test::Joined(project.calls);
+
+    test::TTestCpuBean cpu(&env.Status());
+    project.cpu = &cpu.Model();
+    project.cpuType = "Davez";
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    project.calls.clear();
+    env.Status().ReallocGuard = true; // cleared by the pass, not restored
+    bean->Revalidate(nullptr);
+    EXPECT_EQ(ProjectCalls(),
+              (std::vector<std::string>{"ClearTimingErrors", "ChooseTimingSpeedMode",
+                                        "UpdateBeanErrorStates Tst report clear"}));
+    EXPECT_FALSE(env.Status().ReallocGuard);
+    project.calls.clear();
+    cpu.Revalidate(nullptr);
+    ASSERT_FALSE(project.calls.empty());
+    EXPECT_EQ(project.calls.back(), "UpdateGlobalSymbols project");
+    project.cpu = nullptr;
+}
+
+TEST_F(BeanTest, ChangedItemsSyncEventModulesAndCheckTheDependentBeans) {
+    Install("Tst", Description("Tst"));
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    TScriptedBean dependent("Tst", &env.Status());
+    ASSERT_TRUE(dependent.LoadDescription());
+    dependent.dependsOn = bean.get();
+    TScriptedBean unrelated("Tst", &env.Status());
+    ASSERT_TRUE(unrelated.LoadDescription());
+    project.beans = {bean.get(), &dependent, &unrelated};
+
+    project.calls.clear();
+    TInspItem* const module = bean->FindItem("EventModule");
+    bean->ItemChanged(module, module);
+    EXPECT_TRUE(Has(project.calls, "SyncEventModules"));
+    EXPECT_EQ(dependent.runs, 1);
+    EXPECT_EQ(unrelated.runs, 0);
+
+    project.calls.clear();
+    TInspItem* const speed = bean->FindItem("HighSpeed");
+    bean->ItemChanged(speed, speed);
+    EXPECT_FALSE(Has(project.calls, "SyncEventModules"));
+    EXPECT_EQ(dependent.runs, 2);
+    project.beans.clear();
+}
+
+TEST_F(BeanTest, ChangeScriptAsksForARecheckAndDropsTheBeansOwnDependencies) {
+    Install("Tst", Description("Tst"));
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    project.calls.clear();
+    (void)bean->RunChangeScriptFile(nullptr, {}, std::nullopt);
+    EXPECT_EQ(project.calls, std::vector<std::string>{"requestCheck"});
+
+    roots.WriteInstalled("Beans/Tst/Tst.chg", "\n");
+    project.calls.clear();
+    (void)bean->RunChangeScriptFile(nullptr, {}, std::nullopt);
+    EXPECT_EQ(project.calls,
+              (std::vector<std::string>{"requestCheck", "RemoveDependencies Tst own"}));
+
+    env.Status().RunningChangeScript = 2;
+    project.calls.clear();
+    (void)bean->RunChangeScriptFile(nullptr, {}, std::nullopt);
+    EXPECT_TRUE(project.calls.empty());
+    env.Status().RunningChangeScript = 0;
+}
+
+TEST_F(BeanTest, SecondOperatingSystemIsReported) {
+    Install("Tst", Description("Tst", "OperatingSystemId=RTOS\n"));
+    const auto first = Make();
+    ASSERT_NE(first, nullptr);
+    first->SetDeviceName("Os1");
+    const auto second = Make();
+    ASSERT_NE(second, nullptr);
+    second->SetDeviceName("Os2");
+    project.beans = {first.get(), second.get()};
+    (void)first->CheckRules();
+    EXPECT_FALSE(Reported("Project already contains another Operating System"));
+    (void)second->CheckRules();
+    EXPECT_TRUE(Reported("ERROR: Project already contains another Operating System"));
+    project.beans.clear();
+}
+
+// An item whose automatic setting fails.
+class TFailingAutoItem final : public TStrgItem {
+public:
+    using TStrgItem::TStrgItem;
+    bool autoconnect(int, int, int, int) override { throw std::runtime_error("no device"); }
+};
+
+TEST_F(BeanTest, AutomaticSettingsHoldTheTreeAndTheBusyIndicatorWhateverHappens) {
+    test::TRecordingShell shell;
+    Install("Tst", Description("Tst"));
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    bean->PropertyList()->Add(std::make_unique<TAutoItem>(bean->PropertyList()));
+    TAutoconnectArgs all;
+    all.allLists = 1;
+    project.calls.clear();
+    EXPECT_EQ(bean->ApplySettings(all), 1);
+    ASSERT_FALSE(project.calls.empty());
+    EXPECT_EQ(project.calls.front(), "BeginUpdate");
+    EXPECT_EQ(project.calls.back(), "EndUpdate");
+    EXPECT_EQ(shell.busyCount, 1);
+
+    bean->PropertyList()->Add(std::make_unique<TFailingAutoItem>(bean->PropertyList()));
+    EXPECT_THROW((void)bean->ApplySettings(all), std::runtime_error);
+    EXPECT_EQ(project.updateDepth, 0);
+    EXPECT_EQ(shell.busyDepth, 0);
+    EXPECT_FALSE(env.Status().Rebuilding);
+}
+
+TEST_F(BeanTest, DestroyedBeanLeavesTheInspectorTheCpuAndItsDependencies) {
+    Install("Tst", Description("Tst"));
+    test::TTestCpuBean cpu(&env.Status());
+    project.cpu = &cpu.Model();
+    test::TRecordingInspectorWindow inspector;
+    auto shown = Make();
+    ASSERT_NE(shown, nullptr);
+    shown->SetDeviceName("Gone");
+    cpu.Model().ResourceUse("TMR0", *shown);
+    inspector.mode = TInspectMode::Bean;
+    inspector.node = shown.get();
+    const int recalculations = cpu.Model().recalculations;
+    project.calls.clear();
+    shown.reset();
+    EXPECT_EQ(inspector.mode, TInspectMode::Nothing);
+    EXPECT_EQ(inspector.node, nullptr);
+    EXPECT_TRUE(cpu.Model().GetResourceUserBeans("TMR0", nullptr).empty());
+    EXPECT_EQ(cpu.Model().recalculations, recalculations + 1);
+    EXPECT_TRUE(Has(project.calls, "RemoveDependencies Gone referring"));
+    EXPECT_FALSE(env.Status().CpuRecalcGuard);
+
+    // A bean the inspector does not show leaves it alone.
+    auto other = Make();
+    ASSERT_NE(other, nullptr);
+    inspector.mode = TInspectMode::Bean;
+    inspector.calls.clear();
+    other.reset();
+    EXPECT_TRUE(inspector.calls.empty());
+    project.cpu = nullptr;
+}
+
+TEST_F(BeanTest, IconNamedByTheDescriptionTakesTheShellsImage) {
+    test::TRecordingShell shell;
+    Install("Tst", Description("Tst", "", "Icon=Timer\n"));
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    EXPECT_EQ(bean->IconName(), "Timer");
+    EXPECT_EQ(bean->GetIconIndex(), 100);
+    EXPECT_TRUE(Has(shell.calls, "GetBeanImageIndex Timer"));
+}
+
+TEST_F(BeanTest, InheritedBeanInErrorMarksItsOwningItemAndRefreshesTheInspector) {
+    Install("Tst", Description("Tst"));
+    const auto owner = Make();
+    ASSERT_NE(owner, nullptr);
+    const auto inherited = Make();
+    ASSERT_NE(inherited, nullptr);
+    inherited->SetDeviceName("Inner");
+    inherited->Check(true, nullptr);
+    ASSERT_EQ(inherited->ErrorFlags(), 0) << ItemErrors(*inherited);
+    TInspItem* const owningItem = owner->FindItem("DeviceName");
+    inherited->SetKindFlag(true);
+    inherited->SetInheritItem(owningItem);
+    test::TRecordingInspectorWindow inspector;
+    inspector.node = inherited.get();
+
+    TInspItem* const item = inherited->FindItem("DeviceName");
+    item->setError("bad name");
+    inherited->PropertyList()->ErrorsChanged();
+    EXPECT_EQ(owningItem->errorText(), "Error in inherited bean settings");
+    EXPECT_NE(inherited->ErrorFlags() & TBeanError::ItemError, 0);
+    EXPECT_EQ(inherited->GetImageIndex(), 1);
+    EXPECT_TRUE(Has(inspector.calls, "Refresh"));
+
+    item->clearError();
+    inherited->PropertyList()->ErrorsChanged();
+    EXPECT_FALSE(owningItem->hasError());
+    EXPECT_EQ(inherited->ErrorFlags() & TBeanError::ItemError, 0);
+    EXPECT_EQ(inherited->GetImageIndex(), 5);
+    inherited->SetInheritItem(nullptr);
+}
+
+TEST_F(BeanTest, HelpPagesPreferTheTemplateThenTheFamilyPage) {
+    test::TRecordingShell shell;
+    test::TTestCpuBean cpu(&env.Status());
+    catalogue.families["Tmr"] = {"HC08", "FAKE"};
+    catalogue.families["One"] = {"HC08"};
+    roots.WriteInstalled("Beans/Tmr/Tmr.html", "");
+    roots.WriteInstalled("Beans/Tmr_FAKE/Tmr_FAKE.html", "");
+    roots.WriteInstalled("Beans/One_HC08/One_HC08.html", "");
+    roots.WriteInstalled("Templts/Sub/My.dev/My.html", "");
+    struct TRow {
+        const char* name;
+        const char* type;
+        const char* templateName;
+        bool withCpu;
+        const char* page; // empty: none shown
+    };
+    const TRow rows[] = {
+        {"type_without_target_family", "Tmr", "", false, "Beans\\Tmr\\Tmr"},
+        {"target_family_among_several", "Tmr", "", true, "Beans\\Tmr_FAKE\\Tmr_FAKE"},
+        {"only_family", "One", "", false, "Beans\\One_HC08\\One_HC08"},
+        {"template_first", "Tmr", "Sub\\My.dev", true, "Templts\\Sub\\My.dev\\My"},
+        {"missing_template_falls_back", "One", "Other.dev", false, "Beans\\One_HC08\\One_HC08"},
+        {"no_page", "Nope", "", false, ""},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        project.cpu = row.withCpu ? &cpu.Model() : nullptr;
+        shell.calls.clear();
+        const bool shown = TBean::ShowComponentHelp("Beans\\", row.type, row.templateName, "");
+        EXPECT_EQ(shown, *row.page != '\0');
+        EXPECT_EQ(shell.calls,
+                  shown ? std::vector<std::string>{std::string("BuildHelpPage ") + row.page}
+                        : std::vector<std::string>{});
+    }
+    project.cpu = nullptr;
+}
+
+TEST_F(BeanTest, QuickHelpTitlesTheTemplateOrTheTypeAndShowHelpUsesTheBeansOwnPage) {
+    test::TRecordingShell shell;
+    roots.WriteInstalled("Templts/My.dev/My.html", "");
+    roots.WriteInstalled("CPUs/Davez/Davez.html", "");
+    roots.WriteInstalled("Beans/Tst/Tst.html", "");
+    catalogue.templateDescriptions["My.dev"] = "saved description";
+    std::string title;
+    EXPECT_TRUE(TBean::ShowComponentQuickHelp("Beans\\", "Tst", title, "", "data", "My.dev"));
+    EXPECT_EQ(title, "Bean Template: My.dev");
+    EXPECT_TRUE(TBean::ShowComponentQuickHelp("CPUs\\", "Davez", title, "", "data", ""));
+    EXPECT_EQ(title, "CPU: Davez");
+    EXPECT_FALSE(TBean::ShowComponentQuickHelp("CPUs\\", "Nope", title, "", "data", ""));
+    EXPECT_EQ(shell.calls, (std::vector<std::string>{
+                               "BuildQuickHelpPage Templts\\My.dev\\My Bean saved description",
+                               "BuildQuickHelpPage CPUs\\Davez\\Davez CPU data"}));
+
+    Install("Tst", Description("Tst"));
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    shell.calls.clear();
+    EXPECT_TRUE(bean->ShowHelp(""));
+    EXPECT_FALSE(bean->ShowHelp("_x"));
+    bean->SetTemplateName("My.dev");
+    EXPECT_TRUE(bean->ShowHelp(""));
+    EXPECT_EQ(shell.calls, (std::vector<std::string>{"BuildHelpPage Beans\\Tst\\Tst",
+                                                     "BuildHelpPage Templts\\My.dev\\My"}));
 }
 
 // --- sample data ---------------------------------------------------------------------------

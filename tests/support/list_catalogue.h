@@ -39,10 +39,22 @@ public:
         return it->second;
     }
 
+    [[nodiscard]] std::vector<std::string> CpuFamilies(std::string_view type) const override {
+        const auto it = families.find(std::string(type));
+        return it != families.end() ? it->second : std::vector<std::string>{};
+    }
+    [[nodiscard]] std::optional<std::string> TemplateDescription(std::string_view name,
+                                                                 bool) const override {
+        const auto it = templateDescriptions.find(std::string(name));
+        return it != templateDescriptions.end() ? std::optional(it->second) : std::nullopt;
+    }
+
     std::set<std::string, TextLess> beans;
     std::set<std::string, TextLess> cpus;
     std::set<std::string, TextLess> familyVariants;
     std::map<std::string, std::vector<std::string>, TextLess> templates;
+    std::map<std::string, std::vector<std::string>, TextLess> families;
+    std::map<std::string, std::string, TextLess> templateDescriptions;
 };
 
 } // namespace ds::test

@@ -4,6 +4,7 @@
 
 #include "project/comp.h"
 #include "project/i_bean_project.h"
+#include "project/i_item_bean.h"
 
 #include <functional>
 #include <map>
@@ -77,7 +78,8 @@ public:
         return it != beanTypes.end() ? std::optional(it->second) : std::nullopt;
     }
     bool OneInstanceHeld(std::string_view key) const override {
-        return heldKeys.count(std::string(key)) != 0;
+        return heldKeys.count(std::string(key)) != 0 ||
+               oneInstanceBeans.count(std::string(key)) != 0;
     }
     std::vector<TComp*> ProjectBeans() const override { return beans; }
     std::vector<std::string> ListBeansForInterface(std::string_view folder,
@@ -116,8 +118,70 @@ public:
         calls.emplace_back("ChooseSharedBean");
         return chooserChanges;
     }
+    void ClearTimingErrors() override { calls.emplace_back("ClearTimingErrors"); }
+    bool ChooseTimingSpeedMode() override {
+        calls.emplace_back("ChooseTimingSpeedMode");
+        return timingSolved;
+    }
+    void UpdateBeanErrorStates(TComp* except, bool report, bool clearNeedsCheck) override {
+        calls.push_back(std::string("UpdateBeanErrorStates ") +
+                        (except != nullptr ? except->GetDeviceName() : "-") +
+                        (report ? " report" : "") + (clearNeedsCheck ? " clear" : ""));
+    }
+    void UpdateGlobalSymbols(bool resetAll) override {
+        calls.push_back(std::string("UpdateGlobalSymbols ") + (resetAll ? "all" : "project"));
+    }
+    void SyncEventModules() override { calls.emplace_back("SyncEventModules"); }
+    void requestCheck() override { calls.emplace_back("requestCheck"); }
+    void RemoveDependencies(const TComp& comp, bool byReference) override {
+        calls.push_back("RemoveDependencies " + comp.GetDeviceName() +
+                        (byReference ? " referring" : " own"));
+    }
+    TComp* FindOperatingSystemBean() const override {
+        for (TComp* bean : beans) {
+            if (bean->GetEnabled() && !bean->m_operatingSystemId.empty()) {
+                return bean;
+            }
+        }
+        return nullptr;
+    }
+    TComp* OneInstanceBean(std::string_view key) const override {
+        const auto it = oneInstanceBeans.find(std::string(key));
+        return it != oneInstanceBeans.end() ? it->second : nullptr;
+    }
+    int CountEnabledBeansOfType(std::string_view typeName) const override {
+        int count = 0;
+        for (const TComp* bean : beans) {
+            count += bean->GetEnabled() && bean->GetTypeName() == typeName ? 1 : 0;
+        }
+        return count;
+    }
+    std::vector<TComp*> GetDependentBeans(const TComp& bean) const override {
+        std::vector<TComp*> dependent;
+        for (TComp* other : beans) {
+            const IItemBean* const services = ItemBeanOf(other);
+            if (other != &bean && services != nullptr && services->DependsOn(bean)) {
+                dependent.push_back(other);
+            }
+        }
+        return dependent;
+    }
+    bool Evaluating() const override { return evaluating; }
+    void BeginUpdate() override {
+        ++updateDepth;
+        calls.emplace_back("BeginUpdate");
+    }
+    void EndUpdate() override {
+        --updateDepth;
+        calls.emplace_back("EndUpdate");
+    }
 
     bool generatedCpu = false;
+    bool timingSolved = true;
+    bool evaluating = false;
+    int updateDepth = 0;
+    // The one-instance registry: the bean that holds each key.
+    std::map<std::string, TComp*> oneInstanceBeans;
     bool eventsFromSharedBeans = true;
     bool autoConnectBean = false;
     bool chooserChanges = false;

@@ -73,8 +73,10 @@ public:
     void BuildHelpPage(std::string_view file, std::string_view) override {
         calls.push_back("BuildHelpPage " + std::string(file));
     }
-    void BuildQuickHelpPage(std::string_view file, std::string_view, std::string_view) override {
-        calls.push_back("BuildQuickHelpPage " + std::string(file));
+    void BuildQuickHelpPage(std::string_view file, std::string_view kindWord,
+                            std::string_view data) override {
+        calls.push_back("BuildQuickHelpPage " + std::string(file) + " " + std::string(kindWord) +
+                        " " + std::string(data));
     }
 };
 

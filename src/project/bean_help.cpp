@@ -1,0 +1,129 @@
+// The help pages of beans, CPU beans and their templates: the full page and the quick-help pane,
+// each found among the data files and built by the shell.
+
+#include "project/bean.h"
+
+#include "project/i_bean_project.h"
+#include "project/i_cpu_bean.h"
+
+#include "items/i_catalogue_services.h"
+#include "items/i_shell.h"
+
+#include "foundation/ascii.h"
+#include "foundation/data_files.h"
+
+#include <algorithm>
+
+namespace ds {
+
+namespace {
+
+constexpr std::string_view BeansDir = "Beans\\";
+constexpr std::string_view CpusDir = "CPUs\\";
+
+// "Templts\T\NAME" for the template T, NAME being T without its folder and extension; nullopt
+// when no plain page of it (with the suffix) is in a data root.
+std::optional<std::string> TemplatePage(std::string_view templateName, std::string_view suffix) {
+    if (templateName.empty()) {
+        return std::nullopt;
+    }
+    std::string_view name = templateName;
+    if (const std::size_t slash = name.find_last_of('\\'); slash != std::string_view::npos) {
+        name.remove_prefix(slash + 1);
+    }
+    if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) {
+        name = name.substr(0, dot);
+    }
+    std::string page = "Templts\\" + std::string(templateName) + "\\" + std::string(name);
+    if (!DataFiles().FindDataRootPlain(page + std::string(suffix) + ".html")) {
+        return std::nullopt;
+    }
+    return page;
+}
+
+// The name whose page a type shows: a bean type whose catalogue entry lists CPU families takes
+// the only family, or the target CPU's family when it is among several.
+std::string HelpTypeName(std::string_view filesDir, std::string_view typeName) {
+    std::string name(typeName);
+    if (!SameText(filesDir, BeansDir)) {
+        return name;
+    }
+    const std::vector<std::string> families = CatalogueServices().CpuFamilies(typeName);
+    if (families.size() == 1) {
+        return name + "_" + families.front();
+    }
+    if (const ICpuBean* cpu = BeanProject().TargetCpu(); cpu != nullptr && !families.empty()) {
+        const std::string family = cpu->FamilyName();
+        if (std::any_of(families.begin(), families.end(),
+                        [&](const std::string& f) { return SameText(f, family); })) {
+            return name + "_" + family;
+        }
+    }
+    return name;
+}
+
+// FilesDir + N + "\" + N for the type; nullopt when its page (with the suffix) is missing.
+std::optional<std::string> TypePage(std::string_view filesDir, std::string_view typeName,
+                                    std::string_view suffix) {
+    const std::string name = HelpTypeName(filesDir, typeName);
+    std::string page = std::string(filesDir) + name + "\\" + name;
+    if (!DataFiles().DataFileExistsInRoots(page + std::string(suffix) + ".html")) {
+        return std::nullopt;
+    }
+    return page;
+}
+
+} // namespace
+
+bool TBean::ShowComponentHelp(std::string_view filesDir, std::string_view typeName,
+                              std::string_view templateName, std::string_view suffix) {
+    std::optional<std::string> page = TemplatePage(templateName, suffix);
+    if (!page) {
+        page = TypePage(filesDir, typeName, suffix);
+    }
+    if (!page) {
+        return false;
+    }
+    Shell().BuildHelpPage(*page, suffix);
+    return true;
+}
+
+bool TBean::ShowComponentQuickHelp(std::string_view filesDir, std::string_view typeName,
+                                   std::string& title, std::string_view suffix,
+                                   std::string_view data, std::string_view templateName) {
+    const bool cpu = SameText(filesDir, CpusDir);
+    const std::string kind = cpu ? "CPU" : "Bean";
+    std::string pageData(data);
+    std::optional<std::string> page = TemplatePage(templateName, suffix);
+    if (page) {
+        title = kind + " Template: " + std::string(templateName);
+        if (std::optional<std::string> saved =
+                CatalogueServices().TemplateDescription(templateName, cpu)) {
+            pageData = std::move(*saved);
+        }
+    } else {
+        page = TypePage(filesDir, typeName, suffix);
+        if (!page) {
+            return false;
+        }
+        title = kind + ": " + std::string(typeName);
+    }
+    Shell().BuildQuickHelpPage(*page + std::string(suffix), kind, pageData);
+    return true;
+}
+
+bool TBean::ShowHelp(std::string_view suffix) const {
+    std::optional<std::string> page = TemplatePage(m_templateName, suffix);
+    if (!page) {
+        const std::string type = GetTypeName();
+        const std::string own = GetFilesDir() + type + "\\" + type;
+        if (!DataFiles().DataFileExistsInRoots(own + std::string(suffix) + ".html")) {
+            return false;
+        }
+        page = own;
+    }
+    Shell().BuildHelpPage(*page, suffix);
+    return true;
+}
+
+} // namespace ds
