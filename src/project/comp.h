@@ -236,6 +236,8 @@ public:
     [[nodiscard]] std::uint8_t ErrorFlags() const { return m_errorFlags; }
     // ErrorFlags without the warning bit.
     [[nodiscard]] std::uint8_t GetErrorFlags() const { return m_errorFlags & ~0x10u; }
+    // The project clears the timing bit of every bean before timing is solved again.
+    void ClearErrorFlags(std::uint8_t bits) { m_errorFlags &= static_cast<std::uint8_t>(~bits); }
     bool m_notGenerateBeanModule = false;
     std::string m_operatingSystemId;
     bool m_messagesOff = false;

@@ -576,6 +576,40 @@ bool TProject::IsUserModuleName(std::string_view name) const {
     return FindNodeByName(name, NodeListMask(11), 1) != nullptr;
 }
 
+TComp* TProject::OneInstanceBean(std::string_view key) const {
+    const auto found = std::find_if(m_oneInstanceBeans.begin(), m_oneInstanceBeans.end(),
+                                    [&](const auto& entry) { return entry.first == key; });
+    return found == m_oneInstanceBeans.end() ? nullptr : found->second;
+}
+
+void TProject::ClearTimingErrors() {
+    TComp* comp = nullptr;
+    while (NextBean(comp)) {
+        comp->ClearErrorFlags(TBeanError::Timing);
+    }
+}
+
+void TProject::UpdateBeanErrorStates(TComp* except, bool report, bool clearNeedsCheck) {
+    // The timing items' adjusted values and the Errors window's "ERROR: " entries follow with the
+    // timing items and the target CPU's re-evaluation; the error state and marks are kept here.
+    TComp* comp = nullptr;
+    while (NextBean(comp)) {
+        auto* bean = dynamic_cast<TBean*>(comp);
+        if (comp == except || bean == nullptr || !bean->GetEnabled()) {
+            continue;
+        }
+        if (report) {
+            bean->UpdateErrorState();
+        }
+        if (clearNeedsCheck) {
+            bean->SetNeedsCheck(false);
+        }
+    }
+    if (auto* cpu = dynamic_cast<TBean*>(m_targetCpu)) {
+        cpu->SetNeedsCheck(false);
+    }
+}
+
 bool TProject::OneInstanceHeld(std::string_view key) const {
     return std::any_of(m_oneInstanceBeans.begin(), m_oneInstanceBeans.end(),
                        [&](const auto& entry) { return SameText(entry.first, key); });

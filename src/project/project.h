@@ -108,9 +108,9 @@ public:
     [[nodiscard]] bool NextBean(TComp*& comp) const;
     // The same walk over active components only.
     [[nodiscard]] bool NextEnabledBean(TComp*& comp) const;
-    [[nodiscard]] int CountEnabledBeansOfType(std::string_view typeName) const;
-    [[nodiscard]] TComp* FindOperatingSystemBean() const;
-    [[nodiscard]] std::vector<TComp*> GetDependentBeans(const TComp& bean) const;
+    [[nodiscard]] int CountEnabledBeansOfType(std::string_view typeName) const override;
+    [[nodiscard]] TComp* FindOperatingSystemBean() const override;
+    [[nodiscard]] std::vector<TComp*> GetDependentBeans(const TComp& bean) const override;
     [[nodiscard]] std::string GetName() const;
     [[nodiscard]] std::string GetProjectDir() const;
     [[nodiscard]] std::string GetBasePath() const;
@@ -172,7 +172,7 @@ public:
     // --- idle step and deferred work ------------------------------------------------------------
     void RequestCpuRefresh() { m_cpuRefreshRequested = true; }
     void RequestUndoSnapshot() { m_snapshotRequested = true; }
-    void requestCheck() { m_recheckRequested = true; }
+    void requestCheck() override { m_recheckRequested = true; }
     // Sets the flags of an automation request; the idle step generates.
     void RequestGeneration(bool force);
     void ProcessPendingRequests();
@@ -186,7 +186,7 @@ public:
     // --- change dependencies --------------------------------------------------------------------
     void AddDependency(std::unique_ptr<TChgDependency> dependency);
     // byReference false: the records the component made; true: every record that refers to it.
-    void RemoveDependencies(const TComp& comp, bool byReference);
+    void RemoveDependencies(const TComp& comp, bool byReference) override;
     [[nodiscard]] const std::vector<std::unique_ptr<TChgDependency>>& Dependencies() const {
         return m_dependencies;
     }
@@ -283,6 +283,24 @@ public:
     void RegisterLinkItem(TInspItem& item) override;
     void UnregisterLinkItem(TInspItem& item) override;
     bool ChooseSharedBean(TInspItem&) override { return false; }
+    // 0x40 of every bean, inherited beans included.
+    void ClearTimingErrors() override;
+    // The choice across the CPU's timing configurations comes with the target CPU's
+    // re-evaluation; until then the current speed mode stays.
+    bool ChooseTimingSpeedMode() override { return false; }
+    void UpdateBeanErrorStates(TComp* except, bool report, bool clearNeedsCheck) override;
+    // Global symbols and event modules follow with the standard project.
+    void UpdateGlobalSymbols(bool) override {}
+    void SyncEventModules() override {}
+    [[nodiscard]] TComp* OneInstanceBean(std::string_view key) const override;
+    [[nodiscard]] bool Evaluating() const override { return m_evaluating; }
+    void BeginUpdate() override { ++m_updateLock; }
+    void EndUpdate() override {
+        if (m_updateLock > 0) {
+            --m_updateLock;
+        }
+    }
+    [[nodiscard]] int UpdateLock() const { return m_updateLock; }
 
 protected:
     // Creates a component of a generic kind from its section; nullptr when none was made.
@@ -329,6 +347,8 @@ private:
     std::array<std::vector<std::unique_ptr<TPrjNode>>, NodeListCount> m_nodeLists;
     // One entry per enabled bean of a one-instance group: the group key and the bean.
     std::vector<std::pair<std::string, TComp*>> m_oneInstanceBeans;
+    bool m_evaluating = false;
+    int m_updateLock = 0;
     std::vector<TInspItem*> m_linkItems;
     TConfiguration* m_activeConfiguration = nullptr;
     TComp* m_targetCpu = nullptr;

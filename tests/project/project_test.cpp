@@ -32,6 +32,7 @@ public:
         (void)Owner()->MacroOwner->DeviceTypeCount(this);
         return answer;
     }
+    void SetFlags(std::uint8_t bits) { SetErrorFlags(bits); }
     int runs = 0;
     std::uint8_t answer = 0;
 };
@@ -203,6 +204,37 @@ TEST_F(ProjectTest, CountingScriptRunsAgainWhenABeanOfItsTypeIsEnabled) {
     EXPECT_TRUE(project.Dependencies().empty());
     project.EnableDisableBean(other, true);
     EXPECT_EQ(other.runs, 0);
+}
+
+TEST_F(ProjectTest, AnswersABeansReCheck) {
+    const auto add = [&](bool enabled) {
+        auto bean = TBean::Create("PulseTally", &project.Status());
+        bean->SetEnabled(enabled);
+        return dynamic_cast<TBean*>(project.AddNode(std::move(bean)));
+    };
+    TBean* changed = add(true);
+    TBean* other = add(true);
+    TBean* disabled = add(false);
+    ASSERT_TRUE(changed != nullptr && other != nullptr && disabled != nullptr);
+    for (TBean* bean : {changed, other, disabled}) {
+        bean->SetNeedsCheck(true);
+    }
+    project.UpdateBeanErrorStates(changed, false, true);
+    EXPECT_TRUE(changed->NeedsCheck());
+    EXPECT_FALSE(other->NeedsCheck());
+    EXPECT_TRUE(disabled->NeedsCheck());
+    TCountingBean& counting = AddCounting("Cnt", true);
+    counting.SetFlags(TBeanError::Error | TBeanError::Timing);
+    project.ClearTimingErrors();
+    EXPECT_EQ(counting.ErrorFlags(), TBeanError::Error);
+    // Tree updates nest and an unmatched end does not go below zero.
+    project.BeginUpdate();
+    project.BeginUpdate();
+    project.EndUpdate();
+    EXPECT_EQ(project.UpdateLock(), 1);
+    project.EndUpdate();
+    project.EndUpdate();
+    EXPECT_EQ(project.UpdateLock(), 0);
 }
 
 TEST_F(ProjectTest, DependencyRecordsMatchTheirKind) {
