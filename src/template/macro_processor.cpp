@@ -207,23 +207,6 @@ int TMacroProcessor::FindSymbolIn(std::string_view name, const TSymbolList* list
     return -1;
 }
 
-namespace {
-
-// Names are short: a plain loop compares them sooner than a library call starts.
-bool SameBytes(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t k = 0; k < a.size(); ++k) {
-        if (a[k] != b[k]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 std::pair<int, const TSymbolList*> TMacroProcessor::FindSymbol(std::string_view name) const {
     // The slot from the length and three characters: a name that meets another's slot is only
     // looked up again. Only names without "=" are remembered (see TSymbolList::Stamp), so a
@@ -240,7 +223,7 @@ std::pair<int, const TSymbolList*> TMacroProcessor::FindSymbol(std::string_view 
     const std::uint64_t tempStamp = m_tempSymbols.Stamp();
     if (seen.globalStamp == globalStamp && seen.tempStamp == tempStamp &&
         seen.prgDefines == m_prgDefines && seen.prgStamp == prgStamp &&
-        SameBytes(seen.name, name)) {
+        MpSameBytes(seen.name, name)) {
         return {seen.index, seen.list};
     }
     if (name.find('=') != std::string_view::npos) {

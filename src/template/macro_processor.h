@@ -257,6 +257,9 @@ public:
     bool ResolveName(std::string_view name, std::string_view line, std::size_t& pos,
                      bool listFormat, bool reportMissing, std::string& scratch,
                      std::string_view& value);
+    // A name ResolveName gives a value of its own to, ahead of file parameters and symbols: the
+    // loop index names, "DriverExtension", "1".."9", "_space_", "SUBROUTINE_INDENT".
+    [[nodiscard]] static bool IsReservedName(std::string_view name) noexcept;
     // A condition; the line may be replaced by following work lines when it continues there.
     bool EvalBoolExpression(std::string& line, std::size_t& pos, bool skip);
     bool EvalComparison(std::string& line, std::size_t& pos, bool skip);
@@ -332,12 +335,18 @@ private:
         std::uint32_t nameLength = 0;
         std::uint32_t end = 0;
         bool quoted = false;
+        bool reserved = false; // IsReservedName: resolved by ResolveName, not ResolvePlainName
     };
     void PlanLine(std::string_view line, TLineFacts& facts);
     bool PlanRefs(std::string_view line, std::int32_t& first, std::int32_t& count);
     bool ExpandPlanned(std::string_view line, const TLineFacts& facts, std::string& out);
     bool ExpandPlannedRefs(std::string_view line, std::int32_t first, std::int32_t count, bool tabs,
                            std::string& out);
+    bool ResolvePlainName(std::string_view name, std::string& scratch, std::string_view& value);
+    [[nodiscard]] const std::string* LoopValue(std::string_view name) const;
+    [[nodiscard]] const std::string* FileParameter(std::string_view name) const;
+    bool ResolveSymbol(std::string_view name, bool listFormat, bool reportMissing,
+                       std::string& scratch, std::string_view& value);
     static TLineFacts LineFactsOf(std::string_view line);
     static void ParseDirective(std::string_view line, std::size_t pos, TLineFacts& facts);
     void RunDirective(std::string& line, const TLineFacts& facts);

@@ -249,8 +249,9 @@ TMacroProcessor::TLineFacts TMacroProcessor::LineFactsOf(std::string_view line) 
 
 // The line loop; true when the user cancelled.
 bool TMacroProcessor::RunLines() {
-    // One buffer for every line: its capacity outlives the line, so neither the copy of a
-    // template line nor its growth by expansion allocates; the output gets a copy of its size.
+    // One buffer for the lines not written from their plan: its capacity outlives the line, so
+    // neither the copy of a template line nor its growth by expansion allocates; the output gets
+    // a copy of its size.
     std::string line;
     while (!m_exitRequested) {
         const auto count = static_cast<std::int32_t>(m_workLines.size());
@@ -297,8 +298,12 @@ bool TMacroProcessor::RunLines() {
                 RewriteRegisterLine(*this, line);
             }
             m_expanding = true;
-            if (!planned ||
-                !ExpandPlanned(std::string_view(source).substr(0, facts.length), facts, line)) {
+            // A planned line is written into a text of its own, which goes to the output.
+            std::string text;
+            const bool written =
+                planned &&
+                ExpandPlanned(std::string_view(source).substr(0, facts.length), facts, text);
+            if (!written) {
                 if (planned) {
                     line.assign(source, 0, facts.length);
                 }
@@ -306,7 +311,7 @@ bool TMacroProcessor::RunLines() {
             }
             m_expanding = false;
             if (!m_stopped) { // a line the run stopped on is not whole
-                AppendOutput(line);
+                AppendOutput(written ? std::move(text) : line);
                 m_owner.CountGeneratedLine();
                 ++m_linesOutput;
             }
