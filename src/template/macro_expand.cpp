@@ -432,7 +432,7 @@ bool TMacroProcessor::PlanRefs(std::string_view line, std::int32_t& first, std::
             return fail();
         }
         m_macroRefs.push_back({std::uint32_t(at), std::uint32_t(name.size()), std::uint32_t(p),
-                               quoted, IsReservedName(name)});
+                               quoted, IsReservedName(name), TSymbolFound{}});
         from = p;
     }
     return true;
@@ -454,16 +454,17 @@ bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t firs
         m_refValues.resize(count);
         m_refScratch.resize(count);
     }
-    const TMacroRef* refs = m_macroRefs.data() + first;
+    TMacroRef* refs = m_macroRefs.data() + first;
     std::size_t total = line.size();
     for (std::size_t k = 0; k < count; ++k) {
-        const TMacroRef& ref = refs[k];
+        TMacroRef& ref = refs[k];
         const std::string_view name(line.data() + ref.at + 1 + (ref.quoted ? 1 : 0),
                                     ref.nameLength);
         std::string_view& value = m_refValues[k];
         std::size_t p = ref.end;
         if (ref.reserved ? !ResolveName(name, line, p, true, false, m_refScratch[k], value)
-                         : !ResolvePlainName(name, m_refScratch[k], value)) {
+                         : !ResolvePlainName(name, true, false, m_refScratch[k], value,
+                                             &ref.symbol)) {
             return false;
         }
         // Values are short: one pass looks for a macro and for a tab.
@@ -502,8 +503,8 @@ bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t firs
     return true;
 }
 
-bool TMacroProcessor::PlannedDefinition(std::string_view line, std::size_t pos, std::string& name,
-                                        std::string& value) {
+bool TMacroProcessor::PlannedDefinition(std::string_view line, std::size_t pos,
+                                        std::string_view& name, std::string& value) {
     const auto index = static_cast<std::size_t>(m_lineIndex);
     if (m_lineFacts.size() != m_workLines.size() || index >= m_lineFacts.size()) {
         return false;
@@ -901,7 +902,7 @@ bool TMacroProcessor::ResolveName(std::string_view name, std::string_view line, 
         value = scratch;
         return true;
     }
-    return ResolveSymbol(name, listFormat, reportMissing, scratch, value);
+    return ResolveSymbol(name, listFormat, reportMissing, scratch, value, nullptr);
 }
 
 bool TMacroProcessor::IsReservedName(std::string_view name) noexcept {
@@ -912,8 +913,9 @@ bool TMacroProcessor::IsReservedName(std::string_view name) noexcept {
 
 // ResolveName for a name that is no reserved one and is not called as a function: only loop
 // variables, file parameters and symbols can give its value, in this order.
-bool TMacroProcessor::ResolvePlainName(std::string_view name, std::string& scratch,
-                                       std::string_view& value) {
+bool TMacroProcessor::ResolvePlainName(std::string_view name, bool listFormat,
+                                       bool reportMissing, std::string& scratch,
+                                       std::string_view& value, TSymbolFound* seen) {
     if (m_forDepth > 0) {
         if (const std::string* loopValue = LoopValue(name)) {
             value = *loopValue;
@@ -924,7 +926,7 @@ bool TMacroProcessor::ResolvePlainName(std::string_view name, std::string& scrat
         value = *parameter;
         return true;
     }
-    return ResolveSymbol(name, true, false, scratch, value);
+    return ResolveSymbol(name, listFormat, reportMissing, scratch, value, seen);
 }
 
 const std::string* TMacroProcessor::LoopValue(std::string_view name) const {
@@ -951,8 +953,9 @@ const std::string* TMacroProcessor::FileParameter(std::string_view name) const {
 }
 
 bool TMacroProcessor::ResolveSymbol(std::string_view name, bool listFormat, bool reportMissing,
-                                    std::string& scratch, std::string_view& value) {
-    const auto [index, list] = FindSymbol(name);
+                                    std::string& scratch, std::string_view& value,
+                                    TSymbolFound* seen) {
+    const auto [index, list] = seen != nullptr ? FindSymbol(name, *seen) : FindSymbol(name);
     if (index < 0) {
         if (reportMissing) {
             MacroError("Unknown macro: " + Quoted(name));

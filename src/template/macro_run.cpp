@@ -281,8 +281,8 @@ bool TMacroProcessor::RunLines() {
         const std::string& source = m_workLines[index];
         const bool planned = facts.planFirst >= 0 && m_recording == nullptr && IsLive() &&
                              !m_runState->manifestConsts;
-        if (planned) {
-            // Written straight into the buffer when the plan holds, copied below otherwise.
+        if (planned || (!facts.directive && m_recording == nullptr && !IsLive())) {
+            // Written from the plan when it holds, copied below otherwise; or skipped.
         } else if (facts.length == source.size()) {
             line = source; // the plain copy, cheaper than copying a part
         } else {
@@ -317,7 +317,7 @@ bool TMacroProcessor::RunLines() {
             }
         }
         // Both checked here first: most lines neither end a loop pass nor an included block.
-        if (m_forDepth != 0 && ForEntry(m_forDepth).iterateNow) {
+        if (m_forDepth != 0 && m_forStack[std::size_t(m_forDepth - 1)].iterateNow) {
             LoopStep();
         }
         ++m_lineIndex;
