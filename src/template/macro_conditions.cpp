@@ -547,9 +547,9 @@ bool TMacroProcessor::EvalPlannedCondition(std::string_view line, std::size_t po
     // No "(" follows the name: a plain one is no function call.
     std::size_t end = plan.nameEnd;
     std::string_view text;
-    if (plan.reserved ? !ResolveName(plan.name, line, end, false, true, m_planScratch, text)
-                      : !ResolvePlainName(plan.name, false, true, m_planScratch, text,
-                                          &plan.symbol)) {
+    if (plan.reserved
+            ? !ResolveName(plan.name, line, end, false, true, m_planScratch, text)
+            : !ResolvePlainName(plan.name, false, true, m_planScratch, text, &plan.symbol)) {
         text = {};
     }
     value = Decide(static_cast<TCmpOp>(plan.op), Sign(text.compare(plan.literal)));

@@ -462,14 +462,15 @@ bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t firs
                                     ref.nameLength);
         std::string_view& value = m_refValues[k];
         std::size_t p = ref.end;
-        if (ref.reserved ? !ResolveName(name, line, p, true, false, m_refScratch[k], value)
-                         : !ResolvePlainName(name, true, false, m_refScratch[k], value,
-                                             &ref.symbol)) {
+        if (ref.reserved
+                ? !ResolveName(name, line, p, true, false, m_refScratch[k], value)
+                : !ResolvePlainName(name, true, false, m_refScratch[k], value, &ref.symbol)) {
             return false;
         }
-        // Values are short: one pass looks for a macro and for a tab.
+        // Values are short: one pass looks for a macro and for a tab, both below the letters
+        // and digits that values are mostly made of.
         for (const char c : value) {
-            if (c == '%' || c == '\t') {
+            if (static_cast<unsigned char>(c) <= '%' && (c == '%' || c == '\t')) {
                 if (c == '%') {
                     return false;
                 }
@@ -913,9 +914,9 @@ bool TMacroProcessor::IsReservedName(std::string_view name) noexcept {
 
 // ResolveName for a name that is no reserved one and is not called as a function: only loop
 // variables, file parameters and symbols can give its value, in this order.
-bool TMacroProcessor::ResolvePlainName(std::string_view name, bool listFormat,
-                                       bool reportMissing, std::string& scratch,
-                                       std::string_view& value, TSymbolFound* seen) {
+bool TMacroProcessor::ResolvePlainName(std::string_view name, bool listFormat, bool reportMissing,
+                                       std::string& scratch, std::string_view& value,
+                                       TSymbolFound* seen) {
     if (m_forDepth > 0) {
         if (const std::string* loopValue = LoopValue(name)) {
             value = *loopValue;

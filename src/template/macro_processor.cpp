@@ -208,7 +208,7 @@ int TMacroProcessor::FindSymbolIn(std::string_view name, const TSymbolList* list
 }
 
 TMacroProcessor::TSymbolFound TMacroProcessor::StampedFind(int index,
-                                                          const TSymbolList* list) const {
+                                                           const TSymbolList* list) const {
     TSymbolFound found;
     found.prgDefines = m_prgDefines;
     found.globalStamp = m_globalSymbols.Stamp();

@@ -56,7 +56,7 @@ TEST(SymbolList, ReplaceValueOnlyWhereDeleteAndAddWouldKeepThePlace) {
         bool done;
     };
     const Row rows[] = {
-        {1, "Last", "99", true}, // same name, both valued, order kept
+        {1, "Last", "99", true},  // same name, both valued, order kept
         {1, "last", "99", false}, // another letter case
         {1, "Last", "", false},   // an empty value makes a bare entry
         {0, "K", "2", false},     // the old entry is bare
