@@ -48,14 +48,16 @@ void DefineInto(TMacroProcessor& mp, std::string& line, std::size_t pos, const c
                 int target) {
     const bool replace = Bang(line, pos);
     // A definition in a loop is mostly of a plain form, read once for the line.
-    std::string name;
+    std::string_view name;
+    std::string expandedName;
     std::string value;
     if (!mp.PlannedDefinition(line, pos, name, value)) {
-        name = ExpandedToken(mp, line, pos, smDigits | smLetters | smPercent);
-        if (name.empty()) {
+        expandedName = ExpandedToken(mp, line, pos, smDigits | smLetters | smPercent);
+        if (expandedName.empty()) {
             mp.MacroError(error);
             return;
         }
+        name = expandedName;
         value = mp.ExpandRestOfLine(line, pos);
     }
     if (target == 0) {

@@ -424,18 +424,25 @@ TCondOperand TMacroProcessor::ChangedOperand(std::string& line, std::size_t& pos
 }
 
 TCondOperand TMacroProcessor::ForLastOperand(std::string_view word) {
+    return BoolOperand(ForLast(ForLastModulus(word)));
+}
+
+std::int64_t TMacroProcessor::ForLastModulus(std::string_view word) noexcept {
+    return word == "for_last_mod4"    ? 4
+           : word == "for_last_mod8"  ? 8
+           : word == "for_last_mod16" ? 16
+                                      : 0;
+}
+
+bool TMacroProcessor::ForLast(std::int64_t mod) const {
     if (m_forDepth == 0) {
-        return BoolOperand(false);
+        return false;
     }
-    const TForEntry& e = ForEntry(m_forDepth);
+    const TForEntry& e = m_forStack[std::size_t(m_forDepth - 1)];
     const bool last = e.loopList != nullptr
                           ? e.loopCounter + 1 >= e.loopList->Count()
                           : e.loopPosition >= static_cast<std::int64_t>(e.loopItems.size());
-    const std::int64_t mod = word == "for_last_mod4"    ? 4
-                             : word == "for_last_mod8"  ? 8
-                             : word == "for_last_mod16" ? 16
-                                                        : 0;
-    return BoolOperand(last || (mod != 0 && e.loopCounter % mod == mod - 1));
+    return last || (mod != 0 && e.loopCounter % mod == mod - 1);
 }
 
 // Reads a condition of the two forms most loops test, "for_last..." alone and "[%]NAME op
@@ -455,11 +462,13 @@ bool TMacroProcessor::PlanCondition(std::string_view line, std::size_t pos, TCon
         return false;
     }
     plan.name = name;
+    plan.reserved = IsReservedName(name);
     plan.nameEnd = pos;
     SkipBlanks(line, pos);
     if (name == "for_last" || name == "for_last_mod4" || name == "for_last_mod8" ||
         name == "for_last_mod16") {
         plan.forLast = true;
+        plan.forLastModulus = ForLastModulus(name);
         return pos == line.size();
     }
     if (pos >= line.size()) {
@@ -527,17 +536,20 @@ bool TMacroProcessor::EvalPlannedCondition(std::string_view line, std::size_t po
         facts.condPlan = static_cast<std::int32_t>(m_condPlans.size());
         m_condPlans.push_back(std::move(plan));
     }
-    const TCondPlan& plan = m_condPlans[std::size_t(facts.condPlan)];
+    TCondPlan& plan = m_condPlans[std::size_t(facts.condPlan)];
     if (plan.pos != pos) {
         return false;
     }
     if (plan.forLast) {
-        value = ForLastOperand(plan.name).text == True;
+        value = ForLast(plan.forLastModulus);
         return true;
     }
+    // No "(" follows the name: a plain one is no function call.
     std::size_t end = plan.nameEnd;
     std::string_view text;
-    if (!ResolveName(plan.name, line, end, false, true, m_planScratch, text)) {
+    if (plan.reserved
+            ? !ResolveName(plan.name, line, end, false, true, m_planScratch, text)
+            : !ResolvePlainName(plan.name, false, true, m_planScratch, text, &plan.symbol)) {
         text = {};
     }
     value = Decide(static_cast<TCmpOp>(plan.op), Sign(text.compare(plan.literal)));

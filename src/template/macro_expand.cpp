@@ -67,6 +67,24 @@ std::size_t LastPercentBefore(std::string_view s, std::size_t end) noexcept {
     return std::string_view::npos;
 }
 
+// memcpy for the short pieces of a planned line (names, values, text between macros): copies of
+// a fixed size, which the compiler makes plain moves, cover every length up to 16 without a call.
+void CopyPiece(char* to, const char* from, std::size_t n) noexcept {
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
 bool HasTab(std::string_view s) noexcept {
     std::size_t k = 0;
     for (; k + 8 <= s.size(); k += 8) {
@@ -413,8 +431,8 @@ bool TMacroProcessor::PlanRefs(std::string_view line, std::int32_t& first, std::
         if (++count > PercentBudget / 4) {
             return fail();
         }
-        m_macroRefs.push_back(
-            {std::uint32_t(at), std::uint32_t(name.size()), std::uint32_t(p), quoted});
+        m_macroRefs.push_back({std::uint32_t(at), std::uint32_t(name.size()), std::uint32_t(p),
+                               quoted, IsReservedName(name), TSymbolFound{}});
         from = p;
     }
     return true;
@@ -422,7 +440,8 @@ bool TMacroProcessor::PlanRefs(std::string_view line, std::int32_t& first, std::
 
 // The planned line expanded into out, as the full scan expands it; false, with nothing
 // reported, when a value needs the full scan (it holds a "%") or a name is unknown. The values
-// are resolved first, each with a scratch of its own, and the line is then written in one piece.
+// are resolved first, each with a scratch of its own, and the line is then written in one piece
+// into a text of its exact size, which out takes over (it goes to the output as it is).
 bool TMacroProcessor::ExpandPlanned(std::string_view line, const TLineFacts& facts,
                                     std::string& out) {
     return ExpandPlannedRefs(line, facts.planFirst, facts.planCount, facts.planTabs, out);
@@ -435,23 +454,28 @@ bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t firs
         m_refValues.resize(count);
         m_refScratch.resize(count);
     }
-    const TMacroRef* refs = m_macroRefs.data() + first;
+    TMacroRef* refs = m_macroRefs.data() + first;
     std::size_t total = line.size();
     for (std::size_t k = 0; k < count; ++k) {
-        const TMacroRef& ref = refs[k];
+        TMacroRef& ref = refs[k];
         const std::string_view name(line.data() + ref.at + 1 + (ref.quoted ? 1 : 0),
                                     ref.nameLength);
-        std::size_t p = ref.end;
         std::string_view& value = m_refValues[k];
-        if (!ResolveName(name, line, p, true, false, m_refScratch[k], value)) {
+        std::size_t p = ref.end;
+        if (ref.reserved
+                ? !ResolveName(name, line, p, true, false, m_refScratch[k], value)
+                : !ResolvePlainName(name, true, false, m_refScratch[k], value, &ref.symbol)) {
             return false;
         }
-        // Values are short: one pass looks for a macro and for a tab.
+        // Values are short: one pass looks for a macro and for a tab, both below the letters
+        // and digits that values are mostly made of.
         for (const char c : value) {
-            if (c == '%') {
-                return false;
+            if (static_cast<unsigned char>(c) <= '%' && (c == '%' || c == '\t')) {
+                if (c == '%') {
+                    return false;
+                }
+                tabs = true;
             }
-            tabs = tabs || c == '\t';
         }
         total += value.size();
         total -= ref.end - ref.at;
@@ -459,30 +483,29 @@ bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t firs
     if (total + line.size() > MaxExpandedLength) {
         return false;
     }
-    out.resize(total);
-    char* to = out.data();
+    std::string text(total, '\0');
+    char* to = text.data();
     std::size_t from = 0;
     for (std::size_t k = 0; k < count; ++k) {
         const TMacroRef& ref = refs[k];
         const std::string_view value = m_refValues[k];
-        std::memcpy(to, line.data() + from, ref.at - from);
+        CopyPiece(to, line.data() + from, ref.at - from);
         to += ref.at - from;
-        if (!value.empty()) {
-            std::memcpy(to, value.data(), value.size());
-            to += value.size();
-        }
+        CopyPiece(to, value.data(), value.size());
+        to += value.size();
         from = ref.end;
     }
-    std::memcpy(to, line.data() + from, line.size() - from);
+    CopyPiece(to, line.data() + from, line.size() - from);
     if (m_expandTabs && tabs) {
         std::vector<std::pair<std::size_t, int>> marks;
-        ExpandTabsKeepingMarks(out, marks);
+        ExpandTabsKeepingMarks(text, marks);
     }
+    out = std::move(text);
     return true;
 }
 
-bool TMacroProcessor::PlannedDefinition(std::string_view line, std::size_t pos, std::string& name,
-                                        std::string& value) {
+bool TMacroProcessor::PlannedDefinition(std::string_view line, std::size_t pos,
+                                        std::string_view& name, std::string& value) {
     const auto index = static_cast<std::size_t>(m_lineIndex);
     if (m_lineFacts.size() != m_workLines.size() || index >= m_lineFacts.size()) {
         return false;
@@ -834,11 +857,9 @@ bool TMacroProcessor::ResolveName(std::string_view name, std::string_view line, 
                                   bool listFormat, bool reportMissing, std::string& scratch,
                                   std::string_view& value) {
     if (m_forDepth > 0) {
-        for (int d = m_forDepth; d >= 1; --d) {
-            if (std::string_view(ForEntry(d).loopVarName) == name) {
-                value = ForEntry(d).loopValue;
-                return true;
-            }
+        if (const std::string* loopValue = LoopValue(name)) {
+            value = *loopValue;
+            return true;
         }
         const TForEntry& e = ForEntry(m_forDepth);
         if (name == "for_index" || name == "for_index_1") {
@@ -869,14 +890,9 @@ bool TMacroProcessor::ResolveName(std::string_view name, std::string_view line, 
                            : std::string_view();
         return true;
     }
-    if (m_fileInfo) {
-        for (std::size_t k = 0; k < m_fileInfo->paramNames.size(); ++k) {
-            if (!m_fileInfo->paramNames[k].empty() &&
-                std::string_view(m_fileInfo->paramNames[k]) == name) {
-                value = m_fileInfo->paramValues[k];
-                return true;
-            }
-        }
+    if (const std::string* parameter = FileParameter(name)) {
+        value = *parameter;
+        return true;
     }
     if (name == "_space_") {
         value = " ";
@@ -887,7 +903,60 @@ bool TMacroProcessor::ResolveName(std::string_view name, std::string_view line, 
         value = scratch;
         return true;
     }
-    const auto [index, list] = FindSymbol(name);
+    return ResolveSymbol(name, listFormat, reportMissing, scratch, value, nullptr);
+}
+
+bool TMacroProcessor::IsReservedName(std::string_view name) noexcept {
+    return name == "for_index" || name == "for_index_1" || name == "for_index_0" ||
+           name == "DriverExtension" || (name.size() == 1 && name[0] >= '1' && name[0] <= '9') ||
+           name == "_space_" || name == "SUBROUTINE_INDENT";
+}
+
+// ResolveName for a name that is no reserved one and is not called as a function: only loop
+// variables, file parameters and symbols can give its value, in this order.
+bool TMacroProcessor::ResolvePlainName(std::string_view name, bool listFormat, bool reportMissing,
+                                       std::string& scratch, std::string_view& value,
+                                       TSymbolFound* seen) {
+    if (m_forDepth > 0) {
+        if (const std::string* loopValue = LoopValue(name)) {
+            value = *loopValue;
+            return true;
+        }
+    }
+    if (const std::string* parameter = FileParameter(name)) {
+        value = *parameter;
+        return true;
+    }
+    return ResolveSymbol(name, listFormat, reportMissing, scratch, value, seen);
+}
+
+const std::string* TMacroProcessor::LoopValue(std::string_view name) const {
+    for (int d = m_forDepth; d >= 1; --d) {
+        const TForEntry& e = m_forStack[std::size_t(d - 1)];
+        if (MpSameBytes(e.loopVarName, name)) {
+            return &e.loopValue;
+        }
+    }
+    return nullptr;
+}
+
+const std::string* TMacroProcessor::FileParameter(std::string_view name) const {
+    if (!m_fileInfo) {
+        return nullptr;
+    }
+    // An empty name, which no macro has, marks an unused parameter.
+    for (std::size_t k = 0; k < m_fileInfo->paramNames.size(); ++k) {
+        if (MpSameBytes(m_fileInfo->paramNames[k], name) && !name.empty()) {
+            return &m_fileInfo->paramValues[k];
+        }
+    }
+    return nullptr;
+}
+
+bool TMacroProcessor::ResolveSymbol(std::string_view name, bool listFormat, bool reportMissing,
+                                    std::string& scratch, std::string_view& value,
+                                    TSymbolFound* seen) {
+    const auto [index, list] = seen != nullptr ? FindSymbol(name, *seen) : FindSymbol(name);
     if (index < 0) {
         if (reportMissing) {
             MacroError("Unknown macro: " + Quoted(name));
@@ -897,7 +966,7 @@ bool TMacroProcessor::ResolveName(std::string_view name, std::string_view line, 
     }
     if (m_expanding &&
         ((name == "TimeStamp" && list == &m_globalSymbols) ||
-         (m_owner.BeanVersionEnabled() && name == "BeanVersion" && list == m_prgDefines))) {
+         (name == "BeanVersion" && list == m_prgDefines && m_owner.BeanVersionEnabled()))) {
         RecordTimeStamp();
     }
     value = list->Value(index);

@@ -148,8 +148,12 @@ void TMacroProcessor::SetSymbol(TSymbolList& list, std::string_view name, bool r
         MacroError("error in define symbol");
         return;
     }
-    std::string entry = MakeSymbolEntry(name, value);
     const int found = FindSameNameIgnoringCase(list, name);
+    // A new value for the same name mostly keeps its place (a loop redefining a counter).
+    if (found >= 0 && replace && list.ReplaceValue(found, name, value)) {
+        return;
+    }
+    std::string entry = MakeSymbolEntry(name, value);
     if (found < 0) {
         if (!list.Add(std::move(entry))) {
             MacroError("Error in macro name \"" + std::string(name) + "\" - case sensitivity");
@@ -162,10 +166,6 @@ void TMacroProcessor::SetSymbol(TSymbolList& list, std::string_view name, bool r
     if (!replace) {
         MacroError("Cannot redefine symbol \"" + std::string(name) +
                    "\" with new Value (or change case-sensitive name of the symbol)");
-        return;
-    }
-    // A new value for the same name mostly keeps its place (a loop redefining a counter).
-    if (list.ReplaceValue(found, entry)) {
         return;
     }
     list.Delete(found);
@@ -207,22 +207,23 @@ int TMacroProcessor::FindSymbolIn(std::string_view name, const TSymbolList* list
     return -1;
 }
 
-namespace {
-
-// Names are short: a plain loop compares them sooner than a library call starts.
-bool SameBytes(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t k = 0; k < a.size(); ++k) {
-        if (a[k] != b[k]) {
-            return false;
-        }
-    }
-    return true;
+TMacroProcessor::TSymbolFound TMacroProcessor::StampedFind(int index,
+                                                           const TSymbolList* list) const {
+    TSymbolFound found;
+    found.prgDefines = m_prgDefines;
+    found.globalStamp = m_globalSymbols.Stamp();
+    found.prgStamp = m_prgDefines != nullptr ? m_prgDefines->Stamp() : 0;
+    found.tempStamp = m_tempSymbols.Stamp();
+    found.index = index;
+    found.list = list;
+    return found;
 }
 
-} // namespace
+bool TMacroProcessor::StillHolds(const TSymbolFound& found) const noexcept {
+    return found.globalStamp == m_globalSymbols.Stamp() &&
+           found.tempStamp == m_tempSymbols.Stamp() && found.prgDefines == m_prgDefines &&
+           found.prgStamp == (m_prgDefines != nullptr ? m_prgDefines->Stamp() : 0);
+}
 
 std::pair<int, const TSymbolList*> TMacroProcessor::FindSymbol(std::string_view name) const {
     // The slot from the length and three characters: a name that meets another's slot is only
@@ -235,26 +236,25 @@ std::pair<int, const TSymbolList*> TMacroProcessor::FindSymbol(std::string_view 
         hash = hash * 31 + static_cast<unsigned char>(name.back());
     }
     TSymbolLookup& seen = m_symbolLookups[hash % SymbolLookups];
-    const std::uint64_t globalStamp = m_globalSymbols.Stamp();
-    const std::uint64_t prgStamp = m_prgDefines != nullptr ? m_prgDefines->Stamp() : 0;
-    const std::uint64_t tempStamp = m_tempSymbols.Stamp();
-    if (seen.globalStamp == globalStamp && seen.tempStamp == tempStamp &&
-        seen.prgDefines == m_prgDefines && seen.prgStamp == prgStamp &&
-        SameBytes(seen.name, name)) {
-        return {seen.index, seen.list};
+    if (StillHolds(seen.found) && MpSameBytes(seen.name, name)) {
+        return {seen.found.index, seen.found.list};
     }
     if (name.find('=') != std::string_view::npos) {
         return FindSymbolUncached(name);
     }
     const std::pair<int, const TSymbolList*> found = FindSymbolUncached(name);
     seen.name = name;
-    seen.prgDefines = m_prgDefines;
-    seen.globalStamp = globalStamp;
-    seen.prgStamp = prgStamp;
-    seen.tempStamp = tempStamp;
-    seen.index = found.first;
-    seen.list = found.second;
+    seen.found = StampedFind(found.first, found.second);
     return found;
+}
+
+std::pair<int, const TSymbolList*> TMacroProcessor::FindSymbol(std::string_view name,
+                                                               TSymbolFound& seen) const {
+    if (!StillHolds(seen)) {
+        const std::pair<int, const TSymbolList*> found = FindSymbol(name);
+        seen = StampedFind(found.first, found.second);
+    }
+    return {seen.index, seen.list};
 }
 
 std::pair<int, const TSymbolList*>

@@ -240,8 +240,9 @@ public:
     std::string ExpandRestOfLine(std::string_view text, std::size_t start);
     // The name and the expanded value of a definition read from pos of the current work line,
     // as ScanToken and ExpandRestOfLine give them, when its plain form allows reading it once;
-    // false, with nothing reported, otherwise.
-    bool PlannedDefinition(std::string_view line, std::size_t pos, std::string& name,
+    // false, with nothing reported, otherwise. The name is a view of the plan, valid until the
+    // next line runs.
+    bool PlannedDefinition(std::string_view line, std::size_t pos, std::string_view& name,
                            std::string& value);
     [[nodiscard]] static bool IsSubroutineEnd(std::string_view text, std::size_t pos);
 
@@ -257,6 +258,9 @@ public:
     bool ResolveName(std::string_view name, std::string_view line, std::size_t& pos,
                      bool listFormat, bool reportMissing, std::string& scratch,
                      std::string_view& value);
+    // A name ResolveName gives a value of its own to, ahead of file parameters and symbols: the
+    // loop index names, "DriverExtension", "1".."9", "_space_", "SUBROUTINE_INDENT".
+    [[nodiscard]] static bool IsReservedName(std::string_view name) noexcept;
     // A condition; the line may be replaced by following work lines when it continues there.
     bool EvalBoolExpression(std::string& line, std::size_t& pos, bool skip);
     bool EvalComparison(std::string& line, std::size_t& pos, bool skip);
@@ -304,6 +308,21 @@ private:
         // Likewise a definition whose name is plain: its entry in m_definePlans.
         std::int32_t definePlan = -1;
     };
+    // Where FindSymbol found a name, with the tables' stamps it was found under: it holds while
+    // they are the same (see TSymbolList::Stamp). No table has the stamp 0 of a fresh one.
+    struct TSymbolFound {
+        const TSymbolList* prgDefines = nullptr;
+        std::uint64_t globalStamp = 0;
+        std::uint64_t prgStamp = 0;
+        std::uint64_t tempStamp = 0;
+        int index = -1;
+        const TSymbolList* list = nullptr;
+    };
+    [[nodiscard]] TSymbolFound StampedFind(int index, const TSymbolList* list) const;
+    [[nodiscard]] bool StillHolds(const TSymbolFound& found) const noexcept;
+    // FindSymbol for a name the caller remembers the answer for, found as it was last.
+    [[nodiscard]] std::pair<int, const TSymbolList*> FindSymbol(std::string_view name,
+                                                                TSymbolFound& seen) const;
     // A definition read once: the name, and the value text with its plain macros (planned as
     // a text line is) from refFirst in m_macroRefs.
     struct TDefinePlan {
@@ -319,7 +338,10 @@ private:
     struct TCondPlan {
         std::size_t pos = 0; // where the condition starts in its line
         bool forLast = false;
+        std::int64_t forLastModulus = 0; // of a "for_last..." condition
         std::string name;
+        bool reserved = false; // IsReservedName(name)
+        TSymbolFound symbol;   // where the name was last found as a symbol
         std::size_t nameEnd = 0;
         int op = 0; // the comparison (TCmpOp)
         std::string literal;
@@ -332,12 +354,21 @@ private:
         std::uint32_t nameLength = 0;
         std::uint32_t end = 0;
         bool quoted = false;
+        bool reserved = false; // IsReservedName: resolved by ResolveName, not ResolvePlainName
+        TSymbolFound symbol;   // where the name was last found as a symbol
     };
     void PlanLine(std::string_view line, TLineFacts& facts);
     bool PlanRefs(std::string_view line, std::int32_t& first, std::int32_t& count);
     bool ExpandPlanned(std::string_view line, const TLineFacts& facts, std::string& out);
     bool ExpandPlannedRefs(std::string_view line, std::int32_t first, std::int32_t count, bool tabs,
                            std::string& out);
+    bool ResolvePlainName(std::string_view name, bool listFormat, bool reportMissing,
+                          std::string& scratch, std::string_view& value,
+                          TSymbolFound* seen = nullptr);
+    [[nodiscard]] const std::string* LoopValue(std::string_view name) const;
+    [[nodiscard]] const std::string* FileParameter(std::string_view name) const;
+    bool ResolveSymbol(std::string_view name, bool listFormat, bool reportMissing,
+                       std::string& scratch, std::string_view& value, TSymbolFound* seen);
     static TLineFacts LineFactsOf(std::string_view line);
     static void ParseDirective(std::string_view line, std::size_t pos, TLineFacts& facts);
     void RunDirective(std::string& line, const TLineFacts& facts);
@@ -364,6 +395,10 @@ private:
     TCondOperand DefinedOperand(std::string& line, std::size_t& pos, bool skip, bool negate);
     TCondOperand ChangedOperand(std::string& line, std::size_t& pos, bool skip);
     TCondOperand ForLastOperand(std::string_view word);
+    // Whether the innermost loop is at its last pass or, with a modulus m, at a pass whose index
+    // leaves m - 1 ("for_last_mod4" and the like).
+    [[nodiscard]] bool ForLast(std::int64_t mod) const;
+    [[nodiscard]] static std::int64_t ForLastModulus(std::string_view word) noexcept;
 
     IMacroOwner& m_owner;
     bool m_showProgress = false;
@@ -424,12 +459,7 @@ private:
     // the same names up on every pass.
     struct TSymbolLookup {
         std::string name;
-        const TSymbolList* prgDefines = nullptr;
-        std::uint64_t globalStamp = 0;
-        std::uint64_t prgStamp = 0;
-        std::uint64_t tempStamp = 0;
-        int index = -1;
-        const TSymbolList* list = nullptr;
+        TSymbolFound found;
     };
     static constexpr std::size_t SymbolLookups = 64;
     [[nodiscard]] std::pair<int, const TSymbolList*>

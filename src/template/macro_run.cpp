@@ -249,8 +249,9 @@ TMacroProcessor::TLineFacts TMacroProcessor::LineFactsOf(std::string_view line) 
 
 // The line loop; true when the user cancelled.
 bool TMacroProcessor::RunLines() {
-    // One buffer for every line: its capacity outlives the line, so neither the copy of a
-    // template line nor its growth by expansion allocates; the output gets a copy of its size.
+    // One buffer for the lines not written from their plan: its capacity outlives the line, so
+    // neither the copy of a template line nor its growth by expansion allocates; the output gets
+    // a copy of its size.
     std::string line;
     while (!m_exitRequested) {
         const auto count = static_cast<std::int32_t>(m_workLines.size());
@@ -280,8 +281,8 @@ bool TMacroProcessor::RunLines() {
         const std::string& source = m_workLines[index];
         const bool planned = facts.planFirst >= 0 && m_recording == nullptr && IsLive() &&
                              !m_runState->manifestConsts;
-        if (planned) {
-            // Written straight into the buffer when the plan holds, copied below otherwise.
+        if (planned || (!facts.directive && m_recording == nullptr && !IsLive())) {
+            // Written from the plan when it holds, copied below otherwise; or skipped.
         } else if (facts.length == source.size()) {
             line = source; // the plain copy, cheaper than copying a part
         } else {
@@ -297,8 +298,12 @@ bool TMacroProcessor::RunLines() {
                 RewriteRegisterLine(*this, line);
             }
             m_expanding = true;
-            if (!planned ||
-                !ExpandPlanned(std::string_view(source).substr(0, facts.length), facts, line)) {
+            // A planned line is written into a text of its own, which goes to the output.
+            std::string text;
+            const bool written =
+                planned &&
+                ExpandPlanned(std::string_view(source).substr(0, facts.length), facts, text);
+            if (!written) {
                 if (planned) {
                     line.assign(source, 0, facts.length);
                 }
@@ -306,13 +311,13 @@ bool TMacroProcessor::RunLines() {
             }
             m_expanding = false;
             if (!m_stopped) { // a line the run stopped on is not whole
-                AppendOutput(line);
+                AppendOutput(written ? std::move(text) : line);
                 m_owner.CountGeneratedLine();
                 ++m_linesOutput;
             }
         }
         // Both checked here first: most lines neither end a loop pass nor an included block.
-        if (m_forDepth != 0 && ForEntry(m_forDepth).iterateNow) {
+        if (m_forDepth != 0 && m_forStack[std::size_t(m_forDepth - 1)].iterateNow) {
             LoopStep();
         }
         ++m_lineIndex;

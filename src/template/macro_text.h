@@ -54,5 +54,17 @@ inline constexpr char PackSep = PackedListSeparator;
 [[nodiscard]] constexpr bool MpIsQuote(char c) noexcept {
     return c == '"' || c == '\'' || c == '`';
 }
+// Equal texts. Names are short: a plain loop compares them sooner than a library call starts.
+[[nodiscard]] constexpr bool MpSameBytes(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (a[k] != b[k]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace ds

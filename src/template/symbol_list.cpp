@@ -77,22 +77,34 @@ void TSymbolList::Delete(int index) {
     m_entries.erase(m_entries.begin() + index);
 }
 
-bool TSymbolList::ReplaceValue(int index, std::string& entry) {
-    if (!m_sorted || index < 0 || index >= Count()) {
+bool TSymbolList::ReplaceValue(int index, std::string_view name, std::string_view value) {
+    if (!m_sorted || index < 0 || index >= Count() || value.empty()) {
         return false;
     }
-    const std::string& old = m_entries[std::size_t(index)];
-    const auto eq = old.find('=');
-    if (eq == std::string::npos || eq + 1 >= old.size() || entry.size() <= eq + 1 ||
-        entry[eq] != '=' ||
-        std::string_view(entry).substr(0, eq) != std::string_view(old).substr(0, eq)) {
+    std::string& entry = m_entries[std::size_t(index)];
+    const std::size_t head = name.size() + 1; // the name and its "="
+    if (entry.size() <= head || entry[name.size()] != '=' ||
+        std::string_view(entry).substr(0, name.size()) != name) {
         return false;
     }
-    if ((index > 0 && CompareFolded(m_entries[std::size_t(index - 1)], entry) >= 0) ||
-        (index + 1 < Count() && CompareFolded(entry, m_entries[std::size_t(index + 1)]) >= 0)) {
+    // The neighbours stand in order with the old entry. One that differs from it within the
+    // head compares there, and so does the same with the new one; only one that starts with
+    // the same head (in any letter case) compares by what follows it.
+    const auto valueOrder = [&](int other) {
+        const std::string_view e = m_entries[std::size_t(other)];
+        return e.size() > head && CompareFolded(e.substr(0, head), entry.substr(0, head)) == 0
+                   ? CompareFolded(e.substr(head), value)
+                   : CompareFolded(e, entry);
+    };
+    if ((index > 0 && valueOrder(index - 1) >= 0) ||
+        (index + 1 < Count() && valueOrder(index + 1) <= 0)) {
         return false;
     }
-    m_entries[std::size_t(index)] = std::move(entry);
+    if (entry.size() - head == value.size()) {
+        std::copy(value.begin(), value.end(), entry.begin() + std::ptrdiff_t(head));
+    } else {
+        entry.replace(head, std::string::npos, value.data(), value.size());
+    }
     return true;
 }
 

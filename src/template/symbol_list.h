@@ -49,11 +49,12 @@ public:
     // ignoring case. Unsorted: appends.
     [[nodiscard]] bool Add(std::string entry);
     void Delete(int index);
-    // The same as Delete(index) and Add(entry) where that leaves the entry in its place: a sorted
-    // table, entry and the one at index both valued and of the same name, and the neighbours
-    // strictly before and after it. True when done (the stamp stays: no look-up of a name
-    // without "=" can tell the values apart); false, with nothing changed, otherwise.
-    bool ReplaceValue(int index, std::string& entry);
+    // The same as Delete(index) and Add(name "=" value) where that leaves the entry in its place:
+    // a sorted table, the entry at index valued and of exactly this name, a value that is not
+    // empty, and the neighbours strictly before and after the new entry. True when done (the
+    // stamp stays: no look-up of a name without "=" can tell the values apart); false, with
+    // nothing changed, otherwise.
+    bool ReplaceValue(int index, std::string_view name, std::string_view value);
     // Rewrites an entry in place without re-sorting; callers switch sorting off around it.
     void Put(int index, std::string entry);
     void Clear() noexcept {

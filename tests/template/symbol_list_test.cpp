@@ -51,36 +51,50 @@ TEST(SymbolList, EveryChangeAndEveryCopyGetsANewStamp) {
 TEST(SymbolList, ReplaceValueOnlyWhereDeleteAndAddWouldKeepThePlace) {
     struct Row {
         int index;
-        const char* entry;
+        const char* name;
+        const char* value;
         bool done;
     };
     const Row rows[] = {
-        {1, "Last=99", true},  // same name, both valued, order kept
-        {1, "last=99", false}, // another letter case
-        {1, "Last", false},    // a bare entry
-        {0, "K=2", false},     // the old entry is bare
-        {1, "Last=", false},   // an empty value is a bare entry
-        {2, "Ly=0", false},    // another name
-        {3, "M=1", false},     // out of range
+        {1, "Last", "99", true},  // same name, both valued, order kept
+        {1, "last", "99", false}, // another letter case
+        {1, "Last", "", false},   // an empty value makes a bare entry
+        {0, "K", "2", false},     // the old entry is bare
+        {2, "Ly", "0", false},    // another name
+        {3, "M", "1", false},     // out of range
     };
     for (const Row& row : rows) {
         TSymbolList list = Sorted({"K", "Last=1", "Lz=5"});
         const std::uint64_t stamp = list.Stamp();
-        std::string entry = row.entry;
-        EXPECT_EQ(list.ReplaceValue(row.index, entry), row.done) << row.entry;
-        EXPECT_EQ(list.Stamp(), stamp) << row.entry; // done or not, look-ups stay valid
-        EXPECT_EQ(list.Entry(1), row.done ? row.entry : "Last=1") << row.entry;
+        EXPECT_EQ(list.ReplaceValue(row.index, row.name, row.value), row.done) << row.name;
+        EXPECT_EQ(list.Stamp(), stamp) << row.name; // done or not, look-ups stay valid
+        EXPECT_EQ(list.Entry(1), row.done ? std::string(row.name) + "=" + row.value : "Last=1")
+            << row.name;
     }
-    // Values decide the order of entries whose names differ only in case: the new value would
-    // move the entry past its neighbour, so it is refused.
-    TSymbolList list = Sorted({"a=1", "A=5"});
-    std::string entry = "a=9";
-    EXPECT_FALSE(list.ReplaceValue(0, entry));
+    // Values decide the order of entries whose names differ only in case: a new value that
+    // would move the entry past such a neighbour, on either side, is refused; one that keeps
+    // it between them is written.
+    struct OrderRow {
+        int index;
+        const char* value;
+        bool done;
+    };
+    const OrderRow orderRows[] = {
+        {1, "5", true}, {1, "0", false}, {1, "9", false}, {0, "0", true}, {2, "2", false}};
+    for (const OrderRow& row : orderRows) {
+        TSymbolList list = Sorted({"a=1", "A=3", "a=7", "a_=0"});
+        const std::string name = list.Entry(row.index).substr(0, 1);
+        EXPECT_EQ(list.ReplaceValue(row.index, name, row.value), row.done)
+            << row.index << " " << row.value;
+    }
+    // A neighbour whose name only starts like it compares by the names alone.
+    TSymbolList prefixed = Sorted({"Ab0=1", "Ab=1", "Ab_c=0"});
+    EXPECT_TRUE(prefixed.ReplaceValue(1, "Ab", "zzz"));
+    EXPECT_EQ(prefixed.Entry(1), "Ab=zzz");
     TSymbolList unsorted;
     unsorted.SetSorted(false);
     EXPECT_TRUE(unsorted.Add("X=1"));
-    entry = "X=2";
-    EXPECT_FALSE(unsorted.ReplaceValue(0, entry));
+    EXPECT_FALSE(unsorted.ReplaceValue(0, "X", "2"));
 }
 
 // Look-ups are remembered per name with the tables' stamps; none may outlive a change of a

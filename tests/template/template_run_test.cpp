@@ -122,6 +122,27 @@ TEST(TemplateRun, RedefinitionsInALoopFindTheirSymbolAfterEveryChange) {
                             "at line 7: Unknown macro: \"W\" (file: Test.drv)\n");
 }
 
+// A planned line remembers where it found each symbol; a new value in the same place, a symbol
+// deleted and defined again, and a loop variable of the same name are each seen on the next pass.
+TEST(TemplateRun, PlannedLinesFindTheirSymbolsAfterEveryChange) {
+    TTemplateBench b;
+    b.mp.DefineGlobal("G", "g");
+    EXPECT_EQ(b.Run("%define V v0\n"
+                    "%for i from [1..3]\n"
+                    "%V %G\n"
+                    "%define! V v%i\n"
+                    "%if %i == \"2\"\n"
+                    "%undef V\n"
+                    "%define V w%i\n"
+                    "%endif\n"
+                    "%for G from [7..7]\n"
+                    "%V %G\n"
+                    "%endfor\n"
+                    "%endfor\n"),
+              "v0 g\nv1 7\nv1 g\nw2 7\nw2 g\nv3 7\n");
+    EXPECT_EQ(b.Messages(), "");
+}
+
 TEST(TemplateRun, ErrorsNameLineAndFile) {
     TTemplateBench b;
     b.Run("a\nb\n%Missing\n", "Drivers\\Timer.drv");
