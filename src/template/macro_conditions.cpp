@@ -51,6 +51,31 @@ bool Decide(TCmpOp op, int cmp) {
     return false;
 }
 
+// Reads "=", "==", "!", "!=", "<", "<=", "<>", ">" or ">=" at pos into op; an unknown
+// character is passed over and answers false with op unchanged.
+bool ReadComparisonOperator(std::string_view line, std::size_t& pos, TCmpOp& op) {
+    const char c = line[pos++];
+    const char next = pos < line.size() ? line[pos] : '\0';
+    switch (c) {
+    case '=':
+        break;
+    case '!':
+        op = TCmpOp::NotEqual;
+        break;
+    case '<':
+        op = next == '>' ? TCmpOp::NotEqual : next == '=' ? TCmpOp::LessEqual : TCmpOp::Less;
+        pos += next == '>' ? 1 : 0;
+        break;
+    case '>':
+        op = next == '=' ? TCmpOp::GreaterEqual : TCmpOp::Greater;
+        break;
+    default:
+        return false;
+    }
+    pos += next == '=' ? 1 : 0;
+    return true;
+}
+
 int Sign(int v) {
     return v < 0 ? -1 : (v > 0 ? 1 : 0);
 }
@@ -187,31 +212,9 @@ bool TMacroProcessor::EvalComparison(std::string& line, std::size_t& pos, bool s
         }
         return false;
     } else {
-        const char c = line[pos++];
-        const char next = pos < line.size() ? line[pos] : '\0';
-        bool plain = true;
-        switch (c) {
-        case '=':
-            pos += next == '=' ? 1 : 0;
-            break;
-        case '!':
-            op = TCmpOp::NotEqual;
-            pos += next == '=' ? 1 : 0;
-            break;
-        case '<':
-            op = next == '>' ? TCmpOp::NotEqual : next == '=' ? TCmpOp::LessEqual : TCmpOp::Less;
-            pos += (next == '>' || next == '=') ? 1 : 0;
-            break;
-        case '>':
-            op = next == '=' ? TCmpOp::GreaterEqual : TCmpOp::Greater;
-            pos += next == '=' ? 1 : 0;
-            break;
-        default:
-            if (!skip) {
-                MacroError("error in %if operator");
-            }
-            plain = false;
-            break;
+        const bool plain = ReadComparisonOperator(line, pos, op);
+        if (!plain && !skip) {
+            MacroError("error in %if operator");
         }
         if (plain && pos < line.size()) {
             const char m = line[pos];
@@ -474,26 +477,8 @@ bool TMacroProcessor::PlanCondition(std::string_view line, std::size_t pos, TCon
     if (pos >= line.size()) {
         return false;
     }
-    const char c = line[pos++];
-    const char next = pos < line.size() ? line[pos] : '\0';
     TCmpOp op = TCmpOp::Equal;
-    switch (c) {
-    case '=':
-        pos += next == '=' ? 1 : 0;
-        break;
-    case '!':
-        op = TCmpOp::NotEqual;
-        pos += next == '=' ? 1 : 0;
-        break;
-    case '<':
-        op = next == '>' ? TCmpOp::NotEqual : next == '=' ? TCmpOp::LessEqual : TCmpOp::Less;
-        pos += (next == '>' || next == '=') ? 1 : 0;
-        break;
-    case '>':
-        op = next == '=' ? TCmpOp::GreaterEqual : TCmpOp::Greater;
-        pos += next == '=' ? 1 : 0;
-        break;
-    default:
+    if (!ReadComparisonOperator(line, pos, op)) {
         return false;
     }
     if (pos < line.size() &&
