@@ -1,5 +1,6 @@
 #include "platform/random_access_file.h"
 
+#include "platform/fd_io_internal.h"
 #include "platform/os_error_internal.h"
 
 #include <cerrno>
@@ -44,40 +45,11 @@ TRandomAccessFile::~TRandomAccessFile() {
 }
 
 std::uint64_t TRandomAccessFile::Size() const {
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0) {
-        throw std::runtime_error(OsErrorText("Cannot read file", m_path, errno));
-    }
-    return static_cast<std::uint64_t>(st.st_size);
+    return FdSize(m_fd, m_path);
 }
 
 std::string TRandomAccessFile::ReadAt(std::uint64_t offset, std::uint64_t length) const {
-    // Never allocate more than the file can give, whatever the caller asks for.
-    const std::uint64_t size = Size();
-    if (offset >= size) {
-        return {};
-    }
-    if (length > size - offset) {
-        length = size - offset;
-    }
-    std::string out(static_cast<std::size_t>(length), '\0');
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n =
-            ::pread(m_fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            throw std::runtime_error(OsErrorText("Cannot read file", m_path, errno));
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    out.resize(done);
-    return out;
+    return FdReadAt(m_fd, m_path, offset, length);
 }
 
 void TRandomAccessFile::Append(std::string_view bytes) {
