@@ -8,6 +8,7 @@
 #include "cpu/address_checks.h"
 #include "cpu/priorities.h"
 #include "cpu/priority_users.h"
+#include "cpu/symbol_defs.h"
 #include "devices/cpu_model_data.h"
 #include "devices/device_feature_set.h"
 #include "devices/device_register.h"
@@ -15,6 +16,7 @@
 #include "devices/timing_request.h"
 #include "devices/value_interval_set.h"
 #include "environment/saved_descr.h"
+#include "foundation/extended.h"
 #include "project/bean.h"
 #include "project/i_cpu_bean.h"
 #include "template/i_template_cpu.h"
@@ -367,6 +369,52 @@ public:
     [[nodiscard]] const std::vector<std::string>&
     GetDeviceSpecialNames(std::string_view name) const;
 
+    // --- device symbols ----------------------------------------------------------------------
+    // Device data handed to the templates: the symbols go to the macro processor of the bean's
+    // status record (nothing without one). A negative number defines plain symbols, any other
+    // appends items to list symbols of the same names.
+    // The name of the device's register having the features; "Reg" + its address without one.
+    [[nodiscard]] std::string GetRegisterSymbolText(std::string_view device,
+                                                    const TDeviceFeatureSet& features) const;
+    // prefix + "Reg" + S and prefix + "Addr" + S (S "_" + number, none for 0); a negative
+    // number appends to the lists prefix + "Regs" and prefix + "Addrs".
+    void DefineRegisterSymbols(int number, std::string_view prefix, std::int64_t value,
+                               std::string_view registerName);
+    // The register symbols of the device's register having the one feature; none without one.
+    void DefineDeviceFeatureSymbol(std::string_view prefix, std::string_view device, int feature);
+    // The value and the argument of the device's last special entry of that name; empty for none.
+    [[nodiscard]] std::string GetDeviceSpecialValue(std::string_view device,
+                                                    std::string_view name) const;
+    [[nodiscard]] std::string GetDeviceSpecialArgument(std::string_view device,
+                                                       std::string_view name) const;
+    // prefix + "Spec" ... of every special entry but the peripheral requirements.
+    void DefineDeviceSpecialSymbols(std::string_view device, std::string_view prefix);
+    // The value of the one information line of the key; empty unless exactly one line comes.
+    [[nodiscard]] std::string GetDeviceInfoValue(std::string_view device,
+                                                 std::string_view key) const;
+    // That value as a number; def when it is empty or no number.
+    [[nodiscard]] std::int64_t GetDeviceInfoIntDef(std::string_view device, std::string_view key,
+                                                   std::int64_t def) const;
+    // The only member matching the sets; empty when there are none or several.
+    [[nodiscard]] virtual std::string
+    GetSingleDeviceMember(std::string_view device, const TDeviceFeatureSet& required,
+                          const TDeviceFeatureSet& forbidden) const;
+    // The members matching the sets, else the cooperatives matching them; no list when neither.
+    [[nodiscard]] virtual TNewList GetRelatedDevices(std::string_view device,
+                                                     const TDeviceFeatureSet& required,
+                                                     const TDeviceFeatureSet& forbidden) const;
+    // An existing device that is no interrupt vector.
+    [[nodiscard]] virtual bool IsNonVectorDevice(std::string_view name) const;
+    // The tick symbols (options bit 0) and the time the ticks last at the current clock.
+    void DefineTicksSymbols(int number, bool numbered, std::uint16_t options, std::string_view name,
+                            TExtended ticks);
+    // The time (microseconds) in the units and forms the options ask for; "undef" when negative.
+    void DefineTimeValueSymbols(int number, bool numbered, std::uint16_t options,
+                                std::string_view name, TExtended time);
+    // One value in one unit, plain and/or as mantissa and exponent.
+    void DefineScaledValueSymbols(bool asList, std::string_view name, std::string_view unit,
+                                  bool plain, bool scaled, TExtended value);
+
     // --- the CPU bean's own operations ----------------------------------------------------------
     // Loads the model on first use; false with the reason otherwise. A failed attempt is final.
     [[nodiscard]] bool InitModel(std::string& reason) override;
@@ -513,6 +561,7 @@ private:
     void LoadPriorityContinued();
     void FindCrystalItem();
     void ReplayModelStateLines();
+    void DefineSymbolRows(const TSymbolDefs& defs);
     void RecheckResourceItems(const std::vector<std::string>& names, bool onlyInError);
     void RecheckPortItems(std::string_view name, bool checkBeans);
     void ProjectResourcesChanged();

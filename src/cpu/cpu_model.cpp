@@ -46,7 +46,16 @@ TCpuModel::TCpuModel(int kindIndex, TKS_Sts* owner) : TCpu(kindIndex, owner), m_
 
 TCpuModel::~TCpuModel() {
     // Devices may still name the bean's owners; they go before the owners do.
-    m_core.Data().ClearDevices();
+    m_core.FreeModel();
+}
+
+TNewList TCpuModel::GetRelatedDevices(std::string_view device, const TDeviceFeatureSet& required,
+                                      const TDeviceFeatureSet& forbidden) const {
+    std::vector<std::string> related = m_core.GetRelatedDevices(device, required, forbidden);
+    if (related.empty()) {
+        return std::nullopt;
+    }
+    return related;
 }
 
 std::string TCpuModel::GetDBVersion() const {
@@ -452,9 +461,10 @@ void TCpuModel::MarkSupplyPins() {
     }
 }
 
-void TCpuModel::RecheckSettings(IDeviceOwner& owner, std::string_view) {
+void TCpuModel::RecheckSettings(IDeviceOwner& owner, std::string_view deviceName) {
     if (auto* const bean = dynamic_cast<TBean*>(BeanOf(&owner))) {
-        bean->SetNeedsCheck(true);
+        std::string scratch;
+        (void)bean->GenerateSettings(8, deviceName, scratch, {});
     }
 }
 

@@ -197,11 +197,24 @@ public:
         return m_core.GetDeviceClosure(name);
     }
     [[nodiscard]] int GetDeviceUsageState(std::string_view name) const override;
+    [[nodiscard]] std::string
+    GetSingleDeviceMember(std::string_view device, const TDeviceFeatureSet& required,
+                          const TDeviceFeatureSet& forbidden) const override {
+        return m_core.GetSingleDeviceMember(device, required, forbidden);
+    }
+    [[nodiscard]] TNewList GetRelatedDevices(std::string_view device,
+                                             const TDeviceFeatureSet& required,
+                                             const TDeviceFeatureSet& forbidden) const override;
+    [[nodiscard]] bool IsNonVectorDevice(std::string_view name) const override {
+        return m_core.IsNonVectorDevice(name);
+    }
     // The supply pins as the model's pin tables list them.
     void MarkSupplyPins() override;
 
     // --- operations of the data-driven model --------------------------------------------------
     void BuildNameIndex() { m_core.BuildNameIndex(); }
+    // Frees the device tables and the name index; the kind index stays (see the core).
+    void FreeModel() { m_core.FreeModel(); }
     void GetDefaultNameText(std::string_view name, std::string& text) const {
         text = GetDeviceDefaultName(name);
     }

@@ -82,6 +82,14 @@ bool TCpuModelCore::LoadNameTables(const std::vector<std::string>& lines, int& c
     return true;
 }
 
+void TCpuModelCore::FreeModel() {
+    // Devices point at each other and at the owners; none is used while they go.
+    m_data->ClearDevices();
+    m_nameIndex.clear();
+    m_nameIndexCapacity = 0;
+    m_hintChanged.clear();
+}
+
 void TCpuModelCore::BuildNameIndex() {
     if (!IsLoaded()) {
         return;

@@ -100,6 +100,10 @@ public:
     // Throws "internal error in allocated binTree size" when the names outgrew the index
     // allocated at its first build.
     void BuildNameIndex();
+    // Frees every device group, the name index (its capacity too), the dependency records and
+    // the aliases; the model is then unloaded. The kind index stays: a load records its groups
+    // again in the same places.
+    void FreeModel();
 
     // Look-ups by current name, byte-wise and with case; nullopt when absent or not loaded.
     [[nodiscard]] std::optional<TDevicePlace> FindDeviceName(std::string_view name) const;

@@ -115,14 +115,15 @@ std::int64_t DeviceInfoIntDef(const std::vector<std::string>& lines, std::int64_
     return TryStrToInt64(DeviceInfoValue(lines)).value_or(def);
 }
 
+std::string RegisterSymbolName(std::string_view registerName, std::int64_t address) {
+    return registerName.empty() ? "Reg" + std::to_string(address) : std::string(registerName);
+}
+
 std::string RegisterSymbolText(const TCpuModelCore& model, std::string_view device,
                                const TDeviceFeatureSet& features) {
-    std::string text = model.GetDeviceFeatureText(device, features);
-    if (!text.empty()) {
-        return text;
-    }
     TDeviceFeatureSet part;
-    return "Reg" + std::to_string(model.GetDeviceFeatureValue(device, features, part));
+    return RegisterSymbolName(model.GetDeviceFeatureText(device, features),
+                              model.GetDeviceFeatureValue(device, features, part));
 }
 
 TSymbolDefs DeviceFeatureSymbols(const TCpuModelCore& model, std::string_view prefix,

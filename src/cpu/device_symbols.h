@@ -47,6 +47,8 @@ struct TSpecialEntry {
 // That value as an integer; def when it is empty or no number.
 [[nodiscard]] std::int64_t DeviceInfoIntDef(const std::vector<std::string>& lines,
                                             std::int64_t def);
+// The register's name for its symbols: its own name, or "Reg" + its address when it has none.
+[[nodiscard]] std::string RegisterSymbolName(std::string_view registerName, std::int64_t address);
 // The name of the device's register having the features; "Reg" + its address when the register
 // has no name.
 [[nodiscard]] std::string RegisterSymbolText(const TCpuModelCore& model, std::string_view device,

@@ -32,8 +32,8 @@ TExtended RoundBeforeForming(TExtended x, std::uint16_t options) {
     return x;
 }
 
-void ScaledValueSymbols(std::vector<TSymbolDef>& rows, std::string_view name, std::string_view unit,
-                        bool plain, bool scaled, TExtended x) {
+void AppendScaledValueSymbols(std::vector<TSymbolDef>& rows, std::string_view name,
+                              std::string_view unit, bool plain, bool scaled, TExtended x) {
     const std::string n(name);
     if (x > MaxRounded) {
         if (plain) {
@@ -109,8 +109,8 @@ TSymbolDefs TimeValueSymbols(int number, bool numbered, std::uint16_t options,
                                     rate ? time * 1e6L : time / 1e6L};
         const std::string_view units[] = {"_us", "_ms", "_s"};
         for (int k = 0; k < 3; ++k) {
-            ScaledValueSymbols(defs.Rows, n, s + std::string(units[k]), plainTime, scaledTime,
-                               RoundBeforeForming(values[k], options));
+            AppendScaledValueSymbols(defs.Rows, n, s + std::string(units[k]), plainTime, scaledTime,
+                                     RoundBeforeForming(values[k], options));
         }
     }
     if ((options & Opt::Real) != 0) {
@@ -124,10 +124,18 @@ TSymbolDefs TimeValueSymbols(int number, bool numbered, std::uint16_t options,
         const TExtended values[] = {f, f * 1000, f * 1e6L};
         const std::string_view units[] = {"_MHz", "_kHz", "_Hz"};
         for (int k = 0; k < 3; ++k) {
-            ScaledValueSymbols(defs.Rows, n, s + std::string(units[k]), plainFreq, scaledFreq,
-                               RoundBeforeForming(values[k], options));
+            AppendScaledValueSymbols(defs.Rows, n, s + std::string(units[k]), plainFreq, scaledFreq,
+                                     RoundBeforeForming(values[k], options));
         }
     }
+    return defs;
+}
+
+TSymbolDefs ScaledValueSymbols(bool asList, std::string_view name, std::string_view unit,
+                               bool plain, bool scaled, TExtended value) {
+    TSymbolDefs defs;
+    defs.AsList = asList;
+    AppendScaledValueSymbols(defs.Rows, name, unit, plain, scaled, value);
     return defs;
 }
 

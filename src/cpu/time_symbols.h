@@ -28,6 +28,11 @@ inline constexpr std::uint16_t Rate = 0x100;
 // The symbols of a time in microseconds; a negative time makes each asked-for symbol "undef".
 [[nodiscard]] TSymbolDefs TimeValueSymbols(int number, bool numbered, std::uint16_t options,
                                            std::string_view name, TExtended time);
+// The symbols of one value in one unit: name + unit in plain form, name + "R" + unit and name +
+// "E" + unit in mantissa/exponent form; "toobig" above 2147483647.
+[[nodiscard]] TSymbolDefs ScaledValueSymbols(bool asList, std::string_view name,
+                                             std::string_view unit, bool plain, bool scaled,
+                                             TExtended value);
 // The tick symbols and the time they last at the clock (MHz) divided by the crystal-to-clock
 // ratio; a clock below 1e-9 leaves the time unknown.
 [[nodiscard]] TSymbolDefs TicksSymbols(int number, bool numbered, std::uint16_t options,

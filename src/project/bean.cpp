@@ -649,6 +649,22 @@ std::vector<TBean*> TBean::InheritedBeans() const {
     return beans;
 }
 
+bool TBean::GenerateSettings(int kind, std::string_view, std::string&, std::string_view message) {
+    if (kind == 8) {
+        // Check guards itself against a bean already checking and against the re-allocation of
+        // another bean's check, which leaves the mark for the next round.
+        SetNeedsCheck(true);
+        Check(false, nullptr);
+        return true;
+    }
+    if (kind == 6) {
+        SetErrorFlags(ErrorFlags() | TBeanError::Timing);
+        ReportGenerationMessage(kind, message);
+        return true;
+    }
+    return false;
+}
+
 namespace bean_detail {
 
 bool IsSpeedClass(const TInspItem* item) {
