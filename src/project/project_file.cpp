@@ -371,6 +371,13 @@ bool TProject::ReadSection(std::string_view sectionName, const TLines& lines, st
     const bool paste = (flags & TLoadFlags::Paste) != 0;
     const int headerLine = cursor; // the header's 1-based line: the cursor stands after it
     bool changed = false;
+    // A pasted node is an undo step of its own and changes the project.
+    const auto pasted = [&](const std::string& caption) {
+        if (paste) {
+            Changed(caption);
+        }
+        return paste;
+    };
     try {
         if (sectionName == "ApplicationPanel" || sectionName == "File List" ||
             sectionName == "Template") {
@@ -394,11 +401,7 @@ bool TProject::ReadSection(std::string_view sectionName, const TLines& lines, st
             (void)folder->LoadFromText(lines, cursor);
             const std::string name = folder->GetName();
             AddNode(std::move(folder));
-            if (paste) {
-                Changed("Paste user folder into the project " + name);
-                return true;
-            }
-            return false;
+            return pasted("Paste user folder into the project " + name);
         }
         if (sectionName == "Configuration") {
             auto configuration = std::make_unique<TConfiguration>(m_status);
@@ -411,11 +414,7 @@ bool TProject::ReadSection(std::string_view sectionName, const TLines& lines, st
             if (added != nullptr && added->IsEnabled()) {
                 m_activeConfiguration = added;
             }
-            if (paste) {
-                Changed("Paste configuration into the project " + name);
-                return true;
-            }
-            return false;
+            return pasted("Paste configuration into the project " + name);
         }
         if (sectionName == "Program") {
             std::unique_ptr<TProgram> module = LoadProgramFromText(lines, cursor, m_status);
@@ -433,22 +432,14 @@ bool TProject::ReadSection(std::string_view sectionName, const TLines& lines, st
             }
             const std::string name = module->GetName();
             AddNode(std::move(module));
-            if (paste) {
-                Changed("Paste external module into the project " + name);
-                return true;
-            }
-            return false;
+            return pasted("Paste external module into the project " + name);
         }
         if (sectionName == "Documentation") {
             auto doc = std::make_unique<TDocumentation>(m_status);
             (void)doc->LoadFromText(lines, cursor);
             const std::string name = doc->GetName();
             AddNode(std::move(doc));
-            if (paste) {
-                Changed("Paste documentation into the project " + name);
-                return true;
-            }
-            return false;
+            return pasted("Paste documentation into the project " + name);
         }
         if (sectionName == "GEconfig") {
             // Past the closing line too: read as a section of its own it would count as unknown.
