@@ -673,25 +673,7 @@ void TCpu::UseCounterChannels(std::string_view name, TComp* owner, bool, bool) {
         return;
     }
     ResourceUse(name, owner);
-    // Beans sharing the counter recompute their symbols, which name its channels.
-    std::vector<std::string> devices;
-    for (const std::string& father : ListOrEmpty(GetDeviceFathers(name, Keyword("TCOUNTER")))) {
-        for (std::string& device : GetDeviceClosure(father)) {
-            if (std::find(devices.begin(), devices.end(), device) == devices.end()) {
-                devices.push_back(std::move(device));
-            }
-        }
-    }
-    if (dynamic_cast<TBean*>(owner) == nullptr) {
-        return;
-    }
-    for (const std::string& device : devices) {
-        std::uint16_t state = 0;
-        auto* const other = dynamic_cast<TBean*>(GetDeviceOwner(device, state));
-        if (other != nullptr && other != owner) {
-            other->InvalidateSymbols();
-        }
-    }
+    InvalidateCounterSharers(name, owner);
 }
 
 void TCpu::ReleaseCounterChannels(std::string_view name, TComp* owner, bool) {
@@ -702,6 +684,11 @@ void TCpu::ReleaseCounterChannels(std::string_view name, TComp* owner, bool) {
         return;
     }
     ResourceRelease(name);
+    InvalidateCounterSharers(name, owner);
+}
+
+// Beans sharing the counter of a channel recompute their symbols, which name its channels.
+void TCpu::InvalidateCounterSharers(std::string_view name, TComp* owner) {
     std::vector<std::string> devices;
     for (const std::string& father : ListOrEmpty(GetDeviceFathers(name, Keyword("TCOUNTER")))) {
         for (std::string& device : GetDeviceClosure(father)) {
