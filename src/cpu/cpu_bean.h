@@ -310,7 +310,6 @@ public:
     GetPriorityList(const std::vector<TPriorityRange>& ranges, unsigned options);
     virtual void UseCounterChannels(std::string_view name, TComp* owner, bool first, bool second);
     virtual void ReleaseCounterChannels(std::string_view name, TComp* owner, bool flag);
-
     [[nodiscard]] virtual std::unique_ptr<TValueIntervalSet>
     SetSharedRTITiming(std::string_view name, const TDeviceFeatureSet& kinds,
                        const std::array<std::int64_t, 4>& values, std::string& message);
