@@ -518,15 +518,6 @@ void TProject::RenameInheritedBeans(TComp* comp) {
     }
 }
 
-void TProject::SelectActiveConfiguration(TConfiguration* configuration) {
-    for (const auto& node : NodeList(1)) {
-        if (auto* other = dynamic_cast<TConfiguration*>(node.get())) {
-            other->SetEnabled(other == configuration);
-        }
-    }
-    m_activeConfiguration = configuration;
-}
-
 void TProject::SetTargetCpu(TComp* cpu) {
     // TODO: the re-evaluation that follows a change of the target CPU (the CPU model, speed
     // modes, other connections, every bean) belongs to the target CPU's own unit.

@@ -130,7 +130,15 @@ public:
     void MarkGeneratedDocumentation(std::string_view fileName);
     void RenameInheritedBeans(TComp* comp);
     [[nodiscard]] TConfiguration* ActiveConfiguration() const { return m_activeConfiguration; }
-    void SelectActiveConfiguration(TConfiguration* configuration);
+    // Names the configuration "Configuration" + the first free number and fills its lists from
+    // the nodes; the first one becomes the active configuration.
+    virtual TConfiguration* CreateConfiguration();
+    // Stores the current state into the leaving configuration, then applies the new one (nullptr
+    // leaves none active); the project is re-checked afterwards, also when a step fails.
+    virtual void SelectActiveConfiguration(TConfiguration* configuration);
+    // Stores the target CPU and the enabled beans and user modules into the active
+    // configuration; nothing without one.
+    void UpdateConfigurationTargetCpu();
     // The target CPU bean; nullptr without one. The status record's Cpu follows it.
     [[nodiscard]] TComp* TargetCpuBean() const { return m_targetCpu; }
     virtual void SetTargetCpu(TComp* cpu);
@@ -235,9 +243,12 @@ public:
     }
     [[nodiscard]] const std::string& Version() const { return m_version; }
     [[nodiscard]] std::vector<std::string>& UsedSourceFiles() { return m_usedSrcFiles; }
-    // Rebuilds the generated, bean and external module nodes after the generation information
-    // was read (the configurations' Part fills it).
-    virtual void AddGeneratedModules() {}
+    // Rebuilds the generated, bean and external module nodes from the files of the last
+    // generation: nodes of files no longer listed go, listed files without a node get one.
+    virtual void AddGeneratedModules();
+    // Cuts the destination directory off each entry and drops a header whose code file is
+    // listed too.
+    void FilterGeneratedFileList(std::vector<std::string>& files) const;
 
     // --- IBeanProject ----------------------------------------------------------------------------
     [[nodiscard]] ICpuBean* TargetCpu() const override;
@@ -320,6 +331,8 @@ private:
     [[nodiscard]] int ListCount(int kind) const;
     [[nodiscard]] std::vector<std::unique_ptr<TPrjNode>>* ListOfKind(int kind);
     void RegisterInConfigurations(const TPrjNode& node);
+    void ApplyConfiguration(TConfiguration* configuration);
+    void AddGeneratedModule(std::string_view typeName, int fileKind, std::string_view file);
     void NotifySinks(void (IKSProjectEvents::*event)(TProject&));
     void FreeList(int kind, bool fromLast);
     [[nodiscard]] bool IsLinking(const TComp& comp) const;
