@@ -1,6 +1,7 @@
 #include "cpu/cpu_model.h"
 
 #include "cpu/i_cpu_project.h"
+#include "cpu/model_state.h"
 #include "devices/interrupt_device.h"
 #include "devices/prescaler_device.h"
 #include "devices/register_group_devices.h"
@@ -13,6 +14,7 @@
 #include "foundation/ascii.h"
 
 #include <array>
+#include <limits>
 #include <string>
 
 namespace ds {
@@ -214,31 +216,60 @@ TNewList TCpuModel::GetDependentDevices(std::string_view name) const {
 
 void TCpuModel::ClockMainSet(double mhz) {
     if (mhz > 0) {
-        Data().Xtal = mhz;
-        m_core.Changed = true;
+        m_clocks.ClockMainSet(mhz);
     }
 }
 
 std::vector<std::string> TCpuModel::GetClockSources() const {
-    // TODO: the clock sources of the system prescaler's selection come with the clock solvers;
-    // until then the main clock is the one source.
-    return {"Main clock frequency / 1"};
+    return m_clocks.GetClockSources();
 }
 
-double TCpuModel::GetSystemClock() const {
-    return TNullCpuModelHost(Data()).GetSystemClock();
+void TCpuModel::ClockSystemPrescalerDefault() {
+    TSpeedTexts texts(*this);
+    m_clocks.ClockSystemPrescalerDefault(texts);
 }
 
-TPllSettings TCpuModel::GetPLLSettings() const {
-    TPllSettings settings;
-    settings.multiplier = static_cast<std::int32_t>(Data().Values.PllMultiplier);
-    settings.divider = static_cast<std::int32_t>(Data().Values.PllDivider);
-    return settings;
+void TCpuModel::GetDeviceClockSource(std::string_view name, std::string& source,
+                                     bool& shared) const {
+    TModelClocks::TClockSource found = m_clocks.GetDeviceClockSource(name);
+    source = std::move(found.Name);
+    shared = found.Shared;
 }
 
-void TCpuModel::ClockLowSet(double khz) {
-    Data().LowClock = khz;
-    m_core.Changed = true;
+bool TCpuModel::PrescalerSet(std::string_view name, TComp* reporter, std::int64_t value) {
+    // A value cut down to 32 bits would fix another prescaler value than the item asked for.
+    if (value < 0 || value > std::numeric_limits<std::uint32_t>::max()) {
+        return false;
+    }
+    return m_clocks.PrescalerSet(name, OwnerOf(reporter), static_cast<std::uint32_t>(value));
+}
+
+std::optional<std::vector<std::string>> TCpuModel::TVariantSelect::GetVariantList() const {
+    std::vector<std::string> list = m_model.GetVariantList();
+    if (list.empty()) {
+        return std::nullopt;
+    }
+    return list;
+}
+
+bool TCpuModel::LoadModelState(const TLines& lines, int& cursor) {
+    TVariantSelect variants(*this);
+    return ds::LoadModelState(m_core, variants, lines, cursor);
+}
+
+bool TCpuModel::LoadModelStateFromStorage(TAbstractStorage& storage) {
+    TVariantSelect variants(*this);
+    return ds::LoadModelStateFromStorage(m_core, variants, storage);
+}
+
+bool TCpuModel::SaveModelState(TLines& lines) const {
+    ds::SaveModelState(m_core, lines);
+    return true;
+}
+
+bool TCpuModel::SaveModelStateToStorage(TAbstractStorage& storage) const {
+    ds::SaveModelStateToStorage(m_core, storage);
+    return true;
 }
 
 double TCpuModel::GetOnChipROM() const {

@@ -6,6 +6,9 @@
 
 #include "cpu/cpu_bean.h"
 #include "cpu/cpu_model_core.h"
+#include "cpu/i_model_variant_select.h"
+#include "cpu/i_speed_clock_texts.h"
+#include "cpu/model_clocks.h"
 #include "devices/universal_model.h"
 
 namespace ds {
@@ -93,21 +96,27 @@ public:
     [[nodiscard]] double GetLowXtalMin() const override { return Data().Values.LowXtalMin; }
     [[nodiscard]] double GetLowXtalMax() const override { return Data().Values.LowXtalMax; }
     [[nodiscard]] double GetXtal() const override { return Data().Xtal; }
-    // 0 keeps the crystal the model has.
+    // A value of 0 or less keeps the crystal the model has: the bean's load asks with 0 once its
+    // crystal item is settled, and a crystal of 0 MHz would zero every clock.
     void ClockMainSet(double mhz) override;
-    // TODO: the clock tree's reference, tick and current clocks come with the clock solvers; until
-    // then they follow the system clock.
-    [[nodiscard]] double GetReferenceClockHz() const override { return GetSystemClock() * 1e6; }
-    [[nodiscard]] double GetTickClock() const override { return GetSystemClock() * 1e6; }
-    [[nodiscard]] double GetClock() const override { return GetSystemClock(); }
+    [[nodiscard]] double GetReferenceClockHz() const override {
+        return m_clocks.GetReferenceClockHz();
+    }
+    [[nodiscard]] double GetTickClock() const override { return m_clocks.GetTickClock(); }
+    [[nodiscard]] double GetClock() const override { return m_clocks.GetClock(); }
     [[nodiscard]] std::vector<std::string> GetClockSources() const override;
-    void ClockSystemPrescalerSet(int) override {}
-    [[nodiscard]] bool IsPLLUsed() const override { return Data().Values.PllMax != 0; }
-    [[nodiscard]] double GetSystemClock() const override;
-    [[nodiscard]] bool ClockPLLSet(double, double) override { return false; }
-    [[nodiscard]] TPllSettings GetPLLSettings() const override;
+    void ClockSystemPrescalerSet(int index) override { m_clocks.ClockSystemPrescalerSet(index); }
+    // Gives each speed mode a default clock source among the model's sources.
+    void ClockSystemPrescalerDefault();
+    [[nodiscard]] bool IsPLLUsed() const override { return m_clocks.IsPLLUsed(); }
+    [[nodiscard]] double GetSystemClock() const override { return m_clocks.GetSystemClock(); }
+    [[nodiscard]] bool ClockPLLSet(double frequency, double tolerance) override {
+        return m_clocks.ClockPLLSet(frequency, tolerance);
+    }
+    [[nodiscard]] TPllSettings GetPLLSettings() const override { return m_clocks.GetPLLSettings(); }
     [[nodiscard]] double GetLowClock() const override { return Data().LowClock; }
-    void ClockLowSet(double khz) override;
+    // 0 means the CPU runs without a low-power clock.
+    void ClockLowSet(double khz) override { m_clocks.ClockLowSet(khz); }
     [[nodiscard]] double GetOnChipROM() const override;
     [[nodiscard]] double GetOnChipRAM() const override;
     [[nodiscard]] double GetOnChipOTP() const override;
@@ -115,8 +124,9 @@ public:
     [[nodiscard]] double GetOnChipEPROM() const override;
     void GetMemorySizes(TMemorySizes& sizes) const override;
     void SetMemorySizes(const TMemorySizes& sizes) override;
-    // TODO: the variant's integer ranges come with the clock solvers.
-    void GetVariantRanges(std::array<std::int32_t, 4>& ranges) const override { ranges = {}; }
+    void GetVariantRanges(std::array<std::int32_t, 4>& ranges) const override {
+        ranges = m_clocks.GetVariantRanges();
+    }
     void GetSupplyVoltageRange(float& lowest, float& highest) const override;
     // Remembers the name as the requested variant.
     [[nodiscard]] bool SelectVariant(std::string_view name) override;
@@ -137,8 +147,8 @@ public:
         return false;
     }
     bool GetTimingResult(std::string_view, TTimingRequest&) override { return false; }
-    void GetDeviceClockSourceName(std::string_view, std::string& text) const override {
-        text = "undef";
+    void GetDeviceClockSourceName(std::string_view name, std::string& text) const override {
+        text = m_clocks.GetDeviceClockSourceName(name);
     }
     bool TimingHookA(int, int) override { return false; }
     bool TimingHookB(int, std::string_view, int, int, int) override { return false; }
@@ -153,12 +163,10 @@ public:
     [[nodiscard]] TRangeTable GetDeviceValueRanges(std::string_view name,
                                                    std::vector<std::string>* list,
                                                    std::string_view target) const override;
-    // TODO: the system predecessors come with the clock solvers.
-    void GetDeviceClockSource(std::string_view, std::string& source, bool& shared) const override {
-        source.clear();
-        shared = false;
-    }
-    bool PrescalerSet(std::string_view, TComp*, std::int64_t) override { return false; }
+    void GetDeviceClockSource(std::string_view name, std::string& source,
+                              bool& shared) const override;
+    // False, with nothing changed, for a value outside the unsigned 32-bit range.
+    bool PrescalerSet(std::string_view name, TComp* reporter, std::int64_t value) override;
     void CPURename(const TCpu& other) override;
     void ResolveDeviceName(std::string_view name, std::string& resolved) const override {
         resolved = m_core.ResolveDeviceName(name);
@@ -211,6 +219,12 @@ public:
     // The supply pins as the model's pin tables list them.
     void MarkSupplyPins() override;
 
+    // The model state of the project: variant, clocks, renamed and hinted devices.
+    bool LoadModelState(const TLines& lines, int& cursor) override;
+    bool LoadModelStateFromStorage(TAbstractStorage& storage) override;
+    bool SaveModelState(TLines& lines) const override;
+    bool SaveModelStateToStorage(TAbstractStorage& storage) const override;
+
     // --- operations of the data-driven model --------------------------------------------------
     void BuildNameIndex() { m_core.BuildNameIndex(); }
     // Frees the device tables and the name index; the kind index stays (see the core).
@@ -224,8 +238,10 @@ public:
     void ReleaseDependentDevices(std::string_view defaultName) {
         m_core.ReleaseDependentDevices(defaultName);
     }
-    // TODO: the PLL search comes with the clock solvers.
-    [[nodiscard]] double PLLDeviation(int, int, double) const { return 0; }
+    [[nodiscard]] double PLLDeviation(int multiplier, int divider, double wanted) const {
+        return m_clocks.PLLDeviation(multiplier, divider, wanted);
+    }
+    [[nodiscard]] TModelClocks& Clocks() { return m_clocks; }
     void AddKindGroup(const TDeviceFeatureSet& kinds, std::uint16_t group) {
         m_core.KindIndex().AddKindGroup(kinds, group);
     }
@@ -265,17 +281,49 @@ private:
     public:
         explicit TLoaderHost(TCpuModel& model) : m_model(model) {}
         [[nodiscard]] double GetSystemClock() const override { return m_model.GetSystemClock(); }
-        // TODO: choosing the PLL again and the default clock source come with the clock
-        // solvers.
-        void ClockPLLSet(double, double) override {}
-        void ClockSystemPrescalerDefault() override {}
+        // A database whose PLL has no candidate for the target keeps its own setting.
+        void ClockPLLSet(double target, double tolerance) override {
+            (void)m_model.ClockPLLSet(target, tolerance);
+        }
+        void ClockSystemPrescalerDefault() override { m_model.ClockSystemPrescalerDefault(); }
         void NameBuild() override { m_model.NameBuild(); }
 
     private:
         TCpuModel& m_model;
     };
 
+    // The speed modes' clock-source texts of the bean's items.
+    class TSpeedTexts final : public ISpeedClockTexts {
+    public:
+        explicit TSpeedTexts(TCpu& cpu) : m_cpu(cpu) {}
+        [[nodiscard]] std::string GetSpeedClockText(int mode) const override {
+            return m_cpu.GetSpeedClockText(static_cast<TSpeedMode>(mode));
+        }
+        void SetSpeedClockText(int mode, std::string_view text) override {
+            m_cpu.SetSpeedClockText(static_cast<TSpeedMode>(mode), text);
+        }
+
+    private:
+        TCpu& m_cpu;
+    };
+
+    // The variant list and switch the model-state load chooses from.
+    class TVariantSelect final : public IModelVariantSelect {
+    public:
+        explicit TVariantSelect(TCpuModel& model) : m_model(model) {}
+        // An empty list is no list.
+        [[nodiscard]] std::optional<std::vector<std::string>> GetVariantList() const override;
+        [[nodiscard]] bool SelectVariant(std::string_view name) override {
+            return m_model.SelectVariant(name);
+        }
+
+    private:
+        TCpuModel& m_model;
+    };
+
     TCpuModelCore m_core;
+    // Mutable: listing the clock sources records their count, which a const query may do.
+    mutable TModelClocks m_clocks{m_core};
     TLoaderHost m_loaderHost{*this};
 };
 

@@ -169,6 +169,51 @@ TEST_F(CpuBeanTest, MakesTheSampleCpuBeanAndLoadsItsModel) {
     EXPECT_TRUE(cpu->InitModel(reason));
 }
 
+TEST_F(CpuBeanTest, TheSampleRunsItsHighSpeedModeFromTheCrystal) {
+    const test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
+    const auto cpu = MakeDavez();
+    ASSERT_NE(cpu, nullptr);
+    std::string reason;
+    ASSERT_TRUE(cpu->InitModel(reason)) << reason;
+    cpu->ClockMainSet(16);
+    // 0 is no crystal: the one the model has stays.
+    cpu->ClockMainSet(0);
+    EXPECT_DOUBLE_EQ(cpu->GetXtal(), 16);
+    const std::vector<std::string> sources = cpu->GetClockSources();
+    ASSERT_FALSE(sources.empty());
+    EXPECT_EQ(sources.front(), "Main clock frequency / 1");
+    cpu->ClockSystemPrescalerSet(1);
+    EXPECT_DOUBLE_EQ(cpu->GetTickClock(), 16e6);
+    EXPECT_DOUBLE_EQ(cpu->GetClock(), 16);
+}
+
+TEST_F(CpuBeanTest, TheModelStateRoundTripsThroughTheBean) {
+    const test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
+    const auto cpu = MakeDavez();
+    ASSERT_NE(cpu, nullptr);
+    std::string reason;
+    ASSERT_TRUE(cpu->InitModel(reason)) << reason;
+    cpu->ClockMainSet(16);
+    cpu->ClockLowSet(32.768);
+    TLines saved;
+    ASSERT_TRUE(cpu->SaveModelState(saved));
+    ASSERT_GE(saved.size(), 5U);
+    EXPECT_EQ(saved[0], cpu->GetVariantName());
+
+    cpu->ClockMainSet(8);
+    cpu->ClockLowSet(0);
+    TLines lines = saved;
+    lines.emplace_back("[_end_]");
+    int cursor = 0;
+    ASSERT_TRUE(cpu->LoadModelState(lines, cursor));
+    EXPECT_EQ(cursor, static_cast<int>(saved.size()));
+    EXPECT_DOUBLE_EQ(cpu->GetXtal(), 16);
+    EXPECT_DOUBLE_EQ(cpu->GetLowClock(), 32.768);
+    TLines again;
+    ASSERT_TRUE(cpu->SaveModelState(again));
+    EXPECT_EQ(again, saved);
+}
+
 // A model without devices: its load fails for want of the global priority device.
 class TEmptyModel final : public TCpuModel {
 public:
