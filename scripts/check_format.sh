@@ -17,12 +17,13 @@ if [[ $# -ge 1 ]]; then
 else
   mapfile -t files < <(git ls-files -- '*.h' '*.cpp')
 fi
-bad=0
-for f in "${files[@]}"; do
-  if ! "$format" --dry-run -Werror "$f" >/dev/null 2>&1; then
-    echo "not formatted: $f"
-    bad=$((bad + 1))
-  fi
+# One clang-format per file, as many at once as there are processors.
+mapfile -t unformatted < <(printf '%s\0' "${files[@]}" |
+  xargs -0 -r -n 16 -P "$(nproc)" sh -c \
+    'for f; do "$0" --dry-run -Werror "$f" >/dev/null 2>&1 || echo "$f"; done' "$format")
+for f in "${unformatted[@]}"; do
+  echo "not formatted: $f"
 done
+bad=${#unformatted[@]}
 echo "format: ${#files[@]} file(s) checked, $bad not formatted"
 ((bad == 0))

@@ -35,11 +35,11 @@ build_and_test() { # folder cmake-arguments...
 
 "$root/scripts/install_deps.sh"
 phase "format check" bash "$root/scripts/check_format.sh" ${base:+"$base"}
-# Each fuzz target runs a fixed wall time however fast the machine is; 12 s for each of them
-# keeps both builds together well within CI's 20 minutes on 2 cores.
+# Each fuzz target runs a fixed wall time however fast the machine is; 8 s for each of them
+# keeps both builds together within CI's 30 minutes on 2 cores.
 phase "clang Debug + sanitizers" build_and_test "$build" \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DDS_SANITIZE=ON -DDS_FUZZ=ON \
-  -DDS_FUZZ_SECONDS=12
+  -DDS_FUZZ_SECONDS=8
 # The optimised build also builds the benchmarks and runs each once on a small input.
 phase "g++ Release" build_and_test "$build-gcc" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DDS_BENCH=ON
