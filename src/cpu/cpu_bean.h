@@ -6,6 +6,7 @@
 // that need only its own state; the data-driven model and the null model answer the rest.
 
 #include "cpu/address_checks.h"
+#include "cpu/cpu_timing.h"
 #include "cpu/priorities.h"
 #include "cpu/priority_users.h"
 #include "cpu/symbol_defs.h"
@@ -116,7 +117,8 @@ public:
     virtual bool SaveModelStateToStorage(TAbstractStorage& storage) const;
     [[nodiscard]] virtual std::vector<std::string> GetVisibleDevices() const;
     void DefineCpuSymbols() override;
-    // Only records the mode here; the model's clocks and prescalers follow it later.
+    // Switches the model's clock and prescalers to the mode when the bean works in it and its
+    // clock source is one of the model's; true when the mode is then the current one.
     [[nodiscard]] bool SetSpeedMode(TSpeedMode mode) override;
     // Whether a pin of the features supports the pull kind; message gets the text the caller
     // shows when it does not.
@@ -431,9 +433,26 @@ public:
     // Found-kinds bits 2 to 7 to the memory-area kind bits.
     [[nodiscard]] static std::uint16_t FoundKindsToAreaKinds(std::uint16_t found);
 
-    // Foreign clock users; SetForeignClockUser and RemoveForeignClockUser only record them here.
-    // TODO: apply and release the model's foreign clock and the clock device's allocation once
-    // the model's clock tree is complete.
+    // --- CPU timing services (cpu_timing.cpp) --------------------------------------------------
+    [[nodiscard]] TExtended GetXtalToClockRatio() const;
+    // See TimingValueToTicks and TimingTicksToValue, at the current clock.
+    [[nodiscard]] TExtended ValueToTicks(std::uint8_t kind, TExtended value) const;
+    [[nodiscard]] double TicksToValue(std::uint8_t kind, TExtended ticks) const;
+    // A timing item's request for the device: stored in the model, or collected with the other
+    // A/D requests of the converter; a shared device takes none.
+    bool SetDeviceTiming(std::string_view device, TInspItem* item, TTimingRequest& request);
+    void GetTimingFeatures(std::string_view device, TDeviceFeatureSet& features) const;
+    // The achieved timing of the item's request; runtime 1 asks for a run-time setting.
+    bool GetActualTiming(TInspItem* item, std::string_view device, TTimingRequest& request,
+                         int runtime);
+    [[nodiscard]] bool HasOtherADRequesters(std::string_view device, const TInspItem* item) const;
+    void ClearADTimingRequests();
+    // The adjusted prescaler values of the current speed mode, after a build.
+    void CheckInheritedTiming();
+    [[nodiscard]] const TCpuTimingState& TimingState() const { return m_timingState; }
+
+    // Foreign clock users: the model's foreign clock is applied while the users of one clock
+    // device agree, and the CPU bean holds the clock device while it has users.
     bool SetForeignClockUser(std::string_view clockedDevice, std::string_view clockDevice,
                              TInspItem* item, std::int32_t secondValue, std::int32_t firstValue);
     bool RemoveForeignClockUser(std::string_view clockedDevice, std::string_view clockDevice,
@@ -499,8 +518,9 @@ public:
     void RefreshWatchedItems() override {}
     void RecalcResources() override {}
     [[nodiscard]] bool SelectTimingConfiguration(int) override { return false; }
-    void RequestADTimings() override {}
-    [[nodiscard]] bool CheckADTimings() override { return true; }
+    // Throws "Unexpected error" when the model refuses the CPU bean's own request.
+    void RequestADTimings() override;
+    [[nodiscard]] bool CheckADTimings() override;
     [[nodiscard]] bool HasSharedDeviceEntry(std::string_view name) const override;
     [[nodiscard]] std::vector<std::string> FindDevices(const TDeviceFeatures& required,
                                                        const TDeviceFeatures& forbidden,
@@ -567,6 +587,11 @@ private:
     void RecheckPortItems(std::string_view name, bool checkBeans);
     void ProjectResourcesChanged();
     [[nodiscard]] TShrdItem* SharedItemOf(std::string_view device) const;
+    void BuildAdjustedPrescalers();
+    void SwitchPrescalers(TSpeedMode mode);
+    [[nodiscard]] std::optional<TExtended> SharedRtiPeriod(std::string_view device) const;
+    [[nodiscard]] TTimingAD* FindADRequest(std::string_view device) const;
+    TInspItem* RequesterItem();
 
     bool m_modelLoadStarted = false;
     bool m_modelReady = false;
@@ -588,6 +613,7 @@ private:
     std::string m_compilerName;
     std::string m_debuggerName;
     std::map<std::string, std::vector<TForeignClockUser>, std::less<>> m_foreignClockUsers;
+    TCpuTimingState m_timingState;
     std::string m_destLanguage;
     std::array<TVrntItem*, 3> m_speedClockItems{};
     TInspItem* m_initUnusedPinsItem = nullptr;

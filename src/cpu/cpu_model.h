@@ -9,6 +9,7 @@
 #include "cpu/i_model_variant_select.h"
 #include "cpu/i_speed_clock_texts.h"
 #include "cpu/model_clocks.h"
+#include "cpu/timing_build.h"
 #include "devices/universal_model.h"
 
 namespace ds {
@@ -133,29 +134,37 @@ public:
     [[nodiscard]] std::string GetVariantName() const override;
     void GetCpuParams(TPackageParams& params) const override { params = Data().Values.Package; }
     [[nodiscard]] std::vector<std::string> GetVariantList() const override;
-    // TODO: timing requests, solutions and foreign clocks come with the timing build.
-    bool TimingAdvancedSet(std::string_view, TInspItem*, TTimingRequest&) override { return false; }
-    bool TimingBuild() override { return false; }
+    // Timing requests, their common solution and the foreign clocks: see TTimingBuild.
+    bool TimingAdvancedSet(std::string_view name, TInspItem* item,
+                           TTimingRequest& request) override {
+        return m_timing.TimingAdvancedSet(name, item, request);
+    }
+    bool TimingBuild() override { return m_timing.TimingBuild(); }
     [[nodiscard]] std::unique_ptr<TValueIntervalSet>
     EvaluateDeviceTiming(std::string_view, const TDeviceFeatureSet&, std::int64_t, std::int64_t,
                          std::int64_t, std::int64_t, double) override;
     [[nodiscard]] std::unique_ptr<TValueIntervalSet>
     EvaluateDeviceTimingEx(std::string_view, const TDeviceFeatureSet&,
                            const std::array<std::int64_t, 7>&) override;
-    bool GetTimingSolution(std::string_view, std::int64_t&, std::int64_t&, double&,
-                           double&) override {
-        return false;
+    bool GetTimingSolution(std::string_view name, std::int64_t& prescaler, std::int64_t& count,
+                           double& ratio, double& achieved) override {
+        return m_timing.GetTimingSolution(name, prescaler, count, ratio, achieved);
     }
-    bool GetTimingResult(std::string_view, TTimingRequest&) override { return false; }
+    bool GetTimingResult(std::string_view name, TTimingRequest& request) override {
+        return m_timing.GetTimingResult(name, request);
+    }
     void GetDeviceClockSourceName(std::string_view name, std::string& text) const override {
         text = m_clocks.GetDeviceClockSourceName(name);
     }
     bool TimingHookA(int, int) override { return false; }
     bool TimingHookB(int, std::string_view, int, int, int) override { return false; }
-    bool ForeignClockSet(std::string_view, std::string_view, std::int32_t, std::int32_t) override {
-        return false;
+    bool ForeignClockSet(std::string_view clockDevice, std::string_view userDevice,
+                         std::int32_t ratio, std::int32_t prescaler) override {
+        return m_timing.ForeignClockSet(clockDevice, userDevice, ratio, prescaler);
     }
-    void ForeignClockRelease(std::string_view, std::string_view) override {}
+    void ForeignClockRelease(std::string_view clockDevice, std::string_view userDevice) override {
+        m_timing.ForeignClockRelease(clockDevice, userDevice);
+    }
     [[nodiscard]] bool IsDevice(std::string_view name) const override {
         return m_core.IsDevice(name);
     }
@@ -321,10 +330,29 @@ private:
         TCpuModel& m_model;
     };
 
+    // What the timing build reports to the CPU bean and the project.
+    class TTimingHost final : public ITimingBuildHost {
+    public:
+        explicit TTimingHost(TCpuModel& model) : m_model(model) {}
+        void CpuError(std::string_view message) override;
+        void TimingMessage(std::string_view text) override;
+        void DeviceReport(IDeviceOwner* bean, std::string_view device, std::string_view names,
+                          std::string_view message) override;
+        [[nodiscard]] std::string SpeedModeSuffix() const override;
+        [[nodiscard]] IDeviceOwner* FindResourceUser(std::string_view device) const override {
+            return m_model.FindResourceUser(device);
+        }
+
+    private:
+        TCpuModel& m_model;
+    };
+
     TCpuModelCore m_core;
     // Mutable: listing the clock sources records their count, which a const query may do.
     mutable TModelClocks m_clocks{m_core};
     TLoaderHost m_loaderHost{*this};
+    TTimingHost m_timingHost{*this};
+    TTimingBuild m_timing{m_core, m_clocks, m_timingHost};
 };
 
 } // namespace ds
