@@ -73,8 +73,7 @@ TExtended XtalToClockRatio(double clockMhz, double xtalMhz) {
     return static_cast<double>(static_cast<TExtended>(xtalMhz) / clockMhz);
 }
 
-TExtended TimingValueToTicks(std::uint8_t kind, TExtended value, double clockMhz,
-                             double xtalMhz) {
+TExtended TimingValueToTicks(std::uint8_t kind, TExtended value, double clockMhz, double xtalMhz) {
     if (value < 1e-9L) {
         return 0;
     }
@@ -133,7 +132,8 @@ TRtiFit FitRtiMultiple(TExtended period, TTimingRequirementPlace& place) {
     return TRtiFit::Fits;
 }
 
-// --- the A/D request of one converter -------------------------------------------------------------
+// --- the A/D request of one converter
+// -------------------------------------------------------------
 
 int TTimingAD::RequesterIndex(const TInspItem* item) const {
     for (int k = 1; k <= Request.RequirementCount && k <= MaxADRequesters; ++k) {
@@ -192,7 +192,8 @@ std::string SpeedModeSuffix(const TCpu& cpu) {
     return " in " + std::string(ModeTexts[static_cast<std::size_t>(current)]) + " speed mode";
 }
 
-// --- conversions at the CPU's clock -----------------------------------------------------------------
+// --- conversions at the CPU's clock
+// -----------------------------------------------------------------
 
 TExtended TCpu::GetXtalToClockRatio() const {
     return XtalToClockRatio(GetClock(), GetXtal());
@@ -206,7 +207,8 @@ double TCpu::TicksToValue(std::uint8_t kind, TExtended ticks) const {
     return TimingTicksToValue(kind, ticks, GetClock(), GetXtal());
 }
 
-// --- speed modes and prescalers ---------------------------------------------------------------------
+// --- speed modes and prescalers
+// ---------------------------------------------------------------------
 
 bool TCpu::SetSpeedMode(TSpeedMode mode) {
     if (mode == TSpeedMode::None) {
@@ -333,14 +335,16 @@ void TCpu::CheckInheritedTiming() {
             continue;
         }
         const double hz = static_cast<double>(second);
-        entry->second.Texts[mode] = hz > 1e-6 ? EngText(hz / 1'000'000) : std::string(UndefinedText);
+        entry->second.Texts[mode] =
+            hz > 1e-6 ? EngText(hz / 1'000'000) : std::string(UndefinedText);
     }
     const TPllSettings pll = GetPLLSettings();
     SetPrescalerItemValue("KS_PLLMultiply", std::to_string(pll.multiplier));
     SetPrescalerItemValue("KS_PLLDivide", std::to_string(pll.divider));
 }
 
-// --- device timing ------------------------------------------------------------------------------------
+// --- device timing
+// ------------------------------------------------------------------------------------
 
 TInspItem* TCpu::RequesterItem() {
     if (m_timingState.Requester == nullptr) {
@@ -383,8 +387,8 @@ std::optional<TExtended> TCpu::SharedRtiPeriod(std::string_view device) const {
     if (shared == nullptr) {
         throw std::runtime_error("Shared res item");
     }
-    const auto* const source = dynamic_cast<const IRtiPeriodSource*>(
-        static_cast<const TInspItem*>(shared));
+    const auto* const source =
+        dynamic_cast<const IRtiPeriodSource*>(static_cast<const TInspItem*>(shared));
     if (source == nullptr) {
         return std::nullopt;
     }
@@ -404,8 +408,8 @@ static TComp* SharingBean(const TCpu& cpu, std::string_view device) {
 std::unique_ptr<TValueIntervalSet>
 TCpu::SetSharedRTITiming(std::string_view name, const TDeviceFeatureSet& kinds,
                          const std::array<std::int64_t, 4>& values, std::string& message) {
-    if (auto set = EvaluateDeviceTiming(name, kinds, values[0], values[1], values[2], values[3],
-                                        0)) {
+    if (auto set =
+            EvaluateDeviceTiming(name, kinds, values[0], values[1], values[2], values[3], 0)) {
         SortIntervalSet(set.get());
         return set;
     }
@@ -603,8 +607,7 @@ bool TCpu::CheckADTimings() {
         TTimingRequest result;
         if (!GetTimingResult(entry->first, result)) {
             ok = false;
-            for (int k = std::min<int>(ad.Request.RequirementCount, MaxADRequesters); k >= 1;
-                 --k) {
+            for (int k = std::min<int>(ad.Request.RequirementCount, MaxADRequesters); k >= 1; --k) {
                 TInspItem* const item = ad.Requester(k);
                 if (item != nullptr && !item->hasError()) {
                     item->setError("Error in automatic timing setting caused by another bean" +
@@ -634,8 +637,7 @@ bool TCpu::HasOtherADRequesters(std::string_view device, const TInspItem* item) 
     if (ad == nullptr) {
         return false;
     }
-    const bool otherRegistered = std::any_of(ad->RegisteredItems.begin(),
-                                             ad->RegisteredItems.end(),
+    const bool otherRegistered = std::any_of(ad->RegisteredItems.begin(), ad->RegisteredItems.end(),
                                              [item](const TInspItem* i) { return i != item; });
     if (otherRegistered) {
         return true;
@@ -648,7 +650,8 @@ bool TCpu::HasOtherADRequesters(std::string_view device, const TInspItem* item) 
     return false;
 }
 
-// --- foreign clock users ---------------------------------------------------------------------------
+// --- foreign clock users
+// ---------------------------------------------------------------------------
 
 bool TCpu::SetForeignClockUser(std::string_view clockedDevice, std::string_view clockDevice,
                                TInspItem* item, std::int32_t secondValue, std::int32_t firstValue) {

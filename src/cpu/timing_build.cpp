@@ -333,9 +333,8 @@ bool TTimingBuild::CheckPwmCounter(std::string_view counter) {
     };
     const std::vector<std::string> channels =
         m_core.GetDeviceMembers(counter, Kw("TIMER PWM"), nullptr, {});
-    const auto reference = std::find_if(channels.begin(), channels.end(), [&](const auto& c) {
-        return pwmPeriod(c).has_value();
-    });
+    const auto reference = std::find_if(channels.begin(), channels.end(),
+                                        [&](const auto& c) { return pwmPeriod(c).has_value(); });
     if (reference == channels.end()) {
         return false;
     }
@@ -365,8 +364,8 @@ bool TTimingBuild::CheckPwmCounter(std::string_view counter) {
         m_core.LocateExistingDevice(*it)->ResetSolver();
     }
     if (conflict) {
-        std::string text = "Following devices mutually block their timing settings: " +
-                           channelNames;
+        std::string text =
+            "Following devices mutually block their timing settings: " + channelNames;
         if (!beanNames.empty()) {
             text += " [in bean(s): " + beanNames + "]";
         }
@@ -453,30 +452,35 @@ bool TTimingBuild::GetTimingSolution(std::string_view name, std::int64_t& value,
         achieved = 0;
         return true;
     }
-    if (device->IsFree() || !device->IsTimingComplete()) {
-        return false;
-    }
     if (auto* const counter = dynamic_cast<TTimerDevice*>(device)) {
+        // A counter's solution is its chosen prescaler.
+        if (device->IsFree() || counter->ChosenPrescaler == 0) {
+            return false;
+        }
         value = counter->ChosenPrescaler;
         count = 0;
         ratio = 0;
         achieved = 0;
         return true;
     }
+    if (device->IsFree() || !device->IsTimingComplete()) {
+        return false;
+    }
     const TTimingRequest* const stored = StoredRequest(device);
     if (stored == nullptr || stored->RequirementCount == 0) {
         return false;
     }
     const TTimingRequirementPlace& place = stored->At(1);
-    const bool serial = dynamic_cast<TSerialDevice*>(device) != nullptr;
-    value = serial ? place.Divider : place.Prescaler;
-    count = serial ? 0 : place.Count;
+    // The solvers record the chosen divider or register value as the place's prescaler.
+    value = place.Prescaler;
+    count = place.Count;
     ratio = std::round(static_cast<double>(place.Ratio));
     achieved = std::round(static_cast<double>(place.Achieved));
     return true;
 }
 
-// --- foreign clocks -------------------------------------------------------------------------------
+// --- foreign clocks
+// -------------------------------------------------------------------------------
 
 bool TTimingBuild::ForeignClockSet(std::string_view clock, std::string_view user,
                                    std::int32_t ratio, std::int32_t prescaler) {
