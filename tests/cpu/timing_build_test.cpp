@@ -3,9 +3,13 @@
 // period conflict of a shared counter and the foreign clocks of a channel.
 #include "cpu/timing_build.h"
 
+#include "cpu/cpu_model_core.h"
 #include "cpu/cpu_universal.h"
+#include "cpu/model_clocks.h"
 #include "devices/ccf_device.h"
 #include "devices/device_feature_set.h"
+#include "devices/i_device_owner.h"
+#include "devices/prescaler_device.h"
 #include "devices/serial_device.h"
 #include "devices/timer_device.h"
 #include "items/insp_list.h"
@@ -265,6 +269,129 @@ TEST_F(TimingBuildTest, AForeignClockTakesUsersThatAgree) {
     EXPECT_TRUE(clock->FedDevices.empty());
     EXPECT_EQ(clock->Request.TimingMode, 0);
     EXPECT_EQ(clock->Request.SharingMode, 0);
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+constexpr int FeatSYSPRESC = 73;
+constexpr int FeatPWMSHRD = 85;
+
+// Group 1 a pin, group 2 the system prescaler, group 3 a counter whose PWM channels (group 4)
+// share its period.
+const std::vector<std::string> PwmNames = {
+    "4", "1", "P1", "", "1", "SysDiv", "", "1", "TMR", "", "2", "CH1", "", "CH2", "",
+};
+
+class TNamedOwner final : public IDeviceOwner {
+public:
+    explicit TNamedOwner(std::string name) : m_name(std::move(name)) {}
+    [[nodiscard]] std::string GetName() const override { return m_name; }
+    void AddError(std::uint8_t, std::string_view) override {}
+
+private:
+    std::string m_name;
+};
+
+class TRecordingBuildHost final : public ITimingBuildHost {
+public:
+    void CpuError(std::string_view message) override { lines.push_back("cpu:" + S(message)); }
+    void TimingMessage(std::string_view text) override { lines.push_back("group:" + S(text)); }
+    void DeviceReport(IDeviceOwner* bean, std::string_view device, std::string_view names,
+                      std::string_view message) override {
+        lines.push_back((bean != nullptr ? bean->GetName() : "CPU") + ":" + S(device) + ":" +
+                        S(names) + ":" + S(message));
+    }
+    [[nodiscard]] std::string SpeedModeSuffix() const override { return {}; }
+    [[nodiscard]] IDeviceOwner* FindResourceUser(std::string_view) const override {
+        return nullptr;
+    }
+    static std::string S(std::string_view text) { return std::string(text); }
+    std::vector<std::string> lines;
+};
+
+struct TPwmModel {
+    TNullCpuModelCoreHost coreHost;
+    TCpuModelCore core{coreHost};
+    TModelClocks clocks{core};
+    TRecordingBuildHost host;
+    TTimingBuild build{core, clocks, host};
+    TNamedOwner first{"B1"};
+    TNamedOwner second{"B2"};
+    std::array<TCCFDevice*, 2> channels{};
+
+    TPwmModel() {
+        int cursor = 0;
+        EXPECT_TRUE(core.LoadNameTables(PwmNames, cursor));
+        auto sys = std::make_unique<TPrescalerDevice>();
+        sys->Features = {FeatPRESC, FeatSYSPRESC};
+        sys->Values = {{1, 1}};
+        sys->Fixed = true;
+        sys->Divider = 1;
+        core.Data().SystemPrescaler = sys.get();
+        sys->FixedValue = 1;
+        // The root feeds nothing: the channels' solutions are made by hand.
+        core.Data().PlaceDevice(2, 1, std::move(sys), false);
+        auto counter = std::make_unique<TTimerDevice>();
+        counter->Features = {FeatTCOUNTER, FeatPWMSHRD};
+        for (std::uint16_t i = 0; i < 2; ++i) {
+            auto channel = std::make_unique<TCCFDevice>();
+            channel->Features = {FeatTIMER, FeatPWM};
+            channels[i] = channel.get();
+            counter->AddCompareChannel(channel.get());
+            core.Data().PlaceDevice(4, static_cast<std::uint16_t>(i + 1), std::move(channel),
+                                    false);
+        }
+        core.Data().PlaceDevice(3, 1, std::move(counter), false);
+        core.Data().AddKindGroup({FeatPRESC}, 2);
+        core.Data().AddKindGroup({FeatTCOUNTER}, 3);
+        core.Data().AddKindGroup({FeatTIMER}, 4);
+        core.ModelLoaded();
+        core.Data().Xtal = 1;
+        channels[0]->SetOwner(&first, nullptr);
+        channels[1]->SetOwner(&second, nullptr);
+        channels[0]->Use(0);
+        channels[1]->Use(0);
+    }
+    // A solved PWM request of the period on the channel.
+    void Solved(int i, std::int64_t period) {
+        TTimingRequest& r = channels[static_cast<std::size_t>(i)]->Request;
+        r = Request(11, static_cast<TExtended>(period));
+        r.At(1).Prescaler = period;
+        r.At(1).Satisfied = true;
+    }
+};
+
+TEST(TimingBuild, PwmChannelsOfASharedCounterMustAgreeOnThePeriod) {
+    TPwmModel t;
+    t.Solved(0, 1000);
+    t.Solved(1, 1000);
+    EXPECT_TRUE(t.build.TimingBuild());
+    EXPECT_TRUE(t.host.lines.empty());
+
+    t.Solved(1, 2000);
+    EXPECT_FALSE(t.build.TimingBuild());
+    const std::string message = "Period must be same for all PWM channels of the counter TMR";
+    EXPECT_EQ(t.host.lines,
+              (std::vector<std::string>{
+                  "B1:CH1:B1:" + message,
+                  "B2:CH2:B1, B2:" + message,
+                  "group:Following devices mutually block their timing settings: CH1,CH2 [in "
+                  "bean(s): B1, B2]",
+              }));
+    // Both solutions are withdrawn.
+    EXPECT_FALSE(t.channels[0]->Request.At(1).Satisfied);
+    EXPECT_FALSE(t.channels[1]->Request.At(1).Satisfied);
+}
+
+TEST(TimingBuild, AnInvalidClockStopsTheBuild) {
+    TPwmModel t;
+    t.core.Data().Xtal = 0;
+    EXPECT_FALSE(t.build.TimingBuild());
+    EXPECT_EQ(t.host.lines, std::vector<std::string>{"group:Invalid source clock"});
 }
 
 } // namespace
