@@ -2,6 +2,7 @@
 // keeps before the model is loaded, and the choice of target compiler and debugger.
 #include "cpu/cpu_bean.h"
 
+#include "cpu/compiler_descs.h"
 #include "cpu/cpu_universal.h"
 #include "cpu/i_compiler_descs.h"
 #include "cpu/i_debugger_descs.h"
@@ -333,6 +334,33 @@ TEST_F(CpuBeanStateTest, ADebuggerMustAllowTheCpu) {
     EXPECT_EQ(test::BeepCount(), 1);
     cpu->SetDestDebugger("none");
     EXPECT_EQ(cpu->DebuggerProperties(), nullptr);
+}
+
+// The program's descriptions: a project's older compiler text finds today's description, whose
+// file gives the properties.
+TEST_F(CpuBeanStateTest, TheLoadedDescriptionsGiveTheNameFileAndProperties) {
+    TCompilerDescriptions descriptions;
+    TCompilerDesc desc;
+    desc.Name = "KHC08";
+    desc.Description = "Korvan HC08 C Compiler";
+    descriptions.Add(desc);
+    TCompilerDescsOver over(descriptions);
+    const auto choice = over.FindCompilerDesc("Korvan HC08 C Compiler V-5.0.13");
+    ASSERT_TRUE(choice.has_value());
+    EXPECT_EQ(choice->Name, "Korvan HC08 C Compiler");
+    EXPECT_EQ(choice->FileName, "KHC08");
+    EXPECT_FALSE(over.FindCompilerDesc("Nobody's C").has_value());
+
+    const auto cpu = Make();
+    ASSERT_NE(cpu, nullptr);
+    test::TTestDataRoots files;
+    files.WriteInstalled("Config/Compiler/KHC08.cmplr",
+                         "[KHC08]\n[Options]\nLanguage=C\n[Properties]\n" +
+                             std::string(CompilerItems));
+    const auto items = over.LoadCompilerProperties(*cpu, "KHC08");
+    ASSERT_NE(items, nullptr);
+    EXPECT_NE(items->FindBySymbol("C_Options"), nullptr);
+    EXPECT_EQ(over.LoadCompilerProperties(*cpu, "Missing"), nullptr);
 }
 
 } // namespace
