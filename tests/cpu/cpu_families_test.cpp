@@ -3,6 +3,7 @@
 #include "cpu/cpu_families.h"
 
 #include "cpu/i_cpu_project.h"
+#include "items/bool_date_items.h"
 #include "items/numeric_items.h"
 #include "items/strg_items.h"
 #include "project/bean_lists.h"
@@ -47,12 +48,15 @@ std::string SpeedGroup(std::string_view mode) {
 std::string Description(std::string_view section) {
     return "[" + std::string(section) +
            "]\nDescription=test\nTypesFiles=KS_Common\n[Options]\n[Properties]\n"
-           "PropertyCount=6\n" +
+           "PropertyCount=8\n" +
            SpeedGroup("High") + SpeedGroup("Low") + SpeedGroup("Slow") +
            "[Property]\nType=TEnumItem\nName=FM PLL mode\nSymbol=FMPLLMode\n"
            "TypeSpec=typePllMode\nDefaultIndex=0\n"
            "[Property]\nType=TIntgItem\nName=Divide\nSymbol=KS_PLLDivide\nDefaultValue=0\n"
            "[Property]\nType=TIntgItem\nName=Multiply\nSymbol=KS_PLLMultiply\nDefaultValue=0\n"
+           "[Property]\nType=TBoolItem\nName=PLL\nSymbol=PLLselectHigh\nTypeSpec=typeYesNo\n"
+           "DefaultValue=yes\n"
+           "[Property]\nType=TRealItem\nName=PLL value\nSymbol=PLLvalueHigh\nDefaultValue=64\n"
            "[_end_]\n";
 }
 
@@ -223,6 +227,23 @@ TEST_F(Mpc5554Test, ThePllSearchTakesTheFirstBestSetting) {
         EXPECT_EQ(cpu->ClockPLLSet(row.wanted, 0), row.found);
         EXPECT_EQ(Pll(), row.pll);
     }
+}
+
+TEST_F(Mpc5554Test, TheHighSpeedModeRunsThePllOfItsItems) {
+    ASSERT_NE(cpu, nullptr);
+    // Before the model loads, the prescaler leaves the PLL alone.
+    cpu->ClockSystemPrescalerSet(1);
+    EXPECT_EQ(Pll(), (std::pair<std::uint32_t, std::uint32_t>{5, 5}));
+    std::string reason;
+    ASSERT_TRUE(cpu->InitModel(reason)) << reason;
+    cpu->Data().Xtal = 8;
+    cpu->ClockSystemPrescalerSet(1);
+    EXPECT_EQ(Pll(), (std::pair<std::uint32_t, std::uint32_t>{8, 1}));
+    auto* const select = dynamic_cast<TBoolItem*>(cpu->FindCpuItem("PLLselectHigh"));
+    ASSERT_NE(select, nullptr);
+    select->setValue(false);
+    cpu->ClockSystemPrescalerSet(1);
+    EXPECT_EQ(Pll(), (std::pair<std::uint32_t, std::uint32_t>{1, 1}));
 }
 
 TEST_F(Mpc5554Test, TheMemoryMapListsTheFlashTwice) {
