@@ -10,6 +10,7 @@
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "project/bean_lists.h"
+#include "project/i_bean_project.h"
 
 #include "foundation/abstract_storage.h"
 #include "foundation/ascii.h"
@@ -362,6 +363,9 @@ void TCpu::SetDestCompiler(std::string_view compiler) {
         return;
     }
     ClearSymbols();
+    if (Owner() != nullptr && Owner()->Cpu == this) {
+        BeanProject().UpdateGlobalSymbols(true);
+    }
     const std::string script = "Config\\Compiler\\" + desc->FileName + ".chg";
     (void)RunChangeScript(nullptr, "", script, std::nullopt, "_CompilerInitialization");
     (void)RunChangeScript(nullptr, "", script, std::nullopt, "");

@@ -332,6 +332,11 @@ TEST_F(CpuBeanStateTest, ADebuggerMustAllowTheCpu) {
     cpu->SetDestDebugger("Gone");
     EXPECT_EQ(cpu->DebuggerName(), "Probe");
     EXPECT_EQ(test::BeepCount(), 1);
+    // The only allowed debugger has no description: the fallback is tried once, not for ever.
+    debuggers.allowed = {"none", "Ghost"};
+    cpu->SetDestDebugger("Gone");
+    EXPECT_EQ(cpu->DebuggerName(), "Probe");
+    EXPECT_EQ(test::BeepCount(), 2);
     cpu->SetDestDebugger("none");
     EXPECT_EQ(cpu->DebuggerProperties(), nullptr);
 }
