@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -280,6 +281,11 @@ TEST_F(CpuBeanStateTest, ACompilerChangeRunsItsScriptTwice) {
         {"Config\\Compiler\\KorvanAVR.chg", "_CompilerInitialization"},
         {"Config\\Compiler\\KorvanAVR.chg", ""}};
     EXPECT_EQ(cpu->scripts, expected);
+    TStringsStorage simple(0);
+    cpu->SaveSimpleState(simple);
+    const TLines& state = simple.GetLines();
+    EXPECT_NE(std::find(state.begin(), state.end(), "Compiler=Korvan AVR C"), state.end());
+    EXPECT_NE(std::find(state.begin(), state.end(), "[CompilerProperties]"), state.end());
     // The same name again, and an unknown one (with a beep), change nothing.
     cpu->SetDestCompiler("Korvan AVR C");
     cpu->SetDestCompiler("Nobody's C");
