@@ -272,7 +272,16 @@ bool TCpu::CanEvaluate() const {
 }
 
 TInspItem* TCpu::FindCpuItem(std::string_view symbol) const {
-    return PropertyList() != nullptr ? PropertyList()->FindItemBySymbol(symbol) : nullptr;
+    for (TInspList* list :
+         {PropertyList(), m_compilerProperties.get(), m_debuggerProperties.get()}) {
+        if (list == nullptr) {
+            continue;
+        }
+        if (TInspItem* const item = list->FindItemBySymbol(symbol)) {
+            return item;
+        }
+    }
+    return nullptr;
 }
 
 bool TCpu::IsUnsupported() const {

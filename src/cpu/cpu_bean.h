@@ -107,6 +107,40 @@ public:
     void RenameLinkedBean(TComp* component, std::string_view oldName,
                           std::string_view newName) override;
 
+    // --- CPU state in the project file (cpu_bean_state.cpp) -----------------------------------
+    // The bean's keys, then the section "Cpu_State" (none for a placeholder). Throws "Range
+    // check error" for a register base outside 0 to 65535.
+    bool LoadFromText(const TLines& lines, int& cursor) override;
+    bool LoadFromStorage(TAbstractStorage& storage) override;
+    // False when the model state could not be written (no model and no kept lines).
+    bool SaveToText(TLines& lines) const override;
+    bool SaveToStorage(TAbstractStorage& storage) const override;
+    void SaveSimpleState(TAbstractStorage& storage) const override;
+    // The model's state block, or before the model is ready its lines kept unchanged.
+    bool ReadModelStateText(const TLines& lines, int& cursor);
+    bool ReadModelStateStorage(TAbstractStorage& storage);
+    bool WriteModelStateText(TLines& lines) const;
+    bool WriteModelStateStorage(TAbstractStorage& storage) const;
+    // The compiler's property block; the compiler-support item is shown afterwards.
+    void LoadCompilerPropertiesText(const TLines& lines, int& cursor);
+    void LoadCompilerPropertiesStorage(TAbstractStorage& storage);
+    [[nodiscard]] const std::string& CompilerName() const { return m_compilerName; }
+    [[nodiscard]] const std::string& DebuggerName() const { return m_debuggerName; }
+    [[nodiscard]] TInspList* CompilerProperties() const { return m_compilerProperties.get(); }
+    [[nodiscard]] TInspList* DebuggerProperties() const { return m_debuggerProperties.get(); }
+    [[nodiscard]] std::uint16_t RegBase() const { return m_regBase; }
+    virtual void SetRegBase(std::uint16_t base) { m_regBase = base; }
+    [[nodiscard]] std::uint8_t IvtType() const { return m_ivtType; }
+    // 0 "DEC", 1 "HEX", 2 "BIN" of the high-level, assembler address, data and bits formats.
+    [[nodiscard]] const std::array<std::uint8_t, 4>& NumberFormats() const {
+        return m_numberFormats;
+    }
+    [[nodiscard]] const std::vector<std::string>& UsedResources() const { return m_usedResources; }
+    [[nodiscard]] const std::vector<std::string>& NewInitedRegs() const { return m_newInitedRegs; }
+    [[nodiscard]] const std::optional<std::vector<std::string>>& KeptModelStateLines() const {
+        return m_modelStateLines;
+    }
+
     // --- the CPU model interface ------------------------------------------------------------
     // Completes the loading of a model: the global priority device and the CPU specials.
     // Throws "\"Global Priority\" device not found in the CPU" without exactly one.
@@ -510,8 +544,9 @@ public:
     [[nodiscard]] TInspList* PropertyList() const override { return TBean::PropertyList(); }
     using TBean::IsSpeedModeEnabled;
     [[nodiscard]] bool IsSpeedModeEnabled(TSpeedMode mode) const override;
-    void SetDestCompiler(std::string_view compiler) override { m_compilerName = compiler; }
-    void SetDestDebugger(std::string_view debugger) override { m_debuggerName = debugger; }
+    // Choose the target compiler and debugger with their property lists and change scripts.
+    void SetDestCompiler(std::string_view compiler) override;
+    void SetDestDebugger(std::string_view debugger) override;
     void UpdateToolProperties() override {}
     [[nodiscard]] std::string GetHisPlatform() const override { return {}; }
     void CollectOtherConnections() override {}
@@ -582,6 +617,10 @@ private:
     void LoadPriorityContinued();
     void FindCrystalItem();
     void ReplayModelStateLines();
+    // The section "Cpu_State"; textForm writes the model state in its text form.
+    bool SaveCpuState(TAbstractStorage& storage, bool textForm) const;
+    // depth counts the fallbacks to the only debugger allowed for the CPU.
+    void ChooseDebugger(std::string_view debugger, int depth);
     void DefineSymbolRows(const TSymbolDefs& defs);
     void RecheckResourceItems(const std::vector<std::string>& names, bool onlyInError);
     void RecheckPortItems(std::string_view name, bool checkBeans);
@@ -612,6 +651,14 @@ private:
     bool m_editRegisters = false;
     std::string m_compilerName;
     std::string m_debuggerName;
+    // Project-file state of the CPU bean and the tools' property lists (cpu_bean_state.cpp).
+    std::string m_compilerFile;
+    std::unique_ptr<TInspList> m_compilerProperties;
+    std::unique_ptr<TInspList> m_debuggerProperties;
+    std::vector<std::string> m_newInitedRegs;
+    std::uint16_t m_regBase = 0;
+    std::uint8_t m_ivtType = 0;
+    std::array<std::uint8_t, 4> m_numberFormats{};
     std::map<std::string, std::vector<TForeignClockUser>, std::less<>> m_foreignClockUsers;
     TCpuTimingState m_timingState;
     std::string m_destLanguage;

@@ -225,6 +225,11 @@ public:
     [[nodiscard]] bool IsNonVectorDevice(std::string_view name) const override {
         return m_core.IsNonVectorDevice(name);
     }
+    // The project's register base relocates the model's register addresses.
+    void SetRegBase(std::uint16_t base) override {
+        TCpu::SetRegBase(base);
+        m_core.RegBase = base;
+    }
     // The supply pins as the model's pin tables list them.
     void MarkSupplyPins() override;
 

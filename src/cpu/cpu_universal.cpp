@@ -1,8 +1,5 @@
 #include "cpu/cpu_universal.h"
 
-#include "project/comp.h"
-#include "project/cpu_items.h"
-
 namespace ds {
 
 TCPUUniversal::~TCPUUniversal() = default;
@@ -39,14 +36,6 @@ tCPUUniversal_GDN::~tCPUUniversal_GDN() = default;
 void tCPUUniversal_GDN::LoadModel() {
     LoadFullModel(GetModelName());
     TCpuModel::LoadModel();
-}
-
-void RegisterCpuBeanClasses() {
-    RegisterCpuItemClasses();
-    const int row = FindCpuModelIndex("Davez");
-    RegisterCpuBeanFactory(row, [](int kindIndex, bool, TKS_Sts* owner) -> std::unique_ptr<TComp> {
-        return TCPUUniversal::Create<tCPUUniversal_GDN>(kindIndex, owner);
-    });
 }
 
 } // namespace ds

@@ -227,7 +227,7 @@ public:
     virtual void ClearOwnMessages(bool keepScriptState, bool keepTestState);
     [[nodiscard]] bool TimingCheckNeeded(int mode) const;
     using TPrjNode::ItemChanged;
-    void ItemChanged(TInspItem* item, TInspItem* changedItem);
+    virtual void ItemChanged(TInspItem* item, TInspItem* changedItem);
     [[nodiscard]] bool Destroying() const { return m_destroying; }
 
     // --- look-up --------------------------------------------------------------------------------
