@@ -461,9 +461,6 @@ std::vector<std::string> TCpu::GetVisibleDevices() const {
     return ListOrEmpty(FindDevices(TDeviceFeatureSet{FeatVIS}, Keyword("INTERN"), nullptr));
 }
 
-// TODO: the CPU generation symbols come with the CPU symbol units.
-void TCpu::DefineCpuSymbols() {}
-
 bool TCpu::SetSpeedMode(TSpeedMode mode) {
     if (mode == TSpeedMode::None) {
         return false;

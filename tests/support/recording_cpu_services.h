@@ -104,8 +104,18 @@ public:
         ++asked;
         return edgeKinds.count(kind) != 0 ? (kind == 0 ? 1 : kind) : 0;
     }
+    [[nodiscard]] int ResolveOpenDrainMode(int mode, const TDeviceFeatureSet&) const override {
+        return openDrainModes.count(mode) != 0 ? mode : 3;
+    }
+    [[nodiscard]] std::string PullModeToSymbol(int mode) const override {
+        return "PULL" + std::to_string(mode);
+    }
+    [[nodiscard]] std::string OpenDrainModeToSymbol(int mode) const override {
+        return "ODE" + std::to_string(mode);
+    }
 
     std::set<int> pullModes;
+    std::set<int> openDrainModes;
     std::set<int> edgeKinds;
     mutable int asked = 0;
 };
