@@ -9,6 +9,7 @@
 #include "cpu/i_pin_rules.h"
 #include "items/insp_list.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -98,6 +99,9 @@ public:
 
     [[nodiscard]] int ResolvePullMode(int mode, const TDeviceFeatureSet&) const override {
         ++asked;
+        if (const auto it = pullResolved.find(mode); it != pullResolved.end()) {
+            return it->second;
+        }
         return pullModes.count(mode) != 0 ? mode : 5;
     }
     [[nodiscard]] int ResolveEdgeType(int kind, const TDeviceFeatureSet&) const override {
@@ -115,6 +119,8 @@ public:
     }
 
     std::set<int> pullModes;
+    // Requested pull modes that resolve to another one ("up or none" to "up").
+    std::map<int, int> pullResolved;
     std::set<int> openDrainModes;
     std::set<int> edgeKinds;
     mutable int asked = 0;
