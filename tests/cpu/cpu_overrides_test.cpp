@@ -145,6 +145,46 @@ TEST_F(CpuOverridesTest, TimingProblemsGoToTheItemsThatCausedThem) {
     EXPECT_EQ(text, "kept");
 }
 
+// The sample chip with A/D requesters standing in for the timing services' request store.
+class TDavezWithADRequests final : public tCPUUniversal_GDN {
+public:
+    std::vector<TADRequesters> GetADRequesters() override { return requesters; }
+    std::vector<TADRequesters> requesters;
+
+private:
+    friend class TCPUUniversal;
+    TDavezWithADRequests(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+};
+
+TEST_F(CpuOverridesTest, AnADProblemGoesToTheUnmetRequesters) {
+    auto davez =
+        TCPUUniversal::Create<TDavezWithADRequests>(FindCpuModelIndex("Davez"), &env.Status());
+    ASSERT_NE(davez, nullptr);
+    std::string reason;
+    ASSERT_TRUE(davez->InitModel(reason)) << reason;
+    TInspList list(&env.Status());
+    TStrgItem* const met = AddItem(list, "Met");
+    TStrgItem* const first = AddItem(list, "First");
+    TStrgItem* const second = AddItem(list, "Second");
+    davez->requesters = {{"ADC", {{first, false}, {met, true}}}, {"ADC", {{second, false}}}};
+    const int errors = Errors().ErrorCount();
+
+    // An empty text stays empty; every unmet requester is marked.
+    std::string text;
+    EXPECT_TRUE(davez->GenerateSettings(6, "ADC", text, "Conversion too fast"));
+    EXPECT_TRUE(first->hasError());
+    EXPECT_TRUE(second->hasError());
+    EXPECT_FALSE(met->hasError());
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(Errors().ErrorCount(), errors);
+
+    // A text given ends with the names of the lowest record that had unmet requesters (items
+    // without a bean give empty names).
+    text = "caller";
+    EXPECT_TRUE(davez->GenerateSettings(6, "ADC", text, "Conversion too fast"));
+    EXPECT_EQ(text, ", ");
+}
+
 // Knows the compiler "AvrGcc" (no tool folder).
 class TOneCompiler final : public ICpuGenServices {
 public:
