@@ -9,6 +9,7 @@
 #include "template/compiler_desc.h"
 #include "template/list_info.h"
 #include "template/macro_processor.h"
+#include "template/macro_records.h"
 #include "template/macro_text.h"
 #include "template/symbol_list.h"
 
@@ -199,6 +200,25 @@ TEST_F(CpuGenSymbolsTest, DefinesTheSampleChipsSymbolsForItsHighSpeedMode) {
     // Defining them again in the same tables keeps one item per mode.
     cpu->DefineCpuSymbols();
     EXPECT_EQ(List("CPUsystem_ticks").size(), 3U);
+}
+
+TEST_F(CpuGenSymbolsTest, ADriverTemplateReadsTheSampleChipsSymbols) {
+    ASSERT_NE(cpu, nullptr);
+    cpu->DefineCpuSymbols();
+    const TTextLines driver = {
+        "/* %CPU at %Xtal_kHz kHz, %CPUrunSpeedModeNum speed mode(s) */",
+        "%for tick from CPUsystem_ticks",
+        "ticks %tick",
+        "%endfor",
+    };
+    TTextLines output;
+    TMacroProcParam param;
+    param.sourceName = "Drivers\\Cpu.drv";
+    param.sourceLines = &driver;
+    param.destination = &output;
+    Mp().ProcessDriverFile(param);
+    EXPECT_EQ(output, (TTextLines{"/* ATmega328P at 16000 kHz, 1 speed mode(s) */", "ticks 1",
+                                  "ticks undef", "ticks undef"}));
 }
 
 TEST_F(CpuGenSymbolsTest, DefinesThePrescalersChosenPerSpeedMode) {
