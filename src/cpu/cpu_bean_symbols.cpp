@@ -76,8 +76,7 @@ void TCpu::ClearSymbols() {
     TMacroProcessor& mp = *sts->MacroProcessor;
     const std::vector<std::string> vectors =
         ListOrEmpty(FindDevices(SetOf({"INTERRUPT"}), SetOf({"ISPIN"}), nullptr));
-    const std::vector<std::string> globals =
-        ListOrEmpty(GetDeviceSpecials(m_globalPriorityDevice));
+    const std::vector<std::string> globals = ListOrEmpty(GetDeviceSpecials(m_globalPriorityDevice));
     for (auto it = globals.rbegin(); it != globals.rend(); ++it) {
         const std::string_view line = *it;
         const std::string_view head = line.substr(0, line.find('='));
@@ -157,8 +156,7 @@ void TCpu::DefineOwnSymbols() {
 
 void TCpu::DefineUnusedPinSymbols(TMacroProcessor& mp, const TUnusedPinSettings& settings) {
     std::vector<std::uint16_t> states;
-    std::vector<std::string> pins =
-        ListOrEmpty(FindDevices(SetOf({"PORT", "ISPIN"}), {}, &states));
+    std::vector<std::string> pins = ListOrEmpty(FindDevices(SetOf({"PORT", "ISPIN"}), {}, &states));
     for (std::size_t i = pins.size(); i-- > 0;) {
         if (i < states.size() && states[i] != 0) {
             pins.erase(pins.begin() + static_cast<std::ptrdiff_t>(i));
@@ -192,8 +190,7 @@ void TCpu::DefineUnusedPinSymbols(TMacroProcessor& mp, const TUnusedPinSettings&
                 }
             }
             if (settings.OutputValue <= 1) {
-                mp.Define("InitUnusedPinOutputValue_" + pin,
-                          settings.OutputValue == 0 ? "0" : "1");
+                mp.Define("InitUnusedPinOutputValue_" + pin, settings.OutputValue == 0 ? "0" : "1");
             }
         }
         // TODO: the unused-pin port item ("InitUnusedPin_" + pin with the pin as its value)

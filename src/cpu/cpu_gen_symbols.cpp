@@ -198,7 +198,8 @@ void TCpu::DefineCpuSymbols() {
     // TODO: the bean keeps its compiler description once the tool choice is stored with it;
     // until then the description is looked up by the bean's compiler name.
     if (const TCompilerDesc* const compiler = CpuGenServices().FindCompilerDesc(m_compilerName)) {
-        mp.DefineGlobal("Dir_Compiler", CpuGenServices().ToolProgramDir(compiler->Description, *sts));
+        mp.DefineGlobal("Dir_Compiler",
+                        CpuGenServices().ToolProgramDir(compiler->Description, *sts));
     }
     DefineExternalModuleSymbols(false);
     DefinePrescalerSymbols(true);
@@ -208,9 +209,8 @@ void TCpu::DefineCpuSymbols() {
             continue;
         }
         const std::string text = GetSpeedClockText(speedMode);
-        mp.DefineGlobal("Set" + std::string(SpeedModeLongNames[static_cast<std::size_t>(mode)]) +
-                            "Mode",
-                        text);
+        mp.DefineGlobal(
+            "Set" + std::string(SpeedModeLongNames[static_cast<std::size_t>(mode)]) + "Mode", text);
         if (mode == 2) {
             mp.DefineGlobal("SetSleepMode", text);
         }
@@ -286,9 +286,9 @@ void TCpu::DefineExternalModuleSymbols(bool allModules) {
         return;
     }
     TMacroProcessor& mp = *sts->MacroProcessor;
-    for (const std::string_view list : {"ExternalModules", "ExternalModuleDir",
-                                        "ExternalModuleRelDir", "ExternalModuleExts",
-                                        "ExternalModuleHeader"}) {
+    for (const std::string_view list :
+         {"ExternalModules", "ExternalModuleDir", "ExternalModuleRelDir", "ExternalModuleExts",
+          "ExternalModuleHeader"}) {
         mp.UndefGlobalList(list);
     }
     const TProject* const project = sts->Project;
@@ -306,9 +306,8 @@ void TCpu::DefineExternalModuleSymbols(bool allModules) {
         }
         const TModuleFileParts parts = SplitModuleFileName(module->GetFullFileName());
         const bool header =
-            !headerExt.empty() &&
-            (SameText(parts.Ext, headerExt) ||
-             FileExists(parts.Dir + parts.Name + "." + headerExt));
+            !headerExt.empty() && (SameText(parts.Ext, headerExt) ||
+                                   FileExists(parts.Dir + parts.Name + "." + headerExt));
         mp.AddToGlobalList("ExternalModules", parts.Name);
         mp.AddToGlobalList("ExternalModuleDir", parts.Dir);
         mp.AddToGlobalList("ExternalModuleRelDir", RemovePathPrefix(parts.Dir, projectDir));

@@ -176,15 +176,14 @@ bool TCpu::ReportADTimingProblem(std::string_view device, std::string& text,
     }
     if (!marked && Owner() != nullptr) {
         Owner()->ErrorReport().AddGroupMessage(mfError2, TimingGroup,
-                                               std::string(message) + " (A/D converter: " +
-                                                   std::string(device) + ")");
+                                               std::string(message) +
+                                                   " (A/D converter: " + std::string(device) + ")");
     }
     return marked;
 }
 
 std::uint8_t TCpu::RunChangeScript(TInspItem* item, std::string_view group,
-                                   std::string_view fileName,
-                                   std::optional<std::string_view> value,
+                                   std::string_view fileName, std::optional<std::string_view> value,
                                    std::string_view symbolName) {
     TKS_Sts* const sts = Owner();
     if (sts == nullptr || IsPlaceholder() || sts->RunningChangeScript != 0 || sts->TestRun) {
@@ -217,16 +216,16 @@ std::uint8_t TCpu::RunChangeScriptFile(TInspItem* item, std::string_view symbolN
         if (const TDebuggerDesc* const desc = DebuggerDescs().FindDebuggerDesc(m_debuggerName)) {
             const std::string script =
                 "Config\\KS\\Debugger\\" + FileNameNoExt(desc->FileName) + ".chg";
-            result = std::max(result,
-                              RunChangeScript(item, m_debuggerName, script, value, symbolName));
+            result =
+                std::max(result, RunChangeScript(item, m_debuggerName, script, value, symbolName));
         }
     }
     if (m_compilerProperties != nullptr && (own || BelongsTo(item, m_compilerProperties.get()))) {
         applied = true;
         if (const TCompilerDesc* const desc = CpuGenServices().FindCompilerDesc(m_compilerName)) {
             const std::string script = "Config\\Compiler\\" + desc->Name + ".chg";
-            result = std::max(result,
-                              RunChangeScript(item, m_compilerName, script, value, symbolName));
+            result =
+                std::max(result, RunChangeScript(item, m_compilerName, script, value, symbolName));
         }
     }
     if (!applied) {

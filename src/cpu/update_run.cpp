@@ -51,8 +51,7 @@ private:
     std::unique_ptr<TBean> m_bean;
 };
 
-const TCatalogueEntry* FindEntry(const std::optional<TCatalogueList>& list,
-                                 std::string_view name) {
+const TCatalogueEntry* FindEntry(const std::optional<TCatalogueList>& list, std::string_view name) {
     if (!list.has_value()) {
         return nullptr;
     }
@@ -163,8 +162,8 @@ void TUpdateRun::Restore(const TProjectState& state) {
 std::vector<std::string> TUpdateRun::Gather(std::string_view stamp) {
     const std::vector<std::string> beans = ListedBeans();
     const std::vector<std::string> cpus = ListedCpus();
-    m_shell.ShowProgress(BusyCaption, GatheringLabel,
-                         static_cast<int>(beans.size() + cpus.size()), 2);
+    m_shell.ShowProgress(BusyCaption, GatheringLabel, static_cast<int>(beans.size() + cpus.size()),
+                         2);
     struct TProgressClose {
         IUpdateRunShell& shell;
         ~TProgressClose() { shell.CloseProgress(); }
@@ -247,9 +246,8 @@ std::vector<std::string> TUpdateRun::ListedCpus() const {
         }
         cpus.push_back(entry.Name);
     }
-    std::sort(cpus.begin(), cpus.end(), [](const std::string& a, const std::string& b) {
-        return CompareText(a, b) < 0;
-    });
+    std::sort(cpus.begin(), cpus.end(),
+              [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
     return cpus;
 }
 
@@ -306,8 +304,7 @@ std::optional<std::vector<std::string>> TUpdateRun::CompilerCpus(std::string_vie
     }
     std::vector<std::string> cpus;
     const std::optional<TCpuFamilyIndex>& index = Catalogue().CpuFamilyIndex;
-    for (auto family = desc->TargetFamily.rbegin(); family != desc->TargetFamily.rend();
-         ++family) {
+    for (auto family = desc->TargetFamily.rbegin(); family != desc->TargetFamily.rend(); ++family) {
         if (!index.has_value()) {
             continue;
         }

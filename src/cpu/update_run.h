@@ -43,8 +43,8 @@ public:
     [[nodiscard]] std::unique_ptr<ITrialBean> CreateTrialBean(std::string_view type) override;
     [[nodiscard]] std::optional<std::vector<std::string>>
     CompilerCpus(std::string_view compiler) override;
-    [[nodiscard]] std::optional<TReadyInterfaceInfo> ResolveInterface(std::string_view bean,
-                                                                      std::string_view text) override;
+    [[nodiscard]] std::optional<TReadyInterfaceInfo>
+    ResolveInterface(std::string_view bean, std::string_view text) override;
     void AddErrorEntry(std::uint32_t kindFlags, std::string_view group,
                        std::string_view text) override;
     void ShowError(std::string_view text) override;

@@ -266,8 +266,8 @@ TEST_F(CpuGenSymbolsTest, DefinesTheCpuBeansOwnSymbols) {
     Mp().SetPrgDefines(&cpu->Symbols());
     EXPECT_EQ(Value("CPUvariant"), "ATmega328P");
     EXPECT_EQ(Value("CPUmanualVersion"), cpu->ManualVersion());
-    const double code = cpu->GetOnChipROM() + cpu->GetOnChipOTP() + cpu->GetOnChipFLASH() +
-                        cpu->GetOnChipEPROM();
+    const double code =
+        cpu->GetOnChipROM() + cpu->GetOnChipOTP() + cpu->GetOnChipFLASH() + cpu->GetOnChipEPROM();
     EXPECT_EQ(Value("OnChipCODE"), std::to_string(static_cast<long long>(code)));
     // No unused-pin properties: no unused-pin symbols.
     TUnusedPinSettings settings;
