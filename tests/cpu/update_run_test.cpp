@@ -3,9 +3,15 @@
 #include "cpu/update_run.h"
 
 #include "cpu/alloc_list_fixture.h"
+#include "cpu/cpu_universal.h"
 #include "cpu/i_update_run_shell.h"
+#include "environment/catalogue.h"
+#include "environment/env_config.h"
 #include "items/items_test_support.h"
 #include "platform/file_system.h"
+#include "project/bean_lists.h"
+#include "project/comp.h"
+#include "support/list_catalogue.h"
 #include "support/recording_responder.h"
 #include "support/test_data_roots.h"
 
@@ -153,6 +159,51 @@ TEST_F(UpdateRunTest, AFailureIsShownOnceAndEverythingIsRestored) {
     EXPECT_EQ(tail,
               (std::vector<std::string>{"close progress", "ask on", "show", "tree", "end busy"}));
     EXPECT_FALSE(env.Status().UpdatingBeanDatabases);
+}
+
+// The sample chip through the run's own catalogue look-ups, CPU beans and trial beans: a bean
+// ready for a compare channel is listed under its counter and, invisible, under the channel.
+TEST(UpdateRun, ListsABeanReadyForTheSampleChipsCompareChannel) {
+    RegisterBeanItemClasses();
+    RegisterCpuBeanClasses();
+    test::TItemsEnv env;
+    test::TRecordingResponder responder;
+    test::TListCatalogue catalogue;
+    catalogue.beans = {"Lamp"};
+    catalogue.cpus = {"Davez"};
+    const test::TTestDataRoots roots;
+    for (const char* file :
+         {"CPUs/_Davez.ini", "CPUs/_Davez.dat", "CPUs/Davez/Davez.bean", "Beans/KS_Common.tps"}) {
+        roots.WriteInstalled(file,
+                             ReadFileBytes(test::TTestDataRoots::RepositoryData() + "/" + file));
+    }
+    roots.WriteInstalled("Beans/Lamp/Lamp.bean",
+                         "[Lamp]\nDescription=A lamp\n[Options]\n[Properties]\nPropertyCount=1\n"
+                         "[Property]\nType=TCompNameItem\nName=Bean Name\nSymbol=DeviceName\n"
+                         "DefaultValue=Lamp\n[EndOfProperty]\n[_end_]\n");
+    roots.WriteInstalled("Drivers/Lamp.src", "%include Davez\\Lamp.drv\n");
+    roots.WriteInstalled("Drivers/Davez/Lamp.drv", "%- readyCPU Davez\n%- readyDEVICE TC0_OCA\n");
+    const int row = FindCpuModelIndex("Davez");
+    ResetCatalogue();
+    ResetEnvironment();
+    Environment().CpuModelStates[static_cast<std::size_t>(row)] = CpuModelInstalled;
+    Catalogue().InstalledCpus.emplace();
+    Catalogue().InstalledCpus->push_back({"Davez", nullptr});
+    Catalogue().InstalledCpus->push_back({"Unbuilt", nullptr});
+    Catalogue().InstalledBeans.emplace();
+    Catalogue().InstalledBeans->push_back({"Lamp", nullptr});
+
+    TRecordingUpdateShell shell;
+    TUpdateRun run(env.Status(), shell);
+    EXPECT_EQ(run.Run("01.02.2027 10:20:30"), std::vector<std::string>{"Davez"});
+    EXPECT_TRUE(responder.texts.empty());
+    const std::string list = ReadFileBytes(test::CdbPath("Davez"));
+    EXPECT_NE(list.find("Device=TC0\r\nBean=Lamp\r\nAllocate=\r\n"), std::string::npos);
+    EXPECT_NE(list.find("Device=`TC0_OCA\r\nBean=Lamp\r\nAllocate=\r\n"), std::string::npos);
+    EXPECT_NE(list.find(";- CPU DB version: "), std::string::npos);
+    EXPECT_EQ(env.Status().Cpu, nullptr);
+    ResetCatalogue();
+    ResetEnvironment();
 }
 
 } // namespace
