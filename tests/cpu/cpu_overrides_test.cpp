@@ -116,6 +116,13 @@ TEST_F(CpuOverridesTest, TheMainModuleTestMarkFollowsTheTemplatesMessages) {
     EXPECT_TRUE(cpu->MainSourceChecked());
     cpu->ClearSymbols();
     EXPECT_FALSE(cpu->MainSourceChecked());
+
+    // The peripheral inspector's expansion reads the CPU bean's own symbols.
+    roots.WriteInstalled("Drivers/Main.src", "/* %CPUvariant */\n");
+    TLines expanded;
+    cpu->ExpandMainModule(expanded);
+    EXPECT_EQ(expanded, TLines{"/* ATmega328P */"});
+    EXPECT_EQ(env.Status().RunningChangeScript, 0);
 }
 
 TEST_F(CpuOverridesTest, TimingProblemsGoToTheItemsThatCausedThem) {
