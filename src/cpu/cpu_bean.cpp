@@ -470,8 +470,6 @@ std::vector<std::string> TCpu::GetVisibleDevices() const {
     return ListOrEmpty(FindDevices(TDeviceFeatureSet{FeatVIS}, Keyword("INTERN"), nullptr));
 }
 
-// TODO: the CPU generation symbols come with the CPU symbol units.
-void TCpu::DefineCpuSymbols() {}
 
 bool TCpu::CheckPullResistor(std::string_view, int pullKind, std::string& message,
                              const TDeviceFeatureSet& features) const {

@@ -6,6 +6,7 @@
 // that need only its own state; the data-driven model and the null model answer the rest.
 
 #include "cpu/address_checks.h"
+#include "cpu/cpu_gen_symbols.h"
 #include "cpu/cpu_timing.h"
 #include "cpu/priorities.h"
 #include "cpu/priority_users.h"
@@ -21,6 +22,7 @@
 #include "project/bean.h"
 #include "project/i_cpu_bean.h"
 #include "template/i_template_cpu.h"
+#include "template/symbol_list.h"
 
 #include <array>
 #include <cstdint>
@@ -36,6 +38,7 @@ namespace ds {
 class TAbstractStorage;
 class TInspItem;
 class TInspList;
+class TMacroProcessor;
 class TShrdItem;
 class TVrntItem;
 
@@ -451,6 +454,57 @@ public:
     void DefineScaledValueSymbols(bool asList, std::string_view name, std::string_view unit,
                                   bool plain, bool scaled, TExtended value);
 
+    // --- generation symbols, bean overrides and the main-module test ---------------------------
+    // Publishes the CPU's identity, clocks per speed mode, memory sizes, configuration, language,
+    // compiler folder, prescalers, external modules and database values as global symbols. The
+    // last enabled speed mode stays current. Errors of the macro processor propagate.
+    void DefinePrescalerSymbols(bool withRegisters);
+    void DefineExternalModuleSymbols(bool allModules);
+    // " in high speed mode" and the like while more than one mode is in use or the current mode is
+    // not the high one; empty otherwise.
+    [[nodiscard]] std::string GetSpeedModeSuffix() const;
+    void ClearSymbols() override;
+    void DefineOwnSymbols() override;
+    // True when unused pins are to be initialised (as inputs or outputs).
+    [[nodiscard]] bool GetUnusedPinSettings(TUnusedPinSettings& settings) const;
+    void DefineToolPropertySymbols();
+    // Enabling loads the model first; a model that cannot load leaves the bean disabled.
+    void SetEnabled(bool enable) override;
+    // Timing problems go to the timing item being checked, the A/D requesters or the users of a
+    // foreign clock; everything else to the bean.
+    bool GenerateSettings(int kind, std::string_view device, std::string& text,
+                          std::string_view message) override;
+    std::uint8_t RunChangeScript(TInspItem* item, std::string_view group, std::string_view fileName,
+                                 std::optional<std::string_view> value,
+                                 std::string_view symbolName) override;
+    std::uint8_t RunChangeScriptFile(TInspItem* item, std::string_view symbolName,
+                                     std::optional<std::string_view> value) override;
+    // Expands "Drivers\main.src" once as a test; the mark stays set while no message came.
+    void RunMainModuleTest();
+    // The main module's expansion for the peripheral inspector.
+    void ExpandMainModule(TLines& list);
+    [[nodiscard]] bool MainSourceChecked() const { return m_mainSourceChecked; }
+    [[nodiscard]] std::string GetDriverPlatformText() const { return {}; }
+    // The table the speed-mode switch builds; made empty here when it is not built yet.
+    [[nodiscard]] TAdjustedPrescalers& AdjustedPrescalers() {
+        return m_timingState.AdjustedPrescalers.has_value()
+                   ? *m_timingState.AdjustedPrescalers
+                   : m_timingState.AdjustedPrescalers.emplace();
+    }
+    [[nodiscard]] std::uint8_t IvtType() const { return m_ivtType; }
+    // A value above 1 is taken as 0.
+    void SetIvtType(std::uint8_t type) { m_ivtType = type > 1 ? 0 : type; }
+    [[nodiscard]] TInspList* CompilerProperties() const { return m_compilerProperties.get(); }
+    [[nodiscard]] TInspList* DebuggerProperties() const { return m_debuggerProperties.get(); }
+    void SetToolPropertyLists(std::unique_ptr<TInspList> compiler,
+                              std::unique_ptr<TInspList> debugger);
+    [[nodiscard]] TInspItem* CurrentTimingItem() const { return m_currentTimingItem; }
+    void SetCurrentTimingItem(TInspItem* item) { m_currentTimingItem = item; }
+    // The requesters of every A/D converter's timing requests, last converter first, each after
+    // its achieved timing was read back. TODO: the A/D request store comes with the CPU timing
+    // services, which answer here; until then there are none.
+    [[nodiscard]] virtual std::vector<TADRequesters> GetADRequesters() { return {}; }
+
     // --- the CPU bean's own operations ----------------------------------------------------------
     // Loads the model on first use; false with the reason otherwise. A failed attempt is final.
     [[nodiscard]] bool InitModel(std::string& reason) override;
@@ -622,6 +676,9 @@ private:
     // depth counts the fallbacks to the only debugger allowed for the CPU.
     void ChooseDebugger(std::string_view debugger, int depth);
     void DefineSymbolRows(const TSymbolDefs& defs);
+    void DefineUnusedPinSymbols(TMacroProcessor& mp, const TUnusedPinSettings& settings);
+    bool ReportADTimingProblem(std::string_view device, std::string& text,
+                               std::string_view message);
     void RecheckResourceItems(const std::vector<std::string>& names, bool onlyInError);
     void RecheckPortItems(std::string_view name, bool checkBeans);
     void ProjectResourcesChanged();
@@ -688,6 +745,14 @@ private:
     // One device owner per bean that allocated through the CPU bean; kept for the bean's life
     // in the project so that devices never hold a freed owner.
     std::map<TComp*, std::unique_ptr<IDeviceOwner>> m_beanOwners;
+    // Generation symbols, overrides and the main-module test.
+    bool m_mainSourceChecked = false;
+    std::uint8_t m_ivtType = 0;
+    std::unique_ptr<TInspList> m_compilerProperties;
+    std::unique_ptr<TInspList> m_debuggerProperties;
+    TInspItem* m_currentTimingItem = nullptr;
+    // The symbol list of the first complete ClearSymbols of a loaded model, reused after.
+    std::optional<TSymbolList> m_cachedVectorList;
 };
 
 // The feature sets of the project's view and of the model's.

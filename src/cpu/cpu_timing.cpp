@@ -180,18 +180,6 @@ std::vector<TInspItem*> TTimingAD::Withdraw(const TInspItem* item) {
     return {m_requesters.begin(), m_requesters.begin() + (n - 1)};
 }
 
-std::string SpeedModeSuffix(const TCpu& cpu) {
-    int enabled = 0;
-    for (const TSpeedMode mode : {TSpeedMode::High, TSpeedMode::Low, TSpeedMode::Slow}) {
-        enabled += cpu.IsSpeedModeEnabled(mode) ? 1 : 0;
-    }
-    const int current = ModeIndex(cpu.CurrentSpeedMode());
-    if (enabled <= 1 && current == 0) {
-        return {};
-    }
-    return " in " + std::string(ModeTexts[static_cast<std::size_t>(current)]) + " speed mode";
-}
-
 // --- conversions at the CPU's clock
 // -----------------------------------------------------------------
 
@@ -415,13 +403,13 @@ TCpu::SetSharedRTITiming(std::string_view name, const TDeviceFeatureSet& kinds,
     }
     if (!HasSharedDeviceEntry(name)) {
         if (IsDevice(name)) {
-            message = "Error in source CPU clock" + SpeedModeSuffix(*this);
+            message = "Error in source CPU clock" + GetSpeedModeSuffix();
         }
         return nullptr;
     }
     const TComp* const bean = SharingBean(*this, name);
     if (bean == nullptr || !bean->IsSpeedModeEnabled(ModeIndex(m_speedMode))) {
-        message = "Shared RTI is disabled" + SpeedModeSuffix(*this);
+        message = "Shared RTI is disabled" + GetSpeedModeSuffix();
         return nullptr;
     }
     const std::optional<TExtended> period = SharedRtiPeriod(name);
@@ -461,7 +449,7 @@ bool TCpu::GetActualTiming(TInspItem* item, std::string_view device, TTimingRequ
     if (sharing == nullptr || !sharing->IsSpeedModeEnabled(mode)) {
         const TBean* const own = item != nullptr ? TBean::GetItemBean(item) : nullptr;
         if (own != nullptr && own->IsSpeedModeEnabled(mode)) {
-            ItemError(item, "Shared RTI is disabled" + SpeedModeSuffix(*this));
+            ItemError(item, "Shared RTI is disabled" + GetSpeedModeSuffix());
         }
         return false;
     }
@@ -611,7 +599,7 @@ bool TCpu::CheckADTimings() {
                 TInspItem* const item = ad.Requester(k);
                 if (item != nullptr && !item->hasError()) {
                     item->setError("Error in automatic timing setting caused by another bean" +
-                                   SpeedModeSuffix(*this));
+                                   GetSpeedModeSuffix());
                 }
             }
         }
@@ -775,7 +763,7 @@ void TCpuModel::TTimingHost::DeviceReport(IDeviceOwner* bean, std::string_view d
 }
 
 std::string TCpuModel::TTimingHost::SpeedModeSuffix() const {
-    return ds::SpeedModeSuffix(m_model);
+    return m_model.GetSpeedModeSuffix();
 }
 
 } // namespace ds

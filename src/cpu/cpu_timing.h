@@ -84,6 +84,9 @@ struct TCpuAdjustedPrescaler {
                                      std::string(UndefinedText)};
 };
 
+// Prescaler name to its values per speed mode, in model order.
+using TAdjustedPrescalers = std::vector<std::pair<std::string, TCpuAdjustedPrescaler>>;
+
 // The timing state TCpu keeps.
 struct TCpuTimingState {
     TCpuTimingState();
@@ -92,7 +95,7 @@ struct TCpuTimingState {
     TCpuTimingState& operator=(const TCpuTimingState&) = delete;
 
     // Built at the first speed-mode switch; prescaler name to its values, in model order.
-    std::optional<std::vector<std::pair<std::string, TCpuAdjustedPrescaler>>> AdjustedPrescalers;
+    std::optional<TAdjustedPrescalers> AdjustedPrescalers;
     // Converter name to its requests, in order of creation.
     std::vector<std::pair<std::string, std::unique_ptr<TTimingAD>>> ADRequests;
     // The item under which the CPU bean hands the collected A/D requests to the model.
@@ -121,9 +124,5 @@ public:
     virtual ~IRtiPeriodSource();
     [[nodiscard]] virtual std::optional<TExtended> TotalTicks(int speedMode) const = 0;
 };
-
-// " in high speed mode" (low, slow) when the CPU bean works in more than one speed mode or the
-// current one is not the high one; empty otherwise.
-[[nodiscard]] std::string SpeedModeSuffix(const TCpu& cpu);
 
 } // namespace ds

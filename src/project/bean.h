@@ -57,6 +57,14 @@ struct TAutoconnectArgs {
     int allLists = 0;
 };
 
+// What asking a bean for the allocation of devices answered.
+struct TDeviceAllocationAnswer {
+    // An item was set to its only candidate.
+    bool Changed = false;
+    // An item's value or first candidate is one of the devices.
+    bool Touched = false;
+};
+
 class TBean : public TComp, public IItemBean {
 public:
     // Use Create: a description that exists but belongs to no installed bean gives no bean.
@@ -313,6 +321,15 @@ public:
     // Empties the peripheral items (twice, around marking the items as being set), then
     // checks the bean.
     void DisconnectPeripherals();
+    // The allocation texts ("item name=value") of the active peripheral items for the devices:
+    // an item with a value gives it, one without gives its candidates among the devices (all
+    // of them, or only those not marked as used) and takes the only one left. Changed: an item
+    // was set so; touched: a value or first candidate is one of the devices.
+    TDeviceAllocationAnswer CollectDeviceAllocation(std::vector<std::string>& texts,
+                                                    const std::vector<std::string>& devices,
+                                                    bool allCandidates);
+    // Every writable item checks itself again, then the bean.
+    void ReevaluateItems();
 
     // --- IItemBean ---------------------------------------------------------------------------
     [[nodiscard]] TInspList* PropertyList() const override { return m_properties.get(); }
