@@ -563,6 +563,7 @@ void TCpu::ProjectResourcesChanged() {
 }
 
 void TCpu::NameBuild() {
+    m_lookups.ADChannelOrders.clear();
     if (GetEnabled()) {
         CpuWindows().RefreshCpuPanel();
     }

@@ -6,6 +6,7 @@
 // that need only its own state; the data-driven model and the null model answer the rest.
 
 #include "cpu/address_checks.h"
+#include "cpu/pin_lists.h"
 #include "cpu/priorities.h"
 #include "cpu/priority_users.h"
 #include "cpu/symbol_defs.h"
@@ -33,6 +34,7 @@
 namespace ds {
 
 class TAbstractStorage;
+struct TActionParams;
 class TInspItem;
 class TInspList;
 class TShrdItem;
@@ -294,8 +296,10 @@ public:
     virtual void NameDefault() = 0;
     virtual bool GetPeripheralModuleInfo(std::string_view name,
                                          std::vector<TDeviceRegister>& bunch) const = 0;
+    // Runs a model action by its name (any letter case); false for an unknown action or
+    // missing parameters.
     virtual bool ExecuteAction(std::string_view action, std::string_view name,
-                               std::string_view parameters, TComp* owner) = 0;
+                               const TActionParams* params, TComp* owner) = 0;
     // The level of a priority text on the ranges; -1 when the conversion fails.
     [[nodiscard]] virtual std::int32_t
     PriorityTextToValue(std::string_view text, const std::vector<TPriorityRange>& ranges);
@@ -415,6 +419,26 @@ public:
     void DefineScaledValueSymbols(bool asList, std::string_view name, std::string_view unit,
                                   bool plain, bool scaled, TExtended value);
 
+    // --- pin lists, A/D channel order and register bits ------------------------------------------
+    // The pins the device names for the role, in entry order; empty for an unknown device.
+    [[nodiscard]] std::vector<std::string> GetDevicePinList(std::string_view device,
+                                                            TPinRole role) const;
+    using ICpuBean::GetDevicePinList;
+    // The converter's channels in the order of its result registers, empty entries standing for
+    // unused places when holes are kept. nullopt when the model gives no member list and no own
+    // cooperative is added. Throws "Error in A/D channels numberring ..." for indexes that go
+    // backwards within a result register.
+    [[nodiscard]] TNewList GetADChannelsInResultOrder(std::string_view converter,
+                                                      bool withoutOwnCooperatives,
+                                                      bool keepHoles) const;
+    // The answer of a register query; empty when the register or the bit is not listed.
+    [[nodiscard]] std::string GetRegisterBitInfo(std::string_view name, std::string_view field,
+                                                 TRegisterQuery kind, int bit) const;
+    // The model's register bit list and resource list, sorted with case; kept once they have
+    // lines.
+    [[nodiscard]] const TEnglishStringList& GetSortedRegisterBitList() const;
+    [[nodiscard]] const TEnglishStringList& GetSortedResourceList() const;
+
     // --- the CPU bean's own operations ----------------------------------------------------------
     // Loads the model on first use; false with the reason otherwise. A failed attempt is final.
     [[nodiscard]] bool InitModel(std::string& reason) override;
@@ -528,11 +552,8 @@ public:
     }
 
     // --- ITemplateCpu ------------------------------------------------------------------------
-    // TODO: register descriptions come with the model's register lists.
-    [[nodiscard]] std::string GetRegisterInfo(std::string_view, TRegisterQuery, int,
-                                              std::string_view) const override {
-        return {};
-    }
+    [[nodiscard]] std::string GetRegisterInfo(std::string_view reg, TRegisterQuery query, int bit,
+                                              std::string_view bitName) const override;
     [[nodiscard]] std::optional<std::string> ResolveDeviceName(std::string_view name) const final;
     [[nodiscard]] std::optional<TDeviceOwnerInfo>
     GetDeviceOwner(std::string_view resolvedName) const final;
@@ -562,6 +583,9 @@ private:
     void LoadPriorityContinued();
     void FindCrystalItem();
     void ReplayModelStateLines();
+    [[nodiscard]] std::vector<std::string>
+    ADChannelsOfMembers(const std::vector<std::string>& members) const;
+    [[nodiscard]] TSortedRegisterList& SortedRegisterList(bool resources) const;
     void DefineSymbolRows(const TSymbolDefs& defs);
     void RecheckResourceItems(const std::vector<std::string>& names, bool onlyInError);
     void RecheckPortItems(std::string_view name, bool checkBeans);
@@ -601,6 +625,8 @@ private:
     std::vector<TInspItem*> m_resourceItems;
     // Device name to the sorted name parts of its special entries.
     mutable std::map<std::string, std::vector<std::string>, std::less<>> m_specialNames;
+    // Caches of the pin, A/D-order and register-bit look-ups.
+    mutable TCpuLookupCaches m_lookups;
     std::unique_ptr<TBeanServices> m_services;
     TInterruptPriorityUsers m_priorityUsers;
     TAddressChecks m_addressChecks;
