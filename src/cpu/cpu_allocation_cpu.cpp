@@ -32,7 +32,8 @@ std::vector<std::string> TCpuAllocationCpu::GetDeviceSpecials(std::string_view n
 
 std::vector<std::string>
 TCpuAllocationCpu::GetADChannelsInResultOrder(std::string_view name) const {
-    return m_cpu.GetADChannelsInResultOrder(name, false, false).value_or(std::vector<std::string>());
+    return m_cpu.GetADChannelsInResultOrder(name, false, false)
+        .value_or(std::vector<std::string>());
 }
 
 std::vector<std::string> TCpuAllocationCpu::GetDeviceCooperatives(std::string_view name) const {

@@ -6,6 +6,7 @@
 // that need only its own state; the data-driven model and the null model answer the rest.
 
 #include "cpu/address_checks.h"
+#include "cpu/peripheral_modules.h"
 #include "cpu/pin_lists.h"
 #include "cpu/priorities.h"
 #include "cpu/priority_users.h"
@@ -418,6 +419,21 @@ public:
     // One value in one unit, plain and/or as mantissa and exponent.
     void DefineScaledValueSymbols(bool asList, std::string_view name, std::string_view unit,
                                   bool plain, bool scaled, TExtended value);
+
+    // --- peripheral modules and timer groups -------------------------------------------------
+    // Timers with the counters they split into (modes), else a counter on its own.
+    [[nodiscard]] std::vector<TTimerGroup> GetTimerModeGroups() const;
+    // Visible counters wider than 8 bits with a narrower counter among their dependants.
+    [[nodiscard]] std::vector<std::string> GetSplittableTimers() const;
+    // The peripheral inspector's list; modules keep their visible cooperatives and timer groups
+    // their modes in the side lists.
+    [[nodiscard]] std::vector<std::string>
+    GetInspectorPeripherals(std::vector<TModuleCooperatives>& moduleCooperatives,
+                            std::vector<TTimerGroup>& timerGroups) const;
+    [[nodiscard]] bool IsDeviceInShareGroup(std::string_view name) const;
+    // The module table sorted by its keys. Throws "Timer ... was not found ..." when only some
+    // modes of a timer are modules of their own.
+    [[nodiscard]] std::vector<TPeripheralModule> GetPeripheralModules() const;
 
     // --- pin lists, A/D channel order and register bits ------------------------------------------
     // The pins the device names for the role, in entry order; empty for an unknown device.

@@ -129,9 +129,10 @@ bool TCpuModel::ExecuteAction(std::string_view action, std::string_view name,
     case TModelAction::ClockPLLSet:
         return real && ClockPLLSet(*real, params->Value2);
     case TModelAction::ClockSystemPrescalerSet: {
-        const auto index = params == nullptr ? std::nullopt
-                                             : params->Integer(std::numeric_limits<std::int16_t>::min(),
-                                                               std::numeric_limits<std::int16_t>::max());
+        const auto index = params == nullptr
+                               ? std::nullopt
+                               : params->Integer(std::numeric_limits<std::int16_t>::min(),
+                                                 std::numeric_limits<std::int16_t>::max());
         return index && changed([&] { ClockSystemPrescalerSet(static_cast<int>(*index)); });
     }
     case TModelAction::ClockSystemPrescalerDefault:
@@ -153,9 +154,10 @@ bool TCpuModel::ExecuteAction(std::string_view action, std::string_view name,
 
 bool TCpuModel::RunPrescalerAction(std::string_view name, const TActionParams* params,
                                    TComp* owner) {
-    const auto value = params == nullptr ? std::nullopt
-                                         : params->Integer(std::numeric_limits<std::int32_t>::min(),
-                                                           std::numeric_limits<std::int32_t>::max());
+    const auto value = params == nullptr
+                           ? std::nullopt
+                           : params->Integer(std::numeric_limits<std::int32_t>::min(),
+                                             std::numeric_limits<std::int32_t>::max());
     if (owner == nullptr || !value) {
         return false;
     }

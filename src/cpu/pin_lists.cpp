@@ -29,8 +29,8 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 }
 
 std::optional<int> BitNumber(std::string_view text) {
-    if (text.empty() || !std::all_of(text.begin(), text.end(),
-                                     [](char c) { return c >= '0' && c <= '9'; })) {
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     const auto value = TryStrToInt64(text);
@@ -59,9 +59,8 @@ std::optional<TBitRecord> ParseBitRecord(std::string_view record) {
     TBitRecord result;
     result.Bits = record.substr(0, first);
     const std::size_t second = record.find(';', first + 1);
-    result.Name = record.substr(first + 1, second == std::string_view::npos
-                                               ? std::string_view::npos
-                                               : second - first - 1);
+    result.Name = record.substr(first + 1, second == std::string_view::npos ? std::string_view::npos
+                                                                            : second - first - 1);
     result.Hint = second == std::string_view::npos ? std::string_view() : record.substr(second);
     const std::size_t dash = result.Bits.find('-');
     if (dash == std::string_view::npos) {
@@ -287,8 +286,8 @@ std::vector<std::string> TCpu::ADChannelsOfMembers(const std::vector<std::string
     return channels;
 }
 
-TNewList TCpu::GetADChannelsInResultOrder(std::string_view converter,
-                                          bool withoutOwnCooperatives, bool keepHoles) const {
+TNewList TCpu::GetADChannelsInResultOrder(std::string_view converter, bool withoutOwnCooperatives,
+                                          bool keepHoles) const {
     TNewList channels;
     const auto cached = m_lookups.ADChannelOrders.find(converter);
     if (cached != m_lookups.ADChannelOrders.end()) {

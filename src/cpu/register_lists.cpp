@@ -143,10 +143,11 @@ std::optional<std::string> SerialInfoLine(const TCpuModelCore& core, std::string
 }
 
 constexpr std::array<std::string_view, 10> SerialKeys = {
-    "SerialSynchronousModeDivisor",  "SerialAsynchronousModeDivisor", "SerialBufferInputRegister",
-    "SerialBufferOutputRegister",    "SerialControlRegister",         "SerialBaudeRegister",
-    "SerialBaudeFractionalRegister", "SerialOdeRegister",             "SerialSpecialRegisters",
-    "SerialChildInfo",
+    "SerialSynchronousModeDivisor",  "SerialAsynchronousModeDivisor",
+    "SerialBufferInputRegister",     "SerialBufferOutputRegister",
+    "SerialControlRegister",         "SerialBaudeRegister",
+    "SerialBaudeFractionalRegister", "SerialOdeRegister",
+    "SerialSpecialRegisters",        "SerialChildInfo",
 };
 
 bool IsSerialKey(std::string_view key) {
@@ -162,8 +163,7 @@ bool IsSerialKey(std::string_view key) {
 
 std::vector<std::string> ModelRegisterList(const TCpuModelCore& core, TRegisterListKind kind) {
     const TCpuModelData& data = core.Data();
-    if (!core.IsLoaded() || data.RegisterSection == 0 ||
-        data.RegisterSection > data.GroupCount()) {
+    if (!core.IsLoaded() || data.RegisterSection == 0 || data.RegisterSection > data.GroupCount()) {
         return {};
     }
     TEnglishStringList list;
@@ -171,7 +171,8 @@ std::vector<std::string> ModelRegisterList(const TCpuModelCore& core, TRegisterL
     list.SetDuplicates(TDuplicates::dupIgnore);
     const std::uint16_t count = data.DeviceCount(data.RegisterSection);
     for (std::uint16_t i = 1; i <= count; ++i) {
-        const auto* reg = dynamic_cast<const TControlRegDevice*>(data.Device(data.RegisterSection, i));
+        const auto* reg =
+            dynamic_cast<const TControlRegDevice*>(data.Device(data.RegisterSection, i));
         if (reg != nullptr) {
             list.Add(RegisterLine(*reg, core.RegBase, kind));
         }
