@@ -191,8 +191,8 @@ public:
     void NameDefault() override { m_core.NameDefault(); }
     bool GetPeripheralModuleInfo(std::string_view name,
                                  std::vector<TDeviceRegister>& bunch) const override;
-    bool ExecuteAction(std::string_view action, std::string_view name,
-                       const TActionParams* params, TComp* owner) override;
+    bool ExecuteAction(std::string_view action, std::string_view name, const TActionParams* params,
+                       TComp* owner) override;
     void UseCounterChannels(std::string_view name, TComp* owner, bool first, bool second) override;
     void ReleaseCounterChannels(std::string_view name, TComp* owner, bool flag) override;
     [[nodiscard]] std::vector<std::string> GetDeviceClosure(std::string_view name) const override {
