@@ -171,6 +171,8 @@ TEST_F(RegisterListsTest, RunsModelActionsByName) {
         EXPECT_EQ(cpu.ExecuteAction(row.action, "", row.params, nullptr), row.expected);
     }
     EXPECT_TRUE(cpu.IsDevice("SCI0"));
+    // A refused prescaler is reported to the CPU bean.
+    EXPECT_FALSE(cpu.ExecuteAction("PrescalerSet", "nothing", &lowClock, &cpu));
     TFixtureModel other(&env.Status());
     const TActionParams otherCpu{.Value = static_cast<const TCpu*>(&other)};
     EXPECT_TRUE(cpu.ExecuteAction("CpuRename", "", &otherCpu, nullptr));
@@ -211,13 +213,16 @@ protected:
     std::unique_ptr<tCPUUniversal_GDN> cpu;
 };
 
-TEST_F(RegisterListsSampleTest, TheSampleChipListsItsRegistersAndUsart) {
+TEST_F(RegisterListsSampleTest, TheSampleChipListsItsRegistersUsartAndADChannels) {
     ASSERT_NE(cpu, nullptr);
     const std::vector<std::string> registers = *cpu->GetRegisterList();
     EXPECT_EQ(registers.size(), 66u);
     EXPECT_NE(std::find(registers.begin(), registers.end(), "PORTB=37,8,0,255"), registers.end());
     const auto lines = cpu->GetDeviceInfo(
         "USART0", {"SerialBaudeRegister", "SerialControlRegister", "SerialChildInfo"});
+    // ADC0 to ADC5 are PC0 to PC5; ADC6 and ADC7 are pins of their own.
+    EXPECT_EQ(cpu->GetADChannelsInResultOrder("ADC", false, true),
+              (std::vector<std::string>{"PC0", "PC1", "PC2", "PC3", "PC4", "PC5", "ADC6", "ADC7"}));
     // UBRR0 and UCSR0B at their data-space addresses.
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "USART0.BAUDE_REG:CARDINAL=196;USART0.BAUDE_REG_NAME:STRING=UBRR0",
