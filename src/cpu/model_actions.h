@@ -13,9 +13,9 @@ class TCpu;
 struct TTimingRequest;
 
 struct TActionParams {
-    std::string Text;
+    std::string Text{};
     // What the action reads: a real, an integer, the timing request or the other CPU bean.
-    std::variant<std::monostate, double, std::int64_t, TTimingRequest*, const TCpu*> Value;
+    std::variant<std::monostate, double, std::int64_t, TTimingRequest*, const TCpu*> Value{};
     double Value2 = 0;
 
     // The value as a real (an integer converts); nullopt for anything else.

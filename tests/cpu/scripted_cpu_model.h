@@ -16,22 +16,22 @@
 namespace ds::test {
 
 struct TScriptedDevice {
-    std::string Name;
-    TDeviceFeatureSet Features;
-    std::vector<std::string> Members;
+    std::string Name{};
+    TDeviceFeatureSet Features{};
+    std::vector<std::string> Members{};
     // nullopt: the query gives no list at all.
     std::optional<std::vector<std::string>> Cooperatives = std::vector<std::string>();
-    std::vector<std::string> Dependants;
-    std::vector<std::string> Specials;
+    std::vector<std::string> Dependants{};
+    std::vector<std::string> Specials{};
     // Feature bit to the register name and address of the device's part with that feature.
-    std::map<int, std::pair<std::string, std::int64_t>> Registers;
-    std::optional<std::vector<TDeviceRegister>> Bunch;
-    std::string Hint;
-    std::string DefaultName;
+    std::map<int, std::pair<std::string, std::int64_t>> Registers{};
+    std::optional<std::vector<TDeviceRegister>> Bunch{};
+    std::string Hint{};
+    std::string DefaultName{};
     // The father answered for a query of PORT and BITS16.
-    std::string Port16;
+    std::string Port16{};
     // A/D result register: pin to its index.
-    std::map<std::string, int> ChannelIndexes;
+    std::map<std::string, int> ChannelIndexes{};
 };
 
 class TScriptedCpuModel final : public TCpuModel {
