@@ -561,6 +561,7 @@ void TCpu::ProjectResourcesChanged() {
 }
 
 void TCpu::NameBuild() {
+    m_lookups.ADChannelOrders.clear();
     if (GetEnabled()) {
         CpuWindows().RefreshCpuPanel();
     }

@@ -8,6 +8,8 @@
 #include "cpu/address_checks.h"
 #include "cpu/cpu_gen_symbols.h"
 #include "cpu/cpu_timing.h"
+#include "cpu/peripheral_modules.h"
+#include "cpu/pin_lists.h"
 #include "cpu/priorities.h"
 #include "cpu/priority_users.h"
 #include "cpu/symbol_defs.h"
@@ -36,6 +38,7 @@
 namespace ds {
 
 class TAbstractStorage;
+struct TActionParams;
 class TInspItem;
 class TInspList;
 class TMacroProcessor;
@@ -333,8 +336,10 @@ public:
     virtual void NameDefault() = 0;
     virtual bool GetPeripheralModuleInfo(std::string_view name,
                                          std::vector<TDeviceRegister>& bunch) const = 0;
+    // Runs a model action by its name (any letter case); false for an unknown action or
+    // missing parameters.
     virtual bool ExecuteAction(std::string_view action, std::string_view name,
-                               std::string_view parameters, TComp* owner) = 0;
+                               const TActionParams* params, TComp* owner) = 0;
     // The level of a priority text on the ranges; -1 when the conversion fails.
     [[nodiscard]] virtual std::int32_t
     PriorityTextToValue(std::string_view text, const std::vector<TPriorityRange>& ranges);
@@ -491,19 +496,47 @@ public:
                    ? *m_timingState.AdjustedPrescalers
                    : m_timingState.AdjustedPrescalers.emplace();
     }
-    [[nodiscard]] std::uint8_t IvtType() const { return m_ivtType; }
-    // A value above 1 is taken as 0.
-    void SetIvtType(std::uint8_t type) { m_ivtType = type > 1 ? 0 : type; }
-    [[nodiscard]] TInspList* CompilerProperties() const { return m_compilerProperties.get(); }
-    [[nodiscard]] TInspList* DebuggerProperties() const { return m_debuggerProperties.get(); }
     void SetToolPropertyLists(std::unique_ptr<TInspList> compiler,
                               std::unique_ptr<TInspList> debugger);
     [[nodiscard]] TInspItem* CurrentTimingItem() const { return m_currentTimingItem; }
     void SetCurrentTimingItem(TInspItem* item) { m_currentTimingItem = item; }
-    // The requesters of every A/D converter's timing requests, last converter first, each after
-    // its achieved timing was read back. TODO: the A/D request store comes with the CPU timing
-    // services, which answer here; until then there are none.
-    [[nodiscard]] virtual std::vector<TADRequesters> GetADRequesters() { return {}; }
+    // The requesters of every A/D converter's timing requests, in the order the converters were
+    // first asked for, each with whether its achieved timing (read back now) met the request.
+    [[nodiscard]] virtual std::vector<TADRequesters> GetADRequesters();
+    // --- peripheral modules and timer groups -------------------------------------------------
+    // Timers with the counters they split into (modes), else a counter on its own.
+    [[nodiscard]] std::vector<TTimerGroup> GetTimerModeGroups() const;
+    // Visible counters wider than 8 bits with a narrower counter among their dependants.
+    [[nodiscard]] std::vector<std::string> GetSplittableTimers() const;
+    // The peripheral inspector's list; modules keep their visible cooperatives and timer groups
+    // their modes in the side lists.
+    [[nodiscard]] std::vector<std::string>
+    GetInspectorPeripherals(std::vector<TModuleCooperatives>& moduleCooperatives,
+                            std::vector<TTimerGroup>& timerGroups) const;
+    [[nodiscard]] bool IsDeviceInShareGroup(std::string_view name) const;
+    // The module table sorted by its keys. Throws "Timer ... was not found ..." when only some
+    // modes of a timer are modules of their own.
+    [[nodiscard]] std::vector<TPeripheralModule> GetPeripheralModules() const;
+
+    // --- pin lists, A/D channel order and register bits ------------------------------------------
+    // The pins the device names for the role, in entry order; empty for an unknown device.
+    [[nodiscard]] std::vector<std::string> GetDevicePinList(std::string_view device,
+                                                            TPinRole role) const;
+    using ICpuBean::GetDevicePinList;
+    // The converter's channels in the order of its result registers, empty entries standing for
+    // unused places when holes are kept. nullopt when the model gives no member list and no own
+    // cooperative is added. Throws "Error in A/D channels numberring ..." for indexes that go
+    // backwards within a result register.
+    [[nodiscard]] TNewList GetADChannelsInResultOrder(std::string_view converter,
+                                                      bool withoutOwnCooperatives,
+                                                      bool keepHoles) const;
+    // The answer of a register query; empty when the register or the bit is not listed.
+    [[nodiscard]] std::string GetRegisterBitInfo(std::string_view name, std::string_view field,
+                                                 TRegisterQuery kind, int bit) const;
+    // The model's register bit list and resource list, sorted with case; kept once they have
+    // lines.
+    [[nodiscard]] const TEnglishStringList& GetSortedRegisterBitList() const;
+    [[nodiscard]] const TEnglishStringList& GetSortedResourceList() const;
 
     // --- the CPU bean's own operations ----------------------------------------------------------
     // Loads the model on first use; false with the reason otherwise. A failed attempt is final.
@@ -637,11 +670,8 @@ public:
     }
 
     // --- ITemplateCpu ------------------------------------------------------------------------
-    // TODO: register descriptions come with the model's register lists.
-    [[nodiscard]] std::string GetRegisterInfo(std::string_view, TRegisterQuery, int,
-                                              std::string_view) const override {
-        return {};
-    }
+    [[nodiscard]] std::string GetRegisterInfo(std::string_view reg, TRegisterQuery query, int bit,
+                                              std::string_view bitName) const override;
     [[nodiscard]] std::optional<std::string> ResolveDeviceName(std::string_view name) const final;
     [[nodiscard]] std::optional<TDeviceOwnerInfo>
     GetDeviceOwner(std::string_view resolvedName) const final;
@@ -675,6 +705,9 @@ private:
     bool SaveCpuState(TAbstractStorage& storage, bool textForm) const;
     // depth counts the fallbacks to the only debugger allowed for the CPU.
     void ChooseDebugger(std::string_view debugger, int depth);
+    [[nodiscard]] std::vector<std::string>
+    ADChannelsOfMembers(const std::vector<std::string>& members) const;
+    [[nodiscard]] TSortedRegisterList& SortedRegisterList(bool resources) const;
     void DefineSymbolRows(const TSymbolDefs& defs);
     void DefineUnusedPinSymbols(TMacroProcessor& mp, const TUnusedPinSettings& settings);
     bool ReportADTimingProblem(std::string_view device, std::string& text,
@@ -731,6 +764,8 @@ private:
     std::vector<TInspItem*> m_resourceItems;
     // Device name to the sorted name parts of its special entries.
     mutable std::map<std::string, std::vector<std::string>, std::less<>> m_specialNames;
+    // Caches of the pin, A/D-order and register-bit look-ups.
+    mutable TCpuLookupCaches m_lookups;
     std::unique_ptr<TBeanServices> m_services;
     TInterruptPriorityUsers m_priorityUsers;
     TAddressChecks m_addressChecks;
@@ -747,9 +782,6 @@ private:
     std::map<TComp*, std::unique_ptr<IDeviceOwner>> m_beanOwners;
     // Generation symbols, overrides and the main-module test.
     bool m_mainSourceChecked = false;
-    std::uint8_t m_ivtType = 0;
-    std::unique_ptr<TInspList> m_compilerProperties;
-    std::unique_ptr<TInspList> m_debuggerProperties;
     TInspItem* m_currentTimingItem = nullptr;
     // The symbol list of the first complete ClearSymbols of a loaded model, reused after.
     std::optional<TSymbolList> m_cachedVectorList;

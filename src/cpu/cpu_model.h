@@ -49,11 +49,9 @@ public:
                                        const TDeviceFeatureSet& forbidden,
                                        std::vector<std::uint16_t>* states) const override;
     [[nodiscard]] bool IsDeviceShared(std::string_view name) const override;
-    // TODO: information lines of serial channels come with the model's register lists.
-    [[nodiscard]] TNewList GetDeviceInfo(std::string_view,
-                                         const std::vector<std::string>&) const override {
-        return std::nullopt;
-    }
+    // Information lines of serial channels, one per key; nullopt for no keys or no device.
+    [[nodiscard]] TNewList GetDeviceInfo(std::string_view name,
+                                         const std::vector<std::string>& keys) const override;
     [[nodiscard]] TNewList GetDeviceMembers(std::string_view name,
                                             const TDeviceFeatureSet& required,
                                             std::vector<std::uint16_t>* states,
@@ -187,27 +185,23 @@ public:
     // addresses; nullopt for an unknown device.
     [[nodiscard]] TNewList GetDeviceSpecials(std::string_view name) const override;
     [[nodiscard]] TNewList GetDeviceSpecialsEx(std::string_view name) const override;
-    // TODO: register, resource and bit lists come with the model's register lists.
-    [[nodiscard]] TNewList GetRegisterList() const override { return std::vector<std::string>(); }
-    [[nodiscard]] TNewList GetRegisterListEx() const override { return std::vector<std::string>(); }
+    // The control register lists, sorted; empty without a loaded register group.
+    [[nodiscard]] TNewList GetRegisterList() const override;
+    [[nodiscard]] TNewList GetRegisterListEx() const override;
     [[nodiscard]] std::int32_t GetDeviceFeatureAddress(std::string_view name,
                                                        const TDeviceFeatureSet& query,
                                                        std::int32_t& mask,
                                                        TDeviceFeatureSet& partSet) const override {
         return m_core.GetDeviceFeatureAddress(name, query, mask, partSet);
     }
-    [[nodiscard]] TNewList GetResourceList() const override { return std::vector<std::string>(); }
-    [[nodiscard]] TNewList GetResourceListEx() const override { return std::vector<std::string>(); }
-    [[nodiscard]] TNewList GetRegisterBitList() const override {
-        return std::vector<std::string>();
-    }
+    [[nodiscard]] TNewList GetResourceList() const override;
+    [[nodiscard]] TNewList GetResourceListEx() const override;
+    [[nodiscard]] TNewList GetRegisterBitList() const override;
     void NameDefault() override { m_core.NameDefault(); }
     bool GetPeripheralModuleInfo(std::string_view name,
                                  std::vector<TDeviceRegister>& bunch) const override;
-    // No action is known to this model.
-    bool ExecuteAction(std::string_view, std::string_view, std::string_view, TComp*) override {
-        return false;
-    }
+    bool ExecuteAction(std::string_view action, std::string_view name, const TActionParams* params,
+                       TComp* owner) override;
     void UseCounterChannels(std::string_view name, TComp* owner, bool first, bool second) override;
     void ReleaseCounterChannels(std::string_view name, TComp* owner, bool flag) override;
     [[nodiscard]] std::vector<std::string> GetDeviceClosure(std::string_view name) const override {
@@ -291,6 +285,9 @@ protected:
     void ModelDataLoaded() { m_core.ModelLoaded(); }
 
 private:
+    // False, with an error for the CPU bean, when the prescaler refuses the value.
+    bool RunPrescalerAction(std::string_view name, const TActionParams* params, TComp* owner);
+
     class TLoaderHost final : public ICpuModelHost {
     public:
         explicit TLoaderHost(TCpuModel& model) : m_model(model) {}

@@ -611,6 +611,22 @@ bool TCpu::CheckADTimings() {
     return ok;
 }
 
+std::vector<TADRequesters> TCpu::GetADRequesters() {
+    std::vector<TADRequesters> records;
+    for (const auto& [converter, ad] : m_timingState.ADRequests) {
+        TADRequesters& record = records.emplace_back();
+        record.Converter = converter;
+        TTimingRequest result;
+        const bool read = GetTimingResult(converter, result) && result.FitsRecord();
+        const int count = std::min<int>(ad->Request.RequirementCount, MaxADRequesters);
+        for (int k = 1; k <= count; ++k) {
+            const bool met = read && k <= result.RequirementCount && result.At(k).Satisfied;
+            record.Requesters.push_back({ad->Requester(k), met});
+        }
+    }
+    return records;
+}
+
 void TCpu::ClearADTimingRequests() {
     auto& store = m_timingState.ADRequests;
     while (!store.empty()) {
