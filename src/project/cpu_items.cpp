@@ -1,6 +1,7 @@
 #include "project/cpu_items.h"
 
 #include "project/bean.h"
+#include "project/his_items.h"
 #include "project/i_cpu_bean.h"
 #include "project/i_project_windows.h"
 #include "project/project.h"
@@ -866,6 +867,7 @@ void TProjNodeItem::saveItem(TLines& lines) const {
 }
 
 void RegisterCpuItemClasses() {
+    RegisterHisItemClasses();
     RegisterItemClass("TIntgEnumItem", MakeItemOfClass<TIntgEnumItem>);
     RegisterItemClass("TAllIntgBases", MakeItemOfClass<TAllIntgBases>);
     RegisterItemClass("TCpuVariantItem", MakeItemOfClass<TCpuVariantItem>);

@@ -199,7 +199,7 @@ private:
     std::uint8_t m_options = ShowBeansBit;
 };
 
-// Registers the classes by name; safe to call more than once.
+// Registers the classes by name, and the HIS item classes; safe to call more than once.
 void RegisterCpuItemClasses();
 
 } // namespace ds
