@@ -108,13 +108,14 @@ std::vector<std::string> SubfolderNames(const std::string& folder) {
     return names;
 }
 
-// "HIS\" resolved under a root; empty when the root holds none (ResolveDir then gives the root).
+// "HIS\" resolved under a root; empty when the root holds none. ResolveDir then gives the
+// nearest folder that exists, the root or, for a missing root, a folder above it.
 std::string HisFolderUnder(const std::string& root) {
     if (root.empty()) {
         return {};
     }
     const std::string resolved = WithTrailingBackslash(ResolveDir(root, "HIS\\"));
-    if (DataNameKey(resolved) == DataNameKey(WithTrailingBackslash(root))) {
+    if (DataNameKey(resolved) != DataNameKey(WithTrailingBackslash(root) + "HIS\\")) {
         return {};
     }
     return resolved;
