@@ -137,10 +137,9 @@ std::string TIntgEnumItem::getTextValue() const {
 
 void TIntgEnumItem::setText(std::string_view text) {
     if (const TEnumSpec* const spec = valueList()) {
-        const auto found = std::find_if(spec->Items.begin(), spec->Items.end(),
-                                        [text](const std::string& entry) {
-                                            return SameText(entry, text);
-                                        });
+        const auto found =
+            std::find_if(spec->Items.begin(), spec->Items.end(),
+                         [text](const std::string& entry) { return SameText(entry, text); });
         if (found != spec->Items.end()) {
             const auto index = static_cast<std::int32_t>(found - spec->Items.begin());
             if (index != m_enumIndex) {
@@ -340,7 +339,8 @@ void TCpuVariantItem::setText(std::string_view text) {
         (void)tree->SelectNode(*bean);
         // TODO: the project's notice of a program change comes with the standard project.
     }
-    if (TProject* const project = ProjectOf(*this); project != nullptr && project->TargetCpu() == cpu) {
+    if (TProject* const project = ProjectOf(*this);
+        project != nullptr && project->TargetCpu() == cpu) {
         project->RecheckAll();
     }
     invalidate();
@@ -650,8 +650,8 @@ void TCpuFreqItem::checkPll(double minimum, double warning, double maximum) {
     }
     text += std::to_string(m_pllMultiplier) + " / " + std::to_string(m_pllDivider);
     if (warning > 0 && value > warning) {
-        setErrorText(text + "; PLL frequency is above the recommended limit " +
-                     LimitText(warning) + std::string(unit));
+        setErrorText(text + "; PLL frequency is above the recommended limit " + LimitText(warning) +
+                     std::string(unit));
         setMessageShown(true);
         return;
     }
@@ -723,8 +723,8 @@ std::string TCpuFreqItem::getShowHint(bool& html) const {
     const std::string unit(ClockTypeUnits[static_cast<std::size_t>(m_clockType)]);
     if (minimum > maximum) {
         if (warning > 0 && !hint.empty()) {
-            hint += separator + "Producer recommends frequency under " + LimitText(warning) +
-                    unit + ".";
+            hint += separator + "Producer recommends frequency under " + LimitText(warning) + unit +
+                    ".";
         }
         return hint;
     }
@@ -734,8 +734,8 @@ std::string TCpuFreqItem::getShowHint(bool& html) const {
     if (minimum == maximum) {
         hint += "The only valid frequency is " + LimitText(minimum) + unit + ".";
     } else {
-        hint += "Frequency in range from " + LimitText(minimum) + " to " + LimitText(maximum) +
-                unit;
+        hint +=
+            "Frequency in range from " + LimitText(minimum) + " to " + LimitText(maximum) + unit;
         if (warning > minimum && warning < maximum) {
             hint += ", but producer recommends frequency under " + LimitText(warning) + unit + ".";
         } else if (warning > 0 && warning <= minimum && maximum > warning) {

@@ -5,8 +5,8 @@
 // peripheral and the choice of a project bean by name. They reach their CPU bean through
 // ICpuBean; without one they keep their own values.
 
-#include "items/numeric_items.h"
 #include "items/bool_date_items.h"
+#include "items/numeric_items.h"
 #include "items/strg_items.h"
 
 #include <cstdint>

@@ -136,7 +136,8 @@ std::optional<std::string> DriverFolder(std::string_view driver) {
     if (parts.directory.empty()) {
         return std::nullopt;
     }
-    const std::vector<std::string> drivers = ListHisDrivers(WithoutTrailingSeparator(parts.directory));
+    const std::vector<std::string> drivers =
+        ListHisDrivers(WithoutTrailingSeparator(parts.directory));
     const std::string* const entry = FindName(drivers, parts.name);
     if (entry == nullptr) {
         return std::nullopt;
@@ -210,8 +211,8 @@ TEnumSpec* GetHisEnumSpec(std::string_view text, int expectedCount) {
     int number = 0;
     std::string key = std::string(HisEnumKeyPrefix) + "0";
     for (TTypeSpec* spec = FindTypeSpec(key); spec != nullptr; spec = FindTypeSpec(key)) {
-        if (auto* const list = dynamic_cast<TEnumSpec*>(spec); list != nullptr &&
-                                                               list->Items == entries) {
+        if (auto* const list = dynamic_cast<TEnumSpec*>(spec);
+            list != nullptr && list->Items == entries) {
             return list;
         }
         key = std::string(HisEnumKeyPrefix) + std::to_string(++number);
@@ -325,8 +326,9 @@ private:
         m_list.CollectItems(items, true);
         for (int number = 0;; ++number) {
             const std::string symbol = "tab" + std::to_string(number);
-            if (std::none_of(items.begin(), items.end(),
-                             [&symbol](const TInspItem* item) { return item->symbol() == symbol; })) {
+            if (std::none_of(items.begin(), items.end(), [&symbol](const TInspItem* item) {
+                    return item->symbol() == symbol;
+                })) {
                 return number;
             }
         }
@@ -361,6 +363,31 @@ private:
         moveInto(*group, text.substr(pos + 1));
     }
 
+    // Groups and tabs of a real driver nest a few levels; a broken or hostile description must
+    // not nest the lists deeper than their readers and writers can walk.
+    static constexpr int MaxGroupDepth = 16;
+
+    static int depthAbove(const TInspItem& item) {
+        int depth = 0;
+        for (const TInspItem* parent = item.parentItem(); parent != nullptr;
+             parent = parent->parentItem()) {
+            ++depth;
+        }
+        return depth;
+    }
+
+    static int depthBelow(const TInspItem& item) {
+        const TInspList* const children = item.childList();
+        if (children == nullptr) {
+            return 0;
+        }
+        int deepest = 0;
+        for (int i = 0; i < children->GetCount(); ++i) {
+            deepest = std::max(deepest, depthBelow(*children->GetItem(i)));
+        }
+        return deepest + 1;
+    }
+
     void moveInto(TGrupItem& group, std::string_view names) {
         std::size_t start = 0;
         while (true) {
@@ -377,6 +404,9 @@ private:
             if (item->list() != &m_list || item == &group) {
                 throw std::runtime_error("Item " + std::string(name) +
                                          " is already in another list");
+            }
+            if (depthAbove(group) + 1 + depthBelow(*item) > MaxGroupDepth) {
+                throw std::runtime_error("Groups are nested too deeply");
             }
             group.children().Add(m_list.Delete(m_list.IndexOf(item)));
             if (comma == std::string_view::npos) {
@@ -590,6 +620,17 @@ private:
 
 } // namespace
 
+void ReadHisDriverCnf(TLines lines, std::string_view driverName, TInspList& list, int& line) {
+    lines.emplace_back(EndHeader);
+    TCnfReader reader(lines, list);
+    try {
+        reader.Read(driverName);
+    } catch (const std::exception&) {
+        line = reader.Cursor();
+        throw;
+    }
+}
+
 bool LoadHisDriverCnf(std::string_view folder, TInspList& list, std::string& error) {
     const std::string folderName = LastName(folder);
     const std::string path = WithoutTrailingSeparator(folder) + "\\" + folderName + ".CNF";
@@ -599,19 +640,12 @@ bool LoadHisDriverCnf(std::string_view folder, TInspList& list, std::string& err
         if (!lines) {
             throw std::runtime_error("Cannot open file \"" + path + "\"");
         }
-        lines->emplace_back(EndHeader);
-        TCnfReader reader(*lines, list);
-        try {
-            reader.Read(folderName);
-        } catch (const std::exception&) {
-            line = reader.Cursor();
-            throw;
-        }
+        ReadHisDriverCnf(std::move(*lines), folderName, list, line);
     } catch (const std::exception& e) {
         error = e.what();
         if (TKS_Sts* const status = list.Status(); status != nullptr && status->ErrorAdapter) {
-            status->ErrorReport().AddGroupMessage(
-                CnfMessageFlags, path, "at line " + std::to_string(line) + ": " + error);
+            status->ErrorReport().AddGroupMessage(CnfMessageFlags, path,
+                                                  "at line " + std::to_string(line) + ": " + error);
         }
         return false;
     }
@@ -724,9 +758,9 @@ void T_HIS_CNFItem::setText(std::string_view text) {
     const std::string platform = ChosenPlatform(*this);
     const std::vector<std::string> choices = GetDriverChoices(*this);
     const auto chosen = [&choices](std::string_view wanted) -> const std::string* {
-        const auto it = std::find_if(choices.begin(), choices.end(), [wanted](const std::string& c) {
-            return SameText(c, wanted);
-        });
+        const auto it =
+            std::find_if(choices.begin(), choices.end(),
+                         [wanted](const std::string& c) { return SameText(c, wanted); });
         return it != choices.end() ? &*it : nullptr;
     };
     std::optional<std::string> driver;

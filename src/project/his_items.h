@@ -8,6 +8,8 @@
 
 #include "items/strg_items.h"
 
+#include "foundation/sectioned_text.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,9 @@ inline constexpr std::string_view HisNotSupported = "Not supported";
 // under a key "#HIS@N". Throws "List is empty" and, for expectedCount >= 0, "Unexpected number of
 // items in the list".
 [[nodiscard]] TEnumSpec* GetHisEnumSpec(std::string_view text, int expectedCount);
+// Appends the settings of a driver description's lines to list. Throws the plain message of the
+// first error with line set to the index of the line at fault (counted from 0).
+void ReadHisDriverCnf(TLines lines, std::string_view driverName, TInspList& list, int& line);
 // Appends the settings of the driver description in folder to list. False at the first error,
 // with the plain message in error; the message with its line goes to the Errors window, and the
 // items read before the error stay in the list.

@@ -68,8 +68,8 @@ TEST(IntgEnumItem, NameThenNumberAndAShorterList) {
     TSymbolList symbols;
     env.Status().MacroProcessor->SetPrgDefines(&symbols);
     TInspList list(&env.Status());
-    auto* item = static_cast<TIntgEnumItem*>(
-        list.GetItem(list.Add(std::make_unique<TIntgEnumItem>(&list))));
+    auto* item =
+        static_cast<TIntgEnumItem*>(list.GetItem(list.Add(std::make_unique<TIntgEnumItem>(&list))));
     item->setSymbol("Speed");
     item->setMaxValue(100);
     item->setTypeSpec(test::AddEnumSpec("typeSpeed", {"Fast", "Slow"}));

@@ -21,8 +21,7 @@ namespace {
 
 // A HIS bean: its driver item, then a setting the driver's description replaces.
 std::string HisBeanText(bool driverFirst) {
-    const std::string driver =
-        "[Property]\nType=T_HIS_CNFItem\nName=Driver\nSymbol=DeviceName\n";
+    const std::string driver = "[Property]\nType=T_HIS_CNFItem\nName=Driver\nSymbol=DeviceName\n";
     const std::string extra = "[Property]\nType=TStrgItem\nName=Extra\nSymbol=Extra\n";
     return "[HisLink]\nDescription=A HIS driver bean\nVersion=01.00\n[Options]\n"
            "[Properties]\nPropertyCount=2\n" +
@@ -91,8 +90,8 @@ TEST_F(HisItemsTest, SampleDataHasOnePlatformWithOneDriver) {
     EXPECT_EQ(driver->errorText(),
               "HIS is not supported, check \"Build Options\" of the target CPU bean");
 
-    auto* cpu = dynamic_cast<test::TTestCpuBean*>(project.AddNode(
-        CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
+    auto* cpu = dynamic_cast<test::TTestCpuBean*>(
+        project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
     ASSERT_NE(cpu, nullptr);
     cpu->Model().hisPlatform = "DAVEZ";
     EXPECT_EQ(GetDriverChoices(*driver),
@@ -111,8 +110,7 @@ TEST_F(HisItemsTest, SampleDataHasOnePlatformWithOneDriver) {
         cpuList.GetItem(cpuList.Add(std::make_unique<T_HIS_PlatformItem>(&cpuList))));
     EXPECT_EQ(platform->getText(), "Not supported");
     EXPECT_EQ(GetPlatformChoices(*platform, true), std::vector<std::string>{"DAVEZ"});
-    EXPECT_EQ(platform->getItems().values,
-              (std::vector<std::string>{"Not supported", "DAVEZ"}));
+    EXPECT_EQ(platform->getItems().values, (std::vector<std::string>{"Not supported", "DAVEZ"}));
     EXPECT_TRUE(platform->autoconnect(0, 0, 0, 0));
     EXPECT_EQ(platform->getText(), "DAVEZ");
     platform->setText("ELSEWHERE");
@@ -188,23 +186,43 @@ TEST_F(HisItemsTest, BrokenDescriptionsAreReportedWithTheirLine) {
         std::vector<std::string> kept;
     };
     const std::vector<TCase> cases = {
-        {"three_checkbox_entries", "NAME=BAD\nVAR.A.DISPLAY=TEXT\nVAR.B.DISPLAY=CHECKBOX:x,y,z\n",
-         "Unexpected number of items in the list", 2, {"_A"}},
+        {"three_checkbox_entries",
+         "NAME=BAD\nVAR.A.DISPLAY=TEXT\nVAR.B.DISPLAY=CHECKBOX:x,y,z\n",
+         "Unexpected number of items in the list",
+         2,
+         {"_A"}},
         {"blank_in_group_list",
          "NAME=BAD\nGROUP.G=A, B\nVAR.A.DISPLAY=TEXT\nVAR.B.DISPLAY=TEXT\n",
-         "Invalid syntax in GROUP content definition", 1, {"_G", "_B"}},
-        {"name_of_another_file", "# comment\nNAME=OTHER\n", "NAME does not match with file name",
-         1, {}},
-        {"unknown_command", "NAME=BAD\n\n# note\nPLAIN=1\n", "Unknown command: PLAIN=1", 3, {}},
-        {"unknown_key_in_second_pass", "NAME=BAD\nVAR.A.DISPLAY=TEXT\nVAR.A.COLOR=red\n",
-         "Unknown command: VAR.A.COLOR=red", 2, {"_A"}},
-        {"unknown_type", "NAME=BAD\nVAR.A.DISPLAY=SLIDER\n", "Unknown property type: SLIDER", 1,
+         "Invalid syntax in GROUP content definition",
+         1,
+         {"_G", "_B"}},
+        {"name_of_another_file",
+         "# comment\nNAME=OTHER\n",
+         "NAME does not match with file name",
+         1,
          {}},
-        {"duplicate", "NAME=BAD\nVAR.A.DISPLAY=TEXT\nVAR.A.DISPLAY=TEXT\n",
-         "Duplicated identifier: A", 2, {"_A", "_A"}},
+        {"unknown_command", "NAME=BAD\n\n# note\nPLAIN=1\n", "Unknown command: PLAIN=1", 3, {}},
+        {"unknown_key_in_second_pass",
+         "NAME=BAD\nVAR.A.DISPLAY=TEXT\nVAR.A.COLOR=red\n",
+         "Unknown command: VAR.A.COLOR=red",
+         2,
+         {"_A"}},
+        {"unknown_type",
+         "NAME=BAD\nVAR.A.DISPLAY=SLIDER\n",
+         "Unknown property type: SLIDER",
+         1,
+         {}},
+        {"duplicate",
+         "NAME=BAD\nVAR.A.DISPLAY=TEXT\nVAR.A.DISPLAY=TEXT\n",
+         "Duplicated identifier: A",
+         2,
+         {"_A", "_A"}},
         {"group_of_nothing", "NAME=BAD\nGROUP.G=Z\n", "Item for group not found: Z", 1, {"_G"}},
-        {"bad_var", "NAME=BAD\nVAR.A-B.DISPLAY=TEXT\n", "Invalid VAR syntax: VAR.A-B.DISPLAY=TEXT",
-         1, {}},
+        {"bad_var",
+         "NAME=BAD\nVAR.A-B.DISPLAY=TEXT\n",
+         "Invalid VAR syntax: VAR.A-B.DISPLAY=TEXT",
+         1,
+         {}},
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -224,6 +242,21 @@ TEST_F(HisItemsTest, BrokenDescriptionsAreReportedWithTheirLine) {
         EXPECT_TRUE(reported[0].ends_with("at line " + std::to_string(row.line) + ": " + row.error))
             << reported[0];
     }
+}
+
+TEST_F(HisItemsTest, GroupsNestOnlySoDeep) {
+    // N1 holds G1, N2 holds N1 and so on: N16 would be the seventeenth level.
+    std::string cnf = "NAME=DEEP\nVAR.V.DISPLAY=TEXT\nGROUP.G=V\n";
+    for (int i = 1; i <= 16; ++i) {
+        cnf += "GROUP.N" + std::to_string(i) + "=" + (i == 1 ? "G" : "N" + std::to_string(i - 1)) +
+               "\n";
+    }
+    const std::string folder = WriteDriver("DEEP", cnf);
+    TInspList list(&project.Status());
+    std::string error;
+    EXPECT_FALSE(LoadHisDriverCnf(folder, list, error));
+    EXPECT_EQ(error, "Groups are nested too deeply");
+    EXPECT_EQ(Symbols(list), (std::vector<std::string>{"_N15", "_N16"}));
 }
 
 TEST_F(HisItemsTest, ValueListsAreSharedAndChecked) {
