@@ -9,6 +9,7 @@
 
 #include "items/items_test_support.h"
 #include "project/project_test_support.h"
+#include "support/recording_project_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,39 @@ TEST_F(CpuItemsTest, VariantIsTheCpusAndARefusedOneChangesNothing) {
     EXPECT_EQ(item->getText(), "64-pin");
     item->setText("48-pin");
     EXPECT_EQ(item->getText(), "48-pin");
+}
+
+TEST_F(CpuItemsTest, UsedPeripheralTellsWhoUsesIt) {
+    test::TRecordingInspectorWindow window;
+    auto& model = Cpu().Model();
+    TInspList list(&project.Status());
+    auto* used = static_cast<TCpuUsedPrphItem*>(
+        list.GetItem(list.Add(std::make_unique<TCpuUsedPrphItem>(&list))));
+    used->setTypeSpec(test::AddEnumSpec("typeUsed", {"yes", "no"}));
+    used->setItemName("PTA");
+    used->recheck();
+    EXPECT_EQ(used->errorText(), "CPU is disabled"); // the inspector shows another node
+
+    window.node = &Cpu();
+    used->recheck();
+    EXPECT_EQ(used->errorText(), "");
+    auto tally = TBean::Create("PulseTally", &project.Status());
+    ASSERT_NE(tally, nullptr);
+    tally->SetName("Tally1");
+    model.ResourceUse("PTA", *tally);
+    used->recheck();
+    EXPECT_EQ(used->errorText(), "Used by the bean \"Tally1\"");
+
+    auto second = TBean::Create("PulseTally", &project.Status());
+    model.ResourceUse("PTA", *second);
+    used->setIndex(1);
+    used->recheck();
+    EXPECT_FALSE(used->hasError());
+    EXPECT_EQ(used->errorText(), "Used by more beans");
+    used->setIndex(0);
+    used->recheck();
+    EXPECT_TRUE(used->hasError());
+    model.ResourceAllRelease();
 }
 
 TEST_F(CpuItemsTest, ProjectNodeItemListsEnabledBeansAndOptionallyTheCpu) {
