@@ -9,6 +9,7 @@
 #include "items/i_inspector_box.h"
 #include "items/insp_list.h"
 #include "items/item_class_registry.h"
+#include "items/item_level.h"
 #include "items/type_spec.h"
 
 #include "template/macro_text.h"
@@ -40,12 +41,6 @@ constexpr int CpuDisabledMessage = 7;
 constexpr std::uint8_t NoSpeedMode = 255;
 // The other-connection node of devices the user connects outside the CPU.
 constexpr int UserConnectionKind = 21;
-// Codes of the inspector protocol these items answer themselves.
-constexpr int ActionEnter = 4;
-constexpr int ActionButton = 5;
-constexpr int ActionAltDown = 10;
-constexpr int ResultHandled = 8;
-constexpr int ResultValueChanged = 2;
 // Images of the value button: the list button, and none.
 constexpr std::int16_t ListButtonImage = 0;
 constexpr std::int16_t NoButtonImage = -65;
@@ -168,10 +163,10 @@ void TIntgEnumItem::SetEnumIndex(int index) {
 }
 
 int TIntgEnumItem::action(IInspectorBox* box, int code, int x, int y) {
-    if (code == ActionEnter && m_imageIndex == ListButtonImage) {
-        code = ActionButton;
+    if (code == TActionCode::Button1 && m_imageIndex == ListButtonImage) {
+        code = TActionCode::Button2;
     }
-    if (code != ActionButton && code != ActionAltDown) {
+    if (code != TActionCode::Button2 && code != TActionCode::AltDown) {
         return TIntgItem::action(box, code, x, y);
     }
     const TEnumSpec* const spec = valueList();
@@ -181,9 +176,9 @@ int TIntgEnumItem::action(IInspectorBox* box, int code, int x, int y) {
     const std::vector<std::string> values = spec->Items;
     const int chosen =
         box->ShowValuePopup(box->RowIndexOf(*this), {}, false, nullptr, values, GetEnumIndex());
-    int result = ResultHandled;
+    int result = TActionResult::Handled;
     if (chosen >= 0 && chosen != m_enumIndex && static_cast<std::size_t>(chosen) < values.size()) {
-        result |= ResultValueChanged;
+        result |= TActionResult::ValueChanged;
         setText(values[static_cast<std::size_t>(chosen)]);
     }
     return result;
