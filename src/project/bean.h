@@ -357,6 +357,9 @@ public:
     void RunChangeScriptForItem(TInspItem& item) override;
     void SetComponentNumber(std::uint32_t number) override { SetStoredCompNumb(number); }
     [[nodiscard]] std::string TemplateName() const override { return m_templateName; }
+    // Runs the declarations section at the cursor through the macro processor into the method
+    // items of list (the description reader and the HIS driver's method file).
+    void ExpandDeclarations(TInspList& list, const TLines& lines, int& cursor);
 
 private:
     void FinishCreation();
@@ -370,7 +373,6 @@ private:
     void CheckSpecialItemClasses();
     void ReadHeader(const TLines& lines, int& cursor);
     void ReadDeclarations(const TLines& lines, int cursor);
-    void ExpandDeclarations(TInspList& list, const TLines& lines, int& cursor);
     void UpgradeEventModule();
     void ReadLinks(const TLines& lines, int& cursor);
     void CopyPlaceholderLines(const TLines& lines, int& cursor);

@@ -90,6 +90,9 @@ std::vector<std::string> TFakeCpuModel::GetClockSources() const {
 }
 
 bool TFakeCpuModel::ClockPLLSet(double lowest, double requested) {
+    if (m_status != nullptr) {
+        pllSpeedModes.push_back(m_status->SpeedModeIndex);
+    }
     if (m_xtal <= 0) {
         return false;
     }

@@ -51,7 +51,7 @@ public:
     void SetDestDebugger(std::string_view debugger) override { m_debugger = debugger; }
     void UpdateToolProperties() override {}
     void DefineCpuSymbols() override {}
-    [[nodiscard]] std::string GetHisPlatform() const override { return {}; }
+    [[nodiscard]] std::string GetHisPlatform() const override { return hisPlatform; }
     void CollectOtherConnections() override {}
     void RefreshWatchedItems() override {}
     void RecalcResources() override { ++recalculations; }
@@ -110,6 +110,10 @@ public:
     GetRegisterDeviceGroups() const override;
 
     int recalculations = 0;
+    // The HIS platform the build options name; empty as in the CPU bean until it has them.
+    std::string hisPlatform;
+    // The speed mode current at each PLL setting (with a status record only).
+    std::vector<int> pllSpeedModes;
 
 private:
     struct TDevice {
