@@ -93,8 +93,8 @@ TInspItem* TBean::FindPrphItem(const std::vector<std::string>& names, bool onlyA
 
 int TBean::CountPeripheralItemsWithError() const {
     const std::vector<TInspItem*> items = PeripheralItems();
-    return static_cast<int>(
-        std::count_if(items.begin(), items.end(), [](const TInspItem* i) { return i->hasError(); }));
+    return static_cast<int>(std::count_if(items.begin(), items.end(),
+                                          [](const TInspItem* i) { return i->hasError(); }));
 }
 
 void TBean::PeripheralsChanged(const std::vector<std::string>& names) {

@@ -43,8 +43,8 @@ TDeviceFeatures Feature(std::size_t bit) {
 std::string SharedDeviceText(const ICpuBean& cpu, std::string_view device) {
     const TDeviceFeatures features = cpu.GetDeviceFeatures(device);
     const bool pinsOnly = features.test(FeatureGroup) && !features.test(FeatureSingle);
-    const std::vector<std::string> members = cpu.GetDeviceMembers(
-        device, pinsOnly ? Feature(FeaturePin) : TDeviceFeatures{}, 0, {});
+    const std::vector<std::string> members =
+        cpu.GetDeviceMembers(device, pinsOnly ? Feature(FeaturePin) : TDeviceFeatures{}, 0, {});
     std::vector<std::string> owners;
     std::vector<std::string> unconnected;
     for (const std::string& member : members) {

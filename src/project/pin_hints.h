@@ -43,7 +43,6 @@ struct TPinHint {
 [[nodiscard]] bool GetPinHint(const TProject& project, int pin, TPinHint& hint);
 // True when the peripheral got its new name; a device that may not be renamed beeps.
 bool RenameCpuPeripheral(TProject& project, std::string_view name);
-void RenamePeripheralInBeans(TProject& project, std::string_view oldName,
-                             std::string_view newName);
+void RenamePeripheralInBeans(TProject& project, std::string_view oldName, std::string_view newName);
 
 } // namespace ds

@@ -338,7 +338,9 @@ TPrjNode* TProject::AddNode(std::unique_ptr<TPrjNode> owned) {
     auto* comp = dynamic_cast<TComp*>(node);
     bool candidate = false;
     if (kind == 2 && comp != nullptr && comp->GetEnabled()) {
-        if (m_targetCpu != nullptr) {
+        if (m_temporaryCpu != nullptr) {
+            m_pendingCpu = comp; // becomes the target when the temporary CPU goes
+        } else if (m_targetCpu != nullptr) {
             comp->SetEnabled(false); // one target CPU: a second CPU bean comes in disabled
         } else {
             candidate = true;
@@ -403,6 +405,12 @@ std::unique_ptr<TPrjNode> TProject::DeleteItem(TPrjNode* node) {
         if (GetConfigurationCount() > 0) {
             SelectActiveConfiguration(GetConfiguration(0));
         }
+    }
+    if (comp != nullptr && comp == m_pendingCpu) {
+        m_pendingCpu = nullptr;
+    }
+    if (comp != nullptr && comp == m_temporaryCpu) {
+        m_temporaryCpu = nullptr;
     }
     if (comp != nullptr && comp == m_targetCpu) {
         SetTargetCpu(nullptr);
@@ -757,6 +765,9 @@ bool TProject::Clear(bool keepBeans) {
         IErrorReport& errors = sts.ErrorReport();
         const bool display = errors.DisplayEnabled();
         errors.EnableDisplay(false);
+        // The CPU beans go: neither a pending nor a temporary CPU may outlive them.
+        m_pendingCpu = nullptr;
+        m_temporaryCpu = nullptr;
         SetTargetCpu(nullptr);
         errors.EnableDisplay(display);
         FreeList(4, false);

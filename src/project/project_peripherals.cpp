@@ -63,7 +63,8 @@ void AddUnique(std::vector<std::string>& list, const std::vector<std::string>& m
 
 // The devices with their feed sources and member devices, so the bean's items can take the
 // related devices they need along with the chosen ones.
-std::vector<std::string> ExtendedDevices(const ICpuBean& cpu, const std::vector<std::string>& list) {
+std::vector<std::string> ExtendedDevices(const ICpuBean& cpu,
+                                         const std::vector<std::string>& list) {
     std::vector<std::string> extended = list;
     for (const std::string& device : list) {
         AddUnique(extended, cpu.GetDeviceFathers(device));

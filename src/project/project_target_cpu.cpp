@@ -317,9 +317,10 @@ TProject::FindUsersOfResources(const std::vector<std::string>& names) const {
     }
     std::sort(users.begin(), users.end(),
               [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
-    users.erase(std::unique(users.begin(), users.end(),
-                            [](const auto& a, const auto& b) { return SameText(a.first, b.first); }),
-                users.end());
+    users.erase(
+        std::unique(users.begin(), users.end(),
+                    [](const auto& a, const auto& b) { return SameText(a.first, b.first); }),
+        users.end());
     return users;
 }
 

@@ -85,8 +85,7 @@ namespace {
 
 class TCancellingChooser final : public ISharedBeanChooserDialog {
 public:
-    [[nodiscard]] std::optional<int> Choose(std::string_view,
-                                            const TSharedBeanChoices&) override {
+    [[nodiscard]] std::optional<int> Choose(std::string_view, const TSharedBeanChoices&) override {
         return std::nullopt;
     }
 };

@@ -100,10 +100,16 @@ TEST_F(PinHintsTest, RenameRefusesDuplicatesAndAcceptsTheOwnDefaultName) {
         std::string message;
     };
     const std::vector<TRow> rows = {
-        {"other_device_in_other_case", "TMR0", {"tmr1"}, false,
+        {"other_device_in_other_case",
+         "TMR0",
+         {"tmr1"},
+         false,
          "New name is duplicated with another peripheral name"},
         {"free_name", "TMR0", {"Clock"}, true, ""},
-        {"default_name_of_another", "TMR1", {"tmr0"}, false,
+        {"default_name_of_another",
+         "TMR1",
+         {"tmr0"},
+         false,
          "New name is duplicated with default name of another peripheral"},
         {"own_default_name_in_other_case", "Clock", {"tmr0"}, true, ""},
     };

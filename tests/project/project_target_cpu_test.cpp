@@ -39,9 +39,7 @@ public:
     TLamp(std::string_view type, TKS_Sts* owner) : TBean(type, owner) {
         EXPECT_TRUE(LoadDescription());
     }
-    bool CheckInheritedTiming(bool) override {
-        return failsWhen == nullptr || !failsWhen();
-    }
+    bool CheckInheritedTiming(bool) override { return failsWhen == nullptr || !failsWhen(); }
     std::uint8_t RunChangeScriptFile(TInspItem*, std::string_view,
                                      std::optional<std::string_view>) override {
         if (onScript) {
@@ -68,7 +66,8 @@ protected:
     ProjectTargetCpuTest() {
         RegisterHwItemStandIns();
         for (std::string_view type : {"Lamp_X", "Lamp_Y", "TimerLamp"}) {
-            const std::string folder = JoinPath(DataFiles().UserRoot(), "Beans/" + std::string(type));
+            const std::string folder =
+                JoinPath(DataFiles().UserRoot(), "Beans/" + std::string(type));
             MakeDirectories(folder);
             WriteFileAtomic(JoinPath(folder, std::string(type) + ".bean"),
                             LampDescription(type, type == "TimerLamp"));
