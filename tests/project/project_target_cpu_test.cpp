@@ -55,7 +55,13 @@ public:
     [[nodiscard]] int CountPeripheralItemsWithError() const override {
         return applications > 0 ? errorsAfterSettings : 0;
     }
+    void PeripheralsChanged(const std::vector<std::string>& names) override {
+        if (onChanged) {
+            onChanged(names);
+        }
+    }
     std::function<bool()> failsWhen;
+    std::function<void(const std::vector<std::string>&)> onChanged;
     std::function<void()> onScript;
     int applications = 0;
     int errorsAfterSettings = 0;
@@ -201,6 +207,26 @@ TEST_F(ProjectTargetCpuTest, FailedMoveOfAPeripheralKeepsTheTargetCpu) {
     EXPECT_EQ(project.Status().TemplateRun.CpuComponent, &cpu);
     EXPECT_TRUE(cpu.Model().boundToStatus);
     EXPECT_FALSE(project.Status().ReallocGuard);
+}
+
+TEST_F(ProjectTargetCpuTest, ChangedResourcesPropagateAtMost128Passes) {
+    AddCpu();
+    TLamp& lamp = AddLamp("Lamp_X");
+    int passes = 0;
+    std::vector<std::string> seen;
+    lamp.onChanged = [&](const std::vector<std::string>& names) {
+        ++passes;
+        seen = names;
+        project.AddChangedResources({"TMR" + std::to_string(passes % 2)});
+    };
+    project.AddChangedResources({"PTA"});
+    project.ProcessChangedItems();
+    EXPECT_EQ(passes, 128);
+    EXPECT_EQ(seen, std::vector<std::string>{"TMR1"});
+    // What was left is dropped: nothing is pending for the next run.
+    passes = 0;
+    project.ProcessChangedItems();
+    EXPECT_EQ(passes, 0);
 }
 
 TEST_F(ProjectTargetCpuTest, SelectingTargetCpuDisablesTheOthersAndReports) {
