@@ -1065,6 +1065,28 @@ bool TCpu::HasSharedDeviceEntry(std::string_view name) const {
                        [name](const auto& e) { return SameText(e.first, name); });
 }
 
+void TCpu::BindToStatus(bool bound) {
+    if (Owner() == nullptr) {
+        return;
+    }
+    if (bound) {
+        Owner()->Cpu = this;
+    } else if (Owner()->Cpu == this) {
+        Owner()->Cpu = nullptr;
+    }
+}
+
+std::vector<TPrjNode*> TCpu::SharedTimingOwners() const {
+    // The beans of the shared devices own the shared timing.
+    std::vector<TPrjNode*> owners;
+    for (const auto& entry : m_sharedDevices) {
+        if (entry.second != nullptr) {
+            owners.push_back(entry.second);
+        }
+    }
+    return owners;
+}
+
 std::vector<std::string> TCpu::FindDevices(const TDeviceFeatures& required,
                                            const TDeviceFeatures& forbidden, unsigned) const {
     return ListOrEmpty(FindDevices(ToFeatureSet(required), ToFeatureSet(forbidden), nullptr));

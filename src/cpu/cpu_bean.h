@@ -639,11 +639,16 @@ public:
     void CollectOtherConnections() override {}
     void RefreshWatchedItems() override {}
     void RecalcResources() override {}
+    void BindToStatus(bool bound) override;
     [[nodiscard]] bool SelectTimingConfiguration(int) override { return false; }
     // Throws "Unexpected error" when the model refuses the CPU bean's own request.
     void RequestADTimings() override;
     [[nodiscard]] bool CheckADTimings() override;
     [[nodiscard]] bool HasSharedDeviceEntry(std::string_view name) const override;
+    [[nodiscard]] std::vector<TPrjNode*> SharedTimingOwners() const override;
+    // TODO: stored shared-device timing requests come with the timing solvers' request lists.
+    void ReissueSharedTimingRequests() override {}
+    void ClearTimingRequestState() override {}
     [[nodiscard]] std::vector<std::string> FindDevices(const TDeviceFeatures& required,
                                                        const TDeviceFeatures& forbidden,
                                                        unsigned flags) const final;

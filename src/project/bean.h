@@ -331,6 +331,20 @@ public:
     // Every writable item checks itself again, then the bean.
     void ReevaluateItems();
 
+    // --- the project's resource and timing questions (bean_resources.cpp) ----------------------
+    // Every timing item checks its timing and every inherited bean its own; a failure sets 0x40
+    // on the bean (and on the inherited bean that failed). True without a property list.
+    [[nodiscard]] virtual bool CheckInheritedTiming(bool flag);
+    // The last peripheral item whose value is one of names (and that holds it when
+    // onlyAllocated), re-checked first when recheck; nullptr for a disabled bean or no match.
+    [[nodiscard]] virtual TInspItem* FindPrphItem(const std::vector<std::string>& names,
+                                                  bool onlyAllocated, bool recheck);
+    [[nodiscard]] virtual int CountPeripheralItemsWithError() const;
+    // The peripheral items that name one of the devices check themselves again.
+    virtual void PeripheralsChanged(const std::vector<std::string>& names);
+    // The peripheral items of the property list (through groups), in list order.
+    [[nodiscard]] std::vector<TInspItem*> PeripheralItems() const;
+
     // --- IItemBean ---------------------------------------------------------------------------
     [[nodiscard]] TInspList* PropertyList() const override { return m_properties.get(); }
     [[nodiscard]] TInspList* MethodList() const override { return m_methods.get(); }

@@ -338,7 +338,9 @@ TPrjNode* TProject::AddNode(std::unique_ptr<TPrjNode> owned) {
     auto* comp = dynamic_cast<TComp*>(node);
     bool candidate = false;
     if (kind == 2 && comp != nullptr && comp->GetEnabled()) {
-        if (m_targetCpu != nullptr) {
+        if (m_temporaryCpu != nullptr) {
+            m_pendingCpu = comp; // becomes the target when the temporary CPU goes
+        } else if (m_targetCpu != nullptr) {
             comp->SetEnabled(false); // one target CPU: a second CPU bean comes in disabled
         } else {
             candidate = true;
@@ -403,6 +405,12 @@ std::unique_ptr<TPrjNode> TProject::DeleteItem(TPrjNode* node) {
         if (GetConfigurationCount() > 0) {
             SelectActiveConfiguration(GetConfiguration(0));
         }
+    }
+    if (comp != nullptr && comp == m_pendingCpu) {
+        m_pendingCpu = nullptr;
+    }
+    if (comp != nullptr && comp == m_temporaryCpu) {
+        m_temporaryCpu = nullptr;
     }
     if (comp != nullptr && comp == m_targetCpu) {
         SetTargetCpu(nullptr);
@@ -518,13 +526,6 @@ void TProject::RenameInheritedBeans(TComp* comp) {
     }
 }
 
-void TProject::SetTargetCpu(TComp* cpu) {
-    // TODO: the re-evaluation that follows a change of the target CPU (the CPU model, speed
-    // modes, other connections, every bean) belongs to the target CPU's own unit.
-    m_targetCpu = cpu;
-    m_status->TemplateRun.CpuComponent = cpu;
-}
-
 ICpuBean* TProject::CpuModelOf(TComp& cpu) const {
     return dynamic_cast<ICpuBean*>(&cpu);
 }
@@ -573,34 +574,6 @@ TComp* TProject::OneInstanceBean(std::string_view key) const {
     return found == m_oneInstanceBeans.end() ? nullptr : found->second;
 }
 
-void TProject::ClearTimingErrors() {
-    TComp* comp = nullptr;
-    while (NextBean(comp)) {
-        comp->ClearErrorFlags(TBeanError::Timing);
-    }
-}
-
-void TProject::UpdateBeanErrorStates(TComp* except, bool report, bool clearNeedsCheck) {
-    // The timing items' adjusted values and the Errors window's "ERROR: " entries follow with the
-    // timing items and the target CPU's re-evaluation; the error state and marks are kept here.
-    TComp* comp = nullptr;
-    while (NextBean(comp)) {
-        auto* bean = dynamic_cast<TBean*>(comp);
-        if (comp == except || bean == nullptr || !bean->GetEnabled()) {
-            continue;
-        }
-        if (report) {
-            bean->UpdateErrorState();
-        }
-        if (clearNeedsCheck) {
-            bean->SetNeedsCheck(false);
-        }
-    }
-    if (auto* cpu = dynamic_cast<TBean*>(m_targetCpu)) {
-        cpu->SetNeedsCheck(false);
-    }
-}
-
 bool TProject::OneInstanceHeld(std::string_view key) const {
     return std::any_of(m_oneInstanceBeans.begin(), m_oneInstanceBeans.end(),
                        [&](const auto& entry) { return SameText(entry.first, key); });
@@ -628,22 +601,6 @@ std::unique_ptr<TComp> TProject::CreateInheritedBean(std::string_view type, TIns
     return bean;
 }
 
-void TProject::EnableDisableBean(TComp& bean, bool enable) {
-    // TODO: the hardware and timing re-evaluation of the target CPU's unit follows here.
-    bean.SetEnabled(enable);
-    std::erase_if(m_oneInstanceBeans, [&](const auto& entry) { return entry.second == &bean; });
-    if (const auto* full = dynamic_cast<const TBean*>(&bean);
-        enable && full != nullptr && !full->OneInstanceKey().empty()) {
-        m_oneInstanceBeans.emplace_back(full->OneInstanceKey(), &bean);
-    }
-    ReevaluateDependents(bean);
-    if (!enable) {
-        RemoveDependencies(bean, true);
-    }
-    const std::string name = bean.GetDeviceName();
-    NodeRenamed(&bean, name, name);
-}
-
 void TProject::RegisterLinkItem(TInspItem& item) {
     if (std::find(m_linkItems.begin(), m_linkItems.end(), &item) == m_linkItems.end()) {
         m_linkItems.push_back(&item);
@@ -667,15 +624,6 @@ void TProject::RemoveSharedInterfaceLinks(TComp&) {
 
 void TProject::ApplySharedBeanInterfaces(TComp*) {
     // TODO: as RemoveSharedInterfaceLinks.
-}
-
-void TProject::RecheckAll() {
-    TComp* comp = nullptr;
-    while (NextBean(comp)) {
-        if (auto* bean = dynamic_cast<TBean*>(comp); bean != nullptr && bean->GetEnabled()) {
-            bean->Check();
-        }
-    }
 }
 
 // --- notification ------------------------------------------------------------------------------
@@ -817,6 +765,9 @@ bool TProject::Clear(bool keepBeans) {
         IErrorReport& errors = sts.ErrorReport();
         const bool display = errors.DisplayEnabled();
         errors.EnableDisplay(false);
+        // The CPU beans go: neither a pending nor a temporary CPU may outlive them.
+        m_pendingCpu = nullptr;
+        m_temporaryCpu = nullptr;
         SetTargetCpu(nullptr);
         errors.EnableDisplay(display);
         FreeList(4, false);

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -145,6 +146,50 @@ public:
     // The CPU model of a CPU bean; nullptr when it offers none.
     [[nodiscard]] virtual ICpuBean* CpuModelOf(TComp& cpu) const;
 
+    // --- target CPU and re-evaluation (project_target_cpu.cpp) ---------------------------------
+    // The user's choice: every other CPU bean is disabled; a CPU whose model cannot be loaded
+    // ("Cannot init CPU model: ") leaves the project without a target CPU.
+    void SelectTargetCpu(TComp* cpu);
+    // A CPU that stands in for the target until ApplyPendingTargetCpu; meanwhile the project is
+    // not re-checked.
+    void SelectTemporaryCpu(TComp* cpu);
+    void ApplyPendingTargetCpu();
+    [[nodiscard]] TComp* TemporaryCpu() const { return m_temporaryCpu; }
+    [[nodiscard]] TComp* PendingCpu() const { return m_pendingCpu; }
+    void ReleaseAllResources();
+    void AllocateAllResources();
+    void RefreshAfterChange(bool reallocate);
+    void RefreshOtherConnections(bool reallocate);
+    // Lets the beans react to changed devices; at most 128 passes, then what is left is dropped.
+    void ProcessChangedItems();
+    void AddChangedResources(const std::vector<std::string>& names);
+    void UpdateBeansForCpuResource(std::string_view name);
+    // The component whose peripheral item uses one of the names (item gets the item); nullptr.
+    [[nodiscard]] TComp* FindResourceUser(const std::vector<std::string>& names,
+                                          TInspItem*& item) const;
+    [[nodiscard]] TComp* FindUserOfResource(std::string_view name) const;
+    // The device names of the users, sorted without duplicates, each with the item it uses.
+    [[nodiscard]] std::vector<std::pair<std::string, TInspItem*>>
+    FindUsersOfResources(const std::vector<std::string>& names) const;
+    [[nodiscard]] std::vector<std::pair<std::string, TInspItem*>>
+    FindUsersOfResource(std::string_view name) const;
+    // Replaces each bean made for another CPU variant by the target CPU's variant of its type.
+    void AdaptBeansToTargetCpu(bool enabledOnly);
+    void SwitchBeansToCpuVariant();
+    // Moves the bean to the devices (comma-separated; from oldDevices when given). 2: no bean
+    // or no target CPU; 1: the bean's settings changed; 0: nothing changed (a bean that ended
+    // with more peripheral items in error gets its settings back).
+    int AssignPeripheralsToBean(TComp& bean, std::string_view devices,
+                                std::optional<std::string_view> oldDevices);
+    void ApplyBeanTimings();
+    void SetImageOfEnabledComps(std::uint8_t image);
+    // The target CPU's own timing check; count gets the failing components.
+    bool CountTimingFailures(bool flag, int& count);
+    void RecheckMarkedBeans(bool all);
+    // The devices an assignment hands the bean's hardware items (extended: with their feed
+    // sources and members); empty outside AssignPeripheralsToBean.
+    [[nodiscard]] const std::vector<std::string>& AssignedDevices(bool extended) const;
+
     // --- modification, undo, notification -------------------------------------------------------
     virtual void SetModifiedFlag(bool value);
     [[nodiscard]] bool Modified() const { return m_modified; }
@@ -184,8 +229,8 @@ public:
     // Sets the flags of an automation request; the idle step generates.
     void RequestGeneration(bool force);
     void ProcessPendingRequests();
-    // Re-checks every bean (the project's full re-evaluation builds on it).
-    virtual void RecheckAll();
+    // The full re-evaluation; true when every component and module checked without error.
+    virtual bool RecheckAll();
     // Frees the nodes (external modules and, with keepBeans, beans and CPU beans stay).
     bool Clear(bool keepBeans);
     bool Close(bool notify);
@@ -290,15 +335,15 @@ public:
     TComp* AddSharedBean(std::string_view, std::string_view, bool) override { return nullptr; }
     void EnableDisableBean(TComp& bean, bool enable) override;
     void RequestNodeRefresh(TComp&) override {}
-    void AssignPeripheralsToBean(TComp&) override {}
+    void AssignPeripheralsToBean(TComp& bean) override;
     void RegisterLinkItem(TInspItem& item) override;
     void UnregisterLinkItem(TInspItem& item) override;
-    bool ChooseSharedBean(TInspItem&) override { return false; }
+    bool ChooseSharedBean(TInspItem& item) override;
     // 0x40 of every bean, inherited beans included.
     void ClearTimingErrors() override;
-    // The choice across the CPU's timing configurations comes with the target CPU's
-    // re-evaluation; until then the current speed mode stays.
-    bool ChooseTimingSpeedMode() override { return false; }
+    // Tries the CPU's timing configurations in turn; true when one passes in every speed mode,
+    // else the one with the fewest failures stays and the CPU carries its timing-error flag.
+    bool ChooseTimingSpeedMode() override;
     void UpdateBeanErrorStates(TComp* except, bool report, bool clearNeedsCheck) override;
     // Global symbols and event modules follow with the standard project.
     void UpdateGlobalSymbols(bool) override {}
@@ -328,6 +373,18 @@ private:
     struct TLoadFrame;
 
     void InitProject();
+    [[nodiscard]] bool EvaluateSpeedModes();
+    [[nodiscard]] bool RunRecheckPasses(TComp& comp);
+    void AllocateBeans(std::vector<TComp*>& evaluated);
+    [[nodiscard]] bool FinalEvaluation();
+    void FinishRecheck();
+    [[nodiscard]] bool ReplaceBeanVariant(std::size_t index);
+    void MoveOldPeripheral(TBean& bean, const std::vector<std::string>& devices,
+                           const std::vector<std::string>& oldDevices, bool& moved);
+    static void RestoreBean(TBean& bean, const TLines& backup);
+    class TDetachedCpu;
+    void DetachTargetCpu();
+    void ReattachTargetCpu(TComp* cpu) noexcept;
     [[nodiscard]] int ListCount(int kind) const;
     [[nodiscard]] std::vector<std::unique_ptr<TPrjNode>>* ListOfKind(int kind);
     void RegisterInConfigurations(const TPrjNode& node);
@@ -365,6 +422,18 @@ private:
     std::vector<TInspItem*> m_linkItems;
     TConfiguration* m_activeConfiguration = nullptr;
     TComp* m_targetCpu = nullptr;
+    TComp* m_temporaryCpu = nullptr;
+    TComp* m_pendingCpu = nullptr;
+    std::vector<std::string> m_changedResources;
+    std::vector<std::string> m_nextChangedResources;
+    bool m_propagatingResources = false;
+    bool m_adaptingBeans = false;
+    bool m_recheckRunning = false;
+    bool m_recheckingMarked = false;
+    // The failures of the last timing configuration evaluated.
+    std::int64_t m_lastTimingFailures = 0;
+    std::vector<std::string> m_assignedDevices;
+    std::vector<std::string> m_assignedExtended;
     TComp* m_generatedCpu = nullptr;
     bool m_lastGenerationFailed = false;
     bool m_generationRequested = false;
