@@ -1,5 +1,8 @@
 #include "project/project.h"
 
+#include "project/project_automation.h"
+
+#include "items/i_shell.h"
 #include "project/bean.h"
 #include "project/comp.h"
 #include "project/configuration.h"
@@ -54,6 +57,9 @@ void TProject::InitProject() {
 }
 
 TProject::~TProject() {
+    if (m_automationLink != nullptr) {
+        m_automationLink->project = nullptr;
+    }
     m_eventSinks.clear();
     m_targetCpu = nullptr;
     m_generatedCpu = nullptr;
@@ -628,12 +634,13 @@ void TProject::ApplySharedBeanInterfaces(TComp*) {
 
 // --- notification ------------------------------------------------------------------------------
 
-void TProject::NotifySinks(void (IKSProjectEvents::*event)(TProject&)) {
+void TProject::NotifySinks(void (IKSProjectEvents::*event)(IKSProject&)) {
     // A copy: a sink may register another while it is told.
     const auto sinks = m_eventSinks;
+    const std::shared_ptr<IKSProject> automation = Automation();
     for (const auto& sink : sinks) {
         try {
-            ((*sink).*event)(*this);
+            ((*sink).*event)(*automation);
         } catch (const std::exception&) {
             // A failing client must not stop the project or the other clients.
         }
@@ -654,9 +661,10 @@ void TProject::NotifyActivated() {
 bool TProject::QueryClosing() {
     std::uint32_t canClose = 0;
     const auto sinks = m_eventSinks;
+    const std::shared_ptr<IKSProject> automation = Automation();
     for (const auto& sink : sinks) {
         try {
-            sink->queryClosing(*this, canClose);
+            sink->queryClosing(*automation, canClose);
             if ((canClose & 0x80000000U) != 0) {
                 return false;
             }
@@ -669,9 +677,10 @@ bool TProject::QueryClosing() {
 
 void TProject::NotifyGenerated(THResult success) {
     const auto sinks = m_eventSinks;
+    const std::shared_ptr<IKSProject> automation = Automation();
     for (const auto& sink : sinks) {
         try {
-            sink->generated(*this, success);
+            sink->generated(*automation, success);
         } catch (const std::exception&) {
             // As in NotifySinks.
         }
@@ -683,6 +692,27 @@ void TProject::NotifyGenerated(THResult success) {
 void TProject::RequestGeneration(bool force) {
     m_forceGeneration = force;
     m_generationRequested = true;
+}
+
+THResult TProject::GenerateRequest(std::int32_t forceGen) {
+    THResult result =
+        !m_generationRequested && CurrentStatus() == m_status && !m_status->Frozen ? S_OK : E_FAIL;
+    RequestGeneration((static_cast<std::uint32_t>(forceGen) & 0xFFFFU) != 0);
+    try {
+        Shell().PostCommand(TShellCommand::RunIdleStep);
+    } catch (const std::exception&) {
+        result = E_FAIL;
+    }
+    return result;
+}
+
+std::shared_ptr<IKSProject> TProject::Automation() {
+    if (m_automation == nullptr) {
+        m_automationLink = std::make_shared<TProjectLink>();
+        m_automationLink->project = this;
+        m_automation = std::make_shared<TProjectAutomation>(m_automationLink);
+    }
+    return m_automation;
 }
 
 void TProject::ProcessPendingRequests() {
@@ -802,9 +832,10 @@ bool TProject::Close(bool notify) {
         if (notify) {
             auto sinks = std::move(m_eventSinks);
             m_eventSinks.clear();
+            const std::shared_ptr<IKSProject> automation = Automation();
             for (auto& sink : sinks) {
                 try {
-                    sink->closing(*this);
+                    sink->closing(*automation);
                 } catch (const std::exception&) {
                     // The sink is let go all the same.
                 }

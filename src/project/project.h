@@ -33,6 +33,9 @@ class TPrjNode;
 class TProgram;
 class TProjectTemplateHost;
 struct TKS_Sts;
+struct TProjectLink;
+struct TCompilerDesc;
+class TExternalChangeQuestion;
 
 // The mask bit of a node list and the mask of all 17 lists.
 [[nodiscard]] constexpr std::uint32_t NodeListMask(int kind) noexcept {
@@ -228,6 +231,13 @@ public:
     void requestCheck() override { m_recheckRequested = true; }
     // Sets the flags of an automation request; the idle step generates.
     void RequestGeneration(bool force);
+    // An automation client's request: E_FAIL when one is pending already, or when the project
+    // is not the current one or is frozen (the flags are set and the idle step is asked for
+    // even then; the last request's force decides).
+    virtual THResult GenerateRequest(std::int32_t forceGen);
+    [[nodiscard]] bool GenerationRequested() const { return m_generationRequested; }
+    // The project's automation object; it answers E_FAIL once the project has ended.
+    [[nodiscard]] std::shared_ptr<IKSProject> Automation();
     void ProcessPendingRequests();
     // The full re-evaluation; true when every component and module checked without error.
     virtual bool RecheckAll();
@@ -294,6 +304,20 @@ public:
     // Cuts the destination directory off each entry and drops a header whose code file is
     // listed too.
     void FilterGeneratedFileList(std::vector<std::string>& files) const;
+
+    // --- the compiler's build project -----------------------------------------------------------
+    // After loading: finds the build project next to the project (or where the last generation
+    // put it) and synchronises when it is newer than the project file.
+    void CheckExternalProjectFile();
+    // The periodic check: synchronises when the known build project changed on disk.
+    void CheckFileChangedOnDisk();
+    // Enables and disables beans and user modules as the build project lists their files and
+    // adds its other source files as user modules, after one question.
+    virtual void SyncExternalProject();
+    // 0 a user module was added for the source file, 1 its module exists and is enabled again,
+    // 2 it is no source file of the project. id receives the module's id.
+    int AddUserModuleFile(std::string_view fileName, bool disableInOtherConfigurations,
+                          std::int32_t& id);
 
     // --- IBeanProject ----------------------------------------------------------------------------
     [[nodiscard]] ICpuBean* TargetCpu() const override;
@@ -390,7 +414,9 @@ private:
     void RegisterInConfigurations(const TPrjNode& node);
     void ApplyConfiguration(TConfiguration* configuration);
     void AddGeneratedModule(std::string_view typeName, int fileKind, std::string_view file);
-    void NotifySinks(void (IKSProjectEvents::*event)(TProject&));
+    void NotifySinks(void (IKSProjectEvents::*event)(IKSProject&));
+    void ApplyExternalProjectLines(const TCompilerDesc& compiler, const TLines& lines,
+                                   TExternalChangeQuestion& question);
     void FreeList(int kind, bool fromLast);
     [[nodiscard]] bool IsLinking(const TComp& comp) const;
     // Beans linked to comp by its inherited items (the components named by its link records).
@@ -414,6 +440,10 @@ private:
     TKS_Sts* m_status = nullptr;
     // Shared with the automation clients that registered them.
     std::vector<std::shared_ptr<IKSProjectEvents>> m_eventSinks;
+    // Shared with the automation objects handed out; cut when the project ends.
+    std::shared_ptr<TProjectLink> m_automationLink;
+    std::shared_ptr<IKSProject> m_automation;
+    bool m_syncingExternal = false;
     std::array<std::vector<std::unique_ptr<TPrjNode>>, NodeListCount> m_nodeLists;
     // One entry per enabled bean of a one-instance group: the group key and the bean.
     std::vector<std::pair<std::string, TComp*>> m_oneInstanceBeans;
