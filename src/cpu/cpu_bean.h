@@ -493,6 +493,8 @@ public:
     [[nodiscard]] bool IsSpeedModeEnabled(TSpeedMode mode) const override;
     void SetDestCompiler(std::string_view compiler) override { m_compilerName = compiler; }
     void SetDestDebugger(std::string_view debugger) override { m_debuggerName = debugger; }
+    void SetDestLanguage(std::string_view language) override { m_destLanguage = language; }
+    void SetHexFormatFlags(std::uint8_t flags) override { m_hexFormatFlags = flags; }
     void UpdateToolProperties() override {}
     [[nodiscard]] std::string GetHisPlatform() const override { return {}; }
     void CollectOtherConnections() override {}
@@ -589,6 +591,7 @@ private:
     std::string m_debuggerName;
     std::map<std::string, std::vector<TForeignClockUser>, std::less<>> m_foreignClockUsers;
     std::string m_destLanguage;
+    std::uint8_t m_hexFormatFlags = 0;
     std::array<TVrntItem*, 3> m_speedClockItems{};
     TInspItem* m_initUnusedPinsItem = nullptr;
     TInspItem* m_initUnusedPullItem = nullptr;

@@ -1,5 +1,7 @@
 #include "cpu/cpu_universal.h"
 
+#include "cpu/unsupported_cpu.h"
+
 #include "project/comp.h"
 #include "project/cpu_items.h"
 
@@ -46,6 +48,9 @@ void RegisterCpuBeanClasses() {
     const int row = FindCpuModelIndex("Davez");
     RegisterCpuBeanFactory(row, [](int kindIndex, bool, TKS_Sts* owner) -> std::unique_ptr<TComp> {
         return TCPUUniversal::Create<tCPUUniversal_GDN>(kindIndex, owner);
+    });
+    RegisterUnsupportedCpuFactory([](std::string_view cpu, TKS_Sts* owner) {
+        return std::unique_ptr<TComp>(std::make_unique<TUnsupportedCpu>(owner, cpu));
     });
 }
 

@@ -33,7 +33,7 @@ public:
     [[nodiscard]] std::string SubFamilyName() const override { return "FAKE64"; }
     [[nodiscard]] std::string LanguageName() const override { return "ANSIC"; }
     [[nodiscard]] bool HasCompiler() const override { return !m_compiler.empty(); }
-    [[nodiscard]] std::uint8_t HexFormatFlags() const override { return 0; }
+    [[nodiscard]] std::uint8_t HexFormatFlags() const override { return hexFlags; }
     [[nodiscard]] std::vector<std::string> ReservedResources() const override { return {"VDD"}; }
     [[nodiscard]] int PackageOrientation() const override { return 0; }
     [[nodiscard]] bool FullModelLoaded() const override { return m_loaded; }
@@ -55,6 +55,11 @@ public:
     void CollectOtherConnections() override {}
     void RefreshWatchedItems() override {}
     void RecalcResources() override { ++recalculations; }
+    void SetDestLanguage(std::string_view language) override { destLanguage = language; }
+    void SetHexFormatFlags(std::uint8_t flags) override { hexFlags = flags; }
+    void CheckCompilerGlobalValues() override { ++compilerChecks; }
+    [[nodiscard]] const std::string& Compiler() const { return m_compiler; }
+    [[nodiscard]] const std::string& Debugger() const { return m_debugger; }
 
     [[nodiscard]] bool SetSpeedMode(TSpeedMode mode) override;
     [[nodiscard]] std::vector<std::string> GetClockSources() const override;
@@ -110,6 +115,10 @@ public:
     GetRegisterDeviceGroups() const override;
 
     int recalculations = 0;
+    // What the set-up of a CPU bean added from the catalogue gave the CPU.
+    std::string destLanguage;
+    std::uint8_t hexFlags = 0;
+    int compilerChecks = 0;
 
 private:
     struct TDevice {
