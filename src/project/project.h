@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -314,7 +315,9 @@ public:
     [[nodiscard]] std::unique_ptr<TComp>
     AddBeanFromTemplateLines(const TLines& lines, std::string_view nameBase) override;
     [[nodiscard]] std::unique_ptr<TComp> CreateInheritedBean(std::string_view, TInspItem&) override;
-    TComp* AddSharedBean(std::string_view, std::string_view, bool) override { return nullptr; }
+    // AddBean of the local template when one is named, else of the type or catalogue template.
+    TComp* AddSharedBean(std::string_view templateName, std::string_view localTemplate,
+                         bool flag) override;
     void EnableDisableBean(TComp& bean, bool enable) override;
     void RequestNodeRefresh(TComp&) override {}
     void AssignPeripheralsToBean(TComp&) override {}
@@ -345,12 +348,17 @@ protected:
     // none. A failure while its state is read is shown and the bean is returned as far as built.
     [[nodiscard]] virtual std::unique_ptr<TComp>
     LoadBean(std::string_view name, std::string_view kind, int& cursor, const TLines& lines);
+    [[nodiscard]] virtual std::unique_ptr<TComp>
+    LoadBeanFromStorage(std::string_view name, std::string_view kind, TAbstractStorage& storage);
     // The same for a CPU bean or, fromTemplate, for the bean section of a template. Throws
     // "Internal error, cannot create object named " and "Internal error, cannot create bean "
     // with the type in quotation marks for a type that is not installed or cannot be made.
     [[nodiscard]] std::unique_ptr<TComp>
     CreateBeanForLoad(std::string_view deviceName, std::string_view shortcut, bool fromTemplate,
                       int& cursor, const TLines& lines, std::string_view typeName);
+    [[nodiscard]] std::unique_ptr<TComp> CreateBeanForLoadFromStorage(std::string_view deviceName,
+                                                                      TAbstractStorage& storage,
+                                                                      std::string_view typeName);
     // Called for every pasted bean before it is added.
     virtual void BeanPasted(TComp&, bool) {}
 
@@ -387,6 +395,10 @@ private:
     // set-up of a new CPU bean and of a new bean.
     [[nodiscard]] std::string VariantTypeForTargetCpu(std::string_view type) const;
     [[nodiscard]] std::string ResolveTemplateBeanType(std::string_view type, bool isCpu) const;
+    [[nodiscard]] std::unique_ptr<TComp> MakeComponentForLoad(std::string_view typeName,
+                                                              bool fromTemplate);
+    [[nodiscard]] std::unique_ptr<TComp> LoadBeanWith(std::string_view name, std::string_view kind,
+                                                      const std::function<bool(TComp&)>& readState);
     [[nodiscard]] bool AcceptFurtherInstance(TComp& bean) const;
     void SetUpAddedCpuBean(TComp& cpu, std::string_view variant, bool fromCatalogue);
     void InitialiseAddedBean(TComp& bean, std::string_view devices, bool assignPeripherals);

@@ -27,6 +27,7 @@
 #include "platform/path_resolver.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace ds {
@@ -44,6 +45,10 @@ constexpr std::string_view BeanInitialization = "BeanInitialization";
 
 std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
+}
+
+std::string LoadFailureText(std::string_view deviceName) {
+    return "Error during loading bean " + Quoted(deviceName) + " from project file";
 }
 
 // A bean being made reports nothing to the Errors window; its messages would be of no use.
@@ -196,6 +201,14 @@ TComp* TProject::AddBean(std::string_view typeName, std::string_view argument,
     return added;
 }
 
+TComp* TProject::AddSharedBean(std::string_view templateName, std::string_view localTemplate,
+                               bool flag) {
+    if (!localTemplate.empty()) {
+        return AddBean(LocalTemplateType, localTemplate, flag, flag, AutoConnectBean());
+    }
+    return AddBean(templateName, "", flag, flag, AutoConnectBean());
+}
+
 bool TProject::AcceptFurtherInstance(TComp& bean) const {
     const auto* full = dynamic_cast<const TBean*>(&bean);
     if (full == nullptr || full->OneInstanceKey().empty()) {
@@ -295,28 +308,36 @@ void TProject::InitialiseAddedBean(TComp& bean, std::string_view devices, bool a
 
 // --- from a component section ------------------------------------------------------------------
 
+std::unique_ptr<TComp> TProject::MakeComponentForLoad(std::string_view typeName,
+                                                      bool fromTemplate) {
+    const int row = FindCpuModelIndex(typeName);
+    std::unique_ptr<TComp> comp = CreateCpuBean(row, false, fromTemplate ? 2 : 1, m_status);
+    if (comp != nullptr) {
+        return comp;
+    }
+    if (row < CompKindFirstBean) {
+        // nullptr when no placeholder maker is registered; the reader counts the section.
+        return CreateUnsupportedCpuBean(typeName, m_status);
+    }
+    if (ProjectEnvironment().FindCompType(typeName) != ClassBean) {
+        throw std::runtime_error("Internal error, cannot create object named " + Quoted(typeName));
+    }
+    comp = CreateQuietBean(typeName, *m_status);
+    if (comp == nullptr) {
+        ShowMessageBox(INTERNAL_ERROR, "Can't create bean " + Quoted(typeName));
+        throw std::runtime_error("Internal error, cannot create bean " + Quoted(typeName));
+    }
+    return comp;
+}
+
 std::unique_ptr<TComp> TProject::CreateBeanForLoad(std::string_view deviceName,
                                                    std::string_view shortcut, bool fromTemplate,
                                                    int& cursor, const TLines& lines,
                                                    std::string_view typeName) {
     const std::int32_t before = m_status->NodeIdCounter;
-    const int row = FindCpuModelIndex(typeName);
-    std::unique_ptr<TComp> comp = CreateCpuBean(row, false, fromTemplate ? 2 : 1, m_status);
-    if (comp == nullptr && row >= CompKindFirstBean) {
-        if (ProjectEnvironment().FindCompType(typeName) != ClassBean) {
-            throw std::runtime_error("Internal error, cannot create object named " +
-                                     Quoted(typeName));
-        }
-        comp = CreateQuietBean(typeName, *m_status);
-        if (comp == nullptr) {
-            ShowMessageBox(INTERNAL_ERROR, "Can't create bean " + Quoted(typeName));
-            throw std::runtime_error("Internal error, cannot create bean " + Quoted(typeName));
-        }
-    } else if (comp == nullptr) {
-        comp = CreateUnsupportedCpuBean(typeName, m_status);
-        if (comp == nullptr) {
-            return nullptr;
-        }
+    std::unique_ptr<TComp> comp = MakeComponentForLoad(typeName, fromTemplate);
+    if (comp == nullptr) {
+        return nullptr;
     }
     try {
         if (!deviceName.empty()) {
@@ -344,14 +365,46 @@ std::unique_ptr<TComp> TProject::CreateBeanForLoad(std::string_view deviceName,
             GiveBackDrawnNumbers(*m_status, before, *comp);
         }
     } catch (const std::exception&) {
-        ShowMessageBox(ERROR,
-                       "Error during loading bean " + Quoted(deviceName) + " from project file");
+        ShowMessageBox(ERROR, LoadFailureText(deviceName));
+    }
+    return comp;
+}
+
+std::unique_ptr<TComp> TProject::CreateBeanForLoadFromStorage(std::string_view deviceName,
+                                                              TAbstractStorage& storage,
+                                                              std::string_view typeName) {
+    const std::int32_t before = m_status->NodeIdCounter;
+    std::unique_ptr<TComp> comp = MakeComponentForLoad(typeName, false);
+    if (comp == nullptr) {
+        return nullptr;
+    }
+    try {
+        if (!deviceName.empty()) {
+            comp->SetName(deviceName);
+        }
+        if (!comp->ReadStateStorage(storage)) {
+            throw std::runtime_error("IN LOADING");
+        }
+        (void)comp->CheckRules();
+        GiveBackDrawnNumbers(*m_status, before, *comp);
+    } catch (const std::exception&) {
+        ShowMessageBox(ERROR, LoadFailureText(deviceName));
     }
     return comp;
 }
 
 std::unique_ptr<TComp> TProject::LoadBean(std::string_view name, std::string_view kind, int& cursor,
                                           const TLines& lines) {
+    return LoadBeanWith(name, kind, [&](TComp& bean) { return bean.ReadStateText(lines, cursor); });
+}
+
+std::unique_ptr<TComp> TProject::LoadBeanFromStorage(std::string_view name, std::string_view kind,
+                                                     TAbstractStorage& storage) {
+    return LoadBeanWith(name, kind, [&](TComp& bean) { return bean.ReadStateStorage(storage); });
+}
+
+std::unique_ptr<TComp> TProject::LoadBeanWith(std::string_view name, std::string_view kind,
+                                              const std::function<bool(TComp&)>& readState) {
     const std::int32_t before = m_status->NodeIdCounter;
     std::unique_ptr<TBean> bean = TBean::Create(kind, m_status);
     if (bean == nullptr) {
@@ -363,11 +416,11 @@ std::unique_ptr<TComp> TProject::LoadBean(std::string_view name, std::string_vie
         if (!name.empty()) {
             bean->SetName(name);
         }
-        if (!bean->ReadStateText(lines, cursor)) {
+        if (!readState(*bean)) {
             throw std::runtime_error("IN LOADING");
         }
     } catch (const std::exception&) {
-        ShowMessageBox(ERROR, "Error during loading bean " + Quoted(name) + " from project file");
+        ShowMessageBox(ERROR, LoadFailureText(name));
     }
     GiveBackDrawnNumbers(*m_status, before, *bean);
     return bean;

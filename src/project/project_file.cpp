@@ -702,19 +702,15 @@ bool TProject::ReadComponentStorage(std::string_view sectionName, TAbstractStora
             }
         }
     }
-    const std::int32_t before = m_status->NodeIdCounter;
-    std::unique_ptr<TComp> comp;
-    if (row < CompKindFirstBean) {
-        comp = CreateCpuBean(row, false, 1, m_status);
-    } else {
-        comp = TBean::Create(kind, m_status);
-    }
+    const std::string name(colon == std::string_view::npos ? std::string_view()
+                                                           : sectionName.substr(colon + 1));
+    std::unique_ptr<TComp> comp = row < CompKindFirstBean
+                                      ? CreateBeanForLoadFromStorage(name, storage, kind)
+                                      : LoadBeanFromStorage(name, kind, storage);
     if (comp == nullptr) {
         SkipSection(sectionName, 0, "Cannot create bean " + kind, errorCount);
         return false;
     }
-    (void)comp->ReadStateStorage(storage);
-    GiveBackDrawnNumbers(*m_status, before, *comp);
     if (m_seen != nullptr) {
         m_seen->insert(comp.get());
     }

@@ -1,7 +1,8 @@
 #include "project/project.h"
 
 #include "project/bean.h"
-#include "project/bean_templates.h"
+#include "project/comp.h"
+#include "project/i_cpu_bean.h"
 #include "project/i_project_environment.h"
 #include "project/i_project_windows.h"
 
@@ -10,12 +11,14 @@
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "foundation/undo_queue.h"
+#include "foundation/xml_storage.h"
 #include "platform/file_system.h"
 
 #include "project/project_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -108,9 +111,11 @@ protected:
 };
 
 TEST_F(ProjectAddBeansTest, AddsTheSampleBeansAndTheProjectReadsThemBack) {
+    ASSERT_NE(Add("Davez"), nullptr);
     TComp* tally = Add("PulseTally");
     TComp* lamp = Add("NoticeLamp");
-    TComp* quiet = Add(LocalTemplateType, "Beans\\PulseTally\\Quiet.dev");
+    // A link item's shared bean from a local template goes the same way.
+    TComp* quiet = project.AddSharedBean("Quiet", "Beans\\PulseTally\\Quiet.dev", false);
     ASSERT_NE(tally, nullptr);
     ASSERT_NE(lamp, nullptr);
     ASSERT_NE(quiet, nullptr);
@@ -135,6 +140,16 @@ TEST_F(ProjectAddBeansTest, AddsTheSampleBeansAndTheProjectReadsThemBack) {
     TLines again;
     reread.WriteProjectText(again, nullptr);
     EXPECT_EQ(again, text);
+
+    TXML_Storage storage(1);
+    project.WriteStorage(storage, nullptr);
+    TXML_Storage reader(0);
+    reader.SetText(storage.Output());
+    test::TTestProject structured;
+    ASSERT_TRUE(structured.LoadFromStorage(reader, info, 0));
+    EXPECT_TRUE(structured.SkippedSections().empty());
+    EXPECT_EQ(structured.GetCpuCount(), 1);
+    EXPECT_EQ(structured.GetBeanCount(), 3);
     EXPECT_TRUE(env.responder.texts.empty());
 }
 
@@ -370,6 +385,41 @@ TEST_F(ProjectAddBeansTest, RestoringFromAMissingOrForeignTemplateBeeps) {
         TLines after;
         project.WriteProjectText(after, nullptr);
         EXPECT_EQ(after, before);
+    }
+}
+
+TEST_F(ProjectAddBeansTest, ACpuWhoseModelCannotBeMadeIsReadAsItsPlaceholder) {
+    ASSERT_NE(Add("Davez"), nullptr);
+    TLines text;
+    project.WriteProjectText(text, nullptr);
+    const std::string other = GetCompTypeName(0);
+    env.catalogue.cpus.insert(other);
+    for (std::string& line : text) {
+        if (line.starts_with("[Davez:")) {
+            line = "[" + other + line.substr(6);
+        }
+    }
+    struct TFactoryReset {
+        ~TFactoryReset() { RegisterUnsupportedCpuFactory(nullptr); }
+    } reset;
+    for (const bool withPlaceholder : {false, true}) {
+        SCOPED_TRACE(withPlaceholder);
+        std::string requested;
+        if (withPlaceholder) {
+            RegisterUnsupportedCpuFactory([&requested](std::string_view cpu, TKS_Sts* owner) {
+                requested = cpu;
+                return std::unique_ptr<TComp>(std::make_unique<test::TTestCpuBean>(owner));
+            });
+        }
+        test::TTestProject reread;
+        int cursor = 0;
+        TTemplateInfo info;
+        ASSERT_TRUE(reread.LoadFromText(text, cursor, 0, info));
+        EXPECT_EQ(reread.GetCpuCount(), withPlaceholder ? 1 : 0);
+        const auto& skipped = reread.SkippedSections();
+        const bool cpuSkipped = !skipped.empty() && skipped.front().name == other + ":Cpu";
+        EXPECT_EQ(cpuSkipped, !withPlaceholder);
+        EXPECT_EQ(requested, withPlaceholder ? other : "");
     }
 }
 
