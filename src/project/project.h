@@ -394,6 +394,8 @@ private:
     // Adding beans: the variant of a bean type for the target CPU, the one-instance question, the
     // set-up of a new CPU bean and of a new bean.
     [[nodiscard]] std::string VariantTypeForTargetCpu(std::string_view type) const;
+    [[nodiscard]] std::unique_ptr<TComp> CreateCatalogueBean(std::string_view typeName,
+                                                             bool& fromCatalogue);
     [[nodiscard]] std::string ResolveTemplateBeanType(std::string_view type, bool isCpu) const;
     [[nodiscard]] std::unique_ptr<TComp> MakeComponentForLoad(std::string_view typeName,
                                                               bool fromTemplate);

@@ -118,9 +118,46 @@ std::string TProject::VariantTypeForTargetCpu(std::string_view type) const {
     return std::string(type) + "_" + (listed != variants.end() ? *listed : variants.front());
 }
 
+std::unique_ptr<TComp> TProject::CreateCatalogueBean(std::string_view typeName,
+                                                     bool& fromCatalogue) {
+    IProjectEnvironment& env = ProjectEnvironment();
+    std::string type(typeName);
+    int compClass = env.FindCompType(type);
+    // A bean type listed with CPU variants is classified once more as its variant; the variant
+    // itself is not looked at for variants again.
+    if (compClass == ClassBean && !env.CpuVariants(type).empty()) {
+        type = VariantTypeForTargetCpu(type);
+        compClass = env.FindCompType(type);
+    }
+    if (compClass == ClassCpu) {
+        std::unique_ptr<TComp> cpu = CreateCpuBean(FindCpuModelIndex(type), false, 1, m_status);
+        if (cpu == nullptr) {
+            ShowMessageBox(INTERNAL_ERROR, "Cannot create selected CPU-bean");
+        }
+        fromCatalogue = true;
+        return cpu;
+    }
+    if (compClass == ClassBean) {
+        std::unique_ptr<TBean> bean = CreateQuietBean(type, *m_status);
+        if (bean == nullptr) {
+            ShowMessageBox(INTERNAL_ERROR, "Cannot create selected bean");
+            return nullptr;
+        }
+        bean->InitNew(AssignBeanNameToPrph());
+        return bean;
+    }
+    if (compClass == ClassCpuTemplate) {
+        fromCatalogue = true;
+        return AddBeanFromTemplate(type, TemplateFileName(type, true), false, true);
+    }
+    if (compClass == ClassBeanTemplate) {
+        return AddBeanFromTemplate(type, TemplateFileName(type, false), false, false);
+    }
+    throw std::runtime_error("Unknown component: " + Quoted(type));
+}
+
 TComp* TProject::AddBean(std::string_view typeName, std::string_view argument,
                          bool assignPeripherals, bool, bool) {
-    IProjectEnvironment& env = ProjectEnvironment();
     const std::int32_t numbersBefore = m_status->NodeIdCounter;
     std::string devices(argument);
     bool fromCatalogue = false;
@@ -129,41 +166,7 @@ TComp* TProject::AddBean(std::string_view typeName, std::string_view argument,
         bean = AddBeanFromTemplate(LocalTemplateName(argument), argument, false, false);
         devices.clear();
     } else {
-        std::string type(typeName);
-        // A bean type listed with CPU variants is classified once more as its variant; the
-        // variant itself is not looked at for variants again.
-        for (bool variantTaken = false;;) {
-            const int compClass = env.FindCompType(type);
-            if (compClass == ClassCpu) {
-                bean = CreateCpuBean(FindCpuModelIndex(type), false, 1, m_status);
-                if (bean == nullptr) {
-                    ShowMessageBox(INTERNAL_ERROR, "Cannot create selected CPU-bean");
-                    return nullptr;
-                }
-                fromCatalogue = true;
-            } else if (compClass == ClassBean) {
-                if (!variantTaken && !env.CpuVariants(type).empty()) {
-                    type = VariantTypeForTargetCpu(type);
-                    variantTaken = true;
-                    continue;
-                }
-                std::unique_ptr<TBean> created = CreateQuietBean(type, *m_status);
-                if (created == nullptr) {
-                    ShowMessageBox(INTERNAL_ERROR, "Cannot create selected bean");
-                    return nullptr;
-                }
-                created->InitNew(AssignBeanNameToPrph());
-                bean = std::move(created);
-            } else if (compClass == ClassCpuTemplate) {
-                bean = AddBeanFromTemplate(type, TemplateFileName(type, true), false, true);
-                fromCatalogue = true;
-            } else if (compClass == ClassBeanTemplate) {
-                bean = AddBeanFromTemplate(type, TemplateFileName(type, false), false, false);
-            } else {
-                throw std::runtime_error("Unknown component: " + Quoted(type));
-            }
-            break;
-        }
+        bean = CreateCatalogueBean(typeName, fromCatalogue);
     }
     if (bean == nullptr) {
         return nullptr;
