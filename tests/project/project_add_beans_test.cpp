@@ -234,6 +234,30 @@ TEST_F(ProjectAddBeansTest, ACatalogueCpuTakesItsOnlyLanguageCompilerAndHexForma
     }
 }
 
+TEST_F(ProjectAddBeansTest, ACpuWhoseDatabaseFailsIsAddedAfterTheMessage) {
+    const std::string reasons[] = {"", "no file"};
+    const std::string shown[] = {"no detailed info", "no file"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(reasons[i]);
+        RegisterCpuBeanFactory(test::TTestCpuBean::Row,
+                               [&](int, bool, TKS_Sts* owner) -> std::unique_ptr<TComp> {
+                                   auto bean = std::make_unique<test::TTestCpuBean>(owner);
+                                   bean->Model().initFailure = reasons[i];
+                                   return bean->LoadDescription() ? std::move(bean) : nullptr;
+                               });
+        env.responder.texts.clear();
+        test::TTestProject fresh;
+        TComp* cpu = fresh.AddBean("Davez", "", false, false, false);
+        ASSERT_NE(cpu, nullptr);
+        EXPECT_EQ(fresh.GetCpuCount(), 1);
+        EXPECT_EQ(
+            env.responder.texts,
+            std::vector<std::string>{"Internal error: Davez: CPU database initialization failed (" +
+                                     shown[i] + ")"});
+    }
+    test::RegisterTestCpuBean();
+}
+
 TEST_F(ProjectAddBeansTest, ASecondCpuBeanComesInDisabledWithoutItsModel) {
     TComp* first = Add("Davez");
     TComp* second = Add("Davez", "48-pin");

@@ -7,6 +7,7 @@
 #include "project/i_cpu_bean.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,8 @@ public:
     std::string destLanguage;
     std::uint8_t hexFlags = 0;
     int compilerChecks = 0;
+    // InitModel fails with this reason when it is set.
+    std::optional<std::string> initFailure;
 
 private:
     struct TDevice {
