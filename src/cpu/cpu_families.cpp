@@ -1,6 +1,7 @@
 #include "cpu/cpu_families.h"
 
 #include "cpu/i_cpu_project.h"
+#include "cpu/unsupported_cpu.h"
 #include "items/insp_item.h"
 #include "project/comp.h"
 #include "project/cpu_items.h"
@@ -305,6 +306,10 @@ void RegisterCpuBeanClasses() {
     for (const auto& [name, factory] : classes) {
         RegisterCpuBeanFactory(FindCpuModelIndex(name), factory);
     }
+    // A project naming a CPU whose built-in model cannot be made keeps it as a placeholder.
+    RegisterUnsupportedCpuFactory([](std::string_view cpu, TKS_Sts* owner) {
+        return std::unique_ptr<TComp>(std::make_unique<TUnsupportedCpu>(owner, cpu));
+    });
 }
 
 } // namespace ds
