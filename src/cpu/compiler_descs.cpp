@@ -10,12 +10,8 @@ namespace ds {
 
 TCompilerDescsOver::~TCompilerDescsOver() = default;
 
-std::optional<TCompilerChoice> TCompilerDescsOver::FindCompilerDesc(std::string_view name) const {
-    const TCompilerDesc* const desc = m_descriptions.FindCompilerDesc(name);
-    if (desc == nullptr) {
-        return std::nullopt;
-    }
-    return TCompilerChoice{desc->Description, desc->Name};
+const TCompilerDesc* TCompilerDescsOver::Description(std::string_view name) const {
+    return m_descriptions.FindCompilerDesc(name);
 }
 
 std::unique_ptr<TInspList>

@@ -15,8 +15,7 @@ public:
         : m_descriptions(descriptions) {}
     ~TCompilerDescsOver() override;
 
-    [[nodiscard]] std::optional<TCompilerChoice>
-    FindCompilerDesc(std::string_view name) const override;
+    [[nodiscard]] const TCompilerDesc* Description(std::string_view name) const override;
     // nullptr when the file cannot be read; throws the description's format errors.
     [[nodiscard]] std::unique_ptr<TInspList>
     LoadCompilerProperties(TCpu& cpu, std::string_view fileName) const override;

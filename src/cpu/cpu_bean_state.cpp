@@ -11,6 +11,7 @@
 #include "items/insp_list.h"
 #include "project/bean_lists.h"
 #include "project/i_bean_project.h"
+#include "template/compiler_desc.h"
 
 #include "foundation/abstract_storage.h"
 #include "foundation/ascii.h"
@@ -132,6 +133,14 @@ bool Lists(const std::optional<std::vector<std::string>>& names, std::string_vie
 } // namespace
 
 ICompilerDescs::~ICompilerDescs() = default;
+
+std::optional<TCompilerChoice> ICompilerDescs::FindCompilerDesc(std::string_view name) const {
+    const TCompilerDesc* const desc = Description(name);
+    if (desc == nullptr) {
+        return std::nullopt;
+    }
+    return TCompilerChoice{desc->Description, desc->Name};
+}
 
 std::unique_ptr<TInspList> TNullCompilerDescs::LoadCompilerProperties(TCpu&,
                                                                       std::string_view) const {

@@ -5,6 +5,7 @@
 #include "cpu/cpu_gen_symbols.h"
 
 #include "cpu/cpu_bean.h"
+#include "cpu/i_compiler_descs.h"
 #include "cpu/i_cpu_gen_services.h"
 #include "environment/predefined_symbols.h"
 #include "items/date_time_text.h"
@@ -195,9 +196,7 @@ void TCpu::DefineCpuSymbols() {
     mp.DefineGlobal("CPUrunSpeedModeNum", std::to_string(enabledModes));
     mp.DefineGlobal("InterruptTableType", m_ivtType == 1 ? "RAM" : "ROM");
     mp.DefineGlobal("Language", m_destLanguage.empty() ? "unknown" : m_destLanguage);
-    // TODO: the bean keeps its compiler description once the tool choice is stored with it;
-    // until then the description is looked up by the bean's compiler name.
-    if (const TCompilerDesc* const compiler = CpuGenServices().FindCompilerDesc(m_compilerName)) {
+    if (const TCompilerDesc* const compiler = CompilerDescs().Description(m_compilerName)) {
         mp.DefineGlobal("Dir_Compiler",
                         CpuGenServices().ToolProgramDir(compiler->Description, *sts));
     }
@@ -236,9 +235,8 @@ void TCpu::DefinePrescalerSymbols(bool withRegisters) {
     const TDeviceFeatureSet presc = FeatureOf("PRESC");
     bool instructionClockSeen = false;
     static const TAdjustedPrescalers none;
-    const TAdjustedPrescalers& table = m_timingState.AdjustedPrescalers.has_value()
-                                           ? *m_timingState.AdjustedPrescalers
-                                           : none;
+    const TAdjustedPrescalers& table =
+        m_timingState.AdjustedPrescalers.has_value() ? *m_timingState.AdjustedPrescalers : none;
     for (auto it = table.rbegin(); it != table.rend(); ++it) {
         const std::string& name = it->first;
         const bool instructionClock = name == InstructionClockEntry;

@@ -5,7 +5,7 @@
 
 #include "cpu/cpu_bean.h"
 
-#include "cpu/i_cpu_gen_services.h"
+#include "cpu/i_compiler_descs.h"
 #include "cpu/i_debugger_descs.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
@@ -222,7 +222,7 @@ std::uint8_t TCpu::RunChangeScriptFile(TInspItem* item, std::string_view symbolN
     }
     if (m_compilerProperties != nullptr && (own || BelongsTo(item, m_compilerProperties.get()))) {
         applied = true;
-        if (const TCompilerDesc* const desc = CpuGenServices().FindCompilerDesc(m_compilerName)) {
+        if (const TCompilerDesc* const desc = CompilerDescs().Description(m_compilerName)) {
             const std::string script = "Config\\Compiler\\" + desc->Name + ".chg";
             result =
                 std::max(result, RunChangeScript(item, m_compilerName, script, value, symbolName));

@@ -1,7 +1,8 @@
 #pragma once
 // What the CPU bean uses of the target compiler descriptions of code generation: finding one by
-// the name a project stores, and the property list its description file gives the CPU bean.
-// Code generation registers its implementation at start-up; the null stand-in knows none.
+// the name a project stores (the bean's choice, its symbols, its change script and the update run
+// all ask here), and the property list its description file gives the CPU bean. Code generation
+// registers its implementation at start-up; the null stand-in knows none.
 
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@ namespace ds {
 
 class TCpu;
 class TInspList;
+struct TCompilerDesc;
 
 struct TCompilerChoice {
     // The name a project stores ("DestCompiler").
@@ -23,9 +25,11 @@ struct TCompilerChoice {
 class ICompilerDescs {
 public:
     virtual ~ICompilerDescs();
-    // nullopt when no description has the name.
-    [[nodiscard]] virtual std::optional<TCompilerChoice>
-    FindCompilerDesc(std::string_view name) const = 0;
+    // The description a project names by its description text (older texts included); nullptr
+    // when none has the name.
+    [[nodiscard]] virtual const TCompilerDesc* Description(std::string_view name) const = 0;
+    // The same description as the CPU bean stores its choice; nullopt when none has the name.
+    [[nodiscard]] std::optional<TCompilerChoice> FindCompilerDesc(std::string_view name) const;
     // The compiler's property list for the CPU bean; nullptr when the file gives none.
     [[nodiscard]] virtual std::unique_ptr<TInspList>
     LoadCompilerProperties(TCpu& cpu, std::string_view fileName) const = 0;
@@ -33,8 +37,8 @@ public:
 
 class TNullCompilerDescs final : public ICompilerDescs {
 public:
-    [[nodiscard]] std::optional<TCompilerChoice> FindCompilerDesc(std::string_view) const override {
-        return std::nullopt;
+    [[nodiscard]] const TCompilerDesc* Description(std::string_view) const override {
+        return nullptr;
     }
     [[nodiscard]] std::unique_ptr<TInspList>
     LoadCompilerProperties(TCpu&, std::string_view) const override;

@@ -1,22 +1,19 @@
 #pragma once
-// What the CPU bean's generation symbols need of the levels above it: the compiler descriptions of
-// code generation (by the bean's compiler name) and the configured external tools of the editor
-// (the compiler's folder). Code generation registers the implementation at start-up; until then,
-// and in tests, the null stand-in knows no description and no tool.
+// What the CPU bean's generation symbols need of the editor's configured external tools (the
+// compiler's folder); the compiler descriptions themselves come through ICompilerDescs. The editor
+// registers the implementation at start-up; until then, and in tests, the null stand-in knows no
+// tool.
 
 #include <string>
 #include <string_view>
 
 namespace ds {
 
-struct TCompilerDesc;
 struct TKS_Sts;
 
 class ICpuGenServices {
 public:
     virtual ~ICpuGenServices();
-    // nullptr when no description has the name.
-    [[nodiscard]] virtual const TCompilerDesc* FindCompilerDesc(std::string_view name) const = 0;
     // The folder, with its trailing "\", of the program of the external tool of that name after
     // its "$" macros were expanded for the record; empty when no such tool is configured.
     [[nodiscard]] virtual std::string ToolProgramDir(std::string_view toolName,
@@ -25,9 +22,6 @@ public:
 
 class TNullCpuGenServices final : public ICpuGenServices {
 public:
-    [[nodiscard]] const TCompilerDesc* FindCompilerDesc(std::string_view) const override {
-        return nullptr;
-    }
     [[nodiscard]] std::string ToolProgramDir(std::string_view, TKS_Sts&) const override {
         return {};
     }

@@ -4,7 +4,7 @@
 #include "cpu/cdb_cache.h"
 #include "cpu/cpu_allocation_cpu.h"
 #include "cpu/cpu_bean.h"
-#include "cpu/i_cpu_gen_services.h"
+#include "cpu/i_compiler_descs.h"
 #include "cpu/i_update_run_shell.h"
 #include "environment/catalogue.h"
 #include "environment/driver_info.h"
@@ -298,7 +298,7 @@ std::unique_ptr<ITrialBean> TUpdateRun::CreateTrialBean(std::string_view type) {
 }
 
 std::optional<std::vector<std::string>> TUpdateRun::CompilerCpus(std::string_view compiler) {
-    const TCompilerDesc* const desc = CpuGenServices().FindCompilerDesc(compiler);
+    const TCompilerDesc* const desc = CompilerDescs().Description(compiler);
     if (desc == nullptr) {
         return std::nullopt;
     }

@@ -13,6 +13,7 @@
 #include "project/bean_lists.h"
 #include "project/comp.h"
 #include "project/cpu_items.h"
+#include "template/compiler_desc.h"
 
 #include "items/items_test_support.h"
 #include "support/recording_responder.h"
@@ -52,15 +53,17 @@ constexpr std::string_view CompilerItems = "PropertyCount=1\n[Property]\nType=TS
 
 class TTestCompilers final : public ICompilerDescs {
 public:
-    [[nodiscard]] std::optional<TCompilerChoice>
-    FindCompilerDesc(std::string_view name) const override {
-        if (name == "Korvan AVR C") {
-            return TCompilerChoice{"Korvan AVR C", "KorvanAVR"};
+    TTestCompilers() {
+        korvan.Description = "Korvan AVR C";
+        korvan.Name = "KorvanAVR";
+        bare.Description = "Bare C";
+        bare.Name = "Bare";
+    }
+    [[nodiscard]] const TCompilerDesc* Description(std::string_view name) const override {
+        if (name == korvan.Description) {
+            return &korvan;
         }
-        if (name == "Bare C") {
-            return TCompilerChoice{"Bare C", "Bare"};
-        }
-        return std::nullopt;
+        return name == bare.Description ? &bare : nullptr;
     }
     [[nodiscard]] std::unique_ptr<TInspList>
     LoadCompilerProperties(TCpu& cpu, std::string_view fileName) const override {
@@ -69,6 +72,8 @@ public:
         }
         return test::LoadList(*cpu.Owner(), CompilerItems);
     }
+    TCompilerDesc korvan;
+    TCompilerDesc bare;
 };
 
 class TTestDebuggers final : public IDebuggerDescs {

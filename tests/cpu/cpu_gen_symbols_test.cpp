@@ -4,6 +4,7 @@
 
 #include "cpu/cpu_bean.h"
 #include "cpu/cpu_universal.h"
+#include "cpu/i_compiler_descs.h"
 #include "cpu/i_cpu_gen_services.h"
 #include "project/cpu_items.h"
 #include "template/compiler_desc.h"
@@ -142,18 +143,25 @@ protected:
 };
 
 // Knows one compiler, whose tool lives in a folder of its own.
-class TFakeGenServices final : public ICpuGenServices {
+class TFakeGenServices final : public ICompilerDescs, public ICpuGenServices {
 public:
     TFakeGenServices() {
         desc.Name = "AvrGcc";
         desc.Description = "GNU C for AVR";
+        SetCompilerDescs(this);
         SetCpuGenServices(this);
     }
-    ~TFakeGenServices() override { SetCpuGenServices(nullptr); }
+    ~TFakeGenServices() override {
+        SetCpuGenServices(nullptr);
+        SetCompilerDescs(nullptr);
+    }
     TFakeGenServices(const TFakeGenServices&) = delete;
     TFakeGenServices& operator=(const TFakeGenServices&) = delete;
-    const TCompilerDesc* FindCompilerDesc(std::string_view name) const override {
-        return name == desc.Name ? &desc : nullptr;
+    const TCompilerDesc* Description(std::string_view name) const override {
+        return name == desc.Description ? &desc : nullptr;
+    }
+    std::unique_ptr<TInspList> LoadCompilerProperties(TCpu&, std::string_view) const override {
+        return nullptr;
     }
     std::string ToolProgramDir(std::string_view tool, TKS_Sts&) const override {
         return tool == desc.Description ? "C:\\avr\\bin\\" : "";
@@ -164,7 +172,7 @@ public:
 TEST_F(CpuGenSymbolsTest, DefinesTheSampleChipsSymbolsForItsHighSpeedMode) {
     ASSERT_NE(cpu, nullptr);
     const TFakeGenServices services;
-    cpu->SetDestCompiler("AvrGcc");
+    cpu->SetDestCompiler("GNU C for AVR");
     cpu->DefineCpuSymbols();
     const std::pair<const char*, const char*> rows[] = {
         {"CPU", "ATmega328P"},

@@ -4,7 +4,7 @@
 #include "cpu/cpu_bean.h"
 
 #include "cpu/cpu_universal.h"
-#include "cpu/i_cpu_gen_services.h"
+#include "cpu/i_compiler_descs.h"
 #include "cpu/unsupported_cpu.h"
 #include "items/insp_list.h"
 #include "items/strg_items.h"
@@ -192,20 +192,24 @@ TEST_F(CpuOverridesTest, AnADProblemGoesToTheUnmetRequesters) {
     EXPECT_EQ(text, ", ");
 }
 
-// Knows the compiler "AvrGcc" (no tool folder).
-class TOneCompiler final : public ICpuGenServices {
+// Knows the compiler "GNU C for AVR" (file name "AvrGcc"), whose description file gives no
+// properties.
+class TOneCompiler final : public ICompilerDescs {
 public:
     TOneCompiler() {
         desc.Name = "AvrGcc";
-        SetCpuGenServices(this);
+        desc.Description = "GNU C for AVR";
+        SetCompilerDescs(this);
     }
-    ~TOneCompiler() override { SetCpuGenServices(nullptr); }
+    ~TOneCompiler() override { SetCompilerDescs(nullptr); }
     TOneCompiler(const TOneCompiler&) = delete;
     TOneCompiler& operator=(const TOneCompiler&) = delete;
-    const TCompilerDesc* FindCompilerDesc(std::string_view name) const override {
-        return name == desc.Name ? &desc : nullptr;
+    const TCompilerDesc* Description(std::string_view name) const override {
+        return name == desc.Description ? &desc : nullptr;
     }
-    std::string ToolProgramDir(std::string_view, TKS_Sts&) const override { return {}; }
+    std::unique_ptr<TInspList> LoadCompilerProperties(TCpu&, std::string_view) const override {
+        return nullptr;
+    }
     TCompilerDesc desc;
 };
 
@@ -216,8 +220,8 @@ TEST_F(CpuOverridesTest, ACompilerItemRunsTheCompilersScriptButNotTheBeans) {
     roots.WriteInstalled("Config/Compiler/AvrGcc.chg", "%hint compiler script\n");
     auto compilerList = std::make_unique<TInspList>(&env.Status());
     TStrgItem* const option = AddItem(*compilerList, "Optimize");
+    cpu->SetDestCompiler("GNU C for AVR");
     cpu->SetToolPropertyLists(std::move(compilerList), nullptr);
-    cpu->SetDestCompiler("AvrGcc");
     // A disabled bean's script messages are not shown.
     cpu->SetEnabled(true);
 
