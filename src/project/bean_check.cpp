@@ -176,6 +176,11 @@ void TBean::Check(bool runChangeScript, TInspItem* changedItem) {
     }
     if (ICpuBean* const cpu = BeanProject().TargetCpu()) {
         (void)cpu->SetSpeedMode(static_cast<TSpeedMode>(mode));
+        // Template errors of the main module show before the bean's own, but not in the middle
+        // of a generation or another template run, nor while the project is loading.
+        if (sts.RunningChangeScript == 0 && !sts.LoadingBeans && !sts.LoadingComponent) {
+            cpu->RunMainModuleTest();
+        }
     }
     int passes = CheckPasses;
     bool restart = true;

@@ -97,6 +97,10 @@ public:
     virtual void SetDestLanguage(std::string_view language) { (void)language; }
     virtual void SetHexFormatFlags(std::uint8_t flags) { (void)flags; }
     virtual void CheckCompilerGlobalValues() {}
+    // Expands the main module template once in a test run so that its errors show before the
+    // beans are checked; nothing while the last clean run is still valid. A CPU bean without
+    // templates does nothing.
+    virtual void RunMainModuleTest() {}
 };
 
 // Speed modes, clocks and timing.

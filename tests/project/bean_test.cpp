@@ -483,6 +483,27 @@ TEST_F(BeanTest, CheckRepeatsTheScriptWithinItsPasses) {
     }
 }
 
+// The target CPU test-runs its main module before each check of a bean, except while the project
+// loads or a template runs.
+TEST_F(BeanTest, CheckRunsTheMainModuleTestOfTheTargetCpu) {
+    Install("Tst", Description("Tst"));
+    test::TTestCpuBean cpu(&env.Status());
+    project.cpu = &cpu.Model();
+    TScriptedBean bean("Tst", &env.Status());
+    ASSERT_TRUE(bean.LoadDescription());
+    bean.Check(true, nullptr);
+    EXPECT_EQ(cpu.Model().mainModuleTests, 1);
+
+    env.Status().LoadingBeans = true;
+    bean.Check(true, nullptr);
+    env.Status().LoadingBeans = false;
+    env.Status().RunningChangeScript = 1;
+    bean.Check(true, nullptr);
+    env.Status().RunningChangeScript = 0;
+    EXPECT_EQ(cpu.Model().mainModuleTests, 1);
+    project.cpu = nullptr;
+}
+
 TEST_F(BeanTest, DisabledBeanLosesItsEntriesAndShowsImage16) {
     Install("Tst", Description("Tst"));
     const auto bean = Make();

@@ -60,6 +60,7 @@ public:
     void SetDestLanguage(std::string_view language) override { destLanguage = language; }
     void SetHexFormatFlags(std::uint8_t flags) override { hexFlags = flags; }
     void CheckCompilerGlobalValues() override { ++compilerChecks; }
+    void RunMainModuleTest() override { ++mainModuleTests; }
     [[nodiscard]] const std::string& Compiler() const { return m_compiler; }
     [[nodiscard]] const std::string& Debugger() const { return m_debugger; }
 
@@ -141,6 +142,7 @@ public:
     std::string destLanguage;
     std::uint8_t hexFlags = 0;
     int compilerChecks = 0;
+    int mainModuleTests = 0;
     // InitModel fails with this reason when it is set.
     std::optional<std::string> initFailure;
 
