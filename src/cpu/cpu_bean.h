@@ -698,6 +698,10 @@ protected:
     [[nodiscard]] bool IsUnsupported() const;
     // Every "no list" is an empty list for the bean's own operations.
     [[nodiscard]] static std::vector<std::string> ListOrEmpty(TNewList list);
+    // The compiler's and the debugger's property lists (those present, in that order) take
+    // their error flags in front of the bean's own lists.
+    [[nodiscard]] std::vector<bool> SaveListFlags() const override;
+    void RestoreListFlags(const std::vector<bool>& flags) override;
 
 private:
     void InvalidateCounterSharers(std::string_view name, TComp* owner);

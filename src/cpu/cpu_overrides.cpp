@@ -19,6 +19,8 @@
 #include "foundation/path_utils.h"
 
 #include <algorithm>
+#include <cassert>
+#include <vector>
 
 namespace ds {
 
@@ -96,12 +98,54 @@ bool BelongsTo(const TInspItem* item, const TInspList* list) {
     return item != nullptr && list != nullptr && item->getRootList() == list;
 }
 
+// A tool's property list keeps no error flag of its own: it is in error while an item is.
+bool ListHasErrors(const TInspList& list) {
+    for (int i = 0; i < list.GetCount(); ++i) {
+        if (list.GetItem(i)->hasError()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string BeanNameOf(const TInspItem* item) {
     const TBean* const bean = TBean::GetItemBean(item);
     return bean != nullptr ? bean->GetDeviceName() : std::string();
 }
 
 } // namespace
+
+std::vector<bool> TCpu::SaveListFlags() const {
+    std::vector<bool> flags;
+    for (const TInspList* list : {m_compilerProperties.get(), m_debuggerProperties.get()}) {
+        if (list != nullptr) {
+            flags.push_back(ListHasErrors(*list));
+        }
+    }
+    const std::vector<bool> own = TBean::SaveListFlags();
+    flags.insert(flags.end(), own.begin(), own.end());
+    return flags;
+}
+
+void TCpu::RestoreListFlags(const std::vector<bool>& flags) {
+    std::vector<TInspList*> tools;
+    for (TInspList* list : {m_compilerProperties.get(), m_debuggerProperties.get()}) {
+        if (list != nullptr) {
+            tools.push_back(list);
+        }
+    }
+    constexpr std::size_t OwnLists = 3;
+    assert(flags.size() >= OwnLists && "the flags come from SaveListFlags");
+    // A check that chose another compiler or debugger leaves flags that no longer match the
+    // lists; each present list then announces its errors anew.
+    const bool matching = flags.size() == tools.size() + OwnLists;
+    for (std::size_t i = 0; i < tools.size(); ++i) {
+        if (!matching || ListHasErrors(*tools[i]) != flags[i]) {
+            tools[i]->ErrorsChanged();
+        }
+    }
+    TBean::RestoreListFlags(flags);
+}
 
 void TCpu::SetEnabled(bool enable) {
     if (enable) {

@@ -375,6 +375,14 @@ public:
     // items of list (the description reader and the HIS driver's method file).
     void ExpandDeclarations(TInspList& list, const TLines& lines, int& cursor);
 
+protected:
+    // The error flags of the item lists taken before a check: properties, methods, events. A
+    // bean with further lists puts their flags in front of these.
+    [[nodiscard]] virtual std::vector<bool> SaveListFlags() const;
+    // After a check, every list whose errors differ from its flag announces the change; reads
+    // the last three flags.
+    virtual void RestoreListFlags(const std::vector<bool>& flags);
+
 private:
     void FinishCreation();
     // One list of a bean whose interface this bean takes part in; true when an optional value
@@ -403,12 +411,10 @@ private:
     [[nodiscard]] bool HasTargetCpu() const;
     // A CPU bean of the project's target CPU type.
     [[nodiscard]] bool IsTargetCpuBean() const;
-    [[nodiscard]] std::array<bool, 3> SaveListFlags() const;
-    void RestoreListFlags(const std::array<bool, 3>& flags);
     int AutoconnectList(TNodeList& list, const TAutoconnectArgs& args);
     void RunDriverTemplate(TLines& output);
     // Step after every check, whatever happened in it: images, general error, list flags.
-    void FinishCheck(const std::array<bool, 3>& listFlags);
+    void FinishCheck(const std::vector<bool>& listFlags);
 
     bool m_testOutputValid = false;
     // The symbol search table is a cache of the look-up, built on its first use.

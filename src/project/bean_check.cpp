@@ -18,6 +18,8 @@
 #include "foundation/ks_sts.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <set>
 #include <stdexcept>
 
@@ -67,19 +69,21 @@ bool TBean::TimingCheckNeeded(int mode) const {
            !Owner()->ReallocGuard && GetEnabled() && IsActiveInSpeedMode(mode);
 }
 
-std::array<bool, 3> TBean::SaveListFlags() const {
+std::vector<bool> TBean::SaveListFlags() const {
     return {m_properties->HasErrors(), m_methods->HasErrors(), m_events->HasErrors()};
 }
 
-void TBean::RestoreListFlags(const std::array<bool, 3>& flags) {
+void TBean::RestoreListFlags(const std::vector<bool>& flags) {
     const std::array<TNodeList*, 3> lists = {m_properties.get(), m_methods.get(), m_events.get()};
+    assert(flags.size() >= lists.size() && "the flags come from SaveListFlags");
+    const std::size_t first = flags.size() - lists.size();
     for (std::size_t i = 0; i < lists.size(); ++i) {
         // The list's own view of its errors is recomputed to see whether it changed.
         bool now = false;
         for (int k = 0; k < lists[i]->GetCount() && !now; ++k) {
             now = lists[i]->GetItem(k)->hasError();
         }
-        if (now != flags[i]) {
+        if (now != flags[first + i]) {
             lists[i]->ErrorsChanged();
         }
     }
@@ -160,10 +164,10 @@ void TBean::Check(bool runChangeScript, TInspItem* changedItem) {
     }
     TKS_Sts& sts = *Owner();
     m_checking = true;
-    const std::array<bool, 3> listFlags = SaveListFlags();
+    const std::vector<bool> listFlags = SaveListFlags();
     struct TFinally {
         TBean& bean;
-        const std::array<bool, 3>& flags;
+        const std::vector<bool>& flags;
         ~TFinally() { bean.FinishCheck(flags); }
     } finally{*this, listFlags};
 
@@ -233,7 +237,7 @@ void TBean::Check(bool runChangeScript, TInspItem* changedItem) {
     }
 }
 
-void TBean::FinishCheck(const std::array<bool, 3>& listFlags) {
+void TBean::FinishCheck(const std::vector<bool>& listFlags) {
     m_checking = false;
     if (GetEnabled()) {
         if ((ErrorFlags() & TBeanError::ItemError) != 0 && !HasItemErrors()) {

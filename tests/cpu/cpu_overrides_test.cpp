@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -190,6 +191,60 @@ TEST_F(CpuOverridesTest, AnADProblemGoesToTheUnmetRequesters) {
     text = "caller";
     EXPECT_TRUE(davez->GenerateSettings(6, "ADC", text, "Conversion too fast"));
     EXPECT_EQ(text, ", ");
+}
+
+// The sample chip with its list flags open to the test.
+class TDavezListFlags final : public tCPUUniversal_GDN {
+public:
+    using TCpu::RestoreListFlags;
+    using TCpu::SaveListFlags;
+
+private:
+    friend class TCPUUniversal;
+    TDavezListFlags(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+};
+
+// A tool property list that counts its announcements.
+class TCountingList final : public TInspList {
+public:
+    using TInspList::TInspList;
+    void ErrorsChanged() override {
+        ++announced;
+        TInspList::ErrorsChanged();
+    }
+    int announced = 0;
+};
+
+TEST_F(CpuOverridesTest, ToolListsAnnounceErrorsThatChangedDuringACheck) {
+    auto davez = TCPUUniversal::Create<TDavezListFlags>(FindCpuModelIndex("Davez"), &env.Status());
+    ASSERT_NE(davez, nullptr);
+    auto compiler = std::make_unique<TCountingList>(&env.Status());
+    auto debugger = std::make_unique<TCountingList>(&env.Status());
+    TStrgItem* const option = AddItem(*compiler, "Optimize");
+    (void)AddItem(*debugger, "Port");
+    TCountingList* const compilerList = compiler.get();
+    TCountingList* const debuggerList = debugger.get();
+    davez->SetToolPropertyLists(std::move(compiler), std::move(debugger));
+
+    // The compiler's flag, the debugger's, then the bean's three lists.
+    const std::vector<bool> flags = davez->SaveListFlags();
+    ASSERT_EQ(flags.size(), 5U);
+    EXPECT_FALSE(flags[0]);
+    EXPECT_FALSE(flags[1]);
+    option->setError("bad option");
+    davez->RestoreListFlags(flags);
+    EXPECT_EQ(compilerList->announced, 1);
+    EXPECT_EQ(debuggerList->announced, 0);
+
+    // Flags taken with both tools no longer match once the debugger is gone: the list that is
+    // left announces whatever its state.
+    const std::vector<bool> both = davez->SaveListFlags();
+    auto replaced = std::make_unique<TCountingList>(&env.Status());
+    TCountingList* const replacedList = replaced.get();
+    davez->SetToolPropertyLists(std::move(replaced), nullptr);
+    davez->RestoreListFlags(both);
+    EXPECT_EQ(replacedList->announced, 1);
+    EXPECT_EQ(davez->SaveListFlags().size(), 4U);
 }
 
 // Knows the compiler "GNU C for AVR" (file name "AvrGcc"), whose description file gives no
