@@ -329,6 +329,9 @@ bool TCpu::CheckInheritedTiming(bool flag) {
     const TPllSettings pll = GetPLLSettings();
     SetPrescalerItemValue("KS_PLLMultiply", std::to_string(pll.multiplier));
     SetPrescalerItemValue("KS_PLLDivide", std::to_string(pll.divider));
+    // Templates read the values just found; the registers did not move, so they stay as the
+    // CPU symbols defined them.
+    DefinePrescalerSymbols(false);
     return result;
 }
 

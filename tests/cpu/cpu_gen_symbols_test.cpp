@@ -246,6 +246,18 @@ TEST_F(CpuGenSymbolsTest, DefinesThePrescalersChosenPerSpeedMode) {
     EXPECT_EQ(List("NoSuchDevice"), std::vector<std::string>{});
 }
 
+// The timing check reads back each prescaler's solution and defines its symbols anew.
+TEST_F(CpuGenSymbolsTest, TheTimingCheckDefinesThePrescalerSymbolsAgain) {
+    ASSERT_NE(cpu, nullptr);
+    cpu->AdjustedPrescalers() = {
+        {"InstructionClock", {{-1, -1, -1}, {"16 MHz", "8 MHz", "1 MHz"}}},
+    };
+    ASSERT_EQ(List("InstructionClock"), std::vector<std::string>{});
+    (void)cpu->CheckInheritedTiming(false);
+    // No solution: the instruction clock is unknown in the high speed mode too.
+    EXPECT_EQ(List("InstructionClock"), (std::vector<std::string>{"undef", "undef", "undef"}));
+}
+
 TEST_F(CpuGenSymbolsTest, ListsTheInterruptVectorsAndKeepsThemForTheLoadedModel) {
     ASSERT_NE(cpu, nullptr);
     TSymbolList& own = cpu->Symbols();
