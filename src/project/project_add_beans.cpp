@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace ds {
@@ -294,10 +295,7 @@ void TProject::InitialiseAddedBean(TComp& bean, std::string_view devices, bool a
     if (assignPeripherals && !bean.IsCpuBean()) {
         if (!placeholder) {
             full->RunChangeScriptFile(BeanInitialization);
-            // TODO: hand the chosen devices to the peripheral assignment once the target CPU's
-            // unit assigns peripherals by name; until then the bean keeps its own choice.
-            (void)devices;
-            AssignPeripheralsToBean(bean);
+            (void)AssignPeripheralsToBean(bean, devices, std::nullopt);
         }
         return;
     }

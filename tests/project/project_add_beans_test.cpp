@@ -286,6 +286,20 @@ TEST_F(ProjectAddBeansTest, ABeanWithCpuVariantsTakesTheTargetCpusVariant) {
     EXPECT_EQ(withCpu->GetTypeName(), "Varied_FakeCpu64");
 }
 
+// The devices the user chose for a new bean reach the assignment of its peripherals.
+TEST_F(ProjectAddBeansTest, ABeanAddedWithDevicesIsAssignedThem) {
+    TComp* cpu = Add("Davez");
+    ASSERT_NE(cpu, nullptr);
+    test::TFakeCpuModel& model = ModelOf(cpu);
+    model.fatherQueries.clear();
+    ASSERT_NE(project.AddBean("PulseTally", "TMR1,PTA", true, false, false), nullptr);
+    const std::vector<std::string>& asked = model.fatherQueries;
+    for (const char* device : {"TMR1", "PTA"}) {
+        EXPECT_NE(std::find(asked.begin(), asked.end(), device), asked.end()) << device;
+    }
+    EXPECT_EQ(std::find(asked.begin(), asked.end(), "TMR0"), asked.end());
+}
+
 TEST_F(ProjectAddBeansTest, AnUnknownTypeIsRefused) {
     try {
         (void)Add("Nope");

@@ -187,6 +187,7 @@ std::string TFakeCpuModel::GetDeviceFather(std::string_view name) const {
 }
 
 std::vector<std::string> TFakeCpuModel::GetDeviceFathers(std::string_view name) const {
+    fatherQueries.emplace_back(name);
     std::vector<std::string> out;
     for (std::string father = GetDeviceFather(name); !father.empty();
          father = GetDeviceFather(father)) {

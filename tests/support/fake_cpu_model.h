@@ -143,6 +143,9 @@ public:
     std::uint8_t hexFlags = 0;
     int compilerChecks = 0;
     int mainModuleTests = 0;
+    // Every device whose fathers were asked for, in order: the peripheral assignment extends the
+    // devices it hands the bean's items so. A record of the fake, kept through const queries.
+    mutable std::vector<std::string> fatherQueries;
     // InitModel fails with this reason when it is set.
     std::optional<std::string> initFailure;
 
