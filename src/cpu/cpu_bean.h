@@ -284,6 +284,8 @@ public:
     virtual bool TimingAdvancedSet(std::string_view name, TInspItem* item,
                                    TTimingRequest& request) = 0;
     bool TimingBuild() override = 0;
+    // The values a device could reach; first and second are the maximum and minimum count of
+    // the request (0 and below: no bound). nullptr when the model has no answer.
     [[nodiscard]] virtual std::unique_ptr<TValueIntervalSet>
     EvaluateDeviceTiming(std::string_view name, const TDeviceFeatureSet& kinds, std::int64_t first,
                          std::int64_t second, std::int64_t third, std::int64_t fourth,
@@ -354,6 +356,8 @@ public:
     GetPriorityList(const std::vector<TPriorityRange>& ranges, unsigned options);
     virtual void UseCounterChannels(std::string_view name, TComp* owner, bool first, bool second);
     virtual void ReleaseCounterChannels(std::string_view name, TComp* owner, bool flag);
+    // values: the maximum and minimum count, the internal compare value and a fourth value, as
+    // EvaluateDeviceTiming takes them.
     [[nodiscard]] virtual std::unique_ptr<TValueIntervalSet>
     SetSharedRTITiming(std::string_view name, const TDeviceFeatureSet& kinds,
                        const std::array<std::int64_t, 4>& values, std::string& message);

@@ -340,16 +340,22 @@ std::vector<std::string> TCpuModel::GetVariantList() const {
     return {};
 }
 
+// The request values come as the timing items give them: the maximum and the minimum count,
+// then the internal compare value and a fourth value. The device solvers bound the count only;
+// the other two, and the source value, reach no solver.
 std::unique_ptr<TValueIntervalSet>
-TCpuModel::EvaluateDeviceTiming(std::string_view, const TDeviceFeatureSet&, std::int64_t,
-                                std::int64_t, std::int64_t, std::int64_t, double) {
-    return nullptr;
+TCpuModel::EvaluateDeviceTiming(std::string_view name, const TDeviceFeatureSet& kinds,
+                                std::int64_t maxCount, std::int64_t minCount, std::int64_t,
+                                std::int64_t, double) {
+    return m_timing.EvaluateDeviceTiming(name, kinds, maxCount, minCount);
 }
 
+// The seven values in the same places, the sixth being the ratio of the device's input clock.
 std::unique_ptr<TValueIntervalSet>
-TCpuModel::EvaluateDeviceTimingEx(std::string_view, const TDeviceFeatureSet&,
-                                  const std::array<std::int64_t, 7>&) {
-    return nullptr;
+TCpuModel::EvaluateDeviceTimingEx(std::string_view name, const TDeviceFeatureSet& kinds,
+                                  const std::array<std::int64_t, 7>& values) {
+    return m_timing.EvaluateDeviceTimingEx(name, kinds, values[0], values[1],
+                                           static_cast<TExtended>(values[5]));
 }
 
 TRangeTable TCpuModel::GetInterruptPriorityRanges(std::string_view name) const {

@@ -9,9 +9,11 @@
 #include "devices/serial_device.h"
 #include "devices/simple_timing_device.h"
 #include "devices/timer_device.h"
+#include "devices/value_interval_set.h"
 #include "items/insp_item.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <optional>
@@ -477,6 +479,112 @@ bool TTimingBuild::GetTimingSolution(std::string_view name, std::int64_t& value,
     ratio = std::round(static_cast<double>(place.Ratio));
     achieved = std::round(static_cast<double>(place.Achieved));
     return true;
+}
+
+// --- value questions -----------------------------------------------------------------------------
+
+namespace {
+
+// The request kinds a value question may name, at most one at a time.
+constexpr std::array<std::string_view, 6> EvaluationKinds = {"T_CAP", "TIMER",  "T_FREE",
+                                                             "PWM",   "SERIAL", "ADCPRESC"};
+
+// A channel answers for the parts of the question while it is asked, and for its stored
+// request's parts again afterwards, also when the solver throws.
+class TRequestedPartsScope {
+public:
+    TRequestedPartsScope(TCCFDevice* channel, std::uint8_t parts)
+        : m_channel(channel), m_saved(channel != nullptr ? channel->RequestedParts : 0) {
+        if (m_channel != nullptr) {
+            m_channel->RequestedParts = parts;
+        }
+    }
+    ~TRequestedPartsScope() {
+        if (m_channel != nullptr) {
+            m_channel->RequestedParts = m_saved;
+        }
+    }
+    TRequestedPartsScope(const TRequestedPartsScope&) = delete;
+    TRequestedPartsScope& operator=(const TRequestedPartsScope&) = delete;
+
+private:
+    TCCFDevice* m_channel;
+    std::uint8_t m_saved;
+};
+
+std::uint8_t PartsAskedFor(const TDeviceFeatureSet& kinds) {
+    if (kinds.Intersects(Kw("T_CAP"))) {
+        return CcfCapturePart;
+    }
+    return kinds.Intersects(Kw("TIMER")) ? CcfComparePart : CcfFreeRunPart;
+}
+
+} // namespace
+
+TDevHierarchy* TTimingBuild::EvaluationTarget(std::string_view name, const TDeviceFeatureSet& kinds,
+                                              std::uint8_t& parts) const {
+    parts = 0;
+    TDevHierarchy* const device = m_core.LocateExistingDevice(name);
+    if (device == nullptr) {
+        return nullptr;
+    }
+    const bool universal = IsTimedUniversal(device);
+    if (kinds.Empty() ? !universal
+                      : !kinds.IsSubsetOf(Kw("TIMER T_CAP T_FREE ADCPRESC SERIAL PWM"))) {
+        return nullptr;
+    }
+    const auto named =
+        std::count_if(EvaluationKinds.begin(), EvaluationKinds.end(),
+                      [&kinds](std::string_view kind) { return kinds.Intersects(Kw(kind)); });
+    if (named > 1) {
+        return nullptr;
+    }
+    // A watchdog counts as a timer.
+    if (!device->HasFeatures(kinds) &&
+        !(kinds.Intersects(Kw("TIMER")) && device->HasFeatures(Kw("W_CON")))) {
+        return nullptr;
+    }
+    if (universal) {
+        return device;
+    }
+    if (kinds.IsSubsetOf(Kw("TIMER T_CAP T_FREE PWM"))) {
+        if (dynamic_cast<TCCFDevice*>(device) == nullptr ||
+            device->FindFather(Kw("TCOUNTER")) == nullptr) {
+            return nullptr;
+        }
+        parts = PartsAskedFor(kinds);
+        return device;
+    }
+    return kinds.IsSubsetOf(Kw("ADCPRESC SERIAL")) ? device : nullptr;
+}
+
+std::unique_ptr<TValueIntervalSet>
+TTimingBuild::EvaluateDeviceTiming(std::string_view name, const TDeviceFeatureSet& kinds,
+                                   std::int64_t maxCount, std::int64_t minCount) {
+    TPrescalerDevice* const root = m_core.Data().SystemPrescaler;
+    std::uint8_t parts = 0;
+    TDevHierarchy* const device = EvaluationTarget(name, kinds, parts);
+    if (root == nullptr || device == nullptr) {
+        return nullptr;
+    }
+    const TRequestedPartsScope scope(dynamic_cast<TCCFDevice*>(device), parts);
+    // Asked from the root so that every prescaler and counter on the way is considered.
+    return root->EvaluateTiming(nullptr, device->Group(), device->Index(),
+                                m_clocks.GetClock() * 1'000'000, 1, minCount, maxCount);
+}
+
+std::unique_ptr<TValueIntervalSet>
+TTimingBuild::EvaluateDeviceTimingEx(std::string_view name, const TDeviceFeatureSet& kinds,
+                                     std::int64_t maxCount, std::int64_t minCount,
+                                     TExtended ratio) {
+    std::uint8_t parts = 0;
+    TDevHierarchy* const device = EvaluationTarget(name, kinds, parts);
+    if (device == nullptr) {
+        return nullptr;
+    }
+    const TRequestedPartsScope scope(dynamic_cast<TCCFDevice*>(device), parts);
+    return device->EvaluateTiming(nullptr, device->Group(), device->Index(),
+                                  m_clocks.GetClock() * 1'000'000, ratio, minCount, maxCount);
 }
 
 // --- foreign clocks

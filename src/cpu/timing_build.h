@@ -6,8 +6,10 @@
 
 #include "devices/device_feature_set.h"
 #include "devices/timing_request.h"
+#include "foundation/extended.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,8 @@ class IDeviceOwner;
 class TCpuModelCore;
 class TInspItem;
 class TModelClocks;
+class TDevHierarchy;
+class TValueIntervalSet;
 
 // Group of the Errors window that collects the build's own entries.
 inline constexpr std::string_view TimingSettingsGroup = "Timing settings";
@@ -59,6 +63,17 @@ public:
     // rounded to integers; false for a free device, an unknown name or an incomplete solution.
     bool GetTimingSolution(std::string_view name, std::int64_t& value, std::int64_t& count,
                            double& ratio, double& achieved) const;
+    // The values the device could reach for a request of the kinds at the current clock, the
+    // whole clock chain from the system prescaler down considered; nothing is stored. The counts
+    // bound the device's count (0 and below: no bound). nullptr when the device does not exist,
+    // does not have the kinds, or the kinds name more than one request kind.
+    [[nodiscard]] std::unique_ptr<TValueIntervalSet>
+    EvaluateDeviceTiming(std::string_view name, const TDeviceFeatureSet& kinds,
+                         std::int64_t maxCount, std::int64_t minCount);
+    // The same question put to the device's own solver at the ratio of its input clock.
+    [[nodiscard]] std::unique_ptr<TValueIntervalSet>
+    EvaluateDeviceTimingEx(std::string_view name, const TDeviceFeatureSet& kinds,
+                           std::int64_t maxCount, std::int64_t minCount, TExtended ratio);
     // The user device is clocked by the clock channel with the ratio and prescaler (0 for none);
     // false when either is no such device or another user states other values.
     bool ForeignClockSet(std::string_view clock, std::string_view user, std::int32_t ratio,
@@ -66,6 +81,10 @@ public:
     void ForeignClockRelease(std::string_view clock, std::string_view user);
 
 private:
+    // The device a value question may be put to, and the parts a channel is asked for.
+    [[nodiscard]] TDevHierarchy* EvaluationTarget(std::string_view name,
+                                                  const TDeviceFeatureSet& kinds,
+                                                  std::uint8_t& parts) const;
     [[nodiscard]] bool CheckBounds(std::string_view name, TInspItem* item,
                                    const TTimingRequest& request) const;
     [[nodiscard]] bool ReportFailures();

@@ -12,6 +12,7 @@
 #include "devices/prescaler_device.h"
 #include "devices/serial_device.h"
 #include "devices/timer_device.h"
+#include "devices/value_interval_set.h"
 #include "items/insp_list.h"
 #include "project/cpu_items.h"
 
@@ -62,6 +63,10 @@ public:
     }
     std::vector<std::string> reports;
 };
+
+TDeviceFeatureSet Kinds(std::string_view keywords) {
+    return ParseFeatureKeywords(keywords).value_or(TDeviceFeatureSet{});
+}
 
 // A request of one value in ticks with a relative tolerance.
 TTimingRequest Request(std::uint8_t mode, TExtended ticks, TExtended tolerance = 0.005L) {
@@ -181,6 +186,54 @@ TEST_F(TimingBuildTest, TheSampleChipReachesOneMillisecondAndNineThousandSixHund
     EXPECT_TRUE(serial.reports.empty());
 
     EXPECT_EQ(cpu->GetXtalToClockRatio(), 1);
+}
+
+// Whether one of the set's stepped intervals holds the value.
+bool Reaches(const TValueIntervalSet* set, TExtended value) {
+    for (std::uint32_t i = 0; set != nullptr && i < set->Count(); ++i) {
+        const TInterval& interval = (*set)[i];
+        if (value < interval.Low || value > interval.High) {
+            continue;
+        }
+        if (interval.Step == 0 ? (value == interval.Low || interval.High > interval.Low)
+                               : std::fmod(value - interval.Low, interval.Step) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The sample chip's compare channel reaches 1 ms (64 x 250 ticks) through its counter's
+// prescalers, unless the count is bounded below 250; the question stores nothing.
+TEST_F(TimingBuildTest, AskedForItsValuesAChannelAnswersThroughTheWholeClockChain) {
+    ASSERT_NE(cpu, nullptr);
+    const TDeviceFeatureSet timer = Kinds("TIMER");
+    auto* const channel = dynamic_cast<TCCFDevice*>(cpu->Core().LocateExistingDevice("TC0_OCA"));
+    ASSERT_NE(channel, nullptr);
+    const std::uint8_t parts = channel->RequestedParts;
+
+    const auto all = cpu->EvaluateDeviceTiming("TC0_OCA", timer, 0, 0, 0, 0, 0);
+    EXPECT_TRUE(Reaches(all.get(), 16000));
+    EXPECT_TRUE(Reaches(all.get(), 1024 * 256));
+    EXPECT_FALSE(Reaches(all.get(), 1024 * 257));
+    const auto bounded = cpu->EvaluateDeviceTiming("TC0_OCA", timer, 100, 1, 0, 0, 0);
+    ASSERT_NE(bounded, nullptr);
+    EXPECT_FALSE(Reaches(bounded.get(), 16000));
+    EXPECT_TRUE(Reaches(bounded.get(), 64 * 100));
+    EXPECT_EQ(channel->RequestedParts, parts);
+
+    // The channel's own solver at the prescaler 64 alone.
+    const auto own = cpu->EvaluateDeviceTimingEx("TC0_OCA", timer, {0, 0, 0, 0, 0, 64, 0});
+    EXPECT_TRUE(Reaches(own.get(), 16000));
+    EXPECT_FALSE(Reaches(own.get(), 8 * 3));
+
+    // The serial channel's dividers; an unknown device, a device without the kind and two
+    // kinds at once give no answer.
+    EXPECT_TRUE(
+        Reaches(cpu->EvaluateDeviceTiming("USART0", Kinds("SERIAL"), 0, 0, 0, 0, 0).get(), 104));
+    EXPECT_EQ(cpu->EvaluateDeviceTiming("NoSuchDevice", timer, 0, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(cpu->EvaluateDeviceTiming("USART0", timer, 0, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(cpu->EvaluateDeviceTiming("TC0_OCA", Kinds("TIMER PWM"), 0, 0, 0, 0, 0), nullptr);
 }
 
 TEST_F(TimingBuildTest, RefusesRequestsWithOneMessageEach) {
