@@ -122,6 +122,12 @@ public:
     bool SaveToText(TLines& lines) const override;
     bool SaveToStorage(TAbstractStorage& storage) const override;
     void SaveSimpleState(TAbstractStorage& storage) const override;
+    // The bean's record of the last generation, then the generation lists of the whole CPU into
+    // the status record; true (out of date) also when a generated file's date changed since.
+    bool LoadGenerationInfo(const TLines& lines, int& cursor) override;
+    // Whether a shared module or extra file of the last generation has another date than the
+    // record after the cursor stores; false without a record of an earlier generation.
+    [[nodiscard]] bool CheckGeneratedFileAges(const TLines& lines, int cursor) const;
     // The model's state block, or before the model is ready its lines kept unchanged.
     bool ReadModelStateText(const TLines& lines, int& cursor);
     bool ReadModelStateStorage(TAbstractStorage& storage);

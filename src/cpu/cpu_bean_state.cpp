@@ -6,6 +6,7 @@
 #include "cpu/i_compiler_descs.h"
 #include "cpu/i_debugger_descs.h"
 #include "cpu/model_state.h"
+#include "environment/generation_info.h"
 #include "items/compiler_items.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
@@ -348,6 +349,27 @@ void TCpu::SaveSimpleState(TAbstractStorage& storage) const {
     storage.BeginSection(CompilerBlock, true);
     m_compilerProperties->SaveSimpleState(storage);
     storage.EndSection("", CompilerBlock, true);
+}
+
+// --- generation information --------------------------------------------------------------------
+
+bool TCpu::LoadGenerationInfo(const TLines& lines, int& cursor) {
+    bool changed = TBean::LoadGenerationInfo(lines, cursor);
+    TKS_Sts* const sts = Owner();
+    if (sts == nullptr || sts->GenerationContents == nullptr) {
+        return changed;
+    }
+    ReadCpuGenerationLists(lines, cursor, *sts->GenerationContents);
+    changed = CheckGeneratedFileAges(lines, cursor) || changed;
+    return changed;
+}
+
+bool TCpu::CheckGeneratedFileAges(const TLines& lines, int cursor) const {
+    const TKS_Sts* const sts = Owner();
+    if (!Generated() || sts == nullptr || sts->GenerationContents == nullptr) {
+        return false;
+    }
+    return GeneratedFileDatesDiffer(lines, cursor, *sts, *sts->GenerationContents);
 }
 
 // --- compiler and debugger ---------------------------------------------------------------------

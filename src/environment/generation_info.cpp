@@ -34,8 +34,12 @@ static std::int32_t GeneratedFileDate(std::string_view driversDir, std::string_v
     return FileDateOf(ResolveUnderRoot(driversDir, name));
 }
 
-static void WriteFileDates(TLines& lines, const TKS_Sts& sts, std::string_view driversDir,
-                           std::string_view prefix, const std::vector<std::string>& names) {
+// Calls use(key, file) for every date key a list of generated files has: an entry with one of
+// the compiler's extensions has one key, an entry without extension one per file kind (header,
+// code, assembler); entries with other extensions have none.
+template <class TUse>
+static void ForEachDateKey(const TKS_Sts& sts, std::string_view prefix,
+                           const std::vector<std::string>& names, TUse&& use) {
     const std::array<std::string, 3> ext = {GetCompilerFileExt(sts, 0), GetCompilerFileExt(sts, 1),
                                             GetCompilerFileExt(sts, 2)};
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -44,9 +48,8 @@ static void WriteFileDates(TLines& lines, const TKS_Sts& sts, std::string_view d
         const std::string own = FileExtNoDot(name);
         if (own.empty()) {
             for (std::size_t kind = 0; kind < KindNames.size(); ++kind) {
-                WriteInt64Field(lines,
-                                std::string(prefix) + std::string(KindNames[kind]) + "Age" + index,
-                                GeneratedFileDate(driversDir, name + "." + ext[kind]));
+                use(std::string(prefix) + std::string(KindNames[kind]) + "Age" + index,
+                    name + "." + ext[kind]);
             }
             continue;
         }
@@ -54,10 +57,24 @@ static void WriteFileDates(TLines& lines, const TKS_Sts& sts, std::string_view d
             return !e.empty() && SameText(e, own);
         });
         if (generated) {
-            WriteInt64Field(lines, std::string(prefix) + "Age" + index,
-                            GeneratedFileDate(driversDir, name));
+            use(std::string(prefix) + "Age" + index, name);
         }
     }
+}
+
+static void WriteFileDates(TLines& lines, const TKS_Sts& sts, std::string_view driversDir,
+                           std::string_view prefix, const std::vector<std::string>& names) {
+    ForEachDateKey(sts, prefix, names, [&](const std::string& key, const std::string& file) {
+        WriteInt64Field(lines, key, GeneratedFileDate(driversDir, file));
+    });
+}
+
+static std::vector<std::string> ExtraFileNames(const TGenerationContents& gen) {
+    std::vector<std::string> names;
+    for (const TGenExtraFile& file : gen.GenExtraFiles) {
+        names.push_back(file.Name);
+    }
+    return names;
 }
 
 void WriteGenerationInfo(TLines& lines, const TKS_Sts& sts, const TGenerationContents& gen) {
@@ -73,10 +90,7 @@ void WriteGenerationInfo(TLines& lines, const TKS_Sts& sts, const TGenerationCon
     const std::string& drivers = gen.GenAbs[static_cast<std::size_t>(TGenDir::Drivers)];
     WriteLinesField(lines, "GenSharedModules", gen.GenSharedModules);
     WriteFileDates(lines, sts, drivers, "Shrd", gen.GenSharedModules);
-    std::vector<std::string> extra;
-    for (const TGenExtraFile& file : gen.GenExtraFiles) {
-        extra.push_back(file.Name);
-    }
+    const std::vector<std::string> extra = ExtraFileNames(gen);
     WriteLinesField(lines, "GenExtraFiles", extra);
     WriteFileDates(lines, sts, drivers, "Xtra", extra);
     for (std::size_t i = gen.GenExtraFiles.size(); i-- > 0;) {
@@ -210,6 +224,67 @@ void ReadGenerationInfo(const TLines& lines, int& cursor, TKS_Sts& sts, TGenerat
         ReadGenFiles(lines, cursor, gen);
     }
     CopyToRecord(sts, gen);
+}
+
+// Reads the list when it is the next field; false, the list untouched, otherwise.
+static bool ReadListIfAt(const TLines& lines, int& cursor, std::string_view name,
+                         std::vector<std::string>& list) {
+    const int before = cursor;
+    ReadLinesFieldIfAt(lines, cursor, name, list, false);
+    return cursor != before;
+}
+
+void ReadCpuGenerationLists(const TLines& lines, int& cursor, TGenerationContents& gen) {
+    (void)ReadListIfAt(lines, cursor, "GenSharedModules", gen.GenSharedModules);
+    std::vector<std::string> extra;
+    if (ReadListIfAt(lines, cursor, "GenExtraFiles", extra)) {
+        gen.GenExtraFiles.clear();
+        for (std::string& name : extra) {
+            gen.GenExtraFiles.push_back({std::move(name), 0});
+        }
+    }
+    std::vector<std::string> modules;
+    if (ReadListIfAt(lines, cursor, "GenEventModules", modules)) {
+        auto& events = gen.GenEventModules.emplace();
+        for (std::string& module : modules) {
+            TGenEventModule entry{std::move(module), std::nullopt};
+            std::vector<std::string> methods;
+            if (ReadListIfAt(lines, cursor, "GenMethodsIn" + entry.Name, methods)) {
+                entry.Methods = std::move(methods);
+            }
+            events.push_back(std::move(entry));
+        }
+        std::sort(events.begin(), events.end(),
+                  [](const TGenEventModule& a, const TGenEventModule& b) {
+                      return CompareText(a.Name, b.Name) < 0;
+                  });
+    }
+    std::vector<std::string> all;
+    if (ReadListIfAt(lines, cursor, "GenAllModules", all)) {
+        std::sort(all.begin(), all.end(), TextLess{});
+        gen.GenAllModules = std::move(all);
+    }
+    std::vector<std::string> extern_;
+    if (ReadListIfAt(lines, cursor, "GenExternModules", extern_)) {
+        gen.GenExternModules = std::move(extern_);
+    }
+}
+
+bool GeneratedFileDatesDiffer(const TLines& lines, int cursor, const TKS_Sts& sts,
+                              const TGenerationContents& gen) {
+    if (sts.Compiler == nullptr) {
+        return false;
+    }
+    const std::string& drivers = gen.GenAbs[static_cast<std::size_t>(TGenDir::Drivers)];
+    bool differ = false;
+    const auto compare = [&](const std::string& key, const std::string& file) {
+        int probe = cursor;
+        differ = differ || ReadInt64Field(lines, probe, key, MissingDateField) !=
+                               GeneratedFileDate(drivers, file);
+    };
+    ForEachDateKey(sts, "Shrd", gen.GenSharedModules, compare);
+    ForEachDateKey(sts, "Xtra", ExtraFileNames(gen), compare);
+    return differ;
 }
 
 void ClearGenerationInfo(TKS_Sts& sts, TGenerationContents& gen) {

@@ -7,6 +7,7 @@
 #include "foundation/sectioned_text.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,5 +56,17 @@ void ReadGenerationInfo(const TLines& lines, int& cursor, TKS_Sts& sts, TGenerat
 // a stored absolute text equal to its resolution is emptied.
 void ResolveRelativeDir(std::string_view base, std::string& relative, std::string& absolute);
 void ClearGenerationInfo(TKS_Sts& sts, TGenerationContents& gen);
+// A date field that the file lacks; it matches no file's date.
+inline constexpr std::int64_t MissingDateField = -2;
+// Reads the lists that a CPU bean's section of the file may hold, each only when it is the next
+// field: the shared modules, the extra files, the event modules (each with its methods when
+// they follow; kept sorted), all modules (sorted) and the extern modules.
+void ReadCpuGenerationLists(const TLines& lines, int& cursor, TGenerationContents& gen);
+// Whether a stored date of a shared module or extra file ("Shrd" and "Xtra" keys after the
+// cursor) differs from the date of that file in the generated drivers folder now. Files of
+// extensions that are not the compiler's code, header or assembler ones are not compared; false
+// without a compiler.
+[[nodiscard]] bool GeneratedFileDatesDiffer(const TLines& lines, int cursor, const TKS_Sts& sts,
+                                            const TGenerationContents& gen);
 
 } // namespace ds

@@ -1,5 +1,6 @@
 #include "foundation/ks_sts.h"
 
+#include "environment/generation_info.h"
 #include "items/insp_list.h"
 #include "platform/file_system.h"
 #include "project/cpu_other_connections.h"
@@ -19,6 +20,11 @@ template <> void TStsDelete<TErrorAdapter>::operator()(TErrorAdapter* object) co
 template <>
 void TStsDelete<TCpuOtherConnections>::operator()(TCpuOtherConnections* object) const noexcept {
     std::default_delete<TCpuOtherConnections>{}(object);
+}
+
+template <>
+void TStsDelete<TGenerationContents>::operator()(TGenerationContents* object) const noexcept {
+    std::default_delete<TGenerationContents>{}(object);
 }
 
 template <> void TStsDelete<TInspList>::operator()(TInspList* object) const noexcept {
@@ -58,6 +64,8 @@ TKS_Sts::TKS_Sts() {
         TStsOwned<TMacroProcessor>(std::make_unique<TMacroProcessor>(*MacroOwner).release());
     GlobalItems = TStsOwned<TInspList>(std::make_unique<TInspList>(this).release());
     GlobalItems->SetPrefix("GlobalItem");
+    GenerationContents =
+        TStsOwned<TGenerationContents>(std::make_unique<TGenerationContents>().release());
     // The connection nodes are no project nodes: the ids they draw go back, so the first node
     // of a project still takes id 1.
     const std::int32_t counter = NodeIdCounter;

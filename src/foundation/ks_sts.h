@@ -24,6 +24,7 @@ class TCpuOtherConnections;
 class TErrorAdapter;
 class ITemplateComponent;
 class TErrorList;
+struct TGenerationContents;
 class TInspList;
 class TMacroProcessor;
 class TProject;
@@ -37,6 +38,8 @@ template <>
 void TStsDelete<TCpuOtherConnections>::operator()(TCpuOtherConnections* object) const noexcept;
 template <> void TStsDelete<TErrorAdapter>::operator()(TErrorAdapter* object) const noexcept;
 template <> void TStsDelete<TErrorList>::operator()(TErrorList* object) const noexcept;
+template <>
+void TStsDelete<TGenerationContents>::operator()(TGenerationContents* object) const noexcept;
 template <> void TStsDelete<TInspList>::operator()(TInspList* object) const noexcept;
 template <> void TStsDelete<TMacroProcessor>::operator()(TMacroProcessor* object) const noexcept;
 
@@ -190,6 +193,8 @@ struct TKS_Sts {
     std::unique_ptr<TUndoQueue> UndoQueue = std::make_unique<TUndoQueue>();
     // The global property items of the type files (prefix "GlobalItem").
     TStsOwned<TInspList> GlobalItems;
+    // What the last code generation produced, as its generation-information file records it.
+    TStsOwned<TGenerationContents> GenerationContents;
     // The ten holders of the CPU's pins and devices that no bean uses, kinds 13 to 22 in order
     // (21 the user connection node, 22 the other signals); they take no node ids.
     std::array<TStsOwned<TCpuOtherConnections>, 10> OtherConnectionNodes;

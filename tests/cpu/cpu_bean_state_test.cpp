@@ -6,6 +6,7 @@
 #include "cpu/cpu_universal.h"
 #include "cpu/i_compiler_descs.h"
 #include "cpu/i_debugger_descs.h"
+#include "environment/generation_info.h"
 #include "foundation/strings_storage.h"
 #include "foundation/xml_storage.h"
 #include "items/insp_list.h"
@@ -205,6 +206,22 @@ TEST_F(CpuBeanStateTest, ALoadedModelReadsTheOlderFormAndWritesTheMarkedOne) {
     EXPECT_EQ(tail, (std::vector<std::string>{"xxxxxxxxxxxxxxxx=", "ATmega328P",
                                               " 1.60000000000000E+0001", " 3.27680000000000E+0001",
                                               "..@start", "..@end"}));
+}
+
+// The CPU bean's record of the last generation carries the generation lists of the whole CPU.
+TEST_F(CpuBeanStateTest, TheGenerationRecordFillsTheStatusRecordsLists) {
+    const auto cpu = Make();
+    ASSERT_NE(cpu, nullptr);
+    const TLines lines = {"Generated=Yes",      "GenSharedModules=1", "Line=Cpu",
+                          "GenExternModules=1", "Line=Startup",       "[Next]"};
+    int cursor = 0;
+    (void)cpu->LoadGenerationInfo(lines, cursor);
+    const TGenerationContents& gen = *env.Status().GenerationContents;
+    EXPECT_EQ(gen.GenSharedModules, std::vector<std::string>{"Cpu"});
+    EXPECT_EQ(gen.GenExternModules, std::vector<std::string>{"Startup"});
+    EXPECT_TRUE(cpu->Generated());
+    // Without a compiler no date is comparable.
+    EXPECT_FALSE(cpu->CheckGeneratedFileAges(lines, cursor));
 }
 
 TEST_F(CpuBeanStateTest, OddValuesReadAsTheirDefaults) {

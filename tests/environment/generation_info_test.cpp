@@ -151,5 +151,52 @@ TEST_F(GenerationInfoTest, ClearEmptiesTheDirectories) {
     EXPECT_EQ(sts->GenerationInfo.SignalListFile, "");
 }
 
+// A CPU bean's section may restate the lists; each is taken only where it is the next field,
+// and the dates stored after them are compared with the generated files.
+TEST_F(GenerationInfoTest, TheCpuSectionsListsAndTheDatesOfTheirFiles) {
+    Touch("Code/Drv/Timer1.h", DateA);
+    Touch("Code/Drv/Timer1.c", DateB);
+    const TLines lines = {"GenSharedModules=2",
+                          "Line=Timer1",
+                          "Line=readme.txt",
+                          "GenEventModules=2",
+                          "Line=Main",
+                          "Line=Events",
+                          "GenMethodsInMain=1",
+                          "Line=Go",
+                          "GenAllModules=2",
+                          "Line=b",
+                          "Line=A",
+                          "ShrdHeaderAge0=" + std::to_string(DateA),
+                          "ShrdCodeAge0=" + std::to_string(DateB),
+                          "ShrdAsemblAge0=-1",
+                          "[Next]",
+                          "XtraAge0=-1"};
+    TGenerationContents gen;
+    gen.GenAbs[1] = sts->ProjectDir + "Code/Drv/";
+    gen.GenExternModules = std::vector<std::string>{"kept"};
+    int cursor = 0;
+    ReadCpuGenerationLists(lines, cursor, gen);
+    EXPECT_EQ(gen.GenSharedModules, (std::vector<std::string>{"Timer1", "readme.txt"}));
+    ASSERT_TRUE(gen.GenEventModules.has_value());
+    ASSERT_EQ(gen.GenEventModules->size(), 2U);
+    EXPECT_EQ((*gen.GenEventModules)[0].Name, "Events");
+    EXPECT_FALSE((*gen.GenEventModules)[0].Methods.has_value());
+    EXPECT_EQ((*gen.GenEventModules)[1].Methods, (std::vector<std::string>{"Go"}));
+    EXPECT_EQ(gen.GenAllModules, (std::vector<std::string>{"A", "b"}));
+    EXPECT_EQ(gen.GenExternModules, (std::vector<std::string>{"kept"}));
+
+    // "readme.txt" is no file of the compiler: it has no date to compare.
+    EXPECT_FALSE(GeneratedFileDatesDiffer(lines, cursor, *sts, gen));
+    Touch("Code/Drv/Timer1.c", DateA);
+    EXPECT_TRUE(GeneratedFileDatesDiffer(lines, cursor, *sts, gen));
+    Touch("Code/Drv/Timer1.c", DateB);
+    // A date missing from the section (the next one's does not count) differs from any file's.
+    gen.GenExtraFiles = {{"notes.c", 0}};
+    EXPECT_TRUE(GeneratedFileDatesDiffer(lines, cursor, *sts, gen));
+    sts->Compiler = nullptr;
+    EXPECT_FALSE(GeneratedFileDatesDiffer(lines, cursor, *sts, gen));
+}
+
 } // namespace
 } // namespace ds
