@@ -187,8 +187,8 @@ public:
     // Re-checks every bean (the project's full re-evaluation builds on it).
     virtual void RecheckAll();
     // Frees the nodes (external modules and, with keepBeans, beans and CPU beans stay).
-    bool Clear(bool keepBeans);
-    bool Close(bool notify);
+    virtual bool Clear(bool keepBeans);
+    virtual bool Close(bool notify);
     [[nodiscard]] bool Closing() const { return m_closing; }
 
     // --- change dependencies --------------------------------------------------------------------
@@ -204,8 +204,8 @@ public:
 
     // --- project file (text and structured forms) -----------------------------------------------
     // True on completion; a section that cannot be read is counted, listed and skipped.
-    bool LoadFromText(const TLines& lines, int& cursor, std::uint16_t flags,
-                      TTemplateInfo& templateInfo);
+    virtual bool LoadFromText(const TLines& lines, int& cursor, std::uint16_t flags,
+                              TTemplateInfo& templateInfo);
     // Throws "Missing or incorrect KS project header".
     bool LoadFromStorage(TAbstractStorage& storage, TTemplateInfo& templateInfo,
                          std::uint16_t flags);
