@@ -14,6 +14,7 @@
 #include "items/glbl_item.h"
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
+#include "template/compiler_desc.h"
 
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
@@ -24,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace ds {
@@ -203,6 +205,127 @@ void TProjectStd::SetModifiedFlag(bool value) {
     if (before != Modified()) {
         NotifyStateChange();
     }
+}
+
+// --- model operations that keep the windows in step -----------------------------------------
+
+TConfiguration* TProjectStd::CreateConfiguration() {
+    TConfiguration* made = TProject::CreateConfiguration();
+    if (made != nullptr && !Loading() && m_projectTree != nullptr) {
+        m_projectTree->EditFocusedItem();
+    }
+    return made;
+}
+
+void TProjectStd::SelectActiveConfiguration(TConfiguration* configuration) {
+    if (configuration == nullptr || configuration->IsEnabled()) {
+        return;
+    }
+    {
+        const TBusyGuard hourglass(true);
+        const TTreeBusy busy(m_projectTree);
+        BeginUpdate();
+        struct TEnd {
+            TProjectStd& project;
+            ~TEnd() { project.EndUpdate(); }
+        } end{*this};
+        TProject::SelectActiveConfiguration(configuration);
+        if (m_projectTree != nullptr) {
+            m_projectTree->RefreshChangedNodes();
+        }
+    }
+    if (m_projectTree != nullptr) {
+        m_projectTree->UpdateAllItems();
+    }
+}
+
+void TProjectStd::SetTargetCpu(TComp* cpu) {
+    TProject::SetTargetCpu(cpu);
+    Shell().UpdateCaption();
+    BeanSelector().RebuildTree();
+    NotifyProgramsChanged(nullptr);
+    if (Status().CatalogueChanged) {
+        return;
+    }
+    if (m_projectTree != nullptr) {
+        m_projectTree->FillKSSLFolder();
+        m_projectTree->RefreshChangedNodes();
+    }
+    SourceEditor().UpdateEditorFileKinds();
+    CpuViews().ClearStatusBar();
+    Shell().DefineLanguageSymbols();
+    Shell().RefreshEditCommands();
+}
+
+void TProjectStd::RecheckAll() {
+    const TBusyGuard hourglass(true);
+    BeginUpdate();
+    struct TEnd {
+        TProjectStd& project;
+        ~TEnd() { project.EndUpdate(); }
+    } end{*this};
+    if (!Status().TreeRefreshQuiet) {
+        CpuViews().ClearUsage(true);
+    }
+    CpuViews().RefreshPrphInspector();
+    TProject::RecheckAll();
+}
+
+bool TProjectStd::ChooseTimingSpeedMode() {
+    const bool chosen = TProject::ChooseTimingSpeedMode();
+    CpuViews().RefreshStructure();
+    return chosen;
+}
+
+void TProjectStd::EnableDisableBean(TComp& bean, bool enable) {
+    if (bean.GetEnabled() == enable) {
+        return;
+    }
+    TProject::EnableDisableBean(bean, enable);
+    if (m_projectTree != nullptr) {
+        m_projectTree->RebuildComponentItem(bean);
+    }
+}
+
+void TProjectStd::NodeRenamed(TPrjNode* node, std::string_view oldName, std::string_view newName) {
+    if (m_projectTree != nullptr && node != nullptr) {
+        m_projectTree->UpdateRenamedNode(*node, oldName, newName);
+    }
+    TProject::NodeRenamed(node, oldName, newName);
+}
+
+void TProjectStd::RequestNodeRefresh(TComp& bean) {
+    if (m_projectTree == nullptr) {
+        return;
+    }
+    const std::int32_t id = bean.GetId();
+    if (std::find(m_treeRefreshBeans.begin(), m_treeRefreshBeans.end(), id) ==
+        m_treeRefreshBeans.end()) {
+        m_treeRefreshBeans.push_back(id);
+    }
+}
+
+void TProjectStd::ProcessTreeRefreshes() {
+    if (m_projectTree != nullptr) {
+        for (auto i = m_treeRefreshBeans.size(); i-- > 0;) {
+            if (TComp* bean = FindBeanById(m_treeRefreshBeans[i])) {
+                m_projectTree->RefreshBeanItem(*bean);
+            }
+        }
+    }
+    m_treeRefreshBeans.clear();
+    BeansTableWindow().InvalidateTable();
+}
+
+bool TProjectStd::GeneratedFileExists(const TComp& component) const {
+    const TKS_Sts& sts = Status();
+    if (!component.Generated() || sts.Compiler == nullptr) {
+        return false;
+    }
+    const std::string& ext = sts.Compiler->Ext(TModuleKind::Map);
+    const TGenerationInfo& info = sts.GenerationInfo;
+    return !ext.empty() && !info.LastGenCompiledDir.empty() &&
+           FileExists(info.LastGenCompiledDir + FileNameNoExt(info.LastGenProjectName) + "." + ext);
 }
 
 // --- file name, loading --------------------------------------------------------------------

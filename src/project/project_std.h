@@ -102,6 +102,26 @@ public:
     bool Close(bool notify) override;
     void SetModifiedFlag(bool value) override;
 
+    // --- model operations that keep the windows in step -------------------------------------
+    TConfiguration* CreateConfiguration() override;
+    // Nothing for nullptr or the configuration that is active already.
+    void SelectActiveConfiguration(TConfiguration* configuration) override;
+    void SetTargetCpu(TComp* cpu) override;
+    void RecheckAll() override;
+    bool ChooseTimingSpeedMode() override;
+    // Nothing when the bean is in that state already.
+    void EnableDisableBean(TComp& bean, bool enable) override;
+    void NodeRenamed(TPrjNode* node, std::string_view oldName, std::string_view newName) override;
+    // With a tree, the bean's item is refreshed at the next ProcessTreeRefreshes.
+    void RequestNodeRefresh(TComp& bean) override;
+    // Refreshes the tree items of the beans that asked for it, last first, and the bean table.
+    void ProcessTreeRefreshes();
+    [[nodiscard]] const std::vector<std::int32_t>& TreeRefreshBeans() const {
+        return m_treeRefreshBeans;
+    }
+    // True when the component was generated and the linker map of the last generation exists.
+    [[nodiscard]] bool GeneratedFileExists(const TComp& component) const;
+
     // --- beans -----------------------------------------------------------------------------
     // A new bean in a project of several configurations is enabled in all of them or in the
     // current one only, as "NewBeanInCnfgrtns" says (2: ask when ask is set). Throws

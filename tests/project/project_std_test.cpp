@@ -18,6 +18,7 @@
 #include "platform/file_system.h"
 
 #include "project/project_test_support.h"
+#include "support/fake_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -430,6 +431,37 @@ TEST_F(ProjectStdTest, SyncEventModulesFollowsTheBeansThatUseEvents) {
     project.Status().Compiler = nullptr;
 }
 
+TEST_F(ProjectStdTest, RefreshAfterChangeTakesItsTickFromTheClock) {
+    test::TScopedFakeClock clock;
+    TTestProjectStd project;
+    clock.Clock().Advance(1234);
+    project.RefreshAfterChange(true); // not the current project: nothing
+    EXPECT_EQ(project.LastChangeTick(), 0);
+    SetCurrentStatus(&project.Status());
+    project.RefreshAfterChange(true);
+    EXPECT_EQ(project.LastChangeTick(), 1234);
+    clock.Clock().Advance(10);
+    project.Status().TreeRefreshQuiet = true;
+    project.RefreshAfterChange(false);
+    EXPECT_EQ(project.LastChangeTick(), 1234);
+    SetCurrentStatus(GlobalStatus());
+}
+
+TEST_F(ProjectStdTest, LinkerMapCountsOnlyForAGeneratedComponent) {
+    TTestProjectStd project;
+    TKS_Sts& sts = project.Status();
+    compiler.ModuleExt[static_cast<std::size_t>(TModuleKind::Map)] = "map";
+    sts.Compiler = &compiler;
+    sts.GenerationInfo.LastGenCompiledDir = env.folder.Path() + "/";
+    sts.GenerationInfo.LastGenProjectName = "Demo";
+    env.folder.Write("Demo.map", "map\n");
+    TComp& bean = AddBean(project, "NoticeLamp");
+    EXPECT_FALSE(project.GeneratedFileExists(bean));
+    bean.SetGenerated(true);
+    EXPECT_TRUE(project.GeneratedFileExists(bean));
+    sts.Compiler = nullptr;
+}
+
 // A project made in a temporary folder from the sample beans and a user module.
 class ProjectStdFilesTest : public ProjectStdTest {
 protected:
@@ -492,6 +524,29 @@ TEST_F(ProjectStdFilesTest, SaveAsElsewhereAsksToCopyEachOwnFile) {
     EXPECT_EQ(module->GetFullFileName(), env.folder.File("Other place/Logic.c"));
     EXPECT_EQ(project.GetFileName(), newFile);
     EXPECT_TRUE(FileExists(newFile));
+    project.Status().Compiler = nullptr;
+}
+
+TEST_F(ProjectStdFilesTest, SaveAsCarriesTheGeneratedModulesUnderTheNewName) {
+    TTestProjectStd project;
+    MakeProject(project);
+    TGenerationInfo& info = project.Status().GenerationInfo;
+    info.LastGenProjectDir = env.folder.Path() + "/";
+    info.LastGenEventsDir = env.folder.Path() + "/CODE/";
+    info.LastGenProjectName = "Demo";
+    compiler.StringDelimiter = '"'; // names inside literals are text, not identifiers
+    env.folder.Write("CODE/Demo.c", "#include \"Demo.h\"\nvoid Demo(void) { puts(\"Demo\"); }\n");
+    env.folder.Write("CODE/Events.c", "void Tally_OnLimit(void) {}\n");
+    test::TTestFolder target;
+    responder.Script(ModalNo); // the module stays where it is
+    responder.Script(ModalNo); // the document too
+    ASSERT_TRUE(project.SaveAs(target.File("Copy.ks")));
+    EXPECT_EQ(target.Read("CODE/Copy.c"),
+              "#include \"Demo.h\"\nvoid Copy(void) { puts(\"Demo\"); }\n");
+    EXPECT_EQ(target.Read("CODE/Events.c"), "void Tally_OnLimit(void) {}\n");
+    EXPECT_EQ(info.LastGenProjectDir, target.Path() + "/");
+    EXPECT_EQ(info.LastGenEventsDir, target.Path() + "/CODE/");
+    EXPECT_TRUE(project.GetNeedsGeneration());
     project.Status().Compiler = nullptr;
 }
 
