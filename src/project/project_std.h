@@ -142,6 +142,11 @@ public:
     TProgram* AddUserModule(int fileKind, bool create);
     // docType 0 text, 1 HTML, 2 any documentation file. nullptr when nothing was added.
     TDocumentation* AddDocumentation(bool create, int docType);
+    // Opens the generated sources of the file kind (1 code) after a generation; asks for a
+    // generation first when there is none for this folder.
+    void OpenGeneratedFiles(int kind);
+    // Opens the main and event modules of the file kind; editorFlag brings the editor up.
+    void OpenMainAndEventModules(int kind, bool editorFlag);
     // Copies the project's own files for a save into the folder of newFileName. A copy that
     // fails is reported and its node keeps pointing at the old place.
     void CopyToDirectory(std::string_view newFileName);

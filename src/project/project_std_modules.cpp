@@ -8,6 +8,7 @@
 #include "project/bean_lists.h"
 #include "project/comp.h"
 #include "project/documentation.h"
+#include "project/i_generation_driver.h"
 #include "project/i_project_windows.h"
 #include "project/program.h"
 
@@ -22,6 +23,7 @@
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/path_utils.h"
+#include "foundation/program_messages.h"
 #include "platform/file_system.h"
 
 #include <algorithm>
@@ -278,6 +280,107 @@ TDocumentation* TProjectStd::AddDocumentation(bool create, int docType) {
     auto* added = dynamic_cast<TDocumentation*>(AddNode(std::move(doc)));
     Changed("Add documentation to the project " + file);
     return added;
+}
+
+// --- generated sources ------------------------------------------------------------------------
+
+namespace {
+
+// Whether the project is generated for this folder; otherwise the user may start a generation.
+[[nodiscard]] bool GeneratedHere(const TComp& cpu, const TKS_Sts& sts, std::string_view dir) {
+    std::string_view question;
+    if (!cpu.Generated()) {
+        question = "Project is not generated yet. Do you want to generate code now?";
+    } else if (!SameText(sts.GenerationInfo.LastGenProjectDir, dir)) {
+        question = "Project sources are not updated. Do you want to generate code now?";
+    } else {
+        return true;
+    }
+    if (ShowMessageBox(YN_CNFRM, question) == ModalYes) {
+        Shell().GenerateCode();
+    }
+    return false;
+}
+
+// The file with the extension of the kind in place of its own.
+[[nodiscard]] std::string WithKindExt(const std::string& file, const std::string& ext) {
+    const TSplitFileName split = SplitFileName(file);
+    return split.directory + FileNameNoExt(split.name) + "." + ext;
+}
+
+} // namespace
+
+void TProjectStd::OpenGeneratedFiles(int kind) {
+    TComp* cpu = TargetCpuBean();
+    if (cpu == nullptr) {
+        ShowProgramMessage(ERROR, 4);
+        return;
+    }
+    const TKS_Sts& sts = Status();
+    if (!GeneratedHere(*cpu, sts, GetProjectDir())) {
+        return;
+    }
+    (void)cpu->OpenGeneratedModule(false, kind == 1, kind, false, true);
+    TComp* comp = nullptr;
+    while (NextEnabledBean(comp)) {
+        if (comp->Generated()) {
+            (void)comp->OpenGeneratedModule(false, kind == 1, kind, false, true);
+        }
+    }
+    const std::string ext = ModuleExt(sts, static_cast<TModuleKind>(kind));
+    const std::string codeDir = sts.GenerationInfo.LastGenEventsDir;
+    for (const std::string& entry : GenerationDriver().getGeneratedFiles(*this, 0x3000)) {
+        const std::string recorded = IsAbsoluteName(entry) ? entry : codeDir + entry;
+        const std::string file = kind == 1 ? recorded : WithKindExt(recorded, ext);
+        if ((kind == 1 && !LastGenerationFailed()) || FileExists(file)) {
+            (void)SourceEditor().OpenFileInEditor(file);
+        }
+    }
+}
+
+void TProjectStd::OpenMainAndEventModules(int kind, bool editorFlag) {
+    TComp* cpu = TargetCpuBean();
+    if (cpu == nullptr) {
+        ShowProgramMessage(ERROR, 4);
+        return;
+    }
+    const TKS_Sts& sts = Status();
+    const std::string ext = ModuleExt(sts, static_cast<TModuleKind>(kind));
+    const std::string codeExt = ModuleExt(sts, TModuleKind::Code);
+    const std::string& codeDir = sts.EventsDirAbs;
+    const std::string& lastDir = sts.GenerationInfo.LastGenEventsDir;
+    bool opened = false;
+    bool told = false;
+    for (const auto& node : NodeList(11)) {
+        const auto* module = dynamic_cast<const TEventProgram*>(node.get());
+        if (module == nullptr) {
+            continue;
+        }
+        const std::string file = codeDir + module->GetName() + "." + ext;
+        if (FileExists(file)) {
+            opened = SourceEditor().OpenInEditor(file, -1, false) || opened;
+        } else if (!told && cpu->Generated() && !lastDir.empty() &&
+                   FileExists(lastDir + module->GetName() + "." + codeExt)) {
+            ShowMessageBox(INFO, "Project was saved under new name. Start code generation to "
+                                 "create new event module(s).");
+            told = true;
+        }
+    }
+    if (FileExists(codeDir + GetName() + "." + ext)) {
+        opened = SourceEditor().OpenInEditor(codeDir + GetName(), -1, editorFlag) || opened;
+    } else if (!told && !lastDir.empty() &&
+               FileExists(lastDir + FileNameNoExt(sts.GenerationInfo.LastGenProjectName) + "." +
+                          codeExt)) {
+        ShowMessageBox(INFO, "Project was saved under new name. Start code generation to create "
+                             "new main module.");
+        told = true;
+    }
+    if (!opened && !cpu->Generated() &&
+        ShowMessageBox(YN_CNFRM, "Main module (and optionally event modules) will be created "
+                                 "automatically during first code generation. Do you want to "
+                                 "generate code now?") == ModalYes) {
+        Shell().GenerateCode();
+    }
 }
 
 // --- copying for "save as" -------------------------------------------------------------------

@@ -89,7 +89,10 @@ public:
 
 class TSavingEditor final : public ISourceEditor {
 public:
-    bool OpenInEditor(std::string_view, int, bool) override { return true; }
+    bool OpenInEditor(std::string_view file, int, bool) override {
+        openedFiles.emplace_back(file);
+        return true;
+    }
     int SaveModifiedEditorFiles(std::string_view, bool) override { return saveAnswer; }
     void CheckEditorFilesOnDisk(int) override {}
     void CloseEditorWindow() override { ++closed; }
@@ -104,6 +107,7 @@ public:
 
     int saveAnswer = 0;
     int closed = 0;
+    std::vector<std::string> openedFiles;
 };
 
 // Text of the project with the node-id counter left out (documents take fresh ids at a load).
@@ -462,6 +466,42 @@ TEST_F(ProjectStdTest, LinkerMapCountsOnlyForAGeneratedComponent) {
     sts.Compiler = nullptr;
 }
 
+TEST_F(ProjectStdTest, DocumentationIsAddedOnceAndCreatedWhenWanted) {
+    TTestProjectStd project;
+    project.SetFileName(env.folder.File("Demo.ks"));
+    shell.dialogFile = env.folder.File("guide.txt");
+    responder.Script(ModalCancel); // "does not exist ... create it?"
+    EXPECT_EQ(project.AddDocumentation(false, 0), nullptr);
+    responder.Script(ModalYes);
+    TDocumentation* doc = project.AddDocumentation(false, 0);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetName(), "guide.txt");
+    EXPECT_TRUE(FileExists(env.folder.File("guide.txt")));
+    EXPECT_EQ(shell.requests.back().purpose, "DOC@");
+    EXPECT_EQ(shell.requests.back().title, "Select text documentation file");
+    // The same file again selects the node it has.
+    EXPECT_EQ(project.AddDocumentation(false, 0), doc);
+    EXPECT_EQ(project.GetDocumentationCount(), 1);
+    responder.Script(ModalNo); // exists: keep it instead of a new one
+    EXPECT_EQ(project.AddDocumentation(true, 0), doc);
+    EXPECT_EQ(shell.requests.back().title, "Save new text documentation file as");
+    EXPECT_THROW((void)project.AddDocumentation(true, 2), std::runtime_error);
+}
+
+TEST_F(ProjectStdTest, TemplateOpenedAsNewProjectStaysUntitled) {
+    {
+        TTestProjectStd source;
+        source.SetFileName(env.folder.File("Start.ks"));
+        ASSERT_TRUE(source.SaveAsProjectTemplate(env.folder.File("Start.ks"), "Start", "hint"));
+    }
+    TTestProjectStd project;
+    TTemplateInfo info;
+    project.Load(env.folder.File("Start.ks"), info, TLoadFlags::Template);
+    EXPECT_EQ(info.description, "Start");
+    EXPECT_EQ(project.GetFileName(), env.folder.File("Untitled.ks"));
+    EXPECT_EQ(shell.opened, 0);
+}
+
 // A project made in a temporary folder from the sample beans and a user module.
 class ProjectStdFilesTest : public ProjectStdTest {
 protected:
@@ -547,6 +587,28 @@ TEST_F(ProjectStdFilesTest, SaveAsCarriesTheGeneratedModulesUnderTheNewName) {
     EXPECT_EQ(info.LastGenProjectDir, target.Path() + "/");
     EXPECT_EQ(info.LastGenEventsDir, target.Path() + "/CODE/");
     EXPECT_TRUE(project.GetNeedsGeneration());
+    project.Status().Compiler = nullptr;
+}
+
+TEST_F(ProjectStdFilesTest, MainAndEventModulesOpenOrTheFirstGenerationIsOffered) {
+    TTestProjectStd project;
+    MakeProject(project);
+    TKS_Sts& sts = project.Status();
+    sts.EventsDirAbs = env.folder.Path() + "/CODE/";
+    editor.openedFiles.clear(); // the new user module opened itself
+    constexpr std::string_view offer = "will be created automatically during first code generation";
+    responder.Script(ModalYes);
+    project.OpenMainAndEventModules(1, true);
+    EXPECT_EQ(Asked(offer), 1);
+    EXPECT_EQ(shell.generateCalls, 1);
+    EXPECT_TRUE(editor.openedFiles.empty());
+
+    env.folder.Write("CODE/Demo.c", "int main(void) { return 0; }\n");
+    env.folder.Write("CODE/Events.c", "\n");
+    project.OpenMainAndEventModules(1, true);
+    EXPECT_EQ(editor.openedFiles,
+              (std::vector<std::string>{sts.EventsDirAbs + "Events.c", sts.EventsDirAbs + "Demo"}));
+    EXPECT_EQ(Asked(offer), 1);
     project.Status().Compiler = nullptr;
 }
 
