@@ -115,7 +115,7 @@ TProjectStd::TProjectStd() {
     CreateStd();
 }
 
-TProjectStd::TProjectStd(TKS_Sts& status) : TProject(status) {
+TProjectStd::TProjectStd(TKS_Sts& status) : TProject(status), m_ownsStatus(false) {
     CreateStd();
 }
 
@@ -130,7 +130,7 @@ void TProjectStd::CreateStd() {
 
 TProjectStd::~TProjectStd() {
     // The record may die with the project: nobody may go on using it as the current one.
-    if (CurrentStatus() == &Status() && GlobalStatus() != &Status()) {
+    if (m_ownsStatus && CurrentStatus() == &Status()) {
         SetCurrentStatus(GlobalStatus());
     }
     CpuViews().RefreshPrphInspector();

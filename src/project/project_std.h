@@ -39,6 +39,8 @@ struct TStdProjectSettings {
     bool tileCpuPanelAndInspector = false;
     // 0 a new bean is enabled in all configurations, 1 only in the current one, 2 ask.
     int newBeanInCnfgrtns = 0;
+    // A method's code is found by the compiler's declaration pattern before its header comment.
+    bool showMethodCode = false;
     // The folder of new projects, with a trailing separator; empty: the current folder.
     std::string defaultProjectDir;
 };
@@ -47,6 +49,17 @@ struct TStdProjectSettings {
 [[nodiscard]] TStdProjectSettings& StdProjectSettings();
 // Registers the shell's settings (nullptr restores the defaults); the caller keeps them.
 void SetStdProjectSettings(TStdProjectSettings* settings);
+
+// What the generated code of a method or event is found by.
+struct TCodeSearch {
+    std::string text;       // a line holding it matches
+    std::string secondText; // searched for after a whole scan without a match
+    std::string pattern;    // a declaration line pattern with "#M#" module and "#C#" name
+    std::string name;       // the name the pattern must capture
+    std::string module;     // the module it may capture (empty: any)
+};
+// The 0-based index of the first matching line; -1 when none matches.
+[[nodiscard]] int FindCodeLine(const std::vector<std::string>& lines, const TCodeSearch& search);
 
 // How many times the temporary-folder question of a generation comes back before the
 // generation is refused.
@@ -147,6 +160,8 @@ public:
     void OpenGeneratedFiles(int kind);
     // Opens the main and event modules of the file kind; editorFlag brings the editor up.
     void OpenMainAndEventModules(int kind, bool editorFlag);
+    // Opens the generated code of the bean's method or event with the symbol in the editor.
+    void ShowItemCode(TComp& bean, std::string_view symbol) override;
     // Copies the project's own files for a save into the folder of newFileName. A copy that
     // fails is reported and its node keeps pointing at the old place.
     void CopyToDirectory(std::string_view newFileName);
@@ -168,6 +183,8 @@ private:
     // The absolute folders that lay inside the old project folder move with the project.
     void MoveAbsoluteDirectories(const std::string& oldDir);
 
+    // The record dies with the project (it was not lent by a caller).
+    bool m_ownsStatus = true;
     IProjectTree* m_projectTree = nullptr;
     bool m_buildState = false;
     bool m_clearing = false;

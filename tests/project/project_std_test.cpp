@@ -502,6 +502,49 @@ TEST_F(ProjectStdTest, TemplateOpenedAsNewProjectStaysUntitled) {
     EXPECT_EQ(shell.opened, 0);
 }
 
+TEST_F(ProjectStdTest, ItemCodeOfABeanNeverGeneratedIsRefusedWithAReason) {
+    TTestProjectStd project;
+    TComp& bean = AddBean(project, "PulseTally");
+    project.ShowItemCode(bean, "Add");
+    EXPECT_EQ(Asked("The code from the bean is not generated yet."), 1);
+    bean.SetEnabled(false);
+    project.ShowItemCode(bean, "Add");
+    EXPECT_EQ(Asked("Enable the bean and re-generate your project"), 1);
+    bean.SetEnabled(true);
+    bean.SetGenerated(true);
+    project.Status().Compiler = &compiler;
+    project.ShowItemCode(bean, "Reset"); // generated bean, method not generated, not selected
+    EXPECT_EQ(Asked("The method is not selected for code generation."), 1);
+    project.ShowItemCode(bean, "Add");
+    EXPECT_EQ(Asked("The method was not generated yet."), 1);
+    project.Status().Compiler = nullptr;
+}
+
+TEST(FindCodeLine, FindsTheDeclarationOrTheHeaderComment) {
+    const std::vector<std::string> lines = {
+        "/* Method      :  Tally_Add (component PulseTally) */",
+        "void Tally_Reset(void)",
+        "void Tally_Add(void)",
+        "void Other_Add(void)",
+    };
+    struct TRow {
+        std::string name;
+        TCodeSearch search;
+        int line;
+    };
+    const std::vector<TRow> rows = {
+        {"header_text", {"Method      :  Tally_Add ", "", "", "Add", "Tally"}, 0},
+        {"pattern_with_module", {"", "", "void #M#_#C#(void)", "Add", "Tally"}, 2},
+        {"pattern_other_module", {"", "", "void #M#_#C#(void)", "Add", "Other"}, 3},
+        {"second_text_after_a_miss", {"nowhere", "Tally_Reset", "", "Reset", "Tally"}, 1},
+        {"nothing", {"nowhere", "", "", "Add", "Tally"}, -1},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(FindCodeLine(lines, row.search), row.line);
+    }
+}
+
 // A project made in a temporary folder from the sample beans and a user module.
 class ProjectStdFilesTest : public ProjectStdTest {
 protected:
