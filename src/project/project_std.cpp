@@ -391,10 +391,10 @@ void TProjectStd::Load(std::string_view fileName, TTemplateInfo& templateInfo,
         }
         SetFileName(rememberedDir + std::string(UntitledName) + ".ks");
     }
-    AfterLoad(flags, rememberedDir);
+    AfterLoad(flags);
 }
 
-void TProjectStd::AfterLoad(std::uint16_t flags, const std::string&) {
+void TProjectStd::AfterLoad(std::uint16_t flags) {
     TKS_Sts& sts = Status();
     constexpr std::uint16_t partial =
         TLoadFlags::CpuBeansOnly | TLoadFlags::BeansOnly | TLoadFlags::Template;
@@ -692,10 +692,27 @@ bool TProjectStd::generateCode() {
         } else {
             DeleteRecoveryCopy();
         }
+        ShowGeneratedSources();
     }
     sts.TemplateRun.CancelRequested = false;
     SourceEditor().CheckEditorFilesOnDisk(0);
     return succeeded;
+}
+
+void TProjectStd::ShowGeneratedSources() {
+    const TStdProjectSettings& settings = StdProjectSettings();
+    const std::string active = SourceEditor().GetActiveEditorFile();
+    bool opened = false;
+    if (settings.displayAllSourcesAfterGeneration && Status().ErrorReport().ErrorCount() == 0) {
+        opened = OpenGeneratedFiles(1);
+    }
+    if (settings.displayAllUserModulesAfterGeneration) {
+        opened = OpenMainAndEventModules(1, false) || opened;
+    }
+    // The file the user was working in stays the active one.
+    if (opened && !active.empty()) {
+        (void)SourceEditor().OpenFileInEditor(active);
+    }
 }
 
 void TProjectStd::undoGeneration() {

@@ -156,10 +156,11 @@ public:
     // docType 0 text, 1 HTML, 2 any documentation file. nullptr when nothing was added.
     TDocumentation* AddDocumentation(bool create, int docType);
     // Opens the generated sources of the file kind (1 code) after a generation; asks for a
-    // generation first when there is none for this folder.
-    void OpenGeneratedFiles(int kind);
-    // Opens the main and event modules of the file kind; editorFlag brings the editor up.
-    void OpenMainAndEventModules(int kind, bool editorFlag);
+    // generation first when there is none for this folder. True when a file was opened.
+    bool OpenGeneratedFiles(int kind);
+    // Opens the main and event modules of the file kind; editorFlag brings the editor up. True
+    // when a file was opened.
+    bool OpenMainAndEventModules(int kind, bool editorFlag);
     // Opens the generated code of the bean's method or event with the symbol in the editor.
     void ShowItemCode(TComp& bean, std::string_view symbol) override;
     // Copies the project's own files for a save into the folder of newFileName. A copy that
@@ -169,7 +170,9 @@ public:
 private:
     void CreateStd();
     void ReadProjectFile(std::uint16_t flags, TTemplateInfo& templateInfo);
-    void AfterLoad(std::uint16_t flags, const std::string& rememberedDir);
+    void AfterLoad(std::uint16_t flags);
+    // After a successful generation, the sources the settings ask for.
+    void ShowGeneratedSources();
     void SelectConfigurationWithCpu();
     void RestrictToActiveConfiguration(const TComp& bean);
     [[nodiscard]] bool TempDirClashes() const;

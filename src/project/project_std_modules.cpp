@@ -310,21 +310,21 @@ namespace {
 
 } // namespace
 
-void TProjectStd::OpenGeneratedFiles(int kind) {
+bool TProjectStd::OpenGeneratedFiles(int kind) {
     TComp* cpu = TargetCpuBean();
     if (cpu == nullptr) {
         ShowProgramMessage(ERROR, 4);
-        return;
+        return false;
     }
     const TKS_Sts& sts = Status();
     if (!GeneratedHere(*cpu, sts, GetProjectDir())) {
-        return;
+        return false;
     }
-    (void)cpu->OpenGeneratedModule(false, kind == 1, kind, false, true);
+    bool opened = cpu->OpenGeneratedModule(false, kind == 1, kind, false, true);
     TComp* comp = nullptr;
     while (NextEnabledBean(comp)) {
         if (comp->Generated()) {
-            (void)comp->OpenGeneratedModule(false, kind == 1, kind, false, true);
+            opened = comp->OpenGeneratedModule(false, kind == 1, kind, false, true) || opened;
         }
     }
     const std::string ext = ModuleExt(sts, static_cast<TModuleKind>(kind));
@@ -333,16 +333,17 @@ void TProjectStd::OpenGeneratedFiles(int kind) {
         const std::string recorded = IsAbsoluteName(entry) ? entry : codeDir + entry;
         const std::string file = kind == 1 ? recorded : WithKindExt(recorded, ext);
         if ((kind == 1 && !LastGenerationFailed()) || FileExists(file)) {
-            (void)SourceEditor().OpenFileInEditor(file);
+            opened = SourceEditor().OpenFileInEditor(file) || opened;
         }
     }
+    return opened;
 }
 
-void TProjectStd::OpenMainAndEventModules(int kind, bool editorFlag) {
+bool TProjectStd::OpenMainAndEventModules(int kind, bool editorFlag) {
     TComp* cpu = TargetCpuBean();
     if (cpu == nullptr) {
         ShowProgramMessage(ERROR, 4);
-        return;
+        return false;
     }
     const TKS_Sts& sts = Status();
     const std::string ext = ModuleExt(sts, static_cast<TModuleKind>(kind));
@@ -381,6 +382,7 @@ void TProjectStd::OpenMainAndEventModules(int kind, bool editorFlag) {
                                  "generate code now?") == ModalYes) {
         Shell().GenerateCode();
     }
+    return opened;
 }
 
 // --- copying for "save as" -------------------------------------------------------------------

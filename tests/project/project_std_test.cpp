@@ -98,13 +98,14 @@ public:
     void CloseEditorWindow() override { ++closed; }
     void RenameFileInEditor(std::string_view, std::string_view) override {}
     void UpdateEditorFileKinds() override {}
-    [[nodiscard]] std::string GetActiveEditorFile() const override { return {}; }
+    [[nodiscard]] std::string GetActiveEditorFile() const override { return activeFile; }
     [[nodiscard]] bool ListHooksInstalled() const override { return false; }
     void OpenListInEditor(std::string_view, std::vector<std::string>&, bool, TListDocumentClosed,
                           TInspItem*) override {}
     void SyncListFromEditor(std::vector<std::string>&) override {}
     void CloseListInEditor(std::vector<std::string>&) override {}
 
+    std::string activeFile;
     int saveAnswer = 0;
     int closed = 0;
     std::vector<std::string> openedFiles;
@@ -652,6 +653,20 @@ TEST_F(ProjectStdFilesTest, MainAndEventModulesOpenOrTheFirstGenerationIsOffered
     EXPECT_EQ(editor.openedFiles,
               (std::vector<std::string>{sts.EventsDirAbs + "Events.c", sts.EventsDirAbs + "Demo"}));
     EXPECT_EQ(Asked(offer), 1);
+    project.Status().Compiler = nullptr;
+}
+
+TEST_F(ProjectStdFilesTest, GenerationShowsTheModulesAndKeepsTheActiveFile) {
+    TTestProjectStd project;
+    MakeProject(project);
+    project.Status().EventsDirAbs = env.folder.Path() + "/CODE/";
+    env.folder.Write("CODE/Demo.c", "int main(void) { return 0; }\n");
+    settings.displayAllUserModulesAfterGeneration = true;
+    editor.activeFile = env.folder.File("Logic.c");
+    editor.openedFiles.clear();
+    EXPECT_TRUE(project.generateCode());
+    EXPECT_EQ(editor.openedFiles, (std::vector<std::string>{project.Status().EventsDirAbs + "Demo",
+                                                            editor.activeFile}));
     project.Status().Compiler = nullptr;
 }
 
