@@ -1,7 +1,10 @@
 #include "cpu/cpu_universal.h"
 
+#include "cpu/unsupported_cpu.h"
+
 #include "project/comp.h"
 #include "project/cpu_items.h"
+#include "project/project_std.h"
 
 namespace ds {
 
@@ -46,6 +49,9 @@ void RegisterCpuBeanClasses() {
     const int row = FindCpuModelIndex("Davez");
     RegisterCpuBeanFactory(row, [](int kindIndex, bool, TKS_Sts* owner) -> std::unique_ptr<TComp> {
         return TCPUUniversal::Create<tCPUUniversal_GDN>(kindIndex, owner);
+    });
+    SetUnsupportedCpuFactory([](std::string_view cpuType, TKS_Sts* owner) {
+        return std::unique_ptr<TComp>(std::make_unique<TUnsupportedCpu>(owner, cpuType));
     });
 }
 

@@ -13,6 +13,8 @@
 #include "items/i_source_editor.h"
 #include "template/compiler_desc.h"
 
+#include "cpu/unsupported_cpu.h"
+
 #include "foundation/headless_responder.h"
 #include "foundation/message_box.h"
 #include "platform/file_system.h"
@@ -519,6 +521,42 @@ TEST_F(ProjectStdTest, ItemCodeOfABeanNeverGeneratedIsRefusedWithAReason) {
     project.ShowItemCode(bean, "Add");
     EXPECT_EQ(Asked("The method was not generated yet."), 1);
     project.Status().Compiler = nullptr;
+}
+
+TEST_F(ProjectStdTest, CpuWhoseModelCannotBeMadeIsKeptAsAPlaceholder) {
+    TLines text;
+    {
+        TTestProjectStd project;
+        ASSERT_NE(
+            project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())),
+            nullptr);
+        project.WriteProjectText(text, nullptr);
+    }
+    ClearCpuBeanFactories(); // the model of row 11 can no longer be made
+    SetUnsupportedCpuFactory([](std::string_view type, TKS_Sts* owner) {
+        return std::unique_ptr<TComp>(std::make_unique<TUnsupportedCpu>(owner, type));
+    });
+    {
+        TTestProjectStd project;
+        int cursor = 0;
+        TTemplateInfo info;
+        (void)project.LoadFromText(text, cursor, 0, info);
+        // The placeholder's kind is that of an unsupported component, so it is listed with the
+        // beans; it keeps the CPU's section all the same.
+        ASSERT_EQ(project.GetCpuCount() + project.GetBeanCount(), 1);
+        EXPECT_NE(dynamic_cast<TUnsupportedCpu*>(project.FindBeanById(1)), nullptr);
+        EXPECT_EQ(ProjectText(project), [&] {
+            std::string joined;
+            for (const std::string& line : text) {
+                if (!line.starts_with("ProjectCompNumb=")) {
+                    joined += line + "\n";
+                }
+            }
+            return joined;
+        }());
+    }
+    SetUnsupportedCpuFactory(nullptr);
+    test::RegisterTestCpuBean();
 }
 
 TEST(FindCodeLine, FindsTheDeclarationOrTheHeaderComment) {
