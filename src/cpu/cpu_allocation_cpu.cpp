@@ -30,6 +30,12 @@ std::vector<std::string> TCpuAllocationCpu::GetDeviceSpecials(std::string_view n
     return m_cpu.GetDeviceSpecials(name).value_or(std::vector<std::string>());
 }
 
+std::vector<std::string>
+TCpuAllocationCpu::GetADChannelsInResultOrder(std::string_view name) const {
+    return m_cpu.GetADChannelsInResultOrder(name, false, false)
+        .value_or(std::vector<std::string>());
+}
+
 std::vector<std::string> TCpuAllocationCpu::GetDeviceCooperatives(std::string_view name) const {
     return m_cpu.GetDeviceCooperatives(name, TDeviceFeatureSet(), TDeviceFeatureSet())
         .value_or(std::vector<std::string>());

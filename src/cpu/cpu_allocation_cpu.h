@@ -17,12 +17,9 @@ public:
     [[nodiscard]] TDeviceFeatureSet GetDeviceFeatures(std::string_view name) const override;
     [[nodiscard]] std::vector<std::string> GetDeviceFathers(std::string_view name) const override;
     [[nodiscard]] std::vector<std::string> GetDeviceClosure(std::string_view name) const override;
-    // TODO: the A/D channels in result order come with the CPU bean's pin lists; until then a
-    // converter's allocation is tried on its closure alone.
+    // With the converter's own cooperatives and without holes; throws as the CPU bean does.
     [[nodiscard]] std::vector<std::string>
-    GetADChannelsInResultOrder(std::string_view) const override {
-        return {};
-    }
+    GetADChannelsInResultOrder(std::string_view name) const override;
     [[nodiscard]] std::vector<std::string> GetDeviceSpecials(std::string_view name) const override;
     [[nodiscard]] std::vector<std::string>
     GetDeviceCooperatives(std::string_view name) const override;

@@ -272,7 +272,16 @@ bool TCpu::CanEvaluate() const {
 }
 
 TInspItem* TCpu::FindCpuItem(std::string_view symbol) const {
-    return PropertyList() != nullptr ? PropertyList()->FindItemBySymbol(symbol) : nullptr;
+    for (TInspList* list :
+         {PropertyList(), m_compilerProperties.get(), m_debuggerProperties.get()}) {
+        if (list == nullptr) {
+            continue;
+        }
+        if (TInspItem* const item = list->FindItemBySymbol(symbol)) {
+            return item;
+        }
+    }
+    return nullptr;
 }
 
 bool TCpu::IsUnsupported() const {
@@ -461,17 +470,6 @@ std::vector<std::string> TCpu::GetVisibleDevices() const {
     return ListOrEmpty(FindDevices(TDeviceFeatureSet{FeatVIS}, Keyword("INTERN"), nullptr));
 }
 
-// TODO: the CPU generation symbols come with the CPU symbol units.
-void TCpu::DefineCpuSymbols() {}
-
-bool TCpu::SetSpeedMode(TSpeedMode mode) {
-    if (mode == TSpeedMode::None) {
-        return false;
-    }
-    // TODO: the switch of clocks and prescalers comes with the CPU timing services.
-    m_speedMode = mode;
-    return true;
-}
 
 bool TCpu::CheckPullResistor(std::string_view, int pullKind, std::string& message,
                              const TDeviceFeatureSet& features) const {
@@ -563,6 +561,7 @@ void TCpu::ProjectResourcesChanged() {
 }
 
 void TCpu::NameBuild() {
+    m_lookups.ADChannelOrders.clear();
     if (GetEnabled()) {
         CpuWindows().RefreshCpuPanel();
     }
@@ -707,23 +706,6 @@ void TCpu::InvalidateCounterSharers(std::string_view name, TComp* owner) {
             other->InvalidateSymbols();
         }
     }
-}
-
-// TODO: timing through a shared real-time interrupt and the A/D request store come with the CPU
-// timing services.
-std::unique_ptr<TValueIntervalSet> TCpu::SetSharedRTITiming(std::string_view,
-                                                            const TDeviceFeatureSet&,
-                                                            const std::array<std::int64_t, 4>&,
-                                                            std::string&) {
-    return nullptr;
-}
-void TCpu::SetPrescalerItemValue(std::string_view, std::string_view) {}
-void TCpu::WithdrawADTimingRequest(std::string_view, TInspItem*, bool) {}
-bool TCpu::SetADTiming(std::string_view, TInspItem*, double, double, double, int) {
-    return false;
-}
-std::int32_t TCpu::GetADTimingResult(std::string_view, TInspItem*, TTimingRequest&) {
-    return 0;
 }
 
 std::optional<std::vector<TMemoryDef>> TCpu::GetAddressSpace() const {
@@ -872,61 +854,6 @@ std::uint16_t TCpu::FoundKindsToAreaKinds(std::uint16_t found) {
         }
     }
     return kinds;
-}
-
-// --- foreign clock users -----------------------------------------------------------------------
-
-bool TCpu::SetForeignClockUser(std::string_view clockedDevice, std::string_view clockDevice,
-                               TInspItem* item, std::int32_t secondValue, std::int32_t firstValue) {
-    auto entry = m_foreignClockUsers.find(clockDevice);
-    if (entry == m_foreignClockUsers.end()) {
-        entry =
-            m_foreignClockUsers.emplace(std::string(clockDevice), std::vector<TForeignClockUser>())
-                .first;
-    }
-    auto& users = entry->second;
-    const auto user = std::find_if(users.begin(), users.end(),
-                                   [item](const TForeignClockUser& u) { return u.Item == item; });
-    if (user == users.end()) {
-        users.insert(users.begin(), {item, std::string(clockedDevice), firstValue, secondValue});
-        return true;
-    }
-    user->ClockedDevice = clockedDevice;
-    user->FirstValue = firstValue;
-    user->SecondValue = secondValue;
-    return true;
-}
-
-bool TCpu::RemoveForeignClockUser(std::string_view, std::string_view clockDevice, TInspItem* item) {
-    const auto entry = m_foreignClockUsers.find(clockDevice);
-    if (entry == m_foreignClockUsers.end()) {
-        return true;
-    }
-    auto& users = entry->second;
-    users.erase(std::remove_if(users.begin(), users.end(),
-                               [item](const TForeignClockUser& u) { return u.Item == item; }),
-                users.end());
-    return true;
-}
-
-bool TCpu::IsForeignClockCompatible(std::string_view clockDevice, const TInspItem* item) const {
-    const auto entry = m_foreignClockUsers.find(clockDevice);
-    if (entry == m_foreignClockUsers.end()) {
-        return true;
-    }
-    const auto& users = entry->second;
-    const auto own = std::find_if(users.begin(), users.end(),
-                                  [item](const TForeignClockUser& u) { return u.Item == item; });
-    if (own == users.end()) {
-        return true;
-    }
-    return std::none_of(users.begin(), users.end(), [&](const TForeignClockUser& u) {
-        const bool firstDiffers =
-            u.FirstValue != own->FirstValue && u.FirstValue != -1 && own->FirstValue != -1;
-        const bool secondDiffers =
-            u.SecondValue != own->SecondValue && u.SecondValue != 0 && own->SecondValue != 0;
-        return firstDiffers || secondDiffers;
-    });
 }
 
 // --- owners
@@ -1136,6 +1063,28 @@ bool TCpu::IsSpeedModeEnabled(TSpeedMode mode) const {
 bool TCpu::HasSharedDeviceEntry(std::string_view name) const {
     return std::any_of(m_sharedDevices.begin(), m_sharedDevices.end(),
                        [name](const auto& e) { return SameText(e.first, name); });
+}
+
+void TCpu::BindToStatus(bool bound) {
+    if (Owner() == nullptr) {
+        return;
+    }
+    if (bound) {
+        Owner()->Cpu = this;
+    } else if (Owner()->Cpu == this) {
+        Owner()->Cpu = nullptr;
+    }
+}
+
+std::vector<TPrjNode*> TCpu::SharedTimingOwners() const {
+    // The beans of the shared devices own the shared timing.
+    std::vector<TPrjNode*> owners;
+    for (const auto& entry : m_sharedDevices) {
+        if (entry.second != nullptr) {
+            owners.push_back(entry.second);
+        }
+    }
+    return owners;
 }
 
 std::vector<std::string> TCpu::FindDevices(const TDeviceFeatures& required,

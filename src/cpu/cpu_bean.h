@@ -6,6 +6,10 @@
 // that need only its own state; the data-driven model and the null model answer the rest.
 
 #include "cpu/address_checks.h"
+#include "cpu/cpu_gen_symbols.h"
+#include "cpu/cpu_timing.h"
+#include "cpu/peripheral_modules.h"
+#include "cpu/pin_lists.h"
 #include "cpu/priorities.h"
 #include "cpu/priority_users.h"
 #include "cpu/symbol_defs.h"
@@ -20,6 +24,7 @@
 #include "project/bean.h"
 #include "project/i_cpu_bean.h"
 #include "template/i_template_cpu.h"
+#include "template/symbol_list.h"
 
 #include <array>
 #include <cstdint>
@@ -33,8 +38,10 @@
 namespace ds {
 
 class TAbstractStorage;
+struct TActionParams;
 class TInspItem;
 class TInspList;
+class TMacroProcessor;
 class TShrdItem;
 class TVrntItem;
 
@@ -106,6 +113,40 @@ public:
     void RenameLinkedBean(TComp* component, std::string_view oldName,
                           std::string_view newName) override;
 
+    // --- CPU state in the project file (cpu_bean_state.cpp) -----------------------------------
+    // The bean's keys, then the section "Cpu_State" (none for a placeholder). Throws "Range
+    // check error" for a register base outside 0 to 65535.
+    bool LoadFromText(const TLines& lines, int& cursor) override;
+    bool LoadFromStorage(TAbstractStorage& storage) override;
+    // False when the model state could not be written (no model and no kept lines).
+    bool SaveToText(TLines& lines) const override;
+    bool SaveToStorage(TAbstractStorage& storage) const override;
+    void SaveSimpleState(TAbstractStorage& storage) const override;
+    // The model's state block, or before the model is ready its lines kept unchanged.
+    bool ReadModelStateText(const TLines& lines, int& cursor);
+    bool ReadModelStateStorage(TAbstractStorage& storage);
+    bool WriteModelStateText(TLines& lines) const;
+    bool WriteModelStateStorage(TAbstractStorage& storage) const;
+    // The compiler's property block; the compiler-support item is shown afterwards.
+    void LoadCompilerPropertiesText(const TLines& lines, int& cursor);
+    void LoadCompilerPropertiesStorage(TAbstractStorage& storage);
+    [[nodiscard]] const std::string& CompilerName() const { return m_compilerName; }
+    [[nodiscard]] const std::string& DebuggerName() const { return m_debuggerName; }
+    [[nodiscard]] TInspList* CompilerProperties() const { return m_compilerProperties.get(); }
+    [[nodiscard]] TInspList* DebuggerProperties() const { return m_debuggerProperties.get(); }
+    [[nodiscard]] std::uint16_t RegBase() const { return m_regBase; }
+    virtual void SetRegBase(std::uint16_t base) { m_regBase = base; }
+    [[nodiscard]] std::uint8_t IvtType() const { return m_ivtType; }
+    // 0 "DEC", 1 "HEX", 2 "BIN" of the high-level, assembler address, data and bits formats.
+    [[nodiscard]] const std::array<std::uint8_t, 4>& NumberFormats() const {
+        return m_numberFormats;
+    }
+    [[nodiscard]] const std::vector<std::string>& UsedResources() const { return m_usedResources; }
+    [[nodiscard]] const std::vector<std::string>& NewInitedRegs() const { return m_newInitedRegs; }
+    [[nodiscard]] const std::optional<std::vector<std::string>>& KeptModelStateLines() const {
+        return m_modelStateLines;
+    }
+
     // --- the CPU model interface ------------------------------------------------------------
     // Completes the loading of a model: the global priority device and the CPU specials.
     // Throws "\"Global Priority\" device not found in the CPU" without exactly one.
@@ -116,7 +157,8 @@ public:
     virtual bool SaveModelStateToStorage(TAbstractStorage& storage) const;
     [[nodiscard]] virtual std::vector<std::string> GetVisibleDevices() const;
     void DefineCpuSymbols() override;
-    // Only records the mode here; the model's clocks and prescalers follow it later.
+    // Switches the model's clock and prescalers to the mode when the bean works in it and its
+    // clock source is one of the model's; true when the mode is then the current one.
     [[nodiscard]] bool SetSpeedMode(TSpeedMode mode) override;
     // Whether a pin of the features supports the pull kind; message gets the text the caller
     // shows when it does not.
@@ -294,8 +336,10 @@ public:
     virtual void NameDefault() = 0;
     virtual bool GetPeripheralModuleInfo(std::string_view name,
                                          std::vector<TDeviceRegister>& bunch) const = 0;
+    // Runs a model action by its name (any letter case); false for an unknown action or
+    // missing parameters.
     virtual bool ExecuteAction(std::string_view action, std::string_view name,
-                               std::string_view parameters, TComp* owner) = 0;
+                               const TActionParams* params, TComp* owner) = 0;
     // The level of a priority text on the ranges; -1 when the conversion fails.
     [[nodiscard]] virtual std::int32_t
     PriorityTextToValue(std::string_view text, const std::vector<TPriorityRange>& ranges);
@@ -415,6 +459,85 @@ public:
     void DefineScaledValueSymbols(bool asList, std::string_view name, std::string_view unit,
                                   bool plain, bool scaled, TExtended value);
 
+    // --- generation symbols, bean overrides and the main-module test ---------------------------
+    // Publishes the CPU's identity, clocks per speed mode, memory sizes, configuration, language,
+    // compiler folder, prescalers, external modules and database values as global symbols. The
+    // last enabled speed mode stays current. Errors of the macro processor propagate.
+    void DefinePrescalerSymbols(bool withRegisters);
+    void DefineExternalModuleSymbols(bool allModules);
+    // " in high speed mode" and the like while more than one mode is in use or the current mode is
+    // not the high one; empty otherwise.
+    [[nodiscard]] std::string GetSpeedModeSuffix() const;
+    void ClearSymbols() override;
+    void DefineOwnSymbols() override;
+    // True when unused pins are to be initialised (as inputs or outputs).
+    [[nodiscard]] bool GetUnusedPinSettings(TUnusedPinSettings& settings) const;
+    void DefineToolPropertySymbols();
+    // Enabling loads the model first; a model that cannot load leaves the bean disabled.
+    void SetEnabled(bool enable) override;
+    // Timing problems go to the timing item being checked, the A/D requesters or the users of a
+    // foreign clock; everything else to the bean.
+    bool GenerateSettings(int kind, std::string_view device, std::string& text,
+                          std::string_view message) override;
+    std::uint8_t RunChangeScript(TInspItem* item, std::string_view group, std::string_view fileName,
+                                 std::optional<std::string_view> value,
+                                 std::string_view symbolName) override;
+    std::uint8_t RunChangeScriptFile(TInspItem* item, std::string_view symbolName,
+                                     std::optional<std::string_view> value) override;
+    // Expands "Drivers\main.src" once as a test; the mark stays set while no message came.
+    void RunMainModuleTest();
+    // The main module's expansion for the peripheral inspector.
+    void ExpandMainModule(TLines& list);
+    [[nodiscard]] bool MainSourceChecked() const { return m_mainSourceChecked; }
+    [[nodiscard]] std::string GetDriverPlatformText() const { return {}; }
+    // The table the speed-mode switch builds; made empty here when it is not built yet.
+    [[nodiscard]] TAdjustedPrescalers& AdjustedPrescalers() {
+        return m_timingState.AdjustedPrescalers.has_value()
+                   ? *m_timingState.AdjustedPrescalers
+                   : m_timingState.AdjustedPrescalers.emplace();
+    }
+    void SetToolPropertyLists(std::unique_ptr<TInspList> compiler,
+                              std::unique_ptr<TInspList> debugger);
+    [[nodiscard]] TInspItem* CurrentTimingItem() const { return m_currentTimingItem; }
+    void SetCurrentTimingItem(TInspItem* item) { m_currentTimingItem = item; }
+    // The requesters of every A/D converter's timing requests, in the order the converters were
+    // first asked for, each with whether its achieved timing (read back now) met the request.
+    [[nodiscard]] virtual std::vector<TADRequesters> GetADRequesters();
+    // --- peripheral modules and timer groups -------------------------------------------------
+    // Timers with the counters they split into (modes), else a counter on its own.
+    [[nodiscard]] std::vector<TTimerGroup> GetTimerModeGroups() const;
+    // Visible counters wider than 8 bits with a narrower counter among their dependants.
+    [[nodiscard]] std::vector<std::string> GetSplittableTimers() const;
+    // The peripheral inspector's list; modules keep their visible cooperatives and timer groups
+    // their modes in the side lists.
+    [[nodiscard]] std::vector<std::string>
+    GetInspectorPeripherals(std::vector<TModuleCooperatives>& moduleCooperatives,
+                            std::vector<TTimerGroup>& timerGroups) const;
+    [[nodiscard]] bool IsDeviceInShareGroup(std::string_view name) const;
+    // The module table sorted by its keys. Throws "Timer ... was not found ..." when only some
+    // modes of a timer are modules of their own.
+    [[nodiscard]] std::vector<TPeripheralModule> GetPeripheralModules() const;
+
+    // --- pin lists, A/D channel order and register bits ------------------------------------------
+    // The pins the device names for the role, in entry order; empty for an unknown device.
+    [[nodiscard]] std::vector<std::string> GetDevicePinList(std::string_view device,
+                                                            TPinRole role) const;
+    using ICpuBean::GetDevicePinList;
+    // The converter's channels in the order of its result registers, empty entries standing for
+    // unused places when holes are kept. nullopt when the model gives no member list and no own
+    // cooperative is added. Throws "Error in A/D channels numberring ..." for indexes that go
+    // backwards within a result register.
+    [[nodiscard]] TNewList GetADChannelsInResultOrder(std::string_view converter,
+                                                      bool withoutOwnCooperatives,
+                                                      bool keepHoles) const;
+    // The answer of a register query; empty when the register or the bit is not listed.
+    [[nodiscard]] std::string GetRegisterBitInfo(std::string_view name, std::string_view field,
+                                                 TRegisterQuery kind, int bit) const;
+    // The model's register bit list and resource list, sorted with case; kept once they have
+    // lines.
+    [[nodiscard]] const TEnglishStringList& GetSortedRegisterBitList() const;
+    [[nodiscard]] const TEnglishStringList& GetSortedResourceList() const;
+
     // --- the CPU bean's own operations ----------------------------------------------------------
     // Loads the model on first use; false with the reason otherwise. A failed attempt is final.
     [[nodiscard]] bool InitModel(std::string& reason) override;
@@ -431,9 +554,26 @@ public:
     // Found-kinds bits 2 to 7 to the memory-area kind bits.
     [[nodiscard]] static std::uint16_t FoundKindsToAreaKinds(std::uint16_t found);
 
-    // Foreign clock users; SetForeignClockUser and RemoveForeignClockUser only record them here.
-    // TODO: apply and release the model's foreign clock and the clock device's allocation once
-    // the model's clock tree is complete.
+    // --- CPU timing services (cpu_timing.cpp) --------------------------------------------------
+    [[nodiscard]] TExtended GetXtalToClockRatio() const;
+    // See TimingValueToTicks and TimingTicksToValue, at the current clock.
+    [[nodiscard]] TExtended ValueToTicks(std::uint8_t kind, TExtended value) const;
+    [[nodiscard]] double TicksToValue(std::uint8_t kind, TExtended ticks) const;
+    // A timing item's request for the device: stored in the model, or collected with the other
+    // A/D requests of the converter; a shared device takes none.
+    bool SetDeviceTiming(std::string_view device, TInspItem* item, TTimingRequest& request);
+    void GetTimingFeatures(std::string_view device, TDeviceFeatureSet& features) const;
+    // The achieved timing of the item's request; runtime 1 asks for a run-time setting.
+    bool GetActualTiming(TInspItem* item, std::string_view device, TTimingRequest& request,
+                         int runtime);
+    [[nodiscard]] bool HasOtherADRequesters(std::string_view device, const TInspItem* item) const;
+    void ClearADTimingRequests();
+    // The adjusted prescaler values of the current speed mode, after a build.
+    void CheckInheritedTiming();
+    [[nodiscard]] const TCpuTimingState& TimingState() const { return m_timingState; }
+
+    // Foreign clock users: the model's foreign clock is applied while the users of one clock
+    // device agree, and the CPU bean holds the clock device while it has users.
     bool SetForeignClockUser(std::string_view clockedDevice, std::string_view clockDevice,
                              TInspItem* item, std::int32_t secondValue, std::int32_t firstValue);
     bool RemoveForeignClockUser(std::string_view clockedDevice, std::string_view clockDevice,
@@ -491,17 +631,24 @@ public:
     [[nodiscard]] TInspList* PropertyList() const override { return TBean::PropertyList(); }
     using TBean::IsSpeedModeEnabled;
     [[nodiscard]] bool IsSpeedModeEnabled(TSpeedMode mode) const override;
-    void SetDestCompiler(std::string_view compiler) override { m_compilerName = compiler; }
-    void SetDestDebugger(std::string_view debugger) override { m_debuggerName = debugger; }
+    // Choose the target compiler and debugger with their property lists and change scripts.
+    void SetDestCompiler(std::string_view compiler) override;
+    void SetDestDebugger(std::string_view debugger) override;
     void UpdateToolProperties() override {}
     [[nodiscard]] std::string GetHisPlatform() const override { return {}; }
     void CollectOtherConnections() override {}
     void RefreshWatchedItems() override {}
     void RecalcResources() override {}
+    void BindToStatus(bool bound) override;
     [[nodiscard]] bool SelectTimingConfiguration(int) override { return false; }
-    void RequestADTimings() override {}
-    [[nodiscard]] bool CheckADTimings() override { return true; }
+    // Throws "Unexpected error" when the model refuses the CPU bean's own request.
+    void RequestADTimings() override;
+    [[nodiscard]] bool CheckADTimings() override;
     [[nodiscard]] bool HasSharedDeviceEntry(std::string_view name) const override;
+    [[nodiscard]] std::vector<TPrjNode*> SharedTimingOwners() const override;
+    // TODO: stored shared-device timing requests come with the timing solvers' request lists.
+    void ReissueSharedTimingRequests() override {}
+    void ClearTimingRequestState() override {}
     [[nodiscard]] std::vector<std::string> FindDevices(const TDeviceFeatures& required,
                                                        const TDeviceFeatures& forbidden,
                                                        unsigned flags) const final;
@@ -528,11 +675,8 @@ public:
     }
 
     // --- ITemplateCpu ------------------------------------------------------------------------
-    // TODO: register descriptions come with the model's register lists.
-    [[nodiscard]] std::string GetRegisterInfo(std::string_view, TRegisterQuery, int,
-                                              std::string_view) const override {
-        return {};
-    }
+    [[nodiscard]] std::string GetRegisterInfo(std::string_view reg, TRegisterQuery query, int bit,
+                                              std::string_view bitName) const override;
     [[nodiscard]] std::optional<std::string> ResolveDeviceName(std::string_view name) const final;
     [[nodiscard]] std::optional<TDeviceOwnerInfo>
     GetDeviceOwner(std::string_view resolvedName) const final;
@@ -562,11 +706,26 @@ private:
     void LoadPriorityContinued();
     void FindCrystalItem();
     void ReplayModelStateLines();
+    // The section "Cpu_State"; textForm writes the model state in its text form.
+    bool SaveCpuState(TAbstractStorage& storage, bool textForm) const;
+    // depth counts the fallbacks to the only debugger allowed for the CPU.
+    void ChooseDebugger(std::string_view debugger, int depth);
+    [[nodiscard]] std::vector<std::string>
+    ADChannelsOfMembers(const std::vector<std::string>& members) const;
+    [[nodiscard]] TSortedRegisterList& SortedRegisterList(bool resources) const;
     void DefineSymbolRows(const TSymbolDefs& defs);
+    void DefineUnusedPinSymbols(TMacroProcessor& mp, const TUnusedPinSettings& settings);
+    bool ReportADTimingProblem(std::string_view device, std::string& text,
+                               std::string_view message);
     void RecheckResourceItems(const std::vector<std::string>& names, bool onlyInError);
     void RecheckPortItems(std::string_view name, bool checkBeans);
     void ProjectResourcesChanged();
     [[nodiscard]] TShrdItem* SharedItemOf(std::string_view device) const;
+    void BuildAdjustedPrescalers();
+    void SwitchPrescalers(TSpeedMode mode);
+    [[nodiscard]] std::optional<TExtended> SharedRtiPeriod(std::string_view device) const;
+    [[nodiscard]] TTimingAD* FindADRequest(std::string_view device) const;
+    TInspItem* RequesterItem();
 
     bool m_modelLoadStarted = false;
     bool m_modelReady = false;
@@ -587,7 +746,16 @@ private:
     bool m_editRegisters = false;
     std::string m_compilerName;
     std::string m_debuggerName;
+    // Project-file state of the CPU bean and the tools' property lists (cpu_bean_state.cpp).
+    std::string m_compilerFile;
+    std::unique_ptr<TInspList> m_compilerProperties;
+    std::unique_ptr<TInspList> m_debuggerProperties;
+    std::vector<std::string> m_newInitedRegs;
+    std::uint16_t m_regBase = 0;
+    std::uint8_t m_ivtType = 0;
+    std::array<std::uint8_t, 4> m_numberFormats{};
     std::map<std::string, std::vector<TForeignClockUser>, std::less<>> m_foreignClockUsers;
+    TCpuTimingState m_timingState;
     std::string m_destLanguage;
     std::array<TVrntItem*, 3> m_speedClockItems{};
     TInspItem* m_initUnusedPinsItem = nullptr;
@@ -601,6 +769,8 @@ private:
     std::vector<TInspItem*> m_resourceItems;
     // Device name to the sorted name parts of its special entries.
     mutable std::map<std::string, std::vector<std::string>, std::less<>> m_specialNames;
+    // Caches of the pin, A/D-order and register-bit look-ups.
+    mutable TCpuLookupCaches m_lookups;
     std::unique_ptr<TBeanServices> m_services;
     TInterruptPriorityUsers m_priorityUsers;
     TAddressChecks m_addressChecks;
@@ -615,6 +785,11 @@ private:
     // One device owner per bean that allocated through the CPU bean; kept for the bean's life
     // in the project so that devices never hold a freed owner.
     std::map<TComp*, std::unique_ptr<IDeviceOwner>> m_beanOwners;
+    // Generation symbols, overrides and the main-module test.
+    bool m_mainSourceChecked = false;
+    TInspItem* m_currentTimingItem = nullptr;
+    // The symbol list of the first complete ClearSymbols of a loaded model, reused after.
+    std::optional<TSymbolList> m_cachedVectorList;
 };
 
 // The feature sets of the project's view and of the model's.

@@ -9,6 +9,7 @@
 #include "cpu/i_model_variant_select.h"
 #include "cpu/i_speed_clock_texts.h"
 #include "cpu/model_clocks.h"
+#include "cpu/timing_build.h"
 #include "devices/universal_model.h"
 
 namespace ds {
@@ -48,11 +49,9 @@ public:
                                        const TDeviceFeatureSet& forbidden,
                                        std::vector<std::uint16_t>* states) const override;
     [[nodiscard]] bool IsDeviceShared(std::string_view name) const override;
-    // TODO: information lines of serial channels come with the model's register lists.
-    [[nodiscard]] TNewList GetDeviceInfo(std::string_view,
-                                         const std::vector<std::string>&) const override {
-        return std::nullopt;
-    }
+    // Information lines of serial channels, one per key; nullopt for no keys or no device.
+    [[nodiscard]] TNewList GetDeviceInfo(std::string_view name,
+                                         const std::vector<std::string>& keys) const override;
     [[nodiscard]] TNewList GetDeviceMembers(std::string_view name,
                                             const TDeviceFeatureSet& required,
                                             std::vector<std::uint16_t>* states,
@@ -133,29 +132,37 @@ public:
     [[nodiscard]] std::string GetVariantName() const override;
     void GetCpuParams(TPackageParams& params) const override { params = Data().Values.Package; }
     [[nodiscard]] std::vector<std::string> GetVariantList() const override;
-    // TODO: timing requests, solutions and foreign clocks come with the timing build.
-    bool TimingAdvancedSet(std::string_view, TInspItem*, TTimingRequest&) override { return false; }
-    bool TimingBuild() override { return false; }
+    // Timing requests, their common solution and the foreign clocks: see TTimingBuild.
+    bool TimingAdvancedSet(std::string_view name, TInspItem* item,
+                           TTimingRequest& request) override {
+        return m_timing.TimingAdvancedSet(name, item, request);
+    }
+    bool TimingBuild() override { return m_timing.TimingBuild(); }
     [[nodiscard]] std::unique_ptr<TValueIntervalSet>
     EvaluateDeviceTiming(std::string_view, const TDeviceFeatureSet&, std::int64_t, std::int64_t,
                          std::int64_t, std::int64_t, double) override;
     [[nodiscard]] std::unique_ptr<TValueIntervalSet>
     EvaluateDeviceTimingEx(std::string_view, const TDeviceFeatureSet&,
                            const std::array<std::int64_t, 7>&) override;
-    bool GetTimingSolution(std::string_view, std::int64_t&, std::int64_t&, double&,
-                           double&) override {
-        return false;
+    bool GetTimingSolution(std::string_view name, std::int64_t& prescaler, std::int64_t& count,
+                           double& ratio, double& achieved) override {
+        return m_timing.GetTimingSolution(name, prescaler, count, ratio, achieved);
     }
-    bool GetTimingResult(std::string_view, TTimingRequest&) override { return false; }
+    bool GetTimingResult(std::string_view name, TTimingRequest& request) override {
+        return m_timing.GetTimingResult(name, request);
+    }
     void GetDeviceClockSourceName(std::string_view name, std::string& text) const override {
         text = m_clocks.GetDeviceClockSourceName(name);
     }
     bool TimingHookA(int, int) override { return false; }
     bool TimingHookB(int, std::string_view, int, int, int) override { return false; }
-    bool ForeignClockSet(std::string_view, std::string_view, std::int32_t, std::int32_t) override {
-        return false;
+    bool ForeignClockSet(std::string_view clockDevice, std::string_view userDevice,
+                         std::int32_t ratio, std::int32_t prescaler) override {
+        return m_timing.ForeignClockSet(clockDevice, userDevice, ratio, prescaler);
     }
-    void ForeignClockRelease(std::string_view, std::string_view) override {}
+    void ForeignClockRelease(std::string_view clockDevice, std::string_view userDevice) override {
+        m_timing.ForeignClockRelease(clockDevice, userDevice);
+    }
     [[nodiscard]] bool IsDevice(std::string_view name) const override {
         return m_core.IsDevice(name);
     }
@@ -178,27 +185,23 @@ public:
     // addresses; nullopt for an unknown device.
     [[nodiscard]] TNewList GetDeviceSpecials(std::string_view name) const override;
     [[nodiscard]] TNewList GetDeviceSpecialsEx(std::string_view name) const override;
-    // TODO: register, resource and bit lists come with the model's register lists.
-    [[nodiscard]] TNewList GetRegisterList() const override { return std::vector<std::string>(); }
-    [[nodiscard]] TNewList GetRegisterListEx() const override { return std::vector<std::string>(); }
+    // The control register lists, sorted; empty without a loaded register group.
+    [[nodiscard]] TNewList GetRegisterList() const override;
+    [[nodiscard]] TNewList GetRegisterListEx() const override;
     [[nodiscard]] std::int32_t GetDeviceFeatureAddress(std::string_view name,
                                                        const TDeviceFeatureSet& query,
                                                        std::int32_t& mask,
                                                        TDeviceFeatureSet& partSet) const override {
         return m_core.GetDeviceFeatureAddress(name, query, mask, partSet);
     }
-    [[nodiscard]] TNewList GetResourceList() const override { return std::vector<std::string>(); }
-    [[nodiscard]] TNewList GetResourceListEx() const override { return std::vector<std::string>(); }
-    [[nodiscard]] TNewList GetRegisterBitList() const override {
-        return std::vector<std::string>();
-    }
+    [[nodiscard]] TNewList GetResourceList() const override;
+    [[nodiscard]] TNewList GetResourceListEx() const override;
+    [[nodiscard]] TNewList GetRegisterBitList() const override;
     void NameDefault() override { m_core.NameDefault(); }
     bool GetPeripheralModuleInfo(std::string_view name,
                                  std::vector<TDeviceRegister>& bunch) const override;
-    // No action is known to this model.
-    bool ExecuteAction(std::string_view, std::string_view, std::string_view, TComp*) override {
-        return false;
-    }
+    bool ExecuteAction(std::string_view action, std::string_view name, const TActionParams* params,
+                       TComp* owner) override;
     void UseCounterChannels(std::string_view name, TComp* owner, bool first, bool second) override;
     void ReleaseCounterChannels(std::string_view name, TComp* owner, bool flag) override;
     [[nodiscard]] std::vector<std::string> GetDeviceClosure(std::string_view name) const override {
@@ -215,6 +218,11 @@ public:
                                              const TDeviceFeatureSet& forbidden) const override;
     [[nodiscard]] bool IsNonVectorDevice(std::string_view name) const override {
         return m_core.IsNonVectorDevice(name);
+    }
+    // The project's register base relocates the model's register addresses.
+    void SetRegBase(std::uint16_t base) override {
+        TCpu::SetRegBase(base);
+        m_core.RegBase = base;
     }
     // The supply pins as the model's pin tables list them.
     void MarkSupplyPins() override;
@@ -277,6 +285,9 @@ protected:
     void ModelDataLoaded() { m_core.ModelLoaded(); }
 
 private:
+    // False, with an error for the CPU bean, when the prescaler refuses the value.
+    bool RunPrescalerAction(std::string_view name, const TActionParams* params, TComp* owner);
+
     class TLoaderHost final : public ICpuModelHost {
     public:
         explicit TLoaderHost(TCpuModel& model) : m_model(model) {}
@@ -321,10 +332,29 @@ private:
         TCpuModel& m_model;
     };
 
+    // What the timing build reports to the CPU bean and the project.
+    class TTimingHost final : public ITimingBuildHost {
+    public:
+        explicit TTimingHost(TCpuModel& model) : m_model(model) {}
+        void CpuError(std::string_view message) override;
+        void TimingMessage(std::string_view text) override;
+        void DeviceReport(IDeviceOwner* bean, std::string_view device, std::string_view names,
+                          std::string_view message) override;
+        [[nodiscard]] std::string SpeedModeSuffix() const override;
+        [[nodiscard]] IDeviceOwner* FindResourceUser(std::string_view device) const override {
+            return m_model.FindResourceUser(device);
+        }
+
+    private:
+        TCpuModel& m_model;
+    };
+
     TCpuModelCore m_core;
     // Mutable: listing the clock sources records their count, which a const query may do.
     mutable TModelClocks m_clocks{m_core};
     TLoaderHost m_loaderHost{*this};
+    TTimingHost m_timingHost{*this};
+    TTimingBuild m_timing{m_core, m_clocks, m_timingHost};
 };
 
 } // namespace ds

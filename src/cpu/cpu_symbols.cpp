@@ -13,21 +13,6 @@
 
 namespace ds {
 
-namespace {
-
-// Crystal per clock cycle; 1 while either is unknown.
-// TODO: take the CPU timing services' ratio once they exist; the formula is theirs.
-TExtended XtalToClockRatio(const TCpu& cpu) {
-    const double clock = cpu.GetClock();
-    const double xtal = cpu.GetXtal();
-    if (clock == 0 || xtal == 0) {
-        return 1;
-    }
-    return static_cast<TExtended>(xtal / clock);
-}
-
-} // namespace
-
 void TCpu::DefineSymbolRows(const TSymbolDefs& defs) {
     TMacroProcessor* const mp = Owner() != nullptr ? Owner()->MacroProcessor.get() : nullptr;
     if (mp == nullptr) {
@@ -104,7 +89,7 @@ bool TCpu::IsNonVectorDevice(std::string_view) const {
 void TCpu::DefineTicksSymbols(int number, bool numbered, std::uint16_t options,
                               std::string_view name, TExtended ticks) {
     DefineSymbolRows(
-        TicksSymbols(number, numbered, options, name, ticks, GetClock(), XtalToClockRatio(*this)));
+        TicksSymbols(number, numbered, options, name, ticks, GetClock(), GetXtalToClockRatio()));
 }
 
 void TCpu::DefineTimeValueSymbols(int number, bool numbered, std::uint16_t options,

@@ -1,11 +1,5 @@
 #include "cpu/cpu_universal.h"
 
-#include "cpu/unsupported_cpu.h"
-
-#include "project/comp.h"
-#include "project/cpu_items.h"
-#include "project/project_std.h"
-
 namespace ds {
 
 TCPUUniversal::~TCPUUniversal() = default;
@@ -42,17 +36,6 @@ tCPUUniversal_GDN::~tCPUUniversal_GDN() = default;
 void tCPUUniversal_GDN::LoadModel() {
     LoadFullModel(GetModelName());
     TCpuModel::LoadModel();
-}
-
-void RegisterCpuBeanClasses() {
-    RegisterCpuItemClasses();
-    const int row = FindCpuModelIndex("Davez");
-    RegisterCpuBeanFactory(row, [](int kindIndex, bool, TKS_Sts* owner) -> std::unique_ptr<TComp> {
-        return TCPUUniversal::Create<tCPUUniversal_GDN>(kindIndex, owner);
-    });
-    SetUnsupportedCpuFactory([](std::string_view cpuType, TKS_Sts* owner) {
-        return std::unique_ptr<TComp>(std::make_unique<TUnsupportedCpu>(owner, cpuType));
-    });
 }
 
 } // namespace ds

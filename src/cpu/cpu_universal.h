@@ -50,9 +50,4 @@ protected:
     tCPUUniversal_GDN(int kindIndex, TKS_Sts* owner) : TCPUUniversal(kindIndex, owner) {}
 };
 
-// Registers the CPU bean class of the sample CPU row "Davez" and the placeholder CPU bean of a
-// built-in CPU whose model cannot be made.
-// TODO: the CPU-family classes replace this with their own classes.
-void RegisterCpuBeanClasses();
-
 } // namespace ds

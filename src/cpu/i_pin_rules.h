@@ -5,6 +5,8 @@
 
 #include "devices/device_feature_set.h"
 
+#include <string>
+
 namespace ds {
 
 class IPinRules {
@@ -16,12 +18,23 @@ public:
     // The edge kind the pin can use for the requested one; 0 when none.
     [[nodiscard]] virtual int ResolveEdgeType(int kind,
                                               const TDeviceFeatureSet& features) const = 0;
+    // The open-drain mode the pin supports for the requested one; 3 (undefined) when none.
+    [[nodiscard]] virtual int ResolveOpenDrainMode(int mode,
+                                                   const TDeviceFeatureSet& features) const = 0;
+    // The symbol texts of a pull mode and of an open-drain mode.
+    [[nodiscard]] virtual std::string PullModeToSymbol(int mode) const = 0;
+    [[nodiscard]] virtual std::string OpenDrainModeToSymbol(int mode) const = 0;
 };
 
 class TNullPinRules final : public IPinRules {
 public:
     [[nodiscard]] int ResolvePullMode(int, const TDeviceFeatureSet&) const override { return 5; }
     [[nodiscard]] int ResolveEdgeType(int, const TDeviceFeatureSet&) const override { return 0; }
+    [[nodiscard]] int ResolveOpenDrainMode(int, const TDeviceFeatureSet&) const override {
+        return 3;
+    }
+    [[nodiscard]] std::string PullModeToSymbol(int) const override { return {}; }
+    [[nodiscard]] std::string OpenDrainModeToSymbol(int) const override { return {}; }
 };
 
 // The registered rules, or the null stand-in.

@@ -135,4 +135,18 @@ std::string TInterruptPriorityUsers::CheckInterruptPriority(const IPriorityUserI
     return message;
 }
 
+std::vector<std::pair<std::string, std::int64_t>>
+TInterruptPriorityUsers::ChosenPriorities() const {
+    std::vector<std::pair<std::string, std::int64_t>> chosen;
+    for (const auto& [interrupt, users] : m_users) {
+        if (users.empty()) {
+            continue;
+        }
+        const auto first = std::find_if(users.begin(), users.end(),
+                                        [](const TUser& user) { return user.Priority >= 0; });
+        chosen.emplace_back(interrupt, first != users.end() ? first->Priority : -1);
+    }
+    return chosen;
+}
+
 } // namespace ds

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -52,6 +53,10 @@ public:
     // priority; empty otherwise.
     [[nodiscard]] std::string CheckInterruptPriority(const IPriorityUserItem* item,
                                                      std::string_view interrupt) const;
+
+    // Per interrupt with users, in name order: the priority of its first user (newest first) that
+    // asks for one; -1 when none does.
+    [[nodiscard]] std::vector<std::pair<std::string, std::int64_t>> ChosenPriorities() const;
 
     bool PriorityUsersChanged = false;
 

@@ -187,7 +187,7 @@ public:
     bool GetPeripheralModuleInfo(std::string_view, std::vector<TDeviceRegister>&) const override {
         return false;
     }
-    bool ExecuteAction(std::string_view, std::string_view, std::string_view, TComp*) override {
+    bool ExecuteAction(std::string_view, std::string_view, const TActionParams*, TComp*) override {
         return false;
     }
 };

@@ -29,6 +29,11 @@ public:
     [[nodiscard]] virtual bool HasTimingError() const = 0;
     // The names sharing a shared-resource item; empty for other items.
     [[nodiscard]] virtual std::vector<std::string> SharedNames() const = 0;
+    // The devices a peripheral item may take, in its order of preference; unless all are asked
+    // for, those the status record's usage marks show as taken are left out.
+    [[nodiscard]] virtual std::vector<std::string> PeripheralCandidates(bool all) const = 0;
+    // The item has to have a peripheral (one defined read-only that need not is not tried).
+    [[nodiscard]] virtual bool PeripheralRequired() const = 0;
 };
 
 // The "no hardware" answers of every stand-in.
@@ -41,6 +46,8 @@ public:
     void EnumAllocatedPeripherals(int, int, const TResourceCallback&) override {}
     [[nodiscard]] bool HasTimingError() const override { return false; }
     [[nodiscard]] std::vector<std::string> SharedNames() const override { return {}; }
+    [[nodiscard]] std::vector<std::string> PeripheralCandidates(bool) const override { return {}; }
+    [[nodiscard]] bool PeripheralRequired() const override { return false; }
 };
 
 // The peripheral item: base of the pin, port, interrupt, counter and channel items.

@@ -486,11 +486,11 @@ void TRealItem::assign(const TInspItem& source) {
 }
 
 std::string TRealItem::getText() const {
-    return m_showHighPrecision ? FloatToText12Trim(m_value) : FloatToText6TrimE7(m_value);
+    return m_showHighPrecision ? FloatToText12Trim(getValue()) : FloatToText6TrimE7(getValue());
 }
 
 std::string TRealItem::getTextValue() const {
-    return FloatToText12Trim(m_value);
+    return FloatToText12Trim(getValue());
 }
 
 void TRealItem::setText(std::string_view text) {

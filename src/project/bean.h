@@ -57,6 +57,14 @@ struct TAutoconnectArgs {
     int allLists = 0;
 };
 
+// What asking a bean for the allocation of devices answered.
+struct TDeviceAllocationAnswer {
+    // An item was set to its only candidate.
+    bool Changed = false;
+    // An item's value or first candidate is one of the devices.
+    bool Touched = false;
+};
+
 class TBean : public TComp, public IItemBean {
 public:
     // Use Create: a description that exists but belongs to no installed bean gives no bean.
@@ -227,7 +235,7 @@ public:
     virtual void ClearOwnMessages(bool keepScriptState, bool keepTestState);
     [[nodiscard]] bool TimingCheckNeeded(int mode) const;
     using TPrjNode::ItemChanged;
-    void ItemChanged(TInspItem* item, TInspItem* changedItem);
+    virtual void ItemChanged(TInspItem* item, TInspItem* changedItem);
     [[nodiscard]] bool Destroying() const { return m_destroying; }
 
     // --- look-up --------------------------------------------------------------------------------
@@ -313,6 +321,29 @@ public:
     // Empties the peripheral items (twice, around marking the items as being set), then
     // checks the bean.
     void DisconnectPeripherals();
+    // The allocation texts ("item name=value") of the active peripheral items for the devices:
+    // an item with a value gives it, one without gives its candidates among the devices (all
+    // of them, or only those not marked as used) and takes the only one left. Changed: an item
+    // was set so; touched: a value or first candidate is one of the devices.
+    TDeviceAllocationAnswer CollectDeviceAllocation(std::vector<std::string>& texts,
+                                                    const std::vector<std::string>& devices,
+                                                    bool allCandidates);
+    // Every writable item checks itself again, then the bean.
+    void ReevaluateItems();
+
+    // --- the project's resource and timing questions (bean_resources.cpp) ----------------------
+    // Every timing item checks its timing and every inherited bean its own; a failure sets 0x40
+    // on the bean (and on the inherited bean that failed). True without a property list.
+    [[nodiscard]] virtual bool CheckInheritedTiming(bool flag);
+    // The last peripheral item whose value is one of names (and that holds it when
+    // onlyAllocated), re-checked first when recheck; nullptr for a disabled bean or no match.
+    [[nodiscard]] virtual TInspItem* FindPrphItem(const std::vector<std::string>& names,
+                                                  bool onlyAllocated, bool recheck);
+    [[nodiscard]] virtual int CountPeripheralItemsWithError() const;
+    // The peripheral items that name one of the devices check themselves again.
+    virtual void PeripheralsChanged(const std::vector<std::string>& names);
+    // The peripheral items of the property list (through groups), in list order.
+    [[nodiscard]] std::vector<TInspItem*> PeripheralItems() const;
 
     // --- IItemBean ---------------------------------------------------------------------------
     [[nodiscard]] TInspList* PropertyList() const override { return m_properties.get(); }
@@ -340,6 +371,9 @@ public:
     void RunChangeScriptForItem(TInspItem& item) override;
     void SetComponentNumber(std::uint32_t number) override { SetStoredCompNumb(number); }
     [[nodiscard]] std::string TemplateName() const override { return m_templateName; }
+    // Runs the declarations section at the cursor through the macro processor into the method
+    // items of list (the description reader and the HIS driver's method file).
+    void ExpandDeclarations(TInspList& list, const TLines& lines, int& cursor);
 
 private:
     void FinishCreation();
@@ -353,7 +387,6 @@ private:
     void CheckSpecialItemClasses();
     void ReadHeader(const TLines& lines, int& cursor);
     void ReadDeclarations(const TLines& lines, int cursor);
-    void ExpandDeclarations(TInspList& list, const TLines& lines, int& cursor);
     void UpgradeEventModule();
     void ReadLinks(const TLines& lines, int& cursor);
     void CopyPlaceholderLines(const TLines& lines, int& cursor);

@@ -107,7 +107,7 @@ public:
 };
 
 // The name of a component or program module.
-class TCompNameItem final : public TNamePrev {
+class TCompNameItem : public TNamePrev {
 public:
     explicit TCompNameItem(TInspList* owner) : TNamePrev(owner) {}
     [[nodiscard]] std::string_view className() const override { return "TCompNameItem"; }

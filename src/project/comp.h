@@ -238,6 +238,8 @@ public:
     [[nodiscard]] std::uint8_t GetErrorFlags() const { return m_errorFlags & ~0x10u; }
     // The project clears the timing bit of every bean before timing is solved again.
     void ClearErrorFlags(std::uint8_t bits) { m_errorFlags &= static_cast<std::uint8_t>(~bits); }
+    // The project marks the target CPU bean's failed timing choice (0x80).
+    void AddErrorFlags(std::uint8_t bits) { m_errorFlags |= bits; }
     bool m_notGenerateBeanModule = false;
     std::string m_operatingSystemId;
     bool m_messagesOff = false;

@@ -78,6 +78,8 @@ public:
     virtual void RefreshWatchedItems() = 0;
     // Recalculates the resource use once after a bean was destroyed.
     virtual void RecalcResources() = 0;
+    // The CPU becomes (bound) or stops being (not bound) its status record's CPU.
+    virtual void BindToStatus(bool bound) = 0;
 };
 
 // Speed modes, clocks and timing.
@@ -109,6 +111,12 @@ public:
     virtual void RequestADTimings() = 0;
     [[nodiscard]] virtual bool CheckADTimings() = 0;
     [[nodiscard]] virtual bool HasSharedDeviceEntry(std::string_view name) const = 0;
+    // The components that own the CPU's shared timing, whose timing is checked before the rest.
+    [[nodiscard]] virtual std::vector<TPrjNode*> SharedTimingOwners() const = 0;
+    // Issues the stored timing requests of the shared devices again.
+    virtual void ReissueSharedTimingRequests() = 0;
+    // Forgets the per-request state of one timing evaluation.
+    virtual void ClearTimingRequestState() = 0;
 };
 
 // Devices, pins and resources of the model.
@@ -196,6 +204,7 @@ public:
     void CollectOtherConnections() override {}
     void RefreshWatchedItems() override {}
     void RecalcResources() override {}
+    void BindToStatus(bool) override {}
 
     [[nodiscard]] bool SetSpeedMode(TSpeedMode) override { return false; }
     [[nodiscard]] std::vector<std::string> GetClockSources() const override { return {}; }
@@ -215,6 +224,9 @@ public:
     void RequestADTimings() override {}
     [[nodiscard]] bool CheckADTimings() override { return true; }
     [[nodiscard]] bool HasSharedDeviceEntry(std::string_view) const override { return false; }
+    [[nodiscard]] std::vector<TPrjNode*> SharedTimingOwners() const override { return {}; }
+    void ReissueSharedTimingRequests() override {}
+    void ClearTimingRequestState() override {}
 
     [[nodiscard]] bool IsDevice(std::string_view) const override { return false; }
     [[nodiscard]] std::vector<std::string>

@@ -13,6 +13,7 @@ namespace ds {
 using THResult = std::uint32_t;
 constexpr THResult S_OK = 0;
 constexpr THResult E_NOTIMPL = 0x80004001U;
+constexpr THResult E_FAIL = 0x80004005U;
 
 class IKSProjectObject;
 

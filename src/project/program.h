@@ -147,6 +147,8 @@ public:
     void SetDirectory(std::string_view dir);
     void Setup(int fileKind, std::string_view name, std::string_view dir);
     void SetGenUserModule(bool on) { m_genUserModule = on; }
+    // The module is to be generated again (the project file's "NeedGeneration").
+    [[nodiscard]] bool NeedGeneration() const { return m_needGeneration; }
 
 protected:
     void SetFileKind(int kind) { m_fileKind = kind; }

@@ -1,5 +1,8 @@
 #include "project/project.h"
 
+#include "project/project_automation.h"
+
+#include "items/i_shell.h"
 #include "project/bean.h"
 #include "project/comp.h"
 #include "project/configuration.h"
@@ -54,6 +57,9 @@ void TProject::InitProject() {
 }
 
 TProject::~TProject() {
+    if (m_automationLink != nullptr) {
+        m_automationLink->project = nullptr;
+    }
     m_eventSinks.clear();
     m_targetCpu = nullptr;
     m_generatedCpu = nullptr;
@@ -338,7 +344,9 @@ TPrjNode* TProject::AddNode(std::unique_ptr<TPrjNode> owned) {
     auto* comp = dynamic_cast<TComp*>(node);
     bool candidate = false;
     if (kind == 2 && comp != nullptr && comp->GetEnabled()) {
-        if (m_targetCpu != nullptr) {
+        if (m_temporaryCpu != nullptr) {
+            m_pendingCpu = comp; // becomes the target when the temporary CPU goes
+        } else if (m_targetCpu != nullptr) {
             comp->SetEnabled(false); // one target CPU: a second CPU bean comes in disabled
         } else {
             candidate = true;
@@ -403,6 +411,12 @@ std::unique_ptr<TPrjNode> TProject::DeleteItem(TPrjNode* node) {
         if (GetConfigurationCount() > 0) {
             SelectActiveConfiguration(GetConfiguration(0));
         }
+    }
+    if (comp != nullptr && comp == m_pendingCpu) {
+        m_pendingCpu = nullptr;
+    }
+    if (comp != nullptr && comp == m_temporaryCpu) {
+        m_temporaryCpu = nullptr;
     }
     if (comp != nullptr && comp == m_targetCpu) {
         SetTargetCpu(nullptr);
@@ -518,13 +532,6 @@ void TProject::RenameInheritedBeans(TComp* comp) {
     }
 }
 
-void TProject::SetTargetCpu(TComp* cpu) {
-    // TODO: the re-evaluation that follows a change of the target CPU (the CPU model, speed
-    // modes, other connections, every bean) belongs to the target CPU's own unit.
-    m_targetCpu = cpu;
-    m_status->TemplateRun.CpuComponent = cpu;
-}
-
 ICpuBean* TProject::CpuModelOf(TComp& cpu) const {
     return dynamic_cast<ICpuBean*>(&cpu);
 }
@@ -573,34 +580,6 @@ TComp* TProject::OneInstanceBean(std::string_view key) const {
     return found == m_oneInstanceBeans.end() ? nullptr : found->second;
 }
 
-void TProject::ClearTimingErrors() {
-    TComp* comp = nullptr;
-    while (NextBean(comp)) {
-        comp->ClearErrorFlags(TBeanError::Timing);
-    }
-}
-
-void TProject::UpdateBeanErrorStates(TComp* except, bool report, bool clearNeedsCheck) {
-    // The timing items' adjusted values and the Errors window's "ERROR: " entries follow with the
-    // timing items and the target CPU's re-evaluation; the error state and marks are kept here.
-    TComp* comp = nullptr;
-    while (NextBean(comp)) {
-        auto* bean = dynamic_cast<TBean*>(comp);
-        if (comp == except || bean == nullptr || !bean->GetEnabled()) {
-            continue;
-        }
-        if (report) {
-            bean->UpdateErrorState();
-        }
-        if (clearNeedsCheck) {
-            bean->SetNeedsCheck(false);
-        }
-    }
-    if (auto* cpu = dynamic_cast<TBean*>(m_targetCpu)) {
-        cpu->SetNeedsCheck(false);
-    }
-}
-
 bool TProject::OneInstanceHeld(std::string_view key) const {
     return std::any_of(m_oneInstanceBeans.begin(), m_oneInstanceBeans.end(),
                        [&](const auto& entry) { return SameText(entry.first, key); });
@@ -628,22 +607,6 @@ std::unique_ptr<TComp> TProject::CreateInheritedBean(std::string_view type, TIns
     return bean;
 }
 
-void TProject::EnableDisableBean(TComp& bean, bool enable) {
-    // TODO: the hardware and timing re-evaluation of the target CPU's unit follows here.
-    bean.SetEnabled(enable);
-    std::erase_if(m_oneInstanceBeans, [&](const auto& entry) { return entry.second == &bean; });
-    if (const auto* full = dynamic_cast<const TBean*>(&bean);
-        enable && full != nullptr && !full->OneInstanceKey().empty()) {
-        m_oneInstanceBeans.emplace_back(full->OneInstanceKey(), &bean);
-    }
-    ReevaluateDependents(bean);
-    if (!enable) {
-        RemoveDependencies(bean, true);
-    }
-    const std::string name = bean.GetDeviceName();
-    NodeRenamed(&bean, name, name);
-}
-
 void TProject::RegisterLinkItem(TInspItem& item) {
     if (std::find(m_linkItems.begin(), m_linkItems.end(), &item) == m_linkItems.end()) {
         m_linkItems.push_back(&item);
@@ -669,23 +632,15 @@ void TProject::ApplySharedBeanInterfaces(TComp*) {
     // TODO: as RemoveSharedInterfaceLinks.
 }
 
-void TProject::RecheckAll() {
-    TComp* comp = nullptr;
-    while (NextBean(comp)) {
-        if (auto* bean = dynamic_cast<TBean*>(comp); bean != nullptr && bean->GetEnabled()) {
-            bean->Check();
-        }
-    }
-}
-
 // --- notification ------------------------------------------------------------------------------
 
-void TProject::NotifySinks(void (IKSProjectEvents::*event)(TProject&)) {
+void TProject::NotifySinks(void (IKSProjectEvents::*event)(IKSProject&)) {
     // A copy: a sink may register another while it is told.
     const auto sinks = m_eventSinks;
+    const std::shared_ptr<IKSProject> automation = Automation();
     for (const auto& sink : sinks) {
         try {
-            ((*sink).*event)(*this);
+            ((*sink).*event)(*automation);
         } catch (const std::exception&) {
             // A failing client must not stop the project or the other clients.
         }
@@ -706,9 +661,10 @@ void TProject::NotifyActivated() {
 bool TProject::QueryClosing() {
     std::uint32_t canClose = 0;
     const auto sinks = m_eventSinks;
+    const std::shared_ptr<IKSProject> automation = Automation();
     for (const auto& sink : sinks) {
         try {
-            sink->queryClosing(*this, canClose);
+            sink->queryClosing(*automation, canClose);
             if ((canClose & 0x80000000U) != 0) {
                 return false;
             }
@@ -721,9 +677,10 @@ bool TProject::QueryClosing() {
 
 void TProject::NotifyGenerated(THResult success) {
     const auto sinks = m_eventSinks;
+    const std::shared_ptr<IKSProject> automation = Automation();
     for (const auto& sink : sinks) {
         try {
-            sink->generated(*this, success);
+            sink->generated(*automation, success);
         } catch (const std::exception&) {
             // As in NotifySinks.
         }
@@ -735,6 +692,27 @@ void TProject::NotifyGenerated(THResult success) {
 void TProject::RequestGeneration(bool force) {
     m_forceGeneration = force;
     m_generationRequested = true;
+}
+
+THResult TProject::GenerateRequest(std::int32_t forceGen) {
+    THResult result =
+        !m_generationRequested && CurrentStatus() == m_status && !m_status->Frozen ? S_OK : E_FAIL;
+    RequestGeneration((static_cast<std::uint32_t>(forceGen) & 0xFFFFU) != 0);
+    try {
+        Shell().PostCommand(TShellCommand::RunIdleStep);
+    } catch (const std::exception&) {
+        result = E_FAIL;
+    }
+    return result;
+}
+
+std::shared_ptr<IKSProject> TProject::Automation() {
+    if (m_automation == nullptr) {
+        m_automationLink = std::make_shared<TProjectLink>();
+        m_automationLink->project = this;
+        m_automation = std::make_shared<TProjectAutomation>(m_automationLink);
+    }
+    return m_automation;
 }
 
 void TProject::ProcessPendingRequests() {
@@ -817,6 +795,9 @@ bool TProject::Clear(bool keepBeans) {
         IErrorReport& errors = sts.ErrorReport();
         const bool display = errors.DisplayEnabled();
         errors.EnableDisplay(false);
+        // The CPU beans go: neither a pending nor a temporary CPU may outlive them.
+        m_pendingCpu = nullptr;
+        m_temporaryCpu = nullptr;
         SetTargetCpu(nullptr);
         errors.EnableDisplay(display);
         FreeList(4, false);
@@ -851,9 +832,10 @@ bool TProject::Close(bool notify) {
         if (notify) {
             auto sinks = std::move(m_eventSinks);
             m_eventSinks.clear();
+            const std::shared_ptr<IKSProject> automation = Automation();
             for (auto& sink : sinks) {
                 try {
-                    sink->closing(*this);
+                    sink->closing(*automation);
                 } catch (const std::exception&) {
                     // The sink is let go all the same.
                 }

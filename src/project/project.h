@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ class TPrjNode;
 class TProgram;
 class TProjectTemplateHost;
 struct TKS_Sts;
+struct TProjectLink;
+struct TCompilerDesc;
+class TExternalChangeQuestion;
 
 // The mask bit of a node list and the mask of all 17 lists.
 [[nodiscard]] constexpr std::uint32_t NodeListMask(int kind) noexcept {
@@ -145,6 +149,50 @@ public:
     // The CPU model of a CPU bean; nullptr when it offers none.
     [[nodiscard]] virtual ICpuBean* CpuModelOf(TComp& cpu) const;
 
+    // --- target CPU and re-evaluation (project_target_cpu.cpp) ---------------------------------
+    // The user's choice: every other CPU bean is disabled; a CPU whose model cannot be loaded
+    // ("Cannot init CPU model: ") leaves the project without a target CPU.
+    void SelectTargetCpu(TComp* cpu);
+    // A CPU that stands in for the target until ApplyPendingTargetCpu; meanwhile the project is
+    // not re-checked.
+    void SelectTemporaryCpu(TComp* cpu);
+    void ApplyPendingTargetCpu();
+    [[nodiscard]] TComp* TemporaryCpu() const { return m_temporaryCpu; }
+    [[nodiscard]] TComp* PendingCpu() const { return m_pendingCpu; }
+    void ReleaseAllResources();
+    void AllocateAllResources();
+    virtual void RefreshAfterChange(bool reallocate);
+    void RefreshOtherConnections(bool reallocate);
+    // Lets the beans react to changed devices; at most 128 passes, then what is left is dropped.
+    void ProcessChangedItems();
+    void AddChangedResources(const std::vector<std::string>& names);
+    void UpdateBeansForCpuResource(std::string_view name);
+    // The component whose peripheral item uses one of the names (item gets the item); nullptr.
+    [[nodiscard]] TComp* FindResourceUser(const std::vector<std::string>& names,
+                                          TInspItem*& item) const;
+    [[nodiscard]] TComp* FindUserOfResource(std::string_view name) const;
+    // The device names of the users, sorted without duplicates, each with the item it uses.
+    [[nodiscard]] std::vector<std::pair<std::string, TInspItem*>>
+    FindUsersOfResources(const std::vector<std::string>& names) const;
+    [[nodiscard]] std::vector<std::pair<std::string, TInspItem*>>
+    FindUsersOfResource(std::string_view name) const;
+    // Replaces each bean made for another CPU variant by the target CPU's variant of its type.
+    void AdaptBeansToTargetCpu(bool enabledOnly);
+    void SwitchBeansToCpuVariant();
+    // Moves the bean to the devices (comma-separated; from oldDevices when given). 2: no bean
+    // or no target CPU; 1: the bean's settings changed; 0: nothing changed (a bean that ended
+    // with more peripheral items in error gets its settings back).
+    int AssignPeripheralsToBean(TComp& bean, std::string_view devices,
+                                std::optional<std::string_view> oldDevices);
+    void ApplyBeanTimings();
+    void SetImageOfEnabledComps(std::uint8_t image);
+    // The target CPU's own timing check; count gets the failing components.
+    bool CountTimingFailures(bool flag, int& count);
+    void RecheckMarkedBeans(bool all);
+    // The devices an assignment hands the bean's hardware items (extended: with their feed
+    // sources and members); empty outside AssignPeripheralsToBean.
+    [[nodiscard]] const std::vector<std::string>& AssignedDevices(bool extended) const;
+
     // --- modification, undo, notification -------------------------------------------------------
     virtual void SetModifiedFlag(bool value);
     [[nodiscard]] bool Modified() const { return m_modified; }
@@ -183,9 +231,16 @@ public:
     void requestCheck() override { m_recheckRequested = true; }
     // Sets the flags of an automation request; the idle step generates.
     void RequestGeneration(bool force);
+    // An automation client's request: E_FAIL when one is pending already, or when the project
+    // is not the current one or is frozen (the flags are set and the idle step is asked for
+    // even then; the last request's force decides).
+    virtual THResult GenerateRequest(std::int32_t forceGen);
+    [[nodiscard]] bool GenerationRequested() const { return m_generationRequested; }
+    // The project's automation object; it answers E_FAIL once the project has ended.
+    [[nodiscard]] std::shared_ptr<IKSProject> Automation();
     void ProcessPendingRequests();
-    // Re-checks every bean (the project's full re-evaluation builds on it).
-    virtual void RecheckAll();
+    // The full re-evaluation; true when every component and module checked without error.
+    virtual bool RecheckAll();
     // Frees the nodes (external modules and, with keepBeans, beans and CPU beans stay).
     virtual bool Clear(bool keepBeans);
     virtual bool Close(bool notify);
@@ -250,6 +305,20 @@ public:
     // listed too.
     void FilterGeneratedFileList(std::vector<std::string>& files) const;
 
+    // --- the compiler's build project -----------------------------------------------------------
+    // After loading: finds the build project next to the project (or where the last generation
+    // put it) and synchronises when it is newer than the project file.
+    void CheckExternalProjectFile();
+    // The periodic check: synchronises when the known build project changed on disk.
+    void CheckFileChangedOnDisk();
+    // Enables and disables beans and user modules as the build project lists their files and
+    // adds its other source files as user modules, after one question.
+    virtual void SyncExternalProject();
+    // 0 a user module was added for the source file, 1 its module exists and is enabled again,
+    // 2 it is no source file of the project. id receives the module's id.
+    int AddUserModuleFile(std::string_view fileName, bool disableInOtherConfigurations,
+                          std::int32_t& id);
+
     // --- IBeanProject ----------------------------------------------------------------------------
     [[nodiscard]] ICpuBean* TargetCpu() const override;
     [[nodiscard]] std::string TargetCpuType() const override;
@@ -290,15 +359,15 @@ public:
     TComp* AddSharedBean(std::string_view, std::string_view, bool) override { return nullptr; }
     void EnableDisableBean(TComp& bean, bool enable) override;
     void RequestNodeRefresh(TComp&) override {}
-    void AssignPeripheralsToBean(TComp&) override {}
+    void AssignPeripheralsToBean(TComp& bean) override;
     void RegisterLinkItem(TInspItem& item) override;
     void UnregisterLinkItem(TInspItem& item) override;
-    bool ChooseSharedBean(TInspItem&) override { return false; }
+    bool ChooseSharedBean(TInspItem& item) override;
     // 0x40 of every bean, inherited beans included.
     void ClearTimingErrors() override;
-    // The choice across the CPU's timing configurations comes with the target CPU's
-    // re-evaluation; until then the current speed mode stays.
-    bool ChooseTimingSpeedMode() override { return false; }
+    // Tries the CPU's timing configurations in turn; true when one passes in every speed mode,
+    // else the one with the fewest failures stays and the CPU carries its timing-error flag.
+    bool ChooseTimingSpeedMode() override;
     void UpdateBeanErrorStates(TComp* except, bool report, bool clearNeedsCheck) override;
     // Global symbols and event modules follow with the standard project.
     void UpdateGlobalSymbols(bool) override {}
@@ -328,12 +397,26 @@ private:
     struct TLoadFrame;
 
     void InitProject();
+    [[nodiscard]] bool EvaluateSpeedModes();
+    [[nodiscard]] bool RunRecheckPasses(TComp& comp);
+    void AllocateBeans(std::vector<TComp*>& evaluated);
+    [[nodiscard]] bool FinalEvaluation();
+    void FinishRecheck();
+    [[nodiscard]] bool ReplaceBeanVariant(std::size_t index);
+    void MoveOldPeripheral(TBean& bean, const std::vector<std::string>& devices,
+                           const std::vector<std::string>& oldDevices, bool& moved);
+    static void RestoreBean(TBean& bean, const TLines& backup);
+    class TDetachedCpu;
+    void DetachTargetCpu();
+    void ReattachTargetCpu(TComp* cpu) noexcept;
     [[nodiscard]] int ListCount(int kind) const;
     [[nodiscard]] std::vector<std::unique_ptr<TPrjNode>>* ListOfKind(int kind);
     void RegisterInConfigurations(const TPrjNode& node);
     void ApplyConfiguration(TConfiguration* configuration);
     void AddGeneratedModule(std::string_view typeName, int fileKind, std::string_view file);
-    void NotifySinks(void (IKSProjectEvents::*event)(TProject&));
+    void NotifySinks(void (IKSProjectEvents::*event)(IKSProject&));
+    void ApplyExternalProjectLines(const TCompilerDesc& compiler, const TLines& lines,
+                                   TExternalChangeQuestion& question);
     void FreeList(int kind, bool fromLast);
     [[nodiscard]] bool IsLinking(const TComp& comp) const;
     // Beans linked to comp by its inherited items (the components named by its link records).
@@ -357,6 +440,10 @@ private:
     TKS_Sts* m_status = nullptr;
     // Shared with the automation clients that registered them.
     std::vector<std::shared_ptr<IKSProjectEvents>> m_eventSinks;
+    // Shared with the automation objects handed out; cut when the project ends.
+    std::shared_ptr<TProjectLink> m_automationLink;
+    std::shared_ptr<IKSProject> m_automation;
+    bool m_syncingExternal = false;
     std::array<std::vector<std::unique_ptr<TPrjNode>>, NodeListCount> m_nodeLists;
     // One entry per enabled bean of a one-instance group: the group key and the bean.
     std::vector<std::pair<std::string, TComp*>> m_oneInstanceBeans;
@@ -365,6 +452,18 @@ private:
     std::vector<TInspItem*> m_linkItems;
     TConfiguration* m_activeConfiguration = nullptr;
     TComp* m_targetCpu = nullptr;
+    TComp* m_temporaryCpu = nullptr;
+    TComp* m_pendingCpu = nullptr;
+    std::vector<std::string> m_changedResources;
+    std::vector<std::string> m_nextChangedResources;
+    bool m_propagatingResources = false;
+    bool m_adaptingBeans = false;
+    bool m_recheckRunning = false;
+    bool m_recheckingMarked = false;
+    // The failures of the last timing configuration evaluated.
+    std::int64_t m_lastTimingFailures = 0;
+    std::vector<std::string> m_assignedDevices;
+    std::vector<std::string> m_assignedExtended;
     TComp* m_generatedCpu = nullptr;
     bool m_lastGenerationFailed = false;
     bool m_generationRequested = false;

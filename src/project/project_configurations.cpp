@@ -75,27 +75,6 @@ void CheckBean(TComp& comp) {
     }
 }
 
-// One CPU bean enabled as the target, the others disabled, and the change reported.
-// TODO: the target CPU's unit brings the full user-level selection (loading the CPU model of a
-// bean that stays disabled, telling the old CPU bean); this is the part configurations need.
-void SelectConfigurationCpu(TProject& project, TComp* cpu) {
-    for (TComp* other : FromLast<TComp>(project, CpuKind)) {
-        if (other != cpu && other->GetEnabled()) {
-            other->SetEnabled(false);
-        }
-    }
-    if (cpu != nullptr && !cpu->GetEnabled()) {
-        cpu->SetEnabled(true);
-    }
-    TComp* const old = project.TargetCpuBean();
-    project.SetTargetCpu(cpu);
-    if (old == cpu) {
-        return;
-    }
-    project.Changed(cpu != nullptr ? "Select target CPU " + cpu->GetTypeName()
-                                   : std::string("Deselect target CPU"));
-}
-
 // The extension of a file name without its dot; empty when the name part has none.
 [[nodiscard]] std::string_view ExtensionOf(std::string_view file) {
     const std::size_t slash = file.find_last_of("\\/");
@@ -254,7 +233,7 @@ void TProject::ApplyConfiguration(TConfiguration* configuration) {
             break;
         }
     }
-    SelectConfigurationCpu(*this, target);
+    SelectTargetCpu(target);
     for (TComp* bean : FromLast<TComp>(*this, BeanKind)) {
         const bool wanted = EntryOr(beans, bean->GetId(), bean->GetEnabled());
         if (wanted == bean->GetEnabled()) {

@@ -786,7 +786,14 @@ bool TProject::OpenProjectFile(std::string_view fileName, std::uint16_t flags) {
     const TValueGuard<std::string> source(m_loadSource, name);
     int cursor = 0;
     TTemplateInfo info;
-    return LoadFromText(lines, cursor, flags, info);
+    const bool loaded = LoadFromText(lines, cursor, flags, info);
+    constexpr std::uint16_t PartialRead = TLoadFlags::CpuBeansOnly | TLoadFlags::BeansOnly |
+                                          TLoadFlags::Template | TLoadFlags::Paste |
+                                          TLoadFlags::Merge;
+    if (loaded && (flags & PartialRead) == 0) {
+        CheckExternalProjectFile();
+    }
+    return loaded;
 }
 
 bool TProject::OpenProjectTemplate(std::string_view templateName, TTemplateInfo& templateInfo) {

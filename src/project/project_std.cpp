@@ -221,6 +221,7 @@ void TProjectStd::RefreshAfterChange(bool reallocate) {
         return;
     }
     CpuViews().UpdateMeters();
+    TProject::RefreshAfterChange(reallocate);
     m_lastChangeTick = CurrentClock().NowMs();
     CpuViews().RefreshStructure();
     CpuViews().UpdateMemoryMap();
@@ -289,7 +290,7 @@ void TProjectStd::SetTargetCpu(TComp* cpu) {
     Shell().RefreshEditCommands();
 }
 
-void TProjectStd::RecheckAll() {
+bool TProjectStd::RecheckAll() {
     const TBusyGuard hourglass(true);
     BeginUpdate();
     struct TEnd {
@@ -300,7 +301,7 @@ void TProjectStd::RecheckAll() {
         CpuViews().ClearUsage(true);
     }
     CpuViews().RefreshPrphInspector();
-    TProject::RecheckAll();
+    return TProject::RecheckAll();
 }
 
 bool TProjectStd::ChooseTimingSpeedMode() {

@@ -103,7 +103,7 @@ public:
     // The clock's time at the last RefreshAfterChange.
     [[nodiscard]] std::int64_t LastChangeTick() const { return m_lastChangeTick; }
     [[nodiscard]] bool TreeRefreshPending() const { return m_treeRefreshPending; }
-    void RefreshAfterChange(bool reallocate);
+    void RefreshAfterChange(bool reallocate) override;
 
     // --- files -----------------------------------------------------------------------------
     // Takes the folder, name and extension of the path; an empty folder is the current one.
@@ -128,7 +128,7 @@ public:
     // Nothing for nullptr or the configuration that is active already.
     void SelectActiveConfiguration(TConfiguration* configuration) override;
     void SetTargetCpu(TComp* cpu) override;
-    void RecheckAll() override;
+    bool RecheckAll() override;
     bool ChooseTimingSpeedMode() override;
     // Nothing when the bean is in that state already.
     void EnableDisableBean(TComp& bean, bool enable) override;

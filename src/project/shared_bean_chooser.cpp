@@ -81,4 +81,26 @@ std::optional<int> TScriptedSharedBeanChooser::Choose(std::string_view header,
     return std::nullopt;
 }
 
+namespace {
+
+class TCancellingChooser final : public ISharedBeanChooserDialog {
+public:
+    [[nodiscard]] std::optional<int> Choose(std::string_view, const TSharedBeanChoices&) override {
+        return std::nullopt;
+    }
+};
+
+ISharedBeanChooserDialog* g_chooserDialog = nullptr;
+
+} // namespace
+
+ISharedBeanChooserDialog& SharedBeanChooserDialog() {
+    static TCancellingChooser cancelling;
+    return g_chooserDialog != nullptr ? *g_chooserDialog : cancelling;
+}
+
+void SetSharedBeanChooserDialog(ISharedBeanChooserDialog* dialog) {
+    g_chooserDialog = dialog;
+}
+
 } // namespace ds

@@ -73,4 +73,8 @@ public:
     int refusedOks = 0;
 };
 
+// The chooser window registered at start-up; until then (and headless) one that cancels.
+[[nodiscard]] ISharedBeanChooserDialog& SharedBeanChooserDialog();
+void SetSharedBeanChooserDialog(ISharedBeanChooserDialog* dialog);
+
 } // namespace ds

@@ -285,7 +285,7 @@ TEST_F(CpuBeanTest, TheNullModelAnswersNeutrally) {
     EXPECT_FALSE(cpu.SelectVariant("A"));
     EXPECT_FALSE(cpu.TimingBuild());
     EXPECT_EQ(cpu.EvaluateDeviceTiming("TC0", none, 0, 0, 0, 0, 0), nullptr);
-    EXPECT_FALSE(cpu.ExecuteAction("a", "b", "c", nullptr));
+    EXPECT_FALSE(cpu.ExecuteAction("a", "b", nullptr, nullptr));
     EXPECT_TRUE(cpu.GetVisibleDevices().empty());
     EXPECT_EQ(cpu.GetAddressSpace(), std::nullopt);
     EXPECT_TRUE(cpu.SelectAlternative(0));

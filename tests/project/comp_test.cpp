@@ -334,6 +334,7 @@ public:
     void CollectOtherConnections() override {}
     void RefreshWatchedItems() override {}
     void RecalcResources() override {}
+    void BindToStatus(bool) override {}
     static inline bool failModel = false;
     bool displayed;
 

@@ -348,15 +348,15 @@ TEST_F(ProjectFileTest, ProjectTemplateOfTheDataRootsRunsItsCreationScript) {
 
 class TSavedSink final : public IKSProjectEvents {
 public:
-    void activated(TProject&) override {}
-    void saved(TProject&) override { ++savedCount; }
-    void queryClosing(TProject&, std::uint32_t&) override {}
-    void closing(TProject&) override {}
-    void generated(TProject&, THResult) override {}
-    void objectAdded(TProject&) override {}
-    void objectDeleted(TProject&) override {}
-    void changed(TProject&) override {}
-    void queryGenerate(TProject&, std::uint32_t&) override {}
+    void activated(IKSProject&) override {}
+    void saved(IKSProject&) override { ++savedCount; }
+    void queryClosing(IKSProject&, std::uint32_t&) override {}
+    void closing(IKSProject&) override {}
+    void generated(IKSProject&, THResult) override {}
+    void objectAdded(IKSProject&) override {}
+    void objectDeleted(IKSProject&) override {}
+    void changed(IKSProject&) override {}
+    void queryGenerate(IKSProject&, std::uint32_t&) override {}
     int savedCount = 0;
 };
 

@@ -29,11 +29,16 @@ public:
     std::uint8_t RunChangeScriptFile(TInspItem*, std::string_view,
                                      std::optional<std::string_view>) override {
         ++runs;
+        // The runs of a dependent's re-evaluation, apart from those of the bean's own checks.
+        if (Owner()->TemplateRun.GenerationMode == 1) {
+            ++recordingRuns;
+        }
         (void)Owner()->MacroOwner->DeviceTypeCount(this);
         return answer;
     }
     void SetFlags(std::uint8_t bits) { SetErrorFlags(bits); }
     int runs = 0;
+    int recordingRuns = 0;
     std::uint8_t answer = 0;
 };
 
@@ -190,20 +195,20 @@ TEST_F(ProjectTest, CountingScriptRunsAgainWhenABeanOfItsTypeIsEnabled) {
     (void)counter.RunChangeScriptFile(nullptr, {}, std::nullopt);
     project.Status().TemplateRun.GenerationMode = 0;
     ASSERT_EQ(project.Dependencies().size(), 1U); // a second look adds no duplicate
-    counter.runs = 0;
+    counter.recordingRuns = 0;
     project.EnableDisableBean(other, true);
-    EXPECT_EQ(counter.runs, 1);
+    EXPECT_EQ(counter.recordingRuns, 1);
     // A script that keeps asking to run again is run 16 times.
     counter.answer = 3;
-    counter.runs = 0;
+    counter.recordingRuns = 0;
     project.EnableDisableBean(other, false);
-    EXPECT_EQ(counter.runs, 16);
+    EXPECT_EQ(counter.recordingRuns, 16);
     // Deleted, its records go; nothing runs on its behalf.
     EXPECT_FALSE(project.Dependencies().empty());
     EXPECT_TRUE(project.DeleteAndFree(&counter));
     EXPECT_TRUE(project.Dependencies().empty());
     project.EnableDisableBean(other, true);
-    EXPECT_EQ(other.runs, 0);
+    EXPECT_EQ(other.recordingRuns, 0);
 }
 
 TEST_F(ProjectTest, AnswersABeansReCheck) {

@@ -3,6 +3,7 @@
 #include "foundation/ks_sts.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace ds::test {
 
@@ -90,6 +91,9 @@ std::vector<std::string> TFakeCpuModel::GetClockSources() const {
 }
 
 bool TFakeCpuModel::ClockPLLSet(double lowest, double requested) {
+    if (m_status != nullptr) {
+        pllSpeedModes.push_back(m_status->SpeedModeIndex);
+    }
     if (m_xtal <= 0) {
         return false;
     }
@@ -120,9 +124,10 @@ double TFakeCpuModel::GetSystemClock() const {
 }
 
 bool TFakeCpuModel::SelectTimingConfiguration(int index) {
-    if (index < -1 || index > 1) {
+    if (index < -1 || index >= timingConfigurations) {
         return false;
     }
+    selectedTimingConfigurations.push_back(index);
     m_timingConfiguration = index;
     return true;
 }
@@ -165,6 +170,9 @@ std::vector<std::string> TFakeCpuModel::GetDeviceMembers(std::string_view name,
 }
 
 TDeviceFeatures TFakeCpuModel::GetDeviceFeatures(std::string_view name) const {
+    if (!featuresFailure.empty()) {
+        throw std::runtime_error(featuresFailure);
+    }
     const TDevice* const device = Find(name);
     return device != nullptr ? device->features : TDeviceFeatures{};
 }

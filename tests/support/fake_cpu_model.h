@@ -28,7 +28,7 @@ public:
     // status may be null; when given, SetSpeedMode records the mode there.
     explicit TFakeCpuModel(TKS_Sts* status = nullptr);
 
-    [[nodiscard]] std::string CpuName() const override { return "FakeCpu64"; }
+    [[nodiscard]] std::string CpuName() const override { return cpuName; }
     [[nodiscard]] std::string FamilyName() const override { return "FAKE"; }
     [[nodiscard]] std::string SubFamilyName() const override { return "FAKE64"; }
     [[nodiscard]] std::string LanguageName() const override { return "ANSIC"; }
@@ -51,10 +51,11 @@ public:
     void SetDestDebugger(std::string_view debugger) override { m_debugger = debugger; }
     void UpdateToolProperties() override {}
     void DefineCpuSymbols() override {}
-    [[nodiscard]] std::string GetHisPlatform() const override { return {}; }
+    [[nodiscard]] std::string GetHisPlatform() const override { return hisPlatform; }
     void CollectOtherConnections() override {}
     void RefreshWatchedItems() override {}
     void RecalcResources() override { ++recalculations; }
+    void BindToStatus(bool bound) override { boundToStatus = bound; }
 
     [[nodiscard]] bool SetSpeedMode(TSpeedMode mode) override;
     [[nodiscard]] std::vector<std::string> GetClockSources() const override;
@@ -74,6 +75,13 @@ public:
     void RequestADTimings() override {}
     [[nodiscard]] bool CheckADTimings() override { return true; }
     [[nodiscard]] bool HasSharedDeviceEntry(std::string_view name) const override;
+    [[nodiscard]] std::vector<TPrjNode*> SharedTimingOwners() const override {
+        return sharedTimingOwners;
+    }
+    void ReissueSharedTimingRequests() override {}
+    void ClearTimingRequestState() override {}
+    // The timing configuration selected last (-1: none).
+    [[nodiscard]] int TimingConfiguration() const { return m_timingConfiguration; }
 
     [[nodiscard]] bool IsDevice(std::string_view name) const override;
     [[nodiscard]] std::vector<std::string> FindDevices(const TDeviceFeatures& required,
@@ -110,6 +118,19 @@ public:
     GetRegisterDeviceGroups() const override;
 
     int recalculations = 0;
+    // The HIS platform the build options name; empty as in the CPU bean until it has them.
+    std::string hisPlatform;
+    // The speed mode current at each PLL setting (with a status record only).
+    std::vector<int> pllSpeedModes;
+    bool boundToStatus = false;
+    std::string cpuName = "FakeCpu64";
+    // How many timing configurations the CPU offers (indexes 0 .. count-1).
+    int timingConfigurations = 2;
+    // Every index the project selected, -1 for a deselection included.
+    std::vector<int> selectedTimingConfigurations;
+    std::vector<TPrjNode*> sharedTimingOwners;
+    // GetDeviceFeatures throws this text when it is not empty (a model that fails midway).
+    std::string featuresFailure;
 
 private:
     struct TDevice {

@@ -9,6 +9,7 @@
 #include "cpu/i_pin_rules.h"
 #include "items/insp_list.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -98,14 +99,29 @@ public:
 
     [[nodiscard]] int ResolvePullMode(int mode, const TDeviceFeatureSet&) const override {
         ++asked;
+        if (const auto it = pullResolved.find(mode); it != pullResolved.end()) {
+            return it->second;
+        }
         return pullModes.count(mode) != 0 ? mode : 5;
     }
     [[nodiscard]] int ResolveEdgeType(int kind, const TDeviceFeatureSet&) const override {
         ++asked;
         return edgeKinds.count(kind) != 0 ? (kind == 0 ? 1 : kind) : 0;
     }
+    [[nodiscard]] int ResolveOpenDrainMode(int mode, const TDeviceFeatureSet&) const override {
+        return openDrainModes.count(mode) != 0 ? mode : 3;
+    }
+    [[nodiscard]] std::string PullModeToSymbol(int mode) const override {
+        return "PULL" + std::to_string(mode);
+    }
+    [[nodiscard]] std::string OpenDrainModeToSymbol(int mode) const override {
+        return "ODE" + std::to_string(mode);
+    }
 
     std::set<int> pullModes;
+    // Requested pull modes that resolve to another one ("up or none" to "up").
+    std::map<int, int> pullResolved;
+    std::set<int> openDrainModes;
     std::set<int> edgeKinds;
     mutable int asked = 0;
 };

@@ -30,6 +30,17 @@ public:
     int ExecuteNewResNameDlg(std::string& newName, std::string_view defaultName, std::string_view,
                              bool& renameInBeans) override {
         calls.push_back("NewResName " + std::string(defaultName));
+        // Scripted names are entered one per showing; once used up, the dialog is cancelled.
+        if (!dialogNames.empty()) {
+            newName = dialogNames.front();
+            dialogNames.erase(dialogNames.begin());
+            namesScripted = true;
+            renameInBeans = dialogRenameInBeans;
+            return dialogResult;
+        }
+        if (namesScripted) {
+            return 2;
+        }
         newName = dialogName;
         renameInBeans = dialogRenameInBeans;
         return dialogResult;
@@ -39,6 +50,8 @@ public:
     std::vector<std::string> calls;
     bool canRename = true;
     std::string dialogName;
+    std::vector<std::string> dialogNames;
+    bool namesScripted = false;
     bool dialogRenameInBeans = false;
     int dialogResult = 1;
     bool registerMode = false;

@@ -1,0 +1,285 @@
+// Where the CPU bean behaves unlike other beans: enabling needs a loaded model, generation-time
+// problems go to the items that caused them, change scripts include those of the selected
+// compiler and debugger, and the main module template is expanded once as a test so that
+// template errors show before beans are checked.
+
+#include "cpu/cpu_bean.h"
+
+#include "cpu/i_cpu_gen_services.h"
+#include "cpu/i_debugger_descs.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
+#include "template/compiler_desc.h"
+#include "template/macro_processor.h"
+#include "template/macro_records.h"
+
+#include "foundation/data_files.h"
+#include "foundation/i_error_report.h"
+#include "foundation/ks_sts.h"
+#include "foundation/path_utils.h"
+
+#include <algorithm>
+
+namespace ds {
+
+namespace {
+
+constexpr std::string_view MainModuleTemplate = "Drivers\\main.src";
+constexpr std::string_view MainModuleGroup = "CPU ";
+constexpr std::string_view TimingGroup = "Timing settings";
+
+bool HasFeature(const TDeviceFeatureSet& features, std::string_view keyword) {
+    const std::optional<int> bit = FindFeatureKeyword(keyword);
+    return bit.has_value() && features.Contains(*bit);
+}
+
+// The record's run kind for the guard's life.
+class TRunStateGuard {
+public:
+    TRunStateGuard(TKS_Sts& sts, TRunKind kind) : m_sts(sts), m_old(sts.RunningChangeScript) {
+        m_sts.RunningChangeScript = static_cast<std::uint8_t>(kind);
+    }
+    ~TRunStateGuard() { m_sts.RunningChangeScript = m_old; }
+    TRunStateGuard(const TRunStateGuard&) = delete;
+    TRunStateGuard& operator=(const TRunStateGuard&) = delete;
+
+private:
+    TKS_Sts& m_sts;
+    std::uint8_t m_old;
+};
+
+// What a run of the main module leaves in the macro processor is undone, also on failure.
+class TMainRunCleanUp {
+public:
+    explicit TMainRunCleanUp(TMacroProcessor& mp, std::string extension)
+        : m_mp(mp), m_extension(mp.DriverExtension()) {
+        m_mp.SetDriverExtension(std::move(extension));
+    }
+    ~TMainRunCleanUp() {
+        m_mp.SetDriverExtension(m_extension);
+        m_mp.ClearCurrentLists();
+        m_mp.ResetTables();
+    }
+    TMainRunCleanUp(const TMainRunCleanUp&) = delete;
+    TMainRunCleanUp& operator=(const TMainRunCleanUp&) = delete;
+
+private:
+    TMacroProcessor& m_mp;
+    std::string m_extension;
+};
+
+// A change script of a CPU bean that is not the target must not leave its symbols behind for
+// the target's generation: the global symbols and current lists come back afterwards.
+class TMacroStateGuard {
+public:
+    explicit TMacroStateGuard(TMacroProcessor& mp)
+        : m_mp(mp), m_globals(mp.GlobalSymbols()), m_defines(mp.PrgDefines()),
+          m_lists(mp.PrgLists()), m_extension(mp.DriverExtension()) {}
+    ~TMacroStateGuard() {
+        m_mp.GlobalSymbols() = m_globals;
+        m_mp.SetPrgDefines(m_defines);
+        m_mp.SetPrgLists(m_lists);
+        m_mp.SetDriverExtension(m_extension);
+    }
+    TMacroStateGuard(const TMacroStateGuard&) = delete;
+    TMacroStateGuard& operator=(const TMacroStateGuard&) = delete;
+
+private:
+    TMacroProcessor& m_mp;
+    TSymbolList m_globals;
+    TSymbolList* m_defines;
+    TListTable* m_lists;
+    std::string m_extension;
+};
+
+bool BelongsTo(const TInspItem* item, const TInspList* list) {
+    return item != nullptr && list != nullptr && item->getRootList() == list;
+}
+
+std::string BeanNameOf(const TInspItem* item) {
+    const TBean* const bean = TBean::GetItemBean(item);
+    return bean != nullptr ? bean->GetDeviceName() : std::string();
+}
+
+} // namespace
+
+void TCpu::SetEnabled(bool enable) {
+    if (enable) {
+        std::string reason;
+        enable = InitModel(reason);
+    }
+    TBean::SetEnabled(enable);
+    if (!enable) {
+        ClearAddressItems();
+        m_resourceItems.clear();
+    }
+}
+
+bool TCpu::GenerateSettings(int kind, std::string_view device, std::string& text,
+                            std::string_view message) {
+    if (kind == 6 && m_currentTimingItem != nullptr) {
+        m_currentTimingItem->setError(message);
+        return true;
+    }
+    if (kind == 6) {
+        TDeviceFeatureSet features;
+        GetDeviceFeatures(device, features);
+        if (HasFeature(features, "ADCPRESC") || HasFeature(features, "ADC_C")) {
+            return ReportADTimingProblem(device, text, message);
+        }
+    }
+    if (kind == 6 || kind == 8) {
+        const auto found = m_foreignClockUsers.find(device);
+        if (found != m_foreignClockUsers.end()) {
+            // A bean's own check may change the users; the chain is walked as it was.
+            const std::vector<TForeignClockUser> users = found->second;
+            for (const TForeignClockUser& user : users) {
+                if (user.Item == nullptr) {
+                    continue;
+                }
+                if (kind == 6) {
+                    user.Item->setError(message);
+                    continue;
+                }
+                if (TBean* const bean = TBean::GetItemBean(user.Item)) {
+                    (void)bean->GenerateSettings(kind, device, text, message);
+                }
+            }
+            return true;
+        }
+    }
+    return TBean::GenerateSettings(kind, device, text, message);
+}
+
+bool TCpu::ReportADTimingProblem(std::string_view device, std::string& text,
+                                 std::string_view message) {
+    bool marked = false;
+    const std::vector<TADRequesters> records = GetADRequesters();
+    for (auto record = records.rbegin(); record != records.rend(); ++record) {
+        const bool collect = !text.empty();
+        bool first = true;
+        for (auto it = record->Requesters.rbegin(); it != record->Requesters.rend(); ++it) {
+            if (it->Met || it->Item == nullptr) {
+                continue;
+            }
+            it->Item->setError(message);
+            marked = true;
+            if (!collect) {
+                continue;
+            }
+            if (first) {
+                text.clear();
+                first = false;
+            }
+            text += BeanNameOf(it->Item) + ", ";
+        }
+    }
+    if (!marked && Owner() != nullptr) {
+        Owner()->ErrorReport().AddGroupMessage(mfError2, TimingGroup,
+                                               std::string(message) +
+                                                   " (A/D converter: " + std::string(device) + ")");
+    }
+    return marked;
+}
+
+std::uint8_t TCpu::RunChangeScript(TInspItem* item, std::string_view group,
+                                   std::string_view fileName, std::optional<std::string_view> value,
+                                   std::string_view symbolName) {
+    TKS_Sts* const sts = Owner();
+    if (sts == nullptr || IsPlaceholder() || sts->RunningChangeScript != 0 || sts->TestRun) {
+        return 0;
+    }
+    if (symbolName.empty() && (sts->LoadingBeans || sts->LoadingComponent || Destroying())) {
+        return 0;
+    }
+    if (!DataFiles().DataFileExistsInRoots(fileName)) {
+        return 0;
+    }
+    if (sts->Cpu == this || sts->MacroProcessor == nullptr) {
+        return TBean::RunChangeScript(item, group, fileName, value, symbolName);
+    }
+    const TMacroStateGuard state(*sts->MacroProcessor);
+    return TBean::RunChangeScript(item, group, fileName, value, symbolName);
+}
+
+std::uint8_t TCpu::RunChangeScriptFile(TInspItem* item, std::string_view symbolName,
+                                       std::optional<std::string_view> value) {
+    const bool own = item == nullptr || BelongsTo(item, PropertyList());
+    std::uint8_t result = 0;
+    bool applied = false;
+    if (own) {
+        result = TBean::RunChangeScriptFile(item, symbolName, value);
+        applied = true;
+    }
+    if (m_debuggerProperties != nullptr && (own || BelongsTo(item, m_debuggerProperties.get()))) {
+        applied = true;
+        if (const TDebuggerDesc* const desc = DebuggerDescs().FindDebuggerDesc(m_debuggerName)) {
+            const std::string script =
+                "Config\\KS\\Debugger\\" + FileNameNoExt(desc->FileName) + ".chg";
+            result =
+                std::max(result, RunChangeScript(item, m_debuggerName, script, value, symbolName));
+        }
+    }
+    if (m_compilerProperties != nullptr && (own || BelongsTo(item, m_compilerProperties.get()))) {
+        applied = true;
+        if (const TCompilerDesc* const desc = CpuGenServices().FindCompilerDesc(m_compilerName)) {
+            const std::string script = "Config\\Compiler\\" + desc->Name + ".chg";
+            result =
+                std::max(result, RunChangeScript(item, m_compilerName, script, value, symbolName));
+        }
+    }
+    if (!applied) {
+        return TBean::RunChangeScriptFile(item, symbolName, std::nullopt);
+    }
+    return result;
+}
+
+void TCpu::RunMainModuleTest() {
+    TKS_Sts* const sts = Owner();
+    if (m_mainSourceChecked || sts == nullptr || sts->MacroProcessor == nullptr) {
+        return;
+    }
+    TMacroProcessor& mp = *sts->MacroProcessor;
+    IErrorReport& errors = sts->ErrorReport();
+    (void)errors.DeleteMessages(mfTestScript, MainModuleGroup);
+    const int errorCount = errors.ErrorCount();
+    const int warningCount = errors.WarningCount();
+    const int hintCount = errors.HintCount();
+    {
+        const TMainRunCleanUp cleanUp(mp, "tst");
+        const TRunStateGuard state(*sts, TRunKind::TestRun);
+        InvalidateSymbols();
+        TBean::DefineSymbols(true);
+        if (DataFiles().DataFileExistsInRoots(MainModuleTemplate)) {
+            TTextLines scratch;
+            TMacroProcParam param;
+            param.sourceName = std::string(MainModuleTemplate);
+            param.groupText = std::string(MainModuleGroup);
+            param.destination = &scratch;
+            param.component = this;
+            mp.ProcessDriverFile(param);
+        }
+    }
+    m_mainSourceChecked = errors.ErrorCount() <= errorCount &&
+                          errors.WarningCount() <= warningCount && errors.HintCount() <= hintCount;
+}
+
+void TCpu::ExpandMainModule(TLines& list) {
+    TKS_Sts* const sts = Owner();
+    if (sts == nullptr || sts->MacroProcessor == nullptr) {
+        return;
+    }
+    TMacroProcessor& mp = *sts->MacroProcessor;
+    const TRunStateGuard state(*sts, TRunKind::OutputCollection);
+    TBean::DefineSymbols(true);
+    TTextLines output;
+    TMacroProcParam param;
+    param.sourceName = std::string(MainModuleTemplate);
+    param.groupText = std::string(MainModuleGroup);
+    param.destination = &output;
+    param.component = this;
+    mp.ProcessDriverFile(param);
+    list.insert(list.end(), output.begin(), output.end());
+}
+
+} // namespace ds

@@ -1,0 +1,255 @@
+// The CPU bean's timing services: conversions between values and ticks, periods on a shared
+// real-time interrupt, the A/D request store, foreign clock users and the speed-mode switch on
+// the sample chip.
+#include "cpu/cpu_timing.h"
+
+#include "cpu/cpu_bean.h"
+#include "cpu/cpu_universal.h"
+#include "devices/ccf_device.h"
+#include "items/insp_list.h"
+#include "items/strg_items.h"
+#include "project/cpu_items.h"
+
+#include "items/items_test_support.h"
+#include "support/list_catalogue.h"
+#include "support/test_data_roots.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+TEST(CpuTiming, ConvertsValuesAndTicks) {
+    struct Row {
+        const char* name;
+        std::uint8_t kind;
+        TExtended value;
+        double clock;
+        double xtal;
+        TExtended ticks;
+    };
+    const Row rows[] = {
+        {"microseconds", TimingSource::Microseconds, 1000, 16, 16, 16000},
+        {"megahertz", TimingSource::Megahertz, 2, 16, 16, 8},
+        {"crystal_periods_at_crystal_clock", TimingSource::CrystalPeriods, 5, 16, 16, 5},
+        {"crystal_periods_at_half_clock", TimingSource::CrystalPeriods, 10, 8, 16, 5},
+        {"hertz", TimingSource::Hertz, 1000, 16, 16, 16000},
+        {"hertz_alias", TimingSource::HertzAlias, 1000, 16, 16, 16000},
+        {"tiny_value", TimingSource::Hertz, 5e-10L, 16, 16, 0},
+        {"tiny_value_unknown_kind", 9, 5e-10L, 16, 16, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TimingValueToTicks(row.kind, row.value, row.clock, row.xtal), row.ticks);
+        if (row.ticks != 0) {
+            EXPECT_DOUBLE_EQ(TimingTicksToValue(row.kind, row.ticks, row.clock, row.xtal),
+                             static_cast<double>(row.value));
+        }
+    }
+    for (const std::uint8_t kind : {TimingSource::Megahertz, TimingSource::Hertz}) {
+        EXPECT_EQ(TimingTicksToValue(kind, 0, 16, 16), 0);
+    }
+    EXPECT_EQ(TimingTicksToValue(TimingSource::Microseconds, 100, 0, 16), 0);
+    EXPECT_EQ(XtalToClockRatio(0, 16), 1);
+    EXPECT_EQ(XtalToClockRatio(8, 16), 2);
+    try {
+        (void)TimingValueToTicks(5, 1, 16, 16);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Unknown timing source");
+    }
+    EXPECT_THROW((void)TimingTicksToValue(5, 1, 16, 16), std::runtime_error);
+}
+
+TEST(CpuTiming, FitsPeriodsToMultiplesOfTheRtiPeriod) {
+    struct Row {
+        const char* name;
+        TExtended wanted;
+        TExtended low;
+        TExtended high;
+        TRtiFit fit;
+        std::int64_t multiple;
+    };
+    const Row rows[] = {
+        {"too_big", 30000, 0, 1e9L, TRtiFit::TooBig, 0},
+        {"rounds_up_out_of_bounds", 260, 250, 270, TRtiFit::NotMultiple, 0},
+        {"rounds_down_within_bounds", 240, 190, 260, TRtiFit::Fits, 2},
+        {"zero_multiples_become_one", 40, 0, 150, TRtiFit::Fits, 1},
+        {"half_to_even", 250, 0, 1000, TRtiFit::Fits, 2},
+        {"below_low_takes_the_next", 210, 205, 400, TRtiFit::Fits, 3},
+        {"largest_multiple", 25600, 0, 1e9L, TRtiFit::Fits, 256},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTimingRequirementPlace place;
+        place.Wanted = row.wanted;
+        place.Low = row.low;
+        place.High = row.high;
+        place.Prescaler = 7;
+        EXPECT_EQ(FitRtiMultiple(100, place), row.fit);
+        EXPECT_EQ(place.Satisfied, row.fit == TRtiFit::Fits);
+        EXPECT_EQ(place.Prescaler, 0);
+        if (row.fit == TRtiFit::Fits) {
+            EXPECT_EQ(place.Divider, row.multiple);
+            EXPECT_EQ(place.Achieved, row.multiple * 100);
+        }
+    }
+}
+
+TEST(CpuTiming, AConverterTakesSixteenRequestersAndMovesTheRestDown) {
+    std::vector<std::unique_ptr<TStrgItem>> items;
+    TTimingAD ad;
+    for (int k = 1; k <= 17; ++k) {
+        items.push_back(std::make_unique<TStrgItem>(nullptr));
+        EXPECT_EQ(ad.SetRequest(items.back().get(), k, k, k), k <= 16) << k;
+    }
+    EXPECT_EQ(ad.Request.RequirementCount, 16);
+    EXPECT_EQ(ad.Request.MinCount, -1);
+    EXPECT_EQ(ad.Request.TimingMode, 10);
+    EXPECT_TRUE(ad.SetRequest(items[3].get(), 40, 30, 50)); // its own place again
+    EXPECT_EQ(ad.Request.At(4).Wanted, 40);
+
+    const std::vector<TInspItem*> moved = ad.Withdraw(items[1].get());
+    EXPECT_EQ(moved.size(), 15U);
+    EXPECT_EQ(ad.Request.RequirementCount, 15);
+    EXPECT_EQ(ad.Requester(2), items[2].get());
+    EXPECT_EQ(ad.Request.At(3).Wanted, 40);
+    EXPECT_EQ(ad.RequesterIndex(items[1].get()), 0);
+    EXPECT_TRUE(ad.Withdraw(items[1].get()).empty());
+}
+
+// --- on the sample chip ----------------------------------------------------------------------
+
+const int DavezRow = FindCpuModelIndex("Davez");
+
+std::string ReadAll(const std::string& path) {
+    std::string text;
+    if (FILE* const f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
+            text.append(buffer, n);
+        }
+        std::fclose(f);
+    }
+    return text;
+}
+
+class CpuTimingTest : public ::testing::Test {
+protected:
+    CpuTimingTest() {
+        RegisterBeanItemClasses();
+        RegisterCpuItemClasses();
+        const std::string data = test::TTestDataRoots::RepositoryData();
+        for (const char* file : {"CPUs/_Davez.ini", "CPUs/_Davez.dat", "CPUs/Davez/Davez.bean",
+                                 "Beans/KS_Common.tps"}) {
+            roots.WriteInstalled(file, ReadAll(data + "/" + file));
+        }
+        cpu = TCPUUniversal::Create<tCPUUniversal_GDN>(DavezRow, &env.Status());
+        std::string reason;
+        if (cpu == nullptr || !cpu->InitModel(reason)) {
+            ADD_FAILURE() << "no sample CPU: " << reason;
+            return;
+        }
+        cpu->ClockMainSet(16);
+        for (auto& item : items) {
+            item = std::make_unique<TStrgItem>(nullptr);
+        }
+    }
+
+    test::TItemsEnv env;
+    test::TTestDataRoots roots;
+    test::TListCatalogue catalogue;
+    std::unique_ptr<tCPUUniversal_GDN> cpu;
+    std::array<std::unique_ptr<TStrgItem>, 17> items;
+};
+
+TEST_F(CpuTimingTest, TheSeventeenthADRequesterIsRefused) {
+    ASSERT_NE(cpu, nullptr);
+    for (std::size_t k = 0; k < 16; ++k) {
+        EXPECT_TRUE(cpu->SetADTiming("ADC", items[k].get(), 10, 5, 20, 0));
+    }
+    EXPECT_FALSE(cpu->SetADTiming("ADC", items[16].get(), 10, 5, 20, 0));
+    EXPECT_EQ(items[16]->errorText(), "Internal error: Too many A/D timing requests");
+    ASSERT_NE(cpu->TimingState().ADRequests.size(), 0U);
+    EXPECT_EQ(cpu->TimingState().ADRequests.front().second->Request.RequirementCount, 16);
+
+    // Bad values withdraw the item's request.
+    EXPECT_FALSE(cpu->SetADTiming("ADC", items[0].get(), 0, 0, 0, 0));
+    EXPECT_EQ(items[0]->errorText(), "Requested conversion time is zero");
+    EXPECT_FALSE(cpu->SetADTiming("ADC", items[1].get(), 10, 15, 20, 0));
+    EXPECT_EQ(items[1]->errorText(), "Internal error in requested conversion precision interval");
+    EXPECT_EQ(cpu->TimingState().ADRequests.front().second->Request.RequirementCount, 14);
+
+    // "*" withdraws the item from every converter.
+    EXPECT_TRUE(cpu->SetADTiming("ADC2", items[5].get(), 10, 5, 20, 0));
+    cpu->WithdrawADTimingRequest("*", items[5].get(), false);
+    for (const auto& [name, ad] : cpu->TimingState().ADRequests) {
+        EXPECT_EQ(ad->RequesterIndex(items[5].get()), 0) << name;
+    }
+    EXPECT_TRUE(cpu->HasOtherADRequesters("ADC", items[5].get()));
+    EXPECT_FALSE(cpu->HasOtherADRequesters("ADC2", items[5].get()));
+    EXPECT_FALSE(cpu->HasOtherADRequesters("None", items[5].get()));
+
+    // A result is read back into place 1; an item that is no requester is an error.
+    TTimingRequest result;
+    result.RequirementCount = 1;
+    EXPECT_EQ(cpu->GetADTimingResult("ADC", items[3].get(), result), 0);
+    EXPECT_THROW((void)cpu->GetADTimingResult("ADC", items[5].get(), result), std::runtime_error);
+    cpu->ClearADTimingRequests();
+    EXPECT_TRUE(cpu->TimingState().ADRequests.empty());
+}
+
+TEST_F(CpuTimingTest, ForeignClockUsersAreAppliedWhileTheyAgree) {
+    ASSERT_NE(cpu, nullptr);
+    const auto* const clock =
+        dynamic_cast<TCCFDevice*>(cpu->Core().LocateExistingDevice("TC0_OCA"));
+    ASSERT_NE(clock, nullptr);
+    EXPECT_TRUE(cpu->SetForeignClockUser("TC0_OCB", "TC0_OCA", items[0].get(), 0, 3));
+    std::uint16_t state = 0;
+    EXPECT_EQ(cpu->GetDeviceOwner("TC0_OCA", state), cpu.get());
+    EXPECT_EQ(clock->FedPrescaler, 3);
+    EXPECT_TRUE(cpu->SetForeignClockUser("USART0", "TC0_OCA", items[1].get(), 0, -1));
+    EXPECT_TRUE(cpu->IsForeignClockCompatible("TC0_OCA", items[1].get()));
+    EXPECT_EQ(clock->FedDevices.size(), 2U);
+
+    EXPECT_TRUE(cpu->SetForeignClockUser("TC0_OCB", "TC0_OCA", items[2].get(), 0, 4));
+    EXPECT_FALSE(cpu->IsForeignClockCompatible("TC0_OCA", items[2].get()));
+    EXPECT_FALSE(cpu->IsForeignClockCompatible("TC0_OCA", items[0].get()));
+    EXPECT_EQ(clock->FedPrescaler, 3); // not applied for the third user
+    EXPECT_TRUE(cpu->IsForeignClockCompatible("TC0_OCA", items[3].get())); // no record
+    EXPECT_TRUE(cpu->IsForeignClockCompatible("TC1", items[0].get()));     // no entry
+
+    for (std::size_t k : {2U, 0U, 1U}) {
+        const char* const clocked = k == 1 ? "USART0" : "TC0_OCB";
+        EXPECT_TRUE(cpu->RemoveForeignClockUser(clocked, "TC0_OCA", items[k].get()));
+    }
+    EXPECT_TRUE(clock->FedDevices.empty());
+    EXPECT_EQ(cpu->GetDeviceOwner("TC0_OCA", state), nullptr);
+}
+
+TEST_F(CpuTimingTest, ASpeedModeTheBeanDoesNotUseChangesNothing) {
+    ASSERT_NE(cpu, nullptr);
+    EXPECT_EQ(cpu->CurrentSpeedMode(), TSpeedMode::High);
+    const double tick = cpu->GetTickClock();
+    EXPECT_FALSE(cpu->IsSpeedModeEnabled(TSpeedMode::Slow));
+    EXPECT_FALSE(cpu->SetSpeedMode(TSpeedMode::Slow));
+    EXPECT_EQ(cpu->CurrentSpeedMode(), TSpeedMode::High);
+    EXPECT_EQ(cpu->GetTickClock(), tick);
+    EXPECT_EQ(SpeedModeSuffix(*cpu), "");
+    EXPECT_EQ(cpu->GetXtalToClockRatio(), 1);
+    EXPECT_EQ(cpu->ValueToTicks(TimingSource::Microseconds, 1), 16);
+    // The adjusted prescaler table holds the model's prescalers but the system one.
+    ASSERT_TRUE(cpu->TimingState().AdjustedPrescalers.has_value());
+    for (const auto& [name, entry] : *cpu->TimingState().AdjustedPrescalers) {
+        EXPECT_EQ(entry.Texts[0], "undef") << name;
+    }
+}
+
+} // namespace
+} // namespace ds

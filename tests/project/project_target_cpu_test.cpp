@@ -1,0 +1,259 @@
+#include "project/project.h"
+
+#include "project/bean.h"
+
+#include "foundation/ks_sts.h"
+#include "items/hw_item_stand_ins.h"
+
+#include "items/items_test_support.h"
+#include "project/project_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace ds {
+namespace {
+
+// A bean description written into the user data root: a lamp with one yes/no setting and, when
+// asked, a peripheral item.
+std::string LampDescription(std::string_view type, bool withPeripheral) {
+    std::string text = "[" + std::string(type) +
+                       "]\nDescription=Lamp\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
+                       "[Properties]\nPropertyCount=" +
+                       (withPeripheral ? "3" : "2") +
+                       "\n[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\n"
+                       "DefaultValue=Lamp\n"
+                       "[Property]\nType=TBoolItem\nName=Lit\nSymbol=Lit\nTypeSpec=typeYesNo\n"
+                       "DefaultValue=no\n";
+    if (withPeripheral) {
+        text += "[Property]\nType=TCntrItem\nName=Timer\nSymbol=Timer\nDefaultValue=TMR0\n";
+    }
+    return text + "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
+}
+
+// A lamp whose timing check fails while the CPU's timing configuration is below its threshold
+// count, whose change script runs a hook, and whose automatic settings the test scripts.
+class TLamp final : public TBean {
+public:
+    TLamp(std::string_view type, TKS_Sts* owner) : TBean(type, owner) {
+        EXPECT_TRUE(LoadDescription());
+    }
+    bool CheckInheritedTiming(bool) override { return failsWhen == nullptr || !failsWhen(); }
+    std::uint8_t RunChangeScriptFile(TInspItem*, std::string_view,
+                                     std::optional<std::string_view>) override {
+        if (onScript) {
+            onScript();
+        }
+        return 0;
+    }
+    int ApplySettings(int, int, int, int) override {
+        ++applications;
+        FindItem("Lit")->setText("yes");
+        return 1;
+    }
+    [[nodiscard]] int CountPeripheralItemsWithError() const override {
+        return applications > 0 ? errorsAfterSettings : 0;
+    }
+    void PeripheralsChanged(const std::vector<std::string>& names) override {
+        if (onChanged) {
+            onChanged(names);
+        }
+    }
+    std::function<bool()> failsWhen;
+    std::function<void(const std::vector<std::string>&)> onChanged;
+    std::function<void()> onScript;
+    int applications = 0;
+    int errorsAfterSettings = 0;
+};
+
+class ProjectTargetCpuTest : public ::testing::Test {
+protected:
+    ProjectTargetCpuTest() {
+        RegisterHwItemStandIns();
+        for (std::string_view type : {"Lamp_X", "Lamp_Y", "TimerLamp"}) {
+            const std::string folder =
+                JoinPath(DataFiles().UserRoot(), "Beans/" + std::string(type));
+            MakeDirectories(folder);
+            WriteFileAtomic(JoinPath(folder, std::string(type) + ".bean"),
+                            LampDescription(type, type == "TimerLamp"));
+            env.catalogue.beans.insert(std::string(type));
+        }
+        env.catalogue.familyVariants = {"Lamp_X", "Lamp_Y"};
+    }
+
+    test::TTestCpuBean& AddCpu() {
+        auto* cpu = dynamic_cast<test::TTestCpuBean*>(
+            project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
+        EXPECT_NE(cpu, nullptr);
+        return *cpu;
+    }
+    TLamp& AddLamp(std::string_view type) {
+        return dynamic_cast<TLamp&>(
+            *project.AddNode(std::make_unique<TLamp>(type, &project.Status())));
+    }
+
+    test::TProjectEnv env;
+    test::TTestProject project;
+};
+
+TEST_F(ProjectTargetCpuTest, ChoosesTheTimingConfigurationWithTheFewestFailures) {
+    struct TRow {
+        std::string name;
+        std::vector<int> failures;
+        bool success;
+        std::vector<int> selections;
+    };
+    const std::vector<TRow> rows = {
+        {"second_passes", {2, 0, 1}, true, {0, 1, -1}},
+        {"best_selected_again", {2, 1, 3}, false, {0, 1, 2, 1, -1}},
+        {"last_is_best", {2, 3, 1}, false, {0, 1, 2, -1}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TTestProject local;
+        auto* cpu = dynamic_cast<test::TTestCpuBean*>(
+            local.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &local.Status())));
+        ASSERT_NE(cpu, nullptr);
+        test::TFakeCpuModel& model = cpu->Model();
+        model.timingConfigurations = 3;
+        for (int i = 0; i < 3; ++i) {
+            auto& lamp = dynamic_cast<TLamp&>(
+                *local.AddNode(std::make_unique<TLamp>("Lamp_X", &local.Status())));
+            // Lamp i fails while the configuration's count is above i.
+            lamp.failsWhen = [&model, &row, i] {
+                const int configuration = model.TimingConfiguration();
+                return configuration >= 0 &&
+                       row.failures[static_cast<std::size_t>(configuration)] > i;
+            };
+        }
+        model.selectedTimingConfigurations.clear();
+        EXPECT_EQ(local.ChooseTimingSpeedMode(), row.success);
+        EXPECT_EQ(model.selectedTimingConfigurations, row.selections);
+        EXPECT_EQ((cpu->ErrorFlags() & 0x80) != 0, !row.success);
+    }
+}
+
+TEST_F(ProjectTargetCpuTest, RecheckAllOfAnEmptyProjectIsTrueWithoutEntries) {
+    EXPECT_TRUE(project.RecheckAll());
+    EXPECT_TRUE(test::TProjectEnv::Reported(project.Status()).empty());
+}
+
+TEST_F(ProjectTargetCpuTest, RecheckAllWithoutTargetCpuReportsIt) {
+    TLamp& lamp = AddLamp("Lamp_X");
+    // A re-check started from a bean's change script answers true at once.
+    std::vector<bool> nested;
+    lamp.onScript = [&] { nested.push_back(project.RecheckAll()); };
+    EXPECT_FALSE(project.RecheckAll());
+    const std::vector<std::string> reported = test::TProjectEnv::Reported(project.Status());
+    EXPECT_TRUE(std::any_of(reported.begin(), reported.end(), [](const std::string& entry) {
+        return entry.find("Target CPU is not selected") != std::string::npos;
+    })) << ::testing::PrintToString(reported);
+    ASSERT_FALSE(nested.empty());
+    EXPECT_TRUE(std::all_of(nested.begin(), nested.end(), [](bool b) { return b; }));
+}
+
+TEST_F(ProjectTargetCpuTest, BeanFollowsTheVariantOfTheTargetCpuAndBack) {
+    test::TTestCpuBean& cpu = AddCpu();
+    cpu.Model().cpuName = "X";
+    AddLamp("Lamp_X");
+    auto* lamp = dynamic_cast<TBean*>(project.GetBean(0));
+    ASSERT_TRUE(lamp->SetDeviceName("Porch"));
+    lamp->FindItem("Lit")->setText("yes");
+    lamp->SetEnabled(false);
+
+    cpu.Model().cpuName = "Y";
+    project.SetTargetCpu(&cpu);
+    auto* asY = dynamic_cast<TBean*>(project.GetBean(0));
+    ASSERT_NE(asY, nullptr);
+    EXPECT_EQ(asY->GetTypeName(), "Lamp_Y");
+    EXPECT_EQ(asY->GetDeviceName(), "Porch");
+    EXPECT_FALSE(asY->GetEnabled());
+    EXPECT_EQ(asY->FindItem("Lit")->getText(), "no");
+
+    cpu.Model().cpuName = "X";
+    project.SetTargetCpu(&cpu);
+    auto* back = dynamic_cast<TBean*>(project.GetBean(0));
+    EXPECT_EQ(back->GetTypeName(), "Lamp_X");
+    EXPECT_EQ(back->GetDeviceName(), "Porch");
+    EXPECT_EQ(back->FindItem("Lit")->getText(), "yes");
+    EXPECT_EQ(project.GetBeanCount(), 1);
+}
+
+TEST_F(ProjectTargetCpuTest, AssignmentThatAddsPeripheralErrorsRestoresTheBean) {
+    AddCpu();
+    TLamp& lamp = AddLamp("TimerLamp");
+    lamp.errorsAfterSettings = 1;
+    EXPECT_EQ(project.AssignPeripheralsToBean(lamp, "TMR1", std::nullopt), 0);
+    EXPECT_GT(lamp.applications, 0);
+    EXPECT_EQ(lamp.FindItem("Lit")->getText(), "no");
+    // Without the errors the change stays.
+    lamp.errorsAfterSettings = 0;
+    EXPECT_EQ(project.AssignPeripheralsToBean(lamp, "TMR1", std::nullopt), 1);
+    EXPECT_EQ(lamp.FindItem("Lit")->getText(), "yes");
+    TLamp& other = AddLamp("TimerLamp");
+    project.SetTargetCpu(nullptr);
+    EXPECT_EQ(project.AssignPeripheralsToBean(other, "TMR1", std::nullopt), 2);
+}
+
+TEST_F(ProjectTargetCpuTest, FailedMoveOfAPeripheralKeepsTheTargetCpu) {
+    test::TTestCpuBean& cpu = AddCpu();
+    TLamp& lamp = AddLamp("TimerLamp");
+    ASSERT_NE(lamp.FindItem("Timer"), nullptr);
+    ASSERT_EQ(lamp.FindItem("Timer")->getText(), "TMR0");
+    cpu.Model().featuresFailure = "The model failed";
+    EXPECT_THROW((void)project.AssignPeripheralsToBean(lamp, "TMR1", "TMR0"), std::runtime_error);
+    EXPECT_EQ(project.TargetCpuBean(), &cpu);
+    EXPECT_EQ(project.Status().TemplateRun.CpuComponent, &cpu);
+    EXPECT_TRUE(cpu.Model().boundToStatus);
+    EXPECT_FALSE(project.Status().ReallocGuard);
+}
+
+TEST_F(ProjectTargetCpuTest, ChangedResourcesPropagateAtMost128Passes) {
+    AddCpu();
+    TLamp& lamp = AddLamp("Lamp_X");
+    int passes = 0;
+    std::vector<std::string> seen;
+    lamp.onChanged = [&](const std::vector<std::string>& names) {
+        ++passes;
+        seen = names;
+        project.AddChangedResources({"TMR" + std::to_string(passes % 2)});
+    };
+    project.AddChangedResources({"PTA"});
+    project.ProcessChangedItems();
+    EXPECT_EQ(passes, 128);
+    EXPECT_EQ(seen, std::vector<std::string>{"TMR1"});
+    // What was left is dropped: nothing is pending for the next run.
+    passes = 0;
+    project.ProcessChangedItems();
+    EXPECT_EQ(passes, 0);
+}
+
+TEST_F(ProjectTargetCpuTest, SelectingTargetCpuDisablesTheOthersAndReports) {
+    test::TTestCpuBean& first = AddCpu();
+    test::TTestCpuBean& second = AddCpu();
+    EXPECT_FALSE(second.GetEnabled());
+    project.SelectTargetCpu(&second);
+    EXPECT_EQ(project.TargetCpuBean(), &second);
+    EXPECT_FALSE(first.GetEnabled());
+    EXPECT_TRUE(second.GetEnabled());
+    project.SelectTargetCpu(nullptr);
+    EXPECT_EQ(project.TargetCpuBean(), nullptr);
+    EXPECT_FALSE(second.Model().boundToStatus);
+}
+
+TEST_F(ProjectTargetCpuTest, TemporaryCpuStandsInUntilThePendingOneIsApplied) {
+    test::TTestCpuBean& first = AddCpu();
+    test::TTestCpuBean& other = AddCpu();
+    project.SelectTemporaryCpu(&other);
+    EXPECT_EQ(project.TargetCpuBean(), &other);
+    EXPECT_EQ(project.PendingCpu(), &first);
+    EXPECT_TRUE(project.RecheckAll()); // nothing runs meanwhile
+    project.ApplyPendingTargetCpu();
+    EXPECT_EQ(project.TargetCpuBean(), &first);
+    EXPECT_EQ(project.TemporaryCpu(), nullptr);
+    EXPECT_EQ(project.PendingCpu(), nullptr);
+}
+
+} // namespace
+} // namespace ds
