@@ -568,8 +568,9 @@ public:
                          int runtime);
     [[nodiscard]] bool HasOtherADRequesters(std::string_view device, const TInspItem* item) const;
     void ClearADTimingRequests();
-    // The adjusted prescaler values of the current speed mode, after a build.
-    void CheckInheritedTiming();
+    // The bean's own timing check, then the adjusted prescaler values of the current speed mode
+    // (after a build).
+    bool CheckInheritedTiming(bool flag) override;
     [[nodiscard]] const TCpuTimingState& TimingState() const { return m_timingState; }
 
     // Foreign clock users: the model's foreign clock is applied while the users of one clock

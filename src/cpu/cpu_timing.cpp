@@ -29,7 +29,6 @@ constexpr std::uint8_t ModeFreeRun = 5;
 constexpr int RtiMultiples = 256;
 
 constexpr std::array<std::string_view, 3> ModeItemNames = {"High", "Low", "Slow"};
-constexpr std::array<std::string_view, 3> ModeTexts = {"high", "low", "slow"};
 
 TDeviceFeatureSet Kw(std::string_view keyword) {
     const std::optional<int> bit = FindFeatureKeyword(keyword);
@@ -300,9 +299,10 @@ void TCpu::SetPrescalerItemValue(std::string_view name, std::string_view value) 
     }
 }
 
-void TCpu::CheckInheritedTiming() {
+bool TCpu::CheckInheritedTiming(bool flag) {
+    const bool result = TBean::CheckInheritedTiming(flag);
     if (!m_timingState.AdjustedPrescalers.has_value()) {
-        return;
+        return result;
     }
     const auto mode = static_cast<std::size_t>(ModeIndex(m_speedMode));
     auto& table = *m_timingState.AdjustedPrescalers;
@@ -329,6 +329,7 @@ void TCpu::CheckInheritedTiming() {
     const TPllSettings pll = GetPLLSettings();
     SetPrescalerItemValue("KS_PLLMultiply", std::to_string(pll.multiplier));
     SetPrescalerItemValue("KS_PLLDivide", std::to_string(pll.divider));
+    return result;
 }
 
 // --- device timing

@@ -241,7 +241,7 @@ TEST_F(CpuTimingTest, ASpeedModeTheBeanDoesNotUseChangesNothing) {
     EXPECT_FALSE(cpu->SetSpeedMode(TSpeedMode::Slow));
     EXPECT_EQ(cpu->CurrentSpeedMode(), TSpeedMode::High);
     EXPECT_EQ(cpu->GetTickClock(), tick);
-    EXPECT_EQ(SpeedModeSuffix(*cpu), "");
+    EXPECT_EQ(cpu->GetSpeedModeSuffix(), "");
     EXPECT_EQ(cpu->GetXtalToClockRatio(), 1);
     EXPECT_EQ(cpu->ValueToTicks(TimingSource::Microseconds, 1), 16);
     // The adjusted prescaler table holds the model's prescalers but the system one.

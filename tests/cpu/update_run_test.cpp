@@ -3,6 +3,7 @@
 #include "cpu/update_run.h"
 
 #include "cpu/alloc_list_fixture.h"
+#include "cpu/cpu_families.h"
 #include "cpu/cpu_universal.h"
 #include "cpu/i_update_run_shell.h"
 #include "environment/catalogue.h"
