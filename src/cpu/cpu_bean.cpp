@@ -1049,7 +1049,7 @@ const std::vector<std::string>& TCpu::GetDeviceSpecialNames(std::string_view nam
 // --- ICpuBean ------------------------------------------------------------------------------------
 
 std::uint8_t TCpu::HexFormatFlags() const {
-    return 0;
+    return m_hexFormatFlags;
 }
 
 std::vector<std::string> TCpu::ReservedResources() const {

@@ -635,6 +635,8 @@ public:
     // Choose the target compiler and debugger with their property lists and change scripts.
     void SetDestCompiler(std::string_view compiler) override;
     void SetDestDebugger(std::string_view debugger) override;
+    void SetDestLanguage(std::string_view language) override { m_destLanguage = language; }
+    void SetHexFormatFlags(std::uint8_t flags) override { m_hexFormatFlags = flags; }
     void UpdateToolProperties() override {}
     [[nodiscard]] std::string GetHisPlatform() const override { return {}; }
     void CollectOtherConnections() override {}
@@ -758,6 +760,7 @@ private:
     std::map<std::string, std::vector<TForeignClockUser>, std::less<>> m_foreignClockUsers;
     TCpuTimingState m_timingState;
     std::string m_destLanguage;
+    std::uint8_t m_hexFormatFlags = 0;
     std::array<TVrntItem*, 3> m_speedClockItems{};
     TInspItem* m_initUnusedPinsItem = nullptr;
     TInspItem* m_initUnusedPullItem = nullptr;

@@ -5,7 +5,6 @@
 #include "items/insp_item.h"
 #include "project/comp.h"
 #include "project/cpu_items.h"
-#include "project/project_std.h"
 
 #include <array>
 #include <cmath>
@@ -307,8 +306,9 @@ void RegisterCpuBeanClasses() {
     for (const auto& [name, factory] : classes) {
         RegisterCpuBeanFactory(FindCpuModelIndex(name), factory);
     }
-    SetUnsupportedCpuFactory([](std::string_view cpuType, TKS_Sts* owner) {
-        return std::unique_ptr<TComp>(std::make_unique<TUnsupportedCpu>(owner, cpuType));
+    // A project naming a CPU whose built-in model cannot be made keeps it as a placeholder.
+    RegisterUnsupportedCpuFactory([](std::string_view cpu, TKS_Sts* owner) {
+        return std::unique_ptr<TComp>(std::make_unique<TUnsupportedCpu>(owner, cpu));
     });
 }
 

@@ -189,8 +189,7 @@ protected:
     tDavez(int kindIndex, TKS_Sts* owner);
 };
 
-// Registers the twelve family classes with the project's CPU bean factory (and the CPU items)
-// and the placeholder CPU bean of a built-in CPU whose model cannot be made.
+// Registers the twelve family classes with the project's CPU bean factory (and the CPU items).
 void RegisterCpuBeanClasses();
 
 } // namespace ds

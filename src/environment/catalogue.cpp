@@ -612,6 +612,26 @@ public:
         return ds::ResolveRenamedBean(kind, name);
     }
     [[nodiscard]] bool IsAppTerminating() const override { return Environment().AppTerminating; }
+    [[nodiscard]] bool IsInstalledBean(std::string_view name, bool cpu) const override {
+        return cpu ? IsCpuInstalled(name) : IsBeanInstalled(name);
+    }
+    [[nodiscard]] std::optional<std::vector<std::string>>
+    TemplateCategories(std::string_view name, bool cpu) const override {
+        const TSavedCompDescr* descr = TemplateDescr(name, cpu);
+        return descr != nullptr ? std::optional(descr->Categories) : std::nullopt;
+    }
+    [[nodiscard]] std::optional<std::string> TemplateDescription(std::string_view name,
+                                                                 bool cpu) const override {
+        const TSavedCompDescr* descr = TemplateDescr(name, cpu);
+        return descr != nullptr ? std::optional(descr->Description) : std::nullopt;
+    }
+
+private:
+    [[nodiscard]] static const TSavedCompDescr* TemplateDescr(std::string_view name, bool cpu) {
+        const auto& list = cpu ? Catalogue().CpuTemplates : Catalogue().BeanTemplates;
+        const int at = list ? FindCatalogueEntry(*list, name) : -1;
+        return at < 0 ? nullptr : (*list)[static_cast<std::size_t>(at)].Descr.get();
+    }
 };
 
 } // namespace

@@ -745,6 +745,20 @@ void ClearCpuBeanFactories() {
     CpuBeanFactories().clear();
 }
 
+static TUnsupportedCpuFactory& UnsupportedCpuFactory() {
+    static TUnsupportedCpuFactory factory;
+    return factory;
+}
+
+void RegisterUnsupportedCpuFactory(TUnsupportedCpuFactory factory) {
+    UnsupportedCpuFactory() = std::move(factory);
+}
+
+std::unique_ptr<TComp> CreateUnsupportedCpuBean(std::string_view cpu, TKS_Sts* owner) {
+    const TUnsupportedCpuFactory& factory = UnsupportedCpuFactory();
+    return factory ? factory(cpu, owner) : nullptr;
+}
+
 namespace {
 
 // Messages of a CPU bean being made are of no use to the user; the Errors window keeps still.

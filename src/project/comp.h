@@ -419,4 +419,11 @@ void ClearCpuBeanFactories();
 [[nodiscard]] std::unique_ptr<TComp> CreateCpuBean(int row, bool noEvaluation, int initMode,
                                                    TKS_Sts* owner);
 
+// The placeholder CPU bean of a built-in CPU model that cannot be made, named by the CPU type so
+// that the project keeps its lines; the CPU subsystem registers its maker. nullptr without one.
+using TUnsupportedCpuFactory =
+    std::function<std::unique_ptr<TComp>(std::string_view cpu, TKS_Sts* owner)>;
+void RegisterUnsupportedCpuFactory(TUnsupportedCpuFactory factory);
+[[nodiscard]] std::unique_ptr<TComp> CreateUnsupportedCpuBean(std::string_view cpu, TKS_Sts* owner);
+
 } // namespace ds

@@ -21,6 +21,17 @@ class TPrjNode;
 // A device's feature set.
 using TDeviceFeatures = std::bitset<176>;
 
+// The four hexadecimal number-format flags of a CPU bean: numbers in the high-level language,
+// and addresses, data and bit data in assembler.
+struct THexFormat {
+    static constexpr std::uint8_t HighLevel = 0x01;
+    static constexpr std::uint8_t AsmAddress = 0x02;
+    static constexpr std::uint8_t AsmData = 0x04;
+    static constexpr std::uint8_t AsmBitData = 0x08;
+    static constexpr std::uint8_t Assembler = AsmAddress | AsmData | AsmBitData;
+    static constexpr std::uint8_t All = HighLevel | Assembler;
+};
+
 // Speed modes: 0 high, 1 low, 2 slow; 255 none.
 enum class TSpeedMode : std::uint8_t { High = 0, Low = 1, Slow = 2, None = 255 };
 
@@ -80,6 +91,12 @@ public:
     virtual void RecalcResources() = 0;
     // The CPU becomes (bound) or stops being (not bound) its status record's CPU.
     virtual void BindToStatus(bool bound) = 0;
+    // The set-up of a CPU bean added from the catalogue: its destination language, its
+    // hexadecimal number formats (THexFormat bits) and the remembered values of its compiler's
+    // properties. A CPU bean without these settings ignores them.
+    virtual void SetDestLanguage(std::string_view language) { (void)language; }
+    virtual void SetHexFormatFlags(std::uint8_t flags) { (void)flags; }
+    virtual void CheckCompilerGlobalValues() {}
 };
 
 // Speed modes, clocks and timing.

@@ -19,6 +19,13 @@ namespace ds {
 class TAbstractStorage;
 struct TKS_Sts;
 
+// Whether a compiler description writes hexadecimal numbers (its number notation is not "no"):
+// in the high-level language and in assembler.
+struct TCompilerHexNotation {
+    bool highLevel = false;
+    bool assembler = false;
+};
+
 class IProjectEnvironment {
 public:
     virtual ~IProjectEnvironment();
@@ -47,11 +54,28 @@ public:
     [[nodiscard]] virtual std::vector<std::string> CpuNames() const = 0;
     // The product's version text.
     [[nodiscard]] virtual std::string ProductVersion() const = 0;
+
+    // --- CPU beans and bean templates added to a project --------------------------------------
+    // The destination languages some compiler can compile for the CPU; the compilers of one of
+    // them usable for the CPU.
+    [[nodiscard]] virtual std::vector<std::string> LanguagesForCpu(std::string_view cpu) const = 0;
+    [[nodiscard]] virtual std::vector<std::string> CompilersForCpu(std::string_view language,
+                                                                   std::string_view cpu) const = 0;
+    [[nodiscard]] virtual TCompilerHexNotation
+    CompilerHexNotation(std::string_view compiler) const = 0;
+    // The option "PreferHexNumberFormat".
+    [[nodiscard]] virtual bool PreferHexNumberFormat() const = 0;
+    // The names of the catalogue's bean templates (isCpu: of its CPU templates).
+    [[nodiscard]] virtual std::vector<std::string> TemplateNames(bool isCpu) const = 0;
+    // Forgets the catalogue's entry of a template whose file was just replaced.
+    virtual void RemoveTemplate(std::string_view name, bool isCpu) = 0;
+    // Rescans both template lists under "Templts\".
+    virtual void RescanTemplates(TKS_Sts& sts) = 0;
 };
 
 // Writes the option keys of the status record in their order; the three environment switches
 // among them are kept here. Classifies type names through the registered catalogue services;
-// CPU variants and CPU names are what a test gives it.
+// CPU variants, CPU names, languages, compilers and template names are what a test gives it.
 class TStandInProjectEnvironment : public IProjectEnvironment {
 public:
     void WriteProjectOptions(TLines& lines, const TKS_Sts& sts) override;
@@ -67,6 +91,17 @@ public:
     [[nodiscard]] std::vector<std::string> CpuVariants(std::string_view type) const override;
     [[nodiscard]] std::vector<std::string> CpuNames() const override { return cpuNames; }
     [[nodiscard]] std::string ProductVersion() const override { return productVersion; }
+    [[nodiscard]] std::vector<std::string> LanguagesForCpu(std::string_view cpu) const override;
+    [[nodiscard]] std::vector<std::string> CompilersForCpu(std::string_view language,
+                                                           std::string_view cpu) const override;
+    [[nodiscard]] TCompilerHexNotation
+    CompilerHexNotation(std::string_view compiler) const override;
+    [[nodiscard]] bool PreferHexNumberFormat() const override { return preferHexNumberFormat; }
+    [[nodiscard]] std::vector<std::string> TemplateNames(bool isCpu) const override {
+        return isCpu ? cpuTemplates : beanTemplates;
+    }
+    void RemoveTemplate(std::string_view name, bool isCpu) override;
+    void RescanTemplates(TKS_Sts&) override { ++templateRescans; }
 
     bool renamePeripheries = true;
     bool autodependency = true;
@@ -75,6 +110,14 @@ public:
     std::map<std::string, std::string, TextLess> renamedBeans;
     std::vector<std::string> cpuNames;
     std::string productVersion = "1.0";
+    // CPU name -> its languages; "LANGUAGE|CPU" -> the compilers.
+    std::map<std::string, std::vector<std::string>, TextLess> cpuLanguages;
+    std::map<std::string, std::vector<std::string>, TextLess> cpuCompilers;
+    std::map<std::string, TCompilerHexNotation, TextLess> hexNotations;
+    bool preferHexNumberFormat = false;
+    std::vector<std::string> beanTemplates;
+    std::vector<std::string> cpuTemplates;
+    int templateRescans = 0;
 };
 
 // The registered environment, or a stand-in kept for the program's life.

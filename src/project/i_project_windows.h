@@ -104,6 +104,11 @@ public:
 // What the bean template dialog asks and answers.
 struct TBeanTemplateRequest {
     TPrjNode* bean = nullptr;
+    // The template's name, author and peripheral mode as the dialog proposes and the user
+    // chooses them.
+    std::string name;
+    std::string author;
+    std::string prphMode;
     std::string description;
     std::vector<std::string> peripherals;
     int mode = 0;

@@ -595,10 +595,6 @@ std::vector<TComp*> TProject::ProjectBeans() const {
     return beans;
 }
 
-std::unique_ptr<TComp> TProject::AddBeanFromTemplateLines(const TLines&, std::string_view) {
-    return nullptr; // bean templates are added by their own unit
-}
-
 std::unique_ptr<TComp> TProject::CreateInheritedBean(std::string_view type, TInspItem& item) {
     std::unique_ptr<TBean> bean = TBean::Create(type, m_status);
     if (bean != nullptr) {

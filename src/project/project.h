@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -72,6 +73,8 @@ constexpr std::string_view ProjectHeaderPrefix = "Dadarev Studio Version ";
 constexpr std::uint16_t ProjectFormatVersion = 855;
 // Where project templates that may run their creation script live (below a data root).
 constexpr std::string_view ProjectTemplateFolder = "Config\\KS\\PrjTempl\\";
+// The type name that tells AddBean that its argument names a template file of the data roots.
+constexpr std::string_view LocalTemplateType = "% local @ template %";
 
 class TProject : public IBeanProject, public IProjectNodeLists {
 public:
@@ -192,6 +195,30 @@ public:
     // The devices an assignment hands the bean's hardware items (extended: with their feed
     // sources and members); empty outside AssignPeripheralsToBean.
     [[nodiscard]] const std::vector<std::string>& AssignedDevices(bool extended) const;
+    // --- adding beans and bean templates ---------------------------------------------------------
+    // Adds a bean or CPU bean of a catalogue type or template; nullptr when none was made or the
+    // user declined a further instance. argument: for a CPU bean the variant to select, for a
+    // bean the comma-separated devices to assign, for LocalTemplateType the template's file name
+    // below the data roots. ask and further belong to the standard project; they are not used
+    // here. Throws "Unknown component: " and the type in quotation marks.
+    virtual TComp* AddBean(std::string_view typeName, std::string_view argument,
+                           bool assignPeripherals, bool ask, bool further);
+    // A bean of a template file of the data roots, not yet in the project; nullptr when the file
+    // does not exist or no bean could be made of it.
+    [[nodiscard]] std::unique_ptr<TComp> AddBeanFromTemplate(std::string_view templateName,
+                                                             std::string_view fileName, bool rename,
+                                                             bool isCpu);
+    // rename: the bean gets a unique device name formed from name; otherwise name becomes its
+    // template name. Throws for a broken template header.
+    [[nodiscard]] std::unique_ptr<TComp>
+    AddBeanFromTemplateLines(const TLines& lines, bool rename, bool isCpu, std::string_view name);
+    // Writes the bean as Templts\NAME.dev (a CPU bean: NAME.cpu) under the user data root after
+    // the template dialog named it; fileName gets NAME, empty when nothing was written.
+    void SaveBeanAsTemplate(std::string_view templateName, std::string_view description,
+                            std::string& fileName, TComp* bean);
+    // The bean takes its template's settings again; false (with the item beep) when its template
+    // is not in the catalogue, its file is missing or it is of another bean type.
+    virtual bool RestoreTemplateSettings(TComp& bean);
 
     // --- modification, undo, notification -------------------------------------------------------
     virtual void SetModifiedFlag(bool value);
@@ -338,7 +365,7 @@ public:
     [[nodiscard]] bool IsUserModuleName(std::string_view name) const override;
     [[nodiscard]] bool EventFromSharedBeansEnabled() const override { return true; }
     [[nodiscard]] bool AutoConnectBean() const override { return false; }
-    [[nodiscard]] std::string TemplateBeanType(const TLines&) const override { return {}; }
+    [[nodiscard]] std::string TemplateBeanType(const TLines& templateLines) const override;
     [[nodiscard]] std::optional<TCatalogueTemplate>
     FindCatalogueTemplate(std::string_view) const override {
         return std::nullopt;
@@ -353,10 +380,12 @@ public:
                                                                  const TComp*) const override {
         return {};
     }
-    [[nodiscard]] std::unique_ptr<TComp> AddBeanFromTemplateLines(const TLines&,
-                                                                  std::string_view) override;
+    [[nodiscard]] std::unique_ptr<TComp>
+    AddBeanFromTemplateLines(const TLines& lines, std::string_view nameBase) override;
     [[nodiscard]] std::unique_ptr<TComp> CreateInheritedBean(std::string_view, TInspItem&) override;
-    TComp* AddSharedBean(std::string_view, std::string_view, bool) override { return nullptr; }
+    // AddBean of the local template when one is named, else of the type or catalogue template.
+    TComp* AddSharedBean(std::string_view templateName, std::string_view localTemplate,
+                         bool flag) override;
     void EnableDisableBean(TComp& bean, bool enable) override;
     void RequestNodeRefresh(TComp&) override {}
     void AssignPeripheralsToBean(TComp& bean) override;
@@ -383,12 +412,21 @@ public:
     [[nodiscard]] int UpdateLock() const { return m_updateLock; }
 
 protected:
-    // Creates a component of a generic kind from its section; nullptr when none was made.
+    // Creates a bean of the type from its section; nullptr (with a message) when the type gives
+    // none. A failure while its state is read is shown and the bean is returned as far as built.
     [[nodiscard]] virtual std::unique_ptr<TComp>
     LoadBean(std::string_view name, std::string_view kind, int& cursor, const TLines& lines);
-    // The same for a built-in CPU model row.
     [[nodiscard]] virtual std::unique_ptr<TComp>
-    CreateBeanForLoad(std::string_view name, int row, int& cursor, const TLines& lines);
+    LoadBeanFromStorage(std::string_view name, std::string_view kind, TAbstractStorage& storage);
+    // The same for a CPU bean or, fromTemplate, for the bean section of a template. Throws
+    // "Internal error, cannot create object named " and "Internal error, cannot create bean "
+    // with the type in quotation marks for a type that is not installed or cannot be made.
+    [[nodiscard]] std::unique_ptr<TComp>
+    CreateBeanForLoad(std::string_view deviceName, std::string_view shortcut, bool fromTemplate,
+                      int& cursor, const TLines& lines, std::string_view typeName);
+    [[nodiscard]] std::unique_ptr<TComp> CreateBeanForLoadFromStorage(std::string_view deviceName,
+                                                                      TAbstractStorage& storage,
+                                                                      std::string_view typeName);
     // Called for every pasted bean before it is added.
     virtual void BeanPasted(TComp&, bool) {}
 
@@ -435,6 +473,19 @@ private:
     void WriteNodeSection(const TPrjNode& node, TLines& lines) const;
     [[nodiscard]] bool WriteFileWhole(const TLines& lines, std::string_view fileName) const;
     [[nodiscard]] std::string LoadSourceName() const;
+    // Adding beans: the variant of a bean type for the target CPU, the one-instance question, the
+    // set-up of a new CPU bean and of a new bean.
+    [[nodiscard]] std::string VariantTypeForTargetCpu(std::string_view type) const;
+    [[nodiscard]] std::unique_ptr<TComp> CreateCatalogueBean(std::string_view typeName,
+                                                             bool& fromCatalogue);
+    [[nodiscard]] std::string ResolveTemplateBeanType(std::string_view type, bool isCpu) const;
+    [[nodiscard]] std::unique_ptr<TComp> MakeComponentForLoad(std::string_view typeName,
+                                                              bool fromTemplate);
+    [[nodiscard]] std::unique_ptr<TComp> LoadBeanWith(std::string_view name, std::string_view kind,
+                                                      const std::function<bool(TComp&)>& readState);
+    [[nodiscard]] bool AcceptFurtherInstance(TComp& bean) const;
+    void SetUpAddedCpuBean(TComp& cpu, std::string_view variant, bool fromCatalogue);
+    void InitialiseAddedBean(TComp& bean, std::string_view devices, bool assignPeripherals);
 
     std::unique_ptr<TKS_Sts> m_ownedStatus;
     TKS_Sts* m_status = nullptr;

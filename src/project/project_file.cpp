@@ -133,8 +133,8 @@ std::int64_t HighestNumber(const TComp& comp, int depth) {
     return highest;
 }
 
-// A component made for loading draws numbers for itself and its inherited beans before it reads
-// the stored ones; the draws go back, so loading the same text twice gives the same counter.
+} // namespace
+
 void GiveBackDrawnNumbers(TKS_Sts& sts, std::int32_t before, const TComp& comp) {
     const std::int64_t highest = HighestNumber(comp, 0);
     const std::int64_t counter = std::max<std::int64_t>(before, highest + 1);
@@ -142,8 +142,6 @@ void GiveBackDrawnNumbers(TKS_Sts& sts, std::int32_t before, const TComp& comp) 
         sts.NodeIdCounter = static_cast<std::int32_t>(counter);
     }
 }
-
-} // namespace
 
 // Everything a read sets up and must undo, in the same order, whether it ends or throws.
 struct TProject::TLoadFrame {
@@ -516,7 +514,7 @@ void TProject::ReadComponentSection(std::string_view sectionName, const TLines& 
         }
     }
     std::unique_ptr<TComp> comp = row < CompKindFirstBean
-                                      ? CreateBeanForLoad(name, row, cursor, lines)
+                                      ? CreateBeanForLoad(name, "", false, cursor, lines, kind)
                                       : LoadBean(name, kind, cursor, lines);
     if (comp == nullptr) {
         SkipSection(sectionName, headerLine, "Cannot create bean " + kind, errorCount);
@@ -564,30 +562,6 @@ TPrjNode* TProject::FindInListById(int kind, std::int32_t id) const {
         }
     }
     return nullptr;
-}
-
-std::unique_ptr<TComp> TProject::LoadBean(std::string_view, std::string_view kind, int& cursor,
-                                          const TLines& lines) {
-    const std::int32_t before = m_status->NodeIdCounter;
-    std::unique_ptr<TBean> bean = TBean::Create(kind, m_status);
-    if (bean == nullptr) {
-        return nullptr;
-    }
-    (void)bean->ReadStateText(lines, cursor);
-    GiveBackDrawnNumbers(*m_status, before, *bean);
-    return bean;
-}
-
-std::unique_ptr<TComp> TProject::CreateBeanForLoad(std::string_view, int row, int& cursor,
-                                                   const TLines& lines) {
-    const std::int32_t before = m_status->NodeIdCounter;
-    std::unique_ptr<TComp> cpu = CreateCpuBean(row, false, 1, m_status);
-    if (cpu == nullptr) {
-        return nullptr;
-    }
-    (void)cpu->ReadStateText(lines, cursor);
-    GiveBackDrawnNumbers(*m_status, before, *cpu);
-    return cpu;
 }
 
 // --- the structured form -------------------------------------------------------------------------
@@ -728,19 +702,15 @@ bool TProject::ReadComponentStorage(std::string_view sectionName, TAbstractStora
             }
         }
     }
-    const std::int32_t before = m_status->NodeIdCounter;
-    std::unique_ptr<TComp> comp;
-    if (row < CompKindFirstBean) {
-        comp = CreateCpuBean(row, false, 1, m_status);
-    } else {
-        comp = TBean::Create(kind, m_status);
-    }
+    const std::string name(colon == std::string_view::npos ? std::string_view()
+                                                           : sectionName.substr(colon + 1));
+    std::unique_ptr<TComp> comp = row < CompKindFirstBean
+                                      ? CreateBeanForLoadFromStorage(name, storage, kind)
+                                      : LoadBeanFromStorage(name, kind, storage);
     if (comp == nullptr) {
         SkipSection(sectionName, 0, "Cannot create bean " + kind, errorCount);
         return false;
     }
-    (void)comp->ReadStateStorage(storage);
-    GiveBackDrawnNumbers(*m_status, before, *comp);
     if (m_seen != nullptr) {
         m_seen->insert(comp.get());
     }

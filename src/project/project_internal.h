@@ -74,6 +74,10 @@ private:
     T m_old;
 };
 
+// A component made for loading draws numbers for itself and its inherited beans before it reads
+// the stored ones; the draws go back, so loading the same text twice gives the same counter.
+void GiveBackDrawnNumbers(TKS_Sts& sts, std::int32_t before, const TComp& comp);
+
 // The list index of a node: its node kind, and 2 for a CPU bean (components all carry the
 // bean kind).
 [[nodiscard]] inline int KindOf(const TPrjNode& node) {

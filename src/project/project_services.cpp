@@ -195,6 +195,28 @@ std::vector<std::string> TStandInProjectEnvironment::CpuVariants(std::string_vie
     return it != cpuVariants.end() ? it->second : std::vector<std::string>{};
 }
 
+std::vector<std::string> TStandInProjectEnvironment::LanguagesForCpu(std::string_view cpu) const {
+    const auto it = cpuLanguages.find(std::string(cpu));
+    return it != cpuLanguages.end() ? it->second : std::vector<std::string>{};
+}
+
+std::vector<std::string> TStandInProjectEnvironment::CompilersForCpu(std::string_view language,
+                                                                     std::string_view cpu) const {
+    const auto it = cpuCompilers.find(std::string(language) + "|" + std::string(cpu));
+    return it != cpuCompilers.end() ? it->second : std::vector<std::string>{};
+}
+
+TCompilerHexNotation
+TStandInProjectEnvironment::CompilerHexNotation(std::string_view compiler) const {
+    const auto it = hexNotations.find(std::string(compiler));
+    return it != hexNotations.end() ? it->second : TCompilerHexNotation{};
+}
+
+void TStandInProjectEnvironment::RemoveTemplate(std::string_view name, bool isCpu) {
+    std::erase_if(isCpu ? cpuTemplates : beanTemplates,
+                  [name](const std::string& entry) { return SameText(entry, name); });
+}
+
 namespace {
 
 IProjectEnvironment*& RegisteredEnvironment() {

@@ -26,6 +26,7 @@
 #include "platform/file_system.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -38,11 +39,6 @@ namespace {
 IDebugger*& RegisteredDebugger() {
     static IDebugger* debugger = nullptr;
     return debugger;
-}
-
-TUnsupportedCpuFactory& UnsupportedCpuFactory() {
-    static TUnsupportedCpuFactory factory;
-    return factory;
 }
 
 TStdProjectSettings*& RegisteredSettings() {
@@ -115,10 +111,6 @@ void SetStdProjectSettings(TStdProjectSettings* settings) {
     RegisteredSettings() = settings;
 }
 
-void SetUnsupportedCpuFactory(TUnsupportedCpuFactory factory) {
-    UnsupportedCpuFactory() = std::move(factory);
-}
-
 // --- creation ------------------------------------------------------------------------------
 
 TProjectStd::TProjectStd() {
@@ -144,28 +136,6 @@ TProjectStd::~TProjectStd() {
         SetCurrentStatus(GlobalStatus());
     }
     CpuViews().RefreshPrphInspector();
-}
-
-std::unique_ptr<TComp> TProjectStd::CreateBeanForLoad(std::string_view name, int row, int& cursor,
-                                                      const TLines& lines) {
-    std::unique_ptr<TComp> cpu = TProject::CreateBeanForLoad(name, row, cursor, lines);
-    const TUnsupportedCpuFactory& factory = UnsupportedCpuFactory();
-    if (cpu != nullptr || !factory || row < 0 || row >= CompKindFirstBean) {
-        return cpu;
-    }
-    TKS_Sts& sts = Status();
-    const std::int32_t before = sts.NodeIdCounter;
-    cpu = factory(GetCompTypeName(row), &sts);
-    if (cpu == nullptr) {
-        return nullptr;
-    }
-    (void)cpu->ReadStateText(lines, cursor);
-    if (!name.empty()) {
-        cpu->SetName(name);
-    }
-    // The number drawn for the placeholder goes back: it takes the stored one.
-    sts.NodeIdCounter = std::max(before, cpu->GetId() + 1);
-    return cpu;
 }
 
 // --- windows -------------------------------------------------------------------------------

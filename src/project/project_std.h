@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,13 +60,6 @@ struct TCodeSearch {
 };
 // The 0-based index of the first matching line; -1 when none matches.
 [[nodiscard]] int FindCodeLine(const std::vector<std::string>& lines, const TCodeSearch& search);
-
-// Makes the placeholder CPU bean of a built-in CPU whose model cannot be made, named by the
-// CPU's type; the CPU subsystem registers it at start-up. Without one such a CPU bean is skipped
-// as any bean that cannot be made.
-using TUnsupportedCpuFactory =
-    std::function<std::unique_ptr<TComp>(std::string_view cpuType, TKS_Sts* owner)>;
-void SetUnsupportedCpuFactory(TUnsupportedCpuFactory factory);
 
 // How many times the temporary-folder question of a generation comes back before the
 // generation is refused.
@@ -174,12 +166,6 @@ public:
     // Copies the project's own files for a save into the folder of newFileName. A copy that
     // fails is reported and its node keeps pointing at the old place.
     void CopyToDirectory(std::string_view newFileName);
-
-protected:
-    // A built-in CPU whose model cannot be made comes back as the placeholder CPU bean, which
-    // keeps its section's lines for the next save.
-    [[nodiscard]] std::unique_ptr<TComp>
-    CreateBeanForLoad(std::string_view name, int row, int& cursor, const TLines& lines) override;
 
 private:
     void CreateStd();

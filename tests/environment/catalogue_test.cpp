@@ -172,6 +172,25 @@ TEST_F(CatalogueTest, RenamedTypesResolveThroughTheCatalogue) {
     SetCatalogueServices(nullptr);
 }
 
+TEST_F(CatalogueTest, ServicesAnswerWhatIsInstalledAndTheTemplates) {
+    StartUp();
+    RegisterCatalogueServices();
+    const ICatalogueServices& services = CatalogueServices();
+    EXPECT_TRUE(services.IsInstalledBean("plain", false));
+    EXPECT_FALSE(services.IsInstalledBean("Plain", true));
+    EXPECT_FALSE(services.IsInstalledBean("Nope", false));
+    auto descr = std::make_unique<TSavedTemplDescr>(nullptr);
+    descr->Categories = {"Timers"};
+    descr->Description = "A quiet timer";
+    Catalogue().BeanTemplates.emplace();
+    Catalogue().BeanTemplates->push_back({"Quiet", std::move(descr)});
+    EXPECT_EQ(services.TemplateCategories("quiet", false), std::vector<std::string>{"Timers"});
+    EXPECT_EQ(services.TemplateDescription("Quiet", false), "A quiet timer");
+    EXPECT_FALSE(services.TemplateCategories("Quiet", true).has_value());
+    EXPECT_FALSE(services.TemplateDescription("Other", false).has_value());
+    SetCatalogueServices(nullptr);
+}
+
 TEST(CatalogueNames, DisplayNames) {
     EXPECT_EQ(BeanTypeDisplayName("_Timer"), "Timer");
     EXPECT_EQ(BeanTypeDisplayName("_"), "_");

@@ -533,7 +533,7 @@ TEST_F(ProjectStdTest, CpuWhoseModelCannotBeMadeIsKeptAsAPlaceholder) {
         project.WriteProjectText(text, nullptr);
     }
     ClearCpuBeanFactories(); // the model of row 11 can no longer be made
-    SetUnsupportedCpuFactory([](std::string_view type, TKS_Sts* owner) {
+    RegisterUnsupportedCpuFactory([](std::string_view type, TKS_Sts* owner) {
         return std::unique_ptr<TComp>(std::make_unique<TUnsupportedCpu>(owner, type));
     });
     {
@@ -552,7 +552,7 @@ TEST_F(ProjectStdTest, CpuWhoseModelCannotBeMadeIsKeptAsAPlaceholder) {
         EXPECT_NE(written.find("ItemSymbol=DeviceName\nReadOnly=No\nValue=Cpu\n"),
                   std::string::npos);
     }
-    SetUnsupportedCpuFactory(nullptr);
+    RegisterUnsupportedCpuFactory(nullptr);
     test::RegisterTestCpuBean();
 }
 

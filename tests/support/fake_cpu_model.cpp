@@ -58,7 +58,11 @@ bool TFakeCpuModel::IsSpeedModeEnabled(TSpeedMode mode) const {
     return mode == TSpeedMode::High || mode == TSpeedMode::Low;
 }
 
-bool TFakeCpuModel::InitModel(std::string&) {
+bool TFakeCpuModel::InitModel(std::string& reason) {
+    if (initFailure) {
+        reason = *initFailure;
+        return false;
+    }
     m_loaded = true;
     return true;
 }

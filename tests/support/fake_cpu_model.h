@@ -7,6 +7,7 @@
 #include "project/i_cpu_bean.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ public:
     [[nodiscard]] std::string SubFamilyName() const override { return "FAKE64"; }
     [[nodiscard]] std::string LanguageName() const override { return "ANSIC"; }
     [[nodiscard]] bool HasCompiler() const override { return !m_compiler.empty(); }
-    [[nodiscard]] std::uint8_t HexFormatFlags() const override { return 0; }
+    [[nodiscard]] std::uint8_t HexFormatFlags() const override { return hexFlags; }
     [[nodiscard]] std::vector<std::string> ReservedResources() const override { return {"VDD"}; }
     [[nodiscard]] int PackageOrientation() const override { return 0; }
     [[nodiscard]] bool FullModelLoaded() const override { return m_loaded; }
@@ -56,6 +57,11 @@ public:
     void RefreshWatchedItems() override {}
     void RecalcResources() override { ++recalculations; }
     void BindToStatus(bool bound) override { boundToStatus = bound; }
+    void SetDestLanguage(std::string_view language) override { destLanguage = language; }
+    void SetHexFormatFlags(std::uint8_t flags) override { hexFlags = flags; }
+    void CheckCompilerGlobalValues() override { ++compilerChecks; }
+    [[nodiscard]] const std::string& Compiler() const { return m_compiler; }
+    [[nodiscard]] const std::string& Debugger() const { return m_debugger; }
 
     [[nodiscard]] bool SetSpeedMode(TSpeedMode mode) override;
     [[nodiscard]] std::vector<std::string> GetClockSources() const override;
@@ -131,6 +137,12 @@ public:
     std::vector<TPrjNode*> sharedTimingOwners;
     // GetDeviceFeatures throws this text when it is not empty (a model that fails midway).
     std::string featuresFailure;
+    // What the set-up of a CPU bean added from the catalogue gave the CPU.
+    std::string destLanguage;
+    std::uint8_t hexFlags = 0;
+    int compilerChecks = 0;
+    // InitModel fails with this reason when it is set.
+    std::optional<std::string> initFailure;
 
 private:
     struct TDevice {
