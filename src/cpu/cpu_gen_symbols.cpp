@@ -236,9 +236,8 @@ void TCpu::DefinePrescalerSymbols(bool withRegisters) {
     const TDeviceFeatureSet presc = FeatureOf("PRESC");
     bool instructionClockSeen = false;
     static const TAdjustedPrescalers none;
-    const TAdjustedPrescalers& table = m_timingState.AdjustedPrescalers.has_value()
-                                           ? *m_timingState.AdjustedPrescalers
-                                           : none;
+    const TAdjustedPrescalers& table =
+        m_timingState.AdjustedPrescalers.has_value() ? *m_timingState.AdjustedPrescalers : none;
     for (auto it = table.rbegin(); it != table.rend(); ++it) {
         const std::string& name = it->first;
         const bool instructionClock = name == InstructionClockEntry;
