@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the format of the C++ files, then builds and tests twice:
 #  1. clang, Debug, with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzz targets;
-#  2. g++ (Debian's default compiler), Release.
+#  2. g++ (Debian's default compiler), the plain build without a build type.
 # Both treat warnings as errors, and each runs every test through CTest and prints its summary.
 # Usage: scripts/test.sh [build-folder] [format-base-revision]
 #   build-folder          the clang build (default: build-test); the g++ build goes to
@@ -35,14 +35,18 @@ build_and_test() { # folder cmake-arguments...
 
 "$root/scripts/install_deps.sh"
 phase "format check" bash "$root/scripts/check_format.sh" ${base:+"$base"}
-# Each fuzz target runs a fixed wall time however fast the machine is; 8 s for each of them
-# keeps both builds together within CI's 30 minutes on 2 cores.
+# CI's budget is 30 minutes on 2 cores. Each fuzz target runs a fixed wall time however fast
+# the machine is (8 s each); sanitizer reports need only line tables, not full debug information;
+# test programs run in shards, not one process per test case.
 phase "clang Debug + sanitizers" build_and_test "$build" \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DDS_SANITIZE=ON -DDS_FUZZ=ON \
-  -DDS_FUZZ_SECONDS=8
-# The optimised build also builds the benchmarks and runs each once on a small input.
-phase "g++ Release" build_and_test "$build-gcc" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DDS_BENCH=ON
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" \
+  -DCMAKE_CXX_COMPILER=clang++ -DDS_SANITIZE=ON -DDS_FUZZ=ON -DDS_FUZZ_SECONDS=8 \
+  -DDS_TEST_SHARDS=4
+# The plain build with Debian's default compiler, as README's first commands make it; it also
+# builds the benchmarks and runs each once on a small input (their timings mean nothing here:
+# scripts/bench.sh makes the optimised build for that).
+phase "g++ plain build" build_and_test "$build-gcc" \
+  -DCMAKE_CXX_COMPILER=g++ -DDS_BENCH=ON -DDS_TEST_SHARDS=4
 
 echo "=== timings"
 printf '%s\n' "${timings[@]}"

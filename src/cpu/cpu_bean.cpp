@@ -470,7 +470,6 @@ std::vector<std::string> TCpu::GetVisibleDevices() const {
     return ListOrEmpty(FindDevices(TDeviceFeatureSet{FeatVIS}, Keyword("INTERN"), nullptr));
 }
 
-
 bool TCpu::CheckPullResistor(std::string_view, int pullKind, std::string& message,
                              const TDeviceFeatureSet& features) const {
     message = "Port/pin does not support selected pull resistor";

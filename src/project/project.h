@@ -164,7 +164,7 @@ public:
     [[nodiscard]] TComp* PendingCpu() const { return m_pendingCpu; }
     void ReleaseAllResources();
     void AllocateAllResources();
-    void RefreshAfterChange(bool reallocate);
+    virtual void RefreshAfterChange(bool reallocate);
     void RefreshOtherConnections(bool reallocate);
     // Lets the beans react to changed devices; at most 128 passes, then what is left is dropped.
     void ProcessChangedItems();
@@ -269,8 +269,8 @@ public:
     // The full re-evaluation; true when every component and module checked without error.
     virtual bool RecheckAll();
     // Frees the nodes (external modules and, with keepBeans, beans and CPU beans stay).
-    bool Clear(bool keepBeans);
-    bool Close(bool notify);
+    virtual bool Clear(bool keepBeans);
+    virtual bool Close(bool notify);
     [[nodiscard]] bool Closing() const { return m_closing; }
 
     // --- change dependencies --------------------------------------------------------------------
@@ -286,8 +286,8 @@ public:
 
     // --- project file (text and structured forms) -----------------------------------------------
     // True on completion; a section that cannot be read is counted, listed and skipped.
-    bool LoadFromText(const TLines& lines, int& cursor, std::uint16_t flags,
-                      TTemplateInfo& templateInfo);
+    virtual bool LoadFromText(const TLines& lines, int& cursor, std::uint16_t flags,
+                              TTemplateInfo& templateInfo);
     // Throws "Missing or incorrect KS project header".
     bool LoadFromStorage(TAbstractStorage& storage, TTemplateInfo& templateInfo,
                          std::uint16_t flags);

@@ -1,0 +1,726 @@
+#include "project/project_std.h"
+
+#include "project/bean.h"
+#include "project/comp.h"
+#include "project/configuration.h"
+#include "project/i_cpu_bean.h"
+#include "project/i_cpu_views.h"
+#include "project/i_debugger.h"
+#include "project/i_generation_driver.h"
+#include "project/i_project_windows.h"
+#include "project/item_bool_list.h"
+#include "project/program.h"
+
+#include "items/glbl_item.h"
+#include "items/i_shell.h"
+#include "items/i_source_editor.h"
+#include "template/compiler_desc.h"
+
+#include "foundation/ascii.h"
+#include "foundation/data_files.h"
+#include "foundation/i_error_report.h"
+#include "foundation/ks_sts.h"
+#include "foundation/message_box.h"
+#include "foundation/path_utils.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+namespace ds {
+
+IDebugger::~IDebugger() = default;
+
+namespace {
+
+IDebugger*& RegisteredDebugger() {
+    static IDebugger* debugger = nullptr;
+    return debugger;
+}
+
+TStdProjectSettings*& RegisteredSettings() {
+    static TStdProjectSettings* settings = nullptr;
+    return settings;
+}
+
+constexpr std::string_view UntitledName = "Untitled";
+
+// The value of a flag for a scope; restored also when the scope is left by an exception.
+class TFlagScope final {
+public:
+    TFlagScope(bool& flag, bool value) : m_flag(flag), m_old(flag) { m_flag = value; }
+    ~TFlagScope() { m_flag = m_old; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+
+// The tree's busy flag for a scope.
+class TTreeBusy final {
+public:
+    explicit TTreeBusy(IProjectTree* tree) : m_tree(tree) {
+        if (m_tree != nullptr) {
+            m_tree->SetBusy(true);
+        }
+    }
+    ~TTreeBusy() {
+        if (m_tree != nullptr) {
+            m_tree->SetBusy(false);
+        }
+    }
+    TTreeBusy(const TTreeBusy&) = delete;
+    TTreeBusy& operator=(const TTreeBusy&) = delete;
+
+private:
+    IProjectTree* m_tree;
+};
+
+[[nodiscard]] bool Flagged(std::uint16_t flags, std::uint16_t mask) {
+    return (flags & mask) != 0;
+}
+
+[[nodiscard]] bool IsUntitled(std::string_view name) {
+    return SameText(name, UntitledName);
+}
+
+} // namespace
+
+IDebugger& Debugger() {
+    static TRecordingDebugger standIn;
+    IDebugger* const registered = RegisteredDebugger();
+    return registered != nullptr ? *registered : standIn;
+}
+
+void SetDebugger(IDebugger* debugger) {
+    RegisteredDebugger() = debugger;
+}
+
+TStdProjectSettings& StdProjectSettings() {
+    static TStdProjectSettings defaults;
+    TStdProjectSettings* const registered = RegisteredSettings();
+    return registered != nullptr ? *registered : defaults;
+}
+
+void SetStdProjectSettings(TStdProjectSettings* settings) {
+    RegisteredSettings() = settings;
+}
+
+// --- creation ------------------------------------------------------------------------------
+
+TProjectStd::TProjectStd() {
+    CreateStd();
+}
+
+TProjectStd::TProjectStd(TKS_Sts& status) : TProject(status), m_ownsStatus(false) {
+    CreateStd();
+}
+
+void TProjectStd::CreateStd() {
+    std::unique_ptr<TProgram> main = CreateProgramOfType("main", &Status());
+    if (main != nullptr) {
+        m_mainModule = dynamic_cast<TMainProgram*>(AddNode(std::move(main)));
+    }
+    SetNeedsGeneration(true);
+    SetFileName(StdProjectSettings().defaultProjectDir + std::string(UntitledName) + ".ks");
+}
+
+TProjectStd::~TProjectStd() {
+    // The record may die with the project: nobody may go on using it as the current one.
+    if (m_ownsStatus && CurrentStatus() == &Status()) {
+        SetCurrentStatus(GlobalStatus());
+    }
+    CpuViews().RefreshPrphInspector();
+}
+
+// --- windows -------------------------------------------------------------------------------
+
+void TProjectStd::SetBuildState(bool value) {
+    if (m_buildState == value) {
+        return;
+    }
+    m_buildState = value;
+    NotifyStateChange();
+}
+
+void TProjectStd::NotifyStateChange() {
+    if (OnStateChange) {
+        OnStateChange(*this);
+    }
+}
+
+void TProjectStd::NotifyProgramChange(TPrjNode* node) {
+    if (OnProgramChange) {
+        OnProgramChange(node);
+    }
+}
+
+void TProjectStd::NotifyProgramsChanged(TProgram* module) {
+    if (module != nullptr) {
+        NotifyProgramChange(module);
+        return;
+    }
+    if (m_projectTree == nullptr) {
+        return;
+    }
+    const auto& modules = NodeList(11);
+    for (auto i = modules.size(); i-- > 0;) {
+        NotifyProgramChange(modules[i].get());
+    }
+}
+
+void TProjectStd::BeginUpdate() {
+    TProject::BeginUpdate();
+}
+
+void TProjectStd::EndUpdate() {
+    TProject::EndUpdate();
+    if (UpdateLock() == 0 && m_projectTree != nullptr) {
+        m_projectTree->UpdateAllItems();
+    }
+}
+
+void TProjectStd::RefreshAfterChange(bool reallocate) {
+    const TKS_Sts& sts = Status();
+    if (sts.TreeRefreshQuiet || CurrentStatus() != &sts) {
+        return;
+    }
+    CpuViews().UpdateMeters();
+    TProject::RefreshAfterChange(reallocate);
+    m_lastChangeTick = CurrentClock().NowMs();
+    CpuViews().RefreshStructure();
+    CpuViews().UpdateMemoryMap();
+    m_treeRefreshPending = false;
+    if (reallocate) {
+        m_treeFullRefresh = false;
+    }
+    BeanSelector().RequestRefresh();
+}
+
+void TProjectStd::SetModifiedFlag(bool value) {
+    const bool before = Modified();
+    TProject::SetModifiedFlag(value);
+    if (before != Modified()) {
+        NotifyStateChange();
+    }
+}
+
+// --- model operations that keep the windows in step -----------------------------------------
+
+TConfiguration* TProjectStd::CreateConfiguration() {
+    TConfiguration* made = TProject::CreateConfiguration();
+    if (made != nullptr && !Loading() && m_projectTree != nullptr) {
+        m_projectTree->EditFocusedItem();
+    }
+    return made;
+}
+
+void TProjectStd::SelectActiveConfiguration(TConfiguration* configuration) {
+    if (configuration == nullptr || configuration->IsEnabled()) {
+        return;
+    }
+    {
+        const TBusyGuard hourglass(true);
+        const TTreeBusy busy(m_projectTree);
+        BeginUpdate();
+        struct TEnd {
+            TProjectStd& project;
+            ~TEnd() { project.EndUpdate(); }
+        } end{*this};
+        TProject::SelectActiveConfiguration(configuration);
+        if (m_projectTree != nullptr) {
+            m_projectTree->RefreshChangedNodes();
+        }
+    }
+    if (m_projectTree != nullptr) {
+        m_projectTree->UpdateAllItems();
+    }
+}
+
+void TProjectStd::SetTargetCpu(TComp* cpu) {
+    TProject::SetTargetCpu(cpu);
+    Shell().UpdateCaption();
+    BeanSelector().RebuildTree();
+    NotifyProgramsChanged(nullptr);
+    if (Status().CatalogueChanged) {
+        return;
+    }
+    if (m_projectTree != nullptr) {
+        m_projectTree->FillKSSLFolder();
+        m_projectTree->RefreshChangedNodes();
+    }
+    SourceEditor().UpdateEditorFileKinds();
+    CpuViews().ClearStatusBar();
+    Shell().DefineLanguageSymbols();
+    Shell().RefreshEditCommands();
+}
+
+bool TProjectStd::RecheckAll() {
+    const TBusyGuard hourglass(true);
+    BeginUpdate();
+    struct TEnd {
+        TProjectStd& project;
+        ~TEnd() { project.EndUpdate(); }
+    } end{*this};
+    if (!Status().TreeRefreshQuiet) {
+        CpuViews().ClearUsage(true);
+    }
+    CpuViews().RefreshPrphInspector();
+    return TProject::RecheckAll();
+}
+
+bool TProjectStd::ChooseTimingSpeedMode() {
+    const bool chosen = TProject::ChooseTimingSpeedMode();
+    CpuViews().RefreshStructure();
+    return chosen;
+}
+
+void TProjectStd::EnableDisableBean(TComp& bean, bool enable) {
+    if (bean.GetEnabled() == enable) {
+        return;
+    }
+    TProject::EnableDisableBean(bean, enable);
+    if (m_projectTree != nullptr) {
+        m_projectTree->RebuildComponentItem(bean);
+    }
+}
+
+void TProjectStd::NodeRenamed(TPrjNode* node, std::string_view oldName, std::string_view newName) {
+    if (m_projectTree != nullptr && node != nullptr) {
+        m_projectTree->UpdateRenamedNode(*node, oldName, newName);
+    }
+    TProject::NodeRenamed(node, oldName, newName);
+}
+
+void TProjectStd::RequestNodeRefresh(TComp& bean) {
+    if (m_projectTree == nullptr) {
+        return;
+    }
+    const std::int32_t id = bean.GetId();
+    if (std::find(m_treeRefreshBeans.begin(), m_treeRefreshBeans.end(), id) ==
+        m_treeRefreshBeans.end()) {
+        m_treeRefreshBeans.push_back(id);
+    }
+}
+
+void TProjectStd::ProcessTreeRefreshes() {
+    if (m_projectTree != nullptr) {
+        for (auto i = m_treeRefreshBeans.size(); i-- > 0;) {
+            if (TComp* bean = FindBeanById(m_treeRefreshBeans[i])) {
+                m_projectTree->RefreshBeanItem(*bean);
+            }
+        }
+    }
+    m_treeRefreshBeans.clear();
+    BeansTableWindow().InvalidateTable();
+}
+
+bool TProjectStd::GeneratedFileExists(const TComp& component) const {
+    const TKS_Sts& sts = Status();
+    if (!component.Generated() || sts.Compiler == nullptr) {
+        return false;
+    }
+    const std::string& ext = sts.Compiler->Ext(TModuleKind::Map);
+    const TGenerationInfo& info = sts.GenerationInfo;
+    return !ext.empty() && !info.LastGenCompiledDir.empty() &&
+           FileExists(info.LastGenCompiledDir + FileNameNoExt(info.LastGenProjectName) + "." + ext);
+}
+
+// --- file name, loading --------------------------------------------------------------------
+
+void TProjectStd::SetFileName(std::string_view path) {
+    TSplitFileName split = SplitFileName(path);
+    if (split.directory.empty()) {
+        split.directory = WithTrailingBackslash(AbsolutePath("."));
+    }
+    TKS_Sts& sts = Status();
+    const std::string name = FileNameNoExt(split.name);
+    if (SameText(split.directory, sts.ProjectDir) && SameText(name, GetName())) {
+        return;
+    }
+    sts.ProjectName = split.name;
+    sts.ProjectDir = WithTrailingBackslash(split.directory);
+    NotifyProgramsChanged(nullptr);
+    if (auto* cpu = dynamic_cast<TBean*>(TargetCpuBean())) {
+        cpu->Check(false, nullptr);
+    }
+}
+
+std::string TProjectStd::RecoveryCopyName() const {
+    return GetBasePath() + ".~ks";
+}
+
+void TProjectStd::Load(std::string_view fileName, TTemplateInfo& templateInfo,
+                       std::uint16_t flags) {
+    const std::string rememberedDir = GetProjectDir();
+    SetFileName(fileName);
+    constexpr std::uint16_t partial =
+        TLoadFlags::CpuBeansOnly | TLoadFlags::BeansOnly | TLoadFlags::Template;
+    if (!Flagged(flags, partial)) {
+        // No bean or module may take the project's name.
+        (void)Status().SymbolNames.Add(GetName());
+    }
+    const std::string ext = FileExtNoDot(fileName);
+    constexpr std::uint16_t noOffer = partial | TLoadFlags::Paste | TStdLoadFlags::RecoveryCopy;
+    if (SameText(ext, "~ks")) {
+        flags |= TStdLoadFlags::RecoveryCopy;
+    } else if (!Flagged(flags, noOffer) && FileExists(RecoveryCopyName())) {
+        const std::string question =
+            "Unsaved project (" + GetName() +
+            ".~ks) found. This may occur when the project is not closed properly. Do you want "
+            "to load the unsaved project instead?\rNote: The unsaved project will be erased "
+            "automatically if you save or close once opened project.";
+        if (ShowMessageBox(YN_CNFRM, question) == ModalYes) {
+            flags |= TStdLoadFlags::RecoveryCopy;
+        }
+    }
+    GlobalValueState().GlobalValuesApplied = false;
+    GlobalValueState().GlobalValuesConfirmed = true;
+    ReadProjectFile(flags, templateInfo);
+    if (Flagged(flags, TLoadFlags::Template)) {
+        const TGlobalValueState& values = GlobalValueState();
+        if (values.GlobalValuesApplied && !values.GlobalValuesConfirmed &&
+            ShowMessageBox(YN_CNFRM, "Do you want to save project template \"" +
+                                         templateInfo.description +
+                                         "\" with modified global values?") == ModalYes) {
+            TLines lines;
+            WriteProjectText(lines, &templateInfo);
+            (void)SaveStringsWithRetry(lines, fileName, false, true);
+        }
+        SetFileName(rememberedDir + std::string(UntitledName) + ".ks");
+    }
+    AfterLoad(flags);
+}
+
+void TProjectStd::AfterLoad(std::uint16_t flags) {
+    TKS_Sts& sts = Status();
+    constexpr std::uint16_t partial =
+        TLoadFlags::CpuBeansOnly | TLoadFlags::BeansOnly | TLoadFlags::Template;
+    if (!Flagged(flags, partial)) {
+        // A recovery copy that was read goes on as the project file.
+        SetFileName(GetProjectDir() + GetName() + ".ks");
+        const std::string& lastDir = sts.GenerationInfo.LastGenProjectDir;
+        if (Flagged(flags, TStdLoadFlags::CheckGeneratedElsewhere) && TargetCpuBean() != nullptr &&
+            TargetCpuBean() == GeneratedCpu() && !sts.Frozen && CurrentStatus() == &sts &&
+            !lastDir.empty() && !SameText(lastDir, GetProjectDir()) &&
+            ShowMessageBox(YN_CNFRM, "Project " + GetName() +
+                                         " was generated into different directory, it's "
+                                         "recommended to regenerate it. Start code generation "
+                                         "now?") == ModalYes) {
+            Shell().GenerateCode();
+        }
+    }
+    if (TargetCpuBean() == nullptr) {
+        SelectConfigurationWithCpu();
+    }
+    constexpr std::uint16_t quiet = partial | TLoadFlags::Paste | TStdLoadFlags::RecoveryCopy;
+    if (!Flagged(flags, quiet)) {
+        Shell().ProjectOpened(this);
+    }
+}
+
+void TProjectStd::SelectConfigurationWithCpu() {
+    for (int i = 0; i < GetConfigurationCount(); ++i) {
+        TConfiguration* configuration = GetConfiguration(i);
+        const std::int32_t cpuId = configuration->TargetCPU();
+        if (cpuId == 0) {
+            continue;
+        }
+        auto* cpu = dynamic_cast<TComp*>(FindNodeById(2, cpuId));
+        if (cpu == nullptr || !cpu->IsCpuBean()) {
+            continue;
+        }
+        if (const auto* bean = dynamic_cast<const TBean*>(cpu);
+            bean != nullptr && bean->IsPlaceholder()) {
+            continue;
+        }
+        SelectActiveConfiguration(configuration);
+        return;
+    }
+}
+
+void TProjectStd::ReadProjectFile(std::uint16_t flags, TTemplateInfo& templateInfo) {
+    TKS_Sts& sts = Status();
+    const TTreeBusy busy(m_projectTree);
+    if (IsUntitled(GetName())) {
+        throw std::runtime_error("Untitled project");
+    }
+    {
+        const TBusyGuard hourglass(true);
+        const TFlagScope guard(sts.ReallocGuard, true);
+        const std::string file =
+            Flagged(flags, TStdLoadFlags::RecoveryCopy) ? RecoveryCopyName() : GetFileName();
+        const TLines lines = LoadStringsFromFile(file);
+        int cursor = 0;
+        (void)LoadFromText(lines, cursor, flags, templateInfo);
+    }
+    if (ICpuBean* cpu = TargetCpu()) {
+        sts.SpeedModeIndex = 255;
+        for (const TSpeedMode mode : {TSpeedMode::High, TSpeedMode::Low, TSpeedMode::Slow}) {
+            if (cpu->IsSpeedModeEnabled(mode)) {
+                (void)cpu->SetSpeedMode(mode);
+            }
+        }
+    }
+    if (Flagged(flags, TLoadFlags::Template)) {
+        sts.ProjectName = std::string(UntitledName) + ".ks";
+    }
+    try {
+        RecheckAll();
+        Shell().DefineLanguageSymbols();
+    } catch (const std::exception& e) {
+        // The project stays open; what went wrong is listed for the user.
+        sts.ErrorReport().AddGroupMessage(mfError, GetFileName(), e.what());
+    }
+    if (!LoadGenerationInfo()) {
+        SetNeedsGeneration(false);
+    }
+    CpuViews().RefreshPrphInspector();
+    RequestUndoSnapshot();
+}
+
+bool TProjectStd::LoadFromText(const TLines& lines, int& cursor, std::uint16_t flags,
+                               TTemplateInfo& templateInfo) {
+    BeginUpdate();
+    struct TAfterRead {
+        TProjectStd& project;
+        ~TAfterRead() {
+            project.EndUpdate();
+            project.SyncEventModules();
+            Shell().UpdateFreezeState();
+            project.NotifyStateChange();
+        }
+    } after{*this};
+    const bool read = TProject::LoadFromText(lines, cursor, flags, templateInfo);
+    if (!Flagged(flags, TLoadFlags::Paste)) {
+        if (m_projectTree != nullptr) {
+            m_projectTree->RestoreFocusedItem();
+        }
+        if (!Status().ViewFile.empty()) {
+            (void)SourceEditor().OpenFileInEditor(Status().ViewFile);
+        }
+    }
+    return read;
+}
+
+// --- saving, closing -----------------------------------------------------------------------
+
+bool TProjectStd::Save(bool withGenerationInfo, bool recoveryCopy) {
+    const bool saved = SaveProject(withGenerationInfo, recoveryCopy);
+    if (saved && !recoveryCopy) {
+        DeleteRecoveryCopy();
+    }
+    return saved;
+}
+
+void TProjectStd::DeleteRecoveryCopy() {
+    const std::string copy = RecoveryCopyName();
+    if (FileExists(copy)) {
+        (void)RemoveFile(copy);
+    }
+}
+
+bool TProjectStd::SaveAs(std::string_view fileName) {
+    const std::string oldDir = GetProjectDir();
+    CopyToDirectory(fileName);
+    SetFileName(fileName);
+    if (!SameText(oldDir, GetProjectDir())) {
+        MoveAbsoluteDirectories(oldDir);
+    }
+    return Save(true, false);
+}
+
+bool TProjectStd::Clear(bool keepBeans) {
+    const TFlagScope clearing(m_clearing, true);
+    {
+        const TTreeBusy busy(m_projectTree);
+        if (m_projectTree != nullptr) {
+            m_projectTree->StoreExpandedState();
+        }
+    }
+    const bool cleared = TProject::Clear(keepBeans);
+    if (m_projectTree != nullptr) {
+        m_projectTree->ClearAndRebuild();
+    }
+    return cleared;
+}
+
+bool TProjectStd::Close(bool notify) {
+    if (SourceEditor().SaveModifiedEditorFiles("closing project", true) == ModalCancel) {
+        return false;
+    }
+    DeleteRecoveryCopy();
+    bool closed = false;
+    {
+        const TTreeBusy busy(m_projectTree);
+        if (m_projectTree != nullptr) {
+            m_projectTree->StoreExpandedState();
+        }
+        (void)Status().ErrorReport().DeleteMessages(0x2C01, {});
+        Status().ErrorReport().UpdateCounters(false);
+        CpuViews().ClearStatusBar();
+        (void)Debugger().DoneDebug();
+        Debugger().DeleteAllWatches();
+        Debugger().ClearAllBreakpoints();
+        SourceEditor().CloseEditorWindow();
+        closed = TProject::Close(notify);
+        if (closed && m_projectTree != nullptr) {
+            InspectorWindow().SetInspectMode(TInspectMode::Bean);
+        }
+    }
+    Shell().RefreshEditCommands();
+    CpuViews().RefreshPrphInspector();
+    Status().TempDir = "%TEMP%";
+    return closed;
+}
+
+// --- new beans -----------------------------------------------------------------------------
+
+void TProjectStd::BeanPasted(TComp& bean, bool ask) {
+    if (bean.IsCpuBean() || GetConfigurationCount() < 2 || !bean.IsEnabled()) {
+        return;
+    }
+    TStdProjectSettings& settings = StdProjectSettings();
+    switch (settings.newBeanInCnfgrtns) {
+    case 0:
+        return;
+    case 1:
+        RestrictToActiveConfiguration(bean);
+        return;
+    case 2: {
+        if (!ask) {
+            return;
+        }
+        bool doNotAsk = false;
+        const int answer =
+            ShowMessageBoxEx(YN_CNFRM,
+                             "Do you want to enable the bean in all configurations?\rSelect "
+                             "\"No\" if you want to use the bean in current configuration only.",
+                             "Do not ask again", &doNotAsk);
+        if (doNotAsk && (answer == ModalYes || answer == ModalNo)) {
+            settings.newBeanInCnfgrtns = answer == ModalYes ? 0 : 1;
+        }
+        if (answer == ModalNo) {
+            RestrictToActiveConfiguration(bean);
+        }
+        return;
+    }
+    default:
+        throw std::runtime_error("Internal error: unknown Value");
+    }
+}
+
+void TProjectStd::RestrictToActiveConfiguration(const TComp& bean) {
+    for (int i = 0; i < GetConfigurationCount(); ++i) {
+        TConfiguration* configuration = GetConfiguration(i);
+        if (configuration == ActiveConfiguration()) {
+            continue;
+        }
+        TItemBoolList* list = configuration->GetBoolList(4);
+        if (list == nullptr) {
+            continue;
+        }
+        if (list->IndexOf(bean.GetId()) < 0) {
+            (void)list->Add(bean.GetId(), false);
+        } else {
+            list->SetValue(bean.GetId(), false);
+        }
+    }
+}
+
+// --- generation ----------------------------------------------------------------------------
+
+bool TProjectStd::TempDirClashes() const {
+    const TKS_Sts& sts = Status();
+    // Folders not worked out yet are no clash: the driver reports them itself.
+    return !sts.TempDirAbs.empty() && (SameText(sts.TempDirAbs, sts.EventsDirAbs) ||
+                                       SameText(sts.TempDirAbs, sts.DriversDirAbs));
+}
+
+bool TProjectStd::prepareGeneration() {
+    InspectorWindow().LeaveTab();
+    IDebugger& debugger = Debugger();
+    if ((debugger.IsTargetRunning() || (debugger.IsTargetHalted() && !GetNeedsGeneration())) &&
+        ShowMessageBox(YN_CNFRM, "Do you really want to end debugging and re-generate the code "
+                                 "of the project?") != ModalYes) {
+        return false;
+    }
+    if (debugger.DoneDebug() != 0) {
+        return false;
+    }
+    if (IsUntitled(GetName()) && !Shell().SaveProjectAs(this)) {
+        return false;
+    }
+    SyncEventModules();
+    if (!GenerationDriver().prepareGeneration(*this)) {
+        return false;
+    }
+    // The user may keep answering that the folders should be changed without changing them:
+    // the question comes back a bounded number of times.
+    for (int round = 0; TempDirClashes(); ++round) {
+        if (round == MaxTempDirQuestions) {
+            ShowMessageBox(ERROR, "Temporary directory is still the destination directory for "
+                                  "code; code generation is stopped.");
+            return false;
+        }
+        if (ShowMessageBox(YN_CNFRM, "Temporary directory is same as destination directory for "
+                                     "code, do you want to change it now?") != ModalYes) {
+            return true;
+        }
+        Shell().ShowProjectOptions(this);
+        if (TempDirClashes() &&
+            ShowMessageBox(YN_CNFRM, "Do you want to continue in code generation?") != ModalYes) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TProjectStd::generateCode() {
+    TKS_Sts& sts = Status();
+    sts.TemplateRun.CancelRequested = false;
+    GenerationDriver().generateCode(*this);
+    NotifyStateChange();
+    sts.ErrorReport().UpdateCounters(false);
+    const bool succeeded = !LastGenerationFailed();
+    if (succeeded) {
+        // The recovery copy keeps what generation saw until the user saves.
+        if (Modified()) {
+            (void)Save(false, true);
+        } else {
+            DeleteRecoveryCopy();
+        }
+        ShowGeneratedSources();
+    }
+    sts.TemplateRun.CancelRequested = false;
+    SourceEditor().CheckEditorFilesOnDisk(0);
+    return succeeded;
+}
+
+void TProjectStd::ShowGeneratedSources() {
+    const TStdProjectSettings& settings = StdProjectSettings();
+    const std::string active = SourceEditor().GetActiveEditorFile();
+    bool opened = false;
+    if (settings.displayAllSourcesAfterGeneration && Status().ErrorReport().ErrorCount() == 0) {
+        opened = OpenGeneratedFiles(1);
+    }
+    if (settings.displayAllUserModulesAfterGeneration) {
+        opened = OpenMainAndEventModules(1, false) || opened;
+    }
+    // The file the user was working in stays the active one.
+    if (opened && !active.empty()) {
+        (void)SourceEditor().OpenFileInEditor(active);
+    }
+}
+
+void TProjectStd::undoGeneration() {
+    GenerationDriver().undoGeneration(*this);
+    SourceEditor().CheckEditorFilesOnDisk(0);
+}
+
+} // namespace ds

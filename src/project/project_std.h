@@ -1,0 +1,202 @@
+#pragma once
+// TProjectStd: the project the application creates, opens, saves, closes and generates; the
+// shell keeps one per open project. It keeps the windows in step with the model through their
+// interfaces, offers the recovery copy NAME.~ks when a project is opened, copies the project's
+// own files when it is saved into another folder, keeps the event modules in step with the
+// beans, and runs the checks around a generation.
+
+#include "project/project.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+class IProjectTree;
+class TDocumentation;
+class TMainProgram;
+class TPrjNode;
+class TProgram;
+
+// Load flags of the standard project, beside those of the project-file reader.
+struct TStdLoadFlags {
+    // Read the recovery copy NAME.~ks instead of NAME.ks.
+    static constexpr std::uint16_t RecoveryCopy = 0x0020;
+    // Ask for a generation when the code was generated into another folder.
+    static constexpr std::uint16_t CheckGeneratedElsewhere = 0x0040;
+};
+
+// The shell's settings that the standard project reads. The shell keeps and stores them; the
+// project writes back only the answer "Do not ask again" gives.
+struct TStdProjectSettings {
+    bool autoOpenBeanInspector = false;
+    bool showGenProgress = false;
+    bool displayAllSourcesAfterGeneration = false;
+    bool displayAllUserModulesAfterGeneration = false;
+    bool tileCpuPanelAndInspector = false;
+    // 0 a new bean is enabled in all configurations, 1 only in the current one, 2 ask.
+    int newBeanInCnfgrtns = 0;
+    // A method's code is found by the compiler's declaration pattern before its header comment.
+    bool showMethodCode = false;
+    // The folder of new projects, with a trailing separator; empty: the current folder.
+    std::string defaultProjectDir;
+};
+
+// The registered settings, or defaults kept for the program's life.
+[[nodiscard]] TStdProjectSettings& StdProjectSettings();
+// Registers the shell's settings (nullptr restores the defaults); the caller keeps them.
+void SetStdProjectSettings(TStdProjectSettings* settings);
+
+// What the generated code of a method or event is found by.
+struct TCodeSearch {
+    std::string text;       // a line holding it matches
+    std::string secondText; // searched for after a whole scan without a match
+    std::string pattern;    // a declaration line pattern with "#M#" module and "#C#" name
+    std::string name;       // the name the pattern must capture
+    std::string module;     // the module it may capture (empty: any)
+};
+// The 0-based index of the first matching line; -1 when none matches.
+[[nodiscard]] int FindCodeLine(const std::vector<std::string>& lines, const TCodeSearch& search);
+
+// How many times the temporary-folder question of a generation comes back before the
+// generation is refused.
+constexpr int MaxTempDirQuestions = 16;
+
+class TProjectStd : public TProject {
+public:
+    // A project named "Untitled" in the default folder with only its main module.
+    TProjectStd();
+    explicit TProjectStd(TKS_Sts& status);
+    ~TProjectStd() override;
+
+    // --- windows ---------------------------------------------------------------------------
+    // The project tree of the project's window; nullptr when it has none. Not owned.
+    void SetProjectTree(IProjectTree* tree) { m_projectTree = tree; }
+    [[nodiscard]] IProjectTree* ProjectTree() const { return m_projectTree; }
+    [[nodiscard]] bool BuildState() const { return m_buildState; }
+    void SetBuildState(bool value);
+    [[nodiscard]] bool BuildPending() const { return m_buildPending; }
+    void SetBuildPending(bool value) { m_buildPending = value; }
+    [[nodiscard]] bool Clearing() const { return m_clearing; }
+    // Set by the shell and the project window.
+    std::function<void(TProjectStd&)> OnStateChange;
+    std::function<void(TPrjNode*)> OnProgramChange;
+    void NotifyStateChange();
+    void NotifyProgramChange(TPrjNode* node);
+    // nullptr: every program module from the last, when there is a tree.
+    void NotifyProgramsChanged(TProgram* module);
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    [[nodiscard]] bool IsUpdating() const { return UpdateLock() > 0; }
+    [[nodiscard]] TMainProgram* MainModule() const { return m_mainModule; }
+    // The clock's time at the last RefreshAfterChange.
+    [[nodiscard]] std::int64_t LastChangeTick() const { return m_lastChangeTick; }
+    [[nodiscard]] bool TreeRefreshPending() const { return m_treeRefreshPending; }
+    void RefreshAfterChange(bool reallocate) override;
+
+    // --- files -----------------------------------------------------------------------------
+    // Takes the folder, name and extension of the path; an empty folder is the current one.
+    void SetFileName(std::string_view path);
+    // Opens the project (the recovery copy when the user wants it). Throws "Untitled project"
+    // for a project of that name and the reader's error for a file that cannot be read.
+    void Load(std::string_view fileName, TTemplateInfo& templateInfo, std::uint16_t flags);
+    bool LoadFromText(const TLines& lines, int& cursor, std::uint16_t flags,
+                      TTemplateInfo& templateInfo) override;
+    bool Save(bool withGenerationInfo, bool recoveryCopy);
+    // Copies the project's own files into the new folder (asking for each), then saves there.
+    bool SaveAs(std::string_view fileName);
+    void DeleteRecoveryCopy();
+    [[nodiscard]] std::string RecoveryCopyName() const;
+    bool Clear(bool keepBeans) override;
+    // False, with the project unchanged, when the editor's save question was cancelled.
+    bool Close(bool notify) override;
+    void SetModifiedFlag(bool value) override;
+
+    // --- model operations that keep the windows in step -------------------------------------
+    TConfiguration* CreateConfiguration() override;
+    // Nothing for nullptr or the configuration that is active already.
+    void SelectActiveConfiguration(TConfiguration* configuration) override;
+    void SetTargetCpu(TComp* cpu) override;
+    bool RecheckAll() override;
+    bool ChooseTimingSpeedMode() override;
+    // Nothing when the bean is in that state already.
+    void EnableDisableBean(TComp& bean, bool enable) override;
+    void NodeRenamed(TPrjNode* node, std::string_view oldName, std::string_view newName) override;
+    // With a tree, the bean's item is refreshed at the next ProcessTreeRefreshes.
+    void RequestNodeRefresh(TComp& bean) override;
+    // Refreshes the tree items of the beans that asked for it, last first, and the bean table.
+    void ProcessTreeRefreshes();
+    [[nodiscard]] const std::vector<std::int32_t>& TreeRefreshBeans() const {
+        return m_treeRefreshBeans;
+    }
+    // True when the component was generated and the linker map of the last generation exists.
+    [[nodiscard]] bool GeneratedFileExists(const TComp& component) const;
+
+    // --- beans -----------------------------------------------------------------------------
+    // A new bean in a project of several configurations is enabled in all of them or in the
+    // current one only, as "NewBeanInCnfgrtns" says (2: ask when ask is set). Throws
+    // "Internal error: unknown Value" for another setting.
+    void BeanPasted(TComp& bean, bool ask) override;
+
+    // --- generation ------------------------------------------------------------------------
+    // The checks before a generation, the driver's among them; false refuses it.
+    [[nodiscard]] bool prepareGeneration();
+    // True when the generation did not fail.
+    bool generateCode();
+    void undoGeneration();
+
+    // --- modules and documentation ---------------------------------------------------------
+    // Event modules follow the enabled beans that use events.
+    void SyncEventModules() override;
+    // fileKind 1 a user module, 0 a header module. nullptr when nothing was added.
+    TProgram* AddUserModule(int fileKind, bool create);
+    // docType 0 text, 1 HTML, 2 any documentation file. nullptr when nothing was added.
+    TDocumentation* AddDocumentation(bool create, int docType);
+    // Opens the generated sources of the file kind (1 code) after a generation; asks for a
+    // generation first when there is none for this folder. True when a file was opened.
+    bool OpenGeneratedFiles(int kind);
+    // Opens the main and event modules of the file kind; editorFlag brings the editor up. True
+    // when a file was opened.
+    bool OpenMainAndEventModules(int kind, bool editorFlag);
+    // Opens the generated code of the bean's method or event with the symbol in the editor.
+    void ShowItemCode(TComp& bean, std::string_view symbol) override;
+    // Copies the project's own files for a save into the folder of newFileName. A copy that
+    // fails is reported and its node keeps pointing at the old place.
+    void CopyToDirectory(std::string_view newFileName);
+
+private:
+    void CreateStd();
+    void ReadProjectFile(std::uint16_t flags, TTemplateInfo& templateInfo);
+    void AfterLoad(std::uint16_t flags);
+    // After a successful generation, the sources the settings ask for.
+    void ShowGeneratedSources();
+    void SelectConfigurationWithCpu();
+    void RestrictToActiveConfiguration(const TComp& bean);
+    [[nodiscard]] bool TempDirClashes() const;
+    [[nodiscard]] std::vector<std::string> CollectEventModuleNames() const;
+    void CopyUserModules(const std::string& newDir);
+    void CopyDocumentation(const std::string& newDir);
+    // The main and event modules of the last generation into the new code folder; true when
+    // anything was copied.
+    bool CopyGeneratedModules(const std::string& newDir, const std::string& newName);
+    void MoveGenerationInfo(const std::string& newDir, std::string_view newFileName);
+    // The absolute folders that lay inside the old project folder move with the project.
+    void MoveAbsoluteDirectories(const std::string& oldDir);
+
+    // The record dies with the project (it was not lent by a caller).
+    bool m_ownsStatus = true;
+    IProjectTree* m_projectTree = nullptr;
+    bool m_buildState = false;
+    bool m_clearing = false;
+    bool m_buildPending = false;
+    bool m_treeFullRefresh = false;
+    bool m_treeRefreshPending = false;
+    std::int64_t m_lastChangeTick = 0;
+    TMainProgram* m_mainModule = nullptr;
+    std::vector<std::int32_t> m_treeRefreshBeans;
+};
+
+} // namespace ds

@@ -1,0 +1,169 @@
+// The standard project shows the generated code of a bean's method or event in the editor: it
+// finds the file of the last generation and the line that declares the method or handler.
+
+#include "project/project_std.h"
+
+#include "project/bean.h"
+#include "project/comp.h"
+
+#include "items/i_source_editor.h"
+#include "items/insp_item.h"
+#include "template/compiler_desc.h"
+
+#include "foundation/ascii.h"
+#include "foundation/data_files.h"
+#include "foundation/ks_sts.h"
+#include "foundation/line_pattern.h"
+#include "foundation/message_box.h"
+#include "platform/file_system.h"
+
+namespace ds {
+
+namespace {
+
+[[nodiscard]] bool PatternMatches(const std::string& line, const TCodeSearch& search) {
+    if (search.pattern.empty()) {
+        return false;
+    }
+    std::string text = line;
+    std::string pattern = search.pattern;
+    NormalizeLinePattern(text);
+    NormalizeLinePattern(pattern);
+    TLineCaptures captures;
+    captures.first = search.module;
+    if (!MatchLinePattern(text, pattern, captures)) {
+        return false;
+    }
+    return SameText(captures.second, search.name) &&
+           (captures.first.empty() || search.module.empty() ||
+            SameText(captures.first, search.module));
+}
+
+[[nodiscard]] int ScanLines(const std::vector<std::string>& lines, const std::string& text,
+                            const TCodeSearch& search) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if ((!text.empty() && lines[i].find(text) != std::string::npos) ||
+            PatternMatches(lines[i], search)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// Opens the file at the found line; false when the file is missing or nothing matches.
+bool OpenAtCode(const std::string& file, const TCodeSearch& search) {
+    if (!FileExists(file)) {
+        return false;
+    }
+    const int line = FindCodeLine(LoadStringsFromFile(file), search);
+    if (line < 0) {
+        return false;
+    }
+    (void)SourceEditor().OpenFileAtLine(file, line + 1);
+    return true;
+}
+
+[[nodiscard]] bool IsSelected(TSelection selection) {
+    return selection > TSelection::No;
+}
+
+} // namespace
+
+int FindCodeLine(const std::vector<std::string>& lines, const TCodeSearch& search) {
+    const int first = ScanLines(lines, search.text, search);
+    if (first >= 0 || search.secondText.empty()) {
+        return first;
+    }
+    return ScanLines(lines, search.secondText, search);
+}
+
+void TProjectStd::ShowItemCode(TComp& comp, std::string_view symbol) {
+    auto* bean = dynamic_cast<TBean*>(&comp);
+    if (bean == nullptr) {
+        return;
+    }
+    TKS_Sts& sts = Status();
+    if (!bean->Generated()) {
+        ShowMessageBox(ERROR, bean->GetEnabled()
+                                  ? "The code from the bean is not generated yet. It's necesary "
+                                    "to generate the project to see generated code of the bean."
+                                  : "The code from this bean is not generated yet. Enable the "
+                                    "bean and re-generate your project to see generated code of "
+                                    "the bean.");
+        return;
+    }
+    const TCompilerDesc* compiler = sts.Compiler;
+    if (compiler == nullptr) {
+        return;
+    }
+    for (int i = bean->GetMethodCount() - 1; i >= 0; --i) {
+        if (!SameText(bean->GetMethodName(i), symbol)) {
+            continue;
+        }
+        if (!bean->IsMethodGenerated(i)) {
+            ShowMessageBox(INFO, IsSelected(bean->GetMethodSelected(i))
+                                     ? "The method was not generated yet. Start code generation "
+                                       "to see the generated code of this method."
+                                     : "The method is not selected for code generation. It's "
+                                       "necessary to enable it and regenerate code first.");
+            return;
+        }
+        const std::string file = bean->GetModuleFileName(ModuleKindCode, false, false);
+        if (LastGenerationFailed() && !FileExists(file)) {
+            ItemBeep(&sts);
+            return;
+        }
+        (void)bean->OpenGeneratedModule(false, true, ModuleKindCode, false, false);
+        const std::string method = bean->GetUserMethodName(i);
+        const std::string header =
+            "Method      :  " + bean->GetDeviceName() + compiler->ModuleSeparator + method + " ";
+        TCodeSearch search;
+        search.name = method;
+        search.module = bean->GetDeviceName();
+        if (StdProjectSettings().showMethodCode && !compiler->MethodCodeDecl.empty()) {
+            search.pattern = compiler->MethodCodeDecl;
+            search.secondText = header;
+        } else {
+            search.text = header;
+        }
+        // TODO: the method's own declaration pattern joins the search once method items expose
+        // it; the header comment finds the method meanwhile.
+        (void)OpenAtCode(file, search);
+        return;
+    }
+    for (int i = bean->GetEventCount() - 1; i >= 0; --i) {
+        if (!SameText(bean->GetEventName(i), symbol)) {
+            continue;
+        }
+        if (!bean->GetGeneratedEventFlag(i)) {
+            ShowMessageBox(INFO, IsSelected(bean->GetEventSelected(i))
+                                     ? "The event was not generated yet. Start code generation "
+                                       "to see the generated code of this event."
+                                     : "The event is not selected for code generation. It's "
+                                       "necessary to enable it and regenerate code first.");
+            return;
+        }
+        const std::string ext = compiler->Ext(TModuleKind::Code);
+        const std::string module = bean->GetEventHandlerModule(i);
+        std::string file = sts.GenerationInfo.LastGenEventsDir + module + "." + ext;
+        if (LastGenerationFailed() && !FileExists(file)) {
+            file = sts.TempDirAbs + module + "." + ext;
+        }
+        TCodeSearch search;
+        search.pattern = compiler->EventCodeDecl;
+        search.name = bean->GetGeneratedEventHandlerName(i);
+        search.module = module;
+        if (search.pattern.empty()) {
+            search.text = search.name;
+        }
+        if (!FileExists(file)) {
+            ItemBeep(&sts);
+            return;
+        }
+        (void)bean->OpenEventModule();
+        (void)OpenAtCode(file, search);
+        return;
+    }
+}
+
+} // namespace ds

@@ -1,0 +1,742 @@
+#include "project/project_std.h"
+
+#include "project/bean.h"
+#include "project/configuration.h"
+#include "project/documentation.h"
+#include "project/i_debugger.h"
+#include "project/i_generation_driver.h"
+#include "project/i_project_environment.h"
+#include "project/item_bool_list.h"
+#include "project/program.h"
+
+#include "items/i_shell.h"
+#include "items/i_source_editor.h"
+#include "template/compiler_desc.h"
+
+#include "cpu/unsupported_cpu.h"
+
+#include "foundation/headless_responder.h"
+#include "foundation/message_box.h"
+#include "platform/file_system.h"
+
+#include "project/project_test_support.h"
+#include "support/fake_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace ds {
+namespace {
+
+class TTestProjectStd final : public TProjectStd {
+public:
+    TTestProjectStd() { SetBeanProject(this); }
+    ~TTestProjectStd() override { SetBeanProject(nullptr); }
+    TTestProjectStd(const TTestProjectStd&) = delete;
+    TTestProjectStd& operator=(const TTestProjectStd&) = delete;
+
+    [[nodiscard]] ICpuBean* CpuModelOf(TComp& cpu) const override {
+        auto* test = dynamic_cast<test::TTestCpuBean*>(&cpu);
+        return test != nullptr ? &test->Model() : TProject::CpuModelOf(cpu);
+    }
+};
+
+// Answers the file dialogs with a prepared name and counts the options dialog.
+class TScriptedShell final : public IShell {
+public:
+    void ActivateProject(TProject*) override {}
+    void GenerateCode() override { ++generateCalls; }
+    [[nodiscard]] bool SaveProjectAs(TProject*) override { return false; }
+    void ShowProjectOptions(TProject*) override {
+        ++optionsShown;
+        if (onOptions) {
+            onOptions();
+        }
+    }
+    void UpdateCaption() override {}
+    void DefineLanguageSymbols() override {}
+    void RefreshEditCommands() override {}
+    void UpdateFreezeState() override {}
+    void PostCommand(TShellCommand) override {}
+    [[nodiscard]] std::string ExecuteOpenDialog(const TFileDialogRequest& r) override {
+        requests.push_back(r);
+        return dialogFile;
+    }
+    [[nodiscard]] std::string ExecuteSaveDialog(const TFileDialogRequest& r) override {
+        requests.push_back(r);
+        return dialogFile;
+    }
+    [[nodiscard]] bool BrowseForFolder(std::string_view, bool, std::string&,
+                                       std::string_view) override {
+        return false;
+    }
+    [[nodiscard]] int GetBeanImageIndex(std::string_view, std::string_view) override { return -1; }
+    [[nodiscard]] std::string GetBeanImageName(int) const override { return {}; }
+    void BeginBusy() override {}
+    void EndBusy() override {}
+    void ProjectOpened(TProject*) override { ++opened; }
+    void RemoveProject(TProject*) override {}
+    void ShowHelpTopic(std::string_view) override {}
+    void BuildHelpPage(std::string_view, std::string_view) override {}
+    void BuildQuickHelpPage(std::string_view, std::string_view, std::string_view) override {}
+
+    std::string dialogFile;
+    std::vector<TFileDialogRequest> requests;
+    std::function<void()> onOptions;
+    int optionsShown = 0;
+    int generateCalls = 0;
+    int opened = 0;
+};
+
+class TSavingEditor final : public ISourceEditor {
+public:
+    bool OpenInEditor(std::string_view file, int, bool) override {
+        openedFiles.emplace_back(file);
+        return true;
+    }
+    int SaveModifiedEditorFiles(std::string_view, bool) override { return saveAnswer; }
+    void CheckEditorFilesOnDisk(int) override {}
+    void CloseEditorWindow() override { ++closed; }
+    void RenameFileInEditor(std::string_view, std::string_view) override {}
+    void UpdateEditorFileKinds() override {}
+    [[nodiscard]] std::string GetActiveEditorFile() const override { return activeFile; }
+    [[nodiscard]] bool ListHooksInstalled() const override { return false; }
+    void OpenListInEditor(std::string_view, std::vector<std::string>&, bool, TListDocumentClosed,
+                          TInspItem*) override {}
+    void SyncListFromEditor(std::vector<std::string>&) override {}
+    void CloseListInEditor(std::vector<std::string>&) override {}
+
+    std::string activeFile;
+    int saveAnswer = 0;
+    int closed = 0;
+    std::vector<std::string> openedFiles;
+};
+
+// Text of the project with the node-id counter left out (documents take fresh ids at a load).
+std::string ProjectText(const TProject& project) {
+    TLines lines;
+    project.WriteProjectText(lines, nullptr);
+    std::string text;
+    for (const std::string& line : lines) {
+        if (!line.starts_with("ProjectCompNumb=")) {
+            text += line + "\n";
+        }
+    }
+    return text;
+}
+
+class ProjectStdTest : public ::testing::Test {
+protected:
+    ProjectStdTest() : responder([](std::string_view) {}), scope(responder) {
+        SetProjectEnvironment(&environment);
+        SetStdProjectSettings(&settings);
+        SetShell(&shell);
+        SetSourceEditor(&editor);
+        SetDebugger(&debugger);
+        SetGenerationDriver(&driver);
+        settings.defaultProjectDir = env.folder.Path() + "/";
+        compiler.ModuleExt[static_cast<std::size_t>(TModuleKind::Code)] = "c";
+        compiler.ModuleExt[static_cast<std::size_t>(TModuleKind::Header)] = "h";
+    }
+    ~ProjectStdTest() override {
+        SetGenerationDriver(nullptr);
+        SetDebugger(nullptr);
+        SetSourceEditor(nullptr);
+        SetShell(nullptr);
+        SetStdProjectSettings(nullptr);
+        SetProjectEnvironment(nullptr);
+    }
+
+    [[nodiscard]] int Asked(std::string_view text) const {
+        int count = 0;
+        for (const TMessageRequest& request : responder.Requests()) {
+            count += request.text.find(text) != std::string::npos ? 1 : 0;
+        }
+        return count;
+    }
+    [[nodiscard]] bool Reported(const TProject& project, std::string_view text) const {
+        for (const std::string& entry : env.Reported(project.Status())) {
+            if (entry.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static TDocumentation& AddDocument(TProject& project, std::string_view name) {
+        auto doc = std::make_unique<TDocumentation>(&project.Status());
+        doc->SetName(name);
+        return dynamic_cast<TDocumentation&>(*project.AddNode(std::move(doc)));
+    }
+    static TComp& AddBean(TProject& project, std::string_view type) {
+        std::unique_ptr<TBean> bean = TBean::Create(type, &project.Status());
+        EXPECT_NE(bean, nullptr) << type;
+        return dynamic_cast<TComp&>(*project.AddNode(std::move(bean)));
+    }
+    // A saved project Demo.ks without documents and its recovery copy with one.
+    void WriteProjectAndRecoveryCopy() {
+        TTestProjectStd project;
+        project.SetFileName(env.folder.File("Demo.ks"));
+        ASSERT_TRUE(project.Save(false, false));
+        AddDocument(project, "notes.txt");
+        ASSERT_TRUE(project.Save(false, true));
+    }
+
+    test::TProjectEnv env;
+    THeadlessResponder responder;
+    TMessageResponderScope scope;
+    TStandInProjectEnvironment environment;
+    TStdProjectSettings settings;
+    TScriptedShell shell;
+    TSavingEditor editor;
+    TRecordingDebugger debugger;
+    TRecordingGenerationDriver driver;
+    TCompilerDesc compiler;
+};
+
+constexpr std::string_view RecoveryQuestion = "Unsaved project (Demo.~ks) found.";
+
+TEST_F(ProjectStdTest, NewProjectIsUntitledWithItsMainModule) {
+    TTestProjectStd project;
+    EXPECT_EQ(project.GetFileName(), env.folder.File("Untitled.ks"));
+    ASSERT_NE(project.MainModule(), nullptr);
+    EXPECT_EQ(project.GetModuleCount(), 1);
+    EXPECT_TRUE(project.GetNeedsGeneration());
+    TTemplateInfo info;
+    EXPECT_THROW(
+        {
+            try {
+                project.Load(env.folder.File("Untitled.ks"), info, 0);
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "Untitled project");
+                throw;
+            }
+        },
+        std::runtime_error);
+}
+
+TEST_F(ProjectStdTest, RecoveryCopyIsOfferedOnlyForAWholeProjectRead) {
+    WriteProjectAndRecoveryCopy();
+    struct TRow {
+        std::string name;
+        std::uint16_t flags;
+        std::optional<int> answer;
+        int asked;
+        int documents;
+    };
+    const std::vector<TRow> rows = {
+        {"yes_reads_recovery_copy", 0, ModalYes, 1, 1},
+        {"no_reads_project_file", 0, ModalNo, 1, 0},
+        {"template", TLoadFlags::Template, std::nullopt, 0, 0},
+        {"paste", TLoadFlags::Paste, std::nullopt, 0, 0},
+        {"cpu_beans_only", TLoadFlags::CpuBeansOnly, std::nullopt, 0, 0},
+        {"beans_only", TLoadFlags::BeansOnly, std::nullopt, 0, 0},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int before = Asked(RecoveryQuestion);
+        if (row.answer) {
+            responder.Script(*row.answer);
+        }
+        TTestProjectStd project;
+        TTemplateInfo info;
+        project.Load(env.folder.File("Demo.ks"), info, row.flags);
+        EXPECT_EQ(Asked(RecoveryQuestion) - before, row.asked);
+        EXPECT_EQ(project.GetDocumentationCount(), row.documents);
+        if (row.flags == 0) {
+            EXPECT_EQ(project.GetFileName(), env.folder.File("Demo.ks"));
+        }
+    }
+}
+
+TEST_F(ProjectStdTest, OpeningTheRecoveryCopyReadsItWithoutAskingAndGoesOnAsTheProject) {
+    WriteProjectAndRecoveryCopy();
+    TTestProjectStd project;
+    TTemplateInfo info;
+    project.Load(env.folder.File("Demo.~ks"), info, 0);
+    EXPECT_EQ(Asked(RecoveryQuestion), 0);
+    EXPECT_EQ(project.GetDocumentationCount(), 1);
+    EXPECT_EQ(project.GetFileName(), env.folder.File("Demo.ks"));
+    EXPECT_EQ(shell.opened, 0); // a recovery copy is not announced as an opened project
+    // Saving the project is what makes the recovery copy obsolete.
+    ASSERT_TRUE(project.Save(false, true));
+    EXPECT_TRUE(FileExists(env.folder.File("Demo.~ks")));
+    ASSERT_TRUE(project.Save(false, false));
+    EXPECT_FALSE(FileExists(env.folder.File("Demo.~ks")));
+}
+
+TEST_F(ProjectStdTest, CloseCancelledByTheEditorKeepsTheProject) {
+    WriteProjectAndRecoveryCopy();
+    TTestProjectStd project;
+    TTemplateInfo info;
+    responder.Script(ModalYes);
+    project.Load(env.folder.File("Demo.ks"), info, 0);
+    project.Status().TempDir = "tmp";
+    editor.saveAnswer = ModalCancel;
+    EXPECT_FALSE(project.Close(false));
+    EXPECT_EQ(project.GetDocumentationCount(), 1);
+    EXPECT_EQ(project.GetFileName(), env.folder.File("Demo.ks"));
+    EXPECT_TRUE(FileExists(env.folder.File("Demo.~ks")));
+    EXPECT_TRUE(debugger.calls.empty());
+    EXPECT_EQ(editor.closed, 0);
+
+    editor.saveAnswer = 0;
+    EXPECT_TRUE(project.Close(false));
+    EXPECT_EQ(project.GetDocumentationCount(), 0);
+    EXPECT_FALSE(FileExists(env.folder.File("Demo.~ks")));
+    EXPECT_EQ(debugger.calls,
+              (std::vector<std::string>{"DoneDebug", "DeleteAllWatches", "ClearAllBreakpoints"}));
+    EXPECT_EQ(editor.closed, 1);
+    EXPECT_EQ(project.Status().TempDir, "%TEMP%");
+    EXPECT_EQ(project.GetModuleCount(), 1); // the main module stays
+}
+
+TEST_F(ProjectStdTest, NewBeanInConfigurationsFollowsTheSetting) {
+    TTestProjectStd project;
+    ASSERT_NE(project.CreateConfiguration(), nullptr);
+    TConfiguration* second = project.CreateConfiguration();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(project.ActiveConfiguration(), second);
+    const auto enabledInSecond = [&](const TComp& bean) {
+        const TItemBoolList* list = second->GetBoolList(4);
+        return list == nullptr || list->IndexOf(bean.GetId()) < 0 || list->GetValue(bean.GetId());
+    };
+
+    settings.newBeanInCnfgrtns = 2;
+    responder.Script(ModalNo, true); // "No" with "Do not ask again"
+    TComp& first = AddBean(project, "PulseTally");
+    project.BeanPasted(first, true);
+    EXPECT_EQ(Asked("Do you want to enable the bean in all configurations?"), 1);
+    EXPECT_EQ(settings.newBeanInCnfgrtns, 1);
+    EXPECT_FALSE(enabledInSecond(first));
+
+    TComp& next = AddBean(project, "NoticeLamp");
+    project.BeanPasted(next, true);
+    EXPECT_EQ(Asked("Do you want to enable the bean in all configurations?"), 1);
+    EXPECT_FALSE(enabledInSecond(next));
+
+    settings.newBeanInCnfgrtns = 2;
+    responder.Script(ModalYes, true);
+    TComp& third = AddBean(project, "NoticeLamp");
+    project.BeanPasted(third, true);
+    EXPECT_EQ(settings.newBeanInCnfgrtns, 0);
+    EXPECT_TRUE(enabledInSecond(third));
+
+    settings.newBeanInCnfgrtns = 2;
+    project.BeanPasted(third, false); // not asked without ask
+    EXPECT_EQ(Asked("Do you want to enable the bean in all configurations?"), 2);
+    settings.newBeanInCnfgrtns = 3;
+    EXPECT_THROW(project.BeanPasted(third, true), std::runtime_error);
+}
+
+TEST_F(ProjectStdTest, NewBeanInOneConfigurationIsNeverAskedAbout) {
+    TTestProjectStd project;
+    ASSERT_NE(project.CreateConfiguration(), nullptr);
+    settings.newBeanInCnfgrtns = 2;
+    project.BeanPasted(AddBean(project, "PulseTally"), true);
+    EXPECT_EQ(Asked("Do you want to enable the bean in all configurations?"), 0);
+}
+
+TEST_F(ProjectStdTest, TemporaryFolderClashAsksUntilAnswered) {
+    TTestProjectStd project;
+    project.SetFileName(env.folder.File("Demo.ks"));
+    TKS_Sts& sts = project.Status();
+    sts.TempDirAbs = env.folder.Path() + "/Code/";
+    sts.EventsDirAbs = env.folder.Path() + "/code/";
+    constexpr std::string_view clash = "Temporary directory is same as destination directory";
+    constexpr std::string_view goOn = "Do you want to continue in code generation?";
+
+    responder.Script(ModalNo); // keep the folders: the checks end
+    EXPECT_TRUE(project.prepareGeneration());
+
+    responder.Script(ModalYes); // options unchanged, continue, ask again
+    responder.Script(ModalYes);
+    responder.Script(ModalYes); // options unchanged, stop
+    responder.Script(ModalNo);
+    EXPECT_FALSE(project.prepareGeneration());
+    EXPECT_EQ(Asked(clash), 3);
+    EXPECT_EQ(Asked(goOn), 2);
+    EXPECT_EQ(shell.optionsShown, 2);
+
+    // Somebody who keeps answering "Yes" without changing anything is stopped.
+    for (int i = 0; i < 2 * MaxTempDirQuestions; ++i) {
+        responder.Script(ModalYes);
+    }
+    EXPECT_FALSE(project.prepareGeneration());
+    EXPECT_EQ(Asked("code generation is stopped"), 1);
+    EXPECT_EQ(responder.PendingAnswers(), 0U);
+
+    shell.onOptions = [&] { sts.TempDirAbs = env.folder.Path() + "/tmp/"; };
+    responder.Script(ModalYes);
+    EXPECT_TRUE(project.prepareGeneration());
+}
+
+TEST_F(ProjectStdTest, GenerationIsRefusedWhileDebuggingUnlessEnded) {
+    TTestProjectStd project;
+    project.SetFileName(env.folder.File("Demo.ks"));
+    debugger.running = true;
+    responder.Script(ModalNo);
+    EXPECT_FALSE(project.prepareGeneration());
+    EXPECT_TRUE(driver.calls.empty());
+    debugger.doneResult = 1;
+    responder.Script(ModalYes);
+    EXPECT_FALSE(project.prepareGeneration());
+    debugger.doneResult = 0;
+    responder.Script(ModalYes);
+    EXPECT_TRUE(project.prepareGeneration());
+    EXPECT_EQ(driver.calls, std::vector<std::string>{"prepareGeneration"});
+}
+
+TEST_F(ProjectStdTest, SuccessfulGenerationOfAModifiedProjectWritesTheRecoveryCopy) {
+    TTestProjectStd project;
+    project.SetFileName(env.folder.File("Demo.ks"));
+    project.SetModifiedFlag(true);
+    EXPECT_TRUE(project.generateCode());
+    EXPECT_TRUE(FileExists(env.folder.File("Demo.~ks")));
+    ASSERT_TRUE(project.Save(false, false));
+    EXPECT_TRUE(project.generateCode());
+    EXPECT_FALSE(FileExists(env.folder.File("Demo.~ks")));
+    driver.generateResult = E_FAIL;
+    EXPECT_FALSE(project.generateCode());
+}
+
+TEST_F(ProjectStdTest, SyncEventModulesFollowsTheBeansThatUseEvents) {
+    TTestProjectStd project;
+    project.Status().Compiler = &compiler;
+    project.Status().EventsDirAbs = env.folder.Path() + "/";
+    TComp& bean = AddBean(project, "PulseTally");
+    project.SyncEventModules();
+    const auto eventModules = [&] {
+        std::vector<TEventProgram*> found;
+        for (const auto& node : project.NodeList(11)) {
+            if (auto* module = dynamic_cast<TEventProgram*>(node.get())) {
+                found.push_back(module);
+            }
+        }
+        return found;
+    };
+    ASSERT_EQ(eventModules().size(), 1U);
+    EXPECT_EQ(eventModules().front()->GetName(), bean.GetEventModuleName());
+
+    // The user wrote into the module: it stays, disabled, when no bean uses events.
+    env.folder.Write(bean.GetEventModuleName() + ".c", "/* user code */\n");
+    bean.SetEnabled(false);
+    project.SyncEventModules();
+    ASSERT_EQ(eventModules().size(), 1U);
+    EXPECT_FALSE(eventModules().front()->IsEnabled());
+
+    bean.SetEnabled(true);
+    project.SyncEventModules();
+    ASSERT_EQ(eventModules().size(), 1U);
+    EXPECT_TRUE(eventModules().front()->IsEnabled());
+
+    // Without its file it leaves the project.
+    (void)RemoveFile(env.folder.File(bean.GetEventModuleName() + ".c"));
+    bean.SetEnabled(false);
+    project.SyncEventModules();
+    EXPECT_TRUE(eventModules().empty());
+    project.Status().Compiler = nullptr;
+}
+
+TEST_F(ProjectStdTest, RefreshAfterChangeTakesItsTickFromTheClock) {
+    test::TScopedFakeClock clock;
+    TTestProjectStd project;
+    clock.Clock().Advance(1234);
+    project.RefreshAfterChange(true); // not the current project: nothing
+    EXPECT_EQ(project.LastChangeTick(), 0);
+    SetCurrentStatus(&project.Status());
+    project.RefreshAfterChange(true);
+    EXPECT_EQ(project.LastChangeTick(), 1234);
+    clock.Clock().Advance(10);
+    project.Status().TreeRefreshQuiet = true;
+    project.RefreshAfterChange(false);
+    EXPECT_EQ(project.LastChangeTick(), 1234);
+    SetCurrentStatus(GlobalStatus());
+}
+
+TEST_F(ProjectStdTest, LinkerMapCountsOnlyForAGeneratedComponent) {
+    TTestProjectStd project;
+    TKS_Sts& sts = project.Status();
+    compiler.ModuleExt[static_cast<std::size_t>(TModuleKind::Map)] = "map";
+    sts.Compiler = &compiler;
+    sts.GenerationInfo.LastGenCompiledDir = env.folder.Path() + "/";
+    sts.GenerationInfo.LastGenProjectName = "Demo";
+    env.folder.Write("Demo.map", "map\n");
+    TComp& bean = AddBean(project, "NoticeLamp");
+    EXPECT_FALSE(project.GeneratedFileExists(bean));
+    bean.SetGenerated(true);
+    EXPECT_TRUE(project.GeneratedFileExists(bean));
+    sts.Compiler = nullptr;
+}
+
+TEST_F(ProjectStdTest, DocumentationIsAddedOnceAndCreatedWhenWanted) {
+    TTestProjectStd project;
+    project.SetFileName(env.folder.File("Demo.ks"));
+    shell.dialogFile = env.folder.File("guide.txt");
+    responder.Script(ModalCancel); // "does not exist ... create it?"
+    EXPECT_EQ(project.AddDocumentation(false, 0), nullptr);
+    responder.Script(ModalYes);
+    TDocumentation* doc = project.AddDocumentation(false, 0);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetName(), "guide.txt");
+    EXPECT_TRUE(FileExists(env.folder.File("guide.txt")));
+    EXPECT_EQ(shell.requests.back().purpose, "DOC@");
+    EXPECT_EQ(shell.requests.back().title, "Select text documentation file");
+    // The same file again selects the node it has.
+    EXPECT_EQ(project.AddDocumentation(false, 0), doc);
+    EXPECT_EQ(project.GetDocumentationCount(), 1);
+    responder.Script(ModalNo); // exists: keep it instead of a new one
+    EXPECT_EQ(project.AddDocumentation(true, 0), doc);
+    EXPECT_EQ(shell.requests.back().title, "Save new text documentation file as");
+    EXPECT_THROW((void)project.AddDocumentation(true, 2), std::runtime_error);
+}
+
+TEST_F(ProjectStdTest, TemplateOpenedAsNewProjectStaysUntitled) {
+    {
+        TTestProjectStd source;
+        source.SetFileName(env.folder.File("Start.ks"));
+        ASSERT_TRUE(source.SaveAsProjectTemplate(env.folder.File("Start.ks"), "Start", "hint"));
+    }
+    TTestProjectStd project;
+    TTemplateInfo info;
+    project.Load(env.folder.File("Start.ks"), info, TLoadFlags::Template);
+    EXPECT_EQ(info.description, "Start");
+    EXPECT_EQ(project.GetFileName(), env.folder.File("Untitled.ks"));
+    EXPECT_EQ(shell.opened, 0);
+}
+
+TEST_F(ProjectStdTest, ItemCodeOfABeanNeverGeneratedIsRefusedWithAReason) {
+    TTestProjectStd project;
+    TComp& bean = AddBean(project, "PulseTally");
+    project.ShowItemCode(bean, "Add");
+    EXPECT_EQ(Asked("The code from the bean is not generated yet."), 1);
+    bean.SetEnabled(false);
+    project.ShowItemCode(bean, "Add");
+    EXPECT_EQ(Asked("Enable the bean and re-generate your project"), 1);
+    bean.SetEnabled(true);
+    bean.SetGenerated(true);
+    project.Status().Compiler = &compiler;
+    project.ShowItemCode(bean, "Reset"); // generated bean, method not generated, not selected
+    EXPECT_EQ(Asked("The method is not selected for code generation."), 1);
+    project.ShowItemCode(bean, "Add");
+    EXPECT_EQ(Asked("The method was not generated yet."), 1);
+    project.Status().Compiler = nullptr;
+}
+
+TEST_F(ProjectStdTest, CpuWhoseModelCannotBeMadeIsKeptAsAPlaceholder) {
+    TLines text;
+    {
+        TTestProjectStd project;
+        ASSERT_NE(
+            project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())),
+            nullptr);
+        project.WriteProjectText(text, nullptr);
+    }
+    ClearCpuBeanFactories(); // the model of row 11 can no longer be made
+    RegisterUnsupportedCpuFactory([](std::string_view type, TKS_Sts* owner) {
+        return std::unique_ptr<TComp>(std::make_unique<TUnsupportedCpu>(owner, type));
+    });
+    {
+        TTestProjectStd project;
+        int cursor = 0;
+        TTemplateInfo info;
+        (void)project.LoadFromText(text, cursor, 0, info);
+        // The placeholder's kind is that of an unsupported component, so it is listed with the
+        // beans; it keeps the CPU's section all the same.
+        ASSERT_EQ(project.GetCpuCount() + project.GetBeanCount(), 1);
+        EXPECT_NE(dynamic_cast<TUnsupportedCpu*>(project.FindBeanById(1)), nullptr);
+        // Its section comes back with its settings. (The enabled key follows the placeholder's
+        // own state, which the CPU bean decides.)
+        const std::string written = ProjectText(project);
+        EXPECT_NE(written.find("[Davez:Cpu]\nCompNumb=1\n"), std::string::npos);
+        EXPECT_NE(written.find("ItemSymbol=DeviceName\nReadOnly=No\nValue=Cpu\n"),
+                  std::string::npos);
+    }
+    RegisterUnsupportedCpuFactory(nullptr);
+    test::RegisterTestCpuBean();
+}
+
+TEST(FindCodeLine, FindsTheDeclarationOrTheHeaderComment) {
+    const std::vector<std::string> lines = {
+        "/* Method      :  Tally_Add (component PulseTally) */",
+        "void Tally_Reset(void)",
+        "void Tally_Add(void)",
+        "void Other_Add(void)",
+    };
+    struct TRow {
+        std::string name;
+        TCodeSearch search;
+        int line;
+    };
+    const std::vector<TRow> rows = {
+        {"header_text", {"Method      :  Tally_Add ", "", "", "Add", "Tally"}, 0},
+        {"pattern_with_module", {"", "", "void #M#_#C#(void)", "Add", "Tally"}, 2},
+        {"pattern_other_module", {"", "", "void #M#_#C#(void)", "Add", "Other"}, 3},
+        {"second_text_after_a_miss", {"nowhere", "Tally_Reset", "", "Reset", "Tally"}, 1},
+        {"nothing", {"nowhere", "", "", "Add", "Tally"}, -1},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(FindCodeLine(lines, row.search), row.line);
+    }
+}
+
+// A project made in a temporary folder from the sample beans and a user module.
+class ProjectStdFilesTest : public ProjectStdTest {
+protected:
+    void MakeProject(TTestProjectStd& project) {
+        project.Status().Compiler = &compiler;
+        project.SetFileName(env.folder.File("Demo.ks"));
+        ASSERT_NE(
+            project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())),
+            nullptr);
+        // Beans come from the catalogue through the adding services later; here they are made
+        // from their descriptions and added as nodes.
+        AddBean(project, "PulseTally");
+        AddBean(project, "NoticeLamp");
+        (void)RemoveFile(env.folder.File("Logic.c"));
+        shell.dialogFile = env.folder.File("Logic.c");
+        responder.Script(ModalYes); // relative path
+        module = dynamic_cast<TUserProgram*>(project.AddUserModule(1, true));
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(module->GetProgDirText(), "");
+        env.folder.Write("Logic.c", "int logic;\n");
+        env.folder.Write("Logic.h", "extern int logic;\n");
+        AddDocument(project, "notes.txt");
+        env.folder.Write("notes.txt", "notes\n");
+        project.SyncEventModules();
+    }
+
+    TUserProgram* module = nullptr;
+};
+
+TEST_F(ProjectStdFilesTest, SavedProjectReopensWithTheSameText) {
+    TTestProjectStd project;
+    MakeProject(project);
+    EXPECT_TRUE(FileExists(env.folder.File("Logic.c")));
+    ASSERT_TRUE(project.Save(false, false));
+
+    TTestProjectStd reopened;
+    reopened.Status().Compiler = &compiler;
+    TTemplateInfo info;
+    reopened.Load(env.folder.File("Demo.ks"), info, 0);
+    EXPECT_EQ(ProjectText(reopened), ProjectText(project));
+    EXPECT_EQ(reopened.GetBeanCount(), 2);
+    EXPECT_EQ(reopened.GetCpuCount(), 1);
+    project.Status().Compiler = nullptr;
+    reopened.Status().Compiler = nullptr;
+}
+
+TEST_F(ProjectStdFilesTest, SaveAsElsewhereAsksToCopyEachOwnFile) {
+    TTestProjectStd project;
+    MakeProject(project);
+    const std::string newFile = env.folder.File("Other place/Copy.ks");
+    MakeDirectories(env.folder.File("Other place"));
+    responder.Script(ModalYes); // the module
+    responder.Script(ModalYes); // the document
+    ASSERT_TRUE(project.SaveAs(newFile));
+    EXPECT_EQ(Asked("Do you want to copy external module \"Logic.c\""), 1);
+    EXPECT_EQ(Asked("Do you want to copy documentation file \"notes.txt\""), 1);
+    EXPECT_EQ(env.folder.Read("Other place/Logic.c"), "int logic;\n");
+    EXPECT_EQ(env.folder.Read("Other place/Logic.h"), "extern int logic;\n");
+    EXPECT_EQ(env.folder.Read("Other place/DOC/notes.txt"), "notes\n");
+    EXPECT_EQ(module->GetFullFileName(), env.folder.File("Other place/Logic.c"));
+    EXPECT_EQ(project.GetFileName(), newFile);
+    EXPECT_TRUE(FileExists(newFile));
+    project.Status().Compiler = nullptr;
+}
+
+TEST_F(ProjectStdFilesTest, SaveAsCarriesTheGeneratedModulesUnderTheNewName) {
+    TTestProjectStd project;
+    MakeProject(project);
+    TGenerationInfo& info = project.Status().GenerationInfo;
+    info.LastGenProjectDir = env.folder.Path() + "/";
+    info.LastGenEventsDir = env.folder.Path() + "/CODE/";
+    info.LastGenProjectName = "Demo";
+    compiler.StringDelimiter = '"'; // names inside literals are text, not identifiers
+    env.folder.Write("CODE/Demo.c", "#include \"Demo.h\"\nvoid Demo(void) { puts(\"Demo\"); }\n");
+    env.folder.Write("CODE/Events.c", "void Tally_OnLimit(void) {}\n");
+    test::TTestFolder target;
+    responder.Script(ModalNo); // the module stays where it is
+    responder.Script(ModalNo); // the document too
+    ASSERT_TRUE(project.SaveAs(target.File("Copy.ks")));
+    EXPECT_EQ(target.Read("CODE/Copy.c"),
+              "#include \"Demo.h\"\nvoid Copy(void) { puts(\"Demo\"); }\n");
+    EXPECT_EQ(target.Read("CODE/Events.c"), "void Tally_OnLimit(void) {}\n");
+    EXPECT_EQ(info.LastGenProjectDir, target.Path() + "/");
+    EXPECT_EQ(info.LastGenEventsDir, target.Path() + "/CODE/");
+    EXPECT_TRUE(project.GetNeedsGeneration());
+    project.Status().Compiler = nullptr;
+}
+
+TEST_F(ProjectStdFilesTest, MainAndEventModulesOpenOrTheFirstGenerationIsOffered) {
+    TTestProjectStd project;
+    MakeProject(project);
+    TKS_Sts& sts = project.Status();
+    sts.EventsDirAbs = env.folder.Path() + "/CODE/";
+    editor.openedFiles.clear(); // the new user module opened itself
+    constexpr std::string_view offer = "will be created automatically during first code generation";
+    responder.Script(ModalYes);
+    project.OpenMainAndEventModules(1, true);
+    EXPECT_EQ(Asked(offer), 1);
+    EXPECT_EQ(shell.generateCalls, 1);
+    EXPECT_TRUE(editor.openedFiles.empty());
+
+    env.folder.Write("CODE/Demo.c", "int main(void) { return 0; }\n");
+    env.folder.Write("CODE/Events.c", "\n");
+    project.OpenMainAndEventModules(1, true);
+    EXPECT_EQ(editor.openedFiles,
+              (std::vector<std::string>{sts.EventsDirAbs + "Events.c", sts.EventsDirAbs + "Demo"}));
+    EXPECT_EQ(Asked(offer), 1);
+    project.Status().Compiler = nullptr;
+}
+
+TEST_F(ProjectStdFilesTest, GenerationShowsTheModulesAndKeepsTheActiveFile) {
+    TTestProjectStd project;
+    MakeProject(project);
+    project.Status().EventsDirAbs = env.folder.Path() + "/CODE/";
+    env.folder.Write("CODE/Demo.c", "int main(void) { return 0; }\n");
+    settings.displayAllUserModulesAfterGeneration = true;
+    editor.activeFile = env.folder.File("Logic.c");
+    editor.openedFiles.clear();
+    EXPECT_TRUE(project.generateCode());
+    EXPECT_EQ(editor.openedFiles, (std::vector<std::string>{project.Status().EventsDirAbs + "Demo",
+                                                            editor.activeFile}));
+    project.Status().Compiler = nullptr;
+}
+
+TEST_F(ProjectStdFilesTest, FailedOrRefusedCopyKeepsTheFileAtItsOldPlace) {
+    struct TRow {
+        std::string name;
+        int answer;
+        bool blockTarget;
+        bool reported;
+    };
+    const std::vector<TRow> rows = {
+        {"copy_fails", ModalYes, true, true},
+        {"answer_no", ModalNo, false, false},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TTestFolder target;
+        TTestProjectStd project;
+        MakeProject(project);
+        if (row.blockTarget) {
+            // A folder where the copy should go makes the copy fail.
+            MakeDirectories(target.File("Logic.c"));
+        }
+        responder.Script(row.answer); // the module
+        responder.Script(ModalNo);    // the document
+        ASSERT_TRUE(project.SaveAs(target.File("Copy.ks")));
+        EXPECT_EQ(Reported(project, "Cannot copy file"), row.reported);
+        EXPECT_EQ(module->GetFullFileName(), env.folder.File("Logic.c"));
+        EXPECT_TRUE(FileExists(module->GetFullFileName()));
+        const auto* doc = dynamic_cast<TDocumentation*>(project.GetDocumentation(0));
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->GetName(), env.folder.File("notes.txt"));
+        project.Status().Compiler = nullptr;
+    }
+}
+
+} // namespace
+} // namespace ds
