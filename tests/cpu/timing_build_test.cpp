@@ -207,23 +207,23 @@ bool Reaches(const TValueIntervalSet* set, TExtended value) {
 // prescalers, unless the count is bounded below 250; the question stores nothing.
 TEST_F(TimingBuildTest, AskedForItsValuesAChannelAnswersThroughTheWholeClockChain) {
     ASSERT_NE(cpu, nullptr);
-    const TDeviceFeatureSet timer = Kinds("TIMER");
+    const TDeviceFeatureSet timerKind = Kinds("TIMER");
     auto* const channel = dynamic_cast<TCCFDevice*>(cpu->Core().LocateExistingDevice("TC0_OCA"));
     ASSERT_NE(channel, nullptr);
     const std::uint8_t parts = channel->RequestedParts;
 
-    const auto all = cpu->EvaluateDeviceTiming("TC0_OCA", timer, 0, 0, 0, 0, 0);
+    const auto all = cpu->EvaluateDeviceTiming("TC0_OCA", timerKind, 0, 0, 0, 0, 0);
     EXPECT_TRUE(Reaches(all.get(), 16000));
     EXPECT_TRUE(Reaches(all.get(), 1024 * 256));
     EXPECT_FALSE(Reaches(all.get(), 1024 * 257));
-    const auto bounded = cpu->EvaluateDeviceTiming("TC0_OCA", timer, 100, 1, 0, 0, 0);
+    const auto bounded = cpu->EvaluateDeviceTiming("TC0_OCA", timerKind, 100, 1, 0, 0, 0);
     ASSERT_NE(bounded, nullptr);
     EXPECT_FALSE(Reaches(bounded.get(), 16000));
     EXPECT_TRUE(Reaches(bounded.get(), 64 * 100));
     EXPECT_EQ(channel->RequestedParts, parts);
 
     // The channel's own solver at the prescaler 64 alone.
-    const auto own = cpu->EvaluateDeviceTimingEx("TC0_OCA", timer, {0, 0, 0, 0, 0, 64, 0});
+    const auto own = cpu->EvaluateDeviceTimingEx("TC0_OCA", timerKind, {0, 0, 0, 0, 0, 64, 0});
     EXPECT_TRUE(Reaches(own.get(), 16000));
     EXPECT_FALSE(Reaches(own.get(), 8 * 3));
 
@@ -231,8 +231,8 @@ TEST_F(TimingBuildTest, AskedForItsValuesAChannelAnswersThroughTheWholeClockChai
     // kinds at once give no answer.
     EXPECT_TRUE(
         Reaches(cpu->EvaluateDeviceTiming("USART0", Kinds("SERIAL"), 0, 0, 0, 0, 0).get(), 104));
-    EXPECT_EQ(cpu->EvaluateDeviceTiming("NoSuchDevice", timer, 0, 0, 0, 0, 0), nullptr);
-    EXPECT_EQ(cpu->EvaluateDeviceTiming("USART0", timer, 0, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(cpu->EvaluateDeviceTiming("NoSuchDevice", timerKind, 0, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(cpu->EvaluateDeviceTiming("USART0", timerKind, 0, 0, 0, 0, 0), nullptr);
     EXPECT_EQ(cpu->EvaluateDeviceTiming("TC0_OCA", Kinds("TIMER PWM"), 0, 0, 0, 0, 0), nullptr);
 }
 
