@@ -2,6 +2,7 @@
 // through it, shared devices, registered resource items, pin services and the calls it makes to
 // the windows and the project above it.
 #include "cpu/cpu_bean.h"
+#include "cpu/sample_cpu_fixture.h"
 
 #include "cpu/cpu_universal.h"
 #include "cpu/unsupported_cpu.h"
@@ -19,26 +20,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace ds {
 namespace {
-
-const int DavezRow = FindCpuModelIndex("Davez");
-
-std::string ReadAll(const std::string& path) {
-    std::string text;
-    if (FILE* const f = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
-            text.append(buffer, n);
-        }
-        std::fclose(f);
-    }
-    return text;
-}
 
 // A bean with a pin item, a counter item and a shared-resource item.
 constexpr std::string_view UserBean =
@@ -55,17 +41,9 @@ protected:
         RegisterBeanItemClasses();
         RegisterCpuItemClasses();
         catalogue.beans = {"Usr"};
-        const std::string data = test::TTestDataRoots::RepositoryData();
-        for (const char* file : {"CPUs/_Davez.ini", "CPUs/_Davez.dat", "CPUs/Davez/Davez.bean",
-                                 "Beans/KS_Common.tps"}) {
-            roots.WriteInstalled(file, ReadAll(data + "/" + file));
-        }
+        test::InstallSampleCpu(roots);
         roots.WriteInstalled("Beans/Usr/Usr.bean", UserBean);
-        cpu = TCPUUniversal::Create<tCPUUniversal_GDN>(DavezRow, &env.Status());
-        std::string reason;
-        if (cpu == nullptr || !cpu->InitModel(reason)) {
-            ADD_FAILURE() << "no sample CPU: " << reason;
-        }
+        cpu = test::MakeSampleCpu(env.Status());
     }
 
     [[nodiscard]] std::unique_ptr<TBean> MakeBean(std::string_view name) const {

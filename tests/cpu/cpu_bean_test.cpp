@@ -1,6 +1,7 @@
 // The CPU bean: creation from its description, the model's first load, and the CPU model
 // interface as the null model and the sample database answer it.
 #include "cpu/cpu_bean.h"
+#include "cpu/sample_cpu_fixture.h"
 
 #include "cpu/cpu_universal.h"
 #include "cpu/unsupported_cpu.h"
@@ -43,23 +44,7 @@ protected:
 // The sample tree with the CPU description replaced.
 class CpuDescriptionTest : public CpuBeanTest {
 protected:
-    CpuDescriptionTest() {
-        const std::string data = test::TTestDataRoots::RepositoryData();
-        for (const char* file : {"CPUs/_Davez.ini", "CPUs/_Davez.dat", "Beans/KS_Common.tps"}) {
-            roots.WriteInstalled(file, ReadAll(data + "/" + file));
-        }
-    }
-    static std::string ReadAll(const std::string& path) {
-        std::string text;
-        if (FILE* const f = std::fopen(path.c_str(), "rb")) {
-            char buffer[4096];
-            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
-                text.append(buffer, n);
-            }
-            std::fclose(f);
-        }
-        return text;
-    }
+    CpuDescriptionTest() { test::InstallSampleCpu(roots, false); }
     void Describe(std::string_view file, std::string_view text) const {
         roots.WriteInstalled(file, text);
     }

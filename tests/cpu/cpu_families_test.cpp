@@ -1,6 +1,7 @@
 // The built-in CPU families: their registration, model names, supply pins, address spaces, the
 // MPC5554's PLL and memory map, and the sample CPU whose model is loaded when it is made.
 #include "cpu/cpu_families.h"
+#include "cpu/sample_cpu_fixture.h"
 
 #include "cpu/i_cpu_project.h"
 #include "items/bool_date_items.h"
@@ -16,25 +17,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace ds {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::string text;
-    if (FILE* const f = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
-            text.append(buffer, n);
-        }
-        std::fclose(f);
-    }
-    return text;
-}
 
 std::string SpeedGroup(std::string_view mode) {
     return "[Property]\nType=TBoolGrupItem\nName=" + std::string(mode) +
@@ -86,16 +74,15 @@ protected:
         RegisterBeanItemClasses();
         RegisterCpuBeanClasses();
         (void)test::AddEnumSpec("typePllMode", {"normal", "bypass", "doubled", "off"});
-        const std::string data = test::TTestDataRoots::RepositoryData();
-        const std::string ini = ReadAll(data + "/CPUs/_Davez.ini");
-        const std::string dat = ReadAll(data + "/CPUs/_Davez.dat");
+        const std::string ini = test::RepositoryDataFile("CPUs/_Davez.ini");
+        const std::string dat = test::RepositoryDataFile("CPUs/_Davez.dat");
         for (const char* model :
              {"_MPC555", "_MPC561", "_MPC562", "_MPC563", "_MPC564", "_MPC565", "_MPC566",
               "_MPC823e", "_MPC860", "_MPC8260", "_MPC5554", "_Davez"}) {
             roots.WriteInstalled(std::string("CPUs/") + model + ".ini", ini);
             roots.WriteInstalled(std::string("CPUs/") + model + ".dat", dat);
         }
-        roots.WriteInstalled("Beans/KS_Common.tps", ReadAll(data + "/Beans/KS_Common.tps"));
+        test::InstallRepositoryFiles(roots, {"Beans/KS_Common.tps"});
         roots.WriteInstalled("CPUs/GeneralCPU/GeneralCPU.bean", Description("GeneralCPU"));
         SetCpuProject(&project);
     }

@@ -1,6 +1,7 @@
 // The CPU's generation symbols and the CPU bean's own symbol list on the sample chip "Davez":
 // what a driver template reads for the CPU.
 #include "cpu/cpu_gen_symbols.h"
+#include "cpu/sample_cpu_fixture.h"
 
 #include "cpu/cpu_bean.h"
 #include "cpu/cpu_universal.h"
@@ -21,24 +22,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace ds {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::string text;
-    if (FILE* const f = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
-            text.append(buffer, n);
-        }
-        std::fclose(f);
-    }
-    return text;
-}
 
 TEST(CpuGenSymbols, FormsTheValuesTemplatesRead) {
     struct Row {
@@ -87,22 +75,15 @@ protected:
     explicit CpuGenSymbolsTest(bool unusedPins = false) {
         RegisterBeanItemClasses();
         RegisterCpuItemClasses();
-        const std::string data = test::TTestDataRoots::RepositoryData();
-        for (const char* file : {"CPUs/_Davez.ini", "CPUs/_Davez.dat", "Beans/KS_Common.tps"}) {
-            roots.WriteInstalled(file, ReadAll(data + "/" + file));
-        }
-        std::string bean = ReadAll(data + "/CPUs/Davez/Davez.bean");
+        test::InstallSampleCpu(roots, false);
+        std::string bean = test::RepositoryDataFile("CPUs/Davez/Davez.bean");
         if (unusedPins) {
             roots.WriteInstalled("Beans/KS_Common.tps", std::string(UnusedPinTypes));
             bean.replace(bean.find("PropertyCount=6"), 15, "PropertyCount=8");
             bean.insert(bean.find("[_end_]"), UnusedPinProperties);
         }
         roots.WriteInstalled("CPUs/Davez/Davez.bean", bean);
-        cpu = TCPUUniversal::Create<tCPUUniversal_GDN>(FindCpuModelIndex("Davez"), &env.Status());
-        std::string reason;
-        if (cpu == nullptr || !cpu->InitModel(reason)) {
-            ADD_FAILURE() << "no sample CPU: " << reason;
-        }
+        cpu = test::MakeSampleCpu(env.Status());
     }
 
     [[nodiscard]] TMacroProcessor& Mp() const { return *env.Status().MacroProcessor; }

@@ -2,6 +2,7 @@
 // main module's test run and its mark, the routing of timing problems, and the change scripts
 // of the compiler's property list.
 #include "cpu/cpu_bean.h"
+#include "cpu/sample_cpu_fixture.h"
 
 #include "cpu/cpu_universal.h"
 #include "cpu/i_compiler_descs.h"
@@ -19,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,33 +27,13 @@
 namespace ds {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::string text;
-    if (FILE* const f = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
-            text.append(buffer, n);
-        }
-        std::fclose(f);
-    }
-    return text;
-}
-
 class CpuOverridesTest : public ::testing::Test {
 protected:
     CpuOverridesTest() {
         RegisterBeanItemClasses();
         RegisterCpuItemClasses();
-        const std::string data = test::TTestDataRoots::RepositoryData();
-        for (const char* file : {"CPUs/_Davez.ini", "CPUs/_Davez.dat", "CPUs/Davez/Davez.bean",
-                                 "Beans/KS_Common.tps"}) {
-            roots.WriteInstalled(file, ReadAll(data + "/" + file));
-        }
-        cpu = TCPUUniversal::Create<tCPUUniversal_GDN>(FindCpuModelIndex("Davez"), &env.Status());
-        std::string reason;
-        if (cpu == nullptr || !cpu->InitModel(reason)) {
-            ADD_FAILURE() << "no sample CPU: " << reason;
-        }
+        test::InstallSampleCpu(roots);
+        cpu = test::MakeSampleCpu(env.Status());
     }
 
     // A text item in a list of its own.

@@ -1,6 +1,7 @@
 // The CPU bean's device symbols in the macro processor on the sample chip and the null model,
 // freeing and reloading the model, and the re-check of beans that share a device.
 #include "cpu/cpu_bean.h"
+#include "cpu/sample_cpu_fixture.h"
 
 #include "cpu/cpu_universal.h"
 #include "cpu/time_symbols.h"
@@ -18,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,20 +26,6 @@ namespace ds {
 namespace {
 
 namespace Opt = TimeSymbolOption;
-
-const int DavezRow = FindCpuModelIndex("Davez");
-
-std::string ReadAll(const std::string& path) {
-    std::string text;
-    if (FILE* const f = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
-            text.append(buffer, n);
-        }
-        std::fclose(f);
-    }
-    return text;
-}
 
 std::vector<std::string> ListOrEmptyOf(TNewList list) {
     return list.value_or(std::vector<std::string>());
@@ -69,17 +55,9 @@ protected:
         RegisterBeanItemClasses();
         RegisterCpuItemClasses();
         catalogue.beans = {"Usr"};
-        const std::string data = test::TTestDataRoots::RepositoryData();
-        for (const char* file : {"CPUs/_Davez.ini", "CPUs/_Davez.dat", "CPUs/Davez/Davez.bean",
-                                 "Beans/KS_Common.tps"}) {
-            roots.WriteInstalled(file, ReadAll(data + "/" + file));
-        }
+        test::InstallSampleCpu(roots);
         roots.WriteInstalled("Beans/Usr/Usr.bean", UserBean);
-        cpu = TCPUUniversal::Create<tCPUUniversal_GDN>(DavezRow, &env.Status());
-        std::string reason;
-        if (cpu == nullptr || !cpu->InitModel(reason)) {
-            ADD_FAILURE() << "no sample CPU: " << reason;
-        }
+        cpu = test::MakeSampleCpu(env.Status());
         Mp().SetPrgDefines(&symbols);
     }
 

@@ -2,6 +2,7 @@
 // real-time interrupt, the A/D request store, foreign clock users and the speed-mode switch on
 // the sample chip.
 #include "cpu/cpu_timing.h"
+#include "cpu/sample_cpu_fixture.h"
 
 #include "cpu/cpu_bean.h"
 #include "cpu/cpu_universal.h"
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -126,34 +126,14 @@ TEST(CpuTiming, AConverterTakesSixteenRequestersAndMovesTheRestDown) {
 
 // --- on the sample chip ----------------------------------------------------------------------
 
-const int DavezRow = FindCpuModelIndex("Davez");
-
-std::string ReadAll(const std::string& path) {
-    std::string text;
-    if (FILE* const f = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
-            text.append(buffer, n);
-        }
-        std::fclose(f);
-    }
-    return text;
-}
-
 class CpuTimingTest : public ::testing::Test {
 protected:
     CpuTimingTest() {
         RegisterBeanItemClasses();
         RegisterCpuItemClasses();
-        const std::string data = test::TTestDataRoots::RepositoryData();
-        for (const char* file : {"CPUs/_Davez.ini", "CPUs/_Davez.dat", "CPUs/Davez/Davez.bean",
-                                 "Beans/KS_Common.tps"}) {
-            roots.WriteInstalled(file, ReadAll(data + "/" + file));
-        }
-        cpu = TCPUUniversal::Create<tCPUUniversal_GDN>(DavezRow, &env.Status());
-        std::string reason;
-        if (cpu == nullptr || !cpu->InitModel(reason)) {
-            ADD_FAILURE() << "no sample CPU: " << reason;
+        test::InstallSampleCpu(roots);
+        cpu = test::MakeSampleCpu(env.Status());
+        if (cpu == nullptr) {
             return;
         }
         cpu->ClockMainSet(16);

@@ -1,6 +1,7 @@
 // The model's register lists and serial information lines on a fixture model and the sample
 // chip, and the model actions run by name.
 #include "cpu/register_lists.h"
+#include "cpu/sample_cpu_fixture.h"
 
 #include "cpu/cpu_model.h"
 #include "cpu/cpu_universal.h"
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -183,28 +183,8 @@ protected:
     RegisterListsSampleTest() {
         RegisterBeanItemClasses();
         RegisterCpuItemClasses();
-        const std::string data = test::TTestDataRoots::RepositoryData();
-        for (const char* file : {"CPUs/_Davez.ini", "CPUs/_Davez.dat", "CPUs/Davez/Davez.bean",
-                                 "Beans/KS_Common.tps"}) {
-            roots.WriteInstalled(file, ReadAll(data + "/" + file));
-        }
-        cpu = TCPUUniversal::Create<tCPUUniversal_GDN>(FindCpuModelIndex("Davez"), &env.Status());
-        std::string reason;
-        if (cpu == nullptr || !cpu->InitModel(reason)) {
-            ADD_FAILURE() << "no sample CPU: " << reason;
-        }
-    }
-
-    static std::string ReadAll(const std::string& path) {
-        std::string text;
-        if (FILE* const f = std::fopen(path.c_str(), "rb")) {
-            char buffer[4096];
-            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
-                text.append(buffer, n);
-            }
-            std::fclose(f);
-        }
-        return text;
+        test::InstallSampleCpu(roots);
+        cpu = test::MakeSampleCpu(env.Status());
     }
 
     test::TItemsEnv env;

@@ -1,6 +1,7 @@
 // The timing build on the sample chip: requests as the timing items build them are accepted,
 // solved together from the system prescaler and read back; refusals, a failing request, a PWM
 // period conflict of a shared counter and the foreign clocks of a channel.
+#include "cpu/sample_cpu_fixture.h"
 #include "cpu/timing_build.h"
 
 #include "cpu/cpu_model_core.h"
@@ -24,7 +25,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,18 +32,6 @@ namespace ds {
 namespace {
 
 const int DavezRow = FindCpuModelIndex("Davez");
-
-std::string ReadAll(const std::string& path) {
-    std::string text;
-    if (FILE* const f = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
-            text.append(buffer, n);
-        }
-        std::fclose(f);
-    }
-    return text;
-}
 
 constexpr std::string_view UserBean =
     "[USR]\nDescription=A user bean\n[Options]\n[Properties]\nPropertyCount=2\n"
@@ -85,11 +73,7 @@ protected:
         RegisterBeanItemClasses();
         RegisterCpuItemClasses();
         catalogue.beans = {"Usr"};
-        const std::string data = test::TTestDataRoots::RepositoryData();
-        for (const char* file : {"CPUs/_Davez.ini", "CPUs/_Davez.dat", "CPUs/Davez/Davez.bean",
-                                 "Beans/KS_Common.tps"}) {
-            roots.WriteInstalled(file, ReadAll(data + "/" + file));
-        }
+        test::InstallSampleCpu(roots);
         roots.WriteInstalled("Beans/Usr/Usr.bean", UserBean);
         cpu = TCPUUniversal::Create<tCPUUniversal_GDN>(DavezRow, &env.Status());
         std::string reason;

@@ -1,0 +1,52 @@
+#pragma once
+// The sample chip of data/ for the CPU bean's tests: its database, CPU description and common
+// types copied into a test data tree, and a CPU bean of it with its model initialised.
+
+#include "cpu/cpu_universal.h"
+
+#include "platform/file_system.h"
+
+#include "support/test_data_roots.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+namespace ds::test {
+
+// A file of the repository's data tree, as bytes.
+[[nodiscard]] inline std::string RepositoryDataFile(std::string_view rel) {
+    return ReadFileBytes(TTestDataRoots::RepositoryData() + "/" + std::string(rel));
+}
+
+// Copies the named files of the repository's data tree into the installation root.
+inline void InstallRepositoryFiles(const TTestDataRoots& roots,
+                                   std::initializer_list<const char*> files) {
+    for (const char* file : files) {
+        roots.WriteInstalled(file, RepositoryDataFile(file));
+    }
+}
+
+// The sample chip's database and the general types; withDescription adds its CPU description.
+inline void InstallSampleCpu(const TTestDataRoots& roots, bool withDescription = true) {
+    InstallRepositoryFiles(roots, {"CPUs/_Davez.ini", "CPUs/_Davez.dat", "Beans/KS_Common.tps"});
+    if (withDescription) {
+        InstallRepositoryFiles(roots, {"CPUs/Davez/Davez.bean"});
+    }
+}
+
+// The sample chip's CPU bean with its model loaded; nullptr, reported on the test, when either
+// fails.
+[[nodiscard]] inline std::unique_ptr<tCPUUniversal_GDN> MakeSampleCpu(TKS_Sts& status) {
+    auto cpu = TCPUUniversal::Create<tCPUUniversal_GDN>(FindCpuModelIndex("Davez"), &status);
+    std::string reason;
+    if (cpu == nullptr || !cpu->InitModel(reason)) {
+        ADD_FAILURE() << "no sample CPU: " << reason;
+        return nullptr;
+    }
+    return cpu;
+}
+
+} // namespace ds::test
