@@ -36,17 +36,18 @@ build_and_test() { # folder cmake-arguments...
 "$root/scripts/install_deps.sh"
 phase "format check" bash "$root/scripts/check_format.sh" ${base:+"$base"}
 # CI's budget is 30 minutes on 2 cores. Each fuzz target runs a fixed wall time however fast
-# the machine is (8 s each); sanitizer reports need only line tables, not full debug information;
-# test programs run in shards, not one process per test case.
+# the machine is (6 s each); sanitizer reports need only line tables, not full debug information;
+# GoogleTest's header is compiled once per test program; test programs run in shards, not one
+# process per test case.
 phase "clang Debug + sanitizers" build_and_test "$build" \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" \
-  -DCMAKE_CXX_COMPILER=clang++ -DDS_SANITIZE=ON -DDS_FUZZ=ON -DDS_FUZZ_SECONDS=8 \
-  -DDS_TEST_SHARDS=4
+  -DCMAKE_CXX_COMPILER=clang++ -DDS_SANITIZE=ON -DDS_FUZZ=ON -DDS_FUZZ_SECONDS=6 \
+  -DDS_TEST_SHARDS=4 -DDS_TEST_PCH=ON
 # The plain build with Debian's default compiler, as README's first commands make it; it also
 # builds the benchmarks and runs each once on a small input (their timings mean nothing here:
 # scripts/bench.sh makes the optimised build for that).
 phase "g++ plain build" build_and_test "$build-gcc" \
-  -DCMAKE_CXX_COMPILER=g++ -DDS_BENCH=ON -DDS_TEST_SHARDS=4
+  -DCMAKE_CXX_COMPILER=g++ -DDS_BENCH=ON -DDS_TEST_SHARDS=4 -DDS_TEST_PCH=ON
 
 echo "=== timings"
 printf '%s\n' "${timings[@]}"
