@@ -114,6 +114,22 @@ public:
 };
 
 // Text of the project with the node-id counter left out (documents take fresh ids at a load).
+// The lines from the header to the next header of the same depth (a bean's whole section).
+std::string SectionText(const TLines& lines, std::string_view header) {
+    const auto first = std::find(lines.begin(), lines.end(), header);
+    std::string text;
+    if (first == lines.end()) {
+        return text;
+    }
+    for (auto it = first; it != lines.end(); ++it) {
+        if (it != first && it->rfind("[Davez:", 0) == 0) {
+            break;
+        }
+        text += *it + "\n";
+    }
+    return text;
+}
+
 std::string ProjectText(const TProject& project) {
     TLines lines;
     project.WriteProjectText(lines, nullptr);
@@ -545,12 +561,14 @@ TEST_F(ProjectStdTest, CpuWhoseModelCannotBeMadeIsKeptAsAPlaceholder) {
         // beans; it keeps the CPU's section all the same.
         ASSERT_EQ(project.GetCpuCount() + project.GetBeanCount(), 1);
         EXPECT_NE(dynamic_cast<TUnsupportedCpu*>(project.FindBeanById(1)), nullptr);
-        // Its section comes back with its settings. (The enabled key follows the placeholder's
-        // own state, which the CPU bean decides.)
-        const std::string written = ProjectText(project);
-        EXPECT_NE(written.find("[Davez:Cpu]\nCompNumb=1\n"), std::string::npos);
-        EXPECT_NE(written.find("ItemSymbol=DeviceName\nReadOnly=No\nValue=Cpu\n"),
-                  std::string::npos);
+        // Its section comes back exactly as it was read, enabled key included: reopened once the
+        // model is there again, the project still has its target CPU.
+        EXPECT_FALSE(project.FindBeanById(1)->IsEnabled());
+        TLines written;
+        project.WriteProjectText(written, nullptr);
+        const std::string before = SectionText(text, "[Davez:Cpu]");
+        EXPECT_NE(before.find("CompEnabled=Yes\n"), std::string::npos) << before;
+        EXPECT_EQ(SectionText(written, "[Davez:Cpu]"), before);
     }
     RegisterUnsupportedCpuFactory(nullptr);
     test::RegisterTestCpuBean();
