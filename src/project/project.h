@@ -398,8 +398,11 @@ public:
     // else the one with the fewest failures stays and the CPU carries its timing-error flag.
     bool ChooseTimingSpeedMode() override;
     void UpdateBeanErrorStates(TComp* except, bool report, bool clearNeedsCheck) override;
-    // Global symbols and event modules follow with the standard project.
-    void UpdateGlobalSymbols(bool) override {}
+    // Resets the macro processor's global symbols (all of them, or those this project defined
+    // last time), then the target CPU defines its symbols, or without one the environment
+    // defines the predefined ones.
+    void UpdateGlobalSymbols(bool resetAll) override;
+    // Event modules follow with the standard project.
     void SyncEventModules() override {}
     [[nodiscard]] TComp* OneInstanceBean(std::string_view key) const override;
     [[nodiscard]] bool Evaluating() const override { return m_evaluating; }
@@ -499,6 +502,8 @@ private:
     // One entry per enabled bean of a one-instance group: the group key and the bean.
     std::vector<std::pair<std::string, TComp*>> m_oneInstanceBeans;
     bool m_evaluating = false;
+    // The global symbols the last UpdateGlobalSymbols defined: a partial reset removes these.
+    std::vector<std::string> m_ownGlobalSymbols;
     int m_updateLock = 0;
     std::vector<TInspItem*> m_linkItems;
     TConfiguration* m_activeConfiguration = nullptr;

@@ -7,6 +7,7 @@
 
 #include "items/i_catalogue_services.h"
 
+#include "template/macro_processor.h"
 #include "foundation/abstract_storage.h"
 #include "foundation/ks_sts.h"
 #include "foundation/sectioned_text.h"
@@ -215,6 +216,18 @@ TStandInProjectEnvironment::CompilerHexNotation(std::string_view compiler) const
 void TStandInProjectEnvironment::RemoveTemplate(std::string_view name, bool isCpu) {
     std::erase_if(isCpu ? cpuTemplates : beanTemplates,
                   [name](const std::string& entry) { return SameText(entry, name); });
+}
+
+void TStandInProjectEnvironment::DefinePredefinedSymbols(TKS_Sts& sts,
+                                                         std::string_view operatingSystemId) {
+    ++predefinedSymbolRuns;
+    if (sts.MacroProcessor == nullptr) {
+        return;
+    }
+    sts.MacroProcessor->DefineGlobal("ProjectName", sts.ProjectName);
+    if (!operatingSystemId.empty()) {
+        sts.MacroProcessor->DefineGlobal("OperatingSystemId", operatingSystemId);
+    }
 }
 
 namespace {
