@@ -265,6 +265,8 @@ public:
     [[nodiscard]] bool GenerationRequested() const { return m_generationRequested; }
     // The project's automation object; it answers E_FAIL once the project has ended.
     [[nodiscard]] std::shared_ptr<IKSProject> Automation();
+    // The idle step: the deferred refreshes, checks and snapshots, then a requested generation
+    // (StartGeneration) when one is due.
     void ProcessPendingRequests();
     // The full re-evaluation; true when every component and module checked without error.
     virtual bool RecheckAll();
@@ -415,6 +417,9 @@ public:
     [[nodiscard]] int UpdateLock() const { return m_updateLock; }
 
 protected:
+    // The generation the idle step runs: the driver's checks, then its generation. The standard
+    // project wraps them with its own checks and what follows a generation.
+    virtual void StartGeneration();
     // Creates a bean of the type from its section; nullptr (with a message) when the type gives
     // none. A failure while its state is read is shown and the bean is returned as far as built.
     [[nodiscard]] virtual std::unique_ptr<TComp>

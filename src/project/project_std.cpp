@@ -718,6 +718,12 @@ void TProjectStd::ShowGeneratedSources() {
     }
 }
 
+void TProjectStd::StartGeneration() {
+    if (prepareGeneration()) {
+        (void)generateCode();
+    }
+}
+
 void TProjectStd::undoGeneration() {
     GenerationDriver().undoGeneration(*this);
     SourceEditor().CheckEditorFilesOnDisk(0);

@@ -148,6 +148,12 @@ public:
     bool generateCode();
     void undoGeneration();
 
+protected:
+    // The idle step's generation: prepareGeneration, then generateCode.
+    void StartGeneration() override;
+
+public:
+
     // --- modules and documentation ---------------------------------------------------------
     // Event modules follow the enabled beans that use events.
     void SyncEventModules() override;

@@ -416,6 +416,28 @@ TEST_F(ProjectStdTest, SuccessfulGenerationOfAModifiedProjectWritesTheRecoveryCo
     EXPECT_FALSE(project.generateCode());
 }
 
+TEST_F(ProjectStdTest, TheIdleStepRunsTheStandardGenerationStart) {
+    TTestProjectStd project;
+    project.SetFileName(env.folder.File("Demo.ks"));
+    project.SetModifiedFlag(true);
+    project.SetNeedsGeneration(true);
+    project.RequestGeneration(false);
+    project.ProcessPendingRequests();
+    // The standard project's own checks (the debugger is ended) and its afterwards (the
+    // recovery copy of a modified project) wrap the driver's steps.
+    EXPECT_EQ(debugger.calls, std::vector<std::string>{"DoneDebug"});
+    EXPECT_EQ(driver.calls, (std::vector<std::string>{"prepareGeneration", "generateCode"}));
+    EXPECT_TRUE(FileExists(env.folder.File("Demo.~ks")));
+
+    // Refused by its checks, the driver is not asked.
+    driver.calls.clear();
+    debugger.running = true;
+    responder.Script(ModalNo);
+    project.RequestGeneration(true);
+    project.ProcessPendingRequests();
+    EXPECT_TRUE(driver.calls.empty());
+}
+
 TEST_F(ProjectStdTest, SyncEventModulesFollowsTheBeansThatUseEvents) {
     TTestProjectStd project;
     project.Status().Compiler = &compiler;
