@@ -135,6 +135,23 @@ public:
     // True when the component was generated and the linker map of the last generation exists.
     [[nodiscard]] bool GeneratedFileExists(const TComp& component) const;
 
+    // --- overrides that keep the tree, the inspector and the editor in step ----------------------
+    TPrjNode* AddNode(std::unique_ptr<TPrjNode> node) override;
+    std::unique_ptr<TPrjNode> DeleteItem(TPrjNode* node) override;
+    bool DeleteAndFree(TPrjNode* node) override;
+    // Nothing when the bean is enabled already.
+    void SelectTargetCpu(TComp* cpu) override;
+    int AssignPeripheralsToBean(TComp& bean, std::string_view devices,
+                                std::optional<std::string_view> oldDevices) override;
+    using TProject::AssignPeripheralsToBean;
+    bool RestoreTemplateSettings(TComp& bean) override;
+    // A pending edit of the inspector counts.
+    [[nodiscard]] bool GetNeedsGeneration() const override;
+    // The active configuration records the enabled CPU bean first.
+    void WriteProjectText(TLines& lines, const TTemplateInfo* templateInfo) const override;
+    bool LoadGenerationInfo() override;
+    void SyncExternalProject() override;
+
     // --- beans -----------------------------------------------------------------------------
     // A new bean in a project of several configurations is enabled in all of them or in the
     // current one only, as "NewBeanInCnfgrtns" says (2: ask when ask is set). Throws

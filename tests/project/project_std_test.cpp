@@ -22,6 +22,8 @@
 #include "project/project_test_support.h"
 #include "support/fake_clock.h"
 
+#include "support/recording_project_windows.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -107,13 +109,15 @@ public:
     void SyncListFromEditor(std::vector<std::string>&) override {}
     void CloseListInEditor(std::vector<std::string>&) override {}
 
+    void SetDefaultDirectory(std::string_view directory) override { defaultDirectory = directory; }
+
     std::string activeFile;
+    std::string defaultDirectory;
     int saveAnswer = 0;
     int closed = 0;
     std::vector<std::string> openedFiles;
 };
 
-// Text of the project with the node-id counter left out (documents take fresh ids at a load).
 // The lines from the header to the next header of the same depth (a bean's whole section).
 std::string SectionText(const TLines& lines, std::string_view header) {
     const auto first = std::find(lines.begin(), lines.end(), header);
@@ -130,6 +134,7 @@ std::string SectionText(const TLines& lines, std::string_view header) {
     return text;
 }
 
+// Text of the project with the node-id counter left out (documents take fresh ids at a load).
 std::string ProjectText(const TProject& project) {
     TLines lines;
     project.WriteProjectText(lines, nullptr);
@@ -436,6 +441,73 @@ TEST_F(ProjectStdTest, TheIdleStepRunsTheStandardGenerationStart) {
     project.RequestGeneration(true);
     project.ProcessPendingRequests();
     EXPECT_TRUE(driver.calls.empty());
+}
+
+TEST_F(ProjectStdTest, OverridesKeepTheTreeAndTheInspectorInStep) {
+    test::TRecordingProjectTree tree;
+    test::TRecordingInspectorWindow inspector;
+    TTestProjectStd project;
+    project.SetProjectTree(&tree);
+
+    // Nodes get items as they come and lose them as they go (only those that have one).
+    TDocumentation& shown = AddDocument(project, "shown.txt");
+    EXPECT_EQ(tree.calls, std::vector<std::string>{"AddNodeItem"});
+    tree.nodesHaveItems = true;
+    tree.calls.clear();
+    EXPECT_TRUE(project.DeleteAndFree(&shown));
+    EXPECT_EQ(tree.calls, std::vector<std::string>{"RemoveNodeItem"});
+    tree.nodesHaveItems = false;
+    tree.calls.clear();
+    EXPECT_TRUE(project.DeleteAndFree(&AddDocument(project, "hidden.txt")));
+    EXPECT_EQ(tree.calls, std::vector<std::string>{"AddNodeItem"});
+    // DeleteItem leaves the items of other nodes than generated modules to its callers.
+    tree.nodesHaveItems = true;
+    tree.calls.clear();
+    EXPECT_NE(project.DeleteItem(&AddDocument(project, "kept.txt")), nullptr);
+    EXPECT_EQ(tree.calls, std::vector<std::string>{"AddNodeItem"});
+
+    // A pending edit of the inspector is committed before the project answers.
+    (void)project.GetNeedsGeneration();
+    EXPECT_EQ(inspector.calls, std::vector<std::string>{"LeaveTab"});
+
+    // Selecting the CPU that is enabled already does nothing; another is selected with the
+    // tree busy, then the inspector and the tree are refreshed.
+    auto* cpu = project.AddNode(
+        CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status()));
+    auto& second = dynamic_cast<TComp&>(
+        *project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 2, &project.Status())));
+    second.SetEnabled(false);
+    project.SelectTargetCpu(dynamic_cast<TComp*>(cpu));
+    project.SetTargetCpu(dynamic_cast<TComp*>(cpu));
+    tree.calls.clear();
+    inspector.calls.clear();
+    project.SelectTargetCpu(dynamic_cast<TComp*>(cpu));
+    EXPECT_TRUE(tree.calls.empty()) << ::testing::PrintToString(tree.calls);
+    project.SelectTargetCpu(&second);
+    EXPECT_EQ(project.TargetCpuBean(), &second);
+    ASSERT_GE(tree.calls.size(), 3U);
+    EXPECT_EQ(tree.calls.front(), "Busy");
+    EXPECT_EQ(tree.calls[tree.calls.size() - 2], "NotBusy");
+    EXPECT_EQ(tree.calls.back(), "Repaint");
+    EXPECT_EQ(inspector.calls, std::vector<std::string>{"Refresh"});
+
+    // Saving records the enabled CPU bean as the active configuration's target CPU.
+    TConfiguration* configuration = project.CreateConfiguration();
+    ASSERT_NE(configuration, nullptr);
+    configuration->SetTargetCPU(0);
+    TLines lines;
+    project.WriteProjectText(lines, nullptr);
+    EXPECT_EQ(configuration->TargetCPU(), second.GetId());
+
+    // Reading the generation information points the editor at the last generation's drivers.
+    project.Status().GenerationInfo.LastGenDriversDir = env.folder.Path() + "/Code/";
+    (void)project.LoadGenerationInfo();
+    EXPECT_EQ(editor.defaultDirectory, env.folder.Path() + "/Code/");
+
+    tree.calls.clear();
+    project.SyncExternalProject();
+    EXPECT_EQ(tree.calls, std::vector<std::string>{"Repaint"});
+    project.SetProjectTree(nullptr);
 }
 
 TEST_F(ProjectStdTest, SyncEventModulesFollowsTheBeansThatUseEvents) {
