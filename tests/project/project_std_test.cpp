@@ -2,12 +2,14 @@
 
 #include "project/bean.h"
 #include "project/configuration.h"
+#include "project/cpu_items.h"
 #include "project/documentation.h"
 #include "project/i_debugger.h"
 #include "project/i_generation_driver.h"
 #include "project/i_project_environment.h"
 #include "project/item_bool_list.h"
 #include "project/program.h"
+#include "items/insp_list.h"
 
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
@@ -508,6 +510,23 @@ TEST_F(ProjectStdTest, OverridesKeepTheTreeAndTheInspectorInStep) {
     project.SyncExternalProject();
     EXPECT_EQ(tree.calls, std::vector<std::string>{"Repaint"});
     project.SetProjectTree(nullptr);
+}
+
+TEST_F(ProjectStdTest, ChangedCpuVariantIsAProgramChange) {
+    test::TRecordingProjectTree tree;
+    TTestProjectStd project;
+    std::vector<TPrjNode*> changed;
+    project.OnProgramChange = [&changed](TPrjNode* node) { changed.push_back(node); };
+    auto& cpu = dynamic_cast<test::TTestCpuBean&>(*project.AddNode(
+        CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
+    TInspList& list = *cpu.PropertyList();
+    auto* item = static_cast<TCpuVariantItem*>(
+        list.GetItem(list.Add(std::make_unique<TCpuVariantItem>(&list))));
+    item->setText("48-pin");
+    EXPECT_EQ(changed, std::vector<TPrjNode*>{&cpu});
+    // A refused variant changes nothing and tells nobody.
+    item->setText("100-pin");
+    EXPECT_EQ(changed.size(), 1U);
 }
 
 TEST_F(ProjectStdTest, SyncEventModulesFollowsTheBeansThatUseEvents) {
