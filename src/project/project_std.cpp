@@ -824,4 +824,29 @@ void TProjectStd::SyncExternalProject() {
     }
 }
 
+TComp* TProjectStd::AddBean(std::string_view typeName, std::string_view argument,
+                            bool assignPeripherals, bool showCpuOptions, bool ask) {
+    TComp* added = nullptr;
+    {
+        const TBusyGuard hourglass(true);
+        added = TProject::AddBean(typeName, argument, assignPeripherals, ask, false);
+    }
+    if (added == nullptr) {
+        return nullptr;
+    }
+    if (StdProjectSettings().autoOpenBeanInspector) {
+        IInspectorWindow& inspector = InspectorWindow();
+        inspector.SetInspectMode(TInspectMode::Bean);
+        inspector.InspectComponent(*added);
+    }
+    BeanPasted(*added, ask);
+    if (showCpuOptions && added->IsCpuBean()) {
+        if (const ICpuBean* const model = CpuModelOf(*added);
+            model != nullptr && !model->HasCompiler()) {
+            Shell().ShowCpuOptions(this);
+        }
+    }
+    return added;
+}
+
 } // namespace ds

@@ -153,6 +153,11 @@ public:
     void SyncExternalProject() override;
 
     // --- beans -----------------------------------------------------------------------------
+    // The standard project's own meaning of the two further flags: showCpuOptions (a new CPU
+    // bean without a destination compiler gets the CPU options dialog) and ask (the questions
+    // of adding, and of the configurations that enable the new bean).
+    TComp* AddBean(std::string_view typeName, std::string_view argument, bool assignPeripherals,
+                   bool showCpuOptions, bool ask) override;
     // A new bean in a project of several configurations is enabled in all of them or in the
     // current one only, as "NewBeanInCnfgrtns" says (2: ask when ask is set). Throws
     // "Internal error: unknown Value" for another setting.

@@ -52,6 +52,7 @@ public:
     void ActivateProject(TProject*) override {}
     void GenerateCode() override { ++generateCalls; }
     [[nodiscard]] bool SaveProjectAs(TProject*) override { return false; }
+    void ShowCpuOptions(TProject*) override { ++cpuOptionsShown; }
     void ShowProjectOptions(TProject*) override {
         ++optionsShown;
         if (onOptions) {
@@ -89,6 +90,7 @@ public:
     std::vector<TFileDialogRequest> requests;
     std::function<void()> onOptions;
     int optionsShown = 0;
+    int cpuOptionsShown = 0;
     int generateCalls = 0;
     int opened = 0;
 };
@@ -527,6 +529,24 @@ TEST_F(ProjectStdTest, ChangedCpuVariantIsAProgramChange) {
     // A refused variant changes nothing and tells nobody.
     item->setText("100-pin");
     EXPECT_EQ(changed.size(), 1U);
+}
+
+TEST_F(ProjectStdTest, NewBeansAreShownAndANewCpuWithoutCompilerGetsItsOptions) {
+    test::TRecordingInspectorWindow inspector;
+    TTestProjectStd project;
+    settings.autoOpenBeanInspector = true;
+    TComp* tally = project.AddBean("PulseTally", "", false, true, false);
+    ASSERT_NE(tally, nullptr);
+    EXPECT_EQ(inspector.mode, TInspectMode::Bean);
+    EXPECT_EQ(inspector.node, tally);
+    EXPECT_EQ(shell.cpuOptionsShown, 0); // not a CPU bean
+
+    // The CPU has no compiler (none is known for it): the options come when asked for.
+    TComp* cpu = project.AddBean("Davez", "", false, false, false);
+    ASSERT_NE(cpu, nullptr);
+    EXPECT_EQ(shell.cpuOptionsShown, 0);
+    EXPECT_NE(project.AddBean("Davez", "", false, true, false), nullptr);
+    EXPECT_EQ(shell.cpuOptionsShown, 1);
 }
 
 TEST_F(ProjectStdTest, SyncEventModulesFollowsTheBeansThatUseEvents) {
