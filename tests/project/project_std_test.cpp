@@ -549,6 +549,48 @@ TEST_F(ProjectStdTest, NewBeansAreShownAndANewCpuWithoutCompilerGetsItsOptions) 
     EXPECT_EQ(shell.cpuOptionsShown, 1);
 }
 
+TEST_F(ProjectStdTest, ProjectGeneratedIntoAnotherFolderOffersAGeneration) {
+    {
+        TTestProjectStd project;
+        project.Status().Compiler = &compiler;
+        project.SetFileName(env.folder.File("Demo.ks"));
+        auto& cpu = dynamic_cast<TComp&>(*project.AddNode(
+            CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
+        cpu.SetGenerated(true);
+        project.Status().GenerationInfo.LastGenProjectDir = "C:\\Elsewhere\\";
+        ASSERT_TRUE(project.Save(true, false));
+        project.Status().Compiler = nullptr;
+    }
+    constexpr std::string_view question = "was generated into different directory";
+    struct TRow {
+        std::string name;
+        std::uint16_t flags;
+        int answer;
+        int asked;
+        int generated;
+    };
+    const std::vector<TRow> rows = {
+        {"asked_and_generated", TStdLoadFlags::CheckGeneratedElsewhere, ModalYes, 1, 1},
+        {"asked_and_declined", TStdLoadFlags::CheckGeneratedElsewhere, ModalNo, 1, 0},
+        {"not_asked_without_the_flag", 0, ModalYes, 0, 0},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int askedBefore = Asked(question);
+        const int generatedBefore = shell.generateCalls;
+        TTestProjectStd project;
+        project.Status().Compiler = &compiler;
+        SetCurrentStatus(&project.Status());
+        responder.Script(row.answer);
+        TTemplateInfo info;
+        project.Load(env.folder.File("Demo.ks"), info, row.flags);
+        EXPECT_EQ(Asked(question) - askedBefore, row.asked);
+        EXPECT_EQ(shell.generateCalls - generatedBefore, row.generated);
+        SetCurrentStatus(GlobalStatus());
+        project.Status().Compiler = nullptr;
+    }
+}
+
 TEST_F(ProjectStdTest, SyncEventModulesFollowsTheBeansThatUseEvents) {
     TTestProjectStd project;
     project.Status().Compiler = &compiler;
