@@ -9,8 +9,8 @@
 #include "project/i_generation_driver.h"
 #include "project/i_project_windows.h"
 #include "project/item_bool_list.h"
-#include "project/project_internal.h"
 #include "project/program.h"
+#include "project/project_internal.h"
 
 #include "items/glbl_item.h"
 #include "items/i_shell.h"

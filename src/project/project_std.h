@@ -175,7 +175,6 @@ protected:
     void StartGeneration() override;
 
 public:
-
     // --- modules and documentation ---------------------------------------------------------
     // Event modules follow the enabled beans that use events.
     void SyncEventModules() override;

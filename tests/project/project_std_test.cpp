@@ -1,5 +1,6 @@
 #include "project/project_std.h"
 
+#include "items/insp_list.h"
 #include "project/bean.h"
 #include "project/configuration.h"
 #include "project/cpu_items.h"
@@ -9,7 +10,6 @@
 #include "project/i_project_environment.h"
 #include "project/item_bool_list.h"
 #include "project/program.h"
-#include "items/insp_list.h"
 
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
@@ -476,8 +476,8 @@ TEST_F(ProjectStdTest, OverridesKeepTheTreeAndTheInspectorInStep) {
 
     // Selecting the CPU that is enabled already does nothing; another is selected with the
     // tree busy, then the inspector and the tree are refreshed.
-    auto* cpu = project.AddNode(
-        CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status()));
+    auto* cpu =
+        project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status()));
     auto& second = dynamic_cast<TComp&>(
         *project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 2, &project.Status())));
     second.SetEnabled(false);
@@ -519,8 +519,8 @@ TEST_F(ProjectStdTest, ChangedCpuVariantIsAProgramChange) {
     TTestProjectStd project;
     std::vector<TPrjNode*> changed;
     project.OnProgramChange = [&changed](TPrjNode* node) { changed.push_back(node); };
-    auto& cpu = dynamic_cast<test::TTestCpuBean&>(*project.AddNode(
-        CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
+    auto& cpu = dynamic_cast<test::TTestCpuBean&>(
+        *project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
     TInspList& list = *cpu.PropertyList();
     auto* item = static_cast<TCpuVariantItem*>(
         list.GetItem(list.Add(std::make_unique<TCpuVariantItem>(&list))));
@@ -554,8 +554,8 @@ TEST_F(ProjectStdTest, ProjectGeneratedIntoAnotherFolderOffersAGeneration) {
         TTestProjectStd project;
         project.Status().Compiler = &compiler;
         project.SetFileName(env.folder.File("Demo.ks"));
-        auto& cpu = dynamic_cast<TComp&>(*project.AddNode(
-            CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
+        auto& cpu = dynamic_cast<TComp&>(
+            *project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
         cpu.SetGenerated(true);
         project.Status().GenerationInfo.LastGenProjectDir = "C:\\Elsewhere\\";
         ASSERT_TRUE(project.Save(true, false));
