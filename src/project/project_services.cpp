@@ -7,10 +7,11 @@
 
 #include "items/i_catalogue_services.h"
 
+#include "template/macro_processor.h"
+
 #include "foundation/abstract_storage.h"
 #include "foundation/ks_sts.h"
 #include "foundation/sectioned_text.h"
-#include "template/macro_processor.h"
 
 #include <algorithm>
 
