@@ -274,6 +274,16 @@ std::vector<std::string> TRecordingGenerationDriver::getGeneratedFiles(const TPr
     return generatedFiles;
 }
 
+bool TRecordingGenerationDriver::RunTemplate(TProject& project, std::string_view templateName,
+                                             std::vector<std::string>& output) {
+    calls.push_back("RunTemplate " + std::string(templateName));
+    if (const TMacroProcessor* mp = project.Status().MacroProcessor.get()) {
+        templateModuleName = mp->SymbolValue("ModuleName").value_or("");
+    }
+    output = templateOutput;
+    return templateAnswer;
+}
+
 bool TRecordingGenerationDriver::GeneratedFilesChanged(std::string_view entry) {
     return std::find(changedSources.begin(), changedSources.end(), entry) != changedSources.end();
 }

@@ -204,6 +204,10 @@ private:
     void RestrictToActiveConfiguration(const TComp& bean);
     [[nodiscard]] bool TempDirClashes() const;
     [[nodiscard]] std::vector<std::string> CollectEventModuleNames() const;
+    // The lines of a new document from "Config\KS\doc" + ext + ".tmplt" of the data roots;
+    // empty without that template or when its run failed.
+    [[nodiscard]] std::vector<std::string> ExpandDocumentTemplate(std::string_view ext,
+                                                                  std::string_view file);
     void CopyUserModules(const std::string& newDir);
     void CopyDocumentation(const std::string& newDir);
     // The main and event modules of the last generation into the new code folder; true when

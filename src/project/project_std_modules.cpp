@@ -16,6 +16,9 @@
 #include "items/i_source_editor.h"
 #include "items/insp_item.h"
 #include "template/compiler_desc.h"
+#include "template/list_info.h"
+#include "template/macro_processor.h"
+#include "template/symbol_list.h"
 
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
@@ -228,6 +231,32 @@ TProgram* TProjectStd::AddUserModule(int fileKind, bool create) {
     return module;
 }
 
+std::vector<std::string> TProjectStd::ExpandDocumentTemplate(std::string_view ext,
+                                                             std::string_view file) {
+    const std::string templateName = "Config\\KS\\doc" + std::string(ext) + ".tmplt";
+    std::vector<std::string> lines;
+    TMacroProcessor* const mp = Status().MacroProcessor.get();
+    if (mp == nullptr || !DataFiles().DataFileExistsInRoots(templateName)) {
+        return lines;
+    }
+    // Fresh tables for this one run; detached again whatever happens.
+    TSymbolList symbols;
+    symbols.SetSorted(true);
+    TListTable lists;
+    mp->SetPrgDefines(&symbols);
+    mp->SetPrgLists(&lists);
+    struct TDetach {
+        TMacroProcessor& mp;
+        ~TDetach() { mp.ClearCurrentLists(); }
+    } detach{*mp};
+    UpdateGlobalSymbols(true);
+    mp->Define("ModuleName", file);
+    if (!GenerationDriver().RunTemplate(*this, templateName, lines)) {
+        lines.clear();
+    }
+    return lines;
+}
+
 TDocumentation* TProjectStd::AddDocumentation(bool create, int docType) {
     if (docType < 0 || docType >= static_cast<int>(DocTypes.size()) || (create && docType == 2)) {
         throw std::runtime_error("Error in documentation type");
@@ -263,9 +292,7 @@ TDocumentation* TProjectStd::AddDocumentation(bool create, int docType) {
         return nullptr;
     }
     const std::string name = StartsText(base, file) ? file.substr(base.size()) : file;
-    // TODO: the documentation template "Config\KS\doc<ext>.tmplt" is expanded once the
-    // generation driver offers a template run; until then the new document starts empty.
-    if (make == 1 && !SaveStringsWithRetry({}, file, false, true)) {
+    if (make == 1 && !SaveStringsWithRetry(ExpandDocumentTemplate(ext, file), file, false, true)) {
         sts.ErrorReport().AddGroupMessage(mfError, GetFileName(),
                                           "Cannot create file \"" + file + "\"");
     }

@@ -14,6 +14,7 @@
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
 #include "template/compiler_desc.h"
+#include "template/macro_processor.h"
 
 #include "cpu/unsupported_cpu.h"
 
@@ -680,6 +681,30 @@ TEST_F(ProjectStdTest, DocumentationIsAddedOnceAndCreatedWhenWanted) {
     EXPECT_EQ(project.AddDocumentation(true, 0), doc);
     EXPECT_EQ(shell.requests.back().title, "Save new text documentation file as");
     EXPECT_THROW((void)project.AddDocumentation(true, 2), std::runtime_error);
+}
+
+TEST_F(ProjectStdTest, NewDocumentIsExpandedFromItsTemplate) {
+    TTestProjectStd project;
+    project.SetFileName(env.folder.File("Demo.ks"));
+    // Without the template the new document starts empty and nothing runs.
+    shell.dialogFile = env.folder.File("plain.txt");
+    ASSERT_NE(project.AddDocumentation(true, 0), nullptr);
+    EXPECT_EQ(env.folder.Read("plain.txt"), "");
+    EXPECT_TRUE(driver.calls.empty()) << ::testing::PrintToString(driver.calls);
+
+    const std::string folder = JoinPath(DataFiles().UserRoot(), "Config/KS");
+    MakeDirectories(folder);
+    WriteFileAtomic(JoinPath(folder, "doctxt.tmplt"), "%ModuleName\n");
+    driver.templateOutput = {"Notes", "of the project"};
+    shell.dialogFile = env.folder.File("notes.txt");
+    ASSERT_NE(project.AddDocumentation(true, 0), nullptr);
+    EXPECT_EQ(driver.calls, std::vector<std::string>{"RunTemplate Config\\KS\\doctxt.tmplt"});
+    EXPECT_EQ(driver.templateModuleName, env.folder.File("notes.txt"));
+    EXPECT_EQ(LoadStringsFromFile(env.folder.File("notes.txt")),
+              (TLines{"Notes", "of the project"}));
+    // The run's tables are gone with it.
+    EXPECT_EQ(project.Status().MacroProcessor->PrgDefines(), nullptr);
+    (void)RemoveFile(JoinPath(folder, "doctxt.tmplt"));
 }
 
 TEST_F(ProjectStdTest, TemplateOpenedAsNewProjectStaysUntitled) {
