@@ -30,10 +30,12 @@ public:
     // The recorded age of a used source file ("SrcFile" entry) differs from the file on disk.
     [[nodiscard]] virtual bool GeneratedFilesChanged(std::string_view entry) = 0;
     // Runs a template of the data roots (a relative name) through the project's macro processor
-    // with the program's name as owner, into output. The caller has made the current tables and
-    // defined what the template needs. False when the run failed (its messages are reported).
+    // with the program's name as owner, into output (and the lines it writes for the header into
+    // headerOutput when given). The caller has made the current tables and defined what the
+    // template needs. False when the run failed (its messages are reported).
     [[nodiscard]] virtual bool RunTemplate(TProject& project, std::string_view templateName,
-                                           std::vector<std::string>& output) = 0;
+                                           std::vector<std::string>& output,
+                                           std::vector<std::string>* headerOutput) = 0;
 };
 
 class TRecordingGenerationDriver : public IGenerationDriver {
@@ -48,7 +50,8 @@ public:
     [[nodiscard]] bool GeneratedFilesChanged(std::string_view entry) override;
     // Notes "RunTemplate NAME" and the "ModuleName" defined at the time; answers templateOutput.
     [[nodiscard]] bool RunTemplate(TProject& project, std::string_view templateName,
-                                   std::vector<std::string>& output) override;
+                                   std::vector<std::string>& output,
+                                   std::vector<std::string>* headerOutput) override;
 
     std::vector<std::string> calls;
     bool prepareAnswer = true;
@@ -56,6 +59,7 @@ public:
     std::vector<std::string> generatedFiles;
     std::vector<std::string> changedSources;
     std::vector<std::string> templateOutput;
+    std::vector<std::string> templateHeaderOutput;
     std::string templateModuleName;
     bool templateAnswer = true;
 };

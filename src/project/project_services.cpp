@@ -275,12 +275,16 @@ std::vector<std::string> TRecordingGenerationDriver::getGeneratedFiles(const TPr
 }
 
 bool TRecordingGenerationDriver::RunTemplate(TProject& project, std::string_view templateName,
-                                             std::vector<std::string>& output) {
+                                             std::vector<std::string>& output,
+                                             std::vector<std::string>* headerOutput) {
     calls.push_back("RunTemplate " + std::string(templateName));
     if (const TMacroProcessor* mp = project.Status().MacroProcessor.get()) {
         templateModuleName = mp->SymbolValue("ModuleName").value_or("");
     }
     output = templateOutput;
+    if (headerOutput != nullptr) {
+        *headerOutput = templateHeaderOutput;
+    }
     return templateAnswer;
 }
 

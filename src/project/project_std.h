@@ -204,6 +204,12 @@ private:
     void RestrictToActiveConfiguration(const TComp& bean);
     [[nodiscard]] bool TempDirClashes() const;
     [[nodiscard]] std::vector<std::string> CollectEventModuleNames() const;
+    // The lines of a new user module from the compiler's module description of the extension
+    // (or the default one), after the main module's symbols were made; header gets the header's
+    // lines when withHeader and the compiler has a header extension. Empty without a description.
+    [[nodiscard]] std::vector<std::string>
+    ExpandModuleDescription(std::string_view ext, std::string_view moduleName, bool withHeader,
+                            std::vector<std::string>& header);
     // The lines of a new document from "Config\KS\doc" + ext + ".tmplt" of the data roots;
     // empty without that template or when its run failed.
     [[nodiscard]] std::vector<std::string> ExpandDocumentTemplate(std::string_view ext,

@@ -707,6 +707,36 @@ TEST_F(ProjectStdTest, NewDocumentIsExpandedFromItsTemplate) {
     (void)RemoveFile(JoinPath(folder, "doctxt.tmplt"));
 }
 
+TEST_F(ProjectStdTest, NewUserModuleIsExpandedFromTheCompilersDescription) {
+    TTestProjectStd project;
+    project.SetFileName(env.folder.File("Demo.ks"));
+    compiler.Name = "TinyC";
+    project.Status().Compiler = &compiler;
+    ASSERT_NE(project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())),
+              nullptr);
+    const std::string folder = JoinPath(DataFiles().UserRoot(), "Config/Compiler");
+    MakeDirectories(folder);
+    WriteFileAtomic(JoinPath(folder, "_default_c.prog"), "%ModuleName\n");
+    driver.templateOutput = {"/* Logic */"};
+    driver.templateHeaderOutput = {"/* Logic header */"};
+    shell.dialogFile = env.folder.File("Logic.c");
+    responder.Script(ModalNo); // absolute path
+    driver.calls.clear();
+    ASSERT_NE(project.AddUserModule(1, true), nullptr);
+    std::erase(driver.calls, "recheckGeneratedState");
+    // The main module's run comes first so that its symbols exist; the default description
+    // serves where the compiler has none of its own.
+    EXPECT_EQ(driver.calls,
+              (std::vector<std::string>{"RunTemplate Drivers\\main.src",
+                                        "RunTemplate Config\\Compiler\\_default_c.prog"}));
+    EXPECT_EQ(driver.templateModuleName, "Logic");
+    EXPECT_EQ(LoadStringsFromFile(env.folder.File("Logic.c")), TLines{"/* Logic */"});
+    EXPECT_EQ(LoadStringsFromFile(env.folder.File("Logic.h")), TLines{"/* Logic header */"});
+    EXPECT_EQ(project.Status().MacroProcessor->PrgDefines(), nullptr);
+    (void)RemoveFile(JoinPath(folder, "_default_c.prog"));
+    project.Status().Compiler = nullptr;
+}
+
 TEST_F(ProjectStdTest, TemplateOpenedAsNewProjectStaysUntitled) {
     {
         TTestProjectStd source;
