@@ -14,6 +14,12 @@ TUnsupportedCpu::TUnsupportedCpu(TKS_Sts* owner, std::string_view requestedCpu)
 
 TUnsupportedCpu::~TUnsupportedCpu() = default;
 
+void TUnsupportedCpu::SetEnabled(bool enable) {
+    // No model is tried: the one that could not be made would turn every enabling into a
+    // disabling and the saved project would lose its target CPU.
+    TBean::SetEnabled(enable);
+}
+
 std::unique_ptr<TValueIntervalSet>
 TUnsupportedCpu::EvaluateDeviceTiming(std::string_view, const TDeviceFeatureSet&, std::int64_t,
                                       std::int64_t, std::int64_t, std::int64_t, double) {

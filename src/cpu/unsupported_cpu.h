@@ -23,6 +23,11 @@ public:
     using TCpu::GetPinName;
     using TCpu::ResolveDeviceName;
 
+    // Keeps the enabled state the project file gave, so that saving writes it back unchanged and
+    // the CPU is enabled again once its model can be made. The placeholder itself still answers
+    // disabled (a placeholder bean never is).
+    void SetEnabled(bool enable) override;
+
     [[nodiscard]] std::string GetDBVersion() const override { return "0"; }
     [[nodiscard]] std::uint16_t GetPinCount() const override { return 0; }
     [[nodiscard]] TNewList FindDevicesEx(const TDeviceFeatureSet&, const TDeviceFeatureSet&,

@@ -39,6 +39,8 @@ public:
     virtual void GenerateCode() = 0;
     [[nodiscard]] virtual bool SaveProjectAs(TProject* project) = 0;
     virtual void ShowProjectOptions(TProject* project) = 0;
+    // The application options of the project's target CPU (destination compiler and debugger).
+    virtual void ShowCpuOptions(TProject* project) { (void)project; }
     virtual void UpdateCaption() = 0;
     virtual void DefineLanguageSymbols() = 0;
     virtual void RefreshEditCommands() = 0;

@@ -29,6 +29,8 @@ public:
     virtual void RenameFileInEditor(std::string_view oldName, std::string_view newName) = 0;
     virtual void UpdateEditorFileKinds() = 0;
     [[nodiscard]] virtual std::string GetActiveEditorFile() const = 0;
+    // The folder the editor's file dialogs start in.
+    virtual void SetDefaultDirectory(std::string_view directory) { (void)directory; }
 
     // The list-document hooks, installed by the editor at start.
     [[nodiscard]] virtual bool ListHooksInstalled() const = 0;

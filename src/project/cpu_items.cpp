@@ -5,6 +5,7 @@
 #include "project/i_cpu_bean.h"
 #include "project/i_project_windows.h"
 #include "project/project.h"
+#include "project/project_std.h"
 
 #include "items/i_inspector_box.h"
 #include "items/insp_list.h"
@@ -332,7 +333,10 @@ void TCpuVariantItem::setText(std::string_view text) {
     bean->InvalidateSymbols(false);
     if (IProjectTree* const tree = ProjectTreeOf(status())) {
         (void)tree->SelectNode(*bean);
-        // TODO: the project's notice of a program change comes with the standard project.
+        // The project window shows the CPU's program modules by variant.
+        if (auto* const standard = dynamic_cast<TProjectStd*>(ProjectOf(*this))) {
+            standard->NotifyProgramChange(bean);
+        }
     }
     if (TProject* const project = ProjectOf(*this);
         project != nullptr && project->TargetCpu() == cpu) {

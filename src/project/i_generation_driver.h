@@ -29,6 +29,13 @@ public:
                                                                      unsigned flags) = 0;
     // The recorded age of a used source file ("SrcFile" entry) differs from the file on disk.
     [[nodiscard]] virtual bool GeneratedFilesChanged(std::string_view entry) = 0;
+    // Runs a template of the data roots (a relative name) through the project's macro processor
+    // with the program's name as owner, into output (and the lines it writes for the header into
+    // headerOutput when given). The caller has made the current tables and defined what the
+    // template needs. False when the run failed (its messages are reported).
+    [[nodiscard]] virtual bool RunTemplate(TProject& project, std::string_view templateName,
+                                           std::vector<std::string>& output,
+                                           std::vector<std::string>* headerOutput) = 0;
 };
 
 class TRecordingGenerationDriver : public IGenerationDriver {
@@ -41,12 +48,20 @@ public:
     [[nodiscard]] std::vector<std::string> getGeneratedFiles(const TProject&,
                                                              unsigned flags) override;
     [[nodiscard]] bool GeneratedFilesChanged(std::string_view entry) override;
+    // Notes "RunTemplate NAME" and the "ModuleName" defined at the time; answers templateOutput.
+    [[nodiscard]] bool RunTemplate(TProject& project, std::string_view templateName,
+                                   std::vector<std::string>& output,
+                                   std::vector<std::string>* headerOutput) override;
 
     std::vector<std::string> calls;
     bool prepareAnswer = true;
     THResult generateResult = S_OK;
     std::vector<std::string> generatedFiles;
     std::vector<std::string> changedSources;
+    std::vector<std::string> templateOutput;
+    std::vector<std::string> templateHeaderOutput;
+    std::string templateModuleName;
+    bool templateAnswer = true;
 };
 
 // The registered driver, or a recording stand-in kept for the program's life.

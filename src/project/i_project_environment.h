@@ -71,6 +71,12 @@ public:
     virtual void RemoveTemplate(std::string_view name, bool isCpu) = 0;
     // Rescans both template lists under "Templts\".
     virtual void RescanTemplates(TKS_Sts& sts) = 0;
+
+    // --- symbols of every expansion -----------------------------------------------------------
+    // Defines the program's predefined global symbols (version, project name and directories,
+    // compiler, ...) in the record's macro processor. operatingSystemId: of the first enabled
+    // bean that gives one; empty leaves its symbol undefined.
+    virtual void DefinePredefinedSymbols(TKS_Sts& sts, std::string_view operatingSystemId) = 0;
 };
 
 // Writes the option keys of the status record in their order; the three environment switches
@@ -102,6 +108,9 @@ public:
     }
     void RemoveTemplate(std::string_view name, bool isCpu) override;
     void RescanTemplates(TKS_Sts&) override { ++templateRescans; }
+    // Counts the runs and defines "ProjectName" (and "OperatingSystemId" when given), enough for
+    // a test to tell that the predefined symbols came.
+    void DefinePredefinedSymbols(TKS_Sts& sts, std::string_view operatingSystemId) override;
 
     bool renamePeripheries = true;
     bool autodependency = true;
@@ -118,6 +127,7 @@ public:
     std::vector<std::string> beanTemplates;
     std::vector<std::string> cpuTemplates;
     int templateRescans = 0;
+    int predefinedSymbolRuns = 0;
 };
 
 // The registered environment, or a stand-in kept for the program's life.

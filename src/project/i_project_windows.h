@@ -49,6 +49,10 @@ public:
     [[nodiscard]] virtual TPrjNode* FindNodeByRef(std::string_view reference) const = 0;
     // The busy flag the project sets around its changes.
     virtual void SetBusy(bool busy) = 0;
+    // Removes the item that shows the node (nothing when none does).
+    virtual void RemoveNodeItem(const TPrjNode& node) { (void)node; }
+    // Paints the tree again without rebuilding it.
+    virtual void Repaint() {}
 };
 
 // What the bean inspector window shows.

@@ -729,12 +729,16 @@ void TProject::ProcessPendingRequests() {
         m_generationRequested = false;
         if ((m_needsGeneration || m_lastGenerationFailed || m_forceGeneration) &&
             !m_status->Frozen) {
-            if (GenerationDriver().prepareGeneration(*this)) {
-                GenerationDriver().generateCode(*this);
-            }
+            StartGeneration();
         } else {
             NotifyGenerated(S_OK);
         }
+    }
+}
+
+void TProject::StartGeneration() {
+    if (GenerationDriver().prepareGeneration(*this)) {
+        GenerationDriver().generateCode(*this);
     }
 }
 

@@ -125,11 +125,11 @@ public:
 
     // --- adding, deleting, naming --------------------------------------------------------------
     // Takes the node; throws "Error in folder node" and "Unknown node type". Answers the node.
-    TPrjNode* AddNode(std::unique_ptr<TPrjNode> node);
+    virtual TPrjNode* AddNode(std::unique_ptr<TPrjNode> node);
     // Removes the node from its list and hands it back; nullptr when it is in none. Throws
     // "Cannot delete from project" for a kind without a list.
-    std::unique_ptr<TPrjNode> DeleteItem(TPrjNode* node);
-    bool DeleteAndFree(TPrjNode* node);
+    virtual std::unique_ptr<TPrjNode> DeleteItem(TPrjNode* node);
+    virtual bool DeleteAndFree(TPrjNode* node);
     bool DeleteUserModule(std::int32_t id);
     TProgram* AddExternalModule(std::string_view typeName);
     // Marks (or adds) the documentation node of a generated file, named relative to the
@@ -146,6 +146,9 @@ public:
     // Stores the target CPU and the enabled beans and user modules into the active
     // configuration; nothing without one.
     void UpdateConfigurationTargetCpu();
+    // Only the enabled CPU bean into the active configuration (saving records it so); the
+    // configuration changes, the project does not.
+    void RecordConfigurationTargetCpu() const;
     // The target CPU bean; nullptr without one. The status record's Cpu follows it.
     [[nodiscard]] TComp* TargetCpuBean() const { return m_targetCpu; }
     virtual void SetTargetCpu(TComp* cpu);
@@ -155,7 +158,7 @@ public:
     // --- target CPU and re-evaluation (project_target_cpu.cpp) ---------------------------------
     // The user's choice: every other CPU bean is disabled; a CPU whose model cannot be loaded
     // ("Cannot init CPU model: ") leaves the project without a target CPU.
-    void SelectTargetCpu(TComp* cpu);
+    virtual void SelectTargetCpu(TComp* cpu);
     // A CPU that stands in for the target until ApplyPendingTargetCpu; meanwhile the project is
     // not re-checked.
     void SelectTemporaryCpu(TComp* cpu);
@@ -185,8 +188,8 @@ public:
     // Moves the bean to the devices (comma-separated; from oldDevices when given). 2: no bean
     // or no target CPU; 1: the bean's settings changed; 0: nothing changed (a bean that ended
     // with more peripheral items in error gets its settings back).
-    int AssignPeripheralsToBean(TComp& bean, std::string_view devices,
-                                std::optional<std::string_view> oldDevices);
+    virtual int AssignPeripheralsToBean(TComp& bean, std::string_view devices,
+                                        std::optional<std::string_view> oldDevices);
     void ApplyBeanTimings();
     void SetImageOfEnabledComps(std::uint8_t image);
     // The target CPU's own timing check; count gets the failing components.
@@ -223,7 +226,7 @@ public:
     // --- modification, undo, notification -------------------------------------------------------
     virtual void SetModifiedFlag(bool value);
     [[nodiscard]] bool Modified() const { return m_modified; }
-    [[nodiscard]] bool GetNeedsGeneration() const { return m_needsGeneration; }
+    [[nodiscard]] virtual bool GetNeedsGeneration() const { return m_needsGeneration; }
     void SetNeedsGeneration(bool value) { m_needsGeneration = value; }
     [[nodiscard]] std::int64_t ModificationStamp() const { return m_modificationStamp; }
     void SetModificationStamp(std::int64_t stamp) { m_modificationStamp = stamp; }
@@ -265,6 +268,8 @@ public:
     [[nodiscard]] bool GenerationRequested() const { return m_generationRequested; }
     // The project's automation object; it answers E_FAIL once the project has ended.
     [[nodiscard]] std::shared_ptr<IKSProject> Automation();
+    // The idle step: the deferred refreshes, checks and snapshots, then a requested generation
+    // (StartGeneration) when one is due.
     void ProcessPendingRequests();
     // The full re-evaluation; true when every component and module checked without error.
     virtual bool RecheckAll();
@@ -295,7 +300,7 @@ public:
                      int& errorCount, int& cursor);
     bool ReadSectionFromStorage(std::string_view sectionName, TAbstractStorage& storage,
                                 std::uint16_t flags, int& errorCount);
-    void WriteProjectText(TLines& lines, const TTemplateInfo* templateInfo) const;
+    virtual void WriteProjectText(TLines& lines, const TTemplateInfo* templateInfo) const;
     void WriteStorage(TAbstractStorage& storage, const TTemplateInfo* templateInfo) const;
     void WriteSections(std::uint32_t mask, TLines& lines) const;
     void WriteSectionsToStorage(TAbstractStorage& storage, std::uint32_t mask) const;
@@ -315,7 +320,7 @@ public:
     bool SaveAsProjectTemplate(std::string_view fileName, std::string_view description,
                                std::string_view hint);
     // True when the generated code is out of date; never throws.
-    bool LoadGenerationInfo();
+    virtual bool LoadGenerationInfo();
     // Throws "Destination compiler not selected".
     void SaveGenerationInfo(bool write);
     // The generation-information file name; empty without a compiler description.
@@ -398,8 +403,11 @@ public:
     // else the one with the fewest failures stays and the CPU carries its timing-error flag.
     bool ChooseTimingSpeedMode() override;
     void UpdateBeanErrorStates(TComp* except, bool report, bool clearNeedsCheck) override;
-    // Global symbols and event modules follow with the standard project.
-    void UpdateGlobalSymbols(bool) override {}
+    // Resets the macro processor's global symbols (all of them, or those this project defined
+    // last time), then the target CPU defines its symbols, or without one the environment
+    // defines the predefined ones.
+    void UpdateGlobalSymbols(bool resetAll) override;
+    // Event modules follow with the standard project.
     void SyncEventModules() override {}
     [[nodiscard]] TComp* OneInstanceBean(std::string_view key) const override;
     [[nodiscard]] bool Evaluating() const override { return m_evaluating; }
@@ -412,6 +420,9 @@ public:
     [[nodiscard]] int UpdateLock() const { return m_updateLock; }
 
 protected:
+    // The generation the idle step runs: the driver's checks, then its generation. The standard
+    // project wraps them with its own checks and what follows a generation.
+    virtual void StartGeneration();
     // Creates a bean of the type from its section; nullptr (with a message) when the type gives
     // none. A failure while its state is read is shown and the bean is returned as far as built.
     [[nodiscard]] virtual std::unique_ptr<TComp>
@@ -499,6 +510,8 @@ private:
     // One entry per enabled bean of a one-instance group: the group key and the bean.
     std::vector<std::pair<std::string, TComp*>> m_oneInstanceBeans;
     bool m_evaluating = false;
+    // The global symbols the last UpdateGlobalSymbols defined: a partial reset removes these.
+    std::vector<std::string> m_ownGlobalSymbols;
     int m_updateLock = 0;
     std::vector<TInspItem*> m_linkItems;
     TConfiguration* m_activeConfiguration = nullptr;

@@ -167,6 +167,20 @@ void TProject::UpdateConfigurationTargetCpu() {
     if (active == nullptr) {
         return;
     }
+    RecordConfigurationTargetCpu();
+    for (const TComp* bean : FromLast<TComp>(*this, BeanKind)) {
+        StoreEntry(active->GetBoolList(BeanKind), bean->GetId(), bean->GetEnabled());
+    }
+    for (const TUserProgram* module : FromLast<TUserProgram>(*this, UserModuleKind)) {
+        StoreEntry(active->GetBoolList(UserModuleKind), module->GetId(), module->IsEnabled());
+    }
+}
+
+void TProject::RecordConfigurationTargetCpu() const {
+    TConfiguration* const active = m_activeConfiguration;
+    if (active == nullptr) {
+        return;
+    }
     const std::int32_t remembered = active->TargetCPU();
     active->SetTargetCPU(0);
     bool placeholderKept = false;
@@ -182,12 +196,6 @@ void TProject::UpdateConfigurationTargetCpu() {
     // A CPU bean whose description is missing today still names the configuration's CPU.
     if (!found && placeholderKept) {
         active->SetTargetCPU(remembered);
-    }
-    for (const TComp* bean : FromLast<TComp>(*this, BeanKind)) {
-        StoreEntry(active->GetBoolList(BeanKind), bean->GetId(), bean->GetEnabled());
-    }
-    for (const TUserProgram* module : FromLast<TUserProgram>(*this, UserModuleKind)) {
-        StoreEntry(active->GetBoolList(UserModuleKind), module->GetId(), module->IsEnabled());
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include "items/i_catalogue_services.h"
 
+#include "template/macro_processor.h"
+
 #include "foundation/abstract_storage.h"
 #include "foundation/ks_sts.h"
 #include "foundation/sectioned_text.h"
@@ -217,6 +219,18 @@ void TStandInProjectEnvironment::RemoveTemplate(std::string_view name, bool isCp
                   [name](const std::string& entry) { return SameText(entry, name); });
 }
 
+void TStandInProjectEnvironment::DefinePredefinedSymbols(TKS_Sts& sts,
+                                                         std::string_view operatingSystemId) {
+    ++predefinedSymbolRuns;
+    if (sts.MacroProcessor == nullptr) {
+        return;
+    }
+    sts.MacroProcessor->DefineGlobal("ProjectName", sts.ProjectName);
+    if (!operatingSystemId.empty()) {
+        sts.MacroProcessor->DefineGlobal("OperatingSystemId", operatingSystemId);
+    }
+}
+
 namespace {
 
 IProjectEnvironment*& RegisteredEnvironment() {
@@ -258,6 +272,20 @@ std::vector<std::string> TRecordingGenerationDriver::getGeneratedFiles(const TPr
                                                                        unsigned flags) {
     calls.push_back("getGeneratedFiles " + std::to_string(flags));
     return generatedFiles;
+}
+
+bool TRecordingGenerationDriver::RunTemplate(TProject& project, std::string_view templateName,
+                                             std::vector<std::string>& output,
+                                             std::vector<std::string>* headerOutput) {
+    calls.push_back("RunTemplate " + std::string(templateName));
+    if (const TMacroProcessor* mp = project.Status().MacroProcessor.get()) {
+        templateModuleName = mp->SymbolValue("ModuleName").value_or("");
+    }
+    output = templateOutput;
+    if (headerOutput != nullptr) {
+        *headerOutput = templateHeaderOutput;
+    }
+    return templateAnswer;
 }
 
 bool TRecordingGenerationDriver::GeneratedFilesChanged(std::string_view entry) {

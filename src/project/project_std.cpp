@@ -10,6 +10,7 @@
 #include "project/i_project_windows.h"
 #include "project/item_bool_list.h"
 #include "project/program.h"
+#include "project/project_internal.h"
 
 #include "items/glbl_item.h"
 #include "items/i_shell.h"
@@ -718,9 +719,134 @@ void TProjectStd::ShowGeneratedSources() {
     }
 }
 
+void TProjectStd::StartGeneration() {
+    if (prepareGeneration()) {
+        (void)generateCode();
+    }
+}
+
 void TProjectStd::undoGeneration() {
     GenerationDriver().undoGeneration(*this);
     SourceEditor().CheckEditorFilesOnDisk(0);
+}
+
+// --- overrides that keep the windows in step ----------------------------------------------------
+
+TPrjNode* TProjectStd::AddNode(std::unique_ptr<TPrjNode> node) {
+    TPrjNode* const added = TProject::AddNode(std::move(node));
+    if (m_projectTree != nullptr && added != nullptr) {
+        m_projectTree->AddNodeItem(*added);
+    }
+    return added;
+}
+
+std::unique_ptr<TPrjNode> TProjectStd::DeleteItem(TPrjNode* node) {
+    // Only a generated module's item goes with it here; the other callers remove their items.
+    const bool shown = m_projectTree != nullptr && node != nullptr &&
+                       dynamic_cast<const TGeneratedProgram*>(node) != nullptr &&
+                       m_projectTree->HasNodeItem(*node);
+    std::unique_ptr<TPrjNode> deleted = TProject::DeleteItem(node);
+    if (shown && deleted != nullptr) {
+        m_projectTree->RemoveNodeItem(*deleted);
+    }
+    return deleted;
+}
+
+bool TProjectStd::DeleteAndFree(TPrjNode* node) {
+    if (m_projectTree == nullptr || node == nullptr || !m_projectTree->HasNodeItem(*node)) {
+        return TProject::DeleteAndFree(node);
+    }
+    // The item is removed while its node still exists; the node is freed afterwards.
+    std::unique_ptr<TPrjNode> deleted = TProject::DeleteItem(node);
+    if (deleted == nullptr) {
+        return false;
+    }
+    m_projectTree->RemoveNodeItem(*deleted);
+    return true;
+}
+
+void TProjectStd::SelectTargetCpu(TComp* cpu) {
+    if (cpu != nullptr && cpu->GetEnabled()) {
+        return;
+    }
+    {
+        const TBusyGuard hourglass(true);
+        const TTreeBusy busy(m_projectTree);
+        TProject::SelectTargetCpu(cpu);
+    }
+    if (cpu != nullptr) {
+        InspectorWindow().Refresh();
+    }
+    if (m_projectTree != nullptr) {
+        m_projectTree->Repaint();
+    }
+}
+
+int TProjectStd::AssignPeripheralsToBean(TComp& bean, std::string_view devices,
+                                         std::optional<std::string_view> oldDevices) {
+    int result = 0;
+    {
+        // The tree is refreshed once afterwards, not for every change on the way.
+        const TValueGuard<bool> quiet(Status().TreeRefreshQuiet, true);
+        result = TProject::AssignPeripheralsToBean(bean, devices, oldDevices);
+    }
+    if (result == 1 && m_projectTree != nullptr) {
+        m_projectTree->RequestRefresh(false);
+    }
+    return result;
+}
+
+bool TProjectStd::RestoreTemplateSettings(TComp& bean) {
+    InspectorWindow().LeaveTab();
+    return TProject::RestoreTemplateSettings(bean);
+}
+
+bool TProjectStd::GetNeedsGeneration() const {
+    InspectorWindow().LeaveTab();
+    return TProject::GetNeedsGeneration();
+}
+
+void TProjectStd::WriteProjectText(TLines& lines, const TTemplateInfo* templateInfo) const {
+    RecordConfigurationTargetCpu();
+    TProject::WriteProjectText(lines, templateInfo);
+}
+
+bool TProjectStd::LoadGenerationInfo() {
+    const bool outOfDate = TProject::LoadGenerationInfo();
+    SourceEditor().SetDefaultDirectory(Status().GenerationInfo.LastGenDriversDir);
+    return outOfDate;
+}
+
+void TProjectStd::SyncExternalProject() {
+    TProject::SyncExternalProject();
+    if (m_projectTree != nullptr) {
+        m_projectTree->Repaint();
+    }
+}
+
+TComp* TProjectStd::AddBean(std::string_view typeName, std::string_view argument,
+                            bool assignPeripherals, bool showCpuOptions, bool ask) {
+    TComp* added = nullptr;
+    {
+        const TBusyGuard hourglass(true);
+        added = TProject::AddBean(typeName, argument, assignPeripherals, ask, false);
+    }
+    if (added == nullptr) {
+        return nullptr;
+    }
+    if (StdProjectSettings().autoOpenBeanInspector) {
+        IInspectorWindow& inspector = InspectorWindow();
+        inspector.SetInspectMode(TInspectMode::Bean);
+        inspector.InspectComponent(*added);
+    }
+    BeanPasted(*added, ask);
+    if (showCpuOptions && added->IsCpuBean()) {
+        if (const ICpuBean* const model = CpuModelOf(*added);
+            model != nullptr && !model->HasCompiler()) {
+            Shell().ShowCpuOptions(this);
+        }
+    }
+    return added;
 }
 
 } // namespace ds

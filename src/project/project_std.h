@@ -135,7 +135,29 @@ public:
     // True when the component was generated and the linker map of the last generation exists.
     [[nodiscard]] bool GeneratedFileExists(const TComp& component) const;
 
+    // --- overrides that keep the tree, the inspector and the editor in step ----------------------
+    TPrjNode* AddNode(std::unique_ptr<TPrjNode> node) override;
+    std::unique_ptr<TPrjNode> DeleteItem(TPrjNode* node) override;
+    bool DeleteAndFree(TPrjNode* node) override;
+    // Nothing when the bean is enabled already.
+    void SelectTargetCpu(TComp* cpu) override;
+    int AssignPeripheralsToBean(TComp& bean, std::string_view devices,
+                                std::optional<std::string_view> oldDevices) override;
+    using TProject::AssignPeripheralsToBean;
+    bool RestoreTemplateSettings(TComp& bean) override;
+    // A pending edit of the inspector counts.
+    [[nodiscard]] bool GetNeedsGeneration() const override;
+    // The active configuration records the enabled CPU bean first.
+    void WriteProjectText(TLines& lines, const TTemplateInfo* templateInfo) const override;
+    bool LoadGenerationInfo() override;
+    void SyncExternalProject() override;
+
     // --- beans -----------------------------------------------------------------------------
+    // The standard project's own meaning of the two further flags: showCpuOptions (a new CPU
+    // bean without a destination compiler gets the CPU options dialog) and ask (the questions
+    // of adding, and of the configurations that enable the new bean).
+    TComp* AddBean(std::string_view typeName, std::string_view argument, bool assignPeripherals,
+                   bool showCpuOptions, bool ask) override;
     // A new bean in a project of several configurations is enabled in all of them or in the
     // current one only, as "NewBeanInCnfgrtns" says (2: ask when ask is set). Throws
     // "Internal error: unknown Value" for another setting.
@@ -148,6 +170,11 @@ public:
     bool generateCode();
     void undoGeneration();
 
+protected:
+    // The idle step's generation: prepareGeneration, then generateCode.
+    void StartGeneration() override;
+
+public:
     // --- modules and documentation ---------------------------------------------------------
     // Event modules follow the enabled beans that use events.
     void SyncEventModules() override;
@@ -177,6 +204,16 @@ private:
     void RestrictToActiveConfiguration(const TComp& bean);
     [[nodiscard]] bool TempDirClashes() const;
     [[nodiscard]] std::vector<std::string> CollectEventModuleNames() const;
+    // The lines of a new user module from the compiler's module description of the extension
+    // (or the default one), after the main module's symbols were made; header gets the header's
+    // lines when withHeader and the compiler has a header extension. Empty without a description.
+    [[nodiscard]] std::vector<std::string>
+    ExpandModuleDescription(std::string_view ext, std::string_view moduleName, bool withHeader,
+                            std::vector<std::string>& header);
+    // The lines of a new document from "Config\KS\doc" + ext + ".tmplt" of the data roots;
+    // empty without that template or when its run failed.
+    [[nodiscard]] std::vector<std::string> ExpandDocumentTemplate(std::string_view ext,
+                                                                  std::string_view file);
     void CopyUserModules(const std::string& newDir);
     void CopyDocumentation(const std::string& newDir);
     // The main and event modules of the last generation into the new code folder; true when

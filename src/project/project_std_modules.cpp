@@ -8,6 +8,7 @@
 #include "project/bean_lists.h"
 #include "project/comp.h"
 #include "project/documentation.h"
+#include "project/i_cpu_bean.h"
 #include "project/i_generation_driver.h"
 #include "project/i_project_windows.h"
 #include "project/program.h"
@@ -16,6 +17,9 @@
 #include "items/i_source_editor.h"
 #include "items/insp_item.h"
 #include "template/compiler_desc.h"
+#include "template/list_info.h"
+#include "template/macro_processor.h"
+#include "template/symbol_list.h"
 
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
@@ -216,16 +220,102 @@ TProgram* TProjectStd::AddUserModule(int fileKind, bool create) {
     module->Setup(fileKind, FileNameNoExt(split.name), {});
     SetDirectoryText(*module, dirText);
     NotifyProgramsChanged(module);
-    // TODO: expanding the compiler's module description into the new file needs the generation
-    // driver's template run; until it offers one the new module starts empty.
-    if (make == 1 && !SaveStringsWithRetry({}, file, false, true)) {
-        sts.ErrorReport().AddGroupMessage(mfError, GetFileName(),
-                                          "Cannot create file \"" + file + "\"");
+    if (make == 1) {
+        std::vector<std::string> header;
+        const std::vector<std::string> lines =
+            ExpandModuleDescription(ext, FileNameNoExt(split.name), fileKind == 1, header);
+        const std::string headerExt = ModuleExt(sts, TModuleKind::Header);
+        const std::string headerFile =
+            split.directory + FileNameNoExt(split.name) + "." + headerExt;
+        if (!header.empty() && !SaveStringsWithRetry(header, headerFile, false, true)) {
+            sts.ErrorReport().AddGroupMessage(mfError, GetFileName(),
+                                              "Cannot create file \"" + headerFile + "\"");
+        }
+        if (!SaveStringsWithRetry(lines, file, false, true)) {
+            sts.ErrorReport().AddGroupMessage(mfError, GetFileName(),
+                                              "Cannot create file \"" + file + "\"");
+        }
     }
     (void)module->UpdateState();
     module->Open();
     InspectorWindow().Refresh();
     return module;
+}
+
+std::vector<std::string> TProjectStd::ExpandModuleDescription(std::string_view ext,
+                                                              std::string_view moduleName,
+                                                              bool withHeader,
+                                                              std::vector<std::string>& header) {
+    header.clear();
+    std::vector<std::string> lines;
+    TKS_Sts& sts = Status();
+    TMacroProcessor* const mp = sts.MacroProcessor.get();
+    if (mp == nullptr) {
+        return lines;
+    }
+    std::string description;
+    if (sts.Compiler != nullptr) {
+        description = "Config\\Compiler\\" + sts.Compiler->Name + "_" + std::string(ext) + ".prog";
+    }
+    if (description.empty() || !DataFiles().DataFileExistsInRoots(description)) {
+        description = "Config\\Compiler\\_default_" + std::string(ext) + ".prog";
+        if (!DataFiles().DataFileExistsInRoots(description)) {
+            return lines;
+        }
+    }
+    // Fresh tables for these runs; detached again whatever happens.
+    TSymbolList symbols;
+    symbols.SetSorted(true);
+    TListTable lists;
+    mp->SetPrgDefines(&symbols);
+    mp->SetPrgLists(&lists);
+    struct TDetach {
+        TMacroProcessor& mp;
+        ~TDetach() { mp.ClearCurrentLists(); }
+    } detach{*mp};
+    UpdateGlobalSymbols(true);
+    if (ICpuBean* const cpu = TargetCpu()) {
+        cpu->UpdateToolProperties();
+    }
+    // The main module's run only leaves its symbols behind for the description.
+    mp->Define("ModuleName", "main");
+    std::vector<std::string> dropped;
+    (void)GenerationDriver().RunTemplate(*this, "Drivers\\main.src", dropped, nullptr);
+    mp->ResetTables();
+    mp->Define("ModuleName", moduleName);
+    const bool headerWanted = withHeader && !ModuleExt(sts, TModuleKind::Header).empty();
+    if (!GenerationDriver().RunTemplate(*this, description, lines,
+                                        headerWanted ? &header : nullptr)) {
+        lines.clear();
+        header.clear();
+    }
+    return lines;
+}
+
+std::vector<std::string> TProjectStd::ExpandDocumentTemplate(std::string_view ext,
+                                                             std::string_view file) {
+    const std::string templateName = "Config\\KS\\doc" + std::string(ext) + ".tmplt";
+    std::vector<std::string> lines;
+    TMacroProcessor* const mp = Status().MacroProcessor.get();
+    if (mp == nullptr || !DataFiles().DataFileExistsInRoots(templateName)) {
+        return lines;
+    }
+    // Fresh tables for this one run; detached again whatever happens.
+    TSymbolList symbols;
+    symbols.SetSorted(true);
+    TListTable lists;
+    mp->SetPrgDefines(&symbols);
+    mp->SetPrgLists(&lists);
+    struct TDetach {
+        TMacroProcessor& mp;
+        ~TDetach() { mp.ClearCurrentLists(); }
+    } detach{*mp};
+    UpdateGlobalSymbols(true);
+    mp->Define("ModuleName", file);
+    if (!GenerationDriver().RunTemplate(*this, templateName, lines, nullptr)) {
+        lines.clear();
+    }
+    return lines;
 }
 
 TDocumentation* TProjectStd::AddDocumentation(bool create, int docType) {
@@ -263,9 +353,7 @@ TDocumentation* TProjectStd::AddDocumentation(bool create, int docType) {
         return nullptr;
     }
     const std::string name = StartsText(base, file) ? file.substr(base.size()) : file;
-    // TODO: the documentation template "Config\KS\doc<ext>.tmplt" is expanded once the
-    // generation driver offers a template run; until then the new document starts empty.
-    if (make == 1 && !SaveStringsWithRetry({}, file, false, true)) {
+    if (make == 1 && !SaveStringsWithRetry(ExpandDocumentTemplate(ext, file), file, false, true)) {
         sts.ErrorReport().AddGroupMessage(mfError, GetFileName(),
                                           "Cannot create file \"" + file + "\"");
     }

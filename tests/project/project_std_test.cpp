@@ -1,7 +1,9 @@
 #include "project/project_std.h"
 
+#include "items/insp_list.h"
 #include "project/bean.h"
 #include "project/configuration.h"
+#include "project/cpu_items.h"
 #include "project/documentation.h"
 #include "project/i_debugger.h"
 #include "project/i_generation_driver.h"
@@ -12,6 +14,7 @@
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
 #include "template/compiler_desc.h"
+#include "template/macro_processor.h"
 
 #include "cpu/unsupported_cpu.h"
 
@@ -21,6 +24,8 @@
 
 #include "project/project_test_support.h"
 #include "support/fake_clock.h"
+
+#include "support/recording_project_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +53,7 @@ public:
     void ActivateProject(TProject*) override {}
     void GenerateCode() override { ++generateCalls; }
     [[nodiscard]] bool SaveProjectAs(TProject*) override { return false; }
+    void ShowCpuOptions(TProject*) override { ++cpuOptionsShown; }
     void ShowProjectOptions(TProject*) override {
         ++optionsShown;
         if (onOptions) {
@@ -85,6 +91,7 @@ public:
     std::vector<TFileDialogRequest> requests;
     std::function<void()> onOptions;
     int optionsShown = 0;
+    int cpuOptionsShown = 0;
     int generateCalls = 0;
     int opened = 0;
 };
@@ -107,11 +114,30 @@ public:
     void SyncListFromEditor(std::vector<std::string>&) override {}
     void CloseListInEditor(std::vector<std::string>&) override {}
 
+    void SetDefaultDirectory(std::string_view directory) override { defaultDirectory = directory; }
+
     std::string activeFile;
+    std::string defaultDirectory;
     int saveAnswer = 0;
     int closed = 0;
     std::vector<std::string> openedFiles;
 };
+
+// The lines from the header to the next header of the same depth (a bean's whole section).
+std::string SectionText(const TLines& lines, std::string_view header) {
+    const auto first = std::find(lines.begin(), lines.end(), header);
+    std::string text;
+    if (first == lines.end()) {
+        return text;
+    }
+    for (auto it = first; it != lines.end(); ++it) {
+        if (it != first && it->rfind("[Davez:", 0) == 0) {
+            break;
+        }
+        text += *it + "\n";
+    }
+    return text;
+}
 
 // Text of the project with the node-id counter left out (documents take fresh ids at a load).
 std::string ProjectText(const TProject& project) {
@@ -400,6 +426,172 @@ TEST_F(ProjectStdTest, SuccessfulGenerationOfAModifiedProjectWritesTheRecoveryCo
     EXPECT_FALSE(project.generateCode());
 }
 
+TEST_F(ProjectStdTest, TheIdleStepRunsTheStandardGenerationStart) {
+    TTestProjectStd project;
+    project.SetFileName(env.folder.File("Demo.ks"));
+    project.SetModifiedFlag(true);
+    project.SetNeedsGeneration(true);
+    project.RequestGeneration(false);
+    project.ProcessPendingRequests();
+    // The standard project's own checks (the debugger is ended) and its afterwards (the
+    // recovery copy of a modified project) wrap the driver's steps.
+    EXPECT_EQ(debugger.calls, std::vector<std::string>{"DoneDebug"});
+    EXPECT_EQ(driver.calls, (std::vector<std::string>{"prepareGeneration", "generateCode"}));
+    EXPECT_TRUE(FileExists(env.folder.File("Demo.~ks")));
+
+    // Refused by its checks, the driver is not asked.
+    driver.calls.clear();
+    debugger.running = true;
+    responder.Script(ModalNo);
+    project.RequestGeneration(true);
+    project.ProcessPendingRequests();
+    EXPECT_TRUE(driver.calls.empty());
+}
+
+TEST_F(ProjectStdTest, OverridesKeepTheTreeAndTheInspectorInStep) {
+    test::TRecordingProjectTree tree;
+    test::TRecordingInspectorWindow inspector;
+    TTestProjectStd project;
+    project.SetProjectTree(&tree);
+
+    // Nodes get items as they come and lose them as they go (only those that have one).
+    TDocumentation& shown = AddDocument(project, "shown.txt");
+    EXPECT_EQ(tree.calls, std::vector<std::string>{"AddNodeItem"});
+    tree.nodesHaveItems = true;
+    tree.calls.clear();
+    EXPECT_TRUE(project.DeleteAndFree(&shown));
+    EXPECT_EQ(tree.calls, std::vector<std::string>{"RemoveNodeItem"});
+    tree.nodesHaveItems = false;
+    tree.calls.clear();
+    EXPECT_TRUE(project.DeleteAndFree(&AddDocument(project, "hidden.txt")));
+    EXPECT_EQ(tree.calls, std::vector<std::string>{"AddNodeItem"});
+    // DeleteItem leaves the items of other nodes than generated modules to its callers.
+    tree.nodesHaveItems = true;
+    tree.calls.clear();
+    EXPECT_NE(project.DeleteItem(&AddDocument(project, "kept.txt")), nullptr);
+    EXPECT_EQ(tree.calls, std::vector<std::string>{"AddNodeItem"});
+
+    // A pending edit of the inspector is committed before the project answers.
+    (void)project.GetNeedsGeneration();
+    EXPECT_EQ(inspector.calls, std::vector<std::string>{"LeaveTab"});
+
+    // Selecting the CPU that is enabled already does nothing; another is selected with the
+    // tree busy, then the inspector and the tree are refreshed.
+    auto* cpu =
+        project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status()));
+    auto& second = dynamic_cast<TComp&>(
+        *project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 2, &project.Status())));
+    second.SetEnabled(false);
+    project.SelectTargetCpu(dynamic_cast<TComp*>(cpu));
+    project.SetTargetCpu(dynamic_cast<TComp*>(cpu));
+    tree.calls.clear();
+    inspector.calls.clear();
+    project.SelectTargetCpu(dynamic_cast<TComp*>(cpu));
+    EXPECT_TRUE(tree.calls.empty()) << ::testing::PrintToString(tree.calls);
+    project.SelectTargetCpu(&second);
+    EXPECT_EQ(project.TargetCpuBean(), &second);
+    ASSERT_GE(tree.calls.size(), 3U);
+    EXPECT_EQ(tree.calls.front(), "Busy");
+    EXPECT_EQ(tree.calls[tree.calls.size() - 2], "NotBusy");
+    EXPECT_EQ(tree.calls.back(), "Repaint");
+    EXPECT_EQ(inspector.calls, std::vector<std::string>{"Refresh"});
+
+    // Saving records the enabled CPU bean as the active configuration's target CPU.
+    TConfiguration* configuration = project.CreateConfiguration();
+    ASSERT_NE(configuration, nullptr);
+    configuration->SetTargetCPU(0);
+    TLines lines;
+    project.WriteProjectText(lines, nullptr);
+    EXPECT_EQ(configuration->TargetCPU(), second.GetId());
+
+    // Reading the generation information points the editor at the last generation's drivers.
+    project.Status().GenerationInfo.LastGenDriversDir = env.folder.Path() + "/Code/";
+    (void)project.LoadGenerationInfo();
+    EXPECT_EQ(editor.defaultDirectory, env.folder.Path() + "/Code/");
+
+    tree.calls.clear();
+    project.SyncExternalProject();
+    EXPECT_EQ(tree.calls, std::vector<std::string>{"Repaint"});
+    project.SetProjectTree(nullptr);
+}
+
+TEST_F(ProjectStdTest, ChangedCpuVariantIsAProgramChange) {
+    test::TRecordingProjectTree tree;
+    TTestProjectStd project;
+    std::vector<TPrjNode*> changed;
+    project.OnProgramChange = [&changed](TPrjNode* node) { changed.push_back(node); };
+    auto& cpu = dynamic_cast<test::TTestCpuBean&>(
+        *project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
+    TInspList& list = *cpu.PropertyList();
+    auto* item = static_cast<TCpuVariantItem*>(
+        list.GetItem(list.Add(std::make_unique<TCpuVariantItem>(&list))));
+    item->setText("48-pin");
+    EXPECT_EQ(changed, std::vector<TPrjNode*>{&cpu});
+    // A refused variant changes nothing and tells nobody.
+    item->setText("100-pin");
+    EXPECT_EQ(changed.size(), 1U);
+}
+
+TEST_F(ProjectStdTest, NewBeansAreShownAndANewCpuWithoutCompilerGetsItsOptions) {
+    test::TRecordingInspectorWindow inspector;
+    TTestProjectStd project;
+    settings.autoOpenBeanInspector = true;
+    TComp* tally = project.AddBean("PulseTally", "", false, true, false);
+    ASSERT_NE(tally, nullptr);
+    EXPECT_EQ(inspector.mode, TInspectMode::Bean);
+    EXPECT_EQ(inspector.node, tally);
+    EXPECT_EQ(shell.cpuOptionsShown, 0); // not a CPU bean
+
+    // The CPU has no compiler (none is known for it): the options come when asked for.
+    TComp* cpu = project.AddBean("Davez", "", false, false, false);
+    ASSERT_NE(cpu, nullptr);
+    EXPECT_EQ(shell.cpuOptionsShown, 0);
+    EXPECT_NE(project.AddBean("Davez", "", false, true, false), nullptr);
+    EXPECT_EQ(shell.cpuOptionsShown, 1);
+}
+
+TEST_F(ProjectStdTest, ProjectGeneratedIntoAnotherFolderOffersAGeneration) {
+    {
+        TTestProjectStd project;
+        project.Status().Compiler = &compiler;
+        project.SetFileName(env.folder.File("Demo.ks"));
+        auto& cpu = dynamic_cast<TComp&>(
+            *project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
+        cpu.SetGenerated(true);
+        project.Status().GenerationInfo.LastGenProjectDir = "C:\\Elsewhere\\";
+        ASSERT_TRUE(project.Save(true, false));
+        project.Status().Compiler = nullptr;
+    }
+    constexpr std::string_view question = "was generated into different directory";
+    struct TRow {
+        std::string name;
+        std::uint16_t flags;
+        int answer;
+        int asked;
+        int generated;
+    };
+    const std::vector<TRow> rows = {
+        {"asked_and_generated", TStdLoadFlags::CheckGeneratedElsewhere, ModalYes, 1, 1},
+        {"asked_and_declined", TStdLoadFlags::CheckGeneratedElsewhere, ModalNo, 1, 0},
+        {"not_asked_without_the_flag", 0, ModalYes, 0, 0},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int askedBefore = Asked(question);
+        const int generatedBefore = shell.generateCalls;
+        TTestProjectStd project;
+        project.Status().Compiler = &compiler;
+        SetCurrentStatus(&project.Status());
+        responder.Script(row.answer);
+        TTemplateInfo info;
+        project.Load(env.folder.File("Demo.ks"), info, row.flags);
+        EXPECT_EQ(Asked(question) - askedBefore, row.asked);
+        EXPECT_EQ(shell.generateCalls - generatedBefore, row.generated);
+        SetCurrentStatus(GlobalStatus());
+        project.Status().Compiler = nullptr;
+    }
+}
+
 TEST_F(ProjectStdTest, SyncEventModulesFollowsTheBeansThatUseEvents) {
     TTestProjectStd project;
     project.Status().Compiler = &compiler;
@@ -491,6 +683,60 @@ TEST_F(ProjectStdTest, DocumentationIsAddedOnceAndCreatedWhenWanted) {
     EXPECT_THROW((void)project.AddDocumentation(true, 2), std::runtime_error);
 }
 
+TEST_F(ProjectStdTest, NewDocumentIsExpandedFromItsTemplate) {
+    TTestProjectStd project;
+    project.SetFileName(env.folder.File("Demo.ks"));
+    // Without the template the new document starts empty and nothing runs.
+    shell.dialogFile = env.folder.File("plain.txt");
+    ASSERT_NE(project.AddDocumentation(true, 0), nullptr);
+    EXPECT_EQ(env.folder.Read("plain.txt"), "");
+    EXPECT_TRUE(driver.calls.empty()) << ::testing::PrintToString(driver.calls);
+
+    const std::string folder = JoinPath(DataFiles().UserRoot(), "Config/KS");
+    MakeDirectories(folder);
+    WriteFileAtomic(JoinPath(folder, "doctxt.tmplt"), "%ModuleName\n");
+    driver.templateOutput = {"Notes", "of the project"};
+    shell.dialogFile = env.folder.File("notes.txt");
+    ASSERT_NE(project.AddDocumentation(true, 0), nullptr);
+    EXPECT_EQ(driver.calls, std::vector<std::string>{"RunTemplate Config\\KS\\doctxt.tmplt"});
+    EXPECT_EQ(driver.templateModuleName, env.folder.File("notes.txt"));
+    EXPECT_EQ(LoadStringsFromFile(env.folder.File("notes.txt")),
+              (TLines{"Notes", "of the project"}));
+    // The run's tables are gone with it.
+    EXPECT_EQ(project.Status().MacroProcessor->PrgDefines(), nullptr);
+    (void)RemoveFile(JoinPath(folder, "doctxt.tmplt"));
+}
+
+TEST_F(ProjectStdTest, NewUserModuleIsExpandedFromTheCompilersDescription) {
+    TTestProjectStd project;
+    project.SetFileName(env.folder.File("Demo.ks"));
+    compiler.Name = "TinyC";
+    project.Status().Compiler = &compiler;
+    ASSERT_NE(project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())),
+              nullptr);
+    const std::string folder = JoinPath(DataFiles().UserRoot(), "Config/Compiler");
+    MakeDirectories(folder);
+    WriteFileAtomic(JoinPath(folder, "_default_c.prog"), "%ModuleName\n");
+    driver.templateOutput = {"/* Logic */"};
+    driver.templateHeaderOutput = {"/* Logic header */"};
+    shell.dialogFile = env.folder.File("Logic.c");
+    responder.Script(ModalNo); // absolute path
+    driver.calls.clear();
+    ASSERT_NE(project.AddUserModule(1, true), nullptr);
+    std::erase(driver.calls, "recheckGeneratedState");
+    // The main module's run comes first so that its symbols exist; the default description
+    // serves where the compiler has none of its own.
+    EXPECT_EQ(driver.calls,
+              (std::vector<std::string>{"RunTemplate Drivers\\main.src",
+                                        "RunTemplate Config\\Compiler\\_default_c.prog"}));
+    EXPECT_EQ(driver.templateModuleName, "Logic");
+    EXPECT_EQ(LoadStringsFromFile(env.folder.File("Logic.c")), TLines{"/* Logic */"});
+    EXPECT_EQ(LoadStringsFromFile(env.folder.File("Logic.h")), TLines{"/* Logic header */"});
+    EXPECT_EQ(project.Status().MacroProcessor->PrgDefines(), nullptr);
+    (void)RemoveFile(JoinPath(folder, "_default_c.prog"));
+    project.Status().Compiler = nullptr;
+}
+
 TEST_F(ProjectStdTest, TemplateOpenedAsNewProjectStaysUntitled) {
     {
         TTestProjectStd source;
@@ -545,12 +791,14 @@ TEST_F(ProjectStdTest, CpuWhoseModelCannotBeMadeIsKeptAsAPlaceholder) {
         // beans; it keeps the CPU's section all the same.
         ASSERT_EQ(project.GetCpuCount() + project.GetBeanCount(), 1);
         EXPECT_NE(dynamic_cast<TUnsupportedCpu*>(project.FindBeanById(1)), nullptr);
-        // Its section comes back with its settings. (The enabled key follows the placeholder's
-        // own state, which the CPU bean decides.)
-        const std::string written = ProjectText(project);
-        EXPECT_NE(written.find("[Davez:Cpu]\nCompNumb=1\n"), std::string::npos);
-        EXPECT_NE(written.find("ItemSymbol=DeviceName\nReadOnly=No\nValue=Cpu\n"),
-                  std::string::npos);
+        // Its section comes back exactly as it was read, enabled key included: reopened once the
+        // model is there again, the project still has its target CPU.
+        EXPECT_FALSE(project.FindBeanById(1)->IsEnabled());
+        TLines written;
+        project.WriteProjectText(written, nullptr);
+        const std::string before = SectionText(text, "[Davez:Cpu]");
+        EXPECT_NE(before.find("CompEnabled=Yes\n"), std::string::npos) << before;
+        EXPECT_EQ(SectionText(written, "[Davez:Cpu]"), before);
     }
     RegisterUnsupportedCpuFactory(nullptr);
     test::RegisterTestCpuBean();

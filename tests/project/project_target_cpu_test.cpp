@@ -1,6 +1,8 @@
 #include "project/project.h"
 
 #include "project/bean.h"
+#include "project/i_project_environment.h"
+#include "template/macro_processor.h"
 
 #include "foundation/ks_sts.h"
 #include "items/hw_item_stand_ins.h"
@@ -253,6 +255,49 @@ TEST_F(ProjectTargetCpuTest, TemporaryCpuStandsInUntilThePendingOneIsApplied) {
     EXPECT_EQ(project.TargetCpuBean(), &first);
     EXPECT_EQ(project.TemporaryCpu(), nullptr);
     EXPECT_EQ(project.PendingCpu(), nullptr);
+}
+
+TEST_F(ProjectTargetCpuTest, GlobalSymbolsComeFromTheTargetCpuOrThePredefinedOnes) {
+    TStandInProjectEnvironment environment;
+    SetProjectEnvironment(&environment);
+    TMacroProcessor& mp = *project.Status().MacroProcessor;
+    const auto value = [&mp](std::string_view name) {
+        return mp.SymbolValue(name).value_or("<none>");
+    };
+    mp.DefineGlobal("Foreign", "kept");
+
+    // Without a target CPU the environment's predefined symbols; a partial reset replaces what
+    // the project defined (a renamed project is no clash) and keeps the rest.
+    project.Status().ProjectName = "First";
+    project.UpdateGlobalSymbols(false);
+    EXPECT_EQ(environment.predefinedSymbolRuns, 1);
+    EXPECT_EQ(value("ProjectName"), "First");
+    project.Status().ProjectName = "Second";
+    project.UpdateGlobalSymbols(false);
+    EXPECT_EQ(value("ProjectName"), "Second");
+    EXPECT_EQ(value("Foreign"), "kept");
+    EXPECT_TRUE(test::TProjectEnv::Reported(project.Status()).empty())
+        << ::testing::PrintToString(test::TProjectEnv::Reported(project.Status()));
+
+    // With a target CPU the CPU defines them (selecting it resets all); the predefined ones of
+    // before are gone.
+    test::TTestCpuBean& cpu = AddCpu();
+    cpu.Model().cpuName = "X";
+    project.SetTargetCpu(&cpu);
+    mp.DefineGlobal("Foreign", "kept");
+    const int runs = environment.predefinedSymbolRuns;
+    cpu.Model().cpuName = "Y";
+    project.UpdateGlobalSymbols(false);
+    EXPECT_EQ(environment.predefinedSymbolRuns, runs);
+    EXPECT_EQ(value("CPU"), "Y");
+    EXPECT_EQ(value("ProjectName"), "<none>");
+    EXPECT_EQ(value("Foreign"), "kept");
+
+    // Resetting all drops the symbols defined by others too.
+    project.UpdateGlobalSymbols(true);
+    EXPECT_EQ(value("Foreign"), "<none>");
+    EXPECT_EQ(value("CPU"), "Y");
+    SetProjectEnvironment(nullptr);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "support/fake_cpu_model.h"
 
 #include "foundation/ks_sts.h"
+#include "template/macro_processor.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -363,6 +364,12 @@ TFakeCpuModel::GetCdbDeviceBeans(std::string_view device) const {
 
 std::map<std::string, std::vector<std::string>> TFakeCpuModel::GetRegisterDeviceGroups() const {
     return {{"PTA", {"PTA_D", "PTA_DD"}}, {"TMR0", {"TMR0_C", "TMR0_CNT"}}};
+}
+
+void TFakeCpuModel::DefineCpuSymbols() {
+    if (m_status != nullptr && m_status->MacroProcessor != nullptr) {
+        m_status->MacroProcessor->DefineGlobal("CPU", cpuName);
+    }
 }
 
 } // namespace ds::test

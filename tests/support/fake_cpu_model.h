@@ -51,7 +51,8 @@ public:
     void SetDestCompiler(std::string_view compiler) override { m_compiler = compiler; }
     void SetDestDebugger(std::string_view debugger) override { m_debugger = debugger; }
     void UpdateToolProperties() override {}
-    void DefineCpuSymbols() override {}
+    // Defines "CPU" as its name among the global symbols of the status record, when given.
+    void DefineCpuSymbols() override;
     [[nodiscard]] std::string GetHisPlatform() const override { return hisPlatform; }
     void CollectOtherConnections() override {}
     void RefreshWatchedItems() override {}

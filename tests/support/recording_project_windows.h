@@ -26,7 +26,9 @@ public:
     std::vector<const TPrjNode*> redrawn;
     std::vector<std::string> calls;
 
-    [[nodiscard]] bool HasNodeItem(const TPrjNode&) const override { return false; }
+    // Every node has an item unless the test says otherwise.
+    [[nodiscard]] bool HasNodeItem(const TPrjNode&) const override { return nodesHaveItems; }
+    bool nodesHaveItems = false;
     void AddNodeItem(TPrjNode&) override { calls.emplace_back("AddNodeItem"); }
     void RedrawNode(const TPrjNode& node) override { redrawn.push_back(&node); }
     void RefreshNode(bool, std::string_view, TPrjNode&) override {
@@ -50,6 +52,8 @@ public:
     [[nodiscard]] std::string NodeRef(const TPrjNode&) const override { return {}; }
     [[nodiscard]] TPrjNode* FindNodeByRef(std::string_view) const override { return nullptr; }
     void SetBusy(bool busy) override { calls.push_back(busy ? "Busy" : "NotBusy"); }
+    void RemoveNodeItem(const TPrjNode&) override { calls.emplace_back("RemoveNodeItem"); }
+    void Repaint() override { calls.emplace_back("Repaint"); }
 
 private:
     static TRecordingProjectTree*& Current() {
