@@ -24,6 +24,7 @@
 
 #include "project/project_test_support.h"
 #include "support/fake_clock.h"
+#include "support/recording_shell.h"
 
 #include "support/recording_project_windows.h"
 
@@ -45,55 +46,6 @@ public:
         auto* test = dynamic_cast<test::TTestCpuBean*>(&cpu);
         return test != nullptr ? &test->Model() : TProject::CpuModelOf(cpu);
     }
-};
-
-// Answers the file dialogs with a prepared name and counts the options dialog.
-class TScriptedShell final : public IShell {
-public:
-    void ActivateProject(TProject*) override {}
-    void GenerateCode() override { ++generateCalls; }
-    [[nodiscard]] bool SaveProjectAs(TProject*) override { return false; }
-    void ShowCpuOptions(TProject*) override { ++cpuOptionsShown; }
-    void ShowProjectOptions(TProject*) override {
-        ++optionsShown;
-        if (onOptions) {
-            onOptions();
-        }
-    }
-    void UpdateCaption() override {}
-    void DefineLanguageSymbols() override {}
-    void RefreshEditCommands() override {}
-    void UpdateFreezeState() override {}
-    void PostCommand(TShellCommand) override {}
-    [[nodiscard]] std::string ExecuteOpenDialog(const TFileDialogRequest& r) override {
-        requests.push_back(r);
-        return dialogFile;
-    }
-    [[nodiscard]] std::string ExecuteSaveDialog(const TFileDialogRequest& r) override {
-        requests.push_back(r);
-        return dialogFile;
-    }
-    [[nodiscard]] bool BrowseForFolder(std::string_view, bool, std::string&,
-                                       std::string_view) override {
-        return false;
-    }
-    [[nodiscard]] int GetBeanImageIndex(std::string_view, std::string_view) override { return -1; }
-    [[nodiscard]] std::string GetBeanImageName(int) const override { return {}; }
-    void BeginBusy() override {}
-    void EndBusy() override {}
-    void ProjectOpened(TProject*) override { ++opened; }
-    void RemoveProject(TProject*) override {}
-    void ShowHelpTopic(std::string_view) override {}
-    void BuildHelpPage(std::string_view, std::string_view) override {}
-    void BuildQuickHelpPage(std::string_view, std::string_view, std::string_view) override {}
-
-    std::string dialogFile;
-    std::vector<TFileDialogRequest> requests;
-    std::function<void()> onOptions;
-    int optionsShown = 0;
-    int cpuOptionsShown = 0;
-    int generateCalls = 0;
-    int opened = 0;
 };
 
 class TSavingEditor final : public ISourceEditor {
@@ -157,7 +109,6 @@ protected:
     ProjectStdTest() : responder([](std::string_view) {}), scope(responder) {
         SetProjectEnvironment(&environment);
         SetStdProjectSettings(&settings);
-        SetShell(&shell);
         SetSourceEditor(&editor);
         SetDebugger(&debugger);
         SetGenerationDriver(&driver);
@@ -169,7 +120,6 @@ protected:
         SetGenerationDriver(nullptr);
         SetDebugger(nullptr);
         SetSourceEditor(nullptr);
-        SetShell(nullptr);
         SetStdProjectSettings(nullptr);
         SetProjectEnvironment(nullptr);
     }
@@ -213,7 +163,7 @@ protected:
     TMessageResponderScope scope;
     TStandInProjectEnvironment environment;
     TStdProjectSettings settings;
-    TScriptedShell shell;
+    test::TRecordingShell shell;
     TSavingEditor editor;
     TRecordingDebugger debugger;
     TRecordingGenerationDriver driver;
@@ -283,7 +233,8 @@ TEST_F(ProjectStdTest, OpeningTheRecoveryCopyReadsItWithoutAskingAndGoesOnAsTheP
     EXPECT_EQ(Asked(RecoveryQuestion), 0);
     EXPECT_EQ(project.GetDocumentationCount(), 1);
     EXPECT_EQ(project.GetFileName(), env.folder.File("Demo.ks"));
-    EXPECT_EQ(shell.opened, 0); // a recovery copy is not announced as an opened project
+    EXPECT_EQ(shell.Count("ProjectOpened"),
+              0); // a recovery copy is not announced as an opened project
     // Saving the project is what makes the recovery copy obsolete.
     ASSERT_TRUE(project.Save(false, true));
     EXPECT_TRUE(FileExists(env.folder.File("Demo.~ks")));
@@ -382,7 +333,7 @@ TEST_F(ProjectStdTest, TemporaryFolderClashAsksUntilAnswered) {
     EXPECT_FALSE(project.prepareGeneration());
     EXPECT_EQ(Asked(clash), 3);
     EXPECT_EQ(Asked(goOn), 2);
-    EXPECT_EQ(shell.optionsShown, 2);
+    EXPECT_EQ(shell.Count("ShowProjectOptions"), 2);
 
     // Somebody who keeps answering "Yes" without changing anything is stopped.
     for (int i = 0; i < 2 * MaxTempDirQuestions; ++i) {
@@ -540,14 +491,14 @@ TEST_F(ProjectStdTest, NewBeansAreShownAndANewCpuWithoutCompilerGetsItsOptions) 
     ASSERT_NE(tally, nullptr);
     EXPECT_EQ(inspector.mode, TInspectMode::Bean);
     EXPECT_EQ(inspector.node, tally);
-    EXPECT_EQ(shell.cpuOptionsShown, 0); // not a CPU bean
+    EXPECT_EQ(shell.Count("ShowCpuOptions"), 0); // not a CPU bean
 
     // The CPU has no compiler (none is known for it): the options come when asked for.
     TComp* cpu = project.AddBean("Davez", "", false, false, false);
     ASSERT_NE(cpu, nullptr);
-    EXPECT_EQ(shell.cpuOptionsShown, 0);
+    EXPECT_EQ(shell.Count("ShowCpuOptions"), 0);
     EXPECT_NE(project.AddBean("Davez", "", false, true, false), nullptr);
-    EXPECT_EQ(shell.cpuOptionsShown, 1);
+    EXPECT_EQ(shell.Count("ShowCpuOptions"), 1);
 }
 
 TEST_F(ProjectStdTest, ProjectGeneratedIntoAnotherFolderOffersAGeneration) {
@@ -578,7 +529,7 @@ TEST_F(ProjectStdTest, ProjectGeneratedIntoAnotherFolderOffersAGeneration) {
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
         const int askedBefore = Asked(question);
-        const int generatedBefore = shell.generateCalls;
+        const int generatedBefore = shell.Count("GenerateCode");
         TTestProjectStd project;
         project.Status().Compiler = &compiler;
         SetCurrentStatus(&project.Status());
@@ -586,7 +537,7 @@ TEST_F(ProjectStdTest, ProjectGeneratedIntoAnotherFolderOffersAGeneration) {
         TTemplateInfo info;
         project.Load(env.folder.File("Demo.ks"), info, row.flags);
         EXPECT_EQ(Asked(question) - askedBefore, row.asked);
-        EXPECT_EQ(shell.generateCalls - generatedBefore, row.generated);
+        EXPECT_EQ(shell.Count("GenerateCode") - generatedBefore, row.generated);
         SetCurrentStatus(GlobalStatus());
         project.Status().Compiler = nullptr;
     }
@@ -664,7 +615,7 @@ TEST_F(ProjectStdTest, LinkerMapCountsOnlyForAGeneratedComponent) {
 TEST_F(ProjectStdTest, DocumentationIsAddedOnceAndCreatedWhenWanted) {
     TTestProjectStd project;
     project.SetFileName(env.folder.File("Demo.ks"));
-    shell.dialogFile = env.folder.File("guide.txt");
+    shell.dialogAnswer = env.folder.File("guide.txt");
     responder.Script(ModalCancel); // "does not exist ... create it?"
     EXPECT_EQ(project.AddDocumentation(false, 0), nullptr);
     responder.Script(ModalYes);
@@ -687,7 +638,7 @@ TEST_F(ProjectStdTest, NewDocumentIsExpandedFromItsTemplate) {
     TTestProjectStd project;
     project.SetFileName(env.folder.File("Demo.ks"));
     // Without the template the new document starts empty and nothing runs.
-    shell.dialogFile = env.folder.File("plain.txt");
+    shell.dialogAnswer = env.folder.File("plain.txt");
     ASSERT_NE(project.AddDocumentation(true, 0), nullptr);
     EXPECT_EQ(env.folder.Read("plain.txt"), "");
     EXPECT_TRUE(driver.calls.empty()) << ::testing::PrintToString(driver.calls);
@@ -696,7 +647,7 @@ TEST_F(ProjectStdTest, NewDocumentIsExpandedFromItsTemplate) {
     MakeDirectories(folder);
     WriteFileAtomic(JoinPath(folder, "doctxt.tmplt"), "%ModuleName\n");
     driver.templateOutput = {"Notes", "of the project"};
-    shell.dialogFile = env.folder.File("notes.txt");
+    shell.dialogAnswer = env.folder.File("notes.txt");
     ASSERT_NE(project.AddDocumentation(true, 0), nullptr);
     EXPECT_EQ(driver.calls, std::vector<std::string>{"RunTemplate Config\\KS\\doctxt.tmplt"});
     EXPECT_EQ(driver.templateModuleName, env.folder.File("notes.txt"));
@@ -719,7 +670,7 @@ TEST_F(ProjectStdTest, NewUserModuleIsExpandedFromTheCompilersDescription) {
     WriteFileAtomic(JoinPath(folder, "_default_c.prog"), "%ModuleName\n");
     driver.templateOutput = {"/* Logic */"};
     driver.templateHeaderOutput = {"/* Logic header */"};
-    shell.dialogFile = env.folder.File("Logic.c");
+    shell.dialogAnswer = env.folder.File("Logic.c");
     responder.Script(ModalNo); // absolute path
     driver.calls.clear();
     ASSERT_NE(project.AddUserModule(1, true), nullptr);
@@ -748,7 +699,7 @@ TEST_F(ProjectStdTest, TemplateOpenedAsNewProjectStaysUntitled) {
     project.Load(env.folder.File("Start.ks"), info, TLoadFlags::Template);
     EXPECT_EQ(info.description, "Start");
     EXPECT_EQ(project.GetFileName(), env.folder.File("Untitled.ks"));
-    EXPECT_EQ(shell.opened, 0);
+    EXPECT_EQ(shell.Count("ProjectOpened"), 0);
 }
 
 TEST_F(ProjectStdTest, ItemCodeOfABeanNeverGeneratedIsRefusedWithAReason) {
@@ -843,7 +794,7 @@ protected:
         AddBean(project, "PulseTally");
         AddBean(project, "NoticeLamp");
         (void)RemoveFile(env.folder.File("Logic.c"));
-        shell.dialogFile = env.folder.File("Logic.c");
+        shell.dialogAnswer = env.folder.File("Logic.c");
         responder.Script(ModalYes); // relative path
         module = dynamic_cast<TUserProgram*>(project.AddUserModule(1, true));
         ASSERT_NE(module, nullptr);
@@ -927,7 +878,7 @@ TEST_F(ProjectStdFilesTest, MainAndEventModulesOpenOrTheFirstGenerationIsOffered
     responder.Script(ModalYes);
     project.OpenMainAndEventModules(1, true);
     EXPECT_EQ(Asked(offer), 1);
-    EXPECT_EQ(shell.generateCalls, 1);
+    EXPECT_EQ(shell.Count("GenerateCode"), 1);
     EXPECT_TRUE(editor.openedFiles.empty());
 
     env.folder.Write("CODE/Demo.c", "int main(void) { return 0; }\n");

@@ -4,6 +4,9 @@
 
 #include "items/i_shell.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +20,18 @@ public:
     TRecordingShell(const TRecordingShell&) = delete;
     TRecordingShell& operator=(const TRecordingShell&) = delete;
 
+    // How many calls of that line (a name alone, or with its argument) were recorded.
+    [[nodiscard]] int Count(std::string_view line) const {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), line));
+    }
+
     std::vector<std::string> calls;
     std::string dialogAnswer;
     TFileDialogRequest lastRequest;
+    // Every file dialog asked for, in order.
+    std::vector<TFileDialogRequest> requests;
+    // Runs when the project options dialog is shown (the user's changes in it).
+    std::function<void()> onOptions;
     int busyDepth = 0;
     int busyCount = 0;
 
@@ -29,7 +41,13 @@ public:
         calls.emplace_back("SaveProjectAs");
         return !dialogAnswer.empty();
     }
-    void ShowProjectOptions(TProject*) override { calls.emplace_back("ShowProjectOptions"); }
+    void ShowProjectOptions(TProject*) override {
+        calls.emplace_back("ShowProjectOptions");
+        if (onOptions) {
+            onOptions();
+        }
+    }
+    void ShowCpuOptions(TProject*) override { calls.emplace_back("ShowCpuOptions"); }
     void UpdateCaption() override { calls.emplace_back("UpdateCaption"); }
     void DefineLanguageSymbols() override { calls.emplace_back("DefineLanguageSymbols"); }
     void RefreshEditCommands() override { calls.emplace_back("RefreshEditCommands"); }
@@ -40,10 +58,12 @@ public:
     [[nodiscard]] std::string ExecuteOpenDialog(const TFileDialogRequest& request) override {
         calls.push_back("ExecuteOpenDialog " + request.purpose);
         lastRequest = request;
+        requests.push_back(request);
         return dialogAnswer;
     }
     [[nodiscard]] std::string ExecuteSaveDialog(const TFileDialogRequest& request) override {
         calls.push_back("ExecuteSaveDialog " + request.purpose);
+        requests.push_back(request);
         return dialogAnswer;
     }
     [[nodiscard]] bool BrowseForFolder(std::string_view purpose, bool, std::string& path,
