@@ -46,6 +46,10 @@ public:
     virtual void RefreshEditCommands() = 0;
     virtual void UpdateFreezeState() = 0;
     virtual void PostCommand(TShellCommand command) = 0;
+    // The registered name of the active window (empty: none); brings the window registered under
+    // the name to the front (nothing for an unknown name).
+    [[nodiscard]] virtual std::string ActiveWindowName() const { return {}; }
+    virtual void BringWindowToFront(std::string_view name) { (void)name; }
 
     // Dialogs: the chosen name, empty when cancelled; BrowseForFolder false when cancelled.
     [[nodiscard]] virtual std::string ExecuteOpenDialog(const TFileDialogRequest& request) = 0;

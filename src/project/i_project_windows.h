@@ -53,6 +53,10 @@ public:
     virtual void RemoveNodeItem(const TPrjNode& node) { (void)node; }
     // Paints the tree again without rebuilding it.
     virtual void Repaint() {}
+    // The registered name of the project window that holds the tree; the node of the focused
+    // item (nullptr when none).
+    [[nodiscard]] virtual std::string WindowName() const { return {}; }
+    [[nodiscard]] virtual TPrjNode* FocusedNode() const { return nullptr; }
 };
 
 // What the bean inspector window shows.
@@ -85,6 +89,14 @@ public:
     // Selects the item's row in the inspector box (its groups are expanded already). Windows
     // without an inspector box ignore it.
     virtual void SelectItem(TInspItem& item) { (void)item; }
+    // The window's registered name, the caption of the shown tab and the selected item of the
+    // inspector box (nullptr when none).
+    [[nodiscard]] virtual std::string WindowName() const { return {}; }
+    [[nodiscard]] virtual std::string TabCaption() const { return {}; }
+    [[nodiscard]] virtual TInspItem* SelectedItem() const { return nullptr; }
+    // The inspector box's busy flag: it does not rebuild while set; UpdateBox rebuilds it.
+    virtual void SetBoxBusy(bool busy) { (void)busy; }
+    virtual void UpdateBox() {}
 };
 
 class IBeansTableWindow {

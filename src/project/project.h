@@ -239,9 +239,10 @@ public:
     void SetModified(std::string_view caption);
     void ProjectChanged(std::string_view caption);
     void TakeUndoSnapshot();
-    void RecordUndo(std::string_view caption);
+    virtual void RecordUndo(std::string_view caption);
     // Undo (redo false) or redo one step; the warning beep and nothing more without a step.
-    void UndoRedo(bool redo);
+    virtual void UndoRedo(bool redo);
+    [[nodiscard]] const std::string& UndoHint() const { return m_undoHint; }
     [[nodiscard]] bool SnapshotValid() const { return m_snapshotValid; }
     [[nodiscard]] bool Loading() const { return m_loading; }
     [[nodiscard]] bool Pasting() const { return m_pasting; }

@@ -114,6 +114,10 @@ public:
     // False, with the project unchanged, when the editor's save question was cancelled.
     bool Close(bool notify) override;
     void SetModifiedFlag(bool value) override;
+    // The step remembers the active window and where the user was in it; undo and redo return
+    // there.
+    void RecordUndo(std::string_view caption) override;
+    void UndoRedo(bool redo) override;
 
     // --- model operations that keep the windows in step -------------------------------------
     TConfiguration* CreateConfiguration() override;
@@ -196,6 +200,8 @@ public:
 
 private:
     void CreateStd();
+    // Brings up the window of an undo step's hint and selects its node, tab, level and item.
+    void ReturnToHint(std::string_view hint);
     void ReadProjectFile(std::uint16_t flags, TTemplateInfo& templateInfo);
     void AfterLoad(std::uint16_t flags);
     // After a successful generation, the sources the settings ask for.

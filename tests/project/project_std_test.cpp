@@ -1,6 +1,7 @@
 #include "project/project_std.h"
 
 #include "items/insp_list.h"
+#include "items/numeric_items.h"
 #include "project/bean.h"
 #include "project/configuration.h"
 #include "project/cpu_items.h"
@@ -20,6 +21,7 @@
 
 #include "foundation/headless_responder.h"
 #include "foundation/message_box.h"
+#include "foundation/undo_queue.h"
 #include "platform/file_system.h"
 
 #include "project/project_test_support.h"
@@ -463,6 +465,90 @@ TEST_F(ProjectStdTest, OverridesKeepTheTreeAndTheInspectorInStep) {
     tree.calls.clear();
     project.SyncExternalProject();
     EXPECT_EQ(tree.calls, std::vector<std::string>{"Repaint"});
+    project.SetProjectTree(nullptr);
+}
+
+TEST_F(ProjectStdTest, UndoStepsRememberAndReturnToWhereTheUserWas) {
+    test::TRecordingProjectTree tree;
+    test::TRecordingInspectorWindow inspector;
+    TTestProjectStd project;
+    project.SetProjectTree(&tree);
+    tree.windowName = "ProjectPanel";
+    inspector.windowName = "BeanInspector";
+    inspector.mode = TInspectMode::Bean;
+    inspector.tabCaption = "Properties";
+    TPrjNode* main = project.MainModule();
+    tree.refs[main] = "MODULE:main";
+    TInspList list(&project.Status());
+    auto owned = std::make_unique<TIntgItem>(&list);
+    TInspItem& item = *owned;
+    item.setSymbol("Speed");
+    item.setItemLevel(TItemLevel::itlEXPERT);
+    list.Add(std::move(owned));
+    const int oldLevel = InspectorDisplayLevel();
+    SetInspectorDisplayLevel(2);
+    project.Status().UndoQueue->SetDepth(8);
+
+    struct TCase {
+        std::string active;
+        bool focused;
+        bool selected;
+        std::string hint;
+    };
+    for (const TCase& c : std::vector<TCase>{
+             {"ErrorsWindow", true, true, "ErrorsWindow"},
+             {"ProjectPanel", true, true, "ProjectPanel-MODULE:main"},
+             {"ProjectPanel", false, true, "ProjectPanel"},
+             {"BeanInspector", true, false, "BeanInspector"},
+             {"BeanInspector", true, true, "BeanInspector-MODULE:main-Properties-EXPERT-Speed"},
+         }) {
+        shell.activeWindow = c.active;
+        tree.focused = c.focused ? main : nullptr;
+        inspector.selectedItem = c.selected ? &item : nullptr;
+        project.TakeUndoSnapshot();
+        project.RecordUndo("Change");
+        EXPECT_EQ(project.Status().UndoQueue->UndoHint(), c.hint) << c.hint;
+    }
+
+    // Undo brings the inspector up on the node, tab and item, raising the level the item needs.
+    SetInspectorDisplayLevel(0);
+    inspector.list = &list;
+    tree.calls.clear();
+    inspector.calls.clear();
+    shell.calls.clear();
+    project.UndoRedo(false);
+    EXPECT_EQ(shell.Count("BringWindowToFront BeanInspector"), 1);
+    ASSERT_FALSE(tree.selected.empty());
+    EXPECT_EQ(tree.selected.back(), main);
+    const std::vector<std::string> expected = {"BoxBusy",        "SelectTab Properties",
+                                               "SetViewLevel 2", "SelectItem Speed",
+                                               "BoxNotBusy",     "UpdateBox"};
+    std::vector<std::string> inspectorCalls;
+    for (const std::string& call : inspector.calls) {
+        if (std::find(expected.begin(), expected.end(), call) != expected.end()) {
+            inspectorCalls.push_back(call);
+        }
+    }
+    EXPECT_EQ(inspectorCalls, expected);
+    ASSERT_GE(tree.calls.size(), 3U);
+    EXPECT_EQ(tree.calls[0], "Busy");
+    EXPECT_EQ(tree.calls[1], "StoreExpandedState");
+    EXPECT_NE(std::find(tree.calls.begin(), tree.calls.end(), "Rebuild"), tree.calls.end());
+    EXPECT_EQ(tree.calls.back(), "UpdateAllItems");
+
+    // A step recorded in another window only brings that window up.
+    tree.selected.clear();
+    inspector.calls.clear();
+    project.UndoRedo(false);
+    project.UndoRedo(false);
+    project.UndoRedo(false);
+    EXPECT_EQ(shell.Count("BringWindowToFront ProjectPanel"), 2);
+    EXPECT_EQ(tree.selected.size(), 1U);
+    project.UndoRedo(false);
+    EXPECT_EQ(shell.Count("BringWindowToFront ErrorsWindow"), 1);
+    EXPECT_EQ(std::count(inspector.calls.begin(), inspector.calls.end(), "SelectTab Properties"),
+              0);
+    SetInspectorDisplayLevel(oldLevel);
     project.SetProjectTree(nullptr);
 }
 

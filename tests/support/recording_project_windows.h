@@ -4,6 +4,9 @@
 
 #include "project/i_project_windows.h"
 
+#include "items/insp_item.h"
+
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,7 +37,10 @@ public:
     void RefreshNode(bool, std::string_view, TPrjNode&) override {
         calls.emplace_back("RefreshNode");
     }
-    bool SelectNode(const TPrjNode&) override { return false; }
+    bool SelectNode(const TPrjNode& node) override {
+        selected.push_back(&node);
+        return false;
+    }
     void StoreExpandedState() override { calls.emplace_back("StoreExpandedState"); }
     void Rebuild() override { calls.emplace_back("Rebuild"); }
     void ClearAndRebuild() override { calls.emplace_back("ClearAndRebuild"); }
@@ -49,8 +55,25 @@ public:
     void UpdateRenamedNode(TPrjNode&, std::string_view, std::string_view) override {
         calls.emplace_back("UpdateRenamedNode");
     }
-    [[nodiscard]] std::string NodeRef(const TPrjNode&) const override { return {}; }
-    [[nodiscard]] TPrjNode* FindNodeByRef(std::string_view) const override { return nullptr; }
+    [[nodiscard]] std::string NodeRef(const TPrjNode& node) const override {
+        const auto found = refs.find(&node);
+        return found != refs.end() ? found->second : std::string();
+    }
+    [[nodiscard]] TPrjNode* FindNodeByRef(std::string_view reference) const override {
+        for (const auto& [node, ref] : refs) {
+            if (ref == reference) {
+                return const_cast<TPrjNode*>(node);
+            }
+        }
+        return nullptr;
+    }
+    [[nodiscard]] std::string WindowName() const override { return windowName; }
+    [[nodiscard]] TPrjNode* FocusedNode() const override { return focused; }
+    // The reference text of each node the test names; the nodes SelectNode was asked for.
+    std::map<const TPrjNode*, std::string> refs;
+    std::vector<const TPrjNode*> selected;
+    std::string windowName;
+    TPrjNode* focused = nullptr;
     void SetBusy(bool busy) override { calls.push_back(busy ? "Busy" : "NotBusy"); }
     void RemoveNodeItem(const TPrjNode&) override { calls.emplace_back("RemoveNodeItem"); }
     void Repaint() override { calls.emplace_back("Repaint"); }
@@ -97,9 +120,22 @@ public:
     void Refresh() override { calls.emplace_back("Refresh"); }
     void LeaveTab() override { calls.emplace_back("LeaveTab"); }
     [[nodiscard]] bool TemplateEditorMode() const override { return templateEditorMode; }
+    void SelectItem(TInspItem& item) override;
+    [[nodiscard]] std::string WindowName() const override { return windowName; }
+    [[nodiscard]] std::string TabCaption() const override { return tabCaption; }
+    [[nodiscard]] TInspItem* SelectedItem() const override { return selectedItem; }
+    void SetBoxBusy(bool busy) override { calls.push_back(busy ? "BoxBusy" : "BoxNotBusy"); }
+    void UpdateBox() override { calls.emplace_back("UpdateBox"); }
 
     bool templateEditorMode = false;
+    std::string windowName;
+    std::string tabCaption;
+    TInspItem* selectedItem = nullptr;
 };
+
+inline void TRecordingInspectorWindow::SelectItem(TInspItem& item) {
+    calls.push_back("SelectItem " + item.symbol());
+}
 
 class TRecordingBeanWindows final : public IBeansTableWindow,
                                     public IBeanSelector,

@@ -34,6 +34,8 @@ public:
     std::function<void()> onOptions;
     int busyDepth = 0;
     int busyCount = 0;
+    // The registered name of the active window.
+    std::string activeWindow;
 
     void ActivateProject(TProject*) override { calls.emplace_back("ActivateProject"); }
     void GenerateCode() override { calls.emplace_back("GenerateCode"); }
@@ -52,6 +54,10 @@ public:
     void DefineLanguageSymbols() override { calls.emplace_back("DefineLanguageSymbols"); }
     void RefreshEditCommands() override { calls.emplace_back("RefreshEditCommands"); }
     void UpdateFreezeState() override { calls.emplace_back("UpdateFreezeState"); }
+    [[nodiscard]] std::string ActiveWindowName() const override { return activeWindow; }
+    void BringWindowToFront(std::string_view name) override {
+        calls.push_back("BringWindowToFront " + std::string(name));
+    }
     void PostCommand(TShellCommand command) override {
         calls.push_back("PostCommand " + std::to_string(static_cast<int>(command)));
     }
