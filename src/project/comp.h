@@ -227,6 +227,10 @@ public:
     [[nodiscard]] virtual std::int16_t GetIconIndex() const { return m_iconIndex; }
     virtual void SetIconIndex(std::int16_t index);
     [[nodiscard]] const std::string& IconName() const { return m_iconName; }
+    // The icon named by a description or a template: the main window's image of that name under
+    // the files folder of the type becomes the icon; an image the shell does not know keeps the
+    // old one.
+    void SetIconName(std::string_view name);
     [[nodiscard]] std::uint8_t GetImageIndex() const override;
     void SetImageIndex(std::uint8_t index) override;
     [[nodiscard]] std::uint8_t GetShownImageIndex() const override;
@@ -362,9 +366,6 @@ public:
 protected:
     // Beans set their error bits as their re-check decides.
     void SetErrorFlags(std::uint8_t bits) { m_errorFlags = bits; }
-    // The icon named by a description: the main window's image of that name under the files
-    // folder of the type becomes the icon; an image the shell does not know keeps the old one.
-    void SetIconName(std::string_view name);
 
 private:
     void ReadModeKeys(const TLines& lines, int& cursor);

@@ -71,6 +71,13 @@ public:
     virtual void RemoveTemplate(std::string_view name, bool isCpu) = 0;
     // Rescans both template lists under "Templts\".
     virtual void RescanTemplates(TKS_Sts& sts) = 0;
+    // The icon the catalogue's entry of a bean template (isCpu: CPU template) names; empty for
+    // an unknown template or an entry without an icon.
+    [[nodiscard]] virtual std::string TemplateIconName(std::string_view name, bool isCpu) const {
+        (void)name;
+        (void)isCpu;
+        return {};
+    }
 
     // --- symbols of every expansion -----------------------------------------------------------
     // Defines the program's predefined global symbols (version, project name and directories,
@@ -108,6 +115,10 @@ public:
     }
     void RemoveTemplate(std::string_view name, bool isCpu) override;
     void RescanTemplates(TKS_Sts&) override { ++templateRescans; }
+    [[nodiscard]] std::string TemplateIconName(std::string_view name, bool) const override {
+        const auto found = templateIcons.find(name);
+        return found != templateIcons.end() ? found->second : std::string();
+    }
     // Counts the runs and defines "ProjectName" (and "OperatingSystemId" when given), enough for
     // a test to tell that the predefined symbols came.
     void DefinePredefinedSymbols(TKS_Sts& sts, std::string_view operatingSystemId) override;
@@ -127,6 +138,8 @@ public:
     std::vector<std::string> beanTemplates;
     std::vector<std::string> cpuTemplates;
     int templateRescans = 0;
+    // Template name -> the icon its catalogue entry names.
+    std::map<std::string, std::string, TextLess> templateIcons;
     int predefinedSymbolRuns = 0;
 };
 

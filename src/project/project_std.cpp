@@ -7,6 +7,7 @@
 #include "project/i_cpu_views.h"
 #include "project/i_debugger.h"
 #include "project/i_generation_driver.h"
+#include "project/i_project_environment.h"
 #include "project/i_project_windows.h"
 #include "project/item_bool_list.h"
 #include "project/program.h"
@@ -798,7 +799,18 @@ int TProjectStd::AssignPeripheralsToBean(TComp& bean, std::string_view devices,
 
 bool TProjectStd::RestoreTemplateSettings(TComp& bean) {
     InspectorWindow().LeaveTab();
-    return TProject::RestoreTemplateSettings(bean);
+    if (!TProject::RestoreTemplateSettings(bean)) {
+        return false;
+    }
+    // The catalogue may show the template under another icon than the bean had.
+    if (const auto* full = dynamic_cast<const TBean*>(&bean)) {
+        const std::string icon =
+            ProjectEnvironment().TemplateIconName(full->TemplateName(), bean.IsCpuBean());
+        if (!icon.empty() && icon != bean.IconName()) {
+            bean.SetIconName(icon);
+        }
+    }
+    return true;
 }
 
 bool TProjectStd::GetNeedsGeneration() const {

@@ -552,6 +552,38 @@ TEST_F(ProjectStdTest, UndoStepsRememberAndReturnToWhereTheUserWas) {
     project.SetProjectTree(nullptr);
 }
 
+TEST_F(ProjectStdTest, RestoredTemplateSettingsTakeTheCataloguesIcon) {
+    test::TRecordingInspectorWindow inspector;
+    test::TRecordingBeanWindows windows;
+    windows.templateAnswer = true;
+    TTestProjectStd project;
+    auto& bean = dynamic_cast<TBean&>(AddBean(project, "PulseTally"));
+    const std::string ownIcon = bean.IconName();
+    std::string fileName;
+    project.SaveBeanAsTemplate("Counter", "Counts", fileName, &bean);
+    ASSERT_EQ(fileName, "Counter");
+    env.catalogue.templates["Counter"] = {};
+    bean.SetTemplateName("Counter");
+
+    // An entry without an icon, or with the bean's own, leaves the icon alone.
+    for (const std::string& entryIcon : {std::string(), ownIcon}) {
+        environment.templateIcons["Counter"] = entryIcon;
+        inspector.calls.clear();
+        EXPECT_TRUE(project.RestoreTemplateSettings(bean));
+        EXPECT_EQ(bean.IconName(), ownIcon);
+        EXPECT_EQ(inspector.calls, std::vector<std::string>{"LeaveTab"});
+    }
+    environment.templateIcons["Counter"] = "Gauge";
+    EXPECT_TRUE(project.RestoreTemplateSettings(bean));
+    EXPECT_EQ(bean.IconName(), "Gauge");
+
+    // A restore that fails takes no icon.
+    environment.templateIcons["Unlisted"] = "Other";
+    bean.SetTemplateName("Unlisted");
+    EXPECT_FALSE(project.RestoreTemplateSettings(bean));
+    EXPECT_EQ(bean.IconName(), "Gauge");
+}
+
 TEST_F(ProjectStdTest, ChangedCpuVariantIsAProgramChange) {
     test::TRecordingProjectTree tree;
     TTestProjectStd project;
