@@ -26,6 +26,17 @@ struct TCompilerHexNotation {
     bool assembler = false;
 };
 
+// A saved template as the catalogue lists it.
+struct TTemplateListEntry {
+    std::string name;
+    std::string description;
+};
+// The saved templates of a bean type: those whose author matched the mask, then the others.
+struct TTemplateListing {
+    std::vector<TTemplateListEntry> matching;
+    std::vector<TTemplateListEntry> others;
+};
+
 class IProjectEnvironment {
 public:
     virtual ~IProjectEnvironment();
@@ -78,6 +89,18 @@ public:
         (void)isCpu;
         return {};
     }
+    // The saved bean templates (isCpu: CPU templates) of the bean type for the peripheral mode
+    // ("*" any), split by whether their author matches the mask.
+    [[nodiscard]] virtual TTemplateListing ListTemplates(std::string_view typeName,
+                                                         std::string_view authorMask,
+                                                         std::string_view prphMode,
+                                                         bool isCpu) const {
+        (void)typeName;
+        (void)authorMask;
+        (void)prphMode;
+        (void)isCpu;
+        return {};
+    }
 
     // --- symbols of every expansion -----------------------------------------------------------
     // Defines the program's predefined global symbols (version, project name and directories,
@@ -115,6 +138,15 @@ public:
     }
     void RemoveTemplate(std::string_view name, bool isCpu) override;
     void RescanTemplates(TKS_Sts&) override { ++templateRescans; }
+    [[nodiscard]] TTemplateListing ListTemplates(std::string_view typeName,
+                                                 std::string_view authorMask,
+                                                 std::string_view prphMode,
+                                                 bool isCpu) const override {
+        lastTemplateQuery = std::string(typeName) + "|" + std::string(authorMask) + "|" +
+                            std::string(prphMode) + (isCpu ? "|cpu" : "|bean");
+        const auto found = templateListings.find(typeName);
+        return found != templateListings.end() ? found->second : TTemplateListing();
+    }
     [[nodiscard]] std::string TemplateIconName(std::string_view name, bool) const override {
         const auto found = templateIcons.find(name);
         return found != templateIcons.end() ? found->second : std::string();
@@ -140,6 +172,9 @@ public:
     int templateRescans = 0;
     // Template name -> the icon its catalogue entry names.
     std::map<std::string, std::string, TextLess> templateIcons;
+    // Bean type -> its saved templates (the same for both kinds); the last question asked.
+    std::map<std::string, TTemplateListing, TextLess> templateListings;
+    mutable std::string lastTemplateQuery;
     int predefinedSymbolRuns = 0;
 };
 

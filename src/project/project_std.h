@@ -192,6 +192,13 @@ public:
     // Opens the main and event modules of the file kind; editorFlag brings the editor up. True
     // when a file was opened.
     bool OpenMainAndEventModules(int kind, bool editorFlag);
+    // The saved templates of the type (cpuTemplates: CPU templates), the product's own first,
+    // as "name - description"; withLocalTemplates adds the local templates of the interfaces of
+    // the bean's interface items.
+    [[nodiscard]] std::vector<std::string> GetBeanTemplateList(const TComp* bean,
+                                                               std::string_view typeName,
+                                                               bool cpuTemplates,
+                                                               bool withLocalTemplates) const;
     // Opens the generated code of the bean's method or event with the symbol in the editor.
     void ShowItemCode(TComp& bean, std::string_view symbol) override;
     // Copies the project's own files for a save into the folder of newFileName. A copy that

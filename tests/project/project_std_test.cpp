@@ -9,6 +9,7 @@
 #include "project/i_debugger.h"
 #include "project/i_generation_driver.h"
 #include "project/i_project_environment.h"
+#include "project/interface_registry.h"
 #include "project/item_bool_list.h"
 #include "project/program.h"
 
@@ -19,6 +20,7 @@
 
 #include "cpu/unsupported_cpu.h"
 
+#include "foundation/data_roots.h"
 #include "foundation/headless_responder.h"
 #include "foundation/message_box.h"
 #include "foundation/undo_queue.h"
@@ -582,6 +584,36 @@ TEST_F(ProjectStdTest, RestoredTemplateSettingsTakeTheCataloguesIcon) {
     bean.SetTemplateName("Unlisted");
     EXPECT_FALSE(project.RestoreTemplateSettings(bean));
     EXPECT_EQ(bean.IconName(), "Gauge");
+}
+
+TEST_F(ProjectStdTest, TemplateListPutsTheProductsOwnFirstAndAddsLocalTemplates) {
+    TTestProjectStd project;
+    environment.templateListings["PulseTally"] = {{{"Fast", "Counts fast"}, {"Plain", ""}},
+                                                  {{"Mine", "My own"}}};
+    EXPECT_EQ(project.GetBeanTemplateList(nullptr, "PulseTally", false, true),
+              (std::vector<std::string>{"Fast - Counts fast", "Plain", "Mine - My own"}));
+    EXPECT_EQ(environment.lastTemplateQuery, "PulseTally|Dadarev Studio|*|bean");
+    (void)project.GetBeanTemplateList(nullptr, "Davez", true, false);
+    EXPECT_EQ(environment.lastTemplateQuery, "Davez|Dadarev Studio|*|cpu");
+
+    // An interface under the bean type's folder offers the local templates beside it that
+    // exist; without local templates asked for, none come.
+    const std::string local = JoinPath(UserDataRoot(), "Beans/PulseTally/Notice.int");
+    MakeDirectories(local.substr(0, local.rfind('/')));
+    WriteFileAtomic(local, "[Notice]\nDescription=Local notice\nFileVersion=2\n\n[Methods]\n"
+                           "[Method]\nName=Notify\nHint=shows the notice\n"
+                           "Mode=meiAlwReq_?Exist\nScope=PRIVATE\n[EndOfMethod]\n\n"
+                           "[Registration]\nTemplateCount=2\nTemplate=Quiet\nTemplate=Loud\n\n"
+                           "[_end_]\n");
+    TComp& bean = AddBean(project, "PulseTally");
+    const std::vector<std::string> list =
+        project.GetBeanTemplateList(&bean, "PulseTally", false, true);
+    ASSERT_EQ(list.size(), 4U) << ::testing::PrintToString(list);
+    EXPECT_EQ(list.back(), "PulseTally\\Quiet - local template for the interface \"Notice\" of "
+                           "the bean \"" +
+                               bean.GetName() + ":PulseTally\"");
+    EXPECT_EQ(project.GetBeanTemplateList(&bean, "PulseTally", false, false).size(), 3U);
+    ClearInterfaces();
 }
 
 TEST_F(ProjectStdTest, ChangedCpuVariantIsAProgramChange) {
