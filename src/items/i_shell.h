@@ -30,6 +30,14 @@ struct TFileDialogRequest {
     std::string startDirectory;
 };
 
+// A rectangle on the screen in pixels.
+struct TScreenRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
 class IShell {
 public:
     virtual ~IShell();
@@ -50,6 +58,16 @@ public:
     // the name to the front (nothing for an unknown name).
     [[nodiscard]] virtual std::string ActiveWindowName() const { return {}; }
     virtual void BringWindowToFront(std::string_view name) { (void)name; }
+    // The screen's work area and the main window's place; empty rectangles headless.
+    [[nodiscard]] virtual TScreenRect WorkArea() const { return {}; }
+    [[nodiscard]] virtual TScreenRect MainWindowRect() const { return {}; }
+    // Loads the program's bitmap resource of that name and adds it, masked by its transparent
+    // colour, to the named image list; false when either is unknown.
+    virtual bool AddBitmapResource(std::string_view imageList, std::string_view resourceName) {
+        (void)imageList;
+        (void)resourceName;
+        return false;
+    }
 
     // Dialogs: the chosen name, empty when cancelled; BrowseForFolder false when cancelled.
     [[nodiscard]] virtual std::string ExecuteOpenDialog(const TFileDialogRequest& request) = 0;

@@ -31,6 +31,16 @@ public:
     [[nodiscard]] virtual std::string GetActiveEditorFile() const = 0;
     // The folder the editor's file dialogs start in.
     virtual void SetDefaultDirectory(std::string_view directory) { (void)directory; }
+    // Whether the editor window exists; places it on the screen; marks that it shows the
+    // project's view file.
+    [[nodiscard]] virtual bool HasEditorWindow() const { return false; }
+    virtual void PlaceEditorWindow(int left, int top, int width, int height) {
+        (void)left;
+        (void)top;
+        (void)width;
+        (void)height;
+    }
+    virtual void SetViewFileShown(bool shown) { (void)shown; }
 
     // The list-document hooks, installed by the editor at start.
     [[nodiscard]] virtual bool ListHooksInstalled() const = 0;

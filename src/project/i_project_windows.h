@@ -138,6 +138,29 @@ public:
     [[nodiscard]] virtual bool RunBeanTemplateDialog(TBeanTemplateRequest& request) = 0;
 };
 
+// The "Code Generation" progress window.
+class IGenProgressWindow {
+public:
+    virtual ~IGenProgressWindow();
+    [[nodiscard]] virtual bool IsVisible() const = 0;
+    // Clears the counters and shows the project's name.
+    virtual void Reset(std::string_view projectName) = 0;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    // Shows the window modally in its error state (the error counter in white on red, the Cancel
+    // button as OK) and restores its normal look when the user closes it.
+    virtual void ShowFailedModal() = 0;
+};
+
+class TNullGenProgressWindow final : public IGenProgressWindow {
+public:
+    [[nodiscard]] bool IsVisible() const override { return false; }
+    void Reset(std::string_view) override {}
+    void Show() override {}
+    void Hide() override {}
+    void ShowFailedModal() override {}
+};
+
 class TNullProjectTree final : public IProjectTree {
 public:
     [[nodiscard]] bool HasNodeItem(const TPrjNode&) const override { return false; }
@@ -209,5 +232,7 @@ void SetBeansTableWindow(IBeansTableWindow* window);
 void SetBeanSelector(IBeanSelector* selector);
 [[nodiscard]] ITemplateDialog& TemplateDialog();
 void SetTemplateDialog(ITemplateDialog* dialog);
+[[nodiscard]] IGenProgressWindow& GenProgressWindow();
+void SetGenProgressWindow(IGenProgressWindow* window);
 
 } // namespace ds

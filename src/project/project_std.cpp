@@ -16,6 +16,7 @@
 #include "items/glbl_item.h"
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
+#include "items/insp_item.h"
 #include "template/compiler_desc.h"
 
 #include "foundation/ascii.h"
@@ -492,6 +493,8 @@ bool TProjectStd::LoadFromText(const TLines& lines, int& cursor, std::uint16_t f
     struct TAfterRead {
         TProjectStd& project;
         ~TAfterRead() {
+            // New files of the editor go beside the generated code, also after a failed read.
+            SourceEditor().SetDefaultDirectory(project.Status().EventsDirAbs);
             project.EndUpdate();
             project.SyncEventModules();
             Shell().UpdateFreezeState();
@@ -504,7 +507,17 @@ bool TProjectStd::LoadFromText(const TLines& lines, int& cursor, std::uint16_t f
             m_projectTree->RestoreFocusedItem();
         }
         if (!Status().ViewFile.empty()) {
-            (void)SourceEditor().OpenFileInEditor(Status().ViewFile);
+            ISourceEditor& editor = SourceEditor();
+            (void)editor.OpenFileInEditor(Status().ViewFile);
+            if (StdProjectSettings().tileCpuPanelAndInspector && editor.HasEditorWindow()) {
+                // The editor takes the right part of the work area below the main window.
+                const TScreenRect area = Shell().WorkArea();
+                const TScreenRect main = Shell().MainWindowRect();
+                const int width = (area.width - area.width / 5) / 2;
+                const int top = main.top + main.height;
+                editor.PlaceEditorWindow(area.width - width, top, width, area.height - top);
+            }
+            editor.SetViewFileShown(true);
         }
     }
     return read;
@@ -686,11 +699,18 @@ bool TProjectStd::prepareGeneration() {
 bool TProjectStd::generateCode() {
     TKS_Sts& sts = Status();
     sts.TemplateRun.CancelRequested = false;
+    const bool showProgress = StdProjectSettings().showGenProgress;
+    IGenProgressWindow& progress = GenProgressWindow();
+    if (showProgress && !progress.IsVisible()) {
+        progress.Reset(sts.ProjectName);
+        progress.Show();
+    }
     GenerationDriver().generateCode(*this);
     NotifyStateChange();
     sts.ErrorReport().UpdateCounters(false);
     const bool succeeded = !LastGenerationFailed();
     if (succeeded) {
+        SourceEditor().SetDefaultDirectory(sts.GenerationInfo.LastGenDriversDir);
         // The recovery copy keeps what generation saw until the user saves.
         if (Modified()) {
             (void)Save(false, true);
@@ -698,6 +718,15 @@ bool TProjectStd::generateCode() {
             DeleteRecoveryCopy();
         }
         ShowGeneratedSources();
+    }
+    if (showProgress) {
+        progress.Hide();
+        if (!succeeded && !sts.TemplateRun.CancelRequested) {
+            // A failure stays on the screen until the user has seen it.
+            WarningBeep();
+            progress.ShowFailedModal();
+            sts.ErrorReport().UpdateCounters(false);
+        }
     }
     sts.TemplateRun.CancelRequested = false;
     SourceEditor().CheckEditorFilesOnDisk(0);

@@ -201,6 +201,8 @@ public:
                                                                bool withLocalTemplates) const;
     // Opens the generated code of the bean's method or event with the symbol in the editor.
     void ShowItemCode(TComp& bean, std::string_view symbol) override;
+    // Adds the program's bitmap resource to the shell's named image list; false when that fails.
+    static bool AddBitmapResource(std::string_view imageList, std::string_view resourceName);
     // Copies the project's own files for a save into the folder of newFileName. A copy that
     // fails is reported and its node keeps pointing at the old place.
     void CopyToDirectory(std::string_view newFileName);

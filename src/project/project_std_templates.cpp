@@ -10,6 +10,7 @@
 #include "project/inhr_item.h"
 #include "project/interface_registry.h"
 
+#include "items/i_shell.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 
@@ -88,6 +89,10 @@ std::vector<std::string> TProjectStd::GetBeanTemplateList(const TComp* bean,
         AddLocalTemplates(*bean, list);
     }
     return list;
+}
+
+bool TProjectStd::AddBitmapResource(std::string_view imageList, std::string_view resourceName) {
+    return Shell().AddBitmapResource(imageList, resourceName);
 }
 
 } // namespace ds

@@ -9,6 +9,7 @@ IInspectorWindow::~IInspectorWindow() = default;
 IBeansTableWindow::~IBeansTableWindow() = default;
 IBeanSelector::~IBeanSelector() = default;
 ITemplateDialog::~ITemplateDialog() = default;
+IGenProgressWindow::~IGenProgressWindow() = default;
 
 namespace {
 
@@ -65,6 +66,13 @@ ITemplateDialog& TemplateDialog() {
 }
 void SetTemplateDialog(ITemplateDialog* dialog) {
     Slot<ITemplateDialog>() = dialog;
+}
+
+IGenProgressWindow& GenProgressWindow() {
+    return Registered<IGenProgressWindow, TNullGenProgressWindow>();
+}
+void SetGenProgressWindow(IGenProgressWindow* window) {
+    Slot<IGenProgressWindow>() = window;
 }
 
 } // namespace ds

@@ -29,6 +29,7 @@
 #include "project/project_test_support.h"
 #include "support/fake_clock.h"
 #include "support/recording_shell.h"
+#include "support/recording_source_editor.h"
 
 #include "support/recording_project_windows.h"
 
@@ -614,6 +615,78 @@ TEST_F(ProjectStdTest, TemplateListPutsTheProductsOwnFirstAndAddsLocalTemplates)
                                bean.GetName() + ":PulseTally\"");
     EXPECT_EQ(project.GetBeanTemplateList(&bean, "PulseTally", false, false).size(), 3U);
     ClearInterfaces();
+}
+
+TEST_F(ProjectStdTest, ProgressWindowFollowsTheGenerationAndHoldsAFailure) {
+    test::TRecordingGenProgressWindow progress;
+    TTestProjectStd project;
+    project.SetFileName(env.folder.File("Demo.ks"));
+    project.Status().GenerationInfo.LastGenDriversDir = env.folder.Path() + "/Drivers/";
+    // Without the setting the window stays away.
+    EXPECT_TRUE(project.generateCode());
+    EXPECT_TRUE(progress.calls.empty());
+    EXPECT_EQ(editor.defaultDirectory, env.folder.Path() + "/Drivers/");
+
+    settings.showGenProgress = true;
+    EXPECT_TRUE(project.generateCode());
+    EXPECT_EQ(progress.calls, (std::vector<std::string>{"Reset Demo.ks", "Show", "Hide"}));
+    // A failure is shown until the user closes it.
+    driver.generateResult = E_FAIL;
+    progress.calls.clear();
+    EXPECT_FALSE(project.generateCode());
+    EXPECT_EQ(progress.calls,
+              (std::vector<std::string>{"Reset Demo.ks", "Show", "Hide", "ShowFailedModal"}));
+    // A window already shown is kept as it is.
+    progress.calls.clear();
+    progress.visible = true;
+    EXPECT_FALSE(project.generateCode());
+    EXPECT_EQ(progress.calls, (std::vector<std::string>{"Hide", "ShowFailedModal"}));
+}
+
+TEST_F(ProjectStdTest, ReadProjectShowsItsViewFileBesideTheMainWindow) {
+    test::TRecordingSourceEditor recording;
+    recording.hasWindow = true;
+    settings.tileCpuPanelAndInspector = true;
+    shell.workArea = {0, 0, 1000, 800};
+    shell.mainWindow = {0, 10, 1000, 90};
+    TTestProjectStd project;
+    project.Status().EventsDirAbs = env.folder.Path() + "/Code/";
+    TLines lines;
+    project.WriteProjectText(lines, nullptr);
+    // The view file is kept right after the project options.
+    auto at = std::find(lines.begin(), lines.end(), "[Options]");
+    ASSERT_NE(at, lines.end());
+    at = std::find_if(at + 1, lines.end(),
+                      [](const std::string& line) { return line.starts_with("["); });
+    (void)lines.insert(at, "ViewFile=" + env.folder.File("view.c"));
+    int cursor = 0;
+    TTemplateInfo info;
+    (void)project.LoadFromText(lines, cursor, 0, info);
+    // W 1000: the editor is 400 wide at the right, from the main window's bottom down.
+    EXPECT_EQ(recording.calls,
+              (std::vector<std::string>{"Open " + env.folder.File("view.c") + " -1",
+                                        "Place 600 100 400 700", "ViewFileShown",
+                                        "DefaultDirectory " + env.folder.Path() + "/Code/"}));
+    // Without the setting the editor keeps its place; pasting opens nothing.
+    settings.tileCpuPanelAndInspector = false;
+    recording.calls.clear();
+    cursor = 0;
+    (void)project.LoadFromText(lines, cursor, 0, info);
+    EXPECT_EQ(recording.calls.size(), 3U);
+    EXPECT_EQ(recording.calls[1], "ViewFileShown");
+    recording.calls.clear();
+    cursor = 0;
+    (void)project.LoadFromText(lines, cursor, TLoadFlags::Paste, info);
+    EXPECT_EQ(recording.calls,
+              std::vector<std::string>{"DefaultDirectory " + env.folder.Path() + "/Code/"});
+}
+
+TEST_F(ProjectStdTest, BitmapResourcesGoThroughTheShell) {
+    EXPECT_FALSE(TProjectStd::AddBitmapResource("BeanIcons", "PULSE"));
+    shell.bitmapAnswer = true;
+    EXPECT_TRUE(TProjectStd::AddBitmapResource("BeanIcons", "LAMP"));
+    EXPECT_EQ(shell.calls, (std::vector<std::string>{"AddBitmapResource BeanIcons PULSE",
+                                                     "AddBitmapResource BeanIcons LAMP"}));
 }
 
 TEST_F(ProjectStdTest, ChangedCpuVariantIsAProgramChange) {

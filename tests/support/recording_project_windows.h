@@ -137,6 +137,31 @@ inline void TRecordingInspectorWindow::SelectItem(TInspItem& item) {
     calls.push_back("SelectItem " + item.symbol());
 }
 
+class TRecordingGenProgressWindow final : public IGenProgressWindow {
+public:
+    TRecordingGenProgressWindow() { SetGenProgressWindow(this); }
+    ~TRecordingGenProgressWindow() override { SetGenProgressWindow(nullptr); }
+    TRecordingGenProgressWindow(const TRecordingGenProgressWindow&) = delete;
+    TRecordingGenProgressWindow& operator=(const TRecordingGenProgressWindow&) = delete;
+
+    std::vector<std::string> calls;
+    bool visible = false;
+
+    [[nodiscard]] bool IsVisible() const override { return visible; }
+    void Reset(std::string_view projectName) override {
+        calls.push_back("Reset " + std::string(projectName));
+    }
+    void Show() override {
+        calls.emplace_back("Show");
+        visible = true;
+    }
+    void Hide() override {
+        calls.emplace_back("Hide");
+        visible = false;
+    }
+    void ShowFailedModal() override { calls.emplace_back("ShowFailedModal"); }
+};
+
 class TRecordingBeanWindows final : public IBeansTableWindow,
                                     public IBeanSelector,
                                     public ITemplateDialog {

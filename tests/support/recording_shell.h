@@ -36,6 +36,9 @@ public:
     int busyCount = 0;
     // The registered name of the active window.
     std::string activeWindow;
+    TScreenRect workArea;
+    TScreenRect mainWindow;
+    bool bitmapAnswer = false;
 
     void ActivateProject(TProject*) override { calls.emplace_back("ActivateProject"); }
     void GenerateCode() override { calls.emplace_back("GenerateCode"); }
@@ -55,6 +58,13 @@ public:
     void RefreshEditCommands() override { calls.emplace_back("RefreshEditCommands"); }
     void UpdateFreezeState() override { calls.emplace_back("UpdateFreezeState"); }
     [[nodiscard]] std::string ActiveWindowName() const override { return activeWindow; }
+    [[nodiscard]] TScreenRect WorkArea() const override { return workArea; }
+    [[nodiscard]] TScreenRect MainWindowRect() const override { return mainWindow; }
+    bool AddBitmapResource(std::string_view imageList, std::string_view resourceName) override {
+        calls.push_back("AddBitmapResource " + std::string(imageList) + " " +
+                        std::string(resourceName));
+        return bitmapAnswer;
+    }
     void BringWindowToFront(std::string_view name) override {
         calls.push_back("BringWindowToFront " + std::string(name));
     }

@@ -20,6 +20,7 @@ public:
     bool opens = true;
     bool hooks = false;
     int saveAnswer = 0;
+    bool hasWindow = false;
 
     bool OpenInEditor(std::string_view file, int line, bool focus) override {
         calls.push_back("Open " + std::string(file) + " " + std::to_string(line) +
@@ -38,6 +39,17 @@ public:
         calls.push_back("Rename " + std::string(oldName) + " " + std::string(newName));
     }
     void UpdateEditorFileKinds() override { calls.emplace_back("FileKinds"); }
+    void SetDefaultDirectory(std::string_view directory) override {
+        calls.push_back("DefaultDirectory " + std::string(directory));
+    }
+    [[nodiscard]] bool HasEditorWindow() const override { return hasWindow; }
+    void PlaceEditorWindow(int left, int top, int width, int height) override {
+        calls.push_back("Place " + std::to_string(left) + " " + std::to_string(top) + " " +
+                        std::to_string(width) + " " + std::to_string(height));
+    }
+    void SetViewFileShown(bool shown) override {
+        calls.push_back(shown ? "ViewFileShown" : "ViewFileHidden");
+    }
     std::string GetActiveEditorFile() const override { return {}; }
     bool ListHooksInstalled() const override { return hooks; }
     void OpenListInEditor(std::string_view title, std::vector<std::string>&, bool,
