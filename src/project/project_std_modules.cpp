@@ -242,6 +242,29 @@ TProgram* TProjectStd::AddUserModule(int fileKind, bool create) {
     return module;
 }
 
+namespace {
+
+// Fresh symbol and list tables for the template runs of a new file, detached again whatever
+// happens, so the runs leave no trace in the tables of the project.
+class TFreshTemplateTables final {
+public:
+    explicit TFreshTemplateTables(TMacroProcessor& mp) : m_mp(mp) {
+        m_symbols.SetSorted(true);
+        mp.SetPrgDefines(&m_symbols);
+        mp.SetPrgLists(&m_lists);
+    }
+    ~TFreshTemplateTables() { m_mp.ClearCurrentLists(); }
+    TFreshTemplateTables(const TFreshTemplateTables&) = delete;
+    TFreshTemplateTables& operator=(const TFreshTemplateTables&) = delete;
+
+private:
+    TMacroProcessor& m_mp;
+    TSymbolList m_symbols;
+    TListTable m_lists;
+};
+
+} // namespace
+
 std::vector<std::string> TProjectStd::ExpandModuleDescription(std::string_view ext,
                                                               std::string_view moduleName,
                                                               bool withHeader,
@@ -263,16 +286,7 @@ std::vector<std::string> TProjectStd::ExpandModuleDescription(std::string_view e
             return lines;
         }
     }
-    // Fresh tables for these runs; detached again whatever happens.
-    TSymbolList symbols;
-    symbols.SetSorted(true);
-    TListTable lists;
-    mp->SetPrgDefines(&symbols);
-    mp->SetPrgLists(&lists);
-    struct TDetach {
-        TMacroProcessor& mp;
-        ~TDetach() { mp.ClearCurrentLists(); }
-    } detach{*mp};
+    const TFreshTemplateTables tables(*mp);
     UpdateGlobalSymbols(true);
     if (ICpuBean* const cpu = TargetCpu()) {
         cpu->UpdateToolProperties();
@@ -300,16 +314,7 @@ std::vector<std::string> TProjectStd::ExpandDocumentTemplate(std::string_view ex
     if (mp == nullptr || !DataFiles().DataFileExistsInRoots(templateName)) {
         return lines;
     }
-    // Fresh tables for this one run; detached again whatever happens.
-    TSymbolList symbols;
-    symbols.SetSorted(true);
-    TListTable lists;
-    mp->SetPrgDefines(&symbols);
-    mp->SetPrgLists(&lists);
-    struct TDetach {
-        TMacroProcessor& mp;
-        ~TDetach() { mp.ClearCurrentLists(); }
-    } detach{*mp};
+    const TFreshTemplateTables tables(*mp);
     UpdateGlobalSymbols(true);
     mp->Define("ModuleName", file);
     if (!GenerationDriver().RunTemplate(*this, templateName, lines, nullptr)) {
