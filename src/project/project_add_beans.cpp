@@ -237,9 +237,11 @@ bool TProject::AcceptFurtherInstance(TComp& bean) const {
 
 void TProject::SetUpAddedCpuBean(TComp& cpu, std::string_view variant, bool fromCatalogue) {
     ICpuBean* model = CpuModelOf(cpu);
-    // TODO: a temporary CPU without a pending one counts as no target CPU here once the target
-    // CPU's unit keeps temporary CPUs.
-    if (m_targetCpu == nullptr && model != nullptr) {
+    // A temporary CPU without a pending one stands in for no target CPU at all: the new bean
+    // becomes the CPU the project works with, so its model is loaded now.
+    const bool noTargetCpu =
+        m_targetCpu == nullptr || (m_temporaryCpu != nullptr && m_pendingCpu == nullptr);
+    if (noTargetCpu && model != nullptr) {
         std::string reason;
         if (!model->InitModel(reason)) {
             ShowMessageBox(INTERNAL_ERROR,

@@ -270,6 +270,19 @@ TEST_F(ProjectAddBeansTest, ASecondCpuBeanComesInDisabledWithoutItsModel) {
     EXPECT_EQ(ModelOf(second).GetVariantName(), "48-pin");
 }
 
+// Only a temporary CPU in force, no pending one: the new CPU bean is the one the project will
+// work with, so its model is loaded at once.
+TEST_F(ProjectAddBeansTest, ACpuBeanAddedOverATemporaryCpuAloneLoadsItsModel) {
+    const std::unique_ptr<TComp> temporary =
+        CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status());
+    project.SelectTemporaryCpu(temporary.get());
+    ASSERT_EQ(project.PendingCpu(), nullptr);
+    TComp* added = Add("Davez");
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(ModelOf(added).FullModelLoaded());
+    project.ApplyPendingTargetCpu();
+}
+
 TEST_F(ProjectAddBeansTest, ABeanWithCpuVariantsTakesTheTargetCpusVariant) {
     environment.cpuVariants["Varied"] = {"Other", "FakeCpu64"};
     for (const std::string variant : {"Varied_Other", "Varied_FakeCpu64"}) {
