@@ -647,6 +647,10 @@ public:
     void SetDestDebugger(std::string_view debugger) override;
     void SetDestLanguage(std::string_view language) override { m_destLanguage = language; }
     void SetHexFormatFlags(std::uint8_t flags) override { m_hexFormatFlags = flags; }
+    [[nodiscard]] std::optional<const TCompilerDesc*> CompilerDescription() const override;
+    [[nodiscard]] std::optional<std::array<std::uint8_t, 4>> GetNumberFormats() const override {
+        return m_numberFormats;
+    }
     void UpdateToolProperties() override {}
     [[nodiscard]] std::string GetHisPlatform() const override { return {}; }
     void CollectOtherConnections() override {}

@@ -452,4 +452,8 @@ void TCpu::ChooseDebugger(std::string_view debugger, int depth) {
     }
 }
 
+std::optional<const TCompilerDesc*> TCpu::CompilerDescription() const {
+    return m_compilerName.empty() ? nullptr : CompilerDescs().Description(m_compilerName);
+}
+
 } // namespace ds

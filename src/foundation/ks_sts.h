@@ -138,7 +138,7 @@ struct TKS_Sts {
     TEnglishStringList NameAssignments =
         SortedList(T_ESL_Mode::eslCASE_IGNORE, TDuplicates::dupAccept);
     TEnglishStringList SignalNames = SortedList(T_ESL_Mode::eslCASE_IGNORE, TDuplicates::dupAccept);
-    TCompilerDesc* Compiler = nullptr;
+    const TCompilerDesc* Compiler = nullptr;
     const void* Language = nullptr; // TODO: typed once the compiler descriptions define languages
     std::array<std::uint8_t, 4> NumberFormats = {1, 0, 2, 0};
     std::string MethodSymbolPrefix;

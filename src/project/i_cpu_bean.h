@@ -4,6 +4,7 @@
 // with clocks and timing, and devices with pins and resources. The CPU subsystem implements
 // ICpuBean later; TNullCpuBean stands for "no CPU" and answers every question with nothing.
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <map>
@@ -15,6 +16,7 @@
 namespace ds {
 
 class TInspItem;
+struct TCompilerDesc;
 class TInspList;
 class TPrjNode;
 
@@ -97,6 +99,16 @@ public:
     virtual void SetDestLanguage(std::string_view language) { (void)language; }
     virtual void SetHexFormatFlags(std::uint8_t flags) { (void)flags; }
     virtual void CheckCompilerGlobalValues() {}
+    // What the project's status record takes from its target CPU: the description of the CPU
+    // bean's compiler (nullptr without one) and the four number formats (high-level language;
+    // address, data and bit data in assembler). nullopt: a CPU without these settings, which
+    // leaves the record as it is.
+    [[nodiscard]] virtual std::optional<const TCompilerDesc*> CompilerDescription() const {
+        return std::nullopt;
+    }
+    [[nodiscard]] virtual std::optional<std::array<std::uint8_t, 4>> GetNumberFormats() const {
+        return std::nullopt;
+    }
     // Expands the main module template once in a test run so that its errors show before the
     // beans are checked; nothing while the last clean run is still valid. A CPU bean without
     // templates does nothing.

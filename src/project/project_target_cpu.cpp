@@ -92,8 +92,22 @@ void TProject::SetTargetCpu(TComp* cpu) {
     if (auto* bean = dynamic_cast<TBean*>(cpu)) {
         (void)bean->RunChangeScriptFile(nullptr, {}, std::nullopt);
     }
-    // TODO: the language and compiler descriptions and the number formats of the CPU bean come
-    // with the CPU bean's items; the record keeps its own until then.
+    // The record follows the CPU bean's compiler (and with it the output line length) and number
+    // formats; the generated code stays up to date when the compiler's generation information
+    // says so. Language descriptions are not modelled: the record keeps no language.
+    const std::optional<const TCompilerDesc*> compiler =
+        model != nullptr ? model->CompilerDescription() : nullptr;
+    if (compiler.has_value() && *compiler != sts.Compiler) {
+        sts.Compiler = *compiler;
+        if (*compiler != nullptr && !LoadGenerationInfo()) {
+            SetNeedsGeneration(false);
+        }
+    }
+    if (model == nullptr) {
+        sts.NumberFormats = {0, 0, 0, 0};
+    } else if (const auto formats = model->GetNumberFormats()) {
+        sts.NumberFormats = *formats;
+    }
     if (light || model == nullptr) {
         return;
     }

@@ -2,7 +2,9 @@
 
 #include "project/bean.h"
 #include "project/i_project_environment.h"
+#include "template/compiler_desc.h"
 #include "template/macro_processor.h"
+#include "template/status_macro_owner.h"
 
 #include "foundation/ks_sts.h"
 #include "items/hw_item_stand_ins.h"
@@ -242,6 +244,23 @@ TEST_F(ProjectTargetCpuTest, SelectingTargetCpuDisablesTheOthersAndReports) {
     project.SelectTargetCpu(nullptr);
     EXPECT_EQ(project.TargetCpuBean(), nullptr);
     EXPECT_FALSE(second.Model().boundToStatus);
+}
+
+// The record takes the target CPU's compiler and number formats; without a CPU it has neither.
+TEST_F(ProjectTargetCpuTest, StatusRecordFollowsTheTargetCpusCompilerAndNumberFormats) {
+    TKS_Sts& sts = project.Status();
+    TCompilerDesc compiler;
+    compiler.MaxOutputLineLen = 120;
+    test::TTestCpuBean& cpu = AddCpu();
+    cpu.Model().compilerDescription = &compiler;
+    cpu.Model().numberFormats = std::array<std::uint8_t, 4>{1, 1, 1, 0};
+    project.SelectTargetCpu(&cpu);
+    EXPECT_EQ(sts.Compiler, &compiler);
+    EXPECT_EQ(sts.MacroOwner->MaxOutputLineLen(), 120);
+    EXPECT_EQ(sts.NumberFormats, (std::array<std::uint8_t, 4>{1, 1, 1, 0}));
+    project.SelectTargetCpu(nullptr);
+    EXPECT_EQ(sts.Compiler, nullptr);
+    EXPECT_EQ(sts.NumberFormats, (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
 }
 
 TEST_F(ProjectTargetCpuTest, TemporaryCpuStandsInUntilThePendingOneIsApplied) {

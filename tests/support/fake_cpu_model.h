@@ -61,6 +61,12 @@ public:
     void SetDestLanguage(std::string_view language) override { destLanguage = language; }
     void SetHexFormatFlags(std::uint8_t flags) override { hexFlags = flags; }
     void CheckCompilerGlobalValues() override { ++compilerChecks; }
+    [[nodiscard]] std::optional<const TCompilerDesc*> CompilerDescription() const override {
+        return compilerDescription;
+    }
+    [[nodiscard]] std::optional<std::array<std::uint8_t, 4>> GetNumberFormats() const override {
+        return numberFormats;
+    }
     void RunMainModuleTest() override { ++mainModuleTests; }
     [[nodiscard]] const std::string& Compiler() const { return m_compiler; }
     [[nodiscard]] const std::string& Debugger() const { return m_debugger; }
@@ -143,6 +149,9 @@ public:
     std::string destLanguage;
     std::uint8_t hexFlags = 0;
     int compilerChecks = 0;
+    // What the project's status record takes from the CPU; nullopt: nothing.
+    std::optional<const TCompilerDesc*> compilerDescription;
+    std::optional<std::array<std::uint8_t, 4>> numberFormats;
     int mainModuleTests = 0;
     // Every device whose fathers were asked for, in order: the peripheral assignment extends the
     // devices it hands the bean's items so. A record of the fake, kept through const queries.
