@@ -51,19 +51,6 @@ private:
     }
 };
 
-inline void CopyTree(const std::string& from, const std::string& to) {
-    MakeDirectories(to);
-    for (const TDirEntry& entry : ListDirectory(from)) {
-        const std::string source = JoinPath(from, entry.name);
-        const std::string target = JoinPath(to, entry.name);
-        if (entry.isDirectory) {
-            CopyTree(source, target);
-        } else {
-            WriteFileAtomic(target, ReadFileBytes(source));
-        }
-    }
-}
-
 // A CPU bean that tells the catalogue about its CPU; counts how many were made.
 class TCatalogueTestCpu final : public TComp, public ICpuCatalogueInfo {
 public:

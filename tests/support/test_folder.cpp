@@ -17,6 +17,19 @@ std::string TTestFolder::Read(std::string_view rel) const {
     return ReadFileBytes(File(rel));
 }
 
+void CopyTree(const std::string& from, const std::string& to) {
+    MakeDirectories(to);
+    for (const TDirEntry& entry : ListDirectory(from)) {
+        const std::string source = JoinPath(from, entry.name);
+        const std::string target = JoinPath(to, entry.name);
+        if (entry.isDirectory) {
+            CopyTree(source, target);
+        } else {
+            WriteFileAtomic(target, ReadFileBytes(source));
+        }
+    }
+}
+
 std::string FixturePath(std::string_view rel) {
     return JoinPath(DS_FIXTURES_DIR, rel);
 }

@@ -24,6 +24,9 @@ private:
     std::string m_path;
 };
 
+// Copies a folder with everything below it (making the target's folders).
+void CopyTree(const std::string& from, const std::string& to);
+
 // Absolute path of a fixture file under tests/fixtures/.
 std::string FixturePath(std::string_view rel);
 

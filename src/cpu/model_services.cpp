@@ -1,0 +1,71 @@
+#include "cpu/model_services.h"
+
+#include "cpu/compiler_descs.h"
+#include "cpu/cpu_families.h"
+#include "cpu/i_compiler_descs.h"
+
+#include "environment/catalogue.h"
+#include "environment/env_config.h"
+#include "environment/environment_start.h"
+#include "foundation/data_files.h"
+#include "foundation/ks_sts.h"
+#include "items/i_catalogue_services.h"
+#include "items/item_class_registry.h"
+#include "items/type_spec.h"
+#include "project/bean_lists.h"
+#include "project/comp.h"
+#include "project/inhr_item.h"
+#include "project/interface_registry.h"
+#include "template/compiler_desc.h"
+
+namespace ds {
+
+TModelServices::TModelServices() : m_compilers(std::make_unique<TCompilerDescriptions>()) {}
+
+// In the reverse order of the start, so no service outlives what it answers from.
+TModelServices::~TModelServices() {
+    if (!m_started) {
+        return;
+    }
+    SetCompilerDescs(nullptr);
+    SetCatalogueServices(nullptr);
+    ResetCatalogue();
+    ResetEnvironment();
+    ClearCpuBeanFactories();
+    ClearInterfaces();
+    FreeTypeSpecs();
+    DoneGlobalStatus();
+    SetDataFiles(nullptr);
+    DoneDataRoots();
+}
+
+void TModelServices::Start(const TModelStartInputs& inputs) {
+    m_started = true;
+    InitDataRoots(inputs.roots);
+    SetDataFiles(nullptr);
+    InitGlobalStatus();
+    // Bean, project and type files name their item classes; the loaders make them by name.
+    RegisterItemClasses();
+    RegisterBeanItemClasses();
+    RegisterInheritanceItemClasses();
+    RegisterCpuBeanClasses();
+    // The catalogue makes CPU beans to describe CPU types, and a CPU bean takes its compiler's
+    // description at once, so the descriptions come first.
+    m_compilers->Load(DataFiles());
+    m_problems = m_compilers->Problems();
+    RegisterServices();
+    StartEnvironment(GlobalStatus());
+}
+
+void TModelServices::RegisterServices() {
+    m_compilerDescs = std::make_unique<TCompilerDescsOver>(*m_compilers);
+    SetCompilerDescs(m_compilerDescs.get());
+}
+
+std::unique_ptr<TModelServices> StartModel(const TModelStartInputs& inputs) {
+    auto services = std::make_unique<TModelServices>();
+    services->Start(inputs);
+    return services;
+}
+
+} // namespace ds

@@ -1,0 +1,53 @@
+#pragma once
+// The one start-up of the model, as the program runs it: data roots, the global status record,
+// the registries of item, bean and CPU bean classes, compiler descriptions, the environment with
+// its catalogue, and every service a lower layer reaches through an interface. Windows stay
+// behind their null stand-ins until the shell connects them.
+
+#include "foundation/data_roots.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ds {
+
+class TCompilerDescriptions;
+class TCompilerDescsOver;
+
+// What a start needs from outside: where the data roots lie (the program reads them from its
+// environment, tests give their own folders).
+struct TModelStartInputs {
+    TDataRootInputs roots;
+};
+
+// Owns the services of one start; destroying it unregisters them and forgets the roots, the
+// global status record and the catalogue, so that a later start begins afresh. One at a time.
+class TModelServices final {
+public:
+    TModelServices();
+    ~TModelServices();
+    TModelServices(const TModelServices&) = delete;
+    TModelServices& operator=(const TModelServices&) = delete;
+
+    [[nodiscard]] const TCompilerDescriptions& CompilerDescriptions() const { return *m_compilers; }
+    // Files that failed to load at start-up, as "FILE: MESSAGE" (the program shows them).
+    [[nodiscard]] const std::vector<std::string>& StartProblems() const { return m_problems; }
+
+private:
+    friend std::unique_ptr<TModelServices> StartModel(const TModelStartInputs& inputs);
+
+    void Start(const TModelStartInputs& inputs);
+    void RegisterServices();
+
+    std::unique_ptr<TCompilerDescriptions> m_compilers;
+    std::unique_ptr<TCompilerDescsOver> m_compilerDescs;
+    std::vector<std::string> m_problems;
+    bool m_started = false;
+};
+
+// Starts the model. Throws what reading the environment configuration throws ("KS.cfg not
+// found", ...); the program ends then, and nothing stays registered.
+[[nodiscard]] std::unique_ptr<TModelServices> StartModel(const TModelStartInputs& inputs);
+
+} // namespace ds
