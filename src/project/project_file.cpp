@@ -25,6 +25,7 @@
 #include "foundation/i_error_report.h"
 #include "foundation/input_error.h"
 #include "foundation/ks_sts.h"
+#include "foundation/path_utils.h"
 #include "foundation/text_utils.h"
 
 #include <algorithm>
@@ -752,7 +753,7 @@ bool TProject::OpenProjectFile(std::string_view fileName, std::uint16_t flags) {
     const std::string name(fileName);
     const std::size_t slash = name.find_last_of("/\\");
     m_status->ProjectDir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-    m_status->ProjectName = slash == std::string::npos ? name : name.substr(slash + 1);
+    m_status->ProjectName = FileNameNoExt(name);
     const TValueGuard<std::string> source(m_loadSource, name);
     int cursor = 0;
     TTemplateInfo info;

@@ -331,7 +331,7 @@ bool TProjectStd::GeneratedFileExists(const TComp& component) const {
     const std::string& ext = sts.Compiler->Ext(TModuleKind::Map);
     const TGenerationInfo& info = sts.GenerationInfo;
     return !ext.empty() && !info.LastGenCompiledDir.empty() &&
-           FileExists(info.LastGenCompiledDir + FileNameNoExt(info.LastGenProjectName) + "." + ext);
+           FileExists(info.LastGenCompiledDir + info.LastGenProjectName + "." + ext);
 }
 
 // --- file name, loading --------------------------------------------------------------------
@@ -346,7 +346,7 @@ void TProjectStd::SetFileName(std::string_view path) {
     if (SameText(split.directory, sts.ProjectDir) && SameText(name, GetName())) {
         return;
     }
-    sts.ProjectName = split.name;
+    sts.ProjectName = name;
     sts.ProjectDir = WithTrailingBackslash(split.directory);
     NotifyProgramsChanged(nullptr);
     if (auto* cpu = dynamic_cast<TBean*>(TargetCpuBean())) {
@@ -471,7 +471,7 @@ void TProjectStd::ReadProjectFile(std::uint16_t flags, TTemplateInfo& templateIn
         }
     }
     if (Flagged(flags, TLoadFlags::Template)) {
-        sts.ProjectName = std::string(UntitledName) + ".ks";
+        sts.ProjectName = std::string(UntitledName);
     }
     try {
         RecheckAll();

@@ -629,13 +629,13 @@ TEST_F(ProjectStdTest, ProgressWindowFollowsTheGenerationAndHoldsAFailure) {
 
     settings.showGenProgress = true;
     EXPECT_TRUE(project.generateCode());
-    EXPECT_EQ(progress.calls, (std::vector<std::string>{"Reset Demo.ks", "Show", "Hide"}));
+    EXPECT_EQ(progress.calls, (std::vector<std::string>{"Reset Demo", "Show", "Hide"}));
     // A failure is shown until the user closes it.
     driver.generateResult = E_FAIL;
     progress.calls.clear();
     EXPECT_FALSE(project.generateCode());
     EXPECT_EQ(progress.calls,
-              (std::vector<std::string>{"Reset Demo.ks", "Show", "Hide", "ShowFailedModal"}));
+              (std::vector<std::string>{"Reset Demo", "Show", "Hide", "ShowFailedModal"}));
     // A window already shown is kept as it is.
     progress.calls.clear();
     progress.visible = true;
@@ -923,6 +923,47 @@ TEST_F(ProjectStdTest, TemplateOpenedAsNewProjectStaysUntitled) {
     EXPECT_EQ(info.description, "Start");
     EXPECT_EQ(project.GetFileName(), env.folder.File("Untitled.ks"));
     EXPECT_EQ(shell.Count("ProjectOpened"), 0);
+}
+
+TEST_F(ProjectStdTest, ProjectNameIsTheBareNameOfTheFile) {
+    compiler.ModuleExt[static_cast<std::size_t>(TModuleKind::Code)] = "c";
+    struct TRow {
+        std::string name;
+        std::string file;
+        std::string projectName;
+    };
+    const std::vector<TRow> rows = {
+        {"plain", "Blink.ks", "Blink"},
+        {"dotted", "Blink.v2.ks", "Blink.v2"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTestProjectStd project;
+        project.Status().Compiler = &compiler;
+        project.Status().EventsDirAbs = env.folder.File("Code") + "/";
+        project.SetFileName(env.folder.File(row.file));
+        EXPECT_EQ(project.Status().ProjectName, row.projectName);
+        EXPECT_EQ(project.GetName(), row.projectName);
+        EXPECT_EQ(project.GetFileName(), env.folder.File(row.file));
+        ASSERT_NE(project.MainModule(), nullptr);
+        EXPECT_EQ(project.MainModule()->GetName(), row.projectName);
+        EXPECT_EQ(project.MainModule()->GetDisplayName(), row.projectName + ".c:main");
+        const std::string hint = project.MainModule()->GetHint();
+        EXPECT_TRUE(hint.ends_with(": " + env.folder.File("Code") + "/" + row.projectName + ".c"))
+            << hint;
+        ProjectEnvironment().DefinePredefinedSymbols(project.Status(), "");
+        std::string symbol = "%ProjectName";
+        project.Status().MacroProcessor->ExpandMacros(symbol);
+        EXPECT_EQ(symbol, row.projectName);
+        ASSERT_TRUE(project.Save(false, false));
+
+        // A project opened by the container's reader takes the bare name too.
+        TTestProjectStd opened;
+        ASSERT_TRUE(opened.OpenProjectFile(env.folder.File(row.file), 0));
+        EXPECT_EQ(opened.Status().ProjectName, row.projectName);
+        EXPECT_EQ(opened.GetFileName(), env.folder.File(row.file));
+        project.Status().Compiler = nullptr;
+    }
 }
 
 TEST_F(ProjectStdTest, ItemCodeOfABeanNeverGeneratedIsRefusedWithAReason) {
