@@ -261,7 +261,9 @@ bool TProject::LoadFromText(const TLines& lines, int& cursor, std::uint16_t flag
         FinishLoad(flags, errorCount, cpuCountBefore);
     }
     RenameInheritedBeans(nullptr);
-    ReportSkippedSections();
+    if (!m_holdSkippedReport) {
+        ReportSkippedSections();
+    }
     return true;
 }
 
@@ -612,7 +614,9 @@ bool TProject::LoadFromStorage(TAbstractStorage& storage, TTemplateInfo& templat
         FinishLoad(flags, errorCount, cpuCountBefore);
     }
     RenameInheritedBeans(nullptr);
-    ReportSkippedSections();
+    if (!m_holdSkippedReport) {
+        ReportSkippedSections();
+    }
     return true;
 }
 

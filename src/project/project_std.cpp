@@ -459,6 +459,13 @@ void TProjectStd::ReadProjectFile(std::uint16_t flags, TTemplateInfo& templateIn
         const std::string file =
             Flagged(flags, TStdLoadFlags::RecoveryCopy) ? RecoveryCopyName() : GetFileName();
         const TLines lines = LoadStringsFromFile(file);
+        // The re-check below clears the messages of earlier checks: the sections the read
+        // skipped are listed after it, or the user would never learn what the next save drops.
+        HoldSkippedSectionsReport(true);
+        struct TRelease {
+            TProjectStd& project;
+            ~TRelease() { project.HoldSkippedSectionsReport(false); }
+        } release{*this};
         int cursor = 0;
         (void)LoadFromText(lines, cursor, flags, templateInfo);
     }
@@ -480,6 +487,7 @@ void TProjectStd::ReadProjectFile(std::uint16_t flags, TTemplateInfo& templateIn
         // The project stays open; what went wrong is listed for the user.
         sts.ErrorReport().AddGroupMessage(mfError, GetFileName(), e.what());
     }
+    ReportSkippedSections();
     if (!LoadGenerationInfo()) {
         SetNeedsGeneration(false);
     }

@@ -925,6 +925,24 @@ TEST_F(ProjectStdTest, TemplateOpenedAsNewProjectStaysUntitled) {
     EXPECT_EQ(shell.Count("ProjectOpened"), 0);
 }
 
+TEST_F(ProjectStdTest, OpenedProjectListsTheSectionsItSkipped) {
+    env.folder.Write("Demo.ks",
+                     "Dadarev Studio Version 0357\n\n[Bogus]\nKey=1\n\n[Options]\n\n[_end_]\n");
+    TTestProjectStd project;
+    TTemplateInfo info;
+    project.Load(env.folder.File("Demo.ks"), info, 0);
+    ASSERT_EQ(project.SkippedSections().size(), 1U);
+    // Listed once, after the check that clears the messages of the checks before it.
+    const std::vector<std::string> reported = env.Reported(project.Status());
+    EXPECT_EQ(std::count_if(reported.begin(), reported.end(),
+                            [](const std::string& entry) {
+                                return entry.find("section \"Bogus\" skipped") != std::string::npos;
+                            }),
+              1)
+        << ::testing::PrintToString(reported);
+    EXPECT_TRUE(project.Modified());
+}
+
 TEST_F(ProjectStdTest, ProjectNameIsTheBareNameOfTheFile) {
     compiler.ModuleExt[static_cast<std::size_t>(TModuleKind::Code)] = "c";
     struct TRow {
