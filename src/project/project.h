@@ -446,6 +446,9 @@ protected:
     // lists them after its check, which clears the messages of earlier checks.
     void ReportSkippedSections();
     void HoldSkippedSectionsReport(bool hold) noexcept { m_holdSkippedReport = hold; }
+    // While set, the text being read is a project template of the data roots: with the template
+    // flag its creation script runs.
+    void SetTrustedTemplate(bool trusted) noexcept { m_trustedTemplate = trusted; }
 
 private:
     friend class TProjectTemplateHost;

@@ -27,9 +27,11 @@
 #include "foundation/path_utils.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -90,6 +92,28 @@ private:
 
 [[nodiscard]] bool IsUntitled(std::string_view name) {
     return SameText(name, UntitledName);
+}
+
+// A project template of the data roots: the file is the one the project template folder of the
+// user or the installation root holds under its name. Only such a template runs its creation
+// script when it is opened as a new project; a project received from elsewhere must not run
+// code when it is opened.
+[[nodiscard]] bool IsDataRootProjectTemplate(std::string_view file) {
+    const std::optional<std::string> opened = CanonicalPath(ResolveStoredPath(file));
+    const std::string relative = std::string(ProjectTemplateFolder) + SplitFileName(file).name;
+    if (!opened || !IsSafeRelativeName(relative)) {
+        return false;
+    }
+    TDataFiles& files = DataFiles();
+    for (const std::string& root : {files.UserRoot(), files.InstallRoot()}) {
+        if (root.empty()) {
+            continue;
+        }
+        if (CanonicalPath(ResolveUnderRoot(root, relative)) == opened) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -462,9 +486,13 @@ void TProjectStd::ReadProjectFile(std::uint16_t flags, TTemplateInfo& templateIn
         // The re-check below clears the messages of earlier checks: the sections the read
         // skipped are listed after it, or the user would never learn what the next save drops.
         HoldSkippedSectionsReport(true);
+        SetTrustedTemplate(Flagged(flags, TLoadFlags::Template) && IsDataRootProjectTemplate(file));
         struct TRelease {
             TProjectStd& project;
-            ~TRelease() { project.HoldSkippedSectionsReport(false); }
+            ~TRelease() {
+                project.HoldSkippedSectionsReport(false);
+                project.SetTrustedTemplate(false);
+            }
         } release{*this};
         int cursor = 0;
         (void)LoadFromText(lines, cursor, flags, templateInfo);

@@ -943,6 +943,41 @@ TEST_F(ProjectStdTest, OpenedProjectListsTheSectionsItSkipped) {
     EXPECT_TRUE(project.Modified());
 }
 
+// A template whose creation script makes a configuration named after each CPU it names.
+constexpr std::string_view CreationTemplate =
+    "Dadarev Studio Version 0357\n[create_KS_project]\nCPUs=Dav*\n"
+    "%createProjectItem(Configuration,Made%'CPUtype')\n"
+    "[Template]\nDescription=A made project\n[_end_]\n";
+
+TEST_F(ProjectStdTest, TemplateOfTheDataRootsRunsItsCreationScriptAsNewProject) {
+    environment.cpuNames = {"Davez", "Other"};
+    const std::string folder = JoinPath(DataFiles().UserRoot(), "Config/KS/PrjTempl");
+    MakeDirectories(folder);
+    WriteFileAtomic(JoinPath(folder, "Made.ks"), CreationTemplate);
+    env.folder.Write("Received.ks", CreationTemplate);
+    struct TRow {
+        std::string name;
+        std::string file;
+        bool made;
+    };
+    const std::vector<TRow> rows = {
+        {"data_root_template", JoinPath(folder, "Made.ks"), true},
+        // The same template received from elsewhere must not run code when it is opened.
+        {"received_template", env.folder.File("Received.ks"), false},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTestProjectStd project;
+        TTemplateInfo info;
+        project.Load(row.file, info, TLoadFlags::Template);
+        EXPECT_EQ(info.description, "A made project");
+        EXPECT_EQ(project.FindNodeByName("MadeDavez", NodeListMask(1), 0) != nullptr, row.made);
+        EXPECT_EQ(project.FindNodeByName("MadeOther", NodeListMask(1), 0), nullptr);
+        EXPECT_EQ(project.SkippedSections().empty(), row.made);
+        EXPECT_EQ(project.Status().ProjectName, "Untitled");
+    }
+}
+
 TEST_F(ProjectStdTest, ProjectNameIsTheBareNameOfTheFile) {
     compiler.ModuleExt[static_cast<std::size_t>(TModuleKind::Code)] = "c";
     struct TRow {
