@@ -441,10 +441,11 @@ protected:
                                                                       std::string_view typeName);
     // Called for every pasted bean before it is added.
     virtual void BeanPasted(TComp&, bool) {}
-    // Lists the sections the last read skipped in the Errors window. A read lists them itself
-    // unless its caller holds the listing back: a caller that checks the project after the read
-    // lists them after its check, which clears the messages of earlier checks.
-    void ReportSkippedSections();
+    // Lists the sections the last read skipped in the Errors window, naming the file (source)
+    // their lines are in. A read lists them itself unless its caller holds the listing back: a
+    // caller that checks the project after the read lists them after its check, which clears the
+    // messages of earlier checks.
+    void ReportSkippedSections(std::string_view source);
     void HoldSkippedSectionsReport(bool hold) noexcept { m_holdSkippedReport = hold; }
     // While set, the text being read is a project template of the data roots: with the template
     // flag its creation script runs.

@@ -199,8 +199,7 @@ void TProject::SkipSection(std::string_view name, int line, std::string_view rea
     m_skippedSections.push_back({std::string(name), line, std::string(reason)});
 }
 
-void TProject::ReportSkippedSections() {
-    const std::string source = LoadSourceName();
+void TProject::ReportSkippedSections(std::string_view source) {
     for (const TSkippedSection& skipped : m_skippedSections) {
         m_status->ErrorReport().AddGroupMessage(
             mfWarning, source,
@@ -262,7 +261,7 @@ bool TProject::LoadFromText(const TLines& lines, int& cursor, std::uint16_t flag
     }
     RenameInheritedBeans(nullptr);
     if (!m_holdSkippedReport) {
-        ReportSkippedSections();
+        ReportSkippedSections(LoadSourceName());
     }
     return true;
 }
@@ -615,7 +614,7 @@ bool TProject::LoadFromStorage(TAbstractStorage& storage, TTemplateInfo& templat
     }
     RenameInheritedBeans(nullptr);
     if (!m_holdSkippedReport) {
-        ReportSkippedSections();
+        ReportSkippedSections(LoadSourceName());
     }
     return true;
 }

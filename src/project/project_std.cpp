@@ -477,11 +477,11 @@ void TProjectStd::ReadProjectFile(std::uint16_t flags, TTemplateInfo& templateIn
     if (IsUntitled(GetName())) {
         throw std::runtime_error("Untitled project");
     }
+    const std::string file =
+        Flagged(flags, TStdLoadFlags::RecoveryCopy) ? RecoveryCopyName() : GetFileName();
     {
         const TBusyGuard hourglass(true);
         const TFlagScope guard(sts.ReallocGuard, true);
-        const std::string file =
-            Flagged(flags, TStdLoadFlags::RecoveryCopy) ? RecoveryCopyName() : GetFileName();
         const TLines lines = LoadStringsFromFile(file);
         // The re-check below clears the messages of earlier checks: the sections the read
         // skipped are listed after it, or the user would never learn what the next save drops.
@@ -515,7 +515,7 @@ void TProjectStd::ReadProjectFile(std::uint16_t flags, TTemplateInfo& templateIn
         // The project stays open; what went wrong is listed for the user.
         sts.ErrorReport().AddGroupMessage(mfError, GetFileName(), e.what());
     }
-    ReportSkippedSections();
+    ReportSkippedSections(file);
     if (!LoadGenerationInfo()) {
         SetNeedsGeneration(false);
     }

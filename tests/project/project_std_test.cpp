@@ -974,6 +974,9 @@ TEST_F(ProjectStdTest, TemplateOfTheDataRootsRunsItsCreationScriptAsNewProject) 
         EXPECT_EQ(project.FindNodeByName("MadeDavez", NodeListMask(1), 0) != nullptr, row.made);
         EXPECT_EQ(project.FindNodeByName("MadeOther", NodeListMask(1), 0), nullptr);
         EXPECT_EQ(project.SkippedSections().empty(), row.made);
+        // The skipped script is listed at its line in the file that was read.
+        EXPECT_EQ(Reported(project, row.file + "(2): section \"create_KS_project\" skipped"),
+                  !row.made);
         EXPECT_EQ(project.Status().ProjectName, "Untitled");
     }
 }
