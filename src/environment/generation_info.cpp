@@ -1,6 +1,5 @@
 #include "environment/generation_info.h"
 
-#include "environment/project_options.h"
 #include "foundation/ascii.h"
 #include "foundation/ks_sts.h"
 #include "foundation/path_utils.h"
@@ -8,6 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "template/compiler_desc.h"
+#include "template/compiler_notation.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Project options (section "Options" of the project file, in either of its forms): destination
 // directories, how generation treats user and bean modules, and a few switches. Also the
-// resolution of the directory options into absolute folders, the identifier and file-name checks
-// against the target compiler, and numbers and extensions in the compiler's notation.
+// resolution of the directory options into absolute folders, and the identifier and file-name
+// checks against the target compiler.
 
 #include "foundation/sectioned_text.h"
 
@@ -52,13 +52,6 @@ constexpr int IdentAnyFirstChar = 4;
 [[nodiscard]] int CheckIdentifier(int kind, std::string_view text, std::string& message,
                                   const TKS_Sts& sts);
 
-// The target compiler's extension of a file kind, without dot.
-[[nodiscard]] std::string GetCompilerFileExt(const TKS_Sts& sts, int kind);
-// Format 1 hexadecimal, 2 binary (assembler only), anything else decimal.
-[[nodiscard]] std::string FormatHighLevelNumber(const TKS_Sts& sts, int format, bool negative,
-                                                std::uint64_t magnitude);
-[[nodiscard]] std::string FormatAsmNumber(const TKS_Sts& sts, int format, bool negative,
-                                          std::uint64_t magnitude);
 // 0 "DEC", 1 "HEX", 2 "BIN" (exact text); 0 for anything else.
 [[nodiscard]] int ReadNumberFormat(const TLines& lines, int& cursor, std::string_view name);
 [[nodiscard]] int ReadNumberFormatFromStorage(TAbstractStorage& storage, std::string_view name);

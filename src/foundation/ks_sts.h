@@ -152,6 +152,8 @@ struct TKS_Sts {
     std::string FpgaDir;
     std::string TempDir = "%TEMP%";
     std::string DriversDirAbs, EventsDirAbs, DocDirAbs, BinaryDirAbs, FpgaDirAbs, TempDirAbs;
+    // The bare name ("Blink"): the main module and the project file take it, ".ks" is only the
+    // file's extension.
     std::string ProjectName;
     std::string ProjectDir;
     std::string PrevProjectDir;

@@ -7,7 +7,7 @@
 #include "items/i_source_editor.h"
 #include "items/insp_item.h"
 
-#include "template/compiler_desc.h"
+#include "template/compiler_notation.h"
 
 #include "foundation/abstract_storage.h"
 #include "foundation/ascii.h"
@@ -134,11 +134,7 @@ std::string TProgram::GetDisplayName() const {
 }
 
 std::string TProgram::KindExt(int kind) const {
-    const TCompilerDesc* compiler = Owner() != nullptr ? Owner()->Compiler : nullptr;
-    if (compiler == nullptr) {
-        return kind == static_cast<int>(TModuleKind::TextDoc) ? "txt" : "";
-    }
-    return compiler->Ext(static_cast<TModuleKind>(kind));
+    return Owner() != nullptr ? GetCompilerFileExt(*Owner(), kind) : std::string();
 }
 
 std::string TProgram::GetFileExt() const {

@@ -316,9 +316,7 @@ std::vector<TComp*> TProject::GetDependentBeans(const TComp& bean) const {
 }
 
 std::string TProject::GetName() const {
-    const std::string& name = m_status->ProjectName;
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
+    return m_status->ProjectName;
 }
 
 std::string TProject::GetProjectDir() const {

@@ -441,6 +441,15 @@ protected:
                                                                       std::string_view typeName);
     // Called for every pasted bean before it is added.
     virtual void BeanPasted(TComp&, bool) {}
+    // Lists the sections the last read skipped in the Errors window, naming the file (source)
+    // their lines are in. A read lists them itself unless its caller holds the listing back: a
+    // caller that checks the project after the read lists them after its check, which clears the
+    // messages of earlier checks.
+    void ReportSkippedSections(std::string_view source);
+    void HoldSkippedSectionsReport(bool hold) noexcept { m_holdSkippedReport = hold; }
+    // While set, the text being read is a project template of the data roots: with the template
+    // flag its creation script runs.
+    void SetTrustedTemplate(bool trusted) noexcept { m_trustedTemplate = trusted; }
 
 private:
     friend class TProjectTemplateHost;
@@ -480,7 +489,6 @@ private:
                               std::uint16_t flags, int& errorCount, int& cursor, bool& changed);
     [[nodiscard]] std::string ResolveComponentKind(std::string_view kind, int& compClass) const;
     void SkipSection(std::string_view name, int line, std::string_view reason, int& errorCount);
-    void ReportSkippedSections();
     void FinishLoad(std::uint16_t flags, int errorCount, int cpuCountBefore);
     void WriteNodeSection(const TPrjNode& node, TLines& lines) const;
     [[nodiscard]] bool WriteFileWhole(const TLines& lines, std::string_view fileName) const;
@@ -549,6 +557,7 @@ private:
     std::string m_undoHint;
     std::string m_version;
     std::vector<TSkippedSection> m_skippedSections;
+    bool m_holdSkippedReport = false;
     std::vector<std::string> m_usedSrcFiles;
     // The text being read comes from a project template of the data roots.
     bool m_trustedTemplate = false;

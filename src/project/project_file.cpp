@@ -25,6 +25,7 @@
 #include "foundation/i_error_report.h"
 #include "foundation/input_error.h"
 #include "foundation/ks_sts.h"
+#include "foundation/path_utils.h"
 #include "foundation/text_utils.h"
 
 #include <algorithm>
@@ -198,8 +199,7 @@ void TProject::SkipSection(std::string_view name, int line, std::string_view rea
     m_skippedSections.push_back({std::string(name), line, std::string(reason)});
 }
 
-void TProject::ReportSkippedSections() {
-    const std::string source = LoadSourceName();
+void TProject::ReportSkippedSections(std::string_view source) {
     for (const TSkippedSection& skipped : m_skippedSections) {
         m_status->ErrorReport().AddGroupMessage(
             mfWarning, source,
@@ -260,7 +260,9 @@ bool TProject::LoadFromText(const TLines& lines, int& cursor, std::uint16_t flag
         FinishLoad(flags, errorCount, cpuCountBefore);
     }
     RenameInheritedBeans(nullptr);
-    ReportSkippedSections();
+    if (!m_holdSkippedReport) {
+        ReportSkippedSections(LoadSourceName());
+    }
     return true;
 }
 
@@ -611,7 +613,9 @@ bool TProject::LoadFromStorage(TAbstractStorage& storage, TTemplateInfo& templat
         FinishLoad(flags, errorCount, cpuCountBefore);
     }
     RenameInheritedBeans(nullptr);
-    ReportSkippedSections();
+    if (!m_holdSkippedReport) {
+        ReportSkippedSections(LoadSourceName());
+    }
     return true;
 }
 
@@ -752,7 +756,7 @@ bool TProject::OpenProjectFile(std::string_view fileName, std::uint16_t flags) {
     const std::string name(fileName);
     const std::size_t slash = name.find_last_of("/\\");
     m_status->ProjectDir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-    m_status->ProjectName = slash == std::string::npos ? name : name.substr(slash + 1);
+    m_status->ProjectName = FileNameNoExt(name);
     const TValueGuard<std::string> source(m_loadSource, name);
     int cursor = 0;
     TTemplateInfo info;

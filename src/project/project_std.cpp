@@ -27,9 +27,11 @@
 #include "foundation/path_utils.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -90,6 +92,28 @@ private:
 
 [[nodiscard]] bool IsUntitled(std::string_view name) {
     return SameText(name, UntitledName);
+}
+
+// A project template of the data roots: the file is the one the project template folder of the
+// user or the installation root holds under its name. Only such a template runs its creation
+// script when it is opened as a new project; a project received from elsewhere must not run
+// code when it is opened.
+[[nodiscard]] bool IsDataRootProjectTemplate(std::string_view file) {
+    const std::optional<std::string> opened = CanonicalPath(ResolveStoredPath(file));
+    const std::string relative = std::string(ProjectTemplateFolder) + SplitFileName(file).name;
+    if (!opened || !IsSafeRelativeName(relative)) {
+        return false;
+    }
+    TDataFiles& files = DataFiles();
+    for (const std::string& root : {files.UserRoot(), files.InstallRoot()}) {
+        if (root.empty()) {
+            continue;
+        }
+        if (CanonicalPath(ResolveUnderRoot(root, relative)) == opened) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -331,7 +355,7 @@ bool TProjectStd::GeneratedFileExists(const TComp& component) const {
     const std::string& ext = sts.Compiler->Ext(TModuleKind::Map);
     const TGenerationInfo& info = sts.GenerationInfo;
     return !ext.empty() && !info.LastGenCompiledDir.empty() &&
-           FileExists(info.LastGenCompiledDir + FileNameNoExt(info.LastGenProjectName) + "." + ext);
+           FileExists(info.LastGenCompiledDir + info.LastGenProjectName + "." + ext);
 }
 
 // --- file name, loading --------------------------------------------------------------------
@@ -346,7 +370,7 @@ void TProjectStd::SetFileName(std::string_view path) {
     if (SameText(split.directory, sts.ProjectDir) && SameText(name, GetName())) {
         return;
     }
-    sts.ProjectName = split.name;
+    sts.ProjectName = name;
     sts.ProjectDir = WithTrailingBackslash(split.directory);
     NotifyProgramsChanged(nullptr);
     if (auto* cpu = dynamic_cast<TBean*>(TargetCpuBean())) {
@@ -453,12 +477,23 @@ void TProjectStd::ReadProjectFile(std::uint16_t flags, TTemplateInfo& templateIn
     if (IsUntitled(GetName())) {
         throw std::runtime_error("Untitled project");
     }
+    const std::string file =
+        Flagged(flags, TStdLoadFlags::RecoveryCopy) ? RecoveryCopyName() : GetFileName();
     {
         const TBusyGuard hourglass(true);
         const TFlagScope guard(sts.ReallocGuard, true);
-        const std::string file =
-            Flagged(flags, TStdLoadFlags::RecoveryCopy) ? RecoveryCopyName() : GetFileName();
         const TLines lines = LoadStringsFromFile(file);
+        // The re-check below clears the messages of earlier checks: the sections the read
+        // skipped are listed after it, or the user would never learn what the next save drops.
+        HoldSkippedSectionsReport(true);
+        SetTrustedTemplate(Flagged(flags, TLoadFlags::Template) && IsDataRootProjectTemplate(file));
+        struct TRelease {
+            TProjectStd& project;
+            ~TRelease() {
+                project.HoldSkippedSectionsReport(false);
+                project.SetTrustedTemplate(false);
+            }
+        } release{*this};
         int cursor = 0;
         (void)LoadFromText(lines, cursor, flags, templateInfo);
     }
@@ -471,7 +506,7 @@ void TProjectStd::ReadProjectFile(std::uint16_t flags, TTemplateInfo& templateIn
         }
     }
     if (Flagged(flags, TLoadFlags::Template)) {
-        sts.ProjectName = std::string(UntitledName) + ".ks";
+        sts.ProjectName = std::string(UntitledName);
     }
     try {
         RecheckAll();
@@ -480,6 +515,7 @@ void TProjectStd::ReadProjectFile(std::uint16_t flags, TTemplateInfo& templateIn
         // The project stays open; what went wrong is listed for the user.
         sts.ErrorReport().AddGroupMessage(mfError, GetFileName(), e.what());
     }
+    ReportSkippedSections(file);
     if (!LoadGenerationInfo()) {
         SetNeedsGeneration(false);
     }

@@ -463,8 +463,7 @@ bool TProjectStd::OpenMainAndEventModules(int kind, bool editorFlag) {
     if (FileExists(codeDir + GetName() + "." + ext)) {
         opened = SourceEditor().OpenInEditor(codeDir + GetName(), -1, editorFlag) || opened;
     } else if (!told && !lastDir.empty() &&
-               FileExists(lastDir + FileNameNoExt(sts.GenerationInfo.LastGenProjectName) + "." +
-                          codeExt)) {
+               FileExists(lastDir + sts.GenerationInfo.LastGenProjectName + "." + codeExt)) {
         ShowMessageBox(INFO, "Project was saved under new name. Start code generation to create "
                              "new main module.");
         told = true;
@@ -641,7 +640,7 @@ bool TProjectStd::CopyGeneratedModules(const std::string& newDir, const std::str
         }
     };
     if (!info.LastGenProjectName.empty()) {
-        copyModule(FileNameNoExt(info.LastGenProjectName), newName);
+        copyModule(info.LastGenProjectName, newName);
     }
     for (const auto& node : NodeList(11)) {
         if (const auto* module = dynamic_cast<const TEventProgram*>(node.get())) {

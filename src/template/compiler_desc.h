@@ -50,6 +50,9 @@ struct TCompilerDesc {
     std::string HexHighPrefix = "no", BinHighPrefix = "no", HexHighPostfix = "no",
                 BinHighPostfix = "no", HexAsmPrefix = "no", BinAsmPrefix = "no",
                 HexAsmPostfix = "no", BinAsmPostfix = "no";
+    // High-level hexadecimal numbers get four digits at least. No key of the description file
+    // sets it; descriptions built in code do.
+    bool FourHexDigitsAtLeast = false;
     std::string CommentBegin, CommentEnd, CommentLine, ModuleSeparator;
     std::string InterfaceModuleBegin, ImplementModuleBegin, InterfaceModuleBegin2,
         ImplementModuleBegin2, Include, ModuleEnd, ModuleEnd2, EventHeader, EventCodeDecl, EventEnd,

@@ -44,7 +44,7 @@ public:
     ComponentMethodNames(const ITemplateComponent* component) const = 0;
     // The component's code generation mode is DONT_WRITE (its module is kept as it is).
     [[nodiscard]] virtual bool KeepsModule(const ITemplateComponent* component) const = 0;
-    // The extension of a module kind from the target compiler description; empty without one.
+    // The extension of a module kind from the target compiler description (GetCompilerFileExt).
     [[nodiscard]] virtual std::string CompilerFileExt(int moduleKind) const = 0;
     // The longest output line ("%+" wrapping); 80 without a compiler description.
     [[nodiscard]] virtual int MaxOutputLineLen() const = 0;

@@ -7,40 +7,13 @@
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "template/compiler_desc.h"
+#include "template/compiler_notation.h"
 
 #include <stdexcept>
 
 namespace ds {
 
 namespace {
-
-std::string Decimal(bool negative, std::uint64_t value) {
-    return (negative ? "-" : "") + std::to_string(value);
-}
-
-std::string Hex(std::uint64_t value, int digits) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string out(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i) {
-        out[static_cast<std::size_t>(i)] = Digits[value & 0xF];
-        value >>= 4;
-    }
-    return out;
-}
-
-std::string Binary(std::uint64_t value) {
-    std::string out;
-    do {
-        out.insert(out.begin(), static_cast<char>('0' + (value & 1)));
-        value >>= 1;
-    } while (value != 0);
-    return out;
-}
-
-// The value as a 64-bit pattern (a negative value in two's complement).
-std::uint64_t Pattern(bool negative, std::uint64_t value) {
-    return negative ? ~value + 1 : value;
-}
 
 std::string AsFolder(std::string path) {
     if (!path.empty() && path.back() != '/') {
@@ -172,31 +145,12 @@ int TStatusMacroOwner::NumberFormatOption(int index) const {
 
 std::string TStatusMacroOwner::FormatHighLevelNumber(int style, bool negative,
                                                      std::uint64_t value) const {
-    const TCompilerDesc* desc = m_status.Compiler;
-    if (style != 1 || desc == nullptr) {
-        return Decimal(negative, value);
-    }
-    const std::uint64_t bits = Pattern(negative, value);
-    const int digits = negative || bits > 0xFFFFFFFFu ? 16
-                       : bits > 0xFFFFu               ? 8
-                       : bits > 0xFFu                 ? 4
-                                                      : 2;
-    return desc->HexHighPrefix + Hex(bits, digits);
+    return ds::FormatHighLevelNumber(m_status, style, negative, value);
 }
 
 std::string TStatusMacroOwner::FormatAsmNumber(int style, bool negative,
                                                std::uint64_t value) const {
-    const TCompilerDesc* desc = m_status.Compiler;
-    if (desc == nullptr || (style != 1 && style != 2)) {
-        return Decimal(negative, value);
-    }
-    // Assembler notation writes a negative value as its negation.
-    const std::uint64_t bits = Pattern(negative, value);
-    if (style == 2) {
-        return desc->BinAsmPrefix + Binary(bits) + desc->BinAsmPostfix;
-    }
-    const int digits = bits <= 0xFFFFu ? 4 : bits <= 0xFFFFFFFFu ? 8 : 16;
-    return desc->HexAsmPrefix + Hex(bits, digits) + desc->HexAsmPostfix;
+    return ds::FormatAsmNumber(m_status, style, negative, value);
 }
 
 std::string TStatusMacroOwner::InstallRoot() const {
@@ -272,11 +226,7 @@ std::vector<std::string>* TStatusMacroOwner::EventOutput(ITemplateComponent* com
 }
 
 std::string TStatusMacroOwner::CompilerFileExt(int moduleKind) const {
-    const TCompilerDesc* desc = m_status.Compiler;
-    if (desc == nullptr || moduleKind < 0 || moduleKind >= static_cast<int>(ModuleKindCount)) {
-        return {};
-    }
-    return desc->Ext(static_cast<TModuleKind>(moduleKind));
+    return GetCompilerFileExt(m_status, moduleKind);
 }
 
 int TStatusMacroOwner::MaxOutputLineLen() const {

@@ -1,13 +1,14 @@
 #pragma once
 // Helpers of the environment tests: a fresh environment and catalogue over temporary data roots,
 // a copy of the fixture tree as the installation, CPU beans that describe themselves to the
-// catalogue, and a message responder that records every question.
+// catalogue, and (from the shared test support) the message responder that records every
+// question.
 
 #include "environment/catalogue.h"
 #include "environment/env_config.h"
-#include "foundation/message_box.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
+#include "support/recording_responder.h"
 #include "support/test_data_roots.h"
 #include "support/test_folder.h"
 
@@ -16,24 +17,6 @@
 #include <vector>
 
 namespace ds::test {
-
-class TRecordingResponder final : public IMessageResponder {
-public:
-    explicit TRecordingResponder(int answer = ModalOk)
-        : m_answer(answer), m_previous(SetMessageResponder(this)) {}
-    ~TRecordingResponder() override { SetMessageResponder(m_previous); }
-    TRecordingResponder(const TRecordingResponder&) = delete;
-    TRecordingResponder& operator=(const TRecordingResponder&) = delete;
-    TMessageAnswer Respond(const TMessageRequest& request) override {
-        texts.push_back(request.text);
-        return {m_answer, false};
-    }
-    std::vector<std::string> texts;
-
-private:
-    int m_answer;
-    IMessageResponder* m_previous;
-};
 
 // A fresh environment and catalogue for one test, dropped again at its end.
 class TEnvironmentScope final {

@@ -16,18 +16,10 @@ protected:
     void SetUp() override {
         sts->ProjectDir = folder.File("My Project") + "/";
         MakeDirectories(sts->ProjectDir);
-        compiler.HexHighPrefix = "0x";
-        compiler.HexHighPostfix = "U";
-        compiler.HexAsmPrefix = "$";
-        compiler.HexAsmPostfix = "no";
-        compiler.BinAsmPrefix = "%";
-        compiler.BinAsmPostfix = "b";
         compiler.KeyWord = {"auto", "int", "while"};
         compiler.IdentifierType = TIdentifierType::CharsNums;
         compiler.IdentifierMaxLen = 8;
         compiler.FileNameMaxLen = 6;
-        compiler.ModuleExt[0] = "h";
-        compiler.ModuleExt[1] = "c";
     }
     test::TTestFolder folder;
     test::TEnvironmentScope scope;
@@ -200,46 +192,7 @@ TEST_F(ProjectOptionsTest, CheckIdentifierTable) {
     }
 }
 
-TEST_F(ProjectOptionsTest, NumberNotation) {
-    struct Row {
-        std::string name;
-        bool asm_;
-        int format;
-        bool negative;
-        std::uint64_t magnitude;
-        std::string text;
-    };
-    const std::vector<Row> rows = {
-        {"hex_255", false, 1, false, 255, "0xFFU"},
-        {"hex_256", false, 1, false, 256, "0x0100U"},
-        {"hex_17_bits", false, 1, false, 0x10000, "0x00010000U"},
-        {"hex_33_bits", false, 1, false, 0x100000000, "0x0000000100000000U"},
-        {"hex_minus_one", false, 1, true, 1, "0xFFFFFFFFFFFFFFFFU"},
-        {"decimal", false, 0, true, 12, "-12"},
-        {"binary_is_decimal_in_c", false, 2, false, 5, "5"},
-        {"asm_hex_small", true, 1, false, 5, "$0005"},
-        {"asm_hex_large", true, 1, false, 0x12345, "$00012345"},
-        {"asm_binary", true, 2, false, 5, "%101b"},
-        {"asm_binary_negative", true, 2, true, 1, "%" + std::string(64, '1') + "b"},
-        {"asm_decimal", true, 0, false, 7, "7"},
-    };
-    sts->Compiler = &compiler;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.asm_ ? FormatAsmNumber(*sts, row.format, row.negative, row.magnitude)
-                           : FormatHighLevelNumber(*sts, row.format, row.negative, row.magnitude),
-                  row.text);
-    }
-    sts->Compiler = nullptr;
-    EXPECT_EQ(FormatHighLevelNumber(*sts, 1, false, 255), "255");
-    EXPECT_EQ(FormatAsmNumber(*sts, 2, false, 5), "5");
-}
-
-TEST_F(ProjectOptionsTest, ExtensionsAndNumberFormats) {
-    EXPECT_EQ(GetCompilerFileExt(*sts, 11), "txt");
-    EXPECT_EQ(GetCompilerFileExt(*sts, 1), "");
-    sts->Compiler = &compiler;
-    EXPECT_EQ(GetCompilerFileExt(*sts, 1), "c");
+TEST_F(ProjectOptionsTest, StoredNumberFormats) {
     const TLines lines = {"A=HEX", "B=hex", "C=BIN"};
     int cursor = 0;
     EXPECT_EQ(ReadNumberFormat(lines, cursor, "A"), 1);

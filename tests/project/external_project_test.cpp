@@ -31,7 +31,7 @@ protected:
         TKS_Sts& status = project.Status();
         status.Compiler = &compiler;
         status.ProjectDir = env.folder.Path() + "/";
-        status.ProjectName = "Blink.ks";
+        status.ProjectName = "Blink";
         status.EventsDirAbs = env.folder.File("CODE") + "/";
         MakeDirectories(env.folder.File("CODE"));
         project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &status));

@@ -51,7 +51,7 @@ class ProjectAutomationTest : public ::testing::Test {
 protected:
     ProjectAutomationTest() {
         SetGenerationDriver(&driver);
-        project.Status().ProjectName = "Blink.ks";
+        project.Status().ProjectName = "Blink";
         project.Status().ProjectDir = "/home/u/Blink/";
         SetCurrentStatus(&project.Status());
     }
@@ -142,7 +142,7 @@ TEST_F(ProjectAutomationTest, ListsTheSelectedNodesAsWellFormedXml) {
 }
 
 TEST_F(ProjectAutomationTest, IdNamesTheProjectFileAndFolderEscaped) {
-    project.Status().ProjectName = "A&B.ks";
+    project.Status().ProjectName = "A&B";
     std::string out;
     ASSERT_EQ(project.Automation()->ID(out), S_OK);
     EXPECT_EQ(out,

@@ -364,7 +364,7 @@ TEST_F(ProjectFileTest, SaveWritesTheFileAndTheRecoveryCopy) {
     test::TTestProject project;
     Load(project, FixtureLines("sample.ks"));
     project.Status().ProjectDir = env.folder.Path() + "/";
-    project.Status().ProjectName = "Demo.ks";
+    project.Status().ProjectName = "Demo";
     auto sink = std::make_shared<TSavedSink>();
     (void)project.SetEventHandler(sink);
     project.SetModifiedFlag(true);
@@ -387,7 +387,7 @@ TEST_F(ProjectFileTest, FailedSaveKeepsTheModifiedMarkAndTellsNoSink) {
     Load(project, FixtureLines("sample.ks"));
     env.folder.Write("blocker", "a file where the project folder should be");
     project.Status().ProjectDir = env.folder.File("blocker") + "/";
-    project.Status().ProjectName = "Demo.ks";
+    project.Status().ProjectName = "Demo";
     auto sink = std::make_shared<TSavedSink>();
     (void)project.SetEventHandler(sink);
     project.SetModifiedFlag(true);
@@ -400,7 +400,7 @@ TEST_F(ProjectFileTest, SaveKilledMidwayLeavesThePreviousFileWhole) {
     test::TTestProject project;
     Load(project, FixtureLines("sample.ks"));
     project.Status().ProjectDir = env.folder.Path() + "/";
-    project.Status().ProjectName = "Big.ks";
+    project.Status().ProjectName = "Big";
     ASSERT_TRUE(project.SaveProject(false, false));
     const std::string previous = env.folder.Read("Big.ks");
     // A much larger text, so the child is killed while it writes.
@@ -446,7 +446,7 @@ protected:
         compiler.Name = "TinyAsm";
         Load(project, FixtureLines("sample.ks"));
         project.Status().ProjectDir = env.folder.Path() + "/";
-        project.Status().ProjectName = "Demo.ks";
+        project.Status().ProjectName = "Demo";
         project.Status().Compiler = &compiler;
         project.SetModificationStamp(5);
         for (TComp* comp : {project.GetCpu(0), project.GetBean(0)}) {

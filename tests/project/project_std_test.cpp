@@ -629,13 +629,13 @@ TEST_F(ProjectStdTest, ProgressWindowFollowsTheGenerationAndHoldsAFailure) {
 
     settings.showGenProgress = true;
     EXPECT_TRUE(project.generateCode());
-    EXPECT_EQ(progress.calls, (std::vector<std::string>{"Reset Demo.ks", "Show", "Hide"}));
+    EXPECT_EQ(progress.calls, (std::vector<std::string>{"Reset Demo", "Show", "Hide"}));
     // A failure is shown until the user closes it.
     driver.generateResult = E_FAIL;
     progress.calls.clear();
     EXPECT_FALSE(project.generateCode());
     EXPECT_EQ(progress.calls,
-              (std::vector<std::string>{"Reset Demo.ks", "Show", "Hide", "ShowFailedModal"}));
+              (std::vector<std::string>{"Reset Demo", "Show", "Hide", "ShowFailedModal"}));
     // A window already shown is kept as it is.
     progress.calls.clear();
     progress.visible = true;
@@ -923,6 +923,103 @@ TEST_F(ProjectStdTest, TemplateOpenedAsNewProjectStaysUntitled) {
     EXPECT_EQ(info.description, "Start");
     EXPECT_EQ(project.GetFileName(), env.folder.File("Untitled.ks"));
     EXPECT_EQ(shell.Count("ProjectOpened"), 0);
+}
+
+TEST_F(ProjectStdTest, OpenedProjectListsTheSectionsItSkipped) {
+    env.folder.Write("Demo.ks",
+                     "Dadarev Studio Version 0357\n\n[Bogus]\nKey=1\n\n[Options]\n\n[_end_]\n");
+    TTestProjectStd project;
+    TTemplateInfo info;
+    project.Load(env.folder.File("Demo.ks"), info, 0);
+    ASSERT_EQ(project.SkippedSections().size(), 1U);
+    // Listed once, after the check that clears the messages of the checks before it.
+    const std::vector<std::string> reported = env.Reported(project.Status());
+    EXPECT_EQ(std::count_if(reported.begin(), reported.end(),
+                            [](const std::string& entry) {
+                                return entry.find("section \"Bogus\" skipped") != std::string::npos;
+                            }),
+              1)
+        << ::testing::PrintToString(reported);
+    EXPECT_TRUE(project.Modified());
+}
+
+// A template whose creation script makes a configuration named after each CPU it names.
+constexpr std::string_view CreationTemplate =
+    "Dadarev Studio Version 0357\n[create_KS_project]\nCPUs=Dav*\n"
+    "%createProjectItem(Configuration,Made%'CPUtype')\n"
+    "[Template]\nDescription=A made project\n[_end_]\n";
+
+TEST_F(ProjectStdTest, TemplateOfTheDataRootsRunsItsCreationScriptAsNewProject) {
+    environment.cpuNames = {"Davez", "Other"};
+    const std::string folder = JoinPath(DataFiles().UserRoot(), "Config/KS/PrjTempl");
+    MakeDirectories(folder);
+    WriteFileAtomic(JoinPath(folder, "Made.ks"), CreationTemplate);
+    env.folder.Write("Received.ks", CreationTemplate);
+    struct TRow {
+        std::string name;
+        std::string file;
+        bool made;
+    };
+    const std::vector<TRow> rows = {
+        {"data_root_template", JoinPath(folder, "Made.ks"), true},
+        // The same template received from elsewhere must not run code when it is opened.
+        {"received_template", env.folder.File("Received.ks"), false},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTestProjectStd project;
+        TTemplateInfo info;
+        project.Load(row.file, info, TLoadFlags::Template);
+        EXPECT_EQ(info.description, "A made project");
+        EXPECT_EQ(project.FindNodeByName("MadeDavez", NodeListMask(1), 0) != nullptr, row.made);
+        EXPECT_EQ(project.FindNodeByName("MadeOther", NodeListMask(1), 0), nullptr);
+        EXPECT_EQ(project.SkippedSections().empty(), row.made);
+        // The skipped script is listed at its line in the file that was read.
+        EXPECT_EQ(Reported(project, row.file + "(2): section \"create_KS_project\" skipped"),
+                  !row.made);
+        EXPECT_EQ(project.Status().ProjectName, "Untitled");
+    }
+}
+
+TEST_F(ProjectStdTest, ProjectNameIsTheBareNameOfTheFile) {
+    compiler.ModuleExt[static_cast<std::size_t>(TModuleKind::Code)] = "c";
+    struct TRow {
+        std::string name;
+        std::string file;
+        std::string projectName;
+    };
+    const std::vector<TRow> rows = {
+        {"plain", "Blink.ks", "Blink"},
+        {"dotted", "Blink.v2.ks", "Blink.v2"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTestProjectStd project;
+        project.Status().Compiler = &compiler;
+        project.Status().EventsDirAbs = env.folder.File("Code") + "/";
+        project.SetFileName(env.folder.File(row.file));
+        EXPECT_EQ(project.Status().ProjectName, row.projectName);
+        EXPECT_EQ(project.GetName(), row.projectName);
+        EXPECT_EQ(project.GetFileName(), env.folder.File(row.file));
+        ASSERT_NE(project.MainModule(), nullptr);
+        EXPECT_EQ(project.MainModule()->GetName(), row.projectName);
+        EXPECT_EQ(project.MainModule()->GetDisplayName(), row.projectName + ".c:main");
+        const std::string hint = project.MainModule()->GetHint();
+        EXPECT_TRUE(hint.ends_with(": " + env.folder.File("Code") + "/" + row.projectName + ".c"))
+            << hint;
+        ProjectEnvironment().DefinePredefinedSymbols(project.Status(), "");
+        std::string symbol = "%ProjectName";
+        project.Status().MacroProcessor->ExpandMacros(symbol);
+        EXPECT_EQ(symbol, row.projectName);
+        ASSERT_TRUE(project.Save(false, false));
+
+        // A project opened by the container's reader takes the bare name too.
+        TTestProjectStd opened;
+        ASSERT_TRUE(opened.OpenProjectFile(env.folder.File(row.file), 0));
+        EXPECT_EQ(opened.Status().ProjectName, row.projectName);
+        EXPECT_EQ(opened.GetFileName(), env.folder.File(row.file));
+        project.Status().Compiler = nullptr;
+    }
 }
 
 TEST_F(ProjectStdTest, ItemCodeOfABeanNeverGeneratedIsRefusedWithAReason) {

@@ -1,6 +1,6 @@
 #pragma once
 // A message responder that records the text of every message shown and answers each with the
-// result the test sets. Installed for its own life.
+// result the test sets (at construction or later). Installed for its own life.
 
 #include "foundation/i_message_responder.h"
 #include "foundation/message_box.h"
@@ -12,7 +12,8 @@ namespace ds::test {
 
 class TRecordingResponder final : public IMessageResponder {
 public:
-    TRecordingResponder() : m_previous(SetMessageResponder(this)) {}
+    explicit TRecordingResponder(int answerAll = ModalOk)
+        : answer(answerAll), m_previous(SetMessageResponder(this)) {}
     ~TRecordingResponder() override { SetMessageResponder(m_previous); }
     TRecordingResponder(const TRecordingResponder&) = delete;
     TRecordingResponder& operator=(const TRecordingResponder&) = delete;

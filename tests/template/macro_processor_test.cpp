@@ -9,14 +9,14 @@
 namespace ds {
 namespace {
 
-using test::TRecordingOwner;
+using test::TRecordingMacroOwner;
 
 const std::string Open(1, PackOpen);
 const std::string Close(1, PackClose);
 const std::string Sep(1, PackSep);
 
 TEST(MacroProcessor, ValuedSymbolsAreFoundInExactCaseOnly) {
-    TRecordingOwner owner;
+    TRecordingMacroOwner owner;
     TMacroProcessor mp(owner);
     mp.DefineGlobal("Abc", "1");
     mp.DefineGlobal("ABC", "1");
@@ -55,7 +55,7 @@ TEST(MacroProcessor, SymbolDefinitionRules) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TRecordingOwner owner;
+        TRecordingMacroOwner owner;
         TMacroProcessor mp(owner);
         mp.SetSymbol(mp.GlobalSymbols(), row.first, false, row.firstValue);
         mp.SetSymbol(mp.GlobalSymbols(), row.second, row.replace, row.secondValue);
@@ -65,7 +65,7 @@ TEST(MacroProcessor, SymbolDefinitionRules) {
 }
 
 TEST(MacroProcessor, LookupOrderAndAttachedTables) {
-    TRecordingOwner owner;
+    TRecordingMacroOwner owner;
     TMacroProcessor mp(owner);
     TSymbolList bean;
     mp.Define("Lost", "1"); // no attached list and no global defines: ignored
@@ -86,7 +86,7 @@ TEST(MacroProcessor, LookupOrderAndAttachedTables) {
 }
 
 TEST(MacroProcessor, ListSymbolsKeepTheEmptyItemRule) {
-    TRecordingOwner owner;
+    TRecordingMacroOwner owner;
     TMacroProcessor mp(owner);
     TSymbolList bean;
     EXPECT_THROW(mp.AddToListSymbol("L", "a"), std::runtime_error); // "Undefined PrgDefines"
@@ -112,7 +112,7 @@ TEST(MacroProcessor, ListSymbolsKeepTheEmptyItemRule) {
 }
 
 TEST(MacroProcessor, NamedListsAndTheirNameRules) {
-    TRecordingOwner owner;
+    TRecordingMacroOwner owner;
     TMacroProcessor mp(owner);
     TSymbolList bean;
     mp.SetPrgDefines(&bean);
@@ -137,7 +137,7 @@ TEST(MacroProcessor, NamedListsAndTheirNameRules) {
 }
 
 TEST(MacroProcessor, ResetsKeepWhatTheyShould) {
-    TRecordingOwner owner;
+    TRecordingMacroOwner owner;
     TMacroProcessor mp(owner);
     TSymbolList bean;
     TListTable beanLists;
@@ -196,7 +196,7 @@ TEST(ListInfo, ToTextCutsOnlyLongLists) {
 }
 
 TEST(MacroProcessor, ScratchOutputNeverHoldsMoreThan64Lines) {
-    TRecordingOwner owner;
+    TRecordingMacroOwner owner;
     TMacroProcessor mp(owner);
     mp.SetOutput(&mp.ScratchOutput());
     for (int i = 0; i < 64; ++i) {

@@ -1,8 +1,10 @@
 #include "template/status_macro_owner.h"
 
+#include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "platform/file_system.h"
+#include "support/test_data_roots.h"
 #include "support/test_folder.h"
 #include "template/compiler_desc.h"
 #include "template/i_template_host.h"
@@ -39,52 +41,53 @@ TEST(StatusMacroOwner, MessageClassFollowsTheRunningScript) {
     }
 }
 
-TEST(StatusMacroOwner, NumberNotations) {
+TEST(StatusMacroOwner, NumberFormatOptionsAndCompilerTexts) {
     const auto sts = NewStatusRecord();
     const TStatusMacroOwner& owner = *sts->MacroOwner;
     EXPECT_EQ(owner.NumberFormatOption(1), 1);
     EXPECT_EQ(owner.NumberFormatOption(3), 2);
+    EXPECT_EQ(owner.NumberFormatOption(0), 0);
     EXPECT_EQ(owner.NumberFormatOption(5), 0);
-    EXPECT_EQ(owner.FormatHighLevelNumber(1, false, 255), "255") << "no compiler: decimal";
-    EXPECT_EQ(owner.FormatAsmNumber(1, true, 5), "-5");
-
     TCompilerDesc desc;
-    desc.HexHighPrefix = "0x";
-    desc.HexAsmPrefix = "$";
-    desc.HexAsmPostfix = "";
-    desc.BinAsmPrefix = "%";
-    desc.BinAsmPostfix = "";
     desc.CommentLine = "//";
     sts->Compiler = &desc;
-    struct Row {
-        const char* name;
-        bool asmNotation;
-        int style;
-        bool negative;
-        std::uint64_t value;
-        const char* text;
-    };
-    const Row rows[] = {
-        {"high_byte", false, 1, false, 0xA, "0x0A"},
-        {"high_word", false, 1, false, 0x1234, "0x1234"},
-        {"high_long", false, 1, false, 0x12345, "0x00012345"},
-        {"high_negative_all_bits", false, 1, true, 1, "0xFFFFFFFFFFFFFFFF"},
-        {"high_decimal_style", false, 0, true, 12, "-12"},
-        {"asm_hex_word", true, 1, false, 0xFF, "$00FF"},
-        {"asm_hex_long", true, 1, false, 0x10000, "$00010000"},
-        {"asm_binary", true, 2, false, 5, "%101"},
-        {"asm_decimal", true, 3, false, 7, "7"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const std::string text =
-            row.asmNotation ? owner.FormatAsmNumber(row.style, row.negative, row.value)
-                            : owner.FormatHighLevelNumber(row.style, row.negative, row.value);
-        EXPECT_EQ(text, row.text);
-    }
     EXPECT_EQ(owner.CompilerText(TCompilerText::CommentLine), std::optional<std::string>("//"));
     sts->Compiler = nullptr;
     EXPECT_EQ(owner.CompilerText(TCompilerText::CommentLine), std::nullopt);
+}
+
+// The shipped descriptions leave the texts they do not need at "no"; numbers in templates must
+// come out in the compiler's notation without that marker.
+TEST(StatusMacroOwner, NumbersInTemplatesFollowTheShippedDescriptions) {
+    const test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
+    TCompilerDescriptions descriptions;
+    descriptions.Load(DataFiles());
+    const auto sts = NewStatusRecord();
+    sts->NumberFormats = {1, 0, 2, 1}; // %#aa hexadecimal, %#a decimal, %#ab binary, %#h hex
+    struct Row {
+        std::string name;
+        std::string compiler;
+        std::string line;
+        std::string text;
+    };
+    const std::vector<Row> rows = {
+        {"asm_hex", "TinyAsm", "%#aa255", "$00FF"},
+        {"asm_decimal", "TinyAsm", "%#a255", "255"},
+        {"asm_binary", "TinyAsm", "%#ab5", "%101"},
+        {"high_hex", "TinyAsm", "%#h255", "$FF"},
+        {"c_asm_hex", "GnuArmC", "%#aa255", "0x00FF"},
+        {"c_high_hex", "GnuArmC", "%#h-1", "0xFFFFFFFFFFFFFFFF"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sts->Compiler = descriptions.FindByName(row.compiler);
+        ASSERT_NE(sts->Compiler, nullptr);
+        std::string text = row.line;
+        sts->MacroProcessor->ExpandMacros(text);
+        EXPECT_EQ(text, row.text);
+        EXPECT_EQ(sts->ErrorReport().ErrorCount(), 0);
+    }
+    sts->Compiler = nullptr;
 }
 
 TEST(StatusMacroOwner, TemporaryFilesGoWithTheRecord) {

@@ -100,7 +100,7 @@ TEST(SymbolList, ReplaceValueOnlyWhereDeleteAndAddWouldKeepThePlace) {
 // Look-ups are remembered per name with the tables' stamps; none may outlive a change of a
 // table, an attached table's replacement, or a table rebuilt at the same address.
 TEST(SymbolList, RememberedLookupsFollowEveryTable) {
-    test::TRecordingOwner owner;
+    test::TRecordingMacroOwner owner;
     TMacroProcessor mp(owner);
     std::optional<TSymbolList> bean;
     bean.emplace();

@@ -23,7 +23,7 @@ struct TRecordedMessage {
     std::string text;
 };
 
-class TRecordingOwner final : public TNullMacroOwner {
+class TRecordingMacroOwner final : public TNullMacroOwner {
 public:
     void AddGroupMessage(std::uint32_t flags, std::string_view group,
                          std::string_view text) override {
@@ -182,7 +182,7 @@ inline std::string JoinLines(const std::vector<std::string>& lines) {
 
 // A processor over a recording owner, running template texts given inline.
 struct TTemplateBench {
-    TRecordingOwner owner;
+    TRecordingMacroOwner owner;
     TMacroProcessor mp{owner};
     TMacroProcParam param;
     std::vector<std::string> output;
