@@ -155,13 +155,14 @@ static bool DescribeFromCpuBean(TSavedCpuDescr& descr, std::string_view name, TK
     return true;
 }
 
-// The first section's fields, each searched from the section's start.
-static void ReadHeadFields(const TLines& lines, TSavedCompDescr& descr) {
-    int cursor = 1;
+// The first section's fields, each searched from just after its header: comment or empty lines
+// may stand before the header, so the section does not always begin on the second line.
+static void ReadHeadFields(const TLines& lines, int afterHeader, TSavedCompDescr& descr) {
+    int cursor = afterHeader;
     descr.Description = ReadStrField(lines, cursor, "Description", "");
-    cursor = 1;
+    cursor = afterHeader;
     descr.Author = ReadStrField(lines, cursor, "Author", "unknown");
-    cursor = 1;
+    cursor = afterHeader;
     descr.IconName = ReadStrField(lines, cursor, "Icon", descr.IconName);
 }
 
@@ -269,7 +270,7 @@ bool LoadCatalogueEntry(TCatalogueList& list, std::size_t index, bool isCpu, TKS
         descr = std::make_unique<TSavedCompDescr>(nullptr);
     }
     descr->DeviceName = entry.Name;
-    ReadHeadFields(*lines, *descr);
+    ReadHeadFields(*lines, cursor, *descr);
     if (isCpu && !DescribeFromCpuBean(static_cast<TSavedCpuDescr&>(*descr), entry.Name, owner)) {
         entry.Descr = std::move(descr);
         return false;

@@ -54,6 +54,20 @@ TEST_F(CatalogueTest, BeansAreDescribedFromTheirFiles) {
     EXPECT_EQ(Bean("Timer_F1")->OneBeanInstance, "Timer");
 }
 
+TEST_F(CatalogueTest, HeadFieldsAreReadAfterTheHeaderWhereverItStands) {
+    // Comment and empty lines before the header move it off the first line.
+    WriteFileAtomic(tree.Install("Beans/Plain/Plain.bean"),
+                    "; A comment before the header\n;\n\n[Plain]\nDescription=A plain bean\n"
+                    "Author=Somebody\nIcon=plain\n\n[Options]\nCategory=Port I/O\n[_end_]\n");
+    StartUp();
+    const TSavedCompDescr* plain = Bean("Plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->Description, "A plain bean");
+    EXPECT_EQ(plain->Author, "Somebody");
+    EXPECT_EQ(plain->IconName, "plain");
+    EXPECT_EQ(plain->Categories, std::vector<std::string>{"Port I/O"});
+}
+
 TEST_F(CatalogueTest, PeripheralInitBeansMergePerFamily) {
     StartUp();
     const TSavedCompDescr* timer = Bean("Timer");
