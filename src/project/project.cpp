@@ -792,14 +792,21 @@ bool TProject::Clear(bool keepBeans) {
     FreeList(1, true);
     FreeList(0, true);
     if (!keepBeans && (GetCpuCount() > 0 || GetBeanCount() > 0)) {
-        IErrorReport& errors = sts.ErrorReport();
-        const bool display = errors.DisplayEnabled();
-        errors.EnableDisplay(false);
-        // The CPU beans go: neither a pending nor a temporary CPU may outlive them.
-        m_pendingCpu = nullptr;
-        m_temporaryCpu = nullptr;
-        SetTargetCpu(nullptr);
-        errors.EnableDisplay(display);
+        {
+            // One level of suspension, ended by one EnableDisplay(true): the report counts
+            // levels.
+            struct TQuiet {
+                IErrorReport& errors;
+                explicit TQuiet(IErrorReport& e) : errors(e) { errors.EnableDisplay(false); }
+                ~TQuiet() { errors.EnableDisplay(true); }
+                TQuiet(const TQuiet&) = delete;
+                TQuiet& operator=(const TQuiet&) = delete;
+            } quiet(sts.ErrorReport());
+            // The CPU beans go: neither a pending nor a temporary CPU may outlive them.
+            m_pendingCpu = nullptr;
+            m_temporaryCpu = nullptr;
+            SetTargetCpu(nullptr);
+        }
         FreeList(4, false);
         FreeList(2, false);
         m_generatedCpu = nullptr;

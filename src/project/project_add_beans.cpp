@@ -52,20 +52,20 @@ std::string LoadFailureText(std::string_view deviceName) {
     return "Error during loading bean " + Quoted(deviceName) + " from project file";
 }
 
-// A bean being made reports nothing to the Errors window; its messages would be of no use.
+// A bean being made reports nothing to the Errors window; its messages would be of no use. The
+// report counts levels of suspension, so the level begun here is ended here, whatever was
+// suspended around it.
 class TErrorDisplayOff {
 public:
-    explicit TErrorDisplayOff(TKS_Sts& sts)
-        : m_report(sts.ErrorReport()), m_was(m_report.DisplayEnabled()) {
+    explicit TErrorDisplayOff(TKS_Sts& sts) : m_report(sts.ErrorReport()) {
         m_report.EnableDisplay(false);
     }
-    ~TErrorDisplayOff() { m_report.EnableDisplay(m_was); }
+    ~TErrorDisplayOff() { m_report.EnableDisplay(true); }
     TErrorDisplayOff(const TErrorDisplayOff&) = delete;
     TErrorDisplayOff& operator=(const TErrorDisplayOff&) = delete;
 
 private:
     IErrorReport& m_report;
-    bool m_was;
 };
 
 std::unique_ptr<TBean> CreateQuietBean(std::string_view type, TKS_Sts& sts) {

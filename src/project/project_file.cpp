@@ -156,9 +156,8 @@ struct TProject::TLoadFrame {
         if ((flags & TLoadFlags::Merge) != 0) {
             GlobalValueState().ProgramPasting = true;
         }
-        IErrorReport& errors = sts.ErrorReport();
-        display = errors.DisplayEnabled();
-        errors.EnableDisplay(false);
+        // One level of suspension, ended in the destructor: the report counts levels.
+        sts.ErrorReport().EnableDisplay(false);
         sts.LoadingBeans = false;
         sts.Rebuilding = true;
         project.m_loading = true;
@@ -166,7 +165,7 @@ struct TProject::TLoadFrame {
     }
     ~TLoadFrame() {
         sts.Rebuilding = rebuilding;
-        sts.ErrorReport().EnableDisplay(display);
+        sts.ErrorReport().EnableDisplay(true);
         sts.PastingBeans = false;
         project.m_loading = loading;
         project.m_pasting = false;
@@ -181,7 +180,6 @@ struct TProject::TLoadFrame {
     bool rebuilding;
     bool programPasting;
     bool loading;
-    bool display = true;
     std::set<const TComp*> seen;
 };
 

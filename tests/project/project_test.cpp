@@ -9,12 +9,15 @@
 
 #include "template/status_macro_owner.h"
 
+#include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 
 #include "items/items_test_support.h"
 #include "project/project_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace ds {
 namespace {
@@ -297,6 +300,39 @@ TEST_F(ProjectTest, OtherConnectionsAllocateTheirPinsInTheTargetCpu) {
     EXPECT_EQ(other.FindNameIn({"x", pin}), pin);
     other.OnDisable();
     EXPECT_EQ(cpu->Model().GetDeviceOwner(pin, kind), nullptr);
+}
+
+// Each step suspends the Errors window's display for a while; inside another suspension it
+// must end only its own level, or every later message is lost.
+TEST_F(ProjectTest, NestedDisplaySuspensionsEndWithTheOuterOne) {
+    IErrorReport& errors = project.Status().ErrorReport();
+    struct TRow {
+        std::string name;
+        std::function<void()> step;
+    };
+    const std::vector<TRow> rows = {
+        {"bean_description_with_declarations",
+         [&] { (void)TBean::Create("NoticeLamp", &project.Status()); }},
+        {"catalogue_bean", [&] { (void)project.AddBean("NoticeLamp", "", false, false, false); }},
+        {"project_read",
+         [&] {
+             int cursor = 0;
+             TTemplateInfo info;
+             (void)project.LoadFromText(SplitLines("[NoticeLamp:L1]\nCompNumb=9\n"), cursor, 0,
+                                        info);
+         }},
+        {"clear", [&] { (void)project.Clear(false); }},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        errors.EnableDisplay(false);
+        row.step();
+        errors.EnableDisplay(true);
+        EXPECT_TRUE(errors.DisplayEnabled());
+        while (!errors.DisplayEnabled()) {
+            errors.EnableDisplay(true); // the next row starts as the program does
+        }
+    }
 }
 
 } // namespace
