@@ -1,6 +1,7 @@
 #include "environment/catalogue.h"
 
 #include "environment/env_config.h"
+#include "environment/templates.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
@@ -569,6 +570,27 @@ std::string BeanTypeDisplayName(std::string_view name) {
     return std::string(name);
 }
 
+const TSavedCompDescr* FindInstalledBean(std::string_view name) {
+    const auto& list = Catalogue().InstalledBeans;
+    const int at = list ? FindCatalogueEntry(*list, name) : -1;
+    return at < 0 ? nullptr : (*list)[static_cast<std::size_t>(at)].Descr.get();
+}
+
+bool IsBeanFamilyVariant(std::string_view name) {
+    const TSavedCompDescr* descr = FindInstalledBean(name);
+    // The merge marks every variant it joined; the merged entry itself lists the families.
+    return descr != nullptr && descr->Peripheral && descr->Processed &&
+           !descr->PeripheralFamilies.has_value();
+}
+
+std::vector<std::string> BeanCpuFamilies(std::string_view name) {
+    const TSavedCompDescr* descr = FindInstalledBean(name);
+    if (descr == nullptr || !descr->PeripheralFamilies) {
+        return {};
+    }
+    return *descr->PeripheralFamilies;
+}
+
 bool ResolveRenamedBean(int kind, std::string& name) {
     if (kind == 2) {
         return ResolveRenamedBean(1, name) || ResolveRenamedBean(0, name);
@@ -626,6 +648,12 @@ public:
         const TSavedCompDescr* descr = TemplateDescr(name, cpu);
         return descr != nullptr ? std::optional(descr->Description) : std::nullopt;
     }
+    [[nodiscard]] bool IsFamilyVariant(std::string_view name) const override {
+        return IsBeanFamilyVariant(name);
+    }
+    [[nodiscard]] std::vector<std::string> CpuFamilies(std::string_view name) const override {
+        return BeanCpuFamilies(name);
+    }
 
 private:
     [[nodiscard]] static const TSavedCompDescr* TemplateDescr(std::string_view name, bool cpu) {
@@ -640,6 +668,7 @@ private:
 void RegisterCatalogueServices() {
     static const TCatalogueServices services;
     SetCatalogueServices(&services);
+    SetCompCatalogue(&CatalogueCompTypes());
 }
 
 } // namespace ds

@@ -5,6 +5,7 @@
 #include "foundation/text_utils.h"
 #include "items/i_catalogue_services.h"
 #include "platform/file_system.h"
+#include "project/comp.h"
 
 #include <gtest/gtest.h>
 
@@ -202,7 +203,20 @@ TEST_F(CatalogueTest, ServicesAnswerWhatIsInstalledAndTheTemplates) {
     EXPECT_EQ(services.TemplateDescription("Quiet", false), "A quiet timer");
     EXPECT_FALSE(services.TemplateCategories("Quiet", true).has_value());
     EXPECT_FALSE(services.TemplateDescription("Other", false).has_value());
+    // Variants of a peripheral-initialization bean, and the families of the merged entry.
+    EXPECT_TRUE(services.IsFamilyVariant("Timer_F1"));
+    EXPECT_FALSE(services.IsFamilyVariant("Timer"));
+    EXPECT_FALSE(services.IsFamilyVariant("Timer_F9")); // no such family
+    EXPECT_FALSE(services.IsFamilyVariant("Plain"));
+    EXPECT_EQ(services.CpuFamilies("timer"), (std::vector<std::string>{"F2", "F1"}));
+    EXPECT_TRUE(services.CpuFamilies("Timer_F1").empty());
+    // The project's component catalogue is the catalogue too.
+    int index = -1;
+    std::optional<TCompTypeInfo> info;
+    EXPECT_EQ(CompCatalogue().FindCompType("Plain", index, info), 1);
     SetCatalogueServices(nullptr);
+    SetCompCatalogue(nullptr);
+    EXPECT_EQ(CompCatalogue().FindCompType("Plain", index, info), CompClassNone);
 }
 
 TEST(CatalogueNames, DisplayNames) {
