@@ -19,6 +19,7 @@
 #include "items/items_test_support.h"
 #include "project/project_test_support.h"
 #include "support/fake_clock.h"
+#include "support/options_test_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ protected:
     }
 
     test::TProjectEnv env;
-    TStandInProjectEnvironment environment;
+    test::TOptionsTestEnvironment environment;
 };
 
 TEST_F(ProjectFileTest, SampleRoundTripsInTheTextForm) {
