@@ -491,6 +491,17 @@ std::unique_ptr<TComp> TProject::AddBeanFromTemplateLines(const TLines& lines, b
     return bean;
 }
 
+std::unique_ptr<TComp> TProject::CreateInheritedBean(std::string_view type, TInspItem& item) {
+    std::unique_ptr<TBean> bean = CreateQuietBean(type, *m_status);
+    if (bean == nullptr) {
+        return nullptr;
+    }
+    bean->SetKindFlag(true);
+    bean->SetInheritItem(&item);
+    bean->InitNew(AssignBeanNameToPrph());
+    return bean;
+}
+
 std::unique_ptr<TComp> TProject::AddBeanFromTemplateLines(const TLines& lines,
                                                           std::string_view nameBase) {
     return AddBeanFromTemplateLines(lines, true, false, nameBase);
