@@ -490,6 +490,8 @@ private:
     // Adding beans: the variant of a bean type for the target CPU, the one-instance question, the
     // set-up of a new CPU bean and of a new bean.
     [[nodiscard]] std::string VariantTypeForTargetCpu(std::string_view type) const;
+    // The variant named by the target CPU's name or family; empty when none is.
+    [[nodiscard]] std::string TargetCpuVariant(const std::vector<std::string>& variants) const;
     [[nodiscard]] std::unique_ptr<TComp> CreateCatalogueBean(std::string_view typeName,
                                                              bool& fromCatalogue);
     [[nodiscard]] std::string ResolveTemplateBeanType(std::string_view type, bool isCpu) const;

@@ -104,19 +104,32 @@ std::vector<std::string> UsedPeripherals(TComp& bean) {
 
 // --- from the catalogue ------------------------------------------------------------------------
 
+std::string TProject::TargetCpuVariant(const std::vector<std::string>& variants) const {
+    if (m_targetCpu == nullptr) {
+        return {};
+    }
+    const ICpuBean* model = CpuModelOf(*m_targetCpu);
+    // Variants are named by CPU or, for peripheral-initialization beans, by CPU family.
+    const std::string names[] = {model != nullptr ? model->CpuName() : m_targetCpu->GetTypeName(),
+                                 model != nullptr ? model->FamilyName() : std::string()};
+    for (const std::string& name : names) {
+        const auto listed = std::find_if(variants.begin(), variants.end(), [&](const auto& v) {
+            return !name.empty() && SameText(v, name);
+        });
+        if (listed != variants.end()) {
+            return *listed;
+        }
+    }
+    return {};
+}
+
 std::string TProject::VariantTypeForTargetCpu(std::string_view type) const {
     const std::vector<std::string> variants = ProjectEnvironment().CpuVariants(type);
     if (variants.empty()) {
         return std::string(type);
     }
-    std::string cpuName;
-    if (m_targetCpu != nullptr) {
-        const ICpuBean* model = CpuModelOf(*m_targetCpu);
-        cpuName = model != nullptr ? model->CpuName() : m_targetCpu->GetTypeName();
-    }
-    const auto listed = std::find_if(variants.begin(), variants.end(),
-                                     [&](const std::string& v) { return SameText(v, cpuName); });
-    return std::string(type) + "_" + (listed != variants.end() ? *listed : variants.front());
+    const std::string listed = TargetCpuVariant(variants);
+    return std::string(type) + "_" + (!listed.empty() ? listed : variants.front());
 }
 
 std::unique_ptr<TComp> TProject::CreateCatalogueBean(std::string_view typeName,

@@ -468,14 +468,8 @@ std::string TProject::ResolveComponentKind(std::string_view kind, int& compClass
     if (variants.empty()) {
         return type;
     }
-    std::string cpuName;
-    if (m_targetCpu != nullptr) {
-        const ICpuBean* model = CpuModelOf(*m_targetCpu);
-        cpuName = model != nullptr ? model->CpuName() : m_targetCpu->GetTypeName();
-    }
-    if (!cpuName.empty() &&
-        std::find(variants.begin(), variants.end(), cpuName) != variants.end()) {
-        type += "_" + cpuName;
+    if (const std::string listed = TargetCpuVariant(variants); !listed.empty()) {
+        type += "_" + listed;
     } else if (variants.size() == 1) {
         type += "_" + variants.front();
     } else {
