@@ -110,6 +110,10 @@ void TProjectEnvironment::ClearGenerationData(TKS_Sts& sts) {
     }
 }
 
+void TProjectEnvironment::UpdateDestinationDirs(TKS_Sts& sts) {
+    ds::UpdateDestinationDirs(sts);
+}
+
 // --- identifiers and options -------------------------------------------------------------------
 
 int TProjectEnvironment::CheckIdentifier(int kind, std::string_view text, std::string& message,

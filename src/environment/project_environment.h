@@ -37,6 +37,9 @@ public:
     void WriteGenerationOptions(TLines& lines, const TKS_Sts& sts) override;
     void ReadGenerationOptions(const TLines& lines, int& cursor, TKS_Sts& sts) override;
     void ClearGenerationData(TKS_Sts& sts) override;
+    // Asks before making a folder when the option AskToCreateSubDir is on (the temporary folder
+    // always; a folder outside the project folder too).
+    void UpdateDestinationDirs(TKS_Sts& sts) override;
 
     [[nodiscard]] int CheckIdentifier(int kind, std::string_view text, std::string& message,
                                       const TKS_Sts& sts) const override;

@@ -60,6 +60,9 @@ public:
     // Clears what the record keeps of the last generation: its directories, project name and
     // folder, and the signal-list file.
     virtual void ClearGenerationData(TKS_Sts& sts) = 0;
+    // Computes the record's six absolute destination directories again from its project folder
+    // and directory options, offering to make missing ones (a project saved into another folder).
+    virtual void UpdateDestinationDirs(TKS_Sts& sts) = 0;
 
     // --- identifier rules and environment options ----------------------------------------------
     // 0 accepted, 1 accepted with a warning, 2 refused; message gets the finding. Kind 0 a file
@@ -152,6 +155,7 @@ public:
     void WriteGenerationOptions(TLines& lines, const TKS_Sts& sts) override;
     void ReadGenerationOptions(const TLines& lines, int& cursor, TKS_Sts& sts) override;
     void ClearGenerationData(TKS_Sts& sts) override;
+    void UpdateDestinationDirs(TKS_Sts&) override { ++destinationUpdates; }
     [[nodiscard]] int CheckIdentifier(int, std::string_view, std::string& message,
                                       const TKS_Sts&) const override {
         message.clear();
@@ -222,6 +226,7 @@ public:
     std::map<std::string, TTemplateListing, TextLess> templateListings;
     mutable std::string lastTemplateQuery;
     int predefinedSymbolRuns = 0;
+    int destinationUpdates = 0;
 };
 
 // The registered environment, or a stand-in kept for the program's life.

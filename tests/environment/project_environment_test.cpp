@@ -90,6 +90,22 @@ TEST_F(ProjectEnvironmentTest, MissingFoldersAreOfferedAsTheOptionSays) {
     EXPECT_FALSE(DirectoryExists(sts->ProjectDir + "NotMade"));
 }
 
+TEST_F(ProjectEnvironmentTest, DestinationDirectoriesFollowTheProjectFolder) {
+    sts->CodeDir = "Code\\";
+    sts->DriversDir = "Drv\\";
+    sts->TempDir = "";
+    const std::string moved = folder.File("Moved") + "/";
+    MakeDirectories(moved);
+    sts->ProjectDir = moved;
+    environment.UpdateDestinationDirs(*sts);
+    EXPECT_EQ(sts->EventsDirAbs, moved + "Code/");
+    EXPECT_EQ(sts->DriversDirAbs, moved + "Code/Drv/");
+    EXPECT_EQ(sts->DocDirAbs, moved + "DOC/");
+    EXPECT_EQ(sts->TempDirAbs, moved);
+    EXPECT_TRUE(DirectoryExists(sts->DriversDirAbs));
+    EXPECT_TRUE(responder.texts.empty()); // AskToCreateSubDir is off
+}
+
 TEST_F(ProjectEnvironmentTest, ComponentCounterTheRecordCannotHoldIsRefused) {
     for (const std::string value : {"0", "2147483648"}) {
         SCOPED_TRACE(value);

@@ -38,6 +38,7 @@ public:
         m_real.ReadGenerationOptions(lines, cursor, sts);
     }
     void ClearGenerationData(TKS_Sts& sts) override { m_real.ClearGenerationData(sts); }
+    void UpdateDestinationDirs(TKS_Sts& sts) override { m_real.UpdateDestinationDirs(sts); }
     [[nodiscard]] int CheckIdentifier(int kind, std::string_view text, std::string& message,
                                       const TKS_Sts& sts) const override {
         return m_real.CheckIdentifier(kind, text, message, sts);
