@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "project/comp.h"
 #include "template/compiler_desc.h"
+#include "template/macro_processor.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,18 @@ TEST_F(ProjectEnvironmentTest, LanguagesAndCompilersGoByTheCpuFamily) {
     EXPECT_TRUE(notation.highLevel);
     EXPECT_FALSE(notation.assembler);
     EXPECT_FALSE(environment.CompilerHexNotation("No such compiler").highLevel);
+}
+
+TEST_F(ProjectEnvironmentTest, PredefinedSymbolsAreTheEnvironments) {
+    sts->ProjectName = "Blink";
+    environment.DefinePredefinedSymbols(*sts, "OSEK");
+    const TMacroProcessor& mp = *sts->MacroProcessor;
+    EXPECT_EQ(mp.SymbolValue("KSversion"), "03.57");
+    EXPECT_EQ(mp.SymbolValue("KS_ProductVersion"), "2.10 Beta");
+    EXPECT_EQ(mp.SymbolValue("KS_ProductVersionLimited"), "BETA");
+    EXPECT_EQ(mp.SymbolValue("ProjectName"), "Blink");
+    EXPECT_EQ(mp.SymbolValue("OperatingSystemId"), "OSEK");
+    EXPECT_EQ(mp.SymbolValue("Compiler"), "unknown");
 }
 
 TEST_F(ProjectEnvironmentTest, IdentifierRulesAndOptions) {
