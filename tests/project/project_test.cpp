@@ -7,6 +7,7 @@
 #include "project/documentation.h"
 #include "project/prj_user_folder.h"
 
+#include "environment/generation_info.h"
 #include "template/compiler_desc.h"
 #include "template/status_macro_owner.h"
 
@@ -166,6 +167,10 @@ TEST_F(ProjectTest, UndoAndRedoThroughChanged) {
 }
 
 TEST_F(ProjectTest, CloseLeavesAnEmptyProjectOutOfDate) {
+    test::TOptionsTestEnvironment environment;
+    SetProjectEnvironment(&environment);
+    project.Status().GenerationContents->GenProjectName = "Demo";
+    project.Status().GenerationContents->GenProjectDirText = "/p/";
     project.Status().ProjectName = "Demo.ks";
     project.AddNode(std::make_unique<TConfiguration>(&project.Status()));
     AddCounting("Cnt", true);
@@ -177,6 +182,10 @@ TEST_F(ProjectTest, CloseLeavesAnEmptyProjectOutOfDate) {
     EXPECT_FALSE(project.Modified());
     EXPECT_EQ(project.GetBeanCount(), 0);
     EXPECT_EQ(project.Status().NodeIdCounter, 1);
+    // The next project saved in this record writes no generation of this one.
+    EXPECT_EQ(project.Status().GenerationContents->GenProjectName, "");
+    EXPECT_EQ(project.Status().GenerationContents->GenProjectDirText, "");
+    SetProjectEnvironment(nullptr);
 }
 
 TEST_F(ProjectTest, MarkGeneratedDocumentationNamesRelativeToTheDocumentationDirectory) {
