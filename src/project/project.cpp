@@ -628,7 +628,7 @@ void AddListedItems(const TInspList& list, const std::vector<std::string>& symbo
                 item->addItemsForDisplay(level, rows, depths, depth, mirrored, flags);
                 shownLists.push_back(item->list());
             }
-            continue; // a listed group has shown its children with itself
+            continue; // a listed group is not searched again: its rows bring its children
         }
         if (const auto* group = dynamic_cast<const TGrupPrev*>(item)) {
             AddListedItems(group->children(), symbols, level, rows, depths, depth, mirrored, flags,

@@ -1,5 +1,6 @@
-// The project's side of choosing a shared bean for a link item: gathering the beans and types
-// that can serve the item, running the chooser and applying what the user picked.
+// The project's side of shared beans: which beans serve an interface, the link items' interfaces
+// withdrawn from and applied to the beans they link, and choosing a shared bean for a link item
+// (gathering the beans and types that can serve it, running the chooser, applying the choice).
 
 #include "project/project.h"
 
@@ -42,6 +43,9 @@ std::vector<TSharedTemplateEntry> TemplateEntries(const std::vector<std::string>
     return entries;
 }
 
+// FindCompType's class of a saved bean template.
+constexpr int ClassBeanTemplate = 3;
+
 bool NameListed(const std::vector<std::string>& names, std::string_view name) {
     return std::any_of(names.begin(), names.end(),
                        [&](const std::string& listed) { return SameText(listed, name); });
@@ -72,7 +76,7 @@ bool ServesInterface(const TComp& bean, std::string_view folder,
     }
     for (const std::string& type : {bean.GetTypeName(), bean.GetBaseTypeName()}) {
         if (NameListed(names, type) && !LocalTemplateExists(folder, type) &&
-            ProjectEnvironment().FindCompType(bean.GetTypeName()) != 3) {
+            ProjectEnvironment().FindCompType(bean.GetTypeName()) != ClassBeanTemplate) {
             return true;
         }
     }
