@@ -1,6 +1,7 @@
 #include "environment/catalogue.h"
 
 #include "environment/env_config.h"
+#include "environment/templates.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
@@ -155,13 +156,14 @@ static bool DescribeFromCpuBean(TSavedCpuDescr& descr, std::string_view name, TK
     return true;
 }
 
-// The first section's fields, each searched from the section's start.
-static void ReadHeadFields(const TLines& lines, TSavedCompDescr& descr) {
-    int cursor = 1;
+// The first section's fields, each searched from just after its header: comment or empty lines
+// may stand before the header, so the section does not always begin on the second line.
+static void ReadHeadFields(const TLines& lines, int afterHeader, TSavedCompDescr& descr) {
+    int cursor = afterHeader;
     descr.Description = ReadStrField(lines, cursor, "Description", "");
-    cursor = 1;
+    cursor = afterHeader;
     descr.Author = ReadStrField(lines, cursor, "Author", "unknown");
-    cursor = 1;
+    cursor = afterHeader;
     descr.IconName = ReadStrField(lines, cursor, "Icon", descr.IconName);
 }
 
@@ -269,7 +271,7 @@ bool LoadCatalogueEntry(TCatalogueList& list, std::size_t index, bool isCpu, TKS
         descr = std::make_unique<TSavedCompDescr>(nullptr);
     }
     descr->DeviceName = entry.Name;
-    ReadHeadFields(*lines, *descr);
+    ReadHeadFields(*lines, cursor, *descr);
     if (isCpu && !DescribeFromCpuBean(static_cast<TSavedCpuDescr&>(*descr), entry.Name, owner)) {
         entry.Descr = std::move(descr);
         return false;
@@ -568,6 +570,27 @@ std::string BeanTypeDisplayName(std::string_view name) {
     return std::string(name);
 }
 
+const TSavedCompDescr* FindInstalledBean(std::string_view name) {
+    const auto& list = Catalogue().InstalledBeans;
+    const int at = list ? FindCatalogueEntry(*list, name) : -1;
+    return at < 0 ? nullptr : (*list)[static_cast<std::size_t>(at)].Descr.get();
+}
+
+bool IsBeanFamilyVariant(std::string_view name) {
+    const TSavedCompDescr* descr = FindInstalledBean(name);
+    // The merge marks every variant it joined; the merged entry itself lists the families.
+    return descr != nullptr && descr->Peripheral && descr->Processed &&
+           !descr->PeripheralFamilies.has_value();
+}
+
+std::vector<std::string> BeanCpuFamilies(std::string_view name) {
+    const TSavedCompDescr* descr = FindInstalledBean(name);
+    if (descr == nullptr || !descr->PeripheralFamilies) {
+        return {};
+    }
+    return *descr->PeripheralFamilies;
+}
+
 bool ResolveRenamedBean(int kind, std::string& name) {
     if (kind == 2) {
         return ResolveRenamedBean(1, name) || ResolveRenamedBean(0, name);
@@ -625,6 +648,12 @@ public:
         const TSavedCompDescr* descr = TemplateDescr(name, cpu);
         return descr != nullptr ? std::optional(descr->Description) : std::nullopt;
     }
+    [[nodiscard]] bool IsFamilyVariant(std::string_view name) const override {
+        return IsBeanFamilyVariant(name);
+    }
+    [[nodiscard]] std::vector<std::string> CpuFamilies(std::string_view name) const override {
+        return BeanCpuFamilies(name);
+    }
 
 private:
     [[nodiscard]] static const TSavedCompDescr* TemplateDescr(std::string_view name, bool cpu) {
@@ -639,6 +668,7 @@ private:
 void RegisterCatalogueServices() {
     static const TCatalogueServices services;
     SetCatalogueServices(&services);
+    SetCompCatalogue(&CatalogueCompTypes());
 }
 
 } // namespace ds

@@ -86,6 +86,14 @@ void BuildPeripheralInitBeans(TKS_Sts* owner);
 void AddCpuToFamilyIndex(std::string_view family, std::string_view cpu);
 // The name without one leading "_" (names longer than one character), as the palette shows it.
 [[nodiscard]] std::string BeanTypeDisplayName(std::string_view name);
+// The description of an installed bean type (letter case ignored); nullptr when not installed.
+[[nodiscard]] const TSavedCompDescr* FindInstalledBean(std::string_view name);
+// The installed type is the variant of a peripheral-initialization bean for one CPU family, one
+// that the merge joined into its base entry.
+[[nodiscard]] bool IsBeanFamilyVariant(std::string_view name);
+// The CPU families a merged peripheral-initialization bean serves, in the order met; empty for
+// every other name.
+[[nodiscard]] std::vector<std::string> BeanCpuFamilies(std::string_view name);
 // Kind 0 bean types, 1 CPU types, 2 CPU first, then bean: whether the name is usable, replaced
 // by its new name when it was renamed.
 [[nodiscard]] bool ResolveRenamedBean(int kind, std::string& name);
@@ -103,7 +111,8 @@ void SetCatalogueListener(std::string_view name, std::function<void()> callback)
 // Calls the listeners from the highest slot down.
 void NotifyCatalogueListeners();
 
-// Registers the catalogue as the property items' catalogue services.
+// Registers the catalogue as the property items' catalogue services and as the project's
+// component catalogue (CatalogueCompTypes).
 void RegisterCatalogueServices();
 
 } // namespace ds

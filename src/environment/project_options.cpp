@@ -110,6 +110,12 @@ bool EnsureDirectory(std::string_view base, std::string& option, bool create, st
     if (!IsPathSeparator(option.back())) {
         option += '\\';
     }
+    // Without a base (a project that has no folder yet) a relative option names no folder: it
+    // would otherwise land in the process's current directory.
+    if (baseFolder.empty() && !IsPathSeparator(option.front())) {
+        absolute.clear();
+        return false;
+    }
     const std::string folder = AbsoluteFolder(baseFolder, option);
     if (DirectoryExists(folder) || !create) {
         absolute = AsNativeFolder(folder);

@@ -35,8 +35,9 @@ void WriteProjectOptionsToStorage(TAbstractStorage& storage, const TKS_Sts& sts,
 // Resolves a directory option against a native base folder into absolute (ending with a
 // separator). "%NAME%" names an environment variable holding a folder. A missing folder is made
 // when create is set, after asking when ask is set or when it lies outside the base. Returns
-// true when the user declined: the option is then emptied and absolute is the base. Throws for
-// an option that names no folder here (a drive letter).
+// true when the user declined: the option is then emptied and absolute is the base. An empty
+// base resolves a relative option to nothing (absolute empty, no folder made). Throws for an
+// option that names no folder here (a drive letter).
 bool EnsureDirectory(std::string_view base, std::string& option, bool create, std::string& absolute,
                      bool ask);
 // Recomputes the six absolute directories of the record, creating missing ones.

@@ -341,7 +341,9 @@ public:
             return kind;
         }
         index = -1;
-        return CompClassNone;
+        // A built-in model without a catalogue entry is still a CPU: a project naming it gets
+        // the placeholder of an unsupported CPU rather than losing its section.
+        return FindCpuModelIndex(name) < BuiltinCpuModelCount ? 0 : CompClassNone;
     }
 };
 

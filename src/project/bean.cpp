@@ -410,17 +410,16 @@ void TBean::ExpandDeclarations(TInspList& list, const TLines& lines, int& cursor
     if (mp != nullptr) {
         DefineSymbols(false);
         IErrorReport& errors = Owner()->ErrorReport();
-        const bool display = errors.DisplayEnabled();
+        // One level of suspension, ended by one EnableDisplay(true): the report counts levels.
         errors.EnableDisplay(false);
         struct TRestore {
             TMacroProcessor& mp;
             IErrorReport& errors;
-            bool display;
             ~TRestore() {
                 mp.ClearCurrentLists();
-                errors.EnableDisplay(display);
+                errors.EnableDisplay(true);
             }
-        } restore{*mp, errors, display};
+        } restore{*mp, errors};
         const TRunTextGuard text(mp, "");
         SelectSymbolLists();
         TMacroProcParam param;

@@ -554,7 +554,7 @@ void TImportPropFromCpu::addItemsForDisplay(int level, std::vector<TInspItem*>& 
         cpuLevel = static_cast<int>(TItemLevel::itlEXPERT);
     }
     BeanProject().AddImportedCpuItems(m_importSymbols, cpuLevel, rows, depths, depth, mirrored,
-                                      flags);
+                                      flags, list() != nullptr ? list()->InspectorBox() : nullptr);
 }
 
 void TImportPropFromCpu::loadItem(const TLines& lines, int& cursor) {

@@ -87,6 +87,39 @@ std::string GetCompTypeDescr(int row) {
     return std::string(CompKind(row).description);
 }
 
+namespace {
+
+class TEmptyCompCatalogue final : public ICompCatalogue {
+public:
+    [[nodiscard]] int FindCompType(std::string_view, int& index,
+                                   std::optional<TCompTypeInfo>& descr) const override {
+        index = -1;
+        descr.reset();
+        return CompClassNone;
+    }
+};
+
+const ICompCatalogue*& RegisteredCompCatalogue() {
+    static const ICompCatalogue* catalogue = nullptr;
+    return catalogue;
+}
+
+} // namespace
+
+const ICompCatalogue& CompCatalogue() {
+    static const TEmptyCompCatalogue empty;
+    const ICompCatalogue* registered = RegisteredCompCatalogue();
+    return registered != nullptr ? *registered : empty;
+}
+
+void SetCompCatalogue(const ICompCatalogue* catalogue) {
+    RegisteredCompCatalogue() = catalogue;
+}
+
+int GetCompTypeText(std::string_view name, int& imageIndex, std::string& text, bool withName) {
+    return GetCompTypeText(CompCatalogue(), name, imageIndex, text, withName);
+}
+
 int GetCompTypeText(const ICompCatalogue& catalogue, std::string_view name, int& imageIndex,
                     std::string& text, bool withName) {
     int index = -1;

@@ -95,10 +95,18 @@ public:
                                            std::optional<TCompTypeInfo>& descr) const = 0;
 };
 
+// The catalogue the environment registers at start-up; until then (and in tests) one that
+// knows no name.
+[[nodiscard]] const ICompCatalogue& CompCatalogue();
+// nullptr restores the empty one; the caller keeps ownership.
+void SetCompCatalogue(const ICompCatalogue* catalogue);
+
 // Text of a catalogue entry for hints: "Bean Template \"T\": description(from Bean: B)".
 // Throws "Unknown component type" for a name the catalogue does not know.
 int GetCompTypeText(const ICompCatalogue& catalogue, std::string_view name, int& imageIndex,
                     std::string& text, bool withName);
+// The same through the registered catalogue.
+int GetCompTypeText(std::string_view name, int& imageIndex, std::string& text, bool withName);
 
 // Files of a generation: a name (or "temporary=destination") with its write mode or file kind.
 using TWrittenFiles = std::vector<std::pair<std::string, int>>;

@@ -17,6 +17,7 @@
 namespace ds {
 
 class ICpuBean;
+class IInspectorBox;
 class TComp;
 class TInspItem;
 class TPrjNode;
@@ -49,10 +50,12 @@ public:
     // Link items linked to comp (every one for nullptr) apply their interfaces again.
     virtual void ApplySharedBeanInterfaces(TComp* comp) = 0;
     virtual void RecheckLinkItems() = 0;
-    // Adds the CPU bean's items of the listed symbols that other beans may show.
+    // Adds the CPU bean's items of the listed symbols that other beans may show; their list is
+    // bound to the box (nullptr: none) that shows the importing bean.
     virtual void AddImportedCpuItems(const std::vector<std::string>& symbols, int level,
                                      std::vector<TInspItem*>& rows, std::vector<int>& depths,
-                                     int depth, bool mirrored, unsigned flags) = 0;
+                                     int depth, bool mirrored, unsigned flags,
+                                     IInspectorBox* box) = 0;
     // The environment option that gives peripherals the names of the beans using them.
     [[nodiscard]] virtual bool AssignBeanNameToPrph() const = 0;
     // Checks a name as an identifier of the kind (0: a file name); text gets the message.
@@ -145,7 +148,7 @@ public:
     void ApplySharedBeanInterfaces(TComp*) override {}
     void RecheckLinkItems() override {}
     void AddImportedCpuItems(const std::vector<std::string>&, int, std::vector<TInspItem*>&,
-                             std::vector<int>&, int, bool, unsigned) override {}
+                             std::vector<int>&, int, bool, unsigned, IInspectorBox*) override {}
     [[nodiscard]] bool AssignBeanNameToPrph() const override { return false; }
     [[nodiscard]] TIdentifierCheck CheckIdentifier(std::string_view, int,
                                                    std::string&) const override {

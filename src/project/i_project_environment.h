@@ -1,15 +1,17 @@
 #pragma once
 // What the project asks of the environment configuration and the bean catalogue, which live
 // above it: the "Options" sections of the project and generation-information files, the
-// catalogue's view of the type names in component sections, the installed CPU names and the
-// product version. The environment registers its implementation at start-up; until then the
-// stand-in writes and reads the option keys from the status record and knows what the item
-// catalogue services know.
+// identifier rules, the environment options beans read, the catalogue's view of type names and
+// templates, the installed CPU names and the product version. The environment registers its
+// implementation at start-up; TStandInProjectEnvironment answers until then and in tests.
+
+#include "project/i_bean_project.h"
 
 #include "foundation/ascii.h"
 #include "foundation/sectioned_text.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,11 +57,39 @@ public:
     virtual void WriteGenerationOptions(TLines& lines, const TKS_Sts& sts) = 0;
     virtual void ReadGenerationOptions(const TLines& lines, int& cursor, TKS_Sts& sts) = 0;
 
+    // Clears what the record keeps of the last generation: its directories, project name and
+    // folder, and the signal-list file.
+    virtual void ClearGenerationData(TKS_Sts& sts) = 0;
+    // Computes the record's six absolute destination directories again from its project folder
+    // and directory options, offering to make missing ones (a project saved into another folder).
+    virtual void UpdateDestinationDirs(TKS_Sts& sts) = 0;
+
+    // --- identifier rules and environment options ----------------------------------------------
+    // 0 accepted, 1 accepted with a warning, 2 refused; message gets the finding. Kind 0 a file
+    // name, 1 an identifier, 2 an identifier without the length check, 3 an optional identifier,
+    // 4 a name without the first-character check. Never throws.
+    [[nodiscard]] virtual int CheckIdentifier(int kind, std::string_view text, std::string& message,
+                                              const TKS_Sts& sts) const = 0;
+    // Beans give their names to their peripherals.
+    [[nodiscard]] virtual bool AssignBeanNameToPrph() const = 0;
+    // Peripherals are assigned to beans that inheritance items create.
+    [[nodiscard]] virtual bool AutoConnectBean() const = 0;
+    // A link item may take an interface that has events.
+    [[nodiscard]] virtual bool EventFromSharedBeansEnabled() const = 0;
+
+    // --- the catalogue -----------------------------------------------------------------------
     // Class 0 installed CPU, 1 installed bean, 2 CPU template, 3 bean template, 4 none.
     [[nodiscard]] virtual int FindCompType(std::string_view name) const = 0;
+    // The catalogue's bean template of the name; nullopt when it has none.
+    [[nodiscard]] virtual std::optional<TCatalogueTemplate>
+    FindCatalogueTemplate(std::string_view name) const = 0;
+    // The installed bean type (letter case ignored); nullopt when it is not installed.
+    [[nodiscard]] virtual std::optional<TCatalogueBean>
+    FindCatalogueBean(std::string_view type) const = 0;
     // The new name of an old bean type; false when the catalogue renames nothing.
     [[nodiscard]] virtual bool ResolveRenamedBean(std::string& name) const = 0;
-    // The CPU variants the catalogue entry of a bean type lists (empty: none).
+    // The variants the catalogue entry of a bean type lists (empty: none): the CPU families a
+    // peripheral-initialization bean serves, each a type of its own named type + "_" + family.
     [[nodiscard]] virtual std::vector<std::string> CpuVariants(std::string_view type) const = 0;
     // The installed CPU names and the CPU template names.
     [[nodiscard]] virtual std::vector<std::string> CpuNames() const = 0;
@@ -109,9 +139,11 @@ public:
     virtual void DefinePredefinedSymbols(TKS_Sts& sts, std::string_view operatingSystemId) = 0;
 };
 
-// Writes the option keys of the status record in their order; the three environment switches
-// among them are kept here. Classifies type names through the registered catalogue services;
-// CPU variants, CPU names, languages, compilers and template names are what a test gives it.
+// A stand-in for tests, and the answer before the start-up registers the environment: it keeps
+// no option of its own (the "Options" sections are written empty and read over), allows every
+// identifier, classifies type names through the registered catalogue services, and answers the
+// CPU variants, CPU names, languages, compilers and templates a test gives it. Tests that need
+// the options themselves register the environment's real implementation.
 class TStandInProjectEnvironment : public IProjectEnvironment {
 public:
     void WriteProjectOptions(TLines& lines, const TKS_Sts& sts) override;
@@ -122,7 +154,23 @@ public:
                                                      TKS_Sts& sts) override;
     void WriteGenerationOptions(TLines& lines, const TKS_Sts& sts) override;
     void ReadGenerationOptions(const TLines& lines, int& cursor, TKS_Sts& sts) override;
+    void ClearGenerationData(TKS_Sts& sts) override;
+    void UpdateDestinationDirs(TKS_Sts&) override { ++destinationUpdates; }
+    [[nodiscard]] int CheckIdentifier(int, std::string_view, std::string& message,
+                                      const TKS_Sts&) const override {
+        message.clear();
+        return 0;
+    }
+    [[nodiscard]] bool AssignBeanNameToPrph() const override { return assignBeanNameToPrph; }
+    [[nodiscard]] bool AutoConnectBean() const override { return autoConnectBean; }
+    [[nodiscard]] bool EventFromSharedBeansEnabled() const override {
+        return eventFromSharedBeansEnabled;
+    }
     [[nodiscard]] int FindCompType(std::string_view name) const override;
+    [[nodiscard]] std::optional<TCatalogueTemplate>
+    FindCatalogueTemplate(std::string_view name) const override;
+    [[nodiscard]] std::optional<TCatalogueBean>
+    FindCatalogueBean(std::string_view type) const override;
     [[nodiscard]] bool ResolveRenamedBean(std::string& name) const override;
     [[nodiscard]] std::vector<std::string> CpuVariants(std::string_view type) const override;
     [[nodiscard]] std::vector<std::string> CpuNames() const override { return cpuNames; }
@@ -155,11 +203,13 @@ public:
     // a test to tell that the predefined symbols came.
     void DefinePredefinedSymbols(TKS_Sts& sts, std::string_view operatingSystemId) override;
 
-    bool renamePeripheries = true;
-    bool autodependency = true;
-    bool delUnusedPreviouslyGenFiles = true;
+    bool assignBeanNameToPrph = false;
+    bool autoConnectBean = false;
+    bool eventFromSharedBeansEnabled = true;
     std::map<std::string, std::vector<std::string>, TextLess> cpuVariants;
     std::map<std::string, std::string, TextLess> renamedBeans;
+    // Template name -> what the catalogue knows of it.
+    std::map<std::string, TCatalogueTemplate, TextLess> catalogueTemplates;
     std::vector<std::string> cpuNames;
     std::string productVersion = "1.0";
     // CPU name -> its languages; "LANGUAGE|CPU" -> the compilers.
@@ -176,6 +226,7 @@ public:
     std::map<std::string, TTemplateListing, TextLess> templateListings;
     mutable std::string lastTemplateQuery;
     int predefinedSymbolRuns = 0;
+    int destinationUpdates = 0;
 };
 
 // The registered environment, or a stand-in kept for the program's life.

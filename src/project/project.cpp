@@ -9,11 +9,15 @@
 #include "project/documentation.h"
 #include "project/i_cpu_bean.h"
 #include "project/i_generation_driver.h"
+#include "project/i_item_bean.h"
+#include "project/i_project_environment.h"
 #include "project/prj_node.h"
 #include "project/program.h"
 #include "project/project_internal.h"
 
+#include "items/grup_items.h"
 #include "items/insp_item.h"
+#include "items/insp_list.h"
 
 #include "template/status_macro_owner.h"
 
@@ -572,6 +576,88 @@ bool TProject::IsUserModuleName(std::string_view name) const {
     return FindNodeByName(name, NodeListMask(11), 1) != nullptr;
 }
 
+// --- what the environment answers -------------------------------------------------------------
+
+TIdentifierCheck TProject::CheckIdentifier(std::string_view name, int kind,
+                                           std::string& text) const {
+    switch (ProjectEnvironment().CheckIdentifier(kind, name, text, *m_status)) {
+    case 0:
+        return TIdentifierCheck::Ok;
+    case 1:
+        return TIdentifierCheck::Warning;
+    default:
+        return TIdentifierCheck::Error;
+    }
+}
+
+bool TProject::AssignBeanNameToPrph() const {
+    return ProjectEnvironment().AssignBeanNameToPrph();
+}
+
+bool TProject::AutoConnectBean() const {
+    return ProjectEnvironment().AutoConnectBean();
+}
+
+bool TProject::EventFromSharedBeansEnabled() const {
+    return ProjectEnvironment().EventFromSharedBeansEnabled();
+}
+
+std::optional<TCatalogueTemplate> TProject::FindCatalogueTemplate(std::string_view name) const {
+    return ProjectEnvironment().FindCatalogueTemplate(name);
+}
+
+std::optional<TCatalogueBean> TProject::FindCatalogueBean(std::string_view type) const {
+    return ProjectEnvironment().FindCatalogueBean(type);
+}
+
+namespace {
+
+// Adds the listed items of the list, and of the groups whose own symbol is not listed, in order.
+void AddListedItems(const TInspList& list, const std::vector<std::string>& symbols, int level,
+                    std::vector<TInspItem*>& rows, std::vector<int>& depths, int depth,
+                    bool mirrored, unsigned flags, std::vector<TInspList*>& shownLists) {
+    for (int i = 0; i < list.GetCount(); ++i) {
+        TInspItem* item = list.GetItem(i);
+        const bool listed =
+            item->getIsVisibleInOtherBeans() &&
+            std::find(symbols.begin(), symbols.end(), item->symbol()) != symbols.end();
+        if (listed) {
+            if (item->isVisibleForDisplay(level, flags)) {
+                item->addItemsForDisplay(level, rows, depths, depth, mirrored, flags);
+                shownLists.push_back(item->list());
+            }
+            continue; // a listed group is not searched again: its rows bring its children
+        }
+        if (const auto* group = dynamic_cast<const TGrupPrev*>(item)) {
+            AddListedItems(group->children(), symbols, level, rows, depths, depth, mirrored, flags,
+                           shownLists);
+        }
+    }
+}
+
+} // namespace
+
+void TProject::AddImportedCpuItems(const std::vector<std::string>& symbols, int level,
+                                   std::vector<TInspItem*>& rows, std::vector<int>& depths,
+                                   int depth, bool mirrored, unsigned flags, IInspectorBox* box) {
+    const IItemBean* cpu = m_targetCpu != nullptr ? ItemBeanOf(m_targetCpu) : nullptr;
+    const TInspList* properties = cpu != nullptr ? cpu->PropertyList() : nullptr;
+    if (properties == nullptr || symbols.empty()) {
+        return;
+    }
+    std::vector<TInspList*> shownLists;
+    AddListedItems(*properties, symbols, level, rows, depths, depth, mirrored, flags, shownLists);
+    if (box == nullptr) {
+        return;
+    }
+    // Edits of the imported rows reach the box that shows them.
+    for (TInspList* list : shownLists) {
+        if (list != nullptr && list->InspectorBox() != box) {
+            list->SetInspectorBox(box);
+        }
+    }
+}
+
 TComp* TProject::OneInstanceBean(std::string_view key) const {
     const auto found = std::find_if(m_oneInstanceBeans.begin(), m_oneInstanceBeans.end(),
                                     [&](const auto& entry) { return entry.first == key; });
@@ -593,14 +679,6 @@ std::vector<TComp*> TProject::ProjectBeans() const {
     return beans;
 }
 
-std::unique_ptr<TComp> TProject::CreateInheritedBean(std::string_view type, TInspItem& item) {
-    std::unique_ptr<TBean> bean = TBean::Create(type, m_status);
-    if (bean != nullptr) {
-        bean->SetInheritItem(&item);
-    }
-    return bean;
-}
-
 void TProject::RegisterLinkItem(TInspItem& item) {
     if (std::find(m_linkItems.begin(), m_linkItems.end(), &item) == m_linkItems.end()) {
         m_linkItems.push_back(&item);
@@ -615,15 +693,6 @@ void TProject::RecheckLinkItems() {
     for (auto it = m_linkItems.rbegin(); it != m_linkItems.rend(); ++it) {
         (*it)->checkIt_Ex();
     }
-}
-
-void TProject::RemoveSharedInterfaceLinks(TComp&) {
-    // TODO: the link items' interface withdrawal is the inheritance unit's; nothing is shared
-    // until a project links beans through interfaces.
-}
-
-void TProject::ApplySharedBeanInterfaces(TComp*) {
-    // TODO: as RemoveSharedInterfaceLinks.
 }
 
 // --- notification ------------------------------------------------------------------------------
@@ -790,14 +859,21 @@ bool TProject::Clear(bool keepBeans) {
     FreeList(1, true);
     FreeList(0, true);
     if (!keepBeans && (GetCpuCount() > 0 || GetBeanCount() > 0)) {
-        IErrorReport& errors = sts.ErrorReport();
-        const bool display = errors.DisplayEnabled();
-        errors.EnableDisplay(false);
-        // The CPU beans go: neither a pending nor a temporary CPU may outlive them.
-        m_pendingCpu = nullptr;
-        m_temporaryCpu = nullptr;
-        SetTargetCpu(nullptr);
-        errors.EnableDisplay(display);
+        {
+            // One level of suspension, ended by one EnableDisplay(true): the report counts
+            // levels.
+            struct TQuiet {
+                IErrorReport& errors;
+                explicit TQuiet(IErrorReport& e) : errors(e) { errors.EnableDisplay(false); }
+                ~TQuiet() { errors.EnableDisplay(true); }
+                TQuiet(const TQuiet&) = delete;
+                TQuiet& operator=(const TQuiet&) = delete;
+            } quiet(sts.ErrorReport());
+            // The CPU beans go: neither a pending nor a temporary CPU may outlive them.
+            m_pendingCpu = nullptr;
+            m_temporaryCpu = nullptr;
+            SetTargetCpu(nullptr);
+        }
         FreeList(4, false);
         FreeList(2, false);
         m_generatedCpu = nullptr;
@@ -816,6 +892,7 @@ bool TProject::Close(bool notify) {
     m_closing = true;
     const bool cleared = Clear(false);
     if (cleared) {
+        ProjectEnvironment().ClearGenerationData(*m_status);
         m_status->GenerationInfo = TGenerationInfo{};
         m_status->NodeIdCounter = 1;
         const int at = m_status->SymbolNames.IndexOf(GetName());

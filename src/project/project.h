@@ -358,34 +358,35 @@ public:
     void RemoveSharedInterfaceLinks(TComp& comp) override;
     void ApplySharedBeanInterfaces(TComp* comp) override;
     void RecheckLinkItems() override;
-    void AddImportedCpuItems(const std::vector<std::string>&, int, std::vector<TInspItem*>&,
-                             std::vector<int>&, int, bool, unsigned) override {}
-    [[nodiscard]] bool AssignBeanNameToPrph() const override { return false; }
-    [[nodiscard]] TIdentifierCheck CheckIdentifier(std::string_view, int,
-                                                   std::string&) const override {
-        return TIdentifierCheck::Ok;
-    }
+    // Every item of the target CPU bean's properties, through all groups, that other beans may
+    // show and whose symbol is listed; a listed group brings its children along.
+    void AddImportedCpuItems(const std::vector<std::string>& symbols, int level,
+                             std::vector<TInspItem*>& rows, std::vector<int>& depths, int depth,
+                             bool mirrored, unsigned flags, IInspectorBox* box) override;
+    [[nodiscard]] bool AssignBeanNameToPrph() const override;
+    // The environment's rules for the kind against the target compiler of the record.
+    [[nodiscard]] TIdentifierCheck CheckIdentifier(std::string_view name, int kind,
+                                                   std::string& text) const override;
     void NodeRenamed(TPrjNode* node, std::string_view oldName, std::string_view newName) override;
     [[nodiscard]] bool HasGeneratedCpu() const override { return m_generatedCpu != nullptr; }
+    // Showing code needs the editor: the standard project does it.
     void ShowItemCode(TComp&, std::string_view) override {}
     [[nodiscard]] bool IsUserModuleName(std::string_view name) const override;
-    [[nodiscard]] bool EventFromSharedBeansEnabled() const override { return true; }
-    [[nodiscard]] bool AutoConnectBean() const override { return false; }
+    [[nodiscard]] bool EventFromSharedBeansEnabled() const override;
+    [[nodiscard]] bool AutoConnectBean() const override;
     [[nodiscard]] std::string TemplateBeanType(const TLines& templateLines) const override;
     [[nodiscard]] std::optional<TCatalogueTemplate>
-    FindCatalogueTemplate(std::string_view) const override {
-        return std::nullopt;
-    }
-    [[nodiscard]] std::optional<TCatalogueBean> FindCatalogueBean(std::string_view) const override {
-        return std::nullopt;
-    }
+    FindCatalogueTemplate(std::string_view name) const override;
+    [[nodiscard]] std::optional<TCatalogueBean>
+    FindCatalogueBean(std::string_view type) const override;
     [[nodiscard]] bool OneInstanceHeld(std::string_view key) const override;
     [[nodiscard]] std::vector<TComp*> ProjectBeans() const override;
-    [[nodiscard]] std::vector<std::string> ListBeansForInterface(std::string_view,
-                                                                 const std::vector<std::string>&,
-                                                                 const TComp*) const override {
-        return {};
-    }
+    // The enabled beans other than the owner that serve an interface of the folder whose
+    // registered templates and types are the names: made from one of its templates, or of one of
+    // its types when the interface has no local template of that name.
+    [[nodiscard]] std::vector<std::string>
+    ListBeansForInterface(std::string_view folder, const std::vector<std::string>& names,
+                          const TComp* owner) const override;
     [[nodiscard]] std::unique_ptr<TComp>
     AddBeanFromTemplateLines(const TLines& lines, std::string_view nameBase) override;
     [[nodiscard]] std::unique_ptr<TComp> CreateInheritedBean(std::string_view, TInspItem&) override;
@@ -393,6 +394,7 @@ public:
     TComp* AddSharedBean(std::string_view templateName, std::string_view localTemplate,
                          bool flag) override;
     void EnableDisableBean(TComp& bean, bool enable) override;
+    // The tree's refresh of a node: the standard project queues it.
     void RequestNodeRefresh(TComp&) override {}
     void AssignPeripheralsToBean(TComp& bean) override;
     void RegisterLinkItem(TInspItem& item) override;
@@ -496,6 +498,8 @@ private:
     // Adding beans: the variant of a bean type for the target CPU, the one-instance question, the
     // set-up of a new CPU bean and of a new bean.
     [[nodiscard]] std::string VariantTypeForTargetCpu(std::string_view type) const;
+    // The variant named by the target CPU's name or family; empty when none is.
+    [[nodiscard]] std::string TargetCpuVariant(const std::vector<std::string>& variants) const;
     [[nodiscard]] std::unique_ptr<TComp> CreateCatalogueBean(std::string_view typeName,
                                                              bool& fromCatalogue);
     [[nodiscard]] std::string ResolveTemplateBeanType(std::string_view type, bool isCpu) const;

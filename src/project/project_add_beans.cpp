@@ -52,20 +52,20 @@ std::string LoadFailureText(std::string_view deviceName) {
     return "Error during loading bean " + Quoted(deviceName) + " from project file";
 }
 
-// A bean being made reports nothing to the Errors window; its messages would be of no use.
+// A bean being made reports nothing to the Errors window; its messages would be of no use. The
+// report counts levels of suspension, so the level begun here is ended here, whatever was
+// suspended around it.
 class TErrorDisplayOff {
 public:
-    explicit TErrorDisplayOff(TKS_Sts& sts)
-        : m_report(sts.ErrorReport()), m_was(m_report.DisplayEnabled()) {
+    explicit TErrorDisplayOff(TKS_Sts& sts) : m_report(sts.ErrorReport()) {
         m_report.EnableDisplay(false);
     }
-    ~TErrorDisplayOff() { m_report.EnableDisplay(m_was); }
+    ~TErrorDisplayOff() { m_report.EnableDisplay(true); }
     TErrorDisplayOff(const TErrorDisplayOff&) = delete;
     TErrorDisplayOff& operator=(const TErrorDisplayOff&) = delete;
 
 private:
     IErrorReport& m_report;
-    bool m_was;
 };
 
 std::unique_ptr<TBean> CreateQuietBean(std::string_view type, TKS_Sts& sts) {
@@ -104,19 +104,32 @@ std::vector<std::string> UsedPeripherals(TComp& bean) {
 
 // --- from the catalogue ------------------------------------------------------------------------
 
+std::string TProject::TargetCpuVariant(const std::vector<std::string>& variants) const {
+    if (m_targetCpu == nullptr) {
+        return {};
+    }
+    const ICpuBean* model = CpuModelOf(*m_targetCpu);
+    // Variants are named by CPU or, for peripheral-initialization beans, by CPU family.
+    const std::string names[] = {model != nullptr ? model->CpuName() : m_targetCpu->GetTypeName(),
+                                 model != nullptr ? model->FamilyName() : std::string()};
+    for (const std::string& name : names) {
+        const auto listed = std::find_if(variants.begin(), variants.end(), [&](const auto& v) {
+            return !name.empty() && SameText(v, name);
+        });
+        if (listed != variants.end()) {
+            return *listed;
+        }
+    }
+    return {};
+}
+
 std::string TProject::VariantTypeForTargetCpu(std::string_view type) const {
     const std::vector<std::string> variants = ProjectEnvironment().CpuVariants(type);
     if (variants.empty()) {
         return std::string(type);
     }
-    std::string cpuName;
-    if (m_targetCpu != nullptr) {
-        const ICpuBean* model = CpuModelOf(*m_targetCpu);
-        cpuName = model != nullptr ? model->CpuName() : m_targetCpu->GetTypeName();
-    }
-    const auto listed = std::find_if(variants.begin(), variants.end(),
-                                     [&](const std::string& v) { return SameText(v, cpuName); });
-    return std::string(type) + "_" + (listed != variants.end() ? *listed : variants.front());
+    const std::string listed = TargetCpuVariant(variants);
+    return std::string(type) + "_" + (!listed.empty() ? listed : variants.front());
 }
 
 std::unique_ptr<TComp> TProject::CreateCatalogueBean(std::string_view typeName,
@@ -488,6 +501,17 @@ std::unique_ptr<TComp> TProject::AddBeanFromTemplateLines(const TLines& lines, b
     if (!m_loading) {
         RenameInheritedBeans(bean.get());
     }
+    return bean;
+}
+
+std::unique_ptr<TComp> TProject::CreateInheritedBean(std::string_view type, TInspItem& item) {
+    std::unique_ptr<TBean> bean = CreateQuietBean(type, *m_status);
+    if (bean == nullptr) {
+        return nullptr;
+    }
+    bean->SetKindFlag(true);
+    bean->SetInheritItem(&item);
+    bean->InitNew(AssignBeanNameToPrph());
     return bean;
 }
 

@@ -157,9 +157,8 @@ struct TProject::TLoadFrame {
         if ((flags & TLoadFlags::Merge) != 0) {
             GlobalValueState().ProgramPasting = true;
         }
-        IErrorReport& errors = sts.ErrorReport();
-        display = errors.DisplayEnabled();
-        errors.EnableDisplay(false);
+        // One level of suspension, ended in the destructor: the report counts levels.
+        sts.ErrorReport().EnableDisplay(false);
         sts.LoadingBeans = false;
         sts.Rebuilding = true;
         project.m_loading = true;
@@ -167,7 +166,7 @@ struct TProject::TLoadFrame {
     }
     ~TLoadFrame() {
         sts.Rebuilding = rebuilding;
-        sts.ErrorReport().EnableDisplay(display);
+        sts.ErrorReport().EnableDisplay(true);
         sts.PastingBeans = false;
         project.m_loading = loading;
         project.m_pasting = false;
@@ -182,7 +181,6 @@ struct TProject::TLoadFrame {
     bool rebuilding;
     bool programPasting;
     bool loading;
-    bool display = true;
     std::set<const TComp*> seen;
 };
 
@@ -472,14 +470,8 @@ std::string TProject::ResolveComponentKind(std::string_view kind, int& compClass
     if (variants.empty()) {
         return type;
     }
-    std::string cpuName;
-    if (m_targetCpu != nullptr) {
-        const ICpuBean* model = CpuModelOf(*m_targetCpu);
-        cpuName = model != nullptr ? model->CpuName() : m_targetCpu->GetTypeName();
-    }
-    if (!cpuName.empty() &&
-        std::find(variants.begin(), variants.end(), cpuName) != variants.end()) {
-        type += "_" + cpuName;
+    if (const std::string listed = TargetCpuVariant(variants); !listed.empty()) {
+        type += "_" + listed;
     } else if (variants.size() == 1) {
         type += "_" + variants.front();
     } else {

@@ -14,6 +14,7 @@
 #include "foundation/sectioned_text.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace ds {
 
@@ -21,150 +22,34 @@ IKSProjectEvents::~IKSProjectEvents() = default;
 IProjectEnvironment::~IProjectEnvironment() = default;
 IGenerationDriver::~IGenerationDriver() = default;
 
-namespace {
-
-// The option keys in their order, through either form's writer.
-template <class TWriter>
-void WriteOptionKeys(const TKS_Sts& sts, bool rename, bool autodep, bool delUnused, TWriter&& w) {
-    w.str("EventsDirectory", sts.CodeDir);
-    w.str("DestinationSubDir", sts.DriversDir);
-    w.str("DocumentationDir", sts.DocDir);
-    w.str("CompiledFilesSubDir", sts.BinaryDir);
-    w.str("FPGAsubdirectory", sts.FpgaDir);
-    w.str("TemporaryDir", sts.TempDir);
-    w.num("OverwriteEvents", sts.OverwriteEvents);
-    w.flag("GenerateISRs", sts.GenerateISRs);
-    w.num("OverwriteBeanDrv", sts.OverwriteBeanDrv);
-    w.flag("ReviewCodeGenChanges", sts.ReviewCodeGenChanges);
-    w.flag("UseExistingModules", sts.UseExistingModules);
-    w.flag("RenamePeripheries", rename);
-    w.flag("Autodependency", autodep);
-    w.num("ProjectCompNumb", sts.NodeIdCounter);
-    w.flag("DelUnusedPreviouslyGenFiles", delUnused);
-    w.flag("GeneratedCodeFrozen", sts.Frozen);
-}
-
-struct TTextWriter {
-    TLines& lines;
-    void str(std::string_view name, std::string_view value) { WriteStrField(lines, name, value); }
-    void num(std::string_view name, std::int64_t value) { WriteInt64Field(lines, name, value); }
-    void flag(std::string_view name, bool value) { WriteBoolField(lines, name, value); }
-};
-
-struct TStorageWriter {
-    TAbstractStorage& storage;
-    void str(std::string_view name, std::string_view value) { storage.WriteString(name, value); }
-    void num(std::string_view name, std::int64_t value) { storage.WriteInt64(name, value); }
-    void flag(std::string_view name, bool value) { storage.WriteBool(name, value); }
-};
-
-struct TTextReader {
-    const TLines& lines;
-    int& cursor;
-    std::string str(std::string_view name, const std::string& def) {
-        return ReadStrField(lines, cursor, name, def);
-    }
-    std::int64_t num(std::string_view name, std::int64_t def) {
-        return ReadInt64Field(lines, cursor, name, def);
-    }
-    bool flag(std::string_view name, bool def) { return ReadBoolField(lines, cursor, name, def); }
-};
-
-struct TStorageReader {
-    TAbstractStorage& storage;
-    std::string str(std::string_view name, const std::string& def) {
-        return storage.ReadString(name, def);
-    }
-    std::int64_t num(std::string_view name, std::int64_t def) {
-        return storage.ReadInt64(name, def);
-    }
-    bool flag(std::string_view name, bool def) { return storage.ReadBool(name, def); }
-};
-
-template <class TReader>
-void ReadOptionKeys(TKS_Sts& sts, TStandInProjectEnvironment& env, TReader&& r) {
-    sts.CodeDir = r.str("EventsDirectory", sts.CodeDir);
-    sts.DriversDir = r.str("DestinationSubDir", sts.DriversDir);
-    sts.DocDir = r.str("DocumentationDir", sts.DocDir);
-    sts.BinaryDir = r.str("CompiledFilesSubDir", sts.BinaryDir);
-    sts.FpgaDir = r.str("FPGAsubdirectory", sts.FpgaDir);
-    sts.TempDir = r.str("TemporaryDir", sts.TempDir);
-    sts.OverwriteEvents =
-        static_cast<std::uint8_t>(std::clamp<std::int64_t>(r.num("OverwriteEvents", 3), 0, 255));
-    sts.GenerateISRs = r.flag("GenerateISRs", sts.GenerateISRs);
-    sts.OverwriteBeanDrv =
-        static_cast<std::uint8_t>(std::clamp<std::int64_t>(r.num("OverwriteBeanDrv", 0), 0, 2));
-    sts.ReviewCodeGenChanges = r.flag("ReviewCodeGenChanges", sts.ReviewCodeGenChanges);
-    sts.UseExistingModules = r.flag("UseExistingModules", false);
-    env.renamePeripheries = r.flag("RenamePeripheries", true);
-    env.autodependency = r.flag("Autodependency", env.autodependency);
-    const std::int64_t counter = r.num("ProjectCompNumb", 1);
-    if (counter < 1 || counter > INT32_MAX) {
-        throw std::runtime_error("Range check error");
-    }
-    sts.NodeIdCounter = static_cast<std::int32_t>(counter);
-    env.delUnusedPreviouslyGenFiles =
-        r.flag("DelUnusedPreviouslyGenFiles", env.delUnusedPreviouslyGenFiles);
-    sts.Frozen = r.flag("GeneratedCodeFrozen", sts.Frozen);
-}
-
-} // namespace
-
-void TStandInProjectEnvironment::WriteProjectOptions(TLines& lines, const TKS_Sts& sts) {
+// The stand-in keeps no option of its own: a test that needs them registers the environment.
+void TStandInProjectEnvironment::WriteProjectOptions(TLines& lines, const TKS_Sts&) {
     WriteSection(lines, "Options", true);
-    WriteOptionKeys(sts, renamePeripheries, autodependency, delUnusedPreviouslyGenFiles,
-                    TTextWriter{lines});
 }
 
 void TStandInProjectEnvironment::WriteProjectOptionsToStorage(TAbstractStorage& storage,
-                                                              const TKS_Sts& sts) {
+                                                              const TKS_Sts&) {
     storage.BeginSection("Options", true);
-    WriteOptionKeys(sts, renamePeripheries, autodependency, delUnusedPreviouslyGenFiles,
-                    TStorageWriter{storage});
     storage.EndSection("", "Options", false);
 }
 
-bool TStandInProjectEnvironment::ReadProjectOptions(const TLines& lines, int& cursor, bool,
-                                                    TKS_Sts& sts) {
-    ReadOptionKeys(sts, *this, TTextReader{lines, cursor});
-    return false; // no directory is resolved here, so none can be unusable
-}
-
-bool TStandInProjectEnvironment::ReadProjectOptionsFromStorage(TAbstractStorage& storage, bool,
-                                                               TKS_Sts& sts) {
-    ReadOptionKeys(sts, *this, TStorageReader{storage});
+bool TStandInProjectEnvironment::ReadProjectOptions(const TLines&, int&, bool, TKS_Sts&) {
     return false;
 }
 
-void TStandInProjectEnvironment::WriteGenerationOptions(TLines& lines, const TKS_Sts& sts) {
-    const TGenerationInfo& g = sts.GenerationInfo;
-    WriteSection(lines, "Options", false);
-    WriteStrField(lines, "ProjectName", g.LastGenProjectName);
-    WriteStrField(lines, "ProjectDirectory", g.LastGenProjectDir);
-    WriteStrField(lines, "DestEventsDirectory", g.LastGenEventsDir);
-    WriteStrField(lines, "DestDriversSubDirectory", g.LastGenDriversDir);
-    WriteStrField(lines, "DestDocumentationDirectory", g.LastGenDocDir);
-    WriteStrField(lines, "DestCompiledFilesSubDirectory", g.LastGenCompiledDir);
-    WriteStrField(lines, "DestFpgaSubDirectory", "");
-    WriteStrField(lines, "DestTemporaryDirectory", "");
-    WriteSection(lines, "GenFiles", false);
-    WriteBoolField(lines, "LinkerFileGenerated", g.LinkerFileGenerated);
-    WriteBoolField(lines, "MakefileGenerated", g.MakefileGenerated);
+bool TStandInProjectEnvironment::ReadProjectOptionsFromStorage(TAbstractStorage&, bool, TKS_Sts&) {
+    return false;
 }
 
-void TStandInProjectEnvironment::ReadGenerationOptions(const TLines& lines, int& cursor,
-                                                       TKS_Sts& sts) {
-    TGenerationInfo& g = sts.GenerationInfo;
-    g.LastGenProjectName = ReadStrField(lines, cursor, "ProjectName", sts.ProjectName);
-    g.LastGenProjectDir = ReadStrField(lines, cursor, "ProjectDirectory", sts.ProjectDir);
-    g.LastGenEventsDir = ReadStrField(lines, cursor, "DestEventsDirectory", "");
-    g.LastGenDriversDir = ReadStrField(lines, cursor, "DestDriversSubDirectory", "");
-    g.LastGenDocDir = ReadStrField(lines, cursor, "DestDocumentationDirectory", "");
-    g.LastGenCompiledDir = ReadStrField(lines, cursor, "DestCompiledFilesSubDirectory", "");
-    if (NextSectionName(lines, cursor) == "GenFiles") {
-        g.LinkerFileGenerated = ReadBoolField(lines, cursor, "LinkerFileGenerated", false);
-        g.MakefileGenerated = ReadBoolField(lines, cursor, "MakefileGenerated", false);
-    }
+void TStandInProjectEnvironment::WriteGenerationOptions(TLines& lines, const TKS_Sts&) {
+    WriteSection(lines, "Options", false);
+    WriteSection(lines, "GenFiles", false);
+}
+
+void TStandInProjectEnvironment::ReadGenerationOptions(const TLines&, int&, TKS_Sts&) {}
+
+void TStandInProjectEnvironment::ClearGenerationData(TKS_Sts& sts) {
+    sts.GenerationInfo = TGenerationInfo{};
 }
 
 int TStandInProjectEnvironment::FindCompType(std::string_view name) const {
@@ -182,6 +67,21 @@ int TStandInProjectEnvironment::FindCompType(std::string_view name) const {
         return 3;
     }
     return 4;
+}
+
+std::optional<TCatalogueTemplate>
+TStandInProjectEnvironment::FindCatalogueTemplate(std::string_view name) const {
+    const auto it = catalogueTemplates.find(name);
+    return it != catalogueTemplates.end() ? std::optional(it->second) : std::nullopt;
+}
+
+std::optional<TCatalogueBean>
+TStandInProjectEnvironment::FindCatalogueBean(std::string_view type) const {
+    const ICatalogueServices& catalogue = CatalogueServices();
+    if (!catalogue.IsInstalledBean(type, false)) {
+        return std::nullopt;
+    }
+    return TCatalogueBean{"", catalogue.IsFamilyVariant(type)};
 }
 
 bool TStandInProjectEnvironment::ResolveRenamedBean(std::string& name) const {

@@ -1,15 +1,19 @@
-// The project's side of choosing a shared bean for a link item: gathering the beans and types
-// that can serve the item, running the chooser and applying what the user picked.
+// The project's side of shared beans: which beans serve an interface, the link items' interfaces
+// withdrawn from and applied to the beans they link, and choosing a shared bean for a link item
+// (gathering the beans and types that can serve it, running the chooser, applying the choice).
 
 #include "project/project.h"
 
 #include "project/bean.h"
+#include "project/i_item_bean.h"
+#include "project/i_project_environment.h"
 #include "project/inhr_item.h"
 #include "project/shared_bean_chooser.h"
 
 #include "items/i_catalogue_services.h"
 
 #include "foundation/ascii.h"
+#include "foundation/data_files.h"
 #include "foundation/message_box.h"
 
 #include <algorithm>
@@ -37,6 +41,46 @@ std::vector<TSharedTemplateEntry> TemplateEntries(const std::vector<std::string>
         }
     }
     return entries;
+}
+
+// FindCompType's class of a saved bean template.
+constexpr int ClassBeanTemplate = 3;
+
+bool NameListed(const std::vector<std::string>& names, std::string_view name) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& listed) { return SameText(listed, name); });
+}
+
+// The interface's own template of the name, in its folder below "Beans\".
+bool LocalTemplateExists(std::string_view folder, std::string_view name) {
+    return DataFiles().DataFileExistsInRoots("Beans\\" + std::string(folder) + std::string(name) +
+                                             ".dev");
+}
+
+// A bean serves the interface when it was made from one of the interface's templates, or when it
+// is of one of its types that the interface has no local template for (saved bean templates are
+// no types).
+bool ServesInterface(const TComp& bean, std::string_view folder,
+                     const std::vector<std::string>& names) {
+    const IItemBean* services = ItemBeanOf(&bean);
+    const std::string templateName = services != nullptr ? services->TemplateName() : "";
+    if (!templateName.empty()) {
+        // A local template's name carries the interface's folder.
+        if (StartsText(folder, templateName) &&
+            NameListed(names, std::string_view(templateName).substr(folder.size()))) {
+            return true;
+        }
+        if (!LocalTemplateExists(folder, templateName) && NameListed(names, templateName)) {
+            return true;
+        }
+    }
+    for (const std::string& type : {bean.GetTypeName(), bean.GetBaseTypeName()}) {
+        if (NameListed(names, type) && !LocalTemplateExists(folder, type) &&
+            ProjectEnvironment().FindCompType(bean.GetTypeName()) != ClassBeanTemplate) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void LinkTo(TInhrLinkItem& item, std::string_view name) {
@@ -98,6 +142,58 @@ bool TProject::ChooseSharedBean(TInspItem& inspItem) {
     }
     owner->ItemChanged(item, nullptr);
     return result;
+}
+
+std::vector<std::string> TProject::ListBeansForInterface(std::string_view folder,
+                                                         const std::vector<std::string>& names,
+                                                         const TComp* owner) const {
+    std::vector<std::string> beans;
+    for (const auto& node : NodeList(4)) {
+        const auto* bean = dynamic_cast<const TComp*>(node.get());
+        if (bean == nullptr || bean == owner || !bean->GetEnabled()) {
+            continue;
+        }
+        if (ServesInterface(*bean, folder, names)) {
+            beans.push_back(bean->GetDeviceName());
+        }
+    }
+    return beans;
+}
+
+namespace {
+
+// The link items of beans other than comp, with their owners; a copy, as applying an interface
+// may register or drop items.
+std::vector<std::pair<TInhrLinkItem*, TComp*>> OtherLinkItems(const std::vector<TInspItem*>& items,
+                                                              const TComp* comp) {
+    std::vector<std::pair<TInhrLinkItem*, TComp*>> found;
+    for (TInspItem* item : items) {
+        auto* link = dynamic_cast<TInhrLinkItem*>(item);
+        TComp* owner = link != nullptr ? BeanOfItem(*link) : nullptr;
+        if (owner != nullptr && owner != comp) {
+            found.emplace_back(link, owner);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+void TProject::RemoveSharedInterfaceLinks(TComp& comp) {
+    for (const auto& [link, owner] : OtherLinkItems(m_linkItems, &comp)) {
+        if (link->findLinkedBean() == &comp) {
+            link->removeInterfaceFromSharedBean(&comp, owner);
+        }
+    }
+}
+
+void TProject::ApplySharedBeanInterfaces(TComp* comp) {
+    for (const auto& [link, owner] : OtherLinkItems(m_linkItems, comp)) {
+        const TComp* linked = link->findLinkedBean();
+        if (linked != nullptr && (comp == nullptr || linked == comp)) {
+            link->applyInterfaceToSharedBean();
+        }
+    }
 }
 
 } // namespace ds

@@ -5,6 +5,7 @@
 #include "foundation/text_utils.h"
 #include "items/i_catalogue_services.h"
 #include "platform/file_system.h"
+#include "project/comp.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,20 @@ TEST_F(CatalogueTest, BeansAreDescribedFromTheirFiles) {
     EXPECT_EQ(plain->GroupCategoryDescr, "Group");
     EXPECT_EQ(plain->Number, 0);
     EXPECT_EQ(Bean("Timer_F1")->OneBeanInstance, "Timer");
+}
+
+TEST_F(CatalogueTest, HeadFieldsAreReadAfterTheHeaderWhereverItStands) {
+    // Comment and empty lines before the header move it off the first line.
+    WriteFileAtomic(tree.Install("Beans/Plain/Plain.bean"),
+                    "; A comment before the header\n;\n\n[Plain]\nDescription=A plain bean\n"
+                    "Author=Somebody\nIcon=plain\n\n[Options]\nCategory=Port I/O\n[_end_]\n");
+    StartUp();
+    const TSavedCompDescr* plain = Bean("Plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->Description, "A plain bean");
+    EXPECT_EQ(plain->Author, "Somebody");
+    EXPECT_EQ(plain->IconName, "plain");
+    EXPECT_EQ(plain->Categories, std::vector<std::string>{"Port I/O"});
 }
 
 TEST_F(CatalogueTest, PeripheralInitBeansMergePerFamily) {
@@ -188,7 +203,20 @@ TEST_F(CatalogueTest, ServicesAnswerWhatIsInstalledAndTheTemplates) {
     EXPECT_EQ(services.TemplateDescription("Quiet", false), "A quiet timer");
     EXPECT_FALSE(services.TemplateCategories("Quiet", true).has_value());
     EXPECT_FALSE(services.TemplateDescription("Other", false).has_value());
+    // Variants of a peripheral-initialization bean, and the families of the merged entry.
+    EXPECT_TRUE(services.IsFamilyVariant("Timer_F1"));
+    EXPECT_FALSE(services.IsFamilyVariant("Timer"));
+    EXPECT_FALSE(services.IsFamilyVariant("Timer_F9")); // no such family
+    EXPECT_FALSE(services.IsFamilyVariant("Plain"));
+    EXPECT_EQ(services.CpuFamilies("timer"), (std::vector<std::string>{"F2", "F1"}));
+    EXPECT_TRUE(services.CpuFamilies("Timer_F1").empty());
+    // The project's component catalogue is the catalogue too.
+    int index = -1;
+    std::optional<TCompTypeInfo> info;
+    EXPECT_EQ(CompCatalogue().FindCompType("Plain", index, info), 1);
     SetCatalogueServices(nullptr);
+    SetCompCatalogue(nullptr);
+    EXPECT_EQ(CompCatalogue().FindCompType("Plain", index, info), CompClassNone);
 }
 
 TEST(CatalogueNames, DisplayNames) {

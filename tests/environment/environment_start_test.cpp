@@ -6,6 +6,7 @@
 #include "foundation/ks_sts.h"
 #include "items/i_catalogue_services.h"
 #include "platform/file_system.h"
+#include "project/comp.h"
 #include "support/recording_shell.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,22 @@ TEST(EnvironmentStart, ShippedDataEnablesDavez) {
     EXPECT_NE(std::find(shell.calls.begin(), shell.calls.end(), "DefineLanguageSymbols"),
               shell.calls.end());
     SetCatalogueServices(nullptr);
+}
+
+TEST(EnvironmentStart, TemplatesOfMergedBeansAndTheComponentCatalogue) {
+    test::TFixtureTree tree;
+    test::TRecordingResponder responder;
+    test::TRecordingShell shell;
+    auto sts = NewStatusRecord();
+    StartEnvironment(sts.get());
+    // FastTimer presets Timer, an entry the peripheral-initialization merge makes.
+    ASSERT_TRUE(Catalogue().BeanTemplates.has_value());
+    EXPECT_GE(FindCatalogueEntry(*Catalogue().BeanTemplates, "FastTimer"), 0);
+    int index = -1;
+    std::optional<TCompTypeInfo> descr;
+    EXPECT_EQ(CompCatalogue().FindCompType("FastTimer", index, descr), 3);
+    SetCatalogueServices(nullptr);
+    SetCompCatalogue(nullptr);
 }
 
 } // namespace

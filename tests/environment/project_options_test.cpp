@@ -156,6 +156,25 @@ TEST_F(ProjectOptionsTest, DeclinedCodeDirectoryMakesTheReadFail) {
                                       sts->ProjectDir + "Missing)");
 }
 
+TEST_F(ProjectOptionsTest, ProjectWithoutFolderResolvesAndMakesNothing) {
+    // A project read before it has a folder (pasted, or held in memory only) must not make its
+    // folders in whatever the process's current directory is.
+    test::TRecordingResponder responder(ModalYes);
+    sts->ProjectDir.clear();
+    const TLines lines = {"EventsDirectory=Unresolved Code Folder\\",
+                          "DestinationSubDir=Unresolved Drivers\\",
+                          "DocumentationDir=Unresolved Doc Folder\\"};
+    int cursor = 0;
+    EXPECT_FALSE(ReadProjectOptions(lines, cursor, true, *sts, false, counters));
+    EXPECT_EQ(sts->CodeDir, "Unresolved Code Folder\\");
+    EXPECT_EQ(sts->EventsDirAbs, "");
+    EXPECT_EQ(sts->DriversDirAbs, "");
+    EXPECT_EQ(sts->DocDirAbs, "");
+    EXPECT_TRUE(responder.texts.empty());
+    EXPECT_FALSE(DirectoryExists(AbsolutePath("Unresolved Code Folder")));
+    EXPECT_FALSE(DirectoryExists(AbsolutePath("Unresolved Doc Folder")));
+}
+
 TEST_F(ProjectOptionsTest, CheckIdentifierTable) {
     struct Row {
         std::string name;

@@ -117,14 +117,22 @@ TEST_F(TemplatesTest, FindCompTypeClassifiesThroughTheCatalogue) {
     struct Row {
         std::string name;
         int kind;
+        bool described;
     };
-    for (const Row& row : std::vector<Row>{
-             {"Davez", 0}, {"plain", 1}, {"DavezSmall", 2}, {"FastTimer", 3}, {"Nothing", 4}}) {
+    for (const Row& row : std::vector<Row>{{"Davez", 0, true},
+                                           {"plain", 1, true},
+                                           {"DavezSmall", 2, true},
+                                           {"FastTimer", 3, true},
+                                           {"Nothing", 4, false},
+                                           // A built-in model is a CPU without an entry.
+                                           {"MPC561", 0, false},
+                                           {"mpc561", 4, false}}) {
         SCOPED_TRACE(row.name);
         int index = 0;
         std::optional<TCompTypeInfo> descr;
         EXPECT_EQ(CatalogueCompTypes().FindCompType(row.name, index, descr), row.kind);
-        EXPECT_EQ(descr.has_value(), row.kind != 4);
+        EXPECT_EQ(descr.has_value(), row.described);
+        EXPECT_EQ(index >= 0, row.described);
     }
     int image = 0;
     std::string text;

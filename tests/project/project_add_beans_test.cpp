@@ -299,6 +299,20 @@ TEST_F(ProjectAddBeansTest, ABeanWithCpuVariantsTakesTheTargetCpusVariant) {
     EXPECT_EQ(withCpu->GetTypeName(), "Varied_FakeCpu64");
 }
 
+// A peripheral-initialization bean's variants are the CPU families it serves.
+TEST_F(ProjectAddBeansTest, ABeanWithFamilyVariantsTakesTheTargetCpusFamily) {
+    environment.cpuVariants["Timing"] = {"OTHER", "FAKE"};
+    for (const std::string variant : {"Timing_OTHER", "Timing_FAKE"}) {
+        WriteUserFile("Beans/" + variant + "/" + variant + ".bean", BeanDescription(variant, ""));
+        env.catalogue.beans.insert(variant);
+    }
+    env.catalogue.beans.insert("Timing");
+    ASSERT_NE(Add("Davez"), nullptr);
+    TComp* bean = Add("Timing");
+    ASSERT_NE(bean, nullptr);
+    EXPECT_EQ(bean->GetTypeName(), "Timing_FAKE");
+}
+
 // The devices the user chose for a new bean reach the assignment of its peripherals.
 TEST_F(ProjectAddBeansTest, ABeanAddedWithDevicesIsAssignedThem) {
     TComp* cpu = Add("Davez");

@@ -19,6 +19,7 @@
 #include "items/items_test_support.h"
 #include "project/project_test_support.h"
 #include "support/fake_clock.h"
+#include "support/options_test_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ protected:
     }
 
     test::TProjectEnv env;
-    TStandInProjectEnvironment environment;
+    test::TOptionsTestEnvironment environment;
 };
 
 TEST_F(ProjectFileTest, SampleRoundTripsInTheTextForm) {
@@ -270,6 +271,13 @@ TEST_F(ProjectFileTest, CpuVariantsAndRenamedTypesChooseTheBeanType) {
     ASSERT_EQ(project.GetBeanCount(), 2);
     EXPECT_EQ(project.GetBean(0)->GetTypeName(), "PulseTally_FakeCpu64");
     EXPECT_EQ(project.GetBean(1)->GetTypeName(), "NoticeLamp_V1");
+    // Variants named by CPU family (peripheral-initialization beans) follow the CPU's family.
+    environment.cpuVariants["NoticeLamp"] = {"V1", "FAKE"};
+    test::TTestProject byFamily;
+    Load(byFamily, SplitLines("[Davez:Cpu]\nCompNumb=1\nCompEnabled=Yes\n"
+                              "[NoticeLamp:L1]\nCompNumb=3\n"));
+    ASSERT_EQ(byFamily.GetBeanCount(), 1);
+    EXPECT_EQ(byFamily.GetBean(0)->GetTypeName(), "NoticeLamp_FAKE");
     environment.cpuVariants.clear();
     test::TTestProject renamed;
     Load(renamed, SplitLines("[OldTally:T1]\nCompNumb=2\n"));

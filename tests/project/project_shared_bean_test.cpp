@@ -2,9 +2,11 @@
 
 #include "project/bean.h"
 #include "project/inhr_item.h"
+#include "project/mthd_item.h"
 #include "project/shared_bean_chooser.h"
 
 #include "items/items_test_support.h"
+#include "platform/path_resolver.h"
 #include "project/project_test_support.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +105,90 @@ TEST_F(ProjectSharedBeanTest, NoCandidateShowsTheError) {
                   "This item does not support any other bean from your version of"),
               std::string::npos);
     EXPECT_TRUE(chooser.headers.empty());
+}
+
+// The project's own answers about the beans that serve an interface and their links.
+class ProjectInterfaceBeansTest : public ::testing::Test {
+protected:
+    ProjectInterfaceBeansTest() {
+        const std::string beans = JoinPath(DataFiles().UserRoot(), "Beans");
+        MakeDirectories(JoinPath(beans, "Sharer"));
+        WriteFileAtomic(JoinPath(beans, "Sharer/Sharer.bean"), SharerDescription);
+        WriteFileAtomic(JoinPath(beans, "Lone.int"), LoneInterface);
+        env.catalogue.beans.insert("Sharer");
+    }
+
+    TBean& AddLamp(std::string_view name, std::string_view templateName, bool enabled = true) {
+        auto lamp = TBean::Create("NoticeLamp", &project.Status());
+        EXPECT_TRUE(lamp->SetDeviceName(name));
+        lamp->SetTemplateName(templateName);
+        lamp->SetEnabled(enabled);
+        return dynamic_cast<TBean&>(*project.AddNode(std::move(lamp)));
+    }
+
+    test::TProjectEnv env;
+    test::TTestProject project;
+};
+
+TEST_F(ProjectInterfaceBeansTest, BeansServeByTheirTemplateOrTheirType) {
+    TBean& plain = AddLamp("Lamp1", "");
+    (void)AddLamp("Lamp2", "Warm");
+    (void)AddLamp("Lamp3", "", false);
+    (void)AddLamp("Lamp4", "Bright");
+    (void)AddLamp("Lamp5", "LAMPS\\Glow");
+    project.AddNode(TBean::Create("Sharer", &project.Status()));
+    using TNames = std::vector<std::string>;
+    struct TRow {
+        std::string name;
+        std::string folder;
+        TNames names;
+        const TComp* owner;
+        TNames expected;
+    };
+    const std::vector<TRow> rows = {
+        {"by_type_and_by_catalogue_template",
+         "",
+         {"NoticeLamp", "Bright"},
+         nullptr,
+         {"Lamp1", "Lamp2", "Lamp4", "Lamp5"}},
+        {"not_the_owner", "", {"NoticeLamp", "Bright"}, &plain, {"Lamp2", "Lamp4", "Lamp5"}},
+        {"local_template_of_the_folder", "LAMPS\\", {"Glow"}, nullptr, {"Lamp5"}},
+        {"unregistered_type", "", {"PulseTally"}, nullptr, {}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(project.ListBeansForInterface(row.folder, row.names, row.owner), row.expected);
+    }
+    // A local template named like the type serves in its place.
+    const std::string lamps = JoinPath(DataFiles().UserRoot(), "Beans/LAMPS");
+    MakeDirectories(lamps);
+    WriteFileAtomic(JoinPath(lamps, "NoticeLamp.dev"), "[_TEMPLATE_]\n[NoticeLamp]\n");
+    InvalidatePathCache();
+    EXPECT_EQ(project.ListBeansForInterface("LAMPS\\", {"NoticeLamp"}, nullptr), TNames{});
+}
+
+TEST_F(ProjectInterfaceBeansTest, LinkedInterfacesAreWithdrawnAndAppliedAgain) {
+    TBean& lamp = AddLamp("Lamp1", "");
+    TBean& other = AddLamp("Lamp2", "");
+    auto& sharer =
+        dynamic_cast<TBean&>(*project.AddNode(TBean::Create("Sharer", &project.Status())));
+    auto* link = dynamic_cast<TInhrLinkItem*>(sharer.FindItem("SharedLamp"));
+    ASSERT_NE(link, nullptr);
+    link->setText("Lamp1");
+    auto* notify = dynamic_cast<TMthdItem*>(lamp.MethodList()->FindBySymbol("Notify"));
+    ASSERT_NE(notify, nullptr);
+    ASSERT_NE(notify->getModeForBean(&sharer), ModeUndefined);
+    project.RemoveSharedInterfaceLinks(other);
+    EXPECT_NE(notify->getModeForBean(&sharer), ModeUndefined);
+    project.RemoveSharedInterfaceLinks(lamp);
+    EXPECT_EQ(notify->getModeForBean(&sharer), ModeUndefined);
+    project.ApplySharedBeanInterfaces(&other);
+    EXPECT_EQ(notify->getModeForBean(&sharer), ModeUndefined);
+    project.ApplySharedBeanInterfaces(&lamp);
+    EXPECT_NE(notify->getModeForBean(&sharer), ModeUndefined);
+    project.RemoveSharedInterfaceLinks(lamp);
+    project.ApplySharedBeanInterfaces(nullptr);
+    EXPECT_NE(notify->getModeForBean(&sharer), ModeUndefined);
 }
 
 } // namespace

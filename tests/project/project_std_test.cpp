@@ -28,6 +28,7 @@
 
 #include "project/project_test_support.h"
 #include "support/fake_clock.h"
+#include "support/options_test_environment.h"
 #include "support/recording_shell.h"
 #include "support/recording_source_editor.h"
 
@@ -166,7 +167,7 @@ protected:
     test::TProjectEnv env;
     THeadlessResponder responder;
     TMessageResponderScope scope;
-    TStandInProjectEnvironment environment;
+    test::TOptionsTestEnvironment environment;
     TStdProjectSettings settings;
     test::TRecordingShell shell;
     TSavingEditor editor;
@@ -650,7 +651,7 @@ TEST_F(ProjectStdTest, ReadProjectShowsItsViewFileBesideTheMainWindow) {
     shell.workArea = {0, 0, 1000, 800};
     shell.mainWindow = {0, 10, 1000, 90};
     TTestProjectStd project;
-    project.Status().EventsDirAbs = env.folder.Path() + "/Code/";
+    project.Status().CodeDir = "Code\\";
     TLines lines;
     project.WriteProjectText(lines, nullptr);
     // The view file is kept right after the project options.
@@ -732,7 +733,10 @@ TEST_F(ProjectStdTest, ProjectGeneratedIntoAnotherFolderOffersAGeneration) {
         auto& cpu = dynamic_cast<TComp&>(
             *project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
         cpu.SetGenerated(true);
-        project.Status().GenerationInfo.LastGenProjectDir = "C:\\Elsewhere\\";
+        // The last generation went into a folder that still exists.
+        const std::string elsewhere = env.folder.File("Elsewhere") + "/";
+        MakeDirectories(elsewhere);
+        project.Status().GenerationInfo.LastGenProjectDir = elsewhere;
         ASSERT_TRUE(project.Save(true, false));
         project.Status().Compiler = nullptr;
     }

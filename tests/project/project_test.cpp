@@ -7,14 +7,22 @@
 #include "project/documentation.h"
 #include "project/prj_user_folder.h"
 
+#include "environment/generation_info.h"
+#include "template/compiler_desc.h"
 #include "template/status_macro_owner.h"
 
+#include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
+
+#include "items/strg_items.h"
 
 #include "items/items_test_support.h"
 #include "project/project_test_support.h"
+#include "support/options_test_environment.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace ds {
 namespace {
@@ -159,6 +167,10 @@ TEST_F(ProjectTest, UndoAndRedoThroughChanged) {
 }
 
 TEST_F(ProjectTest, CloseLeavesAnEmptyProjectOutOfDate) {
+    test::TOptionsTestEnvironment environment;
+    SetProjectEnvironment(&environment);
+    project.Status().GenerationContents->GenProjectName = "Demo";
+    project.Status().GenerationContents->GenProjectDirText = "/p/";
     project.Status().ProjectName = "Demo.ks";
     project.AddNode(std::make_unique<TConfiguration>(&project.Status()));
     AddCounting("Cnt", true);
@@ -170,6 +182,10 @@ TEST_F(ProjectTest, CloseLeavesAnEmptyProjectOutOfDate) {
     EXPECT_FALSE(project.Modified());
     EXPECT_EQ(project.GetBeanCount(), 0);
     EXPECT_EQ(project.Status().NodeIdCounter, 1);
+    // The next project saved in this record writes no generation of this one.
+    EXPECT_EQ(project.Status().GenerationContents->GenProjectName, "");
+    EXPECT_EQ(project.Status().GenerationContents->GenProjectDirText, "");
+    SetProjectEnvironment(nullptr);
 }
 
 TEST_F(ProjectTest, MarkGeneratedDocumentationNamesRelativeToTheDocumentationDirectory) {
@@ -297,6 +313,125 @@ TEST_F(ProjectTest, OtherConnectionsAllocateTheirPinsInTheTargetCpu) {
     EXPECT_EQ(other.FindNameIn({"x", pin}), pin);
     other.OnDisable();
     EXPECT_EQ(cpu->Model().GetDeviceOwner(pin, kind), nullptr);
+}
+
+TEST_F(ProjectTest, EnvironmentOptionsAndCatalogueAnswersComeFromTheEnvironment) {
+    test::TOptionsTestEnvironment environment;
+    SetProjectEnvironment(&environment);
+    environment.assignBeanNameToPrph = true;
+    environment.autoConnectBean = true;
+    environment.eventFromSharedBeansEnabled = false;
+    environment.catalogueTemplates["Quiet"] = {"PulseTally", "Davez"};
+    env.catalogue.familyVariants = {"NoticeLamp"};
+    EXPECT_TRUE(project.AssignBeanNameToPrph());
+    EXPECT_TRUE(project.AutoConnectBean());
+    EXPECT_FALSE(project.EventFromSharedBeansEnabled());
+    const auto templ = project.FindCatalogueTemplate("Quiet");
+    ASSERT_TRUE(templ.has_value());
+    EXPECT_EQ(templ->baseDevice, "PulseTally");
+    EXPECT_EQ(templ->prphSettingsForCpu, "Davez");
+    EXPECT_FALSE(project.FindCatalogueTemplate("Loud").has_value());
+    ASSERT_TRUE(project.FindCatalogueBean("NoticeLamp").has_value());
+    EXPECT_TRUE(project.FindCatalogueBean("NoticeLamp")->hasFamilyVariants);
+    EXPECT_FALSE(project.FindCatalogueBean("PulseTally")->hasFamilyVariants);
+    EXPECT_FALSE(project.FindCatalogueBean("Nowhere").has_value());
+    SetProjectEnvironment(nullptr);
+}
+
+TEST_F(ProjectTest, IdentifiersAreCheckedByTheEnvironmentsRules) {
+    test::TOptionsTestEnvironment environment;
+    SetProjectEnvironment(&environment);
+    TCompilerDesc compiler;
+    compiler.KeyWord = {"int"};
+    compiler.IdentifierType = TIdentifierType::Ansi;
+    compiler.IdentifierMaxLen = 8;
+    project.Status().Compiler = &compiler;
+    struct TRow {
+        std::string name;
+        std::string text;
+        int kind;
+        TIdentifierCheck verdict;
+        std::string message;
+    };
+    const std::vector<TRow> rows = {
+        {"plain", "Timer_1", 1, TIdentifierCheck::Ok, ""},
+        {"reserved_file_name", "com1", 0, TIdentifierCheck::Error,
+         "\"com1\" is OS reserved file name"},
+        {"keyword", "int", 1, TIdentifierCheck::Warning, "identifier \"int\" is reserved keyword"},
+        {"too_long", "LongerThan8", 1, TIdentifierCheck::Error,
+         "identifier too long: \"LongerThan8\""},
+        {"digit_first", "1abc", 1, TIdentifierCheck::Error, "incorrect first character: \"1\""},
+        {"empty", "", 1, TIdentifierCheck::Error, "no identifier defined"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string message;
+        EXPECT_EQ(project.CheckIdentifier(row.text, row.kind, message), row.verdict);
+        EXPECT_EQ(message, row.message);
+    }
+    project.Status().Compiler = nullptr;
+    SetProjectEnvironment(nullptr);
+}
+
+TEST_F(ProjectTest, InheritedBeanIsSetUpAsANewBean) {
+    TCountingBean& owner = AddCounting("Owner", true);
+    TStrgItem item(owner.PropertyList());
+    const std::unique_ptr<TComp> bean = project.CreateInheritedBean("PulseTally", item);
+    ASSERT_NE(bean, nullptr);
+    EXPECT_EQ(bean->InheritItem(), &item);
+    EXPECT_TRUE(bean->KindFlag());
+    EXPECT_EQ(bean->GetEventModuleName(), "Events");
+}
+
+TEST_F(ProjectTest, ImportedCpuItemsAreTheListedOnesOtherBeansMayShow) {
+    auto* cpu = dynamic_cast<test::TTestCpuBean*>(
+        project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
+    ASSERT_NE(cpu, nullptr);
+    TInspItem* name = cpu->PropertyList()->FindBySymbol("DeviceName");
+    ASSERT_NE(name, nullptr);
+    std::vector<TInspItem*> rows;
+    std::vector<int> depths;
+    project.AddImportedCpuItems({"DeviceName"}, 3, rows, depths, 2, false, 0, nullptr);
+    EXPECT_TRUE(rows.empty()); // not visible in other beans
+    name->setIsVisibleInOtherBeans(true);
+    project.AddImportedCpuItems({"Other"}, 3, rows, depths, 2, false, 0, nullptr);
+    EXPECT_TRUE(rows.empty());
+    project.AddImportedCpuItems({"DeviceName"}, 3, rows, depths, 2, false, 0, nullptr);
+    ASSERT_EQ(rows, std::vector<TInspItem*>{name});
+    EXPECT_EQ(depths.front(), 2);
+}
+
+// Each step suspends the Errors window's display for a while; inside another suspension it
+// must end only its own level, or every later message is lost.
+TEST_F(ProjectTest, NestedDisplaySuspensionsEndWithTheOuterOne) {
+    IErrorReport& errors = project.Status().ErrorReport();
+    struct TRow {
+        std::string name;
+        std::function<void()> step;
+    };
+    const std::vector<TRow> rows = {
+        {"bean_description_with_declarations",
+         [&] { (void)TBean::Create("NoticeLamp", &project.Status()); }},
+        {"catalogue_bean", [&] { (void)project.AddBean("NoticeLamp", "", false, false, false); }},
+        {"project_read",
+         [&] {
+             int cursor = 0;
+             TTemplateInfo info;
+             (void)project.LoadFromText(SplitLines("[NoticeLamp:L1]\nCompNumb=9\n"), cursor, 0,
+                                        info);
+         }},
+        {"clear", [&] { (void)project.Clear(false); }},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        errors.EnableDisplay(false);
+        row.step();
+        errors.EnableDisplay(true);
+        EXPECT_TRUE(errors.DisplayEnabled());
+        while (!errors.DisplayEnabled()) {
+            errors.EnableDisplay(true); // the next row starts as the program does
+        }
+    }
 }
 
 } // namespace

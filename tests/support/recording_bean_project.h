@@ -34,8 +34,8 @@ public:
     void ApplySharedBeanInterfaces(TComp*) override { calls.emplace_back("ApplyInterfaces"); }
     void RecheckLinkItems() override { calls.emplace_back("RecheckLinks"); }
     void AddImportedCpuItems(const std::vector<std::string>& symbols, int level,
-                             std::vector<TInspItem*>&, std::vector<int>&, int, bool,
-                             unsigned) override {
+                             std::vector<TInspItem*>&, std::vector<int>&, int, bool, unsigned,
+                             IInspectorBox*) override {
         calls.push_back("Import " + std::to_string(symbols.size()) + " at " +
                         std::to_string(level));
     }
