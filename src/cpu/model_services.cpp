@@ -7,6 +7,7 @@
 #include "environment/catalogue.h"
 #include "environment/env_config.h"
 #include "environment/environment_start.h"
+#include "environment/project_environment.h"
 #include "foundation/data_files.h"
 #include "foundation/ks_sts.h"
 #include "items/i_catalogue_services.h"
@@ -15,6 +16,7 @@
 #include "project/bean_lists.h"
 #include "project/comp.h"
 #include "project/inhr_item.h"
+#include "project/i_project_environment.h"
 #include "project/interface_registry.h"
 #include "template/compiler_desc.h"
 
@@ -27,8 +29,10 @@ TModelServices::~TModelServices() {
     if (!m_started) {
         return;
     }
+    SetProjectEnvironment(nullptr);
     SetCompilerDescs(nullptr);
     SetCatalogueServices(nullptr);
+    SetCompCatalogue(nullptr);
     ResetCatalogue();
     ResetEnvironment();
     ClearCpuBeanFactories();
@@ -60,6 +64,8 @@ void TModelServices::Start(const TModelStartInputs& inputs) {
 void TModelServices::RegisterServices() {
     m_compilerDescs = std::make_unique<TCompilerDescsOver>(*m_compilers);
     SetCompilerDescs(m_compilerDescs.get());
+    m_projectEnvironment = std::make_unique<TProjectEnvironment>(*m_compilers);
+    SetProjectEnvironment(m_projectEnvironment.get());
 }
 
 std::unique_ptr<TModelServices> StartModel(const TModelStartInputs& inputs) {

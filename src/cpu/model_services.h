@@ -14,6 +14,7 @@ namespace ds {
 
 class TCompilerDescriptions;
 class TCompilerDescsOver;
+class TProjectEnvironment;
 
 // What a start needs from outside: where the data roots lie (the program reads them from its
 // environment, tests give their own folders).
@@ -42,6 +43,7 @@ private:
 
     std::unique_ptr<TCompilerDescriptions> m_compilers;
     std::unique_ptr<TCompilerDescsOver> m_compilerDescs;
+    std::unique_ptr<TProjectEnvironment> m_projectEnvironment;
     std::vector<std::string> m_problems;
     bool m_started = false;
 };
