@@ -657,7 +657,10 @@ public:
     void RefreshWatchedItems() override {}
     void RecalcResources() override {}
     void BindToStatus(bool bound) override;
-    [[nodiscard]] bool SelectTimingConfiguration(int) override { return false; }
+    // The CPU has one timing configuration, index 0; -1 deselects it and always succeeds.
+    [[nodiscard]] bool SelectTimingConfiguration(int index) override {
+        return index == -1 || SelectAlternative(index);
+    }
     // Throws "Unexpected error" when the model refuses the CPU bean's own request.
     void RequestADTimings() override;
     [[nodiscard]] bool CheckADTimings() override;

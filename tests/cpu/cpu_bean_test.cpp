@@ -172,6 +172,18 @@ TEST_F(CpuBeanTest, TheSampleRunsItsHighSpeedModeFromTheCrystal) {
     EXPECT_DOUBLE_EQ(cpu->GetClock(), 16);
 }
 
+// The project evaluates the speed modes once per timing configuration the CPU accepts; the CPU
+// has one, and deselecting always succeeds.
+TEST_F(CpuBeanTest, OffersOneTimingConfiguration) {
+    const test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
+    const auto cpu = MakeDavez();
+    ASSERT_NE(cpu, nullptr);
+    ICpuTiming& timing = *cpu;
+    EXPECT_TRUE(timing.SelectTimingConfiguration(0));
+    EXPECT_FALSE(timing.SelectTimingConfiguration(1));
+    EXPECT_TRUE(timing.SelectTimingConfiguration(-1));
+}
+
 TEST_F(CpuBeanTest, TheModelStateRoundTripsThroughTheBean) {
     const test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
     const auto cpu = MakeDavez();
