@@ -1,6 +1,6 @@
 // Where the CPU bean differs from other beans, on the sample chip: enabling needs a model, the
-// main module's test run and its mark, the routing of timing problems, and the change scripts
-// of the compiler's property list.
+// main module's test run and its mark, the routing of timing problems, the change scripts of the
+// compiler's property list, and its timing in a project.
 #include "cpu/cpu_bean.h"
 #include "cpu/sample_cpu_fixture.h"
 
@@ -270,6 +270,23 @@ TEST_F(CpuOverridesTest, ACompilerItemRunsTheCompilersScriptButNotTheBeans) {
     (void)cpu->RunChangeScriptFile(nullptr, "Sym", "1");
     EXPECT_EQ(Errors().WarningCount(), warnings + 1);
     EXPECT_EQ(Errors().HintCount(), hints + 1);
+}
+
+// --- the CPU bean in a project -----------------------------------------------------------------
+
+class CpuInProjectTest : public CpuOverridesTest {
+protected:
+    CpuInProjectTest() { env.Status().ProjectName = "Blink"; }
+
+    test::TSampleCpuProject project{env.Status()};
+};
+
+TEST_F(CpuInProjectTest, TheTargetCpuPassesItsTimingEvaluation) {
+    tCPUUniversal_GDN* const davez = project.AddSampleCpu();
+    ASSERT_NE(davez, nullptr);
+    EXPECT_TRUE(project.ChooseTimingSpeedMode());
+    EXPECT_EQ(davez->ErrorFlags() & 0x80, 0);
+    EXPECT_EQ(env.Status().SpeedModeIndex, 0);
 }
 
 } // namespace
