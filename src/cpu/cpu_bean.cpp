@@ -244,6 +244,18 @@ void TCpu::TakeCatalogueEntry() {
     takeIfEmpty(m_cpuSubFamily, entry->SubFamily);
 }
 
+void TCpu::TakeDatabaseValues(const TVariantValues& values) {
+    for (const auto& [field, value] :
+         {std::pair{&m_cpuProducer, &values.Producer}, std::pair{&m_cpuFamily, &values.Family},
+          std::pair{&m_cpuSubFamily, &values.SubFamily}}) {
+        if (!value->empty()) {
+            *field = *value;
+        }
+    }
+    m_cpuDbValues = values.CpuSpecials.value_or(std::vector<std::string>());
+    InvalidateSymbols();
+}
+
 std::optional<TLines> TCpu::OpenDescriptionFile() const {
     if (std::optional<TLines> own = TBean::OpenDescriptionFile()) {
         return own;

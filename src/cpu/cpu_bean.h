@@ -713,6 +713,9 @@ protected:
     class TBeanServices;
 
     [[nodiscard]] bool IsUnsupported() const;
+    // The selected variant's record of the CPU database: its producer, family and subfamily (a
+    // text the record leaves empty keeps the bean's) and its database values.
+    void TakeDatabaseValues(const TVariantValues& values);
     // Every "no list" is an empty list for the bean's own operations.
     [[nodiscard]] static std::vector<std::string> ListOrEmpty(TNewList list);
     // The compiler's and the debugger's property lists (those present, in that order) take
