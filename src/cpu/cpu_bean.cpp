@@ -256,6 +256,12 @@ void TCpu::TakeDatabaseValues(const TVariantValues& values) {
     InvalidateSymbols();
 }
 
+TMemorySizes TCpu::MemorySizes() const {
+    TMemorySizes sizes{};
+    GetMemorySizes(sizes);
+    return sizes;
+}
+
 std::optional<TLines> TCpu::OpenDescriptionFile() const {
     if (std::optional<TLines> own = TBean::OpenDescriptionFile()) {
         return own;

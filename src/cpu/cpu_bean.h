@@ -19,6 +19,7 @@
 #include "devices/i_device_owner.h"
 #include "devices/timing_request.h"
 #include "devices/value_interval_set.h"
+#include "environment/catalogue.h"
 #include "environment/saved_descr.h"
 #include "foundation/extended.h"
 #include "project/bean.h"
@@ -83,7 +84,7 @@ public:
     [[nodiscard]] virtual TInspItem* FindCpuItem(std::string_view symbol) const = 0;
 };
 
-class TCpu : public TBean, public TCpuItemLookup, public ITemplateCpu {
+class TCpu : public TBean, public TCpuItemLookup, public ITemplateCpu, public ICpuCatalogueInfo {
 public:
     // Texts of the creation failures (the message box shows the longer form first).
     static constexpr std::string_view MainPrescalerMissing =
@@ -693,6 +694,14 @@ public:
     GetRegisterDeviceGroups() const override {
         return {};
     }
+
+    // --- ICpuCatalogueInfo ------------------------------------------------------------------
+    [[nodiscard]] std::string Producer() const override { return m_cpuProducer; }
+    [[nodiscard]] std::string Family() const override { return m_cpuFamily; }
+    [[nodiscard]] std::string SubFamily() const override { return m_cpuSubFamily; }
+    [[nodiscard]] std::string CpuDatabaseName() const override { return GetModelName(); }
+    [[nodiscard]] std::vector<std::string> VariantList() const override { return GetVariantList(); }
+    [[nodiscard]] TMemorySizes MemorySizes() const override;
 
     // --- ITemplateCpu ------------------------------------------------------------------------
     [[nodiscard]] std::string GetRegisterInfo(std::string_view reg, TRegisterQuery query, int bit,
