@@ -5,8 +5,10 @@
 
 #include "cpu/cpu_bean.h"
 
+#include "cpu/cpu_internal.h"
 #include "cpu/i_compiler_descs.h"
 #include "cpu/i_debugger_descs.h"
+#include "items/glbl_item.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "template/compiler_desc.h"
@@ -114,6 +116,16 @@ std::string BeanNameOf(const TInspItem* item) {
 }
 
 } // namespace
+
+void CheckToolGlobalValues(TInspList& list, bool apply, bool loading) {
+    std::vector<TInspItem*> items;
+    list.CollectItems(items, true);
+    for (TInspItem* const item : items) {
+        if (auto* const watcher = dynamic_cast<TGlblItem*>(item)) {
+            watcher->checkItemGlblValue(apply, loading);
+        }
+    }
+}
 
 std::vector<bool> TCpu::SaveListFlags() const {
     std::vector<bool> flags;

@@ -7,6 +7,7 @@
 #include "cpu/cpu_universal.h"
 #include "cpu/i_compiler_descs.h"
 #include "cpu/unsupported_cpu.h"
+#include "items/glbl_item.h"
 #include "items/insp_list.h"
 #include "items/strg_items.h"
 #include "project/cpu_items.h"
@@ -270,6 +271,50 @@ TEST_F(CpuOverridesTest, ACompilerItemRunsTheCompilersScriptButNotTheBeans) {
     (void)cpu->RunChangeScriptFile(nullptr, "Sym", "1");
     EXPECT_EQ(Errors().WarningCount(), warnings + 1);
     EXPECT_EQ(Errors().HintCount(), hints + 1);
+}
+
+// Knows one compiler whose property list watches its path for a remembered value.
+class TCompilerWithPath final : public ICompilerDescs {
+public:
+    TCompilerWithPath() {
+        desc.Name = "AvrGcc";
+        desc.Description = "GNU C for AVR";
+        SetCompilerDescs(this);
+    }
+    ~TCompilerWithPath() override { SetCompilerDescs(nullptr); }
+    TCompilerWithPath(const TCompilerWithPath&) = delete;
+    TCompilerWithPath& operator=(const TCompilerWithPath&) = delete;
+    const TCompilerDesc* Description(std::string_view name) const override {
+        return name == desc.Description ? &desc : nullptr;
+    }
+    std::unique_ptr<TInspList> LoadCompilerProperties(TCpu& cpu, std::string_view) const override {
+        auto list = std::make_unique<TInspList>(cpu.Owner());
+        auto path = std::make_unique<TStrgItem>(list.get());
+        path->setSymbol("Path");
+        TStrgItem* const watched = path.get();
+        list->Add(std::move(path));
+        auto watcher = std::make_unique<TGlblItem>(list.get());
+        watcher->setSymbol("GlPath");
+        // Linking checks nothing yet: the CPU bean's check is the one under test.
+        GlobalValueState().ProgramPasting = true;
+        watcher->SetGlobalItem(watched);
+        GlobalValueState().ProgramPasting = false;
+        list->Add(std::move(watcher));
+        return list;
+    }
+    TCompilerDesc desc;
+};
+
+TEST_F(CpuOverridesTest, ANewCompilersPropertiesTakeTheirRememberedValues) {
+    ASSERT_NE(cpu, nullptr);
+    ClearDefaultAnswers();
+    GlobalValueState() = {};
+    const TCompilerWithPath compiler;
+    RememberedDefaults().Add("GlPath=C:\\avr");
+    cpu->SetDestCompiler("GNU C for AVR");
+    ASSERT_NE(cpu->CompilerProperties(), nullptr);
+    EXPECT_EQ(cpu->FindCpuItem("Path")->getText(), "C:\\avr");
+    ClearDefaultAnswers();
 }
 
 // --- the CPU bean in a project -----------------------------------------------------------------
