@@ -109,6 +109,23 @@ public:
     [[nodiscard]] std::string GetTreeText() const override;
     [[nodiscard]] bool CanEvaluate() const override;
     [[nodiscard]] TInspItem* FindCpuItem(std::string_view symbol) const override;
+    // --- reactions, rules and lists (cpu_overrides.cpp) -----------------------------------------
+    // A changed speed-mode switch, clock source, clock or prescaler marks the bean for a check;
+    // after the change script and the bean's own reaction, an enabled bean re-checks its address
+    // items and has the project re-evaluate everything when it was marked.
+    using TBean::ItemChanged;
+    void ItemChanged(TInspItem* item, TInspItem* changedItem) override;
+    // The bean's re-validation, then each speed mode the bean uses made current in turn with its
+    // clock items re-checked; the high speed mode is current at the end.
+    void Revalidate(TInspItem* changedItem) override;
+    // The bean's rules, a compiler that is selected and supports the project's bean modules, the
+    // tool property lists' items and the project name as a file name. False when an error entry
+    // was added; never throws.
+    bool CheckRules() override;
+    // The compiler's property list is told that every item changed.
+    void ResetItems() override;
+    // The compiler's and the debugger's property lists take the list mode too.
+    void SetListsMode(bool apply, bool loading) override;
     // The bean's links follow, and so does the shared-device entry of the renamed bean (deleted
     // when no new name is given).
     void RenameLinkedBean(TComp* component, std::string_view oldName,
@@ -733,6 +750,8 @@ protected:
     void RestoreListFlags(const std::vector<bool>& flags) override;
 
 private:
+    // The project name as a file name: a warning entry, or an error entry and false.
+    bool CheckProjectName();
     void InvalidateCounterSharers(std::string_view name, TComp* owner);
     void LookUpSpeedClockItems();
     void LookUpUnusedPinItems();
