@@ -527,12 +527,12 @@ void TCpu::ResourceUse(std::string_view name, TComp*) {
         names.emplace_back(name);
         RecheckResourceItems(names, true);
     }
-    ProjectResourcesChanged();
+    ProjectResourcesChanged(name);
 }
 
 void TCpu::ResourceRelease(std::string_view name) {
     RecheckResourceItems({std::string(name)}, false);
-    ProjectResourcesChanged();
+    ProjectResourcesChanged(name);
 }
 
 void TCpu::RecheckResourceItems(const std::vector<std::string>& names, bool onlyInError) {
@@ -570,8 +570,8 @@ void TCpu::RecheckPortItems(std::string_view name, bool checkBeans) {
     }
 }
 
-void TCpu::ProjectResourcesChanged() {
-    CpuProject().UpdateResourceUsers(*this);
+void TCpu::ProjectResourcesChanged(std::string_view name) {
+    CpuProject().UpdateResourceUsers(*this, name);
     if (IProjectTree* const tree = ProjectTreeOf(Owner())) {
         tree->RequestRefresh(false);
     }

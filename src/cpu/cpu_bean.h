@@ -671,7 +671,7 @@ public:
     }
     void UpdateToolProperties() override {}
     [[nodiscard]] std::string GetHisPlatform() const override { return {}; }
-    void CollectOtherConnections() override {}
+    void CollectOtherConnections() override { MarkSupplyPins(); }
     void RefreshWatchedItems() override {}
     void RecalcResources() override {}
     void BindToStatus(bool bound) override;
@@ -774,7 +774,7 @@ private:
                                std::string_view message);
     void RecheckResourceItems(const std::vector<std::string>& names, bool onlyInError);
     void RecheckPortItems(std::string_view name, bool checkBeans);
-    void ProjectResourcesChanged();
+    void ProjectResourcesChanged(std::string_view name);
     [[nodiscard]] TShrdItem* SharedItemOf(std::string_view device) const;
     void BuildAdjustedPrescalers();
     void SwitchPrescalers(TSpeedMode mode);
