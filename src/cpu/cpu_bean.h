@@ -126,6 +126,11 @@ public:
     void ResetItems() override;
     // The compiler's and the debugger's property lists take the list mode too.
     void SetListsMode(bool apply, bool loading) override;
+    using TBean::FindPrphItem;
+    // The bean's answer; when it finds no item, owner gets the other-connection node (the last
+    // in the record's list) that holds one of the names, nullptr when none does.
+    [[nodiscard]] TInspItem* FindPrphItem(const std::vector<std::string>& names, bool onlyAllocated,
+                                          TComp*& owner, bool recheck) override;
     // The bean's links follow, and so does the shared-device entry of the renamed bean (deleted
     // when no new name is given).
     void RenameLinkedBean(TComp* component, std::string_view oldName,

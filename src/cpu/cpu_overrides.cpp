@@ -14,6 +14,7 @@
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "project/cpu_items.h"
+#include "project/cpu_other_connections.h"
 #include "project/i_bean_project.h"
 #include "project/i_project_windows.h"
 #include "project/project.h"
@@ -264,6 +265,23 @@ void TCpu::SetListsMode(bool apply, bool loading) {
             CheckToolGlobalValues(*list, apply, loading);
         }
     }
+}
+
+TInspItem* TCpu::FindPrphItem(const std::vector<std::string>& names, bool onlyAllocated,
+                              TComp*& owner, bool recheck) {
+    TInspItem* const item = TBean::FindPrphItem(names, onlyAllocated, owner, recheck);
+    if (item != nullptr || Owner() == nullptr) {
+        return item;
+    }
+    // Pins and devices no bean uses are held by the connection nodes (power, ground, buses ...).
+    const std::vector<TCpuOtherConnections*>& nodes = Owner()->OtherConnections;
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        if (!(*it)->FindNameIn(names).empty()) {
+            owner = *it;
+            break;
+        }
+    }
+    return item;
 }
 
 std::vector<bool> TCpu::SaveListFlags() const {

@@ -118,6 +118,18 @@ TEST_F(CpuProjectServicesTest, TheSupplyPinsFillTheConnectionNodes) {
     EXPECT_EQ(Pins(CompKindFirstConnection + 1), (std::vector<std::uint16_t>{3, 5, 21}));
     EXPECT_TRUE(Pins(CompKindFirstConnection + 2).empty());
     EXPECT_EQ(Pins(TCpuOtherConnections::OtherKind), (std::vector<std::uint16_t>{20, 29}));
+
+    // A pin no bean uses names its connection node as its holder.
+    for (const auto& [pin, kind] : {std::pair{"GND_21", CompKindFirstConnection + 1},
+                                    std::pair{"AREF", TCpuOtherConnections::OtherKind}}) {
+        SCOPED_TRACE(pin);
+        TComp* owner = nullptr;
+        EXPECT_EQ(davez->FindPrphItem({pin, "NoSuchPin"}, true, owner, false), nullptr);
+        EXPECT_EQ(owner, &env.Status().OtherConnection(kind));
+    }
+    TComp* owner = lamp;
+    EXPECT_EQ(davez->FindPrphItem({"PB0"}, true, owner, false), nullptr);
+    EXPECT_EQ(owner, nullptr);
 }
 
 } // namespace
