@@ -244,6 +244,24 @@ void TCpu::TakeCatalogueEntry() {
     takeIfEmpty(m_cpuSubFamily, entry->SubFamily);
 }
 
+void TCpu::TakeDatabaseValues(const TVariantValues& values) {
+    for (const auto& [field, value] :
+         {std::pair{&m_cpuProducer, &values.Producer}, std::pair{&m_cpuFamily, &values.Family},
+          std::pair{&m_cpuSubFamily, &values.SubFamily}}) {
+        if (!value->empty()) {
+            *field = *value;
+        }
+    }
+    m_cpuDbValues = values.CpuSpecials.value_or(std::vector<std::string>());
+    InvalidateSymbols();
+}
+
+TMemorySizes TCpu::MemorySizes() const {
+    TMemorySizes sizes{};
+    GetMemorySizes(sizes);
+    return sizes;
+}
+
 std::optional<TLines> TCpu::OpenDescriptionFile() const {
     if (std::optional<TLines> own = TBean::OpenDescriptionFile()) {
         return own;
@@ -509,12 +527,12 @@ void TCpu::ResourceUse(std::string_view name, TComp*) {
         names.emplace_back(name);
         RecheckResourceItems(names, true);
     }
-    ProjectResourcesChanged();
+    ProjectResourcesChanged(name);
 }
 
 void TCpu::ResourceRelease(std::string_view name) {
     RecheckResourceItems({std::string(name)}, false);
-    ProjectResourcesChanged();
+    ProjectResourcesChanged(name);
 }
 
 void TCpu::RecheckResourceItems(const std::vector<std::string>& names, bool onlyInError) {
@@ -552,8 +570,8 @@ void TCpu::RecheckPortItems(std::string_view name, bool checkBeans) {
     }
 }
 
-void TCpu::ProjectResourcesChanged() {
-    CpuProject().UpdateResourceUsers(*this);
+void TCpu::ProjectResourcesChanged(std::string_view name) {
+    CpuProject().UpdateResourceUsers(*this, name);
     if (IProjectTree* const tree = ProjectTreeOf(Owner())) {
         tree->RequestRefresh(false);
     }

@@ -19,6 +19,7 @@
 #include "devices/i_device_owner.h"
 #include "devices/timing_request.h"
 #include "devices/value_interval_set.h"
+#include "environment/catalogue.h"
 #include "environment/saved_descr.h"
 #include "foundation/extended.h"
 #include "project/bean.h"
@@ -83,7 +84,7 @@ public:
     [[nodiscard]] virtual TInspItem* FindCpuItem(std::string_view symbol) const = 0;
 };
 
-class TCpu : public TBean, public TCpuItemLookup, public ITemplateCpu {
+class TCpu : public TBean, public TCpuItemLookup, public ITemplateCpu, public ICpuCatalogueInfo {
 public:
     // Texts of the creation failures (the message box shows the longer form first).
     static constexpr std::string_view MainPrescalerMissing =
@@ -108,6 +109,28 @@ public:
     [[nodiscard]] std::string GetTreeText() const override;
     [[nodiscard]] bool CanEvaluate() const override;
     [[nodiscard]] TInspItem* FindCpuItem(std::string_view symbol) const override;
+    // --- reactions, rules and lists (cpu_overrides.cpp) -----------------------------------------
+    // A changed speed-mode switch, clock source, clock or prescaler marks the bean for a check;
+    // after the change script and the bean's own reaction, an enabled bean re-checks its address
+    // items and has the project re-evaluate everything when it was marked.
+    using TBean::ItemChanged;
+    void ItemChanged(TInspItem* item, TInspItem* changedItem) override;
+    // The bean's re-validation, then each speed mode the bean uses made current in turn with its
+    // clock items re-checked; the high speed mode is current at the end.
+    void Revalidate(TInspItem* changedItem) override;
+    // The bean's rules, a compiler that is selected and supports the project's bean modules, the
+    // tool property lists' items and the project name as a file name. False when an error entry
+    // was added; never throws.
+    bool CheckRules() override;
+    // The compiler's property list is told that every item changed.
+    void ResetItems() override;
+    // The compiler's and the debugger's property lists take the list mode too.
+    void SetListsMode(bool apply, bool loading) override;
+    using TBean::FindPrphItem;
+    // The bean's answer; when it finds no item, owner gets the other-connection node (the last
+    // in the record's list) that holds one of the names, nullptr when none does.
+    [[nodiscard]] TInspItem* FindPrphItem(const std::vector<std::string>& names, bool onlyAllocated,
+                                          TComp*& owner, bool recheck) override;
     // The bean's links follow, and so does the shared-device entry of the renamed bean (deleted
     // when no new name is given).
     void RenameLinkedBean(TComp* component, std::string_view oldName,
@@ -653,11 +676,14 @@ public:
     }
     void UpdateToolProperties() override {}
     [[nodiscard]] std::string GetHisPlatform() const override { return {}; }
-    void CollectOtherConnections() override {}
+    void CollectOtherConnections() override { MarkSupplyPins(); }
     void RefreshWatchedItems() override {}
     void RecalcResources() override {}
     void BindToStatus(bool bound) override;
-    [[nodiscard]] bool SelectTimingConfiguration(int) override { return false; }
+    // The CPU has one timing configuration, index 0; -1 deselects it and always succeeds.
+    [[nodiscard]] bool SelectTimingConfiguration(int index) override {
+        return index == -1 || SelectAlternative(index);
+    }
     // Throws "Unexpected error" when the model refuses the CPU bean's own request.
     void RequestADTimings() override;
     [[nodiscard]] bool CheckADTimings() override;
@@ -691,6 +717,14 @@ public:
         return {};
     }
 
+    // --- ICpuCatalogueInfo ------------------------------------------------------------------
+    [[nodiscard]] std::string Producer() const override { return m_cpuProducer; }
+    [[nodiscard]] std::string Family() const override { return m_cpuFamily; }
+    [[nodiscard]] std::string SubFamily() const override { return m_cpuSubFamily; }
+    [[nodiscard]] std::string CpuDatabaseName() const override { return GetModelName(); }
+    [[nodiscard]] std::vector<std::string> VariantList() const override { return GetVariantList(); }
+    [[nodiscard]] TMemorySizes MemorySizes() const override;
+
     // --- ITemplateCpu ------------------------------------------------------------------------
     [[nodiscard]] std::string GetRegisterInfo(std::string_view reg, TRegisterQuery query, int bit,
                                               std::string_view bitName) const override;
@@ -710,6 +744,9 @@ protected:
     class TBeanServices;
 
     [[nodiscard]] bool IsUnsupported() const;
+    // The selected variant's record of the CPU database: its producer, family and subfamily (a
+    // text the record leaves empty keeps the bean's) and its database values.
+    void TakeDatabaseValues(const TVariantValues& values);
     // Every "no list" is an empty list for the bean's own operations.
     [[nodiscard]] static std::vector<std::string> ListOrEmpty(TNewList list);
     // The compiler's and the debugger's property lists (those present, in that order) take
@@ -718,6 +755,8 @@ protected:
     void RestoreListFlags(const std::vector<bool>& flags) override;
 
 private:
+    // The project name as a file name: a warning entry, or an error entry and false.
+    bool CheckProjectName();
     void InvalidateCounterSharers(std::string_view name, TComp* owner);
     void LookUpSpeedClockItems();
     void LookUpUnusedPinItems();
@@ -740,7 +779,7 @@ private:
                                std::string_view message);
     void RecheckResourceItems(const std::vector<std::string>& names, bool onlyInError);
     void RecheckPortItems(std::string_view name, bool checkBeans);
-    void ProjectResourcesChanged();
+    void ProjectResourcesChanged(std::string_view name);
     [[nodiscard]] TShrdItem* SharedItemOf(std::string_view device) const;
     void BuildAdjustedPrescalers();
     void SwitchPrescalers(TSpeedMode mode);

@@ -3,6 +3,7 @@
 
 #include "cpu/cpu_bean.h"
 
+#include "cpu/cpu_internal.h"
 #include "cpu/i_compiler_descs.h"
 #include "cpu/i_debugger_descs.h"
 #include "cpu/model_state.h"
@@ -10,7 +11,6 @@
 #include "items/compiler_items.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
-#include "project/bean_lists.h"
 #include "project/i_bean_project.h"
 #include "template/compiler_desc.h"
 
@@ -119,12 +119,6 @@ void WritePropertyBlock(const TInspList* list, std::string_view name, std::strin
 
 bool ProjectLoading(const TKS_Sts* sts) {
     return sts != nullptr && (sts->LoadingBeans || sts->LoadingComponent);
-}
-
-void CheckGlobalValues(TInspList& list) {
-    if (auto* const nodes = dynamic_cast<TNodeList*>(&list)) {
-        nodes->CheckGlobalValues(true, false);
-    }
 }
 
 bool Lists(const std::optional<std::vector<std::string>>& names, std::string_view name) {
@@ -401,7 +395,7 @@ void TCpu::SetDestCompiler(std::string_view compiler) {
     (void)RunChangeScript(nullptr, "", script, std::nullopt, "_CompilerInitialization");
     (void)RunChangeScript(nullptr, "", script, std::nullopt, "");
     if (!ProjectLoading(Owner())) {
-        CheckGlobalValues(*m_compilerProperties);
+        CheckToolGlobalValues(*m_compilerProperties, true, false);
     }
 }
 
@@ -448,7 +442,7 @@ void TCpu::ChooseDebugger(std::string_view debugger, int depth) {
     (void)RunChangeScript(nullptr, "", script, std::nullopt, "_DebuggerInitialization");
     (void)RunChangeScript(nullptr, "", script, std::nullopt, "");
     if (!ProjectLoading(Owner())) {
-        CheckGlobalValues(*m_debuggerProperties);
+        CheckToolGlobalValues(*m_debuggerProperties, true, false);
     }
 }
 

@@ -3,6 +3,12 @@
 
 namespace ds {
 
+class TInspList;
+
+// Every remembered-default item of a tool property list (a plain item list, through groups)
+// checks its remembered value; apply gives the items their remembered values.
+void CheckToolGlobalValues(TInspList& list, bool apply, bool loading);
+
 // Sets a re-entry flag for its lifetime and clears it again, also when an error passes.
 class TPassGuard final {
 public:

@@ -1,14 +1,23 @@
-// Where the CPU bean behaves unlike other beans: enabling needs a loaded model, generation-time
-// problems go to the items that caused them, change scripts include those of the selected
-// compiler and debugger, and the main module template is expanded once as a test so that
-// template errors show before beans are checked.
+// Where the CPU bean behaves unlike other beans: enabling needs a loaded model, a changed clock
+// setting re-evaluates the project, its rules ask for a compiler, its tool property lists follow
+// its own, generation-time problems go to the items that caused them, change scripts include
+// those of the selected compiler and debugger, and the main module template is expanded once as
+// a test so that template errors show before beans are checked.
 
 #include "cpu/cpu_bean.h"
 
+#include "cpu/cpu_internal.h"
 #include "cpu/i_compiler_descs.h"
 #include "cpu/i_debugger_descs.h"
+#include "items/glbl_item.h"
+#include "items/grup_items.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
+#include "project/cpu_items.h"
+#include "project/cpu_other_connections.h"
+#include "project/i_bean_project.h"
+#include "project/i_project_windows.h"
+#include "project/project.h"
 #include "template/compiler_desc.h"
 #include "template/macro_processor.h"
 #include "template/macro_records.h"
@@ -19,6 +28,7 @@
 #include "foundation/path_utils.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <vector>
 
@@ -113,7 +123,166 @@ std::string BeanNameOf(const TInspItem* item) {
     return bean != nullptr ? bean->GetDeviceName() : std::string();
 }
 
+// A speed-mode switch, a speed mode's clock source, a clock or a prescaler: a change of one
+// changes the timing of every bean.
+bool ChangesTiming(const TInspItem* item) {
+    if (item == nullptr) {
+        return false;
+    }
+    if (dynamic_cast<const TBoolGrupItem*>(item) != nullptr) {
+        constexpr std::array<std::string_view, 3> Switches = {"HighSpeed", "LowSpeed", "SlowSpeed"};
+        return std::find(Switches.begin(), Switches.end(), item->symbol()) != Switches.end();
+    }
+    return dynamic_cast<const TCpuSpeedModeItem*>(item) != nullptr ||
+           dynamic_cast<const TCpuFreqItem*>(item) != nullptr ||
+           dynamic_cast<const IPrescalerItem*>(item) != nullptr;
+}
+
+constexpr std::string_view NoCompilerText = "Compiler is not selected. Use \"main menu | Options | "
+                                            "Application options | Compiler\" to select it.";
+
 } // namespace
+
+void CheckToolGlobalValues(TInspList& list, bool apply, bool loading) {
+    std::vector<TInspItem*> items;
+    list.CollectItems(items, true);
+    for (TInspItem* const item : items) {
+        if (auto* const watcher = dynamic_cast<TGlblItem*>(item)) {
+            watcher->checkItemGlblValue(apply, loading);
+        }
+    }
+}
+
+// --- reactions, rules and lists ----------------------------------------------------------------
+
+void TCpu::ItemChanged(TInspItem* item, TInspItem* changedItem) {
+    InvalidateSymbols();
+    if (ChangesTiming(item)) {
+        SetNeedsCheck(true);
+    }
+    if (dynamic_cast<const TCpuVariantItem*>(item) != nullptr && m_compilerProperties != nullptr) {
+        (void)m_compilerProperties->NotifyItemChanged(item);
+    }
+    (void)RunChangeScriptFile(item, {}, std::nullopt);
+    const bool marked = NeedsCheck();
+    TBean::ItemChanged(item, changedItem);
+    if (!GetEnabled()) {
+        return;
+    }
+    RecheckAddressItems();
+    IProjectTree* const tree = ProjectTreeOf(Owner());
+    TProject* const project = Owner() != nullptr ? Owner()->Project : nullptr;
+    if (marked && project != nullptr) {
+        // Every bean's timing hangs on the CPU's clocks: the whole project is evaluated again.
+        (void)project->RecheckAll();
+    } else if (tree != nullptr) {
+        tree->RequestRefresh(false);
+    }
+    if (item != nullptr && item->symbol() == "KSSLsupport" && tree != nullptr) {
+        tree->FillKSSLFolder();
+    }
+}
+
+void TCpu::Revalidate(TInspItem* changedItem) {
+    TBean::Revalidate(changedItem);
+    if (!GetEnabled() || PropertyList() == nullptr || PropertyList()->GetCount() == 0) {
+        return;
+    }
+    std::vector<TInspItem*> items;
+    PropertyList()->CollectItems(items, true);
+    for (const TSpeedMode mode : {TSpeedMode::High, TSpeedMode::Low, TSpeedMode::Slow}) {
+        if (!IsSpeedModeEnabled(mode)) {
+            continue;
+        }
+        (void)SetSpeedMode(mode);
+        for (TInspItem* const item : items) {
+            if (auto* const clock = dynamic_cast<TCpuFreqItem*>(item)) {
+                clock->checkTiming();
+            }
+        }
+    }
+    (void)SetSpeedMode(TSpeedMode::High);
+}
+
+bool TCpu::CheckRules() {
+    bool result = TBean::CheckRules();
+    const TCompilerDesc* const compiler = CompilerDescription().value_or(nullptr);
+    if (GetEnabled() && compiler == nullptr) {
+        ReportGenerationMessage(0, NoCompilerText);
+        result = false;
+    }
+    if (compiler != nullptr && !compiler->SupportsSmartBeanCodeGen && Owner() != nullptr) {
+        if (Owner()->OverwriteBeanDrv == 2) {
+            ReportGenerationMessage(0, "Target CPU does not support preserving user changes for "
+                                       "bean modules. Turn it off in Project Options.");
+            result = false;
+        } else if (Owner()->OverwriteBeanDrv == 1) {
+            ReportGenerationMessage(0, "Target CPU does not support generation of CH files for "
+                                       "bean modules. Turn it off in Project Options.");
+            result = false;
+        }
+    }
+    for (TInspList* const list : {m_compilerProperties.get(), m_debuggerProperties.get()}) {
+        // The list's own check announces each item in error to the list's owner.
+        if (list != nullptr && !list->CheckItems()) {
+            SetErrorFlags(ErrorFlags() | TBeanError::ItemError);
+            result = false;
+        }
+    }
+    return CheckProjectName() && result;
+}
+
+bool TCpu::CheckProjectName() {
+    // A project that has no name yet has none to check.
+    if (Owner() == nullptr || Owner()->ProjectName.empty()) {
+        return true;
+    }
+    std::string text;
+    switch (BeanProject().CheckIdentifier(Owner()->ProjectName, 0, text)) {
+    case TIdentifierCheck::Ok:
+        return true;
+    case TIdentifierCheck::Warning:
+        ReportGenerationMessage(2, "Project name - " + text);
+        return true;
+    case TIdentifierCheck::Error:
+        ReportGenerationMessage(0, "Error in project name, " + text);
+        return false;
+    }
+    return false;
+}
+
+void TCpu::ResetItems() {
+    TBean::ResetItems();
+    if (!Destroying() && m_compilerProperties != nullptr) {
+        (void)m_compilerProperties->NotifyItemChanged(nullptr);
+    }
+}
+
+void TCpu::SetListsMode(bool apply, bool loading) {
+    TBean::SetListsMode(apply, loading);
+    for (TInspList* const list : {m_compilerProperties.get(), m_debuggerProperties.get()}) {
+        if (list != nullptr) {
+            CheckToolGlobalValues(*list, apply, loading);
+        }
+    }
+}
+
+TInspItem* TCpu::FindPrphItem(const std::vector<std::string>& names, bool onlyAllocated,
+                              TComp*& owner, bool recheck) {
+    TInspItem* const item = TBean::FindPrphItem(names, onlyAllocated, owner, recheck);
+    if (item != nullptr || Owner() == nullptr) {
+        return item;
+    }
+    // Pins and devices no bean uses are held by the connection nodes (power, ground, buses ...).
+    const std::vector<TCpuOtherConnections*>& nodes = Owner()->OtherConnections;
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        if (!(*it)->FindNameIn(names).empty()) {
+            owner = *it;
+            break;
+        }
+    }
+    return item;
+}
 
 std::vector<bool> TCpu::SaveListFlags() const {
     std::vector<bool> flags;

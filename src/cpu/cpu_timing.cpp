@@ -201,7 +201,12 @@ bool TCpu::SetSpeedMode(TSpeedMode mode) {
     if (mode == TSpeedMode::None) {
         return false;
     }
-    if (mode == m_speedMode) {
+    // The project sets the record's mode to none before it asks for a mode so that the switch is
+    // redone and a changed clock source takes effect; a fresh model has no mode yet. Only while
+    // both name the mode is there nothing to do.
+    const bool recordNamesMode =
+        Owner() == nullptr || Owner()->SpeedModeIndex == static_cast<std::uint8_t>(mode);
+    if (mode == m_speedMode && recordNamesMode) {
         return true;
     }
     if (!m_timingState.AdjustedPrescalers.has_value()) {

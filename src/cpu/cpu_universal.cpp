@@ -10,7 +10,11 @@ bool TCPUUniversal::ReadModelInfo() {
         return true;
     }
     TUniversalModel loader(Data(), LoaderHost(), GetFilesDir());
-    return loader.ReadModelInfo(name);
+    if (!loader.ReadModelInfo(name)) {
+        return false;
+    }
+    TakeDatabaseValues(Data().Values);
+    return true;
 }
 
 bool TCPUUniversal::SelectVariant(std::string_view name) {
@@ -24,11 +28,17 @@ void TCPUUniversal::LoadFullModel(std::string_view modelName) {
     TUniversalModel loader(Data(), LoaderHost(), GetFilesDir());
     loader.LoadFullModel(modelName);
     ModelDataLoaded();
+    TakeDatabaseValues(Data().Values);
 }
 
 bool TCPUUniversal::ChangeVariant(std::string_view modelName, std::string_view variant) {
     TUniversalModel loader(Data(), LoaderHost(), GetFilesDir());
-    return loader.ChangeVariant(modelName, variant);
+    const bool changed = loader.ChangeVariant(modelName, variant);
+    // A refused change leaves the loaded variant's record, which the bean already holds.
+    if (changed) {
+        TakeDatabaseValues(Data().Values);
+    }
+    return changed;
 }
 
 tCPUUniversal_GDN::~tCPUUniversal_GDN() = default;

@@ -1,10 +1,12 @@
 #pragma once
 // What the CPU bean asks of the project that holds it while beans allocate and release devices:
 // updating the beans that use a resource, running the bean update step again, and entering the
-// package's supply pins into the project's other-connection nodes. The project registers its
-// implementation at start-up; until then, and in tests, the null stand-in does nothing.
+// package's supply pins into the project's other-connection nodes. The start-up registers
+// TCpuProjectServices (cpu_project_services.h); until then, and in tests, the null stand-in does
+// nothing.
 
 #include <cstdint>
+#include <string_view>
 
 namespace ds {
 
@@ -16,8 +18,8 @@ enum class TSupplyKind : std::uint8_t { PowerSupply = 0, Ground = 1, NotConnecte
 class ICpuProject {
 public:
     virtual ~ICpuProject();
-    // A device changed hands: the beans using it are updated and the marked beans re-checked.
-    virtual void UpdateResourceUsers(TCpu& cpu) = 0;
+    // The device changed hands: the beans using it are updated and the marked beans re-checked.
+    virtual void UpdateResourceUsers(TCpu& cpu, std::string_view device) = 0;
     // The shared-device list changed: the project runs its bean update step again.
     virtual void UpdateBeans(TCpu& cpu) = 0;
     // Adds a package pin number to the other-connection node of the kind.
@@ -26,7 +28,7 @@ public:
 
 class TNullCpuProject final : public ICpuProject {
 public:
-    void UpdateResourceUsers(TCpu&) override {}
+    void UpdateResourceUsers(TCpu&, std::string_view) override {}
     void UpdateBeans(TCpu&) override {}
     void AddOtherConnectionPin(TCpu&, TSupplyKind, std::uint16_t) override {}
 };

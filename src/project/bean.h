@@ -339,6 +339,14 @@ public:
     // onlyAllocated), re-checked first when recheck; nullptr for a disabled bean or no match.
     [[nodiscard]] virtual TInspItem* FindPrphItem(const std::vector<std::string>& names,
                                                   bool onlyAllocated, bool recheck);
+    // The same search, with owner the component that holds one of the names: this bean for the
+    // item found, else nullptr. A CPU bean may name a holder without an item.
+    [[nodiscard]] virtual TInspItem* FindPrphItem(const std::vector<std::string>& names,
+                                                  bool onlyAllocated, TComp*& owner, bool recheck) {
+        TInspItem* const item = FindPrphItem(names, onlyAllocated, recheck);
+        owner = item != nullptr ? this : nullptr;
+        return item;
+    }
     [[nodiscard]] virtual int CountPeripheralItemsWithError() const;
     // The peripheral items that name one of the devices check themselves again.
     virtual void PeripheralsChanged(const std::vector<std::string>& names);

@@ -3,9 +3,13 @@
 #include "cpu/cpu_bean.h"
 #include "cpu/sample_cpu_fixture.h"
 
+#include "cpu/cpu_families.h"
 #include "cpu/cpu_universal.h"
 #include "cpu/unsupported_cpu.h"
 #include "devices/value_interval_set.h"
+#include "environment/catalogue.h"
+#include "environment/env_config.h"
+#include "environment/saved_descr.h"
 #include "items/grup_items.h"
 #include "project/bean_lists.h"
 #include "project/comp.h"
@@ -170,6 +174,59 @@ TEST_F(CpuBeanTest, TheSampleRunsItsHighSpeedModeFromTheCrystal) {
     cpu->ClockSystemPrescalerSet(1);
     EXPECT_DOUBLE_EQ(cpu->GetTickClock(), 16e6);
     EXPECT_DOUBLE_EQ(cpu->GetClock(), 16);
+}
+
+// The project evaluates the speed modes once per timing configuration the CPU accepts; the CPU
+// has one, and deselecting always succeeds.
+TEST_F(CpuBeanTest, OffersOneTimingConfiguration) {
+    const test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
+    const auto cpu = MakeDavez();
+    ASSERT_NE(cpu, nullptr);
+    ICpuTiming& timing = *cpu;
+    EXPECT_TRUE(timing.SelectTimingConfiguration(0));
+    EXPECT_FALSE(timing.SelectTimingConfiguration(1));
+    EXPECT_TRUE(timing.SelectTimingConfiguration(-1));
+}
+
+// The catalogue describes a CPU through its bean: identity from the database's variant record,
+// the database's name, the variants and the on-chip memories.
+TEST_F(CpuBeanTest, DescribesItsCpuToTheCatalogue) {
+    const test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
+    const auto cpu = MakeDavez();
+    ASSERT_NE(cpu, nullptr);
+    const auto* const info = dynamic_cast<const ICpuCatalogueInfo*>(static_cast<TComp*>(cpu.get()));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->Producer(), "Microchip");
+    EXPECT_EQ(info->Family(), "AVR");
+    EXPECT_EQ(info->SubFamily(), "megaAVR-48/88/168/328");
+    EXPECT_EQ(info->CpuDatabaseName(), "_Davez");
+    EXPECT_EQ(info->VariantList(), (std::vector<std::string>{"ATmega328P", "ATmega168P"}));
+    EXPECT_EQ(info->MemorySizes(), (TMemorySizes{2048, 0, 0, 1024, 32768}));
+    EXPECT_EQ(cpu->GetFamily(), "AVR");
+}
+
+TEST_F(CpuBeanTest, TheCatalogueListsTheSampleChip) {
+    test::TTestDataRoots roots;
+    test::InstallSampleCpu(roots);
+    ResetCatalogue();
+    ResetEnvironment();
+    RegisterCpuBeanClasses();
+    Environment().CpuModelStates[static_cast<std::size_t>(DavezRow)] = CpuModelInstalled;
+    ScanInstalledCpus(&env.Status());
+    const TCatalogue& catalogue = Catalogue();
+    ASSERT_TRUE(catalogue.InstalledCpus.has_value());
+    const int at = FindCatalogueEntry(*catalogue.InstalledCpus, "Davez");
+    ASSERT_GE(at, 0);
+    const auto* const descr = dynamic_cast<const TSavedCpuDescr*>(
+        (*catalogue.InstalledCpus)[static_cast<std::size_t>(at)].Descr.get());
+    ASSERT_NE(descr, nullptr);
+    EXPECT_EQ(descr->Family, "AVR");
+    EXPECT_EQ(descr->CPUDB_FileName, "_Davez");
+    EXPECT_EQ(descr->CpuVariants, (std::vector<std::string>{"ATmega328P", "ATmega168P"}));
+    EXPECT_TRUE(IsCpuInstalled("Davez"));
+    ClearCpuBeanFactories();
+    ResetCatalogue();
+    ResetEnvironment();
 }
 
 TEST_F(CpuBeanTest, TheModelStateRoundTripsThroughTheBean) {

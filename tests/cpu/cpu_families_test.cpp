@@ -50,7 +50,7 @@ std::string Description(std::string_view section) {
 
 class RecordingProject final : public ICpuProject {
 public:
-    void UpdateResourceUsers(TCpu&) override {}
+    void UpdateResourceUsers(TCpu&, std::string_view) override {}
     void UpdateBeans(TCpu&) override {}
     void AddOtherConnectionPin(TCpu&, TSupplyKind kind, std::uint16_t pin) override {
         pins.emplace_back(kind, pin);

@@ -160,6 +160,11 @@ TEST_F(CpuGenSymbolsTest, DefinesTheSampleChipsSymbolsForItsHighSpeedMode) {
         {"CPUvariant", "ATmega328P"},
         {"CPUtype", "Davez"},
         {"CPUendian", "little"},
+        {"CPUfamily", "AVR"},
+        {"CPUsubFamily", "megaAVR-48/88/168/328"},
+        {"CPUproducer", "Microchip"},
+        {"CPUDB_SIGNATURE", "2004239"},
+        {"CPUDB_VECTOR_BYTES", "4"},
         {"ProcessorName", "Cpu"},
         {"Xtal_kHz", "16000"},
         {"Xtal_kHz_real", "16000"},
@@ -189,6 +194,16 @@ TEST_F(CpuGenSymbolsTest, DefinesTheSampleChipsSymbolsForItsHighSpeedMode) {
     // Defining them again in the same tables keeps one item per mode.
     cpu->DefineCpuSymbols();
     EXPECT_EQ(List("CPUsystem_ticks").size(), 3U);
+}
+
+// The database values follow the selected variant.
+TEST_F(CpuGenSymbolsTest, TheDatabaseValuesAreThoseOfTheSelectedVariant) {
+    ASSERT_NE(cpu, nullptr);
+    ASSERT_TRUE(cpu->SelectVariant("ATmega168P"));
+    cpu->DefineCpuSymbols();
+    EXPECT_EQ(Value("CPU"), "ATmega168P");
+    EXPECT_EQ(Value("CPUDB_SIGNATURE"), "2003979");
+    EXPECT_EQ(Value("CPUDB_VECTOR_BYTES"), "4");
 }
 
 TEST_F(CpuGenSymbolsTest, ADriverTemplateReadsTheSampleChipsSymbols) {

@@ -1,25 +1,32 @@
 // Where the CPU bean differs from other beans, on the sample chip: enabling needs a model, the
-// main module's test run and its mark, the routing of timing problems, and the change scripts
-// of the compiler's property list.
+// main module's test run and its mark, the routing of timing problems, the change scripts of the
+// compiler's property list, and, in a project, its reaction to changed items, its rules and the
+// tool property lists it carries.
 #include "cpu/cpu_bean.h"
 #include "cpu/sample_cpu_fixture.h"
 
 #include "cpu/cpu_universal.h"
 #include "cpu/i_compiler_descs.h"
 #include "cpu/unsupported_cpu.h"
+#include "items/glbl_item.h"
+#include "items/grup_items.h"
 #include "items/insp_list.h"
 #include "items/strg_items.h"
 #include "project/cpu_items.h"
 #include "template/compiler_desc.h"
+#include "template/list_info.h"
 #include "template/macro_processor.h"
 
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "items/items_test_support.h"
+#include "support/recording_bean_project.h"
 #include "support/test_data_roots.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -270,6 +277,270 @@ TEST_F(CpuOverridesTest, ACompilerItemRunsTheCompilersScriptButNotTheBeans) {
     (void)cpu->RunChangeScriptFile(nullptr, "Sym", "1");
     EXPECT_EQ(Errors().WarningCount(), warnings + 1);
     EXPECT_EQ(Errors().HintCount(), hints + 1);
+}
+
+// --- the CPU bean in a project -----------------------------------------------------------------
+
+// An option whose check always finds it wrong.
+class TRejectedOption final : public TStrgItem {
+public:
+    using TStrgItem::TStrgItem;
+    void check() override { setError("Option not supported"); }
+};
+
+// An option that counts the notifications of its list.
+class TNotifiedOption final : public TStrgItem {
+public:
+    using TStrgItem::TStrgItem;
+    void itemChanged(TInspItem* item) override {
+        TStrgItem::itemChanged(item);
+        notified += item == nullptr ? 1 : 0;
+    }
+    int notified = 0;
+};
+
+class CpuInProjectTest : public CpuOverridesTest {
+protected:
+    CpuInProjectTest() { env.Status().ProjectName = "Blink"; }
+
+    [[nodiscard]] std::string Symbol(std::string_view name) const {
+        return env.Status().MacroProcessor->SymbolValue(name).value_or("<none>");
+    }
+    [[nodiscard]] std::vector<std::string> List(std::string_view name) const {
+        std::vector<std::string> items;
+        if (const TListInfo* const list = env.Status().MacroProcessor->FindList(name)) {
+            for (int i = 0; i < list->Count(); ++i) {
+                items.push_back(list->Item(i));
+            }
+        }
+        return items;
+    }
+    [[nodiscard]] bool Reported(std::string_view text) const {
+        const std::vector<std::string> entries = env.Reported();
+        return std::any_of(entries.begin(), entries.end(), [text](const std::string& entry) {
+            return entry.find(text) != std::string::npos;
+        });
+    }
+
+    test::TSampleCpuProject project{env.Status()};
+};
+
+constexpr std::string_view NoCompilerText = "Compiler is not selected. Use \"main menu | Options | "
+                                            "Application options | Compiler\" to select it.";
+
+TEST_F(CpuInProjectTest, TheTargetCpuPassesItsTimingEvaluation) {
+    tCPUUniversal_GDN* const davez = project.AddSampleCpu();
+    ASSERT_NE(davez, nullptr);
+    EXPECT_TRUE(project.ChooseTimingSpeedMode());
+    EXPECT_EQ(davez->ErrorFlags() & 0x80, 0);
+    EXPECT_EQ(env.Status().SpeedModeIndex, 0);
+}
+
+TEST_F(CpuInProjectTest, AChangedClockSourceChangesTheClockAndItsSymbols) {
+    const TOneCompiler compiler;
+    tCPUUniversal_GDN* const davez = project.AddSampleCpu();
+    ASSERT_NE(davez, nullptr);
+    davez->SetDestCompiler("GNU C for AVR");
+    EXPECT_TRUE(project.RecheckAll());
+    EXPECT_DOUBLE_EQ(davez->GetTickClock(), 16e6);
+    EXPECT_EQ(Symbol("HighClock_kHz"), "16000");
+
+    TVrntItem* const clock = davez->SpeedClockItem(TSpeedMode::High);
+    ASSERT_NE(clock, nullptr);
+    clock->setText("Main clock frequency / 8");
+    ASSERT_EQ(clock->getText(), "Main clock frequency / 8");
+    davez->ItemChanged(clock, clock);
+    EXPECT_DOUBLE_EQ(davez->GetTickClock(), 2e6);
+    EXPECT_DOUBLE_EQ(dynamic_cast<TCpuSpeedModeItem&>(*clock).Frequency(), 2);
+    EXPECT_EQ(Symbol("HighSpeedClock"), "Main clock frequency / 8");
+    // The clock symbols name the system clock before the system prescaler; the prescaler's
+    // division shows in the system ticks per tick.
+    EXPECT_EQ(Symbol("HighClock_kHz"), "16000");
+    EXPECT_EQ(List("CPUsystem_ticks"), (std::vector<std::string>{"8", "undef", "undef"}));
+    EXPECT_FALSE(davez->NeedsCheck());
+    EXPECT_EQ(davez->ErrorFlags() & 0x80, 0);
+}
+
+TEST_F(CpuInProjectTest, AnEnabledCpuWithoutCompilerBreaksItsRules) {
+    tCPUUniversal_GDN* const davez = project.AddSampleCpu();
+    ASSERT_NE(davez, nullptr);
+    EXPECT_FALSE(davez->CheckRules());
+    EXPECT_TRUE(Reported(NoCompilerText));
+
+    const TOneCompiler compiler;
+    davez->SetDestCompiler("GNU C for AVR");
+    (void)env.Status().ErrorReport().DeleteMessages(mfError, {});
+    EXPECT_TRUE(davez->CheckRules());
+    EXPECT_FALSE(Reported(NoCompilerText));
+    // A disabled CPU bean needs no compiler.
+    davez->SetEnabled(false);
+    EXPECT_TRUE(davez->CheckRules());
+}
+
+TEST_F(CpuOverridesTest, RulesOfTheCompilerTheToolListsAndTheProjectName) {
+    ASSERT_NE(cpu, nullptr);
+    test::TRecordingBeanProject beanProject;
+    TOneCompiler compiler;
+    cpu->SetDestCompiler("GNU C for AVR");
+    cpu->SetEnabled(true);
+    env.Status().ProjectName = "Blink";
+    struct Row {
+        const char* name;
+        bool smartCode;
+        std::uint8_t beanModules;
+        bool rejectedOption;
+        TIdentifierCheck verdict;
+        bool passes;
+        const char* reported; // nullptr: nothing
+    };
+    const Row rows[] = {
+        {"clean", false, 0, false, TIdentifierCheck::Ok, true, nullptr},
+        {"preserved_user_changes", false, 2, false, TIdentifierCheck::Ok, false,
+         "Target CPU does not support preserving user changes for bean modules. Turn it off in "
+         "Project Options."},
+        {"ch_files", false, 1, false, TIdentifierCheck::Ok, false,
+         "Target CPU does not support generation of CH files for bean modules. Turn it off in "
+         "Project Options."},
+        {"smart_compiler", true, 2, false, TIdentifierCheck::Ok, true, nullptr},
+        {"rejected_option", false, 0, true, TIdentifierCheck::Ok, false, nullptr},
+        {"name_warning", false, 0, false, TIdentifierCheck::Warning, true,
+         "Project name - reserved word"},
+        {"name_error", false, 0, false, TIdentifierCheck::Error, false,
+         "Error in project name, reserved word"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        (void)env.Status().ErrorReport().DeleteMessages(mfError, {});
+        const int errors = Errors().ErrorCount();
+        const int warnings = Errors().WarningCount();
+        cpu->ClearErrorFlags(0xFF);
+        compiler.desc.SupportsSmartBeanCodeGen = row.smartCode;
+        env.Status().OverwriteBeanDrv = row.beanModules;
+        auto options = std::make_unique<TInspList>(&env.Status());
+        if (row.rejectedOption) {
+            auto option = std::make_unique<TRejectedOption>(options.get());
+            option->setSymbol("Optimize");
+            options->Add(std::move(option));
+        }
+        cpu->SetToolPropertyLists(std::move(options), nullptr);
+        beanProject.identifierVerdict = row.verdict;
+        beanProject.identifierText = "reserved word";
+        beanProject.calls.clear();
+
+        EXPECT_EQ(cpu->CheckRules(), row.passes);
+        // The stand-in's verdict also falls on the bean's own name item.
+        if (row.verdict == TIdentifierCheck::Ok) {
+            EXPECT_EQ((cpu->ErrorFlags() & 0x20) != 0, row.rejectedOption);
+        }
+        EXPECT_NE(
+            std::find(beanProject.calls.begin(), beanProject.calls.end(), "Identifier Blink 0"),
+            beanProject.calls.end());
+        const std::vector<std::string> entries = env.Reported();
+        if (row.reported != nullptr) {
+            EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&row](const std::string& e) {
+                return e.find(row.reported) != std::string::npos;
+            })) << ::testing::PrintToString(entries);
+        }
+        const bool warned = row.verdict == TIdentifierCheck::Warning;
+        EXPECT_EQ(Errors().WarningCount(), warnings + (warned ? 1 : 0));
+        EXPECT_EQ(Errors().ErrorCount() > errors, row.reported != nullptr && !warned);
+    }
+}
+
+// Each speed mode the bean uses tells its clock item its clock when it becomes current.
+TEST_F(CpuOverridesTest, RevalidationMakesEachUsedSpeedModeCurrentInTurn) {
+    ASSERT_NE(cpu, nullptr);
+    auto* const lowSpeed = dynamic_cast<TBoolGrupItem*>(cpu->FindCpuItem("LowSpeed"));
+    ASSERT_NE(lowSpeed, nullptr);
+    lowSpeed->setValue(true);
+    cpu->SetSpeedClockText(TSpeedMode::Low, "Main clock frequency / 8");
+    cpu->SetEnabled(true);
+    const auto* const high =
+        dynamic_cast<TCpuSpeedModeItem*>(cpu->SpeedClockItem(TSpeedMode::High));
+    const auto* const low = dynamic_cast<TCpuSpeedModeItem*>(cpu->SpeedClockItem(TSpeedMode::Low));
+    ASSERT_NE(low, nullptr);
+    ASSERT_NE(high, nullptr);
+    EXPECT_NE(low->Frequency(), 2);
+
+    cpu->Revalidate(nullptr);
+    EXPECT_DOUBLE_EQ(low->Frequency(), 2);
+    EXPECT_DOUBLE_EQ(high->Frequency(), 16);
+    EXPECT_EQ(cpu->CurrentSpeedMode(), TSpeedMode::High);
+    EXPECT_EQ(env.Status().SpeedModeIndex, 0);
+    EXPECT_DOUBLE_EQ(cpu->GetTickClock(), 16e6);
+}
+
+TEST_F(CpuOverridesTest, TheCompilersListFollowsResetsAndListModes) {
+    ASSERT_NE(cpu, nullptr);
+    ClearDefaultAnswers();
+    GlobalValueState() = {};
+    auto compilerList = std::make_unique<TInspList>(&env.Status());
+    auto notified = std::make_unique<TNotifiedOption>(compilerList.get());
+    notified->setSymbol("Optimize");
+    TNotifiedOption* const option = notified.get();
+    compilerList->Add(std::move(notified));
+    TStrgItem* const path = AddItem(*compilerList, "Path");
+    auto watcher = std::make_unique<TGlblItem>(compilerList.get());
+    watcher->setSymbol("GlPath");
+    watcher->SetGlobalItem(path);
+    compilerList->Add(std::move(watcher));
+    cpu->SetToolPropertyLists(std::move(compilerList), nullptr);
+
+    cpu->ResetItems();
+    EXPECT_EQ(option->notified, 1);
+
+    // Applying the list modes gives the compiler's items their remembered values.
+    RememberedDefaults().Add("GlPath=C:\\avr");
+    GlobalValueState().ProgramPasting = true;
+    path->setText("C:\\other");
+    GlobalValueState().ProgramPasting = false;
+    cpu->SetListsMode(true, false);
+    EXPECT_EQ(path->getText(), "C:\\avr");
+    ClearDefaultAnswers();
+}
+
+// Knows one compiler whose property list watches its path for a remembered value.
+class TCompilerWithPath final : public ICompilerDescs {
+public:
+    TCompilerWithPath() {
+        desc.Name = "AvrGcc";
+        desc.Description = "GNU C for AVR";
+        SetCompilerDescs(this);
+    }
+    ~TCompilerWithPath() override { SetCompilerDescs(nullptr); }
+    TCompilerWithPath(const TCompilerWithPath&) = delete;
+    TCompilerWithPath& operator=(const TCompilerWithPath&) = delete;
+    const TCompilerDesc* Description(std::string_view name) const override {
+        return name == desc.Description ? &desc : nullptr;
+    }
+    std::unique_ptr<TInspList> LoadCompilerProperties(TCpu& cpu, std::string_view) const override {
+        auto list = std::make_unique<TInspList>(cpu.Owner());
+        auto path = std::make_unique<TStrgItem>(list.get());
+        path->setSymbol("Path");
+        TStrgItem* const watched = path.get();
+        list->Add(std::move(path));
+        auto watcher = std::make_unique<TGlblItem>(list.get());
+        watcher->setSymbol("GlPath");
+        // Linking checks nothing yet: the CPU bean's check is the one under test.
+        GlobalValueState().ProgramPasting = true;
+        watcher->SetGlobalItem(watched);
+        GlobalValueState().ProgramPasting = false;
+        list->Add(std::move(watcher));
+        return list;
+    }
+    TCompilerDesc desc;
+};
+
+TEST_F(CpuOverridesTest, ANewCompilersPropertiesTakeTheirRememberedValues) {
+    ASSERT_NE(cpu, nullptr);
+    ClearDefaultAnswers();
+    GlobalValueState() = {};
+    const TCompilerWithPath compiler;
+    RememberedDefaults().Add("GlPath=C:\\avr");
+    cpu->SetDestCompiler("GNU C for AVR");
+    ASSERT_NE(cpu->CompilerProperties(), nullptr);
+    EXPECT_EQ(cpu->FindCpuItem("Path")->getText(), "C:\\avr");
+    ClearDefaultAnswers();
 }
 
 } // namespace

@@ -231,5 +231,33 @@ TEST_F(CpuTimingTest, ASpeedModeTheBeanDoesNotUseChangesNothing) {
     }
 }
 
+// The project resets the record's speed mode to 255 before it asks for a mode, so that the
+// switch is redone: the clock source named by the item then takes effect.
+TEST_F(CpuTimingTest, TheSwitchIsRedoneWhenTheRecordNamesNoMode) {
+    ASSERT_NE(cpu, nullptr);
+    TKS_Sts& sts = env.Status();
+    ASSERT_EQ(sts.SpeedModeIndex, 0);
+    EXPECT_DOUBLE_EQ(cpu->GetTickClock(), 16e6);
+
+    cpu->SetSpeedClockText(TSpeedMode::High, "Main clock frequency / 8");
+    // While the record names the mode the switch is not redone.
+    EXPECT_TRUE(cpu->SetSpeedMode(TSpeedMode::High));
+    EXPECT_DOUBLE_EQ(cpu->GetTickClock(), 16e6);
+
+    sts.SpeedModeIndex = 255;
+    EXPECT_TRUE(cpu->SetSpeedMode(TSpeedMode::High));
+    EXPECT_EQ(sts.SpeedModeIndex, 0);
+    EXPECT_DOUBLE_EQ(cpu->GetTickClock(), 2e6);
+    const auto* const item =
+        dynamic_cast<TCpuSpeedModeItem*>(cpu->SpeedClockItem(TSpeedMode::High));
+    ASSERT_NE(item, nullptr);
+    EXPECT_DOUBLE_EQ(item->Frequency(), 2);
+
+    // A mode the bean does not use leaves the record as the caller set it.
+    sts.SpeedModeIndex = 255;
+    EXPECT_FALSE(cpu->SetSpeedMode(TSpeedMode::Low));
+    EXPECT_EQ(sts.SpeedModeIndex, 255);
+}
+
 } // namespace
 } // namespace ds

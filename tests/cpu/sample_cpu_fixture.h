@@ -1,9 +1,13 @@
 #pragma once
 // The sample chip of data/ for the CPU bean's tests: its database, CPU description and common
-// types copied into a test data tree, and a CPU bean of it with its model initialised.
+// types copied into a test data tree, a CPU bean of it with its model initialised, and a project
+// whose target CPU it is.
 
 #include "cpu/cpu_universal.h"
+#include "project/bean_lists.h"
+#include "project/project.h"
 
+#include "foundation/ks_sts.h"
 #include "platform/file_system.h"
 
 #include "support/test_data_roots.h"
@@ -48,5 +52,32 @@ inline void InstallSampleCpu(const TTestDataRoots& roots, bool withDescription =
     }
     return cpu;
 }
+
+// A project bound to the test's status record that is the beans' project for its life.
+class TSampleCpuProject final : public TProject {
+public:
+    explicit TSampleCpuProject(TKS_Sts& status) : TProject(status) { SetBeanProject(this); }
+    ~TSampleCpuProject() override { SetBeanProject(nullptr); }
+    TSampleCpuProject(const TSampleCpuProject&) = delete;
+    TSampleCpuProject& operator=(const TSampleCpuProject&) = delete;
+
+    // Adds the sample chip's CPU bean and selects it as the target CPU, which re-checks the
+    // project; nullptr, reported on the test, when it cannot be made or selected.
+    tCPUUniversal_GDN* AddSampleCpu() {
+        auto made = TCPUUniversal::Create<tCPUUniversal_GDN>(FindCpuModelIndex("Davez"), &Status());
+        if (made == nullptr) {
+            ADD_FAILURE() << "no sample CPU";
+            return nullptr;
+        }
+        tCPUUniversal_GDN* const cpu = made.get();
+        (void)AddNode(std::move(made));
+        SelectTargetCpu(cpu);
+        if (TargetCpuBean() != cpu) {
+            ADD_FAILURE() << "the sample CPU is not the target CPU";
+            return nullptr;
+        }
+        return cpu;
+    }
+};
 
 } // namespace ds::test

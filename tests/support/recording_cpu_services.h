@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,7 +80,9 @@ public:
     TRecordingCpuProject(const TRecordingCpuProject&) = delete;
     TRecordingCpuProject& operator=(const TRecordingCpuProject&) = delete;
 
-    void UpdateResourceUsers(TCpu&) override { calls.emplace_back("UpdateResourceUsers"); }
+    void UpdateResourceUsers(TCpu&, std::string_view) override {
+        calls.emplace_back("UpdateResourceUsers");
+    }
     void UpdateBeans(TCpu&) override { calls.emplace_back("UpdateBeans"); }
     void AddOtherConnectionPin(TCpu&, TSupplyKind kind, std::uint16_t pin) override {
         pins.emplace_back(kind, pin);
