@@ -187,8 +187,11 @@ void TCpu::DefineCpuSymbols() {
         }
         (void)SetSpeedMode(speedMode);
         const std::string prefix(SpeedModePrefixes[static_cast<std::size_t>(mode)]);
-        mp.DefineGlobal(prefix + "Clock_kHz", RoundedKhzText(GetClock()));
-        mp.DefineGlobal(prefix + "Clock_kHz_real", RealKhzText(GetClock()));
+        // The clock the CPU runs at in the mode, after the system prescaler; GetClock stays the
+        // clock before it, which the tick conversions count in.
+        const double runClock = GetTickClock() / 1e6;
+        mp.DefineGlobal(prefix + "Clock_kHz", RoundedKhzText(runClock));
+        mp.DefineGlobal(prefix + "Clock_kHz_real", RealKhzText(runClock));
         mp.DefineGlobal(prefix + "SpeedClock", GetSpeedClockText(speedMode));
         mp.AddToGlobalList("CPUsystem_ticks", SystemTicksText(GetSystemClock(), GetTickClock()));
         ++enabledModes;

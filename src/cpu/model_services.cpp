@@ -2,7 +2,9 @@
 
 #include "cpu/compiler_descs.h"
 #include "cpu/cpu_families.h"
+#include "cpu/cpu_project_services.h"
 #include "cpu/i_compiler_descs.h"
+#include "cpu/i_cpu_project.h"
 
 #include "environment/catalogue.h"
 #include "environment/env_config.h"
@@ -29,6 +31,7 @@ TModelServices::~TModelServices() {
     if (!m_started) {
         return;
     }
+    SetCpuProject(nullptr);
     SetProjectEnvironment(nullptr);
     SetCompilerDescs(nullptr);
     SetCatalogueServices(nullptr);
@@ -66,6 +69,8 @@ void TModelServices::RegisterServices() {
     SetCompilerDescs(m_compilerDescs.get());
     m_projectEnvironment = std::make_unique<TProjectEnvironment>(*m_compilers);
     SetProjectEnvironment(m_projectEnvironment.get());
+    m_cpuProject = std::make_unique<TCpuProjectServices>();
+    SetCpuProject(m_cpuProject.get());
 }
 
 std::unique_ptr<TModelServices> StartModel(const TModelStartInputs& inputs) {

@@ -14,6 +14,7 @@ namespace ds {
 
 class TCompilerDescriptions;
 class TCompilerDescsOver;
+class TCpuProjectServices;
 class TProjectEnvironment;
 
 // What a start needs from outside: where the data roots lie (the program reads them from its
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<TCompilerDescriptions> m_compilers;
     std::unique_ptr<TCompilerDescsOver> m_compilerDescs;
     std::unique_ptr<TProjectEnvironment> m_projectEnvironment;
+    std::unique_ptr<TCpuProjectServices> m_cpuProject;
     std::vector<std::string> m_problems;
     bool m_started = false;
 };

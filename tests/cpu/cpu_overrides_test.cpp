@@ -353,9 +353,10 @@ TEST_F(CpuInProjectTest, AChangedClockSourceChangesTheClockAndItsSymbols) {
     EXPECT_DOUBLE_EQ(davez->GetTickClock(), 2e6);
     EXPECT_DOUBLE_EQ(dynamic_cast<TCpuSpeedModeItem&>(*clock).Frequency(), 2);
     EXPECT_EQ(Symbol("HighSpeedClock"), "Main clock frequency / 8");
-    // The clock symbols name the system clock before the system prescaler; the prescaler's
-    // division shows in the system ticks per tick.
-    EXPECT_EQ(Symbol("HighClock_kHz"), "16000");
+    // The mode's clock symbols name the clock the CPU runs at, after the system prescaler: a
+    // template that derives its delays from them must not be eight times off.
+    EXPECT_EQ(Symbol("HighClock_kHz"), "2000");
+    EXPECT_EQ(Symbol("HighClock_kHz_real"), "2000");
     EXPECT_EQ(List("CPUsystem_ticks"), (std::vector<std::string>{"8", "undef", "undef"}));
     EXPECT_FALSE(davez->NeedsCheck());
     EXPECT_EQ(davez->ErrorFlags() & 0x80, 0);
