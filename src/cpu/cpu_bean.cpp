@@ -33,6 +33,10 @@
 
 namespace ds {
 
+// Indexes of the number formats "DEC" and "HEX".
+static constexpr std::uint8_t DecFormatIndex = 0;
+static constexpr std::uint8_t HexFormatIndex = 1;
+
 namespace {
 
 constexpr std::array<std::string_view, 3> SpeedModeNames = {"High", "Low", "Slow"};
@@ -1065,8 +1069,25 @@ const std::vector<std::string>& TCpu::GetDeviceSpecialNames(std::string_view nam
 
 // --- ICpuBean ------------------------------------------------------------------------------------
 
+// The flags are the bits 0..3 of the four number formats, in their order.
 std::uint8_t TCpu::HexFormatFlags() const {
-    return m_hexFormatFlags;
+    std::uint8_t flags = 0;
+    for (std::size_t n = 0; n < m_numberFormats.size(); ++n) {
+        if (m_numberFormats[n] == HexFormatIndex) {
+            flags |= static_cast<std::uint8_t>(1U << n);
+        }
+    }
+    return flags;
+}
+
+void TCpu::SetHexFormatFlags(std::uint8_t flags) {
+    for (std::size_t n = 0; n < m_numberFormats.size(); ++n) {
+        if ((flags & (1U << n)) != 0) {
+            m_numberFormats[n] = HexFormatIndex;
+        } else if (m_numberFormats[n] == HexFormatIndex) {
+            m_numberFormats[n] = DecFormatIndex;
+        }
+    }
 }
 
 std::vector<std::string> TCpu::ReservedResources() const {

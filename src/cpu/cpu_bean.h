@@ -669,7 +669,9 @@ public:
     void SetDestCompiler(std::string_view compiler) override;
     void SetDestDebugger(std::string_view debugger) override;
     void SetDestLanguage(std::string_view language) override { m_destLanguage = language; }
-    void SetHexFormatFlags(std::uint8_t flags) override { m_hexFormatFlags = flags; }
+    // A set flag makes its number format hexadecimal; a cleared flag turns a hexadecimal format
+    // back to decimal and leaves a binary one.
+    void SetHexFormatFlags(std::uint8_t flags) override;
     [[nodiscard]] std::optional<const TCompilerDesc*> CompilerDescription() const override;
     [[nodiscard]] std::optional<std::array<std::uint8_t, 4>> GetNumberFormats() const override {
         return m_numberFormats;
@@ -817,7 +819,6 @@ private:
     std::map<std::string, std::vector<TForeignClockUser>, std::less<>> m_foreignClockUsers;
     TCpuTimingState m_timingState;
     std::string m_destLanguage;
-    std::uint8_t m_hexFormatFlags = 0;
     std::array<TVrntItem*, 3> m_speedClockItems{};
     TInspItem* m_initUnusedPinsItem = nullptr;
     TInspItem* m_initUnusedPullItem = nullptr;

@@ -14,6 +14,7 @@
 #include "project/bean_lists.h"
 #include "project/comp.h"
 #include "project/cpu_items.h"
+#include "project/i_cpu_bean.h"
 
 #include "items/items_test_support.h"
 #include "support/recording_responder.h"
@@ -21,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -186,6 +189,21 @@ TEST_F(CpuBeanTest, OffersOneTimingConfiguration) {
     EXPECT_TRUE(timing.SelectTimingConfiguration(0));
     EXPECT_FALSE(timing.SelectTimingConfiguration(1));
     EXPECT_TRUE(timing.SelectTimingConfiguration(-1));
+}
+
+// The hexadecimal flags a new CPU bean gets are its number formats, which the project's record
+// takes and the project file stores.
+TEST_F(CpuBeanTest, HexFormatFlagsAreTheNumberFormats) {
+    const test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
+    const auto cpu = MakeDavez();
+    ASSERT_NE(cpu, nullptr);
+    ICpuBean& bean = *cpu;
+    bean.SetHexFormatFlags(THexFormat::Assembler);
+    EXPECT_EQ(cpu->NumberFormats(), (std::array<std::uint8_t, 4>{0, 1, 1, 1}));
+    EXPECT_EQ(bean.GetNumberFormats(), (std::array<std::uint8_t, 4>{0, 1, 1, 1}));
+    EXPECT_EQ(bean.HexFormatFlags(), THexFormat::Assembler);
+    bean.SetHexFormatFlags(THexFormat::HighLevel);
+    EXPECT_EQ(cpu->NumberFormats(), (std::array<std::uint8_t, 4>{1, 0, 0, 0}));
 }
 
 // The catalogue describes a CPU through its bean: identity from the database's variant record,
