@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,55 @@ TEST(TimerSolver, SolvesACounterWithAServedSerialChannel) {
     EXPECT_EQ(lines,
               (std::vector<std::string>{"D4_1" + conflict, "D4_2" + conflict,
                                         "D6_1=it is impossible to set the following items: [1]"}));
+}
+
+// Two channels of a counter with prescalers 1 to 65536, each clocking a channel of another
+// counter with a common prescaler of 60000 and count 1: the search passes both feeders at every
+// value below 60000.
+struct TLongSearchRig {
+    TTimingRig rig;
+    TTimerDevice fedCounter;
+    std::array<TCCFDevice, 2> feeders;
+    std::array<TCCFDevice, 2> fed;
+
+    TLongSearchRig() {
+        rig.counter.AddPrescalerRange({1, 65536});
+        fedCounter.Features = {FeatTCOUNTER};
+        for (std::size_t i = 0; i < 2; ++i) {
+            TCCFDevice& feeder = feeders[i];
+            rig.counter.AddCompareChannel(&feeder);
+            rig.Prepare(feeder, CcfComparePart, {FeatTIMER, FeatBITS8},
+                        static_cast<std::uint16_t>(1 + i));
+            feeder.Request.TimingMode = 15;
+            feeder.Request.SharingMode = 14;
+            feeder.FedPrescaler = 60000;
+            feeder.FedCount = 1;
+            feeder.FedDevices = {&fed[i]};
+            feeder.FedRequests.resize(1);
+            fedCounter.AddCompareChannel(&fed[i]);
+            rig.Prepare(fed[i], CcfComparePart, {FeatTIMER}, static_cast<std::uint16_t>(3 + i));
+            TTimingRig::Require(fed[i], 2, {{60000, 60000, 60000}});
+            fed[i].Request.SharingMode = 12;
+            fed[i].IsFed = true;
+        }
+    }
+};
+
+TEST(TimerSolver, EachPrescalerValueStartsAWalkOfItsOwn) {
+    TLongSearchRig alone;
+    ASSERT_TRUE(alone.rig.counter.SolveTiming(nullptr, 1e6, 1, 1));
+    EXPECT_EQ(alone.rig.counter.ChosenPrescaler, 60000);
+
+    // Under the system prescaler, as every real build runs, the 120,000 channels entered on the
+    // way are no longer counted as one walk of the graph.
+    TLongSearchRig t;
+    test::TSystemRoot root(t.rig.model, {&t.rig.counter});
+    ASSERT_TRUE(root.Build());
+    EXPECT_EQ(t.rig.counter.ChosenPrescaler, 60000);
+    for (const TCCFDevice& fed : t.fed) {
+        EXPECT_TRUE(fed.IsTimingComplete());
+        EXPECT_EQ(fed.Request.At(1).Achieved, 60000);
+    }
 }
 
 } // namespace
