@@ -150,7 +150,9 @@ IDeviceOwner* TCCFDevice::FindSource(std::int16_t /*direction*/, std::uint16_t& 
 }
 
 void TCCFDevice::Release(std::int16_t direction) {
-    if (!ReleaseWith(direction, {})) {
+    // The request belongs to the channel's use as a whole: another bean giving back the counter
+    // it took leaves the request of a bean that still uses the channel.
+    if (!ReleaseWith(direction, {}) || !IsFree()) {
         return;
     }
     Request.TimingMode = 0;

@@ -81,7 +81,7 @@ public:
     // The fathers only, first hit wins; the direction is not used.
     IDeviceOwner* FindSource(std::int16_t direction, std::uint16_t& group, int& pathLength,
                              std::uint16_t& index) override;
-    // A release that lowers the count also clears the timing request and the solver's marks.
+    // The release that frees the channel also clears the timing request and the solver's marks.
     void Release(std::int16_t direction) override;
     // The capture pins, then the compare pins.
     void GetPinNumbers(std::vector<std::uint16_t>& numbers) const override;

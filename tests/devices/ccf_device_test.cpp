@@ -167,6 +167,30 @@ TEST(CCFDevice, ReleaseClearsTheRequestOnlyWhenUsed) {
     EXPECT_FALSE(c.Request.At(1).Satisfied);
 }
 
+TEST(CCFDevice, OnlyTheLastReleaseClearsTheRequest) {
+    // One bean uses the channel; another takes the whole counter and gives it back.
+    TTimerDevice counter;
+    TCCFDevice c;
+    counter.AddCompareChannel(&c);
+    c.Use(0);
+    c.Request.TimingMode = 2;
+    c.Request.RequirementCount = 1;
+    c.Request.RequiredPrescaler = 8;
+    c.Request.At(1).Satisfied = true;
+    counter.Use(0);
+    EXPECT_EQ(c.GetUsageCount(), 2);
+    counter.Release(0);
+    EXPECT_EQ(c.GetUsageCount(), 1);
+    EXPECT_EQ(c.Request.TimingMode, 2);
+    EXPECT_EQ(c.Request.RequirementCount, 1);
+    EXPECT_EQ(c.Request.RequiredPrescaler, 8);
+    EXPECT_TRUE(c.Request.At(1).Satisfied);
+    c.Release(0);
+    EXPECT_TRUE(c.IsFree());
+    EXPECT_EQ(c.Request.TimingMode, 0);
+    EXPECT_FALSE(c.Request.At(1).Satisfied);
+}
+
 TEST(CCFDevice, SetTimingOptionAssignsInterrupts) {
     TCCFDevice c;
     TPlainDevice irq;
