@@ -292,6 +292,39 @@ void TCCFDevice::ClearSolution() {
     TDevHierarchy::ClearSolution();
     ItemSolved.fill(false);
     RequirementsReachable = false;
+    WithdrawSharedCopies();
+}
+
+void TCCFDevice::AddSharedCopies(const std::vector<TTimingRequirementPlace>& copies) {
+    WithdrawSharedCopies();
+    if (copies.empty()) {
+        return;
+    }
+    const int own = Request.RequirementCount;
+    const int count = own + static_cast<int>(copies.size());
+    if (count > TimingRequirementPlaces) {
+        throw std::runtime_error("Timing of device [" + std::to_string(Group()) + "," +
+                                 std::to_string(Index()) + "] needs more than " +
+                                 std::to_string(TimingRequirementPlaces) +
+                                 " requirement places for its shared prescaler values");
+    }
+    for (std::size_t k = 0; k < copies.size(); ++k) {
+        Request.At(own + 1 + static_cast<int>(k)) = copies[k];
+    }
+    m_ownRequirements = static_cast<std::uint16_t>(own);
+    m_withSharedCopies = static_cast<std::uint16_t>(count);
+    Request.RequirementCount = m_withSharedCopies;
+}
+
+void TCCFDevice::WithdrawSharedCopies() {
+    if (m_withSharedCopies != 0 && Request.RequirementCount == m_withSharedCopies) {
+        for (int i = m_ownRequirements + 1; i <= m_withSharedCopies; ++i) {
+            Request.At(i) = {};
+        }
+        Request.RequirementCount = m_ownRequirements;
+    }
+    m_ownRequirements = 0;
+    m_withSharedCopies = 0;
 }
 
 void TCCFDevice::ClearCounterPass() {

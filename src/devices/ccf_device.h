@@ -132,6 +132,14 @@ public:
     void ClearCounterPass();
     [[nodiscard]] bool IsCounterPassComplete() const;
 
+    // The counter's solver keeps one solution per prescaler value the channel shares with the
+    // counter's period channels: copies of place 1 follow the request's own places, one fewer
+    // than the values. Throws std::runtime_error naming the device when the places do not hold
+    // them. Withdrawing the copies gives the request back its own count before the next solve
+    // (or when the solution is cleared); a request stored since is left alone.
+    void AddSharedCopies(const std::vector<TTimingRequirementPlace>& copies);
+    void WithdrawSharedCopies();
+
     // Per requirement place (place i at position i - 1): a solution is held, and the requirement
     // was met during the counter's current pass.
     std::array<bool, TimingRequirementPlaces> ItemSolved{};
@@ -177,6 +185,9 @@ private:
     std::vector<TDevHierarchy*> m_capturePins;
     std::vector<TDevHierarchy*> m_comparePins;
     std::vector<TPrescalerRange> m_overrunLimits;
+    // The request's own count and the count with the shared copies; 0 and 0 without copies.
+    std::uint16_t m_ownRequirements = 0;
+    std::uint16_t m_withSharedCopies = 0;
 };
 
 } // namespace ds

@@ -191,6 +191,37 @@ TEST(CCFDevice, OnlyTheLastReleaseClearsTheRequest) {
     EXPECT_FALSE(c.Request.At(1).Satisfied);
 }
 
+TEST(CCFDevice, SharedCopiesGoBackOnlyWhileTheRequestHoldsThem) {
+    TCCFDevice c;
+    c.SetPosition(4, 2);
+    c.Request.RequirementCount = 3;
+    TTimingRequirementPlace copy;
+    copy.Prescaler = 8;
+    c.AddSharedCopies({copy, copy});
+    EXPECT_EQ(c.Request.RequirementCount, 5);
+    EXPECT_EQ(c.Request.At(5).Prescaler, 8);
+    c.ClearSolution();
+    EXPECT_EQ(c.Request.RequirementCount, 3);
+    EXPECT_EQ(c.Request.At(4).Prescaler, 0);
+
+    // A request the model stored after the copies is the bean's own.
+    c.AddSharedCopies({copy});
+    c.Request.RequirementCount = 1;
+    c.WithdrawSharedCopies();
+    EXPECT_EQ(c.Request.RequirementCount, 1);
+    EXPECT_EQ(c.Request.At(4).Prescaler, 8);
+
+    c.Request.RequirementCount = 3;
+    try {
+        c.AddSharedCopies(std::vector<TTimingRequirementPlace>(17, copy));
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Timing of device [4,2] needs more than 19 requirement places "
+                               "for its shared prescaler values");
+    }
+    EXPECT_EQ(c.Request.RequirementCount, 3);
+}
+
 TEST(CCFDevice, SetTimingOptionAssignsInterrupts) {
     TCCFDevice c;
     TPlainDevice irq;

@@ -168,21 +168,28 @@ TEST(TimerSolver, SharesThePeriodChannelsPrescalers) {
     TTimingRig::Require(period, 2, {{100, 100, 100}, {512, 512, 512}});
     TTimingRig::Require(capture, 1, {{1, 0, 0}});
     capture.Request.Resolution = 1e9L;
-    ASSERT_TRUE(rig.counter.SolveTiming(nullptr, 1e6, 1, 1));
-    EXPECT_EQ(rig.counter.ChosenPrescaler, 2);
-    EXPECT_EQ(period.Request.At(1).Prescaler, 1);
-    EXPECT_EQ(period.Request.At(2).Prescaler, 2);
-    // The capture channel holds a solution for each shared prescaler, the last in place 1.
-    ASSERT_EQ(capture.Request.RequirementCount, 2);
-    EXPECT_EQ(capture.Request.At(1).Prescaler, 2);
-    EXPECT_EQ(capture.Request.At(1).Achieved, 131072);
-    EXPECT_EQ(capture.Request.At(2).Prescaler, 1);
-    EXPECT_EQ(capture.Request.At(2).Achieved, 65536);
-    // A compare request keeps its three places; the copy for prescaler 1 follows them.
-    ASSERT_EQ(interval.Request.RequirementCount, 4);
-    EXPECT_EQ(interval.Request.At(3).Count, 100);
-    EXPECT_EQ(interval.Request.At(4).Prescaler, 1);
-    EXPECT_EQ(interval.Request.At(4).Count, 200);
+    test::TSystemRoot root(rig.model, {&rig.counter});
+    // Every build finds the same solution: the copies of one build are not taken for
+    // requirements of the next.
+    for (int build = 1; build <= 2; ++build) {
+        SCOPED_TRACE(build);
+        ASSERT_TRUE(root.Build());
+        EXPECT_EQ(rig.counter.ChosenPrescaler, 2);
+        EXPECT_EQ(period.Request.At(1).Prescaler, 1);
+        EXPECT_EQ(period.Request.At(2).Prescaler, 2);
+        // The capture channel holds a solution for each shared prescaler, the last in place 1.
+        ASSERT_EQ(capture.Request.RequirementCount, 2);
+        EXPECT_EQ(capture.Request.At(1).Prescaler, 2);
+        EXPECT_EQ(capture.Request.At(1).Achieved, 131072);
+        EXPECT_EQ(capture.Request.At(2).Prescaler, 1);
+        EXPECT_EQ(capture.Request.At(2).Achieved, 65536);
+        // A compare request keeps its three places; the copy for prescaler 1 follows them.
+        ASSERT_EQ(interval.Request.RequirementCount, 4);
+        EXPECT_EQ(interval.Request.At(3).Count, 100);
+        EXPECT_EQ(interval.Request.At(4).Prescaler, 1);
+        EXPECT_EQ(interval.Request.At(4).Count, 200);
+        EXPECT_TRUE(interval.IsTimingComplete());
+    }
 }
 
 // A 16-bit counter with a fixed first prescaler and a range, two compare channels, and a third
