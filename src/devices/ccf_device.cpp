@@ -119,11 +119,20 @@ void TCCFDevice::AddComparePin(TDevHierarchy* pin) {
 }
 
 bool TCCFDevice::AddOverrunLimit(TPrescalerRange limit) {
-    if (limit.Low > limit.High ||
-        (!m_overrunLimits.empty() && limit.Low <= m_overrunLimits.back().High)) {
+    if (limit.Low > limit.High) {
         return false;
     }
     m_overrunLimits.push_back(limit);
+    // The runs: the entry merged with every run it overlaps, in its place by low.
+    auto first = std::partition_point(m_overrunRuns.begin(), m_overrunRuns.end(),
+                                      [&](const TPrescalerRange& r) { return r.High < limit.Low; });
+    auto last = first;
+    while (last != m_overrunRuns.end() && last->Low <= limit.High) {
+        limit.Low = std::min(limit.Low, last->Low);
+        limit.High = std::max(limit.High, last->High);
+        ++last;
+    }
+    m_overrunRuns.insert(m_overrunRuns.erase(first, last), limit);
     return true;
 }
 

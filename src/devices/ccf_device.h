@@ -64,12 +64,17 @@ public:
     [[nodiscard]] const std::vector<TDevHierarchy*>& ComparePins() const noexcept {
         return m_comparePins;
     }
-    // Appends a count (low equal to high) or a range at which a free-running counter may overrun.
-    // False when the entry is not above the last one or low exceeds high, since the list is
-    // searched by bisection.
+    // Appends a count (low equal to high) or a range at which a free-running counter may overrun,
+    // in the database's order; entries may overlap (a range and a count inside it). False when
+    // low exceeds high.
     [[nodiscard]] bool AddOverrunLimit(TPrescalerRange limit);
     [[nodiscard]] const std::vector<TPrescalerRange>& OverrunLimits() const noexcept {
         return m_overrunLimits;
+    }
+    // The counts of the entries as ascending, disjoint ranges (overlapping entries merged), the
+    // form the solver's search by halving needs.
+    [[nodiscard]] const std::vector<TPrescalerRange>& OverrunRuns() const noexcept {
+        return m_overrunRuns;
     }
 
     [[nodiscard]] bool HasFeatures(const TDeviceFeatureSet& query) const override;
@@ -185,6 +190,7 @@ private:
     std::vector<TDevHierarchy*> m_capturePins;
     std::vector<TDevHierarchy*> m_comparePins;
     std::vector<TPrescalerRange> m_overrunLimits;
+    std::vector<TPrescalerRange> m_overrunRuns;
     // The request's own count and the count with the shared copies; 0 and 0 without copies.
     std::uint16_t m_ownRequirements = 0;
     std::uint16_t m_withSharedCopies = 0;

@@ -296,7 +296,8 @@ void TReadList::ReadOverrunLimits(TCCFDevice& ccf) {
             }
             limit = {*value, *value};
         }
-        // The solver searches the limits by halving, so they must ascend without overlap.
+        // Entries may overlap (a range and a count inside it); a range must not end below its
+        // start.
         if (!ccf.AddOverrunLimit(limit)) {
             ErrorAt(at, failure);
         }

@@ -113,13 +113,19 @@ TEST(CCFDevice, LocateInIntervalList) {
     EXPECT_EQ(LocateInIntervalList({}, 5).result, -1);
 }
 
-TEST(CCFDevice, OverrunLimitsMustAscend) {
+TEST(CCFDevice, OverrunLimitsKeepTheDatabaseOrderAndSearchTheirRuns) {
     TCCFDevice c;
-    EXPECT_TRUE(c.AddOverrunLimit({255, 255}));
-    EXPECT_TRUE(c.AddOverrunLimit({300, 511}));
-    EXPECT_FALSE(c.AddOverrunLimit({400, 1023}));  // overlaps
+    for (const TPrescalerRange limit :
+         std::vector<TPrescalerRange>{{300, 511}, {255, 255}, {400, 1023}, {2000, 2000}, {7, 7}}) {
+        EXPECT_TRUE(c.AddOverrunLimit(limit));
+    }
     EXPECT_FALSE(c.AddOverrunLimit({1024, 1000})); // low above high
-    EXPECT_EQ(c.OverrunLimits().size(), 2u);
+    EXPECT_EQ(c.OverrunLimits().size(), 5u);
+    EXPECT_EQ(c.OverrunRuns(),
+              (std::vector<TPrescalerRange>{{7, 7}, {255, 255}, {300, 1023}, {2000, 2000}}));
+    // An entry that bridges runs joins them.
+    EXPECT_TRUE(c.AddOverrunLimit({900, 2100}));
+    EXPECT_EQ(c.OverrunRuns(), (std::vector<TPrescalerRange>{{7, 7}, {255, 255}, {300, 2100}}));
 }
 
 TEST(CCFDevice, TimingCompleteness) {

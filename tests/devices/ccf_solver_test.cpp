@@ -155,6 +155,18 @@ TEST(CCFSolver, FreeRunWithOverrunLimits) {
     EXPECT_TRUE(ch.SolveTiming(&rig.counter, 1e6, 1, 1));
     EXPECT_EQ(ch.Request.At(1).Count, 10);
     EXPECT_EQ(ch.Request.At(1).Divider, 10);
+
+    // A range with a count inside it, as a database may give them: every count of the range is
+    // admissible.
+    TCCFDevice overlapping;
+    rig.counter.AddFreeRunChannel(&overlapping);
+    rig.Prepare(overlapping, CcfFreeRunPart, {FeatT_FREE, FeatBITS8}, 2);
+    for (const TPrescalerRange limit : std::vector<TPrescalerRange>{{5, 9}, {7, 7}, {30, 30}}) {
+        ASSERT_TRUE(overlapping.AddOverrunLimit(limit));
+    }
+    TTimingRig::Require(overlapping, 4, {{8, 8, 8}});
+    EXPECT_TRUE(overlapping.SolveTiming(&rig.counter, 1e6, 1, 1));
+    EXPECT_EQ(overlapping.Request.At(1).Count, 8);
 }
 
 // A channel that clocks a serial channel: the common count is found from the serial channel's
