@@ -309,7 +309,9 @@ void TReadList::ReadCounterSection(TCpuModelData& model, const TTable& table, st
     for (std::uint16_t i = 1; i <= model.DeviceCount(group); ++i) {
         auto counter = std::make_unique<TTimerDevice>();
         counter->BitWidth = ReadWord();
-        counter->Features = ReadFeatures() + base;
+        // Every counter is a "TCOUNTER", whatever its record names: its channels and the model
+        // find it by that feature.
+        counter->Features = ReadFeatures() + base + TDeviceFeatureSet{FeatTCOUNTER};
         counter->CounterRegister = ReadRegister();
         counter->RunRegister = ReadRegister();
         counter->ModeRegister = ReadRegister();

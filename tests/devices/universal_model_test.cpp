@@ -177,10 +177,11 @@ TDatabase EveryKind() {
     db.Add({"CCF-8", {"CH1"}, {"8", "TIMER T_FF", "30H", "OCR", "31H", "TCCR", "1", "1",
                                "0", "T_CAP RISE", "32H", "ICR", "33H", "TCCR", "1", "PIN",
                                "2", "PWM",        "34H", "FR",  "3",   "5-",   "9", "7"}});
-    db.Add({"COUNTER-8", {"TC0"}, {"8",     "TCOUNTER", "40H",   "TCNT", "41H", "TCCRB", "42H",
-                                   "TCCRA", "41H",      "TCCRB", "2",    "1",   "1",     "8",
-                                   "8",     "1",        "PIN",   "3",    "0",   "1",     "1",
-                                   "1",     "1",        "CCF-8", "1",    "0",   "0"}});
+    // A counter record whose features do not name "TCOUNTER".
+    db.Add({"COUNTER-8", {"TC0"}, {"8",     "NONE", "40H",   "TCNT", "41H", "TCCRB", "42H",
+                                   "TCCRA", "41H",  "TCCRB", "2",    "1",   "1",     "8",
+                                   "8",     "1",    "PIN",   "3",    "0",   "1",     "1",
+                                   "1",     "1",    "CCF-8", "1",    "0",   "0"}});
     db.Add(
         {"SERIAL_CHANNEL", {"SCI"}, {"ASYNCHRO", "16",  "2",    "C6H",     "UDR",
                                      "C6H",      "UDR", "C1H",  "UCSRB",   "C2H",
@@ -281,6 +282,9 @@ TEST(UniversalModel, LoadsEverySectionKindWithItsLinks) {
 
     auto& counter = DeviceAs<TTimerDevice>(d, group("COUNTER-8"), 1);
     EXPECT_TRUE(Has(ccf.Fathers(), &counter));
+    // Every counter has "TCOUNTER", by which its channels find it.
+    EXPECT_TRUE(counter.Features.Contains(FeatTCOUNTER) && counter.Features.Contains(FeatBITS8));
+    EXPECT_EQ(ccf.FindFather({FeatTCOUNTER}), &counter);
     EXPECT_EQ(counter.ExternalClocks()[0].Device, &pin3);
     EXPECT_TRUE(Has(pin3.Cooperatives(), &counter));
     EXPECT_EQ(counter.PrescalerRanges().size(), 2u);
