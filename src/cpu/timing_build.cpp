@@ -250,17 +250,34 @@ bool TTimingBuild::TimingBuild() {
     if (root == nullptr || !(root->Fixed || root->LowPowerSelected)) {
         return false;
     }
-    root->ClearSolution();
-    root->SetTimingMode(1);
-    if (m_clocks.GetClock() < 1e-9) {
-        m_host.TimingMessage("Invalid source clock" + m_host.SpeedModeSuffix());
+    try {
+        root->ClearSolution();
+        root->SetTimingMode(1);
+        if (m_clocks.GetClock() < 1e-9) {
+            m_host.TimingMessage("Invalid source clock" + m_host.SpeedModeSuffix());
+            return false;
+        }
+        const auto clockHz = static_cast<TExtended>(m_clocks.GetClock()) * 1'000'000;
+        if (root->SolveTiming(nullptr, clockHz, 1, 1)) {
+            return CheckSharedPwmPeriods();
+        }
+        return ReportFailures();
+    } catch (const std::runtime_error& e) {
+        // A solver that gives up (a bound of the device graph or of a search, a device that
+        // cannot be fed) fails this build like a request that cannot be met: one entry, the
+        // partial solution withdrawn, the user's choice of clock path kept. The withdrawal walks
+        // the same graph and may meet the same bound, already reported.
+        m_host.TimingMessage("Timing settings failed" + m_host.SpeedModeSuffix() + " - " +
+                             e.what());
+        const std::int64_t chosen = root->Divider;
+        try {
+            root->ResetSolver();
+        } catch (const std::runtime_error&) {
+            // The same cause, reported above.
+        }
+        root->Divider = chosen;
         return false;
     }
-    const auto clockHz = static_cast<TExtended>(m_clocks.GetClock()) * 1'000'000;
-    if (root->SolveTiming(nullptr, clockHz, 1, 1)) {
-        return CheckSharedPwmPeriods();
-    }
-    return ReportFailures();
 }
 
 bool TTimingBuild::ReportFailures() {

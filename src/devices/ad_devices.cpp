@@ -7,6 +7,7 @@
 #include "foundation/program_messages.h"
 
 #include <cmath>
+#include <optional>
 
 namespace ds {
 
@@ -25,12 +26,10 @@ TADModeDevice::TADModeDevice() = default;
 TADModeDevice::~TADModeDevice() = default;
 
 void TADModeDevice::ResetTiming() {
-    if (IsFree() || !Request.HasSolvableCount()) {
+    if (IsFree() || Request.TimingMode == ModeNoRequest) {
         return;
     }
-    for (int i = 1; i <= Request.RequirementCount; ++i) {
-        Request.At(i).Satisfied = false;
-    }
+    Request.WithdrawMarks();
 }
 
 bool TADModeDevice::IsTimingComplete() const {
@@ -181,17 +180,39 @@ TADModeDevice::EvaluateTiming(TDevHierarchy* /*caller*/, std::uint16_t group, st
         return nullptr;
     }
     auto set = std::make_unique<TValueIntervalSet>();
+    // A run of consecutive division values lo..hi gives the periods ratio x lo to ratio x hi in
+    // steps of ratio: one interval, however wide the range.
+    const auto appendRun = [&](std::int64_t lo, std::int64_t hi) {
+        const TExtended low = ratio * static_cast<TExtended>(lo);
+        const TExtended high = ratio * static_cast<TExtended>(hi);
+        set->Append({low, high, lo == hi ? 0 : ratio});
+    };
     TStepBudget budget(*this);
     for (const TPrescalerRange& range : DividerRanges) {
-        for (std::int64_t d = range.Low; d <= range.High; ++d) {
+        if (range.Low > range.High) {
+            continue;
+        }
+        if (!ValueFilter()) {
+            appendRun(range.Low, range.High);
+            continue;
+        }
+        std::optional<std::int64_t> runStart;
+        for (std::int64_t d = range.Low;; ++d) {
             budget.Spend();
-            const TExtended period = ratio * static_cast<TExtended>(d);
-            if (!ValueFilter() || ValueFilter()(*this, period)) {
-                set->Append({period, period, 0});
+            const bool accepted = ValueFilter()(*this, ratio * static_cast<TExtended>(d));
+            if (accepted && !runStart) {
+                runStart = d;
+            }
+            if (!accepted && runStart) {
+                appendRun(*runStart, d - 1);
+                runStart.reset();
             }
             if (d == range.High) {
                 break;
             }
+        }
+        if (runStart) {
+            appendRun(*runStart, range.High);
         }
     }
     return set;

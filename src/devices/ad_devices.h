@@ -30,7 +30,8 @@ public:
     TADModeDevice();
     ~TADModeDevice() override;
 
-    // Clears the reached marks (in use, with a request of 1 to 16 values).
+    // Clears the reached marks of every value place (in use, with a request), so a value that
+    // fails in this solve never counts as met by an earlier one.
     void ResetTiming() override;
     [[nodiscard]] bool IsTimingComplete() const override;
     // Chooses, per requested value, the first division value whose period ratio x d lies within
@@ -40,12 +41,14 @@ public:
                      TExtended prescaler) override;
     void ClearSolution() override;
     void CollectTiming(const IDeviceNames& names, std::vector<std::string>& lines) override;
-    // One point per division value the value filter accepts; the requested prescaler and
-    // MinClock are not consulted.
+    // The periods of the division values the value filter accepts, each run of consecutive
+    // values one stepped interval (a range walked only when a filter must be asked); the
+    // requested prescaler and MinClock are not consulted.
     [[nodiscard]] std::unique_ptr<TValueIntervalSet>
     EvaluateTiming(TDevHierarchy* caller, std::uint16_t group, std::uint16_t index,
                    double frequency, TExtended ratio, std::int64_t minCount,
                    std::int64_t maxCount) override;
+    // Takes back the reached marks of all value places.
     void ResetSolver() override;
     [[nodiscard]] std::vector<std::string> CompareWith(const TDevHierarchy& other,
                                                        const TMapPair& mapPair) const override;

@@ -119,11 +119,20 @@ void TCCFDevice::AddComparePin(TDevHierarchy* pin) {
 }
 
 bool TCCFDevice::AddOverrunLimit(TPrescalerRange limit) {
-    if (limit.Low > limit.High ||
-        (!m_overrunLimits.empty() && limit.Low <= m_overrunLimits.back().High)) {
+    if (limit.Low > limit.High) {
         return false;
     }
     m_overrunLimits.push_back(limit);
+    // The runs: the entry merged with every run it overlaps, in its place by low.
+    auto first = std::partition_point(m_overrunRuns.begin(), m_overrunRuns.end(),
+                                      [&](const TPrescalerRange& r) { return r.High < limit.Low; });
+    auto last = first;
+    while (last != m_overrunRuns.end() && last->Low <= limit.High) {
+        limit.Low = std::min(limit.Low, last->Low);
+        limit.High = std::max(limit.High, last->High);
+        ++last;
+    }
+    m_overrunRuns.insert(m_overrunRuns.erase(first, last), limit);
     return true;
 }
 
@@ -150,7 +159,9 @@ IDeviceOwner* TCCFDevice::FindSource(std::int16_t /*direction*/, std::uint16_t& 
 }
 
 void TCCFDevice::Release(std::int16_t direction) {
-    if (!ReleaseWith(direction, {})) {
+    // The request belongs to the channel's use as a whole: another bean giving back the counter
+    // it took leaves the request of a bean that still uses the channel.
+    if (!ReleaseWith(direction, {}) || !IsFree()) {
         return;
     }
     Request.TimingMode = 0;
@@ -290,6 +301,39 @@ void TCCFDevice::ClearSolution() {
     TDevHierarchy::ClearSolution();
     ItemSolved.fill(false);
     RequirementsReachable = false;
+    WithdrawSharedCopies();
+}
+
+void TCCFDevice::AddSharedCopies(const std::vector<TTimingRequirementPlace>& copies) {
+    WithdrawSharedCopies();
+    if (copies.empty()) {
+        return;
+    }
+    const int own = Request.RequirementCount;
+    const int count = own + static_cast<int>(copies.size());
+    if (count > TimingRequirementPlaces) {
+        throw std::runtime_error("Timing of device [" + std::to_string(Group()) + "," +
+                                 std::to_string(Index()) + "] needs more than " +
+                                 std::to_string(TimingRequirementPlaces) +
+                                 " requirement places for its shared prescaler values");
+    }
+    for (std::size_t k = 0; k < copies.size(); ++k) {
+        Request.At(own + 1 + static_cast<int>(k)) = copies[k];
+    }
+    m_ownRequirements = static_cast<std::uint16_t>(own);
+    m_withSharedCopies = static_cast<std::uint16_t>(count);
+    Request.RequirementCount = m_withSharedCopies;
+}
+
+void TCCFDevice::WithdrawSharedCopies() {
+    if (m_withSharedCopies != 0 && Request.RequirementCount == m_withSharedCopies) {
+        for (int i = m_ownRequirements + 1; i <= m_withSharedCopies; ++i) {
+            Request.At(i) = {};
+        }
+        Request.RequirementCount = m_ownRequirements;
+    }
+    m_ownRequirements = 0;
+    m_withSharedCopies = 0;
 }
 
 void TCCFDevice::ClearCounterPass() {

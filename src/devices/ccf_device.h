@@ -64,12 +64,17 @@ public:
     [[nodiscard]] const std::vector<TDevHierarchy*>& ComparePins() const noexcept {
         return m_comparePins;
     }
-    // Appends a count (low equal to high) or a range at which a free-running counter may overrun.
-    // False when the entry is not above the last one or low exceeds high, since the list is
-    // searched by bisection.
+    // Appends a count (low equal to high) or a range at which a free-running counter may overrun,
+    // in the database's order; entries may overlap (a range and a count inside it). False when
+    // low exceeds high.
     [[nodiscard]] bool AddOverrunLimit(TPrescalerRange limit);
     [[nodiscard]] const std::vector<TPrescalerRange>& OverrunLimits() const noexcept {
         return m_overrunLimits;
+    }
+    // The counts of the entries as ascending, disjoint ranges (overlapping entries merged), the
+    // form the solver's search by halving needs.
+    [[nodiscard]] const std::vector<TPrescalerRange>& OverrunRuns() const noexcept {
+        return m_overrunRuns;
     }
 
     [[nodiscard]] bool HasFeatures(const TDeviceFeatureSet& query) const override;
@@ -81,7 +86,7 @@ public:
     // The fathers only, first hit wins; the direction is not used.
     IDeviceOwner* FindSource(std::int16_t direction, std::uint16_t& group, int& pathLength,
                              std::uint16_t& index) override;
-    // A release that lowers the count also clears the timing request and the solver's marks.
+    // The release that frees the channel also clears the timing request and the solver's marks.
     void Release(std::int16_t direction) override;
     // The capture pins, then the compare pins.
     void GetPinNumbers(std::vector<std::uint16_t>& numbers) const override;
@@ -132,6 +137,14 @@ public:
     void ClearCounterPass();
     [[nodiscard]] bool IsCounterPassComplete() const;
 
+    // The counter's solver keeps one solution per prescaler value the channel shares with the
+    // counter's period channels: copies of place 1 follow the request's own places, one fewer
+    // than the values. Throws std::runtime_error naming the device when the places do not hold
+    // them. Withdrawing the copies gives the request back its own count before the next solve
+    // (or when the solution is cleared); a request stored since is left alone.
+    void AddSharedCopies(const std::vector<TTimingRequirementPlace>& copies);
+    void WithdrawSharedCopies();
+
     // Per requirement place (place i at position i - 1): a solution is held, and the requirement
     // was met during the counter's current pass.
     std::array<bool, TimingRequirementPlaces> ItemSolved{};
@@ -177,6 +190,10 @@ private:
     std::vector<TDevHierarchy*> m_capturePins;
     std::vector<TDevHierarchy*> m_comparePins;
     std::vector<TPrescalerRange> m_overrunLimits;
+    std::vector<TPrescalerRange> m_overrunRuns;
+    // The request's own count and the count with the shared copies; 0 and 0 without copies.
+    std::uint16_t m_ownRequirements = 0;
+    std::uint16_t m_withSharedCopies = 0;
 };
 
 } // namespace ds

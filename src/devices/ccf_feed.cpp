@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace ds {
@@ -20,9 +21,10 @@ constexpr int ClassConflict = -10;
 
 using TRequirementsPtr = std::unique_ptr<TTimingRequirements>;
 
-std::int64_t SmallestFactorLocked(std::int64_t n) {
+// nullopt past the bound of the prime table (see BoundedSmallestFactor).
+std::optional<std::int64_t> SmallestFactorLocked(std::int64_t n) {
     const std::lock_guard<std::mutex> guard(PrimesLock());
-    return SharedPrimes().SmallestFactor(n, 0);
+    return SharedPrimes().BoundedSmallestFactor(n);
 }
 
 // Only channels and serial channels can take a channel's output as their clock.
@@ -173,10 +175,17 @@ int ClassifyCounts(TTimingRequirements& req, int first, int last, std::int64_t c
 }
 
 // The smaller divisors of c that keep its class (or meet exactly) replace it: 12, 6, 3, 1.
-std::int64_t WalkDivisors(TTimingRequirements& req, int first, int last, std::int64_t c, int cls,
-                          TExtended ratio, const std::optional<TExtended>& wanted,
-                          std::int64_t value) {
-    std::int64_t n = c / SmallestFactorLocked(c);
+// nullopt, no solution, when a divisor lies beyond what the prime table may decide: the walk
+// would otherwise answer a count other than the one a full walk finds.
+std::optional<std::int64_t> WalkDivisors(TTimingRequirements& req, int first, int last,
+                                         std::int64_t c, int cls, TExtended ratio,
+                                         const std::optional<TExtended>& wanted,
+                                         std::int64_t value) {
+    const std::optional<std::int64_t> firstFactor = SmallestFactorLocked(c);
+    if (!firstFactor) {
+        return std::nullopt;
+    }
+    std::int64_t n = c / *firstFactor;
     while (n >= 1) {
         std::int64_t w = 0;
         const int r = ClassifyCounts(req, first, last, n, ratio, true, w);
@@ -189,7 +198,11 @@ std::int64_t WalkDivisors(TTimingRequirements& req, int first, int last, std::in
         if (n == 1) {
             break;
         }
-        n /= SmallestFactorLocked(n);
+        const std::optional<std::int64_t> factor = SmallestFactorLocked(n);
+        if (!factor) {
+            return std::nullopt;
+        }
+        n /= *factor;
     }
     return c;
 }
@@ -209,7 +222,12 @@ std::optional<std::int64_t> SolveElementsAlone(TCCFDevice& channel, TTimingRequi
         const TExtended wanted = req.GetWanted();
         std::int64_t unused = 0;
         const int cls = ClassifyCounts(req, k, k, found, args.Ratio, true, unused);
-        c = WalkDivisors(req, k, k, found, cls, args.Ratio, wanted, value);
+        const std::optional<std::int64_t> walked =
+            WalkDivisors(req, k, k, found, cls, args.Ratio, wanted, value);
+        if (!walked) {
+            return std::nullopt;
+        }
+        c = *walked;
         SolveFedAt(channel, args, c);
     }
     return c;

@@ -277,7 +277,7 @@ void TChannelSolver::FreeRunWithLimits(int i) {
     const TTimingRequirementPlace& place = m_req.At(i);
     std::int64_t c = NearestCount(place.Wanted / m_args.Ratio).value_or(m_maxCount + 1);
     c = c <= m_maxCount ? std::max(c, m_minCount) : m_maxCount;
-    const TIntervalLocation where = LocateInIntervalList(m_c.OverrunLimits(), c);
+    const TIntervalLocation where = LocateInIntervalList(m_c.OverrunRuns(), c);
     bool recorded = false;
     if (where.result == 0) {
         const TExtended v = static_cast<TExtended>(c) * m_args.Ratio;

@@ -54,6 +54,16 @@ static void EnterWalk(const TDevHierarchy& device) {
     ++t_walkSteps;
 }
 
+std::uint32_t TDevHierarchy::WalkStepMark() noexcept {
+    return t_walkSteps;
+}
+
+void TDevHierarchy::RewindWalkSteps(std::uint32_t mark) noexcept {
+    if (mark < t_walkSteps) {
+        t_walkSteps = mark;
+    }
+}
+
 TDevHierarchy::TBusyScope::TBusyScope(TDevHierarchy& device) : m_device(device) {
     EnterWalk(device);
     m_device.m_busy = true;

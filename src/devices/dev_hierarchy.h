@@ -175,6 +175,12 @@ public:
     [[nodiscard]] bool IsSolved() const noexcept { return m_solved; }
     void SetSolved(bool solved) noexcept { m_solved = solved; }
     [[nodiscard]] bool IsBusy() const noexcept { return m_busy; }
+    // The devices the walk in progress on this thread has entered. A solver that tries candidate
+    // values takes the mark when it starts and rewinds to it before each candidate, so that what
+    // one candidate's descent enters counts as one walk; the solver's own budget bounds the
+    // candidates.
+    [[nodiscard]] static std::uint32_t WalkStepMark() noexcept;
+    static void RewindWalkSteps(std::uint32_t mark) noexcept;
     [[nodiscard]] const TValueFilter& ValueFilter() const noexcept { return m_valueFilter; }
     void SetValueFilter(TValueFilter filter) { m_valueFilter = std::move(filter); }
 

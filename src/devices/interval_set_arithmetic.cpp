@@ -2,10 +2,12 @@
 
 #include "foundation/number_conv.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -263,14 +265,69 @@ TIntervalSetPtr IntersectProgressions(const TInterval& ra, const TInterval& rb) 
 
 namespace {
 
-// Whether every value of r lies on the grid m + k * g (within tol). A continuous r is taken as it
-// is: what it shares with the grid's range is kept as a range.
-bool LiesOnGrid(const TInterval& r, TExtended g, TExtended m, TExtended tol) {
-    if (!(g > 0)) {
-        return false;
+// A step of 0 with the high above the low: every value between the bounds.
+bool IsContinuous(const TInterval& r) {
+    return r.Step == 0 && r.High > r.Low;
+}
+
+// The values of p (Low, Low + Step, ... up to High; its low alone when it has no step) that lie
+// between lo and hi, tol either way, as one interval; nullopt when there are none.
+std::optional<TInterval> ProgressionWithin(const TInterval& p, TExtended lo, TExtended hi,
+                                           TExtended tol) {
+    if (!(p.Step > 0) || !(p.High > p.Low)) {
+        if (lo - tol <= p.Low && p.Low <= hi + tol) {
+            return TInterval(p.Low, p.Low, 0);
+        }
+        return std::nullopt;
     }
-    if (r.Step == 0) {
+    const TExtended first = std::max<TExtended>(0, std::ceil((lo - tol - p.Low) / p.Step));
+    const TExtended last = std::min(std::floor((p.High + tol - p.Low) / p.Step),
+                                    std::floor((hi + tol - p.Low) / p.Step));
+    if (!(first <= last)) {
+        return std::nullopt;
+    }
+    const TExtended low = p.Low + first * p.Step;
+    if (first == last) {
+        return TInterval(low, low, 0);
+    }
+    return TInterval(low, p.Low + last * p.Step, p.Step);
+}
+
+// The values a continuous r shares with the set scaled by the factor: the part of each
+// continuous interval within r, and the values of every other interval that r holds.
+TIntervalSetPtr ContinuousWithSet(const TInterval& r, TExtended tol, const TValueIntervalSet& set,
+                                  TExtended factor) {
+    TIntervalSetPtr result;
+    for (std::uint32_t i = 0; i < set.Count(); ++i) {
+        const TInterval& s = set[i];
+        const TInterval scaled(factor * s.Low, factor * s.High, factor * s.Step);
+        std::optional<TInterval> common;
+        if (IsContinuous(s)) {
+            const TExtended low = std::max(r.Low, scaled.Low);
+            const TExtended high = std::min(r.High, scaled.High);
+            if (high - low > tol) {
+                common = TInterval(low, high, 0);
+            } else if (std::fabs(high - low) <= tol) {
+                common = TInterval(low, low, 0);
+            }
+        } else {
+            common = ProgressionWithin(scaled, r.Low, r.High, tol);
+        }
+        if (common) {
+            result = UnionIntervalSets(std::move(result), SingleIntervalSet(std::move(*common)));
+        }
+    }
+    return result;
+}
+
+// Whether every value of r lies on the grid m + k * g (within tol); a grid without a step is a
+// continuous range, which holds every value of r between its bounds.
+bool LiesOnGrid(const TInterval& r, TExtended g, TExtended m, TExtended tol) {
+    if (g == 0) {
         return true;
+    }
+    if (!(g > 0) || !(r.Step > 0)) {
+        return false;
     }
     const TExtended k = RoundHalfEven(r.Step / g);
     if (!(k >= 1) || !(std::fabs(r.Step - k * g) <= tol)) {
@@ -299,16 +356,13 @@ bool TakeCoveredEnds(TInterval& r, TExtended tol, const TValueIntervalSet& set, 
                 result = AppendIntervalToSet(std::move(result), r);
                 return true;
             }
-            // A step of 0 is a continuous range: the covered part ends at o exactly.
-            const TExtended top =
-                r.Step == 0 ? o : r.Low + std::floor((o - r.Low + tol) / r.Step) * r.Step;
+            const TExtended top = r.Low + std::floor((o - r.Low + tol) / r.Step) * r.Step;
             result = AppendIntervalToSet(std::move(result), TInterval(r.Low, top, r.Step));
-            r.Low = r.Step == 0 ? o : top + r.Step;
+            r.Low = top + r.Step;
         } else if (m <= r.High + tol && r.High <= o + tol) {
-            const TExtended bottom =
-                r.Step == 0 ? m : r.High - std::floor((r.High - m + tol) / r.Step) * r.Step;
+            const TExtended bottom = r.High - std::floor((r.High - m + tol) / r.Step) * r.Step;
             result = AppendIntervalToSet(std::move(result), TInterval(bottom, r.High, r.Step));
-            r.High = r.Step == 0 ? m : bottom - r.Step;
+            r.High = bottom - r.Step;
         }
     }
     return false;
@@ -343,6 +397,9 @@ TIntervalSetPtr IntersectIntervalWithSet(const TInterval& r, const TInterval& rT
         }
     }
     const TExtended tol = rTrimmed.Low * 1e-10L;
+    if (IsContinuous(rTrimmed) && !rTrimmed.Nested) {
+        return ContinuousWithSet(rTrimmed, tol, setTrimmed, factor);
+    }
     TInterval rest = rTrimmed;
     TIntervalSetPtr result;
     if (rest.High > rest.Low && TakeCoveredEnds(rest, tol, setTrimmed, factor, result)) {
@@ -361,7 +418,16 @@ TIntervalSetPtr IntersectIntervalWithSet(const TInterval& r, const TInterval& rT
             continue;
         }
         const TInterval scaled(s.Low * factor, s.High * factor, s.Step * factor);
-        result = UnionIntervalSets(std::move(result), IntersectProgressions(rest, scaled));
+        if (IsContinuous(scaled)) {
+            // Every value of rest between the range's bounds, on rest's own grid.
+            if (std::optional<TInterval> common =
+                    ProgressionWithin(rest, scaled.Low, scaled.High, tol)) {
+                result =
+                    UnionIntervalSets(std::move(result), SingleIntervalSet(std::move(*common)));
+            }
+        } else {
+            result = UnionIntervalSets(std::move(result), IntersectProgressions(rest, scaled));
+        }
         if (rest.Step == 0 && result) {
             return result;
         }

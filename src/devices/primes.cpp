@@ -35,6 +35,27 @@ std::int64_t TPrimes::SmallestFactor(std::int64_t n, std::int64_t limit) {
     }
 }
 
+std::optional<std::int64_t> TPrimes::BoundedSmallestFactor(std::int64_t n) {
+    if (n < 2) {
+        return n;
+    }
+    for (std::int32_t i = 0;; ++i) {
+        const std::int64_t p = m_primes[static_cast<std::size_t>(i)];
+        if (p >= n || SquareExceeds(p, n)) {
+            return n;
+        }
+        if (n % p == 0) {
+            return p;
+        }
+        if (i + 1 >= m_count) {
+            if (p > MaxTablePrime) {
+                return std::nullopt;
+            }
+            Extend();
+        }
+    }
+}
+
 bool TPrimes::IsPrimeByTable(std::int64_t q) const noexcept {
     for (std::int32_t i = 0; i < m_count; ++i) {
         const std::int64_t p = m_primes[static_cast<std::size_t>(i)];

@@ -5,9 +5,14 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace ds {
+
+// The largest prime a search without limit grows the table to: 2^20, so that every number
+// below 2^40 is factorised in full with at most 82,026 primes kept.
+inline constexpr std::int64_t MaxTablePrime = std::int64_t{1} << 20;
 
 class TPrimes {
 public:
@@ -18,6 +23,11 @@ public:
     // when there is no such factor (n prime, every factor above the limit, or n below 2, which
     // has no factors). Grows the table as needed.
     [[nodiscard]] std::int64_t SmallestFactor(std::int64_t n, std::int64_t limit);
+    // The smallest prime factor of n as SmallestFactor without a limit answers it, when the
+    // table needs no prime beyond MaxTablePrime to decide; nullopt for a number without a factor
+    // up to the bound that lies above its square (its smallest factor, or its being prime,
+    // would take a table up to its square root).
+    [[nodiscard]] std::optional<std::int64_t> BoundedSmallestFactor(std::int64_t n);
     // No prime of the table below q with a square not above q divides q.
     [[nodiscard]] bool IsPrimeByTable(std::int64_t q) const noexcept;
 

@@ -296,7 +296,8 @@ void TReadList::ReadOverrunLimits(TCCFDevice& ccf) {
             }
             limit = {*value, *value};
         }
-        // The solver searches the limits by halving, so they must ascend without overlap.
+        // Entries may overlap (a range and a count inside it); a range must not end below its
+        // start.
         if (!ccf.AddOverrunLimit(limit)) {
             ErrorAt(at, failure);
         }
@@ -308,7 +309,9 @@ void TReadList::ReadCounterSection(TCpuModelData& model, const TTable& table, st
     for (std::uint16_t i = 1; i <= model.DeviceCount(group); ++i) {
         auto counter = std::make_unique<TTimerDevice>();
         counter->BitWidth = ReadWord();
-        counter->Features = ReadFeatures() + base;
+        // Every counter is a "TCOUNTER", whatever its record names: its channels and the model
+        // find it by that feature.
+        counter->Features = ReadFeatures() + base + TDeviceFeatureSet{FeatTCOUNTER};
         counter->CounterRegister = ReadRegister();
         counter->RunRegister = ReadRegister();
         counter->ModeRegister = ReadRegister();

@@ -118,7 +118,8 @@ void TSerialDevice::Use(std::int16_t direction) {
 }
 
 void TSerialDevice::Release(std::int16_t direction) {
-    if (!ReleaseWith(direction, m_pins)) {
+    // Only the last release clears the request; an earlier one leaves the channel in use.
+    if (!ReleaseWith(direction, m_pins) || !IsFree()) {
         return;
     }
     Request.TimingMode = 0;

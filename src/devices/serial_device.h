@@ -42,7 +42,7 @@ public:
     IDeviceOwner* FindSource(std::int16_t direction, std::uint16_t& group, int& pathLength,
                              std::uint16_t& index) override;
     void Use(std::int16_t direction) override;
-    // A release that lowers the count also clears the timing request.
+    // The release that frees the channel also clears the timing request.
     void Release(std::int16_t direction) override;
     void GetPinNumbers(std::vector<std::uint16_t>& numbers) const override;
     [[nodiscard]] TDeviceFeatureSet GetFeatures() const override { return Features; }

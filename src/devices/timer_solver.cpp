@@ -177,6 +177,10 @@ bool TCounterSolver::IsEarly(const TCCFDevice& c) const {
 }
 
 void TCounterSolver::Prepare() {
+    // The copies an earlier solve left are solutions, not requirements.
+    for (TCCFDevice* c : All()) {
+        c->WithdrawSharedCopies();
+    }
     ResetChannels();
     for (TCCFDevice* c : All()) {
         if (c->Request.SharingMode != SharingFed) {
@@ -354,20 +358,20 @@ void TCounterSolver::ReplicateSharedPrescalers() {
     }
     for (TCCFDevice* c : All()) {
         const bool capture = std::find(m_capture.begin(), m_capture.end(), c) != m_capture.end();
-        if (IsSkipped(*c) || IsLate(*c) || (capture && (c->RequestedParts & CcfCapturePart) == 0)) {
+        if (IsSkipped(*c) || IsLate(*c) || (capture && (c->RequestedParts & CcfCapturePart) == 0) ||
+            c->Request.RequirementCount == 0) {
             continue;
         }
-        // A capture request holds one requirement; compare and free-run requests their own three,
-        // which the copies follow.
-        const int firstCopy = capture ? 2 : 4;
+        // The copies follow the request's own places (one for a capture, the three of a compare
+        // or free-run interval) and are counted with them; each solve but the last leaves one.
+        std::vector<TTimingRequirementPlace> copies;
         for (std::size_t k = 0; k < shared.size(); ++k) {
             (void)SolveAt(*c, shared[k]);
             if (k + 1 < shared.size()) {
-                c->Request.At(firstCopy + static_cast<int>(k)) = c->Request.At(1);
+                copies.push_back(c->Request.At(1));
             }
         }
-        c->Request.RequirementCount =
-            static_cast<std::uint16_t>(firstCopy - 1 + static_cast<int>(shared.size()) - 1);
+        c->AddSharedCopies(copies);
     }
 }
 

@@ -74,10 +74,11 @@ struct TTimingRequest {
         }
         return true;
     }
-    // Takes back the reached marks of the places the solvers use.
+    // Takes back the reached marks of every place: a request may hold up to 19 values, and a
+    // mark left beyond the sixteenth would let a later failure pass as met.
     void WithdrawMarks() noexcept {
-        for (int i = 1; i <= MaxSolvedRequirements; ++i) {
-            At(i).Satisfied = false;
+        for (TTimingRequirementPlace& place : Places) {
+            place.Satisfied = false;
         }
     }
     // The request counts as stated when it has 1 to 16 requirements.

@@ -56,20 +56,26 @@ inline constexpr std::uint8_t SharingClocksCommon = 14;
 // keep the timing build from ending.
 inline constexpr std::int64_t MaxPrescalerSteps = 16777216;
 
-// Counts the values a search visits and stops it with an error past the limit.
+// Counts the values a search visits and stops it with an error past the limit. Each value
+// starts a new walk of the device graph below the device (the walk's step count goes back to
+// where it stood when the search began), so the step bound of one walk does not add up over
+// the values of this search or of the searches above it.
 class TStepBudget {
 public:
-    explicit TStepBudget(const TDevHierarchy& device) : m_device(device) {}
+    explicit TStepBudget(const TDevHierarchy& device)
+        : m_device(device), m_walkMark(TDevHierarchy::WalkStepMark()) {}
     void Spend() {
         if (++m_steps > MaxPrescalerSteps) {
             throw std::runtime_error("Timing of device [" + std::to_string(m_device.Group()) + "," +
                                      std::to_string(m_device.Index()) + "] needs more than " +
                                      std::to_string(MaxPrescalerSteps) + " prescaler values");
         }
+        TDevHierarchy::RewindWalkSteps(m_walkMark);
     }
 
 private:
     const TDevHierarchy& m_device;
+    std::uint32_t m_walkMark;
     std::int64_t m_steps = 0;
 };
 

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -429,6 +430,44 @@ TEST(TimingBuild, AnInvalidClockStopsTheBuild) {
     t.core.Data().Xtal = 0;
     EXPECT_FALSE(t.build.TimingBuild());
     EXPECT_EQ(t.host.lines, std::vector<std::string>{"group:Invalid source clock"});
+}
+
+// A device below the system prescaler whose solver gives up with an error.
+class TFailingDevice final : public TDevHierarchy {
+public:
+    bool HasFeatures(const TDeviceFeatureSet& q) const override { return q.Empty(); }
+    bool LacksFeatures(const TDeviceFeatureSet&) const override { return true; }
+    bool MatchFeatures(const TDeviceFeatureSet& r, const TDeviceFeatureSet&) const override {
+        return r.Empty();
+    }
+    TDeviceLines GetMembers(const TDeviceFeatureSet&) const override { return {}; }
+    void GetPinNumbers(std::vector<std::uint16_t>&) const override {}
+    TDeviceFeatureSet GetFeatures() const override { return {}; }
+    TDeviceFeatureSet GetFeaturesOf(const TDeviceFeatureSet&) const override { return {}; }
+    std::int64_t GetFeatureValue(const TDeviceFeatureSet&) const override { return -1; }
+    std::int64_t GetFeatureMask(const TDeviceFeatureSet&) const override { return -1; }
+    std::string GetFeatureText(const TDeviceFeatureSet&) const override { return {}; }
+    bool SolveTiming(TDevHierarchy*, TExtended, TExtended, TExtended) override {
+        throw std::runtime_error("The device graph is too deep or too entangled at device [3,1]");
+    }
+    void ResetSolver() override { ++withdrawn; }
+    int withdrawn = 0;
+};
+
+TEST(TimingBuild, AnErrorOfADeviceSolverIsATimingFailure) {
+    TPwmModel t;
+    TFailingDevice failing;
+    TPrescalerDevice& root = *t.core.Data().SystemPrescaler;
+    root.AddConnected(&failing);
+    bool built = true;
+    EXPECT_NO_THROW(built = t.build.TimingBuild());
+    EXPECT_FALSE(built);
+    EXPECT_EQ(t.host.lines, std::vector<std::string>{
+                                "group:Timing settings failed - The device graph is too deep or "
+                                "too entangled at device [3,1]"});
+    // The partial solution is withdrawn; the chosen clock path stays.
+    EXPECT_GE(failing.withdrawn, 1);
+    EXPECT_EQ(root.Divider, 1);
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "devices/ad_devices.h"
 
 #include "devices/device_test_support.h"
+#include "devices/prescaler_device.h"
+#include "devices/timing_test_support.h"
 #include "devices/value_interval_set.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -159,21 +162,78 @@ TEST(ADModeSolver, RequestsItCannotSolve) {
     EXPECT_TRUE(unused.IsSolved());
 }
 
+TEST(ADModeSolver, MarksOfEveryValueGoBeforeASolve) {
+    // Nineteen values, the whole record, under the system prescaler as a build runs.
+    TModeRig r({{1, 8}});
+    r.Require(5, 40, 19);
+    test::TSystemRoot root(r.model, {&r.mode});
+    ASSERT_TRUE(root.Build(1e7L));
+    EXPECT_TRUE(r.mode.IsTimingComplete());
+
+    // Value 18 can no longer be met: the build fails and no mark of the first build stays.
+    TTimingRequirementPlace& eighteenth = r.mode.Request.At(18);
+    ASSERT_TRUE(eighteenth.Satisfied);
+    eighteenth.Wanted = 100;
+    eighteenth.Low = 95;
+    eighteenth.High = 105;
+    EXPECT_FALSE(root.Build(1e7L));
+    EXPECT_FALSE(r.mode.Request.At(18).Satisfied);
+    EXPECT_FALSE(r.mode.IsTimingComplete());
+    std::vector<std::string> lines;
+    root.root.CollectTiming(r.model, lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "D11_1=it is impossible to set the following items: [18]", ""}));
+
+    // Withdrawing takes back the marks of all nineteen values.
+    r.mode.Request.At(19).Satisfied = true;
+    r.mode.ResetSolver();
+    for (int i = 1; i <= 19; ++i) {
+        EXPECT_FALSE(r.mode.Request.At(i).Satisfied) << i;
+    }
+}
+
 TEST(ADModeSolver, PossibleValuesIgnoreRequestAndMinimumClock) {
-    TModeRig r({{1, 3}});
+    TModeRig r({{1, 3}, {5, 5}, {7, 1000000}});
     r.mode.MinClock = 1000000000;
     r.mode.Request.RequiredPrescaler = 9;
+    // One stepped interval per run of division values.
     const auto set = r.mode.EvaluateTiming(nullptr, 11, 1, 1e6, 2, 0, 0);
     ASSERT_NE(set, nullptr);
-    ASSERT_EQ(set->Count(), 3U);
-    for (std::uint32_t i = 0; i < 3; ++i) {
-        EXPECT_EQ((*set)[i].Low, 2 * (i + 1));
-        EXPECT_EQ((*set)[i].High, 2 * (i + 1));
-        EXPECT_EQ((*set)[i].Step, 0);
+    const std::vector<std::array<TExtended, 3>> expected = {
+        {2, 6, 2}, {10, 10, 0}, {14, 2000000, 2}};
+    ASSERT_EQ(set->Count(), expected.size());
+    for (std::uint32_t i = 0; i < set->Count(); ++i) {
+        EXPECT_EQ((*set)[i].Low, expected[i][0]) << i;
+        EXPECT_EQ((*set)[i].High, expected[i][1]) << i;
+        EXPECT_EQ((*set)[i].Step, expected[i][2]) << i;
     }
     EXPECT_EQ(r.mode.EvaluateTiming(nullptr, 11, 2, 1e6, 2, 0, 0), nullptr);
-    r.mode.SetValueFilter([](const TDevHierarchy&, TExtended period) { return period != 4; });
-    EXPECT_EQ(r.mode.EvaluateTiming(nullptr, 11, 1, 1e6, 2, 0, 0)->Count(), 2U);
+
+    // Asked through the system prescaler and a divider of nine values, as the timing dialog
+    // asks: one interval per divider value, not one per division value.
+    TPrescalerDevice divider;
+    divider.SetModel(&r.model);
+    divider.SetPosition(3, 1);
+    divider.Values = {{1, 9}};
+    divider.AddConnected(&r.mode);
+    test::TSystemRoot root(r.model, {&divider});
+    const auto through = root.root.EvaluateTiming(nullptr, 11, 1, 1e6, 1, 0, 0);
+    ASSERT_NE(through, nullptr);
+    EXPECT_LE(through->Count(), 27U);
+
+    // A period the filter refuses splits its run.
+    r.mode.SetValueFilter(
+        [](const TDevHierarchy&, TExtended period) { return period != 4 && period < 30; });
+    const auto filtered = r.mode.EvaluateTiming(nullptr, 11, 1, 1e6, 2, 0, 0);
+    ASSERT_NE(filtered, nullptr);
+    const std::vector<std::array<TExtended, 3>> kept = {
+        {2, 2, 0}, {6, 6, 0}, {10, 10, 0}, {14, 28, 2}};
+    ASSERT_EQ(filtered->Count(), kept.size());
+    for (std::uint32_t i = 0; i < filtered->Count(); ++i) {
+        EXPECT_EQ((*filtered)[i].Low, kept[i][0]) << i;
+        EXPECT_EQ((*filtered)[i].High, kept[i][1]) << i;
+        EXPECT_EQ((*filtered)[i].Step, kept[i][2]) << i;
+    }
 }
 
 TEST(ADCompleteDevice, MatchingFeaturesAreAlwaysEmpty) {

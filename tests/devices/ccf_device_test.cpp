@@ -113,13 +113,19 @@ TEST(CCFDevice, LocateInIntervalList) {
     EXPECT_EQ(LocateInIntervalList({}, 5).result, -1);
 }
 
-TEST(CCFDevice, OverrunLimitsMustAscend) {
+TEST(CCFDevice, OverrunLimitsKeepTheDatabaseOrderAndSearchTheirRuns) {
     TCCFDevice c;
-    EXPECT_TRUE(c.AddOverrunLimit({255, 255}));
-    EXPECT_TRUE(c.AddOverrunLimit({300, 511}));
-    EXPECT_FALSE(c.AddOverrunLimit({400, 1023}));  // overlaps
+    for (const TPrescalerRange limit :
+         std::vector<TPrescalerRange>{{300, 511}, {255, 255}, {400, 1023}, {2000, 2000}, {7, 7}}) {
+        EXPECT_TRUE(c.AddOverrunLimit(limit));
+    }
     EXPECT_FALSE(c.AddOverrunLimit({1024, 1000})); // low above high
-    EXPECT_EQ(c.OverrunLimits().size(), 2u);
+    EXPECT_EQ(c.OverrunLimits().size(), 5u);
+    EXPECT_EQ(c.OverrunRuns(),
+              (std::vector<TPrescalerRange>{{7, 7}, {255, 255}, {300, 1023}, {2000, 2000}}));
+    // An entry that bridges runs joins them.
+    EXPECT_TRUE(c.AddOverrunLimit({900, 2100}));
+    EXPECT_EQ(c.OverrunRuns(), (std::vector<TPrescalerRange>{{7, 7}, {255, 255}, {300, 2100}}));
 }
 
 TEST(CCFDevice, TimingCompleteness) {
@@ -165,6 +171,61 @@ TEST(CCFDevice, ReleaseClearsTheRequestOnlyWhenUsed) {
     EXPECT_EQ(c.Request.RequirementCount, 0);
     EXPECT_FALSE(c.IsFed);
     EXPECT_FALSE(c.Request.At(1).Satisfied);
+}
+
+TEST(CCFDevice, OnlyTheLastReleaseClearsTheRequest) {
+    // One bean uses the channel; another takes the whole counter and gives it back.
+    TTimerDevice counter;
+    TCCFDevice c;
+    counter.AddCompareChannel(&c);
+    c.Use(0);
+    c.Request.TimingMode = 2;
+    c.Request.RequirementCount = 1;
+    c.Request.RequiredPrescaler = 8;
+    c.Request.At(1).Satisfied = true;
+    counter.Use(0);
+    EXPECT_EQ(c.GetUsageCount(), 2);
+    counter.Release(0);
+    EXPECT_EQ(c.GetUsageCount(), 1);
+    EXPECT_EQ(c.Request.TimingMode, 2);
+    EXPECT_EQ(c.Request.RequirementCount, 1);
+    EXPECT_EQ(c.Request.RequiredPrescaler, 8);
+    EXPECT_TRUE(c.Request.At(1).Satisfied);
+    c.Release(0);
+    EXPECT_TRUE(c.IsFree());
+    EXPECT_EQ(c.Request.TimingMode, 0);
+    EXPECT_FALSE(c.Request.At(1).Satisfied);
+}
+
+TEST(CCFDevice, SharedCopiesGoBackOnlyWhileTheRequestHoldsThem) {
+    TCCFDevice c;
+    c.SetPosition(4, 2);
+    c.Request.RequirementCount = 3;
+    TTimingRequirementPlace copy;
+    copy.Prescaler = 8;
+    c.AddSharedCopies({copy, copy});
+    EXPECT_EQ(c.Request.RequirementCount, 5);
+    EXPECT_EQ(c.Request.At(5).Prescaler, 8);
+    c.ClearSolution();
+    EXPECT_EQ(c.Request.RequirementCount, 3);
+    EXPECT_EQ(c.Request.At(4).Prescaler, 0);
+
+    // A request the model stored after the copies is the bean's own.
+    c.AddSharedCopies({copy});
+    c.Request.RequirementCount = 1;
+    c.WithdrawSharedCopies();
+    EXPECT_EQ(c.Request.RequirementCount, 1);
+    EXPECT_EQ(c.Request.At(4).Prescaler, 8);
+
+    c.Request.RequirementCount = 3;
+    try {
+        c.AddSharedCopies(std::vector<TTimingRequirementPlace>(17, copy));
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Timing of device [4,2] needs more than 19 requirement places "
+                               "for its shared prescaler values");
+    }
+    EXPECT_EQ(c.Request.RequirementCount, 3);
 }
 
 TEST(CCFDevice, SetTimingOptionAssignsInterrupts) {

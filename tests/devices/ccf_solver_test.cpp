@@ -1,6 +1,7 @@
 #include "devices/ccf_device.h"
 
 #include "devices/pin_device.h"
+#include "devices/primes.h"
 #include "devices/serial_device.h"
 #include "devices/timing_test_support.h"
 
@@ -154,6 +155,18 @@ TEST(CCFSolver, FreeRunWithOverrunLimits) {
     EXPECT_TRUE(ch.SolveTiming(&rig.counter, 1e6, 1, 1));
     EXPECT_EQ(ch.Request.At(1).Count, 10);
     EXPECT_EQ(ch.Request.At(1).Divider, 10);
+
+    // A range with a count inside it, as a database may give them: every count of the range is
+    // admissible.
+    TCCFDevice overlapping;
+    rig.counter.AddFreeRunChannel(&overlapping);
+    rig.Prepare(overlapping, CcfFreeRunPart, {FeatT_FREE, FeatBITS8}, 2);
+    for (const TPrescalerRange limit : std::vector<TPrescalerRange>{{5, 9}, {7, 7}, {30, 30}}) {
+        ASSERT_TRUE(overlapping.AddOverrunLimit(limit));
+    }
+    TTimingRig::Require(overlapping, 4, {{8, 8, 8}});
+    EXPECT_TRUE(overlapping.SolveTiming(&rig.counter, 1e6, 1, 1));
+    EXPECT_EQ(overlapping.Request.At(1).Count, 8);
 }
 
 // A channel that clocks a serial channel: the common count is found from the serial channel's
@@ -273,6 +286,54 @@ TEST(CCFSolver, CommonCountSearchEndsWhenItStopsNarrowing) {
     test::TTimingRig::Require(f.fed, 3, {{65536, 65536, 65536}, {1, 1, 1e9L}, {1, 1, 1e9L}});
     f.fed.Request.Resolution = 1e12L;
     EXPECT_FALSE(f.feeder.SolveTiming(&f.rig.counter, 1e6, 1, 1));
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+// A 64-bit channel of a counter under the system prescaler clocks a channel without width that
+// wants a number of source periods: the count found is that number, whose divisors the walk
+// then looks for.
+struct TWideFeedRig {
+    test::TTimingRig rig;
+    TTimerDevice fedCounter;
+    TCCFDevice feeder;
+    TCCFDevice fed;
+    test::TSystemRoot root{rig.model, {&rig.counter}};
+
+    explicit TWideFeedRig(TExtended periods) {
+        rig.counter.AddPrescalerRange({1, 1});
+        rig.counter.AddCompareChannel(&feeder);
+        rig.Prepare(feeder, CcfComparePart, {FeatTIMER, FeatWidth64}, 1);
+        feeder.Request.TimingMode = 15;
+        feeder.Request.SharingMode = 13;
+        feeder.FedDevices = {&fed};
+        feeder.FedRequests.resize(1);
+        fedCounter.Features = {FeatTCOUNTER};
+        fedCounter.AddCompareChannel(&fed);
+        rig.Prepare(fed, CcfComparePart, {FeatTIMER}, 2);
+        TTimingRig::Require(fed, 2, {{periods, periods, periods}});
+        fed.Request.SharingMode = 12;
+        fed.IsFed = true;
+    }
+};
+
+TEST(CCFSolver, DivisorWalkStopsAtTheBoundOfThePrimeTable) {
+    // A prime below 2^40 is proved prime by the table's primes up to 2^20.
+    TWideFeedRig below(1099511627689.0L);
+    ASSERT_TRUE(below.root.Build());
+    EXPECT_EQ(below.feeder.FedCount, 1099511627689);
+    EXPECT_TRUE(below.fed.IsTimingComplete());
+
+    // 2^52 - 47 is prime too, but proving it would grow the table to its square root: past the
+    // bound the walk answers that there is no solution.
+    TWideFeedRig above(4503599627370449.0L);
+    EXPECT_FALSE(above.root.Build());
+    EXPECT_FALSE(above.fed.IsTimingComplete());
+    EXPECT_LE(SharedPrimes().Count(), 82026); // the primes up to 2^20 and the first beyond
 }
 
 } // namespace

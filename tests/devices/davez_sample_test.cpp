@@ -125,6 +125,50 @@ TEST(DavezTiming, CompareChannelPeriodOfOneMillisecond) {
     EXPECT_EQ(t.data.SystemPrescaler->Divider, 1);
 }
 
+TEST(DavezTiming, AChannelKeepsItsPeriodWhenAnotherBeanReturnsTheCounter) {
+    TDavezTiming t;
+    auto& channel = t.Take<TCCFDevice>("TC0_OCA");
+    channel.RequestedParts = CcfComparePart;
+    RequireOne(channel.Request, 2, 16000, 16000, 16000);
+    // A second bean takes the whole counter with its channels and gives it back.
+    auto& counter = t.Device<TTimerDevice>("TC0");
+    counter.Use(0);
+    counter.Release(0);
+    EXPECT_FALSE(channel.IsFree());
+    ASSERT_TRUE(t.Build());
+    EXPECT_EQ(counter.ChosenPrescaler, 64);
+    EXPECT_EQ(channel.Request.At(1).Count, 250);
+}
+
+TEST(DavezTiming, ACounterSharedWithAPeriodChannelSolvesAgain) {
+    TDavezTiming t;
+    // The period channel meets 1000 ticks at prescaler 1 and one second at 256; the interval
+    // channel keeps a solution for each and must find them again in the next build.
+    auto& period = t.Take<TCCFDevice>("TC1_OCA");
+    period.RequestedParts = CcfComparePart;
+    period.Request.TimingMode = 2;
+    period.Request.RequirementCount = 2;
+    period.Request.At(1) = {.Wanted = 1000, .Low = 1000, .High = 1000};
+    period.Request.At(2) = {.Wanted = 16e6L, .Low = 16e6L, .High = 16e6L};
+    auto& interval = t.Take<TCCFDevice>("TC1_OCB");
+    interval.RequestedParts = CcfComparePart;
+    interval.Request.TimingMode = 3;
+    interval.Request.RequirementCount = 3;
+    interval.Request.Resolution = 1e9L;
+    for (int i = 1; i <= 3; ++i) {
+        interval.Request.At(i) = {.Wanted = 25600, .Low = 25600, .High = 25600};
+    }
+    for (int build = 1; build <= 2; ++build) {
+        SCOPED_TRACE(build);
+        ASSERT_TRUE(t.Build());
+        EXPECT_EQ(t.Device<TTimerDevice>("TC1").ChosenPrescaler, 256);
+        ASSERT_EQ(interval.Request.RequirementCount, 4);
+        EXPECT_EQ(interval.Request.At(1).Count, 100);
+        EXPECT_EQ(interval.Request.At(4).Prescaler, 1);
+        EXPECT_EQ(interval.Request.At(4).Count, 25600);
+    }
+}
+
 TEST(DavezTiming, BaudRateOf9600) {
     TDavezTiming t;
     auto& serial = t.Take<TSerialDevice>("USART0");

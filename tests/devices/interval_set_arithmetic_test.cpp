@@ -102,14 +102,43 @@ TEST(IntervalSetArithmetic, IntersectsAnIntervalWithAScaledSet) {
     ExpectRecords(intersect(TInterval(100, 400, 2), 2).get(), {{100, 400, 2}});
 }
 
-TEST(IntervalSetArithmetic, TakesAStepZeroRangeAsContinuous) {
-    // A plain range used to divide by its step of 0.
-    const TIntervalSetPtr set = SetOf({{50, 200, 1}});
-    const TInterval r(10, 100, 0);
-    const TIntervalSetPtr result = IntersectIntervalWithSet(r, r, *set, false, 1, *set);
-    ExpectRecords(result.get(), {{50, 100, 0}});
-    for (const TInterval& got : RecordsOf(result.get())) {
-        EXPECT_TRUE(std::isfinite(got.Low) && std::isfinite(got.High));
+TEST(IntervalSetArithmetic, AContinuousRangeSharesOnlyTheValuesOfTheOtherSet) {
+    // A step of 0 with the high above the low is every value between the bounds: what it shares
+    // with a stepped interval is that interval's values, and a stepped interval shares its own
+    // values with it.
+    struct Row {
+        const char* name;
+        TInterval r;
+        std::vector<TInterval> set;
+        TExtended factor;
+        std::vector<TInterval> expected;
+    };
+    const Row rows[] = {
+        {"odd_values", {10, 20, 0}, {{5, 15, 2}}, 1, {{11, 15, 2}}},
+        {"integers", {10, 100, 0}, {{50, 200, 1}}, 1, {{50, 100, 1}}},
+        {"scaled", {10, 20, 0}, {{3, 9, 1.5L}}, 2, {{12, 18, 3}}},
+        {"off_the_grid", {10.2L, 10.8L, 0}, {{5, 15, 1}}, 1, {}},
+        {"single_value", {10, 20, 0}, {{12, 12, 0}, {30, 30, 0}}, 1, {{12, 12, 0}}},
+        {"two_ranges", {10, 20, 0}, {{5, 12, 0}, {15, 30, 0}}, 1, {{10, 12, 0}, {15, 20, 0}}},
+        {"stepped_in_a_range", {10, 30, 4}, {{15, 25, 0}}, 1, {{18, 22, 4}}},
+        {"stepped_around_a_range", {10, 30, 4}, {{5, 40, 0}}, 1, {{10, 30, 4}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TIntervalSetPtr set = SetOf(row.set);
+        for (const bool large : {false, true}) {
+            SCOPED_TRACE(large);
+            // A large intersection takes only what covers an end of a stepped interval.
+            if (large && row.r.Step != 0) {
+                continue;
+            }
+            const TIntervalSetPtr result =
+                IntersectIntervalWithSet(row.r, row.r, *set, large, row.factor, *set);
+            ExpectRecords(result.get(), row.expected);
+            for (const TInterval& got : RecordsOf(result.get())) {
+                EXPECT_TRUE(std::isfinite(got.Low) && std::isfinite(got.High));
+            }
+        }
     }
 }
 

@@ -69,6 +69,12 @@ TEST(SerialDevice, ReleaseClearsTheRequest) {
     EXPECT_FALSE(s.IsTimingComplete());
     s.Request.At(1).Satisfied = true;
     EXPECT_TRUE(s.IsTimingComplete());
+    // A release that leaves the channel in use keeps the request.
+    s.Use(0);
+    s.Release(0);
+    EXPECT_EQ(s.Request.TimingMode, 7);
+    EXPECT_EQ(s.Request.RequirementCount, 1);
+    EXPECT_TRUE(s.IsTimingComplete());
     s.Request.At(1).Satisfied = false;
     s.Release(0);
     EXPECT_TRUE(rxd.IsFree());

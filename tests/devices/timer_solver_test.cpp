@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -167,21 +168,28 @@ TEST(TimerSolver, SharesThePeriodChannelsPrescalers) {
     TTimingRig::Require(period, 2, {{100, 100, 100}, {512, 512, 512}});
     TTimingRig::Require(capture, 1, {{1, 0, 0}});
     capture.Request.Resolution = 1e9L;
-    ASSERT_TRUE(rig.counter.SolveTiming(nullptr, 1e6, 1, 1));
-    EXPECT_EQ(rig.counter.ChosenPrescaler, 2);
-    EXPECT_EQ(period.Request.At(1).Prescaler, 1);
-    EXPECT_EQ(period.Request.At(2).Prescaler, 2);
-    // The capture channel holds a solution for each shared prescaler, the last in place 1.
-    ASSERT_EQ(capture.Request.RequirementCount, 2);
-    EXPECT_EQ(capture.Request.At(1).Prescaler, 2);
-    EXPECT_EQ(capture.Request.At(1).Achieved, 131072);
-    EXPECT_EQ(capture.Request.At(2).Prescaler, 1);
-    EXPECT_EQ(capture.Request.At(2).Achieved, 65536);
-    // A compare request keeps its three places; the copy for prescaler 1 follows them.
-    ASSERT_EQ(interval.Request.RequirementCount, 4);
-    EXPECT_EQ(interval.Request.At(3).Count, 100);
-    EXPECT_EQ(interval.Request.At(4).Prescaler, 1);
-    EXPECT_EQ(interval.Request.At(4).Count, 200);
+    test::TSystemRoot root(rig.model, {&rig.counter});
+    // Every build finds the same solution: the copies of one build are not taken for
+    // requirements of the next.
+    for (int build = 1; build <= 2; ++build) {
+        SCOPED_TRACE(build);
+        ASSERT_TRUE(root.Build());
+        EXPECT_EQ(rig.counter.ChosenPrescaler, 2);
+        EXPECT_EQ(period.Request.At(1).Prescaler, 1);
+        EXPECT_EQ(period.Request.At(2).Prescaler, 2);
+        // The capture channel holds a solution for each shared prescaler, the last in place 1.
+        ASSERT_EQ(capture.Request.RequirementCount, 2);
+        EXPECT_EQ(capture.Request.At(1).Prescaler, 2);
+        EXPECT_EQ(capture.Request.At(1).Achieved, 131072);
+        EXPECT_EQ(capture.Request.At(2).Prescaler, 1);
+        EXPECT_EQ(capture.Request.At(2).Achieved, 65536);
+        // A compare request keeps its three places; the copy for prescaler 1 follows them.
+        ASSERT_EQ(interval.Request.RequirementCount, 4);
+        EXPECT_EQ(interval.Request.At(3).Count, 100);
+        EXPECT_EQ(interval.Request.At(4).Prescaler, 1);
+        EXPECT_EQ(interval.Request.At(4).Count, 200);
+        EXPECT_TRUE(interval.IsTimingComplete());
+    }
 }
 
 // A 16-bit counter with a fixed first prescaler and a range, two compare channels, and a third
@@ -240,6 +248,55 @@ TEST(TimerSolver, SolvesACounterWithAServedSerialChannel) {
     EXPECT_EQ(lines,
               (std::vector<std::string>{"D4_1" + conflict, "D4_2" + conflict,
                                         "D6_1=it is impossible to set the following items: [1]"}));
+}
+
+// Two channels of a counter with prescalers 1 to 65536, each clocking a channel of another
+// counter with a common prescaler of 60000 and count 1: the search passes both feeders at every
+// value below 60000.
+struct TLongSearchRig {
+    TTimingRig rig;
+    TTimerDevice fedCounter;
+    std::array<TCCFDevice, 2> feeders;
+    std::array<TCCFDevice, 2> fed;
+
+    TLongSearchRig() {
+        rig.counter.AddPrescalerRange({1, 65536});
+        fedCounter.Features = {FeatTCOUNTER};
+        for (std::size_t i = 0; i < 2; ++i) {
+            TCCFDevice& feeder = feeders[i];
+            rig.counter.AddCompareChannel(&feeder);
+            rig.Prepare(feeder, CcfComparePart, {FeatTIMER, FeatBITS8},
+                        static_cast<std::uint16_t>(1 + i));
+            feeder.Request.TimingMode = 15;
+            feeder.Request.SharingMode = 14;
+            feeder.FedPrescaler = 60000;
+            feeder.FedCount = 1;
+            feeder.FedDevices = {&fed[i]};
+            feeder.FedRequests.resize(1);
+            fedCounter.AddCompareChannel(&fed[i]);
+            rig.Prepare(fed[i], CcfComparePart, {FeatTIMER}, static_cast<std::uint16_t>(3 + i));
+            TTimingRig::Require(fed[i], 2, {{60000, 60000, 60000}});
+            fed[i].Request.SharingMode = 12;
+            fed[i].IsFed = true;
+        }
+    }
+};
+
+TEST(TimerSolver, EachPrescalerValueStartsAWalkOfItsOwn) {
+    TLongSearchRig alone;
+    ASSERT_TRUE(alone.rig.counter.SolveTiming(nullptr, 1e6, 1, 1));
+    EXPECT_EQ(alone.rig.counter.ChosenPrescaler, 60000);
+
+    // Under the system prescaler, as every real build runs, the 120,000 channels entered on the
+    // way are no longer counted as one walk of the graph.
+    TLongSearchRig t;
+    test::TSystemRoot root(t.rig.model, {&t.rig.counter});
+    ASSERT_TRUE(root.Build());
+    EXPECT_EQ(t.rig.counter.ChosenPrescaler, 60000);
+    for (const TCCFDevice& fed : t.fed) {
+        EXPECT_TRUE(fed.IsTimingComplete());
+        EXPECT_EQ(fed.Request.At(1).Achieved, 60000);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "devices/ccf_device.h"
 #include "devices/device_test_support.h"
+#include "devices/prescaler_device.h"
 #include "devices/serial_device.h"
 #include "devices/timer_device.h"
 
@@ -70,6 +71,31 @@ struct TTimingRig {
         serial.Request.At(1) = place;
     }
     std::int32_t Direction() { return model.TimingFeedback().TimingDirection; }
+};
+
+// The system prescaler at the root of the timing tree, a fixed stage of 1 that feeds the devices
+// given, solved as the CPU model's timing build solves it: the solution cleared, the fixed chain
+// marked, then the root solved at the clock with ratio 1 and stage 1.
+struct TSystemRoot {
+    static constexpr int FeatSYSPRESC = 73;
+    TPrescalerDevice root;
+
+    TSystemRoot(TTestModel& model, std::initializer_list<TDevHierarchy*> fed) {
+        root.SetModel(&model);
+        root.SetPosition(2, 1);
+        root.Features = {FeatPRESC, FeatSYSPRESC};
+        root.Values = {{1, 1}};
+        root.FixedValue = 1;
+        root.Fixed = true;
+        for (TDevHierarchy* device : fed) {
+            root.AddConnected(device);
+        }
+    }
+    bool Build(TExtended clockHz = 1e6L) {
+        root.ClearSolution();
+        root.SetTimingMode(1);
+        return root.SolveTiming(&root, clockHz, 1, 1);
+    }
 };
 
 } // namespace ds::test

@@ -176,11 +176,12 @@ TDatabase EveryKind() {
     db.Add({"PORT-16d", {"PAB"}, {"16", "D_X16", "PORT-8", "1", "PORT-16", "1"}});
     db.Add({"CCF-8", {"CH1"}, {"8", "TIMER T_FF", "30H", "OCR", "31H", "TCCR", "1", "1",
                                "0", "T_CAP RISE", "32H", "ICR", "33H", "TCCR", "1", "PIN",
-                               "2", "PWM",        "34H", "FR",  "3",   "5-",   "9", "12"}});
-    db.Add({"COUNTER-8", {"TC0"}, {"8",     "TCOUNTER", "40H",   "TCNT", "41H", "TCCRB", "42H",
-                                   "TCCRA", "41H",      "TCCRB", "2",    "1",   "1",     "8",
-                                   "8",     "1",        "PIN",   "3",    "0",   "1",     "1",
-                                   "1",     "1",        "CCF-8", "1",    "0",   "0"}});
+                               "2", "PWM",        "34H", "FR",  "3",   "5-",   "9", "7"}});
+    // A counter record whose features do not name "TCOUNTER".
+    db.Add({"COUNTER-8", {"TC0"}, {"8",     "NONE", "40H",   "TCNT", "41H", "TCCRB", "42H",
+                                   "TCCRA", "41H",  "TCCRB", "2",    "1",   "1",     "8",
+                                   "8",     "1",    "PIN",   "3",    "0",   "1",     "1",
+                                   "1",     "1",    "CCF-8", "1",    "0",   "0"}});
     db.Add(
         {"SERIAL_CHANNEL", {"SCI"}, {"ASYNCHRO", "16",  "2",    "C6H",     "UDR",
                                      "C6H",      "UDR", "C1H",  "UCSRB",   "C2H",
@@ -271,7 +272,8 @@ TEST(UniversalModel, LoadsEverySectionKindWithItsLinks) {
     EXPECT_EQ(ccf.Parts, 7);
     EXPECT_TRUE(ccf.Features.Contains(FeatTIMER) && ccf.Features.Contains(FeatT_CAP));
     EXPECT_FALSE(ccf.Features.Contains(FeatT_FREE)); // PWM channels get no T_FREE
-    EXPECT_EQ(ccf.OverrunLimits(), (std::vector<TPrescalerRange>{{5, 9}, {12, 12}}));
+    // The lines "5-", "9", "7": a range and a count inside it, kept as the database gives them.
+    EXPECT_EQ(ccf.OverrunLimits(), (std::vector<TPrescalerRange>{{5, 9}, {7, 7}}));
     EXPECT_EQ(ccf.CaptureEdges, TDeviceFeatureSet{FeatRISE});
     EXPECT_EQ(ccf.ComparePins()[0], &pin1);
     EXPECT_EQ(ccf.CapturePins()[0], &pin2);
@@ -280,6 +282,9 @@ TEST(UniversalModel, LoadsEverySectionKindWithItsLinks) {
 
     auto& counter = DeviceAs<TTimerDevice>(d, group("COUNTER-8"), 1);
     EXPECT_TRUE(Has(ccf.Fathers(), &counter));
+    // Every counter has "TCOUNTER", by which its channels find it.
+    EXPECT_TRUE(counter.Features.Contains(FeatTCOUNTER) && counter.Features.Contains(FeatBITS8));
+    EXPECT_EQ(ccf.FindFather({FeatTCOUNTER}), &counter);
     EXPECT_EQ(counter.ExternalClocks()[0].Device, &pin3);
     EXPECT_TRUE(Has(pin3.Cooperatives(), &counter));
     EXPECT_EQ(counter.PrescalerRanges().size(), 2u);
@@ -609,12 +614,12 @@ TEST(UniversalModel, RefusesBrokenDatabasesWithTheirMessage) {
              db.Add({"CCF", {"C1"}, {"0", "NONE", "T_CAP", "-1", "-", "-1", "-", "0", ""}});
          },
          "(loaded)", ""},
-        // The overrun limits are searched by halving, so they must ascend.
-        {"ccf_overrun_limits_descend",
+        // A range whose end lies below its start holds no count.
+        {"ccf_overrun_range_reversed",
          [](TDatabase& db) {
-             db.Add({"CCF", {"C1"}, {"0", "", "", "T_FREE", "-1", "-", "3", "5-", "9", "07"}});
+             db.Add({"CCF", {"C1"}, {"0", "", "", "T_FREE", "-1", "-", "2", "9-", "5"}});
          },
-         " - freeRun over", "07"},
+         " - PWM over", "9-"},
         {"ccf_pwm_range_start_bad",
          [](TDatabase& db) {
              db.Add({"CCF", {"C1"}, {"0", "", "", "T_FREE", "-1", "-", "2", "x-", "9"}});
