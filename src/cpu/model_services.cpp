@@ -13,13 +13,15 @@
 #include "foundation/data_files.h"
 #include "foundation/ks_sts.h"
 #include "items/i_catalogue_services.h"
+#include "items/i_item_owner.h"
 #include "items/item_class_registry.h"
 #include "items/type_spec.h"
 #include "project/bean_lists.h"
 #include "project/comp.h"
-#include "project/inhr_item.h"
 #include "project/i_project_environment.h"
+#include "project/inhr_item.h"
 #include "project/interface_registry.h"
+#include "project/project_item_owner.h"
 #include "template/compiler_desc.h"
 
 namespace ds {
@@ -31,6 +33,7 @@ TModelServices::~TModelServices() {
     if (!m_started) {
         return;
     }
+    SetItemOwner(nullptr);
     SetCpuProject(nullptr);
     SetProjectEnvironment(nullptr);
     SetCompilerDescs(nullptr);
@@ -71,6 +74,8 @@ void TModelServices::RegisterServices() {
     SetProjectEnvironment(m_projectEnvironment.get());
     m_cpuProject = std::make_unique<TCpuProjectServices>();
     SetCpuProject(m_cpuProject.get());
+    m_itemOwner = std::make_unique<TProjectItemOwner>();
+    SetItemOwner(m_itemOwner.get());
 }
 
 std::unique_ptr<TModelServices> StartModel(const TModelStartInputs& inputs) {

@@ -16,6 +16,7 @@ class TCompilerDescriptions;
 class TCompilerDescsOver;
 class TCpuProjectServices;
 class TProjectEnvironment;
+class TProjectItemOwner;
 
 // What a start needs from outside: where the data roots lie (the program reads them from its
 // environment, tests give their own folders).
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<TCompilerDescsOver> m_compilerDescs;
     std::unique_ptr<TProjectEnvironment> m_projectEnvironment;
     std::unique_ptr<TCpuProjectServices> m_cpuProject;
+    std::unique_ptr<TProjectItemOwner> m_itemOwner;
     std::vector<std::string> m_problems;
     bool m_started = false;
 };

@@ -236,8 +236,9 @@ TEST(EnvConfigShipped, ShippedDataEnablesDavez) {
     test::TEnvironmentScope scope;
     ReadConfiguration();
     EXPECT_EQ(Environment().CpuModelStates[11], CpuModelInstalled);
-    ASSERT_EQ(Environment().LanguageDescs.size(), 1u);
+    ASSERT_EQ(Environment().LanguageDescs.size(), 2u);
     EXPECT_EQ(Environment().LanguageDescs[0].Define, "ANSIC");
+    EXPECT_EQ(Environment().LanguageDescs[1].Define, "ASM");
     EXPECT_TRUE(Environment().ConfigProblems.empty());
 }
 
