@@ -50,11 +50,9 @@ void AddOnce(std::vector<std::string>& list, std::string_view item) {
     }
 }
 
-bool HasEntryOf(const std::vector<std::string>& entries, std::string_view bean) {
-    return std::any_of(entries.begin(), entries.end(), [&](const std::string& e) {
-        const std::size_t eq = e.find('=');
-        return eq != std::string::npos && SameText(std::string_view(e).substr(0, eq), bean);
-    });
+bool HasEntryOf(const std::vector<TAllocEntry>& entries, std::string_view bean) {
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const TAllocEntry& e) { return SameText(e.Bean, bean); });
 }
 
 // "=" + device followed by ";" or by the end of the text.
@@ -100,16 +98,16 @@ std::string JoinTexts(const std::vector<std::string>& texts) {
 struct TAllocListWriter::TCpuList {
     std::string Name;
     IAllocationCpu* Cpu = nullptr;
-    // Peripheral name with its entries bean + "=" + mode + ";" + allocation; sorted when written.
-    std::vector<std::pair<std::string, std::vector<std::string>>> Peripherals;
+    // Peripheral name with its entries; sorted when written.
+    std::vector<std::pair<std::string, std::vector<TAllocEntry>>> Peripherals;
 
-    std::vector<std::string>& EntriesOf(std::string_view peripheral) {
+    std::vector<TAllocEntry>& EntriesOf(std::string_view peripheral) {
         for (auto& p : Peripherals) {
             if (SameText(p.first, peripheral)) {
                 return p.second;
             }
         }
-        return Peripherals.emplace_back(std::string(peripheral), std::vector<std::string>()).second;
+        return Peripherals.emplace_back(std::string(peripheral), std::vector<TAllocEntry>()).second;
     }
 };
 
@@ -367,7 +365,7 @@ std::string TAllocListWriter::AllocateDevice(const std::string& device, std::str
 
 std::string TAllocListWriter::Record(const std::string& name, const std::string& device,
                                      std::string_view mode, std::string inherited) {
-    std::vector<std::string>& entries = m_currentList->EntriesOf(name);
+    const std::vector<TAllocEntry>& entries = m_currentList->EntriesOf(name);
     if (HasEntryOf(entries, m_bean)) {
         return {};
     }
@@ -377,7 +375,7 @@ std::string TAllocListWriter::Record(const std::string& name, const std::string&
         allocation = TrialAllocation(device);
     }
     // The trial may have added entries: take the list again.
-    m_currentList->EntriesOf(name).push_back(m_bean + "=" + std::string(mode) + ";" + allocation);
+    m_currentList->EntriesOf(name).push_back({m_bean, std::string(mode), allocation});
     return allocation;
 }
 
@@ -457,7 +455,7 @@ std::vector<std::string> TAllocListWriter::GetBeanCpus(const std::string& bean) 
 
 void TAllocListWriter::AddNoneEntry(std::string_view cpu, std::string_view bean) {
     if (TCpuList* list = FindCpu(cpu)) {
-        list->EntriesOf(NoPeripheral).push_back(std::string(bean) + "=;");
+        list->EntriesOf(NoPeripheral).push_back({std::string(bean), {}, {}});
     }
 }
 
@@ -524,7 +522,7 @@ void TAllocListWriter::ResolveReadyInterfaces() {
     }
 }
 
-const std::vector<std::string>* TAllocListWriter::Entries(std::string_view cpuType,
+const std::vector<TAllocEntry>* TAllocListWriter::Entries(std::string_view cpuType,
                                                           std::string_view peripheral) const {
     const TCpuList* list = FindCpu(cpuType);
     if (list == nullptr) {
@@ -565,15 +563,12 @@ std::vector<std::string> TAllocListWriter::FileLines(std::string_view cpuType,
         lines.emplace_back();
         lines.emplace_back("[Device]");
         lines.push_back("Device=" + name);
-        for (const std::string& entry : entries) {
-            const std::size_t eq = entry.find('=');
-            const std::size_t semi = entry.find(';', eq);
-            lines.push_back("Bean=" + entry.substr(0, eq));
-            const std::string mode = entry.substr(eq + 1, semi - eq - 1);
-            if (!mode.empty()) {
-                lines.push_back("Mode=" + mode);
+        for (const TAllocEntry& entry : entries) {
+            lines.push_back("Bean=" + entry.Bean);
+            if (!entry.Mode.empty()) {
+                lines.push_back("Mode=" + entry.Mode);
             }
-            lines.push_back("Allocate=" + entry.substr(semi + 1));
+            lines.push_back("Allocate=" + entry.Allocation);
         }
     }
     lines.emplace_back();

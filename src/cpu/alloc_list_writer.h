@@ -25,6 +25,17 @@ inline constexpr std::string_view NoPeripheral = "#~none~#";
 // The kind flags of the writer's Errors window entries (a warning of the driver's group).
 inline constexpr std::uint32_t ReadyEntryFlags = 0x1401;
 
+// One bean listed under a peripheral. The mode is a readyMODE text as written, which may hold
+// ";" and "=", so it is never packed together with the allocation.
+struct TAllocEntry {
+    std::string Bean;
+    std::string Mode;
+    // "property=value" texts joined by ";", or empty.
+    std::string Allocation;
+
+    bool operator==(const TAllocEntry&) const = default;
+};
+
 class TAllocListWriter final : public IDriverReadyDirectives {
 public:
     // The most nested feed sources one device's allocation follows.
@@ -56,7 +67,7 @@ public:
     [[nodiscard]] std::vector<std::string> FileLines(std::string_view cpuType,
                                                      std::string_view stamp) const;
     // The entries recorded for a peripheral of the CPU, nullptr when none.
-    [[nodiscard]] const std::vector<std::string>* Entries(std::string_view cpuType,
+    [[nodiscard]] const std::vector<TAllocEntry>* Entries(std::string_view cpuType,
                                                           std::string_view peripheral) const;
     // Writes each CPU's file under the user data root, CR LF lines, unless the file there has
     // the same lines from the fourth on. Answers the CPU types whose files were written. Throws

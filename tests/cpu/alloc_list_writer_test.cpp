@@ -17,13 +17,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace ds {
+
+void PrintTo(const TAllocEntry& entry, std::ostream* out) {
+    *out << '{' << entry.Bean << '|' << entry.Mode << '|' << entry.Allocation << '}';
+}
+
 namespace {
 
 using test::CdbPath;
@@ -166,7 +173,7 @@ TEST(AllocListWriter, MisplacedDirectivesAreReported) {
     EXPECT_NE(
         t.host.entries[0].find("Drivers\\Fx\\Late.drv|%- readyINTERFACE must be placed first"),
         std::string::npos);
-    EXPECT_EQ(*t.writer.Entries("Fx", "#~none~#"), std::vector<std::string>{"Late=;"});
+    EXPECT_EQ(*t.writer.Entries("Fx", "#~none~#"), (std::vector<TAllocEntry>{{"Late", "", ""}}));
 }
 
 TEST(AllocListWriter, InterfacesThatDependOnEachOtherEndWithOneWarningPerBean) {
@@ -186,7 +193,37 @@ TEST(AllocListWriter, InterfacesThatDependOnEachOtherEndWithOneWarningPerBean) {
     EXPECT_EQ(t.host.entries,
               (std::vector<std::string>{"5121|Alpha|" + text, "5121|Beta|" + text}));
     EXPECT_EQ(*t.writer.Entries("Fx", "#~none~#"),
-              (std::vector<std::string>{"Gamma=;", "Delta=;"}));
+              (std::vector<TAllocEntry>{{"Gamma", "", ""}, {"Delta", "", ""}}));
+}
+
+// The lines of one peripheral's section in a CPU's file, from its "Device=" line on.
+std::vector<std::string> DeviceLines(const TAllocListWriter& writer, std::string_view cpu,
+                                     std::string_view device) {
+    const std::vector<std::string> lines = writer.FileLines(cpu, "stamp");
+    auto at = std::find(lines.begin(), lines.end(), "Device=" + std::string(device));
+    const auto end = std::find(at, lines.end(), std::string());
+    return {at, end};
+}
+
+// A readyMODE text is written as it stands: a ";" in it belongs to the mode, not to the
+// allocation.
+TEST(AllocListWriter, KeepsAModeThatHoldsASemicolon) {
+    test::TTestDataRoots roots;
+    roots.WriteInstalled("Drivers/Gauge.src", "%include Fx\\Gauge.drv\n");
+    roots.WriteInstalled("Drivers/Fx/Gauge.drv", "%- readyCPU Fx\n"
+                                                 "%- readyDEVICE UART\n"
+                                                 "%- readyMODE Fast; 9600 baud\n");
+    TRecordingAllocationHost host;
+    TFixtureCpu cpu;
+    TAllocListWriter writer(host);
+    writer.AddCpu("Fx", &cpu);
+    TDriverInfoGatherer gatherer(true, &writer);
+    GatherBeanAllocation(writer, gatherer, "Gauge", ListDriverDirectories());
+    EXPECT_EQ(*writer.Entries("Fx", "UART"),
+              (std::vector<TAllocEntry>{{"Gauge", "Fast; 9600 baud", "Chan=UART"}}));
+    EXPECT_EQ(DeviceLines(writer, "Fx", "UART"),
+              (std::vector<std::string>{"Device=UART", "Bean=Gauge", "Mode=Fast; 9600 baud",
+                                        "Allocate=Chan=UART"}));
 }
 
 TEST(AllocListWriter, RefusesACpuNameThatLeavesTheUserRoot) {
@@ -224,7 +261,9 @@ TEST(AllocListWriter, RecordsTheSampleChipsDevicesByVisibility) {
     ASSERT_NE(writer.Entries("Davez", "`TC0_OCA"), nullptr);
     EXPECT_EQ(writer.Entries("Davez", "INT0_vect"), nullptr);
     ASSERT_NE(writer.Entries("Davez", "#~none~#"), nullptr);
-    EXPECT_EQ(writer.Entries("Davez", "#~none~#")->front().substr(0, 6), "Lamp=;");
+    const TAllocEntry& none = writer.Entries("Davez", "#~none~#")->front();
+    EXPECT_EQ(none.Bean, "Lamp");
+    EXPECT_EQ(none.Mode, "");
     const std::vector<std::string> lines = writer.FileLines("Davez", "stamp");
     EXPECT_EQ(lines[8], ";- CPU DB version: " + davez->GetDBVersion());
 }
