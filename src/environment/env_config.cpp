@@ -7,6 +7,7 @@
 #include "foundation/message_box.h"
 #include "foundation/number_conv.h"
 #include "foundation/path_utils.h"
+#include "foundation/text_utils.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
 #include "template/compiler_desc.h"
@@ -296,6 +297,10 @@ void ReadConfigLines(std::string_view fileName, const TLines& lines) {
     if (!mainFile) {
         const std::string list = ReadStrField(lines, cursor, "CpuFamilies", "");
         families = list.empty() ? std::vector<std::string>{suffix} : SplitCommaText(list);
+        // "F1, F2" is written for readability; the blank is no part of the family's name.
+        for (std::string& family : families) {
+            family = std::string(TrimText(family));
+        }
     }
     const std::string file = ConfigFileName(suffix);
     try {

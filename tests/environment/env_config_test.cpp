@@ -123,6 +123,16 @@ TEST_F(EnvConfigTest, AddOnOptionsApplyToItsFamilies) {
     EXPECT_EQ(Environment().SupportPages.back(), "ABC=s");
 }
 
+TEST_F(EnvConfigTest, FamilyListsIgnoreTheBlanksAroundTheCommas) {
+    WriteMain("[_end_]\n");
+    roots.WriteInstalled("Config/KS_Two.cfg", "[Dadarev Studio 0357]\nCpuFamilies=F1, F2 ,F3\n"
+                                              "[OPTIONS]\nHomePage=two\n[_end_]\n");
+    ReadConfiguration();
+    const auto& pages = Environment().HomePages;
+    EXPECT_EQ(std::vector<std::string>(pages.end() - 3, pages.end()),
+              (std::vector<std::string>{"F3=two", "F2=two", "F1=two"}));
+}
+
 TEST_F(EnvConfigTest, OptionsAreSearchedInTableOrder) {
     // PreferHexNumberFormat stands before AskToCreateSubDir, read earlier, so it is not found.
     WriteMain("[OPTIONS]\nPeripheralInitialization=no\nPreferHexNumberFormat=yes\n"
