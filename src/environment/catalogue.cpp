@@ -431,17 +431,17 @@ void ScanInstalledBeans(TKS_Sts* owner) {
     } else {
         TCatalogueList& beans = *cat.InstalledBeans;
         changed = LoadNewBeans(beans, found, owner);
-        if (found.size() < beans.size()) {
-            // Merged peripheral-initialization entries have no file of their own.
-            const auto gone = [&](const TCatalogueEntry& e) {
-                return !e.Descr->PeripheralFamilies &&
-                       std::none_of(found.begin(), found.end(),
-                                    [&](const std::string& n) { return SameText(n, e.Name); });
-            };
-            const auto removed = std::remove_if(beans.begin(), beans.end(), gone);
-            changed = changed || removed != beans.end();
-            beans.erase(removed, beans.end());
-        }
+        // Every entry is checked, whatever the counts: bean files that cannot be described are
+        // found but never listed, so fewer entries than files does not mean none is gone.
+        // Merged peripheral-initialization entries have no file of their own.
+        const auto gone = [&](const TCatalogueEntry& e) {
+            return !e.Descr->PeripheralFamilies &&
+                   std::none_of(found.begin(), found.end(),
+                                [&](const std::string& n) { return SameText(n, e.Name); });
+        };
+        const auto removed = std::remove_if(beans.begin(), beans.end(), gone);
+        changed = changed || removed != beans.end();
+        beans.erase(removed, beans.end());
     }
     SortCatalogueList(*cat.InstalledBeans);
     if (!changed) {

@@ -174,6 +174,21 @@ TEST_F(CatalogueTest, RescanRemovesDeletedBeansButKeepsMergedOnes) {
     EXPECT_EQ(notified, 1);
 }
 
+// A bean file that cannot be described is found on disk but never listed; it must not hide a
+// deleted bean from the rescan.
+TEST_F(CatalogueTest, RescanRemovesADeletedBeanBesideUnloadableFiles) {
+    StartUp();
+    // Headed by another name, and empty: as many files found as entries listed.
+    MakeDirectories(tree.Install("Beans/Broken"));
+    WriteFileAtomic(tree.Install("Beans/Broken/Broken.bean"), "[Another]\n[_end_]\n");
+    MakeDirectories(tree.Install("Beans/Blank"));
+    WriteFileAtomic(tree.Install("Beans/Blank/Blank.bean"), "");
+    RemoveTree(tree.Install("Beans/Plain"));
+    ScanInstalledBeans(sts.get());
+    EXPECT_EQ(BeanNames(),
+              (std::vector<std::string>{"ABC_F1", "Timer", "Timer_F1", "Timer_F2", "Timer_F9"}));
+}
+
 TEST_F(CatalogueTest, RenamedTypesResolveThroughTheCatalogue) {
     StartUp();
     RegisterCatalogueServices();
