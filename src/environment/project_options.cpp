@@ -2,6 +2,7 @@
 
 #include "environment/env_config.h"
 #include "foundation/abstract_storage.h"
+#include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/path_utils.h"
@@ -186,8 +187,39 @@ static void ClearGenerationDirs(TKS_Sts& sts) {
     g.LastGenProjectDir.clear();
 }
 
-static bool ReadOptionFields(TAbstractStorage& s, bool create, TKS_Sts& sts, bool ask,
-                             TProjectCounters& counters) {
+// The highest value each numbered choice has a meaning for.
+static constexpr std::int64_t MaxOverwriteEvents = 3;  // smart update
+static constexpr std::int64_t MaxOverwriteBeanDrv = 2; // preserving user changes
+
+// The project file as the Errors window names it.
+static std::string ProjectFileName(const TKS_Sts& sts) {
+    if (sts.ProjectName.empty()) {
+        return "project text";
+    }
+    return sts.ProjectDir + sts.ProjectName + ".ks";
+}
+
+// A choice stored as a number. A value without a meaning would otherwise be cut to a byte and
+// turn into another choice (258 into "always overwrite"): it is reported, and the option keeps
+// its current value. linesKnown: the storage's position is a line index of the project file.
+static void ReadChoiceOption(TAbstractStorage& s, bool linesKnown, TKS_Sts& sts,
+                             std::string_view key, std::int64_t highest, std::uint8_t& option) {
+    const std::int64_t value = s.ReadInt64(key, option);
+    if (value >= 0 && value <= highest) {
+        option = static_cast<std::uint8_t>(value);
+        return;
+    }
+    // After a field that was read the position is the line after it: the field's line counted
+    // from 1.
+    const int line = linesKnown ? s.GetPosition() : 0;
+    sts.ErrorReport().AddFileMessage(mfWarning, ProjectFileName(sts), line,
+                                     std::string(key) + "=" + std::to_string(value) +
+                                         " is out of range 0.." + std::to_string(highest) +
+                                         "; the value " + std::to_string(option) + " is kept");
+}
+
+static bool ReadOptionFields(TAbstractStorage& s, bool linesKnown, bool create, TKS_Sts& sts,
+                             bool ask, TProjectCounters& counters) {
     ClearGenerationDirs(sts);
     bool failed = false;
     for (const TDirOption& d : DirOptions) {
@@ -197,11 +229,11 @@ static bool ReadOptionFields(TAbstractStorage& s, bool create, TKS_Sts& sts, boo
         failed = ResolveOption(sts, d, create, ask) || failed;
     }
     TEnvironmentOptions& o = Environment().Options;
-    sts.OverwriteEvents =
-        static_cast<std::uint8_t>(s.ReadInteger("OverwriteEvents", sts.OverwriteEvents));
+    ReadChoiceOption(s, linesKnown, sts, "OverwriteEvents", MaxOverwriteEvents,
+                     sts.OverwriteEvents);
     sts.GenerateISRs = s.ReadBool("GenerateISRs", sts.GenerateISRs);
-    sts.OverwriteBeanDrv =
-        static_cast<std::uint8_t>(s.ReadInteger("OverwriteBeanDrv", sts.OverwriteBeanDrv));
+    ReadChoiceOption(s, linesKnown, sts, "OverwriteBeanDrv", MaxOverwriteBeanDrv,
+                     sts.OverwriteBeanDrv);
     sts.ReviewCodeGenChanges = s.ReadBool("ReviewCodeGenChanges", sts.ReviewCodeGenChanges);
     sts.UseExistingModules = s.ReadBool("UseExistingModules", false);
     o.RenamePeripheries = s.ReadBool("RenamePeripheries", true);
@@ -224,14 +256,14 @@ bool ReadProjectOptions(const TLines& lines, int& cursor, bool createDirs, TKS_S
     // The storage only reads the lines it is attached to.
     storage.AttachLines(const_cast<TLines&>(lines));
     storage.SetPosition(cursor);
-    const bool failed = ReadOptionFields(storage, createDirs, sts, ask, counters);
+    const bool failed = ReadOptionFields(storage, true, createDirs, sts, ask, counters);
     cursor = storage.GetPosition();
     return failed;
 }
 
 bool ReadProjectOptionsFromStorage(TAbstractStorage& storage, bool createDirs, bool ask,
                                    TKS_Sts& sts, TProjectCounters& counters) {
-    return ReadOptionFields(storage, createDirs, sts, ask, counters);
+    return ReadOptionFields(storage, false, createDirs, sts, ask, counters);
 }
 
 void UpdateDestinationDirs(TKS_Sts& sts) {

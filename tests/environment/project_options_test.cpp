@@ -4,6 +4,8 @@
 #include "foundation/ks_sts.h"
 #include "foundation/strings_storage.h"
 #include "platform/file_system.h"
+#include "projectui/error_adapter.h"
+#include "projectui/error_list.h"
 #include "template/compiler_desc.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +94,63 @@ TEST_F(ProjectOptionsTest, MissingFieldsTakeTheirDefaults) {
     cursor = 0;
     EXPECT_THROW((void)ReadProjectOptions(tooBig, cursor, false, *sts, false, counters),
                  std::runtime_error);
+}
+
+std::vector<std::string> Reported(const TKS_Sts& status) {
+    std::vector<std::string> lines;
+    (void)status.ErrorAdapter->List().CopyLines(lines);
+    return lines;
+}
+
+// A numbered choice without a meaning is reported and the option keeps its value, rather than
+// being cut to a byte and turning into another choice.
+TEST_F(ProjectOptionsTest, ChoicesOutOfRangeAreReportedAndKeepTheirValue) {
+    struct Row {
+        std::string name;
+        std::string value;
+        int expected;
+        bool reported;
+    };
+    const std::vector<Row> rows = {
+        {"wraps_to_always_overwrite", "258", 3, true},
+        {"one_past_smart_update", "4", 3, true},
+        {"negative", "-1", 3, true},
+        {"do_not_change", "0", 0, false},
+        {"smart_update", "3", 3, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto record = NewStatusRecord();
+        record->ProjectDir = sts->ProjectDir;
+        const TLines lines = {"OverwriteEvents=" + row.value};
+        int cursor = 0;
+        (void)ReadProjectOptions(lines, cursor, false, *record, false, counters);
+        EXPECT_EQ(record->OverwriteEvents, row.expected);
+        EXPECT_EQ(record->ErrorReport().WarningCount(), row.reported ? 1 : 0);
+    }
+
+    sts->ProjectName = "Blink";
+    const TLines lines = {"GenerateISRs=Yes", "OverwriteBeanDrv=3"};
+    int cursor = 0;
+    (void)ReadProjectOptions(lines, cursor, false, *sts, false, counters);
+    EXPECT_EQ(sts->OverwriteBeanDrv, 0);
+    EXPECT_EQ(Reported(*sts), (std::vector<std::string>{
+                                  "+" + sts->ProjectDir + "Blink.ks",
+                                  "  +Warning: at line 2: OverwriteBeanDrv=3 is out of range 0..2; "
+                                  "the value 0 is kept"}));
+
+    // The settings form has no lines to name.
+    TLines stored = lines;
+    TStringsStorage storage(0);
+    storage.AttachLines(stored);
+    auto fromStorage = NewStatusRecord();
+    fromStorage->ProjectDir = sts->ProjectDir;
+    fromStorage->ProjectName = "Blink";
+    fromStorage->OverwriteBeanDrv = 1;
+    (void)ReadProjectOptionsFromStorage(storage, false, false, *fromStorage, counters);
+    EXPECT_EQ(fromStorage->OverwriteBeanDrv, 1);
+    EXPECT_EQ(Reported(*fromStorage)[1],
+              "  +Warning: OverwriteBeanDrv=3 is out of range 0..2; the value 1 is kept");
 }
 
 TEST_F(ProjectOptionsTest, EnsureDirectoryCases) {
