@@ -127,6 +127,18 @@ struct TAllocListWriter::TReadyBean {
     std::vector<std::unique_ptr<TReadyInterfaces>> Drivers;
 };
 
+// What a driver's ready directives have set up so far; see the members of the same names.
+struct TAllocListWriter::TReadyState {
+    std::string Driver;
+    std::vector<std::pair<std::string, std::vector<std::string>>> ReadyCpus;
+    std::optional<std::size_t> CurrentReadyCpu;
+    TCpuList* CurrentList = nullptr;
+    TCpuList* PendingCpu = nullptr;
+    IAllocationCpu* AllocationCpu = nullptr;
+    bool BlockClosed = false;
+    TReadyInterfaces* ReadyInterfaces = nullptr;
+};
+
 TAllocListWriter::TAllocListWriter(IAllocationHost& host) : m_host(host) {}
 
 TAllocListWriter::~TAllocListWriter() = default;
@@ -154,6 +166,8 @@ const TAllocListWriter::TCpuList* TAllocListWriter::FindCpu(std::string_view cpu
 
 void TAllocListWriter::BeginBean(std::string_view beanType) {
     m_bean = std::string(beanType);
+    m_driverOpen = false;
+    m_includers.clear();
     if (m_trial != nullptr && SameText(m_trialType, beanType)) {
         return;
     }
@@ -164,14 +178,32 @@ void TAllocListWriter::BeginBean(std::string_view beanType) {
 
 void TAllocListWriter::Reset(std::string_view driverName) {
     FlushPendingDevice();
-    m_driver = std::string(driverName);
-    m_readyCpus.clear();
-    m_currentReadyCpu.reset();
-    m_currentList = nullptr;
-    m_pendingCpu = nullptr;
-    m_allocationCpu = nullptr;
-    m_blockClosed = false;
-    m_readyInterfaces = nullptr;
+    // An included driver starts afresh, but the includer's block goes on after it: a bean ready
+    // on a CPU must not vanish from its list because the block includes a common driver.
+    if (m_driverOpen) {
+        m_includers.push_back(TakeReadyState());
+    }
+    m_driverOpen = true;
+    TReadyState fresh;
+    fresh.Driver = std::string(driverName);
+    RestoreReadyState(std::move(fresh));
+}
+
+TAllocListWriter::TReadyState TAllocListWriter::TakeReadyState() {
+    return TReadyState{std::move(m_driver), std::move(m_readyCpus), m_currentReadyCpu,
+                       m_currentList,       m_pendingCpu,           m_allocationCpu,
+                       m_blockClosed,       m_readyInterfaces};
+}
+
+void TAllocListWriter::RestoreReadyState(TReadyState state) {
+    m_driver = std::move(state.Driver);
+    m_readyCpus = std::move(state.ReadyCpus);
+    m_currentReadyCpu = state.CurrentReadyCpu;
+    m_currentList = state.CurrentList;
+    m_pendingCpu = state.PendingCpu;
+    m_allocationCpu = state.AllocationCpu;
+    m_blockClosed = state.BlockClosed;
+    m_readyInterfaces = state.ReadyInterfaces;
 }
 
 bool TAllocListWriter::Directive(TReadyKind kind, std::string_view word) {
@@ -203,6 +235,16 @@ void TAllocListWriter::Mode(std::string_view text) {
 void TAllocListWriter::CloseBlock() {
     FlushPendingDevice();
     CloseReadyCpu();
+    if (m_includers.empty()) {
+        m_driverOpen = false;
+        return;
+    }
+    RestoreReadyState(std::move(m_includers.back()));
+    m_includers.pop_back();
+    // The included driver may have made another CPU the target of trial allocations.
+    if (m_allocationCpu != nullptr && m_allocationCpu != m_hostCpu) {
+        SelectAllocationCpu(m_allocationCpu);
+    }
 }
 
 void TAllocListWriter::FlushPendingDevice() {
@@ -313,6 +355,7 @@ void TAllocListWriter::CloseReadyCpu() {
 
 void TAllocListWriter::SelectAllocationCpu(IAllocationCpu* cpu) {
     m_allocationCpu = cpu;
+    m_hostCpu = cpu;
     m_host.SelectAllocationCpu(cpu);
 }
 

@@ -52,7 +52,8 @@ public:
     // The drivers of this bean type are read next; the trial bean is made anew for another type.
     void BeginBean(std::string_view beanType);
 
-    // IDriverReadyDirectives
+    // IDriverReadyDirectives. A Reset while a driver is open begins a driver it includes: the
+    // includer's ready state is kept aside and comes back with the included driver's CloseBlock.
     void Reset(std::string_view driverName) override;
     bool Directive(TReadyKind kind, std::string_view word) override;
     void Mode(std::string_view text) override;
@@ -79,6 +80,7 @@ private:
     struct TRequiredInterface;
     struct TReadyInterfaces;
     struct TReadyBean;
+    struct TReadyState;
 
     [[nodiscard]] TCpuList* FindCpu(std::string_view cpuType);
     [[nodiscard]] const TCpuList* FindCpu(std::string_view cpuType) const;
@@ -90,6 +92,8 @@ private:
     void CloseReadyCpu();
     void FlushPendingDevice();
     void SelectAllocationCpu(IAllocationCpu* cpu);
+    [[nodiscard]] TReadyState TakeReadyState();
+    void RestoreReadyState(TReadyState state);
     std::string AllocateDevice(const std::string& device, std::string_view mode, int depth);
     std::string Record(const std::string& name, const std::string& device, std::string_view mode,
                        std::string inherited);
@@ -122,6 +126,12 @@ private:
     bool m_blockClosed = false;
     TReadyInterfaces* m_readyInterfaces = nullptr;
     std::optional<std::string> m_pendingDevice;
+    // A driver's scan is open (between its Reset and its CloseBlock).
+    bool m_driverOpen = false;
+    // The ready states of the drivers that include the one being read, innermost last.
+    std::vector<TReadyState> m_includers;
+    // The CPU last handed to the host as the target of trial allocations.
+    IAllocationCpu* m_hostCpu = nullptr;
 };
 
 // The update run's gathering for one bean: the includes of "Drivers\" + bean + ".src" whose

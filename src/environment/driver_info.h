@@ -21,7 +21,8 @@ enum class TReadyKind : std::uint8_t { Cpu = 0, Device = 1, Compiler = 2, Interf
 class IDriverReadyDirectives {
 public:
     virtual ~IDriverReadyDirectives();
-    // The scan of a driver (a name below "Drivers\") begins.
+    // The scan of a driver (a name below "Drivers\") begins. A driver it includes begins and
+    // ends (CloseBlock) inside its scan, where the include line stands.
     virtual void Reset(std::string_view driverName) = 0;
     // The first word of a directive's text; for a device, true when it was taken, so that a
     // readyMODE line directly after it belongs to it.

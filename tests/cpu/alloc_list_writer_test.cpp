@@ -226,6 +226,44 @@ TEST(AllocListWriter, KeepsAModeThatHoldsASemicolon) {
                                         "Allocate=Chan=UART"}));
 }
 
+// A driver included inside a ready block has ready blocks of its own; the includer's block goes
+// on after it, on the CPU it was trying.
+TEST(AllocListWriter, AnIncludedDriverLeavesTheIncludersBlockAsItWas) {
+    test::TTestDataRoots roots;
+    roots.WriteInstalled("Drivers/Meter.src", "%include Fx\\Meter.drv\n");
+    roots.WriteInstalled("Drivers/Fx/Meter.drv", "%- readyCPU Fx\n"
+                                                 "%include Fx\\Core.drv\n");
+    roots.WriteInstalled("Drivers/Fx/Core.drv", "%define DriverAuthor Kim\n");
+    roots.WriteInstalled("Drivers/Dial.src", "%include Fx\\Dial.drv\n");
+    roots.WriteInstalled("Drivers/Fx/Dial.drv", "%- readyCPU Fx\n"
+                                                "%- readyDEVICE UART\n"
+                                                "%include Fx\\DialCore.drv\n"
+                                                "%- readyDEVICE PIN3\n");
+    roots.WriteInstalled("Drivers/Fx/DialCore.drv", "%- readyCPU NoBean\n");
+    TRecordingAllocationHost host;
+    TFixtureCpu cpu;
+    TAllocListWriter writer(host);
+    writer.AddCpu("Fx", &cpu);
+    writer.AddCpu("NoBean", nullptr);
+    TDriverInfoGatherer gatherer(true, &writer);
+    const std::vector<std::string> dirs = ListDriverDirectories();
+    for (const char* bean : {"Meter", "Dial"}) {
+        GatherBeanAllocation(writer, gatherer, bean, dirs);
+    }
+    EXPECT_TRUE(host.errors.empty());
+    const auto entries = [&](std::string_view cpuType, std::string_view peripheral) {
+        const std::vector<TAllocEntry>* list = writer.Entries(cpuType, peripheral);
+        return list == nullptr ? std::vector<TAllocEntry>() : *list;
+    };
+    EXPECT_EQ(entries("Fx", "#~none~#"), (std::vector<TAllocEntry>{{"Meter", "", ""}}));
+    EXPECT_EQ(entries("NoBean", "#~none~#"), (std::vector<TAllocEntry>{{"Dial", "", ""}}));
+    EXPECT_EQ(entries("Fx", "UART"), (std::vector<TAllocEntry>{{"Dial", "", "Chan=UART"}}));
+    EXPECT_EQ(entries("Fx", "PIN3"), (std::vector<TAllocEntry>{{"Dial", "", "Chan=PIN3"}}));
+    // The trial of PIN3 ran with Fx as the target again, not the included driver's CPU.
+    ASSERT_FALSE(host.selected.empty());
+    EXPECT_EQ(host.selected.back(), &cpu);
+}
+
 TEST(AllocListWriter, RefusesACpuNameThatLeavesTheUserRoot) {
     TDirectWriter t;
     t.writer.AddCpu("..", nullptr);
