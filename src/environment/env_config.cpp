@@ -22,6 +22,9 @@ namespace ds {
 static constexpr std::string_view MakerHomePage = "https://dadarev-studio.example/";
 static constexpr std::string_view MakerSupportPage = "https://dadarev-studio.example/support/";
 static constexpr std::string_view MainConfigName = "KS.cfg";
+static constexpr std::string_view UnusableAddOnName =
+    "Not read: an add-on configuration file is named \"KS_\", a suffix without \".\", and "
+    "\".cfg\"";
 
 // NUL, CON and AUX are reserved as well: a module named so cannot be created on Windows, and a
 // project may move there. "NULL" stays because stored projects were checked against it.
@@ -326,6 +329,13 @@ static void ReadOneConfigFile(std::string_view fileName) {
     ReadConfigLines(fileName, lines);
 }
 
+// An add-on file is opened again by its suffix, "KS_" + suffix + ".cfg": a name with a second
+// dot (a kept old copy such as "KS_F2.old.cfg") or with no suffix names another file.
+static bool IsUsableAddOnName(std::string_view name) {
+    const std::string_view suffix = name.substr(3, name.size() - 3 - 4);
+    return !suffix.empty() && suffix.find('.') == std::string_view::npos;
+}
+
 void ReadConfiguration() {
     TEnvironment& env = Environment();
     env.LanguageDescs.clear();
@@ -346,6 +356,10 @@ void ReadConfiguration() {
     }
     std::rotate(main, main + 1, names.end());
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (!SameText(*it, MainConfigName) && !IsUsableAddOnName(*it)) {
+            env.ConfigProblems.push_back(InputErrorText("Config\\" + *it, 0, UnusableAddOnName));
+            continue;
+        }
         ReadOneConfigFile(*it);
     }
     if (const auto date = DataFiles().LoadDataFile("Config\\Update.date")) {

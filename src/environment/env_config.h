@@ -89,8 +89,9 @@ struct TEnvironment {
     std::string ComSpecPath;
     TEnvironmentOptions Options;
     bool AppTerminating = false;
-    // Faults met inside a configuration file's sections ("FILE(LINE): MESSAGE"); the file's
-    // reading ended there and the rest of the start-up goes on.
+    // Faults met inside a configuration file's sections ("FILE(LINE): MESSAGE"; the file's
+    // reading ended there), and add-on files left unread for their names ("FILE: MESSAGE"); the
+    // rest of the start-up goes on.
     std::vector<std::string> ConfigProblems;
 };
 
@@ -100,7 +101,8 @@ void ResetEnvironment();
 
 // Reads every configuration file and "Config\Update.date". Throws "KS.cfg not found", "Error
 // during reading KS configuration file", the main file's load error and the "Critical error: ..."
-// of a bad header; the caller ends the program then.
+// of a bad header; the caller ends the program then. An add-on file whose name is not "KS_" + a
+// suffix without "." + ".cfg" is left unread and kept in ConfigProblems.
 void ReadConfiguration();
 
 // Loads "Config\KS.cfg" (empty suffix) or "Config\KS_" + suffix + ".cfg" into lines, checks its

@@ -133,6 +133,24 @@ TEST_F(EnvConfigTest, FamilyListsIgnoreTheBlanksAroundTheCommas) {
               (std::vector<std::string>{"F3=two", "F2=two", "F1=two"}));
 }
 
+// An old copy kept beside an add-on file is no add-on of its own: it would be opened by the
+// suffix before its first dot, a file that may not exist or that is read already.
+TEST_F(EnvConfigTest, AddOnNamedWithASecondDotIsSkippedAndReported) {
+    WriteMain("[_end_]\n");
+    roots.WriteInstalled("Config/KS_F2.old.cfg", "[Dadarev Studio 0357]\n[OPTIONS]\n"
+                                                 "HomePage=old\n[_end_]\n");
+    roots.WriteInstalled("Config/KS_F3.cfg", "[Dadarev Studio 0357]\n[OPTIONS]\n"
+                                             "HomePage=three\n[_end_]\n");
+    ReadConfiguration();
+    const auto& pages = Environment().HomePages;
+    EXPECT_EQ(std::vector<std::string>(pages.begin() + 1, pages.end()),
+              std::vector<std::string>{"F3=three"});
+    EXPECT_EQ(Environment().ConfigProblems,
+              std::vector<std::string>{"Config\\KS_F2.old.cfg: Not read: an add-on configuration "
+                                       "file is named \"KS_\", a suffix without \".\", and "
+                                       "\".cfg\""});
+}
+
 TEST_F(EnvConfigTest, OptionsAreSearchedInTableOrder) {
     // PreferHexNumberFormat stands before AskToCreateSubDir, read earlier, so it is not found.
     WriteMain("[OPTIONS]\nPeripheralInitialization=no\nPreferHexNumberFormat=yes\n"
