@@ -241,5 +241,48 @@ TEST(ModelState, RoundTripsTheStructuredForm) {
     EXPECT_FALSE(LoadModelStateFromStorage(back.core, back.variants, cutForm));
 }
 
+// Before the model is loaded the CPU bean keeps the block by its form alone; each row is the
+// project text from the block on.
+TEST(ModelState, MeasuresTheBlockByItsForm) {
+    struct TRow {
+        const char* name;
+        std::vector<std::string> lines;
+        std::size_t length;
+    };
+    const TRow rows[] = {
+        {"marked", {"A", "4", "0", "..@start", "T0", "Tick", "timer", "..@end", "", "[Next]"}, 8},
+        {"hint_looks_like_header",
+         {"A", "4", "0", "..@start", "T0", "Tick", "[see manual]", "P1", "Led", "", "..@end",
+          "[Next]"},
+         11},
+        {"name_looks_like_header", {"A", "4", "0", "..@start", "T0", "[T]", "", "..@end"}, 8},
+        // A database name is never empty nor a header: the block lost its end mark there.
+        {"end_mark_lost_before_empty_line",
+         {"A", "4", "0", "..@start", "T0", "Tick", "", "", "[Next]"},
+         7},
+        {"end_mark_lost_before_header", {"A", "4", "0", "..@start", "T0", "Tick", "", "[Next]"}, 7},
+        {"lines_end_inside", {"A", "4", "0", "..@start", "T0", "Tick"}, 6},
+        {"no_groups_in_older_form", {"A", "4", "0", "0", "", "[Next]"}, 4},
+        {"form_a",
+         {"A", "4", "0", "2", "[TIMERS]", "1", "Tick", "[x]", "[GONE]", "1", "a", "b", "[Next]"},
+         12},
+        {"form_b", {"A", "4", "0", "2", "2", "Q1", "[x]", "Q2", "", "1", "Tick", "", "[Next]"}, 12},
+        // More groups counted than saved: the project's next section is no group of the block.
+        {"form_a_too_many_groups",
+         {"A", "4", "0", "2", "[TIMERS]", "1", "Tick", "", "[Next]", "Key=1"},
+         8},
+        {"form_a_count_runs_past_the_lines", {"A", "4", "0", "1", "[TIMERS]", "9", "a", ""}, 4},
+        {"group_count_not_a_number", {"A", "4", "0", "x", "y", "", "[Next]"}, 5},
+        {"empty", {"", "[Next]"}, 0},
+        {"clocks_cut_by_a_header", {"A", "[Next]", "0"}, 1},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> lines = {"xxxxxxxxxxxxxxxx="};
+        lines.insert(lines.end(), row.lines.begin(), row.lines.end());
+        EXPECT_EQ(ModelStateBlockLength(lines, 1), row.length);
+    }
+}
+
 } // namespace
 } // namespace ds
