@@ -83,7 +83,6 @@ bool ReadMarkedDevices(TCpuModelCore& core, TStateReader& in) {
             return false;
         }
         if (*defaultName == ModelStateEnd) {
-            core.NameBuild();
             return true;
         }
         const auto name = in.Next();
@@ -176,8 +175,14 @@ bool ReadUnmarkedGroups(TCpuModelCore& core, TStateReader& in, std::int64_t save
         }
         break;
     }
-    core.NameBuild();
     return true;
+}
+
+// The name index is sorted by the names: once a block has renamed devices, whether it then ended
+// well or not, the index must follow, or devices the block left alone are no longer found.
+bool WithNamesRebuilt(TCpuModelCore& core, bool read) {
+    core.NameBuild();
+    return read;
 }
 
 // The first section header at or after `at` (or the end), the empty lines before it left out
@@ -318,24 +323,26 @@ bool LoadModelStateFromStorage(TCpuModelCore& core, IModelVariantSelect& variant
     if (next() != std::string(ModelStateStart)) {
         throw std::runtime_error("old project file format no more supported");
     }
-    for (;;) {
-        const auto defaultName = next();
-        if (!defaultName) {
-            return false;
+    const auto readDevices = [&] {
+        for (;;) {
+            const auto defaultName = next();
+            if (!defaultName) {
+                return false;
+            }
+            if (*defaultName == ModelStateEnd) {
+                return true;
+            }
+            const auto name = next();
+            const auto hint = next();
+            if (!name || !hint) {
+                return false;
+            }
+            if (const auto place = core.FindDeviceByDefaultName(*defaultName)) {
+                core.SetNameAndHintAt(*place, *name, *hint, true);
+            }
         }
-        if (*defaultName == ModelStateEnd) {
-            core.NameBuild();
-            return true;
-        }
-        const auto name = next();
-        const auto hint = next();
-        if (!name || !hint) {
-            return false;
-        }
-        if (const auto place = core.FindDeviceByDefaultName(*defaultName)) {
-            core.SetNameAndHintAt(*place, *name, *hint, true);
-        }
-    }
+    };
+    return WithNamesRebuilt(core, readDevices());
 }
 
 bool LoadModelState(TCpuModelCore& core, IModelVariantSelect& variants,
@@ -360,13 +367,13 @@ bool LoadModelState(TCpuModelCore& core, IModelVariantSelect& variants,
         return false;
     }
     if (*next == ModelStateStart) {
-        return ReadMarkedDevices(core, in);
+        return WithNamesRebuilt(core, ReadMarkedDevices(core, in));
     }
     const auto savedGroups = TryStrToInt64(*next);
     if (!savedGroups || *savedGroups < 0) {
         return false;
     }
-    return ReadUnmarkedGroups(core, in, *savedGroups);
+    return WithNamesRebuilt(core, ReadUnmarkedGroups(core, in, *savedGroups));
 }
 
 } // namespace ds

@@ -154,6 +154,11 @@ TEST(ModelState, BrokenBlocksAnswerFalse) {
         {"form_a_device_count_differs",
          {"A", "4", "0", "1", "[TIMERS]", "2", "a", "", "b", ""},
          {"P1", "P2", "T0"}},
+        // Renames applied before the failure move a name out of the index's order.
+        {"renamed_then_ends", {"A", "4", "0", "..@start", "P2", "A", "", "T0"}, {"P1", "A", "T0"}},
+        {"form_b_renamed_then_count_differs",
+         {"A", "4", "0", "2", "2", "Q1", "", "A", "", "5"},
+         {"Q1", "A", "T0"}},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -162,6 +167,10 @@ TEST(ModelState, BrokenBlocksAnswerFalse) {
         EXPECT_FALSE(t.Load(row.lines, cursor));
         EXPECT_LE(cursor, static_cast<int>(row.lines.size()));
         EXPECT_EQ(t.Names(), row.names);
+        // What stays applied is found under its name, renamed or not.
+        for (const std::string& name : t.Names()) {
+            EXPECT_TRUE(t.core.FindDeviceName(name)) << name;
+        }
     }
     TStateModel refused;
     refused.variants.accept = false;
@@ -239,6 +248,18 @@ TEST(ModelState, RoundTripsTheStructuredForm) {
     TStringsStorage cutForm(0);
     cutForm.AttachLines(cut);
     EXPECT_FALSE(LoadModelStateFromStorage(back.core, back.variants, cutForm));
+
+    // A block that renamed a device before it failed leaves every device findable.
+    TStateModel renamed;
+    TLines failing = {"CPUmodelState=A",        "CPUmodelState=4",  "CPUmodelState=0",
+                      "CPUmodelState=..@start", "CPUmodelState=P2", "CPUmodelState=A",
+                      "CPUmodelState="};
+    TStringsStorage failingForm(0);
+    failingForm.AttachLines(failing);
+    EXPECT_FALSE(LoadModelStateFromStorage(renamed.core, renamed.variants, failingForm));
+    EXPECT_EQ(renamed.Names(), (std::vector<std::string>{"P1", "A", "T0"}));
+    EXPECT_TRUE(renamed.core.FindDeviceName("P1"));
+    EXPECT_TRUE(renamed.core.FindDeviceName("A"));
 }
 
 // Before the model is loaded the CPU bean keeps the block by its form alone; each row is the
