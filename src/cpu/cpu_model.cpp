@@ -446,7 +446,13 @@ void TCpuModel::ReleaseCounterChannels(std::string_view name, TComp* owner, bool
 }
 
 int TCpuModel::GetDeviceUsageState(std::string_view name) const {
-    return m_core.GetDeviceUsageState(name, TUnusedPinInit::None);
+    // A free port pin shows how the CPU bean initialises unused pins.
+    TUnusedPinSettings unused;
+    TUnusedPinInit init = TUnusedPinInit::None;
+    if (GetUnusedPinSettings(unused)) {
+        init = unused.Direction == 0 ? TUnusedPinInit::Inputs : TUnusedPinInit::Outputs;
+    }
+    return m_core.GetDeviceUsageState(name, init);
 }
 
 void TCpuModel::FindDeviceByDefaultName(std::string_view name, std::uint16_t& group,
