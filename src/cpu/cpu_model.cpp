@@ -435,14 +435,19 @@ bool TCpuModel::GetPeripheralModuleInfo(std::string_view name,
     return true;
 }
 
-void TCpuModel::UseCounterChannels(std::string_view name, TComp* owner, bool first, bool second) {
-    TCpu::UseCounterChannels(name, owner, first, second);
-    m_core.UseCounterChannels(name, OwnerOf(owner));
+void TCpuModel::UseCounterChannels(std::string_view name, TComp* owner, bool flag,
+                                   bool withChannels) {
+    TCpu::UseCounterChannels(name, owner, flag, withChannels);
+    if (withChannels) {
+        m_core.UseCounterChannels(name, OwnerOf(owner));
+    }
 }
 
-void TCpuModel::ReleaseCounterChannels(std::string_view name, TComp* owner, bool flag) {
-    TCpu::ReleaseCounterChannels(name, owner, flag);
-    m_core.ReleaseCounterChannels(name);
+void TCpuModel::ReleaseCounterChannels(std::string_view name, TComp* owner, bool withChannels) {
+    TCpu::ReleaseCounterChannels(name, owner, withChannels);
+    if (withChannels) {
+        m_core.ReleaseCounterChannels(name);
+    }
 }
 
 int TCpuModel::GetDeviceUsageState(std::string_view name) const {
