@@ -101,15 +101,7 @@ TNewList TCpuModel::GetDeviceMembers(std::string_view name, const TDeviceFeature
 }
 
 std::int64_t TCpuModel::GetDeviceNumber(std::string_view name) const {
-    const TDevHierarchy* const device = m_core.LocateExistingDevice(name);
-    if (device == nullptr) {
-        return -1;
-    }
-    if (device->Group() == 1) {
-        return device->Index();
-    }
-    TDeviceFeatureSet part;
-    return m_core.GetDeviceFeatureValue(name, KeywordSet("PORT"), part);
+    return m_core.GetDeviceNumber(name);
 }
 
 int TCpuModel::GetADChannelIndex(std::string_view adRegister, std::string_view pin) const {
