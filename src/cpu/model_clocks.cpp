@@ -169,7 +169,7 @@ std::vector<std::string> TModelClocks::GetClockSources() {
     if (GetLowClock() > 0) {
         sources.emplace_back(LowPowerClockText);
     }
-    m_clockSourceCount = static_cast<std::uint16_t>(sources.size());
+    m_clockSourceCount = static_cast<std::uint32_t>(sources.size());
     return sources;
 }
 

@@ -56,7 +56,9 @@ public:
     // "Main clock frequency / v" per system prescaler value, then the low-power source when
     // there is a low-power clock; without a system prescaler the one internal clock.
     [[nodiscard]] std::vector<std::string> GetClockSources();
-    [[nodiscard]] std::uint16_t ClockSourceCount() const noexcept { return m_clockSourceCount; }
+    // The number of texts of the last GetClockSources; the database bounds the system
+    // prescaler's values, so the count is never cut.
+    [[nodiscard]] std::uint32_t ClockSourceCount() const noexcept { return m_clockSourceCount; }
     // Selects the index-th source (from 1); an index naming no source changes nothing.
     void ClockSystemPrescalerSet(int index);
     // Gives each speed mode a source: high the first value, low the middle one, slow the last
@@ -99,7 +101,7 @@ private:
     void RegisterSearch(double frequency, double x);
 
     TCpuModelCore& m_core;
-    std::uint16_t m_clockSourceCount = 0;
+    std::uint32_t m_clockSourceCount = 0;
 };
 
 // The PLL of the MPC5554 family: FMPLL mode 2 doubles, 3 bypasses; otherwise dividers 1 to 128

@@ -6,11 +6,14 @@
 #include "devices/device_test_support.h"
 #include "devices/prescaler_device.h"
 #include "devices/universal_model.h"
+#include "platform/file_system.h"
 #include "support/test_data_roots.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -375,6 +378,61 @@ TEST(ModelClocks, SampleChipRunsFromTheMainClock) {
     EXPECT_TRUE(clocks.GetDeviceClockSource("SysClkDiv").Shared);
     EXPECT_EQ(clocks.GetDeviceClockSource("nothing").Name, "");
     EXPECT_FALSE(clocks.GetDeviceClockSource("PD6").Shared);
+}
+
+// The sample chip with its system prescaler's first range (1 to 1) widened to 1 to high; the
+// other eight ranges hold one value each.
+struct TWideSystemPrescaler {
+    test::TTestDataRoots roots;
+    int countLine = 0;
+
+    explicit TWideSystemPrescaler(std::int64_t high) {
+        const std::string data = test::TTestDataRoots::RepositoryData() + "/CPUs/";
+        std::string dat = ReadFileBytes(data + "_Davez.dat");
+        const std::string ranges = "CLKPR\n1\n0\n9\n1\n1\n";
+        const std::size_t at = dat.find(ranges);
+        EXPECT_NE(at, std::string::npos);
+        if (at == std::string::npos) {
+            return;
+        }
+        dat.replace(at, ranges.size(), "CLKPR\n1\n0\n9\n1\n" + std::to_string(high) + "\n");
+        countLine = static_cast<int>(std::count(dat.begin(), dat.begin() + at, '\n')) + 4;
+        roots.WriteInstalled("CPUs/_Davez.dat", dat);
+        roots.WriteInstalled("CPUs/_Davez.ini", ReadFileBytes(data + "_Davez.ini"));
+    }
+};
+
+TEST(ModelClocks, SystemPrescalerValuesAreBoundedByTheDatabase) {
+    {
+        // 65528 + 8 values: as many as the database may give, each a source, the count uncut.
+        TWideSystemPrescaler wide(65528);
+        TNullCpuModelCoreHost host;
+        TCpuModelCore core{host};
+        TNullCpuModelHost loaderHost{core.Data()};
+        TUniversalModel(core.Data(), loaderHost).LoadFullModel("_Davez");
+        core.ModelLoaded();
+        TModelClocks clocks(core);
+        clocks.ClockLowSet(32.768);
+        const std::vector<std::string> sources = clocks.GetClockSources();
+        ASSERT_EQ(sources.size(), 65537U);
+        EXPECT_EQ(sources[65527], "Main clock frequency / 65528");
+        EXPECT_EQ(clocks.ClockSourceCount(), 65537U);
+        clocks.ClockSystemPrescalerSet(65537);
+        EXPECT_TRUE(core.Data().SystemPrescaler->LowPowerSelected);
+    }
+    // One more is refused at the ranges' count line.
+    TWideSystemPrescaler wider(65529);
+    TCpuModelData data;
+    TNullCpuModelHost loaderHost{data};
+    try {
+        TUniversalModel(data, loaderHost).LoadFullModel("_Davez");
+        ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "CPUs\\_Davez.dat(" + std::to_string(wider.countLine) +
+                      "): Cannot load CPU model - the system prescaler has more than 65536 values");
+    }
+    EXPECT_FALSE(data.Loaded);
 }
 
 } // namespace
