@@ -27,6 +27,8 @@ inline constexpr std::size_t MaxValueRanges = 500;
 inline constexpr std::size_t MaxDatabaseSections = 25;
 // The system prescaler's values become one clock source each, for the user to choose from.
 inline constexpr std::uint64_t MaxSystemPrescalerValues = 65536;
+// The PLL register search tries a few candidates per divider value.
+inline constexpr std::uint16_t MaxPllFieldBits = 20;
 
 // "-1" is all bits set; otherwise up to 16 significant hexadecimal digits (after leading zeros)
 // followed by "H" or "h". nullopt for anything else.
