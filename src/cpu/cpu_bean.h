@@ -383,8 +383,11 @@ public:
     GetEventPriorityList(const std::vector<TPriorityRange>& ranges, unsigned options);
     [[nodiscard]] virtual std::vector<std::string>
     GetPriorityList(const std::vector<TPriorityRange>& ranges, unsigned options);
-    virtual void UseCounterChannels(std::string_view name, TComp* owner, bool first, bool second);
-    virtual void ReleaseCounterChannels(std::string_view name, TComp* owner, bool flag);
+    // The CPU bean's part ignores both flags; the model takes the counter's free-running
+    // channels as well when withChannels is set.
+    virtual void UseCounterChannels(std::string_view name, TComp* owner, bool flag,
+                                    bool withChannels);
+    virtual void ReleaseCounterChannels(std::string_view name, TComp* owner, bool withChannels);
     // values: the maximum and minimum count, the internal compare value and a fourth value, as
     // EvaluateDeviceTiming takes them.
     [[nodiscard]] virtual std::unique_ptr<TValueIntervalSet>

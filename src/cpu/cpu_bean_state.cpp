@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <stdexcept>
 
 namespace ds {
@@ -63,10 +64,6 @@ std::uint16_t CheckedRegBase(std::int64_t value) {
 // A value outside 0 and 1 (stored by a version that knew more kinds) reads as the first kind.
 std::uint8_t CheckedIvtType(std::int64_t value) {
     return static_cast<std::uint8_t>(value == 1 ? 1 : 0);
-}
-
-bool IsHeaderLine(std::string_view line) {
-    return line.size() >= 2 && line.front() == '[' && line.back() == ']';
 }
 
 // The item states of a block, then its end header. A missing end header (the next is empty or
@@ -207,17 +204,17 @@ bool TCpu::ReadModelStateText(const TLines& lines, int& cursor) {
     if (ModelReady()) {
         return LoadModelState(lines, cursor);
     }
-    std::vector<std::string> kept;
-    while (cursor < static_cast<int>(lines.size()) &&
-           !IsHeaderLine(lines[static_cast<std::size_t>(cursor)])) {
-        kept.push_back(lines[static_cast<std::size_t>(cursor)]);
-        ++cursor;
+    if (cursor < 0 || static_cast<std::size_t>(cursor) > lines.size()) {
+        m_modelStateLines.emplace();
+        return true;
     }
-    // The project writes an empty line before the next header; kept, it would grow each save.
-    while (!kept.empty() && kept.back().empty()) {
-        kept.pop_back();
-    }
-    m_modelStateLines = std::move(kept);
+    // The block is kept as its form reads, so that hints looking like section headers and the
+    // older forms' group headers stay in it and are written back as they came.
+    const auto from = static_cast<std::size_t>(cursor);
+    const std::size_t length = ModelStateBlockLength(lines, from);
+    const auto first = lines.begin() + static_cast<std::ptrdiff_t>(from);
+    m_modelStateLines.emplace(first, first + static_cast<std::ptrdiff_t>(length));
+    cursor += static_cast<int>(length);
     return true;
 }
 

@@ -101,15 +101,7 @@ TNewList TCpuModel::GetDeviceMembers(std::string_view name, const TDeviceFeature
 }
 
 std::int64_t TCpuModel::GetDeviceNumber(std::string_view name) const {
-    const TDevHierarchy* const device = m_core.LocateExistingDevice(name);
-    if (device == nullptr) {
-        return -1;
-    }
-    if (device->Group() == 1) {
-        return device->Index();
-    }
-    TDeviceFeatureSet part;
-    return m_core.GetDeviceFeatureValue(name, KeywordSet("PORT"), part);
+    return m_core.GetDeviceNumber(name);
 }
 
 int TCpuModel::GetADChannelIndex(std::string_view adRegister, std::string_view pin) const {
@@ -435,18 +427,29 @@ bool TCpuModel::GetPeripheralModuleInfo(std::string_view name,
     return true;
 }
 
-void TCpuModel::UseCounterChannels(std::string_view name, TComp* owner, bool first, bool second) {
-    TCpu::UseCounterChannels(name, owner, first, second);
-    m_core.UseCounterChannels(name, OwnerOf(owner));
+void TCpuModel::UseCounterChannels(std::string_view name, TComp* owner, bool flag,
+                                   bool withChannels) {
+    TCpu::UseCounterChannels(name, owner, flag, withChannels);
+    if (withChannels) {
+        m_core.UseCounterChannels(name, OwnerOf(owner));
+    }
 }
 
-void TCpuModel::ReleaseCounterChannels(std::string_view name, TComp* owner, bool flag) {
-    TCpu::ReleaseCounterChannels(name, owner, flag);
-    m_core.ReleaseCounterChannels(name);
+void TCpuModel::ReleaseCounterChannels(std::string_view name, TComp* owner, bool withChannels) {
+    TCpu::ReleaseCounterChannels(name, owner, withChannels);
+    if (withChannels) {
+        m_core.ReleaseCounterChannels(name);
+    }
 }
 
 int TCpuModel::GetDeviceUsageState(std::string_view name) const {
-    return m_core.GetDeviceUsageState(name, TUnusedPinInit::None);
+    // A free port pin shows how the CPU bean initialises unused pins.
+    TUnusedPinSettings unused;
+    TUnusedPinInit init = TUnusedPinInit::None;
+    if (GetUnusedPinSettings(unused)) {
+        init = unused.Direction == 0 ? TUnusedPinInit::Inputs : TUnusedPinInit::Outputs;
+    }
+    return m_core.GetDeviceUsageState(name, init);
 }
 
 void TCpuModel::FindDeviceByDefaultName(std::string_view name, std::uint16_t& group,

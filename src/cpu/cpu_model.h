@@ -202,8 +202,10 @@ public:
                                  std::vector<TDeviceRegister>& bunch) const override;
     bool ExecuteAction(std::string_view action, std::string_view name, const TActionParams* params,
                        TComp* owner) override;
-    void UseCounterChannels(std::string_view name, TComp* owner, bool first, bool second) override;
-    void ReleaseCounterChannels(std::string_view name, TComp* owner, bool flag) override;
+    // With withChannels the counter's free-running channels are taken or given back as well.
+    void UseCounterChannels(std::string_view name, TComp* owner, bool flag,
+                            bool withChannels) override;
+    void ReleaseCounterChannels(std::string_view name, TComp* owner, bool withChannels) override;
     [[nodiscard]] std::vector<std::string> GetDeviceClosure(std::string_view name) const override {
         return m_core.GetDeviceClosure(name);
     }

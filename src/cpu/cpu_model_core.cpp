@@ -854,10 +854,8 @@ std::int64_t TCpuModelCore::GetDeviceNumber(std::string_view name) const {
         return -1;
     }
     if (place->Group == 1) {
-        // Templates form a pin's bit mask in its port from this number; the package number is
-        // GetPinNumber's.
         const auto* pin = dynamic_cast<const TPinDevice*>(device);
-        return pin != nullptr ? pin->PortBit : -1;
+        return pin != nullptr ? pin->PinNumber : -1;
     }
     const bool port = place->Group == 2 || device->MatchFeatures({FeatPORT, FeatBITS16}, {}) ||
                       device->MatchFeatures({FeatPORT, FeatWidePort}, {FeatNotWidePort});

@@ -171,8 +171,9 @@ public:
     [[nodiscard]] std::vector<std::string>
     GetDeviceCooperatives(std::string_view name, const TDeviceFeatureSet& required,
                           const TDeviceFeatureSet& forbidden) const;
-    // For a pin its bit in its port; for a port (the ports' group, or a wide port) the register
-    // base plus its first register's address; -1 otherwise and for unknown names.
+    // For a pin its number in the package (its bit in its port is not this number); for a port
+    // (the ports' group, or a wide port) the register base plus its first register's address;
+    // -1 otherwise and for unknown names. The CPU bean answers the same.
     [[nodiscard]] std::int64_t GetDeviceNumber(std::string_view name) const;
     // The registers of a module device (a register group); nullopt for any other device.
     [[nodiscard]] std::optional<std::vector<TDeviceRegister>>

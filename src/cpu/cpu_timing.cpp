@@ -114,7 +114,14 @@ TRtiFit FitRtiMultiple(TExtended period, TTimingRequirementPlace& place) {
     place.Ratio = 0;
     place.Satisfied = false;
     // Halves go to the even neighbour, as the default rounding mode does.
-    auto m = static_cast<std::int64_t>(std::nearbyint(place.Wanted / period));
+    const TExtended rounded = std::nearbyint(place.Wanted / period);
+    // Decided before the conversion: a huge wanted value has no integer multiple to convert to.
+    if (!(rounded <= RtiMultiples)) {
+        return TRtiFit::TooBig;
+    }
+    // A hugely negative wanted value is held within the integer's range; it still fails below.
+    constexpr TExtended Lowest = -4'611'686'018'427'387'904.0L; // -2^62
+    auto m = static_cast<std::int64_t>(std::max(rounded, Lowest));
     if (m == 0 || (m < RtiMultiples && static_cast<TExtended>(m) * period < place.Low)) {
         ++m;
     }

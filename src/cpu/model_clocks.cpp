@@ -68,9 +68,11 @@ std::string MainClock(std::int64_t v) {
     return std::string(MainClockText) + std::to_string(v);
 }
 
-// Counts the candidates of a table search and stops one that would never end.
+// Counts the candidates of a PLL search into the model's tally and stops one that would never
+// end.
 class TCandidateBudget {
 public:
+    explicit TCandidateBudget(std::uint64_t& spent) : m_spent(spent) { m_spent = 0; }
     void Spend() {
         if (++m_spent > TModelClocks::MaxPllCandidates) {
             throw std::runtime_error("PLL setting search exceeds " +
@@ -80,8 +82,24 @@ public:
     }
 
 private:
-    std::uint64_t m_spent = 0;
+    std::uint64_t& m_spent;
 };
+
+// The integers next to target, one more on each side, within [low, high] (low <= high): the
+// only places where |q / p - r| can be least for q from low to high, target being r x p. When
+// target lies outside, the end nearest to it.
+std::pair<std::uint64_t, std::uint64_t> NearestWindow(double target, std::uint64_t low,
+                                                      std::uint64_t high) {
+    const double below = std::floor(target) - 1;
+    const double above = std::ceil(target) + 1;
+    const auto clamp = [&](double v) {
+        if (!(v > static_cast<double>(low))) {
+            return low;
+        }
+        return v >= static_cast<double>(high) ? high : static_cast<std::uint64_t>(v);
+    };
+    return {clamp(below), clamp(above)};
+}
 
 } // namespace
 
@@ -169,7 +187,7 @@ std::vector<std::string> TModelClocks::GetClockSources() {
     if (GetLowClock() > 0) {
         sources.emplace_back(LowPowerClockText);
     }
-    m_clockSourceCount = static_cast<std::uint16_t>(sources.size());
+    m_clockSourceCount = static_cast<std::uint32_t>(sources.size());
     return sources;
 }
 
@@ -321,8 +339,7 @@ bool TModelClocks::ClockPLLSet(double frequency, double tolerance) {
     if (a == 0 || b == 0) {
         return false;
     }
-    RegisterSearch(frequency, x);
-    return true;
+    return RegisterSearch(frequency, x);
 }
 
 bool TModelClocks::TableSearch(double frequency, double tolerance, double x) {
@@ -335,7 +352,7 @@ bool TModelClocks::TableSearch(double frequency, double tolerance, double x) {
     const double lo = (frequency - tolerance) / x;
     double best = NoDeviation;
     const double limit = NoDeviation;
-    TCandidateBudget budget;
+    TCandidateBudget budget(m_pllCandidates);
     // Answers false when the inner run of candidates stops.
     const auto consider = [&](std::int64_t m, std::int64_t dv) {
         budget.Spend();
@@ -394,7 +411,7 @@ bool TModelClocks::TableSearch(double frequency, double tolerance, double x) {
     return best != NoDeviation;
 }
 
-void TModelClocks::RegisterSearch(double frequency, double x) {
+bool TModelClocks::RegisterSearch(double frequency, double x) {
     TVariantValues& v = m_core.Data().Values;
     const std::uint64_t a = FieldMax(v.PllMultiplierWidth);
     const std::uint64_t b = FieldMax(v.PllDividerWidth);
@@ -407,15 +424,35 @@ void TModelClocks::RegisterSearch(double frequency, double x) {
     std::uint64_t bestQ = 0;
     std::uint64_t bestP = 0;
     bool exact = false;
+    TCandidateBudget budget(m_pllCandidates);
     for (std::uint64_t p = 1; p <= pMax && !exact; ++p) {
-        for (std::uint64_t q = p == 1 ? 1 : p + 1; q <= qMax; ++q) {
+        const std::uint64_t qLow = p == 1 ? 1 : p + 1;
+        if (qLow > qMax) {
+            break;
+        }
+        const auto deviation = [&](std::uint64_t q) {
+            budget.Spend();
+            return std::fabs(static_cast<double>(q) / static_cast<double>(p) - r);
+        };
+        // The walk from qLow up leaves the run at once when its first candidate is that far.
+        if (deviation(qLow) >= limit) {
+            continue;
+        }
+        // The deviation falls while q / p nears r and rises after it, so the walk from qLow up
+        // would end with the best of the integers next to r x p; walking just those, in the
+        // same order, chooses as the whole walk does (the earlier candidate keeps a tie).
+        const double target = r * static_cast<double>(p);
+        const auto [first, last] = NearestWindow(target, qLow, qMax);
+        // Every q of this divider lies below the ratio; a larger divider only moves each
+        // quotient further below it, so none can come nearer than this one's best.
+        const bool lastDivider = std::floor(target) - 1 >= static_cast<double>(qMax);
+        for (std::uint64_t q = first; q <= last; ++q) {
             const double quotient = static_cast<double>(q) / static_cast<double>(p);
-            const double e = std::fabs(quotient - r);
+            const double e = deviation(q);
             if (e >= limit) {
                 break;
             }
             if (e < best) {
-                // The earlier candidate keeps a tie.
                 bestQ = q;
                 bestP = p;
                 if (e == 0) {
@@ -430,23 +467,27 @@ void TModelClocks::RegisterSearch(double frequency, double x) {
                 break;
             }
         }
+        if (lastDivider) {
+            break;
+        }
     }
-    // The caller made sure both bounds are at least 1, so (1, 1) was a candidate at least.
+    // Every run left at once: the ratio is beyond what the fields can come near.
+    if (bestP == 0) {
+        return false;
+    }
     const std::uint64_t g = std::gcd(bestQ, bestP);
     const std::uint64_t m0 = bestQ / g;
     const std::uint64_t d0 = bestP / g;
-    std::uint64_t m = m0;
-    std::uint64_t d = d0;
     // The largest multiple that still fits the fields.
-    while (qMax - m0 >= m && pMax - d0 >= d) {
-        m += m0;
-        d += d0;
-    }
+    const std::uint64_t k = std::min(qMax / m0, pMax / d0);
+    std::uint64_t m = m0 * k;
+    std::uint64_t d = d0 * k;
     if (swapped) {
         std::swap(m, d);
     }
     v.PllMultiplier = static_cast<std::uint32_t>(m);
     v.PllDivider = static_cast<std::uint32_t>(d);
+    return true;
 }
 
 TPrescalerDevice* TModelClocks::Prescaler(std::string_view name) const {

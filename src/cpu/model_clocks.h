@@ -29,8 +29,9 @@ inline constexpr std::uint32_t NoFixedPrescaler = 4294967295U;
 
 class TModelClocks final {
 public:
-    // The bound on the candidates one PLL table search tries; value ranges from the database
-    // could otherwise keep it busy for ever.
+    // The bound on the candidates one PLL search tries; value ranges from the database could
+    // otherwise keep a table search busy for ever. The register search tries a few candidates
+    // per divider, and the database refuses fields too wide for this bound.
     static constexpr std::uint64_t MaxPllCandidates = 10'000'000;
 
     explicit TModelClocks(TCpuModelCore& core) : m_core(core) {}
@@ -56,7 +57,9 @@ public:
     // "Main clock frequency / v" per system prescaler value, then the low-power source when
     // there is a low-power clock; without a system prescaler the one internal clock.
     [[nodiscard]] std::vector<std::string> GetClockSources();
-    [[nodiscard]] std::uint16_t ClockSourceCount() const noexcept { return m_clockSourceCount; }
+    // The number of texts of the last GetClockSources; the database bounds the system
+    // prescaler's values, so the count is never cut.
+    [[nodiscard]] std::uint32_t ClockSourceCount() const noexcept { return m_clockSourceCount; }
     // Selects the index-th source (from 1); an index naming no source changes nothing.
     void ClockSystemPrescalerSet(int index);
     // Gives each speed mode a source: high the first value, low the middle one, slow the last
@@ -72,6 +75,8 @@ public:
     // not above a non-negative tolerance, or when no candidate exists. Throws std::runtime_error
     // when the database's value ranges would make the search try more than MaxPllCandidates.
     [[nodiscard]] bool ClockPLLSet(double frequency, double tolerance);
+    // The candidates the last PLL search tried.
+    [[nodiscard]] std::uint64_t PllCandidatesTried() const noexcept { return m_pllCandidates; }
     [[nodiscard]] double PLLDeviation(std::int64_t multiplier, std::int64_t divider,
                                       double wanted) const;
 
@@ -96,10 +101,11 @@ public:
 private:
     [[nodiscard]] TPrescalerDevice* Prescaler(std::string_view name) const;
     [[nodiscard]] bool TableSearch(double frequency, double tolerance, double x);
-    void RegisterSearch(double frequency, double x);
+    [[nodiscard]] bool RegisterSearch(double frequency, double x);
 
     TCpuModelCore& m_core;
-    std::uint16_t m_clockSourceCount = 0;
+    std::uint32_t m_clockSourceCount = 0;
+    std::uint64_t m_pllCandidates = 0;
 };
 
 // The PLL of the MPC5554 family: FMPLL mode 2 doubles, 3 bypasses; otherwise dividers 1 to 128

@@ -6,6 +6,8 @@
 #include "foundation/number_conv.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 
@@ -81,7 +83,6 @@ bool ReadMarkedDevices(TCpuModelCore& core, TStateReader& in) {
             return false;
         }
         if (*defaultName == ModelStateEnd) {
-            core.NameBuild();
             return true;
         }
         const auto name = in.Next();
@@ -174,8 +175,63 @@ bool ReadUnmarkedGroups(TCpuModelCore& core, TStateReader& in, std::int64_t save
         }
         break;
     }
-    core.NameBuild();
     return true;
+}
+
+// The name index is sorted by the names: once a block has renamed devices, whether it then ended
+// well or not, the index must follow, or devices the block left alone are no longer found.
+bool WithNamesRebuilt(TCpuModelCore& core, bool read) {
+    core.NameBuild();
+    return read;
+}
+
+// The first section header at or after `at` (or the end), the empty lines before it left out
+// since the project writes one before each header.
+std::size_t UpToNextHeader(const std::vector<std::string>& lines, std::size_t at) {
+    std::size_t end = at;
+    while (end < lines.size() && !TStateReader::IsHeaderLine(lines[end])) {
+        ++end;
+    }
+    while (end > at && lines[end - 1].empty()) {
+        --end;
+    }
+    return end;
+}
+
+// The end of the marked form's devices: past the end mark, or where a device's database name
+// belongs but a section header or an empty line stands (no database name is either), or at the
+// end of the lines.
+std::size_t MarkedBlockEnd(const std::vector<std::string>& lines, std::size_t at) {
+    while (at < lines.size() && !lines[at].empty() && !TStateReader::IsHeaderLine(lines[at])) {
+        if (lines[at] == ModelStateEnd) {
+            return at + 1;
+        }
+        at += 3;
+    }
+    return std::min(at, lines.size());
+}
+
+// The end of the older forms' groups, each with its header (form A) or without (form B), a
+// device count and a name and a hint per device; nullopt where a group cannot be followed.
+std::optional<std::size_t> UnmarkedBlockEnd(const std::vector<std::string>& lines, std::size_t at,
+                                            std::int64_t groups, std::size_t& groupStart) {
+    const bool headers = groups > 0 && at < lines.size() && !TryStrToInt64(lines[at]);
+    for (std::int64_t n = 0; n < groups; ++n) {
+        groupStart = at;
+        if (headers) {
+            ++at;
+        }
+        if (at >= lines.size() || TStateReader::IsHeaderLine(lines[at])) {
+            return std::nullopt;
+        }
+        const auto count = TryStrToInt64(lines[at]);
+        const std::size_t left = lines.size() - at - 1U;
+        if (!count || *count < 0 || static_cast<std::uint64_t>(*count) > left / 2U) {
+            return std::nullopt;
+        }
+        at += 1U + 2U * static_cast<std::size_t>(*count);
+    }
+    return at;
 }
 
 // Calls visit(defaultName, name, hint) for each device the block keeps.
@@ -196,6 +252,29 @@ template <typename F> void ForEachSavedDevice(const TCpuModelCore& core, F&& vis
 }
 
 } // namespace
+
+std::size_t ModelStateBlockLength(const std::vector<std::string>& lines, std::size_t from) {
+    // Variant, crystal and low clock.
+    std::size_t at = from;
+    for (int k = 0; k < 3; ++k, ++at) {
+        if (at >= lines.size() || TStateReader::IsHeaderLine(lines[at])) {
+            return UpToNextHeader(lines, from) - from;
+        }
+    }
+    if (at >= lines.size()) {
+        return at - from;
+    }
+    if (lines[at] == ModelStateStart) {
+        return MarkedBlockEnd(lines, at + 1U) - from;
+    }
+    const auto groups = TryStrToInt64(lines[at]);
+    if (!groups || *groups < 0) {
+        return UpToNextHeader(lines, from) - from;
+    }
+    std::size_t groupStart = at + 1U;
+    const auto end = UnmarkedBlockEnd(lines, at + 1U, *groups, groupStart);
+    return (end ? *end : UpToNextHeader(lines, groupStart)) - from;
+}
 
 void SaveModelState(const TCpuModelCore& core, std::vector<std::string>& lines) {
     const TCpuModelData& data = core.Data();
@@ -244,24 +323,26 @@ bool LoadModelStateFromStorage(TCpuModelCore& core, IModelVariantSelect& variant
     if (next() != std::string(ModelStateStart)) {
         throw std::runtime_error("old project file format no more supported");
     }
-    for (;;) {
-        const auto defaultName = next();
-        if (!defaultName) {
-            return false;
+    const auto readDevices = [&] {
+        for (;;) {
+            const auto defaultName = next();
+            if (!defaultName) {
+                return false;
+            }
+            if (*defaultName == ModelStateEnd) {
+                return true;
+            }
+            const auto name = next();
+            const auto hint = next();
+            if (!name || !hint) {
+                return false;
+            }
+            if (const auto place = core.FindDeviceByDefaultName(*defaultName)) {
+                core.SetNameAndHintAt(*place, *name, *hint, true);
+            }
         }
-        if (*defaultName == ModelStateEnd) {
-            core.NameBuild();
-            return true;
-        }
-        const auto name = next();
-        const auto hint = next();
-        if (!name || !hint) {
-            return false;
-        }
-        if (const auto place = core.FindDeviceByDefaultName(*defaultName)) {
-            core.SetNameAndHintAt(*place, *name, *hint, true);
-        }
-    }
+    };
+    return WithNamesRebuilt(core, readDevices());
 }
 
 bool LoadModelState(TCpuModelCore& core, IModelVariantSelect& variants,
@@ -286,13 +367,13 @@ bool LoadModelState(TCpuModelCore& core, IModelVariantSelect& variants,
         return false;
     }
     if (*next == ModelStateStart) {
-        return ReadMarkedDevices(core, in);
+        return WithNamesRebuilt(core, ReadMarkedDevices(core, in));
     }
     const auto savedGroups = TryStrToInt64(*next);
     if (!savedGroups || *savedGroups < 0) {
         return false;
     }
-    return ReadUnmarkedGroups(core, in, *savedGroups);
+    return WithNamesRebuilt(core, ReadUnmarkedGroups(core, in, *savedGroups));
 }
 
 } // namespace ds

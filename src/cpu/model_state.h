@@ -3,6 +3,7 @@
 // low-power clock, and the devices the user renamed or gave a hint. The CPU bean writes the block
 // after its own lines and reads it once the model is loaded.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,16 @@ void SaveModelState(const TCpuModelCore& core, std::vector<std::string>& lines);
 // listed, else the first listed.
 [[nodiscard]] bool LoadModelState(TCpuModelCore& core, IModelVariantSelect& variants,
                                   const std::vector<std::string>& lines, int& cursor);
+
+// How many lines from `from` the block takes, found from its form alone so that a CPU bean whose
+// model is not loaded yet can keep the block whole: a name or hint that looks like a section
+// header stays inside, and so do the older forms' group headers. A section header where a
+// device's database name, the end mark or a group's device count belongs, or an empty line
+// where a database name belongs, ends the block there (it lost its end). A block whose form cannot
+// be followed (an older form whose counts do not parse or run past the lines) ends at the next
+// section header, empty lines before it left out.
+[[nodiscard]] std::size_t ModelStateBlockLength(const std::vector<std::string>& lines,
+                                                std::size_t from);
 
 // The same block as values of the structured form, the clocks as reals.
 void SaveModelStateToStorage(const TCpuModelCore& core, TAbstractStorage& storage);

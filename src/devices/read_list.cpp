@@ -1,5 +1,6 @@
 #include "devices/read_list.h"
 
+#include "foundation/input_error.h"
 #include "foundation/number_conv.h"
 #include "foundation/text_utils.h"
 
@@ -138,6 +139,10 @@ TReadList::~TReadList() = default;
 void TReadList::ErrorAt(std::int32_t line, std::string_view message) const {
     throw std::runtime_error("Cannot load CPU model (" + std::to_string(line) + ")" +
                              std::string(message));
+}
+
+void TReadList::SizeErrorAt(std::int32_t line, std::string_view message) const {
+    ThrowInputError(FileName(), line + 1, "Cannot load CPU model - " + std::string(message));
 }
 
 template <typename T, typename Parse> T TReadList::ReadParsed(Parse parse) {
@@ -353,8 +358,12 @@ std::vector<TSpecialRegister> TReadList::ReadSpecialRegisters() {
     return registers;
 }
 
-std::vector<TPrescalerRange> TReadList::ReadRangeList(std::size_t maxCount) {
+std::vector<TPrescalerRange> TReadList::ReadRangeList(std::size_t maxCount,
+                                                      std::int32_t* countLine) {
     const std::uint16_t count = ReadCount(maxCount);
+    if (countLine != nullptr) {
+        *countLine = LineIndex() - 1;
+    }
     std::vector<TPrescalerRange> ranges;
     for (std::uint16_t i = 0; i < count; ++i) {
         TPrescalerRange range;

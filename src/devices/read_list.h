@@ -25,6 +25,10 @@ class TPortLikeDevice;
 // The stated maxima of the format; a larger count fails the load instead of overrunning.
 inline constexpr std::size_t MaxValueRanges = 500;
 inline constexpr std::size_t MaxDatabaseSections = 25;
+// The system prescaler's values become one clock source each, for the user to choose from.
+inline constexpr std::uint64_t MaxSystemPrescalerValues = 65536;
+// The PLL register search tries a few candidates per divider value.
+inline constexpr std::uint16_t MaxPllFieldBits = 20;
 
 // "-1" is all bits set; otherwise up to 16 significant hexadecimal digits (after leading zeros)
 // followed by "H" or "h". nullopt for anything else.
@@ -103,13 +107,18 @@ public:
 
     // The special-registers block; empty when absent. More than 500 entries fail at the count.
     [[nodiscard]] std::vector<TSpecialRegister> ReadSpecialRegisters();
-    // A count and that many low/high pairs; a count above maxCount fails at the count line.
-    [[nodiscard]] std::vector<TPrescalerRange> ReadRangeList(std::size_t maxCount = MaxValueRanges);
+    // A count and that many low/high pairs; a count above maxCount fails at the count line,
+    // whose index goes to countLine when given.
+    [[nodiscard]] std::vector<TPrescalerRange> ReadRangeList(std::size_t maxCount = MaxValueRanges,
+                                                             std::int32_t* countLine = nullptr);
     // A count line whose value must not pass the maximum; fails at that line otherwise.
     [[nodiscard]] std::uint16_t ReadCount(std::size_t maxCount);
 
     // Raises the empty-suffix error naming the given line.
     [[noreturn]] void ErrorAt(std::int32_t line, std::string_view message = {}) const;
+    // Raises "Cannot load CPU model - " + message naming the file and the line (the index as
+    // LineIndex gives it): a value past one of the format's stated sizes.
+    [[noreturn]] void SizeErrorAt(std::int32_t line, std::string_view message) const;
 
     // The device sections; each fills the group's device slots of the model. A link to a
     // section not read yet, a device out of range or not read yet, a count past its maximum or

@@ -16,8 +16,11 @@
 #include "devices/timer_device.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace ds {
 
@@ -31,6 +34,29 @@ constexpr std::string_view PllDivideName = "KS_PLLDivide";
 void Cooperate(TDevHierarchy& a, TDevHierarchy& b) {
     a.AddCooperative(&b);
     b.AddCooperative(&a);
+}
+
+// The prescaler the model runs its clock from: the PLL's prescalers are never it.
+bool IsSystemPrescaler(const TPrescalerDevice& p, std::string_view name) {
+    return name != PllMultiplyName && name != PllDivideName && p.Features.Contains(FeatSYSPRESC);
+}
+
+// Whether the ranges hold more than max values in all (an empty range holds none).
+bool HasMoreValuesThan(const std::vector<TPrescalerRange>& ranges, std::uint64_t max) {
+    std::uint64_t n = 0;
+    for (const TPrescalerRange& r : ranges) {
+        if (r.High < r.Low) {
+            continue;
+        }
+        // One less than the range's count, which may be 2^64 itself.
+        const std::uint64_t span =
+            static_cast<std::uint64_t>(r.High) - static_cast<std::uint64_t>(r.Low);
+        if (span >= max - n) {
+            return true;
+        }
+        n += span + 1U;
+    }
+    return false;
 }
 
 TPortRegister MakePortRegister(const TDeviceRegister& reg, const TDeviceFeatureSet& features,
@@ -386,7 +412,13 @@ void TReadList::ReadPrescalerSection(TCpuModelData& model, const TTable& table,
         p.Register = ReadRegister();
         p.FixedValue = ReadInt64();
         p.MinOutputClock = ReadInt64();
-        p.Values = ReadRangeList();
+        std::int32_t rangesLine = 0;
+        p.Values = ReadRangeList(MaxValueRanges, &rangesLine);
+        const std::string name = model.DeviceName(group, i);
+        if (IsSystemPrescaler(p, name) && HasMoreValuesThan(p.Values, MaxSystemPrescalerValues)) {
+            SizeErrorAt(rangesLine, "the system prescaler has more than " +
+                                        std::to_string(MaxSystemPrescalerValues) + " values");
+        }
         for (TDevHierarchy* device : ReadLinks(model, table, group)) {
             p.AddConnected(device);
         }
@@ -402,12 +434,11 @@ void TReadList::ReadPrescalerSection(TCpuModelData& model, const TTable& table,
         }
         ReadSpecialsInto(p);
         model.PlaceDevice(group, i, std::move(presc), false);
-        const std::string name = model.DeviceName(group, i);
         if (name == PllMultiplyName) {
             model.PllMultiplierDevice = &p;
         } else if (name == PllDivideName) {
             model.PllDividerDevice = &p;
-        } else if (p.Features.Contains(FeatSYSPRESC)) {
+        } else if (IsSystemPrescaler(p, name)) {
             model.SystemPrescaler = &p;
             p.Fixed = true;
         }

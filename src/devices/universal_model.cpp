@@ -23,6 +23,17 @@ constexpr std::int64_t MaxVersion = 12;
     throw std::runtime_error(message);
 }
 
+// The bit width of a PLL field; wider than the search is bounded for, it fails the load.
+std::uint16_t ReadPllFieldWidth(TReadList& reader, std::string_view field) {
+    const std::uint16_t bits = reader.ReadWord();
+    if (bits > MaxPllFieldBits) {
+        reader.SizeErrorAt(reader.LineIndex() - 1, "the PLL " + std::string(field) +
+                                                       " field is wider than " +
+                                                       std::to_string(MaxPllFieldBits) + " bits");
+    }
+    return bits;
+}
+
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
@@ -260,9 +271,9 @@ bool TUniversalModel::ReadVariantRecords(TReadList& reader, std::uint16_t count,
         }
         v.PllMax = reader.ReadDouble();
         if (v.PllMax != 0) {
-            v.PllMultiplierWidth = reader.ReadWord();
+            v.PllMultiplierWidth = ReadPllFieldWidth(reader, "multiplier");
             v.PllMultiplier = reader.ReadCardinal();
-            v.PllDividerWidth = reader.ReadWord();
+            v.PllDividerWidth = ReadPllFieldWidth(reader, "divider");
             v.PllDivider = reader.ReadCardinal();
         }
         for (std::int32_t* t :

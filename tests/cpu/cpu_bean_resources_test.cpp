@@ -6,6 +6,7 @@
 
 #include "cpu/cpu_universal.h"
 #include "cpu/unsupported_cpu.h"
+#include "devices/timer_device.h"
 #include "items/hw_item_stand_ins.h"
 #include "items/insp_list.h"
 #include "project/bean_lists.h"
@@ -135,6 +136,33 @@ TEST_F(CpuResourcesTest, ReleasingEverythingKeepsTheCpuDeviceAndClearsTheBeansTa
     EXPECT_TRUE(cpu->ForeignClockUsers().empty());
     EXPECT_TRUE(SharedItem(*shared).SharedNames().empty());
     EXPECT_FALSE(env.Status().ReleasingAllResources);
+}
+
+TEST_F(CpuResourcesTest, CounterChannelsComeAlongOnlyWhenAsked) {
+    ASSERT_NE(cpu, nullptr);
+    const auto user = MakeBean("User");
+    // The sample's counters have no free-running channel; one is given to Timer/Counter0.
+    auto* counter = dynamic_cast<TTimerDevice*>(cpu->Core().LocateExistingDevice("TC0"));
+    ASSERT_NE(counter, nullptr);
+    TDevHierarchy* channel = cpu->Core().LocateExistingDevice("TC2_OCB");
+    counter->AddFreeRunChannel(channel);
+
+    cpu->UseCounterChannels("TC0_OCA", user.get(), true, false);
+    EXPECT_EQ(Device("TC0_OCA").GetUsageCount(), 1);
+    EXPECT_TRUE(channel->IsFree());
+    cpu->ReleaseCounterChannels("TC0_OCA", user.get(), false);
+    EXPECT_TRUE(Device("TC0_OCA").IsFree());
+
+    cpu->UseCounterChannels("TC0_OCA", user.get(), false, true);
+    EXPECT_EQ(channel->GetUsageCount(), 1);
+    std::uint16_t state = 0;
+    EXPECT_EQ(cpu->GetDeviceOwner("TC2_OCB", state), user.get());
+    cpu->UseCounterChannels("TC0_OCA", user.get(), false, false);
+    cpu->ReleaseCounterChannels("TC0_OCA", user.get(), false);
+    EXPECT_EQ(channel->GetUsageCount(), 1);
+    cpu->ReleaseCounterChannels("TC0_OCA", user.get(), true);
+    EXPECT_TRUE(channel->IsFree());
+    EXPECT_TRUE(Device("TC0_OCA").IsFree());
 }
 
 TEST_F(CpuResourcesTest, SharedDevicesAreKeptByBeanName) {

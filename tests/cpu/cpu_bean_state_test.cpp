@@ -208,6 +208,61 @@ TEST_F(CpuBeanStateTest, ALoadedModelReadsTheOlderFormAndWritesTheMarkedOne) {
                                               "..@start", "..@end"}));
 }
 
+// Before the model is loaded the block is kept whole up to its end, whatever its lines look
+// like, and the project reader goes on after it; the model reads it once loaded.
+TEST_F(CpuBeanStateTest, AnUnloadedModelKeepsTheWholeBlockOfEitherForm) {
+    TLines pinNames;
+    {
+        const auto loaded = Make();
+        std::string reason;
+        ASSERT_TRUE(loaded->InitModel(reason)) << reason;
+        for (int n = 1; n <= 32; ++n) {
+            pinNames.push_back(loaded->GetPinName(n));
+        }
+    }
+    const TLines clocks = {"ATmega328P", " 1.60000000000000E+0001", " 3.27680000000000E+0001"};
+    TLines marked = clocks;
+    for (const char* line :
+         {"..@start", "PB0", "Led", "[see manual]", "PB1", "Key", "[see manual]", "..@end"}) {
+        marked.emplace_back(line);
+    }
+    // The older form with the pins' group under its section header; PB1 renamed.
+    TLines older = clocks;
+    for (const char* line : {"1", "[PIN]", "32"}) {
+        older.emplace_back(line);
+    }
+    for (const std::string& pin : pinNames) {
+        older.push_back(pin == "PB1" ? "Key" : pin);
+        older.emplace_back(pin == "PB1" ? "[see manual]" : "");
+    }
+    for (const TLines* block : {&marked, &older}) {
+        SCOPED_TRACE(block == &marked ? "marked" : "older");
+        TLines input = BeanKeys();
+        for (const std::string& line : test::Lines(CpuState(""))) {
+            input.push_back(line);
+        }
+        input.insert(input.end(), block->begin(), block->end());
+        const int after = static_cast<int>(input.size());
+        input.emplace_back("");
+        input.emplace_back("[NextBean]");
+        const auto cpu = Make();
+        int cursor = 0;
+        ASSERT_TRUE(cpu->LoadFromText(input, cursor));
+        EXPECT_EQ(cursor, after);
+        ASSERT_TRUE(cpu->KeptModelStateLines().has_value());
+        EXPECT_EQ(*cpu->KeptModelStateLines(), *block);
+        TLines output;
+        ASSERT_TRUE(cpu->SaveToText(output));
+        const TLines tail(output.end() - static_cast<std::ptrdiff_t>(block->size()), output.end());
+        EXPECT_EQ(tail, *block);
+
+        std::string reason;
+        ASSERT_TRUE(cpu->InitModel(reason)) << reason;
+        EXPECT_EQ(cpu->GetDeviceDefaultName("Key"), "PB1");
+        EXPECT_EQ(cpu->GetDeviceHint("Key"), "[see manual]");
+    }
+}
+
 // The CPU bean's record of the last generation carries the generation lists of the whole CPU.
 TEST_F(CpuBeanStateTest, TheGenerationRecordFillsTheStatusRecordsLists) {
     const auto cpu = Make();

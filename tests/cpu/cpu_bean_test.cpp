@@ -400,6 +400,31 @@ TEST_F(CpuBeanTest, UnknownDevicesGetNeutralAnswersFromEveryModel) {
     EXPECT_EQ(y, -1);
 }
 
+// One answer for a device's number, from the bean as from its model: a pin's package number, a
+// port's register address.
+TEST_F(CpuBeanTest, DeviceNumbersArePackageNumbersOfPinsAndAddressesOfPorts) {
+    const test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
+    auto cpu = MakeDavez();
+    ASSERT_NE(cpu, nullptr);
+    std::string reason;
+    ASSERT_TRUE(cpu->InitModel(reason)) << reason;
+    cpu->SetRegBase(0x20);
+    ASSERT_EQ(cpu->GetPinCount(), 32);
+    for (int n = 1; n <= 32; ++n) {
+        const std::string pin = cpu->GetPinName(n);
+        SCOPED_TRACE(pin);
+        EXPECT_EQ(cpu->GetDeviceNumber(pin), n);
+        EXPECT_EQ(cpu->Core().GetDeviceNumber(pin), n);
+    }
+    EXPECT_EQ(cpu->GetDeviceNumber("PORTB"), 0x25 + 0x20);
+    const TDeviceFeatureSet none;
+    const TNewList devices = cpu->FindDevices(none, none, nullptr);
+    ASSERT_TRUE(devices.has_value());
+    for (const std::string& device : *devices) {
+        EXPECT_EQ(cpu->GetDeviceNumber(device), cpu->Core().GetDeviceNumber(device)) << device;
+    }
+}
+
 TEST_F(CpuBeanTest, AllocationsGoThroughTheBeansOwners) {
     const test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
     auto cpu = MakeDavez();

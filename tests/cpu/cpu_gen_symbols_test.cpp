@@ -7,7 +7,10 @@
 #include "cpu/cpu_universal.h"
 #include "cpu/i_compiler_descs.h"
 #include "cpu/i_cpu_gen_services.h"
+#include "items/insp_list.h"
+#include "items/strg_items.h"
 #include "project/cpu_items.h"
+#include "project/i_cpu_bean.h"
 #include "template/compiler_desc.h"
 #include "template/list_info.h"
 #include "template/macro_processor.h"
@@ -297,6 +300,32 @@ protected:
     CpuUnusedPinsTest() : CpuGenSymbolsTest(true) {}
     test::TRecordingPinRules rules;
 };
+
+// The CPU window shows a free port pin as one the CPU bean initialises as input or output.
+TEST_F(CpuUnusedPinsTest, AFreePortPinShowsItsUnusedPinInitialisation) {
+    ASSERT_NE(cpu, nullptr);
+    auto* const direction =
+        dynamic_cast<TEnumItem*>(cpu->PropertyList()->FindItemBySymbol("InitUnusedIOpins"));
+    ASSERT_NE(direction, nullptr);
+    const ICpuBean& bean = *cpu;
+    struct TRow {
+        const char* name;
+        int index;
+        int pinState;
+    };
+    for (const TRow& row : {TRow{"inputs", 1, 40}, TRow{"outputs", 2, 41}, TRow{"none", 0, 0}}) {
+        SCOPED_TRACE(row.name);
+        direction->setIndex(row.index);
+        EXPECT_EQ(bean.GetDeviceUsageState("PB0"), row.pinState);
+        // Not a port pin, or not free: never initialised.
+        EXPECT_EQ(bean.GetDeviceUsageState("GND_3"), 0);
+        cpu->ResourceUse("PB0", cpu.get());
+        std::uint16_t owned = 0;
+        (void)cpu->GetDeviceOwner("PB0", owned);
+        EXPECT_EQ(bean.GetDeviceUsageState("PB0"), owned);
+        cpu->ResourceRelease("PB0");
+    }
+}
 
 TEST_F(CpuUnusedPinsTest, InitialisesUnusedPinsOnlyForTheTargetCpu) {
     ASSERT_NE(cpu, nullptr);

@@ -172,10 +172,11 @@ TEST(CpuModelCore, FindsDevicesThroughTheKindIndex) {
     EXPECT_EQ(t.core.GetPinSource(33), nullptr);
 }
 
-TEST(CpuModelCore, NumbersPinsByPortBitAndPortsByAddress) {
+TEST(CpuModelCore, NumbersPinsByPackageAndPortsByAddress) {
     TDavezCore t;
     t.core.RegBase = 0x20;
-    EXPECT_EQ(t.core.GetDeviceNumber("PD3"), 3);
+    // PD3 is bit 3 of its port and pin 1 of the package.
+    EXPECT_EQ(t.core.GetDeviceNumber("PD3"), 1);
     EXPECT_EQ(t.core.GetPinNumber("PD3"), 1);
     EXPECT_EQ(t.core.GetDeviceNumber("PORTB"), 0x25 + 0x20);
     EXPECT_EQ(t.core.GetDeviceNumber("TC0"), -1);

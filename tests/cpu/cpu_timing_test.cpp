@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -84,6 +85,9 @@ TEST(CpuTiming, FitsPeriodsToMultiplesOfTheRtiPeriod) {
         {"half_to_even", 250, 0, 1000, TRtiFit::Fits, 2},
         {"below_low_takes_the_next", 210, 205, 400, TRtiFit::Fits, 3},
         {"largest_multiple", 25600, 0, 1e9L, TRtiFit::Fits, 256},
+        // Far beyond any integer multiple: still too big, not "not a multiple".
+        {"huge", 1e30L, 0, 1e31L, TRtiFit::TooBig, 0},
+        {"infinite", std::numeric_limits<TExtended>::infinity(), 0, 1e31L, TRtiFit::TooBig, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -6,14 +6,20 @@
 #include "devices/device_test_support.h"
 #include "devices/prescaler_device.h"
 #include "devices/universal_model.h"
+#include "platform/file_system.h"
 #include "support/test_data_roots.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <memory>
+#include <numeric>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -113,6 +119,89 @@ TEST(ModelClocks, RegisterPllSearchWithoutFieldBitsKeepsTheSetting) {
         EXPECT_EQ(t.core.Data().Values.PllMultiplier, 3u);
         EXPECT_EQ(t.core.Data().Values.PllDivider, 2u);
     }
+}
+
+// The register search as a walk over every pair, for comparison: (multiplier, divider).
+std::pair<std::uint64_t, std::uint64_t>
+WalkEveryPair(double x, double frequency, std::uint16_t mulBits, std::uint16_t divBits) {
+    const std::uint64_t a = (std::uint64_t{1} << mulBits) - 1;
+    const std::uint64_t b = (std::uint64_t{1} << divBits) - 1;
+    const bool swapped = x >= frequency;
+    const double r = swapped ? x / frequency : frequency / x;
+    const std::uint64_t qMax = swapped ? b : a;
+    const std::uint64_t pMax = swapped ? a : b;
+    double best = 1'000'000.0;
+    std::uint64_t bestQ = 0;
+    std::uint64_t bestP = 0;
+    bool exact = false;
+    for (std::uint64_t p = 1; p <= pMax && !exact; ++p) {
+        for (std::uint64_t q = p == 1 ? 1 : p + 1; q <= qMax; ++q) {
+            const double e = std::fabs(static_cast<double>(q) / static_cast<double>(p) - r);
+            if (e >= 1'000'000.0) {
+                break;
+            }
+            if (e < best) {
+                bestQ = q;
+                bestP = p;
+                if (e == 0) {
+                    exact = true;
+                    break;
+                }
+                best = e;
+            }
+        }
+    }
+    const std::uint64_t g = std::gcd(bestQ, bestP);
+    std::uint64_t m = bestQ / g;
+    std::uint64_t d = bestP / g;
+    const std::uint64_t k = std::min(qMax / m, pMax / d);
+    m *= k;
+    d *= k;
+    return swapped ? std::pair{d, m} : std::pair{m, d};
+}
+
+TEST(ModelClocks, RegisterPllSearchChoosesAsTheWalkOverEveryPair) {
+    const std::array<std::array<std::uint16_t, 2>, 4> widths = {{{5, 6}, {6, 5}, {7, 7}, {3, 8}}};
+    for (const double xtal : {4.0, 8.0, 3.6864, 12.0}) {
+        for (const auto& bits : widths) {
+            for (double frequency = 0.7; frequency < 99; frequency += 1.37) {
+                SCOPED_TRACE(std::to_string(xtal) + " MHz to " + std::to_string(frequency) +
+                             " MHz, " + std::to_string(bits[0]) + "/" + std::to_string(bits[1]));
+                TClockModel t;
+                t.core.Data().Xtal = xtal;
+                t.core.Data().Values.PllMultiplierWidth = bits[0];
+                t.core.Data().Values.PllDividerWidth = bits[1];
+                ASSERT_TRUE(t.clocks.ClockPLLSet(frequency, 0.1));
+                const auto [m, d] = WalkEveryPair(xtal, frequency, bits[0], bits[1]);
+                EXPECT_EQ(t.core.Data().Values.PllMultiplier, m);
+                EXPECT_EQ(t.core.Data().Values.PllDivider, d);
+            }
+        }
+    }
+}
+
+TEST(ModelClocks, RegisterPllSearchTriesAFewCandidatesPerDivider) {
+    // No ratio of 16-bit fields is exact here, so the dividers are walked until the largest
+    // multiplier falls below the ratio (65535 / 10.47...).
+    TClockModel t;
+    t.core.Data().Xtal = 3;
+    t.core.Data().Values.PllMultiplierWidth = 16;
+    t.core.Data().Values.PllDividerWidth = 16;
+    ASSERT_TRUE(t.clocks.ClockPLLSet(31.4159265, 0.1));
+    EXPECT_NEAR(t.clocks.GetSystemClock(), 31.4159265, 1e-7);
+    EXPECT_GT(t.clocks.PllCandidatesTried(), 6000U);
+    EXPECT_LE(t.clocks.PllCandidatesTried(), 5U * 6300U);
+}
+
+TEST(ModelClocks, RegisterPllSearchOutOfReachKeepsTheSetting) {
+    // 50 MHz from a crystal of 10 Hz: every pair lies a million or more away.
+    TClockModel t;
+    t.core.Data().Xtal = 1e-5;
+    t.core.Data().Values.PllMultiplier = 3;
+    t.core.Data().Values.PllDivider = 2;
+    EXPECT_FALSE(t.clocks.ClockPLLSet(50, 0.1));
+    EXPECT_EQ(t.core.Data().Values.PllMultiplier, 3u);
+    EXPECT_EQ(t.core.Data().Values.PllDivider, 2u);
 }
 
 TEST(ModelClocks, PllRefusalsAndSwitchingOff) {
@@ -375,6 +464,61 @@ TEST(ModelClocks, SampleChipRunsFromTheMainClock) {
     EXPECT_TRUE(clocks.GetDeviceClockSource("SysClkDiv").Shared);
     EXPECT_EQ(clocks.GetDeviceClockSource("nothing").Name, "");
     EXPECT_FALSE(clocks.GetDeviceClockSource("PD6").Shared);
+}
+
+// The sample chip with its system prescaler's first range (1 to 1) widened to 1 to high; the
+// other eight ranges hold one value each.
+struct TWideSystemPrescaler {
+    test::TTestDataRoots roots;
+    int countLine = 0;
+
+    explicit TWideSystemPrescaler(std::int64_t high) {
+        const std::string data = test::TTestDataRoots::RepositoryData() + "/CPUs/";
+        std::string dat = ReadFileBytes(data + "_Davez.dat");
+        const std::string ranges = "CLKPR\n1\n0\n9\n1\n1\n";
+        const std::size_t at = dat.find(ranges);
+        EXPECT_NE(at, std::string::npos);
+        if (at == std::string::npos) {
+            return;
+        }
+        dat.replace(at, ranges.size(), "CLKPR\n1\n0\n9\n1\n" + std::to_string(high) + "\n");
+        countLine = static_cast<int>(std::count(dat.begin(), dat.begin() + at, '\n')) + 4;
+        roots.WriteInstalled("CPUs/_Davez.dat", dat);
+        roots.WriteInstalled("CPUs/_Davez.ini", ReadFileBytes(data + "_Davez.ini"));
+    }
+};
+
+TEST(ModelClocks, SystemPrescalerValuesAreBoundedByTheDatabase) {
+    {
+        // 65528 + 8 values: as many as the database may give, each a source, the count uncut.
+        TWideSystemPrescaler wide(65528);
+        TNullCpuModelCoreHost host;
+        TCpuModelCore core{host};
+        TNullCpuModelHost loaderHost{core.Data()};
+        TUniversalModel(core.Data(), loaderHost).LoadFullModel("_Davez");
+        core.ModelLoaded();
+        TModelClocks clocks(core);
+        clocks.ClockLowSet(32.768);
+        const std::vector<std::string> sources = clocks.GetClockSources();
+        ASSERT_EQ(sources.size(), 65537U);
+        EXPECT_EQ(sources[65527], "Main clock frequency / 65528");
+        EXPECT_EQ(clocks.ClockSourceCount(), 65537U);
+        clocks.ClockSystemPrescalerSet(65537);
+        EXPECT_TRUE(core.Data().SystemPrescaler->LowPowerSelected);
+    }
+    // One more is refused at the ranges' count line.
+    TWideSystemPrescaler wider(65529);
+    TCpuModelData data;
+    TNullCpuModelHost loaderHost{data};
+    try {
+        TUniversalModel(data, loaderHost).LoadFullModel("_Davez");
+        ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "CPUs\\_Davez.dat(" + std::to_string(wider.countLine) +
+                      "): Cannot load CPU model - the system prescaler has more than 65536 values");
+    }
+    EXPECT_FALSE(data.Loaded);
 }
 
 } // namespace

@@ -154,6 +154,11 @@ TEST(ModelState, BrokenBlocksAnswerFalse) {
         {"form_a_device_count_differs",
          {"A", "4", "0", "1", "[TIMERS]", "2", "a", "", "b", ""},
          {"P1", "P2", "T0"}},
+        // Renames applied before the failure move a name out of the index's order.
+        {"renamed_then_ends", {"A", "4", "0", "..@start", "P2", "A", "", "T0"}, {"P1", "A", "T0"}},
+        {"form_b_renamed_then_count_differs",
+         {"A", "4", "0", "2", "2", "Q1", "", "A", "", "5"},
+         {"Q1", "A", "T0"}},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -162,6 +167,10 @@ TEST(ModelState, BrokenBlocksAnswerFalse) {
         EXPECT_FALSE(t.Load(row.lines, cursor));
         EXPECT_LE(cursor, static_cast<int>(row.lines.size()));
         EXPECT_EQ(t.Names(), row.names);
+        // What stays applied is found under its name, renamed or not.
+        for (const std::string& name : t.Names()) {
+            EXPECT_TRUE(t.core.FindDeviceName(name)) << name;
+        }
     }
     TStateModel refused;
     refused.variants.accept = false;
@@ -239,6 +248,61 @@ TEST(ModelState, RoundTripsTheStructuredForm) {
     TStringsStorage cutForm(0);
     cutForm.AttachLines(cut);
     EXPECT_FALSE(LoadModelStateFromStorage(back.core, back.variants, cutForm));
+
+    // A block that renamed a device before it failed leaves every device findable.
+    TStateModel renamed;
+    TLines failing = {"CPUmodelState=A",        "CPUmodelState=4",  "CPUmodelState=0",
+                      "CPUmodelState=..@start", "CPUmodelState=P2", "CPUmodelState=A",
+                      "CPUmodelState="};
+    TStringsStorage failingForm(0);
+    failingForm.AttachLines(failing);
+    EXPECT_FALSE(LoadModelStateFromStorage(renamed.core, renamed.variants, failingForm));
+    EXPECT_EQ(renamed.Names(), (std::vector<std::string>{"P1", "A", "T0"}));
+    EXPECT_TRUE(renamed.core.FindDeviceName("P1"));
+    EXPECT_TRUE(renamed.core.FindDeviceName("A"));
+}
+
+// Before the model is loaded the CPU bean keeps the block by its form alone; each row is the
+// project text from the block on.
+TEST(ModelState, MeasuresTheBlockByItsForm) {
+    struct TRow {
+        const char* name;
+        std::vector<std::string> lines;
+        std::size_t length;
+    };
+    const TRow rows[] = {
+        {"marked", {"A", "4", "0", "..@start", "T0", "Tick", "timer", "..@end", "", "[Next]"}, 8},
+        {"hint_looks_like_header",
+         {"A", "4", "0", "..@start", "T0", "Tick", "[see manual]", "P1", "Led", "", "..@end",
+          "[Next]"},
+         11},
+        {"name_looks_like_header", {"A", "4", "0", "..@start", "T0", "[T]", "", "..@end"}, 8},
+        // A database name is never empty nor a header: the block lost its end mark there.
+        {"end_mark_lost_before_empty_line",
+         {"A", "4", "0", "..@start", "T0", "Tick", "", "", "[Next]"},
+         7},
+        {"end_mark_lost_before_header", {"A", "4", "0", "..@start", "T0", "Tick", "", "[Next]"}, 7},
+        {"lines_end_inside", {"A", "4", "0", "..@start", "T0", "Tick"}, 6},
+        {"no_groups_in_older_form", {"A", "4", "0", "0", "", "[Next]"}, 4},
+        {"form_a",
+         {"A", "4", "0", "2", "[TIMERS]", "1", "Tick", "[x]", "[GONE]", "1", "a", "b", "[Next]"},
+         12},
+        {"form_b", {"A", "4", "0", "2", "2", "Q1", "[x]", "Q2", "", "1", "Tick", "", "[Next]"}, 12},
+        // More groups counted than saved: the project's next section is no group of the block.
+        {"form_a_too_many_groups",
+         {"A", "4", "0", "2", "[TIMERS]", "1", "Tick", "", "[Next]", "Key=1"},
+         8},
+        {"form_a_count_runs_past_the_lines", {"A", "4", "0", "1", "[TIMERS]", "9", "a", ""}, 4},
+        {"group_count_not_a_number", {"A", "4", "0", "x", "y", "", "[Next]"}, 5},
+        {"empty", {"", "[Next]"}, 0},
+        {"clocks_cut_by_a_header", {"A", "[Next]", "0"}, 1},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> lines = {"xxxxxxxxxxxxxxxx="};
+        lines.insert(lines.end(), row.lines.begin(), row.lines.end());
+        EXPECT_EQ(ModelStateBlockLength(lines, 1), row.length);
+    }
 }
 
 } // namespace

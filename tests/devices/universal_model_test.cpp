@@ -457,6 +457,49 @@ TEST(UniversalModel, VariantChangeSetsThePllForThePreviousClock) {
     EXPECT_TRUE(host.calls.empty());
 }
 
+TEST(UniversalModel, PllFieldsWiderThanTheSearchIsBoundedForAreRefused) {
+    struct Row {
+        const char* name;
+        // Variant B's record gives the multiplier width, then the divider width two lines on.
+        const char* multiplierBits;
+        const char* dividerBits;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"widest_accepted", "20", "20", ""},
+        {"multiplier_too_wide", "21", "4", "the PLL multiplier field is wider than 20 bits"},
+        {"divider_too_wide", "4", "21", "the PLL divider field is wider than 20 bits"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TLoaded t;
+        TDatabase db;
+        db.Write(t.roots);
+        t.model.LoadFullModel("Test");
+        TLineList dat = db.DatLines();
+        const auto pll = std::find(dat.begin(), dat.end(), "100.0");
+        ASSERT_NE(pll, dat.end());
+        *(pll + 1) = row.multiplierBits;
+        *(pll + 3) = row.dividerBits;
+        const auto wide = row.message.find("multiplier") != std::string::npos ? pll + 1 : pll + 3;
+        std::string text;
+        for (const std::string& line : dat) {
+            text += line + "\n";
+        }
+        t.roots.WriteInstalled("CPUs/test.DAT", text);
+        try {
+            EXPECT_TRUE(t.model.SelectVariant("Test", "B"));
+            EXPECT_TRUE(row.message.empty()) << "loaded";
+            EXPECT_EQ(t.data.Values.PllMultiplierWidth, 20);
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "CPUs\\Test.dat(" +
+                                                 std::to_string(wide - dat.begin() + 1) +
+                                                 "): Cannot load CPU model - " + row.message);
+            EXPECT_EQ(t.data.CurrentVariant, "A");
+        }
+    }
+}
+
 TEST(UniversalModel, MissingFilesAndPackageCodes) {
     TLoaded t;
     EXPECT_THROW(
