@@ -17,6 +17,7 @@
 #include "foundation/ks_sts.h"
 #include "foundation/undo_queue.h"
 
+#include "items/hw_item_stand_ins.h"
 #include "items/strg_items.h"
 
 #include "items/items_test_support.h"
@@ -387,6 +388,62 @@ TEST_F(ProjectTest, AnswersABeansReCheck) {
     project.EndUpdate();
     project.EndUpdate();
     EXPECT_EQ(project.UpdateLock(), 0);
+}
+
+// A bean whose change script asks, in the dependency-recording mode, which bean owns a device.
+class TAskingBean final : public TBean {
+public:
+    TAskingBean(TKS_Sts* owner, std::string device)
+        : TBean("Asking", owner), m_device(std::move(device)) {
+        (void)LoadDescription(); // no description: a placeholder of the type
+    }
+    std::uint8_t RunChangeScriptFile(TInspItem*, std::string_view,
+                                     std::optional<std::string_view>) override {
+        if (Owner()->TemplateRun.GenerationMode == 1) {
+            ++recordingRuns;
+            Owner()->MacroOwner->RecordChangeDependency(this, "Clock1", m_device);
+        }
+        return 0;
+    }
+    int recordingRuns = 0;
+
+private:
+    std::string m_device;
+};
+
+TEST_F(ProjectTest, EditingTheOwnersItemOfTheDeviceRunsTheAskersScriptAgain) {
+    RegisterHwItemStandIns();
+    const std::string folder = JoinPath(DataFiles().UserRoot(), "Beans/Clock");
+    MakeDirectories(folder);
+    WriteFileAtomic(
+        JoinPath(folder, "Clock.bean"),
+        "[Clock]\nDescription=Clock\nVersion=01.00\n[Options]\n[Properties]\nPropertyCount=2\n"
+        "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Clock1\n"
+        "[Property]\nType=TCntrItem\nName=Timer\nSymbol=Timer\nDefaultValue=TMR0\n"
+        "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n");
+    env.catalogue.beans.insert("Clock");
+    auto made = TBean::Create("Clock", &project.Status());
+    ASSERT_NE(made, nullptr);
+    made->SetEnabled(true);
+    auto& clock = dynamic_cast<TBean&>(*project.AddNode(std::move(made)));
+    ASSERT_EQ(clock.GetDeviceName(), "Clock1");
+    TInspItem* timer = clock.FindItem("Timer");
+    ASSERT_NE(timer, nullptr);
+    auto& asking = dynamic_cast<TAskingBean&>(
+        *project.AddNode(std::make_unique<TAskingBean>(&project.Status(), "TMR0")));
+    asking.SetEnabled(true);
+    project.Status().TemplateRun.GenerationMode = 1;
+    (void)asking.RunChangeScriptFile(nullptr, {}, std::nullopt);
+    project.Status().TemplateRun.GenerationMode = 0;
+    ASSERT_EQ(project.Dependencies().size(), 1U);
+    EXPECT_EQ(project.Dependencies().front()->ItemKey(), timer);
+
+    // Another item of the owner changes nothing for the asker; the one using the device does.
+    asking.recordingRuns = 0;
+    project.InspectorItemChanged(&clock, nullptr, clock.FindItem("DeviceName"));
+    EXPECT_EQ(asking.recordingRuns, 0);
+    project.InspectorItemChanged(&clock, nullptr, timer);
+    EXPECT_EQ(asking.recordingRuns, 1);
 }
 
 TEST_F(ProjectTest, DependencyRecordsMatchTheirKind) {
