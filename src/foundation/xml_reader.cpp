@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 namespace ds {
 
@@ -414,6 +415,126 @@ std::string XmlCharRefs(std::string_view text) {
     std::string r;
     AppendXmlCharRefs(r, text);
     return r;
+}
+
+namespace {
+
+// The byte of a reference "&#N;" with N from 128 to 255 at the text's start, and its length.
+std::optional<std::pair<unsigned char, std::size_t>> ByteReferenceAt(std::string_view text) {
+    if (!text.starts_with("&#")) {
+        return std::nullopt;
+    }
+    unsigned value = 0;
+    std::size_t at = 2;
+    // Three digits hold every byte; a longer number is no byte's reference.
+    while (at < text.size() && at < 5 && text[at] >= '0' && text[at] <= '9') {
+        value = value * 10 + static_cast<unsigned>(text[at] - '0');
+        ++at;
+    }
+    if (at == 2 || at >= text.size() || text[at] != ';' || value < 128 || value > 255) {
+        return std::nullopt;
+    }
+    return std::pair{static_cast<unsigned char>(value), at + 1};
+}
+
+// The length of the well-formed UTF-8 sequence at the bytes' start (no overlong form, no
+// surrogate, nothing above U+10FFFF) and its code point; 0 when they start none.
+std::size_t Utf8SequenceAt(const std::vector<unsigned char>& bytes, std::size_t at,
+                           std::uint32_t& codePoint) {
+    const unsigned lead = bytes[at];
+    std::size_t length = 0;
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0F;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (at + length > bytes.size()) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned next = bytes[at + i];
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) {
+            return 0;
+        }
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    return length;
+}
+
+// Rewrites one run of adjacent byte references; refs holds the text of each.
+void AppendCodePointRefs(std::string& out, const std::vector<unsigned char>& bytes,
+                         const std::vector<std::string_view>& refs) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::uint32_t codePoint = 0;
+        const std::size_t length = Utf8SequenceAt(bytes, at, codePoint);
+        if (length == 0) {
+            out += refs[at];
+            ++at;
+            continue;
+        }
+        out += "&#";
+        out += std::to_string(codePoint);
+        out += ';';
+        at += length;
+    }
+}
+
+// The length of the CDATA block or comment at the text's start (to the text's end when it is
+// not closed); 0 when none starts there.
+std::size_t KeptBlockLength(std::string_view text) {
+    for (const auto& [open, close] :
+         {std::pair{CDataOpen, CDataClose}, std::pair{CommentOpen, CommentClose}}) {
+        if (!text.starts_with(open)) {
+            continue;
+        }
+        const std::size_t end = text.find(close, open.size());
+        return end == std::string_view::npos ? text.size() : end + close.size();
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string XmlRefsPerCodePoint(std::string_view xml) {
+    std::string out;
+    out.reserve(xml.size());
+    std::size_t at = 0;
+    while (at < xml.size()) {
+        if (const std::size_t kept = KeptBlockLength(xml.substr(at)); kept > 0) {
+            out += xml.substr(at, kept);
+            at += kept;
+            continue;
+        }
+        std::vector<unsigned char> bytes;
+        std::vector<std::string_view> refs;
+        std::size_t runEnd = at;
+        while (const auto ref = ByteReferenceAt(xml.substr(runEnd))) {
+            bytes.push_back(ref->first);
+            refs.push_back(xml.substr(runEnd, ref->second));
+            runEnd += ref->second;
+        }
+        if (bytes.empty()) {
+            out += xml[at];
+            ++at;
+            continue;
+        }
+        AppendCodePointRefs(out, bytes, refs);
+        at = runEnd;
+    }
+    return out;
 }
 
 std::string EncodeXmlName(std::string_view name) {

@@ -76,6 +76,12 @@ struct TXmlCharRefsSize {
 // AppendXmlCharRefs when the text has been measured already.
 void AppendXmlCharRefs(std::string& out, std::string_view text, TXmlCharRefsSize measured);
 
+// The text as an automation client's XML parser is to read it, which takes a reference as a
+// code point: every run of byte references "&#128;" to "&#255;" that spells a UTF-8 sequence
+// becomes one reference to its code point. Bytes that spell no sequence, all other references,
+// CDATA blocks and comments stay as they are. The system's own files keep byte references.
+std::string XmlRefsPerCodePoint(std::string_view xml);
+
 // A name that does not start with a letter or "_" gets the prefix "_LEttER_-:".
 std::string EncodeXmlName(std::string_view name);
 // The same, appended to out, and its length.

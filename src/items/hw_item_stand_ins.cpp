@@ -8,6 +8,7 @@
 namespace ds {
 
 IHwResourceItem::~IHwResourceItem() = default;
+ICountItem::~ICountItem() = default;
 
 TPopupValues TPriorItem::getItems() const {
     if (typeSpec() != nullptr) {
@@ -80,10 +81,12 @@ void RegisterHwItemStandIns() {
                   IndexOf("TPariItem"), IndexOf("TWdogActnItem")>();
     RegisterPeripherals<IndexOf("TPortItem"), IndexOf("TEdgePinItem"), IndexOf("TPinNumItem"),
                         IndexOf("TIntrItem"), IndexOf("TIntrSrcPrphItem"), IndexOf("TCntrItem"),
-                        IndexOf("TCfpiItem"), IndexOf("TOverFlowTestItem"), IndexOf("TCaptItem"),
-                        IndexOf("TASerItem"), IndexOf("TSSerItem"), IndexOf("THandShakItem"),
-                        IndexOf("TWdogItem"), IndexOf("TA_D_Item"), IndexOf("TAnlgCompItem"),
-                        IndexOf("TPrscPrphItem"), IndexOf("TCAN_Item"), IndexOf("TPtrnGnrtItem")>();
+                        IndexOf("TCaptItem"), IndexOf("TASerItem"), IndexOf("TSSerItem"),
+                        IndexOf("THandShakItem"), IndexOf("TWdogItem"), IndexOf("TA_D_Item"),
+                        IndexOf("TAnlgCompItem"), IndexOf("TPrscPrphItem"), IndexOf("TCAN_Item"),
+                        IndexOf("TPtrnGnrtItem")>();
+    Register<TCfpiStandIn, IndexOf("TCfpiItem")>();
+    Register<TCfpiStandIn, IndexOf("TOverFlowTestItem")>();
     Register<THwStandIn<TIntgItem>, IndexOf("TADrsItem")>();
     Register<THwStandIn<TIntgItem>, IndexOf("TAddrItem")>();
     Register<THwStandIn<TVrntItem>, IndexOf("TPrioItem")>();

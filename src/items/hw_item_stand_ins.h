@@ -8,6 +8,7 @@
 #include "items/numeric_items.h"
 #include "items/strg_items.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,15 @@ public:
     [[nodiscard]] virtual bool PeripheralRequired() const = 0;
 };
 
+// What a bean notes of a count item (a compare channel) around its change script: the counts
+// the channel allows, which the script may change.
+class ICountItem {
+public:
+    virtual ~ICountItem();
+    [[nodiscard]] virtual std::int64_t GetMaxCount() const = 0;
+    [[nodiscard]] virtual std::int64_t GetMinCount() const = 0;
+};
+
 // The "no hardware" answers of every stand-in.
 template <class Base> class THwStandIn : public Base, public IHwResourceItem {
 public:
@@ -55,6 +65,15 @@ class TPrphItem : public THwStandIn<TVrntItem> {
 public:
     explicit TPrphItem(TInspList* owner) : THwStandIn<TVrntItem>(owner) {}
     [[nodiscard]] std::string_view className() const override { return "TPrphItem"; }
+};
+
+// The compare channel items (TCfpiItem and TOverFlowTestItem): without a device the counter's
+// mask is that of 16 bits, and nothing asks for fewer counts.
+class TCfpiStandIn : public TPrphItem, public ICountItem {
+public:
+    explicit TCfpiStandIn(TInspList* owner) : TPrphItem(owner) {}
+    [[nodiscard]] std::int64_t GetMaxCount() const override { return 65535; }
+    [[nodiscard]] std::int64_t GetMinCount() const override { return 0; }
 };
 
 // The shared-resource item: the beans or resources sharing it. Its user list holds the names of

@@ -10,6 +10,8 @@
 #include "project/i_cpu_views.h"
 #include "project/inhr_item.h"
 
+#include "items/hw_item_stand_ins.h"
+
 #include "template/macro_processor.h"
 
 #include "foundation/ascii.h"
@@ -18,6 +20,10 @@
 #include "foundation/ks_sts.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ds {
 
@@ -257,6 +263,28 @@ void TBean::CollectDriverOutput(TLines& list) {
 
 // --- change scripts -------------------------------------------------------------------------
 
+namespace {
+
+// The counts of the count items, from the last, each under its symbol with "_MaxCount" and
+// "_MinCount": a script that changes one leaves the bean to be checked again.
+using TCountNotes = std::vector<std::pair<std::string, std::int64_t>>;
+
+TCountNotes NoteCounts(const TInspList* properties) {
+    TCountNotes notes;
+    const std::vector<TInspItem*> items = AllItemsOf(properties, true);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const auto* count = dynamic_cast<const ICountItem*>(*it);
+        if (count == nullptr) {
+            continue;
+        }
+        notes.emplace_back((*it)->symbol() + "_MaxCount", count->GetMaxCount());
+        notes.emplace_back((*it)->symbol() + "_MinCount", count->GetMinCount());
+    }
+    return notes;
+}
+
+} // namespace
+
 std::uint8_t TBean::RunChangeScriptFile(TInspItem* item, std::string_view symbolName,
                                         std::optional<std::string_view> value) {
     const std::string type = GetTypeName();
@@ -345,6 +373,8 @@ std::uint8_t TBean::RunChangeScript(TInspItem* item, std::string_view group,
                               ~(TBeanError::ChangeScript | TBeanError::ChangeScriptWarning));
             }
         }
+        const bool neededCheck = m_needsCheck;
+        const TCountNotes counts = neededCheck ? TCountNotes{} : NoteCounts(m_properties.get());
         if (!IsCpuBean()) {
             if (const ICpuBean* cpu = BeanProject().TargetCpu()) {
                 const std::string family = FamilyScriptName(fileName, cpu->FamilyName());
@@ -364,6 +394,9 @@ std::uint8_t TBean::RunChangeScript(TInspItem* item, std::string_view group,
         mp.ProcessDriverFile(param);
         result = mp.ResultByte();
         errors.UpdateCounters(false);
+        if (!neededCheck && NoteCounts(m_properties.get()) != counts) {
+            SetNeedsCheck(true);
+        }
     }
     return result;
 }

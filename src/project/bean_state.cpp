@@ -19,6 +19,7 @@
 #include "foundation/ks_sts.h"
 #include "foundation/program_messages.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace ds {
@@ -150,6 +151,11 @@ bool TBean::SaveToText(TLines& lines) const {
         }
         return result;
     }
+    // Written as it is read: without the key a reader takes the read-only state for the user's.
+    std::optional<TFlagGuard> userReadOnly;
+    if (Owner() != nullptr) {
+        userReadOnly.emplace(Owner()->LoadUserReadOnlyState, true);
+    }
     WriteSection(lines, "Properties", true);
     m_properties->SaveState(lines);
     WriteSection(lines, "Methods", true);
@@ -211,6 +217,10 @@ bool TBean::SaveToStorage(TAbstractStorage& storage) const {
     storage.WriteString("Template", m_templateName);
     if (m_placeholder) {
         return result;
+    }
+    std::optional<TFlagGuard> userReadOnly;
+    if (Owner() != nullptr) {
+        userReadOnly.emplace(Owner()->LoadUserReadOnlyState, true);
     }
     const auto writeList = [&](const TInspList& list, std::string_view section) {
         storage.BeginSection(section, true);

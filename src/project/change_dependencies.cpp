@@ -184,16 +184,20 @@ int TProjectTemplateHost::DeviceTypeCount(ITemplateComponent* current) {
 }
 
 void TProjectTemplateHost::RecordChangeDependency(ITemplateComponent* current,
-                                                  std::string_view beanName) {
+                                                  std::string_view beanName,
+                                                  std::string_view device) {
     auto* comp = dynamic_cast<TComp*>(current);
     auto* target = dynamic_cast<TComp*>(
         m_project.FindNodeByName(beanName, NodeListMask(2) | NodeListMask(4), 0));
     if (comp == nullptr || target == nullptr || !Recording()) {
         return;
     }
-    // TODO: the key is the target's peripheral item that uses the device; the template
-    // language passes only the bean's name until the CPU bean's item look-up is reachable here.
-    m_project.AddDependency(TChgDependency::CreateForComponent(*comp, nullptr, *target));
+    // The CPU's allocation named the owner; its item holding the device is the one whose edit
+    // may hand the device to another bean.
+    auto* owner = dynamic_cast<TBean*>(target);
+    TInspItem* key =
+        owner != nullptr ? owner->FindPrphItem({std::string(device)}, false, false) : nullptr;
+    m_project.AddDependency(TChgDependency::CreateForComponent(*comp, key, *target));
 }
 
 } // namespace ds

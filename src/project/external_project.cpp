@@ -337,7 +337,9 @@ int TProject::AddUserModuleFile(std::string_view fileName, bool disableInOtherCo
     if (module == nullptr) {
         return 2;
     }
-    const TSplitFileName parts = SplitFileName(name);
+    // The folder is the file's own: a name cut from the code folder keeps only its subfolder, and
+    // an empty folder would send the module to the compiled-files folder.
+    const TSplitFileName parts = SplitFileName(fullName);
     module->Setup(kind, FileNameNoExt(parts.name), parts.directory);
     (void)module->UpdateState();
     id = module->GetId();

@@ -123,15 +123,18 @@ THResult TPrjNode::content(std::string_view filter, std::string& out) {
     storage.BeginSection("KSObject", false);
     (void)SaveToStorage(storage);
     storage.EndSection("", "KSObject", false);
+    // The storage writes a reference per byte, as its own files keep them; the client reads
+    // one per character.
     if (!filter.empty()) {
-        out = FilterXmlContent(storage.Output(), filter);
+        out = XmlRefsPerCodePoint(FilterXmlContent(storage.Output(), filter));
         return S_OK;
     }
-    out.clear();
+    std::string text;
     for (const std::string& line : SplitXmlLines(storage.Output())) {
-        out += line;
-        out += "\r\n";
+        text += line;
+        text += "\r\n";
     }
+    out = XmlRefsPerCodePoint(text);
     return S_OK;
 }
 

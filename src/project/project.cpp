@@ -440,9 +440,11 @@ std::unique_ptr<TPrjNode> TProject::DeleteItem(TPrjNode* node) {
             bools->Remove(node->GetId());
         }
     }
+    // Generated, bean and external module nodes follow the files of the last generation: the
+    // project file does not hold them, so their going is no change an undo step could take back.
     const auto* program = dynamic_cast<const TProgram*>(node);
-    const bool generatedOrEvent =
-        kind == 12 || (program != nullptr && program->TypeName() == "event");
+    const bool generatedOrEvent = dynamic_cast<const TGeneratedProgram*>(node) != nullptr ||
+                                  (program != nullptr && program->TypeName() == "event");
     if (!generatedOrEvent) {
         Changed("Delete project item " + name);
     }

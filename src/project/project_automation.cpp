@@ -121,7 +121,7 @@ std::string ProjectIdXml(const TProject& project) {
     AppendAttribute(out, "name", project.GetName() + ".ks");
     AppendAttribute(out, "path", project.GetProjectDir());
     out += "/> \r\n</KSproject>";
-    return out;
+    return XmlRefsPerCodePoint(out);
 }
 
 std::string ProjectContentXml(const TProject& project, std::uint32_t objectType) {
@@ -173,7 +173,7 @@ std::string ProjectContentXml(const TProject& project, std::uint32_t objectType)
     namedLines(TNodeKind::ProgramModule, "Program", "prjObjId");
     namedLines(TNodeKind::Documentation, "Doc", "prjObjId");
     out += "</KSproject>\r\n";
-    return out;
+    return XmlRefsPerCodePoint(out);
 }
 
 TProjectAutomation::TProjectAutomation(std::shared_ptr<TProjectLink> link)

@@ -295,8 +295,9 @@ void TProject::FinishLoad(std::uint16_t flags, int errorCount, int cpuCountBefor
             const auto* bean = dynamic_cast<const TBean*>(cpu);
             if (cpu != nullptr && cpu->GetId() == m_activeConfiguration->TargetCPU() &&
                 (bean == nullptr || !bean->IsPlaceholder())) {
-                cpu->SetEnabled(true);
-                SetTargetCpu(cpu);
+                // The user's way: the other CPU beans are disabled and a CPU whose model cannot
+                // be loaded leaves the project without a target CPU.
+                SelectTargetCpu(cpu);
                 break;
             }
         }

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace ds {
 
@@ -792,6 +793,9 @@ bool TProject::ReplaceBeanVariant(std::size_t index) {
             TSuspend& operator=(const TSuspend&) = delete;
         } suspend(m_status->ErrorReport());
         created = TBean::Create(newType, m_status);
+        if (created != nullptr) {
+            created->InitNew(AssignBeanNameToPrph());
+        }
     }
     if (created == nullptr) {
         return false;
@@ -816,15 +820,16 @@ bool TProject::ReplaceBeanVariant(std::size_t index) {
     created->SetEnabled(old->GetEnabled());
     std::erase_if(m_oneInstanceBeans, [&](const auto& entry) { return entry.second == old; });
     RemoveDependencies(*old, true);
-    std::unique_ptr<TPrjNode> retired = std::move(beans[index]);
+    // The new bean takes the old one's place first: a rename walks the bean list, which must
+    // not hold an empty place meanwhile.
+    TBean* const now = created.get();
+    std::unique_ptr<TPrjNode> retired = std::exchange(beans[index], std::move(created));
     // The old bean gives up its name before the new one takes it, so the registry does not
     // hand the new bean a numbered name.
     old->SetDeviceName("");
-    (void)created->SetDeviceName(oldName);
+    (void)now->SetDeviceName(oldName);
     // The new bean keeps the old one's id, so the configurations' entries still name it.
-    created->SetStoredCompNumb(static_cast<std::uint32_t>(old->GetId()));
-    TBean* const now = created.get();
-    beans[index] = std::move(created);
+    now->SetStoredCompNumb(static_cast<std::uint32_t>(old->GetId()));
     retired.reset();
     if (now->GetEnabled() && !now->OneInstanceKey().empty() &&
         !OneInstanceHeld(now->OneInstanceKey())) {

@@ -2,6 +2,8 @@
 
 #include "project/project.h"
 
+#include "project/project_internal.h"
+
 #include "items/insp_item.h"
 
 #include "foundation/ks_sts.h"
@@ -62,24 +64,24 @@ void TProject::UndoRedo(bool redo) {
         ItemBeep(m_status);
         return;
     }
-    // A merge matches components only: the other nodes come back from the step's text, so they
-    // go first, or every undo would add them once more.
-    (void)Clear(true);
     TUndoLines text;
     if (redo) {
         text = *queue.RedoData();
     } else {
         if (queue.RedoCount() == 0) {
-            // The present state becomes the step to redo. A queue of depth 1 would drop the only
-            // undo step for it, and the step back would fail: such a queue grows to 2 first.
+            // The present state becomes the step to redo. It is written before anything is
+            // cleared: right after a change the snapshot is not taken yet, and the text written
+            // then is all a redo can bring back. A queue of depth 1 would drop the only undo step
+            // for it, and the step back would fail: such a queue grows to 2 first.
             if (queue.GetDepth() < 2) {
                 queue.SetDepth(2);
             }
-            const TLines present = m_snapshotValid ? m_undoSnapshot : [&] {
-                TLines lines;
-                WriteProjectText(lines, nullptr);
-                return lines;
-            }();
+            TLines present;
+            if (m_snapshotValid) {
+                present = m_undoSnapshot;
+            } else {
+                WriteProjectText(present, nullptr);
+            }
             (void)queue.Push("", "", present, 0);
             queue.Undo();
             m_snapshotValid = false;
@@ -87,23 +89,22 @@ void TProject::UndoRedo(bool redo) {
         text = *queue.UndoData();
     }
     {
+        // A merge matches components only: the other nodes come back from the step's text, so
+        // they go first, or every undo would add them once more. Nothing of this is a change of
+        // its own: while loading, no deletion records an undo step or marks the project.
+        {
+            const TValueGuard<bool> loading(m_loading, true);
+            (void)Clear(true);
+        }
         TKS_Sts& sts = *m_status;
-        const bool clearing = sts.ClearingProject;
-        const bool rebuilding = sts.Rebuilding;
-        sts.ClearingProject = true;
-        sts.Rebuilding = true;
-        struct TRestore {
-            TKS_Sts& sts;
-            bool clearing;
-            bool rebuilding;
-            ~TRestore() {
-                sts.ClearingProject = clearing;
-                sts.Rebuilding = rebuilding;
-            }
-        } restore{sts, clearing, rebuilding};
+        const TValueGuard<bool> clearing(sts.ClearingProject, true);
+        const TValueGuard<bool> rebuilding(sts.Rebuilding, true);
         int cursor = 0;
         TTemplateInfo info;
         (void)LoadFromText(text, cursor, TLoadFlags::Merge, info);
+        // The step's text holds no generated module nodes: the last generation's files did not
+        // change, so they come back as they were.
+        AddGeneratedModules();
     }
     m_undoSnapshot = text;
     m_snapshotValid = true;

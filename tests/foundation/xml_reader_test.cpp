@@ -202,6 +202,34 @@ TEST(XmlReader, CharRefsEscapeMoreThanFiveCharacters) {
     EXPECT_EQ(XmlCharRefs("x\r\ny\t\xB1'"), "x&#10;y&#9;&#177;'");
 }
 
+TEST(XmlReader, ClientTextTakesOneReferencePerCodePoint) {
+    struct Row {
+        const char* name;
+        std::string in;
+        std::string out;
+    };
+    const Row rows[] = {
+        {"two_bytes", XmlCharRefs("J\xC3\xB6rg"), "J&#246;rg"},
+        {"three_bytes", XmlCharRefs("\xE2\x82\xAC!"), "&#8364;!"},
+        {"four_bytes", XmlCharRefs("\xF0\x9F\x98\x80"), "&#128512;"},
+        {"latin1_byte_stays", XmlCharRefs("J\xF6rg"), "J&#246;rg"},
+        {"overlong_stays", XmlCharRefs("\xC0\x80"), "&#192;&#128;"},
+        {"surrogate_stays", XmlCharRefs("\xED\xA0\x80"), "&#237;&#160;&#128;"},
+        {"cut_sequence_stays", XmlCharRefs("\xE2\x82x\xC3"), "&#226;&#130;x&#195;"},
+        {"good_after_bad", XmlCharRefs("\xB6\xC3\xB6"), "&#182;&#246;"},
+        {"apart_stay", "&#195;a&#182;", "&#195;a&#182;"},
+        {"ascii_and_escaped_ampersand", "&#60;&#38;#195;&#10;", "&#60;&#38;#195;&#10;"},
+        {"not_terminated", "&#195&#182;", "&#195&#182;"},
+        {"cdata_and_comment_stay", "<![CDATA[&#195;&#182;]]><!--&#195;&#182;-->&#195;&#182;",
+         "<![CDATA[&#195;&#182;]]><!--&#195;&#182;-->&#246;"},
+        {"unclosed_cdata_stays", "<![CDATA[&#195;&#182;", "<![CDATA[&#195;&#182;"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(XmlRefsPerCodePoint(row.in), row.out);
+    }
+}
+
 TEST(XmlReader, EncodesNames) {
     struct Row {
         const char* name;

@@ -423,6 +423,46 @@ TEST_F(BeanTest, ChangeScriptRunsWithItsFamilyScriptAndRestoresTheRunText) {
     project.cpu = nullptr;
 }
 
+// A count item whose maximum follows the symbol "TestMaxCount" of the run in progress, as a
+// compare channel's follows the device a script gives it.
+class TTestCountItem final : public TIntgItem, public ICountItem {
+public:
+    explicit TTestCountItem(TInspList* owner) : TIntgItem(owner) {}
+    [[nodiscard]] std::int64_t GetMaxCount() const override {
+        const TMacroProcessor* mp = status() != nullptr ? status()->MacroProcessor.get() : nullptr;
+        return mp != nullptr && mp->SymbolValue("TestMaxCount") ? 255 : 65535;
+    }
+    [[nodiscard]] std::int64_t GetMinCount() const override { return 1; }
+};
+
+TEST_F(BeanTest, ChangeScriptThatChangesACountLeavesTheBeanToBeChecked) {
+    RegisterItemClass("TTestCountItem", MakeItemOfClass<TTestCountItem>);
+    std::string text = Description("Tst");
+    text.replace(text.find("PropertyCount=4"), 15, "PropertyCount=5");
+    text.insert(text.find("[EndOfProperty]"),
+                "[Property]\nType=TTestCountItem\nName=Channel\nSymbol=Channel\n");
+    Install("Tst", text);
+    struct TRow {
+        std::string name;
+        std::string script;
+        bool checkDue;
+    };
+    const std::vector<TRow> rows = {
+        {"count_changed", "%define TestMaxCount 1\n", true},
+        {"counts_kept", "%define Other 1\n", false},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        roots.WriteInstalled("Beans/Tst/Tst.chg", row.script);
+        const auto bean = Make();
+        ASSERT_NE(bean, nullptr);
+        ASSERT_NE(dynamic_cast<ICountItem*>(bean->FindItem("Channel")), nullptr);
+        bean->SetNeedsCheck(false);
+        (void)bean->RunChangeScriptFile(nullptr, {}, std::nullopt);
+        EXPECT_EQ(bean->NeedsCheck(), row.checkDue);
+    }
+}
+
 TEST_F(BeanTest, TestRunNeverNestsAndRestoresTheRunText) {
     Install("Tst", Description("Tst"));
     const auto bean = Make();

@@ -8,6 +8,7 @@
 #include "foundation/ks_sts.h"
 #include "platform/file_date.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 
 #include "project/project_test_support.h"
 #include "support/test_comp.h"
@@ -152,6 +153,33 @@ TEST_F(ExternalProjectTest, AddsSourceFilesAsUserModulesOnce) {
     project.Status().EventsDirAbs.clear();
     env.folder.Write("main2.c", "");
     EXPECT_EQ(project.AddUserModuleFile(env.folder.File("main2.c"), false, id), 0);
+}
+
+TEST_F(ExternalProjectTest, AddedUserModulePointsAtItsFile) {
+    env.folder.Write("CODE/util.c", "");
+    env.folder.Write("CODE/Sub/x.c", "");
+    env.folder.Write("BIN/util.c", "");
+    project.Status().BinaryDirAbs = env.folder.File("BIN") + "/";
+    struct TRow {
+        std::string name;
+        std::string given;
+        std::string file;
+    };
+    const std::vector<TRow> rows = {
+        {"code_folder_with_compiled_files_folder", env.folder.File("CODE/util.c"), "CODE/util.c"},
+        {"subfolder_of_the_code_folder", env.folder.File("CODE/Sub/x.c"), "CODE/Sub/x.c"},
+        {"relative_to_the_code_folder", "Sub/x.c", "CODE/Sub/x.c"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::int32_t id = 0;
+        ASSERT_LE(project.AddUserModuleFile(row.given, false, id), 1);
+        const auto* module = dynamic_cast<const TUserProgram*>(project.FindNodeById(11, id));
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(ResolveStoredPath(module->GetFullFileName()),
+                  ResolveStoredPath(env.folder.File(row.file)));
+    }
+    EXPECT_EQ(project.GetModuleCount(), 2);
 }
 
 } // namespace

@@ -180,6 +180,18 @@ TEST(PrjNode, ContentFilters) {
     }
 }
 
+TEST(PrjNode, ContentNamesEachCharacterOnce) {
+    const auto status = NewStatusRecord();
+    TIdNode node(status.get());
+    node.SetName("J\xC3\xB6rg");
+    for (const char* filter : {"", "NodeName"}) {
+        SCOPED_TRACE(filter);
+        std::string xml;
+        EXPECT_EQ(node.content(filter, xml), S_OK);
+        EXPECT_NE(xml.find("<NodeName v=\"J&#246;rg\"/>"), std::string::npos) << xml;
+    }
+}
+
 TEST(PrjNode, FilteredContentStaysWellFormedForAwkwardNames) {
     const auto status = NewStatusRecord();
     TIdNode node(status.get());

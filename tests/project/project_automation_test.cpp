@@ -150,6 +150,17 @@ TEST_F(ProjectAutomationTest, IdNamesTheProjectFileAndFolderEscaped) {
               "\r\n</KSproject>");
 }
 
+TEST_F(ProjectAutomationTest, NamesReachTheClientOneReferencePerCharacter) {
+    project.Status().ProjectName = "J\xC3\xB6rg";
+    Add(std::make_unique<TPrjUserFolder>(&project.Status(), 0), "Gr\xC3\xBCn");
+    const auto automation = project.Automation();
+    std::string out;
+    ASSERT_EQ(automation->ID(out), S_OK);
+    EXPECT_NE(out.find("name=\"J&#246;rg.ks\""), std::string::npos) << out;
+    ASSERT_EQ(automation->content(otFOLDER, out), S_OK);
+    EXPECT_NE(out.find("name=\"Gr&#252;n\""), std::string::npos) << out;
+}
+
 TEST_F(ProjectAutomationTest, HandsOutNodesByTypeAndIdUntilTheyGo) {
     AddSampleNodes();
     const auto automation = project.Automation();

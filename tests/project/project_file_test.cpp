@@ -25,6 +25,7 @@
 
 #include <csignal>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace ds {
@@ -137,6 +138,50 @@ TEST_F(ProjectFileTest, SampleRoundTripsInTheStructuredForm) {
         return at == std::string::npos ? text : text.erase(at, text.find('\r', at) - at);
     };
     EXPECT_EQ(dropCounter(twice), dropCounter(once));
+}
+
+TEST_F(ProjectFileTest, EveryItemKeepsItsReadOnlyStatesInBothForms) {
+    // Symbol, read-only, read-only by the user.
+    using TState = std::tuple<std::string, bool, bool>;
+    const std::vector<TState> states = {
+        {"DeviceName", false, false},
+        {"Limit", true, false},
+        {"WrapAround", false, true},
+        {"Mode", true, true},
+    };
+    for (const bool structured : {false, true}) {
+        SCOPED_TRACE(structured ? "structured" : "text");
+        test::TTestProject first;
+        Load(first, FixtureLines("sample.ks"));
+        auto* bean = dynamic_cast<TBean*>(first.GetBean(0));
+        ASSERT_NE(bean, nullptr);
+        for (const auto& [symbol, readOnly, user] : states) {
+            TInspItem* item = bean->FindItem(symbol);
+            ASSERT_NE(item, nullptr) << symbol;
+            item->setReadOnly(readOnly);
+            item->setUserReadOnly(user);
+        }
+        test::TTestProject second;
+        std::string text;
+        if (structured) {
+            text = StorageText(first);
+            TXML_Storage reader(0);
+            reader.SetText(text);
+            TTemplateInfo info;
+            ASSERT_TRUE(second.LoadFromStorage(reader, info, 0));
+        } else {
+            Load(second, Written(first));
+        }
+        auto* loaded = dynamic_cast<TBean*>(second.GetBean(0));
+        ASSERT_NE(loaded, nullptr);
+        for (const auto& [symbol, readOnly, user] : states) {
+            SCOPED_TRACE(symbol);
+            const TInspItem* item = loaded->FindItem(symbol);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->getReadOnly(), readOnly);
+            EXPECT_EQ(item->getUserReadOnly(), user);
+        }
+    }
 }
 
 TEST_F(ProjectFileTest, StructuredFormRefusesAMissingHeader) {

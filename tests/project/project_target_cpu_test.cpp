@@ -184,6 +184,74 @@ TEST_F(ProjectTargetCpuTest, BeanFollowsTheVariantOfTheTargetCpuAndBack) {
     EXPECT_EQ(project.GetBeanCount(), 1);
 }
 
+TEST_F(ProjectTargetCpuTest, BeanOfANewVariantIsSetUpAsANewBean) {
+    // A bell whose description leaves its event module empty and its high speed mode off: a new
+    // bean gets the module "Events" and the high speed mode.
+    for (std::string_view type : {"Bell_X", "Bell_Y"}) {
+        const std::string folder = JoinPath(DataFiles().UserRoot(), "Beans/" + std::string(type));
+        MakeDirectories(folder);
+        WriteFileAtomic(
+            JoinPath(folder, std::string(type) + ".bean"),
+            "[" + std::string(type) +
+                "]\nDescription=Bell\nVersion=01.00\n[Options]\n[Properties]\nPropertyCount=2\n"
+                "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\n"
+                "DefaultValue=Bell\n"
+                "[Property]\nType=TSpeedItem\nName=High speed\nSymbol=HighSpeed\nDefaultValue=no\n"
+                "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=1\n"
+                "[Event]\nType=TStrgItem\nName=Event module\nSymbol=EventModule\n"
+                "[EndOfEvent]\n[_end_]\n");
+        env.catalogue.beans.insert(std::string(type));
+    }
+    env.catalogue.familyVariants = {"Bell_X", "Bell_Y"};
+    test::TTestCpuBean& cpu = AddCpu();
+    cpu.Model().cpuName = "X";
+    auto made = TBean::Create("Bell_X", &project.Status());
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->GetEventModuleName(), "");
+    ASSERT_FALSE(made->IsSpeedModeEnabled(0));
+    project.AddNode(std::move(made));
+    cpu.Model().cpuName = "Y";
+    project.SetTargetCpu(&cpu);
+    auto* asY = dynamic_cast<TBean*>(project.GetBean(0));
+    ASSERT_NE(asY, nullptr);
+    EXPECT_EQ(asY->GetTypeName(), "Bell_Y");
+    EXPECT_EQ(asY->GetDeviceName(), "Bell");
+    EXPECT_EQ(asY->GetEventModuleName(), "Events");
+    EXPECT_TRUE(asY->IsSpeedModeEnabled(0));
+}
+
+TEST_F(ProjectTargetCpuTest, LoadingSelectsTheConfigurationsCpuAsTheUserWould) {
+    // Records the selections; the second CPU bean's model cannot be loaded.
+    class TSelectingProject final : public TProject {
+    public:
+        TSelectingProject() { SetBeanProject(this); }
+        ~TSelectingProject() override { SetBeanProject(nullptr); }
+        TSelectingProject(const TSelectingProject&) = delete;
+        TSelectingProject& operator=(const TSelectingProject&) = delete;
+        ICpuBean* CpuModelOf(TComp& cpu) const override {
+            auto* test = dynamic_cast<test::TTestCpuBean*>(&cpu);
+            return test != nullptr ? &test->Model() : TProject::CpuModelOf(cpu);
+        }
+        void SelectTargetCpu(TComp* cpu) override {
+            selected.push_back(cpu != nullptr ? cpu->GetId() : 0);
+            TProject::SelectTargetCpu(cpu);
+        }
+        std::vector<std::int32_t> selected;
+    };
+    TSelectingProject loaded;
+    int cursor = 0;
+    TTemplateInfo info;
+    ASSERT_TRUE(loaded.LoadFromText(
+        SplitLines("[Davez:Cpu]\nCompNumb=3\nCompEnabled=No\n[Davez:Cpu2]\nCompNumb=4\n"
+                   "CompEnabled=No\n[Configuration]\nNodeName=A\nCnfgEnabled=Yes\nTargetCPU=4\n"),
+        cursor, 0, info));
+    EXPECT_EQ(loaded.selected, std::vector<std::int32_t>{4});
+    ASSERT_NE(loaded.TargetCpuBean(), nullptr);
+    EXPECT_EQ(loaded.TargetCpuBean()->GetId(), 4);
+    EXPECT_FALSE(loaded.GetCpu(0)->GetEnabled());
+    EXPECT_TRUE(loaded.GetCpu(1)->GetEnabled());
+}
+
 TEST_F(ProjectTargetCpuTest, AssignmentThatAddsPeripheralErrorsRestoresTheBean) {
     AddCpu();
     TLamp& lamp = AddLamp("TimerLamp");

@@ -5,7 +5,9 @@
 #include "project/configuration.h"
 #include "project/cpu_other_connections.h"
 #include "project/documentation.h"
+#include "project/i_generation_driver.h"
 #include "project/prj_user_folder.h"
+#include "project/program.h"
 
 #include "environment/generation_info.h"
 #include "template/compiler_desc.h"
@@ -13,7 +15,9 @@
 
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
+#include "foundation/undo_queue.h"
 
+#include "items/hw_item_stand_ins.h"
 #include "items/strg_items.h"
 
 #include "items/items_test_support.h"
@@ -23,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace ds {
 namespace {
@@ -166,6 +171,133 @@ TEST_F(ProjectTest, UndoAndRedoThroughChanged) {
     }
 }
 
+// Answers each selection of generated files with its own list.
+class TListingDriver final : public TRecordingGenerationDriver {
+public:
+    std::vector<std::string> getGeneratedFiles(const TProject&, unsigned flags) override {
+        return lists[flags];
+    }
+    std::map<unsigned, std::vector<std::string>> lists;
+};
+
+// Projects with one node of every kind the project file keeps and, when asked, generated, bean
+// and external module nodes of a listing driver.
+class ProjectUndoTest : public ::testing::Test {
+protected:
+    ProjectUndoTest() {
+        compiler.ModuleExt[0] = "h";
+        compiler.ModuleExt[1] = "c";
+        compiler.ModuleExt[2] = "asm";
+        compiler.ModuleExt[9] = "lib";
+        SetGenerationDriver(&driver);
+    }
+
+    // The files a generation wrote.
+    void Generated() {
+        driver.lists[0x3000] = {"C:\\Work\\Code\\Cpu.c"};
+        driver.lists[0x6] = {"C:\\Work\\Code\\Pwm1.c"};
+        driver.lists[0x4000] = {"D:\\Vendor\\Start.asm", "D:\\Vendor\\Rt.lib"};
+    }
+    ~ProjectUndoTest() override { SetGenerationDriver(nullptr); }
+
+    [[nodiscard]] std::unique_ptr<test::TTestProject> Make() {
+        auto project = std::make_unique<test::TTestProject>();
+        TKS_Sts& sts = project->Status();
+        sts.Compiler = &compiler;
+        sts.EventsDirAbs = "C:\\Work\\Code\\";
+        sts.UndoQueue->SetDepth(8);
+        project->ProcessPendingRequests();
+        return project;
+    }
+
+    static void Fill(TProject& project) {
+        TKS_Sts& sts = project.Status();
+        project.AddNode(std::make_unique<TPrjUserFolder>(&sts, BeansFolderKind));
+        project.AddNode(std::make_unique<TConfiguration>(&sts))->SetName("Before");
+        auto documentation = std::make_unique<TDocumentation>(&sts);
+        documentation->SetName("Notes.txt");
+        project.AddNode(std::move(documentation));
+        std::unique_ptr<TProgram> made = CreateProgramOfType("user", &sts);
+        ASSERT_NE(made, nullptr);
+        dynamic_cast<TUserProgram&>(*made).Setup(1, "Util", "");
+        project.AddNode(std::move(made));
+    }
+
+    // The sizes of the node lists the project file and the generation fill, and the
+    // configuration's name.
+    [[nodiscard]] static std::string Shape(const TProject& project) {
+        std::string out;
+        for (const int kind : {0, 1, 11, 12, 13, 14, 15}) {
+            out += std::to_string(project.NodeList(kind).size()) + " ";
+        }
+        return out + (project.GetConfigurationCount() > 0 ? project.GetConfiguration(0)->GetName()
+                                                          : std::string("none"));
+    }
+
+    test::TProjectEnv env;
+    TCompilerDesc compiler;
+    TListingDriver driver;
+};
+
+TEST_F(ProjectUndoTest, UndoAndRedoKeepEveryNode) {
+    struct TRow {
+        std::string name;
+        bool generatedNodes;
+        bool idleStepBeforeUndo;
+    };
+    const std::vector<TRow> rows = {
+        {"right_after_the_change", false, false},
+        {"after_the_idle_step", false, true},
+        {"generated_nodes_right_after_the_change", true, false},
+        {"generated_nodes_after_the_idle_step", true, true},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        driver.lists.clear();
+        const auto project = Make();
+        Fill(*project);
+        if (row.generatedNodes) {
+            Generated();
+            project->AddGeneratedModules();
+        }
+        project->Changed("Add nodes");
+        project->ProcessPendingRequests();
+        const std::string nodes = row.generatedNodes ? "1 1 1 1 1 2 1 " : "1 1 1 0 0 0 1 ";
+        ASSERT_EQ(Shape(*project), nodes + "Before");
+        project->GetConfiguration(0)->SetName("After");
+        project->Changed("Rename configuration");
+        if (row.idleStepBeforeUndo) {
+            project->ProcessPendingRequests();
+        }
+        const TUndoQueue& queue = *project->Status().UndoQueue;
+        project->UndoRedo(false);
+        EXPECT_EQ(Shape(*project), nodes + "Before");
+        EXPECT_EQ(queue.RedoCaption(), "Rename configuration");
+        project->UndoRedo(true);
+        EXPECT_EQ(Shape(*project), nodes + "After");
+        EXPECT_EQ(queue.UndoCaption(), "Rename configuration");
+        EXPECT_EQ(queue.RedoCaption(), "");
+        project->UndoRedo(false);
+        EXPECT_EQ(Shape(*project), nodes + "Before");
+        EXPECT_EQ(queue.UndoCaption(), "Add nodes");
+    }
+}
+
+TEST_F(ProjectUndoTest, RebuildingGeneratedNodesRecordsNothing) {
+    const auto project = Make();
+    Generated();
+    project->AddGeneratedModules();
+    ASSERT_EQ(Shape(*project), "0 0 0 1 1 2 0 none");
+    // The next generation wrote other files: the nodes of the old ones go.
+    driver.lists[0x3000] = {"C:\\Work\\Code\\Main.c"};
+    driver.lists[0x6].clear();
+    driver.lists[0x4000] = {"D:\\Vendor\\Rt.lib"};
+    project->AddGeneratedModules();
+    EXPECT_EQ(Shape(*project), "0 0 0 1 0 1 0 none");
+    EXPECT_FALSE(project->Modified());
+    EXPECT_EQ(project->Status().UndoQueue->UndoCaption(), "");
+}
+
 TEST_F(ProjectTest, CloseLeavesAnEmptyProjectOutOfDate) {
     test::TOptionsTestEnvironment environment;
     SetProjectEnvironment(&environment);
@@ -256,6 +388,62 @@ TEST_F(ProjectTest, AnswersABeansReCheck) {
     project.EndUpdate();
     project.EndUpdate();
     EXPECT_EQ(project.UpdateLock(), 0);
+}
+
+// A bean whose change script asks, in the dependency-recording mode, which bean owns a device.
+class TAskingBean final : public TBean {
+public:
+    TAskingBean(TKS_Sts* owner, std::string device)
+        : TBean("Asking", owner), m_device(std::move(device)) {
+        (void)LoadDescription(); // no description: a placeholder of the type
+    }
+    std::uint8_t RunChangeScriptFile(TInspItem*, std::string_view,
+                                     std::optional<std::string_view>) override {
+        if (Owner()->TemplateRun.GenerationMode == 1) {
+            ++recordingRuns;
+            Owner()->MacroOwner->RecordChangeDependency(this, "Clock1", m_device);
+        }
+        return 0;
+    }
+    int recordingRuns = 0;
+
+private:
+    std::string m_device;
+};
+
+TEST_F(ProjectTest, EditingTheOwnersItemOfTheDeviceRunsTheAskersScriptAgain) {
+    RegisterHwItemStandIns();
+    const std::string folder = JoinPath(DataFiles().UserRoot(), "Beans/Clock");
+    MakeDirectories(folder);
+    WriteFileAtomic(
+        JoinPath(folder, "Clock.bean"),
+        "[Clock]\nDescription=Clock\nVersion=01.00\n[Options]\n[Properties]\nPropertyCount=2\n"
+        "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Clock1\n"
+        "[Property]\nType=TCntrItem\nName=Timer\nSymbol=Timer\nDefaultValue=TMR0\n"
+        "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n");
+    env.catalogue.beans.insert("Clock");
+    auto made = TBean::Create("Clock", &project.Status());
+    ASSERT_NE(made, nullptr);
+    made->SetEnabled(true);
+    auto& clock = dynamic_cast<TBean&>(*project.AddNode(std::move(made)));
+    ASSERT_EQ(clock.GetDeviceName(), "Clock1");
+    TInspItem* timer = clock.FindItem("Timer");
+    ASSERT_NE(timer, nullptr);
+    auto& asking = dynamic_cast<TAskingBean&>(
+        *project.AddNode(std::make_unique<TAskingBean>(&project.Status(), "TMR0")));
+    asking.SetEnabled(true);
+    project.Status().TemplateRun.GenerationMode = 1;
+    (void)asking.RunChangeScriptFile(nullptr, {}, std::nullopt);
+    project.Status().TemplateRun.GenerationMode = 0;
+    ASSERT_EQ(project.Dependencies().size(), 1U);
+    EXPECT_EQ(project.Dependencies().front()->ItemKey(), timer);
+
+    // Another item of the owner changes nothing for the asker; the one using the device does.
+    asking.recordingRuns = 0;
+    project.InspectorItemChanged(&clock, nullptr, clock.FindItem("DeviceName"));
+    EXPECT_EQ(asking.recordingRuns, 0);
+    project.InspectorItemChanged(&clock, nullptr, timer);
+    EXPECT_EQ(asking.recordingRuns, 1);
 }
 
 TEST_F(ProjectTest, DependencyRecordsMatchTheirKind) {

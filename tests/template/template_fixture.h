@@ -136,7 +136,8 @@ public:
     int MaxOutputLineLen() const override { return maxLineLen; }
     ILibraryCallWindow& LibraryWindow() override { return window; }
     int DeviceTypeCount(ITemplateComponent*) override { return 3; }
-    void RecordChangeDependency(ITemplateComponent*, std::string_view bean) override {
+    void RecordChangeDependency(ITemplateComponent*, std::string_view bean,
+                                std::string_view) override {
         dependencies.emplace_back(bean);
     }
     void CreateConfiguration(std::string_view name) override {
