@@ -1,7 +1,7 @@
 // The model started as the program starts it, on a copy of the shipped data tree: the
 // environment, the catalogue, the project and the CPU bean meet through their real services.
 
-#include "cpu/model_services.h"
+#include "hwitems/model_services.h"
 
 #include "cpu/cpu_bean.h"
 #include "devices/timing_request.h"

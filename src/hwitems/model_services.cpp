@@ -1,10 +1,11 @@
-#include "cpu/model_services.h"
+#include "hwitems/model_services.h"
 
 #include "cpu/compiler_descs.h"
 #include "cpu/cpu_families.h"
 #include "cpu/cpu_project_services.h"
 #include "cpu/i_compiler_descs.h"
 #include "cpu/i_cpu_project.h"
+#include "hwitems/hw_item_classes.h"
 
 #include "environment/catalogue.h"
 #include "environment/env_config.h"
@@ -59,6 +60,7 @@ void TModelServices::Start(const TModelStartInputs& inputs) {
     RegisterBeanItemClasses();
     RegisterInheritanceItemClasses();
     RegisterCpuBeanClasses();
+    RegisterHwItemClasses();
     // The catalogue makes CPU beans to describe CPU types, and a CPU bean takes its compiler's
     // description at once, so the descriptions come first.
     m_compilers->Load(DataFiles());
