@@ -77,7 +77,9 @@ std::string GetResourceUserText(const TInspItem& item, std::string_view name,
     if (node == nullptr) {
         return " by the bean " + user->GetDeviceName();
     }
-    std::string text = " by the device " + node->GetName();
+    // A node that was given no name of its own is known by its kind ("VCC", "GND" ...).
+    const std::string nodeName = node->GetName();
+    std::string text = " by the device " + (nodeName.empty() ? node->GetTypeName() : nodeName);
     if (cpu != nullptr) {
         TDeviceFeatureSet features;
         cpu->GetDeviceFeatures(name, features);

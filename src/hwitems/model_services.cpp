@@ -1,11 +1,13 @@
 #include "hwitems/model_services.h"
 
+#include "hwitems/hw_item_classes.h"
+#include "hwitems/hw_pin_rules.h"
+
 #include "cpu/compiler_descs.h"
 #include "cpu/cpu_families.h"
 #include "cpu/cpu_project_services.h"
 #include "cpu/i_compiler_descs.h"
 #include "cpu/i_cpu_project.h"
-#include "hwitems/hw_item_classes.h"
 
 #include "environment/catalogue.h"
 #include "environment/env_config.h"
@@ -35,6 +37,7 @@ TModelServices::~TModelServices() {
         return;
     }
     SetItemOwner(nullptr);
+    SetPinRules(nullptr);
     SetCpuProject(nullptr);
     SetProjectEnvironment(nullptr);
     SetCompilerDescs(nullptr);
@@ -78,6 +81,7 @@ void TModelServices::RegisterServices() {
     SetCpuProject(m_cpuProject.get());
     m_itemOwner = std::make_unique<TProjectItemOwner>();
     SetItemOwner(m_itemOwner.get());
+    SetPinRules(&HwPinRules());
 }
 
 std::unique_ptr<TModelServices> StartModel(const TModelStartInputs& inputs) {

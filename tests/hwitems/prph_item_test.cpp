@@ -1,6 +1,7 @@
 // The peripheral item on the sample chip: candidates and their states, storing a value with its
 // allocation, the checks and their messages, the automatic choice, persistence and symbols.
 #include "hwitems/prph_item.h"
+#include "hwitems/prph_bean_fixture.h"
 
 #include "hwitems/hw_item_classes.h"
 #include "hwitems/hw_item_services.h"
@@ -27,81 +28,7 @@
 namespace ds {
 namespace {
 
-// A bean with a counter, a compare channel of that counter and a serial channel.
-constexpr std::string_view TmrDescription =
-    "[Tmr]\nDescription=Timer\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
-    "[Properties]\nPropertyCount=4\n"
-    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Tmr\n"
-    "[Property]\nType=TPrphItem\nName=Counter\nSymbol=Counter\nAllocate=yes\n"
-    "[Property]\nType=TPrphItem\nName=Channel\nSymbol=Channel\nAllocate=no\nFthrLink=Counter\n"
-    "[Property]\nType=TPrphItem\nName=Serial\nSymbol=Serial\nAllocate=yes\n"
-    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
-
-TDeviceFeatureSet Features(std::string_view keywords) {
-    return ParseFeatureKeywords(keywords).value_or(TDeviceFeatureSet{});
-}
-
-class PrphItemTest : public ::testing::Test {
-protected:
-    PrphItemTest() {
-        RegisterBeanItemClasses();
-        RegisterCpuItemClasses();
-        RegisterHwItemClasses();
-        test::InstallSampleCpu(roots);
-        roots.WriteInstalled("Beans/Tmr/Tmr.bean", TmrDescription);
-        catalogue.beans = {"Tmr"};
-        Environment().Options.RenamePeripheries = true;
-        davez = project.AddSampleCpu();
-        first = AddTimer();
-        second = AddTimer();
-    }
-    ~PrphItemTest() override { Environment().Options = TEnvironmentOptions{}; }
-
-    // A timer bean whose counter takes the counters (not the watchdog), its channel the
-    // compare channels and its serial item the serial channels.
-    TBean* AddTimer() {
-        auto made = TBean::Create("Tmr", &env.Status());
-        EXPECT_NE(made, nullptr);
-        if (made == nullptr) {
-            return nullptr;
-        }
-        TBean* const bean = made.get();
-        (void)project.AddNode(std::move(made));
-        bean->AssignUniqueName("Tmr");
-        // The popup shows a used device by its owner's image.
-        bean->SetImageIndex(static_cast<std::uint8_t>(++m_beans + 100));
-        const auto kind = [&](std::string_view symbol, std::string_view required,
-                              std::string_view forbidden) {
-            Item(bean, symbol).RequiredFeatures() = Features(required);
-            Item(bean, symbol).ForbiddenFeatures() = Features(forbidden);
-        };
-        kind("Counter", "TCOUNTER VIS", "ISPIN");
-        kind("Channel", "TIMER", "ISPIN TCOUNTER");
-        kind("Serial", "ASYNCHRO", "ISPIN");
-        bean->SetEnabled(true);
-        return bean;
-    }
-    static TPrphItem& Item(TBean* bean, std::string_view symbol) {
-        auto* const item = dynamic_cast<TPrphItem*>(bean->PropertyList()->FindItemBySymbol(symbol));
-        EXPECT_NE(item, nullptr) << symbol;
-        return *item;
-    }
-    [[nodiscard]] const TComp* Owner(std::string_view device) const {
-        std::uint16_t state = 0;
-        return davez->GetDeviceOwner(device, state);
-    }
-
-    test::TItemsEnv env;
-    test::TTestDataRoots roots;
-    test::TListCatalogue catalogue;
-    test::TSampleCpuProject project{env.Status()};
-    tCPUUniversal_GDN* davez = nullptr;
-    TBean* first = nullptr;
-    TBean* second = nullptr;
-
-private:
-    int m_beans = 0;
-};
+using PrphItemTest = test::TPrphBeanFixture<tCPUUniversal_GDN>;
 
 TEST_F(PrphItemTest, CandidatesAreTheCpusDevicesOfTheKind) {
     ASSERT_NE(davez, nullptr);
@@ -111,7 +38,7 @@ TEST_F(PrphItemTest, CandidatesAreTheCpusDevicesOfTheKind) {
     ASSERT_EQ(list.icons.size(), list.values.size());
 
     // A device that both queries return is listed once, with the first query's state.
-    counter.AlternativeFeatures() = Features("TCOUNTER");
+    counter.AlternativeFeatures() = test::Features("TCOUNTER");
     counter.DropCandidates();
     ASSERT_EQ(counter.getItems().values.size(), 4U) << "the watchdog counter joins";
     const TPopupValues both = counter.getItems();
@@ -207,7 +134,7 @@ TEST_F(PrphItemTest, ChecksReportWhatIsWrong) {
     }
     // A kind the CPU lacks.
     TPrphItem& serial = Item(first, "Serial");
-    serial.RequiredFeatures() = Features("CAN");
+    serial.RequiredFeatures() = test::Features("CAN");
     serial.DropCandidates();
     serial.setText("");
     serial.recheck();
@@ -325,11 +252,11 @@ TEST_F(PrphItemTest, DefinitionAndStateRoundTrip) {
     EXPECT_EQ(state.back(), "SharedPrphMode=No");
 }
 
-TEST_F(PrphItemTest, TogglingSharedUseReleasesTheDevice) {
+using SharingPrphItemTest = test::TPrphBeanFixture<tCPUUniversal_GDN, true>;
+
+TEST_F(SharingPrphItemTest, TogglingSharedUseReleasesTheDevice) {
     ASSERT_NE(davez, nullptr);
-    if (!davez->AllowPinSharing()) {
-        GTEST_SKIP() << "the sample chip does not allow sharing";
-    }
+    ASSERT_TRUE(davez->AllowPinSharing());
     TPrphItem& counter = Item(first, "Counter");
     counter.SetAllowSharing(true);
     counter.setText("TC0");
