@@ -282,5 +282,61 @@ TEST_F(PrphItemTest, ASerialChannelDefinesItsInterruptSymbols) {
     EXPECT_EQ(mp.SymbolValue("SerialSharedByOther"), "no");
 }
 
+TEST_F(PrphItemTest, AnItemThatDoesNotAllocateSeesAUsedDeviceWithFreeMembersAsFree) {
+    ASSERT_NE(davez, nullptr);
+    // The other bean's channel makes its counter used; the counter's other channel stays free.
+    TPrphItem& used = Item(second, "Channel");
+    used.SetAllocate(true);
+    used.setText("TC0_OCA");
+    TPrphItem& counter = Item(first, "Counter");
+    const auto stateOfTc0 = [&] {
+        const TPopupValues list = counter.getItems();
+        const auto at = std::find(list.values.begin(), list.values.end(), "TC0");
+        return list.icons[static_cast<std::size_t>(at - list.values.begin())];
+    };
+    EXPECT_EQ(stateOfTc0(), second->GetImageIndex());
+    counter.SetAllocate(false);
+    EXPECT_EQ(stateOfTc0(), TPrphState::Free) << "its channel B is free";
+}
+
+TEST_F(PrphItemTest, MoreChecksOfTheMessageTable) {
+    ASSERT_NE(davez, nullptr);
+    // A channel outside its father's device.
+    Item(first, "Counter").setText("TC1");
+    TPrphItem& channel = Item(first, "Channel");
+    channel.setText("TC0_OCA");
+    channel.recheck();
+    EXPECT_EQ(channel.errorText(), "Peripheral \"TC0_OCA\" is not part of \"TC1\", Peripheral "
+                                   "\"TC0_OCA\" does not support required hardware interface");
+    // An item that never allocates, on a device another bean holds.
+    Item(second, "Serial").setText("USART0");
+    TPrphItem& serial = Item(first, "Serial");
+    TKS_Sts& sts = env.Status();
+    TInspList scratch(&sts);
+    int cursor = 0;
+    serial.loadItem({"Allocate=NEVER"}, cursor);
+    serial.setText("USART0");
+    serial.recheck();
+    EXPECT_EQ(serial.errorText(), "Peripheral is already used by the bean " + second->GetDeviceName());
+    // Without a target CPU every check says so.
+    project.SelectTargetCpu(nullptr);
+    serial.recheck();
+    EXPECT_EQ(serial.errorText(), "Target CPU is not selected");
+}
+
+TEST_F(PrphItemTest, HintsNameTheDeviceAndItsSharers) {
+    ASSERT_NE(davez, nullptr);
+    TPrphItem& counter = Item(first, "Counter");
+    counter.setText("TC0");
+    bool html = false;
+    const std::string plain = counter.getShowHint(html);
+    EXPECT_EQ(plain, "Peripheral description: " + davez->GetDeviceHint("TC0"));
+    EXPECT_EQ(counter.getButtonHint(), "If the button is pressed, pin is shared mode with another bean(s).");
+    EXPECT_EQ(counter.buttonImageIndex(), TSharingImage::None);
+    TLines links;
+    Item(first, "Channel").saveLinks(links);
+    EXPECT_NE(std::find(links.begin(), links.end(), "FthrLink=Counter"), links.end());
+}
+
 } // namespace
 } // namespace ds
