@@ -649,20 +649,16 @@ bool TCpu::CheckAddress(IAddressItem& item, std::int64_t end, std::int64_t start
 
 std::int32_t TCpu::PriorityTextToValue(std::string_view text,
                                        const std::vector<TPriorityRange>& ranges) {
-    return ResolvePriorityText(text, ranges);
+    return PinRules().PriorityTextToValue(text, ranges, m_prioritySwapped);
 }
 
 std::int32_t TCpu::ResolvePriorityText(std::string_view text,
                                        const std::vector<TPriorityRange>& ranges) {
-    // TODO: the priority items' conversion of other texts comes with the hardware items; until
-    // then a text is the level it spells.
-    const TPriorityConverter convert = [](std::string_view value,
-                                          const std::vector<TPriorityRange>&, bool) {
-        const std::optional<std::int64_t> level = TryStrToInt64(value);
-        if (!level.has_value()) {
-            throw std::runtime_error("Unknown priority");
-        }
-        return *level;
+    // The other texts go through this CPU's own conversion, so a CPU class that reads priority
+    // texts its own way does so here too.
+    const TPriorityConverter convert = [this](std::string_view value,
+                                              const std::vector<TPriorityRange>& reduced, bool) {
+        return static_cast<std::int64_t>(PriorityTextToValue(value, reduced));
     };
     return static_cast<std::int32_t>(
         ds::ResolvePriorityText(text, ranges, m_prioritySwapped, convert));
@@ -677,12 +673,14 @@ std::vector<TPriorityRange> TCpu::GetPriorityLevels() const {
     return ranges.has_value() ? std::move(*ranges) : std::vector<TPriorityRange>();
 }
 
-// TODO: the priority choice lists come with the priority items.
-std::vector<std::string> TCpu::GetEventPriorityList(const std::vector<TPriorityRange>&, unsigned) {
-    return {};
+std::vector<std::string> TCpu::GetEventPriorityList(const std::vector<TPriorityRange>& ranges,
+                                                    unsigned options) {
+    return PinRules().GetEventPriorityList(ranges, (options & PriorityListSameAsInterrupt) != 0);
 }
-std::vector<std::string> TCpu::GetPriorityList(const std::vector<TPriorityRange>&, unsigned) {
-    return {};
+std::vector<std::string> TCpu::GetPriorityList(const std::vector<TPriorityRange>& ranges,
+                                               unsigned options) {
+    return PinRules().GetPriorityList(ranges, (options & PriorityListSameAsInterrupt) != 0,
+                                      (options & PriorityListDisabled) != 0);
 }
 
 void TCpu::UseCounterChannels(std::string_view name, TComp* owner, bool, bool) {

@@ -371,14 +371,19 @@ public:
     // missing parameters.
     virtual bool ExecuteAction(std::string_view action, std::string_view name,
                                const TActionParams* params, TComp* owner) = 0;
-    // The level of a priority text on the ranges; -1 when the conversion fails.
+    // The level of a priority text on the ranges by the registered priority rules, with this
+    // CPU's inverted order; -1 when the text gives none.
     [[nodiscard]] virtual std::int32_t
     PriorityTextToValue(std::string_view text, const std::vector<TPriorityRange>& ranges);
+    // As PriorityTextToValue, with "same as interrupt", "interrupts disabled" and "interrupts
+    // enabled" of its own and the disabling level taken out of the other choices.
     [[nodiscard]] virtual std::int32_t
     ResolvePriorityText(std::string_view text, const std::vector<TPriorityRange>& ranges);
     [[nodiscard]] virtual std::int32_t
     GetPriorityDefault(const std::vector<TPriorityRange>& ranges);
     [[nodiscard]] virtual std::vector<TPriorityRange> GetPriorityLevels() const;
+    // The priority choices by the registered priority rules. options: PriorityListSameAsInterrupt
+    // and, for an interrupt's list, PriorityListDisabled.
     [[nodiscard]] virtual std::vector<std::string>
     GetEventPriorityList(const std::vector<TPriorityRange>& ranges, unsigned options);
     [[nodiscard]] virtual std::vector<std::string>

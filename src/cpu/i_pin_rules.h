@@ -1,11 +1,16 @@
 #pragma once
-// The pin rules of the hardware resource items that the CPU bean's pin checks use: which pull
-// resistor and which edge a pin with given features can have. The hardware items register their
-// rules at start-up; until then the null stand-in knows no pull resistor and no edge.
+// The pin and priority rules of the hardware resource items that the CPU bean uses: which pull
+// resistor and which edge a pin with given features can have, and the interrupt-priority choices
+// with the level of a priority text. The hardware items register their rules at start-up; until
+// then the null stand-in knows no pull resistor, no edge and no priority choice.
 
+#include "cpu/priorities.h"
 #include "devices/device_feature_set.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace ds {
 
@@ -24,6 +29,17 @@ public:
     // The symbol texts of a pull mode and of an open-drain mode.
     [[nodiscard]] virtual std::string PullModeToSymbol(int mode) const = 0;
     [[nodiscard]] virtual std::string OpenDrainModeToSymbol(int mode) const = 0;
+    // The priority choices of an interrupt and of an event on the ranges.
+    [[nodiscard]] virtual std::vector<std::string>
+    GetPriorityList(const std::vector<TPriorityRange>& ranges, bool withSameAsInterrupt,
+                    bool withDisabled) const = 0;
+    [[nodiscard]] virtual std::vector<std::string>
+    GetEventPriorityList(const std::vector<TPriorityRange>& ranges,
+                         bool withSameAsInterrupt) const = 0;
+    // The level of a priority text on the ranges; -1 when it gives none. Never throws.
+    [[nodiscard]] virtual std::int32_t
+    PriorityTextToValue(std::string_view text, const std::vector<TPriorityRange>& ranges,
+                        bool inverted) const = 0;
 };
 
 class TNullPinRules final : public IPinRules {
@@ -35,6 +51,18 @@ public:
     }
     [[nodiscard]] std::string PullModeToSymbol(int) const override { return {}; }
     [[nodiscard]] std::string OpenDrainModeToSymbol(int) const override { return {}; }
+    [[nodiscard]] std::vector<std::string> GetPriorityList(const std::vector<TPriorityRange>&, bool,
+                                                           bool) const override {
+        return {};
+    }
+    [[nodiscard]] std::vector<std::string> GetEventPriorityList(const std::vector<TPriorityRange>&,
+                                                                bool) const override {
+        return {};
+    }
+    [[nodiscard]] std::int32_t
+    PriorityTextToValue(std::string_view, const std::vector<TPriorityRange>&, bool) const override {
+        return -1;
+    }
 };
 
 // The registered rules, or the null stand-in.

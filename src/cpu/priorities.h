@@ -17,6 +17,11 @@ struct TPriorityRange {
     friend bool operator==(const TPriorityRange&, const TPriorityRange&) = default;
 };
 
+// The options of the CPU bean's priority choice lists: "same as interrupt" first, and
+// "interrupts disabled" after the named choices (an event's list always has it).
+inline constexpr unsigned PriorityListSameAsInterrupt = 1u;
+inline constexpr unsigned PriorityListDisabled = 2u;
+
 // The priority items' conversion of a text to a level on the ranges; may throw
 // std::runtime_error for a text it does not know.
 using TPriorityConverter = std::function<std::int64_t(

@@ -59,8 +59,12 @@ inline constexpr int FeatREGISTER = 83;
 inline constexpr int FeatPWM = 84;
 inline constexpr int FeatR = 92;
 inline constexpr int FeatW = 93;
+inline constexpr int FeatPUP = 95;
+inline constexpr int FeatPDOWN = 96;
+inline constexpr int FeatPOFF = 97;
 inline constexpr int FeatODE = 99;
 inline constexpr int FeatODEENABLE = 100;
+inline constexpr int FeatODE_PULLUP = 103;
 // Carried by every pin; on a counter it marks one with a single free-running channel.
 inline constexpr int FeatPinMark = 104;
 inline constexpr int FeatBITS8 = 109;

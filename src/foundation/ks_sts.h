@@ -110,6 +110,9 @@ struct TKS_Sts {
     bool Rebuilding = false;
     bool LoadingComponent = false;
     bool ReallocGuard = false;
+    // Set while the project applies stored or pasted settings: peripheral items then choose no
+    // device by themselves.
+    bool NoAutoSelect = false;
     bool RecheckRunning = false;
     bool LoadingDescription = false;
     bool LoadingBeans = false;

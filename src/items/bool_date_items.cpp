@@ -166,12 +166,12 @@ void TBoolItem::makeDefines() {
     }
 }
 
-bool TBoolItem::autoconnect(int, int, int, int) {
+int TBoolItem::autoconnect(int, int, int, int) {
     if (!hasError() || getReadOnly()) {
-        return false;
+        return 0;
     }
     setValue(!isTrue());
-    return true;
+    return 1;
 }
 
 // --- TDateItem -------------------------------------------------------------------------------

@@ -31,7 +31,7 @@ public:
     void saveState(TLines& lines) const override;
     void saveStateToStorage(TAbstractStorage& storage) const override;
     void makeDefines() override;
-    bool autoconnect(int a, int b, int c, int d) override;
+    int autoconnect(int a, int b, int c, int d) override;
     // Throws "Not a BOOL typespec" for a specification with fewer than two values.
     void setTypeSpec(TTypeSpec* spec) override;
     [[nodiscard]] bool canEnableItems() const override { return true; }

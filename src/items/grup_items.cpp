@@ -750,10 +750,10 @@ int TBoolGrupItem::action(IInspectorBox* box, int code, int x, int y) {
            TActionResult::ValueChanged | TActionResult::RebuildRows;
 }
 
-bool TBoolGrupItem::autoconnect(int a, int b, int c, int d) {
+int TBoolGrupItem::autoconnect(int a, int b, int c, int d) {
     if (hasError() && !getReadOnly()) {
         setValue(!m_value);
-        return true;
+        return 1;
     }
     return TGrupPrev::autoconnect(a, b, c, d);
 }

@@ -160,7 +160,7 @@ public:
     void saveStateToStorage(TAbstractStorage& storage) const override;
     void saveSimpleState(TAbstractStorage& storage) const override;
     void makeDefines() override;
-    bool autoconnect(int a, int b, int c, int d) override;
+    int autoconnect(int a, int b, int c, int d) override;
     void itemChanged(TInspItem* item) override;
     [[nodiscard]] bool canEnableItems() const override { return true; }
     [[nodiscard]] bool enablesValue() const override { return m_value; }

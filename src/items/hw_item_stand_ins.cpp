@@ -53,7 +53,7 @@ template <class Base, std::size_t N> void Register() {
 }
 
 template <std::size_t... N> void RegisterPeripherals() {
-    (Register<TPrphItem, N>(), ...);
+    (Register<TPrphStandIn, N>(), ...);
 }
 template <std::size_t... N> void RegisterEnums() {
     (Register<THwStandIn<TEnumItem>, N>(), ...);

@@ -5,52 +5,23 @@
 // nothing, nothing is allocated and no timing request fails.
 
 #include "items/grup_items.h"
+#include "items/i_hw_resource_item.h"
 #include "items/numeric_items.h"
 #include "items/strg_items.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ds {
 
-// Told of each pin or peripheral an item holds: the resource name and the bean's icon index.
-using TResourceCallback = std::function<void(std::string_view resource, int iconIndex)>;
-
-// What beans ask of a hardware resource item.
-class IHwResourceItem {
-public:
-    virtual ~IHwResourceItem();
-    [[nodiscard]] virtual bool IsAllocated() const = 0;
-    virtual void EnumAllocatedPins(int kind, int iconIndex, const TResourceCallback& callback) = 0;
-    virtual void EnumAllocatedPeripherals(int kind, int iconIndex,
-                                          const TResourceCallback& callback) = 0;
-    [[nodiscard]] virtual bool HasTimingError() const = 0;
-    // The names sharing a shared-resource item; empty for other items.
-    [[nodiscard]] virtual std::vector<std::string> SharedNames() const = 0;
-    // The devices a peripheral item may take, in its order of preference; unless all are asked
-    // for, those the status record's usage marks show as taken are left out.
-    [[nodiscard]] virtual std::vector<std::string> PeripheralCandidates(bool all) const = 0;
-    // The item has to have a peripheral (one defined read-only that need not is not tried).
-    [[nodiscard]] virtual bool PeripheralRequired() const = 0;
-};
-
-// What a bean notes of a count item (a compare channel) around its change script: the counts
-// the channel allows, which the script may change.
-class ICountItem {
-public:
-    virtual ~ICountItem();
-    [[nodiscard]] virtual std::int64_t GetMaxCount() const = 0;
-    [[nodiscard]] virtual std::int64_t GetMinCount() const = 0;
-};
-
 // The "no hardware" answers of every stand-in.
-template <class Base> class THwStandIn : public Base, public IHwResourceItem {
+template <class Base, class Interface = IHwResourceItem>
+class THwStandIn : public Base, public Interface {
 public:
     explicit THwStandIn(TInspList* owner) : Base(owner) {}
-    bool autoconnect(int, int, int, int) override { return false; }
+    int autoconnect(int, int, int, int) override { return 0; }
     [[nodiscard]] bool IsAllocated() const override { return false; }
     void EnumAllocatedPins(int, int, const TResourceCallback&) override {}
     void EnumAllocatedPeripherals(int, int, const TResourceCallback&) override {}
@@ -60,18 +31,22 @@ public:
     [[nodiscard]] bool PeripheralRequired() const override { return false; }
 };
 
-// The peripheral item: base of the pin, port, interrupt, counter and channel items.
-class TPrphItem : public THwStandIn<TVrntItem> {
+// The peripheral items (pin, port, interrupt, counter, channel ...): hold no device.
+class TPrphStandIn : public THwStandIn<TVrntItem, IPrphItem> {
 public:
-    explicit TPrphItem(TInspList* owner) : THwStandIn<TVrntItem>(owner) {}
-    [[nodiscard]] std::string_view className() const override { return "TPrphItem"; }
+    explicit TPrphStandIn(TInspList* owner) : THwStandIn<TVrntItem, IPrphItem>(owner) {}
+    [[nodiscard]] TInspItem& PrphItem() override { return *this; }
+    void DoAlloc(bool) override {}
+    void DoDealloc(bool) override {}
+    [[nodiscard]] bool GetAllocate() const override { return false; }
+    void SetSettingError(std::string_view) override {}
 };
 
 // The compare channel items (TCfpiItem and TOverFlowTestItem): without a device the counter's
 // mask is that of 16 bits, and nothing asks for fewer counts.
-class TCfpiStandIn : public TPrphItem, public ICountItem {
+class TCfpiStandIn : public TPrphStandIn, public ICountItem {
 public:
-    explicit TCfpiStandIn(TInspList* owner) : TPrphItem(owner) {}
+    explicit TCfpiStandIn(TInspList* owner) : TPrphStandIn(owner) {}
     [[nodiscard]] std::int64_t GetMaxCount() const override { return 65535; }
     [[nodiscard]] std::int64_t GetMinCount() const override { return 0; }
 };

@@ -405,8 +405,12 @@ void TInspItem::addToListSymbol(std::string_view name, std::string_view item) co
     }
 }
 
-bool TInspItem::autoconnect(int, int, int, int) {
-    return false;
+std::string TInspItem::getButtonHint() const {
+    return {};
+}
+
+int TInspItem::autoconnect(int, int, int, int) {
+    return 0;
 }
 
 // --- simple accessors ------------------------------------------------------------------------

@@ -107,7 +107,9 @@ public:
     // Throws "Can't compare item: NAME, second item is not defined" for a null other.
     [[nodiscard]] virtual int compareValue(const TInspItem* other) const;
     virtual void makeDefines();
-    virtual bool autoconnect(int a, int b, int c, int d);
+    // The bean-wide automatic choice: 0 nothing done, 1 a value chosen, 2 asks for another pass,
+    // 3 ends the passes. The meaning of the four arguments belongs to the hardware items.
+    virtual int autoconnect(int a, int b, int c, int d);
     [[nodiscard]] virtual std::string getItemName() const;
     virtual void setItemName(std::string_view name);
     [[nodiscard]] virtual bool isBold() const;
@@ -121,6 +123,8 @@ public:
     // Throws "Unknown type info: NAME, item: ITEMNAME/SYMBOL" for a name not registered.
     virtual void setTypeSpecName(std::string_view name);
     [[nodiscard]] virtual std::string getShowHint(bool& html) const;
+    // The hint of the row's second button; empty in the base.
+    [[nodiscard]] virtual std::string getButtonHint() const;
     [[nodiscard]] virtual std::string getNameHint() const;
     [[nodiscard]] virtual std::string getValueHint() const;
     virtual void setInspectorBox(IInspectorBox* box);
@@ -261,6 +265,9 @@ public:
     [[nodiscard]] std::int16_t imageIndex() const { return m_imageIndex; }
     [[nodiscard]] std::int16_t imageIndex2() const { return m_imageIndex2; }
     [[nodiscard]] std::int16_t statusSign() const { return m_statusSign; }
+    // The image of the row's second button, -1 for none; the inspector box paints it.
+    [[nodiscard]] std::int16_t buttonImageIndex() const { return m_buttonImageIndex; }
+    void setButtonImageIndex(std::int16_t index) { m_buttonImageIndex = index; }
     [[nodiscard]] const std::string& errorText() const { return m_errorText; }
     [[nodiscard]] const std::string& stickyText() const { return m_stickyText; }
     [[nodiscard]] const std::string& warningText() const { return m_warningText; }
@@ -297,6 +304,7 @@ private:
     std::string m_symbol;
     TTypeSpec* m_typeSpec = nullptr;
     std::int16_t m_statusSign = -1;
+    std::int16_t m_buttonImageIndex = -1;
     std::string m_errorText;
     std::string m_stickyText;
     std::string m_warningText;

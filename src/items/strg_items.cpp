@@ -647,21 +647,21 @@ void TEnumItem::setValueWarning(int index, std::string_view text) {
     setMark(index, TValueMark::TKind::Warning, text);
 }
 
-bool TEnumItem::autoconnect(int, int, int, int) {
+int TEnumItem::autoconnect(int, int, int, int) {
     if (getReadOnly() || !hasError() || canEnableItems()) {
-        return false;
+        return 0;
     }
     if (std::max(m_index, 0) >= static_cast<int>(m_valueMarks.size()) || hasErrorMark(m_index)) {
-        return false;
+        return 0;
     }
     const int count = static_cast<int>(getItems().values.size());
     for (int i = 0; i < count; ++i) {
         if (i != m_index && !hasErrorMark(i)) {
             setIndex(i);
-            return true;
+            return 1;
         }
     }
-    return false;
+    return 0;
 }
 
 std::string TEnumItem::getShowHint(bool& html) const {

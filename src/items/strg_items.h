@@ -163,7 +163,7 @@ public:
     void check() override;
     // Accepts nullptr or a TEnumSpec; throws "Invalid class typecast" for another class.
     void setTypeSpec(TTypeSpec* spec) override;
-    bool autoconnect(int a, int b, int c, int d) override;
+    int autoconnect(int a, int b, int c, int d) override;
 
     [[nodiscard]] virtual TPopupValues getItems() const;
 

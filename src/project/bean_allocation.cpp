@@ -33,10 +33,9 @@ TDeviceAllocationAnswer TBean::CollectDeviceAllocation(std::vector<std::string>&
                                                        const std::vector<std::string>& devices,
                                                        bool allCandidates) {
     TDeviceAllocationAnswer answer;
-    for (TInspItem* const item : bean_detail::AllItemsOf(m_properties.get(), false)) {
-        auto* const peripheral = dynamic_cast<TPrphItem*>(item);
-        if (peripheral == nullptr ||
-            (peripheral->getDefinedReadOnly() && !peripheral->PeripheralRequired())) {
+    for (TInspItem* const peripheral : PeripheralItems()) {
+        const auto* const hw = dynamic_cast<const IHwResourceItem*>(peripheral);
+        if (peripheral->getDefinedReadOnly() && !hw->PeripheralRequired()) {
             continue;
         }
         const std::string value = peripheral->getText();
@@ -45,7 +44,7 @@ TDeviceAllocationAnswer TBean::CollectDeviceAllocation(std::vector<std::string>&
             answer.Touched = answer.Touched || IsOneOf(value, devices);
             continue;
         }
-        std::vector<std::string> candidates = peripheral->PeripheralCandidates(allCandidates);
+        std::vector<std::string> candidates = hw->PeripheralCandidates(allCandidates);
         candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
                                         [&](const std::string& c) { return !IsOneOf(c, devices); }),
                          candidates.end());

@@ -54,7 +54,7 @@ const std::vector<std::string>* TBean::GetSharedNames() const {
 
 void TBean::EnumAllocatedPins(int kind, const TResourceCallback& callback) {
     TComp::EnumAllocatedPins(kind, callback);
-    const std::vector<TPrphItem*> items = ItemsOfClass<TPrphItem>(m_properties.get(), false);
+    const std::vector<IPrphItem*> items = ItemsOfClass<IPrphItem>(m_properties.get(), false);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         (*it)->EnumAllocatedPins(kind, GetIconIndex(), callback);
     }
@@ -62,7 +62,7 @@ void TBean::EnumAllocatedPins(int kind, const TResourceCallback& callback) {
 
 void TBean::EnumAllocatedPeripherals(int kind, const TResourceCallback& callback) {
     TComp::EnumAllocatedPeripherals(kind, callback);
-    const std::vector<TPrphItem*> items = ItemsOfClass<TPrphItem>(m_properties.get(), false);
+    const std::vector<IPrphItem*> items = ItemsOfClass<IPrphItem>(m_properties.get(), false);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         (*it)->EnumAllocatedPeripherals(kind, GetIconIndex(), callback);
     }
@@ -92,7 +92,7 @@ int TBean::AutoconnectList(TNodeList& list, const TAutoconnectArgs& args) {
             continue;
         }
         const int answer =
-            item->autoconnect(args.devices, args.automatic, args.third, args.allLists) ? 1 : 0;
+            item->autoconnect(args.devices, args.automatic, args.third, args.allLists);
         if (answer > best) {
             best = answer;
             m_symbolsValid = false;
@@ -149,7 +149,7 @@ void TBean::DisconnectPeripherals() {
     {
         const TFlagGuard realloc(Owner()->ReallocGuard, true);
         const auto clearPeripherals = [this] {
-            for (TPrphItem* item : ItemsOfClass<TPrphItem>(m_properties.get(), false)) {
+            for (TInspItem* item : PeripheralItems()) {
                 if (!item->getReadOnly()) {
                     item->setText("");
                 }

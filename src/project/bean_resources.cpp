@@ -30,7 +30,7 @@ bool NamesHold(const std::vector<std::string>& names, std::string_view value) {
 std::vector<TInspItem*> TBean::PeripheralItems() const {
     std::vector<TInspItem*> items;
     for (TInspItem* item : AllItemsOf(m_properties.get(), false)) {
-        if (dynamic_cast<TPrphItem*>(item) != nullptr) {
+        if (dynamic_cast<IPrphItem*>(item) != nullptr) {
             items.push_back(item);
         }
     }

@@ -1007,8 +1007,8 @@ void T_HIS_PlatformItem::check() {
     }
 }
 
-bool T_HIS_PlatformItem::autoconnect(int a, int b, int c, int d) {
-    bool result = TVrntItem::autoconnect(a, b, c, d);
+int T_HIS_PlatformItem::autoconnect(int a, int b, int c, int d) {
+    int result = TVrntItem::autoconnect(a, b, c, d);
     if (c != 0 && getReadOnly()) {
         return result;
     }
@@ -1017,13 +1017,14 @@ bool T_HIS_PlatformItem::autoconnect(int a, int b, int c, int d) {
     if (best.empty()) {
         if (text != HisNotSupported) {
             setText(HisNotSupported);
+            return 1;
         }
-        // Kept or set, the platform is settled.
-        return true;
+        // Already settled: no further pass can do better.
+        return 3;
     }
     if (best.front() != text) {
         setText(best.front());
-        result = true;
+        result = 1;
     }
     return result;
 }

@@ -80,7 +80,7 @@ public:
     explicit T_HIS_PlatformItem(TInspList* owner);
     [[nodiscard]] std::string_view className() const override { return "T_HIS_PlatformItem"; }
     void check() override;
-    bool autoconnect(int a, int b, int c, int d) override;
+    int autoconnect(int a, int b, int c, int d) override;
     void init() override;
     [[nodiscard]] TPopupValues getItems() const override;
 };

@@ -671,11 +671,11 @@ void TInhrItem::setInspectorBox(IInspectorBox* box) {
     }
 }
 
-bool TInhrItem::autoconnect(int a, int b, int c, int d) {
-    const bool base = TEnumItem::autoconnect(a, b, c, d);
+int TInhrItem::autoconnect(int a, int b, int c, int d) {
+    const int base = TEnumItem::autoconnect(a, b, c, d);
     IItemBean* const services = ItemBeanOf(m_inheritedBean.get());
     const int own = services != nullptr ? services->ApplySettings(a, b, c, d) : 0;
-    return base || own != 0;
+    return std::max(base, own);
 }
 
 std::string TInhrItem::getShowHint(bool& html) const {

@@ -42,7 +42,7 @@ public:
     void check() override;
     void changed() override;
     void makeDefines() override;
-    bool autoconnect(int a, int b, int c, int d) override;
+    int autoconnect(int a, int b, int c, int d) override;
     // Accepts only an interface's specification (or nullptr).
     void setTypeSpec(TTypeSpec* spec) override;
     // Resolves a name under the bean type's folder and loads the interface; a broken interface

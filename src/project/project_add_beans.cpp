@@ -618,7 +618,10 @@ bool TProject::RestoreTemplateSettings(TComp& bean) {
         ItemBeep(m_status);
         return false;
     }
-    (void)full->LoadFromTemplate(name, *lines, cursor);
+    {
+        const TValueGuard<bool> stored(m_status->NoAutoSelect, true);
+        (void)full->LoadFromTemplate(name, *lines, cursor);
+    }
     Changed("Restore default template settings " + name);
     return true;
 }

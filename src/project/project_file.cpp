@@ -148,10 +148,12 @@ void GiveBackDrawnNumbers(TKS_Sts& sts, std::int32_t before, const TComp& comp) 
 struct TProject::TLoadFrame {
     TLoadFrame(TProject& owner, std::uint16_t flags)
         : project(owner), sts(owner.Status()), rebuilding(sts.Rebuilding),
-          programPasting(GlobalValueState().ProgramPasting), loading(owner.m_loading) {
+          programPasting(GlobalValueState().ProgramPasting), loading(owner.m_loading),
+          noAutoSelect(sts.NoAutoSelect) {
         const bool paste = (flags & TLoadFlags::Paste) != 0;
         if (paste) {
             sts.PastingBeans = true;
+            sts.NoAutoSelect = true;
             GlobalValueState().ProgramPasting = true;
         }
         if ((flags & TLoadFlags::Merge) != 0) {
@@ -172,6 +174,7 @@ struct TProject::TLoadFrame {
         project.m_pasting = false;
         GlobalValueState().ProgramPasting = programPasting;
         sts.LoadingBeans = false;
+        sts.NoAutoSelect = noAutoSelect;
     }
     TLoadFrame(const TLoadFrame&) = delete;
     TLoadFrame& operator=(const TLoadFrame&) = delete;
@@ -181,6 +184,7 @@ struct TProject::TLoadFrame {
     bool rebuilding;
     bool programPasting;
     bool loading;
+    bool noAutoSelect;
     std::set<const TComp*> seen;
 };
 

@@ -17,6 +17,7 @@
 #include "project/i_cpu_bean.h"
 
 #include "items/items_test_support.h"
+#include "support/recording_cpu_services.h"
 #include "support/recording_responder.h"
 #include "support/test_data_roots.h"
 
@@ -546,6 +547,50 @@ TEST_F(CpuBeanTest, LoadModelReadsPriorityFlagsAndSpecials) {
         EXPECT_EQ(cpu.SeparateBitFunctions(), row.separate);
         EXPECT_EQ(cpu.ManualVersion(), row.manual);
     }
+}
+
+// The bean's priority services ask the registered rules, with its own inverted order; the
+// three texts of its own and the disabling level never reach the rules.
+TEST_F(CpuBeanTest, PriorityServicesPassThroughTheRegisteredRules) {
+    test::TRecordingPinRules rules;
+    TScriptedModel cpu(&env.Status());
+    cpu.swapped = true;
+    cpu.global = std::vector<TPriorityRange>{{0, 7}};
+    cpu.LoadModel();
+    const std::vector<TPriorityRange> ranges = {{0, 3}, {5, 7}};
+
+    EXPECT_EQ(cpu.GetPriorityList(ranges, 0), std::vector<std::string>{"list 0..3,5..7 no no"});
+    EXPECT_EQ(cpu.GetPriorityList(ranges, PriorityListSameAsInterrupt | PriorityListDisabled),
+              std::vector<std::string>{"list 0..3,5..7 yes yes"});
+    EXPECT_EQ(cpu.GetPriorityList(ranges, PriorityListDisabled),
+              std::vector<std::string>{"list 0..3,5..7 no yes"});
+    EXPECT_EQ(cpu.GetEventPriorityList(ranges, PriorityListSameAsInterrupt),
+              std::vector<std::string>{"event 0..3,5..7 yes"});
+    EXPECT_EQ(cpu.GetEventPriorityList(ranges, PriorityListDisabled),
+              std::vector<std::string>{"event 0..3,5..7 no"});
+
+    rules.priorityCalls.clear();
+    rules.priorityValue = 6;
+    EXPECT_EQ(cpu.PriorityTextToValue("high priority", ranges), 6);
+    // Inverted: the lowest level disables; it leaves the first range before the conversion.
+    EXPECT_EQ(cpu.ResolvePriorityText("medium priority", ranges), 6);
+    EXPECT_EQ(cpu.ResolvePriorityText("interrupts disabled", ranges), 0);
+    EXPECT_EQ(cpu.ResolvePriorityText("0", ranges), 0);
+    EXPECT_EQ(rules.priorityCalls,
+              (std::vector<std::string>{"value high priority 0..3,5..7 yes",
+                                        "value medium priority 1..3,5..7 yes"}));
+}
+
+// Without registered rules the bean offers no choice and reads no text.
+TEST_F(CpuBeanTest, PriorityServicesWithoutRulesAnswerNothing) {
+    TScriptedModel cpu(&env.Status());
+    cpu.global = std::vector<TPriorityRange>{{0, 7}};
+    cpu.LoadModel();
+    EXPECT_TRUE(cpu.GetPriorityList({{0, 7}}, PriorityListDisabled).empty());
+    EXPECT_TRUE(cpu.GetEventPriorityList({{0, 7}}, 0).empty());
+    EXPECT_EQ(cpu.PriorityTextToValue("3", {{0, 7}}), -1);
+    EXPECT_EQ(cpu.ResolvePriorityText("3", {{0, 7}}), -1);
+    EXPECT_EQ(cpu.ResolvePriorityText("interrupts enabled", {{0, 7}}), 0);
 }
 
 struct TBeanAddressItem final : IAddressItem {

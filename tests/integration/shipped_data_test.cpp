@@ -1,7 +1,9 @@
 // The model started as the program starts it, on a copy of the shipped data tree: the
 // environment, the catalogue, the project and the CPU bean meet through their real services.
 
-#include "cpu/model_services.h"
+#include "hwitems/model_services.h"
+
+#include "hwitems/prph_item.h"
 
 #include "cpu/cpu_bean.h"
 #include "devices/timing_request.h"
@@ -10,6 +12,7 @@
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "items/insp_list.h"
+#include "items/item_class_registry.h"
 #include "platform/file_system.h"
 #include "project/i_bean_project.h"
 #include "project/program.h"
@@ -235,6 +238,34 @@ TEST_F(ShippedData, ACpuBeanWithoutACompilerBreaksItsRules) {
     EXPECT_FALSE(project.RecheckAll());
     EXPECT_TRUE(Reported(project.Status(), "Compiler is not selected. Use \"main menu | Options | "
                                            "Application options | Compiler\" to select it."));
+    project.SetModifiedFlag(false);
+}
+
+TEST_F(ShippedData, TheHardwareItemsAnswerThroughTheStartUp) {
+    const auto model = StartModel(Inputs());
+    TProjectStd project;
+    const TCurrentProject current(project);
+    project.SetFileName(m_folder.File("Hw.ks"));
+    auto* cpu = dynamic_cast<TCpu*>(project.AddBean("Davez", "ATmega328P", false, false, false));
+    ASSERT_NE(cpu, nullptr);
+
+    // The peripheral item class is the real one, and it offers the chip's counters.
+    auto made = CreateItemByClassName("TPrphItem", cpu->PropertyList());
+    auto* const counter = dynamic_cast<TPrphItem*>(made.get());
+    ASSERT_NE(counter, nullptr);
+    counter->RequiredFeatures() = ParseFeatureKeywords("TCOUNTER VIS").value();
+    counter->ForbiddenFeatures() = ParseFeatureKeywords("ISPIN").value();
+    EXPECT_EQ(counter->getItems().values, (std::vector<std::string>{"TC0", "TC2", "TC1"}));
+    counter->setText("TC1");
+    EXPECT_TRUE(counter->GetAllocated());
+    counter->setText("");
+
+    // The CPU's pin checks use the hardware items' pull rules: PB5 has a pull-up, no pull-down.
+    TDeviceFeatureSet pin;
+    cpu->GetDeviceFeatures("PB5", pin);
+    std::string message;
+    EXPECT_TRUE(cpu->CheckPullResistor("PB5", 1, message, pin));
+    EXPECT_FALSE(cpu->CheckPullResistor("PB5", 2, message, pin));
     project.SetModifiedFlag(false);
 }
 

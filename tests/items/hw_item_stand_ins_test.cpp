@@ -39,8 +39,8 @@ TEST(HwItemStandIns, EveryClassLoadsAndAnswersNoHardware) {
         EXPECT_EQ(seen, 0);
     }
     // The pin and channel items are peripheral items, as beans look for them.
-    EXPECT_NE(dynamic_cast<TPrphItem*>(CreateItemByClassName("TPinNumItem", &list).get()), nullptr);
-    EXPECT_EQ(dynamic_cast<TPrphItem*>(CreateItemByClassName("TPrscItem", &list).get()), nullptr);
+    EXPECT_NE(dynamic_cast<IPrphItem*>(CreateItemByClassName("TPinNumItem", &list).get()), nullptr);
+    EXPECT_EQ(dynamic_cast<IPrphItem*>(CreateItemByClassName("TPrscItem", &list).get()), nullptr);
 }
 
 TEST(HwItemStandIns, PriorityOffersItsTwoTexts) {

@@ -19,9 +19,9 @@ namespace ds {
 namespace {
 
 // A peripheral item offering fixed candidates; "TMR0" counts as used by another bean.
-class TOfferingPrphItem final : public TPrphItem {
+class TOfferingPrphItem final : public TPrphStandIn {
 public:
-    explicit TOfferingPrphItem(TInspList* owner) : TPrphItem(owner) {}
+    explicit TOfferingPrphItem(TInspList* owner) : TPrphStandIn(owner) {}
     [[nodiscard]] std::vector<std::string> PeripheralCandidates(bool all) const override {
         if (symbol() == "Pin") {
             return {"PIN3"};

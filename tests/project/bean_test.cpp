@@ -612,7 +612,7 @@ TEST_F(BeanTest, MethodAndEventAccessorsAnswerNothingOutOfRange) {
 class TAutoItem final : public TStrgItem {
 public:
     using TStrgItem::TStrgItem;
-    bool autoconnect(int, int, int, int) override {
+    int autoconnect(int, int, int, int) override {
         ++asked;
         return true;
     }
@@ -835,7 +835,7 @@ TEST_F(BeanTest, SecondOperatingSystemIsReported) {
 class TFailingAutoItem final : public TStrgItem {
 public:
     using TStrgItem::TStrgItem;
-    bool autoconnect(int, int, int, int) override { throw std::runtime_error("no device"); }
+    int autoconnect(int, int, int, int) override { throw std::runtime_error("no device"); }
 };
 
 TEST_F(BeanTest, AutomaticSettingsHoldTheTreeAndTheBusyIndicatorWhateverHappens) {

@@ -9,6 +9,7 @@
 #include "cpu/i_pin_rules.h"
 #include "items/insp_list.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -120,6 +121,28 @@ public:
     [[nodiscard]] std::string OpenDrainModeToSymbol(int mode) const override {
         return "ODE" + std::to_string(mode);
     }
+    // The priority questions are recorded as text with their arguments; the lists answer the
+    // recorded line alone.
+    [[nodiscard]] std::vector<std::string>
+    GetPriorityList(const std::vector<TPriorityRange>& ranges, bool withSameAsInterrupt,
+                    bool withDisabled) const override {
+        priorityCalls.push_back("list " + RangesText(ranges) + Flag(withSameAsInterrupt) +
+                                Flag(withDisabled));
+        return {priorityCalls.back()};
+    }
+    [[nodiscard]] std::vector<std::string>
+    GetEventPriorityList(const std::vector<TPriorityRange>& ranges,
+                         bool withSameAsInterrupt) const override {
+        priorityCalls.push_back("event " + RangesText(ranges) + Flag(withSameAsInterrupt));
+        return {priorityCalls.back()};
+    }
+    [[nodiscard]] std::int32_t PriorityTextToValue(std::string_view text,
+                                                   const std::vector<TPriorityRange>& ranges,
+                                                   bool inverted) const override {
+        priorityCalls.push_back("value " + std::string(text) + " " + RangesText(ranges) +
+                                Flag(inverted));
+        return priorityValue;
+    }
 
     std::set<int> pullModes;
     // Requested pull modes that resolve to another one ("up or none" to "up").
@@ -127,6 +150,19 @@ public:
     std::set<int> openDrainModes;
     std::set<int> edgeKinds;
     mutable int asked = 0;
+    mutable std::vector<std::string> priorityCalls;
+    std::int32_t priorityValue = -1;
+
+private:
+    [[nodiscard]] static std::string RangesText(const std::vector<TPriorityRange>& ranges) {
+        std::string text;
+        for (const TPriorityRange& range : ranges) {
+            text += (text.empty() ? "" : ",") + std::to_string(range.Low) + ".." +
+                    std::to_string(range.High);
+        }
+        return text;
+    }
+    [[nodiscard]] static std::string Flag(bool flag) { return flag ? " yes" : " no"; }
 };
 
 } // namespace ds::test

@@ -1,4 +1,7 @@
-#include "cpu/model_services.h"
+#include "hwitems/model_services.h"
+
+#include "hwitems/hw_item_classes.h"
+#include "hwitems/hw_pin_rules.h"
 
 #include "cpu/compiler_descs.h"
 #include "cpu/cpu_families.h"
@@ -34,6 +37,7 @@ TModelServices::~TModelServices() {
         return;
     }
     SetItemOwner(nullptr);
+    SetPinRules(nullptr);
     SetCpuProject(nullptr);
     SetProjectEnvironment(nullptr);
     SetCompilerDescs(nullptr);
@@ -59,6 +63,7 @@ void TModelServices::Start(const TModelStartInputs& inputs) {
     RegisterBeanItemClasses();
     RegisterInheritanceItemClasses();
     RegisterCpuBeanClasses();
+    RegisterHwItemClasses();
     // The catalogue makes CPU beans to describe CPU types, and a CPU bean takes its compiler's
     // description at once, so the descriptions come first.
     m_compilers->Load(DataFiles());
@@ -76,6 +81,7 @@ void TModelServices::RegisterServices() {
     SetCpuProject(m_cpuProject.get());
     m_itemOwner = std::make_unique<TProjectItemOwner>();
     SetItemOwner(m_itemOwner.get());
+    SetPinRules(&HwPinRules());
 }
 
 std::unique_ptr<TModelServices> StartModel(const TModelStartInputs& inputs) {

@@ -1,0 +1,13 @@
+#include "hwitems/hw_item_classes.h"
+
+#include "hwitems/prph_item.h"
+
+#include "items/item_class_registry.h"
+
+namespace ds {
+
+void RegisterHwItemClasses() {
+    RegisterItemClass("TPrphItem", MakeItemOfClass<TPrphItem>);
+}
+
+} // namespace ds

@@ -1,0 +1,61 @@
+#pragma once
+// What beans and the CPU bean ask of the hardware resource items: every hardware item answers
+// IHwResourceItem, a peripheral item (a property holding one of the CPU's devices) IPrphItem too.
+// The hardware item unit implements them; until its classes are registered, the stand-ins of
+// hw_item_stand_ins.h answer "no hardware".
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+class TInspItem;
+
+// Told of each pin or peripheral an item holds: the resource name and the bean's icon index.
+using TResourceCallback = std::function<void(std::string_view resource, int iconIndex)>;
+
+class IHwResourceItem {
+public:
+    virtual ~IHwResourceItem();
+    [[nodiscard]] virtual bool IsAllocated() const = 0;
+    virtual void EnumAllocatedPins(int kind, int iconIndex, const TResourceCallback& callback) = 0;
+    virtual void EnumAllocatedPeripherals(int kind, int iconIndex,
+                                          const TResourceCallback& callback) = 0;
+    [[nodiscard]] virtual bool HasTimingError() const = 0;
+    // The names sharing a shared-resource item; empty for other items.
+    [[nodiscard]] virtual std::vector<std::string> SharedNames() const = 0;
+    // The devices a peripheral item may take, in its order of preference; unless all are asked
+    // for, those the CPU shows as taken are left out.
+    [[nodiscard]] virtual std::vector<std::string> PeripheralCandidates(bool all) const = 0;
+    // The item has to have a peripheral (one defined read-only that need not is not tried).
+    [[nodiscard]] virtual bool PeripheralRequired() const = 0;
+};
+
+// What a bean notes of a count item (a compare channel) around its change script: the counts
+// the channel allows, which the script may change.
+class ICountItem {
+public:
+    virtual ~ICountItem();
+    [[nodiscard]] virtual std::int64_t GetMaxCount() const = 0;
+    [[nodiscard]] virtual std::int64_t GetMinCount() const = 0;
+};
+
+// The peripheral item as the bean drives it.
+class IPrphItem : public IHwResourceItem {
+public:
+    [[nodiscard]] virtual TInspItem& PrphItem() = 0;
+    // Takes the device in the CPU model when the item allocates and may; fromSetText holds back
+    // the beans' re-checks while the value change is applied.
+    virtual void DoAlloc(bool fromSetText) = 0;
+    // Gives the device back; without fromSetText the project then processes its changes.
+    virtual void DoDealloc(bool fromSetText) = 0;
+    // The item allocates its device (not while it uses the device shared).
+    [[nodiscard]] virtual bool GetAllocate() const = 0;
+    // A message the bean's settings step puts on the item; reported by its check while set.
+    virtual void SetSettingError(std::string_view message) = 0;
+};
+
+} // namespace ds

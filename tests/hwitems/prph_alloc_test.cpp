@@ -1,0 +1,76 @@
+// The peripheral item's model-side allocation against a CPU bean whose use can fail or make the
+// item choose again: what the item holds afterwards, and what its release gives back.
+#include "hwitems/prph_bean_fixture.h"
+#include "hwitems/prph_item.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+// The sample chip's CPU bean recording every use and release, with a hook run on each use.
+class TWatchedCpu final : public tCPUUniversal_GDN {
+public:
+    TWatchedCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    void ResourceUse(std::string_view name, TComp* owner) override {
+        uses.emplace_back(name);
+        if (onUse) {
+            onUse(name);
+        }
+        tCPUUniversal_GDN::ResourceUse(name, owner);
+    }
+    void ResourceRelease(std::string_view name) override {
+        releases.emplace_back(name);
+        tCPUUniversal_GDN::ResourceRelease(name);
+    }
+    std::vector<std::string> uses;
+    std::vector<std::string> releases;
+    std::function<void(std::string_view)> onUse;
+};
+
+using PrphAllocTest = test::TPrphBeanFixture<TWatchedCpu>;
+
+TEST_F(PrphAllocTest, AFailedUseLeavesNothingHeld) {
+    ASSERT_NE(davez, nullptr);
+    TPrphItem& counter = Item(first, "Counter");
+    davez->onUse = [](std::string_view) { throw std::runtime_error("model refused"); };
+    EXPECT_THROW(counter.setText("TC0"), std::runtime_error);
+    EXPECT_FALSE(counter.GetAllocated());
+    davez->onUse = nullptr;
+    davez->releases.clear();
+    counter.setText("TC1");
+    EXPECT_TRUE(davez->releases.empty()) << "a use that never happened is not undone";
+    EXPECT_TRUE(counter.GetAllocated());
+}
+
+TEST_F(PrphAllocTest, AValueThatKeepsMovingIsUsedFiveTimesAndTheLastUseIsReleased) {
+    ASSERT_NE(davez, nullptr);
+    TPrphItem& serial = Item(first, "Serial");
+    TPrphItem& counter = Item(first, "Counter");
+    // Each use makes the item choose another counter, as a notice of the model can.
+    const std::vector<std::string> next = {"TC2", "TC1", "TC0", "TC2", "TC1", "TC0"};
+    std::size_t step = 0;
+    davez->onUse = [&](std::string_view) {
+        if (step < next.size()) {
+            counter.setText(next[step++]);
+        }
+    };
+    counter.setText("TC0");
+    davez->onUse = nullptr;
+    EXPECT_EQ(davez->uses, (std::vector<std::string>{"TC0", "TC2", "TC1", "TC0", "TC2"}));
+    EXPECT_EQ(counter.getText(), "TC1") << "the value moved on after the last use";
+    davez->releases.clear();
+    counter.setText("");
+    EXPECT_EQ(davez->releases, (std::vector<std::string>{"TC2"}));
+    std::uint16_t state = 0;
+    EXPECT_EQ(davez->GetDeviceOwner("TC2", state), nullptr);
+    (void)serial;
+}
+
+} // namespace
+} // namespace ds

@@ -1,0 +1,128 @@
+#pragma once
+// Beans with peripheral items on the sample chip for the hardware item tests: each timer bean has
+// a counter, a compare channel of that counter and a serial channel, all of the real peripheral
+// item class; the CPU bean's class is the test's choice.
+
+#include "hwitems/hw_item_classes.h"
+#include "hwitems/prph_item.h"
+
+#include "cpu/cpu_project_services.h"
+#include "cpu/cpu_universal.h"
+#include "cpu/sample_cpu_fixture.h"
+#include "environment/env_config.h"
+#include "project/bean.h"
+#include "project/cpu_items.h"
+
+#include "foundation/ks_sts.h"
+#include "items/items_test_support.h"
+#include "support/list_catalogue.h"
+#include "support/test_data_roots.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ds::test {
+
+// A bean with a counter, a compare channel of that counter and a serial channel.
+inline constexpr std::string_view TmrDescription =
+    "[Tmr]\nDescription=Timer\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
+    "[Properties]\nPropertyCount=4\n"
+    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Tmr\n"
+    "[Property]\nType=TPrphItem\nName=Counter\nSymbol=Counter\nAllocate=yes\n"
+    "[Property]\nType=TPrphItem\nName=Channel\nSymbol=Channel\nAllocate=no\nFthrLink=Counter\n"
+    "[Property]\nType=TPrphItem\nName=Serial\nSymbol=Serial\nAllocate=yes\n"
+    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
+
+inline TDeviceFeatureSet Features(std::string_view keywords) {
+    return ParseFeatureKeywords(keywords).value_or(TDeviceFeatureSet{});
+}
+
+// sharing: the chip's database allows peripheral and pin sharing.
+template <class TCpuType, bool sharing = false>
+class TPrphBeanFixture : public ::testing::Test {
+protected:
+    TPrphBeanFixture() {
+        RegisterBeanItemClasses();
+        RegisterCpuItemClasses();
+        RegisterHwItemClasses();
+        InstallSampleCpu(roots);
+        if (sharing) {
+            std::string database = RepositoryDataFile("CPUs/_Davez.dat");
+            const std::string off = "KS_SPEC_ALLOW_PIN_SHARING\n0H\n";
+            const std::size_t at = database.find(off);
+            EXPECT_NE(at, std::string::npos);
+            if (at != std::string::npos) {
+                database.replace(at, off.size(), "KS_SPEC_ALLOW_PIN_SHARING\n1H\n");
+            }
+            roots.WriteInstalled("CPUs/_Davez.dat", database);
+        }
+        roots.WriteInstalled("Beans/Tmr/Tmr.bean", TmrDescription);
+        catalogue.beans = {"Tmr"};
+        Environment().Options.RenamePeripheries = true;
+        SetCpuProject(&services);
+        auto made = TCPUUniversal::Create<TCpuType>(FindCpuModelIndex("Davez"), &env.Status());
+        EXPECT_NE(made, nullptr);
+        if (made != nullptr) {
+            davez = made.get();
+            (void)project.AddNode(std::move(made));
+            project.SelectTargetCpu(davez);
+        }
+        first = AddTimer();
+        second = AddTimer();
+    }
+    ~TPrphBeanFixture() override {
+        SetCpuProject(nullptr);
+        Environment().Options = TEnvironmentOptions{};
+    }
+
+    // A timer bean whose counter takes the counters (not the watchdog), its channel the
+    // compare channels and its serial item the serial channels.
+    TBean* AddTimer() {
+        auto made = TBean::Create("Tmr", &env.Status());
+        EXPECT_NE(made, nullptr);
+        if (made == nullptr) {
+            return nullptr;
+        }
+        TBean* const bean = made.get();
+        (void)project.AddNode(std::move(made));
+        bean->AssignUniqueName("Tmr");
+        // The popup shows a used device by its owner's image.
+        bean->SetImageIndex(static_cast<std::uint8_t>(++m_beans + 100));
+        const auto kind = [&](std::string_view symbol, std::string_view required,
+                              std::string_view forbidden) {
+            Item(bean, symbol).RequiredFeatures() = Features(required);
+            Item(bean, symbol).ForbiddenFeatures() = Features(forbidden);
+        };
+        kind("Counter", "TCOUNTER VIS", "ISPIN");
+        kind("Channel", "TIMER", "ISPIN TCOUNTER");
+        kind("Serial", "ASYNCHRO", "ISPIN");
+        bean->SetEnabled(true);
+        return bean;
+    }
+    static TPrphItem& Item(TBean* bean, std::string_view symbol) {
+        auto* const item = dynamic_cast<TPrphItem*>(bean->PropertyList()->FindItemBySymbol(symbol));
+        EXPECT_NE(item, nullptr) << symbol;
+        return *item;
+    }
+    [[nodiscard]] const TComp* Owner(std::string_view device) const {
+        std::uint16_t state = 0;
+        return davez->GetDeviceOwner(device, state);
+    }
+
+    TItemsEnv env;
+    TTestDataRoots roots;
+    TListCatalogue catalogue;
+    TCpuProjectServices services;
+    TSampleCpuProject project{env.Status()};
+    TCpuType* davez = nullptr;
+    TBean* first = nullptr;
+    TBean* second = nullptr;
+
+private:
+    int m_beans = 0;
+};
+
+} // namespace ds::test
