@@ -7,6 +7,7 @@
 
 #include "cpu/i_allocation_host.h"
 #include "environment/driver_info.h"
+#include "project/alloc_entry.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,17 +25,6 @@ class TDriverInfoGatherer;
 inline constexpr std::string_view NoPeripheral = "#~none~#";
 // The kind flags of the writer's Errors window entries (a warning of the driver's group).
 inline constexpr std::uint32_t ReadyEntryFlags = 0x1401;
-
-// One bean listed under a peripheral. The mode is a readyMODE text as written, which may hold
-// ";" and "=", so it is never packed together with the allocation.
-struct TAllocEntry {
-    std::string Bean;
-    std::string Mode;
-    // "property=value" texts joined by ";", or empty.
-    std::string Allocation;
-
-    bool operator==(const TAllocEntry&) const = default;
-};
 
 class TAllocListWriter final : public IDriverReadyDirectives {
 public:

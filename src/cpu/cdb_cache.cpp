@@ -22,10 +22,10 @@ TCdbBeanList UnionOfBeans(const TCdbDeviceTable& table) {
     TCdbBeanList beans;
     for (auto device = table.Devices.rbegin(); device != table.Devices.rend(); ++device) {
         for (auto entry = device->second.rbegin(); entry != device->second.rend(); ++entry) {
-            std::string bean = entry->substr(0, entry->find('='));
+            const std::string& bean = entry->Bean;
             if (std::none_of(beans.begin(), beans.end(),
-                             [&bean](const std::string& b) { return SameText(b, bean); })) {
-                beans.push_back(std::move(bean));
+                             [&bean](const TAllocEntry& b) { return SameText(b.Bean, bean); })) {
+                beans.push_back({bean, {}, {}});
             }
         }
     }
@@ -52,12 +52,13 @@ TCdbDeviceTable ReadCdbTable(const std::vector<std::string>& lines, std::string_
         }
         TCdbBeanList beans;
         for (;;) {
-            const std::string bean = ReadStrField(lines, cursor, "Bean", "");
+            std::string bean = ReadStrField(lines, cursor, "Bean", "");
             if (bean.empty()) {
                 break;
             }
-            const std::string mode = ReadStrFieldIfAt(lines, cursor, "Mode", "");
-            beans.push_back(bean + "=" + mode + ";" + ReadStrField(lines, cursor, "Allocate", ""));
+            std::string mode = ReadStrFieldIfAt(lines, cursor, "Mode", "");
+            beans.push_back(
+                {std::move(bean), std::move(mode), ReadStrField(lines, cursor, "Allocate", "")});
         }
         table.Devices.emplace_back(std::move(device), std::move(beans));
     }
@@ -100,19 +101,6 @@ const TCdbBeanList* TCdbCache::GetCdbDeviceBeans(std::string_view cpu, std::stri
         return &devices.emplace(at, std::string(UnionKey), UnionOfBeans(*table))->second;
     }
     return table->Find(std::string(HiddenPrefix) + std::string(device));
-}
-
-std::string CdbEntryMode(std::string_view value) {
-    const std::size_t semicolon = value.find(';');
-    return semicolon == std::string_view::npos ? std::string()
-                                               : std::string(value.substr(0, semicolon));
-}
-
-std::string CdbEntryAllocation(std::string_view value) {
-    const std::size_t semicolon = value.find(';');
-    return std::string(semicolon == std::string_view::npos
-                           ? value.substr(std::min<std::size_t>(1, value.size()))
-                           : value.substr(semicolon + 1));
 }
 
 TCdbCache& CdbCache() {

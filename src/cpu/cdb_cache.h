@@ -3,6 +3,8 @@
 // it, with their mode and allocation. The bean selector, the inspector and the CPU bean ask them
 // often, so each list is read once and kept for the rest of the run.
 
+#include "project/alloc_entry.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,8 +13,9 @@
 
 namespace ds {
 
-// Entries bean + "=" + mode + ";" + allocation, in file order.
-using TCdbBeanList = std::vector<std::string>;
+// The entries of a device in file order. The union list under "*" holds bean names only, with
+// empty modes and allocations.
+using TCdbBeanList = std::vector<TAllocEntry>;
 
 // Device name to bean list, sorted ignoring case. Devices not visible on the package carry a
 // leading "`"; after the first query for "*" the union of all bean names is kept under "*".
@@ -38,11 +41,6 @@ private:
     std::vector<std::pair<std::string, std::unique_ptr<TCdbDeviceTable>>> m_tables;
 };
 
-// The mode of an entry's value (the text after "="): the part before the first ";", empty
-// without one.
-[[nodiscard]] std::string CdbEntryMode(std::string_view value);
-// The part after the first ";".
-[[nodiscard]] std::string CdbEntryAllocation(std::string_view value);
 // Reads the CPU's section of an allocation list; an empty table when the section is missing.
 [[nodiscard]] TCdbDeviceTable ReadCdbTable(const std::vector<std::string>& lines,
                                            std::string_view cpu);

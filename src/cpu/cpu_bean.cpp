@@ -1208,12 +1208,12 @@ void TCpu::RemoveSharedDeviceUser(TPrjNode& bean) {
     }
 }
 
-std::optional<std::vector<std::string>> TCpu::GetCdbDeviceBeans(std::string_view device) const {
+std::optional<std::vector<TAllocEntry>> TCpu::GetCdbDeviceBeans(std::string_view device) const {
     const TCdbBeanList* const beans = CdbCache().GetCdbDeviceBeans(TComp::GetTypeName(), device);
     if (beans == nullptr) {
         return std::nullopt;
     }
-    std::vector<std::string> sorted = *beans;
+    std::vector<TAllocEntry> sorted = *beans;
     std::sort(sorted.begin(), sorted.end());
     return sorted;
 }

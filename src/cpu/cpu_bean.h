@@ -22,6 +22,7 @@
 #include "environment/catalogue.h"
 #include "environment/saved_descr.h"
 #include "foundation/extended.h"
+#include "project/alloc_entry.h"
 #include "project/bean.h"
 #include "project/i_cpu_bean.h"
 #include "template/i_template_cpu.h"
@@ -720,7 +721,7 @@ public:
     GetResourceUserBeans(std::string_view resource, const TPrjNode* except) const override;
     // Removes the bean's shared-device entry; the project then updates its beans.
     void RemoveSharedDeviceUser(TPrjNode& bean) override;
-    [[nodiscard]] std::optional<std::vector<std::string>>
+    [[nodiscard]] std::optional<std::vector<TAllocEntry>>
     GetCdbDeviceBeans(std::string_view device) const override;
     [[nodiscard]] std::map<std::string, std::vector<std::string>>
     GetRegisterDeviceGroups() const override {

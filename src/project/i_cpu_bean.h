@@ -4,6 +4,8 @@
 // with clocks and timing, and devices with pins and resources. The CPU subsystem implements
 // ICpuBean later; TNullCpuBean stands for "no CPU" and answers every question with nothing.
 
+#include "project/alloc_entry.h"
+
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -191,8 +193,9 @@ public:
     [[nodiscard]] virtual std::vector<TPrjNode*>
     GetResourceUserBeans(std::string_view resource, const TPrjNode* except) const = 0;
     virtual void RemoveSharedDeviceUser(TPrjNode& bean) = 0;
-    // Entries "type=mode;flag" sorted; nullopt without an allocation list.
-    [[nodiscard]] virtual std::optional<std::vector<std::string>>
+    // The allocation list's entries of the device, sorted by bean, mode and allocation; nullopt
+    // without an allocation list or when the list does not name the device.
+    [[nodiscard]] virtual std::optional<std::vector<TAllocEntry>>
     GetCdbDeviceBeans(std::string_view device) const = 0;
     // The register devices grouped by their name part before "_".
     [[nodiscard]] virtual std::map<std::string, std::vector<std::string>>
@@ -302,7 +305,7 @@ public:
         return {};
     }
     void RemoveSharedDeviceUser(TPrjNode&) override {}
-    [[nodiscard]] std::optional<std::vector<std::string>>
+    [[nodiscard]] std::optional<std::vector<TAllocEntry>>
     GetCdbDeviceBeans(std::string_view) const override {
         return std::nullopt;
     }

@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "project/cpu_items.h"
+#include "support/alloc_entry_print.h"
 #include "support/recording_responder.h"
 #include "support/test_data_roots.h"
 
@@ -20,16 +21,11 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace ds {
-
-void PrintTo(const TAllocEntry& entry, std::ostream* out) {
-    *out << '{' << entry.Bean << '|' << entry.Mode << '|' << entry.Allocation << '}';
-}
 
 namespace {
 
@@ -112,8 +108,8 @@ TEST(AllocListWriter, WritesTheGoldenListAndLeavesItOnARerun) {
     // The reader sees what was written.
     const TCdbDeviceTable table = ReadCdbTable(SplitLines(bytes), "Fx");
     ASSERT_NE(table.Find("#~none~#"), nullptr);
-    EXPECT_EQ(*table.Find("#~none~#"), (TCdbBeanList{"Tally=;", "Notice=;"}));
-    EXPECT_EQ(*table.Find("`TCH"), (TCdbBeanList{"Lamp=Fast;Chan=TCH"}));
+    EXPECT_EQ(*table.Find("#~none~#"), (TCdbBeanList{{"Tally", "", ""}, {"Notice", "", ""}}));
+    EXPECT_EQ(*table.Find("`TCH"), (TCdbBeanList{{"Lamp", "Fast", "Chan=TCH"}}));
     // No CPU bean: no database version line and no trial allocations.
     const std::string noBean = ReadFileBytes(CdbPath("NoBean"));
     EXPECT_EQ(noBean.find("CPU DB version"), std::string::npos);
@@ -205,25 +201,28 @@ std::vector<std::string> DeviceLines(const TAllocListWriter& writer, std::string
     return {at, end};
 }
 
-// A readyMODE text is written as it stands: a ";" in it belongs to the mode, not to the
-// allocation.
+// A readyMODE text is written as it stands: a ";" or "=" in it belongs to the mode, not to the
+// allocation, and the reader gives back the three fields as they were recorded.
 TEST(AllocListWriter, KeepsAModeThatHoldsASemicolon) {
     test::TTestDataRoots roots;
     roots.WriteInstalled("Drivers/Gauge.src", "%include Fx\\Gauge.drv\n");
     roots.WriteInstalled("Drivers/Fx/Gauge.drv", "%- readyCPU Fx\n"
                                                  "%- readyDEVICE UART\n"
-                                                 "%- readyMODE Fast; 9600 baud\n");
+                                                 "%- readyMODE Fast; baud=9600\n");
     TRecordingAllocationHost host;
     TFixtureCpu cpu;
     TAllocListWriter writer(host);
     writer.AddCpu("Fx", &cpu);
     TDriverInfoGatherer gatherer(true, &writer);
     GatherBeanAllocation(writer, gatherer, "Gauge", ListDriverDirectories());
-    EXPECT_EQ(*writer.Entries("Fx", "UART"),
-              (std::vector<TAllocEntry>{{"Gauge", "Fast; 9600 baud", "Chan=UART"}}));
+    const std::vector<TAllocEntry> recorded = {{"Gauge", "Fast; baud=9600", "Chan=UART"}};
+    EXPECT_EQ(*writer.Entries("Fx", "UART"), recorded);
     EXPECT_EQ(DeviceLines(writer, "Fx", "UART"),
-              (std::vector<std::string>{"Device=UART", "Bean=Gauge", "Mode=Fast; 9600 baud",
+              (std::vector<std::string>{"Device=UART", "Bean=Gauge", "Mode=Fast; baud=9600",
                                         "Allocate=Chan=UART"}));
+    const TCdbDeviceTable table = ReadCdbTable(writer.FileLines("Fx", "stamp"), "Fx");
+    ASSERT_NE(table.Find("UART"), nullptr);
+    EXPECT_EQ(*table.Find("UART"), recorded);
 }
 
 // A driver included inside a ready block has ready blocks of its own; the includer's block goes

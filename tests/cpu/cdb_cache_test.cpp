@@ -1,5 +1,6 @@
 #include "cpu/cdb_cache.h"
 
+#include "support/alloc_entry_print.h"
 #include "support/test_data_roots.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@ constexpr std::string_view Davez = "[Davez]\r\n"
                                    "\r\n[Device]\r\nDevice=TC0\r\nBean=TimerInt\r\nMode=Fast\r\n"
                                    "Allocate=Period=1;Mode=2\r\nBean=PWM\r\nAllocate=\r\n"
                                    "\r\n[Device]\r\nDevice=`WDT\r\nBean=WatchDog\r\nAllocate=On\r\n"
+                                   "\r\n[Device]\r\nDevice=UART\r\nBean=Gauge\r\n"
+                                   "Mode=Fast; baud=9600\r\nAllocate=Chan=UART;Pin=PD0\r\n"
                                    "\r\n[Device]\r\nDevice=\r\nBean=Lost\r\nAllocate=\r\n"
                                    "\r\n[_end_]\r\n";
 
@@ -22,15 +25,18 @@ TEST(CdbCache, ReadsBeansModesAndAllocations) {
     TCdbCache cache;
     const TCdbBeanList* tc0 = cache.GetCdbDeviceBeans("Davez", "tc0");
     ASSERT_NE(tc0, nullptr);
-    EXPECT_EQ(*tc0, (TCdbBeanList{"TimerInt=Fast;Period=1;Mode=2", "PWM=;"}));
-    EXPECT_EQ(CdbEntryMode("Fast;Period=1;Mode=2"), "Fast");
-    EXPECT_EQ(CdbEntryAllocation("Fast;Period=1;Mode=2"), "Period=1;Mode=2");
-    EXPECT_EQ(CdbEntryMode(";"), "");
+    // An entry without "Mode" has an empty mode.
+    EXPECT_EQ(*tc0, (TCdbBeanList{{"TimerInt", "Fast", "Period=1;Mode=2"}, {"PWM", "", ""}}));
+    // A mode that holds ";" and "=" stays whole, apart from the allocation.
+    const TCdbBeanList* uart = cache.GetCdbDeviceBeans("Davez", "UART");
+    ASSERT_NE(uart, nullptr);
+    EXPECT_EQ(*uart, (TCdbBeanList{{"Gauge", "Fast; baud=9600", "Chan=UART;Pin=PD0"}}));
     // A hidden device is found by its plain name.
     ASSERT_NE(cache.GetCdbDeviceBeans("Davez", "WDT"), nullptr);
-    EXPECT_EQ(cache.GetCdbDeviceBeans("Davez", "WDT")->front(), "WatchDog=;On");
+    EXPECT_EQ(cache.GetCdbDeviceBeans("Davez", "WDT")->front(),
+              (TAllocEntry{"WatchDog", "", "On"}));
     EXPECT_EQ(cache.GetCdbDeviceBeans("Davez", "PORTB"), nullptr);
-    EXPECT_EQ(cache.GetCdbDeviceTable("Davez")->Devices.size(), 3u); // the nameless one skipped
+    EXPECT_EQ(cache.GetCdbDeviceTable("Davez")->Devices.size(), 4u); // the nameless one skipped
 }
 
 TEST(CdbCache, KeepsTheUnionOfBeansAsADevice) {
@@ -39,8 +45,13 @@ TEST(CdbCache, KeepsTheUnionOfBeansAsADevice) {
     TCdbCache cache;
     const TCdbBeanList* all = cache.GetCdbDeviceBeans("Davez", "*");
     ASSERT_NE(all, nullptr);
-    EXPECT_EQ(*all, (TCdbBeanList{"WatchDog", "PWM", "TimerInt", "Init"}));
-    EXPECT_EQ(cache.GetCdbDeviceTable("Davez")->Devices.size(), 4u);
+    // Bean names only, walking the devices and their entries from the last.
+    EXPECT_EQ(*all, (TCdbBeanList{{"WatchDog", "", ""},
+                                  {"Gauge", "", ""},
+                                  {"PWM", "", ""},
+                                  {"TimerInt", "", ""},
+                                  {"Init", "", ""}}));
+    EXPECT_EQ(cache.GetCdbDeviceTable("Davez")->Devices.size(), 5u);
     EXPECT_EQ(cache.GetCdbDeviceBeans("Davez", "*"), all);
 }
 

@@ -3,6 +3,7 @@
 #include "cpu/cpu_bean.h"
 #include "cpu/sample_cpu_fixture.h"
 
+#include "cpu/cdb_cache.h"
 #include "cpu/cpu_families.h"
 #include "cpu/cpu_universal.h"
 #include "cpu/unsupported_cpu.h"
@@ -11,12 +12,14 @@
 #include "environment/env_config.h"
 #include "environment/saved_descr.h"
 #include "items/grup_items.h"
+#include "project/alloc_entry.h"
 #include "project/bean_lists.h"
 #include "project/comp.h"
 #include "project/cpu_items.h"
 #include "project/i_cpu_bean.h"
 
 #include "items/items_test_support.h"
+#include "support/alloc_entry_print.h"
 #include "support/recording_cpu_services.h"
 #include "support/recording_responder.h"
 #include "support/test_data_roots.h"
@@ -26,6 +29,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -669,6 +673,32 @@ TEST_F(CpuBeanTest, MemoryChecksUseTheModelsMemoryMap) {
     std::vector<TMemoryDef> map = *cpu.GetMemoryMap();
     cpu.AddExternalMemoryBlocks(map);
     EXPECT_EQ(map.size(), 2u);
+}
+
+// The program's allocation-list cache is emptied around a test that reads a list of its own.
+class TFreshCdbCache final {
+public:
+    TFreshCdbCache() { CdbCache().FreeCdbCache(); }
+    ~TFreshCdbCache() { CdbCache().FreeCdbCache(); }
+    TFreshCdbCache(const TFreshCdbCache&) = delete;
+    TFreshCdbCache& operator=(const TFreshCdbCache&) = delete;
+};
+
+TEST_F(CpuBeanTest, AnswersTheAllocationListEntriesSortedWithTheirFieldsApart) {
+    test::TTestDataRoots roots;
+    test::InstallSampleCpu(roots);
+    roots.WriteInstalled("CPUs/Davez/Davez.cdb",
+                         "[Davez]\r\n\r\n[Device]\r\nDevice=TC0\r\n"
+                         "Bean=TimerInt\r\nMode=Fast; rate=2\r\nAllocate=Period=1;Mode=2\r\n"
+                         "Bean=PWM\r\nAllocate=\r\n\r\n[_end_]\r\n");
+    const TFreshCdbCache cache;
+    const auto cpu = MakeDavez();
+    ASSERT_NE(cpu, nullptr);
+    const ICpuBean& bean = *cpu;
+    EXPECT_EQ(bean.GetCdbDeviceBeans("TC0"),
+              (std::vector<TAllocEntry>{{"PWM", "", ""},
+                                        {"TimerInt", "Fast; rate=2", "Period=1;Mode=2"}}));
+    EXPECT_EQ(bean.GetCdbDeviceBeans("PORTB"), std::nullopt);
 }
 
 TEST(CpuBean, MapsFoundKindsToAreaKinds) {

@@ -354,12 +354,12 @@ void TFakeCpuModel::RemoveSharedDeviceUser(TPrjNode& bean) {
     }
 }
 
-std::optional<std::vector<std::string>>
+std::optional<std::vector<TAllocEntry>>
 TFakeCpuModel::GetCdbDeviceBeans(std::string_view device) const {
     if (device != "TMR0" && device != "TMR1") {
         return std::nullopt;
     }
-    return std::vector<std::string>{"FreeCntr=1;1", "TimerInt=0;1"};
+    return std::vector<TAllocEntry>{{"FreeCntr", "1", "1"}, {"TimerInt", "0", "1"}};
 }
 
 std::map<std::string, std::vector<std::string>> TFakeCpuModel::GetRegisterDeviceGroups() const {

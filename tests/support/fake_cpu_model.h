@@ -4,6 +4,7 @@
 // over an 8 MHz crystal reaching at most 48 MHz. Resources are allocated to nodes as a real
 // model would, so owners, shared devices and pin sources can be checked.
 
+#include "project/alloc_entry.h"
 #include "project/i_cpu_bean.h"
 
 #include <map>
@@ -126,7 +127,7 @@ public:
     [[nodiscard]] std::vector<TPrjNode*>
     GetResourceUserBeans(std::string_view resource, const TPrjNode* except) const override;
     void RemoveSharedDeviceUser(TPrjNode& bean) override;
-    [[nodiscard]] std::optional<std::vector<std::string>>
+    [[nodiscard]] std::optional<std::vector<TAllocEntry>>
     GetCdbDeviceBeans(std::string_view device) const override;
     [[nodiscard]] std::map<std::string, std::vector<std::string>>
     GetRegisterDeviceGroups() const override;
