@@ -55,8 +55,7 @@ TComp* ClosureUser(const TProject& project, TCpu& cpu, std::string_view name) {
 
 } // namespace
 
-std::string GetResourceUserText(const TInspItem& item, std::string_view name,
-                                bool searchDevices) {
+std::string GetResourceUserText(const TInspItem& item, std::string_view name, bool searchDevices) {
     const TKS_Sts* const sts = item.status();
     const TProject* const project = sts != nullptr ? sts->Project : nullptr;
     if (project == nullptr) {

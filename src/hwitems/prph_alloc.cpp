@@ -68,7 +68,8 @@ TProject* ProjectOf(const TInspItem& item) {
 
 } // namespace
 
-// --- storing a value ------------------------------------------------------------------------------
+// --- storing a value
+// ------------------------------------------------------------------------------
 
 bool TPrphItem::IsItemShown() const {
     for (const TInspItem* item = this; item != nullptr; item = item->parentItem()) {
@@ -89,8 +90,8 @@ void TPrphItem::OfferRename(std::string& value) {
     TCpu* const cpu = Cpu();
     const TProject* const project = ProjectOf(*this);
     if (!Environment().Options.RenamePeripheries || getDefinedReadOnly() || current.empty() ||
-        value.empty() || cpu == nullptr || !IsItemShown() ||
-        cpu->IsDevice(current) || cpu->HasSharedDeviceEntry(current) ||
+        value.empty() || cpu == nullptr || !IsItemShown() || cpu->IsDevice(current) ||
+        cpu->HasSharedDeviceEntry(current) ||
         !(cpu->IsDevice(value) || cpu->HasSharedDeviceEntry(value)) ||
         !cpu->IsNonVectorDevice(value) || !BeanEnabled() ||
         (project != nullptr && project->Loading())) {
@@ -155,7 +156,8 @@ void TPrphItem::AssignBeanName() {
     }
 }
 
-// --- allocation -----------------------------------------------------------------------------------
+// --- allocation
+// -----------------------------------------------------------------------------------
 
 void TPrphItem::do_alloc(bool flag) {
     TCpu* const cpu = Cpu();
@@ -167,7 +169,9 @@ void TPrphItem::do_alloc(bool flag) {
     }
     struct TBusy {
         TPrphItem& item;
-        explicit TBusy(TPrphItem& i) : item(i) { item.setPrphFlag(TPrphFlag::AllocationBusy, true); }
+        explicit TBusy(TPrphItem& i) : item(i) {
+            item.setPrphFlag(TPrphFlag::AllocationBusy, true);
+        }
         ~TBusy() { item.setPrphFlag(TPrphFlag::AllocationBusy, false); }
         TBusy(const TBusy&) = delete;
         TBusy& operator=(const TBusy&) = delete;
@@ -311,7 +315,8 @@ void TPrphItem::itemChanged(TInspItem* item) {
     }
 }
 
-// --- checks ---------------------------------------------------------------------------------------
+// --- checks
+// ---------------------------------------------------------------------------------------
 
 void TPrphItem::ReportError(std::string_view message) {
     if (m_silentCheckDepth == 0) {
@@ -331,8 +336,7 @@ void TPrphItem::checkValue(std::string_view value) {
     const bool checkingCandidate = hasPrphFlag(TPrphFlag::CheckingCandidate);
     const auto kindUsed = [&] { return GetAlreadyUsedText() + GetOtherUserText(); };
     const auto usedShown = [&] {
-        return m_silentCheckDepth == 0 && hasError() &&
-               Contains(errorText(), GetAlreadyUsedText());
+        return m_silentCheckDepth == 0 && hasError() && Contains(errorText(), GetAlreadyUsedText());
     };
     if (getDefinedReadOnly() && !GetPrphRequired()) {
         if (cpu == nullptr || !cpu->IsDevice(device)) {
@@ -344,8 +348,7 @@ void TPrphItem::checkValue(std::string_view value) {
             ReportError(kindUsed());
         }
         std::uint16_t state = 0;
-        if (IsSharedMode() && !checkingCandidate &&
-            cpu->GetDeviceOwner(device, state) == nullptr) {
+        if (IsSharedMode() && !checkingCandidate && cpu->GetDeviceOwner(device, state) == nullptr) {
             ReportError(SharedWithoutOwner);
         }
         return;
@@ -356,9 +359,10 @@ void TPrphItem::checkValue(std::string_view value) {
     }
     if (device.empty() || !cpu->IsDevice(device)) {
         if (getItemsCached(false).values.empty()) {
-            ReportError(device.empty()
-                            ? "Target CPU does not contain peripheral of this type"
-                            : "Unknown peripheral; Target CPU does not contain peripheral of this type");
+            ReportError(
+                device.empty()
+                    ? "Target CPU does not contain peripheral of this type"
+                    : "Unknown peripheral; Target CPU does not contain peripheral of this type");
         } else if (device.empty()) {
             ReportError("Unassigned peripheral");
         } else if (ReportsUnknownName()) {
@@ -390,8 +394,8 @@ void TPrphItem::checkValue(std::string_view value) {
         const std::string father = m_father->getText();
         if (cpu->IsDevice(father)) {
             std::vector<std::string> members;
-            if (TNewList found =
-                    cpu->GetDeviceMembers(father, m_requiredFeatures, nullptr, m_forbiddenFeatures)) {
+            if (TNewList found = cpu->GetDeviceMembers(father, m_requiredFeatures, nullptr,
+                                                       m_forbiddenFeatures)) {
                 members = std::move(*found);
             }
             if (m_alternativeFeatures != TDeviceFeatureSet{}) {
@@ -461,7 +465,8 @@ bool TPrphItem::HasValueError(std::string_view value) {
     return SilentCheck(value, false);
 }
 
-// --- automatic choice -----------------------------------------------------------------------------
+// --- automatic choice
+// -----------------------------------------------------------------------------
 
 bool TPrphItem::isAutoSetNeeded() {
     const TKS_Sts* const sts = status();
@@ -492,8 +497,7 @@ void TPrphItem::DoAutoSet() {
 
 void TPrphItem::RunAutoSelect() {
     const TAutoSet autoSet = GetAutoSet();
-    if ((getDefinedReadOnly() && autoSet != TAutoSet::as_NEVER) ||
-        autoSet == TAutoSet::as_ONE_OK) {
+    if ((getDefinedReadOnly() && autoSet != TAutoSet::as_NEVER) || autoSet == TAutoSet::as_ONE_OK) {
         SelectSingleCandidate(true);
     } else {
         (void)autoSelectValue(nullptr, false);
@@ -667,9 +671,8 @@ int TPrphItem::AutoConnect(const std::vector<std::string>* preferred, bool stric
     const TPopupValues list = getItems();
     const auto at = std::find(list.values.begin(), list.values.end(), current);
     const std::size_t count = list.values.size();
-    const std::size_t start = at == list.values.end()
-                                  ? 0
-                                  : static_cast<std::size_t>(at - list.values.begin()) + 1;
+    const std::size_t start =
+        at == list.values.end() ? 0 : static_cast<std::size_t>(at - list.values.begin()) + 1;
     for (std::size_t step = 0; step < count; ++step) {
         const std::size_t i = (start + step) % count;
         if (list.icons[i] == TPrphState::Free && list.values[i] != current) {

@@ -198,9 +198,9 @@ void TPrphItem::SetSpecRegsRequiredText(std::string_view text) {
 void TPrphItem::UpdateSharingImage() {
     std::int16_t image = TSharingImage::None;
     if (GetAllowSharing()) {
-        image = !IsSharedMode()                           ? TSharingImage::Allowed
+        image = !IsSharedMode()                             ? TSharingImage::Allowed
                 : hasPrphFlag(TPrphFlag::DesignTimeSharing) ? TSharingImage::DesignTime
-                                                          : TSharingImage::RunTime;
+                                                            : TSharingImage::RunTime;
     }
     if (image != buttonImageIndex()) {
         setButtonImageIndex(image);
@@ -218,10 +218,10 @@ TPopupValues TPrphItem::true_getItems() const {
     }
     const std::string father = m_father != nullptr ? m_father->getText() : std::string();
     const auto query = [&](const TDeviceFeatureSet& required, TPopupValues& into) {
-        TNewList names = father.empty()
-                             ? cpu->FindDevices(required, m_forbiddenFeatures, &into.icons)
-                             : cpu->GetDeviceMembers(father, required, &into.icons,
-                                                     m_forbiddenFeatures);
+        TNewList names =
+            father.empty()
+                ? cpu->FindDevices(required, m_forbiddenFeatures, &into.icons)
+                : cpu->GetDeviceMembers(father, required, &into.icons, m_forbiddenFeatures);
         if (names.has_value()) {
             into.values = std::move(*names);
         }
@@ -273,10 +273,9 @@ bool TPrphItem::MatchesSpecialRegisters(std::string_view name) const {
     if (anyRequired && !found) {
         return false;
     }
-    return std::none_of(m_specRegsForbidden.begin(), m_specRegsForbidden.end(),
-                        [&](const std::string& line) {
-                            return !line.empty() && Holds(specials, line);
-                        });
+    return std::none_of(
+        m_specRegsForbidden.begin(), m_specRegsForbidden.end(),
+        [&](const std::string& line) { return !line.empty() && Holds(specials, line); });
 }
 
 void TPrphItem::FilterSpecialRegisters(TPopupValues& list, bool withStates) const {
@@ -577,11 +576,13 @@ std::string TPrphItem::getShowHint(bool& html) const {
     std::uint16_t state = 0;
     if (IsSharedMode()) {
         if (const TComp* const owner = cpu->GetDeviceOwner(device, state)) {
-            hint += separator + "Shared mode - peripheral is allocated and initialized by the bean: " +
+            hint += separator +
+                    "Shared mode - peripheral is allocated and initialized by the bean: " +
                     owner->GetDisplayName();
         }
     } else if (GetAllocated()) {
-        const std::vector<TComp*> users = cpu->GetResourceUserBeans(device, static_cast<const TInspItem*>(nullptr));
+        const std::vector<TComp*> users =
+            cpu->GetResourceUserBeans(device, static_cast<const TInspItem*>(nullptr));
         if (!users.empty()) {
             hint += separator + "Peripheral is shared by the following bean(s): ";
             for (auto it = users.rbegin(); it != users.rend(); ++it) {
@@ -632,7 +633,8 @@ void TPrphItem::makeDefines() {
             define(special.front(), "_IntSpcEnbl", "_IntSpcReq");
         }
     }
-    const std::vector<TComp*> sharers = cpu->GetResourceUserBeans(v, static_cast<const TInspItem*>(this));
+    const std::vector<TComp*> sharers =
+        cpu->GetResourceUserBeans(v, static_cast<const TInspItem*>(this));
     for (auto it = sharers.rbegin(); it != sharers.rend(); ++it) {
         addToListSymbol(s + "SharedBeanList", (*it)->GetTypeName());
     }

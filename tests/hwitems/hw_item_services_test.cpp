@@ -18,7 +18,8 @@ using HwItemServicesTest = test::TPrphBeanFixture<tCPUUniversal_GDN>;
 TEST_F(HwItemServicesTest, TheCpuBeansOwnItemsHaveNoCpuWhileItsModelLoads) {
     ASSERT_NE(davez, nullptr);
     EXPECT_EQ(GetItemCpu(Item(first, "Counter")), davez);
-    auto other = TCPUUniversal::Create<tCPUUniversal_GDN>(FindCpuModelIndex("Davez"), &env.Status());
+    auto other =
+        TCPUUniversal::Create<tCPUUniversal_GDN>(FindCpuModelIndex("Davez"), &env.Status());
     ASSERT_NE(other, nullptr);
     TInspItem* const own = other->PropertyList()->GetItem(0);
     ASSERT_NE(own, nullptr);

@@ -41,8 +41,7 @@ inline TDeviceFeatureSet Features(std::string_view keywords) {
 }
 
 // sharing: the chip's database allows peripheral and pin sharing.
-template <class TCpuType, bool sharing = false>
-class TPrphBeanFixture : public ::testing::Test {
+template <class TCpuType, bool sharing = false> class TPrphBeanFixture : public ::testing::Test {
 protected:
     TPrphBeanFixture() {
         RegisterBeanItemClasses();

@@ -1,7 +1,7 @@
 // The peripheral item on the sample chip: candidates and their states, storing a value with its
 // allocation, the checks and their messages, the automatic choice, persistence and symbols.
-#include "hwitems/prph_item.h"
 #include "hwitems/prph_bean_fixture.h"
+#include "hwitems/prph_item.h"
 
 #include "hwitems/hw_item_classes.h"
 #include "hwitems/hw_item_services.h"
@@ -80,7 +80,9 @@ TEST_F(PrphItemTest, ASetValueTakesItsDeviceAndGivesTheOldOneBack) {
     // The own allocation counts as free in the popup; another bean's as its image.
     const auto stateOf = [](const TPopupValues& list, std::string_view name) {
         const auto at = std::find(list.values.begin(), list.values.end(), name);
-        return at == list.values.end() ? -1 : list.icons[static_cast<std::size_t>(at - list.values.begin())];
+        return at == list.values.end()
+                   ? -1
+                   : list.icons[static_cast<std::size_t>(at - list.values.begin())];
     };
     EXPECT_EQ(stateOf(counter.getItems(), "TC1"), TPrphState::Free);
     EXPECT_EQ(stateOf(Item(second, "Counter").getItems(), "TC1"), first->GetImageIndex());
@@ -101,13 +103,14 @@ TEST_F(PrphItemTest, AnUnknownNameOffersToRenameTheDevice) {
     counter.setText("Ticker");
     test::TRecordingResponder answer(ModalYes);
     counter.setText("TC1");
-    ASSERT_EQ(answer.texts, (std::vector<std::string>{"Rename peripheral \"TC1\" into name \"Ticker\"?"}));
+    ASSERT_EQ(answer.texts,
+              (std::vector<std::string>{"Rename peripheral \"TC1\" into name \"Ticker\"?"}));
     EXPECT_EQ(counter.getText(), "Ticker");
     EXPECT_TRUE(davez->IsDevice("Ticker"));
     EXPECT_EQ(Owner("Ticker"), first);
-    EXPECT_TRUE(counter.getItems().values.end() !=
-                std::find(counter.getItems().values.begin(), counter.getItems().values.end(),
-                          "Ticker"));
+    EXPECT_TRUE(counter.getItems().values.end() != std::find(counter.getItems().values.begin(),
+                                                             counter.getItems().values.end(),
+                                                             "Ticker"));
 }
 
 TEST_F(PrphItemTest, ChecksReportWhatIsWrong) {
@@ -201,7 +204,8 @@ TEST_F(PrphItemTest, AutomaticChoiceFollowsTheAutoSetKind) {
     mine.DoAutoSet();
     EXPECT_EQ(mine.getText(), "USART0");
     mine.recheck();
-    EXPECT_EQ(mine.errorText(), "Peripheral is already used by the bean " + second->GetDeviceName());
+    EXPECT_EQ(mine.errorText(),
+              "Peripheral is already used by the bean " + second->GetDeviceName());
 
     // While beans load, no choice is made.
     env.Status().LoadingBeans = true;
@@ -226,7 +230,7 @@ TEST_F(PrphItemTest, DefinitionAndStateRoundTrip) {
     TKS_Sts& sts = env.Status();
     TInspList list(&sts);
     TPrphItem item(&list);
-    const TLines definition = {"Allocate=never", "AllowSharing=Yes", "PrphRequired=Yes",
+    const TLines definition = {"Allocate=never",     "AllowSharing=Yes",  "PrphRequired=Yes",
                                "SpecRegsRequired=1", "Line=VectorNumber", "AutoSet=full"};
     int cursor = 0;
     item.loadItem(definition, cursor);
@@ -273,8 +277,9 @@ TEST_F(PrphItemTest, ASerialChannelDefinesItsInterruptSymbols) {
     serial.setText("USART0");
     TMacroProcessor& mp = *env.Status().MacroProcessor;
     serial.makeDefines();
-    for (const char* name : {"Serial_IntRxEnblReg", "Serial_IntRxReqAddr", "Serial_IntTxEnblReg",
-                             "Serial_IntTxReqReg", "Serial_IntSpcEnblReg", "Serial_IntSpcReqAddr"}) {
+    for (const char* name :
+         {"Serial_IntRxEnblReg", "Serial_IntRxReqAddr", "Serial_IntTxEnblReg", "Serial_IntTxReqReg",
+          "Serial_IntSpcEnblReg", "Serial_IntSpcReqAddr"}) {
         EXPECT_TRUE(mp.SymbolValue(name).has_value()) << name;
     }
     EXPECT_FALSE(mp.SymbolValue("Serial_IntEnblReg").has_value());
@@ -317,7 +322,8 @@ TEST_F(PrphItemTest, MoreChecksOfTheMessageTable) {
     serial.loadItem({"Allocate=NEVER"}, cursor);
     serial.setText("USART0");
     serial.recheck();
-    EXPECT_EQ(serial.errorText(), "Peripheral is already used by the bean " + second->GetDeviceName());
+    EXPECT_EQ(serial.errorText(),
+              "Peripheral is already used by the bean " + second->GetDeviceName());
     // Without a target CPU every check says so.
     project.SelectTargetCpu(nullptr);
     serial.recheck();
@@ -331,7 +337,8 @@ TEST_F(PrphItemTest, HintsNameTheDeviceAndItsSharers) {
     bool html = false;
     const std::string plain = counter.getShowHint(html);
     EXPECT_EQ(plain, "Peripheral description: " + davez->GetDeviceHint("TC0"));
-    EXPECT_EQ(counter.getButtonHint(), "If the button is pressed, pin is shared mode with another bean(s).");
+    EXPECT_EQ(counter.getButtonHint(),
+              "If the button is pressed, pin is shared mode with another bean(s).");
     EXPECT_EQ(counter.buttonImageIndex(), TSharingImage::None);
     TLines links;
     Item(first, "Channel").saveLinks(links);
