@@ -4,6 +4,7 @@
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "foundation/sectioned_text.h"
+#include "foundation/text_utils.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 
@@ -83,14 +84,6 @@ std::optional<std::string> IncludedPath(std::string_view line) {
     rest = rest.substr(begin);
     const std::size_t end = rest.find_last_not_of(" \t\r");
     return std::string(rest.substr(0, end + 1));
-}
-
-std::string JoinTexts(const std::vector<std::string>& texts) {
-    std::string joined;
-    for (const std::string& t : texts) {
-        joined += (joined.empty() ? "" : ";") + t;
-    }
-    return joined;
 }
 
 } // namespace
@@ -475,7 +468,7 @@ std::string TAllocListWriter::TrialAllocation(const std::string& device) {
     if (answer.Changed) {
         m_trial->ReevaluateItems();
     }
-    return JoinTexts(texts);
+    return JoinTexts(texts, ";");
 }
 
 std::vector<std::string> TAllocListWriter::GetBeanCpus(const std::string& bean) {

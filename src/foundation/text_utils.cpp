@@ -236,6 +236,17 @@ int IndexOfStr(std::string_view text, std::span<const std::string_view> table, i
     return def;
 }
 
+std::string JoinTexts(const std::vector<std::string>& texts, std::string_view separator) {
+    std::string joined;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) {
+            joined += separator;
+        }
+        joined += texts[i];
+    }
+    return joined;
+}
+
 std::string UpCaseFirst(std::string_view text) {
     std::string result(text);
     if (!result.empty()) {

@@ -61,6 +61,9 @@ void UnescapeToLines(std::string_view text, std::vector<std::string>& lines);
 [[nodiscard]] int IndexOfStr(std::string_view text, std::span<const std::string_view> table,
                              int high, int def);
 
+// The texts with the separator between each two of them ({"", "a"} gives ",a").
+[[nodiscard]] std::string JoinTexts(const std::vector<std::string>& texts,
+                                    std::string_view separator);
 // First character in upper case (ASCII).
 [[nodiscard]] std::string UpCaseFirst(std::string_view text);
 // For a text of 3 or more characters starting with an upper-case and a lower-case letter, the

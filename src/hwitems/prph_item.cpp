@@ -47,14 +47,6 @@ int Keyword(std::string_view keyword) {
 constexpr int FeatureIntEnable = FeatClassBit36;
 constexpr int FeatureIntRequest = FeatClassBit37;
 
-std::string CommaJoin(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += (text.empty() ? "" : ",") + line;
-    }
-    return text;
-}
-
 } // namespace
 
 TPrphItem::TPrphItem(TInspList* owner) : TVrntItem(owner) {
@@ -179,7 +171,7 @@ void TPrphItem::SetSharingType(int value) {
 }
 
 std::string TPrphItem::GetSpecRegsRequiredText() const {
-    return CommaJoin(m_specRegsRequired);
+    return JoinTexts(m_specRegsRequired, ",");
 }
 
 void TPrphItem::SetSpecRegsRequiredText(std::string_view text) {

@@ -7,6 +7,7 @@
 #include "project/bean_internal.h"
 
 #include "foundation/ascii.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
 
@@ -17,14 +18,6 @@ namespace {
 bool IsOneOf(std::string_view name, const std::vector<std::string>& devices) {
     return std::any_of(devices.begin(), devices.end(),
                        [name](const std::string& d) { return SameText(d, name); });
-}
-
-std::string CommaText(const std::vector<std::string>& items) {
-    std::string text;
-    for (const std::string& item : items) {
-        text += (text.empty() ? "" : ",") + item;
-    }
-    return text;
 }
 
 } // namespace
@@ -48,7 +41,7 @@ TDeviceAllocationAnswer TBean::CollectDeviceAllocation(std::vector<std::string>&
         candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
                                         [&](const std::string& c) { return !IsOneOf(c, devices); }),
                          candidates.end());
-        texts.push_back(peripheral->itemName() + "=" + CommaText(candidates));
+        texts.push_back(peripheral->itemName() + "=" + JoinTexts(candidates, ","));
         answer.Touched = answer.Touched || !candidates.empty();
         if (candidates.size() == 1 && candidates.front() != value &&
             !peripheral->getDefinedReadOnly()) {

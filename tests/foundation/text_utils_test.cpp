@@ -21,6 +21,14 @@ std::string ErrorOf(const auto& call) {
     return "no error";
 }
 
+TEST(TextUtils, JoinsWithASeparatorBetweenEachTwo) {
+    EXPECT_EQ(JoinTexts({}, ","), "");
+    EXPECT_EQ(JoinTexts({"a"}, ","), "a");
+    EXPECT_EQ(JoinTexts({"a", "b", "c"}, ";"), "a;b;c");
+    // An empty first text still takes its separator, so the parts can be counted again.
+    EXPECT_EQ(JoinTexts({"", "a"}, ","), ",a");
+}
+
 TEST(TextUtils, Unescapes) {
     EXPECT_EQ(UnescapeText("a\\nb\\\\c\\x"), "a\r\nb\\cx");
     EXPECT_EQ(UnescapeText("end\\"), "end");
