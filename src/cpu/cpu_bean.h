@@ -510,8 +510,8 @@ public:
     void SetEnabled(bool enable) override;
     // Timing problems go to the timing item being checked, the A/D requesters or the users of a
     // foreign clock; everything else to the bean.
-    bool GenerateSettings(int kind, std::string_view device, std::string& text,
-                          std::string_view message) override;
+    bool ReportResourceMessage(int kind, std::string_view device, std::string& text,
+                               std::string_view message) override;
     std::uint8_t RunChangeScript(TInspItem* item, std::string_view group, std::string_view fileName,
                                  std::optional<std::string_view> value,
                                  std::string_view symbolName) override;

@@ -328,8 +328,8 @@ void TCpu::SetEnabled(bool enable) {
     }
 }
 
-bool TCpu::GenerateSettings(int kind, std::string_view device, std::string& text,
-                            std::string_view message) {
+bool TCpu::ReportResourceMessage(int kind, std::string_view device, std::string& text,
+                                 std::string_view message) {
     if (kind == 6 && m_currentTimingItem != nullptr) {
         m_currentTimingItem->setError(message);
         return true;
@@ -355,13 +355,13 @@ bool TCpu::GenerateSettings(int kind, std::string_view device, std::string& text
                     continue;
                 }
                 if (TBean* const bean = TBean::GetItemBean(user.Item)) {
-                    (void)bean->GenerateSettings(kind, device, text, message);
+                    (void)bean->ReportResourceMessage(kind, device, text, message);
                 }
             }
             return true;
         }
     }
-    return TBean::GenerateSettings(kind, device, text, message);
+    return TBean::ReportResourceMessage(kind, device, text, message);
 }
 
 bool TCpu::ReportADTimingProblem(std::string_view device, std::string& text,

@@ -648,7 +648,8 @@ std::vector<TBean*> TBean::InheritedBeans() const {
     return beans;
 }
 
-bool TBean::GenerateSettings(int kind, std::string_view, std::string&, std::string_view message) {
+bool TBean::ReportResourceMessage(int kind, std::string_view, std::string&,
+                                  std::string_view message) {
     if (kind == 8) {
         // Check guards itself against a bean already checking and against the re-allocation of
         // another bean's check, which leaves the mark for the next round.

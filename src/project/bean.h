@@ -226,12 +226,11 @@ public:
     void Check(bool runChangeScript, TInspItem* changedItem);
     [[nodiscard]] virtual bool CanEvaluate() const;
     virtual void Revalidate(TInspItem* changedItem);
-    // The bean's check against one device. Kind 8: the device was just allocated again, the
-    // bean re-checks its settings (not while it checks already); kind 6: a timing failure or
-    // conflict of the device, reported with the message as an error of the bean. text is the
-    // caller's scratch text. False for other kinds.
-    virtual bool GenerateSettings(int kind, std::string_view device, std::string& text,
-                                  std::string_view message);
+    // Kind 8: the device was just allocated again, the bean re-checks its settings (not while
+    // it checks already); kind 6: a timing failure or conflict of the device, reported as an
+    // error of the bean. False for other kinds.
+    bool ReportResourceMessage(int kind, std::string_view resource, std::string& extra,
+                               std::string_view text) override;
     virtual void ClearOwnMessages(bool keepScriptState, bool keepTestState);
     [[nodiscard]] bool TimingCheckNeeded(int mode) const;
     using TPrjNode::ItemChanged;
