@@ -153,7 +153,9 @@ TEST_F(PrphItemTest, ASetValueTakesItsDeviceAndGivesTheOldOneBack) {
     // The own allocation counts as free in the popup; another bean's as its image.
     const auto stateOf = [](const TPopupValues& list, std::string_view name) {
         const auto at = std::find(list.values.begin(), list.values.end(), name);
-        return at == list.values.end() ? -1 : list.icons[static_cast<std::size_t>(at - list.values.begin())];
+        return at == list.values.end()
+                   ? -1
+                   : list.icons[static_cast<std::size_t>(at - list.values.begin())];
     };
     EXPECT_EQ(stateOf(counter.getItems(), "TC1"), TPrphState::Free);
     EXPECT_EQ(stateOf(Item(second, "Counter").getItems(), "TC1"), first->GetImageIndex());
@@ -174,13 +176,14 @@ TEST_F(PrphItemTest, AnUnknownNameOffersToRenameTheDevice) {
     counter.setText("Ticker");
     test::TRecordingResponder answer(ModalYes);
     counter.setText("TC1");
-    ASSERT_EQ(answer.texts, (std::vector<std::string>{"Rename peripheral \"TC1\" into name \"Ticker\"?"}));
+    ASSERT_EQ(answer.texts,
+              (std::vector<std::string>{"Rename peripheral \"TC1\" into name \"Ticker\"?"}));
     EXPECT_EQ(counter.getText(), "Ticker");
     EXPECT_TRUE(davez->IsDevice("Ticker"));
     EXPECT_EQ(Owner("Ticker"), first);
-    EXPECT_TRUE(counter.getItems().values.end() !=
-                std::find(counter.getItems().values.begin(), counter.getItems().values.end(),
-                          "Ticker"));
+    EXPECT_TRUE(counter.getItems().values.end() != std::find(counter.getItems().values.begin(),
+                                                             counter.getItems().values.end(),
+                                                             "Ticker"));
 }
 
 TEST_F(PrphItemTest, ChecksReportWhatIsWrong) {
@@ -274,7 +277,8 @@ TEST_F(PrphItemTest, AutomaticChoiceFollowsTheAutoSetKind) {
     mine.DoAutoSet();
     EXPECT_EQ(mine.getText(), "USART0");
     mine.recheck();
-    EXPECT_EQ(mine.errorText(), "Peripheral is already used by the bean " + second->GetDeviceName());
+    EXPECT_EQ(mine.errorText(),
+              "Peripheral is already used by the bean " + second->GetDeviceName());
 
     // While beans load, no choice is made.
     env.Status().LoadingBeans = true;
@@ -299,7 +303,7 @@ TEST_F(PrphItemTest, DefinitionAndStateRoundTrip) {
     TKS_Sts& sts = env.Status();
     TInspList list(&sts);
     TPrphItem item(&list);
-    const TLines definition = {"Allocate=never", "AllowSharing=Yes", "PrphRequired=Yes",
+    const TLines definition = {"Allocate=never",     "AllowSharing=Yes",  "PrphRequired=Yes",
                                "SpecRegsRequired=1", "Line=VectorNumber", "AutoSet=full"};
     int cursor = 0;
     item.loadItem(definition, cursor);
@@ -346,8 +350,9 @@ TEST_F(PrphItemTest, ASerialChannelDefinesItsInterruptSymbols) {
     serial.setText("USART0");
     TMacroProcessor& mp = *env.Status().MacroProcessor;
     serial.makeDefines();
-    for (const char* name : {"Serial_IntRxEnblReg", "Serial_IntRxReqAddr", "Serial_IntTxEnblReg",
-                             "Serial_IntTxReqReg", "Serial_IntSpcEnblReg", "Serial_IntSpcReqAddr"}) {
+    for (const char* name :
+         {"Serial_IntRxEnblReg", "Serial_IntRxReqAddr", "Serial_IntTxEnblReg", "Serial_IntTxReqReg",
+          "Serial_IntSpcEnblReg", "Serial_IntSpcReqAddr"}) {
         EXPECT_TRUE(mp.SymbolValue(name).has_value()) << name;
     }
     EXPECT_FALSE(mp.SymbolValue("Serial_IntEnblReg").has_value());
