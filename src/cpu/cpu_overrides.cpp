@@ -334,12 +334,8 @@ bool TCpu::ReportResourceMessage(int kind, std::string_view device, std::string&
         m_currentTimingItem->setError(message);
         return true;
     }
-    if (kind == 6) {
-        TDeviceFeatureSet features;
-        GetDeviceFeatures(device, features);
-        if (HasFeature(features, "ADCPRESC") || HasFeature(features, "ADC_C")) {
-            return ReportADTimingProblem(device, text, message);
-        }
+    if (kind == 6 && IsADTimingDevice(device)) {
+        return ReportADTimingProblem(device, text, message);
     }
     if (kind == 6 || kind == 8) {
         const auto found = m_foreignClockUsers.find(device);
@@ -362,6 +358,17 @@ bool TCpu::ReportResourceMessage(int kind, std::string_view device, std::string&
         }
     }
     return TBean::ReportResourceMessage(kind, device, text, message);
+}
+
+bool TCpu::TakesTimingMessage(std::string_view device) const {
+    return m_currentTimingItem != nullptr || IsADTimingDevice(device) ||
+           m_foreignClockUsers.find(device) != m_foreignClockUsers.end();
+}
+
+bool TCpu::IsADTimingDevice(std::string_view device) const {
+    TDeviceFeatureSet features;
+    GetDeviceFeatures(device, features);
+    return HasFeature(features, "ADCPRESC") || HasFeature(features, "ADC_C");
 }
 
 bool TCpu::ReportADTimingProblem(std::string_view device, std::string& text,

@@ -1,7 +1,6 @@
 #include "project/change_dependencies.h"
 
 #include "project/bean.h"
-#include "project/bean_lists.h"
 #include "project/comp.h"
 #include "project/configuration.h"
 #include "project/project_internal.h"
@@ -102,26 +101,6 @@ void TProject::ReevaluateDependents(const TComp& comp) {
     ReevaluateBeans(*this, owners);
 }
 
-// The bean imports the item from the CPU bean through one of its import groups.
-static bool ImportsItem(TComp& comp, const TInspItem& item) {
-    auto* bean = dynamic_cast<TBean*>(&comp);
-    if (bean == nullptr || bean->PropertyList() == nullptr) {
-        return false;
-    }
-    const TInspList& list = *bean->PropertyList();
-    for (int i = 0; i < list.GetCount(); ++i) {
-        const auto* import = dynamic_cast<const TImportPropFromCpu*>(list.GetItem(i));
-        if (import == nullptr) {
-            continue;
-        }
-        const TLines& symbols = import->ImportSymbols();
-        if (std::find(symbols.begin(), symbols.end(), item.symbol()) != symbols.end()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void TProject::InspectorItemChanged(TComp* editedBean, TInspItem* importItem,
                                     TInspItem* changedItem) {
     Changed("Change inspector item");
@@ -139,7 +118,8 @@ void TProject::InspectorItemChanged(TComp* editedBean, TInspItem* importItem,
     if (importItem != nullptr) {
         TComp* comp = nullptr;
         while (NextEnabledBean(comp)) {
-            if (comp != editedBean && ImportsItem(*comp, *importItem)) {
+            const auto* const bean = dynamic_cast<const TBean*>(comp);
+            if (comp != editedBean && bean != nullptr && bean->UsesCpuProperty(*importItem)) {
                 owners.push_back(comp);
             }
         }

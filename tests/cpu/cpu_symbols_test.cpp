@@ -223,7 +223,10 @@ TEST_F(CpuSymbolsTest, ATimingConflictIsAnErrorOfTheBean) {
     EXPECT_TRUE(bean.ReportResourceMessage(6, "TC0", text, "Timing conflict"));
     EXPECT_NE(bean.ErrorFlags() & TBeanError::Timing, 0);
     EXPECT_NE(bean.GetErrorFlags() & TBeanError::Error, 0);
-    EXPECT_FALSE(bean.ReportResourceMessage(3, "TC0", text, "other"));
+    // A kind no item answers is an error of the bean as a component reports it.
+    bean.ClearErrorFlags(0xFF);
+    EXPECT_TRUE(bean.ReportResourceMessage(3, "TC0", text, "other"));
+    EXPECT_NE(bean.GetErrorFlags() & TBeanError::Error, 0);
 }
 
 } // namespace
