@@ -3,6 +3,7 @@
 #include "project/bean.h"
 #include "project/comp.h"
 #include "project/configuration.h"
+#include "project/i_cpu_bean.h"
 #include "project/project_internal.h"
 
 #include "items/insp_item.h"
@@ -164,16 +165,24 @@ int TProjectTemplateHost::DeviceTypeCount(ITemplateComponent* current) {
 }
 
 void TProjectTemplateHost::RecordChangeDependency(ITemplateComponent* current,
-                                                  std::string_view beanName) {
+                                                  std::string_view beanName,
+                                                  std::string_view device) {
     auto* comp = dynamic_cast<TComp*>(current);
     auto* target = dynamic_cast<TComp*>(
         m_project.FindNodeByName(beanName, NodeListMask(2) | NodeListMask(4), 0));
     if (comp == nullptr || target == nullptr || !Recording()) {
         return;
     }
-    // TODO: the key is the target's peripheral item that uses the device; the template
-    // language passes only the bean's name until the CPU bean's item look-up is reachable here.
-    m_project.AddDependency(TChgDependency::CreateForComponent(*comp, nullptr, *target));
+    // Editing the item that holds the device re-evaluates the looking bean. The bean may hold
+    // the device through another of its closure (a pin through its port).
+    TInspItem* key = nullptr;
+    if (auto* const bean = dynamic_cast<TBean*>(target); bean != nullptr && !device.empty()) {
+        key = bean->FindPrphItem({std::string(device)}, true, false);
+        if (key == nullptr && m_project.TargetCpu() != nullptr) {
+            key = bean->FindPrphItem(m_project.TargetCpu()->GetDeviceClosure(device), true, false);
+        }
+    }
+    m_project.AddDependency(TChgDependency::CreateForComponent(*comp, key, *target));
 }
 
 } // namespace ds

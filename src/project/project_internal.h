@@ -36,7 +36,9 @@ public:
     // The enabled beans of the current component's type; in the dependency-recording mode the
     // look is recorded.
     int DeviceTypeCount(ITemplateComponent* current) override;
-    void RecordChangeDependency(ITemplateComponent* current, std::string_view beanName) override;
+    // The record keeps the named bean's peripheral item that uses the device.
+    void RecordChangeDependency(ITemplateComponent* current, std::string_view beanName,
+                                std::string_view device) override;
     // A configuration of that name joins the project (the creation scripts of templates).
     void CreateConfiguration(std::string_view name) override;
     ITemplateComponent* AddBean(std::string_view type) override { return m_null.AddBean(type); }

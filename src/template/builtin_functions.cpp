@@ -405,7 +405,7 @@ bool FunctionCpudbAllocatedBean(TMacroProcessor& mp, std::string& name, std::str
         return true;
     }
     if (mp.Owner().GenerationMode() == 1) {
-        TemplateHost(mp.Owner()).RecordChangeDependency(mp.Component(), owner->beanName);
+        TemplateHost(mp.Owner()).RecordChangeDependency(mp.Component(), owner->beanName, *resolved);
     }
     name = wantType ? owner->beanType : owner->beanName;
     return true;

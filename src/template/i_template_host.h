@@ -53,8 +53,10 @@ public:
     // Beans of the current component's type in the project; records the dependency in the
     // dependency-recording mode.
     [[nodiscard]] virtual int DeviceTypeCount(ITemplateComponent* current) = 0;
-    // Records that the current component depends on the named bean (dependency-recording mode).
-    virtual void RecordChangeDependency(ITemplateComponent* current, std::string_view beanName) = 0;
+    // Records that the current component depends on the named bean, the owner of the device
+    // (dependency-recording mode).
+    virtual void RecordChangeDependency(ITemplateComponent* current, std::string_view beanName,
+                                        std::string_view device) = 0;
     virtual void CreateConfiguration(std::string_view name) = 0;
     // Adds a bean of the type; the new bean, or nullptr when none was added.
     virtual ITemplateComponent* AddBean(std::string_view type) = 0;
@@ -91,7 +93,7 @@ public:
     int MaxOutputLineLen() const override { return 80; }
     ILibraryCallWindow& LibraryWindow() override;
     int DeviceTypeCount(ITemplateComponent*) override { return 0; }
-    void RecordChangeDependency(ITemplateComponent*, std::string_view) override {}
+    void RecordChangeDependency(ITemplateComponent*, std::string_view, std::string_view) override {}
     void CreateConfiguration(std::string_view) override {}
     ITemplateComponent* AddBean(std::string_view) override { return nullptr; }
     // Without a project no bean item can be read or written: the access is refused with the

@@ -202,8 +202,8 @@ int TStatusMacroOwner::DeviceTypeCount(ITemplateComponent* current) {
     return ProjectHost().DeviceTypeCount(current);
 }
 void TStatusMacroOwner::RecordChangeDependency(ITemplateComponent* current,
-                                               std::string_view beanName) {
-    ProjectHost().RecordChangeDependency(current, beanName);
+                                               std::string_view beanName, std::string_view device) {
+    ProjectHost().RecordChangeDependency(current, beanName, device);
 }
 void TStatusMacroOwner::CreateConfiguration(std::string_view name) {
     ProjectHost().CreateConfiguration(name);

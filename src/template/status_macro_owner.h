@@ -68,7 +68,8 @@ public:
     [[nodiscard]] int MaxOutputLineLen() const override;
     [[nodiscard]] ILibraryCallWindow& LibraryWindow() override;
     [[nodiscard]] int DeviceTypeCount(ITemplateComponent* current) override;
-    void RecordChangeDependency(ITemplateComponent* current, std::string_view beanName) override;
+    void RecordChangeDependency(ITemplateComponent* current, std::string_view beanName,
+                                std::string_view device) override;
     void CreateConfiguration(std::string_view name) override;
     ITemplateComponent* AddBean(std::string_view type) override;
     [[nodiscard]] std::optional<std::string> GetItemAttribute(TMacroProcessor& mp,

@@ -15,6 +15,7 @@
 #include "project/pin_hints.h"
 #include "template/compiler_desc.h"
 #include "template/macro_processor.h"
+#include "template/status_macro_owner.h"
 
 #include "foundation/ks_sts.h"
 #include "items/items_test_support.h"
@@ -400,6 +401,19 @@ TEST_F(PrphItemTest, ARenamedDeviceFollowsInTheBeansWithoutTheQuestion) {
     EXPECT_EQ(Owner("Ticker"), first);
     EXPECT_EQ(Item(second, "Counter").getText(), "TC2");
     EXPECT_TRUE(Environment().Options.RenamePeripheries);
+}
+
+TEST_F(PrphItemTest, ALookAtADevicesOwnerKeepsTheItemHoldingIt) {
+    ASSERT_NE(davez, nullptr);
+    Item(first, "Counter").setText("TC0");
+    Item(first, "Serial").setText("USART0");
+    env.Status().TemplateRun.GenerationMode = 1;
+    env.Status().MacroOwner->RecordChangeDependency(second, first->GetDeviceName(), "TC0");
+    env.Status().TemplateRun.GenerationMode = 0;
+    ASSERT_FALSE(project.Dependencies().empty());
+    const TChgDependency& record = *project.Dependencies().back();
+    EXPECT_EQ(record.Owner(), second);
+    EXPECT_EQ(record.ItemKey(), &Item(first, "Counter"));
 }
 
 TEST_F(PrphItemTest, TheCpuModelsMessagesReachTheBeansItems) {
