@@ -519,8 +519,10 @@ public:
     void SetEnabled(bool enable) override;
     // Timing problems go to the timing item being checked, the A/D requesters or the users of a
     // foreign clock; everything else to the bean.
-    bool GenerateSettings(int kind, std::string_view device, std::string& text,
-                          std::string_view message) override;
+    bool ReportResourceMessage(int kind, std::string_view device, std::string& text,
+                               std::string_view message) override;
+    // The timing messages of those three cases, for another bean's device too.
+    [[nodiscard]] bool TakesTimingMessage(std::string_view device) const override;
     std::uint8_t RunChangeScript(TInspItem* item, std::string_view group, std::string_view fileName,
                                  std::optional<std::string_view> value,
                                  std::string_view symbolName) override;
@@ -788,6 +790,7 @@ private:
     void DefineUnusedPinSymbols(TMacroProcessor& mp, const TUnusedPinSettings& settings);
     bool ReportADTimingProblem(std::string_view device, std::string& text,
                                std::string_view message);
+    [[nodiscard]] bool IsADTimingDevice(std::string_view device) const;
     void RecheckResourceItems(const std::vector<std::string>& names, bool onlyInError);
     void RecheckPortItems(std::string_view name, bool checkBeans);
     void ProjectResourcesChanged(std::string_view name);

@@ -504,7 +504,7 @@ void TCpuModel::MarkSupplyPins() {
 void TCpuModel::RecheckSettings(IDeviceOwner& owner, std::string_view deviceName) {
     if (auto* const bean = dynamic_cast<TBean*>(BeanOf(&owner))) {
         std::string scratch;
-        (void)bean->GenerateSettings(8, deviceName, scratch, {});
+        (void)bean->ReportResourceMessage(8, deviceName, scratch, {});
     }
 }
 

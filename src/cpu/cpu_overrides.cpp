@@ -328,18 +328,14 @@ void TCpu::SetEnabled(bool enable) {
     }
 }
 
-bool TCpu::GenerateSettings(int kind, std::string_view device, std::string& text,
-                            std::string_view message) {
+bool TCpu::ReportResourceMessage(int kind, std::string_view device, std::string& text,
+                                 std::string_view message) {
     if (kind == 6 && m_currentTimingItem != nullptr) {
         m_currentTimingItem->setError(message);
         return true;
     }
-    if (kind == 6) {
-        TDeviceFeatureSet features;
-        GetDeviceFeatures(device, features);
-        if (HasFeature(features, "ADCPRESC") || HasFeature(features, "ADC_C")) {
-            return ReportADTimingProblem(device, text, message);
-        }
+    if (kind == 6 && IsADTimingDevice(device)) {
+        return ReportADTimingProblem(device, text, message);
     }
     if (kind == 6 || kind == 8) {
         const auto found = m_foreignClockUsers.find(device);
@@ -355,13 +351,24 @@ bool TCpu::GenerateSettings(int kind, std::string_view device, std::string& text
                     continue;
                 }
                 if (TBean* const bean = TBean::GetItemBean(user.Item)) {
-                    (void)bean->GenerateSettings(kind, device, text, message);
+                    (void)bean->ReportResourceMessage(kind, device, text, message);
                 }
             }
             return true;
         }
     }
-    return TBean::GenerateSettings(kind, device, text, message);
+    return TBean::ReportResourceMessage(kind, device, text, message);
+}
+
+bool TCpu::TakesTimingMessage(std::string_view device) const {
+    return m_currentTimingItem != nullptr || IsADTimingDevice(device) ||
+           m_foreignClockUsers.find(device) != m_foreignClockUsers.end();
+}
+
+bool TCpu::IsADTimingDevice(std::string_view device) const {
+    TDeviceFeatureSet features;
+    GetDeviceFeatures(device, features);
+    return HasFeature(features, "ADCPRESC") || HasFeature(features, "ADC_C");
 }
 
 bool TCpu::ReportADTimingProblem(std::string_view device, std::string& text,

@@ -791,7 +791,7 @@ void TCpuModel::TTimingHost::DeviceReport(IDeviceOwner* bean, std::string_view d
         target = &m_model;
     }
     std::string text(names);
-    (void)target->GenerateSettings(6, device, text, message);
+    (void)target->ReportResourceMessage(6, device, text, message);
 }
 
 std::string TCpuModel::TTimingHost::SpeedModeSuffix() const {

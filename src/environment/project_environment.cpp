@@ -125,6 +125,14 @@ bool TProjectEnvironment::AssignBeanNameToPrph() const {
     return Environment().Options.AssignBeanNameToPrph;
 }
 
+bool TProjectEnvironment::RenamePeripheries() const {
+    return Environment().Options.RenamePeripheries;
+}
+
+void TProjectEnvironment::SetRenamePeripheries(bool on) {
+    Environment().Options.RenamePeripheries = on;
+}
+
 bool TProjectEnvironment::AutoConnectBean() const {
     return Environment().Options.AutoConnectDevice;
 }

@@ -44,6 +44,8 @@ public:
     [[nodiscard]] int CheckIdentifier(int kind, std::string_view text, std::string& message,
                                       const TKS_Sts& sts) const override;
     [[nodiscard]] bool AssignBeanNameToPrph() const override;
+    [[nodiscard]] bool RenamePeripheries() const override;
+    void SetRenamePeripheries(bool on) override;
     [[nodiscard]] bool AutoConnectBean() const override;
     [[nodiscard]] bool EventFromSharedBeansEnabled() const override;
 

@@ -195,6 +195,9 @@ public:
     [[nodiscard]] std::vector<std::string> SharedNames() const override { return {}; }
     [[nodiscard]] std::vector<std::string> PeripheralCandidates(bool all) const override;
     [[nodiscard]] bool PeripheralRequired() const override { return GetPrphRequired(); }
+    [[nodiscard]] std::string TimingPeripheral() const override { return {}; }
+    [[nodiscard]] std::vector<std::string> TimingPeripheralList() const override { return {}; }
+    void SetMutuallyBlockedError(std::string_view) override {}
 
 protected:
     [[nodiscard]] TCpu* Cpu() const;

@@ -29,6 +29,9 @@ public:
     [[nodiscard]] std::vector<std::string> SharedNames() const override { return {}; }
     [[nodiscard]] std::vector<std::string> PeripheralCandidates(bool) const override { return {}; }
     [[nodiscard]] bool PeripheralRequired() const override { return false; }
+    [[nodiscard]] std::string TimingPeripheral() const override { return {}; }
+    [[nodiscard]] std::vector<std::string> TimingPeripheralList() const override { return {}; }
+    void SetMutuallyBlockedError(std::string_view) override {}
 };
 
 // The peripheral items (pin, port, interrupt, counter, channel ...): hold no device.

@@ -32,6 +32,13 @@ public:
     [[nodiscard]] virtual std::vector<std::string> PeripheralCandidates(bool all) const = 0;
     // The item has to have a peripheral (one defined read-only that need not is not tried).
     [[nodiscard]] virtual bool PeripheralRequired() const = 0;
+    // A timing item's peripheral and the further peripherals its request names; empty for
+    // other items.
+    [[nodiscard]] virtual std::string TimingPeripheral() const = 0;
+    [[nodiscard]] virtual std::vector<std::string> TimingPeripheralList() const = 0;
+    // Adds the CPU model's text on mutually blocking devices to a timing item's error; nothing
+    // for other items.
+    virtual void SetMutuallyBlockedError(std::string_view text) = 0;
 };
 
 // What a bean notes of a count item (a compare channel) around its change script: the counts

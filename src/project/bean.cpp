@@ -125,7 +125,8 @@ TBean::~TBean() {
             cpu->RemoveSharedDeviceUser(*this);
         }
         BeanProject().RemoveDependencies(*this, true);
-        if (GetEnabled()) {
+        // A CPU bean's devices go with its model; another bean gives its devices back.
+        if (GetEnabled() && !IsCpuBean()) {
             OnDisable();
         }
         Rename("");
@@ -490,6 +491,14 @@ void TBean::SetEnabled(bool value) {
     RefreshInheritedLinks();
     CheckInheritedInterface();
     BeanProject().RecheckLinkItems();
+    if (HasTargetCpu() && (!IsCpuBean() || IsTargetCpuBean())) {
+        if (GetEnabled()) {
+            OnEnable();
+        } else {
+            RequestTimings();
+            OnDisable();
+        }
+    }
     if (!IsCpuBean() || (value && IsTargetCpuBean())) {
         ResetItems();
         return;
@@ -646,22 +655,6 @@ std::vector<TBean*> TBean::InheritedBeans() const {
         }
     }
     return beans;
-}
-
-bool TBean::GenerateSettings(int kind, std::string_view, std::string&, std::string_view message) {
-    if (kind == 8) {
-        // Check guards itself against a bean already checking and against the re-allocation of
-        // another bean's check, which leaves the mark for the next round.
-        SetNeedsCheck(true);
-        Check(false, nullptr);
-        return true;
-    }
-    if (kind == 6) {
-        SetErrorFlags(ErrorFlags() | TBeanError::Timing);
-        ReportGenerationMessage(kind, message);
-        return true;
-    }
-    return false;
 }
 
 namespace bean_detail {

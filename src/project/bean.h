@@ -226,12 +226,6 @@ public:
     void Check(bool runChangeScript, TInspItem* changedItem);
     [[nodiscard]] virtual bool CanEvaluate() const;
     virtual void Revalidate(TInspItem* changedItem);
-    // The bean's check against one device. Kind 8: the device was just allocated again, the
-    // bean re-checks its settings (not while it checks already); kind 6: a timing failure or
-    // conflict of the device, reported with the message as an error of the bean. text is the
-    // caller's scratch text. False for other kinds.
-    virtual bool GenerateSettings(int kind, std::string_view device, std::string& text,
-                                  std::string_view message);
     virtual void ClearOwnMessages(bool keepScriptState, bool keepTestState);
     [[nodiscard]] bool TimingCheckNeeded(int mode) const;
     using TPrjNode::ItemChanged;
@@ -352,6 +346,40 @@ public:
     virtual void PeripheralsChanged(const std::vector<std::string>& names);
     // The peripheral items of the property list (through groups), in list order.
     [[nodiscard]] std::vector<TInspItem*> PeripheralItems() const;
+    // With a target CPU: the peripheral items of the property list, the inherited beans and the
+    // peripheral items of the method and event lists take their devices, with the record's
+    // ReallocGuard set meanwhile. OnDisable gives them back the same way, after which the
+    // project lets the beans react to the devices that came free.
+    void OnEnable() override;
+    void OnDisable() override;
+    // Every peripheral item (tree order, active groups) holding oldName takes newName, with the
+    // environment's question whether a device takes an item's name switched off meanwhile.
+    void RenamePeripheral(std::string_view oldName, std::string_view newName) override;
+    // Routes the CPU model's message about a resource to the item that uses it. Kind 6 (timing):
+    // the CPU bean's own cases go to the CPU bean, else the first timing item naming the
+    // resource gets text as its error. Kind 7: every timing item whose peripheral is the
+    // resource adds text as a mutually blocked timing; false when none does. Kind 8 (the device
+    // was allocated again): while the bean checks, its items using the resource re-check, else
+    // the bean is checked and the CPU goes back to the speed mode it was in. Kind 9: the first
+    // peripheral item holding the resource keeps text as its pending message and re-checks.
+    // Any other kind, and kinds 6 and 9 without an item, report text as the bean's error.
+    bool ReportResourceMessage(int kind, std::string_view resource, std::string& extra,
+                               std::string_view text) override;
+    // The last peripheral item holding the name, allocated or not; nullptr for none.
+    [[nodiscard]] TInspItem* FindPrphItemByName(std::string_view name);
+    // A visible peripheral item not read-only by definition holds a device.
+    [[nodiscard]] bool HasUsedPeripheral() const;
+    // The devices the allocated peripheral items hold, each once, as the allocation lists name
+    // them: "DEVICE-MODE" with the mode the CPU's list gives this bean's type, "GROUP-DEVICE"
+    // for a device of another register group, else the device. Empty without a target CPU.
+    [[nodiscard]] std::vector<std::string> GetUsedPeripherals() const;
+    // For an enabled bean not being destroyed: the peripheral items holding one of the names
+    // check themselves again, and the bean is checked when an item's error state changed;
+    // inherited beans likewise.
+    void RecheckPeripheralUsers(const std::vector<std::string>& names);
+    // A group showing CPU properties among the bean's (any depth) lists the item's symbol;
+    // false for a CPU bean.
+    [[nodiscard]] bool UsesCpuProperty(const TInspItem& item) const;
 
     // --- IItemBean ---------------------------------------------------------------------------
     [[nodiscard]] TInspList* PropertyList() const override { return m_properties.get(); }
@@ -417,6 +445,12 @@ private:
     [[nodiscard]] TInspItem* FindMethodItem(int i, bool all) const;
     [[nodiscard]] TInspItem* FindEventItem(int i, bool all) const;
     [[nodiscard]] bool HasTargetCpu() const;
+    // The beans of all inheritance items, enabled or not, in item order.
+    [[nodiscard]] std::vector<TBean*> InheritItemBeans() const;
+    // Kinds 6, 7 and 8 of ReportResourceMessage.
+    bool ReportTimingMessage(std::string_view resource, std::string& extra, std::string_view text);
+    bool ReportMutuallyBlocked(std::string_view resource, std::string_view text);
+    void RecheckReallocated(std::string_view resource);
     // A CPU bean of the project's target CPU type.
     [[nodiscard]] bool IsTargetCpuBean() const;
     int AutoconnectList(TNodeList& list, const TAutoconnectArgs& args);

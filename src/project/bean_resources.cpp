@@ -1,15 +1,27 @@
-// What the project asks a bean when it re-evaluates the target CPU's resources: the timing of the
-// bean and its inherited beans, the peripheral item that uses a device, the peripheral items in
-// error, and the re-check of the items whose devices changed.
+// What the project and the CPU model ask a bean about the target CPU's resources: the timing of
+// the bean and its inherited beans, taking and giving back its devices, the peripheral item that
+// uses a device, the peripheral items in error, the re-check of the items whose devices changed,
+// the routing of the CPU model's messages, renamed devices and the devices the bean uses.
 
 #include "project/bean.h"
 
+#include "project/alloc_entry.h"
+
 #include "project/bean_internal.h"
+#include "project/bean_lists.h"
+#include "project/i_bean_project.h"
+#include "project/i_cpu_bean.h"
+#include "project/i_project_environment.h"
 #include "project/inhr_item.h"
 
 #include "items/hw_item_stand_ins.h"
 
+#include "foundation/ascii.h"
+#include "foundation/ks_sts.h"
+
 #include <algorithm>
+#include <map>
+#include <optional>
 
 namespace ds {
 
@@ -23,6 +35,39 @@ bool NamesHold(const std::vector<std::string>& names, std::string_view value) {
     return !value.empty() && std::any_of(names.begin(), names.end(), [value](const auto& name) {
         return SameText(name, value);
     });
+}
+
+bool NameIs(std::string_view value, std::string_view name) {
+    return !name.empty() && SameText(value, name);
+}
+
+void AddOnce(std::vector<std::string>& list, const std::string& entry) {
+    if (std::find(list.begin(), list.end(), entry) == list.end()) {
+        list.push_back(entry);
+    }
+}
+
+// The peripheral items of a list, inactive groups included: an item whose group went inactive
+// still gives back the device it holds.
+std::vector<IPrphItem*> PrphItemsOf(const TInspList* list) {
+    std::vector<IPrphItem*> items;
+    for (TInspItem* item : AllItemsOf(list, true)) {
+        if (auto* const prph = dynamic_cast<IPrphItem*>(item)) {
+            items.push_back(prph);
+        }
+    }
+    return items;
+}
+
+// The mode the allocation list's entries ("TYPE=MODE;FLAG") give the bean type; empty without
+// an entry for it.
+std::string ModeOfType(const std::vector<TAllocEntry>& entries, std::string_view type) {
+    for (const TAllocEntry& entry : entries) {
+        if (SameText(entry.Bean, type)) {
+            return entry.Mode;
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -102,6 +147,261 @@ void TBean::PeripheralsChanged(const std::vector<std::string>& names) {
         if (NamesHold(names, item->getText())) {
             item->checkIt_Ex();
         }
+    }
+}
+
+// --- taking and giving back the devices ----------------------------------------------------------
+
+std::vector<TBean*> TBean::InheritItemBeans() const {
+    std::vector<TBean*> beans;
+    for (TInspItem* item : m_inheritItems) {
+        auto* const inhr = dynamic_cast<TInhrItem*>(item);
+        if (auto* const bean =
+                inhr != nullptr ? dynamic_cast<TBean*>(inhr->inheritedBean()) : nullptr) {
+            beans.push_back(bean);
+        }
+    }
+    return beans;
+}
+
+void TBean::OnEnable() {
+    if (!HasTargetCpu()) {
+        return;
+    }
+    std::optional<TFlagGuard> realloc;
+    if (Owner() != nullptr) {
+        realloc.emplace(Owner()->ReallocGuard, true);
+    }
+    for (IPrphItem* item : PrphItemsOf(m_properties.get())) {
+        item->DoAlloc(false);
+    }
+    for (TBean* bean : InheritItemBeans()) {
+        bean->OnEnable();
+    }
+    for (const TInspList* list : {static_cast<const TInspList*>(m_methods.get()),
+                                  static_cast<const TInspList*>(m_events.get())}) {
+        for (IPrphItem* item : PrphItemsOf(list)) {
+            item->DoAlloc(false);
+        }
+    }
+}
+
+void TBean::OnDisable() {
+    if (!HasTargetCpu()) {
+        return;
+    }
+    {
+        std::optional<TFlagGuard> realloc;
+        if (Owner() != nullptr) {
+            realloc.emplace(Owner()->ReallocGuard, true);
+        }
+        // The project learns of the freed devices once, below, not after every item.
+        for (IPrphItem* item : PrphItemsOf(m_properties.get())) {
+            item->DoDealloc(true);
+        }
+        for (TBean* bean : InheritItemBeans()) {
+            bean->OnDisable();
+        }
+        for (const TInspList* list : {static_cast<const TInspList*>(m_methods.get()),
+                                      static_cast<const TInspList*>(m_events.get())}) {
+            for (IPrphItem* item : PrphItemsOf(list)) {
+                item->DoDealloc(true);
+            }
+        }
+    }
+    BeanProject().ProcessChangedItems();
+}
+
+// --- renamed devices and the devices the bean uses
+// ------------------------------------------------
+
+void TBean::RenamePeripheral(std::string_view oldName, std::string_view newName) {
+    if (oldName.empty()) {
+        return;
+    }
+    // The device already has its new name: an item taking it must not offer to give the device
+    // the item's old name back.
+    IProjectEnvironment& environment = ProjectEnvironment();
+    struct TRestoreQuestion {
+        IProjectEnvironment& environment;
+        bool asked;
+        ~TRestoreQuestion() { environment.SetRenamePeripheries(asked); }
+    } restore{environment, environment.RenamePeripheries()};
+    environment.SetRenamePeripheries(false);
+    for (TInspItem* item : PeripheralItems()) {
+        if (NameIs(item->getText(), oldName)) {
+            item->setText(newName);
+        }
+    }
+}
+
+TInspItem* TBean::FindPrphItemByName(std::string_view name) {
+    return FindPrphItem({std::string(name)}, false, false);
+}
+
+bool TBean::HasUsedPeripheral() const {
+    const std::vector<IPrphItem*> items = PrphItemsOf(m_properties.get());
+    return std::any_of(items.begin(), items.end(), [](IPrphItem* prph) {
+        const TInspItem& item = prph->PrphItem();
+        return !item.getDefinedReadOnly() && !item.getText().empty() && item.getVisible();
+    });
+}
+
+std::vector<std::string> TBean::GetUsedPeripherals() const {
+    std::vector<std::string> used;
+    const ICpuBean* const cpu = BeanProject().TargetCpu();
+    if (cpu == nullptr) {
+        return used;
+    }
+    std::optional<std::map<std::string, std::vector<std::string>>> groups;
+    for (TInspItem* item : PeripheralItems()) {
+        std::string name = item->getText();
+        if (!dynamic_cast<const IHwResourceItem*>(item)->IsAllocated() || !cpu->IsDevice(name)) {
+            continue;
+        }
+        // TODO: a device whose features name a feed source goes by that source's name; the
+        // CPU model offers no query telling which features do.
+        const std::optional<std::vector<TAllocEntry>> entries = cpu->GetCdbDeviceBeans(name);
+        std::string mode = entries.has_value() ? ModeOfType(*entries, GetTypeName()) : "";
+        if (mode.empty()) {
+            if (!groups.has_value()) {
+                groups = cpu->GetRegisterDeviceGroups();
+            }
+            for (const auto& [group, members] : *groups) {
+                if (!SameText(group, name) && NamesHold(members, name)) {
+                    mode = name;
+                    name = group;
+                    break;
+                }
+            }
+        }
+        AddOnce(used, mode.empty() ? name : name + "-" + mode);
+    }
+    return used;
+}
+
+void TBean::RecheckPeripheralUsers(const std::vector<std::string>& names) {
+    if (!GetEnabled() || m_destroying) {
+        return;
+    }
+    // TODO: prescaler items using one of the names join with the hardware items that define
+    // them.
+    bool changed = false;
+    for (TInspItem* item : PeripheralItems()) {
+        if (!NamesHold(names, item->getText())) {
+            continue;
+        }
+        const bool wasError = item->hasError();
+        item->checkIt_Ex();
+        changed = changed || wasError != item->hasError();
+    }
+    if (changed) {
+        Check(false, nullptr);
+    }
+    for (TBean* bean : InheritedBeans()) {
+        bean->RecheckPeripheralUsers(names);
+    }
+}
+
+bool TBean::UsesCpuProperty(const TInspItem& item) const {
+    if (IsCpuBean()) {
+        return false;
+    }
+    for (TInspItem* own : AllItemsOf(m_properties.get(), true)) {
+        const auto* const import = dynamic_cast<const TImportPropFromCpu*>(own);
+        if (import == nullptr) {
+            continue;
+        }
+        const TLines& symbols = import->ImportSymbols();
+        if (std::find(symbols.begin(), symbols.end(), item.symbol()) != symbols.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- the CPU model's messages
+// ---------------------------------------------------------------------
+
+bool TBean::ReportResourceMessage(int kind, std::string_view resource, std::string& extra,
+                                  std::string_view text) {
+    switch (kind) {
+    case 6:
+        return ReportTimingMessage(resource, extra, text);
+    case 7:
+        return ReportMutuallyBlocked(resource, text);
+    case 8:
+        RecheckReallocated(resource);
+        return true;
+    case 9:
+        for (TInspItem* item : PeripheralItems()) {
+            if (NameIs(item->getText(), resource)) {
+                dynamic_cast<IPrphItem*>(item)->SetSettingError(text);
+                item->checkIt_Ex();
+                return true;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return TComp::ReportResourceMessage(kind, resource, extra, text);
+}
+
+bool TBean::ReportTimingMessage(std::string_view resource, std::string& extra,
+                                std::string_view text) {
+    if (!IsCpuBean()) {
+        ICpuBean* const cpu = BeanProject().TargetCpu();
+        auto* const cpuBean = dynamic_cast<TComp*>(cpu);
+        if (cpuBean != nullptr && cpu->TakesTimingMessage(resource)) {
+            (void)cpuBean->ReportResourceMessage(6, resource, extra, text);
+            return true;
+        }
+    }
+    for (TInspItem* item : AllItemsOf(m_properties.get(), false)) {
+        const auto* const hw = dynamic_cast<const IHwResourceItem*>(item);
+        if (hw != nullptr && (NameIs(hw->TimingPeripheral(), resource) ||
+                              NamesHold(hw->TimingPeripheralList(), resource))) {
+            item->setError(text);
+            return true;
+        }
+    }
+    // No timing item shows the failure: the bean carries it, as its timing error.
+    SetErrorFlags(ErrorFlags() | TBeanError::Timing);
+    return TComp::ReportResourceMessage(6, resource, extra, text);
+}
+
+bool TBean::ReportMutuallyBlocked(std::string_view resource, std::string_view text) {
+    bool any = false;
+    for (TInspItem* item : AllItemsOf(m_properties.get(), false)) {
+        auto* const hw = dynamic_cast<IHwResourceItem*>(item);
+        if (hw != nullptr && NameIs(hw->TimingPeripheral(), resource)) {
+            hw->SetMutuallyBlockedError(text);
+            any = true;
+        }
+    }
+    return any;
+}
+
+void TBean::RecheckReallocated(std::string_view resource) {
+    if (m_checking) {
+        // The check under way reads the lists' errors afterwards.
+        for (TInspItem* item : PeripheralItems()) {
+            if (NameIs(item->getText(), resource)) {
+                item->checkIt_Ex();
+            }
+        }
+        (void)CheckItemLists();
+        return;
+    }
+    // The check switches the CPU to the speed modes the bean runs in; the caller's mode holds
+    // on.
+    const std::uint8_t mode = Owner() != nullptr ? Owner()->SpeedModeIndex : 0xFF;
+    SetNeedsCheck(true);
+    Check(false, nullptr);
+    ICpuBean* const cpu = BeanProject().TargetCpu();
+    if (cpu != nullptr && mode <= static_cast<std::uint8_t>(TSpeedMode::Slow)) {
+        (void)cpu->SetSpeedMode(static_cast<TSpeedMode>(mode));
     }
 }
 

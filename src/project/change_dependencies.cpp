@@ -1,9 +1,9 @@
 #include "project/change_dependencies.h"
 
 #include "project/bean.h"
-#include "project/bean_lists.h"
 #include "project/comp.h"
 #include "project/configuration.h"
+#include "project/i_cpu_bean.h"
 #include "project/project_internal.h"
 
 #include "items/insp_item.h"
@@ -102,26 +102,6 @@ void TProject::ReevaluateDependents(const TComp& comp) {
     ReevaluateBeans(*this, owners);
 }
 
-// The bean imports the item from the CPU bean through one of its import groups.
-static bool ImportsItem(TComp& comp, const TInspItem& item) {
-    auto* bean = dynamic_cast<TBean*>(&comp);
-    if (bean == nullptr || bean->PropertyList() == nullptr) {
-        return false;
-    }
-    const TInspList& list = *bean->PropertyList();
-    for (int i = 0; i < list.GetCount(); ++i) {
-        const auto* import = dynamic_cast<const TImportPropFromCpu*>(list.GetItem(i));
-        if (import == nullptr) {
-            continue;
-        }
-        const TLines& symbols = import->ImportSymbols();
-        if (std::find(symbols.begin(), symbols.end(), item.symbol()) != symbols.end()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void TProject::InspectorItemChanged(TComp* editedBean, TInspItem* importItem,
                                     TInspItem* changedItem) {
     Changed("Change inspector item");
@@ -139,7 +119,8 @@ void TProject::InspectorItemChanged(TComp* editedBean, TInspItem* importItem,
     if (importItem != nullptr) {
         TComp* comp = nullptr;
         while (NextEnabledBean(comp)) {
-            if (comp != editedBean && ImportsItem(*comp, *importItem)) {
+            const auto* const bean = dynamic_cast<const TBean*>(comp);
+            if (comp != editedBean && bean != nullptr && bean->UsesCpuProperty(*importItem)) {
                 owners.push_back(comp);
             }
         }
@@ -192,11 +173,19 @@ void TProjectTemplateHost::RecordChangeDependency(ITemplateComponent* current,
     if (comp == nullptr || target == nullptr || !Recording()) {
         return;
     }
-    // The CPU's allocation named the owner; its item holding the device is the one whose edit
-    // may hand the device to another bean.
-    auto* owner = dynamic_cast<TBean*>(target);
-    TInspItem* key =
-        owner != nullptr ? owner->FindPrphItem({std::string(device)}, false, false) : nullptr;
+    // Editing the item that holds the device re-evaluates the looking bean. The bean may hold
+    // the device through another of its closure (a pin through its port); an item not holding
+    // it yet is the one whose edit may hand the device over.
+    TInspItem* key = nullptr;
+    if (auto* const bean = dynamic_cast<TBean*>(target); bean != nullptr && !device.empty()) {
+        key = bean->FindPrphItem({std::string(device)}, true, false);
+        if (key == nullptr && m_project.TargetCpu() != nullptr) {
+            key = bean->FindPrphItem(m_project.TargetCpu()->GetDeviceClosure(device), true, false);
+        }
+        if (key == nullptr) {
+            key = bean->FindPrphItem({std::string(device)}, false, false);
+        }
+    }
     m_project.AddDependency(TChgDependency::CreateForComponent(*comp, key, *target));
 }
 

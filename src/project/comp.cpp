@@ -637,7 +637,7 @@ void TComp::EnumResources(int kind, const TResourceCallback& callback) {
     }
 }
 
-bool TComp::ReportResourceMessage(int, std::string_view, std::string_view, std::string_view text) {
+bool TComp::ReportResourceMessage(int, std::string_view, std::string&, std::string_view text) {
     ReportGenerationMessage(0, text);
     return true;
 }

@@ -273,8 +273,10 @@ public:
     virtual void EnumAllocatedPeripherals(int, const TResourceCallback&) {}
     // Pins and, for kinds 0 and 3, peripherals the component uses; nothing while disabled.
     void EnumResources(int kind, const TResourceCallback& callback);
-    // A message about a resource; a plain component reports it as an error of its own.
-    virtual bool ReportResourceMessage(int kind, std::string_view resource, std::string_view extra,
+    // A message of the CPU model about a resource; extra is the caller's text, which a CPU bean
+    // may fill with the names of the beans it marked. A plain component reports text as an
+    // error of its own and answers true.
+    virtual bool ReportResourceMessage(int kind, std::string_view resource, std::string& extra,
                                        std::string_view text);
 
     // --- project file --------------------------------------------------------------------------

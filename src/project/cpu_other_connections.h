@@ -58,7 +58,7 @@ public:
     void SetEventModuleName(std::string_view) override {}
     ITemplateItem* FindItemBySymbol(std::string_view) const override { return nullptr; }
     // No item to route a resource message to.
-    bool ReportResourceMessage(int, std::string_view, std::string_view, std::string_view) override {
+    bool ReportResourceMessage(int, std::string_view, std::string&, std::string_view) override {
         return false;
     }
 

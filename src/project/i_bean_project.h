@@ -135,6 +135,8 @@ public:
     [[nodiscard]] virtual std::vector<TComp*> GetDependentBeans(const TComp& bean) const = 0;
     // The allocation phase of the project's re-check is running.
     [[nodiscard]] virtual bool Evaluating() const = 0;
+    // The beans react to the devices whose allocation changed since the last time.
+    virtual void ProcessChangedItems() = 0;
     // Suspends the project tree's updates (nested); the outermost EndUpdate repaints the tree.
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;
@@ -197,6 +199,7 @@ public:
     [[nodiscard]] int CountEnabledBeansOfType(std::string_view) const override { return 0; }
     [[nodiscard]] std::vector<TComp*> GetDependentBeans(const TComp&) const override { return {}; }
     [[nodiscard]] bool Evaluating() const override { return false; }
+    void ProcessChangedItems() override {}
     void BeginUpdate() override {}
     void EndUpdate() override {}
 };

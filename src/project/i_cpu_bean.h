@@ -152,6 +152,12 @@ public:
     virtual void ReissueSharedTimingRequests() = 0;
     // Forgets the per-request state of one timing evaluation.
     virtual void ClearTimingRequestState() = 0;
+    // A bean's timing message about the resource is the CPU bean's to route (its own resource
+    // message): a CPU without such cases answers false.
+    [[nodiscard]] virtual bool TakesTimingMessage(std::string_view resource) const {
+        (void)resource;
+        return false;
+    }
 };
 
 // Devices, pins and resources of the model.

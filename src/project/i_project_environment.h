@@ -72,6 +72,10 @@ public:
                                               const TKS_Sts& sts) const = 0;
     // Beans give their names to their peripherals.
     [[nodiscard]] virtual bool AssignBeanNameToPrph() const = 0;
+    // A peripheral item given the current name of a device it held under another name asks
+    // whether the device takes the item's name.
+    [[nodiscard]] virtual bool RenamePeripheries() const = 0;
+    virtual void SetRenamePeripheries(bool on) = 0;
     // Peripherals are assigned to beans that inheritance items create.
     [[nodiscard]] virtual bool AutoConnectBean() const = 0;
     // A link item may take an interface that has events.
@@ -162,6 +166,8 @@ public:
         return 0;
     }
     [[nodiscard]] bool AssignBeanNameToPrph() const override { return assignBeanNameToPrph; }
+    [[nodiscard]] bool RenamePeripheries() const override { return renamePeripheries; }
+    void SetRenamePeripheries(bool on) override { renamePeripheries = on; }
     [[nodiscard]] bool AutoConnectBean() const override { return autoConnectBean; }
     [[nodiscard]] bool EventFromSharedBeansEnabled() const override {
         return eventFromSharedBeansEnabled;
@@ -204,6 +210,7 @@ public:
     void DefinePredefinedSymbols(TKS_Sts& sts, std::string_view operatingSystemId) override;
 
     bool assignBeanNameToPrph = false;
+    bool renamePeripheries = true;
     bool autoConnectBean = false;
     bool eventFromSharedBeansEnabled = true;
     std::map<std::string, std::vector<std::string>, TextLess> cpuVariants;

@@ -170,7 +170,7 @@ public:
     virtual void RefreshAfterChange(bool reallocate);
     void RefreshOtherConnections(bool reallocate);
     // Lets the beans react to changed devices; at most 128 passes, then what is left is dropped.
-    void ProcessChangedItems();
+    void ProcessChangedItems() override;
     void AddChangedResources(const std::vector<std::string>& names);
     void UpdateBeansForCpuResource(std::string_view name);
     // The component whose peripheral item uses one of the names (item gets the item); nullptr.

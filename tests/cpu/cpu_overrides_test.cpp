@@ -121,21 +121,21 @@ TEST_F(CpuOverridesTest, TimingProblemsGoToTheItemsThatCausedThem) {
     std::string text;
 
     cpu->SetCurrentTimingItem(timing);
-    EXPECT_TRUE(cpu->GenerateSettings(6, "TC0", text, "Timing settings failed"));
+    EXPECT_TRUE(cpu->ReportResourceMessage(6, "TC0", text, "Timing settings failed"));
     EXPECT_TRUE(timing->hasError());
     EXPECT_FALSE(clocked->hasError());
     cpu->SetCurrentTimingItem(nullptr);
 
     ASSERT_TRUE(cpu->SetForeignClockUser("TC1", "TC0", clocked, 0, -1));
-    EXPECT_TRUE(cpu->GenerateSettings(6, "TC0", text, "Invalid source clock"));
+    EXPECT_TRUE(cpu->ReportResourceMessage(6, "TC0", text, "Invalid source clock"));
     EXPECT_TRUE(clocked->hasError());
     // Kind 8 goes to the owning beans; an item without a bean is passed over.
-    EXPECT_TRUE(cpu->GenerateSettings(8, "TC0", text, {}));
+    EXPECT_TRUE(cpu->ReportResourceMessage(8, "TC0", text, {}));
 
     // An A/D problem without requesters is listed under the timing group.
     const int errors = Errors().ErrorCount();
     text = "kept";
-    EXPECT_FALSE(cpu->GenerateSettings(6, "ADC", text, "Conversion too fast"));
+    EXPECT_FALSE(cpu->ReportResourceMessage(6, "ADC", text, "Conversion too fast"));
     EXPECT_EQ(Errors().ErrorCount(), errors + 1);
     EXPECT_EQ(text, "kept");
 }
@@ -166,7 +166,7 @@ TEST_F(CpuOverridesTest, AnADProblemGoesToTheUnmetRequesters) {
 
     // An empty text stays empty; every unmet requester is marked.
     std::string text;
-    EXPECT_TRUE(davez->GenerateSettings(6, "ADC", text, "Conversion too fast"));
+    EXPECT_TRUE(davez->ReportResourceMessage(6, "ADC", text, "Conversion too fast"));
     EXPECT_TRUE(first->hasError());
     EXPECT_TRUE(second->hasError());
     EXPECT_FALSE(met->hasError());
@@ -176,7 +176,7 @@ TEST_F(CpuOverridesTest, AnADProblemGoesToTheUnmetRequesters) {
     // A text given ends with the names of the lowest record that had unmet requesters (items
     // without a bean give empty names).
     text = "caller";
-    EXPECT_TRUE(davez->GenerateSettings(6, "ADC", text, "Conversion too fast"));
+    EXPECT_TRUE(davez->ReportResourceMessage(6, "ADC", text, "Conversion too fast"));
     EXPECT_EQ(text, ", ");
 }
 

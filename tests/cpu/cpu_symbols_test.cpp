@@ -41,10 +41,10 @@ constexpr std::string_view UserBean =
 class TRecordingBean final : public TBean {
 public:
     using TBean::TBean;
-    bool GenerateSettings(int kind, std::string_view device, std::string& text,
-                          std::string_view message) override {
+    bool ReportResourceMessage(int kind, std::string_view device, std::string& text,
+                               std::string_view message) override {
         checks.push_back(std::to_string(kind) + ":" + std::string(device));
-        return TBean::GenerateSettings(kind, device, text, message);
+        return TBean::ReportResourceMessage(kind, device, text, message);
     }
     std::vector<std::string> checks;
 };
@@ -220,10 +220,13 @@ TEST_F(CpuSymbolsTest, ATimingConflictIsAnErrorOfTheBean) {
     TRecordingBean bean("Usr", &env.Status());
     ASSERT_TRUE(bean.LoadDescription());
     std::string text;
-    EXPECT_TRUE(bean.GenerateSettings(6, "TC0", text, "Timing conflict"));
+    EXPECT_TRUE(bean.ReportResourceMessage(6, "TC0", text, "Timing conflict"));
     EXPECT_NE(bean.ErrorFlags() & TBeanError::Timing, 0);
     EXPECT_NE(bean.GetErrorFlags() & TBeanError::Error, 0);
-    EXPECT_FALSE(bean.GenerateSettings(3, "TC0", text, "other"));
+    // A kind no item answers is an error of the bean as a component reports it.
+    bean.ClearErrorFlags(0xFF);
+    EXPECT_TRUE(bean.ReportResourceMessage(3, "TC0", text, "other"));
+    EXPECT_NE(bean.GetErrorFlags() & TBeanError::Error, 0);
 }
 
 } // namespace

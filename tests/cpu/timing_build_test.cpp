@@ -44,11 +44,11 @@ constexpr std::string_view UserBean =
 class TReportedBean final : public TBean {
 public:
     using TBean::TBean;
-    bool GenerateSettings(int kind, std::string_view device, std::string& text,
-                          std::string_view message) override {
+    bool ReportResourceMessage(int kind, std::string_view device, std::string& text,
+                               std::string_view message) override {
         reports.push_back(std::to_string(kind) + ":" + std::string(device) + ":" + text + ":" +
                           std::string(message));
-        return TBean::GenerateSettings(kind, device, text, message);
+        return TBean::ReportResourceMessage(kind, device, text, message);
     }
     std::vector<std::string> reports;
 };

@@ -1,5 +1,6 @@
 // The peripheral item on the sample chip: candidates and their states, storing a value with its
-// allocation, the checks and their messages, the automatic choice, persistence and symbols.
+// allocation, the checks and their messages, the automatic choice, persistence and symbols, and
+// the bean's scans over its peripheral items.
 #include "hwitems/prph_bean_fixture.h"
 #include "hwitems/prph_item.h"
 
@@ -9,9 +10,13 @@
 #include "cpu/cpu_universal.h"
 #include "cpu/sample_cpu_fixture.h"
 #include "environment/env_config.h"
+#include "environment/project_environment.h"
 #include "project/bean.h"
 #include "project/cpu_items.h"
+#include "project/pin_hints.h"
+#include "template/compiler_desc.h"
 #include "template/macro_processor.h"
+#include "template/status_macro_owner.h"
 
 #include "foundation/ks_sts.h"
 #include "items/items_test_support.h"
@@ -343,6 +348,83 @@ TEST_F(PrphItemTest, HintsNameTheDeviceAndItsSharers) {
     TLines links;
     Item(first, "Channel").saveLinks(links);
     EXPECT_NE(std::find(links.begin(), links.end(), "FthrLink=Counter"), links.end());
+}
+
+TEST_F(PrphItemTest, ABeanGivesBackItsDevicesWhileDisabled) {
+    ASSERT_NE(davez, nullptr);
+    TPrphItem& counter = Item(first, "Counter");
+    TPrphItem& serial = Item(first, "Serial");
+    counter.setText("TC0");
+    serial.setText("USART0");
+    first->OnDisable();
+    EXPECT_EQ(Owner("TC0"), nullptr);
+    EXPECT_EQ(Owner("USART0"), nullptr);
+    EXPECT_FALSE(counter.GetAllocated());
+    first->OnEnable();
+    EXPECT_EQ(Owner("TC0"), first);
+    EXPECT_EQ(Owner("USART0"), first);
+    EXPECT_FALSE(env.Status().ReallocGuard);
+}
+
+TEST_F(PrphItemTest, ALookAtADevicesOwnerKeepsTheItemHoldingIt) {
+    ASSERT_NE(davez, nullptr);
+    Item(first, "Counter").setText("TC0");
+    Item(first, "Serial").setText("USART0");
+    env.Status().TemplateRun.GenerationMode = 1;
+    env.Status().MacroOwner->RecordChangeDependency(second, first->GetDeviceName(), "TC0");
+    env.Status().TemplateRun.GenerationMode = 0;
+    ASSERT_FALSE(project.Dependencies().empty());
+    const TChgDependency& record = *project.Dependencies().back();
+    EXPECT_EQ(record.Owner(), second);
+    EXPECT_EQ(record.ItemKey(), &Item(first, "Counter"));
+}
+
+TEST_F(PrphItemTest, ARenamedDeviceFollowsInTheBeansWithoutTheQuestion) {
+    ASSERT_NE(davez, nullptr);
+    TCompilerDescriptions compilers;
+    TProjectEnvironment environment(compilers);
+    SetProjectEnvironment(&environment);
+    struct TUnregister {
+        ~TUnregister() { SetProjectEnvironment(nullptr); }
+    } unregister;
+    TPrphItem& counter = Item(first, "Counter");
+    counter.setText("TC1");
+    Item(second, "Counter").setText("TC2");
+    test::TRecordingResponder answer(ModalYes);
+    davez->NameSet("TC1", "Ticker");
+    davez->NameBuild();
+    RenamePeripheralInBeans(project, "TC1", "Ticker");
+    EXPECT_TRUE(answer.texts.empty()) << test::Joined(answer.texts);
+    EXPECT_EQ(counter.getText(), "Ticker");
+    EXPECT_EQ(Owner("Ticker"), first);
+    EXPECT_EQ(Item(second, "Counter").getText(), "TC2");
+    EXPECT_TRUE(Environment().Options.RenamePeripheries);
+}
+
+TEST_F(PrphItemTest, TheCpuModelsMessagesReachTheBeansItems) {
+    ASSERT_NE(davez, nullptr);
+    const auto reported = [this](std::string_view text) {
+        const std::vector<std::string> entries = env.Reported();
+        return std::any_of(entries.begin(), entries.end(), [text](const std::string& entry) {
+            return entry.find(text) != std::string::npos;
+        });
+    };
+    std::string extra;
+    // The A/D converter's timing is the CPU bean's to route; no requester waits for it.
+    EXPECT_TRUE(first->ReportResourceMessage(6, "ADC", extra, "Conversion too fast"));
+    EXPECT_TRUE(reported("Conversion too fast (A/D converter: ADC)"));
+    EXPECT_EQ(first->ErrorFlags() & TBeanError::Timing, 0);
+    // A counter's timing without a timing item is the bean's own timing error.
+    EXPECT_TRUE(first->ReportResourceMessage(6, "TC0", extra, "Period too long"));
+    EXPECT_NE(first->ErrorFlags() & TBeanError::Timing, 0);
+
+    // A pending message stays on the item holding the device and shows at its checks.
+    TPrphItem& counter = Item(first, "Counter");
+    counter.setText("TC0");
+    EXPECT_TRUE(first->ReportResourceMessage(9, "TC0", extra, "Needs a 1 kHz tick"));
+    EXPECT_EQ(counter.SettingError(), "Needs a 1 kHz tick");
+    EXPECT_TRUE(counter.hasError());
+    EXPECT_NE(counter.errorText().find("Needs a 1 kHz tick"), std::string::npos);
 }
 
 } // namespace

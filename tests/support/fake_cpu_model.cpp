@@ -363,7 +363,9 @@ TFakeCpuModel::GetCdbDeviceBeans(std::string_view device) const {
 }
 
 std::map<std::string, std::vector<std::string>> TFakeCpuModel::GetRegisterDeviceGroups() const {
-    return {{"PTA", {"PTA_D", "PTA_DD"}}, {"TMR0", {"TMR0_C", "TMR0_CNT"}}};
+    return {{"ADC", {"ADC_CH0", "ADC_CH1"}},
+            {"PTA", {"PTA_D", "PTA_DD"}},
+            {"TMR0", {"TMR0_C", "TMR0_CNT"}}};
 }
 
 void TFakeCpuModel::DefineCpuSymbols() {

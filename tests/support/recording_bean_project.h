@@ -167,6 +167,7 @@ public:
         return dependent;
     }
     bool Evaluating() const override { return evaluating; }
+    void ProcessChangedItems() override { calls.emplace_back("ProcessChangedItems"); }
     void BeginUpdate() override {
         ++updateDepth;
         calls.emplace_back("BeginUpdate");

@@ -122,6 +122,15 @@ TEST_F(BuiltinFunctions, ChangeTheProjectAndAskTheUser) {
     EXPECT_EQ(responder.Requests()[0].kind, TMsgKind::Warning);
 }
 
+TEST_F(BuiltinFunctions, AnOwnerLookIsRecordedWithItsDevice) {
+    r.owner.generationMode = 1;
+    const auto out =
+        r.Run({"%CPUDB_get_allocated_bean_type(Timer0)", "[%CPUDB_get_allocated_bean_name(SCI)]"});
+    EXPECT_EQ(out, (std::vector<std::string>{"TimerInt", "[]"}));
+    // The device as the CPU resolved it; a free device records nothing.
+    EXPECT_EQ(r.owner.dependencies, std::vector<std::string>{"TI1:TMR0"});
+}
+
 TEST_F(BuiltinFunctions, ShortPathNeedsNoCurrentDirectory) {
     test::TTestFolder project;
     project.Write("Code/a.c", "x");

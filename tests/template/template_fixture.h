@@ -137,8 +137,8 @@ public:
     ILibraryCallWindow& LibraryWindow() override { return window; }
     int DeviceTypeCount(ITemplateComponent*) override { return 3; }
     void RecordChangeDependency(ITemplateComponent*, std::string_view bean,
-                                std::string_view) override {
-        dependencies.emplace_back(bean);
+                                std::string_view device) override {
+        dependencies.push_back(std::string(bean) + ":" + std::string(device));
     }
     void CreateConfiguration(std::string_view name) override {
         created.push_back("cfg:" + std::string(name));
