@@ -274,6 +274,48 @@ TEST_F(SharingPrphItemTest, TogglingSharedUseReleasesTheDevice) {
     EXPECT_TRUE(counter.IsSharedMode());
     EXPECT_FALSE(counter.GetAllocated());
     EXPECT_EQ(counter.buttonImageIndex(), TSharingImage::RunTime);
+    // Shared, the device must be another bean's, not a connection node's.
+    counter.recheck();
+    EXPECT_EQ(counter.errorText(), std::string(TPrphItem::SharedWithoutOwner));
+    Item(second, "Counter").setText("TC0");
+    counter.recheck();
+    EXPECT_FALSE(counter.hasError());
+    project.RefreshOtherConnections(true);
+    TPrphItem& pin = Item(first, "Channel");
+    pin.RequiredFeatures() = test::Features("ISPIN");
+    pin.ForbiddenFeatures() = {};
+    pin.SetFather(nullptr);
+    pin.DropCandidates();
+    pin.SetAllowSharing(true);
+    (void)pin.action_RO(nullptr, 5, 0, 0);
+    ASSERT_TRUE(pin.IsSharedMode());
+    pin.setText("VCC_4");
+    pin.recheck();
+    EXPECT_EQ(pin.errorText(),
+              std::string(TPrphItem::SharedWithoutOwner) + ", currently it's allocated by VCC");
+}
+
+TEST_F(PrphItemTest, TheSpecialRegisterRuleFiltersTheCandidates) {
+    ASSERT_NE(davez, nullptr);
+    TPrphItem& vector = Item(first, "Serial");
+    vector.RequiredFeatures() = test::Features("INTERRUPT");
+    vector.SetCacheCandidates(false);
+    const auto listed = [&](std::string_view name) {
+        const std::vector<std::string> values = vector.getItems().values;
+        return std::find(values.begin(), values.end(), name) != values.end();
+    };
+    ASSERT_TRUE(listed("USART_RX_vect"));
+    ASSERT_TRUE(listed("USART_UDRE_vect"));
+    // Required: one of the lines, tried from the last; an empty line counts for nothing.
+    vector.SpecRegsRequired() = {"RXCIE0", "", "UDRIE0"};
+    EXPECT_TRUE(listed("USART_RX_vect"));
+    EXPECT_TRUE(listed("USART_UDRE_vect"));
+    EXPECT_FALSE(listed("USART_TX_vect"));
+    // Forbidden: none of the lines.
+    vector.SpecRegsForbidden() = {"UDRIE0"};
+    EXPECT_FALSE(listed("USART_UDRE_vect"));
+    EXPECT_TRUE(vector.MatchesSpecialRegisters("USART_RX_vect"));
+    EXPECT_EQ(vector.GetSpecRegsRequiredText(), "RXCIE0,,UDRIE0");
 }
 
 TEST_F(PrphItemTest, ASerialChannelDefinesItsInterruptSymbols) {
