@@ -105,7 +105,6 @@ std::string ExtensionOf(std::string_view name) {
 // Inserts lines after the current line and moves the start lines of subroutines recorded below.
 void InsertAfterCurrent(TMacroProcessor& mp, const std::vector<std::string>& lines,
                         std::size_t indent) {
-    TTextLines& work = mp.WorkLines();
     const auto at = static_cast<std::size_t>(mp.LineIndex()) + 1;
     const std::string prefix(indent, ' ');
     std::vector<std::string> block;
@@ -113,8 +112,7 @@ void InsertAfterCurrent(TMacroProcessor& mp, const std::vector<std::string>& lin
     for (const std::string& l : lines) {
         block.push_back(prefix + l);
     }
-    work.insert(work.begin() + static_cast<std::ptrdiff_t>(std::min(at, work.size())),
-                block.begin(), block.end());
+    mp.InsertWorkLines(at, std::move(block));
     for (auto& [name, sub] : mp.Subroutines()) {
         if (sub->startLine > static_cast<int>(at)) {
             sub->startLine += static_cast<int>(lines.size());
@@ -181,11 +179,8 @@ std::unique_ptr<TFileInfo> NewBlockRecord(TMacroProcessor& mp, std::int32_t coun
 
 // Included files and subroutine calls open below the template; nesting one more stops the run.
 bool MayNestBlock(TMacroProcessor& mp) {
-    int depth = 0;
-    for (const TFileInfo* f = mp.FileInfo(); f != nullptr && f->parent; f = f->parent.get()) {
-        ++depth;
-    }
-    if (depth < MaxTemplateNesting) {
+    const TFileInfo* file = mp.FileInfo();
+    if (file == nullptr || file->depth < MaxTemplateNesting) {
         return true;
     }
     mp.StopNestingTooDeep();
@@ -296,15 +291,14 @@ void DirectiveInclude(TMacroProcessor& mp, std::string& line, std::size_t pos) {
     if (IncludesItself(mp, *safeName) || !MayNestBlock(mp)) {
         return;
     }
-    TTextLines& work = mp.WorkLines();
     const auto index = static_cast<std::size_t>(mp.LineIndex());
     if (lines->empty()) {
-        work[index] = "%-not included empty file " + name;
+        mp.SetWorkLine(index, "%-not included empty file " + name);
         return;
     }
     const auto count = static_cast<std::int32_t>(lines->size());
-    const std::string paramText = ParamTextOf(work[index]);
-    work[index] = "%included " + std::to_string(count) + " " + name;
+    const std::string paramText = ParamTextOf(mp.WorkLines()[index]);
+    mp.SetWorkLine(index, "%included " + std::to_string(count) + " " + name);
     auto info = NewBlockRecord(mp, count);
     info->SetName(name);
     info->paramText = paramText;
@@ -319,7 +313,7 @@ void DirectiveIncluded(TMacroProcessor& mp, std::string& line, std::size_t pos) 
     const std::string countText = TMacroProcessor::ScanToken(line, pos, smDigits);
     std::int64_t count = ParseDecimal(countText).value_or(0);
     // A marker written into a template may claim more lines than there are.
-    const auto remaining = static_cast<std::int64_t>(mp.WorkLines().size()) - (mp.LineIndex() + 1);
+    const auto remaining = static_cast<std::int64_t>(mp.WorkLines().Size()) - (mp.LineIndex() + 1);
     count = std::clamp<std::int64_t>(count, 0, std::max<std::int64_t>(remaining, 0));
     const auto n = static_cast<std::int32_t>(count);
     const std::string rest = mp.ExpandRestOfLine(line, pos);
@@ -423,8 +417,8 @@ void DirectiveInclSub(TMacroProcessor& mp, std::string& line, std::size_t pos) {
     const std::string paramText = ParamTextOf(line);
     const auto open = rest.find('(');
     const std::string beforeArgs = open == std::string::npos ? rest : rest.substr(0, open);
-    mp.WorkLines()[static_cast<std::size_t>(mp.LineIndex())] =
-        "%included " + std::to_string(count) + " #" + name + rest;
+    mp.SetWorkLine(static_cast<std::size_t>(mp.LineIndex()),
+                   "%included " + std::to_string(count) + " #" + name + rest);
     const auto [ignored, args] = SplitAtParen(mp, rest);
     (void)ignored;
     InsertAfterCurrent(mp, sub.lines, static_cast<std::size_t>(std::min<std::int64_t>(indent, 16)));

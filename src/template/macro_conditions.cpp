@@ -121,7 +121,7 @@ bool TMacroProcessor::EvalBoolExpression(std::string& line, std::size_t& pos, bo
         }
         SkipBlanks(line, pos);
         if (pos >= line.size()) {
-            if (std::size_t(m_lineIndex) + 1 >= m_workLines.size()) {
+            if (std::size_t(m_lineIndex) + 1 >= m_workLines.Size()) {
                 MacroError("EOF not expected, inside bool expr");
                 break;
             }
@@ -504,7 +504,7 @@ bool TMacroProcessor::PlanCondition(std::string_view line, std::size_t pos, TCon
 // the line (or the text given) has none.
 bool TMacroProcessor::EvalPlannedCondition(std::string_view line, std::size_t pos, bool& value) {
     const auto index = static_cast<std::size_t>(m_lineIndex);
-    if (m_lineFacts.size() != m_workLines.size() || index >= m_lineFacts.size()) {
+    if (m_lineFacts.Size() != m_workLines.Size() || index >= m_lineFacts.Size()) {
         return false;
     }
     TLineFacts& facts = m_lineFacts[index];

@@ -507,7 +507,7 @@ bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t firs
 bool TMacroProcessor::PlannedDefinition(std::string_view line, std::size_t pos,
                                         std::string_view& name, std::string& value) {
     const auto index = static_cast<std::size_t>(m_lineIndex);
-    if (m_lineFacts.size() != m_workLines.size() || index >= m_lineFacts.size()) {
+    if (m_lineFacts.Size() != m_workLines.Size() || index >= m_lineFacts.Size()) {
         return false;
     }
     TLineFacts& facts = m_lineFacts[index];

@@ -6,6 +6,7 @@
 
 #include "foundation/ascii.h"
 
+#include <cassert>
 #include <stdexcept>
 
 namespace ds {
@@ -29,8 +30,25 @@ void TMacroProcessor::ForgetLoopList(const TListInfo* list) noexcept {
 TMacroProcessor::~TMacroProcessor() = default;
 
 void TMacroProcessor::PushFileInfo(std::unique_ptr<TFileInfo> info) {
+    info->depth = m_fileInfo ? m_fileInfo->depth + 1 : 0;
     info->parent = std::move(m_fileInfo);
     m_fileInfo = std::move(info);
+}
+
+void TMacroProcessor::InsertWorkLines(std::size_t at, std::vector<std::string> lines) {
+    // Facts that are out of step with the lines are all worked out again by the run anyway.
+    if (m_lineFacts.Size() == m_workLines.Size()) {
+        m_lineFacts.Insert(at, std::vector<TLineFacts>(lines.size()));
+    }
+    m_workLines.Insert(at, std::move(lines));
+}
+
+void TMacroProcessor::SetWorkLine(std::size_t index, std::string text) {
+    assert(index < m_workLines.Size() && "a work line that exists");
+    m_workLines[index] = std::move(text);
+    if (index < m_lineFacts.Size()) {
+        m_lineFacts[index] = TLineFacts{};
+    }
 }
 
 void TMacroProcessor::ClearGlobalTables() {

@@ -3,6 +3,7 @@
 // the environment fill before generation, and the template run that expands a driver template
 // line by line into an output list. Every status record owns exactly one.
 
+#include "template/gap_vector.h"
 #include "template/i_macro_owner.h"
 #include "template/list_info.h"
 #include "template/macro_records.h"
@@ -180,11 +181,13 @@ public:
     void RequestExit() noexcept { m_exitRequested = true; }
     [[nodiscard]] bool ExitRequested() const noexcept { return m_exitRequested; }
 
-    // Whoever may change the lines drops what the run knows of them.
-    [[nodiscard]] TTextLines& WorkLines() noexcept {
-        m_lineFacts.clear();
-        return m_workLines;
-    }
+    // The lines of the run. They change only through the two calls below, which keep what the
+    // run knows of the lines they leave alone: were it dropped, every include would make the run
+    // read all its lines again, and a chain of includes would cost the square of its text.
+    [[nodiscard]] const TGapVector<std::string>& WorkLines() const noexcept { return m_workLines; }
+    // Inserts the lines before the line at (at the end when at is past it).
+    void InsertWorkLines(std::size_t at, std::vector<std::string> lines);
+    void SetWorkLine(std::size_t index, std::string text);
     [[nodiscard]] std::int32_t LineIndex() const noexcept { return m_lineIndex; }
     void SetLineIndex(std::int32_t index) noexcept { m_lineIndex = index; }
     [[nodiscard]] TFileInfo* FileInfo() const noexcept { return m_fileInfo.get(); }
@@ -422,10 +425,10 @@ private:
     ITemplateComponent* m_component = nullptr;
     std::int32_t m_lineIndex = 0;
     bool m_manifestAllowed = false;
-    TTextLines m_workLines;
-    std::vector<TLineFacts> m_lineFacts; // by index into m_workLines; empty when unknown
-    std::vector<TMacroRef> m_macroRefs;  // of the planned lines, dropped with m_lineFacts
-    std::vector<TCondPlan> m_condPlans;  // likewise
+    TGapVector<std::string> m_workLines;
+    TGapVector<TLineFacts> m_lineFacts; // by index into m_workLines; empty when unknown
+    std::vector<TMacroRef> m_macroRefs; // of the planned lines, dropped with m_lineFacts
+    std::vector<TCondPlan> m_condPlans; // likewise
     std::vector<TDefinePlan> m_definePlans;
     std::string m_planScratch;
     std::vector<std::string_view> m_refValues; // of the planned line being written

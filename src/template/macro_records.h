@@ -86,6 +86,7 @@ struct TFileInfo {
     std::array<std::string, 9> paramNames;
     std::array<std::string, 9> paramValues;
     std::unique_ptr<TFileInfo> parent;
+    std::int32_t depth = 0; // the number of records below it, kept by the run as it pushes
     std::int32_t runField = -1;
     std::int32_t subroutineIndent = 0;
 

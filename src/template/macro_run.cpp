@@ -181,11 +181,11 @@ void TMacroProcessor::ProcessDriverFile(TMacroProcParam& param) {
     m_fileInfo->SetName(param.sourceName);
     m_lineIndex = 0;
 
-    m_lineFacts.clear();
+    m_lineFacts.Clear();
     if (param.sourceLines != nullptr) {
-        m_workLines = *param.sourceLines;
+        m_workLines.Assign(*param.sourceLines);
     } else if (auto lines = m_owner.LoadDataFile(param.sourceName)) {
-        m_workLines = std::move(*lines);
+        m_workLines.Assign(std::move(*lines));
         RecordUsedFile(param.sourceName);
     } else {
         ReportError(0, true, "Error in reading driver source: \"" + param.sourceName + "\"");
@@ -204,7 +204,7 @@ void TMacroProcessor::ProcessDriverFile(TMacroProcParam& param) {
     if (param.extraFiles != nullptr) {
         param.extraFiles->clear();
     }
-    m_fileInfo->lastIndex = static_cast<std::int32_t>(m_workLines.size());
+    m_fileInfo->lastIndex = static_cast<std::int32_t>(m_workLines.Size());
     m_output = param.discardOutput ? &m_scratchOutput : param.destination;
     m_conditionLevel = 0;
     m_skipMask = m_ifMask = m_takenMask = m_loopMask = 0;
@@ -254,7 +254,7 @@ bool TMacroProcessor::RunLines() {
     // a copy of its size.
     std::string line;
     while (!m_exitRequested) {
-        const auto count = static_cast<std::int32_t>(m_workLines.size());
+        const auto count = static_cast<std::int32_t>(m_workLines.Size());
         if (m_lineIndex >= count) {
             // Writing the manifest constants may append lines that the run goes on with.
             if (m_runState->manifestConsts && WriteManifestConstants(*this)) {
@@ -263,8 +263,8 @@ bool TMacroProcessor::RunLines() {
             break;
         }
         const auto index = static_cast<std::size_t>(m_lineIndex);
-        if (m_lineFacts.size() != m_workLines.size()) {
-            m_lineFacts.assign(m_workLines.size(), TLineFacts{});
+        if (m_lineFacts.Size() != m_workLines.Size()) {
+            m_lineFacts.Assign(std::vector<TLineFacts>(m_workLines.Size()));
             m_macroRefs.clear();
             m_condPlans.clear();
             m_definePlans.clear();
@@ -479,13 +479,13 @@ void TMacroProcessor::PopIncludedBlocks() {
         m_fileInfo = std::move(block->parent);
         const std::int32_t n = block->lastIndex - block->firstIndex + 1;
         const std::int32_t includeLine = block->firstIndex - 1;
-        if (includeLine >= 0 && includeLine < static_cast<std::int32_t>(m_workLines.size())) {
+        if (includeLine >= 0 && includeLine < static_cast<std::int32_t>(m_workLines.Size())) {
             // A subroutine's marker keeps its indentation, which SUBROUTINE_INDENT gives again
             // when a loop comes back to it.
-            m_lineFacts.clear();
-            m_workLines[std::size_t(includeLine)] =
-                std::string(static_cast<std::size_t>(block->subroutineIndent), ' ') + "%included " +
-                std::to_string(n) + " " + block->secondName + block->paramText;
+            SetWorkLine(std::size_t(includeLine),
+                        std::string(static_cast<std::size_t>(block->subroutineIndent), ' ') +
+                            "%included " + std::to_string(n) + " " + block->secondName +
+                            block->paramText);
         }
         m_fileInfo->firstLineOffset += n - block->lineCount;
         m_fileInfo->lastIndex += n;
@@ -567,8 +567,8 @@ void TMacroProcessor::EndRun() noexcept {
         }
     }
     m_fileInfo.reset();
-    m_workLines.clear();
-    m_lineFacts.clear();
+    m_workLines.Clear();
+    m_lineFacts.Clear();
     m_component = nullptr;
     m_output = nullptr;
     m_param = nullptr;

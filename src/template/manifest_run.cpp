@@ -103,9 +103,7 @@ bool WriteManifestConstants(TMacroProcessor& mp) {
 
     bool appended = false;
     if (in.isCpuBean) {
-        for (std::string& l : r.appendedSource) {
-            mp.WorkLines().push_back(std::move(l));
-        }
+        mp.InsertWorkLines(mp.WorkLines().Size(), std::move(r.appendedSource));
         appended = true;
         DefineManifestLists(mp, r.lists);
     }

@@ -74,6 +74,13 @@ TEST_F(Includes, IncludedConditionsFollowTheParametersOfEachPass) {
     EXPECT_TRUE(r.owner.messages.empty());
 }
 
+// The comment that takes an empty file's place is what later passes meet.
+TEST_F(Includes, LeaveAnEmptyFileOutOnEveryLoopPass) {
+    const auto out = r.Run({"%for I from [1..3]", "%include Common\\Empty.inc", "i%I", "%endfor"});
+    EXPECT_EQ(out, (std::vector<std::string>{"i1", "i2", "i3"}));
+    EXPECT_TRUE(r.owner.messages.empty());
+}
+
 TEST_F(Includes, RefuseNamesOutsideTheDataRoots) {
     const std::string rel = "..\\..\\..\\" + outside.Path().substr(1) + "\\Secret.inc";
     struct Row {

@@ -508,6 +508,58 @@ TEST(TemplateRun, AFileThatIncludesItselfStopsTheRun) {
     EXPECT_EQ(twice.Messages(), "");
 }
 
+// An included block joins the lines the run has worked out, and what the run knows of the
+// others stays: each line is read once, however the files nest and however often a loop meets
+// their markers. The templates below take from tens of seconds to minutes if an include, a
+// marker or the end of a block makes the run read all its lines again.
+TEST(TemplateRun, IncludesCostTheLinesTheyRead) {
+    struct Row {
+        const char* name;
+        std::function<TNested()> make;
+    };
+    const Row rows[] = {
+        // Each file includes the next twice: 4096 blocks of a few lines.
+        {"repeated_includes",
+         [] {
+             constexpr int Depth = 12;
+             TNested t{"%include ..\\" + IncludeName(1) + "\nend", {}, ""};
+             for (int k = 1; k <= Depth; ++k) {
+                 const std::string next = "%include ..\\" + IncludeName(k + 1);
+                 t.files[IncludeName(k)] = {"%-- level " + std::to_string(k), next, next};
+             }
+             t.files[IncludeName(Depth + 1)] = {"%define! X x", "%X"};
+             t.output = Repeat("x\n", 1 << Depth) + "end\n";
+             return t;
+         }},
+        // A chain of 250 files of a few lines, read on the first of 50 loop passes and met as
+        // markers on the others, before a long text.
+        {"chain_in_a_loop",
+         [] {
+             constexpr int Length = 250;
+             TNested t{"%for i from [1..50]\n%include ..\\" + IncludeName(1) + "\n%endfor\n" +
+                           Repeat("t\n", 20000) + "end",
+                       {},
+                       ""};
+             for (int k = 1; k < Length; ++k) {
+                 t.files[IncludeName(k)] = {"%if %i == \"50\"",
+                                            "%define! L" + std::to_string(k) + " 1", "%endif",
+                                            "%include ..\\" + IncludeName(k + 1)};
+             }
+             t.files[IncludeName(Length)] = {"%ifdef L1", "last %i", "%endif"};
+             t.output = "last 50\n" + Repeat("t\n", 20000) + "end\n";
+             return t;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTemplateBench b;
+        const TNested nested = row.make();
+        b.owner.files = nested.files;
+        EXPECT_EQ(b.Run(nested.text), nested.output);
+        EXPECT_EQ(b.Messages(), "");
+    }
+}
+
 TEST(TemplateRun, ARecursiveSubroutineStopsTheRun) {
     TTemplateBench b;
     EXPECT_EQ(b.Run("%SUBROUTINE R\n%inclSUB R\nr\n%SUBROUTINE_END\n%inclSUB R\nend"), "");
