@@ -436,6 +436,11 @@ void TPortItem::checkValue(std::string_view value) {
     std::string message;
     if (!IsInterconnected(value, message)) {
         ReportError(message);
+    } else if ((m_portType == TPortType::pt_AD_PIN || m_portType == TPortType::pt_AD_Channel) &&
+               As<IADConverterPinItem>(m_connectTo) != nullptr &&
+               cpu->IsDevice(m_connectTo->getText()) && m_connectTo->hasError()) {
+        // The converter's own fault shows on its pins too.
+        ReportError(m_connectTo->errorText());
     }
     CheckSameIndex(value);
 }
@@ -598,7 +603,7 @@ void TPortItem::itemChanged(TInspItem* item) {
     const auto* const compare = As<ICompareOutputItem>(m_connectTo);
     const bool secondCompare = m_portType == TPortType::pt_PWM_PPG && compare != nullptr &&
                                item != nullptr && item == compare->SecondCompare();
-    if (item == nullptr || !(item == m_pullResistor || item == m_direction || item == Father() ||
+    if (item != nullptr && !(item == m_pullResistor || item == m_direction || item == Father() ||
                              item == m_connectTo || item == m_sameIndexAsPin || secondCompare)) {
         return;
     }

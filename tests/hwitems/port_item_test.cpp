@@ -40,6 +40,23 @@ public:
     int index = 0;
 };
 
+// A watchdog whose output is one pin.
+class TFakeWatchdog final : public TPrphItem, public IWatchdogPinItem {
+public:
+    explicit TFakeWatchdog(TInspList* owner) : TPrphItem(owner) { SetAllocate(false); }
+    [[nodiscard]] std::string GetOutputPin() const override { return "PD4"; }
+};
+
+// An A/D converter with two channel pins.
+class TFakeConverter final : public TPrphItem, public IADConverterPinItem {
+public:
+    explicit TFakeConverter(TInspList* owner) : TPrphItem(owner) { SetAllocate(false); }
+    [[nodiscard]] bool GetChannels(bool, bool, std::vector<std::string>& channels) const override {
+        channels = {"PC0", "PC1"};
+        return true;
+    }
+};
+
 // The sample chip's CPU bean recording the pins taken and given back.
 class TPinWatchedCpu final : public tCPUUniversal_GDN {
 public:
@@ -320,6 +337,35 @@ TEST_F(PortItemTest, ASameIndexChainThatNeverClosesStopsWithOneMessage) {
     responder.texts.clear();
     pin.changed();
     EXPECT_TRUE(responder.texts.empty());
+}
+
+TEST_F(PortItemTest, LaterItemsAnswerThroughTheirInterfaces) {
+    ASSERT_NE(pins, nullptr);
+    TPortItem& pin = Port("Pin");
+    std::string message;
+
+    TFakeWatchdog watchdog(pins->PropertyList());
+    watchdog.setText("WDT");
+    pin.SetPortType(TPortType::pt_WDTOUT);
+    pin.SetConnectTo(&watchdog);
+    EXPECT_TRUE(pin.IsInterconnected("PD4", message));
+    EXPECT_FALSE(pin.IsInterconnected("PD3", message));
+    EXPECT_EQ(message, "Pin \"PD3\" is not supported as watchdog output");
+
+    TFakeConverter converter(pins->PropertyList());
+    converter.setText("ADC");
+    pin.SetPortType(TPortType::pt_AD_PIN);
+    pin.SetConnectTo(&converter);
+    EXPECT_TRUE(pin.IsInterconnected("PC1", message));
+    EXPECT_FALSE(pin.IsInterconnected("PC2", message));
+    EXPECT_EQ(message, "A/D channel pin is not interconnected with \"ADC\" peripheral");
+    // The converter's fault shows on its pin.
+    pin.setText("PC0");
+    converter.setErrorText("Error in settings of A/D convertor");
+    converter.setErrorFlag(true);
+    pin.checkIt_Ex();
+    EXPECT_EQ(pin.errorText(), "Error in settings of A/D convertor");
+    pin.SetConnectTo(nullptr);
 }
 
 TEST_F(PortItemTest, ExternalInterruptVectorOfAPin) {
