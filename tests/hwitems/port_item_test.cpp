@@ -57,6 +57,34 @@ public:
     }
 };
 
+// A comparator whose positive input is a pin or a special input that is no device.
+class TFakeComparator final : public TPrphItem, public IComparatorPinItem {
+public:
+    explicit TFakeComparator(TInspList* owner) : TPrphItem(owner) { SetAllocate(false); }
+    void GetComparatorPins(TPortType, bool, std::vector<std::string>& pins,
+                           std::vector<std::uint16_t>& states) const override {
+        pins = {"PD6", "PD7"};
+        states = {0, 0};
+    }
+    [[nodiscard]] bool CheckPinOfType(TPortType type, std::string_view name) const override {
+        return type == TPortType::pt_CMP_POS_INP && (name == "PD6" || name == "BANDGAP");
+    }
+};
+
+// A compare channel whose candidates are those of a timer channel item.
+class TFakeCompare final : public TPrphItem, public ICompareOutputItem {
+public:
+    explicit TFakeCompare(TInspList* owner) : TPrphItem(owner) {
+        SetAllocate(false);
+        RequiredFeatures() = test::Features("TIMER");
+        ForbiddenFeatures() = test::Features("ISPIN TCOUNTER");
+    }
+    [[nodiscard]] std::vector<std::string> GetPPGOutputPins(std::string_view) const override {
+        return {};
+    }
+    [[nodiscard]] TInspItem* SecondCompare() const override { return nullptr; }
+};
+
 // The sample chip's CPU bean recording the pins taken and given back.
 class TPinWatchedCpu final : public tCPUUniversal_GDN {
 public:
@@ -365,6 +393,46 @@ TEST_F(PortItemTest, LaterItemsAnswerThroughTheirInterfaces) {
     converter.setErrorFlag(true);
     pin.checkIt_Ex();
     EXPECT_EQ(pin.errorText(), "Error in settings of A/D convertor");
+    pin.SetConnectTo(nullptr);
+}
+
+TEST_F(PortItemTest, ComparatorAndComparePinsComeFromTheirItems) {
+    ASSERT_NE(pins, nullptr);
+    TPortItem& pin = Port("Pin");
+    TFakeComparator comparator(pins->PropertyList());
+    // The sample chip has no comparator device; any device stands for it.
+    comparator.setText("ADC");
+    pin.SetPortType(TPortType::pt_CMP_POS_INP);
+    pin.SetConnectTo(&comparator);
+    EXPECT_EQ(pin.getItems().values, (std::vector<std::string>{"PD6", "PD7"}));
+    // A special input the comparator accepts is no device and no fault.
+    pin.setText("BANDGAP");
+    pin.checkIt_Ex();
+    EXPECT_FALSE(pin.hasError()) << pin.errorText();
+    pin.doClearError();
+    EXPECT_EQ(pin.errorText(), "special analog comparator positive input device");
+    pin.setText("PD7");
+    pin.checkIt_Ex();
+    // A pin without the comparator feature fails on its kind before the comparator is asked.
+    EXPECT_EQ(pin.errorText(), "Error in analog comparator positive input device setting: \"PD7\"");
+    std::string message;
+    EXPECT_FALSE(pin.IsInterconnected("PD7", message));
+    EXPECT_EQ(message, "Pin \"PD7\" is not supported as analog comparator positive input device");
+    pin.setText("");
+
+    // Compare outputs: only the pins of the compare item's timer channels.
+    TFakeCompare compare(pins->PropertyList());
+    pin.SetPortType(TPortType::pt_FLIPFLOP);
+    pin.SetConnectTo(&compare);
+    const std::vector<std::string> all = pin.getItems().values;
+    compare.SetFather(&Item(first, "Counter"));
+    Item(first, "Counter").setText("TC0");
+    const std::vector<std::string> ofTc0 = pin.getItems().values;
+    EXPECT_FALSE(ofTc0.empty());
+    EXPECT_LT(ofTc0.size(), all.size());
+    for (const std::string& name : ofTc0) {
+        EXPECT_NE(std::find(all.begin(), all.end(), name), all.end()) << name;
+    }
     pin.SetConnectTo(nullptr);
 }
 
