@@ -484,11 +484,11 @@ void TPortItem::CheckSharedPull(std::string_view value) {
         return;
     }
     for (const auto& user : project->FindUsersOfResource(value)) {
-        const auto* const other = dynamic_cast<const TPortItem*>(user.second);
-        if (other == nullptr || other == this) {
+        if (user.second == this) {
             continue;
         }
-        if (As<IPullSettingItem>(other->m_pullResistor) != nullptr &&
+        const auto* const other = dynamic_cast<const TPortItem*>(user.second);
+        if (other != nullptr && As<IPullSettingItem>(other->m_pullResistor) != nullptr &&
             other->ResolvedPull() != ResolvedPull()) {
             ReportError("Settings of pull resistor does not match.");
         }

@@ -100,17 +100,18 @@ public:
     std::vector<std::string> events;
 };
 
-class PortItemTest : public test::TPrphBeanFixture<TPinWatchedCpu> {
+template <bool sharing>
+class TPortItemFixture : public test::TPrphBeanFixture<TPinWatchedCpu, sharing> {
 protected:
-    PortItemTest() {
+    TPortItemFixture() {
         RegisterItemClass("TPullItem", MakeItemOfClass<TFakePull>);
         RegisterItemClass("TDrctItem", MakeItemOfClass<TFakeDirection>);
         SetPinRules(&HwPinRules());
-        pins = AddPins();
+        pins = this->AddPins();
     }
-    ~PortItemTest() override { SetPinRules(nullptr); }
+    ~TPortItemFixture() override { SetPinRules(nullptr); }
     TPortItem& Port(std::string_view symbol) {
-        auto* const item = dynamic_cast<TPortItem*>(&Item(pins, symbol));
+        auto* const item = dynamic_cast<TPortItem*>(&this->Item(pins, symbol));
         EXPECT_NE(item, nullptr) << symbol;
         return *item;
     }
@@ -122,6 +123,9 @@ protected:
 
     TBean* pins = nullptr;
 };
+
+using PortItemTest = TPortItemFixture<false>;
+using SharedPortItemTest = TPortItemFixture<true>;
 
 TEST(PortTypes, RowsGiveTextsAndFeatureSets) {
     EXPECT_EQ(PortTypeOfDefinitionText("pin"), TPortType::pt_IO_PIN);
@@ -434,6 +438,24 @@ TEST_F(PortItemTest, ComparatorAndComparePinsComeFromTheirItems) {
         EXPECT_NE(std::find(all.begin(), all.end(), name), all.end()) << name;
     }
     pin.SetConnectTo(nullptr);
+}
+
+TEST_F(SharedPortItemTest, ASharedPinMustResolveThePullAsItsOwner) {
+    ASSERT_NE(pins, nullptr);
+    TBean* const user = AddPins();
+    ASSERT_NE(user, nullptr);
+    Port("Pin").setText("PD3");
+    ASSERT_EQ(Owner("PD3"), pins);
+    auto& shared = dynamic_cast<TPortItem&>(Item(user, "Pin"));
+    shared.SetAllowSharing(true);
+    shared.ToggleSharedMode();
+    ASSERT_TRUE(shared.IsSharedMode());
+    shared.setText("PD3");
+    shared.checkIt_Ex();
+    EXPECT_FALSE(shared.hasError()) << shared.errorText();
+    dynamic_cast<TFakePull*>(shared.PullResistor())->resolved = 0;
+    shared.checkIt_Ex();
+    EXPECT_EQ(shared.errorText(), "Settings of pull resistor does not match.");
 }
 
 TEST_F(PortItemTest, ExternalInterruptVectorOfAPin) {
