@@ -208,6 +208,28 @@ TEST_F(PortItemTest, DefinitionSetsTypeFlagsAndLinks) {
     EXPECT_EQ(pin.GetPortType(), TPortType::pt_EXTINT);
 }
 
+TEST_F(PortItemTest, ALinkToAnItemOfAnotherClassIsReportedAndDropped) {
+    ASSERT_NE(pins, nullptr);
+    TPortItem& pin = Port("Pin");
+    const TLines links = {"FthrLink=NULL", "PullLink=Serial", "ODE_Link=NULL",
+                          "DrctLink=Dir",  "CnctLink=Pull",   "SameIndxLink=Serial"};
+    int cursor = 0;
+    pin.loadLinks(links, cursor);
+    EXPECT_EQ(cursor, 6);
+    EXPECT_EQ(pin.PullResistor(), nullptr);
+    EXPECT_NE(pin.Direction(), nullptr);
+    EXPECT_EQ(pin.ConnectTo(), nullptr);
+    EXPECT_EQ(pin.SameValueIndexAsPin(), nullptr);
+    std::string reported;
+    for (const std::string& line : env.Reported()) {
+        reported += line + "\n";
+    }
+    EXPECT_NE(reported.find("PullLink must name an item of TPullItem"), std::string::npos)
+        << reported;
+    EXPECT_NE(reported.find("CnctLink must name a peripheral item"), std::string::npos);
+    EXPECT_NE(reported.find("SameIndxLink must name a pin item"), std::string::npos);
+}
+
 TEST_F(PortItemTest, CandidatesFollowTheTypeAndTheConnectedPeripheral) {
     ASSERT_NE(pins, nullptr);
     const std::vector<std::string> ports = {"PORTB", "PORTC", "PORTD"};
