@@ -40,6 +40,14 @@ public:
     int index = 0;
 };
 
+class TFakeDrain final : public TVrntItem, public IOpenDrainSettingItem {
+public:
+    explicit TFakeDrain(TInspList* owner) : TVrntItem(owner) {}
+    [[nodiscard]] std::string_view className() const override { return "T_ODEItem"; }
+    [[nodiscard]] int GetOpenDrainIndex() const override { return index; }
+    int index = -1;
+};
+
 // A watchdog whose output is one pin.
 class TFakeWatchdog final : public TPrphItem, public IWatchdogPinItem {
 public:
@@ -306,6 +314,34 @@ TEST_F(PortItemTest, ChecksReportEachSettingThatDoesNotFit) {
     EXPECT_TRUE(rxd.GetAllocated());
     Item(pins, "Serial").setText("USART0");
     EXPECT_FALSE(rxd.GetAllocate());
+}
+
+TEST_F(PortItemTest, OpenDrainAndReadOnlySerialPins) {
+    ASSERT_NE(pins, nullptr);
+    TPortItem& pin = Port("Pin");
+    TFakeDrain drain(pins->PropertyList());
+    pin.SetDrainOpen(&drain);
+    pin.setText("PD3");
+    drain.index = 0;
+    pin.checkIt_Ex();
+    EXPECT_FALSE(pin.hasError()) << pin.errorText();
+    // The sample chip's pins have no open-drain mode.
+    drain.index = 1;
+    pin.checkIt_Ex();
+    EXPECT_EQ(pin.errorText(), "I/O pin does not support selected open drain");
+    pin.SetDrainOpen(nullptr);
+
+    // A serial pin the bean fixes reports only a value that is no device.
+    TPortItem& rxd = Port("RxD");
+    rxd.setDefinedReadOnly(true);
+    rxd.checkIt_Ex();
+    EXPECT_EQ(rxd.errorText(), "Unassigned peripheral");
+    rxd.setText("PX1");
+    rxd.checkIt_Ex();
+    EXPECT_EQ(rxd.errorText(), "Unknown peripheral: PX1");
+    rxd.setText("PD1");
+    rxd.checkIt_Ex();
+    EXPECT_FALSE(rxd.hasError()) << rxd.errorText();
 }
 
 TEST_F(PortItemTest, SameIndexNamesTheOtherPinAndItsProperty) {
