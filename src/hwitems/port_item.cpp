@@ -47,8 +47,8 @@ int Keyword(std::string_view keyword) {
 }
 
 // The linked item's interface when its class implements it (a stand-in does not).
-template <class Interface> Interface* As(const TInspItem* item) {
-    return dynamic_cast<Interface*>(const_cast<TInspItem*>(item));
+template <class Interface> const Interface* As(const TInspItem* item) {
+    return dynamic_cast<const Interface*>(item);
 }
 
 bool IsPortOnly(TPortType type) {
@@ -272,9 +272,9 @@ void TPortItem::FilterCompareOutputs(TPopupValues& list) const {
 
 bool TPortItem::MembershipTest(std::string_view device, std::string_view name) const {
     const TCpu* const cpu = Cpu();
-    const TDeviceFeatureSet& required = const_cast<TPortItem*>(this)->RequiredFeatures();
-    const TDeviceFeatureSet& alternative = const_cast<TPortItem*>(this)->AlternativeFeatures();
-    const TDeviceFeatureSet& forbidden = const_cast<TPortItem*>(this)->ForbiddenFeatures();
+    const TDeviceFeatureSet& required = RequiredFeatures();
+    const TDeviceFeatureSet& alternative = AlternativeFeatures();
+    const TDeviceFeatureSet& forbidden = ForbiddenFeatures();
     const bool masterSlave = IsMasterSlavePinType(m_portType);
     const bool hasAlternative = alternative != TDeviceFeatureSet{};
     std::vector<std::string> members =
@@ -537,8 +537,8 @@ bool TPortItem::GetAllocate() const {
         return allocate;
     }
     // The channel's own pins are held through the channel.
-    const std::vector<std::string> fathers = ListOrNone(
-        cpu->GetDeviceFathers(getText(), const_cast<TPrphItem*>(m_connectTo)->RequiredFeatures()));
+    const std::vector<std::string> fathers =
+        ListOrNone(cpu->GetDeviceFathers(getText(), m_connectTo->RequiredFeatures()));
     return !Holds(fathers, m_connectTo->getText());
 }
 
