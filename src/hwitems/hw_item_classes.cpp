@@ -1,5 +1,6 @@
 #include "hwitems/hw_item_classes.h"
 
+#include "hwitems/port_item.h"
 #include "hwitems/prph_item.h"
 
 #include "items/item_class_registry.h"
@@ -8,6 +9,7 @@ namespace ds {
 
 void RegisterHwItemClasses() {
     RegisterItemClass("TPrphItem", MakeItemOfClass<TPrphItem>);
+    RegisterItemClass("TPortItem", MakeItemOfClass<TPortItem>);
 }
 
 } // namespace ds

@@ -171,6 +171,11 @@ public:
     TDeviceFeatureSet& RequiredFeatures() { return m_requiredFeatures; }
     TDeviceFeatureSet& AlternativeFeatures() { return m_alternativeFeatures; }
     TDeviceFeatureSet& ForbiddenFeatures() { return m_forbiddenFeatures; }
+    [[nodiscard]] const TDeviceFeatureSet& RequiredFeatures() const { return m_requiredFeatures; }
+    [[nodiscard]] const TDeviceFeatureSet& AlternativeFeatures() const {
+        return m_alternativeFeatures;
+    }
+    [[nodiscard]] const TDeviceFeatureSet& ForbiddenFeatures() const { return m_forbiddenFeatures; }
     std::vector<std::string>& SpecRegsRequired() { return m_specRegsRequired; }
     std::vector<std::string>& SpecRegsForbidden() { return m_specRegsForbidden; }
     [[nodiscard]] const std::string& SettingError() const { return m_settingError; }

@@ -1,7 +1,7 @@
 #pragma once
 // Beans with peripheral items on the sample chip for the hardware item tests: each timer bean has
 // a counter, a compare channel of that counter and a serial channel, all of the real peripheral
-// item class; the CPU bean's class is the test's choice.
+// item class; a pins bean holds pin and port items; the CPU bean's class is the test's choice.
 
 #include "hwitems/hw_item_classes.h"
 #include "hwitems/prph_item.h"
@@ -36,6 +36,24 @@ inline constexpr std::string_view TmrDescription =
     "[Property]\nType=TPrphItem\nName=Serial\nSymbol=Serial\nAllocate=yes\n"
     "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
 
+// A bean with pin and port items: a pin with pull and direction items, a port, a serial channel
+// with an RxD pin listing only the channel's pins, and a pin whose index follows the first pin.
+inline constexpr std::string_view PinsDescription =
+    "[Pins]\nDescription=Pins\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
+    "[Properties]\nPropertyCount=8\n"
+    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Pins\n"
+    "[Property]\nType=TPullItem\nName=Pull resistor\nSymbol=Pull\n"
+    "[Property]\nType=TDrctItem\nName=Direction\nSymbol=Dir\n"
+    "[Property]\nType=TPortItem\nName=Pin\nSymbol=Pin\nAllocate=yes\nPortType=pin\n"
+    "PullLink=Pull\nDrctLink=Dir\n"
+    "[Property]\nType=TPortItem\nName=Port\nSymbol=Port\nAllocate=yes\nPortType=port\n"
+    "[Property]\nType=TPrphItem\nName=Serial\nSymbol=Serial\nAllocate=yes\n"
+    "[Property]\nType=TPortItem\nName=Receive pin\nSymbol=RxD\nAllocate=yes\n"
+    "HideNotConnected=yes\nPortType=RxD\nCnctLink=Serial\n"
+    "[Property]\nType=TPortItem\nName=Twin pin\nSymbol=Twin\nAllocate=no\nPortType=pin\n"
+    "SameIndxLink=Pin\n"
+    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
+
 inline TDeviceFeatureSet Features(std::string_view keywords) {
     return ParseFeatureKeywords(keywords).value_or(TDeviceFeatureSet{});
 }
@@ -59,7 +77,8 @@ protected:
             roots.WriteInstalled("CPUs/_Davez.dat", database);
         }
         roots.WriteInstalled("Beans/Tmr/Tmr.bean", TmrDescription);
-        catalogue.beans = {"Tmr"};
+        roots.WriteInstalled("Beans/Pins/Pins.bean", PinsDescription);
+        catalogue.beans = {"Tmr", "Pins"};
         Environment().Options.RenamePeripheries = true;
         SetCpuProject(&services);
         auto made = TCPUUniversal::Create<TCpuType>(FindCpuModelIndex("Davez"), &env.Status());
@@ -98,6 +117,21 @@ protected:
         kind("Counter", "TCOUNTER VIS", "ISPIN");
         kind("Channel", "TIMER", "ISPIN TCOUNTER");
         kind("Serial", "ASYNCHRO", "ISPIN");
+        bean->SetEnabled(true);
+        return bean;
+    }
+    // A bean of PinsDescription; its serial item takes the serial channels.
+    TBean* AddPins() {
+        auto made = TBean::Create("Pins", &env.Status());
+        EXPECT_NE(made, nullptr);
+        if (made == nullptr) {
+            return nullptr;
+        }
+        TBean* const bean = made.get();
+        (void)project.AddNode(std::move(made));
+        bean->AssignUniqueName("Pins");
+        Item(bean, "Serial").RequiredFeatures() = Features("ASYNCHRO");
+        Item(bean, "Serial").ForbiddenFeatures() = Features("ISPIN");
         bean->SetEnabled(true);
         return bean;
     }

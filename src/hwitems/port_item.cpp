@@ -1,0 +1,696 @@
+#include "hwitems/port_item.h"
+
+#include "hwitems/hw_item_services.h"
+#include "hwitems/hw_setting_texts.h"
+#include "hwitems/i_pin_link_items.h"
+
+#include "cpu/cpu_bean.h"
+#include "project/project.h"
+
+#include "items/insp_list.h"
+
+#include "foundation/ks_sts.h"
+#include "foundation/message_box.h"
+#include "foundation/text_utils.h"
+
+#include <algorithm>
+
+namespace ds {
+
+IPullSettingItem::~IPullSettingItem() = default;
+IOpenDrainSettingItem::~IOpenDrainSettingItem() = default;
+IDirectionSettingItem::~IDirectionSettingItem() = default;
+IWatchdogPinItem::~IWatchdogPinItem() = default;
+IADConverterPinItem::~IADConverterPinItem() = default;
+IComparatorPinItem::~IComparatorPinItem() = default;
+ICompareOutputItem::~ICompareOutputItem() = default;
+
+namespace {
+
+bool Holds(const std::vector<std::string>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::vector<std::string> ListOrNone(TNewList list) {
+    return list.has_value() ? std::move(*list) : std::vector<std::string>();
+}
+
+void EraseEntry(TPopupValues& list, std::size_t i) {
+    list.values.erase(list.values.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i < list.icons.size()) {
+        list.icons.erase(list.icons.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+int Keyword(std::string_view keyword) {
+    return FindFeatureKeyword(keyword).value_or(-1);
+}
+
+// The linked item's interface when its class implements it (a stand-in does not).
+template <class Interface> const Interface* As(const TInspItem* item) {
+    return dynamic_cast<const Interface*>(item);
+}
+
+bool IsPortOnly(TPortType type) {
+    switch (type) {
+    case TPortType::pt_PORT:
+    case TPortType::pt_PORT_1_7:
+    case TPortType::pt_PORT_1_8:
+    case TPortType::pt_PORT_8:
+    case TPortType::pt_PORT_16:
+    case TPortType::pt_PORT_32:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A link must name an item of the class the property stands for; the stand-ins of the classes
+// not built yet carry the same class name.
+template <class Target>
+Target* ReadTypedLink(TInspItem& self, const TLines& lines, int& cursor, std::string_view key,
+                      Target* old, std::string_view className) {
+    const int at = cursor;
+    TInspItem* const target = self.readLink(lines, cursor, key, old);
+    if (target == nullptr) {
+        return nullptr;
+    }
+    auto* const typed = dynamic_cast<Target*>(target);
+    if (typed == nullptr || target->className() != className) {
+        if (self.list() != nullptr) {
+            self.list()->ReportDefinitionError(at, std::string(key) + " must name an item of " +
+                                                       std::string(className));
+        }
+        return nullptr;
+    }
+    return typed;
+}
+
+} // namespace
+
+TPortItem::TPortItem(TInspList* owner) : TPrphItem(owner) {
+    TPortItem::init();
+}
+
+TPortItem::~TPortItem() = default;
+
+std::string_view TPortItem::className() const {
+    return "TPortItem";
+}
+
+void TPortItem::init() {
+    TPrphItem::init();
+    RequiredFeatures() = TDeviceFeatureSet{FeatISPIN};
+    ForbiddenFeatures() = {};
+    SetCacheCandidates(false);
+}
+
+void TPortItem::assign(const TInspItem& source) {
+    TPrphItem::assign(source);
+    const auto* const other = dynamic_cast<const TPortItem*>(&source);
+    if (other == nullptr) {
+        return;
+    }
+    m_connectTo = other->m_connectTo;
+    m_direction = other->m_direction;
+    SetPortType(other->m_portType);
+    m_pullResistor = other->m_pullResistor;
+}
+
+void TPortItem::SetPortType(TPortType type) {
+    m_portType = type;
+    const TPortTypeFeatures features = PortTypeFeatures(type);
+    RequiredFeatures() = features.required;
+    AlternativeFeatures() = features.alternative;
+    ForbiddenFeatures() = features.forbidden;
+    DropCandidates();
+}
+
+void TPortItem::SetHideNotConnected(bool on) {
+    setPrphFlag(TPrphFlag::HideNotConnected, on);
+    if (on) {
+        SetCacheCandidates(false);
+        DropCandidates();
+    }
+}
+
+// --- definition and links ------------------------------------------------------------------------
+
+void TPortItem::loadItem(const TLines& lines, int& cursor) {
+    TPrphItem::loadItem(lines, cursor);
+    SetHideNotConnected(ReadBoolFieldIfAt(lines, cursor, "HideNotConnected", false));
+    const std::string text = ReadStrField(lines, cursor, "PortType", "pin");
+    SetPortType(PortTypeOfDefinitionText(text).value_or(m_portType));
+}
+
+void TPortItem::saveItem(TLines& lines) const {
+    TPrphItem::saveItem(lines);
+    if (GetHideNotConnected()) {
+        WriteBoolField(lines, "HideNotConnected", true);
+    }
+    WriteStrField(lines, "PortType", PortTypeDefinitionText(m_portType));
+}
+
+void TPortItem::loadLinks(const TLines& lines, int& cursor) {
+    TPrphItem::loadLinks(lines, cursor);
+    m_pullResistor = ReadTypedLink(*this, lines, cursor, "PullLink", m_pullResistor, "TPullItem");
+    m_drainOpen = ReadTypedLink(*this, lines, cursor, "ODE_Link", m_drainOpen, "T_ODEItem");
+    m_direction = ReadTypedLink(*this, lines, cursor, "DrctLink", m_direction, "TDrctItem");
+    const int at = cursor;
+    TInspItem* const connect = readLink(lines, cursor, "CnctLink", m_connectTo);
+    m_connectTo = dynamic_cast<TPrphItem*>(connect);
+    if (connect != nullptr && (m_connectTo == nullptr || m_connectTo == this) &&
+        list() != nullptr) {
+        list()->ReportDefinitionError(at, "CnctLink must name a peripheral item");
+    }
+    if (m_connectTo == this) {
+        m_connectTo = nullptr;
+    }
+    const int sameAt = cursor;
+    TInspItem* const same = readLink(lines, cursor, "SameIndxLink", m_sameIndexAsPin);
+    m_sameIndexAsPin = dynamic_cast<TPortItem*>(same);
+    if (same != nullptr && m_sameIndexAsPin == nullptr && list() != nullptr) {
+        list()->ReportDefinitionError(sameAt, "SameIndxLink must name a pin item");
+    }
+}
+
+void TPortItem::saveLinks(TLines& lines) const {
+    TPrphItem::saveLinks(lines);
+    writeLink(lines, "PullLink", m_pullResistor);
+    writeLink(lines, "ODE_Link", m_drainOpen);
+    writeLink(lines, "DrctLink", m_direction);
+    writeLink(lines, "CnctLink", m_connectTo);
+    writeLink(lines, "SameIndxLink", m_sameIndexAsPin);
+}
+
+// --- linked settings -----------------------------------------------------------------------------
+
+int TPortItem::ResolvedPull() const {
+    const auto* const pull = As<IPullSettingItem>(m_pullResistor);
+    return pull != nullptr ? pull->GetResolvedPull() : 0;
+}
+
+int TPortItem::PullIndex() const {
+    const auto* const pull = As<IPullSettingItem>(m_pullResistor);
+    return pull != nullptr ? pull->GetPullIndex() : 5;
+}
+
+int TPortItem::DirectionIndex() const {
+    const auto* const direction = As<IDirectionSettingItem>(m_direction);
+    return direction != nullptr ? direction->GetDirectionIndex() : 0;
+}
+
+// --- candidates ----------------------------------------------------------------------------------
+
+TPopupValues TPortItem::true_getItems() const {
+    const TCpu* const cpu = Cpu();
+    if (cpu == nullptr) {
+        return TPrphItem::true_getItems();
+    }
+    TPopupValues list;
+    const auto* const comparator = As<IComparatorPinItem>(m_connectTo);
+    if (IsComparatorPinType(m_portType) && comparator != nullptr) {
+        comparator->GetComparatorPins(m_portType, true, list.values, list.icons);
+        list.icons.resize(list.values.size(), TPrphState::Free);
+        for (std::size_t i = list.values.size(); i-- > 0;) {
+            std::uint16_t state = TPrphState::Free;
+            (void)cpu->GetDeviceOwner(list.values[i], state);
+            list.icons[i] = state;
+        }
+    } else {
+        list = TPrphItem::true_getItems();
+    }
+    if (m_portType == TPortType::pt_AD_Channel && As<IADConverterPinItem>(m_connectTo) != nullptr &&
+        cpu->IsDevice(m_connectTo->getText())) {
+        // The appended channels show as free: their pins' states belong to the converter.
+        for (const std::string& channel :
+             ListOrNone(cpu->GetADChannelsInResultOrder(m_connectTo->getText(), false, false))) {
+            if (!channel.empty() && !Holds(list.values, channel)) {
+                list.values.push_back(channel);
+                list.icons.push_back(TPrphState::Free);
+            }
+        }
+    }
+    if (list.values.empty()) {
+        return list;
+    }
+    FilterCompareOutputs(list);
+    if (GetHideNotConnected() && m_connectTo != nullptr && cpu->IsDevice(m_connectTo->getText())) {
+        std::string message;
+        for (std::size_t i = list.values.size(); i-- > 0;) {
+            if (!IsInterconnected(list.values[i], message)) {
+                EraseEntry(list, i);
+            }
+        }
+    }
+    return list;
+}
+
+void TPortItem::FilterCompareOutputs(TPopupValues& list) const {
+    const TCpu* const cpu = Cpu();
+    if ((m_portType != TPortType::pt_FLIPFLOP && m_portType != TPortType::pt_PWM_PPG) ||
+        As<ICompareOutputItem>(m_connectTo) == nullptr) {
+        return;
+    }
+    std::vector<std::string> compares = m_connectTo->getItems().values;
+    std::sort(compares.begin(), compares.end());
+    const TDeviceFeatureSet timer{Keyword("TIMER")};
+    const TDeviceFeatureSet interrupt{Keyword("INTERRUPT")};
+    for (std::size_t i = list.values.size(); i-- > 0;) {
+        const std::vector<std::string> timers =
+            ListOrNone(cpu->GetDeviceCooperatives(list.values[i], timer, interrupt));
+        const bool served = std::any_of(timers.begin(), timers.end(), [&](const auto& t) {
+            return std::binary_search(compares.begin(), compares.end(), t);
+        });
+        if (!served) {
+            EraseEntry(list, i);
+        }
+    }
+}
+
+// --- interconnection -----------------------------------------------------------------------------
+
+bool TPortItem::MembershipTest(std::string_view device, std::string_view name) const {
+    const TCpu* const cpu = Cpu();
+    const TDeviceFeatureSet& required = RequiredFeatures();
+    const TDeviceFeatureSet& alternative = AlternativeFeatures();
+    const TDeviceFeatureSet& forbidden = ForbiddenFeatures();
+    const bool masterSlave = IsMasterSlavePinType(m_portType);
+    const bool hasAlternative = alternative != TDeviceFeatureSet{};
+    std::vector<std::string> members =
+        ListOrNone(cpu->GetDeviceMembers(device, required, nullptr, forbidden));
+    if (!members.empty() && Holds(members, name)) {
+        return true;
+    }
+    if (hasAlternative && !(masterSlave && !members.empty())) {
+        members = ListOrNone(cpu->GetDeviceMembers(device, alternative, nullptr, forbidden));
+    }
+    if (!members.empty() && m_portType != TPortType::pt_SS) {
+        return Holds(members, name);
+    }
+    std::vector<std::string> cooperatives;
+    if (masterSlave) {
+        const std::vector<std::string> mosi = ListOrNone(cpu->GetDeviceCooperatives(
+            device, TDeviceFeatureSet{FeatISPIN, Keyword("MOSI")}, forbidden));
+        const std::vector<std::string> miso = ListOrNone(cpu->GetDeviceCooperatives(
+            device, TDeviceFeatureSet{FeatISPIN, Keyword("MISO")}, forbidden));
+        if (!mosi.empty() && !miso.empty()) {
+            for (const std::string& pin : mosi) {
+                cooperatives.push_back(pin);
+            }
+            for (const std::string& pin : miso) {
+                cooperatives.push_back(pin);
+            }
+            std::erase_if(cooperatives, [&](const std::string& pin) {
+                TDeviceFeatureSet features;
+                cpu->GetDeviceFeatures(pin, features);
+                return !required.IsSubsetOf(features) || features.Intersects(forbidden);
+            });
+        }
+    } else {
+        cooperatives = ListOrNone(cpu->GetDeviceCooperatives(device, required, forbidden));
+    }
+    if (Holds(cooperatives, name)) {
+        return true;
+    }
+    if (!hasAlternative || (masterSlave && !cooperatives.empty())) {
+        return false;
+    }
+    return Holds(ListOrNone(cpu->GetDeviceCooperatives(device, alternative, forbidden)), name);
+}
+
+bool TPortItem::IsInterconnected(std::string_view name, std::string& message) const {
+    const TCpu* const cpu = Cpu();
+    if (cpu == nullptr) {
+        return true;
+    }
+    const std::string display(PortTypeDisplayText(m_portType));
+    const std::string pin(name);
+    const std::string device = m_connectTo != nullptr ? m_connectTo->getText() : std::string();
+    if (m_connectTo == nullptr || !cpu->IsDevice(device)) {
+        const auto* const compare = As<ICompareOutputItem>(m_connectTo);
+        TInspItem* const second = compare != nullptr ? compare->SecondCompare() : nullptr;
+        const std::string other = second != nullptr ? second->getText() : std::string();
+        if (m_portType != TPortType::pt_PWM_PPG || !cpu->IsDevice(other) ||
+            Holds(compare->GetPPGOutputPins(other), name)) {
+            return true;
+        }
+        message = UpCaseFirst(display) + " cannot be used with PPG register \"" + other + "\"";
+        return false;
+    }
+    if (m_portType == TPortType::pt_WDTOUT) {
+        if (const auto* const watchdog = As<IWatchdogPinItem>(m_connectTo)) {
+            if (watchdog->GetOutputPin() == name) {
+                return true;
+            }
+            message = "Pin \"" + pin + "\" is not supported as watchdog output";
+            return false;
+        }
+    }
+    const auto* const comparator = As<IComparatorPinItem>(m_connectTo);
+    const std::string notConnected =
+        UpCaseFirst(display) + " is not interconnected with \"" + device + "\" peripheral";
+    if (IsComparatorPinType(m_portType) && comparator != nullptr) {
+        if (comparator->CheckPinOfType(m_portType, name)) {
+            return true;
+        }
+        message = "Pin \"" + pin + "\" is not supported as " + display;
+        return false;
+    }
+    const auto* const converter = As<IADConverterPinItem>(m_connectTo);
+    if ((m_portType == TPortType::pt_AD_PIN || m_portType == TPortType::pt_AD_Channel) &&
+        converter != nullptr) {
+        std::vector<std::string> channels;
+        if (converter->GetChannels(m_portType == TPortType::pt_AD_PIN, false, channels) &&
+            Holds(channels, name)) {
+            return true;
+        }
+        message = notConnected;
+        return false;
+    }
+    TDeviceFeatureSet connectedFeatures;
+    cpu->GetDeviceFeatures(device, connectedFeatures);
+    if (IsPortOnly(m_portType) && connectedFeatures.Contains(FeatISPIN)) {
+        if (Holds(ListOrNone(cpu->GetDeviceMembers(name, TDeviceFeatureSet{FeatISPIN}, nullptr,
+                                                   TDeviceFeatureSet{})),
+                  device)) {
+            return true;
+        }
+        message = "Port " + pin + " does not contain pin \"" + device + "\"";
+        return false;
+    }
+    if (!MembershipTest(device, name)) {
+        message = notConnected;
+        return false;
+    }
+    const auto* const compare = As<ICompareOutputItem>(m_connectTo);
+    if (m_portType == TPortType::pt_PWM_PPG && compare != nullptr &&
+        connectedFeatures.Contains(Keyword("PERIOD")) &&
+        !Holds(compare->GetPPGOutputPins(device), name)) {
+        message = UpCaseFirst(display) + " cannot be used with PPG register \"" + device + "\"";
+        return false;
+    }
+    return true;
+}
+
+// --- checks --------------------------------------------------------------------------------------
+
+bool TPortItem::IsValidComparatorValue(std::string_view value) const {
+    const auto* const comparator = As<IComparatorPinItem>(m_connectTo);
+    return IsComparatorPinType(m_portType) && comparator != nullptr &&
+           comparator->CheckPinOfType(m_portType, value);
+}
+
+void TPortItem::checkValue(std::string_view value) {
+    TPrphItem::checkValue(value);
+    const TCpu* const cpu = Cpu();
+    if (HasCheckError() || cpu == nullptr) {
+        return;
+    }
+    const std::string display(PortTypeDisplayText(m_portType));
+    const std::string text(value);
+    if (getDefinedReadOnly() && !hasPrphFlag(TPrphFlag::CheckingCandidate)) {
+        if (IsSerialPinType(m_portType) && m_portType != TPortType::pt_SS &&
+            m_portType != TPortType::pt_SDA && !cpu->IsDevice(value)) {
+            ReportError(text.empty() ? "Unassigned peripheral" : "Unknown peripheral: " + text);
+        }
+        return;
+    }
+    const bool comparatorValue = IsValidComparatorValue(value);
+    if (!cpu->IsDevice(value) && !comparatorValue) {
+        ReportError("Unknown " + display + " name: \"" + text + "\"");
+        return;
+    }
+    TDeviceFeatureSet features;
+    cpu->GetDeviceFeatures(value, features);
+    if (!MatchesKind(features) && !comparatorValue) {
+        ReportError("Error in " + display + " setting: \"" + text + "\"");
+        return;
+    }
+    if (features.Contains(Keyword("PORT"))) {
+        CheckPortSettings(value, features);
+    }
+    if (IsSharedMode()) {
+        CheckSharedPull(value);
+    }
+    std::string message;
+    if (!IsInterconnected(value, message)) {
+        ReportError(message);
+    } else if ((m_portType == TPortType::pt_AD_PIN || m_portType == TPortType::pt_AD_Channel) &&
+               As<IADConverterPinItem>(m_connectTo) != nullptr &&
+               cpu->IsDevice(m_connectTo->getText()) && m_connectTo->hasError()) {
+        // The converter's own fault shows on its pins too.
+        ReportError(m_connectTo->errorText());
+    }
+    CheckSameIndex(value);
+}
+
+void TPortItem::CheckPortSettings(std::string_view value, const TDeviceFeatureSet& features) {
+    const TCpu* const cpu = Cpu();
+    const std::string display(PortTypeDisplayText(m_portType));
+    if (As<IPullSettingItem>(m_pullResistor) != nullptr && PullIndex() > 0) {
+        std::string message;
+        if (!cpu->CheckPullResistor(value, PullIndex(), message, features)) {
+            ReportError(message);
+        }
+    }
+    if (const auto* const drain = As<IOpenDrainSettingItem>(m_drainOpen)) {
+        const int index = drain->GetOpenDrainIndex();
+        if (index >= 0 && ResolveOpenDrainMode(index, features) == 3) {
+            ReportError(UpCaseFirst(display) + " does not support selected open drain");
+        }
+    }
+    const int direction = As<IDirectionSettingItem>(m_direction) != nullptr ? DirectionIndex() : -1;
+    if (direction < 0) {
+        return;
+    }
+    TDeviceFeatureSet needed;
+    if (direction != 1) {
+        needed.Include(Keyword("PIN"));
+    }
+    if (direction != 0) {
+        needed.Include(Keyword("POUT"));
+    }
+    if (!needed.IsSubsetOf(features)) {
+        ReportError(display + " does not support " + LowerCaseFirst(m_direction->getText()) +
+                    " direction");
+    }
+}
+
+void TPortItem::CheckSharedPull(std::string_view value) {
+    const TKS_Sts* const sts = status();
+    const TProject* const project = sts != nullptr ? sts->Project : nullptr;
+    if (project == nullptr || As<IPullSettingItem>(m_pullResistor) == nullptr) {
+        return;
+    }
+    for (const auto& user : project->FindUsersOfResource(value)) {
+        if (user.second == this) {
+            continue;
+        }
+        const auto* const other = dynamic_cast<const TPortItem*>(user.second);
+        if (other != nullptr && As<IPullSettingItem>(other->m_pullResistor) != nullptr &&
+            other->ResolvedPull() != ResolvedPull()) {
+            ReportError("Settings of pull resistor does not match.");
+        }
+        return;
+    }
+}
+
+void TPortItem::CheckSameIndex(std::string_view value) {
+    const TCpu* const cpu = Cpu();
+    if (m_sameIndexAsPin == nullptr) {
+        return;
+    }
+    const std::string other = m_sameIndexAsPin->getText();
+    if (!cpu->IsDevice(other)) {
+        return;
+    }
+    // Each list carries its own states, so nothing shared needs saving around the queries.
+    const std::vector<std::string> theirs = m_sameIndexAsPin->true_getItems().values;
+    const std::vector<std::string> ours = true_getItems().values;
+    if (theirs.size() <= 1 || ours.size() <= 1) {
+        return;
+    }
+    const auto theirAt = std::find(theirs.begin(), theirs.end(), other) - theirs.begin();
+    const auto ourAt = std::find(ours.begin(), ours.end(), value) - ours.begin();
+    if (theirAt != ourAt) {
+        ReportError("Pin index from CPU database is not same as index of pin \"" + other +
+                    "\" in property " + m_sameIndexAsPin->getItemName());
+    }
+}
+
+void TPortItem::doClearError() {
+    TPrphItem::doClearError();
+    const TCpu* const cpu = Cpu();
+    const std::string value = getText();
+    if (cpu != nullptr && !cpu->IsDevice(value) && IsValidComparatorValue(value)) {
+        setErrorText("special " + std::string(PortTypeDisplayText(m_portType)));
+    }
+}
+
+// --- allocation ----------------------------------------------------------------------------------
+
+bool TPortItem::GetAllocate() const {
+    const bool allocate = TPrphItem::GetAllocate();
+    const TCpu* const cpu = Cpu();
+    if (!allocate || !IsSerialPinType(m_portType) || cpu == nullptr || m_connectTo == nullptr) {
+        return allocate;
+    }
+    // The channel's own pins are held through the channel.
+    const std::vector<std::string> fathers =
+        ListOrNone(cpu->GetDeviceFathers(getText(), m_connectTo->RequiredFeatures()));
+    return !Holds(fathers, m_connectTo->getText());
+}
+
+void TPortItem::allocInCpu() {
+    TCpu* const cpu = Cpu();
+    if (cpu == nullptr) {
+        return;
+    }
+    const std::string value = getText();
+    if ((m_portType == TPortType::pt_TMRCLK || m_portType == TPortType::pt_SS) &&
+        m_connectTo != nullptr &&
+        Holds(ListOrNone(cpu->GetDeviceMembers(m_connectTo->getText(), RequiredFeatures(), nullptr,
+                                               ForbiddenFeatures())),
+              value)) {
+        return;
+    }
+    SetAllocated(true);
+    try {
+        cpu->UseBeanResource(this, value);
+    } catch (...) {
+        SetAllocated(false);
+        throw;
+    }
+}
+
+void TPortItem::deallocInCpu() {
+    SetAllocated(false);
+    if (TCpu* const cpu = Cpu()) {
+        cpu->ReleaseBeanResource(getText(), m_portType == TPortType::pt_EXTINT);
+    }
+}
+
+// --- reactions -----------------------------------------------------------------------------------
+
+void TPortItem::changed() {
+    TPrphItem::changed();
+    FollowSameIndexChain();
+}
+
+void TPortItem::FollowSameIndexChain() {
+    TPortItem* previous = this;
+    TPortItem* next = m_sameIndexAsPin;
+    for (int step = 0; next != nullptr; ++step) {
+        if (step >= SameIndexChainLimit) {
+            ShowMessageBox(INTERNAL_ERROR, "Feature SameValueIndex is cycling for item: " +
+                                               getItemName() + "/" + symbol());
+            return;
+        }
+        if (next == this) {
+            if (!previous->isEnabled()) {
+                previous->itemChanged(this);
+            }
+            return;
+        }
+        previous = next;
+        next = next->m_sameIndexAsPin;
+    }
+}
+
+void TPortItem::itemChanged(TInspItem* item) {
+    TPrphItem::itemChanged(item);
+    const auto* const compare = As<ICompareOutputItem>(m_connectTo);
+    const bool secondCompare = m_portType == TPortType::pt_PWM_PPG && compare != nullptr &&
+                               item != nullptr && item == compare->SecondCompare();
+    if (item != nullptr && !(item == m_pullResistor || item == m_direction || item == Father() ||
+                             item == m_connectTo || item == m_sameIndexAsPin || secondCompare)) {
+        return;
+    }
+    if (isAutoSetNeeded()) {
+        RunAutoSelect();
+    }
+    checkIt_Ex();
+    const bool serialLink = item == m_connectTo &&
+                            (m_portType == TPortType::pt_RxD || m_portType == TPortType::pt_TxD ||
+                             IsMasterSlavePinType(m_portType));
+    if (GetAllocated() && (item == m_pullResistor || item == m_direction || serialLink)) {
+        do_dealloc(true);
+        do_alloc(false);
+    }
+}
+
+// --- enumerations and automatic choice -----------------------------------------------------------
+
+void TPortItem::getAllAllocatedPins(int kind, int iconIndex, const TResourceCallback& callback) {
+    const TCpu* const cpu = Cpu();
+    const std::string value = getText();
+    if (IsSharedMode() || value.empty() || !callback) {
+        return;
+    }
+    const int direction = m_direction != nullptr ? DirectionIndex() : 2;
+    if (kind >= 1 && kind <= 3 && direction != kind - 1) {
+        return;
+    }
+    if (RequiredFeatures().Contains(FeatISPIN)) {
+        callback(value, iconIndex);
+        return;
+    }
+    if (!ForbiddenFeatures().Contains(FeatISPIN) || !GetAllocate() || cpu == nullptr) {
+        return;
+    }
+    const std::vector<std::string> pins = ListOrNone(
+        cpu->GetDeviceMembers(value, TDeviceFeatureSet{FeatISPIN}, nullptr, TDeviceFeatureSet{}));
+    for (auto it = pins.rbegin(); it != pins.rend(); ++it) {
+        callback(*it, iconIndex);
+    }
+}
+
+void TPortItem::getAllAllocatedPrphs(int kind, int iconIndex, const TResourceCallback& callback) {
+    static const TDeviceFeatureSet widths{Keyword("BITS8"), Keyword("BITS16"), 118, 119, 120, 121,
+                                          Keyword("D_X")};
+    const bool port = ForbiddenFeatures().Contains(FeatISPIN);
+    if (!port && !RequiredFeatures().Intersects(widths)) {
+        return;
+    }
+    TPrphItem::getAllAllocatedPrphs(kind, iconIndex, callback);
+}
+
+int TPortItem::autoSelectValue(const std::vector<std::string>* preferred, bool strict) {
+    int result = 0;
+    // The pull and direction items may have to change before the pin fits them.
+    for (TInspItem* const linked : {m_pullResistor, m_direction}) {
+        if (linked != nullptr) {
+            result = std::max(result, linked->autoconnect(0, strict ? 0 : 1, 1, 0));
+        }
+    }
+    return std::max(result, TPrphItem::autoSelectValue(preferred, strict));
+}
+
+// --- external interrupt vector -------------------------------------------------------------------
+
+std::string GetExternalInterruptVector(const TInspItem& item, std::string_view pin) {
+    const TCpu* const cpu = GetItemCpu(item);
+    TNewList found =
+        cpu != nullptr
+            ? cpu->GetDeviceFathers(pin, TDeviceFeatureSet{Keyword("INTERRUPT"), Keyword("EXTERN")})
+            : TNewList();
+    if (!found.has_value() || found->empty()) {
+        return "!Selected pin does not support any external interrupt";
+    }
+    std::vector<std::string> vectors = std::move(*found);
+    if (vectors.size() > 1) {
+        const TDeviceFeatureSet others{Keyword("TIMER"), Keyword("SERIAL")};
+        std::erase_if(vectors, [&](const std::string& vector) {
+            TDeviceFeatureSet features;
+            cpu->GetDeviceFeatures(vector, features);
+            return features.Intersects(others);
+        });
+    }
+    if (vectors.size() != 1) {
+        return "!Internal error in CPU database, there is no external interrupt vector";
+    }
+    return vectors.front();
+}
+
+} // namespace ds

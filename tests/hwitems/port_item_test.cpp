@@ -1,0 +1,529 @@
+// The pin and port item on the sample chip: its port types, definition and links, candidates,
+// interconnection with its peripheral, checks, allocation with its linked settings, the
+// same-index chain and the external interrupt vector of a pin.
+#include "hwitems/port_item.h"
+
+#include "hwitems/hw_pin_rules.h"
+#include "hwitems/i_pin_link_items.h"
+#include "hwitems/prph_bean_fixture.h"
+
+#include "items/item_class_registry.h"
+
+#include "foundation/sectioned_text.h"
+#include "support/recording_responder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+// The pull item as the pin sees it: a selection index and the pull mode it resolves to.
+class TFakePull final : public TVrntItem, public IPullSettingItem {
+public:
+    explicit TFakePull(TInspList* owner) : TVrntItem(owner) {}
+    [[nodiscard]] std::string_view className() const override { return "TPullItem"; }
+    [[nodiscard]] int GetPullIndex() const override { return index; }
+    [[nodiscard]] int GetResolvedPull() const override { return resolved; }
+    int index = 5;
+    int resolved = 1;
+};
+
+class TFakeDirection final : public TVrntItem, public IDirectionSettingItem {
+public:
+    explicit TFakeDirection(TInspList* owner) : TVrntItem(owner) {}
+    [[nodiscard]] std::string_view className() const override { return "TDrctItem"; }
+    [[nodiscard]] int GetDirectionIndex() const override { return index; }
+    int index = 0;
+};
+
+class TFakeDrain final : public TVrntItem, public IOpenDrainSettingItem {
+public:
+    explicit TFakeDrain(TInspList* owner) : TVrntItem(owner) {}
+    [[nodiscard]] std::string_view className() const override { return "T_ODEItem"; }
+    [[nodiscard]] int GetOpenDrainIndex() const override { return index; }
+    int index = -1;
+};
+
+// A watchdog whose output is one pin.
+class TFakeWatchdog final : public TPrphItem, public IWatchdogPinItem {
+public:
+    explicit TFakeWatchdog(TInspList* owner) : TPrphItem(owner) { SetAllocate(false); }
+    [[nodiscard]] std::string GetOutputPin() const override { return "PD4"; }
+};
+
+// An A/D converter with two channel pins.
+class TFakeConverter final : public TPrphItem, public IADConverterPinItem {
+public:
+    explicit TFakeConverter(TInspList* owner) : TPrphItem(owner) { SetAllocate(false); }
+    [[nodiscard]] bool GetChannels(bool, bool, std::vector<std::string>& channels) const override {
+        channels = {"PC0", "PC1"};
+        return true;
+    }
+};
+
+// A comparator whose positive input is a pin or a special input that is no device.
+class TFakeComparator final : public TPrphItem, public IComparatorPinItem {
+public:
+    explicit TFakeComparator(TInspList* owner) : TPrphItem(owner) { SetAllocate(false); }
+    void GetComparatorPins(TPortType, bool, std::vector<std::string>& pins,
+                           std::vector<std::uint16_t>& states) const override {
+        pins = {"PD6", "PD7"};
+        states = {0, 0};
+    }
+    [[nodiscard]] bool CheckPinOfType(TPortType type, std::string_view name) const override {
+        return type == TPortType::pt_CMP_POS_INP && (name == "PD6" || name == "BANDGAP");
+    }
+};
+
+// A compare channel whose candidates are those of a timer channel item.
+class TFakeCompare final : public TPrphItem, public ICompareOutputItem {
+public:
+    explicit TFakeCompare(TInspList* owner) : TPrphItem(owner) {
+        SetAllocate(false);
+        RequiredFeatures() = test::Features("TIMER");
+        ForbiddenFeatures() = test::Features("ISPIN TCOUNTER");
+    }
+    [[nodiscard]] std::vector<std::string> GetPPGOutputPins(std::string_view) const override {
+        return {};
+    }
+    [[nodiscard]] TInspItem* SecondCompare() const override { return nullptr; }
+};
+
+// The sample chip's CPU bean recording the pins taken and given back.
+class TPinWatchedCpu final : public tCPUUniversal_GDN {
+public:
+    TPinWatchedCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    void UseBeanResource(TInspItem* item, std::string_view name) override {
+        events.push_back("use " + std::string(name));
+        tCPUUniversal_GDN::UseBeanResource(item, name);
+    }
+    void ReleaseBeanResource(std::string_view name, bool flag) override {
+        events.push_back("release " + std::string(name));
+        tCPUUniversal_GDN::ReleaseBeanResource(name, flag);
+    }
+    std::vector<std::string> events;
+};
+
+template <bool sharing>
+class TPortItemFixture : public test::TPrphBeanFixture<TPinWatchedCpu, sharing> {
+protected:
+    TPortItemFixture() {
+        RegisterItemClass("TPullItem", MakeItemOfClass<TFakePull>);
+        RegisterItemClass("TDrctItem", MakeItemOfClass<TFakeDirection>);
+        SetPinRules(&HwPinRules());
+        pins = this->AddPins();
+    }
+    ~TPortItemFixture() override { SetPinRules(nullptr); }
+    TPortItem& Port(std::string_view symbol) {
+        auto* const item = dynamic_cast<TPortItem*>(&this->Item(pins, symbol));
+        EXPECT_NE(item, nullptr) << symbol;
+        return *item;
+    }
+    template <class T> T& Linked(std::string_view symbol) {
+        auto* const item = dynamic_cast<T*>(pins->PropertyList()->FindItemBySymbol(symbol));
+        EXPECT_NE(item, nullptr) << symbol;
+        return *item;
+    }
+
+    TBean* pins = nullptr;
+};
+
+using PortItemTest = TPortItemFixture<false>;
+using SharedPortItemTest = TPortItemFixture<true>;
+
+TEST(PortTypes, RowsGiveTextsAndFeatureSets) {
+    EXPECT_EQ(PortTypeOfDefinitionText("pin"), TPortType::pt_IO_PIN);
+    EXPECT_EQ(PortTypeOfDefinitionText("generalpin"), TPortType::pt_PIN);
+    EXPECT_EQ(PortTypeOfDefinitionText("Pin"), std::nullopt) << "definition texts keep case";
+    for (int i = 0; i < PortTypeCount; ++i) {
+        const auto type = static_cast<TPortType>(i);
+        EXPECT_EQ(PortTypeOfDefinitionText(PortTypeDefinitionText(type)), type) << i;
+    }
+    EXPECT_EQ(PortTypeDisplayText(TPortType::pt_CMP_POS_INP),
+              "analog comparator positive input device");
+    EXPECT_EQ(PortTypeDisplayText(TPortType::pt_SlaveRxD), "RxD pin");
+
+    struct TRow {
+        const char* name;
+        TPortType type;
+        const char* required;
+        const char* alternative;
+        const char* forbidden;
+    };
+    const TRow rows[] = {
+        {"io_pin", TPortType::pt_IO_PIN, "PORT ISPIN", "", ""},
+        {"port1_16", TPortType::pt_PORT_1_16, "PORT D_X16", "PORT BITS16", "ISPIN"},
+        {"cts", TPortType::pt_CTS, "ISPIN CTS", "PORT INTERRUPT ISPIN PIN", ""},
+        {"master_rxd", TPortType::pt_MasterRxD, "ISPIN MISO", "ISPIN RXD", ""},
+        {"general_pin", TPortType::pt_PIN, "ISPIN", "", ""},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TPortTypeFeatures features = PortTypeFeatures(row.type);
+        EXPECT_EQ(features.required, test::Features(row.required));
+        EXPECT_EQ(features.alternative, test::Features(row.alternative));
+        EXPECT_EQ(features.forbidden, test::Features(row.forbidden));
+    }
+    // Bits without a keyword are named by number.
+    EXPECT_TRUE(PortTypeFeatures(TPortType::pt_PORT_32).required.Contains(119));
+    EXPECT_TRUE(PortTypeFeatures(TPortType::pt_PORT_1_64).alternative.Contains(121));
+    EXPECT_TRUE(PortTypeFeatures(TPortType::pt_RTS).required.Contains(154));
+}
+
+TEST_F(PortItemTest, DefinitionSetsTypeFlagsAndLinks) {
+    ASSERT_NE(pins, nullptr);
+    TPortItem& pin = Port("Pin");
+    EXPECT_EQ(pin.GetPortType(), TPortType::pt_IO_PIN);
+    EXPECT_EQ(pin.RequiredFeatures(), test::Features("PORT ISPIN"));
+    EXPECT_EQ(pin.PullResistor(), &Linked<TFakePull>("Pull"));
+    EXPECT_EQ(pin.Direction(), &Linked<TFakeDirection>("Dir"));
+    EXPECT_EQ(Port("Port").ForbiddenFeatures(), test::Features("ISPIN"));
+    TPortItem& rxd = Port("RxD");
+    EXPECT_EQ(rxd.GetPortType(), TPortType::pt_RxD);
+    EXPECT_TRUE(rxd.GetHideNotConnected());
+    EXPECT_FALSE(rxd.CacheCandidates());
+    EXPECT_EQ(rxd.ConnectTo(), &Item(pins, "Serial"));
+    EXPECT_EQ(Port("Twin").SameValueIndexAsPin(), &pin);
+
+    TLines saved;
+    rxd.saveItem(saved);
+    const std::vector<std::string> lines(saved.begin(), saved.end());
+    const auto at = [&](std::string_view line) {
+        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    };
+    EXPECT_LT(at("HideNotConnected=Yes"), at("PortType=RxD"));
+    EXPECT_NE(at("PortType=RxD"), static_cast<std::ptrdiff_t>(lines.size()));
+    saved.clear();
+    pin.saveItem(saved);
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), "PortType=pin"), 1);
+    EXPECT_EQ(std::count_if(saved.begin(), saved.end(),
+                            [](const std::string& l) { return l.starts_with("HideNot"); }),
+              0);
+
+    saved.clear();
+    rxd.saveLinks(saved);
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "CnctLink=Serial"), saved.end());
+
+    // An unknown type text keeps the type the item has.
+    TLines definition = {"PortType=portX"};
+    int cursor = 0;
+    pin.SetPortType(TPortType::pt_EXTINT);
+    pin.loadItem(definition, cursor);
+    EXPECT_EQ(pin.GetPortType(), TPortType::pt_EXTINT);
+}
+
+TEST_F(PortItemTest, ALinkToAnItemOfAnotherClassIsReportedAndDropped) {
+    ASSERT_NE(pins, nullptr);
+    TPortItem& pin = Port("Pin");
+    const TLines links = {"FthrLink=NULL", "PullLink=Serial", "ODE_Link=NULL",
+                          "DrctLink=Dir",  "CnctLink=Pull",   "SameIndxLink=Serial"};
+    int cursor = 0;
+    pin.loadLinks(links, cursor);
+    EXPECT_EQ(cursor, 6);
+    EXPECT_EQ(pin.PullResistor(), nullptr);
+    EXPECT_NE(pin.Direction(), nullptr);
+    EXPECT_EQ(pin.ConnectTo(), nullptr);
+    EXPECT_EQ(pin.SameValueIndexAsPin(), nullptr);
+    std::string reported;
+    for (const std::string& line : env.Reported()) {
+        reported += line + "\n";
+    }
+    EXPECT_NE(reported.find("PullLink must name an item of TPullItem"), std::string::npos)
+        << reported;
+    EXPECT_NE(reported.find("CnctLink must name a peripheral item"), std::string::npos);
+    EXPECT_NE(reported.find("SameIndxLink must name a pin item"), std::string::npos);
+}
+
+TEST_F(PortItemTest, CandidatesFollowTheTypeAndTheConnectedPeripheral) {
+    ASSERT_NE(pins, nullptr);
+    const std::vector<std::string> ports = {"PORTB", "PORTC", "PORTD"};
+    EXPECT_EQ(Port("Port").getItems().values, ports);
+    const std::vector<std::string> pinList = Port("Pin").getItems().values;
+    EXPECT_EQ(pinList.size(), 22U);
+    EXPECT_EQ(std::count(pinList.begin(), pinList.end(), "PORTB"), 0);
+
+    // Hidden unconnected pins: only the channel's pins once the channel is chosen, and the
+    // list follows a new connection at once (nothing cached).
+    TPortItem& rxd = Port("RxD");
+    rxd.SetPortType(TPortType::pt_PIN);
+    EXPECT_GT(rxd.getItems().values.size(), 2U);
+    Item(pins, "Serial").setText("USART0");
+    const std::vector<std::string> channelPins = {"PD0", "PD1"};
+    EXPECT_EQ(rxd.getItems().values, channelPins);
+    Item(pins, "Serial").setText("");
+    EXPECT_GT(rxd.getItems().values.size(), 2U);
+}
+
+TEST_F(PortItemTest, InterconnectionNamesWhatDoesNotBelong) {
+    ASSERT_NE(pins, nullptr);
+    TPortItem& rxd = Port("RxD");
+    Item(pins, "Serial").setText("USART0");
+    std::string message;
+    EXPECT_TRUE(rxd.IsInterconnected("PD0", message));
+    EXPECT_FALSE(rxd.IsInterconnected("PD1", message));
+    EXPECT_EQ(message, "RxD pin is not interconnected with \"USART0\" peripheral");
+
+    // A port connected to a pin must contain that pin.
+    TPortItem& port = Port("Port");
+    TPortItem& pin = Port("Pin");
+    pin.setText("PD3");
+    port.SetConnectTo(&pin);
+    EXPECT_TRUE(port.IsInterconnected("PORTD", message));
+    EXPECT_FALSE(port.IsInterconnected("PORTB", message));
+    EXPECT_EQ(message, "Port PORTB does not contain pin \"PD3\"");
+
+    // Without a connected device everything is connected.
+    port.SetConnectTo(nullptr);
+    EXPECT_TRUE(port.IsInterconnected("PORTB", message));
+}
+
+TEST_F(PortItemTest, ChecksReportEachSettingThatDoesNotFit) {
+    ASSERT_NE(pins, nullptr);
+    TPortItem& pin = Port("Pin");
+    TFakePull& pull = Linked<TFakePull>("Pull");
+    struct TRow {
+        const char* name;
+        const char* value;
+        int pullIndex;
+        const char* message;
+    };
+    const TRow rows[] = {
+        {"fits", "PD3", 5, ""},
+        {"unknown", "PX9", 5, "Unknown I/O pin name: \"PX9\""},
+        {"port_for_pin", "PORTB", 5, "Error in I/O pin setting: \"PORTB\""},
+        {"pull_down_on_pull_up_pin", "PD3", 2, "Port/pin does not support selected pull resistor"},
+        {"pull_up", "PD3", 1, ""},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        pull.index = row.pullIndex;
+        pin.setText(row.value);
+        pin.checkIt_Ex();
+        EXPECT_EQ(pin.hasError() ? pin.errorText() : std::string(), row.message);
+    }
+    pull.index = 5;
+
+    // The pin receiving from its own channel is held through the channel.
+    TPortItem& rxd = Port("RxD");
+    rxd.setText("PD0");
+    EXPECT_TRUE(rxd.GetAllocate());
+    EXPECT_TRUE(rxd.GetAllocated());
+    Item(pins, "Serial").setText("USART0");
+    EXPECT_FALSE(rxd.GetAllocate());
+}
+
+TEST_F(PortItemTest, OpenDrainAndReadOnlySerialPins) {
+    ASSERT_NE(pins, nullptr);
+    TPortItem& pin = Port("Pin");
+    TFakeDrain drain(pins->PropertyList());
+    pin.SetDrainOpen(&drain);
+    pin.setText("PD3");
+    drain.index = 0;
+    pin.checkIt_Ex();
+    EXPECT_FALSE(pin.hasError()) << pin.errorText();
+    // The sample chip's pins have no open-drain mode.
+    drain.index = 1;
+    pin.checkIt_Ex();
+    EXPECT_EQ(pin.errorText(), "I/O pin does not support selected open drain");
+    pin.SetDrainOpen(nullptr);
+
+    // A serial pin the bean fixes reports only a value that is no device.
+    TPortItem& rxd = Port("RxD");
+    rxd.setDefinedReadOnly(true);
+    rxd.checkIt_Ex();
+    EXPECT_EQ(rxd.errorText(), "Unassigned peripheral");
+    rxd.setText("PX1");
+    rxd.checkIt_Ex();
+    EXPECT_EQ(rxd.errorText(), "Unknown peripheral: PX1");
+    rxd.setText("PD1");
+    rxd.checkIt_Ex();
+    EXPECT_FALSE(rxd.hasError()) << rxd.errorText();
+}
+
+TEST_F(PortItemTest, SameIndexNamesTheOtherPinAndItsProperty) {
+    ASSERT_NE(pins, nullptr);
+    TPortItem& pin = Port("Pin");
+    TPortItem& twin = Port("Twin");
+    pin.setText("PD3");
+    twin.setText("PD3");
+    twin.checkIt_Ex();
+    EXPECT_FALSE(twin.hasError()) << twin.errorText();
+    twin.setText("PD4");
+    twin.checkIt_Ex();
+    EXPECT_EQ(twin.errorText(),
+              "Pin index from CPU database is not same as index of pin \"PD3\" in property Pin");
+}
+
+TEST_F(PortItemTest, ALinkedSettingChangeTakesThePinAgain) {
+    ASSERT_NE(pins, nullptr);
+    TPortItem& pin = Port("Pin");
+    pin.setText("PD3");
+    ASSERT_TRUE(pin.GetAllocated());
+    EXPECT_EQ(Owner("PD3"), pins);
+    davez->events.clear();
+    TFakeDirection& direction = Linked<TFakeDirection>("Dir");
+    direction.index = 1;
+    pin.itemChanged(&direction);
+    const std::vector<std::string> again = {"release PD3", "use PD3"};
+    EXPECT_EQ(davez->events, again);
+    EXPECT_EQ(Owner("PD3"), pins);
+
+    // A change of an item it is not linked to leaves the pin alone.
+    davez->events.clear();
+    pin.itemChanged(&Port("Port"));
+    EXPECT_TRUE(davez->events.empty());
+
+    pin.setText("");
+    EXPECT_EQ(Owner("PD3"), nullptr);
+}
+
+TEST_F(PortItemTest, AllocatedPinsFollowTheDirectionFilter) {
+    ASSERT_NE(pins, nullptr);
+    TPortItem& pin = Port("Pin");
+    TPortItem& port = Port("Port");
+    pin.setText("PD3");
+    port.setText("PORTC");
+    Linked<TFakeDirection>("Dir").index = 1;
+    const auto collect = [](TPortItem& item, int kind) {
+        std::vector<std::string> names;
+        item.getAllAllocatedPins(kind, 7, [&](std::string_view name, int icon) {
+            EXPECT_EQ(icon, 7);
+            names.emplace_back(name);
+        });
+        return names;
+    };
+    EXPECT_EQ(collect(pin, 0), std::vector<std::string>{"PD3"});
+    EXPECT_EQ(collect(pin, 2), std::vector<std::string>{"PD3"});
+    EXPECT_TRUE(collect(pin, 1).empty());
+    // A port without a direction item counts as input/output and gives its pins last first.
+    const std::vector<std::string> portPins = {"PC5", "PC4", "PC3", "PC2", "PC1", "PC0"};
+    EXPECT_EQ(collect(port, 3), portPins);
+    EXPECT_TRUE(collect(port, 1).empty());
+
+    std::vector<std::string> prphs;
+    const auto into = [&](std::string_view name, int) { prphs.emplace_back(name); };
+    pin.getAllAllocatedPrphs(0, 0, into);
+    port.getAllAllocatedPrphs(0, 0, into);
+    EXPECT_EQ(prphs, std::vector<std::string>{"PORTC"});
+}
+
+TEST_F(PortItemTest, ASameIndexChainThatNeverClosesStopsWithOneMessage) {
+    ASSERT_NE(pins, nullptr);
+    test::TRecordingResponder responder;
+    TPortItem& pin = Port("Pin");
+    TPortItem& port = Port("Port");
+    pin.SetSameValueIndexAsPin(&port);
+    port.SetSameValueIndexAsPin(&pin);
+    Port("Twin").changed();
+    ASSERT_EQ(responder.texts.size(), 1U);
+    EXPECT_NE(
+        responder.texts.front().find("Feature SameValueIndex is cycling for item: Twin pin/Twin"),
+        std::string::npos);
+    // A chain closing on the item itself is no fault.
+    responder.texts.clear();
+    pin.changed();
+    EXPECT_TRUE(responder.texts.empty());
+}
+
+TEST_F(PortItemTest, LaterItemsAnswerThroughTheirInterfaces) {
+    ASSERT_NE(pins, nullptr);
+    TPortItem& pin = Port("Pin");
+    std::string message;
+
+    TFakeWatchdog watchdog(pins->PropertyList());
+    watchdog.setText("WDT");
+    pin.SetPortType(TPortType::pt_WDTOUT);
+    pin.SetConnectTo(&watchdog);
+    EXPECT_TRUE(pin.IsInterconnected("PD4", message));
+    EXPECT_FALSE(pin.IsInterconnected("PD3", message));
+    EXPECT_EQ(message, "Pin \"PD3\" is not supported as watchdog output");
+
+    TFakeConverter converter(pins->PropertyList());
+    converter.setText("ADC");
+    pin.SetPortType(TPortType::pt_AD_PIN);
+    pin.SetConnectTo(&converter);
+    EXPECT_TRUE(pin.IsInterconnected("PC1", message));
+    EXPECT_FALSE(pin.IsInterconnected("PC2", message));
+    EXPECT_EQ(message, "A/D channel pin is not interconnected with \"ADC\" peripheral");
+    // The converter's fault shows on its pin.
+    pin.setText("PC0");
+    converter.setErrorText("Error in settings of A/D convertor");
+    converter.setErrorFlag(true);
+    pin.checkIt_Ex();
+    EXPECT_EQ(pin.errorText(), "Error in settings of A/D convertor");
+    pin.SetConnectTo(nullptr);
+}
+
+TEST_F(PortItemTest, ComparatorAndComparePinsComeFromTheirItems) {
+    ASSERT_NE(pins, nullptr);
+    TPortItem& pin = Port("Pin");
+    TFakeComparator comparator(pins->PropertyList());
+    // The sample chip has no comparator device; any device stands for it.
+    comparator.setText("ADC");
+    pin.SetPortType(TPortType::pt_CMP_POS_INP);
+    pin.SetConnectTo(&comparator);
+    EXPECT_EQ(pin.getItems().values, (std::vector<std::string>{"PD6", "PD7"}));
+    // A special input the comparator accepts is no device and no fault.
+    pin.setText("BANDGAP");
+    pin.checkIt_Ex();
+    EXPECT_FALSE(pin.hasError()) << pin.errorText();
+    pin.doClearError();
+    EXPECT_EQ(pin.errorText(), "special analog comparator positive input device");
+    pin.setText("PD7");
+    pin.checkIt_Ex();
+    // A pin without the comparator feature fails on its kind before the comparator is asked.
+    EXPECT_EQ(pin.errorText(), "Error in analog comparator positive input device setting: \"PD7\"");
+    std::string message;
+    EXPECT_FALSE(pin.IsInterconnected("PD7", message));
+    EXPECT_EQ(message, "Pin \"PD7\" is not supported as analog comparator positive input device");
+    pin.setText("");
+
+    // Compare outputs: only the pins of the compare item's timer channels.
+    TFakeCompare compare(pins->PropertyList());
+    pin.SetPortType(TPortType::pt_FLIPFLOP);
+    pin.SetConnectTo(&compare);
+    const std::vector<std::string> all = pin.getItems().values;
+    compare.SetFather(&Item(first, "Counter"));
+    Item(first, "Counter").setText("TC0");
+    const std::vector<std::string> ofTc0 = pin.getItems().values;
+    EXPECT_FALSE(ofTc0.empty());
+    EXPECT_LT(ofTc0.size(), all.size());
+    for (const std::string& name : ofTc0) {
+        EXPECT_NE(std::find(all.begin(), all.end(), name), all.end()) << name;
+    }
+    pin.SetConnectTo(nullptr);
+}
+
+TEST_F(SharedPortItemTest, ASharedPinMustResolveThePullAsItsOwner) {
+    ASSERT_NE(pins, nullptr);
+    TBean* const user = AddPins();
+    ASSERT_NE(user, nullptr);
+    Port("Pin").setText("PD3");
+    ASSERT_EQ(Owner("PD3"), pins);
+    auto& shared = dynamic_cast<TPortItem&>(Item(user, "Pin"));
+    shared.SetAllowSharing(true);
+    shared.ToggleSharedMode();
+    ASSERT_TRUE(shared.IsSharedMode());
+    shared.setText("PD3");
+    shared.checkIt_Ex();
+    EXPECT_FALSE(shared.hasError()) << shared.errorText();
+    dynamic_cast<TFakePull*>(shared.PullResistor())->resolved = 0;
+    shared.checkIt_Ex();
+    EXPECT_EQ(shared.errorText(), "Settings of pull resistor does not match.");
+}
+
+TEST_F(PortItemTest, ExternalInterruptVectorOfAPin) {
+    ASSERT_NE(pins, nullptr);
+    const TPortItem& pin = Port("Pin");
+    EXPECT_EQ(GetExternalInterruptVector(pin, "PD2"), "INT0_vect");
+    EXPECT_EQ(GetExternalInterruptVector(pin, "PD3"), "INT1_vect");
+    EXPECT_EQ(GetExternalInterruptVector(pin, "PD4"),
+              "!Selected pin does not support any external interrupt");
+}
+
+} // namespace
+} // namespace ds
