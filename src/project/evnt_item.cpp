@@ -2,7 +2,6 @@
 
 #include "project/bean_lists.h"
 #include "project/i_bean_project.h"
-#include "project/i_cpu_bean.h"
 #include "project/i_item_bean.h"
 #include "project/i_project_windows.h"
 #include "project/interface_registry.h"
@@ -489,9 +488,11 @@ bool TEvntItem::needsOwnHandler() const {
 std::string TEvntItem::getEventModuleName() const {
     const TComp* const bean = BeanOfItem(*this);
     const std::string own = bean != nullptr ? bean->GetEventModuleName() : std::string();
+    // A shared handler lives in the CPU bean's module, which is named by the bean's name, not
+    // by the CPU's type.
     auto cpuModule = [] {
-        const ICpuBean* const cpu = BeanProject().TargetCpu();
-        return cpu != nullptr ? cpu->CpuName() : std::string();
+        const TComp* const cpu = BeanProject().TargetCpuBean();
+        return cpu != nullptr ? cpu->GetDeviceName() : std::string();
     };
     auto onlyEntryModule = [this] {
         return m_descendants.size() == 1 && m_descendants[0].Bean != nullptr

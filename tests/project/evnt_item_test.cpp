@@ -192,6 +192,26 @@ TEST_F(EvntItemTest, DuplicatedHandlersAndInterruptVectors) {
                                        "Vtpm0 must be exactly same in all beans");
 }
 
+TEST_F(EvntItemTest, HandlerSharedByBeansGoesToTheCpuBeansModule) {
+    TRecordingBean cpu(&env.Status(), "Cpu");
+    cpu.SetTypeName("Davez");
+    project.cpuBean = &cpu;
+    TRecordingBean anc(&env.Status(), "Anc");
+    TRecordingBean first(&env.Status(), "First");
+    TRecordingBean second(&env.Status(), "Second");
+    TEvntItem* const event = AddEvent(anc, "OnEnd", "Anc_OnEnd");
+    AddEvent(first, "OnEnd", "First_OnEnd");
+    AddEvent(second, "OnEnd", "Second_OnEnd");
+    event->linkDescendant(&first, TMthdEvntScope::mePRIVATE);
+    event->linkDescendant(&second, TMthdEvntScope::mePRIVATE);
+    event->setOptionalValue(&first, true);
+    event->setOptionalValue(&second, true);
+    ASSERT_TRUE(event->isEventShared(1));
+    EXPECT_EQ(event->getEventModuleName(), "Cpu");
+    project.cpuBean = nullptr;
+    EXPECT_EQ(event->getEventModuleName(), "");
+}
+
 TEST_F(EvntItemTest, UserModuleNameOfTheProjectIsNoDuplicate) {
     TRecordingBean bean(&env.Status());
     TEvntItem* const event = AddEvent(bean, "OnEnd", "H");
