@@ -803,8 +803,16 @@ void TEvntName::init() {
 }
 
 void TEvntName::deregister() {
-    if (isHandlerType() && !value().empty()) {
-        RenameEventName(status(), this, value(), "");
+    // By holder, not by the current type and text: a name registered as a handler before the
+    // definition made it a module name must leave the registry too.
+    ForgetEventNameHolder(status(), this);
+}
+
+void TEvntName::setIdentifierType(TIdentType type) {
+    const bool wasHandler = isHandlerType();
+    m_identifierType = type;
+    if (wasHandler && !isHandlerType()) {
+        deregister();
     }
 }
 
@@ -917,7 +925,7 @@ void TEvntName::itemChanged(TInspItem* item) {
         renewVectorAssignment();
         return;
     }
-    RenameEventName(sts, this, value(), "");
+    deregister();
 }
 
 void TEvntName::check() {
@@ -986,7 +994,7 @@ void TEvntName::loadItem(const TLines& lines, int& cursor) {
         ReadStrField(lines, cursor, "IdentType", InfoOf(m_identifierType).fileText);
     for (std::size_t i = 0; i < IdentTypes.size(); ++i) {
         if (IdentTypes[i].fileText == type) {
-            m_identifierType = static_cast<TIdentType>(i);
+            setIdentifierType(static_cast<TIdentType>(i));
         }
     }
 }

@@ -146,7 +146,8 @@ public:
     [[nodiscard]] bool isUniqueRequired() const;
 
     [[nodiscard]] TIdentType identifierType() const { return m_identifierType; }
-    void setIdentifierType(TIdentType type) { m_identifierType = type; }
+    // A name that stops being a handler name leaves the event-name registry.
+    void setIdentifierType(TIdentType type);
     [[nodiscard]] bool errorIfNotSet() const { return m_errorIfNotSet; }
     void setErrorIfNotSet(bool on) { m_errorIfNotSet = on; }
     void setAllowDuplicates(TInspItem* item) { m_allowDuplicates = item; }
@@ -156,6 +157,7 @@ private:
     [[nodiscard]] TEvntItem* ownerEvent() const;
     [[nodiscard]] bool takesPartInRegistry() const;
     void renewVectorAssignment();
+    // Withdraws every name and interrupt-vector assignment the item has in the registry.
     void deregister();
 
     TIdentType m_identifierType = TIdentType::itEVENT_HANDLER;
