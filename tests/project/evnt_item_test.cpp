@@ -293,6 +293,41 @@ TEST_F(EvntItemTest, HandlerSharedByBeansGoesToTheCpuBeansModule) {
     EXPECT_EQ(event->getEventModuleName(), "");
 }
 
+TEST_F(EvntItemTest, WalksAlongLinksStopWhereTheyComeRound) {
+    env.Status().NodeIdCounter = 26;
+    TRecordingBean a(&env.Status(), "A");
+    TRecordingBean b(&env.Status(), "B");
+    ASSERT_EQ(a.CompNumb(), 26U);
+    TEvntItem* const own = AddEvent(a, "OnEnd", "A_OnEnd");
+    TEvntItem* const other = AddEvent(b, "OnEnd", "B_OnEnd");
+    struct TRow {
+        const char* name;
+        std::vector<std::pair<TEvntItem*, TComp*>> links;
+    };
+    const TRow rows[] = {
+        {"published_in_its_own_bean", {{own, &a}}},
+        {"two_beans_published_in_each_other", {{own, &b}, {other, &a}}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (auto [event, bean] : row.links) {
+            event->linkDescendant(bean, TMthdEvntScope::mePUBLISHED);
+        }
+        EXPECT_NE(own->ancestorItem(), own) << "no item is its own ancestor";
+        EXPECT_EQ(NameOf(*own)->getTextValue(), "KS_1Evnt_OnEnd_00001A");
+        (void)own->getEventModuleName();
+        (void)own->needsOwnHandler();
+        (void)own->isSinglePublishedChain();
+        TLines code;
+        own->copyImplementation(0, &code);
+        TLines saved;
+        own->saveState(saved);
+        for (auto [event, bean] : row.links) {
+            event->setModeForBean(bean, ModeUndefined);
+        }
+    }
+}
+
 TEST_F(EvntItemTest, UserModuleNameOfTheProjectIsNoDuplicate) {
     TRecordingBean bean(&env.Status());
     TEvntItem* const event = AddEvent(bean, "OnEnd", "H");
