@@ -177,6 +177,50 @@ void SetEventNameAssignment(TKS_Sts* sts, INameHolder* item, std::string_view va
     list.AddObject(entry, AsObject(item));
 }
 
+void ForgetEventNameHolder(TKS_Sts* sts, INameHolder* item) {
+    if (sts == nullptr || item == nullptr) {
+        return;
+    }
+    // Names that had a clash, and the vector whose holders may now agree, before anything goes.
+    std::vector<std::string> clashed;
+    for (int i = sts->EventNames.Count() - 1; i >= 0; --i) {
+        if (HolderAt(sts->EventNames, i) != item) {
+            continue;
+        }
+        std::string name = sts->EventNames[i];
+        if (CountEventName(sts, name) > 1) {
+            clashed.push_back(name);
+        }
+        sts->EventNames.Delete(i);
+    }
+    std::string vector;
+    if (const int at = sts->NameAssignments.IndexOfObject(item); at >= 0) {
+        const std::string entry = sts->NameAssignments[at];
+        if (CountEventNameAssignments(sts, NamePart(entry)) > 1) {
+            vector = NamePart(entry);
+        }
+        clashed.emplace_back(ValuePart(entry));
+        sts->NameAssignments.Delete(at);
+    }
+    for (const std::string& name : clashed) {
+        Recheck(sts->EventNames, name, item);
+    }
+    if (vector.empty()) {
+        return;
+    }
+    std::vector<INameHolder*> sharers;
+    for (int i = 0; i < sts->NameAssignments.Count(); ++i) {
+        if (NamePart(sts->NameAssignments[i]) == vector) {
+            sharers.push_back(static_cast<INameHolder*>(sts->NameAssignments.Objects(i)));
+        }
+    }
+    for (INameHolder* sharer : sharers) {
+        if (sharer != nullptr) {
+            sharer->RecheckName();
+        }
+    }
+}
+
 int CountEventName(const TKS_Sts* sts, std::string_view name) {
     if (sts == nullptr) {
         return 0;

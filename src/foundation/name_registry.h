@@ -43,6 +43,10 @@ bool RenameEventName(TKS_Sts* sts, INameHolder* item, std::string_view oldName,
 // empty its assignment is removed and the holders of the event name value are rechecked.
 void SetEventNameAssignment(TKS_Sts* sts, INameHolder* item, std::string_view value,
                             std::string_view name);
+// Removes every event name and the name assignment the holder has, whatever it registered them
+// as, and rechecks the holders that shared a name or an interrupt vector with it. A holder
+// calls it before it goes away.
+void ForgetEventNameHolder(TKS_Sts* sts, INameHolder* item);
 // Holders of the event name; holders assigned the same name count once together.
 [[nodiscard]] int CountEventName(const TKS_Sts* sts, std::string_view name);
 // Distinct values assigned to the name (both compared case-sensitively); above 1 is a conflict.

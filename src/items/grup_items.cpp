@@ -509,14 +509,15 @@ void TGrupPrev::loadChildStates(const TLines& lines, int& cursor, bool elsewhere
     }
     // States of children that moved to another group still reach them by symbol.
     const int start = cursor;
-    while (FindSection(lines, cursor, "ItemState")) {
+    while (!m_children->StateLoadAbandoned() && FindSection(lines, cursor, "ItemState")) {
         const std::string symbol =
             ReadStrField(lines, cursor, "ItemSymbol", std::string(UnmatchedStateSymbol));
         if (!m_children->LoadStateElsewhere(lines, cursor, symbol)) {
             (void)m_children->SkipNestedStates(lines, cursor, true);
         }
     }
-    if (!FindSection(lines, cursor, "EndOfChilds")) {
+    // An abandoned block is not read again from its start.
+    if (!FindSection(lines, cursor, "EndOfChilds") && !m_children->StateLoadAbandoned()) {
         cursor = start;
     }
 }
@@ -531,7 +532,7 @@ void TGrupPrev::loadChildStatesFromStorage(TAbstractStorage& storage, bool elsew
     const bool childs = storage.FindSection("Childs");
     m_children->LoadStateLimitedFromStorage(storage, -1);
     if (childs || elsewhereAlways) {
-        while (storage.FindSection("ItemState")) {
+        while (!m_children->StateLoadAbandoned() && storage.FindSection("ItemState")) {
             const std::string symbol =
                 storage.ReadString("ItemSymbol", std::string(UnmatchedStateSymbol));
             (void)m_children->LoadStateElsewhereFromStorage(storage, symbol);

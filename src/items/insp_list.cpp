@@ -26,6 +26,13 @@ private:
     TInspList& m_list;
 };
 
+// Items nest no deeper than this, in definitions and in states alike; real beans nest a few
+// levels. A broken or hostile file must not run the readers out of stack.
+constexpr int MaxItemNesting = 256;
+constexpr std::string_view NestedStatesMessage = "Item states are nested too deeply";
+constexpr std::string_view RereadStatesMessage =
+    "Item states without [EndOfChilds] are read too often";
+
 int& DisplayLevel() {
     static int level = 0;
     return level;
@@ -423,15 +430,42 @@ bool TInspList::LoadOneItem(const TLines& lines, int& cursor, std::string_view s
     return true;
 }
 
+int TInspList::NestingDepth() const {
+    int depth = 0;
+    for (const TInspItem* parent = m_parentItem;
+         parent != nullptr && parent->list() != nullptr && depth <= MaxItemNesting;
+         parent = parent->list()->m_parentItem) {
+        ++depth;
+    }
+    return depth;
+}
+
+void TInspList::AbandonDefinitions(int cursor) {
+    ReportLoadError(LoadingSourceName(), cursor + 1, "Item definitions are nested too deeply");
+    // Every list above stops reading too, so the rest of the nesting is not read as siblings
+    // that would each be refused again.
+    for (TInspList* list = this; list != nullptr;) {
+        list->m_definitionsAbandoned = true;
+        const TInspItem* const parent = list->m_parentItem;
+        list = parent != nullptr ? parent->list() : nullptr;
+    }
+}
+
 void TInspList::LoadItems(const TLines& lines, int& cursor, std::string_view sourceName) {
     const TUpdateGuard guard(*this);
     const std::string previousSource = std::exchange(m_loadingSource, std::string(sourceName));
+    m_definitionsAbandoned = false;
+    if (NestingDepth() > MaxItemNesting) {
+        AbandonDefinitions(cursor);
+        m_loadingSource = previousSource;
+        return;
+    }
     const std::string countKey = m_prefix + "Count";
     if (const int bad = BadNumberFieldLine(lines, cursor, countKey); bad > 0) {
         ReportLoadError(sourceName, bad, "Bad number in " + countKey);
     }
     std::int64_t n = ReadInt64Field(lines, cursor, countKey, 0);
-    while (n > 0 || n == -1) {
+    while ((n > 0 || n == -1) && !m_definitionsAbandoned) {
         if (!FindSection(lines, cursor, m_prefix)) {
             if (n > 0) {
                 ReportLoadError(sourceName, cursor + 1,
@@ -447,6 +481,7 @@ void TInspList::LoadItems(const TLines& lines, int& cursor, std::string_view sou
     }
     (void)FindSection(lines, cursor, "EndOf" + m_prefix);
     m_loadingSource = previousSource;
+    m_definitionsAbandoned = false;
     ClearErrors();
 }
 
@@ -476,6 +511,7 @@ void TInspList::LoadState(const TLines& lines, int& cursor, std::string_view sou
 }
 
 void TInspList::LoadStateLimited(const TLines& lines, int& cursor, int limit) {
+    BeginStateBlock();
     int probe = cursor;
     if (ReadStrField(lines, probe, "List", "") != m_prefix) {
         return;
@@ -499,7 +535,7 @@ void TInspList::LoadMatchedStates(const TLines& lines, int& cursor, int limit) {
     int next = 0;
     int loaded = 0;
     bool lost = false;
-    while (next < GetCount()) {
+    while (next < GetCount() && !StateLoadAbandoned()) {
         if (!FindSection(lines, cursor, "ItemState")) {
             if (lost && SkipNestedStates(lines, cursor, true)) {
                 continue;
@@ -532,13 +568,67 @@ void TInspList::LoadMatchedStates(const TLines& lines, int& cursor, int limit) {
     }
 }
 
-void TInspList::LoadItemState(TInspItem& item, const TLines& lines, int& cursor) {
-    // One broken state must not keep the others from loading.
-    try {
-        item.loadState(lines, cursor);
-    } catch (const std::exception& e) {
-        ReportLoadError(LoadingSourceName(), cursor + 1, e.what());
+bool TInspList::EnterItemState(int line) {
+    ++m_stateDepth;
+    if (m_statesAbandoned) {
+        return false;
     }
+    // The states of items nested 0 to the limit deep load, as their definitions do.
+    if (m_stateDepth - 1 <= MaxItemNesting) {
+        return true;
+    }
+    AbandonStates(line, NestedStatesMessage);
+    return false;
+}
+
+bool TInspList::WithinStateReads(int line, std::size_t lineCount) {
+    // A group whose "Childs" block has no end goes back to read the states after its own block
+    // again, and each group around it does the same: without a bound the reads grow
+    // exponentially with the nesting. A sound text has each state read once, and no more
+    // states than lines.
+    if (++m_statesRead <= lineCount) {
+        return true;
+    }
+    AbandonStates(line, RereadStatesMessage);
+    return false;
+}
+
+void TInspList::AbandonStates(int line, std::string_view message) {
+    // Nothing more of the block is read: the loops above would otherwise take the deeper
+    // states for their own and go down again.
+    m_statesAbandoned = true;
+    ReportLoadError(LoadingSourceName(), line, message);
+}
+
+void TInspList::LeaveItemState() {
+    --m_stateDepth;
+}
+
+bool TInspList::StateLoadAbandoned() {
+    return RootList()->m_statesAbandoned;
+}
+
+void TInspList::BeginStateBlock() {
+    TInspList& root = *RootList();
+    if (root.m_stateDepth == 0) {
+        root.m_statesAbandoned = false;
+        root.m_statesRead = 0;
+    }
+}
+
+void TInspList::LoadItemState(TInspItem& item, const TLines& lines, int& cursor) {
+    // A state may name its own group inside that group's "Childs" block, and so nest as deep
+    // as the text goes.
+    TInspList& root = *RootList();
+    if (root.EnterItemState(cursor + 1) && root.WithinStateReads(cursor + 1, lines.size())) {
+        // One broken state must not keep the others from loading.
+        try {
+            item.loadState(lines, cursor);
+        } catch (const std::exception& e) {
+            ReportLoadError(LoadingSourceName(), cursor + 1, e.what());
+        }
+    }
+    root.LeaveItemState();
 }
 
 bool TInspList::LoadStateElsewhere(const TLines& lines, int& cursor, std::string_view symbol) {
@@ -564,9 +654,8 @@ bool TInspList::LoadStateElsewhere(const TLines& lines, int& cursor, std::string
 }
 
 bool TInspList::SkipNestedStates(const TLines& lines, int& cursor, bool lookUp, int depth) {
-    constexpr int MaxNestedStateDepth = 256;
-    if (depth > MaxNestedStateDepth) {
-        throw std::runtime_error("Item states are nested too deeply");
+    if (depth > MaxItemNesting) {
+        throw std::runtime_error(std::string(NestedStatesMessage));
     }
     if (FindSection(lines, cursor, "Childs")) {
         while (FindSection(lines, cursor, "ItemState")) {

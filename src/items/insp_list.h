@@ -6,6 +6,7 @@
 
 #include "foundation/sectioned_text.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -85,7 +86,9 @@ public:
     [[nodiscard]] bool IsRedrawDisabled() const { return m_redrawLock > 0; }
     void Refresh();
 
-    // Blocks of the sectioned text. sourceName names the file in load error reports.
+    // Blocks of the sectioned text. sourceName names the file in load error reports. Group
+    // definitions nested past the limit are reported once, "Item definitions are nested too
+    // deeply" with the line, and nothing more of the block is read.
     void LoadItems(const TLines& lines, int& cursor, std::string_view sourceName = {});
     void SaveItems(TLines& lines) const;
     // A state block never throws for broken input: each bad value is reported in the error list
@@ -99,6 +102,12 @@ public:
     // file must not run the reader out of stack.
     bool SkipNestedStates(const TLines& lines, int& cursor, bool lookUp, int depth = 0);
     bool SkipNestedStatesInStorage(TAbstractStorage& storage);
+
+    // True once a state of the tree was nested past the limit ("Item states are nested too
+    // deeply") or states without their end were read more often than the text has lines,
+    // reported once: the readers of state blocks then stop, until the next block that the
+    // tree's root reads.
+    [[nodiscard]] bool StateLoadAbandoned();
 
     void SetInspectorBox(IInspectorBox* box);
     [[nodiscard]] IInspectorBox* InspectorBox() const { return m_box; }
@@ -121,6 +130,19 @@ public:
 
 private:
     [[nodiscard]] TInspList* RootList();
+    // Counts the item states of this root list's tree that load inside each other; false, and
+    // reported once with the line, for a state nested past the limit, and for every state
+    // after it until a new block starts at the top.
+    [[nodiscard]] bool EnterItemState(int line);
+    void LeaveItemState();
+    // Counts the states read in a block of lineCount lines; false, and reported once, past it.
+    [[nodiscard]] bool WithinStateReads(int line, std::size_t lineCount);
+    void AbandonStates(int line, std::string_view message);
+    // A block read at the top of the tree starts afresh.
+    void BeginStateBlock();
+    // The number of groups above the list, counted no further than just past the limit.
+    [[nodiscard]] int NestingDepth() const;
+    void AbandonDefinitions(int cursor);
     void ReportLoadError(std::string_view sourceName, int cursor, std::string_view message) const;
     bool LoadOneItem(const TLines& lines, int& cursor, std::string_view sourceName);
     bool ItemInError(const TInspItem& item) const;
@@ -142,6 +164,11 @@ private:
     bool m_ownedByStatus = true;
     std::string m_prefix = "Property";
     std::string m_loadingSource;
+    // Set while a definition nested past the limit ends the loads of this list and those above.
+    bool m_definitionsAbandoned = false;
+    int m_stateDepth = 0;
+    std::size_t m_statesRead = 0;
+    bool m_statesAbandoned = false;
 };
 
 // The display level of the inspector: 0 basic, 1 advanced, 2 expert, 3 and above everything.

@@ -237,12 +237,16 @@ bool TInspList::LoadStateElsewhereFromStorage(TAbstractStorage& storage, std::st
 }
 
 void TInspList::LoadItemStateFromStorage(TInspItem& item, TAbstractStorage& storage) {
-    // One broken state must not keep the others from loading.
-    try {
-        item.loadStateFromStorage(storage);
-    } catch (const std::exception& e) {
-        ReportLoadError(LoadingSourceName(), storage.GetPosition() + 1, e.what());
+    TInspList& root = *RootList();
+    if (root.EnterItemState(storage.GetPosition() + 1)) {
+        // One broken state must not keep the others from loading.
+        try {
+            item.loadStateFromStorage(storage);
+        } catch (const std::exception& e) {
+            ReportLoadError(LoadingSourceName(), storage.GetPosition() + 1, e.what());
+        }
     }
+    root.LeaveItemState();
 }
 
 void TInspList::LoadStateFromStorage(TAbstractStorage& storage, std::string_view sourceName) {
@@ -251,6 +255,7 @@ void TInspList::LoadStateFromStorage(TAbstractStorage& storage, std::string_view
 }
 
 void TInspList::LoadStateLimitedFromStorage(TAbstractStorage& storage, int limit) {
+    BeginStateBlock();
     const std::int32_t start = storage.GetPosition();
     const std::string listName = storage.ReadString("List", "");
     storage.SetPosition(start);
@@ -270,7 +275,7 @@ void TInspList::LoadMatchedStatesFromStorage(TAbstractStorage& storage, int limi
     int next = 0;
     int loaded = 0;
     bool lost = false;
-    while (next < GetCount()) {
+    while (next < GetCount() && !StateLoadAbandoned()) {
         if (!storage.FindSection("ItemState")) {
             if (lost && SkipNestedStatesInStorage(storage)) {
                 continue;

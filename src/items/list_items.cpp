@@ -159,6 +159,7 @@ TInspItem* TListItem::newItem() {
         TInspItem* const raw = item.get();
         children().Add(std::move(item));
         updateButtons();
+        updateGroupSign();
         return raw;
     } catch (const std::exception&) {
         return nullptr;
@@ -595,6 +596,29 @@ void TListItemFromFile::setItemsFile(std::string_view name) {
     check();
 }
 
+std::string TListItemFromFile::elementFileName() const {
+    // Without data roots there is no folder to read an element definition from.
+    if (m_itemsType.empty() || (InstallRoot().empty() && UserDataRoot().empty())) {
+        return {};
+    }
+    TDataFiles& files = DataFiles();
+    if (files.DataFileExistsInRoots(m_itemsType)) {
+        return m_itemsType;
+    }
+    std::string fileName = std::string(CompilerFolder) + m_itemsType;
+    return files.DataFileExistsInRoots(fileName) ? fileName : std::string();
+}
+
+bool TListItemFromFile::fileExpandedAbove(std::string_view fileName) const {
+    for (const TInspItem* above = parentItem(); above != nullptr; above = above->parentItem()) {
+        const auto* const list = dynamic_cast<const TListItemFromFile*>(above);
+        if (list != nullptr && SameText(list->elementFileName(), fileName)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TInspItem* TListItemFromFile::newItem() {
     if (!ListElementsCreatable()) {
         return nullptr;
@@ -603,26 +627,27 @@ TInspItem* TListItemFromFile::newItem() {
         WarningBeep();
         return nullptr;
     }
-    // Without data roots there is no folder to read an element definition from.
-    if (InstallRoot().empty() && UserDataRoot().empty()) {
+    const std::string fileName = elementFileName();
+    if (fileName.empty()) {
         ItemBeep(status());
         return nullptr;
     }
     TDataFiles& files = DataFiles();
-    std::string fileName = m_itemsType;
-    if (!fileName.empty() && !files.DataFileExistsInRoots(fileName)) {
-        fileName = std::string(CompilerFolder) + fileName;
-    }
-    if (m_itemsType.empty() || !files.DataFileExistsInRoots(fileName)) {
-        ItemBeep(status());
-        return nullptr;
-    }
     TInspItem* raw = nullptr;
     try {
         const std::optional<TLines> lines = files.LoadDataFile(fileName);
         int cursor = 0;
         if (!lines || !FindSection(*lines, cursor, "ListItem")) {
             throw std::runtime_error("Error in file format");
+        }
+        if (fileExpandedAbove(fileName)) {
+            if (!m_selfReferenceReported) {
+                m_selfReferenceReported = true;
+                // The section header is line cursor, counted from 1.
+                ReportItemLoadError(status(), fileName, cursor,
+                                    "List element file contains a list of itself");
+            }
+            return nullptr;
         }
         const std::string type = ReadStrField(*lines, cursor, "Type", "");
         std::unique_ptr<TInspItem> item = CreateItemByClassName(type, &children());

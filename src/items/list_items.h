@@ -119,13 +119,23 @@ public:
     [[nodiscard]] std::string_view className() const override;
     void assign(const TInspItem& source) override;
     // Reads the element from the "ListItem" section of the file named by ItemsFile, looked
-    // for as given and then below "Config\Compiler\".
+    // for as given and then below "Config\Compiler\". A file that a list above already makes
+    // its elements from gives no element: its element would again hold a list of the file.
     TInspItem* newItem() override;
 
     [[nodiscard]] const std::string& itemsFile() const { return m_itemsType; }
     // A name equal to the current one (any letter case) changes nothing; otherwise every
     // element goes and the minimum number is made from the new file.
     void setItemsFile(std::string_view name);
+
+private:
+    // The data file the elements are read from; empty when there is none.
+    [[nodiscard]] std::string elementFileName() const;
+    // A list above this one already makes its elements from the file.
+    [[nodiscard]] bool fileExpandedAbove(std::string_view fileName) const;
+
+    // A file that contains a list of itself is reported once, not at every check.
+    bool m_selfReferenceReported = false;
 };
 
 void RegisterListItemClasses();

@@ -37,6 +37,10 @@ constexpr char ListOpen = 1;
 constexpr char ListClose = 2;
 constexpr char ListSeparator = 3;
 constexpr std::string_view NoAccess = "No access to selected file";
+// The largest file whose content an item reads (16 MiB). The content becomes macro symbols of
+// a template run; a larger file is no source of them, and reading a huge one (a sparse file of
+// a terabyte) whole would exhaust memory.
+constexpr std::uint64_t MaxContentSize = std::uint64_t{16} * 1024 * 1024;
 constexpr std::array<std::string_view, 3> FileDefineTexts = {"none", "binary", "text"};
 constexpr std::array<std::string_view, 5> BitmapFormatTexts = {"ANY", "BW", "Color", "Col16",
                                                                "Col256"};
@@ -468,6 +472,10 @@ void TFileItem::loadContent() {
     try {
         const TFileReader reader(path);
         const std::uint64_t size = reader.Size();
+        if (size > MaxContentSize) {
+            setError(NoAccess);
+            return;
+        }
         const std::string bytes = reader.ReadAt(0, size);
         if (bytes.size() != size) {
             return;

@@ -91,8 +91,8 @@ public:
     bool editExternal() override;
 
     // Reads the whole file the value names into the content, unless the content is current.
-    // Only a plain file is read: a device, a pipe or any other path sets "No access to selected
-    // file" and leaves the content empty.
+    // Only a plain file of at most 16 MiB is read: a larger file, a device, a pipe or any other
+    // path sets "No access to selected file" and leaves the content empty.
     virtual void loadContent();
     virtual void releaseContent();
     // The content's bytes (loaded first); empty when there is none.

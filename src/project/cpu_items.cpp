@@ -584,8 +584,10 @@ void TCpuFreqItem::setValue(double value) {
         TRealItem::setValue(v);
         break;
     case TClckType::clkXTAL:
-        TRealItem::setValue(v);
+        // The CPU takes the crystal first: storing the value checks the item, and the check
+        // shows the CPU's crystal.
         cpu->ClockMainSet(isEnabled() ? v : 0);
+        TRealItem::setValue(v);
         break;
     case TClckType::clkLowXTAL:
         cpu->ClockLowSet(v);

@@ -2,7 +2,6 @@
 
 #include "project/bean_lists.h"
 #include "project/i_bean_project.h"
-#include "project/i_cpu_bean.h"
 #include "project/i_item_bean.h"
 #include "project/i_project_windows.h"
 #include "project/interface_registry.h"
@@ -243,6 +242,9 @@ void TEvntItem::setModeForBean(TComp* bean, std::uint8_t mode) {
     if (bean == nullptr) {
         return;
     }
+    if (mode == ModeUndefined) {
+        ForgetInheritorsOf(m_ancestorLink, bean);
+    }
     const int index = FindDescendantEntry(m_descendants, bean);
     if (index >= 0) {
         if (mode == ModeUndefined) {
@@ -263,11 +265,11 @@ void TEvntItem::linkDescendant(TComp* bean, TMthdEvntScope scope) {
     if (TEvntItem* other = EventOf(bean, symbol()); other != nullptr) {
         const TComp* const own = BeanOfItem(*this);
         if (scope != TMthdEvntScope::mePRIVATE && isEnabled() && own != nullptr &&
-            own->GetEnabled()) {
-            other->m_ancestorItem = this;
+            own->GetEnabled() && other != this) {
+            other->m_ancestorLink.Set(this);
             linked = other->value();
-        } else if (other->m_ancestorItem == this) {
-            other->m_ancestorItem = nullptr;
+        } else if (other->ancestorItem() == this) {
+            other->dropAncestor();
         }
     }
     if (const int index = FindDescendantEntry(m_descendants, bean); index >= 0) {
@@ -390,6 +392,11 @@ void TEvntItem::resetPriority() {
 std::string TEvntItem::getPublishedName() const {
     const TComp* const bean = BeanOfItem(*this);
     const std::string number = HexNumber(bean != nullptr ? bean->CompNumb() : 0);
+    // The name of a publishing descendant may come round to this item again.
+    const TWalkMark mark(m_walkingPublishedName);
+    if (mark.Revisited()) {
+        return "KS_1Evnt_" + symbol() + "_" + number;
+    }
     const TDescendantEntry* published = nullptr;
     for (auto it = m_descendants.rbegin(); it != m_descendants.rend(); ++it) {
         if (it->Scope != TMthdEvntScope::mePUBLISHED) {
@@ -457,7 +464,8 @@ bool TEvntItem::isCapturedInDescendant() const {
 }
 
 bool TEvntItem::isSinglePublishedChain() const {
-    if (m_descendants.size() != 1 || !m_descendants[0].Value ||
+    const TWalkMark mark(m_walkingChain);
+    if (mark.Revisited() || m_descendants.size() != 1 || !m_descendants[0].Value ||
         m_descendants[0].Scope != TMthdEvntScope::mePUBLISHED) {
         return false;
     }
@@ -483,15 +491,21 @@ bool TEvntItem::needsOwnHandler() const {
     if (!own) {
         return false;
     }
-    return m_ancestorItem == nullptr || m_ancestorItem->isEventShared(1);
+    return ancestorItem() == nullptr || ancestorItem()->isEventShared(1);
 }
 
 std::string TEvntItem::getEventModuleName() const {
     const TComp* const bean = BeanOfItem(*this);
     const std::string own = bean != nullptr ? bean->GetEventModuleName() : std::string();
+    const TWalkMark mark(m_walkingModule);
+    if (mark.Revisited()) {
+        return own;
+    }
+    // A shared handler lives in the CPU bean's module, which is named by the bean's name, not
+    // by the CPU's type.
     auto cpuModule = [] {
-        const ICpuBean* const cpu = BeanProject().TargetCpu();
-        return cpu != nullptr ? cpu->CpuName() : std::string();
+        const TComp* const cpu = BeanProject().TargetCpuBean();
+        return cpu != nullptr ? cpu->GetDeviceName() : std::string();
     };
     auto onlyEntryModule = [this] {
         return m_descendants.size() == 1 && m_descendants[0].Bean != nullptr
@@ -535,12 +549,14 @@ void TEvntItem::copyImplementation(int index, TLines* destination) const {
     if (destination == nullptr) {
         return;
     }
-    if (m_ancestorItem == nullptr) {
+    const TWalkMark mark(m_walkingImplementation);
+    const TEvntItem* const ancestor = mark.Revisited() ? nullptr : ancestorItem();
+    if (ancestor == nullptr) {
         *destination = m_implementation.at(static_cast<std::size_t>(index));
         return;
     }
-    m_ancestorItem->copyImplementation(index, destination);
-    const std::string from = m_ancestorItem->getEventName();
+    ancestor->copyImplementation(index, destination);
+    const std::string from = ancestor->getEventName();
     const std::string to = getEventName();
     if (from == to || from.empty()) {
         return;
@@ -644,9 +660,11 @@ void TEvntItem::updateGroupSign() {
 
 void TEvntItem::changed() {
     TGrupPrev::changed();
-    if (isInherited() && m_ancestorItem != nullptr) {
-        if (TComp* bean = BeanOfItem(*this); bean != nullptr) {
-            m_ancestorItem->linkDescendant(bean, m_eventScope);
+    if (isInherited() && ancestorItem() != nullptr) {
+        const TWalkMark mark(m_relinking);
+        TComp* const bean = BeanOfItem(*this);
+        if (bean != nullptr && !mark.Revisited()) {
+            ancestorItem()->linkDescendant(bean, m_eventScope);
         }
     }
     RefreshItemRow(*this);
@@ -802,8 +820,16 @@ void TEvntName::init() {
 }
 
 void TEvntName::deregister() {
-    if (isHandlerType() && !value().empty()) {
-        RenameEventName(status(), this, value(), "");
+    // By holder, not by the current type and text: a name registered as a handler before the
+    // definition made it a module name must leave the registry too.
+    ForgetEventNameHolder(status(), this);
+}
+
+void TEvntName::setIdentifierType(TIdentType type) {
+    const bool wasHandler = isHandlerType();
+    m_identifierType = type;
+    if (wasHandler && !isHandlerType()) {
+        deregister();
     }
 }
 
@@ -916,7 +942,7 @@ void TEvntName::itemChanged(TInspItem* item) {
         renewVectorAssignment();
         return;
     }
-    RenameEventName(sts, this, value(), "");
+    deregister();
 }
 
 void TEvntName::check() {
@@ -985,7 +1011,7 @@ void TEvntName::loadItem(const TLines& lines, int& cursor) {
         ReadStrField(lines, cursor, "IdentType", InfoOf(m_identifierType).fileText);
     for (std::size_t i = 0; i < IdentTypes.size(); ++i) {
         if (IdentTypes[i].fileText == type) {
-            m_identifierType = static_cast<TIdentType>(i);
+            setIdentifierType(static_cast<TIdentType>(i));
         }
     }
 }

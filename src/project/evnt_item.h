@@ -96,9 +96,12 @@ public:
     [[nodiscard]] TSelection lastUserSel() const { return m_lastUserSel; }
     [[nodiscard]] bool lastSelection() const { return m_lastSelection; }
     [[nodiscard]] const std::vector<TDescendantEntry>& descendants() const { return m_descendants; }
-    [[nodiscard]] TEvntItem* ancestorItem() const { return m_ancestorItem; }
+    [[nodiscard]] TEvntItem* ancestorItem() const { return m_ancestorLink.Get(); }
+    void dropAncestor() { m_ancestorLink.Set(nullptr); }
 
 private:
+    friend class TAncestorLink<TEvntItem>;
+
     [[nodiscard]] int sharedCount() const;
 
     bool m_lastSelection = true;
@@ -109,7 +112,14 @@ private:
     std::uint8_t m_interfaceRequirement = 0;
     std::vector<TDescendantEntry> m_descendants;
     TMthdEvntScope m_eventScope = TMthdEvntScope::mePRIVATE;
-    TEvntItem* m_ancestorItem = nullptr;
+    // Marks of the walks along ancestor and publishing links (see TWalkMark); mutable because
+    // the questions that walk are const.
+    bool m_relinking = false;
+    mutable bool m_walkingPublishedName = false;
+    mutable bool m_walkingChain = false;
+    mutable bool m_walkingModule = false;
+    mutable bool m_walkingImplementation = false;
+    TAncestorLink<TEvntItem> m_ancestorLink{*this};
 };
 
 // Kinds of names a TEvntName holds; stored as "EVNT", "INTR", "USER", "MODULE", "IDEnTIFIER".
@@ -146,7 +156,8 @@ public:
     [[nodiscard]] bool isUniqueRequired() const;
 
     [[nodiscard]] TIdentType identifierType() const { return m_identifierType; }
-    void setIdentifierType(TIdentType type) { m_identifierType = type; }
+    // A name that stops being a handler name leaves the event-name registry.
+    void setIdentifierType(TIdentType type);
     [[nodiscard]] bool errorIfNotSet() const { return m_errorIfNotSet; }
     void setErrorIfNotSet(bool on) { m_errorIfNotSet = on; }
     void setAllowDuplicates(TInspItem* item) { m_allowDuplicates = item; }
@@ -156,6 +167,7 @@ private:
     [[nodiscard]] TEvntItem* ownerEvent() const;
     [[nodiscard]] bool takesPartInRegistry() const;
     void renewVectorAssignment();
+    // Withdraws every name and interrupt-vector assignment the item has in the registry.
     void deregister();
 
     TIdentType m_identifierType = TIdentType::itEVENT_HANDLER;

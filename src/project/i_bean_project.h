@@ -45,6 +45,8 @@ public:
     [[nodiscard]] virtual ICpuBean* TargetCpu() const = 0;
     // The CPU type name (the CPU bean's type) of the target CPU; empty without one.
     [[nodiscard]] virtual std::string TargetCpuType() const = 0;
+    // The target CPU bean, whose name names its module; nullptr without one.
+    [[nodiscard]] virtual TComp* TargetCpuBean() const = 0;
     // Other beans withdraw the interfaces their link items placed on comp.
     virtual void RemoveSharedInterfaceLinks(TComp& comp) = 0;
     // Link items linked to comp (every one for nullptr) apply their interfaces again.
@@ -146,6 +148,7 @@ class TNullBeanProject final : public IBeanProject {
 public:
     [[nodiscard]] ICpuBean* TargetCpu() const override { return nullptr; }
     [[nodiscard]] std::string TargetCpuType() const override { return {}; }
+    [[nodiscard]] TComp* TargetCpuBean() const override { return nullptr; }
     void RemoveSharedInterfaceLinks(TComp&) override {}
     void ApplySharedBeanInterfaces(TComp*) override {}
     void RecheckLinkItems() override {}

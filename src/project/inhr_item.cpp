@@ -44,6 +44,10 @@ constexpr int MaxInheritanceDepth = 64;
 constexpr std::array<std::string_view, 3> SpeedSymbols = {"HighSpeed", "LowSpeed", "SlowSpeed"};
 constexpr std::array<std::string_view, 3> SpeedWords = {"high", "low", "slow"};
 
+std::string SelfInheritanceMessage(std::string_view name) {
+    return "Bean inherits itself (" + std::string(name) + ")";
+}
+
 std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
@@ -352,7 +356,7 @@ void TInhrItem::createInheritedBean() {
         const TComp* above = owner;
         for (int depth = 0; above != nullptr && depth < MaxInheritanceDepth; ++depth) {
             if (SameText(above->GetTypeName(), type)) {
-                ShowMessageBox(ERROR, "Bean inherits itself (" + type + ")");
+                ShowMessageBox(ERROR, SelfInheritanceMessage(type));
                 dropInheritedBean();
                 return;
             }
@@ -897,17 +901,30 @@ ITemplateBean* TInhrLinkItem::SourceBean() const {
 }
 
 TComp* TInhrLinkItem::findLinkedBean() const {
+    const TComp* const owner = BeanOfItem(*this);
     const std::vector<TComp*> beans = BeanProject().ProjectBeans();
     for (auto it = beans.rbegin(); it != beans.rend(); ++it) {
-        if ((*it)->GetEnabled() && (*it)->GetDeviceName() == value()) {
+        if (*it != owner && (*it)->GetEnabled() && (*it)->GetDeviceName() == value()) {
             return *it;
         }
     }
     return nullptr;
 }
 
+bool TInhrLinkItem::namesOwner(std::string_view text) const {
+    const TComp* const owner = BeanOfItem(*this);
+    return owner != nullptr && !text.empty() && owner->GetDeviceName() == text;
+}
+
 void TInhrLinkItem::setText(std::string_view text) {
     if (text == value()) {
+        return;
+    }
+    // A bean cannot serve its own interface: its methods and events would become their own
+    // ancestors.
+    if (namesOwner(text)) {
+        ItemBeep(status());
+        ShowMessageBox(ERROR, SelfInheritanceMessage(text));
         return;
     }
     removeInterfaceFromSharedBean(findLinkedBean(), BeanOfItem(*this));
@@ -1061,6 +1078,10 @@ void TInhrLinkItem::check() {
             setError(spec->Items.empty() ? "Interface has no registered bean/template"
                                          : "Bean is not selected");
         }
+        return;
+    }
+    if (namesOwner(text)) {
+        setError(SelfInheritanceMessage(text));
         return;
     }
     const std::vector<std::string> usable = getItems().values;

@@ -110,6 +110,9 @@ public:
     [[nodiscard]] bool hasOptionalModes() const { return m_hasOptionalModes; }
 
 private:
+    // The text is the owner bean's own name.
+    [[nodiscard]] bool namesOwner(std::string_view text) const;
+
     bool m_hasOwnerModes = false;
     bool m_hasOptionalModes = false;
 };

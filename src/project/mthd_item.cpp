@@ -385,6 +385,7 @@ void TMthdItem::setModeForBean(TComp* bean, std::uint8_t mode) {
     }
     const int index = FindDescendantEntry(m_descendants, bean);
     if (mode == ModeUndefined) {
+        ForgetInheritorsOf(m_ancestorLink, bean);
         if (index < 0) {
             return;
         }
@@ -411,11 +412,11 @@ void TMthdItem::linkDescendant(TComp* bean, TMthdEvntScope scope) {
             qualifies = own->KindFlag() ? own->GetEnabled()
                                         : descendant != nullptr && descendant->DependsOn(*own);
         }
-        if (scope != TMthdEvntScope::mePRIVATE && isEnabled() && qualifies) {
-            other->m_ancestorItem = this;
+        if (scope != TMthdEvntScope::mePRIVATE && isEnabled() && qualifies && other != this) {
+            other->m_ancestorLink.Set(this);
             value = other->isTrue();
-        } else if (other->m_ancestorItem == this) {
-            other->m_ancestorItem = nullptr;
+        } else if (other->ancestorItem() == this) {
+            other->dropAncestor();
         }
     }
     if (const int index = FindDescendantEntry(m_descendants, bean); index >= 0) {
@@ -622,9 +623,11 @@ std::string TMthdItem::getShowHint(bool& html) const {
 
 void TMthdItem::changed() {
     TBoolItem::changed();
-    if (isInherited() && m_ancestorItem != nullptr) {
-        if (TComp* bean = BeanOfItem(*this); bean != nullptr) {
-            m_ancestorItem->linkDescendant(bean, m_methodScope);
+    if (isInherited() && ancestorItem() != nullptr) {
+        const TWalkMark mark(m_relinking);
+        TComp* const bean = BeanOfItem(*this);
+        if (bean != nullptr && !mark.Revisited()) {
+            ancestorItem()->linkDescendant(bean, m_methodScope);
         }
     }
     updateMethodSign();

@@ -6,9 +6,11 @@
 // descendant types here are shared with event items.
 
 #include "project/comp.h"
+#include "project/i_item_bean.h"
 
 #include "items/bool_date_items.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -193,6 +195,83 @@ template <class TItem> TItem* KnownAncestor(const TItem& item) {
 // Cuts a symbol value to 80 characters: a longer text keeps 77 and gets "...".
 [[nodiscard]] std::string ShortenHint(std::string_view text);
 
+// Marks an item as being walked for a scope and gives the mark its previous state back however
+// the scope ends. A walk along ancestor or publishing links that meets a marked item has come
+// round a cycle of links (a bean linked to itself, two beans linked to each other) and stops.
+class TWalkMark final {
+public:
+    explicit TWalkMark(bool& mark) : m_mark(mark), m_was(mark) { m_mark = true; }
+    ~TWalkMark() { m_mark = m_was; }
+    TWalkMark(const TWalkMark&) = delete;
+    TWalkMark& operator=(const TWalkMark&) = delete;
+
+    // The item was already being walked when the mark was set.
+    [[nodiscard]] bool Revisited() const { return m_was; }
+
+private:
+    bool& m_mark;
+    bool m_was;
+};
+
+// The link of an inherited method or event to the item of its ancestor bean, held by the
+// descendant's item. The ancestor knows who inherits from it, so whichever of the two goes
+// first unhooks the other: an ancestor freed with its bean (an inheritance item switched to
+// another template, a shared bean deleted) leaves no dangling ancestor behind. TItem gives
+// access to its member m_ancestorLink of this type.
+template <class TItem> class TAncestorLink final {
+public:
+    explicit TAncestorLink(TItem& self) : m_self(self) {}
+    ~TAncestorLink() { Unhook(); }
+    TAncestorLink(const TAncestorLink&) = delete;
+    TAncestorLink& operator=(const TAncestorLink&) = delete;
+
+    [[nodiscard]] TItem* Get() const { return m_ancestor; }
+    // The items whose ancestor is this one.
+    [[nodiscard]] const std::vector<TItem*>& Inheritors() const { return m_inheritors; }
+
+    // An item never is its own ancestor: the link is then cleared.
+    void Set(TItem* ancestor) {
+        if (ancestor == &m_self) {
+            ancestor = nullptr;
+        }
+        if (ancestor == m_ancestor) {
+            return;
+        }
+        if (m_ancestor != nullptr) {
+            std::vector<TItem*>& theirs = m_ancestor->m_ancestorLink.m_inheritors;
+            theirs.erase(std::remove(theirs.begin(), theirs.end(), &m_self), theirs.end());
+        }
+        m_ancestor = ancestor;
+        if (m_ancestor != nullptr) {
+            m_ancestor->m_ancestorLink.m_inheritors.push_back(&m_self);
+        }
+    }
+
+    // The item leaves its ancestor, and its inheritors lose it as theirs.
+    void Unhook() {
+        Set(nullptr);
+        for (TItem* inheritor : std::vector<TItem*>(std::move(m_inheritors))) {
+            inheritor->m_ancestorLink.m_ancestor = nullptr;
+        }
+        m_inheritors.clear();
+    }
+
+private:
+    TItem& m_self;
+    TItem* m_ancestor = nullptr;
+    std::vector<TItem*> m_inheritors;
+};
+
+// The inheritors of an item that belong to the bean lose the item as their ancestor: the bean's
+// link through an interface was withdrawn, so its next change must not link it again.
+template <class TItem> void ForgetInheritorsOf(TAncestorLink<TItem>& link, const TComp* bean) {
+    for (TItem* inheritor : std::vector<TItem*>(link.Inheritors())) {
+        if (BeanOfItem(*inheritor) == bean) {
+            inheritor->dropAncestor();
+        }
+    }
+}
+
 class TMthdItem : public TBoolItem {
 public:
     explicit TMthdItem(TInspList* owner);
@@ -258,9 +337,12 @@ public:
     [[nodiscard]] bool lastSelection() const { return m_lastSelection; }
     [[nodiscard]] TSelection lastUserSel() const { return m_lastUserSel; }
     [[nodiscard]] const std::vector<TDescendantEntry>& descendants() const { return m_descendants; }
-    [[nodiscard]] TMthdItem* ancestorItem() const { return m_ancestorItem; }
+    [[nodiscard]] TMthdItem* ancestorItem() const { return m_ancestorLink.Get(); }
+    void dropAncestor() { m_ancestorLink.Set(nullptr); }
 
 private:
+    friend class TAncestorLink<TMthdItem>;
+
     void updateMethodSign();
     [[nodiscard]] bool inTemplateEditorMode() const;
 
@@ -271,8 +353,11 @@ private:
     std::string m_userMethodName;
     std::uint8_t m_interfaceRequirement = 0;
     TMthdEvntScope m_methodScope = TMthdEvntScope::mePRIVATE;
-    TMthdItem* m_ancestorItem = nullptr;
     std::vector<TDescendantEntry> m_descendants;
+    // Set while changed() links the bean to its ancestor again, so that a cycle of ancestors
+    // does not link round for ever.
+    bool m_relinking = false;
+    TAncestorLink<TMthdItem> m_ancestorLink{*this};
 };
 
 // The project's window on the item's list is the bean inspector in its template editor mode.

@@ -150,7 +150,7 @@ public:
     // configuration changes, the project does not.
     void RecordConfigurationTargetCpu() const;
     // The target CPU bean; nullptr without one. The status record's Cpu follows it.
-    [[nodiscard]] TComp* TargetCpuBean() const { return m_targetCpu; }
+    [[nodiscard]] TComp* TargetCpuBean() const override { return m_targetCpu; }
     virtual void SetTargetCpu(TComp* cpu);
     // The CPU model of a CPU bean; nullptr when it offers none.
     [[nodiscard]] virtual ICpuBean* CpuModelOf(TComp& cpu) const;

@@ -170,6 +170,64 @@ TEST_F(InspListTest, DeeplyNestedStatesAreReportedOnceInsteadOfExhaustingTheStac
         << "called on its own it still throws";
 }
 
+TEST_F(InspListTest, DeeplyNestedGroupDefinitionsAreReportedOnceInsteadOfExhaustingTheStack) {
+    // Counted and open-ended child blocks: neither reads the levels past the limit as siblings.
+    for (const std::string_view count : {"1", "-1"}) {
+        SCOPED_TRACE(count);
+        std::string text = "PropertyCount=1\n[Property]\n";
+        for (int i = 0; i < 20000; ++i) {
+            text +=
+                "Type=TGrupItem\nSymbol=G\nGrupItemCount=" + std::string(count) + "\n[GrupItem]\n";
+        }
+        text += "Type=TIntgItem\nSymbol=Leaf\n";
+        const std::size_t before = m_env.Reported().size();
+        const std::string file = "deep" + std::string(count) + ".bean";
+        const auto list = test::LoadList(m_env.Status(), text, file);
+        ASSERT_EQ(list->GetCount(), 1);
+        const std::vector<std::string> reported = m_env.Reported();
+        // Group 257 is the first whose children lie past the limit; its count is on line
+        // 2 + 4 * 256 + 3.
+        EXPECT_EQ(reported.size(), before + 1);
+        EXPECT_THAT(reported, ::testing::Contains(file + ": ERROR: at line 1029: Item "
+                                                         "definitions are nested too deeply"));
+    }
+}
+
+TEST_F(InspListTest, StateOfAGroupInsideItsOwnStateIsReadWithinLimits) {
+    const auto list =
+        test::LoadList(m_env.Status(), "PropertyCount=1\n[Property]\nType=TGrupItem\nSymbol=G\n"
+                                       "GrupItemCount=1\n[GrupItem]\nType=TIntgItem\nSymbol=N\n"
+                                       "[EndOfGrupItem]\n[EndOfProperty]\n");
+    auto nested = [](int levels) {
+        std::string text = "List=Property\n[ItemState]\nItemSymbol=G\n";
+        for (int i = 0; i < levels; ++i) {
+            text += "[Childs]\n[ItemState]\nItemSymbol=G\n";
+        }
+        return Lines(text);
+    };
+    const TLines lines = nested(100000);
+    int cursor = 0;
+    EXPECT_NO_THROW(list->LoadState(lines, cursor, "self.pe"));
+    // The storage form skips what it does not read once per level: fewer levels show it.
+    TLines storageLines = nested(2000);
+    TStringsStorage storage(0);
+    storage.AttachLines(storageLines);
+    EXPECT_NO_THROW(list->LoadStateFromStorage(storage, "self_storage.pe"));
+    // Below the nesting limit, blocks without "[EndOfChilds]" send every group back to read
+    // the states after its own block again, each group around it as well.
+    const TLines unclosed = nested(200);
+    cursor = 0;
+    EXPECT_NO_THROW(list->LoadState(unclosed, cursor, "unclosed.pe"));
+    // The state of nesting 257 names G on line 3 + 3 * 257; the line after it is reported.
+    EXPECT_THAT(m_env.Reported(),
+                ::testing::UnorderedElementsAre(
+                    "self.pe: ERROR: at line 775: Item states are nested too deeply",
+                    "self_storage.pe: ERROR: at line 775: Item states are nested too deeply",
+                    ::testing::AllOf(::testing::StartsWith("unclosed.pe: ERROR: at line "),
+                                     ::testing::EndsWith(": Item states without [EndOfChilds] "
+                                                         "are read too often"))));
+}
+
 TEST_F(InspListTest, BadStateValuesAreReportedAndTheItemsKeepTheirValues) {
     // Each state holds one bad field among good ones; its fields start on line 4.
     struct TRow {

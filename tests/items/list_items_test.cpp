@@ -168,6 +168,20 @@ TEST(ListItem, CheckKeepsAnExactCount) {
     EXPECT_EQ(items->count(), 2);
 }
 
+TEST(ListItem, ElementsMadeByTheLimitsShowTheGroupSign) {
+    TItemsEnv env;
+    const auto list = test::LoadList(
+        env.Status(), "PropertyCount=1\n[Property]\nType=TListItem\nSymbol=L\n"
+                      "ItemsType=TIntgItem\nMinItems=2\nMaxItems=2\n[EndOfProperty]\n");
+    auto* const items = dynamic_cast<TListItem*>(list->GetItem(0));
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->statusSign(), TGroupImage::NoChildren);
+    list->CheckItems();
+    ASSERT_EQ(items->count(), 2);
+    EXPECT_EQ(items->groupSign(), TGroupImage::Collapsed);
+    EXPECT_EQ(items->statusSign(), TGroupImage::Collapsed);
+}
+
 TEST(ListItem, StateKeepsTheMinimumAndRoundTrips) {
     TItemsEnv env;
     TInspList list(&env.Status());
@@ -287,6 +301,28 @@ TEST(ListItemFromFile, BulkCreationNotifiesOnce) {
     EXPECT_EQ(watcher->count, 1);
     EXPECT_EQ(shell.busyCount, 1);
     EXPECT_EQ(shell.busyDepth, 0);
+}
+
+TEST(ListItemFromFile, FileWhoseElementIsAListOfItselfIsRefusedBelowItself) {
+    test::TTestDataRoots roots;
+    roots.WriteInstalled("Self.lst", "[ListItem]\nType=TListItemFromFile\nName=Inner\n"
+                                     "Symbol=In\nItemsType=Self.lst\nMinItems=1\n");
+    TItemsEnv env;
+    TInspList list(&env.Status());
+    auto* const items = AddItem<TListItemFromFile>(list, "L");
+    items->setItemsFile("Self.lst");
+    items->setMinItems(1);
+    ASSERT_EQ(items->count(), 1);
+    auto* const inner = dynamic_cast<TListItemFromFile*>(items->children().GetItem(0));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->count(), 0);
+    const int beeps = test::BeepCount();
+    list.CheckItems();
+    list.CheckItems();
+    EXPECT_EQ(inner->count(), 0);
+    EXPECT_EQ(test::BeepCount(), beeps);
+    EXPECT_EQ(env.Reported(), std::vector<std::string>{"Self.lst: ERROR: at line 1: List element "
+                                                       "file contains a list of itself"});
 }
 
 TEST(ListItemFromFile, MissingOrBrokenFilesMakeNoElement) {

@@ -16,6 +16,7 @@
 #include <map>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ds {
 namespace {
@@ -208,6 +209,31 @@ TEST_F(XtrnEditItemsTest, ContentOnlyFromPlainFiles) {
         item.setText(row.value);
         EXPECT_TRUE(item.getContentCopy().empty());
         EXPECT_FALSE(item.content().has_value());
+        EXPECT_EQ(item.errorText() == "No access to selected file", row.noAccess);
+    }
+}
+
+TEST_F(XtrnEditItemsTest, ContentAboveTheSizeLimitIsRefused) {
+    constexpr off_t Limit = off_t{16} * 1024 * 1024;
+    struct TRow {
+        const char* name;
+        off_t size;
+        bool noAccess;
+    };
+    const TRow rows[] = {
+        {"sparse_terabyte", off_t{1} << 40, true},
+        {"one_byte_above", Limit + 1, true},
+        {"at_the_limit", Limit, false},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Sparse files: their size costs no disk space.
+        folder.Write("Huge.bin", "");
+        ASSERT_EQ(::truncate(folder.File("Huge.bin").c_str(), row.size), 0);
+        TFileItem& item = Add<TFileItem>("F");
+        item.setFileDefine(TFileDefine::fdBINARY);
+        item.setText("Huge.bin");
+        EXPECT_EQ(item.getContentCopy().size(), row.noAccess ? 0U : std::size_t(row.size));
         EXPECT_EQ(item.errorText() == "No access to selected file", row.noAccess);
     }
 }

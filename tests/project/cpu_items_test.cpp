@@ -136,6 +136,14 @@ TEST_F(CpuItemsTest, CrystalIsKeptInRangeAndPassedToTheCpu) {
     EXPECT_EQ(Cpu().Model().GetXtal(), 0);
 }
 
+TEST_F(CpuItemsTest, TypedCrystalShowsTheNewValueAtOnce) {
+    auto& xtal = Item<TCpuFreqItem>("Xtal");
+    ASSERT_EQ(xtal.getValue(), 8);
+    xtal.setTextFromEditor("12");
+    EXPECT_EQ(Cpu().Model().GetXtal(), 12);
+    EXPECT_EQ(xtal.errorText(), "12.0 MHz");
+}
+
 TEST_F(CpuItemsTest, PllOfTheLowModeIsSetInThatModeAndTheModeComesBack) {
     auto& pll = Item<TCpuFreqItem>("PllLow");
     EXPECT_EQ(pll.ClockType(), TClckType::clkPLL); // any other text than the three

@@ -1,5 +1,7 @@
 #include "project/evnt_item.h"
 
+#include "project/bean_lists.h"
+#include "project/his_items.h"
 #include "project/interface_registry.h"
 
 #include "foundation/name_registry.h"
@@ -11,6 +13,8 @@
 #include "support/recording_item_owner.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace ds {
 namespace {
@@ -190,6 +194,138 @@ TEST_F(EvntItemTest, DuplicatedHandlersAndInterruptVectors) {
     NameOf(*a)->checkIt_Ex();
     EXPECT_EQ(NameOf(*a)->errorText(), "Name of interrupt service routine for interrupt vector: "
                                        "Vtpm0 must be exactly same in all beans");
+    // The vector items go before the beans whose names link them.
+    NameOf(*a)->setInterruptVector(nullptr);
+    NameOf(*b)->setInterruptVector(nullptr);
+}
+
+TEST_F(EvntItemTest, NameRetypedAfterItsDefaultLeavesTheRegistry) {
+    RegisterBeanItemClasses();
+    // Both descriptions give the name its value while it is still a handler name, and only
+    // then say that it is something else.
+    struct TRow {
+        const char* name;
+        const char* symbol;
+        std::function<void(TInspList&)> load;
+    };
+    const TRow rows[] = {
+        {"definition", "Mod",
+         [](TInspList& list) {
+             int cursor = 0;
+             list.LoadItems(test::Lines("PropertyCount=1\n[Property]\nType=TEvntName\n"
+                                        "Name=Module\nSymbol=Mod\nDefaultValue=Alpha\n"
+                                        "IdentType=MODULE\n[EndOfProperty]\n"),
+                            cursor, "retyped.bean");
+         }},
+        {"driver_description", "_Pre",
+         [](TInspList& list) {
+             int line = 0;
+             ReadHisDriverCnf(test::Lines("NAME=X\nVAR.Pre.DISPLAY=TEXT\nVAR.Pre.DEFAULT=Alpha\n"
+                                          "VAR.Pre.COMMENT=Prefix. It is an identifier\n"
+                                          "TABS=Pre\n"),
+                              "X", list, line);
+         }},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            TInspList list(&env.Status());
+            row.load(list);
+            const auto* retyped = dynamic_cast<const TEvntName*>(list.FindBySymbol(row.symbol));
+            ASSERT_NE(retyped, nullptr);
+            EXPECT_FALSE(retyped->isHandlerType());
+            EXPECT_EQ(retyped->getText(), "Alpha");
+            EXPECT_EQ(CountEventName(&env.Status(), "Alpha"), 0);
+        }
+        // The next holder of the name is alone with it.
+        TRecordingBean bean(&env.Status());
+        TEvntItem* const event = AddEvent(bean, "OnEnd", "Alpha");
+        NameOf(*event)->checkIt_Ex();
+        EXPECT_FALSE(NameOf(*event)->hasError()) << NameOf(*event)->errorText();
+        EXPECT_EQ(CountEventName(&env.Status(), "Alpha"), 1);
+    }
+}
+
+TEST_F(EvntItemTest, VectorAssignmentsGoWithTheirNameItem) {
+    TRecordingBean first(&env.Status(), "First");
+    TStrgItem vectorA(&first.Props());
+    vectorA.setText("Vtpm0");
+    TEvntItem* const a = AddEvent(first, "OnEnd", "IsrA");
+    NameOf(*a)->setIdentifierType(TIdentType::itINTERRUPT_HANDLER);
+    NameOf(*a)->setInterruptVector(&vectorA);
+    NameOf(*a)->itemChanged(nullptr);
+    {
+        TRecordingBean second(&env.Status(), "Second");
+        TStrgItem vectorB(&second.Props());
+        vectorB.setText("Vtpm0");
+        TEvntItem* const b = AddEvent(second, "OnEnd", "IsrB");
+        NameOf(*b)->setIdentifierType(TIdentType::itINTERRUPT_HANDLER);
+        NameOf(*b)->setInterruptVector(&vectorB);
+        NameOf(*b)->itemChanged(nullptr);
+        NameOf(*a)->checkIt_Ex();
+        EXPECT_EQ(NameOf(*a)->errorText(), "Name of interrupt service routine for interrupt "
+                                           "vector: Vtpm0 must be exactly same in all beans");
+    }
+    // The other bean is gone: the conflict goes with it, at once and at the next check.
+    EXPECT_FALSE(NameOf(*a)->hasError()) << NameOf(*a)->errorText();
+    EXPECT_EQ(CountEventNameAssignments(&env.Status(), "Vtpm0"), 1);
+    NameOf(*a)->checkIt_Ex();
+    EXPECT_FALSE(NameOf(*a)->hasError()) << NameOf(*a)->errorText();
+}
+
+TEST_F(EvntItemTest, HandlerSharedByBeansGoesToTheCpuBeansModule) {
+    TRecordingBean cpu(&env.Status(), "Cpu");
+    cpu.SetTypeName("Davez");
+    project.cpuBean = &cpu;
+    TRecordingBean anc(&env.Status(), "Anc");
+    TRecordingBean first(&env.Status(), "First");
+    TRecordingBean second(&env.Status(), "Second");
+    TEvntItem* const event = AddEvent(anc, "OnEnd", "Anc_OnEnd");
+    AddEvent(first, "OnEnd", "First_OnEnd");
+    AddEvent(second, "OnEnd", "Second_OnEnd");
+    event->linkDescendant(&first, TMthdEvntScope::mePRIVATE);
+    event->linkDescendant(&second, TMthdEvntScope::mePRIVATE);
+    event->setOptionalValue(&first, true);
+    event->setOptionalValue(&second, true);
+    ASSERT_TRUE(event->isEventShared(1));
+    EXPECT_EQ(event->getEventModuleName(), "Cpu");
+    project.cpuBean = nullptr;
+    EXPECT_EQ(event->getEventModuleName(), "");
+}
+
+TEST_F(EvntItemTest, WalksAlongLinksStopWhereTheyComeRound) {
+    env.Status().NodeIdCounter = 26;
+    TRecordingBean a(&env.Status(), "A");
+    TRecordingBean b(&env.Status(), "B");
+    ASSERT_EQ(a.CompNumb(), 26U);
+    TEvntItem* const own = AddEvent(a, "OnEnd", "A_OnEnd");
+    TEvntItem* const other = AddEvent(b, "OnEnd", "B_OnEnd");
+    struct TRow {
+        const char* name;
+        std::vector<std::pair<TEvntItem*, TComp*>> links;
+    };
+    const TRow rows[] = {
+        {"published_in_its_own_bean", {{own, &a}}},
+        {"two_beans_published_in_each_other", {{own, &b}, {other, &a}}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (auto [event, bean] : row.links) {
+            event->linkDescendant(bean, TMthdEvntScope::mePUBLISHED);
+        }
+        EXPECT_NE(own->ancestorItem(), own) << "no item is its own ancestor";
+        EXPECT_EQ(NameOf(*own)->getTextValue(), "KS_1Evnt_OnEnd_00001A");
+        (void)own->getEventModuleName();
+        (void)own->needsOwnHandler();
+        (void)own->isSinglePublishedChain();
+        TLines code;
+        own->copyImplementation(0, &code);
+        TLines saved;
+        own->saveState(saved);
+        for (auto [event, bean] : row.links) {
+            event->setModeForBean(bean, ModeUndefined);
+        }
+    }
 }
 
 TEST_F(EvntItemTest, UserModuleNameOfTheProjectIsNoDuplicate) {

@@ -43,17 +43,45 @@ protected:
             auto bean = std::make_unique<TRecordingBean>(&env.Status(), "$_Inhr");
             bean->SetTypeName(type);
             if (withMethod) {
-                auto method = std::make_unique<TMthdItem>(&bean->Methods());
-                method->setSymbol("Enable");
-                method->setItemName("Enable");
-                method->setValue(true);
-                bean->Methods().Add(std::move(method));
+                AddMethod(*bean, TMthdEvntScope::mePRIVATE);
+                AddEvent(*bean, TMthdEvntScope::mePRIVATE);
             }
             return bean;
         };
         owner.SetTypeName("Owner");
     }
     ~InhrItemTest() override { ClearInterfaces(); }
+
+    static TMthdItem& AddMethod(TRecordingBean& bean, TMthdEvntScope scope) {
+        auto method = std::make_unique<TMthdItem>(&bean.Methods());
+        method->setSymbol("Enable");
+        method->setItemName("Enable");
+        method->setMethodScope(scope);
+        method->setValue(true);
+        TMthdItem& raw = *method;
+        bean.Methods().Add(std::move(method));
+        return raw;
+    }
+    static TEvntItem& AddEvent(TRecordingBean& bean, TMthdEvntScope scope) {
+        auto event = std::make_unique<TEvntItem>(&bean.Events());
+        event->setSymbol("OnEnd");
+        event->setItemName("OnEnd");
+        event->setEventScope(scope);
+        event->setValue(true);
+        TEvntItem& raw = *event;
+        bean.Events().Add(std::move(event));
+        return raw;
+    }
+    // An interface whose method "Enable" and event "OnEnd" the owner overrides.
+    static std::string OverrideInterface(std::string_view name, std::string_view mode,
+                                         std::string_view templates) {
+        return "[" + std::string(name) +
+               "]\n[Methods]\n[Method]\nName=Enable\nMode=" + std::string(mode) +
+               "\nScope=OVERRIDE\n[EndOfMethod]\n[Events]\n[Event]\n" +
+               "Type=TEvntItem\nName=OnEnd\nMode=" + std::string(mode) +
+               "\nScope=OVERRIDE\n[EndOfEvent]\n[Registration]\n" + std::string(templates) +
+               "[_end_]\n";
+    }
 
     TInhrItem& AddInhrItem(std::string_view interfaceName) {
         auto item = std::make_unique<TInhrItem>(&owner.Props());
@@ -123,6 +151,97 @@ TEST_F(InhrItemTest, TemplateMustOfferTheMethodsTheInterfaceRequires) {
         }
         owner.Props().Clear();
     }
+}
+
+TEST_F(InhrItemTest, AncestorFreedWithTheInheritedBeanIsForgotten) {
+    roots.WriteInstalled("Beans/Plain/Plain.bean", "[Plain]\n");
+    project.beanTypes["Plain"] = {};
+    roots.WriteInstalled("Beans/Tmr.int", OverrideInterface("Tmr", "meiAlwReq_?Exist",
+                                                            "TemplateCount=2\nTemplate=TimerBean\n"
+                                                            "Template=Plain\n"));
+    TMthdItem& method = AddMethod(owner, TMthdEvntScope::meOVERRIDE);
+    TEvntItem& event = AddEvent(owner, TMthdEvntScope::meOVERRIDE);
+    TInhrItem& item = AddInhrItem("Tmr");
+    item.setText("TimerBean");
+    ASSERT_NE(item.inheritedBean(), nullptr);
+    EXPECT_EQ(method.ancestorItem(), FindBeanMethod(item.inheritedBean(), "Enable"));
+    EXPECT_EQ(event.ancestorItem(), FindBeanEvent(item.inheritedBean(), "OnEnd"));
+
+    // The template without the method and event replaces the bean that had them.
+    withMethod = false;
+    item.setText("Plain");
+    ASSERT_NE(item.inheritedBean(), nullptr);
+    EXPECT_EQ(method.ancestorItem(), nullptr);
+    EXPECT_EQ(event.ancestorItem(), nullptr);
+    method.setValue(false);
+    event.setValue(false);
+    EXPECT_FALSE(method.isTrue());
+    owner.Props().Clear();
+}
+
+TEST_F(InhrItemTest, SharedBeanLeftOrDeletedIsNoLongerAnAncestor) {
+    roots.WriteInstalled("Beans/Tmr.int",
+                         OverrideInterface("Tmr", "meiOptReq_!Exist", "TemplateCount=0\n"));
+    TMthdItem& method = AddMethod(owner, TMthdEvntScope::meOVERRIDE);
+    TEvntItem& event = AddEvent(owner, TMthdEvntScope::meOVERRIDE);
+    auto shared = std::make_unique<TRecordingBean>(&env.Status(), "Shared1");
+    TMthdItem& sharedMethod = AddMethod(*shared, TMthdEvntScope::mePRIVATE);
+    TEvntItem& sharedEvent = AddEvent(*shared, TMthdEvntScope::mePRIVATE);
+    owner.dependsOn.insert(shared.get());
+    project.beans = {shared.get()};
+    auto created = std::make_unique<TInhrLinkItem>(&owner.Props());
+    TInhrLinkItem& link = *created;
+    owner.Props().Add(std::move(created));
+    link.setTypeSpecName("Tmr");
+
+    link.setText("Shared1");
+    EXPECT_EQ(method.ancestorItem(), &sharedMethod);
+    EXPECT_EQ(event.ancestorItem(), &sharedEvent);
+    // The link leaves the bean: the owner's next change does not enter it there again.
+    link.setText("");
+    EXPECT_EQ(method.ancestorItem(), nullptr);
+    EXPECT_EQ(event.ancestorItem(), nullptr);
+    method.setValue(false);
+    event.setValue(false);
+    EXPECT_EQ(sharedMethod.getModeForBean(&owner), ModeUndefined);
+    EXPECT_EQ(sharedEvent.getModeForBean(&owner), ModeUndefined);
+    EXPECT_NE(sharedMethod.getSelected(), TSelection::Always);
+
+    // Linked again, then the shared bean is deleted from the project.
+    link.setText("Shared1");
+    EXPECT_EQ(method.ancestorItem(), &sharedMethod);
+    project.beans.clear();
+    shared.reset();
+    EXPECT_EQ(method.ancestorItem(), nullptr);
+    EXPECT_EQ(event.ancestorItem(), nullptr);
+    method.setValue(true);
+    event.setValue(true);
+    owner.Props().Clear();
+}
+
+TEST_F(InhrItemTest, LinkItemRefusesItsOwnBean) {
+    roots.WriteInstalled("Beans/Tmr.int",
+                         OverrideInterface("Tmr", "meiOptReq_!Exist", "TemplateCount=0\n"));
+    TMthdItem& method = AddMethod(owner, TMthdEvntScope::meOVERRIDE);
+    project.beans = {&owner};
+    project.beansForInterface = {"Owner1"};
+    auto created = std::make_unique<TInhrLinkItem>(&owner.Props());
+    TInhrLinkItem& link = *created;
+    owner.Props().Add(std::move(created));
+    link.setTypeSpecName("Tmr");
+    const int beeps = test::BeepCount();
+    link.setText("Owner1");
+    EXPECT_EQ(link.getText(), "");
+    EXPECT_EQ(test::BeepCount(), beeps + 1);
+    EXPECT_EQ(responder.texts, std::vector<std::string>{"Bean inherits itself (Owner1)"});
+    EXPECT_EQ(link.findLinkedBean(), nullptr);
+    EXPECT_EQ(method.ancestorItem(), nullptr);
+    EXPECT_TRUE(method.descendants().empty());
+    // Checks do not report it again.
+    link.checkIt_Ex();
+    link.checkIt_Ex();
+    EXPECT_EQ(responder.texts.size(), 1U);
+    owner.Props().Clear();
 }
 
 TEST_F(InhrItemTest, OffersOnlyTemplatesUsableInTheProject) {

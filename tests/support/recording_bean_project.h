@@ -25,11 +25,13 @@ public:
 
     ICpuBean* cpu = nullptr;
     std::string cpuType;
+    TComp* cpuBean = nullptr;
     bool assignBeanNameToPrph = false;
     mutable std::vector<std::string> calls;
 
     ICpuBean* TargetCpu() const override { return cpu; }
     std::string TargetCpuType() const override { return cpuType; }
+    TComp* TargetCpuBean() const override { return cpuBean; }
     void RemoveSharedInterfaceLinks(TComp&) override { calls.emplace_back("RemoveLinks"); }
     void ApplySharedBeanInterfaces(TComp*) override { calls.emplace_back("ApplyInterfaces"); }
     void RecheckLinkItems() override { calls.emplace_back("RecheckLinks"); }
