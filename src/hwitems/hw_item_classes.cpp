@@ -13,6 +13,9 @@ void RegisterHwItemClasses() {
     RegisterItemClass("TPortItem", MakeItemOfClass<TPortItem>);
     RegisterItemClass("TADrsItem", MakeItemOfClass<TADrsItem>);
     RegisterItemClass("TDrctItem", MakeItemOfClass<TDrctItem>);
+    RegisterItemClass("TPullItem", MakeItemOfClass<TPullItem>);
+    RegisterItemClass("T_ODEItem", MakeItemOfClass<T_ODEItem>);
+    RegisterItemClass("TEdgeItem", MakeItemOfClass<TEdgeItem>);
     RegisterItemClass("TStopBitsItem", MakeItemOfClass<TStopBitsItem>);
     RegisterItemClass("TWordWdthItem", MakeItemOfClass<TWordWdthItem>);
     RegisterItemClass("TPariItem", MakeItemOfClass<TPariItem>);

@@ -1,6 +1,7 @@
 #include "hwitems/prph_ctrl.h"
 
 #include "hwitems/hw_item_services.h"
+#include "hwitems/hw_setting_texts.h"
 #include "hwitems/port_item.h"
 #include "hwitems/prph_item.h"
 
@@ -64,6 +65,29 @@ std::vector<TInspItem*> BeanItems(const TInspItem& item) {
         each->collectChildren(items, true);
     }
     return items;
+}
+
+// The pin items of the bean that name the setting through member, with the features they all
+// have (starting from start); the earliest in the list first.
+template <class Member>
+std::vector<const TPortItem*> SharedPins(const TInspItem& setting, const TCpu* cpu, Member member,
+                                         TDeviceFeatureSet& features) {
+    std::vector<const TPortItem*> pins;
+    if (cpu == nullptr) {
+        return pins;
+    }
+    const std::vector<TInspItem*> items = BeanItems(setting);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const auto* const pin = dynamic_cast<const TPortItem*>(*it);
+        if (pin == nullptr || (pin->*member)() != &setting || !cpu->IsDevice(pin->getText())) {
+            continue;
+        }
+        TDeviceFeatureSet own;
+        cpu->GetDeviceFeatures(pin->getText(), own);
+        features *= own;
+        pins.insert(pins.begin(), pin);
+    }
+    return pins;
 }
 
 } // namespace
@@ -288,14 +312,7 @@ void TDrctItem::check() {
         }
         // Shared by the bean's pin items that name it.
         features = SetOf({"PIN", "POUT"});
-        for (TInspItem* const each : BeanItems(*this)) {
-            const auto* const pin = dynamic_cast<const TPortItem*>(each);
-            if (pin != nullptr && pin->Direction() == this && cpu->IsDevice(pin->getText())) {
-                TDeviceFeatureSet own;
-                cpu->GetDeviceFeatures(pin->getText(), own);
-                features *= own;
-            }
-        }
+        (void)SharedPins(*this, cpu, &TPortItem::Direction, features);
     }
     const bool input = index() != 1;
     const bool output = index() != 0;
@@ -304,6 +321,218 @@ void TDrctItem::check() {
         return;
     }
     setErrorText(getText());
+}
+
+// --- TPullItem ----------------------------------------------------------------------------------
+
+std::string_view TPullItem::className() const {
+    return "TPullItem";
+}
+
+int TPullItem::ResolvePull(std::string& message) const {
+    TCpu* const cpu = GetItemCpu(*this);
+    const int selected = std::min(index(), 5);
+    std::vector<const TPrphItem*> pins;
+    TDeviceFeatureSet features;
+    if (Periphery() != nullptr) {
+        pins.push_back(Periphery());
+        if (cpu != nullptr && cpu->IsDevice(Periphery()->getText())) {
+            cpu->GetDeviceFeatures(Periphery()->getText(), features);
+        }
+    } else {
+        features =
+            SetOf({"PORT", "ISPIN", "PIN", "POUT", "PUP", "PDOWN", "POFF", "BITS8", "BITS16"});
+        features.Include(104);
+        features.Include(119);
+        for (const TPortItem* const pin :
+             SharedPins(*this, cpu, &TPortItem::PullResistor, features)) {
+            pins.push_back(pin);
+        }
+    }
+    if (pins.empty() || cpu == nullptr || !cpu->IsDevice(pins.front()->getText())) {
+        message = !pins.empty() && pins.front()->getText().empty()
+                      ? "Unassigned pin/port"
+                      : "Pin/port does not support selected pull resistor";
+        return ResolvePullMode(selected, features);
+    }
+    const auto resolve = [&](const TPrphItem& pin, int mode) {
+        return cpu->CheckPullResistor(pin.getText(), mode, message, features)
+                   ? ResolvePullMode(mode, features)
+                   : 5;
+    };
+    // After the selected mode come off, up and down, each once.
+    std::vector<int> modes = {selected};
+    for (const int mode : {0, 1, 2}) {
+        if (mode != selected) {
+            modes.push_back(mode);
+        }
+    }
+    for (const int mode : modes) {
+        const int first = resolve(*pins.front(), mode);
+        bool agree = true;
+        for (std::size_t i = 1; i < pins.size() && agree; ++i) {
+            agree = resolve(*pins[i], mode) == first;
+        }
+        if (agree) {
+            return first;
+        }
+        if (Listing()) {
+            return 5;
+        }
+    }
+    message = "Pull resistor for each peripheral is different";
+    return 5;
+}
+
+void TPullItem::check() {
+    TEnumItem::check();
+    if (index() < 0) {
+        setError("Unassigned pull resistor");
+        m_resolvedPull = 5;
+        SetDefinedValue({});
+        return;
+    }
+    std::string message;
+    m_resolvedPull = ResolvePull(message);
+    if (m_resolvedPull == 5) {
+        setError(message);
+        SetDefinedValue({});
+        return;
+    }
+    setErrorText(PullModeToText(m_resolvedPull));
+    SetDefinedValue(PullModeToSymbol(m_resolvedPull));
+}
+
+void TPullItem::makeDefines() {
+    TPrphCtrl::makeDefines();
+    TCpu* cpu = nullptr;
+    std::string name;
+    TDeviceFeatureSet features;
+    if (!PeripheryDevice(cpu, name, features) || m_resolvedPull > 5) {
+        return;
+    }
+    const int variant = DefaultPullMode(m_resolvedPull, features);
+    if (variant != 5 && !symbol().empty()) {
+        defineSymbol(symbol() + "Variant", PullModeToSymbol(variant));
+    }
+}
+
+// --- T_ODEItem -----------------------------------------------------------------------------------
+
+namespace {
+
+// A whole port without open-drain features of its own.
+bool IsBarePort(const TDeviceFeatureSet& features) {
+    return features * SetOf({"PORT", "ISPIN", "ODE", "ODEENABLE", "ODE_PULLUP"}) == SetOf({"PORT"});
+}
+
+} // namespace
+
+std::string_view T_ODEItem::className() const {
+    return "T_ODEItem";
+}
+
+bool T_ODEItem::CheckPortPins(const TCpu& cpu, const std::string& port) {
+    if (Listing()) {
+        return true;
+    }
+    const TNewList members =
+        cpu.GetDeviceMembers(port, SetOf({"PORT", "ISPIN"}), nullptr, SetOf({"INTERRUPT"}));
+    if (!members.has_value()) {
+        return true;
+    }
+    for (auto it = members->rbegin(); it != members->rend(); ++it) {
+        TDeviceFeatureSet own;
+        cpu.GetDeviceFeatures(*it, own);
+        if (ResolveOpenDrainMode(index(), own) == 3) {
+            addWarning("Selected open drain is not supported for all pins of the port " + port);
+            return false;
+        }
+    }
+    return true;
+}
+
+void T_ODEItem::check() {
+    TEnumItem::check();
+    if (index() < 0) {
+        setError("Unassigned open drain");
+        m_resolved = 3;
+        SetDefinedValue({});
+        return;
+    }
+    std::string message = "Port does not support selected open drain";
+    TCpu* const cpu = GetItemCpu(*this);
+    bool portsPass = true;
+    if (Periphery() != nullptr && cpu != nullptr) {
+        const std::string name = Periphery()->getText();
+        if (cpu->IsDevice(name)) {
+            TDeviceFeatureSet features;
+            cpu->GetDeviceFeatures(name, features);
+            m_resolved = ResolveOpenDrainMode(index(), features);
+            if (m_resolved != 3 && IsBarePort(features)) {
+                portsPass = CheckPortPins(*cpu, name);
+            }
+        } else {
+            message = "Invalid pin/port";
+            m_resolved = 3;
+        }
+    } else {
+        TDeviceFeatureSet features = SetOf({"ODE", "ODEENABLE", "ODE_PULLUP"});
+        const auto pins = SharedPins(*this, cpu, &TPortItem::DrainOpen, features);
+        m_resolved = ResolveOpenDrainMode(index(), features);
+        for (std::size_t i = 0; m_resolved != 3 && portsPass && i < pins.size(); ++i) {
+            TDeviceFeatureSet own;
+            cpu->GetDeviceFeatures(pins[i]->getText(), own);
+            if (IsBarePort(own)) {
+                portsPass = CheckPortPins(*cpu, pins[i]->getText());
+            }
+        }
+    }
+    SetDefinedValue(OpenDrainModeToSymbol(m_resolved));
+    if (m_resolved == 3) {
+        setError(message);
+    } else if (portsPass) {
+        setErrorText(getText());
+    }
+}
+
+// --- TEdgeItem -----------------------------------------------------------------------------------
+
+std::string_view TEdgeItem::className() const {
+    return "TEdgeItem";
+}
+
+void TEdgeItem::check() {
+    TEnumItem::check();
+    const std::string previous = DefinedValue();
+    SetDefinedValue("undef");
+    if (index() < 0) {
+        setError("Unassigned edge");
+        return;
+    }
+    TCpu* cpu = nullptr;
+    std::string name;
+    TDeviceFeatureSet features;
+    const bool known = PeripheryDevice(cpu, name, features);
+    if (Periphery() == nullptr || (cpu != nullptr && !known)) {
+        return;
+    }
+    std::string message = "Target CPU is not selected";
+    int resolved = 0;
+    if (cpu != nullptr && cpu->CheckPinEdge(name, index(), message, features)) {
+        resolved = ResolveEdgeType(index(), features);
+    }
+    if (resolved == 0) {
+        setError(message);
+        return;
+    }
+    static constexpr std::array<std::string_view, 6> Symbols = {"",     "rising", "falling",
+                                                                "both", "high",   "low"};
+    setErrorText(EdgeTypeToText(resolved));
+    SetDefinedValue(std::string(Symbols[static_cast<std::size_t>(resolved)]));
+    if (DefinedValue() != previous) {
+        Periphery()->itemChanged(this);
+    }
 }
 
 // --- TStopBitsItem -------------------------------------------------------------------------------

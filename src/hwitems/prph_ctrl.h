@@ -84,6 +84,43 @@ public:
     [[nodiscard]] int GetDirectionIndex() const override { return index(); }
 };
 
+class TPullItem final : public TPrphCtrl, public IPullSettingItem {
+public:
+    explicit TPullItem(TInspList* owner) : TPrphCtrl(owner) {}
+    [[nodiscard]] std::string_view className() const override;
+    void check() override;
+    void makeDefines() override;
+    [[nodiscard]] int GetPullIndex() const override { return index() >= 0 ? index() : 5; }
+    [[nodiscard]] int GetResolvedPull() const override { return m_resolvedPull; }
+    // The pull mode the pins get; 5 with message when they cannot agree on one.
+    [[nodiscard]] int ResolvePull(std::string& message) const;
+
+private:
+    int m_resolvedPull = 5;
+};
+
+class T_ODEItem final : public TPrphCtrl, public IOpenDrainSettingItem {
+public:
+    explicit T_ODEItem(TInspList* owner) : TPrphCtrl(owner) {}
+    [[nodiscard]] std::string_view className() const override;
+    void check() override;
+    [[nodiscard]] int GetOpenDrainIndex() const override { return index(); }
+    [[nodiscard]] int GetResolvedOpenDrain() const { return m_resolved; }
+
+private:
+    // Whether every general pin of the port supports the selection; warns at the first not.
+    bool CheckPortPins(const TCpu& cpu, const std::string& port);
+
+    int m_resolved = 3;
+};
+
+class TEdgeItem final : public TPrphCtrl {
+public:
+    explicit TEdgeItem(TInspList* owner) : TPrphCtrl(owner) {}
+    [[nodiscard]] std::string_view className() const override;
+    void check() override;
+};
+
 class TStopBitsItem final : public TPrphCtrl {
 public:
     explicit TStopBitsItem(TInspList* owner) : TPrphCtrl(owner) {}

@@ -55,10 +55,11 @@ inline constexpr std::string_view PinsDescription =
     "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
 
 // A bean with control items: stop bits, word width and parity of a serial channel, the
-// resolution of an A/D converter and the direction of a pin, each following its peripheral.
+// resolution of an A/D converter and the direction, open drain and edge of a pin, each following
+// its peripheral.
 inline constexpr std::string_view CtrlDescription =
     "[Ctrl]\nDescription=Controls\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
-    "[Properties]\nPropertyCount=9\n"
+    "[Properties]\nPropertyCount=11\n"
     "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Ctrl\n"
     "[Property]\nType=TPrphItem\nName=Serial\nSymbol=Serial\nAllocate=no\n"
     "[Property]\nType=TStopBitsItem\nName=Stop bits\nSymbol=Stop\nPrphLink=Serial\n"
@@ -69,6 +70,8 @@ inline constexpr std::string_view CtrlDescription =
     "[Property]\nType=TPrphItem\nName=Pin\nSymbol=Pin\nAllocate=no\n"
     "[Property]\nType=TDrctItem\nName=Direction\nSymbol=Dir\nPrphLink=Pin\n"
     "InitDirLink=Pin\n"
+    "[Property]\nType=T_ODEItem\nName=Open drain\nSymbol=Drain\nPrphLink=Pin\n"
+    "[Property]\nType=TEdgeItem\nName=Edge\nSymbol=Edge\nPrphLink=Pin\n"
     "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
 
 inline TDeviceFeatureSet Features(std::string_view keywords) {

@@ -1,5 +1,8 @@
 #include "hwitems/prph_ctrl.h"
 
+#include "hwitems/hw_pin_rules.h"
+#include "hwitems/hw_setting_texts.h"
+#include "hwitems/port_item.h"
 #include "hwitems/prph_bean_fixture.h"
 
 #include "items/type_spec.h"
@@ -22,6 +25,7 @@ std::unique_ptr<TEnumSpec> Spec(std::vector<std::string> items) {
 class PrphCtrlTest : public TPrphBeanFixture<tCPUUniversal_GDN> {
 protected:
     PrphCtrlTest() {
+        SetPinRules(&HwPinRules());
         bean = AddCtrl();
         stop = Spec({"1", "1.5", "2"});
         width = Spec({"4 bits", "5 bits", "6 bits", "7 bits", "8 bits", "9 bits"});
@@ -29,12 +33,17 @@ protected:
             {"none", "odd", "even", "odd sw", "even sw", "wake-up", "wake-up hw", "wake-up addr"});
         resolution = Spec({"automatic", "8", "10", "12", "14", "16"});
         direction = Spec({"input", "output", "input/output"});
+        drain = Spec({"off", "on", "on with pull-up"});
+        edge = Spec({"auto", "rising", "falling", "both", "high", "low"});
+        Ctrl("Drain").setTypeSpec(drain.get());
+        Ctrl("Edge").setTypeSpec(edge.get());
         Ctrl("Stop").setTypeSpec(stop.get());
         Ctrl("Width").setTypeSpec(width.get());
         Ctrl("Parity").setTypeSpec(parity.get());
         Ctrl("Resolution").setTypeSpec(resolution.get());
         Ctrl("Dir").setTypeSpec(direction.get());
     }
+    ~PrphCtrlTest() override { SetPinRules(nullptr); }
     TPrphCtrl& Ctrl(std::string_view symbol) {
         auto* const item = dynamic_cast<TPrphCtrl*>(bean->PropertyList()->FindItemBySymbol(symbol));
         EXPECT_NE(item, nullptr) << symbol;
@@ -57,7 +66,7 @@ protected:
     }
 
     TBean* bean = nullptr;
-    std::unique_ptr<TEnumSpec> stop, width, parity, resolution, direction;
+    std::unique_ptr<TEnumSpec> stop, width, parity, resolution, direction, drain, edge;
 };
 
 TEST_F(PrphCtrlTest, LinksFollowTheirPeripheralAndSurviveSaving) {
@@ -197,6 +206,105 @@ TEST_F(PrphCtrlTest, ParityAndWordWidthJudgeEachOther) {
     EXPECT_EQ(parityItem.errorText(),
               "Serial channel \"USART0\" does not support selected word width with parity");
     EXPECT_EQ(Failing("Parity"), (std::vector<int>{1, 2, 3, 4, 6}));
+}
+
+TEST_F(PrphCtrlTest, OpenDrainAndEdgeFollowThePinFeatures) {
+    Item(bean, "Pin").setText("PB6");
+    Select("Drain", 0);
+    EXPECT_FALSE(Ctrl("Drain").hasError());
+    EXPECT_EQ(Ctrl("Drain").getTextValue(), "ODE_OFF");
+    EXPECT_EQ(Failing("Drain"), (std::vector<int>{1, 2}));
+    Select("Drain", 1);
+    EXPECT_EQ(Ctrl("Drain").errorText(), "Port does not support selected open drain");
+    Item(bean, "Pin").setText("NoSuchPin");
+    Ctrl("Drain").recheck();
+    EXPECT_EQ(Ctrl("Drain").errorText(), "Invalid pin/port");
+
+    // A pin without edge features resolves nothing.
+    Item(bean, "Pin").setText("PB6");
+    Select("Edge", 0);
+    EXPECT_EQ(Ctrl("Edge").errorText(), "Pin does not support neither rising nor falling edge");
+    EXPECT_EQ(Ctrl("Edge").getTextValue(), "undef");
+    Select("Edge", 1);
+    EXPECT_EQ(Ctrl("Edge").errorText(), "Pin does not support selected edge");
+    // A capture input has both edges.
+    Item(bean, "Pin").setText("TC1_IC");
+    Ctrl("Edge").recheck();
+    EXPECT_FALSE(Ctrl("Edge").hasError());
+    EXPECT_EQ(Ctrl("Edge").getTextValue(), "rising");
+    EXPECT_EQ(Failing("Edge"), (std::vector<int>{3, 4, 5}));
+}
+
+// Gives every pin a switchable resistor and answers pull-up for every pin but PD7, which can only
+// go without one.
+class TPullByPinCpu final : public tCPUUniversal_GDN {
+public:
+    TPullByPinCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    void GetDeviceFeatures(std::string_view name, TDeviceFeatureSet& features) const override {
+        tCPUUniversal_GDN::GetDeviceFeatures(name, features);
+        if (features.Contains(FeatPUP)) {
+            features.Include(FeatPOFF);
+        }
+    }
+    [[nodiscard]] bool CheckPullResistor(std::string_view pin, int pullKind, std::string& message,
+                                         const TDeviceFeatureSet& features) const override {
+        if (pin == "PD7" && pullKind != 0) {
+            message = "PD7 has no pull-up";
+            return false;
+        }
+        return tCPUUniversal_GDN::CheckPullResistor(pin, pullKind, message, features);
+    }
+};
+
+class SharedPullTest : public TPrphBeanFixture<TPullByPinCpu> {
+protected:
+    SharedPullTest() {
+        SetPinRules(&HwPinRules());
+        pins = AddPins();
+        pull = dynamic_cast<TPullItem*>(pins->PropertyList()->FindItemBySymbol("Pull"));
+        spec = Spec({"off", "up", "down", "up or none", "down or none", "auto"});
+        pull->setTypeSpec(spec.get());
+        Item(pins, "Pin").setText("PB6");
+    }
+    ~SharedPullTest() override { SetPinRules(nullptr); }
+    void Select(int index) {
+        pull->setIndex(index);
+        pull->recheck();
+    }
+    TBean* pins = nullptr;
+    TPullItem* pull = nullptr;
+    std::unique_ptr<TEnumSpec> spec;
+};
+
+TEST_F(SharedPullTest, OnePinResolvesThroughTheCpuBean) {
+    ASSERT_NE(pull, nullptr);
+    Select(1);
+    EXPECT_FALSE(pull->hasError());
+    EXPECT_EQ(pull->GetResolvedPull(), 1);
+    EXPECT_EQ(pull->getTextValue(), "up");
+    // The sample's pins have a pull-up only.
+    Select(2);
+    EXPECT_EQ(pull->errorText(), "Port/pin does not support selected pull resistor");
+    EXPECT_EQ(pull->GetResolvedPull(), 5);
+    EXPECT_EQ(dynamic_cast<TPortItem&>(Item(pins, "Pin")).ResolvedPull(), 5);
+}
+
+TEST_F(SharedPullTest, PinsThatDisagreeFallBackToAModeTheyShare) {
+    ASSERT_NE(pull, nullptr);
+    auto& twin = dynamic_cast<TPortItem&>(Item(pins, "Twin"));
+    twin.SetPullResistor(pull);
+    twin.setText("PD7");
+    // Up differs between the pins; off is the first mode both give alike.
+    Select(1);
+    EXPECT_FALSE(pull->hasError());
+    EXPECT_EQ(pull->GetResolvedPull(), 0);
+    EXPECT_EQ(pull->getTextValue(), PullModeToSymbol(0));
+    // The list marks up: while listing, the first disagreement decides.
+    const TPopupValues list = pull->getItems();
+    ASSERT_GE(list.icons.size(), 2U);
+    EXPECT_EQ(list.icons[1], 1);
+    EXPECT_EQ(pull->index(), 1);
+    EXPECT_FALSE(pull->hasError());
 }
 
 } // namespace
