@@ -6,6 +6,7 @@
 #include "hwitems/prph_bean_fixture.h"
 
 #include "items/type_spec.h"
+#include "template/macro_processor.h"
 
 #include <gtest/gtest.h>
 
@@ -305,6 +306,61 @@ TEST_F(SharedPullTest, PinsThatDisagreeFallBackToAModeTheyShare) {
     EXPECT_EQ(list.icons[1], 1);
     EXPECT_EQ(pull->index(), 1);
     EXPECT_FALSE(pull->hasError());
+}
+
+TEST_F(SharedPullTest, APinOfItsOwnDefinesTheOtherModeAsVariant) {
+    ASSERT_NE(pull, nullptr);
+    pull->SetPeriphery(&Item(pins, "Pin"));
+    Select(1);
+    EXPECT_EQ(pull->getTextValue(), "up");
+    pull->makeDefines();
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    EXPECT_EQ(mp.SymbolValue("Pull"), "up");
+    EXPECT_EQ(mp.SymbolValue("PullVariant"), PullModeToSymbol(0));
+}
+
+// The channel lacks the hardware parity of 5-bit words.
+class TNoParity5Cpu final : public tCPUUniversal_GDN {
+public:
+    TNoParity5Cpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    void GetDeviceFeatures(std::string_view name, TDeviceFeatureSet& features) const override {
+        tCPUUniversal_GDN::GetDeviceFeatures(name, features);
+        if (const auto bit = FindFeatureKeyword("PARITY5"); bit.has_value()) {
+            features.Exclude(*bit);
+        }
+    }
+};
+
+class SoftwareParityTest : public TPrphBeanFixture<TNoParity5Cpu> {};
+
+TEST_F(SoftwareParityTest, EvenParityInSoftwareOnAFiveBitWord) {
+    TBean* const bean = AddCtrl();
+    auto* const widthItem =
+        dynamic_cast<TWordWdthItem*>(bean->PropertyList()->FindItemBySymbol("Width"));
+    auto* const parityItem =
+        dynamic_cast<TPariItem*>(bean->PropertyList()->FindItemBySymbol("Parity"));
+    ASSERT_NE(widthItem, nullptr);
+    ASSERT_NE(parityItem, nullptr);
+    const auto widths = Spec({"4", "5", "6", "7", "8", "9"});
+    const auto parities = Spec({"none", "odd", "even", "odd sw", "even sw", "w1", "w2", "w3"});
+    widthItem->setTypeSpec(widths.get());
+    parityItem->setTypeSpec(parities.get());
+    widthItem->SetPartner(parityItem);
+    parityItem->SetPartner(widthItem);
+    Item(bean, "Serial").setText("USART0");
+    parityItem->setIndex(4);
+    widthItem->setIndex(1);
+    widthItem->recheck();
+    parityItem->recheck();
+    EXPECT_FALSE(widthItem->hasError());
+    EXPECT_FALSE(parityItem->hasError());
+    EXPECT_EQ(parityItem->errorText(), "software even");
+    EXPECT_EQ(parityItem->DefinedValue(), "software even");
+    // Hardware parity has nothing to work with on 5 bits.
+    parityItem->setIndex(2);
+    parityItem->recheck();
+    EXPECT_EQ(parityItem->errorText(),
+              "Serial channel \"USART0\" does not support selected word width with parity");
 }
 
 } // namespace
