@@ -1,6 +1,7 @@
 #include "hwitems/hw_item_classes.h"
 
 #include "hwitems/port_item.h"
+#include "hwitems/prph_ctrl.h"
 #include "hwitems/prph_item.h"
 
 #include "items/item_class_registry.h"
@@ -10,6 +11,14 @@ namespace ds {
 void RegisterHwItemClasses() {
     RegisterItemClass("TPrphItem", MakeItemOfClass<TPrphItem>);
     RegisterItemClass("TPortItem", MakeItemOfClass<TPortItem>);
+    RegisterItemClass("TADrsItem", MakeItemOfClass<TADrsItem>);
+    RegisterItemClass("TDrctItem", MakeItemOfClass<TDrctItem>);
+    RegisterItemClass("TPullItem", MakeItemOfClass<TPullItem>);
+    RegisterItemClass("T_ODEItem", MakeItemOfClass<T_ODEItem>);
+    RegisterItemClass("TEdgeItem", MakeItemOfClass<TEdgeItem>);
+    RegisterItemClass("TStopBitsItem", MakeItemOfClass<TStopBitsItem>);
+    RegisterItemClass("TWordWdthItem", MakeItemOfClass<TWordWdthItem>);
+    RegisterItemClass("TPariItem", MakeItemOfClass<TPariItem>);
 }
 
 } // namespace ds

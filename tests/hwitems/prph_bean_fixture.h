@@ -54,6 +54,26 @@ inline constexpr std::string_view PinsDescription =
     "SameIndxLink=Pin\n"
     "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
 
+// A bean with control items: stop bits, word width and parity of a serial channel, the
+// resolution of an A/D converter and the direction, open drain and edge of a pin, each following
+// its peripheral.
+inline constexpr std::string_view CtrlDescription =
+    "[Ctrl]\nDescription=Controls\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
+    "[Properties]\nPropertyCount=11\n"
+    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Ctrl\n"
+    "[Property]\nType=TPrphItem\nName=Serial\nSymbol=Serial\nAllocate=no\n"
+    "[Property]\nType=TStopBitsItem\nName=Stop bits\nSymbol=Stop\nPrphLink=Serial\n"
+    "[Property]\nType=TWordWdthItem\nName=Width\nSymbol=Width\nPrphLink=Serial\n"
+    "[Property]\nType=TPariItem\nName=Parity\nSymbol=Parity\nPrphLink=Serial\n"
+    "[Property]\nType=TPrphItem\nName=Converter\nSymbol=Converter\nAllocate=no\n"
+    "[Property]\nType=TADrsItem\nName=Resolution\nSymbol=Resolution\nPrphLink=Converter\n"
+    "[Property]\nType=TPrphItem\nName=Pin\nSymbol=Pin\nAllocate=no\n"
+    "[Property]\nType=TDrctItem\nName=Direction\nSymbol=Dir\nPrphLink=Pin\n"
+    "InitDirLink=Pin\n"
+    "[Property]\nType=T_ODEItem\nName=Open drain\nSymbol=Drain\nPrphLink=Pin\n"
+    "[Property]\nType=TEdgeItem\nName=Edge\nSymbol=Edge\nPrphLink=Pin\n"
+    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
+
 inline TDeviceFeatureSet Features(std::string_view keywords) {
     return ParseFeatureKeywords(keywords).value_or(TDeviceFeatureSet{});
 }
@@ -78,7 +98,8 @@ protected:
         }
         roots.WriteInstalled("Beans/Tmr/Tmr.bean", TmrDescription);
         roots.WriteInstalled("Beans/Pins/Pins.bean", PinsDescription);
-        catalogue.beans = {"Tmr", "Pins"};
+        roots.WriteInstalled("Beans/Ctrl/Ctrl.bean", CtrlDescription);
+        catalogue.beans = {"Tmr", "Pins", "Ctrl"};
         Environment().Options.RenamePeripheries = true;
         SetCpuProject(&services);
         auto made = TCPUUniversal::Create<TCpuType>(FindCpuModelIndex("Davez"), &env.Status());
@@ -132,6 +153,19 @@ protected:
         bean->AssignUniqueName("Pins");
         Item(bean, "Serial").RequiredFeatures() = Features("ASYNCHRO");
         Item(bean, "Serial").ForbiddenFeatures() = Features("ISPIN");
+        bean->SetEnabled(true);
+        return bean;
+    }
+    // A bean of CtrlDescription.
+    TBean* AddCtrl() {
+        auto made = TBean::Create("Ctrl", &env.Status());
+        EXPECT_NE(made, nullptr);
+        if (made == nullptr) {
+            return nullptr;
+        }
+        TBean* const bean = made.get();
+        (void)project.AddNode(std::move(made));
+        bean->AssignUniqueName("Ctrl");
         bean->SetEnabled(true);
         return bean;
     }

@@ -1,0 +1,367 @@
+#include "hwitems/prph_ctrl.h"
+
+#include "hwitems/hw_pin_rules.h"
+#include "hwitems/hw_setting_texts.h"
+#include "hwitems/port_item.h"
+#include "hwitems/prph_bean_fixture.h"
+
+#include "items/type_spec.h"
+#include "template/macro_processor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ds::test {
+namespace {
+
+std::unique_ptr<TEnumSpec> Spec(std::vector<std::string> items) {
+    auto spec = std::make_unique<TEnumSpec>();
+    spec->Items = std::move(items);
+    return spec;
+}
+
+class PrphCtrlTest : public TPrphBeanFixture<tCPUUniversal_GDN> {
+protected:
+    PrphCtrlTest() {
+        SetPinRules(&HwPinRules());
+        bean = AddCtrl();
+        stop = Spec({"1", "1.5", "2"});
+        width = Spec({"4 bits", "5 bits", "6 bits", "7 bits", "8 bits", "9 bits"});
+        parity = Spec(
+            {"none", "odd", "even", "odd sw", "even sw", "wake-up", "wake-up hw", "wake-up addr"});
+        resolution = Spec({"automatic", "8", "10", "12", "14", "16"});
+        direction = Spec({"input", "output", "input/output"});
+        drain = Spec({"off", "on", "on with pull-up"});
+        edge = Spec({"auto", "rising", "falling", "both", "high", "low"});
+        Ctrl("Drain").setTypeSpec(drain.get());
+        Ctrl("Edge").setTypeSpec(edge.get());
+        Ctrl("Stop").setTypeSpec(stop.get());
+        Ctrl("Width").setTypeSpec(width.get());
+        Ctrl("Parity").setTypeSpec(parity.get());
+        Ctrl("Resolution").setTypeSpec(resolution.get());
+        Ctrl("Dir").setTypeSpec(direction.get());
+    }
+    ~PrphCtrlTest() override { SetPinRules(nullptr); }
+    TPrphCtrl& Ctrl(std::string_view symbol) {
+        auto* const item = dynamic_cast<TPrphCtrl*>(bean->PropertyList()->FindItemBySymbol(symbol));
+        EXPECT_NE(item, nullptr) << symbol;
+        return *item;
+    }
+    void Select(std::string_view symbol, int index) {
+        Ctrl(symbol).setIndex(index);
+        Ctrl(symbol).recheck();
+    }
+    // The index of every value marked failing in the drop-down list.
+    std::vector<int> Failing(std::string_view symbol) {
+        const TPopupValues list = Ctrl(symbol).getItems();
+        std::vector<int> failing;
+        for (std::size_t i = 0; i < list.icons.size(); ++i) {
+            if (list.icons[i] == 1) {
+                failing.push_back(static_cast<int>(i));
+            }
+        }
+        return failing;
+    }
+
+    TBean* bean = nullptr;
+    std::unique_ptr<TEnumSpec> stop, width, parity, resolution, direction, drain, edge;
+};
+
+TEST_F(PrphCtrlTest, LinksFollowTheirPeripheralAndSurviveSaving) {
+    EXPECT_EQ(Ctrl("Stop").Periphery(), &Item(bean, "Serial"));
+    EXPECT_EQ(Ctrl("Dir").Periphery(), &Item(bean, "Pin"));
+    TLines lines;
+    Ctrl("Dir").saveLinks(lines);
+    std::string joined;
+    for (const auto& line : lines) {
+        joined += std::string(line) + "\n";
+    }
+    EXPECT_NE(joined.find("PrphLink=Pin"), std::string::npos);
+    EXPECT_EQ(joined.find("InitDirLink"), std::string::npos);
+}
+
+TEST_F(PrphCtrlTest, StopBitsMarkWhatTheChannelLacksAndKeepTheSelection) {
+    Item(bean, "Serial").setText("USART0");
+    Select("Stop", 2);
+    EXPECT_FALSE(Ctrl("Stop").hasError());
+    EXPECT_EQ(Failing("Stop"), std::vector<int>{1});
+    // The listing leaves index, error flag and message as they were.
+    EXPECT_EQ(Ctrl("Stop").index(), 2);
+    EXPECT_FALSE(Ctrl("Stop").hasError());
+    EXPECT_EQ(Ctrl("Stop").errorText(), "2");
+
+    Select("Stop", 1);
+    EXPECT_TRUE(Ctrl("Stop").hasError());
+    const std::string message = "Serial channel \"USART0\" does not support selected stop bit";
+    EXPECT_EQ(Ctrl("Stop").errorText(), message);
+    EXPECT_EQ(Failing("Stop"), std::vector<int>{1});
+    EXPECT_EQ(Ctrl("Stop").index(), 1);
+    EXPECT_TRUE(Ctrl("Stop").hasError());
+    EXPECT_EQ(Ctrl("Stop").errorText(), message);
+
+    Ctrl("Stop").setCanDelete(true);
+    Select("Stop", -1);
+    EXPECT_EQ(Ctrl("Stop").errorText(), "Unassigned stop bit");
+    EXPECT_EQ(Failing("Stop"), std::vector<int>{1});
+    EXPECT_EQ(Ctrl("Stop").index(), -1);
+}
+
+TEST_F(PrphCtrlTest, WithoutAChannelEveryValuePassesUnjudged) {
+    Select("Stop", 1);
+    EXPECT_FALSE(Ctrl("Stop").hasError());
+    EXPECT_EQ(Ctrl("Stop").errorText(), "1.5");
+    Item(bean, "Serial").setText("NoSuchDevice");
+    EXPECT_TRUE(Ctrl("Stop").getItems().icons.empty());
+}
+
+TEST_F(PrphCtrlTest, AutomaticChoiceTakesTheFirstPassingValue) {
+    Item(bean, "Serial").setText("USART0");
+    Select("Width", -1);
+    EXPECT_EQ(Ctrl("Width").autoconnect(0, 1, 0, 0), 1);
+    // 4 bits has no feature on the channel; 5 bits is the first that passes.
+    EXPECT_EQ(Ctrl("Width").index(), 1);
+    EXPECT_FALSE(Ctrl("Width").hasError());
+    EXPECT_EQ(Ctrl("Width").getTextValue(), "5");
+}
+
+TEST_F(PrphCtrlTest, ResolutionResolvesAutomaticToTheWidestTheConverterLists) {
+    Item(bean, "Converter").setText("ADC");
+    Select("Resolution", 0);
+    EXPECT_FALSE(Ctrl("Resolution").hasError());
+    EXPECT_EQ(Ctrl("Resolution").DefinedValue(), "10");
+    EXPECT_EQ(Ctrl("Resolution").getTextValue(), "10");
+    EXPECT_EQ(Ctrl("Resolution").errorText(), "10 bits");
+    EXPECT_EQ(Failing("Resolution"), (std::vector<int>{3, 4, 5}));
+
+    Select("Resolution", 3);
+    EXPECT_EQ(Ctrl("Resolution").errorText(),
+              "Selected resolution is not supported by A/D converter");
+    EXPECT_EQ(Ctrl("Resolution").DefinedValue(), "");
+    Select("Resolution", 1);
+    EXPECT_EQ(Ctrl("Resolution").getTextValue(), "8");
+}
+
+TEST_F(PrphCtrlTest, DirectionNeedsEveryFeatureOfTheSelection) {
+    Item(bean, "Pin").setText("PB6");
+    Select("Dir", 2);
+    EXPECT_FALSE(Ctrl("Dir").hasError());
+    EXPECT_EQ(Ctrl("Dir").errorText(), "input/output");
+    EXPECT_TRUE(Failing("Dir").empty());
+    EXPECT_EQ(dynamic_cast<IDirectionSettingItem&>(Ctrl("Dir")).GetDirectionIndex(), 2);
+    // A channel is no pin: neither direction is there.
+    Item(bean, "Pin").setText("USART0");
+    EXPECT_EQ(Failing("Dir"), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(Ctrl("Dir").errorText(), "Port does not support selected direction");
+}
+
+TEST(WidthSupportsParity, MatrixOfWidthsAndParities) {
+    const TDeviceFeatureSet with = Features("ASYNCHRO BITS5 BITS6 BITS7 BITS8 PARITY5 PARITY8");
+    const TDeviceFeatureSet without = Features("ASYNCHRO BITS5 BITS6 BITS7 BITS8");
+    // Hardware parity needs the width's parity feature.
+    EXPECT_TRUE(WidthSupportsParity(1, 1, with));
+    EXPECT_FALSE(WidthSupportsParity(2, 2, with));
+    EXPECT_FALSE(WidthSupportsParity(1, 1, without));
+    // Software parity takes the width and the next wider one instead.
+    EXPECT_TRUE(WidthSupportsParity(1, 4, without));
+    EXPECT_TRUE(WidthSupportsParity(2, 3, with));
+    EXPECT_FALSE(WidthSupportsParity(4, 3, without)); // no 9 bits beside 8
+    EXPECT_FALSE(WidthSupportsParity(5, 3, with));    // 9 bits has no parity feature
+    EXPECT_FALSE(WidthSupportsParity(0, 4, with));    // neither has 4 bits
+    EXPECT_TRUE(WidthSupportsParity(3, 0, without));
+    EXPECT_FALSE(WidthSupportsParity(5, 0, without));
+}
+
+TEST_F(PrphCtrlTest, ParityAndWordWidthJudgeEachOther) {
+    Item(bean, "Serial").setText("USART0");
+    auto& widthItem = dynamic_cast<TWordWdthItem&>(Ctrl("Width"));
+    auto& parityItem = dynamic_cast<TPariItem&>(Ctrl("Parity"));
+    widthItem.SetPartner(&parityItem);
+    parityItem.SetPartner(&widthItem);
+
+    // Wake-up on an 8-bit word.
+    Select("Parity", 5);
+    Select("Width", 4);
+    EXPECT_EQ(widthItem.errorText(),
+              "Wake-up function is supported only with 9-bit communications");
+    Select("Width", 5);
+    EXPECT_FALSE(widthItem.hasError());
+    EXPECT_EQ(widthItem.DefinedValue(), "9");
+    Select("Parity", 5);
+    EXPECT_EQ(parityItem.getTextValue(), "software wake-up");
+    Select("Parity", 6);
+    EXPECT_EQ(parityItem.errorText(), "Serial channel \"USART0\" does not support selected parity");
+
+    // Hardware parity on 8 bits; software parity reads "even" while the hardware has it.
+    Select("Width", 4);
+    Select("Parity", 2);
+    EXPECT_FALSE(parityItem.hasError());
+    EXPECT_EQ(parityItem.getTextValue(), "even");
+    Select("Parity", 4);
+    EXPECT_EQ(parityItem.getTextValue(), "even");
+    // 9 bits has no parity at all.
+    Select("Width", 5);
+    parityItem.itemChanged(&widthItem);
+    EXPECT_EQ(parityItem.errorText(),
+              "Serial channel \"USART0\" does not support selected word width with parity");
+    EXPECT_EQ(Failing("Parity"), (std::vector<int>{1, 2, 3, 4, 6}));
+}
+
+TEST_F(PrphCtrlTest, OpenDrainAndEdgeFollowThePinFeatures) {
+    Item(bean, "Pin").setText("PB6");
+    Select("Drain", 0);
+    EXPECT_FALSE(Ctrl("Drain").hasError());
+    EXPECT_EQ(Ctrl("Drain").getTextValue(), "ODE_OFF");
+    EXPECT_EQ(Failing("Drain"), (std::vector<int>{1, 2}));
+    Select("Drain", 1);
+    EXPECT_EQ(Ctrl("Drain").errorText(), "Port does not support selected open drain");
+    Item(bean, "Pin").setText("NoSuchPin");
+    Ctrl("Drain").recheck();
+    EXPECT_EQ(Ctrl("Drain").errorText(), "Invalid pin/port");
+
+    // A pin without edge features resolves nothing.
+    Item(bean, "Pin").setText("PB6");
+    Select("Edge", 0);
+    EXPECT_EQ(Ctrl("Edge").errorText(), "Pin does not support neither rising nor falling edge");
+    EXPECT_EQ(Ctrl("Edge").getTextValue(), "undef");
+    Select("Edge", 1);
+    EXPECT_EQ(Ctrl("Edge").errorText(), "Pin does not support selected edge");
+    // A capture input has both edges.
+    Item(bean, "Pin").setText("TC1_IC");
+    Ctrl("Edge").recheck();
+    EXPECT_FALSE(Ctrl("Edge").hasError());
+    EXPECT_EQ(Ctrl("Edge").getTextValue(), "rising");
+    EXPECT_EQ(Failing("Edge"), (std::vector<int>{3, 4, 5}));
+}
+
+// Gives every pin a switchable resistor and answers pull-up for every pin but PD7, which can only
+// go without one.
+class TPullByPinCpu final : public tCPUUniversal_GDN {
+public:
+    TPullByPinCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    void GetDeviceFeatures(std::string_view name, TDeviceFeatureSet& features) const override {
+        tCPUUniversal_GDN::GetDeviceFeatures(name, features);
+        if (features.Contains(FeatPUP)) {
+            features.Include(FeatPOFF);
+        }
+    }
+    [[nodiscard]] bool CheckPullResistor(std::string_view pin, int pullKind, std::string& message,
+                                         const TDeviceFeatureSet& features) const override {
+        if (pin == "PD7" && pullKind != 0) {
+            message = "PD7 has no pull-up";
+            return false;
+        }
+        return tCPUUniversal_GDN::CheckPullResistor(pin, pullKind, message, features);
+    }
+};
+
+class SharedPullTest : public TPrphBeanFixture<TPullByPinCpu> {
+protected:
+    SharedPullTest() {
+        SetPinRules(&HwPinRules());
+        pins = AddPins();
+        pull = dynamic_cast<TPullItem*>(pins->PropertyList()->FindItemBySymbol("Pull"));
+        spec = Spec({"off", "up", "down", "up or none", "down or none", "auto"});
+        pull->setTypeSpec(spec.get());
+        Item(pins, "Pin").setText("PB6");
+    }
+    ~SharedPullTest() override { SetPinRules(nullptr); }
+    void Select(int index) {
+        pull->setIndex(index);
+        pull->recheck();
+    }
+    TBean* pins = nullptr;
+    TPullItem* pull = nullptr;
+    std::unique_ptr<TEnumSpec> spec;
+};
+
+TEST_F(SharedPullTest, OnePinResolvesThroughTheCpuBean) {
+    ASSERT_NE(pull, nullptr);
+    Select(1);
+    EXPECT_FALSE(pull->hasError());
+    EXPECT_EQ(pull->GetResolvedPull(), 1);
+    EXPECT_EQ(pull->getTextValue(), "up");
+    // The sample's pins have a pull-up only.
+    Select(2);
+    EXPECT_EQ(pull->errorText(), "Port/pin does not support selected pull resistor");
+    EXPECT_EQ(pull->GetResolvedPull(), 5);
+    EXPECT_EQ(dynamic_cast<TPortItem&>(Item(pins, "Pin")).ResolvedPull(), 5);
+}
+
+TEST_F(SharedPullTest, PinsThatDisagreeFallBackToAModeTheyShare) {
+    ASSERT_NE(pull, nullptr);
+    auto& twin = dynamic_cast<TPortItem&>(Item(pins, "Twin"));
+    twin.SetPullResistor(pull);
+    twin.setText("PD7");
+    // Up differs between the pins; off is the first mode both give alike.
+    Select(1);
+    EXPECT_FALSE(pull->hasError());
+    EXPECT_EQ(pull->GetResolvedPull(), 0);
+    EXPECT_EQ(pull->getTextValue(), PullModeToSymbol(0));
+    // The list marks up: while listing, the first disagreement decides.
+    const TPopupValues list = pull->getItems();
+    ASSERT_GE(list.icons.size(), 2U);
+    EXPECT_EQ(list.icons[1], 1);
+    EXPECT_EQ(pull->index(), 1);
+    EXPECT_FALSE(pull->hasError());
+}
+
+TEST_F(SharedPullTest, APinOfItsOwnDefinesTheOtherModeAsVariant) {
+    ASSERT_NE(pull, nullptr);
+    pull->SetPeriphery(&Item(pins, "Pin"));
+    Select(1);
+    EXPECT_EQ(pull->getTextValue(), "up");
+    pull->makeDefines();
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    EXPECT_EQ(mp.SymbolValue("Pull"), "up");
+    EXPECT_EQ(mp.SymbolValue("PullVariant"), PullModeToSymbol(0));
+}
+
+// The channel lacks the hardware parity of 5-bit words.
+class TNoParity5Cpu final : public tCPUUniversal_GDN {
+public:
+    TNoParity5Cpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    void GetDeviceFeatures(std::string_view name, TDeviceFeatureSet& features) const override {
+        tCPUUniversal_GDN::GetDeviceFeatures(name, features);
+        if (const auto bit = FindFeatureKeyword("PARITY5"); bit.has_value()) {
+            features.Exclude(*bit);
+        }
+    }
+};
+
+class SoftwareParityTest : public TPrphBeanFixture<TNoParity5Cpu> {};
+
+TEST_F(SoftwareParityTest, EvenParityInSoftwareOnAFiveBitWord) {
+    TBean* const bean = AddCtrl();
+    auto* const widthItem =
+        dynamic_cast<TWordWdthItem*>(bean->PropertyList()->FindItemBySymbol("Width"));
+    auto* const parityItem =
+        dynamic_cast<TPariItem*>(bean->PropertyList()->FindItemBySymbol("Parity"));
+    ASSERT_NE(widthItem, nullptr);
+    ASSERT_NE(parityItem, nullptr);
+    const auto widths = Spec({"4", "5", "6", "7", "8", "9"});
+    const auto parities = Spec({"none", "odd", "even", "odd sw", "even sw", "w1", "w2", "w3"});
+    widthItem->setTypeSpec(widths.get());
+    parityItem->setTypeSpec(parities.get());
+    widthItem->SetPartner(parityItem);
+    parityItem->SetPartner(widthItem);
+    Item(bean, "Serial").setText("USART0");
+    parityItem->setIndex(4);
+    widthItem->setIndex(1);
+    widthItem->recheck();
+    parityItem->recheck();
+    EXPECT_FALSE(widthItem->hasError());
+    EXPECT_FALSE(parityItem->hasError());
+    EXPECT_EQ(parityItem->errorText(), "software even");
+    EXPECT_EQ(parityItem->DefinedValue(), "software even");
+    // Hardware parity has nothing to work with on 5 bits.
+    parityItem->setIndex(2);
+    parityItem->recheck();
+    EXPECT_EQ(parityItem->errorText(),
+              "Serial channel \"USART0\" does not support selected word width with parity");
+}
+
+} // namespace
+} // namespace ds::test
