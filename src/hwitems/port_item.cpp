@@ -8,6 +8,7 @@
 #include "project/project.h"
 
 #include "items/insp_list.h"
+#include "items/item_links.h"
 
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
@@ -156,22 +157,10 @@ void TPortItem::loadLinks(const TLines& lines, int& cursor) {
     m_pullResistor = ReadTypedLink(*this, lines, cursor, "PullLink", m_pullResistor, "TPullItem");
     m_drainOpen = ReadTypedLink(*this, lines, cursor, "ODE_Link", m_drainOpen, "T_ODEItem");
     m_direction = ReadTypedLink(*this, lines, cursor, "DrctLink", m_direction, "TDrctItem");
-    const int at = cursor;
-    TInspItem* const connect = readLink(lines, cursor, "CnctLink", m_connectTo);
-    m_connectTo = dynamic_cast<TPrphItem*>(connect);
-    if (connect != nullptr && (m_connectTo == nullptr || m_connectTo == this) &&
-        list() != nullptr) {
-        list()->ReportDefinitionError(at, "CnctLink must name a peripheral item");
-    }
-    if (m_connectTo == this) {
-        m_connectTo = nullptr;
-    }
-    const int sameAt = cursor;
-    TInspItem* const same = readLink(lines, cursor, "SameIndxLink", m_sameIndexAsPin);
-    m_sameIndexAsPin = dynamic_cast<TPortItem*>(same);
-    if (same != nullptr && m_sameIndexAsPin == nullptr && list() != nullptr) {
-        list()->ReportDefinitionError(sameAt, "SameIndxLink must name a pin item");
-    }
+    m_connectTo = ReadLinkOf<TPrphItem>(*this, lines, cursor, "CnctLink", m_connectTo,
+                                        "a peripheral item");
+    m_sameIndexAsPin = ReadLinkOf<TPortItem>(*this, lines, cursor, "SameIndxLink",
+                                             m_sameIndexAsPin, "a pin item");
 }
 
 void TPortItem::saveLinks(TLines& lines) const {

@@ -7,6 +7,7 @@
 
 #include "cpu/cpu_bean.h"
 #include "items/insp_list.h"
+#include "items/item_links.h"
 #include "items/type_spec.h"
 
 #include <algorithm>
@@ -127,12 +128,8 @@ std::string TPrphCtrl::getTextValue() const {
 
 void TPrphCtrl::loadLinks(const TLines& lines, int& cursor) {
     TEnumItem::loadLinks(lines, cursor);
-    const int at = cursor;
-    TInspItem* const target = readLink(lines, cursor, "PrphLink", m_periphery);
-    m_periphery = dynamic_cast<TPrphItem*>(target);
-    if (target != nullptr && m_periphery == nullptr && list() != nullptr) {
-        list()->ReportDefinitionError(at, "PrphLink must name a peripheral item");
-    }
+    m_periphery = ReadLinkOf<TPrphItem>(*this, lines, cursor, "PrphLink", m_periphery,
+                                        "a peripheral item");
 }
 
 void TPrphCtrl::saveLinks(TLines& lines) const {

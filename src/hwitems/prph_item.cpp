@@ -7,6 +7,7 @@
 #include "project/comp.h"
 
 #include "items/insp_list.h"
+#include "items/item_links.h"
 
 #include "foundation/abstract_storage.h"
 #include "foundation/ascii.h"
@@ -496,13 +497,8 @@ void TPrphItem::saveStateToStorage(TAbstractStorage& storage) const {
 
 void TPrphItem::loadLinks(const TLines& lines, int& cursor) {
     TVrntItem::loadLinks(lines, cursor);
-    const int at = cursor;
-    TInspItem* const target = readLink(lines, cursor, "FthrLink", m_father);
-    auto* const father = dynamic_cast<TPrphItem*>(target);
-    if (target != nullptr && father == nullptr && list() != nullptr) {
-        list()->ReportDefinitionError(at, "FthrLink must name a peripheral item");
-    }
-    m_father = father != this ? father : nullptr;
+    m_father = ReadLinkOf<TPrphItem>(*this, lines, cursor, "FthrLink", m_father,
+                                     "another peripheral item");
 }
 
 void TPrphItem::saveLinks(TLines& lines) const {
