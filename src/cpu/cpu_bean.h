@@ -230,6 +230,8 @@ public:
                                                     std::vector<std::uint16_t>* states,
                                                     const TDeviceFeatureSet& forbidden) const = 0;
     [[nodiscard]] virtual std::int64_t GetDeviceNumber(std::string_view name) const = 0;
+    // The pin's bit in its port (0 to 63); -1 for any other device and unknown names.
+    [[nodiscard]] virtual int GetPinPortBit(std::string_view name) const = 0;
     [[nodiscard]] virtual int GetADChannelIndex(std::string_view adRegister,
                                                 std::string_view pin) const = 0;
     [[nodiscard]] virtual int GetTimerChannelIndex(std::string_view counter,
