@@ -838,6 +838,9 @@ private:
     TInspItem* m_initUnusedPullItem = nullptr;
     TInspItem* m_initUnusedOdeItem = nullptr;
     TInspItem* m_initUnusedOutputItem = nullptr;
+    // A general pin item that allocates nothing, outside the property list: it only names each
+    // unused pin's symbols. None without "InitUnusedIOpins" or without the pin item class.
+    std::unique_ptr<TInspItem> m_unusedPinPort;
     std::vector<std::string> m_usedResources;
     // Bean name to the bean that shares the device of its name, sorted by name without case.
     std::vector<std::pair<std::string, TComp*>> m_sharedDevices;

@@ -126,6 +126,11 @@ void TPortItem::SetPortType(TPortType type) {
     DropCandidates();
 }
 
+void TPortItem::SetGeneralPinWithoutAllocation() {
+    SetPortType(TPortType::pt_PIN);
+    SetAllocate(false);
+}
+
 void TPortItem::SetHideNotConnected(bool on) {
     setPrphFlag(TPrphFlag::HideNotConnected, on);
     if (on) {

@@ -8,6 +8,8 @@
 #include "hwitems/port_types.h"
 #include "hwitems/prph_item.h"
 
+#include "items/i_hw_resource_item.h"
+
 #include <string>
 #include <string_view>
 
@@ -23,7 +25,7 @@ struct TPortSymbolNaming {
 };
 [[nodiscard]] TPortSymbolNaming NamePortSymbols(std::string_view symbol);
 
-class TPortItem : public TPrphItem {
+class TPortItem : public TPrphItem, public IPinPortItem {
 public:
     // How many links of SameValueIndexAsPin are followed before the chain counts as cycling.
     static constexpr int SameIndexChainLimit = 32;
@@ -55,6 +57,8 @@ public:
     void makeDefines() override;
     // The item's edge setting item; none for a plain pin.
     [[nodiscard]] virtual TInspItem* getEdgeItem() const { return nullptr; }
+
+    void SetGeneralPinWithoutAllocation() override;
 
     [[nodiscard]] TPortType GetPortType() const { return m_portType; }
     // Also sets the three feature sets of the type.
