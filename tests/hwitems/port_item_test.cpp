@@ -4,6 +4,7 @@
 #include "hwitems/port_item.h"
 
 #include "hwitems/hw_pin_rules.h"
+#include "hwitems/hw_setting_texts.h"
 #include "hwitems/i_pin_link_items.h"
 #include "hwitems/prph_bean_fixture.h"
 
@@ -583,6 +584,33 @@ TEST_F(PortItemTest, APinDefinesItsNumbersAndItsPortButNotThePortsPins) {
     EXPECT_FALSE(mp.SymbolValue("PinPinNumbers").has_value());
     EXPECT_FALSE(mp.SymbolValue("PinBitsMask").has_value());
     EXPECT_FALSE(mp.SymbolValue("InitPullOption").has_value());
+}
+
+TEST_F(PortItemTest, TheOpenDrainSymbolIsTheModeThePinCanUse) {
+    ASSERT_NE(pins, nullptr);
+    const TMacroProcessor& mp = *env.Status().MacroProcessor;
+    TFakeDrain drain(pins->PropertyList());
+    TPortItem& pin = Port("Pin");
+    pin.SetDrainOpen(&drain);
+    pin.setText("PD3");
+    struct Row {
+        const char* name;
+        int index;
+        int mode;
+    };
+    TDeviceFeatureSet features;
+    davez->GetDeviceFeatures("PD3", features);
+    for (const Row& row : {Row{"off", 0, ResolveOpenDrainMode(0, features)},
+                           Row{"on", 1, ResolveOpenDrainMode(1, features)}, Row{"none", -1, 3}}) {
+        SCOPED_TRACE(row.name);
+        drain.index = row.index;
+        // Symbols are defined once: each row names its own.
+        pin.setSymbol(row.name);
+        pin.makeDefines();
+        EXPECT_EQ(mp.SymbolValue(std::string(row.name) + "OpenDrain"),
+                  OpenDrainModeToSymbol(row.mode));
+    }
+    pin.SetDrainOpen(nullptr);
 }
 
 TEST_F(PortItemTest, ASymbolOfUnderscoreAndDigitNamesWithoutPrefixAndWithSuffix) {
