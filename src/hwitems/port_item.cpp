@@ -850,8 +850,9 @@ void TPortItem::DefinePortSymbols(int index, const std::string& device, bool isP
                 break;
             }
         }
+        // An unnumbered port that is not combined has neither its own symbols nor the pull's.
+        DefinePullSymbols(*cpu, prefix, t);
     }
-    DefinePullSymbols(*cpu, prefix, t);
     if (device != getText() && dynamic_cast<const TPortItem*>(Father()) != nullptr) {
         return;
     }
