@@ -11,7 +11,9 @@
 #include "items/enum_grup_item.h"
 #include "items/grup_items.h"
 #include "items/hw_item_stand_ins.h"
+#include "items/i_hw_resource_item.h"
 #include "items/insp_list.h"
+#include "items/item_class_registry.h"
 #include "items/list_items.h"
 #include "items/numeric_items.h"
 #include "items/strg_items.h"
@@ -186,7 +188,16 @@ void TCpu::LookUpUnusedPinItems() {
     m_initUnusedPullItem = find("InitUnusedIOPull");
     m_initUnusedOdeItem = find("InitUnusedIO_ODE");
     m_initUnusedOutputItem = find("InitUnusedIO_OutputValue");
-    // TODO: the unused-pin port item comes with the port items of the hardware items.
+    m_unusedPinPort.reset();
+    if (m_initUnusedPinsItem == nullptr) {
+        return;
+    }
+    auto item = CreateItemByClassName("TPortItem", PropertyList());
+    // The stand-in registered before the hardware item classes is no pin item.
+    if (auto* const pin = dynamic_cast<IPinPortItem*>(item.get())) {
+        pin->SetGeneralPinWithoutAllocation();
+        m_unusedPinPort = std::move(item);
+    }
 }
 
 void TCpu::LookUpSpeedClockItems() {

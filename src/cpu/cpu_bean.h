@@ -230,6 +230,8 @@ public:
                                                     std::vector<std::uint16_t>* states,
                                                     const TDeviceFeatureSet& forbidden) const = 0;
     [[nodiscard]] virtual std::int64_t GetDeviceNumber(std::string_view name) const = 0;
+    // The pin's bit in its port (0 to 63); -1 for any other device and unknown names.
+    [[nodiscard]] virtual int GetPinPortBit(std::string_view name) const = 0;
     [[nodiscard]] virtual int GetADChannelIndex(std::string_view adRegister,
                                                 std::string_view pin) const = 0;
     [[nodiscard]] virtual int GetTimerChannelIndex(std::string_view counter,
@@ -836,6 +838,9 @@ private:
     TInspItem* m_initUnusedPullItem = nullptr;
     TInspItem* m_initUnusedOdeItem = nullptr;
     TInspItem* m_initUnusedOutputItem = nullptr;
+    // A general pin item that allocates nothing, outside the property list: it only names each
+    // unused pin's symbols. None without "InitUnusedIOpins" or without the pin item class.
+    std::unique_ptr<TInspItem> m_unusedPinPort;
     std::vector<std::string> m_usedResources;
     // Bean name to the bean that shares the device of its name, sorted by name without case.
     std::vector<std::pair<std::string, TComp*>> m_sharedDevices;

@@ -193,8 +193,11 @@ void TCpu::DefineUnusedPinSymbols(TMacroProcessor& mp, const TUnusedPinSettings&
                 mp.Define("InitUnusedPinOutputValue_" + pin, settings.OutputValue == 0 ? "0" : "1");
             }
         }
-        // TODO: the unused-pin port item ("InitUnusedPin_" + pin with the pin as its value)
-        // defines its symbols once the hardware items bring the port item.
+        if (m_unusedPinPort != nullptr) {
+            m_unusedPinPort->setSymbol("InitUnusedPin_" + pin);
+            m_unusedPinPort->setText(pin);
+            m_unusedPinPort->makeDefines();
+        }
     }
     mp.DefineList("InitUnusedPinList", std::make_unique<TListInfo>(pins));
 }

@@ -104,6 +104,10 @@ std::int64_t TCpuModel::GetDeviceNumber(std::string_view name) const {
     return m_core.GetDeviceNumber(name);
 }
 
+int TCpuModel::GetPinPortBit(std::string_view name) const {
+    return m_core.GetPinPortBit(name);
+}
+
 int TCpuModel::GetADChannelIndex(std::string_view adRegister, std::string_view pin) const {
     return m_core.GetADChannelIndex(adRegister, pin);
 }

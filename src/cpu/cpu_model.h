@@ -57,6 +57,7 @@ public:
                                             std::vector<std::uint16_t>* states,
                                             const TDeviceFeatureSet& forbidden) const override;
     [[nodiscard]] std::int64_t GetDeviceNumber(std::string_view name) const override;
+    [[nodiscard]] int GetPinPortBit(std::string_view name) const override;
     [[nodiscard]] int GetADChannelIndex(std::string_view adRegister,
                                         std::string_view pin) const override;
     [[nodiscard]] int GetTimerChannelIndex(std::string_view counter,

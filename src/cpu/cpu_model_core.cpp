@@ -867,6 +867,15 @@ std::int64_t TCpuModelCore::GetDeviceNumber(std::string_view name) const {
     return RegBase + registers->Register(1).Address;
 }
 
+int TCpuModelCore::GetPinPortBit(std::string_view name) const {
+    const auto place = LocateDevice(name);
+    if (!place || place->Group != 1) {
+        return -1;
+    }
+    const auto* pin = dynamic_cast<const TPinDevice*>(m_data->Device(place->Group, place->Index));
+    return pin != nullptr ? static_cast<int>(pin->PortBit) : -1;
+}
+
 std::optional<std::vector<TDeviceRegister>>
 TCpuModelCore::GetPeripheralModuleInfo(std::string_view name) const {
     const auto* device = dynamic_cast<const TBunchRegDevice*>(LocateExistingDevice(name));

@@ -175,6 +175,8 @@ public:
     // (the ports' group, or a wide port) the register base plus its first register's address;
     // -1 otherwise and for unknown names. The CPU bean answers the same.
     [[nodiscard]] std::int64_t GetDeviceNumber(std::string_view name) const;
+    // The pin's bit in its port; -1 for any other device and unknown names.
+    [[nodiscard]] int GetPinPortBit(std::string_view name) const;
     // The registers of a module device (a register group); nullopt for any other device.
     [[nodiscard]] std::optional<std::vector<TDeviceRegister>>
     GetPeripheralModuleInfo(std::string_view name) const;

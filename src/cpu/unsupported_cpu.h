@@ -50,6 +50,7 @@ public:
         return std::nullopt;
     }
     [[nodiscard]] std::int64_t GetDeviceNumber(std::string_view) const override { return -1; }
+    [[nodiscard]] int GetPinPortBit(std::string_view) const override { return -1; }
     [[nodiscard]] int GetADChannelIndex(std::string_view, std::string_view) const override {
         return -1;
     }

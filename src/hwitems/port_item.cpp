@@ -127,6 +127,11 @@ void TPortItem::SetPortType(TPortType type) {
     DropCandidates();
 }
 
+void TPortItem::SetGeneralPinWithoutAllocation() {
+    SetPortType(TPortType::pt_PIN);
+    SetAllocate(false);
+}
+
 void TPortItem::SetHideNotConnected(bool on) {
     setPrphFlag(TPrphFlag::HideNotConnected, on);
     if (on) {
@@ -680,6 +685,265 @@ std::string GetExternalInterruptVector(const TInspItem& item, std::string_view p
         return "!Internal error in CPU database, there is no external interrupt vector";
     }
     return vectors.front();
+}
+
+// --- symbols -------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int FeatureADResult = 24;
+// Parts a 32-bit combined port can be made of.
+constexpr std::size_t MaxWidePortParts = 4;
+
+std::string Suffix(int index) {
+    return index > 0 ? "_" + std::to_string(index) : std::string();
+}
+
+std::string FatherOf(const TCpu& cpu, std::string_view device, const TDeviceFeatureSet& query) {
+    std::string father;
+    cpu.GetDeviceFather(device, query, father);
+    return father;
+}
+
+TDeviceFeatureSet FeaturesOf(const TCpu& cpu, std::string_view device) {
+    TDeviceFeatureSet features;
+    cpu.GetDeviceFeatures(device, features);
+    return features;
+}
+
+// The parts of a combined port in the order of their numbers (the smaller number first).
+std::vector<std::string> PartsByNumber(const TCpu& cpu, std::vector<std::string> parts) {
+    std::stable_sort(parts.begin(), parts.end(), [&](const std::string& a, const std::string& b) {
+        return cpu.GetDeviceNumber(a) < cpu.GetDeviceNumber(b);
+    });
+    return parts;
+}
+
+} // namespace
+
+TPortSymbolNaming NamePortSymbols(std::string_view symbol) {
+    // Reading the first character of an empty Symbol would read past its end.
+    if (symbol.empty()) {
+        return {};
+    }
+    if (symbol.front() != '_') {
+        return {std::string(symbol), {}, 0};
+    }
+    if (symbol.size() > 1 && symbol[1] >= '1' && symbol[1] <= '9') {
+        return {{}, std::string("_") + symbol[1], symbol[1] - '0'};
+    }
+    return {};
+}
+
+void TPortItem::makeDefines() {
+    TPrphItem::makeDefines();
+    TCpu* const cpu = Cpu();
+    const std::string value = getText();
+    if (cpu == nullptr || value.empty() || !cpu->IsDevice(value)) {
+        return;
+    }
+    const TPortSymbolNaming naming = NamePortSymbols(symbol());
+    const TDeviceFeatureSet features = FeaturesOf(*cpu, value);
+    std::string port;
+    if (features.Contains(FeatISPIN)) {
+        DefinePinSymbols(*cpu, naming, features, port);
+        if (port.empty()) {
+            return;
+        }
+    } else {
+        port = value;
+        if (!features.Contains(FeatPORT) && m_portType == TPortType::pt_AD_Channel) {
+            defineSymbol(naming.prefix + "PinName" + naming.suffix,
+                         cpu->GetDeviceDefaultName(value));
+            cpu->DefineDeviceFeatureSymbol(naming.prefix + "ADresult", value, FeatureADResult);
+        }
+    }
+    const bool withPins = port == value && (GetAllocated() || !naming.prefix.empty());
+    DefinePortSymbols(naming.index, port, false, withPins, naming.prefix);
+}
+
+void TPortItem::DefinePinSymbols(TCpu& cpu, const TPortSymbolNaming& naming,
+                                 const TDeviceFeatureSet& features, std::string& port) {
+    const std::string value = getText();
+    const std::string& p = naming.prefix;
+    const std::string& t = naming.suffix;
+    defineSymbol(p + "PinName" + t, cpu.GetDeviceDefaultName(value));
+    if (features.Contains(FeatPORT)) {
+        const int bit = cpu.GetPinPortBit(value);
+        defineSymbol(p + "BitNum" + t, std::to_string(bit));
+        const std::uint64_t mask = bit >= 0 && bit < 64 ? std::uint64_t{1} << bit : 0;
+        defineSymbol(p + "BitMask" + t, std::to_string(mask));
+        port = FatherOf(cpu, value, TDeviceFeatureSet{FeatPORT});
+    }
+    defineSymbol(p + "PinNumber" + t, std::to_string(cpu.GetPinNumber(value)));
+    const std::string connected = m_connectTo != nullptr ? m_connectTo->getText() : std::string();
+    const bool connectedDevice = !connected.empty() && cpu.IsDevice(connected);
+    if ((m_portType == TPortType::pt_AD_PIN || m_portType == TPortType::pt_AD_Channel) &&
+        connectedDevice) {
+        const std::vector<std::string> results = ListOrNone(cpu.GetDeviceMembers(
+            connected, TDeviceFeatureSet{Keyword("ADC")}, nullptr, TDeviceFeatureSet{FeatISPIN}));
+        for (auto it = results.rbegin(); it != results.rend(); ++it) {
+            const std::vector<std::string> inputs =
+                ListOrNone(cpu.GetDeviceCooperatives(*it, RequiredFeatures(), ForbiddenFeatures()));
+            if (!Holds(inputs, value)) {
+                continue;
+            }
+            cpu.DefineDeviceFeatureSymbol(p + "ADresult", *it, FeatureADResult);
+            defineSymbol(p + "ADresultDev", *it);
+            break;
+        }
+    } else if (m_portType == TPortType::pt_TMRCLK && connectedDevice) {
+        defineSymbol(symbol() + "ExtClkBit",
+                     std::to_string(cpu.GetTimerChannelIndex(connected, value)));
+    }
+    if (!port.empty()) {
+        cpu.DefineDeviceSpecialSymbols(port, symbol() + "Port");
+    }
+}
+
+void TPortItem::DefinePortSymbols(int index, const std::string& device, bool isPart, bool withPins,
+                                  const std::string& prefix) {
+    TCpu* const cpu = Cpu();
+    if (cpu == nullptr) {
+        return;
+    }
+    const TDeviceFeatureSet features = FeaturesOf(*cpu, device);
+    if (!features.Contains(FeatPORT)) {
+        return;
+    }
+    const std::string t = Suffix(index);
+    const std::int64_t number = cpu->GetDeviceNumber(device);
+    if (number == -1 &&
+        features.Intersects(TDeviceFeatureSet{FeatBITS16, FeatD_X16, FeatWidth32, FeatD_X32})) {
+        DefineCombinedPortSymbols(*cpu, device, features, withPins, prefix, t);
+        return;
+    }
+    if (number != -1) {
+        defineSymbol(prefix + "PortName" + t, cpu->GetDeviceDefaultName(device));
+        cpu->DefineRegisterSymbols(index, prefix + "Port", number,
+                                   cpu->GetRegisterSymbolText(device, TDeviceFeatureSet{FeatPORT}));
+        if (features.Contains(FeatBITS16)) {
+            defineSymbol(prefix + "True16Port", "yes");
+        } else if (features.Contains(FeatWidth32)) {
+            defineSymbol(prefix + "True32Port", "yes");
+        } else if (features.Contains(FeatWidth64)) {
+            defineSymbol(prefix + "True64Port", "yes");
+        }
+        static constexpr std::pair<int, std::string_view> parents[] = {
+            {FeatBITS16, "PartOf16Port"},  {FeatD_X16, "PartOf16XPort"},
+            {FeatWidth32, "PartOf32Port"}, {FeatD_X32, "PartOf32XPort"},
+            {FeatWidth64, "PartOf64Port"}, {FeatD_X64, "PartOf64XPort"}};
+        for (const auto& [feature, name] : parents) {
+            if (!FatherOf(*cpu, device, TDeviceFeatureSet{FeatPORT, feature}).empty()) {
+                defineSymbol(symbol() + std::string(name) + t, "");
+                break;
+            }
+        }
+        // An unnumbered port that is not combined has neither its own symbols nor the pull's.
+        DefinePullSymbols(*cpu, prefix, t);
+    }
+    if (device != getText() && dynamic_cast<const TPortItem*>(Father()) != nullptr) {
+        return;
+    }
+    if (withPins) {
+        DefinePortPinSymbols(*cpu, device, isPart, prefix, t);
+    }
+    static const std::pair<TDeviceFeatureSet, std::string_view> registers[] = {
+        {TDeviceFeatureSet{Keyword("P_CON")}, "PortCntr"},
+        {TDeviceFeatureSet{Keyword("P_FUN")}, "PortFunc"},
+        {TDeviceFeatureSet{Keyword("PENABLE")}, "PortPull"},
+        {TDeviceFeatureSet{Keyword("ODEREG")}, "PortODE"},
+        {TDeviceFeatureSet{FeatPUP, FeatPDOWN, Keyword("PENABLE")}, "PortSpec"}};
+    for (const auto& [feature, name] : registers) {
+        TDeviceFeatureSet part;
+        const std::int64_t value = cpu->GetDeviceFeatureValue(device, feature, part);
+        if (value < 0) {
+            continue;
+        }
+        cpu->DefineRegisterSymbols(index, prefix + std::string(name), value,
+                                   cpu->GetRegisterSymbolText(device, feature));
+    }
+}
+
+void TPortItem::DefineCombinedPortSymbols(TCpu& cpu, const std::string& device,
+                                          const TDeviceFeatureSet& features, bool withPins,
+                                          const std::string& prefix, const std::string& suffix) {
+    const TDeviceFeatureSet port{FeatPORT};
+    if (features.Intersects(TDeviceFeatureSet{FeatBITS16, FeatD_X16})) {
+        const TDeviceFeatureSet kinds = RequiredFeatures() + AlternativeFeatures();
+        if (!kinds.Intersects(TDeviceFeatureSet{FeatBITS16, FeatD_X16}) &&
+            kinds.Intersects(TDeviceFeatureSet{FeatBITS8, FeatD_X})) {
+            return;
+        }
+        const std::vector<std::string> parts = PartsByNumber(
+            cpu,
+            ListOrNone(cpu.GetDeviceMembers(device, port, nullptr, TDeviceFeatureSet{FeatISPIN})));
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            DefinePortSymbols(static_cast<int>(i), parts[i], true, withPins, prefix);
+        }
+        defineSymbol(prefix + "True16Port", "no");
+        defineSymbol(symbol() + "CombinedName" + suffix, cpu.GetDeviceDefaultName(device));
+        return;
+    }
+    std::vector<std::string> parts = ListOrNone(cpu.GetDeviceMembers(
+        device, port, nullptr, TDeviceFeatureSet{FeatISPIN, FeatBITS8, FeatD_X}));
+    if (parts.empty()) {
+        parts = ListOrNone(cpu.GetDeviceMembers(
+            device, port, nullptr, TDeviceFeatureSet{FeatISPIN, FeatBITS16, FeatD_X16}));
+    }
+    parts = PartsByNumber(cpu, std::move(parts));
+    if (parts.size() > MaxWidePortParts) {
+        throw std::runtime_error("The 32-bit port " + cpu.GetDeviceDefaultName(device) +
+                                 " has more than four parts");
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        DefinePortSymbols(static_cast<int>(i), parts[i], true, withPins, prefix);
+    }
+    defineSymbol(prefix + "True32Port", "no");
+    defineSymbol(symbol() + "CombinedName" + suffix, cpu.GetDeviceDefaultName(device));
+}
+
+void TPortItem::DefinePullSymbols(TCpu& cpu, const std::string& prefix, const std::string& suffix) {
+    const auto name = [&](std::string_view plain, std::string_view prefixed) {
+        return (prefix.empty() ? std::string(plain) : prefix + std::string(prefixed)) + suffix;
+    };
+    const TDeviceFeatureSet own = FeaturesOf(cpu, getText());
+    if (As<IPullSettingItem>(m_pullResistor) != nullptr) {
+        const int resolved = ResolvedPull();
+        defineSymbol(name("InitPullOption", "PullOption"), PullModeToSymbol(resolved));
+        const int variant = DefaultPullMode(resolved, own);
+        if (variant != 5) {
+            defineSymbol(name("InitPullVariant", "PullVariant"), PullModeToSymbol(variant));
+        }
+        const int variants = static_cast<int>(own.Contains(FeatPUP)) +
+                             static_cast<int>(own.Contains(FeatPDOWN)) +
+                             static_cast<int>(own.Contains(FeatPOFF));
+        defineSymbol(name("InitPullVariants", "PullVariants"), std::to_string(variants));
+    }
+    if (const auto* const drain = As<IOpenDrainSettingItem>(m_drainOpen)) {
+        const int index = drain->GetOpenDrainIndex();
+        const int mode = index >= 0 ? ResolveOpenDrainMode(index, own) : 3;
+        defineSymbol(name("InitOpenDrain", "OpenDrain"), OpenDrainModeToSymbol(mode));
+    }
+}
+
+void TPortItem::DefinePortPinSymbols(TCpu& cpu, const std::string& device, bool isPart,
+                                     const std::string& prefix, const std::string& suffix) {
+    const std::vector<std::string> pins = ListOrNone(
+        cpu.GetDeviceMembers(device, TDeviceFeatureSet{FeatPORT, FeatISPIN}, nullptr, {}));
+    std::uint64_t mask = 0;
+    for (const std::string& pin : pins) {
+        addToListSymbol(prefix + "PinNumbers" + suffix, std::to_string(cpu.GetPinNumber(pin)));
+        addToListSymbol(prefix + "PinNames" + suffix, cpu.GetDeviceDefaultName(pin));
+        const int bit = cpu.GetPinPortBit(pin);
+        if (bit >= 0 && bit < 64) {
+            mask |= std::uint64_t{1} << bit;
+        }
+    }
+    if (!pins.empty()) {
+        defineSymbol(symbol() + "BitsMask" + (isPart ? suffix : std::string()),
+                     std::to_string(mask));
+    }
 }
 
 } // namespace ds

@@ -8,12 +8,24 @@
 #include "hwitems/port_types.h"
 #include "hwitems/prph_item.h"
 
+#include "items/i_hw_resource_item.h"
+
 #include <string>
 #include <string_view>
 
 namespace ds {
 
-class TPortItem : public TPrphItem {
+// How a pin or port item's symbols are named from its Symbol: "_" and a digit 1..9 give no
+// prefix, the suffix "_" + digit and that index; "_" alone or before anything else gives neither;
+// any other Symbol is the prefix. An empty Symbol gives no prefix, no suffix and index 0.
+struct TPortSymbolNaming {
+    std::string prefix;
+    std::string suffix;
+    int index = 0;
+};
+[[nodiscard]] TPortSymbolNaming NamePortSymbols(std::string_view symbol);
+
+class TPortItem : public TPrphItem, public IPinPortItem {
 public:
     // How many links of SameValueIndexAsPin are followed before the chain counts as cycling.
     static constexpr int SameIndexChainLimit = 32;
@@ -39,8 +51,14 @@ public:
     void getAllAllocatedPins(int kind, int iconIndex, const TResourceCallback& callback) override;
     void getAllAllocatedPrphs(int kind, int iconIndex, const TResourceCallback& callback) override;
     int autoSelectValue(const std::vector<std::string>* preferred, bool strict) override;
+    // Besides the peripheral symbols, the names, numbers, masks and registers of the pin, its
+    // port and the parts of a combined port, and the pull and open-drain settings. Throws when
+    // a 32-bit combined port has more than four parts.
+    void makeDefines() override;
     // The item's edge setting item; none for a plain pin.
     [[nodiscard]] virtual TInspItem* getEdgeItem() const { return nullptr; }
+
+    void SetGeneralPinWithoutAllocation() override;
 
     [[nodiscard]] TPortType GetPortType() const { return m_portType; }
     // Also sets the three feature sets of the type.
@@ -83,6 +101,17 @@ private:
     void CheckSharedPull(std::string_view value);
     void FilterCompareOutputs(TPopupValues& list) const;
     void FollowSameIndexChain();
+    void DefinePinSymbols(TCpu& cpu, const TPortSymbolNaming& naming,
+                          const TDeviceFeatureSet& features, std::string& port);
+    // The symbols of one port device; calls itself for the parts of a combined port.
+    void DefinePortSymbols(int index, const std::string& device, bool isPart, bool withPins,
+                           const std::string& prefix);
+    void DefineCombinedPortSymbols(TCpu& cpu, const std::string& device,
+                                   const TDeviceFeatureSet& features, bool withPins,
+                                   const std::string& prefix, const std::string& suffix);
+    void DefinePullSymbols(TCpu& cpu, const std::string& prefix, const std::string& suffix);
+    void DefinePortPinSymbols(TCpu& cpu, const std::string& device, bool isPart,
+                              const std::string& prefix, const std::string& suffix);
 
     TPortType m_portType = TPortType::pt_IO_PIN;
     TInspItem* m_pullResistor = nullptr;

@@ -9,6 +9,7 @@ namespace ds {
 
 IHwResourceItem::~IHwResourceItem() = default;
 ICountItem::~ICountItem() = default;
+IPinPortItem::~IPinPortItem() = default;
 
 TPopupValues TPriorItem::getItems() const {
     if (typeSpec() != nullptr) {

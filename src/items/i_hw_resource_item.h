@@ -65,4 +65,13 @@ public:
     virtual void SetSettingError(std::string_view message) = 0;
 };
 
+// The pin and port item as a lower level configures it without its class: the CPU bean's
+// unused-pin item only names pins for their symbols.
+class IPinPortItem {
+public:
+    virtual ~IPinPortItem();
+    // Makes the item a general pin that allocates nothing.
+    virtual void SetGeneralPinWithoutAllocation() = 0;
+};
+
 } // namespace ds

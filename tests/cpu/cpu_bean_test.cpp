@@ -422,6 +422,11 @@ TEST_F(CpuBeanTest, DeviceNumbersArePackageNumbersOfPinsAndAddressesOfPorts) {
         EXPECT_EQ(cpu->Core().GetDeviceNumber(pin), n);
     }
     EXPECT_EQ(cpu->GetDeviceNumber("PORTB"), 0x25 + 0x20);
+    // The bit in the port is the pin's own, not its package number.
+    EXPECT_EQ(cpu->GetPinPortBit("PD3"), 3);
+    EXPECT_EQ(cpu->GetPinPortBit("PB0"), 0);
+    EXPECT_EQ(cpu->GetPinPortBit("PORTB"), -1);
+    EXPECT_EQ(cpu->GetPinPortBit("NoSuchDevice"), -1);
     const TDeviceFeatureSet none;
     const TNewList devices = cpu->FindDevices(none, none, nullptr);
     ASSERT_TRUE(devices.has_value());

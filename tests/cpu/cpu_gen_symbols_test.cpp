@@ -7,7 +7,10 @@
 #include "cpu/cpu_universal.h"
 #include "cpu/i_compiler_descs.h"
 #include "cpu/i_cpu_gen_services.h"
+#include "items/hw_item_stand_ins.h"
+#include "items/i_hw_resource_item.h"
 #include "items/insp_list.h"
+#include "items/item_class_registry.h"
 #include "items/strg_items.h"
 #include "project/cpu_items.h"
 #include "project/i_cpu_bean.h"
@@ -351,6 +354,65 @@ TEST_F(CpuUnusedPinsTest, InitialisesUnusedPinsOnlyForTheTargetCpu) {
     EXPECT_EQ(Value("InitUnusedPinOutputValue_PB0"), "<none>");
     const std::vector<std::string> pins = List("InitUnusedPinList");
     EXPECT_NE(std::find(pins.begin(), pins.end(), "PB0"), pins.end());
+    env.Status().Cpu = nullptr;
+}
+
+// The pin item as the CPU bean drives it, without the hardware item classes: it shows the
+// symbol and value it was given and whether it was made a general pin that allocates nothing.
+class TFakePinPort final : public TVrntItem, public IPinPortItem {
+public:
+    explicit TFakePinPort(TInspList* owner) : TVrntItem(owner) {}
+    [[nodiscard]] std::string_view className() const override { return "TPortItem"; }
+    void SetGeneralPinWithoutAllocation() override { m_general = true; }
+    void setText(std::string_view text) override { m_pin = text; }
+    void makeDefines() override { defineSymbol(symbol() + "PinName", m_general ? m_pin : "?"); }
+
+private:
+    bool m_general = false;
+    std::string m_pin;
+};
+
+// The CPU bean is made again once the fake is registered; the stand-in comes back after the
+// test.
+template <class Base> class TWithFakePinPort : public Base {
+protected:
+    TWithFakePinPort() {
+        RegisterItemClass("TPortItem", MakeItemOfClass<TFakePinPort>);
+        this->cpu = test::MakeSampleCpu(this->env.Status());
+    }
+    ~TWithFakePinPort() override { RegisterHwItemStandIns(); }
+};
+
+using CpuUnusedPinItemTest = TWithFakePinPort<CpuUnusedPinsTest>;
+
+TEST_F(CpuUnusedPinItemTest, EachUnusedPinDefinesItsSymbolsThroughTheGeneralPinItem) {
+    ASSERT_NE(cpu, nullptr);
+    env.Status().Cpu = cpu.get();
+    cpu->InvalidateSymbols();
+    cpu->DefineSymbols(true);
+    Mp().SetPrgDefines(&cpu->Symbols());
+    EXPECT_EQ(Value("InitUnusedPinDir_PB0"), "INPUT");
+    EXPECT_EQ(Value("InitUnusedPin_PB0PinName"), "PB0");
+    EXPECT_EQ(Value("InitUnusedPin_PD7PinName"), "PD7");
+    // A pin a bean uses is not initialised and gets no symbols.
+    cpu->ResourceUse("PB1", cpu.get());
+    cpu->InvalidateSymbols();
+    cpu->DefineSymbols(true);
+    Mp().SetPrgDefines(&cpu->Symbols());
+    EXPECT_EQ(Value("InitUnusedPin_PB1PinName"), "<none>");
+    cpu->ResourceRelease("PB1");
+    env.Status().Cpu = nullptr;
+}
+
+// Without the unused-pin properties there is no unused-pin item and no per-pin symbols.
+using CpuWithoutUnusedPinItemTest = TWithFakePinPort<CpuGenSymbolsTest>;
+
+TEST_F(CpuWithoutUnusedPinItemTest, NoUnusedPinPropertiesNoPinItemSymbols) {
+    ASSERT_NE(cpu, nullptr);
+    env.Status().Cpu = cpu.get();
+    cpu->DefineSymbols(true);
+    Mp().SetPrgDefines(&cpu->Symbols());
+    EXPECT_EQ(Value("InitUnusedPin_PB0PinName"), "<none>");
     env.Status().Cpu = nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include "hwitems/port_item.h"
 
 #include "hwitems/hw_pin_rules.h"
+#include "hwitems/hw_setting_texts.h"
 #include "hwitems/i_pin_link_items.h"
 #include "hwitems/prph_bean_fixture.h"
 
@@ -11,6 +12,8 @@
 
 #include "foundation/sectioned_text.h"
 #include "support/recording_responder.h"
+#include "template/macro_processor.h"
+#include "template/macro_text.h"
 
 #include <gtest/gtest.h>
 
@@ -523,6 +526,151 @@ TEST_F(PortItemTest, ExternalInterruptVectorOfAPin) {
     EXPECT_EQ(GetExternalInterruptVector(pin, "PD3"), "INT1_vect");
     EXPECT_EQ(GetExternalInterruptVector(pin, "PD4"),
               "!Selected pin does not support any external interrupt");
+}
+
+// --- symbols -------------------------------------------------------------------------------------
+
+TEST(PortSymbolNaming, PrefixSuffixAndIndexComeFromTheSymbol) {
+    struct Row {
+        const char* name;
+        const char* symbol;
+        const char* prefix;
+        const char* suffix;
+        int index;
+    };
+    const Row rows[] = {
+        {"plain", "Led", "Led", "", 0},
+        {"underscore_digit", "_2", "", "_2", 2},
+        {"underscore_nine", "_9x", "", "_9", 9},
+        {"underscore_zero", "_0", "", "", 0},
+        {"underscore_letter", "_A", "", "", 0},
+        {"underscore_alone", "_", "", "", 0},
+        {"empty", "", "", "", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TPortSymbolNaming naming = NamePortSymbols(row.symbol);
+        EXPECT_EQ(naming.prefix, row.prefix);
+        EXPECT_EQ(naming.suffix, row.suffix);
+        EXPECT_EQ(naming.index, row.index);
+    }
+}
+
+// A packed list symbol of the items.
+std::string Packed(const std::vector<std::string>& items) {
+    std::string text(1, PackOpen);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text += (i == 0 ? "" : std::string(1, PackSep)) + items[i];
+    }
+    return text + PackClose;
+}
+
+TEST_F(PortItemTest, APinDefinesItsNumbersAndItsPortButNotThePortsPins) {
+    ASSERT_NE(pins, nullptr);
+    const TMacroProcessor& mp = *env.Status().MacroProcessor;
+    TPortItem& pin = Port("Pin");
+    pin.setText("PD3");
+    pin.makeDefines();
+    // The bit in the port, not the package number 1 that GetDeviceNumber answers for a pin.
+    EXPECT_EQ(mp.SymbolValue("PinPinName"), "PD3");
+    EXPECT_EQ(mp.SymbolValue("PinBitNum"), "3");
+    EXPECT_EQ(mp.SymbolValue("PinBitMask"), "8");
+    EXPECT_EQ(mp.SymbolValue("PinPinNumber"), "1");
+    EXPECT_EQ(mp.SymbolValue("PinPortName"), "PORTD");
+    EXPECT_EQ(mp.SymbolValue("PinPortReg"), "PORTD");
+    EXPECT_TRUE(mp.SymbolValue("PinPortAddr").has_value());
+    EXPECT_EQ(mp.SymbolValue("PinPullOption"), "up");
+    EXPECT_EQ(mp.SymbolValue("PinPullVariants"), "1");
+    EXPECT_FALSE(mp.SymbolValue("PinPinNumbers").has_value());
+    EXPECT_FALSE(mp.SymbolValue("PinBitsMask").has_value());
+    EXPECT_FALSE(mp.SymbolValue("InitPullOption").has_value());
+}
+
+TEST_F(PortItemTest, TheOpenDrainSymbolIsTheModeThePinCanUse) {
+    ASSERT_NE(pins, nullptr);
+    const TMacroProcessor& mp = *env.Status().MacroProcessor;
+    TFakeDrain drain(pins->PropertyList());
+    TPortItem& pin = Port("Pin");
+    pin.SetDrainOpen(&drain);
+    pin.setText("PD3");
+    struct Row {
+        const char* name;
+        int index;
+        int mode;
+    };
+    TDeviceFeatureSet features;
+    davez->GetDeviceFeatures("PD3", features);
+    for (const Row& row : {Row{"off", 0, ResolveOpenDrainMode(0, features)},
+                           Row{"on", 1, ResolveOpenDrainMode(1, features)}, Row{"none", -1, 3}}) {
+        SCOPED_TRACE(row.name);
+        drain.index = row.index;
+        // Symbols are defined once: each row names its own.
+        pin.setSymbol(row.name);
+        pin.makeDefines();
+        EXPECT_EQ(mp.SymbolValue(std::string(row.name) + "OpenDrain"),
+                  OpenDrainModeToSymbol(row.mode));
+    }
+    pin.SetDrainOpen(nullptr);
+}
+
+TEST_F(PortItemTest, ASymbolOfUnderscoreAndDigitNamesWithoutPrefixAndWithSuffix) {
+    ASSERT_NE(pins, nullptr);
+    const TMacroProcessor& mp = *env.Status().MacroProcessor;
+    TPortItem& pin = Port("Pin");
+    pin.setSymbol("_2");
+    pin.setText("PD3");
+    pin.makeDefines();
+    for (const auto& [name, value] :
+         std::vector<std::pair<std::string, std::string>>{{"PinName_2", "PD3"},
+                                                          {"BitNum_2", "3"},
+                                                          {"BitMask_2", "8"},
+                                                          {"PinNumber_2", "1"},
+                                                          {"PortName_2", "PORTD"},
+                                                          {"PortReg_2", "PORTD"},
+                                                          {"InitPullOption_2", "up"},
+                                                          {"InitPullVariants_2", "1"}}) {
+        EXPECT_EQ(mp.SymbolValue(name), value) << name;
+    }
+    EXPECT_TRUE(mp.SymbolValue("PortAddr_2").has_value());
+    EXPECT_FALSE(mp.SymbolValue("PinName").has_value());
+    EXPECT_FALSE(mp.SymbolValue("_2PinName").has_value());
+}
+
+TEST_F(PortItemTest, AnEmptySymbolNamesWithoutPrefixAndSuffix) {
+    ASSERT_NE(pins, nullptr);
+    const TMacroProcessor& mp = *env.Status().MacroProcessor;
+    TPortItem& pin = Port("Pin");
+    pin.setSymbol("");
+    pin.setText("PB5");
+    pin.makeDefines();
+    EXPECT_EQ(mp.SymbolValue("PinName"), "PB5");
+    EXPECT_EQ(mp.SymbolValue("BitNum"), "5");
+    EXPECT_EQ(mp.SymbolValue("BitMask"), "32");
+    EXPECT_EQ(mp.SymbolValue("PortName"), "PORTB");
+    EXPECT_EQ(mp.SymbolValue("InitPullOption"), "up");
+}
+
+TEST_F(PortItemTest, APortDefinesItsPinsMaskAndRegisters) {
+    ASSERT_NE(pins, nullptr);
+    const TMacroProcessor& mp = *env.Status().MacroProcessor;
+    TPortItem& port = Port("Port");
+    port.SetPullResistor(&Linked<TFakePull>("Pull"));
+    port.setText("PORTB");
+    port.makeDefines();
+    EXPECT_EQ(mp.SymbolValue("PortPortName"), "PORTB");
+    EXPECT_EQ(mp.SymbolValue("PortPortReg"), "PORTB");
+    EXPECT_EQ(mp.SymbolValue("PortPinNames"),
+              Packed({"PB0", "PB1", "PB2", "PB3", "PB4", "PB5", "PB6", "PB7"}));
+    EXPECT_EQ(mp.SymbolValue("PortPinNumbers"),
+              Packed({"12", "13", "14", "15", "16", "17", "7", "8"}));
+    // The mask takes the bits in the port, not the package numbers.
+    EXPECT_EQ(mp.SymbolValue("PortBitsMask"), "255");
+    EXPECT_EQ(mp.SymbolValue("PortPortCntrReg"), "DDRB");
+    EXPECT_EQ(mp.SymbolValue("PortPortPullReg"), "PORTB");
+    EXPECT_FALSE(mp.SymbolValue("PortPortODEReg").has_value());
+    // The port itself has no pull options.
+    EXPECT_EQ(mp.SymbolValue("PortPullVariants"), "0");
+    EXPECT_FALSE(mp.SymbolValue("PortTrue16Port").has_value());
 }
 
 } // namespace
