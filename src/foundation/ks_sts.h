@@ -141,6 +141,9 @@ struct TKS_Sts {
     TEnglishStringList NameAssignments =
         SortedList(T_ESL_Mode::eslCASE_IGNORE, TDuplicates::dupAccept);
     TEnglishStringList SignalNames = SortedList(T_ESL_Mode::eslCASE_IGNORE, TDuplicates::dupAccept);
+    // Set while a component reads its section through paste or import, with its new name.
+    bool Importing = false;
+    std::string ImportedName;
     const TCompilerDesc* Compiler = nullptr;
     const void* Language = nullptr; // TODO: typed once the compiler descriptions define languages
     std::array<std::uint8_t, 4> NumberFormats = {1, 0, 2, 0};

@@ -54,6 +54,17 @@ inline constexpr std::string_view PinsDescription =
     "SameIndxLink=Pin\n"
     "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
 
+// A bean with a pin and a port item, each with its signal-name item.
+inline constexpr std::string_view SignalsDescription =
+    "[Signals]\nDescription=Signals\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
+    "[Properties]\nPropertyCount=5\n"
+    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Sig\n"
+    "[Property]\nType=TPortItem\nName=Pin\nSymbol=Pin\nAllocate=no\nPortType=pin\n"
+    "[Property]\nType=TPortItem\nName=Port\nSymbol=Port\nAllocate=no\nPortType=port\n"
+    "[Property]\nType=TSignName\nName=Pin signal\nSymbol=PinSignal\nPin_Link=Pin\n"
+    "[Property]\nType=TSignName\nName=Port signals\nSymbol=PortSignals\nPin_Link=Port\n"
+    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
+
 inline TDeviceFeatureSet Features(std::string_view keywords) {
     return ParseFeatureKeywords(keywords).value_or(TDeviceFeatureSet{});
 }
@@ -78,7 +89,8 @@ protected:
         }
         roots.WriteInstalled("Beans/Tmr/Tmr.bean", TmrDescription);
         roots.WriteInstalled("Beans/Pins/Pins.bean", PinsDescription);
-        catalogue.beans = {"Tmr", "Pins"};
+        roots.WriteInstalled("Beans/Signals/Signals.bean", SignalsDescription);
+        catalogue.beans = {"Tmr", "Pins", "Signals"};
         Environment().Options.RenamePeripheries = true;
         SetCpuProject(&services);
         auto made = TCPUUniversal::Create<TCpuType>(FindCpuModelIndex("Davez"), &env.Status());
@@ -132,6 +144,19 @@ protected:
         bean->AssignUniqueName("Pins");
         Item(bean, "Serial").RequiredFeatures() = Features("ASYNCHRO");
         Item(bean, "Serial").ForbiddenFeatures() = Features("ISPIN");
+        bean->SetEnabled(true);
+        return bean;
+    }
+    // A bean of SignalsDescription, enabled.
+    TBean* AddSignals() {
+        auto made = TBean::Create("Signals", &env.Status());
+        EXPECT_NE(made, nullptr);
+        if (made == nullptr) {
+            return nullptr;
+        }
+        TBean* const bean = made.get();
+        (void)project.AddNode(std::move(made));
+        bean->AssignUniqueName("Sig");
         bean->SetEnabled(true);
         return bean;
     }
