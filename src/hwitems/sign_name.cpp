@@ -17,8 +17,6 @@
 
 namespace ds {
 
-ISignalNameItem::~ISignalNameItem() = default;
-
 namespace {
 
 constexpr std::string_view TooManySignals = "Too many signals defined for the pin/port";
