@@ -141,6 +141,9 @@ struct TKS_Sts {
     TEnglishStringList NameAssignments =
         SortedList(T_ESL_Mode::eslCASE_IGNORE, TDuplicates::dupAccept);
     TEnglishStringList SignalNames = SortedList(T_ESL_Mode::eslCASE_IGNORE, TDuplicates::dupAccept);
+    // The new name of the component being pasted or imported (while LoadingComponent is set);
+    // empty otherwise.
+    std::string ImportedName;
     const TCompilerDesc* Compiler = nullptr;
     const void* Language = nullptr; // TODO: typed once the compiler descriptions define languages
     std::array<std::uint8_t, 4> NumberFormats = {1, 0, 2, 0};

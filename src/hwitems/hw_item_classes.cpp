@@ -3,6 +3,7 @@
 #include "hwitems/port_item.h"
 #include "hwitems/prph_ctrl.h"
 #include "hwitems/prph_item.h"
+#include "hwitems/sign_name.h"
 
 #include "items/item_class_registry.h"
 
@@ -19,6 +20,7 @@ void RegisterHwItemClasses() {
     RegisterItemClass("TStopBitsItem", MakeItemOfClass<TStopBitsItem>);
     RegisterItemClass("TWordWdthItem", MakeItemOfClass<TWordWdthItem>);
     RegisterItemClass("TPariItem", MakeItemOfClass<TPariItem>);
+    RegisterItemClass("TSignName", MakeItemOfClass<TSignName>);
 }
 
 } // namespace ds

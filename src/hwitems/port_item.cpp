@@ -162,10 +162,10 @@ void TPortItem::loadLinks(const TLines& lines, int& cursor) {
     m_pullResistor = ReadTypedLink(*this, lines, cursor, "PullLink", m_pullResistor, "TPullItem");
     m_drainOpen = ReadTypedLink(*this, lines, cursor, "ODE_Link", m_drainOpen, "T_ODEItem");
     m_direction = ReadTypedLink(*this, lines, cursor, "DrctLink", m_direction, "TDrctItem");
-    m_connectTo = ReadLinkOf<TPrphItem>(*this, lines, cursor, "CnctLink", m_connectTo,
-                                        "a peripheral item");
-    m_sameIndexAsPin = ReadLinkOf<TPortItem>(*this, lines, cursor, "SameIndxLink",
-                                             m_sameIndexAsPin, "a pin item");
+    m_connectTo =
+        ReadLinkOf<TPrphItem>(*this, lines, cursor, "CnctLink", m_connectTo, "a peripheral item");
+    m_sameIndexAsPin =
+        ReadLinkOf<TPortItem>(*this, lines, cursor, "SameIndxLink", m_sameIndexAsPin, "a pin item");
 }
 
 void TPortItem::saveLinks(TLines& lines) const {

@@ -128,8 +128,8 @@ std::string TPrphCtrl::getTextValue() const {
 
 void TPrphCtrl::loadLinks(const TLines& lines, int& cursor) {
     TEnumItem::loadLinks(lines, cursor);
-    m_periphery = ReadLinkOf<TPrphItem>(*this, lines, cursor, "PrphLink", m_periphery,
-                                        "a peripheral item");
+    m_periphery =
+        ReadLinkOf<TPrphItem>(*this, lines, cursor, "PrphLink", m_periphery, "a peripheral item");
 }
 
 void TPrphCtrl::saveLinks(TLines& lines) const {

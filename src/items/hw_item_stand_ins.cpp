@@ -1,5 +1,6 @@
 #include "items/hw_item_stand_ins.h"
 
+#include "items/i_signal_name_item.h"
 #include "items/item_class_registry.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@ namespace ds {
 IHwResourceItem::~IHwResourceItem() = default;
 ICountItem::~ICountItem() = default;
 IPinPortItem::~IPinPortItem() = default;
+ISignalNameItem::~ISignalNameItem() = default;
 
 TPopupValues TPriorItem::getItems() const {
     if (typeSpec() != nullptr) {

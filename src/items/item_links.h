@@ -23,8 +23,8 @@ template <class T>
         return typed;
     }
     if (self.list() != nullptr) {
-        self.list()->ReportDefinitionError(at, std::string(key) + " must name " +
-                                                   std::string(what));
+        self.list()->ReportDefinitionError(at,
+                                           std::string(key) + " must name " + std::string(what));
     }
     return nullptr;
 }

@@ -373,6 +373,9 @@ public:
     // them: "DEVICE-MODE" with the mode the CPU's list gives this bean's type, "GROUP-DEVICE"
     // for a device of another register group, else the device. Empty without a target CPU.
     [[nodiscard]] std::vector<std::string> GetUsedPeripherals() const;
+    // The value of the last signal-name item whose pin or port item holds pinName, inactive
+    // groups included; empty when none does.
+    [[nodiscard]] std::string GetSignalOfPin(std::string_view pinName) const;
     // For an enabled bean not being destroyed: the peripheral items holding one of the names
     // check themselves again, and the bean is checked when an item's error state changed;
     // inherited beans likewise.

@@ -9,6 +9,7 @@
 
 #include "items/hw_item_stand_ins.h"
 #include "items/i_shell.h"
+#include "items/i_signal_name_item.h"
 
 #include "foundation/ks_sts.h"
 
@@ -33,6 +34,17 @@ template <class T> std::vector<T*> ItemsOfClass(const TInspList* list, bool all)
 }
 
 } // namespace
+
+std::string TBean::GetSignalOfPin(std::string_view pinName) const {
+    const std::vector<TInspItem*> items = AllItemsOf(m_properties.get(), true);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const auto* const signal = dynamic_cast<const ISignalNameItem*>(*it);
+        if (signal != nullptr && signal->GetSignalPinText() == pinName) {
+            return (*it)->getText();
+        }
+    }
+    return {};
+}
 
 TInspItem* TBean::GetSharedItem() const {
     for (int i = m_properties->GetCount() - 1; i >= 0; --i) {

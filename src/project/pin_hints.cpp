@@ -131,8 +131,9 @@ bool GetPinInfo(const TProject& project, int pin, TPinInfo& info) {
     if (bean == nullptr || bean->IsConnection()) {
         return true;
     }
-    // TODO: the bean's signal name of the pin joins the hint with the signal lists of the
-    // hardware items.
+    if (const std::string signal = bean->GetSignalOfPin(info.pinName); !signal.empty()) {
+        info.hint += "\rSignal name: " + signal + ".";
+    }
     const std::vector<TPrjNode*> users = cpu->GetResourceUserBeans(info.pinName, nullptr);
     if (users.empty()) {
         return true;
@@ -209,6 +210,10 @@ bool GetPinHint(const TProject& project, int pin, TPinHint& hint) {
         hint.text += "\r\nHierarchy: " + joined + ".";
     }
     if (const auto* bean = dynamic_cast<const TBean*>(current)) {
+        const std::string signal = bean->GetSignalOfPin(cpu->GetPinName(pin));
+        if (!signal.empty() && !bean->IsConnection()) {
+            hint.text += "\r\nSignal name: " + signal + ".";
+        }
         hint.templateName = bean->TemplateName();
     }
     return true;

@@ -74,6 +74,17 @@ inline constexpr std::string_view CtrlDescription =
     "[Property]\nType=TEdgeItem\nName=Edge\nSymbol=Edge\nPrphLink=Pin\n"
     "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
 
+// A bean with a pin and a port item, each with its signal-name item.
+inline constexpr std::string_view SignalsDescription =
+    "[Signals]\nDescription=Signals\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
+    "[Properties]\nPropertyCount=5\n"
+    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Sig\n"
+    "[Property]\nType=TPortItem\nName=Pin\nSymbol=Pin\nAllocate=no\nPortType=pin\n"
+    "[Property]\nType=TPortItem\nName=Port\nSymbol=Port\nAllocate=no\nPortType=port\n"
+    "[Property]\nType=TSignName\nName=Pin signal\nSymbol=PinSignal\nPin_Link=Pin\n"
+    "[Property]\nType=TSignName\nName=Port signals\nSymbol=PortSignals\nPin_Link=Port\n"
+    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
+
 inline TDeviceFeatureSet Features(std::string_view keywords) {
     return ParseFeatureKeywords(keywords).value_or(TDeviceFeatureSet{});
 }
@@ -99,7 +110,8 @@ protected:
         roots.WriteInstalled("Beans/Tmr/Tmr.bean", TmrDescription);
         roots.WriteInstalled("Beans/Pins/Pins.bean", PinsDescription);
         roots.WriteInstalled("Beans/Ctrl/Ctrl.bean", CtrlDescription);
-        catalogue.beans = {"Tmr", "Pins", "Ctrl"};
+        roots.WriteInstalled("Beans/Signals/Signals.bean", SignalsDescription);
+        catalogue.beans = {"Tmr", "Pins", "Ctrl", "Signals"};
         Environment().Options.RenamePeripheries = true;
         SetCpuProject(&services);
         auto made = TCPUUniversal::Create<TCpuType>(FindCpuModelIndex("Davez"), &env.Status());
@@ -156,16 +168,20 @@ protected:
         bean->SetEnabled(true);
         return bean;
     }
-    // A bean of CtrlDescription.
-    TBean* AddCtrl() {
-        auto made = TBean::Create("Ctrl", &env.Status());
+    // A bean of CtrlDescription, enabled.
+    TBean* AddCtrl() { return AddEnabled("Ctrl", "Ctrl"); }
+    // A bean of SignalsDescription, enabled.
+    TBean* AddSignals() { return AddEnabled("Signals", "Sig"); }
+    // A bean of the type with a unique name made from base, enabled.
+    TBean* AddEnabled(std::string_view type, std::string_view base) {
+        auto made = TBean::Create(type, &env.Status());
         EXPECT_NE(made, nullptr);
         if (made == nullptr) {
             return nullptr;
         }
         TBean* const bean = made.get();
         (void)project.AddNode(std::move(made));
-        bean->AssignUniqueName("Ctrl");
+        bean->AssignUniqueName(base);
         bean->SetEnabled(true);
         return bean;
     }

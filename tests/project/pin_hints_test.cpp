@@ -3,7 +3,9 @@
 #include "project/bean.h"
 #include "project/i_cpu_views.h"
 
+#include "items/i_signal_name_item.h"
 #include "items/items_test_support.h"
+#include "items/strg_items.h"
 #include "project/project_test_support.h"
 #include "support/scripted_cpu_views.h"
 
@@ -11,6 +13,18 @@
 
 namespace ds {
 namespace {
+
+// A signal-name item as beans see it: its value names the signal of one pin.
+class TFakeSignals final : public TStrgPrev, public ISignalNameItem {
+public:
+    TFakeSignals(TInspList* owner, std::string_view pin) : TStrgPrev(owner), m_pin(pin) {}
+    [[nodiscard]] int GetSignalCount() const override { return 1; }
+    [[nodiscard]] std::string GetSignalName(int) const override { return getText(); }
+    [[nodiscard]] std::string GetSignalPinText() const override { return m_pin; }
+
+private:
+    std::string m_pin;
+};
 
 class PinHintsTest : public ::testing::Test {
 protected:
@@ -57,6 +71,34 @@ TEST_F(PinHintsTest, InheritedUserIsNamedWithItsOwningBeans) {
     EXPECT_FALSE(hint.isConnection);
     EXPECT_TRUE(GetResourceInfo(project, "TMR0", info));
     EXPECT_EQ(info.users, "(none)");
+    cpu->Model().ResourceRelease("PTA");
+}
+
+TEST_F(PinHintsTest, TheOwningBeanNamesTheSignalOfThePin) {
+    ASSERT_NE(cpu, nullptr);
+    auto outer = Lamp("Outer");
+    auto inner = Lamp("Inner");
+    Inherit(*inner, *outer);
+    cpu->Model().ResourceUse("PTA", *inner);
+    TPinInfo pin;
+    ASSERT_TRUE(GetPinInfo(project, 1, pin));
+    ASSERT_FALSE(pin.pinName.empty());
+    EXPECT_EQ(pin.hint.find("Signal name"), std::string::npos);
+    TInspList* const list = outer->PropertyList();
+    auto other = std::make_unique<TFakeSignals>(list, "PTB");
+    other->setText("Clock");
+    list->Add(std::move(other));
+    auto signals = std::make_unique<TFakeSignals>(list, pin.pinName);
+    signals->setText("Led");
+    list->Add(std::move(signals));
+    EXPECT_EQ(outer->GetSignalOfPin("PTB"), "Clock");
+    EXPECT_EQ(outer->GetSignalOfPin("PTC"), "");
+
+    ASSERT_TRUE(GetPinInfo(project, 1, pin));
+    EXPECT_NE(pin.hint.find("\rSignal name: Led."), std::string::npos);
+    TPinHint hint;
+    ASSERT_TRUE(GetPinHint(project, 1, hint));
+    EXPECT_NE(hint.text.find("Outer - Inner.\r\nSignal name: Led."), std::string::npos);
     cpu->Model().ResourceRelease("PTA");
 }
 

@@ -1,0 +1,162 @@
+// The signal-name item on the sample chip: names of a pin's or port's bits, their registration
+// in the status record as values, beans and imports change, and its checks.
+#include "hwitems/sign_name.h"
+
+#include "hwitems/port_item.h"
+#include "hwitems/prph_bean_fixture.h"
+
+#include "cpu/cpu_universal.h"
+
+#include "foundation/name_registry.h"
+#include "items/grup_items.h"
+#include "items/insp_list.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace ds {
+namespace {
+
+using SignNameTest = test::TPrphBeanFixture<tCPUUniversal_GDN>;
+
+TSignName& Signals(TBean* bean, std::string_view symbol) {
+    auto* const item = dynamic_cast<TSignName*>(bean->PropertyList()->FindItemBySymbol(symbol));
+    EXPECT_NE(item, nullptr) << symbol;
+    return *item;
+}
+
+std::string CheckedError(TSignName& item) {
+    item.checkIt_Ex();
+    return item.errorText();
+}
+
+TEST_F(SignNameTest, NamesTheBitsOfAPinOrAPort) {
+    TBean* const bean = AddSignals();
+    TSignName& port = Signals(bean, "PortSignals");
+    TSignName& pin = Signals(bean, "PinSignal");
+    ASSERT_NE(port.Pin(), nullptr);
+    EXPECT_EQ(port.Pin()->GetPortType(), TPortType::pt_PORT);
+    EXPECT_EQ(pin.Pin()->GetPortType(), TPortType::pt_IO_PIN);
+
+    port.setText("Data");
+    EXPECT_EQ(port.GetSignalCount(), 1);
+    EXPECT_EQ(port.GetSignalName(3), "Data3");
+    port.setText("Data, Clock");
+    EXPECT_EQ(port.GetSignalCount(), 2);
+    EXPECT_EQ(port.GetSignalName(1), "Clock");
+    EXPECT_EQ(port.GetSignalName(3), "");
+
+    // A pin's single name is its own.
+    pin.Pin()->setText("PD4");
+    pin.setText("Led");
+    EXPECT_EQ(pin.GetSignalName(0), "Led");
+    EXPECT_EQ(pin.GetSignalPinText(), "PD4");
+}
+
+TEST_F(SignNameTest, RegistrationFollowsTheValue) {
+    TSignName& port = Signals(AddSignals(), "PortSignals");
+    TKS_Sts* const sts = &env.Status();
+    port.setText("Data,Clock");
+    EXPECT_EQ(CountSignalName(sts, "Data"), 1);
+    EXPECT_EQ(CountSignalName(sts, "Clock"), 1);
+
+    // Only the letter case changes: the registration keeps its spelling.
+    port.setText("DATA,Clock");
+    EXPECT_EQ(port.getText(), "DATA,Clock");
+    ASSERT_EQ(sts->SignalNames.Count(), 2);
+    const int at = sts->SignalNames.IndexOf("DATA");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(std::string(sts->SignalNames[at]), "Data");
+
+    port.setText("Strobe");
+    EXPECT_EQ(CountSignalName(sts, "Data"), 0);
+    EXPECT_EQ(CountSignalName(sts, "Clock"), 0);
+    EXPECT_EQ(CountSignalName(sts, "Strobe"), 1);
+    port.setText("");
+    EXPECT_EQ(sts->SignalNames.Count(), 0);
+}
+
+// An import that would give a signal the imported component's name leaves value and
+// registration as they were, whichever position names it.
+TEST_F(SignNameTest, AStoppedImportChangesNoRegistration) {
+    TBean* const bean = AddSignals();
+    TInspList* const list = bean->PropertyList();
+    auto made = std::make_unique<TGrupItem>(list);
+    TGrupItem* const group = made.get();
+    group->setSymbol("Out");
+    list->Add(std::move(made));
+    auto signal = std::make_unique<TSignName>(&group->children());
+    TSignName& item = *signal;
+    group->children().Add(std::move(signal));
+    ASSERT_EQ(TBean::GetItemBean(&item), bean);
+
+    TKS_Sts* const sts = &env.Status();
+    item.setText("Data,Clock");
+    ASSERT_EQ(CountSignalName(sts, "Clock"), 1);
+    sts->LoadingComponent = true;
+    sts->ImportedName = "Sig2";
+    item.setText("Sig2Out,Strobe");
+    EXPECT_EQ(item.getText(), "Data,Clock");
+    EXPECT_EQ(CountSignalName(sts, "Data"), 1);
+    EXPECT_EQ(CountSignalName(sts, "Clock"), 1);
+    EXPECT_EQ(CountSignalName(sts, "Strobe"), 0);
+    EXPECT_EQ(CountSignalName(sts, "Sig2Out"), 0);
+
+    item.setText("Sig3Out,Strobe");
+    EXPECT_EQ(CountSignalName(sts, "Clock"), 0);
+    EXPECT_EQ(CountSignalName(sts, "Strobe"), 1);
+    sts->LoadingComponent = false;
+    sts->ImportedName.clear();
+}
+
+TEST_F(SignNameTest, ChecksReportTheFirstFault) {
+    TBean* const bean = AddSignals();
+    TSignName& pin = Signals(bean, "PinSignal");
+    TSignName& port = Signals(bean, "PortSignals");
+    struct Row {
+        const char* name;
+        TSignName* item;
+        const char* value;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"pin_one_name", &pin, "Led", ""},
+        {"pin_two_names", &pin, "Led,Key", "Too many signals defined for the pin/port"},
+        {"port_eight_names", &port, "A,B,C,D,E,F,G,H", ""},
+        {"port_nine_names", &port, "A,B,C,D,E,F,G,H,I",
+         "Too many signals defined for the pin/port"},
+        {"empty_name", &port, "A,,B", "No identifier defined"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.item->setText(row.value);
+        EXPECT_EQ(CheckedError(*row.item), row.error);
+    }
+}
+
+TEST_F(SignNameTest, DuplicatesCountWhileTheBeanIsEnabled) {
+    TSignName& one = Signals(AddSignals(), "PortSignals");
+    TBean* const other = AddSignals();
+    TSignName& two = Signals(other, "PortSignals");
+    TKS_Sts* const sts = &env.Status();
+    one.setText("Data");
+    two.setText("Data");
+    EXPECT_EQ(CountSignalName(sts, "Data"), 2);
+    EXPECT_EQ(CheckedError(two), "Signal name is duplicated: Data");
+    // The other holder was told of the clash.
+    EXPECT_EQ(one.errorText(), "Signal name is duplicated: Data");
+
+    other->SetEnabled(false);
+    EXPECT_EQ(CountSignalName(sts, "Data"), 1);
+    EXPECT_EQ(CheckedError(two), "");
+    EXPECT_EQ(CheckedError(one), "");
+
+    other->SetEnabled(true);
+    EXPECT_EQ(CountSignalName(sts, "Data"), 2);
+    EXPECT_EQ(CheckedError(two), "Signal name is duplicated: Data");
+}
+
+} // namespace
+} // namespace ds
