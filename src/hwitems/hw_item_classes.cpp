@@ -1,5 +1,6 @@
 #include "hwitems/hw_item_classes.h"
 
+#include "hwitems/edge_pin_item.h"
 #include "hwitems/port_item.h"
 #include "hwitems/prph_ctrl.h"
 #include "hwitems/prph_item.h"
@@ -12,6 +13,7 @@ namespace ds {
 void RegisterHwItemClasses() {
     RegisterItemClass("TPrphItem", MakeItemOfClass<TPrphItem>);
     RegisterItemClass("TPortItem", MakeItemOfClass<TPortItem>);
+    RegisterItemClass("TEdgePinItem", MakeItemOfClass<TEdgePinItem>);
     RegisterItemClass("TADrsItem", MakeItemOfClass<TADrsItem>);
     RegisterItemClass("TDrctItem", MakeItemOfClass<TDrctItem>);
     RegisterItemClass("TPullItem", MakeItemOfClass<TPullItem>);

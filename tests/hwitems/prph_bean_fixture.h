@@ -85,6 +85,16 @@ inline constexpr std::string_view SignalsDescription =
     "[Property]\nType=TSignName\nName=Port signals\nSymbol=PortSignals\nPin_Link=Port\n"
     "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
 
+// A bean with an edge pin and its edge item.
+inline constexpr std::string_view EdgePinsDescription =
+    "[EdgePins]\nDescription=Edge pins\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
+    "[Properties]\nPropertyCount=3\n"
+    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Edge\n"
+    "[Property]\nType=TEdgeItem\nName=Edge\nSymbol=Edge\n"
+    "[Property]\nType=TEdgePinItem\nName=Pin\nSymbol=Pin\nAllocate=yes\nPortType=pin\n"
+    "EdgeLink=Edge\n"
+    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
+
 inline TDeviceFeatureSet Features(std::string_view keywords) {
     return ParseFeatureKeywords(keywords).value_or(TDeviceFeatureSet{});
 }
@@ -111,7 +121,8 @@ protected:
         roots.WriteInstalled("Beans/Pins/Pins.bean", PinsDescription);
         roots.WriteInstalled("Beans/Ctrl/Ctrl.bean", CtrlDescription);
         roots.WriteInstalled("Beans/Signals/Signals.bean", SignalsDescription);
-        catalogue.beans = {"Tmr", "Pins", "Ctrl", "Signals"};
+        roots.WriteInstalled("Beans/EdgePins/EdgePins.bean", EdgePinsDescription);
+        catalogue.beans = {"Tmr", "Pins", "Ctrl", "Signals", "EdgePins"};
         Environment().Options.RenamePeripheries = true;
         SetCpuProject(&services);
         auto made = TCPUUniversal::Create<TCpuType>(FindCpuModelIndex("Davez"), &env.Status());
