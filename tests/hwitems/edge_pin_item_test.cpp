@@ -69,5 +69,58 @@ TEST_F(EdgePinItemTest, ThePinTypeAndItsInterruptDecideTheEdge) {
     EXPECT_FALSE(Pin().hasError()) << Pin().errorText();
 }
 
+TEST_F(EdgePinItemTest, TheInterruptOfThePinJudgesEachEdge) {
+    ASSERT_NE(bean, nullptr);
+    struct Row {
+        TPortType type;
+        const char* pin;
+        int edge;
+        const char* error; // empty: accepted
+    };
+    const Row rows[] = {
+        {TPortType::pt_EXTINT, "PD2", 1, ""},
+        {TPortType::pt_EXTINT, "PD3", 5, ""},
+        {TPortType::pt_EXTINT, "PD2", 4, "Pin does not support selected edge"},
+        // A pin without a vector names that, and no interrupt judges the edge.
+        {TPortType::pt_EXTINT, "PB0", 1,
+         "Error in external interrupt pin setting: \"PB0\", Selected pin does not support any "
+         "external interrupt, Pin does not support selected edge"},
+        // The capture unit's interrupt has no edge features.
+        {TPortType::pt_CAPTURE, "PB0", 0, "Pin does not support neither rising nor falling edge"},
+        {TPortType::pt_CAPTURE, "PB0", 1, "Pin does not support selected edge"},
+    };
+    for (const Row& row : rows) {
+        Pin().SetPortType(row.type);
+        Pin().setText(row.pin);
+        Edge().setIndex(row.edge);
+        Pin().checkIt_Ex();
+        if (row.error[0] == '\0') {
+            EXPECT_FALSE(Pin().hasError()) << row.pin << " " << Pin().errorText();
+        } else {
+            EXPECT_EQ(Pin().errorText(), row.error) << row.pin << " " << row.edge;
+        }
+    }
+}
+
+TEST_F(EdgePinItemTest, ANewEdgeReallocatesTheAllocatedPinAndChecksIt) {
+    ASSERT_NE(bean, nullptr);
+    Pin().SetPortType(TPortType::pt_EXTINT);
+    Edge().setIndex(1);
+    Pin().setText("PD2");
+    Pin().checkIt_Ex();
+    ASSERT_TRUE(Pin().GetAllocated());
+    ASSERT_EQ(Owner("PD2"), bean);
+
+    Edge().setIndex(4);
+    Pin().itemChanged(&Edge());
+    EXPECT_TRUE(Pin().GetAllocated());
+    EXPECT_EQ(Owner("PD2"), bean);
+    EXPECT_EQ(Pin().errorText(), "Pin does not support selected edge");
+
+    Edge().setIndex(2);
+    Pin().itemChanged(&Edge());
+    EXPECT_FALSE(Pin().hasError()) << Pin().errorText();
+}
+
 } // namespace
 } // namespace ds::test
