@@ -1,6 +1,7 @@
 #include "hwitems/hw_item_classes.h"
 
 #include "hwitems/edge_pin_item.h"
+#include "hwitems/pin_num_item.h"
 #include "hwitems/port_item.h"
 #include "hwitems/prph_ctrl.h"
 #include "hwitems/prph_item.h"
@@ -14,6 +15,7 @@ void RegisterHwItemClasses() {
     RegisterItemClass("TPrphItem", MakeItemOfClass<TPrphItem>);
     RegisterItemClass("TPortItem", MakeItemOfClass<TPortItem>);
     RegisterItemClass("TEdgePinItem", MakeItemOfClass<TEdgePinItem>);
+    RegisterItemClass("TPinNumItem", MakeItemOfClass<TPinNumItem>);
     RegisterItemClass("TADrsItem", MakeItemOfClass<TADrsItem>);
     RegisterItemClass("TDrctItem", MakeItemOfClass<TDrctItem>);
     RegisterItemClass("TPullItem", MakeItemOfClass<TPullItem>);

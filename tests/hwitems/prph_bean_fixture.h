@@ -95,6 +95,16 @@ inline constexpr std::string_view EdgePinsDescription =
     "EdgeLink=Edge\n"
     "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
 
+// A bean with a converter item and a pin item of requested number.
+inline constexpr std::string_view PinNumDescription =
+    "[PinNum]\nDescription=Pin number\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
+    "[Properties]\nPropertyCount=3\n"
+    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Num\n"
+    "[Property]\nType=TPrphItem\nName=Converter\nSymbol=Converter\nAllocate=no\n"
+    "[Property]\nType=TPinNumItem\nName=Pin\nSymbol=Pin\nAllocate=no\nPortType=pin\n"
+    "PinNumber=-1\n"
+    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
+
 inline TDeviceFeatureSet Features(std::string_view keywords) {
     return ParseFeatureKeywords(keywords).value_or(TDeviceFeatureSet{});
 }
@@ -122,7 +132,8 @@ protected:
         roots.WriteInstalled("Beans/Ctrl/Ctrl.bean", CtrlDescription);
         roots.WriteInstalled("Beans/Signals/Signals.bean", SignalsDescription);
         roots.WriteInstalled("Beans/EdgePins/EdgePins.bean", EdgePinsDescription);
-        catalogue.beans = {"Tmr", "Pins", "Ctrl", "Signals", "EdgePins"};
+        roots.WriteInstalled("Beans/PinNum/PinNum.bean", PinNumDescription);
+        catalogue.beans = {"Tmr", "Pins", "Ctrl", "Signals", "EdgePins", "PinNum"};
         Environment().Options.RenamePeripheries = true;
         SetCpuProject(&services);
         auto made = TCPUUniversal::Create<TCpuType>(FindCpuModelIndex("Davez"), &env.Status());
