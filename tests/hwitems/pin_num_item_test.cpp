@@ -87,5 +87,41 @@ TEST_F(PinNumItemTest, AnADPinIsCountedAmongItsConverterChannels) {
     Pin().SetConnectTo(nullptr);
 }
 
+TEST_F(PinNumItemTest, AnADChannelKeepsItsIndexOnANewConverter) {
+    ASSERT_NE(bean, nullptr);
+    TFakeConverter oldConverter(bean->PropertyList());
+    oldConverter.setText("ADC");
+    oldConverter.channels = {"PC0", "PC1", "PC2", "PC3"};
+    TFakeConverter newConverter(bean->PropertyList());
+    newConverter.setText("ADC");
+    newConverter.channels = {"PC4", "PC5", "PB0", "PC1"};
+    Pin().SetPortType(TPortType::pt_AD_Channel);
+    Pin().SetConnectTo(&oldConverter);
+    Pin().setText("PC3");
+    // The index counts only from the first symbol definition on.
+    Pin().SetAutoSet(TAutoSet::as_AUTOSET);
+    EXPECT_EQ(Pin().LastPinIndex(), -1);
+    Pin().makeDefines();
+    EXPECT_EQ(Pin().LastPinIndex(), 3);
+
+    Pin().setText("PC3");
+    Pin().SetConnectTo(&newConverter);
+    Pin().SetAutoSet(TAutoSet::as_ONE_OK);
+    Pin().itemChanged(&newConverter);
+    EXPECT_EQ(Pin().getText(), "PC1");
+    Pin().SetConnectTo(&oldConverter);
+    // Other kinds keep the value.
+    Pin().setText("PC3");
+    Pin().SetConnectTo(&newConverter);
+    Pin().SetAutoSet(TAutoSet::as_NEVER);
+    Pin().itemChanged(&newConverter);
+    EXPECT_EQ(Pin().getText(), "PC3");
+
+    // A value the converter does not know has no index and keeps the last one.
+    Pin().makeDefines();
+    EXPECT_EQ(Pin().LastPinIndex(), 3);
+    Pin().SetConnectTo(nullptr);
+}
+
 } // namespace
 } // namespace ds::test
