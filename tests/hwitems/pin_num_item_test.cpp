@@ -2,6 +2,7 @@
 #include "hwitems/i_pin_link_items.h"
 #include "hwitems/pin_num_item.h"
 #include "hwitems/prph_bean_fixture.h"
+#include "template/macro_processor.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,10 @@ TEST_F(PinNumItemTest, AnADChannelKeepsItsIndexOnANewConverter) {
     // The index counts only from the first symbol definition on.
     Pin().SetAutoSet(TAutoSet::as_AUTOSET);
     EXPECT_EQ(Pin().LastPinIndex(), -1);
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    mp.SetAllowGlobalDefines(true);
     Pin().makeDefines();
+    EXPECT_EQ(mp.SymbolValue("PinPinNum"), "3");
     EXPECT_EQ(Pin().LastPinIndex(), 3);
 
     Pin().setText("PC3");
@@ -117,10 +121,14 @@ TEST_F(PinNumItemTest, AnADChannelKeepsItsIndexOnANewConverter) {
     Pin().itemChanged(&newConverter);
     EXPECT_EQ(Pin().getText(), "PC3");
 
-    // A value the converter does not know has no index and keeps the last one.
-    Pin().makeDefines();
-    EXPECT_EQ(Pin().LastPinIndex(), 3);
-    Pin().SetConnectTo(nullptr);
+    // A value the converter does not know has no index, defined as -1, and keeps the last one.
+    // Symbols are defined once: the second definition takes another name.
+    TPinNumItem& pin = Pin();
+    pin.setSymbol("Other");
+    pin.makeDefines();
+    EXPECT_EQ(mp.SymbolValue("OtherPinNum"), "-1");
+    EXPECT_EQ(pin.LastPinIndex(), 3);
+    pin.SetConnectTo(nullptr);
 }
 
 } // namespace
