@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 
 namespace ds {
 
+class IPrphItem;
 class TBoolGrupItem;
 class TEvntName;
 
@@ -450,6 +452,10 @@ private:
     [[nodiscard]] bool HasTargetCpu() const;
     // The beans of all inheritance items, enabled or not, in item order.
     [[nodiscard]] std::vector<TBean*> InheritItemBeans() const;
+    // With ReallocGuard set: each peripheral item of the property list, then each inheritance
+    // item's bean, then the peripheral items of the method and event lists.
+    void VisitDeviceHolders(const std::function<void(IPrphItem&)>& onItem,
+                            const std::function<void(TBean&)>& onInherited);
     // Kinds 6, 7 and 8 of ReportResourceMessage.
     bool ReportTimingMessage(std::string_view resource, std::string& extra, std::string_view text);
     bool ReportMutuallyBlocked(std::string_view resource, std::string_view text);

@@ -164,25 +164,30 @@ std::vector<TBean*> TBean::InheritItemBeans() const {
     return beans;
 }
 
-void TBean::OnEnable() {
-    if (!HasTargetCpu()) {
-        return;
-    }
+void TBean::VisitDeviceHolders(const std::function<void(IPrphItem&)>& onItem,
+                               const std::function<void(TBean&)>& onInherited) {
     std::optional<TFlagGuard> realloc;
     if (Owner() != nullptr) {
         realloc.emplace(Owner()->ReallocGuard, true);
     }
     for (IPrphItem* item : PrphItemsOf(m_properties.get())) {
-        item->DoAlloc(false);
+        onItem(*item);
     }
     for (TBean* bean : InheritItemBeans()) {
-        bean->OnEnable();
+        onInherited(*bean);
     }
     for (const TInspList* list : {static_cast<const TInspList*>(m_methods.get()),
                                   static_cast<const TInspList*>(m_events.get())}) {
         for (IPrphItem* item : PrphItemsOf(list)) {
-            item->DoAlloc(false);
+            onItem(*item);
         }
+    }
+}
+
+void TBean::OnEnable() {
+    if (HasTargetCpu()) {
+        VisitDeviceHolders([](IPrphItem& item) { item.DoAlloc(false); },
+                           [](TBean& bean) { bean.OnEnable(); });
     }
 }
 
@@ -190,25 +195,9 @@ void TBean::OnDisable() {
     if (!HasTargetCpu()) {
         return;
     }
-    {
-        std::optional<TFlagGuard> realloc;
-        if (Owner() != nullptr) {
-            realloc.emplace(Owner()->ReallocGuard, true);
-        }
-        // The project learns of the freed devices once, below, not after every item.
-        for (IPrphItem* item : PrphItemsOf(m_properties.get())) {
-            item->DoDealloc(true);
-        }
-        for (TBean* bean : InheritItemBeans()) {
-            bean->OnDisable();
-        }
-        for (const TInspList* list : {static_cast<const TInspList*>(m_methods.get()),
-                                      static_cast<const TInspList*>(m_events.get())}) {
-            for (IPrphItem* item : PrphItemsOf(list)) {
-                item->DoDealloc(true);
-            }
-        }
-    }
+    // The project learns of the freed devices once, below, not after every item.
+    VisitDeviceHolders([](IPrphItem& item) { item.DoDealloc(true); },
+                       [](TBean& bean) { bean.OnDisable(); });
     BeanProject().ProcessChangedItems();
 }
 
