@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -211,6 +212,14 @@ protected:
         auto* const item = dynamic_cast<TPrphItem*>(bean->PropertyList()->FindItemBySymbol(symbol));
         EXPECT_NE(item, nullptr) << symbol;
         return *item;
+    }
+    // The popup state of the item's candidate, -1 when it is no candidate.
+    [[nodiscard]] static int StateOf(const TPrphItem& item, std::string_view name) {
+        const TPopupValues list = item.getItems();
+        const auto at = std::find(list.values.begin(), list.values.end(), name);
+        return at == list.values.end()
+                   ? -1
+                   : list.icons[static_cast<std::size_t>(at - list.values.begin())];
     }
     [[nodiscard]] const TComp* Owner(std::string_view device) const {
         std::uint16_t state = 0;

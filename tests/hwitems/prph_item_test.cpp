@@ -83,14 +83,8 @@ TEST_F(PrphItemTest, ASetValueTakesItsDeviceAndGivesTheOldOneBack) {
     EXPECT_EQ(Owner("TC1"), first);
 
     // The own allocation counts as free in the popup; another bean's as its image.
-    const auto stateOf = [](const TPopupValues& list, std::string_view name) {
-        const auto at = std::find(list.values.begin(), list.values.end(), name);
-        return at == list.values.end()
-                   ? -1
-                   : list.icons[static_cast<std::size_t>(at - list.values.begin())];
-    };
-    EXPECT_EQ(stateOf(counter.getItems(), "TC1"), TPrphState::Free);
-    EXPECT_EQ(stateOf(Item(second, "Counter").getItems(), "TC1"), first->GetImageIndex());
+    EXPECT_EQ(StateOf(counter, "TC1"), TPrphState::Free);
+    EXPECT_EQ(StateOf(Item(second, "Counter"), "TC1"), first->GetImageIndex());
 
     // A disabled bean releases and takes nothing.
     first->SetEnabled(false);
@@ -341,14 +335,9 @@ TEST_F(PrphItemTest, AnItemThatDoesNotAllocateSeesAUsedDeviceWithFreeMembersAsFr
     used.SetAllocate(true);
     used.setText("TC0_OCA");
     TPrphItem& counter = Item(first, "Counter");
-    const auto stateOfTc0 = [&] {
-        const TPopupValues list = counter.getItems();
-        const auto at = std::find(list.values.begin(), list.values.end(), "TC0");
-        return list.icons[static_cast<std::size_t>(at - list.values.begin())];
-    };
-    EXPECT_EQ(stateOfTc0(), second->GetImageIndex());
+    EXPECT_EQ(StateOf(counter, "TC0"), second->GetImageIndex());
     counter.SetAllocate(false);
-    EXPECT_EQ(stateOfTc0(), TPrphState::Free) << "its channel B is free";
+    EXPECT_EQ(StateOf(counter, "TC0"), TPrphState::Free) << "its channel B is free";
 }
 
 TEST_F(PrphItemTest, MoreChecksOfTheMessageTable) {
