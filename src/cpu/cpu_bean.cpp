@@ -321,10 +321,6 @@ bool TCpu::IsUnsupported() const {
     return IsPlaceholder() || KindIndex() == CompKindUnsupported;
 }
 
-std::vector<std::string> TCpu::ListOrEmpty(TNewList list) {
-    return list.has_value() ? std::move(*list) : std::vector<std::string>();
-}
-
 // --- model loading -----------------------------------------------------------------------------
 
 bool TCpu::InitModel(std::string& reason) {

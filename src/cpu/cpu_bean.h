@@ -35,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -49,6 +50,10 @@ class TVrntItem;
 
 // A list a model operation creates; nullopt is "no list" (the null model's answer).
 using TNewList = std::optional<std::vector<std::string>>;
+// Every "no list" is an empty list for callers that only walk it.
+[[nodiscard]] inline std::vector<std::string> ListOrEmpty(TNewList list) {
+    return list.has_value() ? std::move(*list) : std::vector<std::string>();
+}
 // A table of ranges; nullopt is "no table".
 using TRangeTable = std::optional<std::vector<TPriorityRange>>;
 
@@ -762,8 +767,6 @@ protected:
     // The selected variant's record of the CPU database: its producer, family and subfamily (a
     // text the record leaves empty keeps the bean's) and its database values.
     void TakeDatabaseValues(const TVariantValues& values);
-    // Every "no list" is an empty list for the bean's own operations.
-    [[nodiscard]] static std::vector<std::string> ListOrEmpty(TNewList list);
     // The compiler's and the debugger's property lists (those present, in that order) take
     // their error flags in front of the bean's own lists.
     [[nodiscard]] std::vector<bool> SaveListFlags() const override;

@@ -130,4 +130,21 @@ void TPinNumItem::itemChanged(TInspItem* item) {
     TPortItem::itemChanged(item);
 }
 
+int TPinNumItem::ReleaseForMove() {
+    const int old = m_pinNumber;
+    m_pinNumber = -1;
+    (void)TPortItem::ReleaseForMove();
+    return old;
+}
+
+void TPinNumItem::EndMove(int oldPinNumber) {
+    if (getText().empty()) {
+        SetPinNumber(static_cast<std::int16_t>(oldPinNumber));
+        return;
+    }
+    const std::int64_t index = GetPinIndex();
+    SetPinNumber(index >= 0 && index <= INT16_MAX ? static_cast<std::int16_t>(index)
+                                                  : std::int16_t{-1});
+}
+
 } // namespace ds

@@ -22,6 +22,8 @@ public:
     // Adds the symbol Symbol + "PinNum", the index of the value (-1 when it has none).
     void makeDefines() override;
     void itemChanged(TInspItem* item) override;
+    int ReleaseForMove() override;
+    void EndMove(int oldPinNumber) override;
 
     [[nodiscard]] std::int16_t PinNumber() const { return m_pinNumber; }
     [[nodiscard]] std::int16_t LastPinIndex() const { return m_lastPinIndex; }

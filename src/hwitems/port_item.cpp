@@ -32,10 +32,6 @@ bool Holds(const std::vector<std::string>& names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::vector<std::string> ListOrNone(TNewList list) {
-    return list.has_value() ? std::move(*list) : std::vector<std::string>();
-}
-
 void EraseEntry(TPopupValues& list, std::size_t i) {
     list.values.erase(list.values.begin() + static_cast<std::ptrdiff_t>(i));
     if (i < list.icons.size()) {
@@ -218,7 +214,7 @@ TPopupValues TPortItem::true_getItems() const {
         cpu->IsDevice(m_connectTo->getText())) {
         // The appended channels show as free: their pins' states belong to the converter.
         for (const std::string& channel :
-             ListOrNone(cpu->GetADChannelsInResultOrder(m_connectTo->getText(), false, false))) {
+             ListOrEmpty(cpu->GetADChannelsInResultOrder(m_connectTo->getText(), false, false))) {
             if (!channel.empty() && !Holds(list.values, channel)) {
                 list.values.push_back(channel);
                 list.icons.push_back(TPrphState::Free);
@@ -252,7 +248,7 @@ void TPortItem::FilterCompareOutputs(TPopupValues& list) const {
     const TDeviceFeatureSet interrupt{Keyword("INTERRUPT")};
     for (std::size_t i = list.values.size(); i-- > 0;) {
         const std::vector<std::string> timers =
-            ListOrNone(cpu->GetDeviceCooperatives(list.values[i], timer, interrupt));
+            ListOrEmpty(cpu->GetDeviceCooperatives(list.values[i], timer, interrupt));
         const bool served = std::any_of(timers.begin(), timers.end(), [&](const auto& t) {
             return std::binary_search(compares.begin(), compares.end(), t);
         });
@@ -272,21 +268,21 @@ bool TPortItem::MembershipTest(std::string_view device, std::string_view name) c
     const bool masterSlave = IsMasterSlavePinType(m_portType);
     const bool hasAlternative = alternative != TDeviceFeatureSet{};
     std::vector<std::string> members =
-        ListOrNone(cpu->GetDeviceMembers(device, required, nullptr, forbidden));
+        ListOrEmpty(cpu->GetDeviceMembers(device, required, nullptr, forbidden));
     if (!members.empty() && Holds(members, name)) {
         return true;
     }
     if (hasAlternative && !(masterSlave && !members.empty())) {
-        members = ListOrNone(cpu->GetDeviceMembers(device, alternative, nullptr, forbidden));
+        members = ListOrEmpty(cpu->GetDeviceMembers(device, alternative, nullptr, forbidden));
     }
     if (!members.empty() && m_portType != TPortType::pt_SS) {
         return Holds(members, name);
     }
     std::vector<std::string> cooperatives;
     if (masterSlave) {
-        const std::vector<std::string> mosi = ListOrNone(cpu->GetDeviceCooperatives(
+        const std::vector<std::string> mosi = ListOrEmpty(cpu->GetDeviceCooperatives(
             device, TDeviceFeatureSet{FeatISPIN, Keyword("MOSI")}, forbidden));
-        const std::vector<std::string> miso = ListOrNone(cpu->GetDeviceCooperatives(
+        const std::vector<std::string> miso = ListOrEmpty(cpu->GetDeviceCooperatives(
             device, TDeviceFeatureSet{FeatISPIN, Keyword("MISO")}, forbidden));
         if (!mosi.empty() && !miso.empty()) {
             for (const std::string& pin : mosi) {
@@ -302,7 +298,7 @@ bool TPortItem::MembershipTest(std::string_view device, std::string_view name) c
             });
         }
     } else {
-        cooperatives = ListOrNone(cpu->GetDeviceCooperatives(device, required, forbidden));
+        cooperatives = ListOrEmpty(cpu->GetDeviceCooperatives(device, required, forbidden));
     }
     if (Holds(cooperatives, name)) {
         return true;
@@ -310,7 +306,7 @@ bool TPortItem::MembershipTest(std::string_view device, std::string_view name) c
     if (!hasAlternative || (masterSlave && !cooperatives.empty())) {
         return false;
     }
-    return Holds(ListOrNone(cpu->GetDeviceCooperatives(device, alternative, forbidden)), name);
+    return Holds(ListOrEmpty(cpu->GetDeviceCooperatives(device, alternative, forbidden)), name);
 }
 
 bool TPortItem::IsInterconnected(std::string_view name, std::string& message) const {
@@ -365,8 +361,8 @@ bool TPortItem::IsInterconnected(std::string_view name, std::string& message) co
     TDeviceFeatureSet connectedFeatures;
     cpu->GetDeviceFeatures(device, connectedFeatures);
     if (IsPortOnly(m_portType) && connectedFeatures.Contains(FeatISPIN)) {
-        if (Holds(ListOrNone(cpu->GetDeviceMembers(name, TDeviceFeatureSet{FeatISPIN}, nullptr,
-                                                   TDeviceFeatureSet{})),
+        if (Holds(ListOrEmpty(cpu->GetDeviceMembers(name, TDeviceFeatureSet{FeatISPIN}, nullptr,
+                                                    TDeviceFeatureSet{})),
                   device)) {
             return true;
         }
@@ -532,7 +528,7 @@ bool TPortItem::GetAllocate() const {
     }
     // The channel's own pins are held through the channel.
     const std::vector<std::string> fathers =
-        ListOrNone(cpu->GetDeviceFathers(getText(), m_connectTo->RequiredFeatures()));
+        ListOrEmpty(cpu->GetDeviceFathers(getText(), m_connectTo->RequiredFeatures()));
     return !Holds(fathers, m_connectTo->getText());
 }
 
@@ -544,8 +540,8 @@ void TPortItem::allocInCpu() {
     const std::string value = getText();
     if ((m_portType == TPortType::pt_TMRCLK || m_portType == TPortType::pt_SS) &&
         m_connectTo != nullptr &&
-        Holds(ListOrNone(cpu->GetDeviceMembers(m_connectTo->getText(), RequiredFeatures(), nullptr,
-                                               ForbiddenFeatures())),
+        Holds(ListOrEmpty(cpu->GetDeviceMembers(m_connectTo->getText(), RequiredFeatures(), nullptr,
+                                                ForbiddenFeatures())),
               value)) {
         return;
     }
@@ -633,7 +629,7 @@ void TPortItem::getAllAllocatedPins(int kind, int iconIndex, const TResourceCall
     if (!ForbiddenFeatures().Contains(FeatISPIN) || !GetAllocate() || cpu == nullptr) {
         return;
     }
-    const std::vector<std::string> pins = ListOrNone(
+    const std::vector<std::string> pins = ListOrEmpty(
         cpu->GetDeviceMembers(value, TDeviceFeatureSet{FeatISPIN}, nullptr, TDeviceFeatureSet{}));
     for (auto it = pins.rbegin(); it != pins.rend(); ++it) {
         callback(*it, iconIndex);
@@ -780,11 +776,11 @@ void TPortItem::DefinePinSymbols(TCpu& cpu, const TPortSymbolNaming& naming,
     const bool connectedDevice = !connected.empty() && cpu.IsDevice(connected);
     if ((m_portType == TPortType::pt_AD_PIN || m_portType == TPortType::pt_AD_Channel) &&
         connectedDevice) {
-        const std::vector<std::string> results = ListOrNone(cpu.GetDeviceMembers(
+        const std::vector<std::string> results = ListOrEmpty(cpu.GetDeviceMembers(
             connected, TDeviceFeatureSet{Keyword("ADC")}, nullptr, TDeviceFeatureSet{FeatISPIN}));
         for (auto it = results.rbegin(); it != results.rend(); ++it) {
-            const std::vector<std::string> inputs =
-                ListOrNone(cpu.GetDeviceCooperatives(*it, RequiredFeatures(), ForbiddenFeatures()));
+            const std::vector<std::string> inputs = ListOrEmpty(
+                cpu.GetDeviceCooperatives(*it, RequiredFeatures(), ForbiddenFeatures()));
             if (!Holds(inputs, value)) {
                 continue;
             }
@@ -877,7 +873,7 @@ void TPortItem::DefineCombinedPortSymbols(TCpu& cpu, const std::string& device,
         }
         const std::vector<std::string> parts = PartsByNumber(
             cpu,
-            ListOrNone(cpu.GetDeviceMembers(device, port, nullptr, TDeviceFeatureSet{FeatISPIN})));
+            ListOrEmpty(cpu.GetDeviceMembers(device, port, nullptr, TDeviceFeatureSet{FeatISPIN})));
         for (std::size_t i = 0; i < parts.size(); ++i) {
             DefinePortSymbols(static_cast<int>(i), parts[i], true, withPins, prefix);
         }
@@ -885,10 +881,10 @@ void TPortItem::DefineCombinedPortSymbols(TCpu& cpu, const std::string& device,
         defineSymbol(symbol() + "CombinedName" + suffix, cpu.GetDeviceDefaultName(device));
         return;
     }
-    std::vector<std::string> parts = ListOrNone(cpu.GetDeviceMembers(
+    std::vector<std::string> parts = ListOrEmpty(cpu.GetDeviceMembers(
         device, port, nullptr, TDeviceFeatureSet{FeatISPIN, FeatBITS8, FeatD_X}));
     if (parts.empty()) {
-        parts = ListOrNone(cpu.GetDeviceMembers(
+        parts = ListOrEmpty(cpu.GetDeviceMembers(
             device, port, nullptr, TDeviceFeatureSet{FeatISPIN, FeatBITS16, FeatD_X16}));
     }
     parts = PartsByNumber(cpu, std::move(parts));
@@ -929,7 +925,7 @@ void TPortItem::DefinePullSymbols(TCpu& cpu, const std::string& prefix, const st
 
 void TPortItem::DefinePortPinSymbols(TCpu& cpu, const std::string& device, bool isPart,
                                      const std::string& prefix, const std::string& suffix) {
-    const std::vector<std::string> pins = ListOrNone(
+    const std::vector<std::string> pins = ListOrEmpty(
         cpu.GetDeviceMembers(device, TDeviceFeatureSet{FeatPORT, FeatISPIN}, nullptr, {}));
     std::uint64_t mask = 0;
     for (const std::string& pin : pins) {

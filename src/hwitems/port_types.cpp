@@ -115,4 +115,9 @@ bool IsComparatorPinType(TPortType type) {
     return type >= TPortType::pt_CMP_POS_INP && type <= TPortType::pt_CMP_OUT;
 }
 
+bool IsWholePortSignalType(TPortType type) {
+    return type == TPortType::pt_PORT || type == TPortType::pt_PORT_8 ||
+           type == TPortType::pt_PORT_16 || type == TPortType::pt_PORT_32;
+}
+
 } // namespace ds

@@ -72,5 +72,8 @@ struct TPortTypeFeatures {
 // The master and slave RxD and TxD types, which may sit on MISO/MOSI or on RxD/TxD pins.
 [[nodiscard]] bool IsMasterSlavePinType(TPortType type);
 [[nodiscard]] bool IsComparatorPinType(TPortType type);
+// "port", "port8", "port16" and "port32": a port taken whole, whose pins the names count
+// through.
+[[nodiscard]] bool IsWholePortSignalType(TPortType type);
 
 } // namespace ds

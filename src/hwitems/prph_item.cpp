@@ -35,10 +35,6 @@ void EraseEntry(TPopupValues& list, std::size_t i) {
     }
 }
 
-std::vector<std::string> ListOrNone(TNewList list) {
-    return list.has_value() ? std::move(*list) : std::vector<std::string>();
-}
-
 // The bit of a feature keyword of the CPU database.
 int Keyword(std::string_view keyword) {
     return FindFeatureKeyword(keyword).value_or(-1);
@@ -597,7 +593,7 @@ void TPrphItem::makeDefines() {
     const TDeviceFeatureSet interrupt{featInterrupt};
     const TDeviceFeatureSet notPin{FeatISPIN};
     const std::vector<std::string> vectors =
-        ListOrNone(cpu->GetDeviceCooperatives(v, interrupt, notPin));
+        ListOrEmpty(cpu->GetDeviceCooperatives(v, interrupt, notPin));
     const auto define = [&](std::string_view device, std::string_view enable,
                             std::string_view request) {
         if (device.empty()) {
@@ -615,7 +611,7 @@ void TPrphItem::makeDefines() {
         cpu->GetDeviceCooperative(v, TDeviceFeatureSet{featInterrupt, featTxd}, tx, notPin);
         define(rx, "_IntRxEnbl", "_IntRxReq");
         define(tx, "_IntTxEnbl", "_IntTxReq");
-        const std::vector<std::string> special = ListOrNone(cpu->GetDeviceCooperatives(
+        const std::vector<std::string> special = ListOrEmpty(cpu->GetDeviceCooperatives(
             v, interrupt, TDeviceFeatureSet{FeatISPIN, featTxd, featRxd}));
         if (special.size() == 1) {
             define(special.front(), "_IntSpcEnbl", "_IntSpcReq");
@@ -643,6 +639,22 @@ void TPrphItem::getAllAllocatedPrphs(int, int iconIndex, const TResourceCallback
     if (GetAllocate() && !device.empty() && callback) {
         callback(device, iconIndex);
     }
+}
+
+int TPrphItem::ReleaseForMove() {
+    const TPopupValues offered = getItems();
+    setText(offered.values.empty() ? std::string() : offered.values.front());
+    return -1;
+}
+
+bool TPrphItem::FitsFeatures(const TDeviceFeatures& features) const {
+    TDeviceFeatureSet set;
+    for (std::size_t bit = 0; bit < features.size(); ++bit) {
+        if (features.test(bit)) {
+            set.Include(static_cast<int>(bit));
+        }
+    }
+    return m_requiredFeatures.IsSubsetOf(set);
 }
 
 } // namespace ds

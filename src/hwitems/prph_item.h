@@ -96,6 +96,9 @@ public:
     void itemChanged(TInspItem* item) override;
     // The candidates with their states (GetCandidates without preferred names).
     [[nodiscard]] TPopupValues getItems() const override;
+    int ReleaseForMove() override;
+    [[nodiscard]] bool FitsFeatures(const TDeviceFeatures& features) const override;
+    void EndMove(int) override {}
 
     // --- the item's own operations -----------------------------------------------------------
     virtual void do_alloc(bool flag);

@@ -1,8 +1,10 @@
 #include "hwitems/sign_name.h"
 
+#include "hwitems/hw_item_services.h"
 #include "hwitems/port_item.h"
 #include "hwitems/port_types.h"
 
+#include "cpu/cpu_bean.h"
 #include "devices/device_feature_set.h"
 #include "environment/project_options.h"
 #include "project/bean.h"
@@ -215,6 +217,28 @@ std::string TSignName::GetSignalName(int bit) const {
 
 std::string TSignName::GetSignalPinText() const {
     return m_pin != nullptr ? m_pin->getText() : std::string();
+}
+
+std::vector<std::pair<std::string, std::string>> TSignName::GetSignalPins() const {
+    const std::vector<std::string> names = ParseNames(value());
+    if (m_pin == nullptr || names.empty()) {
+        return {};
+    }
+    const TCpu* const cpu = GetItemCpu(*this);
+    if (cpu == nullptr || !IsWholePortSignalType(m_pin->GetPortType())) {
+        return {{m_pin->getText(), names.front()}};
+    }
+    const std::vector<std::string> pins = ListOrEmpty(cpu->GetDeviceMembers(
+        m_pin->getText(), TDeviceFeatureSet{FeatISPIN}, nullptr, TDeviceFeatureSet{}));
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+        if (names.size() == 1) {
+            pairs.emplace_back(pins[i], names.front() + std::to_string(i));
+        } else if (i < names.size()) {
+            pairs.emplace_back(pins[i], names[i]);
+        }
+    }
+    return pairs;
 }
 
 } // namespace ds

@@ -36,6 +36,7 @@ public:
     // A port with one name gives that name and the bit number for every bit.
     [[nodiscard]] std::string GetSignalName(int bit) const override;
     [[nodiscard]] std::string GetSignalPinText() const override;
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>> GetSignalPins() const override;
     void RecheckName() override { checkIt_Ex(); }
 
     [[nodiscard]] TPortItem* Pin() const { return m_pin; }

@@ -43,6 +43,13 @@ public:
     void DoDealloc(bool) override {}
     [[nodiscard]] bool GetAllocate() const override { return false; }
     void SetSettingError(std::string_view) override {}
+    // Without the hardware items a moved item takes the device text as it is.
+    int ReleaseForMove() override {
+        setText("");
+        return -1;
+    }
+    [[nodiscard]] bool FitsFeatures(const TDeviceFeatures&) const override { return true; }
+    void EndMove(int) override {}
 };
 
 // The compare channel items (TCfpiItem and TOverFlowTestItem): without a device the counter's

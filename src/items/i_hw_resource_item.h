@@ -4,6 +4,7 @@
 // The hardware item unit implements them; until its classes are registered, the stand-ins of
 // hw_item_stand_ins.h answer "no hardware".
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,6 +14,9 @@
 namespace ds {
 
 class TInspItem;
+
+// A device's feature set as the levels below the device model see it.
+using TDeviceFeatures = std::bitset<176>;
 
 // Told of each pin or peripheral an item holds: the resource name and the bean's icon index.
 using TResourceCallback = std::function<void(std::string_view resource, int iconIndex)>;
@@ -63,6 +67,16 @@ public:
     [[nodiscard]] virtual bool GetAllocate() const = 0;
     // A message the bean's settings step puts on the item; reported by its check while set.
     virtual void SetSettingError(std::string_view message) = 0;
+
+    // Moving the bean to other devices, while the CPU is detached so nothing reallocates: the
+    // item takes its first offered value (none without a choice) and a pin-number item forgets
+    // its requested index, which it answers (-1 for other items).
+    virtual int ReleaseForMove() = 0;
+    // The devices' features together hold every feature the item requires.
+    [[nodiscard]] virtual bool FitsFeatures(const TDeviceFeatures& features) const = 0;
+    // Once the CPU is back: a pin-number item holding a device requests that device's index,
+    // one holding none its old index again.
+    virtual void EndMove(int oldPinNumber) = 0;
 };
 
 // The pin and port item as a lower level configures it without its class: the CPU bean's

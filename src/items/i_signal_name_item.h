@@ -4,6 +4,8 @@
 // hardware items.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ds {
 
@@ -16,6 +18,10 @@ public:
     [[nodiscard]] virtual std::string GetSignalName(int bit) const = 0;
     // The value of the linked pin or port item; empty without one.
     [[nodiscard]] virtual std::string GetSignalPinText() const = 0;
+    // The pins the names stand for, each with its signal, for the project's signal list: the
+    // pins of a whole port in turn, else the linked item's value with the first name.
+    [[nodiscard]] virtual std::vector<std::pair<std::string, std::string>>
+    GetSignalPins() const = 0;
 };
 
 } // namespace ds

@@ -378,6 +378,11 @@ public:
     // The value of the last signal-name item whose pin or port item holds pinName, inactive
     // groups included; empty when none does.
     [[nodiscard]] std::string GetSignalOfPin(std::string_view pinName) const;
+    // Adds "pin=signal" to pinToSignal and "signal=pin" to signalToPin for every pin a signal
+    // name of the bean (and of its inherited beans) stands for. A pair whose pin or signal is
+    // listed already is left out, unless keepAll is set and the item's pin or port is chosen.
+    void CollectSignalPins(bool keepAll, std::vector<std::string>& pinToSignal,
+                           std::vector<std::string>& signalToPin) const;
     // For an enabled bean not being destroyed: the peripheral items holding one of the names
     // check themselves again, and the bean is checked when an item's error state changed;
     // inherited beans likewise.

@@ -46,6 +46,33 @@ std::string TBean::GetSignalOfPin(std::string_view pinName) const {
     return {};
 }
 
+void TBean::CollectSignalPins(bool keepAll, std::vector<std::string>& pinToSignal,
+                              std::vector<std::string>& signalToPin) const {
+    const auto listed = [](const std::vector<std::string>& pairs, const std::string& name) {
+        return std::any_of(pairs.begin(), pairs.end(), [&name](const std::string& pair) {
+            return pair.size() > name.size() && pair[name.size()] == '=' &&
+                   pair.compare(0, name.size(), name) == 0;
+        });
+    };
+    for (TInspItem* item : AllItemsOf(m_properties.get(), true)) {
+        const auto* const signal = dynamic_cast<const ISignalNameItem*>(item);
+        if (signal == nullptr) {
+            continue;
+        }
+        const bool checkListed = !keepAll || signal->GetSignalPinText().empty();
+        for (const auto& [pin, name] : signal->GetSignalPins()) {
+            if (checkListed && (listed(pinToSignal, pin) || listed(signalToPin, name))) {
+                continue;
+            }
+            pinToSignal.push_back(pin + "=" + name);
+            signalToPin.push_back(name + "=" + pin);
+        }
+    }
+    for (const TBean* inherited : InheritedBeans()) {
+        inherited->CollectSignalPins(keepAll, pinToSignal, signalToPin);
+    }
+}
+
 TInspItem* TBean::GetSharedItem() const {
     for (int i = m_properties->GetCount() - 1; i >= 0; --i) {
         if (auto* const shared = dynamic_cast<TShrdItem*>(m_properties->GetItem(i))) {

@@ -6,6 +6,8 @@
 
 #include "project/alloc_entry.h"
 
+#include "items/i_hw_resource_item.h"
+
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -21,9 +23,6 @@ class TInspItem;
 struct TCompilerDesc;
 class TInspList;
 class TPrjNode;
-
-// A device's feature set.
-using TDeviceFeatures = std::bitset<176>;
 
 // The four hexadecimal number-format flags of a CPU bean: numbers in the high-level language,
 // and addresses, data and bit data in assembler.

@@ -73,20 +73,27 @@ std::vector<std::string> ExtendedDevices(const ICpuBean& cpu,
     return extended;
 }
 
-// The text an item takes for the new devices: the whole list when the model knows every device
-// of it, else the device at the old device's place when both lists are as long.
-std::string NewDeviceText(const ICpuBean& cpu, const std::vector<std::string>& devices,
+// The text a moved item takes for the new devices: the whole list when their features together
+// hold every feature the item requires, else the device at the old device's place when both
+// lists are equally long (more than one) and that device fits alone.
+std::string NewDeviceText(const ICpuBean& cpu, const IPrphItem& item,
+                          const std::vector<std::string>& devices,
                           const std::vector<std::string>& oldDevices, std::string_view oldValue,
                           std::string_view deviceText) {
-    const bool allKnown = std::all_of(devices.begin(), devices.end(), [&cpu](const auto& d) {
-        return cpu.GetDeviceFeatures(d).any() || cpu.IsDevice(d);
-    });
-    if (!devices.empty() && allKnown) {
+    if (devices.empty()) {
+        return {};
+    }
+    TDeviceFeatures all;
+    for (const std::string& device : devices) {
+        all |= cpu.GetDeviceFeatures(device);
+    }
+    if (item.FitsFeatures(all)) {
         return std::string(deviceText);
     }
     if (devices.size() > 1 && devices.size() == oldDevices.size()) {
         for (std::size_t i = 0; i < oldDevices.size(); ++i) {
-            if (SameText(oldDevices[i], oldValue) && cpu.IsDevice(devices[i])) {
+            if (SameText(oldDevices[i], oldValue) && cpu.IsDevice(devices[i]) &&
+                item.FitsFeatures(cpu.GetDeviceFeatures(devices[i]))) {
                 return devices[i];
             }
         }
@@ -142,21 +149,23 @@ void TProject::MoveOldPeripheral(TBean& bean, const std::vector<std::string>& de
     }
     moved = true;
     TInspItem& item = **found;
+    auto& prph = dynamic_cast<IPrphItem&>(item);
     const std::string oldValue = item.getText();
     std::string deviceText;
     for (const std::string& device : devices) {
         deviceText += (deviceText.empty() ? "" : ",") + device;
     }
+    int oldPinNumber = -1;
     {
         const TDetachedCpu detached(*this, m_targetCpu);
-        // TODO: pin items keep their pin number and feature requirements come with the hardware
-        // items; the stand-ins take the device text as it is.
-        item.setText("");
-        const std::string text = NewDeviceText(cpu, devices, oldDevices, oldValue, deviceText);
+        oldPinNumber = prph.ReleaseForMove();
+        const std::string text =
+            NewDeviceText(cpu, prph, devices, oldDevices, oldValue, deviceText);
         if (!text.empty()) {
             item.setText(text);
         }
     }
+    prph.EndMove(oldPinNumber);
     bean.ClearSymbols();
     bean.RunChangeScriptForItem(item);
 }

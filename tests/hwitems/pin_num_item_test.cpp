@@ -1,3 +1,4 @@
+#include "hwitems/hw_item_services.h"
 #include "hwitems/hw_pin_rules.h"
 #include "hwitems/i_pin_link_items.h"
 #include "hwitems/pin_num_item.h"
@@ -129,6 +130,33 @@ TEST_F(PinNumItemTest, AnADChannelKeepsItsIndexOnANewConverter) {
     EXPECT_EQ(mp.SymbolValue("OtherPinNum"), "-1");
     EXPECT_EQ(pin.LastPinIndex(), 3);
     pin.SetConnectTo(nullptr);
+}
+
+// Moving the bean to another pin: the item lets go of pin and index, fits a pin but no port,
+// and then requests the new pin's index, or its old index again without a pin.
+TEST_F(PinNumItemTest, AMovedPinRequestsTheNewPinsIndex) {
+    ASSERT_NE(bean, nullptr);
+    TCpu* const cpu = GetItemCpu(Pin());
+    ASSERT_NE(cpu, nullptr);
+    EXPECT_TRUE(Pin().FitsFeatures(cpu->GetDeviceFeatures("PD2")));
+    EXPECT_FALSE(Pin().FitsFeatures(cpu->GetDeviceFeatures("PORTB")));
+
+    Pin().setText("PD3");
+    Pin().SetPinNumber(1);
+    const int old = Pin().ReleaseForMove();
+    EXPECT_EQ(old, 1);
+    EXPECT_EQ(Pin().PinNumber(), -1);
+    Pin().setText("PD2");
+    Pin().EndMove(old);
+    EXPECT_EQ(Pin().PinNumber(), Pin().GetPinIndex());
+    EXPECT_GE(Pin().PinNumber(), 0);
+    EXPECT_NE(Pin().PinNumber(), 1);
+
+    Pin().SetPinNumber(3);
+    const int kept = Pin().ReleaseForMove();
+    Pin().setText("");
+    Pin().EndMove(kept);
+    EXPECT_EQ(Pin().PinNumber(), 3);
 }
 
 } // namespace

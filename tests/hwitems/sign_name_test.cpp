@@ -158,5 +158,38 @@ TEST_F(SignNameTest, DuplicatesCountWhileTheBeanIsEnabled) {
     EXPECT_EQ(CheckedError(two), "Signal name is duplicated: Data");
 }
 
+// The project's signal list: a whole port's pins in turn, a pin with its name, and a pin or
+// signal listed by an earlier pair left out unless all are kept for a chosen pin.
+TEST_F(SignNameTest, CollectsThePinsOfTheSignals) {
+    TBean* const bean = AddSignals();
+    TSignName& port = Signals(bean, "PortSignals");
+    TSignName& pin = Signals(bean, "PinSignal");
+    port.Pin()->setText("PORTB");
+    port.setText("Data");
+    pin.Pin()->setText("PD4");
+    pin.setText("Led");
+    std::vector<std::string> pinToSignal;
+    std::vector<std::string> signalToPin;
+    bean->CollectSignalPins(false, pinToSignal, signalToPin);
+    ASSERT_EQ(pinToSignal.size(), 9U);
+    EXPECT_EQ(pinToSignal.front(), "PD4=Led");
+    EXPECT_EQ(pinToSignal[1], "PB0=Data0");
+    EXPECT_EQ(pinToSignal.back(), "PB7=Data7");
+    EXPECT_EQ(signalToPin.back(), "Data7=PB7");
+
+    port.setText("Clock,Strobe");
+    TBean* const other = AddSignals();
+    Signals(other, "PinSignal").Pin()->setText("PD4");
+    Signals(other, "PinSignal").setText("Lamp");
+    pinToSignal.clear();
+    signalToPin.clear();
+    bean->CollectSignalPins(false, pinToSignal, signalToPin);
+    other->CollectSignalPins(false, pinToSignal, signalToPin);
+    EXPECT_EQ(pinToSignal, (std::vector<std::string>{"PD4=Led", "PB0=Clock", "PB1=Strobe"}));
+    other->CollectSignalPins(true, pinToSignal, signalToPin);
+    EXPECT_EQ(pinToSignal.back(), "PD4=Lamp");
+    EXPECT_EQ(signalToPin.back(), "Lamp=PD4");
+}
+
 } // namespace
 } // namespace ds

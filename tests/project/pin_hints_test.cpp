@@ -21,6 +21,9 @@ public:
     [[nodiscard]] int GetSignalCount() const override { return 1; }
     [[nodiscard]] std::string GetSignalName(int) const override { return getText(); }
     [[nodiscard]] std::string GetSignalPinText() const override { return m_pin; }
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>> GetSignalPins() const override {
+        return {{m_pin, getText()}};
+    }
 
 private:
     std::string m_pin;
