@@ -21,7 +21,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
+#include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -469,8 +472,8 @@ void IndexBeans(TMacroProcessor& mp, TCategoryTree& tree) {
                   std::make_unique<TListInfo>(Catalogue().SpecificationLinks));
     std::vector<std::string> index;
     const std::optional<TCatalogueList>& beans = Catalogue().InstalledBeans;
-    for (std::size_t i = 0; beans && i < beans->size(); ++i) {
-        const TCatalogueEntry& entry = (*beans)[i];
+    const TCatalogueList none;
+    for (const TCatalogueEntry& entry : beans ? *beans : none) {
         // A variant joined into a combined entry is indexed through that entry.
         if (entry.Descr == nullptr || IsBeanFamilyVariant(entry.Name)) {
             continue;
@@ -597,6 +600,7 @@ void GenerateReadme(TMacroProcessor& mp) {
 }
 
 void GenerateDocIndexes(TKS_Sts& sts, const TCompilerDescriptions& compilers) {
+    assert(sts.MacroProcessor && "every status record owns a macro processor");
     TMacroProcessor& mp = *sts.MacroProcessor;
     GenerateCpuIndex(mp, compilers);
     GenerateBeanIndexes(mp);
