@@ -27,7 +27,8 @@ public:
     virtual ~IDebuggerDescs();
     // nullptr when no description has the name.
     [[nodiscard]] virtual const TDebuggerDesc* FindDebuggerDesc(std::string_view name) const = 0;
-    // The descriptions usable for the CPU, "none" first.
+    // The descriptions usable for the CPU, "none" first; an empty family and variant ask for
+    // every description (the documentation index lists them all).
     [[nodiscard]] virtual std::vector<std::string>
     GetDebuggersForTarget(std::string_view family, std::string_view variant) const = 0;
     // The debugger's property list for the CPU bean; nullptr when the file gives none.
