@@ -183,6 +183,28 @@ bool IsFileReadOnly(std::string_view path) {
     return FileExists(path) && ::access(std::string(path).c_str(), W_OK) != 0;
 }
 
+bool HasUserWriteBit(std::string_view path) {
+    struct stat st {};
+    return ::stat(std::string(path).c_str(), &st) == 0 && (st.st_mode & S_IWUSR) != 0;
+}
+
+void SetUserWriteBit(std::string_view path, bool writable) {
+    const std::string native(path);
+    struct stat st {};
+    int err = 0;
+    if (::stat(native.c_str(), &st) != 0) {
+        err = errno;
+    } else {
+        const mode_t mode = writable ? (st.st_mode | S_IWUSR) : (st.st_mode & ~mode_t(S_IWUSR));
+        if (::chmod(native.c_str(), mode & 07777) != 0) {
+            err = errno;
+        }
+    }
+    if (err != 0) {
+        throw std::runtime_error(OsErrorText("Cannot change the permissions of file", path, err));
+    }
+}
+
 std::string JoinPath(std::string_view dir, std::string_view name) {
     if (dir.empty()) {
         return std::string(name);

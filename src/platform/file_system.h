@@ -49,6 +49,12 @@ void SetFileModTimeNs(std::string_view path, std::int64_t ns);
 [[nodiscard]] std::optional<std::uint64_t> FileSize(std::string_view path);
 // A file the user may not write (no write bit for us).
 [[nodiscard]] bool IsFileReadOnly(std::string_view path);
+// The owner's write permission of a file, which is what a "read-only" file lacks here (the
+// super-user writes any file, so access rights would not tell); false when the file is missing.
+[[nodiscard]] bool HasUserWriteBit(std::string_view path);
+// Sets or clears the owner's write permission, the other permission bits unchanged. Throws
+// "Cannot change the permissions of file" on failure.
+void SetUserWriteBit(std::string_view path, bool writable);
 
 // Joins a folder and a relative native name with one "/".
 [[nodiscard]] std::string JoinPath(std::string_view dir, std::string_view name);

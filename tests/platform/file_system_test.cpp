@@ -58,6 +58,8 @@ TEST(FileSystem, ErrorsNameThePathAndTheReason) {
          "Cannot create directory \"" + underFile + "\": " + Reason(ENOTDIR)},
         {"rename_missing", [&] { RenameFile(missing, dir.File("y")); },
          "Cannot rename file \"" + missing + "\" to \"" + dir.File("y") + "\": " + Reason(ENOENT)},
+        {"write_bit_of_missing", [&] { SetUserWriteBit(missing, true); },
+         "Cannot change the permissions of file \"" + missing + "\": " + Reason(ENOENT)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -76,6 +78,19 @@ TEST(FileSystem, TempFolderIsRemovedWithItsOwner) {
         EXPECT_TRUE(DirectoryExists(path));
     }
     EXPECT_FALSE(DirectoryExists(path));
+}
+
+TEST(FileSystem, SetsAndClearsOnlyTheOwnersWriteBit) {
+    test::TTestFolder dir;
+    dir.Write("f", "x");
+    EXPECT_TRUE(HasUserWriteBit(dir.File("f")));
+    SetUserWriteBit(dir.File("f"), false);
+    EXPECT_FALSE(HasUserWriteBit(dir.File("f")));
+    // The content and the read permission stay.
+    EXPECT_EQ(dir.Read("f"), "x");
+    SetUserWriteBit(dir.File("f"), true);
+    EXPECT_TRUE(HasUserWriteBit(dir.File("f")));
+    EXPECT_FALSE(HasUserWriteBit(dir.File("none")));
 }
 
 TEST(FileSystem, ModTimeRoundTrips) {

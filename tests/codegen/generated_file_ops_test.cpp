@@ -1,0 +1,103 @@
+#include "codegen/generated_file_ops.h"
+
+#include "cpu/sample_cpu_fixture.h"
+#include "foundation/ks_sts.h"
+#include "platform/file_system.h"
+#include "project/bean_lists.h"
+#include "project/cpu_items.h"
+#include "template/compiler_desc.h"
+
+#include "items/items_test_support.h"
+#include "support/recording_responder.h"
+#include "support/test_data_roots.h"
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+TEST(GeneratedFileOps, MovesAFileOverAWriteProtectedOneAndMakesItWritable) {
+    const test::TTestFolder folder;
+    folder.Write("Temp/new.c", "int x;\n");
+    folder.Write("Code/Cpu.c", "old\n");
+    SetUserWriteBit(folder.File("Code/Cpu.c"), false);
+    ASSERT_FALSE(HasUserWriteBit(folder.File("Code/Cpu.c")));
+
+    EXPECT_TRUE(MoveFileWritable(folder.File("Temp/new.c"), folder.File("Code/Cpu.c")));
+    EXPECT_EQ(folder.Read("Code/Cpu.c"), "int x;\n");
+    EXPECT_TRUE(HasUserWriteBit(folder.File("Code/Cpu.c")));
+    EXPECT_FALSE(FileExists(folder.File("Temp/new.c")));
+
+    // A new destination is writable as well, whatever its source was.
+    folder.Write("Temp/other.h", "h\n");
+    SetUserWriteBit(folder.File("Temp/other.h"), false);
+    EXPECT_TRUE(MoveFileWritable(folder.File("Temp/other.h"), folder.File("Code/Cpu.h")));
+    EXPECT_TRUE(HasUserWriteBit(folder.File("Code/Cpu.h")));
+}
+
+struct TMakefileRow {
+    const char* name;
+    bool withCpu;
+    bool generated;
+    const char* ext;
+    std::vector<const char*> files;
+    const char* expected; // file name under the compiled-files folder; "" for none
+};
+
+class GeneratedFileOpsMakefile : public ::testing::Test {
+protected:
+    GeneratedFileOpsMakefile() {
+        RegisterBeanItemClasses();
+        RegisterCpuItemClasses();
+    }
+
+    test::TItemsEnv env;
+    test::TRecordingResponder responder;
+    const test::TTestDataRoots roots{test::TTestDataRoots::RepositoryData()};
+};
+
+TEST_F(GeneratedFileOpsMakefile, NamesTheMakefileOfTheLastGeneration) {
+    const auto cpu = test::MakeSampleCpu(env.Status());
+    ASSERT_NE(cpu, nullptr);
+    const std::vector<TMakefileRow> rows = {
+        {"no_cpu", false, true, "cmk", {"Blink.cmk"}, ""},
+        {"never_generated", true, false, "cmk", {"Blink.cmk"}, ""},
+        {"compiler_extension",
+         true,
+         true,
+         "cmk",
+         {"Blink.cmk", "Blink.mak", "makefile"},
+         "Blink.cmk"},
+        {"extension_missing_mak", true, true, "cmk", {"Blink.mak", "makefile"}, "Blink.mak"},
+        {"no_makefile_compiler", true, true, "---", {"Blink.mak", "makefile"}, ""},
+        {"no_extension_mak", true, true, "", {"Blink.mak"}, "Blink.mak"},
+        {"plain_makefile", true, true, "", {"makefile"}, "makefile"},
+        {"nothing_there", true, true, "cmk", {}, ""},
+    };
+    for (const TMakefileRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const test::TTestFolder folder;
+        for (const char* file : row.files) {
+            folder.Write(std::string("Bin/") + file, "all:\n");
+        }
+        TCompilerDesc compiler;
+        compiler.ModuleExt[static_cast<std::size_t>(TModuleKind::Maker)] = row.ext;
+        TKS_Sts& sts = env.Status();
+        sts.Compiler = &compiler;
+        sts.Cpu = row.withCpu ? cpu.get() : nullptr;
+        sts.GenerationInfo.LastGenCompiledDir = row.generated ? folder.File("Bin") + "/" : "";
+        sts.GenerationInfo.LastGenProjectName = "Blink";
+        const std::string expected =
+            *row.expected == 0 ? std::string() : folder.File("Bin") + "/" + row.expected;
+        EXPECT_EQ(GetMakefileName(sts), expected);
+        sts.Cpu = nullptr;
+        sts.Compiler = nullptr;
+    }
+}
+
+} // namespace
+} // namespace ds
