@@ -98,9 +98,10 @@ private:
     bool m_visible = false;
     bool m_cancelButton = true;
     bool m_cancelEnabled = true;
-    std::int64_t m_lastLine = 0;
+    // Below any line, so that the first run's start at 0 shows and sets the repaint line.
+    std::int64_t m_lastLine = -1;
     std::int64_t m_lastTotal = 0;
-    std::int64_t m_repaintLine = 0;
+    std::int64_t m_repaintLine = 384;
     int m_position = 0;
     int m_maximum = 100;
     std::array<int, 4> m_counts{};
