@@ -23,7 +23,8 @@ TLastGenerationLists LastGenerationListsOf(const TKS_Sts& status) {
 
 std::vector<std::string> ProjectGeneratedFiles(const TProject& project, unsigned flags) {
     return project
-        .getGeneratedFiles(static_cast<std::uint16_t>(flags), LastGenerationListsOf(project.Status()))
+        .getGeneratedFiles(static_cast<std::uint16_t>(flags),
+                           LastGenerationListsOf(project.Status()))
         .value_or(std::vector<std::string>{});
 }
 

@@ -144,8 +144,8 @@ void TGenerationWinPresenter::ShowMessageCount(int kind) {
         return;
     }
     const auto index = static_cast<std::size_t>(kind);
-    m_view.ShowCounter(kind, std::string(CounterNames[index]) + ": " +
-                                 std::to_string(m_counts[index]));
+    m_view.ShowCounter(kind,
+                       std::string(CounterNames[index]) + ": " + std::to_string(m_counts[index]));
 }
 
 void TGenerationWinPresenter::ResetMessageCounts() {

@@ -122,10 +122,10 @@ private:
     }
 
     void ReportCycle(const TComp& a) const {
-        m_project.Status().ErrorReport().AddGroupMessage(CycleFlags, CycleGroup,
-                                                 "Invalid/cyclic bean dependency in bean \"" +
-                                                     a.GetDeviceName() + "/" + a.GetTypeName() +
-                                                     "\".");
+        m_project.Status().ErrorReport().AddGroupMessage(
+            CycleFlags, CycleGroup,
+            "Invalid/cyclic bean dependency in bean \"" + a.GetDeviceName() + "/" +
+                a.GetTypeName() + "\".");
     }
 
     const TProject& m_project;
@@ -298,7 +298,8 @@ bool TProject::IsSharedDeviceOf(const TComp& a, const TComp& b) const {
     const ICpuBean* cpu = TargetCpu();
     const IItemBean* itemBean = ItemBeanOf(&b);
     if (cpu != nullptr && itemBean != nullptr && cpu->HasSharedDeviceEntry(a.GetDeviceName())) {
-        const std::vector<TInspItem*> items = bean_detail::AllItemsOf(itemBean->PropertyList(), true);
+        const std::vector<TInspItem*> items =
+            bean_detail::AllItemsOf(itemBean->PropertyList(), true);
         for (auto it = items.rbegin(); it != items.rend(); ++it) {
             if ((*it)->className() == "TCfpiItem" && (*it)->getText() == a.GetDeviceName()) {
                 return true;

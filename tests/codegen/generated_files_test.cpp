@@ -64,13 +64,11 @@ protected:
         // Selecting the target CPU takes the compiler of its settings.
         sts.Compiler = &compiler;
         sts.GenerationContents->GenSharedModules = {"OnlyHead", "Both"};
-        sts.GenerationContents->GenExtraFiles = {{"Table.c", 3}, {"Setup.txt", 5},
-                                                 {"Vectors.c", 2}, {"Gone.c", 4}};
+        sts.GenerationContents->GenExtraFiles = {
+            {"Table.c", 3}, {"Setup.txt", 5}, {"Vectors.c", 2}, {"Gone.c", 4}};
     }
 
-    [[nodiscard]] std::string Dir(std::string_view name) const {
-        return folder.File(name) + "/";
-    }
+    [[nodiscard]] std::string Dir(std::string_view name) const { return folder.File(name) + "/"; }
     [[nodiscard]] std::string File(std::string_view rel) const { return folder.File(rel); }
 
     // A component generated last time under its own name.
@@ -102,9 +100,11 @@ TEST_F(GeneratedFilesTest, FlagsSelectTheFilesInOrder) {
         {"cpu_module", 0x0004, {"Drivers/Cpu.c"}},
         // Tally's module does not exist, so only Lamp's gets a header counterpart.
         {"generated_beans", 0x0001, {"Drivers/Lamp.c", "Drivers/Tally.c", "Drivers/Lamp.h"}},
-        {"bean_modules_without_list", 0x0002,
+        {"bean_modules_without_list",
+         0x0002,
          {"Drivers/Lamp.c", "Drivers/Tally.c", "Drivers/Lamp.h"}},
-        {"shared_header_alone_listed_once", 0x1000,
+        {"shared_header_alone_listed_once",
+         0x1000,
          {"Drivers/OnlyHead.h", "Drivers/Both.c", "Drivers/Both.h"}},
         {"main_module_of_last_generation", 0x0080, {"Code/Blink.c", "Code/Blink.h"}},
         {"project_documents", 0x0400, {"Doc/Blink.txt", "Doc/Blink_SIGNALS.txt"}},
@@ -116,10 +116,12 @@ TEST_F(GeneratedFilesTest, FlagsSelectTheFilesInOrder) {
         {"extra_files_3_and_4", 0x2000, {"Code/Table.c"}},
         {"extra_files_5", 0x4000, {"Code/Setup.txt"}},
         {"extra_files_2", 0x8000, {"Code/Vectors.c"}},
-        {"extra_files_from_last_to_first", 0xE000,
+        {"extra_files_from_last_to_first",
+         0xE000,
          {"Code/Vectors.c", "Code/Setup.txt", "Code/Table.c"}},
         // Headers come after every module, from the last module back, before the documents.
-        {"steps_in_order", 0x0485,
+        {"steps_in_order",
+         0x0485,
          {"Drivers/Cpu.c", "Drivers/Lamp.c", "Drivers/Tally.c", "Code/Blink.c", "Code/Blink.h",
           "Drivers/Lamp.h", "Doc/Blink.txt", "Doc/Blink_SIGNALS.txt"}},
     };

@@ -95,9 +95,9 @@ TEST_F(GenerationWinPresenterTest, TotalShownWhenItFallsOrGrowsByMoreThan32) {
     presenter.SetTotalLines(132); // 32 more: not shown
     presenter.SetTotalLines(90);  // falls: shown
     presenter.SetTotalLines(123);
-    EXPECT_EQ(view.Take(), (std::vector<std::string>{"total:  Total lines: 100",
-                                                     "total:  Total lines: 90",
-                                                     "total:  Total lines: 123"}));
+    EXPECT_EQ(view.Take(),
+              (std::vector<std::string>{"total:  Total lines: 100", "total:  Total lines: 90",
+                                        "total:  Total lines: 123"}));
 }
 
 TEST_F(GenerationWinPresenterTest, GeneratedLinesOfTheRecordReachTheWindow) {
@@ -132,16 +132,15 @@ TEST_F(GenerationWinPresenterTest, ResetClearsCountersModuleAndProgress) {
     presenter.IncMessageCount(0);
     view.Take();
     presenter.Reset("Blink");
-    EXPECT_EQ(view.Take(),
-              (std::vector<std::string>{"highlight: off", "button: cancel", "counter0: Errors: 0",
-                                        "counter2: Warnings: 0", "counter3: Hints: 0",
-                                        "module:  Module: ", "progress: 0/4",
-                                        "project:  Project: Blink"}));
+    EXPECT_EQ(view.Take(), (std::vector<std::string>{
+                               "highlight: off", "button: cancel", "counter0: Errors: 0",
+                               "counter2: Warnings: 0", "counter3: Hints: 0",
+                               "module:  Module: ", "progress: 0/4", "project:  Project: Blink"}));
     EXPECT_EQ(presenter.MessageCount(0), 0);
     presenter.SetModule("Lamp");
     presenter.StepProgress();
-    EXPECT_EQ(view.Take(), (std::vector<std::string>{"module:  Module: Lamp", "repaint",
-                                                     "progress: 1/4"}));
+    EXPECT_EQ(view.Take(),
+              (std::vector<std::string>{"module:  Module: Lamp", "repaint", "progress: 1/4"}));
 }
 
 TEST_F(GenerationWinPresenterTest, WarningsCountedAndKindOneShowsNothing) {
@@ -150,10 +149,9 @@ TEST_F(GenerationWinPresenterTest, WarningsCountedAndKindOneShowsNothing) {
     presenter.IncMessageCount(1);
     presenter.DecMessageCount(2);
     presenter.IncMessageCount(3);
-    EXPECT_EQ(view.Take(), (std::vector<std::string>{"counter2: Warnings: 1",
-                                                     "counter2: Warnings: 2",
-                                                     "counter2: Warnings: 1",
-                                                     "counter3: Hints: 1"}));
+    EXPECT_EQ(view.Take(),
+              (std::vector<std::string>{"counter2: Warnings: 1", "counter2: Warnings: 2",
+                                        "counter2: Warnings: 1", "counter3: Hints: 1"}));
     EXPECT_EQ(presenter.MessageCount(1), 1);
 }
 
