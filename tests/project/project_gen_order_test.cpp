@@ -46,20 +46,49 @@ public:
     int scans = 0;
 };
 
+// The events block of a description: with an event module, one event selected.
+std::string EventsBlock(std::string_view module) {
+    if (module.empty()) {
+        return "[Events]\nEventCount=0\n";
+    }
+    return "[Events]\nEventCount=2\n[Event]\nType=TStrgItem\nName=Event module\n"
+           "Symbol=EventModule\nDefaultValue=" +
+           std::string(module) +
+           "\n[Event]\nType=TEvntItem\nName=OnTick\nSymbol=OnTick\nDefaultValue=Yes\n"
+           "GrupItemCount=1\n[GrupItem]\nType=TEvntName\nName=Handler\nSymbol=OnTickName\n"
+           "DefaultValue=" +
+           std::string(module) + "_OnTick\n[EndOfEvent]\n";
+}
+
+// A name item and a compare channel; "Delta" uses an event, "Isr" names an interrupt handler.
 std::string OrderDescription(std::string_view type) {
+    const bool isr = type == "Isr";
     return "[" + std::string(type) +
-           "]\nDescription=Order\nVersion=01.00\n[Options]\n[Properties]\nPropertyCount=2\n"
-           "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=" +
+           "]\nDescription=Order\nVersion=01.00\n[Options]\n[Properties]\nPropertyCount=" +
+           (isr ? "3" : "2") +
+           "\n[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\n"
+           "DefaultValue=" +
            std::string(type) +
-           "\n[Property]\nType=TCfpiItem\nName=Channel\nSymbol=Channel\nDefaultValue=\n"
-           "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
+           "\n[Property]\nType=TCfpiItem\nName=Channel\nSymbol=Channel\nDefaultValue=\n" +
+           (isr ? "[Property]\nType=TEvntName\nName=ISR\nSymbol=Isr\nDefaultValue=Isr_Handler\n"
+                  "IdentType=INTR\n"
+                : "") +
+           "[EndOfProperty]\n[Methods]\nMethodCount=0\n" +
+           EventsBlock(type == "Delta" ? "DeltaEvents" : "") + "[_end_]\n";
 }
 
 class ProjectGenOrderTest : public ::testing::Test {
 protected:
     ProjectGenOrderTest() {
         RegisterHwItemStandIns();
-        for (std::string_view type : {"Alpha", "Beta", "Gamma"}) {
+        // The test CPU with an event module of its own.
+        std::string cpuText(test::CpuDescription);
+        const std::string noEvents = EventsBlock("");
+        cpuText.replace(cpuText.find(noEvents), noEvents.size(),
+                        "[Events]\nEventCount=1\n[Event]\nType=TStrgItem\nName=Event module\n"
+                        "Symbol=EventModule\nDefaultValue=CpuEvents\n[EndOfEvent]\n");
+        WriteFileAtomic(JoinPath(DataFiles().UserRoot(), "CPUs/Davez/Davez.bean"), cpuText);
+        for (std::string_view type : {"Alpha", "Beta", "Gamma", "Delta", "Isr"}) {
             const std::string folder =
                 JoinPath(DataFiles().UserRoot(), "Beans/" + std::string(type));
             MakeDirectories(folder);
@@ -184,6 +213,19 @@ TEST_F(ProjectGenOrderTest, GenerationModeChangeIsRecordedOnlyWhenTheEffectiveMo
     project.setBeanGenerationMode(nullptr, 0);
 }
 
+TEST_F(ProjectGenOrderTest, EventModulesOfTheBeansAndOfTheCpuForInterruptHandlers) {
+    Add("Alpha");
+    TOrderBean& isr = Add("Isr");
+    EXPECT_TRUE(project.getModuleNames().empty());
+    project.Status().GenerateISRs = true;
+    ASSERT_FALSE(cpu->GetEventModuleName().empty());
+    EXPECT_EQ(project.getModuleNames(), std::vector<std::string>{cpu->GetEventModuleName()});
+    isr.SetEnabled(false);
+    EXPECT_TRUE(project.getModuleNames().empty());
+    Add("Delta");
+    EXPECT_EQ(project.getModuleNames(), std::vector<std::string>{"DeltaEvents"});
+}
+
 TEST_F(ProjectGenOrderTest, RecheckWaitsForACompilerThenRunsInOrder) {
     TOrderBean& a = Add("Alpha");
     TOrderBean& b = Add("Beta");
@@ -208,16 +250,21 @@ TEST_F(ProjectGenOrderTest, RecheckWaitsForACompilerThenRunsInOrder) {
     sts.Compiler = nullptr;
 }
 
-TEST_F(ProjectGenOrderTest, RecheckClearsSecondScriptItemErrors) {
+TEST_F(ProjectGenOrderTest, RecheckClearsSecondScriptItemErrorsAndRerunsTestScripts) {
     TOrderBean& a = Add("Alpha");
     TKS_Sts& sts = project.Status();
     TCompilerDesc compiler;
     sts.Compiler = &compiler;
+    a.SetFlags(TBeanError::TestRun);
     a.Channel().setGenerationError("from the second script");
     ASSERT_TRUE(a.Channel().hasError());
     ASSERT_TRUE(a.Channel().hasFlag(TItemFlag::GenerationError));
     project.RecheckBeans();
     EXPECT_FALSE(a.Channel().hasError());
+    // The test script runs again only in a re-check after one that has run.
+    EXPECT_EQ(a.GetErrorFlags(), TBeanError::TestRun);
+    project.RecheckBeans();
+    EXPECT_EQ(a.GetErrorFlags(), 0);
     sts.Compiler = nullptr;
 }
 
