@@ -7,7 +7,6 @@
 #include "project/bean.h"
 #include "project/bean_internal.h"
 #include "project/comp.h"
-#include "project/documentation.h"
 #include "project/i_cpu_bean.h"
 #include "project/i_cpu_views.h"
 #include "project/i_item_bean.h"
@@ -27,7 +26,9 @@
 #include "template/compiler_notation.h"
 
 #include <algorithm>
-#include <stdexcept>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace ds {
 

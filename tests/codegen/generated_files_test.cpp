@@ -6,6 +6,7 @@
 
 #include "environment/generation_info.h"
 #include "foundation/ks_sts.h"
+#include "platform/file_system.h"
 #include "template/compiler_desc.h"
 
 #include "support/test_comp.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -161,8 +163,10 @@ TEST_F(GeneratedFilesTest, DocumentationResolvesAgainstTheDocumentationFolder) {
         (void)project.AddNode(std::move(doc));
     }
     folder.Write("Doc/Sub/Deep.txt", "x");
+    const std::string currentDir = AbsolutePath(".");
     EXPECT_EQ(ProjectGeneratedFiles(project, 0x0800),
               (std::vector<std::string>{File("Doc/Sub/Deep.txt"), File("Doc/Notes.txt")}));
+    EXPECT_EQ(AbsolutePath("."), currentDir);
 }
 
 TEST(GeneratedExtraFile, EmptyPartsMatchOnlyWithoutExact) {
