@@ -137,6 +137,13 @@ TEST_F(GeneratedFilesTest, FlagsSelectTheFilesInOrder) {
     }
 }
 
+TEST_F(GeneratedFilesTest, LinkerFileNotWrittenLastTimeIsNotListedThoughItExists) {
+    project.Status().GenerationInfo.LinkerFileGenerated = false;
+    EXPECT_TRUE(ProjectGeneratedFiles(project, 0x0020).empty());
+    EXPECT_EQ(ProjectGeneratedFiles(project, 0x0008),
+              std::vector<std::string>{File("Bin/Blink.ld")});
+}
+
 TEST_F(GeneratedFilesTest, BeanModulesListIsReadFromLastToFirst) {
     project.Status().GenerationContents->GenBeanModules = std::vector<std::string>{"Lamp", "Old"};
     EXPECT_EQ(ProjectGeneratedFiles(project, 0x0002),
