@@ -211,6 +211,11 @@ public:
     void ClearTestError();
     void FillTestOutput();
     [[nodiscard]] const TLines& TestOutput() const { return m_testOutput; }
+    // The dependency scan is the cached second test run: its output lines are the types.
+    void ScanDependencyTypes() override { FillTestOutput(); }
+    [[nodiscard]] const std::vector<std::string>& DependencyTypes() const override {
+        return m_testOutput;
+    }
     void CollectDriverOutput(TLines& list);
     virtual std::uint8_t RunChangeScript(TInspItem* item, std::string_view group,
                                          std::string_view fileName,

@@ -356,6 +356,11 @@ void TComp::SetGenCodeMode(TGenCodeMode mode) {
     }
 }
 
+const std::vector<std::string>& TComp::DependencyTypes() const {
+    static const std::vector<std::string> none;
+    return none;
+}
+
 TGenCodeMode TComp::GetGenCodeMode() const {
     if (m_genCodeMode == 1 || m_genCodeMode == 2 ||
         (Owner() != nullptr && Owner()->OverwriteBeanDrv == 2)) {

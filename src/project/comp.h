@@ -230,6 +230,12 @@ public:
     // The mode in force: "CHECK_n_WRITE" writes always unless the project checks bean drivers
     // (OverwriteBeanDrv 2).
     [[nodiscard]] TGenCodeMode GetGenCodeMode() const;
+    // Stores the mode byte as it is, leaving the status image alone.
+    void StoreGenCodeMode(std::uint8_t mode) { m_genCodeMode = mode; }
+    // The bean type names the component's script names as those it depends on, made by the
+    // dependency scan; a plain component depends on no type.
+    virtual void ScanDependencyTypes() {}
+    [[nodiscard]] virtual const std::vector<std::string>& DependencyTypes() const;
     [[nodiscard]] bool GetSmartChange(int kind) const;
     void SetSmartChange(int kind, bool value);
     [[nodiscard]] virtual std::int16_t GetIconIndex() const { return m_iconIndex; }

@@ -787,10 +787,7 @@ void TProject::ProcessPendingRequests() {
         }
         m_cpuRefreshRequested = false;
     }
-    if (m_recheckRequested) {
-        m_recheckRequested = false;
-        GenerationDriver().recheckGeneratedState(*this);
-    }
+    CheckIfRequested();
     if (m_snapshotRequested) {
         TakeUndoSnapshot();
     }

@@ -10,7 +10,6 @@
 #include "project/comp.h"
 #include "project/cpu_other_connections.h"
 #include "project/i_cpu_bean.h"
-#include "project/i_generation_driver.h"
 #include "project/i_project_windows.h"
 #include "project/program.h"
 #include "project/project_internal.h"
@@ -456,6 +455,8 @@ bool TProject::RecheckAll() {
     }
     TKS_Sts& sts = *m_status;
     m_recheckRunning = true;
+    // Test scripts in error run again only in the re-checks after this one's.
+    m_recheckDone = false;
     const bool realloc = sts.ReallocGuard;
     struct TFinish {
         TProject& project;
@@ -554,7 +555,7 @@ bool TProject::RecheckAll() {
         }
     }
     UpdateGlobalSymbols(true);
-    GenerationDriver().recheckGeneratedState(*this);
+    RecheckBeans();
     return result;
 }
 

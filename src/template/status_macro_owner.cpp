@@ -61,8 +61,13 @@ int TStatusMacroOwner::BeanMessageClass() const {
 int TStatusMacroOwner::GenerationMode() const {
     return m_status.TemplateRun.GenerationMode;
 }
+IGeneratedLineSink::~IGeneratedLineSink() = default;
+
 void TStatusMacroOwner::CountGeneratedLine() {
     ++m_status.TemplateRun.GeneratedLines;
+    if (m_lineSink != nullptr) {
+        m_lineSink->SetCurrentLine(m_status.TemplateRun.GeneratedLines);
+    }
 }
 void TStatusMacroOwner::ClearPendingGeneration() {
     m_status.TemplateRun.PendingGeneration = false;

@@ -9,9 +9,19 @@
 #include "template/i_template_host.h"
 #include "template/library_call.h"
 
+#include <cstdint>
+
 namespace ds {
 
 struct TKS_Sts;
+
+// Told each generated line with the record's count of generated lines (the Code Generation
+// window shows it as the current line).
+class IGeneratedLineSink {
+public:
+    virtual ~IGeneratedLineSink();
+    virtual void SetCurrentLine(std::int64_t line) = 0;
+};
 
 // Owned by its status record next to the record's macro processor, which it outlives.
 class TStatusMacroOwner final : public IMacroOwner, public ITemplateHost {
@@ -86,6 +96,8 @@ public:
     // attributes, event outputs); nullptr: they answer as a run without a project does. The
     // project registers itself for its life.
     void SetProjectHost(ITemplateHost* host) noexcept { m_projectHost = host; }
+    // nullptr: generated lines are only counted. The caller keeps ownership.
+    void SetLineSink(IGeneratedLineSink* sink) noexcept { m_lineSink = sink; }
 
 private:
     [[nodiscard]] ITemplateHost& ProjectHost() const {
@@ -97,6 +109,7 @@ private:
     // The project operations answer as a run without a project does.
     mutable TNullTemplateHost m_noProject;
     ITemplateHost* m_projectHost = nullptr;
+    IGeneratedLineSink* m_lineSink = nullptr;
 };
 
 } // namespace ds

@@ -138,7 +138,8 @@ bool TFakeCpuModel::SelectTimingConfiguration(int index) {
 }
 
 bool TFakeCpuModel::HasSharedDeviceEntry(std::string_view name) const {
-    return IsDeviceShared(name);
+    return IsDeviceShared(name) ||
+           std::find(sharedEntries.begin(), sharedEntries.end(), name) != sharedEntries.end();
 }
 
 bool TFakeCpuModel::IsDevice(std::string_view name) const {

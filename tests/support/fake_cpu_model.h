@@ -144,6 +144,8 @@ public:
     // Every index the project selected, -1 for a deselection included.
     std::vector<int> selectedTimingConfigurations;
     std::vector<TPrjNode*> sharedTimingOwners;
+    // Names listed as shared devices besides the devices that several users hold.
+    std::vector<std::string> sharedEntries;
     // GetDeviceFeatures throws this text when it is not empty (a model that fails midway).
     std::string featuresFailure;
     // What the set-up of a CPU bean added from the catalogue gave the CPU.

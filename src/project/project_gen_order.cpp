@@ -1,0 +1,597 @@
+// The project's operations around generation: the order of the beans, the event modules they
+// need, the files of the last generation, a bean's generation mode and the deferred re-check of
+// all beans.
+
+#include "project/project.h"
+
+#include "project/bean.h"
+#include "project/bean_internal.h"
+#include "project/comp.h"
+#include "project/i_cpu_bean.h"
+#include "project/i_cpu_views.h"
+#include "project/i_item_bean.h"
+#include "project/inhr_item.h"
+#include "project/program.h"
+
+#include "items/insp_item.h"
+#include "items/insp_list.h"
+#include "items/item_level.h"
+
+#include "foundation/ascii.h"
+#include "foundation/i_error_report.h"
+#include "foundation/ks_sts.h"
+#include "foundation/path_utils.h"
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
+#include "template/compiler_notation.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ds {
+
+namespace {
+
+constexpr std::string_view CycleGroup = "Dadarev Studio";
+constexpr TMessageFlags CycleFlags = 0x420;
+
+// File kinds of the compiler description's extension table.
+constexpr int HeaderKind = 0;
+constexpr int CodeKind = 1;
+constexpr int LinkerKind = 7;
+constexpr int MakerKind = 8;
+constexpr int TextDocKind = 11;
+
+bool Contains(const std::vector<TComp*>& list, const TComp* comp) {
+    return std::find(list.begin(), list.end(), comp) != list.end();
+}
+
+// As a string list's IndexOf compares: letter case ignored.
+bool HasLine(const std::vector<std::string>& lines, std::string_view text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return SameText(line, text); });
+}
+
+// Sorted, letter case ignored, a duplicate ignored.
+void AddSortedOnce(std::vector<std::string>& names, const std::string& name) {
+    const auto at = std::lower_bound(names.begin(), names.end(), name, TextLess{});
+    if (at == names.end() || !SameText(*at, name)) {
+        names.insert(at, name);
+    }
+}
+
+class TOrderWalk {
+public:
+    TOrderWalk(const TProject& project, std::vector<TComp*>& output,
+               std::optional<std::string_view> message, bool allEnabled)
+        : m_project(project), m_output(output), m_message(message), m_allEnabled(allEnabled) {
+        if (allEnabled) {
+            TComp* comp = nullptr;
+            while (project.NextEnabledBean(comp)) {
+                m_candidates.push_back(comp);
+            }
+            return;
+        }
+        for (const auto& node : project.NodeList(4)) {
+            auto* comp = dynamic_cast<TComp*>(node.get());
+            if (comp != nullptr && comp->IsActive()) {
+                m_candidates.push_back(comp);
+            }
+        }
+    }
+
+    void Run() {
+        // The candidates are also the roots, in project order.
+        const std::vector<TComp*> roots = m_candidates;
+        for (TComp* root : roots) {
+            Visit(*root);
+        }
+    }
+
+private:
+    // The depth is bounded by the number of candidates: a visited bean is never entered again.
+    void Visit(TComp& a) {
+        if (Contains(m_visited, &a)) {
+            if (!Contains(m_output, &a) && !Contains(m_errors, &a)) {
+                ReportCycle(a);
+            }
+            return;
+        }
+        m_visited.push_back(&a);
+        for (TComp* b : m_candidates) {
+            if (b != &a && m_project.MustFollow(a, *b, m_allEnabled)) {
+                Visit(*b);
+            }
+        }
+        Place(a);
+    }
+
+    void Place(TComp& a) {
+        const std::uint8_t flags = a.GetErrorFlags();
+        // In the re-check a bean whose only error is its second test script's stays, so that
+        // the script runs again.
+        if (flags == 0 || (m_allEnabled && (flags & ~TBeanError::SecondTestRun) == 0)) {
+            m_output.push_back(&a);
+            return;
+        }
+        m_errors.push_back(&a);
+        if (m_message) {
+            a.ReportGenerationError(0, *m_message);
+        }
+    }
+
+    void ReportCycle(const TComp& a) const {
+        m_project.Status().ErrorReport().AddGroupMessage(
+            CycleFlags, CycleGroup,
+            "Invalid/cyclic bean dependency in bean \"" + a.GetDeviceName() + "/" +
+                a.GetTypeName() + "\".");
+    }
+
+    const TProject& m_project;
+    std::vector<TComp*>& m_output;
+    std::optional<std::string_view> m_message;
+    bool m_allEnabled;
+    std::vector<TComp*> m_candidates;
+    std::vector<TComp*> m_visited;
+    std::vector<TComp*> m_errors;
+};
+
+// The event modules of a bean: those of its enabled inherited beans first.
+class TEventModuleCollector {
+public:
+    explicit TEventModuleCollector(bool generateIsrs) : m_generateIsrs(generateIsrs) {}
+
+    // Inherited beans are owned by their items, so the walk follows a tree and ends.
+    void Collect(const TComp& comp) {
+        const auto* bean = dynamic_cast<const TBean*>(&comp);
+        if (bean == nullptr) {
+            return;
+        }
+        if (bean->PropertyList() != nullptr) {
+            const std::vector<TInspItem*>& items = bean->InheritItems();
+            for (auto it = items.rbegin(); it != items.rend(); ++it) {
+                const auto* inhr = dynamic_cast<const TInhrItem*>(*it);
+                if (inhr != nullptr && inhr->isEnabled() && inhr->inheritedBean() != nullptr) {
+                    Collect(*inhr->inheritedBean());
+                }
+            }
+        }
+        if (bean->HasUsedEvents(false) && !bean->GetEventModuleName().empty()) {
+            AddSortedOnce(m_names, bean->GetEventModuleName());
+        }
+        if (m_generateIsrs && !m_eventNamesUsed) {
+            m_eventNamesUsed = !bean->GetEventNameItems().empty();
+        }
+    }
+
+    [[nodiscard]] bool EventNamesUsed() const { return m_eventNamesUsed; }
+    [[nodiscard]] std::vector<std::string>& Names() { return m_names; }
+
+private:
+    bool m_generateIsrs;
+    bool m_eventNamesUsed = false;
+    std::vector<std::string> m_names;
+};
+
+// A file in a folder of the last generation; an empty folder gives no file.
+std::optional<std::string> InFolder(const std::string& folder, std::string_view file) {
+    if (folder.empty() || !IsSafeRelativeName(file)) {
+        return std::nullopt;
+    }
+    return ResolveUnderRoot(folder, file);
+}
+
+// Collects the files of one getGeneratedFiles call.
+class TGeneratedFiles {
+public:
+    explicit TGeneratedFiles(const TKS_Sts& sts) : m_sts(sts) {}
+
+    [[nodiscard]] std::string Ext(int kind) const { return GetCompilerFileExt(m_sts, kind); }
+
+    void Add(std::optional<std::string> path) {
+        if (path) {
+            files.push_back(std::move(*path));
+        }
+    }
+    // Appends the path when the file exists; true when it did.
+    bool AddIfExists(const std::optional<std::string>& path) {
+        if (!path || !FileExists(*path)) {
+            return false;
+        }
+        files.push_back(*path);
+        return true;
+    }
+    void AddEither(const std::optional<std::string>& first,
+                   const std::optional<std::string>& second) {
+        if (!AddIfExists(first)) {
+            (void)AddIfExists(second);
+        }
+    }
+
+    // Each entry's header beside it, when that is another file and exists. The headers appended
+    // are not looked at again.
+    void AddHeaderCounterparts() {
+        const std::string header = Ext(HeaderKind);
+        for (std::size_t i = files.size(); i-- > 0;) {
+            const TSplitFileName parts = SplitFileName(files[i]);
+            const std::string path = parts.directory + FileNameNoExt(parts.name) + "." + header;
+            if (!SameText(path, files[i]) && FileExists(path)) {
+                files.push_back(path);
+            }
+        }
+    }
+
+    std::vector<std::string> files;
+
+private:
+    const TKS_Sts& m_sts;
+};
+
+// A documentation node's file against the last generation's documentation folder, never the
+// process's current directory; nullopt when the name does not resolve.
+std::optional<std::string> ResolveDocumentationFile(const std::string& docDir,
+                                                    std::string_view name) {
+    // The longest full name the documentation lists have ever taken.
+    constexpr std::size_t MaxFullName = 511;
+    std::string resolved;
+    if (!name.empty() && (name.front() == '/' || name.front() == '\\')) {
+        resolved = ResolveStoredPath(name);
+    } else if (!docDir.empty() && IsSafeRelativeName(name)) {
+        resolved = ResolveUnderRoot(docDir, name);
+    } else {
+        return std::nullopt;
+    }
+    if (resolved.size() > MaxFullName) {
+        return std::nullopt;
+    }
+    return resolved;
+}
+
+// Name without extension, folder and extension of a path.
+struct TPathParts {
+    std::string directory;
+    std::string name;
+    std::string extension;
+};
+
+TPathParts PartsOf(std::string_view path) {
+    TSplitFileName split = SplitFileName(path);
+    return {std::move(split.directory), FileNameNoExt(split.name), std::move(split.extension)};
+}
+
+bool PartsMatch(std::string_view a, std::string_view b, bool exact) {
+    return (!exact && (a.empty() || b.empty())) || SameText(a, b);
+}
+
+} // namespace
+
+// --- order -------------------------------------------------------------------------------------
+
+void TProject::OrderBeansByDependency(std::vector<TComp*>& list,
+                                      std::optional<std::string_view> message, bool allEnabled) {
+    list.clear();
+    TOrderWalk(*this, list, message, allEnabled).Run();
+}
+
+bool TProject::MustFollow(const TComp& a, const TComp& b, bool allEnabled) const {
+    if (IsSharedDeviceOf(a, b)) {
+        return true;
+    }
+    if (IsSharedDeviceOf(b, a)) {
+        return false;
+    }
+    if (allEnabled) {
+        if (HasLine(a.DependencyTypes(), b.GetTypeName())) {
+            return true;
+        }
+        if (HasLine(b.DependencyTypes(), a.GetTypeName())) {
+            return false;
+        }
+    }
+    const IItemBean* bean = ItemBeanOf(&a);
+    return bean != nullptr && bean->DependsOn(b);
+}
+
+// Inherited beans are owned by their items, so both walks follow trees and end.
+bool TProject::IsSharedDeviceOf(const TComp& a, const TComp& b) const {
+    const ICpuBean* cpu = TargetCpu();
+    const IItemBean* itemBean = ItemBeanOf(&b);
+    if (cpu != nullptr && itemBean != nullptr && cpu->HasSharedDeviceEntry(a.GetDeviceName())) {
+        const std::vector<TInspItem*> items =
+            bean_detail::AllItemsOf(itemBean->PropertyList(), true);
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            if ((*it)->className() == "TCfpiItem" && (*it)->getText() == a.GetDeviceName()) {
+                return true;
+            }
+            const auto* inhr = dynamic_cast<const TInhrItem*>(*it);
+            if (inhr != nullptr && inhr->inheritedBean() != nullptr &&
+                IsSharedDeviceOf(a, *inhr->inheritedBean())) {
+                return true;
+            }
+        }
+    }
+    const auto* bean = dynamic_cast<const TBean*>(&a);
+    if (bean == nullptr) {
+        return false;
+    }
+    const std::vector<TBean*> linked = bean->LinkedBeans();
+    return std::any_of(linked.begin(), linked.end(),
+                       [&](const TBean* x) { return IsSharedDeviceOf(*x, b); });
+}
+
+// --- event modules -----------------------------------------------------------------------------
+
+std::vector<std::string> TProject::getModuleNames() const {
+    TEventModuleCollector collector(m_status->GenerateISRs);
+    const auto& beans = NodeList(4);
+    for (auto it = beans.rbegin(); it != beans.rend(); ++it) {
+        const auto* comp = dynamic_cast<const TComp*>(it->get());
+        if (comp != nullptr && comp->GetEnabled()) {
+            collector.Collect(*comp);
+        }
+    }
+    if (m_targetCpu != nullptr && m_targetCpu->GetEnabled()) {
+        collector.Collect(*m_targetCpu);
+    }
+    // The interrupt service routine stubs go into the CPU's event module.
+    if (collector.EventNamesUsed() && m_targetCpu != nullptr &&
+        !m_targetCpu->GetEventModuleName().empty()) {
+        AddSortedOnce(collector.Names(), m_targetCpu->GetEventModuleName());
+    }
+    return std::move(collector.Names());
+}
+
+// --- files of the last generation --------------------------------------------------------------
+
+std::optional<std::vector<std::string>>
+TProject::getGeneratedFiles(std::uint16_t flags, const TLastGenerationLists& lists) const {
+    using F = TGeneratedFileFlags;
+    if (m_targetCpu == nullptr || !m_targetCpu->Generated() || m_lastGenerationFailed) {
+        return std::nullopt;
+    }
+    const TKS_Sts& sts = *m_status;
+    const TGenerationInfo& gen = sts.GenerationInfo;
+    TGeneratedFiles out(sts);
+    const std::string code = "." + out.Ext(CodeKind);
+    if ((flags & F::CpuModule) != 0) {
+        out.Add(InFolder(gen.LastGenDriversDir, m_targetCpu->GenCompName() + code));
+    }
+    if ((flags & F::GeneratedBeans) != 0 || ((flags & F::BeanModules) != 0 && !lists.beanModules)) {
+        TComp* comp = nullptr;
+        while (NextBean(comp)) {
+            if (comp->Generated()) {
+                out.Add(InFolder(gen.LastGenDriversDir, comp->GenCompName() + code));
+            }
+        }
+    } else if ((flags & F::BeanModules) != 0) {
+        for (auto it = lists.beanModules->rbegin(); it != lists.beanModules->rend(); ++it) {
+            out.Add(InFolder(gen.LastGenDriversDir, *it + code));
+        }
+    }
+    if ((flags & F::SharedModules) != 0) {
+        const std::string header = "." + out.Ext(HeaderKind);
+        for (const std::string& name : lists.sharedModules) {
+            out.AddEither(InFolder(gen.LastGenDriversDir, name + code),
+                          InFolder(gen.LastGenDriversDir, name + header));
+        }
+    }
+    if ((flags & F::EventModules) != 0) {
+        const std::vector<std::string> names = getModuleNames();
+        for (auto it = names.rbegin(); it != names.rend(); ++it) {
+            out.AddEither(InFolder(sts.EventsDirAbs, *it + code),
+                          InFolder(gen.LastGenEventsDir, *it + code));
+        }
+    }
+    if ((flags & F::MainModule) != 0) {
+        out.AddEither(InFolder(sts.EventsDirAbs, sts.ProjectName + code),
+                      InFolder(gen.LastGenEventsDir, gen.LastGenProjectName + code));
+    }
+    if ((flags & F::UserModules) != 0) {
+        const auto& modules = NodeList(11);
+        for (auto it = modules.rbegin(); it != modules.rend(); ++it) {
+            const auto* module = dynamic_cast<const TUserProgram*>(it->get());
+            if (module != nullptr && module->IsEnabled()) {
+                out.files.push_back(module->GetFullFileName());
+            }
+        }
+    }
+    out.AddHeaderCounterparts();
+    AddLastGenerationDocuments(flags, out.files);
+    AddLastGenerationBuildFiles(flags, out.files);
+    AddLastGenerationExtraFiles(flags, lists, out.files);
+    return std::move(out.files);
+}
+
+void TProject::AddLastGenerationDocuments(std::uint16_t flags,
+                                          std::vector<std::string>& files) const {
+    using F = TGeneratedFileFlags;
+    const TGenerationInfo& gen = m_status->GenerationInfo;
+    if ((flags & F::ProjectDocuments) != 0) {
+        const std::string doc = "." + GetCompilerFileExt(*m_status, TextDocKind);
+        for (const std::string& name :
+             {gen.LastGenProjectName + doc, gen.LastGenProjectName + "_SIGNALS" + doc}) {
+            const std::optional<std::string> path = InFolder(gen.LastGenDocDir, name);
+            if (path && FileExists(*path)) {
+                files.push_back(*path);
+            }
+        }
+    }
+    if ((flags & F::Documentation) == 0) {
+        return;
+    }
+    const auto& documents = NodeList(15);
+    for (auto it = documents.rbegin(); it != documents.rend(); ++it) {
+        if (std::optional<std::string> path =
+                ResolveDocumentationFile(gen.LastGenDocDir, (*it)->GetName())) {
+            files.push_back(std::move(*path));
+        }
+    }
+}
+
+void TProject::AddLastGenerationBuildFiles(std::uint16_t flags,
+                                           std::vector<std::string>& files) const {
+    using F = TGeneratedFileFlags;
+    const TGenerationInfo& gen = m_status->GenerationInfo;
+    const auto add = [&](int kind, bool generated) {
+        const std::string ext = GetCompilerFileExt(*m_status, kind);
+        if (ext.empty() || !generated) {
+            return;
+        }
+        const std::optional<std::string> path =
+            InFolder(gen.LastGenCompiledDir, gen.LastGenProjectName + "." + ext);
+        if (path && FileExists(*path)) {
+            files.push_back(*path);
+        }
+    };
+    if ((flags & (F::LinkerFile | F::GeneratedLinkerFile)) != 0) {
+        add(LinkerKind, (flags & F::GeneratedLinkerFile) == 0 || gen.LinkerFileGenerated);
+    }
+    if ((flags & (F::Makefile | F::GeneratedMakefile)) != 0) {
+        add(MakerKind, (flags & F::GeneratedMakefile) == 0 || gen.MakefileGenerated);
+    }
+}
+
+void TProject::AddLastGenerationExtraFiles(std::uint16_t flags, const TLastGenerationLists& lists,
+                                           std::vector<std::string>& files) const {
+    using F = TGeneratedFileFlags;
+    const auto selected = [&](int type) {
+        return ((type == 3 || type == 4) && (flags & F::ExtraFiles34) != 0) ||
+               (type == 5 && (flags & F::ExtraFiles5) != 0) ||
+               (type == 2 && (flags & F::ExtraFiles2) != 0);
+    };
+    const std::string& eventsDir = m_status->GenerationInfo.LastGenEventsDir;
+    for (auto it = lists.extraFiles.rbegin(); it != lists.extraFiles.rend(); ++it) {
+        if (!selected(it->second)) {
+            continue;
+        }
+        const std::optional<std::string> inEvents = InFolder(eventsDir, it->first);
+        if (inEvents && FileExists(*inEvents)) {
+            files.push_back(*inEvents);
+            continue;
+        }
+        // A name the template gave whole; a relative one has no folder to stand in.
+        if (IsSafeRelativeName(it->first) || it->first.empty()) {
+            continue;
+        }
+        const std::string whole = ResolveStoredPath(it->first);
+        if (FileExists(whole)) {
+            files.push_back(whole);
+        }
+    }
+}
+
+bool TProject::IsGeneratedExtraFile(std::string_view path, bool exact,
+                                    const TLastGenerationLists& lists) {
+    const TPathParts wanted = PartsOf(path);
+    for (auto it = lists.extraFiles.rbegin(); it != lists.extraFiles.rend(); ++it) {
+        const TPathParts entry = PartsOf(it->first);
+        if (PartsMatch(wanted.name, entry.name, exact) &&
+            PartsMatch(wanted.directory, entry.directory, exact) &&
+            PartsMatch(wanted.extension, entry.extension, exact)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- generation mode ---------------------------------------------------------------------------
+
+void TProject::setBeanGenerationMode(TComp* comp, std::uint8_t mode) {
+    if (comp == nullptr) {
+        return;
+    }
+    const TGenCodeMode before = comp->GetGenCodeMode();
+    comp->StoreGenCodeMode(mode);
+    if (comp->GetGenCodeMode() == before) {
+        return;
+    }
+    // Setting the image it reads back chooses the plain-state image of the new mode.
+    comp->SetImageIndex(comp->GetImageIndex());
+    Changed("Set mode of generation code of the bean");
+}
+
+// --- re-check ----------------------------------------------------------------------------------
+
+void TProject::CheckIfRequested() {
+    if (m_recheckRequested) {
+        RecheckBeans();
+    }
+}
+
+namespace {
+
+// Items whose error a re-check may clear (the second test script's) lose it.
+void RevalidateErrorItems(TInspList* list) {
+    if (list == nullptr) {
+        return;
+    }
+    const std::vector<TInspItem*> items = bean_detail::AllItemsOf(list, true);
+    bool cleared = false;
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        TInspItem& item = **it;
+        if (!item.hasError() || !item.hasFlag(TItemFlag::GenerationError)) {
+            continue;
+        }
+        item.doClearError();
+        if (!item.hasError()) {
+            cleared = true;
+            if (item.list() != nullptr) {
+                item.list()->ErrorsChanged();
+            }
+        }
+    }
+    if (cleared) {
+        list->ErrorsChanged();
+    }
+}
+
+} // namespace
+
+void TProject::RecheckBeans() {
+    TKS_Sts& sts = *m_status;
+    if (sts.Compiler == nullptr || sts.LoadingBeans || sts.Rebuilding ||
+        sts.RunningChangeScript != 0 || m_targetCpu == nullptr || m_loading ||
+        sts.UpdatingBeanDatabases) {
+        return;
+    }
+    IErrorReport& errors = sts.ErrorReport();
+    TComp* comp = nullptr;
+    while (NextBean(comp)) {
+        auto* bean = dynamic_cast<TBean*>(comp);
+        if (bean == nullptr || !bean->IsActive()) {
+            continue;
+        }
+        bean->ScanDependencyTypes();
+        if (m_recheckDone && (bean->GetErrorFlags() & TBeanError::TestRun) != 0) {
+            bean->ClearTestError();
+            (void)bean->TestRun(2);
+        }
+        int status = errors.DeleteMessages(mfTestScript2, bean->GetDeviceName());
+        if ((bean->GetErrorFlags() & ~TBeanError::SecondTestRun) != 0) {
+            status = StatusError;
+        }
+        bean->SetImageIndex(static_cast<std::uint8_t>(status));
+        RevalidateErrorItems(bean->PropertyList());
+        RevalidateErrorItems(bean->MethodList());
+        RevalidateErrorItems(bean->EventList());
+        bean->ClearErrorFlags(TBeanError::SecondTestRun);
+    }
+    (void)errors.DeleteMessages(mfTestScript2, {});
+    std::vector<TComp*> ordered;
+    OrderBeansByDependency(ordered, std::nullopt, true);
+    UpdateGlobalSymbols(true);
+    for (TComp* each : ordered) {
+        if (auto* bean = dynamic_cast<TBean*>(each)) {
+            (void)bean->TestRun(3);
+        }
+    }
+    m_recheckRequested = false;
+    m_recheckDone = true;
+    if (!sts.TemplateRun.PendingGeneration) {
+        CpuViews().RefreshPrphInspector();
+    }
+}
+
+} // namespace ds

@@ -1,0 +1,272 @@
+#include "project/project.h"
+
+#include "project/bean.h"
+#include "project/comp.h"
+
+#include "items/hw_item_stand_ins.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
+#include "items/item_level.h"
+
+#include "foundation/i_error_report.h"
+#include "foundation/ks_sts.h"
+#include "template/compiler_desc.h"
+
+#include "project/project_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+// A bean of one of the types written below: a name item and a compare channel, with dependency
+// types and the beans it depends on given by the test.
+class TOrderBean final : public TBean {
+public:
+    TOrderBean(std::string_view type, TKS_Sts* owner) : TBean(type, owner) {
+        EXPECT_TRUE(LoadDescription());
+    }
+    [[nodiscard]] const std::vector<std::string>& DependencyTypes() const override {
+        return dependencyTypes;
+    }
+    void ScanDependencyTypes() override { ++scans; }
+    [[nodiscard]] bool DependsOn(const TComp& other) const override {
+        return dependsOn.count(&other) != 0 || TBean::DependsOn(other);
+    }
+    void SetFlags(std::uint8_t bits) { AddErrorFlags(bits); }
+    [[nodiscard]] TInspItem& Channel() const { return *FindItem("Channel"); }
+
+    std::vector<std::string> dependencyTypes;
+    std::set<const TComp*> dependsOn;
+    int scans = 0;
+};
+
+// The events block of a description: with an event module, one event selected.
+std::string EventsBlock(std::string_view module) {
+    if (module.empty()) {
+        return "[Events]\nEventCount=0\n";
+    }
+    return "[Events]\nEventCount=2\n[Event]\nType=TStrgItem\nName=Event module\n"
+           "Symbol=EventModule\nDefaultValue=" +
+           std::string(module) +
+           "\n[Event]\nType=TEvntItem\nName=OnTick\nSymbol=OnTick\nDefaultValue=Yes\n"
+           "GrupItemCount=1\n[GrupItem]\nType=TEvntName\nName=Handler\nSymbol=OnTickName\n"
+           "DefaultValue=" +
+           std::string(module) + "_OnTick\n[EndOfEvent]\n";
+}
+
+// A name item and a compare channel; "Delta" uses an event, "Isr" names an interrupt handler.
+std::string OrderDescription(std::string_view type) {
+    const bool isr = type == "Isr";
+    return "[" + std::string(type) +
+           "]\nDescription=Order\nVersion=01.00\n[Options]\n[Properties]\nPropertyCount=" +
+           (isr ? "3" : "2") +
+           "\n[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\n"
+           "DefaultValue=" +
+           std::string(type) +
+           "\n[Property]\nType=TCfpiItem\nName=Channel\nSymbol=Channel\nDefaultValue=\n" +
+           (isr ? "[Property]\nType=TEvntName\nName=ISR\nSymbol=Isr\nDefaultValue=Isr_Handler\n"
+                  "IdentType=INTR\n"
+                : "") +
+           "[EndOfProperty]\n[Methods]\nMethodCount=0\n" +
+           EventsBlock(type == "Delta" ? "DeltaEvents" : "") + "[_end_]\n";
+}
+
+class ProjectGenOrderTest : public ::testing::Test {
+protected:
+    ProjectGenOrderTest() {
+        RegisterHwItemStandIns();
+        // The test CPU with an event module of its own.
+        std::string cpuText(test::CpuDescription);
+        const std::string noEvents = EventsBlock("");
+        cpuText.replace(cpuText.find(noEvents), noEvents.size(),
+                        "[Events]\nEventCount=1\n[Event]\nType=TStrgItem\nName=Event module\n"
+                        "Symbol=EventModule\nDefaultValue=CpuEvents\n[EndOfEvent]\n");
+        WriteFileAtomic(JoinPath(DataFiles().UserRoot(), "CPUs/Davez/Davez.bean"), cpuText);
+        for (std::string_view type : {"Alpha", "Beta", "Gamma", "Delta", "Isr"}) {
+            const std::string folder =
+                JoinPath(DataFiles().UserRoot(), "Beans/" + std::string(type));
+            MakeDirectories(folder);
+            WriteFileAtomic(JoinPath(folder, std::string(type) + ".bean"), OrderDescription(type));
+            env.catalogue.beans.insert(std::string(type));
+        }
+        cpu = dynamic_cast<test::TTestCpuBean*>(
+            project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
+        project.SetTargetCpu(cpu);
+    }
+
+    TOrderBean& Add(std::string_view type) {
+        return dynamic_cast<TOrderBean&>(
+            *project.AddNode(std::make_unique<TOrderBean>(type, &project.Status())));
+    }
+    std::vector<std::string> Order(bool allEnabled, std::optional<std::string_view> message = {}) {
+        std::vector<TComp*> list{cpu};
+        project.OrderBeansByDependency(list, message, allEnabled);
+        std::vector<std::string> names;
+        for (const TComp* comp : list) {
+            names.push_back(comp->GetDeviceName());
+        }
+        return names;
+    }
+    // The entries of the Errors window that contain the text.
+    [[nodiscard]] std::vector<std::string> Reported(std::string_view text) const {
+        std::vector<std::string> found;
+        for (std::string& entry : test::TProjectEnv::Reported(project.Status())) {
+            if (entry.find(text) != std::string::npos) {
+                found.push_back(std::move(entry));
+            }
+        }
+        return found;
+    }
+
+    test::TProjectEnv env;
+    test::TTestProject project;
+    test::TTestCpuBean* cpu = nullptr;
+};
+
+TEST_F(ProjectGenOrderTest, MutualDependencyTypesReportTheFirstBeanOnceAndPlaceItLast) {
+    TOrderBean& a = Add("Alpha");
+    TOrderBean& b = Add("Beta");
+    a.dependencyTypes = {"beta"}; // letter case ignored
+    b.dependencyTypes = {"Alpha"};
+    EXPECT_EQ(Order(true), (std::vector<std::string>{"Beta", "Alpha"}));
+    EXPECT_EQ(Reported("cyclic"),
+              std::vector<std::string>{"Dadarev Studio: INTERNAL ERROR: Invalid/cyclic bean "
+                                       "dependency in bean \"Alpha/Alpha\"."});
+    // The active beans alone follow no dependency types.
+    EXPECT_EQ(Order(false), (std::vector<std::string>{"Alpha", "Beta"}));
+}
+
+TEST_F(ProjectGenOrderTest, MustFollowRows) {
+    TOrderBean& device = Add("Alpha");
+    TOrderBean& user = Add("Beta");
+    TOrderBean& heir = Add("Gamma");
+    cpu->Model().sharedEntries = {"Alpha"};
+    user.Channel().setText("Alpha");
+    heir.dependsOn = {&device};
+    struct TRow {
+        const char* name;
+        const TComp* a;
+        const TComp* b;
+        bool allEnabled;
+        bool expected;
+    };
+    // The device serves the user: the device follows, either way round and in both modes,
+    // dependency types notwithstanding.
+    device.dependencyTypes = {"Beta"};
+    user.dependencyTypes = {"Alpha"};
+    const std::vector<TRow> rows = {
+        {"shared_device_follows_its_user", &device, &user, false, true},
+        {"user_never_follows_its_device", &user, &device, true, false},
+        {"dependency_type_only_with_all_enabled", &user, &heir, false, false},
+        {"inheritance", &heir, &device, false, true},
+        {"inheritance_not_reversed", &device, &heir, false, false},
+    };
+    heir.dependencyTypes = {};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(project.MustFollow(*row.a, *row.b, row.allEnabled), row.expected);
+    }
+    user.dependencyTypes = {"Gamma"};
+    EXPECT_TRUE(project.MustFollow(user, heir, true));
+    EXPECT_FALSE(project.MustFollow(heir, user, true));
+    EXPECT_FALSE(project.MustFollow(user, heir, false));
+    // Without the CPU's shared entry the channel's text names no shared device.
+    cpu->Model().sharedEntries.clear();
+    EXPECT_FALSE(project.IsSharedDeviceOf(device, user));
+    EXPECT_EQ(Order(false), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    cpu->Model().sharedEntries = {"Alpha"};
+    EXPECT_EQ(Order(false), (std::vector<std::string>{"Beta", "Alpha", "Gamma"}));
+}
+
+TEST_F(ProjectGenOrderTest, BeansWithErrorsAreLeftOutAndReported) {
+    TOrderBean& a = Add("Alpha");
+    TOrderBean& b = Add("Beta");
+    Add("Gamma");
+    a.SetFlags(TBeanError::SecondTestRun);
+    b.SetFlags(TBeanError::TestRun | TBeanError::SecondTestRun);
+    // The re-check keeps a bean whose only error is its second test script's.
+    EXPECT_EQ(Order(true), (std::vector<std::string>{"Alpha", "Gamma"}));
+    EXPECT_TRUE(Reported("impossible").empty());
+    EXPECT_EQ(Order(false, "There are errors in this bean, it is impossible to generate code"),
+              std::vector<std::string>{"Gamma"});
+    EXPECT_EQ(Reported("impossible to generate code").size(), 2U);
+}
+
+TEST_F(ProjectGenOrderTest, GenerationModeChangeIsRecordedOnlyWhenTheEffectiveModeChanges) {
+    TOrderBean& bean = Add("Alpha");
+    project.SetModifiedFlag(false);
+    bean.SetImageIndex(3);
+    project.setBeanGenerationMode(&bean, 1); // 0 already counts as 1
+    EXPECT_EQ(bean.StoredGenCodeMode(), 1);
+    EXPECT_FALSE(project.Modified());
+    EXPECT_EQ(bean.TPrjNode::GetImageIndex(), 3);
+    bean.SetImageIndex(TCompImage::AlwaysWrite);
+    project.setBeanGenerationMode(&bean, 2);
+    EXPECT_TRUE(project.Modified());
+    EXPECT_EQ(bean.TPrjNode::GetImageIndex(), TCompImage::DontWrite);
+    project.setBeanGenerationMode(nullptr, 0);
+}
+
+TEST_F(ProjectGenOrderTest, EventModulesOfTheBeansAndOfTheCpuForInterruptHandlers) {
+    Add("Alpha");
+    TOrderBean& isr = Add("Isr");
+    EXPECT_TRUE(project.getModuleNames().empty());
+    project.Status().GenerateISRs = true;
+    ASSERT_FALSE(cpu->GetEventModuleName().empty());
+    EXPECT_EQ(project.getModuleNames(), std::vector<std::string>{cpu->GetEventModuleName()});
+    isr.SetEnabled(false);
+    EXPECT_TRUE(project.getModuleNames().empty());
+    Add("Delta");
+    EXPECT_EQ(project.getModuleNames(), std::vector<std::string>{"DeltaEvents"});
+}
+
+TEST_F(ProjectGenOrderTest, RecheckWaitsForACompilerThenRunsInOrder) {
+    TOrderBean& a = Add("Alpha");
+    TOrderBean& b = Add("Beta");
+    b.SetFlags(TBeanError::SecondTestRun);
+    TKS_Sts& sts = project.Status();
+    sts.ErrorReport().AddGroupMessage(mfError | mfTestScript2, "Beta", "second script");
+    sts.ErrorReport().AddGroupMessage(mfError | mfTestScript2, "Other", "stale");
+    project.requestCheck();
+    project.ProcessPendingRequests();
+    EXPECT_TRUE(project.CheckRequested()); // no compiler yet: the request waits
+    EXPECT_EQ(a.scans, 0);
+    TCompilerDesc compiler;
+    sts.Compiler = &compiler;
+    project.ProcessPendingRequests();
+    EXPECT_FALSE(project.CheckRequested());
+    EXPECT_TRUE(project.RecheckDone());
+    EXPECT_EQ(a.scans, 1);
+    EXPECT_EQ(b.scans, 1);
+    EXPECT_EQ(b.GetErrorFlags(), 0);
+    EXPECT_TRUE(Reported("second script").empty());
+    EXPECT_TRUE(Reported("stale").empty());
+    sts.Compiler = nullptr;
+}
+
+TEST_F(ProjectGenOrderTest, RecheckClearsSecondScriptItemErrorsAndRerunsTestScripts) {
+    TOrderBean& a = Add("Alpha");
+    TKS_Sts& sts = project.Status();
+    TCompilerDesc compiler;
+    sts.Compiler = &compiler;
+    a.SetFlags(TBeanError::TestRun);
+    a.Channel().setGenerationError("from the second script");
+    ASSERT_TRUE(a.Channel().hasError());
+    ASSERT_TRUE(a.Channel().hasFlag(TItemFlag::GenerationError));
+    project.RecheckBeans();
+    EXPECT_FALSE(a.Channel().hasError());
+    // The test script runs again only in a re-check after one that has run.
+    EXPECT_EQ(a.GetErrorFlags(), TBeanError::TestRun);
+    project.RecheckBeans();
+    EXPECT_EQ(a.GetErrorFlags(), 0);
+    sts.Compiler = nullptr;
+}
+
+} // namespace
+} // namespace ds
