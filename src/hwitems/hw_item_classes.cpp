@@ -1,5 +1,6 @@
 #include "hwitems/hw_item_classes.h"
 
+#include "hwitems/cntr_item.h"
 #include "hwitems/edge_pin_item.h"
 #include "hwitems/pin_num_item.h"
 #include "hwitems/port_item.h"
@@ -25,6 +26,8 @@ void RegisterHwItemClasses() {
     RegisterItemClass("TWordWdthItem", MakeItemOfClass<TWordWdthItem>);
     RegisterItemClass("TPariItem", MakeItemOfClass<TPariItem>);
     RegisterItemClass("TSignName", MakeItemOfClass<TSignName>);
+    RegisterItemClass("TCntrItem", MakeItemOfClass<TCntrItem>);
+    RegisterItemClass("TPtrnGnrtItem", MakeItemOfClass<TPtrnGnrtItem>);
 }
 
 } // namespace ds
