@@ -1,10 +1,12 @@
 #include "hwitems/hw_item_classes.h"
 
+#include "hwitems/addr_item.h"
 #include "hwitems/edge_pin_item.h"
 #include "hwitems/pin_num_item.h"
 #include "hwitems/port_item.h"
 #include "hwitems/prph_ctrl.h"
 #include "hwitems/prph_item.h"
+#include "hwitems/shrd_item.h"
 #include "hwitems/sign_name.h"
 
 #include "items/item_class_registry.h"
@@ -25,6 +27,8 @@ void RegisterHwItemClasses() {
     RegisterItemClass("TWordWdthItem", MakeItemOfClass<TWordWdthItem>);
     RegisterItemClass("TPariItem", MakeItemOfClass<TPariItem>);
     RegisterItemClass("TSignName", MakeItemOfClass<TSignName>);
+    RegisterItemClass("TShrdItem", MakeItemOfClass<TShrdItem>);
+    RegisterItemClass("TAddrItem", MakeItemOfClass<TAddrItem>);
 }
 
 } // namespace ds
