@@ -1,5 +1,6 @@
 #include "hwitems/hw_item_classes.h"
 
+#include "hwitems/a_d_item.h"
 #include "hwitems/addr_item.h"
 #include "hwitems/edge_pin_item.h"
 #include "hwitems/pin_num_item.h"
@@ -8,6 +9,8 @@
 #include "hwitems/prph_item.h"
 #include "hwitems/shrd_item.h"
 #include "hwitems/sign_name.h"
+#include "hwitems/small_prph_items.h"
+#include "hwitems/wdog_item.h"
 
 #include "items/item_class_registry.h"
 
@@ -27,6 +30,14 @@ void RegisterHwItemClasses() {
     RegisterItemClass("TWordWdthItem", MakeItemOfClass<TWordWdthItem>);
     RegisterItemClass("TPariItem", MakeItemOfClass<TPariItem>);
     RegisterItemClass("TSignName", MakeItemOfClass<TSignName>);
+    RegisterItemClass("TWdogItem", MakeItemOfClass<TWdogItem>);
+    RegisterItemClass("TWdogActnItem", MakeItemOfClass<TWdogActnItem>);
+    RegisterItemClass("TA_D_Item", MakeItemOfClass<TA_D_Item>);
+    RegisterItemClass("TAnlgCompItem", MakeItemOfClass<TAnlgCompItem>);
+    RegisterItemClass("TPrscPrphItem", MakeItemOfClass<TPrscPrphItem>);
+    RegisterItemClass("TTimeUniversalItem", MakeItemOfClass<TTimeUniversalItem>);
+    RegisterItemClass("TCAN_Item", MakeItemOfClass<TCAN_Item>);
+    RegisterItemClass("TDummyItem", MakeItemOfClass<TDummyItem>);
     RegisterItemClass("TShrdItem", MakeItemOfClass<TShrdItem>);
     RegisterItemClass("TAddrItem", MakeItemOfClass<TAddrItem>);
 }
