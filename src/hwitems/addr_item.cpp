@@ -134,7 +134,7 @@ void TAddrItem::assign(const TInspItem& source) {
 }
 
 void TAddrItem::prepare_destroy() {
-    if (m_registered && GetItemCpu(*this) != nullptr) {
+    if (m_registered) {
         RegisterMemory(true, false);
     }
     TCardItem::prepare_destroy();
@@ -197,6 +197,8 @@ void TAddrItem::RegisterMemory(bool force, bool add) {
     if (cpu == nullptr) {
         return;
     }
+    // The CPU bean rechecks its items when the list changes, this one included; the state is
+    // settled first so that the nested check sees it.
     m_registered = add;
     m_allocated = add && Has(m_addrType, AddrType::Allocate);
     cpu->RegisterAddressItem(this, force, add);
