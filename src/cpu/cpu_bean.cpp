@@ -696,7 +696,8 @@ std::vector<std::string> TCpu::GetPriorityList(const std::vector<TPriorityRange>
 
 void TCpu::UseCounterChannels(std::string_view name, TComp* owner, bool, bool) {
     if (HasSharedDeviceEntry(name)) {
-        if (ISharedResourceItem* const shared = SharedItemOf(name); shared != nullptr && owner != nullptr) {
+        if (ISharedResourceItem* const shared = SharedItemOf(name);
+            shared != nullptr && owner != nullptr) {
             shared->AddUser(owner->GetDeviceName());
         }
         return;
@@ -707,7 +708,8 @@ void TCpu::UseCounterChannels(std::string_view name, TComp* owner, bool, bool) {
 
 void TCpu::ReleaseCounterChannels(std::string_view name, TComp* owner, bool) {
     if (HasSharedDeviceEntry(name)) {
-        if (ISharedResourceItem* const shared = SharedItemOf(name); shared != nullptr && owner != nullptr) {
+        if (ISharedResourceItem* const shared = SharedItemOf(name);
+            shared != nullptr && owner != nullptr) {
             shared->RemoveUser(owner->GetDeviceName());
         }
         return;

@@ -134,8 +134,8 @@ void TA_D_Item::makeDefines() {
     const std::string converter = getText();
     const int featControl = Keyword("ADCM");
     const int featResult = Keyword("ADC");
-    const std::vector<std::string> controls = ListOrNone(
-        cpu->GetDeviceMembers(converter, TDeviceFeatureSet{featControl}, nullptr, {}));
+    const std::vector<std::string> controls =
+        ListOrNone(cpu->GetDeviceMembers(converter, TDeviceFeatureSet{featControl}, nullptr, {}));
     if (!controls.empty()) {
         defineSymbol(s + "CtrlNum", std::to_string(controls.size() - 1));
         for (std::size_t i = controls.size(); i-- > 0;) {

@@ -23,8 +23,8 @@ namespace {
 
 // The persisted names, bit i of the set named by entry i.
 constexpr std::array<std::string_view, 14> AddrTypeNames = {
-    "external", "internal", "RAM",           "ROM",      "FLASH",   "EEPROM",  "FIRMWARE",
-    "IO",       "code",     "data",          "one_type_only", "allocate", "one_bit", "multi_bits"};
+    "external", "internal", "RAM",  "ROM",           "FLASH",    "EEPROM",  "FIRMWARE",
+    "IO",       "code",     "data", "one_type_only", "allocate", "one_bit", "multi_bits"};
 
 constexpr std::uint16_t OwnFlags = AddrType::OneTypeOnly | AddrType::Allocate;
 constexpr std::int64_t MaxAddress = 0xFFFFFFFFLL;
@@ -162,10 +162,10 @@ void TAddrItem::saveItem(TLines& lines) const {
 
 void TAddrItem::loadLinks(const TLines& lines, int& cursor) {
     TCardItem::loadLinks(lines, cursor);
-    m_numOfBits = ReadLinkOf<TIntgItem>(*this, lines, cursor, "NumBitsLink", m_numOfBits,
-                                        "an integer item");
-    m_sizeOrBitNum = ReadLinkOf<TIntgItem>(*this, lines, cursor, "SizeLink", m_sizeOrBitNum,
-                                           "an integer item");
+    m_numOfBits =
+        ReadLinkOf<TIntgItem>(*this, lines, cursor, "NumBitsLink", m_numOfBits, "an integer item");
+    m_sizeOrBitNum =
+        ReadLinkOf<TIntgItem>(*this, lines, cursor, "SizeLink", m_sizeOrBitNum, "an integer item");
 }
 
 void TAddrItem::saveLinks(TLines& lines) const {

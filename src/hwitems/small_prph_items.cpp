@@ -247,8 +247,8 @@ std::string_view TTimeUniversalItem::className() const {
 
 void TTimeUniversalItem::init() {
     TPrphItem::init();
-    ForbiddenFeatures() = SetOf({"TCOUNTER", "ADC_C", "ACOMP", "INTERRUPT", "SERIAL", "CAN",
-                                 "PRESC", "ISPIN", "REGISTER"});
+    ForbiddenFeatures() = SetOf(
+        {"TCOUNTER", "ADC_C", "ACOMP", "INTERRUPT", "SERIAL", "CAN", "PRESC", "ISPIN", "REGISTER"});
     SetUniversalType(TUniversalType::uitUNIVERSAL_TIMED);
 }
 
@@ -260,10 +260,10 @@ void TTimeUniversalItem::SetUniversalType(TUniversalType type) {
 
 void TTimeUniversalItem::loadItem(const TLines& lines, int& cursor) {
     TPrphItem::loadItem(lines, cursor);
-    SetUniversalType(ReadBoolFieldIfAt(lines, cursor, "Timed",
-                                       m_type == TUniversalType::uitUNIVERSAL_TIMED)
-                         ? TUniversalType::uitUNIVERSAL_TIMED
-                         : TUniversalType::uitUNIVERSAL);
+    SetUniversalType(
+        ReadBoolFieldIfAt(lines, cursor, "Timed", m_type == TUniversalType::uitUNIVERSAL_TIMED)
+            ? TUniversalType::uitUNIVERSAL_TIMED
+            : TUniversalType::uitUNIVERSAL);
     const std::string text = ReadStrField(lines, cursor, "UniversalType",
                                           UniversalTypeTexts[static_cast<std::size_t>(m_type)]);
     for (std::size_t i = 0; i < UniversalTypeTexts.size(); ++i) {
@@ -280,8 +280,8 @@ void TTimeUniversalItem::saveItem(TLines& lines) const {
 
 void TTimeUniversalItem::loadLinks(const TLines& lines, int& cursor) {
     TPrphItem::loadLinks(lines, cursor);
-    m_connectTo = ReadLinkOf<TPrphItem>(*this, lines, cursor, "CnctLink", m_connectTo,
-                                        "a peripheral item");
+    m_connectTo =
+        ReadLinkOf<TPrphItem>(*this, lines, cursor, "CnctLink", m_connectTo, "a peripheral item");
 }
 
 void TTimeUniversalItem::saveLinks(TLines& lines) const {
@@ -362,10 +362,10 @@ void TCAN_Item::init() {
 
 void TCAN_Item::loadLinks(const TLines& lines, int& cursor) {
     TPrphItem::loadLinks(lines, cursor);
-    m_segment1 = ReadLinkOf<TIntgItem>(*this, lines, cursor, "TimeSeg1Link", m_segment1,
-                                       "an integer item");
-    m_segment2 = ReadLinkOf<TIntgItem>(*this, lines, cursor, "TimeSeg2Link", m_segment2,
-                                       "an integer item");
+    m_segment1 =
+        ReadLinkOf<TIntgItem>(*this, lines, cursor, "TimeSeg1Link", m_segment1, "an integer item");
+    m_segment2 =
+        ReadLinkOf<TIntgItem>(*this, lines, cursor, "TimeSeg2Link", m_segment2, "an integer item");
 }
 
 void TCAN_Item::saveLinks(TLines& lines) const {
@@ -428,8 +428,8 @@ int TCAN_Item::getDivisorValue() const {
     constexpr std::int64_t Max = std::numeric_limits<std::int32_t>::max();
     constexpr std::int64_t Min = std::numeric_limits<std::int32_t>::min();
     // The segments are 64-bit values; their sum is taken only where it cannot overflow.
-    if (first > Max || second > Max || first < Min || second < Min ||
-        first + second + 3 > Max || first + second + 3 < Min) {
+    if (first > Max || second > Max || first < Min || second < Min || first + second + 3 > Max ||
+        first + second + 3 < Min) {
         throw std::range_error("Range check error");
     }
     return static_cast<int>(first + second + 3);
@@ -464,10 +464,10 @@ std::string_view TDummyItem::className() const {
 void TDummyItem::init() {
     TPrphItem::init();
     RequiredFeatures() = SetOf({"VIS"});
-    ForbiddenFeatures() = SetOf({"TIMER", "TCOUNTER", "T_CAP", "T_FREE", "WATCHDOG", "W_CON",
-                                 "W_MODE", "PORT", "ADC", "ADCM", "ADCPRESC", "ADC_C", "ACOMP",
-                                 "INTERRUPT", "PG", "SERIAL", "CAN", "PRESC", "SYSPRESC",
-                                 "ISPIN", "PWM"});
+    ForbiddenFeatures() =
+        SetOf({"TIMER", "TCOUNTER", "T_CAP", "T_FREE",   "WATCHDOG", "W_CON", "W_MODE",
+               "PORT",  "ADC",      "ADCM",  "ADCPRESC", "ADC_C",    "ACOMP", "INTERRUPT",
+               "PG",    "SERIAL",   "CAN",   "PRESC",    "SYSPRESC", "ISPIN", "PWM"});
 }
 
 void TDummyItem::LockValue() {

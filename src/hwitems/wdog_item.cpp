@@ -82,8 +82,8 @@ void TWdogItem::itemChanged(TInspItem* item) {
         return;
     }
     if (const TCpu* const cpu = Cpu(); cpu != nullptr && !isEditable()) {
-        const TNewList found = cpu->FindDevices(RequiredFeatures(),
-                                                TDeviceFeatureSet{FeatISPIN}, nullptr);
+        const TNewList found =
+            cpu->FindDevices(RequiredFeatures(), TDeviceFeatureSet{FeatISPIN}, nullptr);
         if (found.has_value() && found->size() == 1 && found->front() != getText()) {
             setText(found->front());
         }

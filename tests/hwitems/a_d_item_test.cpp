@@ -144,6 +144,35 @@ TEST_F(ADItemTest, PrescalerKeepsItsTypeAndTheDataDrivenModelComputesNothing) {
 
 using PrescalingTest = TAdcFixture<TPrescalingCpu>;
 
+// The sample's converter with three result registers.
+class TThreeResultsCpu final : public tCPUUniversal_GDN {
+public:
+    TThreeResultsCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    [[nodiscard]] TNewList GetDeviceMembers(std::string_view name,
+                                            const TDeviceFeatureSet& required,
+                                            std::vector<std::uint16_t>* states,
+                                            const TDeviceFeatureSet& forbidden) const override {
+        if (name == "ADC" && required == Features("ADC")) {
+            return std::vector<std::string>{"ADC_RESULT", "RES_B", "RES_C"};
+        }
+        return tCPUUniversal_GDN::GetDeviceMembers(name, required, states, forbidden);
+    }
+};
+
+using ThreeResultsTest = TAdcFixture<TThreeResultsCpu>;
+
+TEST_F(ThreeResultsTest, ResultNumIsTheLastIndexAndChannelNumTheCount) {
+    auto& converter = Of<TA_D_Item>(bean, "Conv");
+    converter.setText("ADC");
+    converter.makeDefines();
+    TMacroProcessor& mp = *this->env.Status().MacroProcessor;
+    EXPECT_EQ(mp.SymbolValue("ConvResultNum"), "2");
+    EXPECT_EQ(mp.SymbolValue("ConvResult2Dev"), "RES_C");
+    std::vector<std::string> channels;
+    ASSERT_TRUE(converter.GetChannels(false, false, channels));
+    EXPECT_EQ(mp.SymbolValue("ConvChannelNum"), std::to_string(channels.size()));
+}
+
 TEST_F(PrescalingTest, ListsTheValueForActiveModesAndUndefForTheOthers) {
     auto& prescaler = Of<TPrscPrphItem>(bean, "Presc");
     prescaler.setText("ADC_MODE");

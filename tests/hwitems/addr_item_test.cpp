@@ -78,8 +78,8 @@ TEST(AddrTypes, ReadWrittenAndShownToTemplates) {
         {"final_comma", "external,RAM,", External | Ram},
         {"unknown_name_ignored", "RAM,nonsense", Ram},
         {"empty", "", 0},
-        {"all_bits", "multi_bits,one_bit,code,data,IO,FIRMWARE", MultiBits | OneBit | Code | Data |
-                                                                      Io | Firmware},
+        {"all_bits", "multi_bits,one_bit,code,data,IO,FIRMWARE",
+         MultiBits | OneBit | Code | Data | Io | Firmware},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -98,7 +98,8 @@ TEST_F(AddrItemTest, DefinitionKeepsTheTypesWithAFinalComma) {
     EXPECT_EQ(item.NumOfBits(), &Intg(bean, "Bits"));
     TLines lines;
     item.saveItem(lines);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "AddrType=internal,RAM,allocate,"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "AddrType=internal,RAM,allocate,"),
+              lines.end());
     // The templates set the kinds; the item keeps its own allocation flag.
     item.SetAddrTypeText("[external,ROM,one_type_only]");
     EXPECT_EQ(item.AddrTypes(), AddrType::External | AddrType::Rom | AddrType::Allocate);

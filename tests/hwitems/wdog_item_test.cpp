@@ -41,8 +41,17 @@ public:
         set("WRES", reset);
         set("WNMI", nmi);
     }
+    [[nodiscard]] TNewList GetDeviceSpecials(std::string_view name) const override {
+        TNewList specials = tCPUUniversal_GDN::GetDeviceSpecials(name);
+        if (name == "WDTC" && !output.empty()) {
+            specials = specials.value_or(std::vector<std::string>{});
+            specials->push_back("WATCHDOGoutput()=" + output);
+        }
+        return specials;
+    }
     bool reset = true;
     bool nmi = false;
+    std::string output;
 };
 
 class WdogItemTest : public TPrphBeanFixture<TWatchdogCpu> {
@@ -81,6 +90,24 @@ TEST_F(WdogItemTest, TakesTheOnlyWatchdogAndNamesNoPinWithoutTheEntry) {
     watchdog->recheck();
     EXPECT_FALSE(watchdog->hasError()) << watchdog->errorText();
     EXPECT_EQ(action->WatchDog(), watchdog);
+    // An entry names the output by its package pin; one that is no pin number names none.
+    struct Row {
+        const char* name;
+        std::string entry;
+        std::string pin;
+    };
+    const Row rows[] = {
+        {"pin_number", "12", davez->GetPinName(12)},
+        {"not_a_number", "PD4", ""},
+        {"beyond_16_bits", "65536", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        davez->output = row.entry;
+        watchdog->changed();
+        EXPECT_EQ(watchdog->GetOutputPin(), row.pin);
+    }
+    EXPECT_FALSE(davez->GetPinName(12).empty());
 }
 
 TEST_F(WdogItemTest, DefinesTheRegisterSymbolsOfTheWatchdogAndItsCounter) {
