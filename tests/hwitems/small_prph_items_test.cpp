@@ -1,10 +1,15 @@
-// The comparator, universal module, CAN and placeholder items on the sample chip. The chip has
+// The comparator, universal module, CAN and placeholder items on the sample chip, and the
+// classes of this family and its neighbours replacing their stand-ins by name. The chip has
 // neither comparator nor CAN channel, so a fixture CPU lends the counter TC2 the comparator's
 // feature, pins, capture entries and parameters the test sets.
 #include "hwitems/small_prph_items.h"
 
+#include "hwitems/a_d_item.h"
+#include "hwitems/addr_item.h"
 #include "hwitems/port_item.h"
 #include "hwitems/prph_bean_fixture.h"
+#include "hwitems/shrd_item.h"
+#include "hwitems/wdog_item.h"
 
 #include "items/item_class_registry.h"
 #include "items/numeric_items.h"
@@ -295,10 +300,40 @@ TEST_F(SmallPrphItemsTest, ModuleMustCooperateWithItsPartner) {
 }
 
 TEST_F(SmallPrphItemsTest, ReplaceTheStandInsByName) {
-    const auto can = CreateItemByClassName("TCAN_Item", nullptr);
-    EXPECT_NE(dynamic_cast<TCAN_Item*>(can.get()), nullptr);
-    const auto dummy = CreateItemByClassName("TDummyItem", nullptr);
-    EXPECT_NE(dynamic_cast<TDummyItem*>(dummy.get()), nullptr);
+    using TIsReal = bool (*)(const TInspItem*);
+    struct Row {
+        const char* name;
+        TIsReal isReal;
+    };
+    const Row rows[] = {
+        {"TWdogItem",
+         [](const TInspItem* i) { return dynamic_cast<const TWdogItem*>(i) != nullptr; }},
+        {"TWdogActnItem",
+         [](const TInspItem* i) { return dynamic_cast<const TWdogActnItem*>(i) != nullptr; }},
+        {"TA_D_Item",
+         [](const TInspItem* i) { return dynamic_cast<const TA_D_Item*>(i) != nullptr; }},
+        {"TAnlgCompItem",
+         [](const TInspItem* i) { return dynamic_cast<const TAnlgCompItem*>(i) != nullptr; }},
+        {"TPrscPrphItem",
+         [](const TInspItem* i) { return dynamic_cast<const TPrscPrphItem*>(i) != nullptr; }},
+        {"TTimeUniversalItem",
+         [](const TInspItem* i) { return dynamic_cast<const TTimeUniversalItem*>(i) != nullptr; }},
+        {"TCAN_Item",
+         [](const TInspItem* i) { return dynamic_cast<const TCAN_Item*>(i) != nullptr; }},
+        {"TDummyItem",
+         [](const TInspItem* i) { return dynamic_cast<const TDummyItem*>(i) != nullptr; }},
+        {"TShrdItem",
+         [](const TInspItem* i) { return dynamic_cast<const TShrdItem*>(i) != nullptr; }},
+        {"TAddrItem",
+         [](const TInspItem* i) { return dynamic_cast<const TAddrItem*>(i) != nullptr; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto made = CreateItemByClassName(row.name, nullptr);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->className(), row.name);
+        EXPECT_TRUE(row.isReal(made.get()));
+    }
 }
 
 } // namespace
