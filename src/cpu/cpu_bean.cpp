@@ -525,7 +525,7 @@ void TCpu::ResourceAllRelease() {
     ClearForeignClockUsers();
     m_priorityUsers.ClearPriorityUsers();
     for (const auto& [name, bean] : m_sharedDevices) {
-        if (TShrdItem* const shared = SharedItemOf(name)) {
+        if (ISharedResourceItem* const shared = SharedItemOf(name)) {
             shared->ClearUsers();
         }
     }
@@ -692,7 +692,8 @@ std::vector<std::string> TCpu::GetPriorityList(const std::vector<TPriorityRange>
 
 void TCpu::UseCounterChannels(std::string_view name, TComp* owner, bool, bool) {
     if (HasSharedDeviceEntry(name)) {
-        if (TShrdItem* const shared = SharedItemOf(name); shared != nullptr && owner != nullptr) {
+        if (ISharedResourceItem* const shared = SharedItemOf(name);
+            shared != nullptr && owner != nullptr) {
             shared->AddUser(owner->GetDeviceName());
         }
         return;
@@ -703,7 +704,8 @@ void TCpu::UseCounterChannels(std::string_view name, TComp* owner, bool, bool) {
 
 void TCpu::ReleaseCounterChannels(std::string_view name, TComp* owner, bool) {
     if (HasSharedDeviceEntry(name)) {
-        if (TShrdItem* const shared = SharedItemOf(name); shared != nullptr && owner != nullptr) {
+        if (ISharedResourceItem* const shared = SharedItemOf(name);
+            shared != nullptr && owner != nullptr) {
             shared->RemoveUser(owner->GetDeviceName());
         }
         return;
@@ -947,7 +949,7 @@ void TCpu::RenameLinkedBean(TComp* component, std::string_view oldName, std::str
     m_sharedDevices.emplace(at, std::string(newName), component);
 }
 
-TShrdItem* TCpu::SharedItemOf(std::string_view device) const {
+ISharedResourceItem* TCpu::SharedItemOf(std::string_view device) const {
     const auto entry = std::find_if(m_sharedDevices.begin(), m_sharedDevices.end(),
                                     [device](const auto& e) { return SameText(e.first, device); });
     auto* const bean =
@@ -958,7 +960,7 @@ TShrdItem* TCpu::SharedItemOf(std::string_view device) const {
     std::vector<TInspItem*> items;
     bean->PropertyList()->CollectItems(items, true);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        if (auto* const shared = dynamic_cast<TShrdItem*>(*it)) {
+        if (auto* const shared = dynamic_cast<ISharedResourceItem*>(*it)) {
             return shared;
         }
     }

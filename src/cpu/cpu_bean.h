@@ -45,7 +45,7 @@ struct TActionParams;
 class TInspItem;
 class TInspList;
 class TMacroProcessor;
-class TShrdItem;
+class ISharedResourceItem;
 class TVrntItem;
 
 // A list a model operation creates; nullopt is "no list" (the null model's answer).
@@ -56,6 +56,12 @@ using TNewList = std::optional<std::vector<std::string>>;
 }
 // A table of ranges; nullopt is "no table".
 using TRangeTable = std::optional<std::vector<TPriorityRange>>;
+
+// One named parameter of a device.
+struct TDeviceParameter {
+    std::string Name;
+    std::int64_t Value = 0;
+};
 
 // A clocked device's user of a clock device's output (a timer clocked by another timer).
 struct TForeignClockUser {
@@ -413,6 +419,15 @@ public:
                              double lowerBound, double upperBound, int prescalerNumber);
     virtual std::int32_t GetADTimingResult(std::string_view device, TInspItem* item,
                                            TTimingRequest& request);
+    // The A/D converter's prescaler values (low and high part) for the current speed mode, fed by
+    // the clock source, for the conversion request; false when the model computes none. Family
+    // classes compute them; the data-driven model answers false.
+    virtual bool SetADPrescaler(TComp* bean, std::string_view clockSource, std::uint32_t& low,
+                                std::uint32_t& high, const TTimingRequest& request);
+    // The device's named parameters in the model's order (at most 1024); nullopt when it has
+    // none. The data-driven model keeps none.
+    [[nodiscard]] virtual std::optional<std::vector<TDeviceParameter>>
+    GetDeviceParameters(std::string_view name) const;
     [[nodiscard]] virtual std::optional<std::vector<TMemoryDef>> GetAddressSpace() const;
     [[nodiscard]] virtual std::optional<std::vector<TMemoryDef>> GetMemoryMap() const;
     // The ranges of the registered address items; nullopt when there are none.
@@ -799,7 +814,7 @@ private:
     void RecheckResourceItems(const std::vector<std::string>& names, bool onlyInError);
     void RecheckPortItems(std::string_view name, bool checkBeans);
     void ProjectResourcesChanged(std::string_view name);
-    [[nodiscard]] TShrdItem* SharedItemOf(std::string_view device) const;
+    [[nodiscard]] ISharedResourceItem* SharedItemOf(std::string_view device) const;
     void BuildAdjustedPrescalers();
     void SwitchPrescalers(TSpeedMode mode);
     [[nodiscard]] std::optional<TExtended> SharedRtiPeriod(std::string_view device) const;

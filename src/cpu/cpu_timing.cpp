@@ -387,12 +387,11 @@ void TCpu::GetTimingFeatures(std::string_view device, TDeviceFeatureSet& feature
 // sharing bean's shared-resource item has no timing item. Throws "Shared res item" when the
 // sharing bean has no shared-resource item.
 std::optional<TExtended> TCpu::SharedRtiPeriod(std::string_view device) const {
-    TShrdItem* const shared = SharedItemOf(device);
+    ISharedResourceItem* const shared = SharedItemOf(device);
     if (shared == nullptr) {
         throw std::runtime_error("Shared res item");
     }
-    const auto* const source =
-        dynamic_cast<const IRtiPeriodSource*>(static_cast<const TInspItem*>(shared));
+    const auto* const source = dynamic_cast<const IRtiPeriodSource*>(shared);
     if (source == nullptr) {
         return std::nullopt;
     }
@@ -526,6 +525,15 @@ bool TCpu::SetADTiming(std::string_view device, TInspItem* item, double conversi
         return false;
     }
     return true;
+}
+
+bool TCpu::SetADPrescaler(TComp*, std::string_view, std::uint32_t&, std::uint32_t&,
+                          const TTimingRequest&) {
+    return false;
+}
+
+std::optional<std::vector<TDeviceParameter>> TCpu::GetDeviceParameters(std::string_view) const {
+    return std::nullopt;
 }
 
 void TCpu::WithdrawADTimingRequest(std::string_view device, TInspItem* item, bool flag) {

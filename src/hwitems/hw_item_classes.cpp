@@ -1,12 +1,17 @@
 #include "hwitems/hw_item_classes.h"
 
+#include "hwitems/a_d_item.h"
+#include "hwitems/addr_item.h"
 #include "hwitems/cntr_item.h"
 #include "hwitems/edge_pin_item.h"
 #include "hwitems/pin_num_item.h"
 #include "hwitems/port_item.h"
 #include "hwitems/prph_ctrl.h"
 #include "hwitems/prph_item.h"
+#include "hwitems/shrd_item.h"
 #include "hwitems/sign_name.h"
+#include "hwitems/small_prph_items.h"
+#include "hwitems/wdog_item.h"
 
 #include "items/item_class_registry.h"
 
@@ -28,6 +33,16 @@ void RegisterHwItemClasses() {
     RegisterItemClass("TSignName", MakeItemOfClass<TSignName>);
     RegisterItemClass("TCntrItem", MakeItemOfClass<TCntrItem>);
     RegisterItemClass("TPtrnGnrtItem", MakeItemOfClass<TPtrnGnrtItem>);
+    RegisterItemClass("TWdogItem", MakeItemOfClass<TWdogItem>);
+    RegisterItemClass("TWdogActnItem", MakeItemOfClass<TWdogActnItem>);
+    RegisterItemClass("TA_D_Item", MakeItemOfClass<TA_D_Item>);
+    RegisterItemClass("TAnlgCompItem", MakeItemOfClass<TAnlgCompItem>);
+    RegisterItemClass("TPrscPrphItem", MakeItemOfClass<TPrscPrphItem>);
+    RegisterItemClass("TTimeUniversalItem", MakeItemOfClass<TTimeUniversalItem>);
+    RegisterItemClass("TCAN_Item", MakeItemOfClass<TCAN_Item>);
+    RegisterItemClass("TDummyItem", MakeItemOfClass<TDummyItem>);
+    RegisterItemClass("TShrdItem", MakeItemOfClass<TShrdItem>);
+    RegisterItemClass("TAddrItem", MakeItemOfClass<TAddrItem>);
 }
 
 } // namespace ds

@@ -64,13 +64,13 @@ template <std::size_t... N> void RegisterEnums() {
 
 } // namespace
 
-void TShrdItem::AddUser(std::string_view name) {
+void TShrdStandIn::AddUser(std::string_view name) {
     if (std::find(m_users.begin(), m_users.end(), name) == m_users.end()) {
         m_users.emplace_back(name);
     }
 }
 
-void TShrdItem::RemoveUser(std::string_view name) {
+void TShrdStandIn::RemoveUser(std::string_view name) {
     const auto it = std::find(m_users.begin(), m_users.end(), name);
     if (it != m_users.end()) {
         m_users.erase(it);
@@ -98,7 +98,7 @@ void RegisterHwItemStandIns() {
     Register<THwStandIn<TStrgPrev>, IndexOf("TSignName")>();
     Register<THwStandIn<TInspItem>, IndexOf("TDummyItem")>();
     RegisterItemClass("TTmngItem", MakeItemOfClass<TTmngItem>);
-    RegisterItemClass("TShrdItem", MakeItemOfClass<TShrdItem>);
+    RegisterItemClass("TShrdItem", MakeItemOfClass<TShrdStandIn>);
 }
 
 } // namespace ds

@@ -61,17 +61,16 @@ public:
     [[nodiscard]] std::int64_t GetMinCount() const override { return 0; }
 };
 
-// The shared-resource item: the beans or resources sharing it. Its user list holds the names of
-// the beans that allocate the shared device; the CPU bean fills and empties it.
-class TShrdItem final : public THwStandIn<TInspItem> {
+// The shared-resource item: its user list holds the names of the beans that allocate the shared
+// device, in the order the CPU bean adds them.
+class TShrdStandIn final : public THwStandIn<TInspItem, ISharedResourceItem> {
 public:
-    explicit TShrdItem(TInspList* owner) : THwStandIn<TInspItem>(owner) {}
+    explicit TShrdStandIn(TInspList* owner) : THwStandIn<TInspItem, ISharedResourceItem>(owner) {}
     [[nodiscard]] std::string_view className() const override { return "TShrdItem"; }
     [[nodiscard]] std::vector<std::string> SharedNames() const override { return m_users; }
-    // Adds the name unless it is there already.
-    void AddUser(std::string_view name);
-    void RemoveUser(std::string_view name);
-    void ClearUsers() noexcept { m_users.clear(); }
+    void AddUser(std::string_view name) override;
+    void RemoveUser(std::string_view name) override;
+    void ClearUsers() override { m_users.clear(); }
 
 private:
     std::vector<std::string> m_users;

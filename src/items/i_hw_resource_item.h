@@ -79,6 +79,16 @@ public:
     virtual void EndMove(int oldPinNumber) = 0;
 };
 
+// The shared-resource item of a bean that offers a resource (a shared real-time interrupt) to
+// other beans, as the CPU bean fills its users and the bean reads them (SharedNames).
+class ISharedResourceItem : public IHwResourceItem {
+public:
+    // Adds the bean's name unless it is there already.
+    virtual void AddUser(std::string_view name) = 0;
+    virtual void RemoveUser(std::string_view name) = 0;
+    virtual void ClearUsers() = 0;
+};
+
 // The pin and port item as a lower level configures it without its class: the CPU bean's
 // unused-pin item only names pins for their symbols.
 class IPinPortItem {

@@ -78,7 +78,7 @@ private:
     bool m_changeValueIntoRange = true;
 };
 
-class TCardItem final : public TIntgItem {
+class TCardItem : public TIntgItem {
 public:
     using TIntgItem::TIntgItem;
     [[nodiscard]] std::string_view className() const override;

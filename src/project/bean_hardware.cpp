@@ -75,15 +75,16 @@ void TBean::CollectSignalPins(bool keepAll, std::vector<std::string>& pinToSigna
 
 TInspItem* TBean::GetSharedItem() const {
     for (int i = m_properties->GetCount() - 1; i >= 0; --i) {
-        if (auto* const shared = dynamic_cast<TShrdItem*>(m_properties->GetItem(i))) {
-            return shared;
+        TInspItem* const item = m_properties->GetItem(i);
+        if (dynamic_cast<ISharedResourceItem*>(item) != nullptr) {
+            return item;
         }
     }
     return nullptr;
 }
 
 const std::vector<std::string>* TBean::GetSharedNames() const {
-    const auto* const shared = dynamic_cast<const TShrdItem*>(GetSharedItem());
+    const auto* const shared = dynamic_cast<const ISharedResourceItem*>(GetSharedItem());
     if (shared == nullptr) {
         return nullptr;
     }

@@ -66,8 +66,8 @@ protected:
     [[nodiscard]] const TDevHierarchy& Device(std::string_view name) const {
         return *cpu->Core().LocateExistingDevice(name);
     }
-    static TShrdItem& SharedItem(TBean& bean) {
-        return *dynamic_cast<TShrdItem*>(bean.PropertyList()->FindItemBySymbol("Shared"));
+    static ISharedResourceItem& SharedItem(TBean& bean) {
+        return *dynamic_cast<ISharedResourceItem*>(bean.PropertyList()->FindItemBySymbol("Shared"));
     }
 
     test::TItemsEnv env;

@@ -1,3 +1,4 @@
+#include "hwitems/a_d_item.h"
 #include "hwitems/hw_item_services.h"
 #include "hwitems/hw_pin_rules.h"
 #include "hwitems/i_pin_link_items.h"
@@ -74,9 +75,9 @@ TEST_F(PinNumItemTest, ARequestedNumberOutsideSixteenBitsIsARangeError) {
 
 TEST_F(PinNumItemTest, AnADPinIsCountedAmongItsConverterChannels) {
     ASSERT_NE(bean, nullptr);
-    TFakeConverter converter(bean->PropertyList());
+    // The chip's converter: PC0 to PC5 are its first channels.
+    TA_D_Item converter(bean->PropertyList());
     converter.setText("ADC");
-    converter.channels = {"PC0", "PC1"};
     Pin().SetConnectTo(&converter);
     Pin().SetPortType(TPortType::pt_AD_PIN);
     Pin().setText("PC1");

@@ -3,6 +3,7 @@
 // same-index chain and the external interrupt vector of a pin.
 #include "hwitems/port_item.h"
 
+#include "hwitems/a_d_item.h"
 #include "hwitems/hw_pin_rules.h"
 #include "hwitems/hw_setting_texts.h"
 #include "hwitems/i_pin_link_items.h"
@@ -56,16 +57,6 @@ class TFakeWatchdog final : public TPrphItem, public IWatchdogPinItem {
 public:
     explicit TFakeWatchdog(TInspList* owner) : TPrphItem(owner) { SetAllocate(false); }
     [[nodiscard]] std::string GetOutputPin() const override { return "PD4"; }
-};
-
-// An A/D converter with two channel pins.
-class TFakeConverter final : public TPrphItem, public IADConverterPinItem {
-public:
-    explicit TFakeConverter(TInspList* owner) : TPrphItem(owner) { SetAllocate(false); }
-    [[nodiscard]] bool GetChannels(bool, bool, std::vector<std::string>& channels) const override {
-        channels = {"PC0", "PC1"};
-        return true;
-    }
 };
 
 // A comparator whose positive input is a pin or a special input that is no device.
@@ -445,12 +436,14 @@ TEST_F(PortItemTest, LaterItemsAnswerThroughTheirInterfaces) {
     EXPECT_FALSE(pin.IsInterconnected("PD3", message));
     EXPECT_EQ(message, "Pin \"PD3\" is not supported as watchdog output");
 
-    TFakeConverter converter(pins->PropertyList());
+    // The converter's channel pins come from the chip's result register.
+    TA_D_Item converter(pins->PropertyList());
     converter.setText("ADC");
     pin.SetPortType(TPortType::pt_AD_PIN);
     pin.SetConnectTo(&converter);
     EXPECT_TRUE(pin.IsInterconnected("PC1", message));
-    EXPECT_FALSE(pin.IsInterconnected("PC2", message));
+    EXPECT_TRUE(pin.IsInterconnected("PC5", message));
+    EXPECT_FALSE(pin.IsInterconnected("PD3", message));
     EXPECT_EQ(message, "A/D channel pin is not interconnected with \"ADC\" peripheral");
     // The converter's fault shows on its pin.
     pin.setText("PC0");
