@@ -1,8 +1,10 @@
 #include "hwitems/hw_item_classes.h"
 
 #include "hwitems/edge_pin_item.h"
+#include "hwitems/intr_item.h"
 #include "hwitems/pin_num_item.h"
 #include "hwitems/port_item.h"
+#include "hwitems/prio_item.h"
 #include "hwitems/prph_ctrl.h"
 #include "hwitems/prph_item.h"
 #include "hwitems/sign_name.h"
@@ -25,6 +27,12 @@ void RegisterHwItemClasses() {
     RegisterItemClass("TWordWdthItem", MakeItemOfClass<TWordWdthItem>);
     RegisterItemClass("TPariItem", MakeItemOfClass<TPariItem>);
     RegisterItemClass("TSignName", MakeItemOfClass<TSignName>);
+    RegisterItemClass("TPrioItem", MakeItemOfClass<TPrioItem>);
+    RegisterItemClass("TIntrItem", MakeItemOfClass<TIntrItem>);
+    RegisterItemClass("TIntrSrcPrphItem", MakeItemOfClass<TIntrSrcPrphItem>);
+    // Not one of the hardware item classes: the event priority of the bean item classes, whose
+    // stand-in this replaces once the CPU can answer for it.
+    RegisterItemClass("TPriorItem", MakeItemOfClass<TPriorItem>);
 }
 
 } // namespace ds
