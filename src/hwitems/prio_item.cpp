@@ -118,7 +118,7 @@ TIntrItem* TPrioItem::FindInterrupt(bool& found) const {
 }
 
 TPopupValues TPrioItem::getItems() const {
-    const TCpu* const cpu = GetItemCpu(*this);
+    TCpu* const cpu = GetItemCpu(*this);
     std::vector<TPriorityRange> ranges;
     bool found = false;
     const TIntrItem* const interrupt = FindInterrupt(found);
@@ -126,8 +126,8 @@ TPopupValues TPrioItem::getItems() const {
         ranges = InterruptRanges(*cpu, interrupt->getText());
     }
     TPopupValues list;
-    list.values = cpu != nullptr ? const_cast<TCpu*>(cpu)->GetPriorityList(ranges, 0)
-                                 : GetPriorityList(ranges, false, false);
+    list.values =
+        cpu != nullptr ? cpu->GetPriorityList(ranges, 0) : GetPriorityList(ranges, false, false);
     if (m_hwPrioritiesOnly) {
         list.values.erase(
             list.values.begin(),

@@ -141,6 +141,7 @@ TEST_F(PrioItemTest, AnEventPriorityMustExceedItsInterruptPriority) {
          "priority\", priority=3)",
          3},
         {"above", "4", false, "4", 4},
+        {"named_on_the_levels_below_disabling", "high priority", false, "4", 4},
         {"same_as_interrupt", "same as interrupt", false, "4", 4},
         {"disabled_is_no_conflict", "interrupts disabled", false, "7", 7},
         {"top_level", "7", false, "7", 7},
