@@ -396,6 +396,12 @@ public:
     [[nodiscard]] virtual std::int32_t
     GetPriorityDefault(const std::vector<TPriorityRange>& ranges);
     [[nodiscard]] virtual std::vector<TPriorityRange> GetPriorityLevels() const;
+    // The level "same as interrupt" gives an event in this CPU's own terms; -1: the event takes
+    // its interrupt priority's level.
+    [[nodiscard]] virtual std::int32_t GetSameAsInterruptLevel() const { return -1; }
+    // Interrupts without priority ranges cannot be masked. No CPU database says so, so no CPU
+    // class answers true yet.
+    [[nodiscard]] virtual bool NonMaskableWithoutPriorities() const { return false; }
     // The priority choices by the registered priority rules. options: PriorityListSameAsInterrupt
     // and, for an interrupt's list, PriorityListDisabled.
     [[nodiscard]] virtual std::vector<std::string>

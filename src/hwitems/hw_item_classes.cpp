@@ -4,8 +4,10 @@
 #include "hwitems/addr_item.h"
 #include "hwitems/cntr_item.h"
 #include "hwitems/edge_pin_item.h"
+#include "hwitems/intr_item.h"
 #include "hwitems/pin_num_item.h"
 #include "hwitems/port_item.h"
+#include "hwitems/prio_item.h"
 #include "hwitems/prph_ctrl.h"
 #include "hwitems/prph_item.h"
 #include "hwitems/shrd_item.h"
@@ -43,6 +45,12 @@ void RegisterHwItemClasses() {
     RegisterItemClass("TDummyItem", MakeItemOfClass<TDummyItem>);
     RegisterItemClass("TShrdItem", MakeItemOfClass<TShrdItem>);
     RegisterItemClass("TAddrItem", MakeItemOfClass<TAddrItem>);
+    RegisterItemClass("TPrioItem", MakeItemOfClass<TPrioItem>);
+    RegisterItemClass("TIntrItem", MakeItemOfClass<TIntrItem>);
+    RegisterItemClass("TIntrSrcPrphItem", MakeItemOfClass<TIntrSrcPrphItem>);
+    // Not one of the hardware item classes: the event priority of the bean item classes, whose
+    // stand-in this replaces once the CPU can answer for it.
+    RegisterItemClass("TPriorItem", MakeItemOfClass<TPriorItem>);
 }
 
 } // namespace ds

@@ -319,6 +319,7 @@ void TPrphItem::itemChanged(TInspItem* item) {
 // ---------------------------------------------------------------------------------------
 
 void TPrphItem::ReportError(std::string_view message) {
+    ++m_reportCount;
     if (m_silentCheckDepth == 0) {
         const std::string& shown = errorText();
         if (!HasCheckError() || shown.empty()) {

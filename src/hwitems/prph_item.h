@@ -138,6 +138,8 @@ public:
 
     void ToggleSharedMode();
     void ReportError(std::string_view message);
+    // Counts every ReportError, so a derived check can tell whether the base reported.
+    [[nodiscard]] unsigned ReportCount() const { return m_reportCount; }
     [[nodiscard]] bool IsCandidateValid(std::string_view name);
     [[nodiscard]] bool HasValueError(std::string_view value);
     void DoAutoSet();
@@ -236,6 +238,7 @@ private:
     TDeviceFeatureSet m_alternativeFeatures;
     TDeviceFeatureSet m_forbiddenFeatures;
     int m_silentCheckDepth = 0;
+    unsigned m_reportCount = 0;
     TPrphItem* m_father = nullptr;
     std::uint16_t m_prphFlags = 0;
     std::string m_settingError;

@@ -12,8 +12,9 @@ IHwResourceItem::~IHwResourceItem() = default;
 ICountItem::~ICountItem() = default;
 IPinPortItem::~IPinPortItem() = default;
 ISignalNameItem::~ISignalNameItem() = default;
+IEventPriorityItem::~IEventPriorityItem() = default;
 
-TPopupValues TPriorItem::getItems() const {
+TPopupValues TPriorStandIn::getItems() const {
     if (typeSpec() != nullptr) {
         return TVrntItem::getItems();
     }

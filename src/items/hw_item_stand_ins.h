@@ -83,18 +83,16 @@ public:
     [[nodiscard]] std::string_view className() const override { return "TTmngItem"; }
 };
 
-// The priority item of an event (child symbol "Priority").
-class TPriorItem final : public TVrntItem {
+// The priority item of an event (child symbol "Priority") until the hardware item unit registers
+// its own; registered by the bean item classes under the name "TPriorItem".
+class TPriorStandIn final : public TVrntItem, public IEventPriorityItem {
 public:
-    static constexpr std::string_view SameAsInterrupt = "same as interrupt";
-    static constexpr std::string_view InterruptsDisabled = "interrupts disabled";
-
-    explicit TPriorItem(TInspList* owner) : TVrntItem(owner) {}
+    explicit TPriorStandIn(TInspList* owner) : TVrntItem(owner) {}
     [[nodiscard]] std::string_view className() const override { return "TPriorItem"; }
     // Without a type the two texts are what the item offers.
     [[nodiscard]] TPopupValues getItems() const override;
-    // The event's priority follows its interrupt.
-    [[nodiscard]] bool IsMainPriority() const { return getText() == SameAsInterrupt; }
+    [[nodiscard]] bool IsMainPriority() const override { return getText() == SameAsInterrupt; }
+    [[nodiscard]] std::string PrioritySymbolValue() const override { return getTextValue(); }
 };
 
 // Registers the 35 hardware item classes by name; safe to call more than once.

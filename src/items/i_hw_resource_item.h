@@ -98,4 +98,19 @@ public:
     virtual void SetGeneralPinWithoutAllocation() = 0;
 };
 
+// The priority item of an event (child symbol "Priority") as its event sees it. The hardware
+// item unit's TPriorItem answers with the level it checked against the CPU; the stand-in, with
+// no CPU to ask, with its text.
+class IEventPriorityItem {
+public:
+    static constexpr std::string_view SameAsInterrupt = "same as interrupt";
+    static constexpr std::string_view InterruptsDisabled = "interrupts disabled";
+
+    virtual ~IEventPriorityItem();
+    // The event's priority follows the priority of its interrupt.
+    [[nodiscard]] virtual bool IsMainPriority() const = 0;
+    // The priority as the event's symbol gives it to the driver templates.
+    [[nodiscard]] virtual std::string PrioritySymbolValue() const = 0;
+};
+
 } // namespace ds

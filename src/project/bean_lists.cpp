@@ -576,7 +576,7 @@ void TImportPropFromCpu::saveItem(TLines& lines) const {
 
 void RegisterBeanItemClasses() {
     RegisterItemClass("TMthdItem", MakeItemOfClass<TMthdItem>);
-    RegisterItemClass("TPriorItem", MakeItemOfClass<TPriorItem>);
+    RegisterItemClass("TPriorItem", MakeItemOfClass<TPriorStandIn>);
     RegisterItemClass("TEvntItem", MakeItemOfClass<TEvntItem>);
     RegisterItemClass("TEvntName", MakeItemOfClass<TEvntName>);
     RegisterItemClass("TCompNameItem", MakeItemOfClass<TCompNameItem>);

@@ -6,7 +6,7 @@
 #include "project/i_project_windows.h"
 #include "project/interface_registry.h"
 
-#include "items/hw_item_stand_ins.h"
+#include "items/i_hw_resource_item.h"
 #include "items/i_item_owner.h"
 #include "items/insp_list.h"
 #include "items/type_spec.h"
@@ -366,7 +366,7 @@ std::string TEvntItem::getPriority() const {
             return children().GetItem(i)->getText();
         }
     }
-    return std::string(TPriorItem::InterruptsDisabled);
+    return std::string(IEventPriorityItem::InterruptsDisabled);
 }
 
 void TEvntItem::setPriority(std::string_view priority) {
@@ -380,12 +380,13 @@ void TEvntItem::setPriority(std::string_view priority) {
 
 void TEvntItem::resetPriority() {
     for (int i = 0; i < children().GetCount(); ++i) {
-        auto* priority = dynamic_cast<TPriorItem*>(children().GetItem(i));
-        if (priority == nullptr || priority->symbol() != "Priority") {
+        TInspItem* const child = children().GetItem(i);
+        auto* const priority = dynamic_cast<IEventPriorityItem*>(child);
+        if (priority == nullptr || child->symbol() != "Priority") {
             continue;
         }
-        priority->setText(priority->IsMainPriority() ? TPriorItem::SameAsInterrupt
-                                                     : TPriorItem::InterruptsDisabled);
+        child->setText(priority->IsMainPriority() ? IEventPriorityItem::SameAsInterrupt
+                                                  : IEventPriorityItem::InterruptsDisabled);
     }
 }
 
@@ -735,8 +736,9 @@ void TEvntItem::makeDefines() {
                 }
             }
         } else if (child->symbol() == "Priority") {
-            // The hardware item unit gives the numeric priority; its text stands in until then.
-            defineSymbol(prefix + s + "Prior", child->getTextValue());
+            const auto* const priority = dynamic_cast<const IEventPriorityItem*>(child);
+            defineSymbol(prefix + s + "Prior", priority != nullptr ? priority->PrioritySymbolValue()
+                                                                   : child->getTextValue());
         } else if (prefix.empty()) {
             child->makeDefines();
         }

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -110,21 +111,35 @@ inline TDeviceFeatureSet Features(std::string_view keywords) {
     return ParseFeatureKeywords(keywords).value_or(TDeviceFeatureSet{});
 }
 
+// Replaces the one occurrence of part in text; a part not found fails the test.
+inline void ReplaceOnce(std::string& text, std::string_view part, std::string_view by) {
+    const std::size_t at = text.find(part);
+    EXPECT_NE(at, std::string::npos) << part;
+    if (at != std::string::npos) {
+        text.replace(at, part.size(), by);
+    }
+}
+
+using TDatabaseEdit = std::function<void(std::string& database)>;
+
 // sharing: the chip's database allows peripheral and pin sharing.
 template <class TCpuType, bool sharing = false> class TPrphBeanFixture : public ::testing::Test {
 protected:
-    TPrphBeanFixture() {
+    TPrphBeanFixture() : TPrphBeanFixture(TDatabaseEdit{}) {}
+    // edit, when given, changes the chip's database text before the chip is made.
+    explicit TPrphBeanFixture(const TDatabaseEdit& edit) {
         RegisterBeanItemClasses();
         RegisterCpuItemClasses();
         RegisterHwItemClasses();
         InstallSampleCpu(roots);
-        if (sharing) {
+        if (sharing || edit) {
             std::string database = RepositoryDataFile("CPUs/_Davez.dat");
-            const std::string off = "KS_SPEC_ALLOW_PIN_SHARING\n0H\n";
-            const std::size_t at = database.find(off);
-            EXPECT_NE(at, std::string::npos);
-            if (at != std::string::npos) {
-                database.replace(at, off.size(), "KS_SPEC_ALLOW_PIN_SHARING\n1H\n");
+            if (sharing) {
+                ReplaceOnce(database, "KS_SPEC_ALLOW_PIN_SHARING\n0H\n",
+                            "KS_SPEC_ALLOW_PIN_SHARING\n1H\n");
+            }
+            if (edit) {
+                edit(database);
             }
             roots.WriteInstalled("CPUs/_Davez.dat", database);
         }

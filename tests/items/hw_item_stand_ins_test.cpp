@@ -46,7 +46,7 @@ TEST(HwItemStandIns, EveryClassLoadsAndAnswersNoHardware) {
 TEST(HwItemStandIns, PriorityOffersItsTwoTexts) {
     const auto sts = NewStatusRecord();
     TInspList list(sts.get());
-    TPriorItem item(&list);
+    TPriorStandIn item(&list);
     EXPECT_EQ(item.getItems().values,
               (std::vector<std::string>{"same as interrupt", "interrupts disabled"}));
 }

@@ -5,6 +5,7 @@
 #include "project/interface_registry.h"
 
 #include "foundation/name_registry.h"
+#include "items/i_hw_resource_item.h"
 #include "template/macro_processor.h"
 
 #include "items/items_test_support.h"
@@ -394,6 +395,36 @@ TEST_F(EvntItemTest, InitCodeIdIsExpandedWithTheBeanSymbols) {
     item.setTypeSpecName("typeMethod");
     item.applySelection(TSelection::Always);
     EXPECT_EQ(item.statusSign(), 13);
+}
+
+// An event priority as the hardware items give it: a level of its own beside its text.
+class TPriorityDouble final : public TVrntItem, public IEventPriorityItem {
+public:
+    using TVrntItem::TVrntItem;
+    [[nodiscard]] bool IsMainPriority() const override { return main; }
+    [[nodiscard]] std::string PrioritySymbolValue() const override { return "6"; }
+    bool main = false;
+};
+
+TEST_F(EvntItemTest, ThePriorityChildGivesItsLevelAndIsReset) {
+    TSymbolList symbols;
+    env.Status().MacroProcessor->SetPrgDefines(&symbols);
+    TRecordingBean bean(&env.Status());
+    TEvntItem* const event = AddEvent(bean, "OnEnd", "Tmr_OnEnd");
+    auto made = std::make_unique<TPriorityDouble>(&event->children());
+    TPriorityDouble& priority = *made;
+    priority.setSymbol("Priority");
+    event->children().Add(std::move(made));
+    priority.setText("high priority");
+    event->makeDefines();
+    EXPECT_EQ(env.Status().MacroProcessor->SymbolValue("OnEndPrior"), "6");
+    EXPECT_EQ(event->getPriority(), "high priority");
+
+    event->resetPriority();
+    EXPECT_EQ(priority.getText(), "interrupts disabled");
+    priority.main = true;
+    event->resetPriority();
+    EXPECT_EQ(priority.getText(), "same as interrupt");
 }
 
 } // namespace
