@@ -4,6 +4,7 @@
 // items counting on it and registers the counter's interrupt vectors with the CPU bean while it
 // holds the counter. TPtrnGnrtItem chooses a pattern generator. Owned by their bean's list.
 
+#include "hwitems/i_counter_source.h"
 #include "hwitems/prph_item.h"
 
 #include "cpu/priority_users.h"
@@ -34,7 +35,7 @@ enum class TTimerWidth : std::uint8_t {
 // The feature bit of the width; -1 for twidth_ALL.
 [[nodiscard]] int TimerWidthFeature(TTimerWidth width);
 
-class TCntrItem : public TPrphItem, public IPriorityUserItem {
+class TCntrItem : public TPrphItem, public IPriorityUserItem, public ICounterSource {
 public:
     // The placeholder counter of a shared real-time interrupt channel: no device of its own.
     static constexpr std::string_view SharedRtiCounter = "Shared RTI counter";
@@ -65,6 +66,9 @@ public:
     void Recheck() override { recheck(); }
 
     [[nodiscard]] TTimerWidth GetCounterWidth() const { return m_counterWidth; }
+    [[nodiscard]] int CounterWidthFeature() const override {
+        return TimerWidthFeature(m_counterWidth);
+    }
     // Exchanges the width feature among the required features and checks the item again;
     // nothing for the current width.
     void SetCounterWidth(TTimerWidth width);
