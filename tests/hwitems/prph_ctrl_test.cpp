@@ -363,5 +363,51 @@ TEST_F(SoftwareParityTest, EvenParityInSoftwareOnAFiveBitWord) {
               "Serial channel \"USART0\" does not support selected word width with parity");
 }
 
+// PB2 has open drain that cannot be switched off; so has PD2, an interrupt pin.
+class TFixedDrainCpu final : public tCPUUniversal_GDN {
+public:
+    TFixedDrainCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    void GetDeviceFeatures(std::string_view name, TDeviceFeatureSet& features) const override {
+        tCPUUniversal_GDN::GetDeviceFeatures(name, features);
+        if (name == "PB2" || name == "PD2") {
+            features.Include(FeatODE);
+        }
+    }
+};
+
+class FixedDrainTest : public TPrphBeanFixture<TFixedDrainCpu> {};
+
+TEST_F(FixedDrainTest, AWholePortWarnsOfAPinThatCannotTakeTheOpenDrain) {
+    TBean* const bean = AddCtrl();
+    ASSERT_NE(bean, nullptr);
+    SetPinRules(&HwPinRules());
+    auto& drain = dynamic_cast<T_ODEItem&>(*bean->PropertyList()->FindItemBySymbol("Drain"));
+    const auto spec = Spec({"off", "on", "on with pull-up"});
+    drain.setTypeSpec(spec.get());
+    struct Row {
+        const char* name;
+        const char* port;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"pin_without_switch", "PORTB",
+         "Warning: Selected open drain is not supported for all pins of the port PORTB"},
+        {"interrupt_pin_not_counted", "PORTD", "off"},
+        {"all_pins_off", "PORTC", "off"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Item(bean, "Pin").setText(row.port);
+        drain.setIndex(0);
+        drain.recheck();
+        EXPECT_FALSE(drain.hasError());
+        EXPECT_EQ(drain.errorText(), row.message);
+        EXPECT_EQ(drain.getTextValue(), "ODE_OFF");
+        // The list judges the mode, not the port's pins.
+        EXPECT_EQ(drain.getItems().icons.at(0), 0);
+    }
+    SetPinRules(nullptr);
+}
+
 } // namespace
 } // namespace ds::test
