@@ -769,6 +769,7 @@ protected:
         AddPort("PORT BITS16", 21, {}, "H0");
         AddPort("PORT BITS16", 20, {}, "H1");
         AddPort("PORT", 7, {"X31", "X40", "X63"}, "PORTX").Features.Include(FeatWidth64);
+        AddPort("PORT", -1, {}, "PLAIN");
         for (const int bit : {31, 40, 63}) {
             // Package numbers well below the bits: the masks must take the bits.
             AddPin("X" + std::to_string(bit), bit, bit / 5, "PORTX");
@@ -895,6 +896,22 @@ TEST_F(ScriptedPortsTest, MasksOfHighBitsAreUnsignedSixtyFourBit) {
                              (std::uint64_t{1} << 63)));
     EXPECT_EQ(mp.SymbolValue("XPinNumbers"), Packed({"6", "8", "12"}));
     EXPECT_EQ(mp.SymbolValue("XTrue64Port"), "yes");
+}
+
+TEST_F(ScriptedPortsTest, AnUnnumberedPlainPortDefinesOnlyItsOpenDrain) {
+    ASSERT_NE(pins, nullptr);
+    const TMacroProcessor& mp = *env.Status().MacroProcessor;
+    TFakeDrain drain(pins->PropertyList());
+    drain.index = 0;
+    TPortItem& port = Take("U", TPortType::pt_PORT, "PLAIN");
+    port.SetPullResistor(&Linked<TFakePull>("Pull"));
+    port.SetDrainOpen(&drain);
+    port.makeDefines();
+    EXPECT_EQ(mp.SymbolValue("UOpenDrain"), OpenDrainModeToSymbol(0));
+    EXPECT_FALSE(mp.SymbolValue("UPortName").has_value());
+    EXPECT_FALSE(mp.SymbolValue("UPullOption").has_value());
+    port.SetPullResistor(nullptr);
+    port.SetDrainOpen(nullptr);
 }
 
 } // namespace
