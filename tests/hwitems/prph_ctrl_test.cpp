@@ -409,5 +409,115 @@ TEST_F(FixedDrainTest, AWholePortWarnsOfAPinThatCannotTakeTheOpenDrain) {
     SetPinRules(nullptr);
 }
 
+// The serial channel's features as the test sets them, on top of the sample's USART0 (5 to 9 bits,
+// parity on 5 to 8 bits, no wake-up of its own, no address master).
+class TSerialFeaturesCpu final : public tCPUUniversal_GDN {
+public:
+    TSerialFeaturesCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    void GetDeviceFeatures(std::string_view name, TDeviceFeatureSet& features) const override {
+        tCPUUniversal_GDN::GetDeviceFeatures(name, features);
+        if (name == "USART0") {
+            features += added;
+            features -= removed;
+        }
+    }
+    TDeviceFeatureSet added, removed;
+};
+
+class SerialMatrixTest : public TPrphBeanFixture<TSerialFeaturesCpu> {};
+
+TEST_F(SerialMatrixTest, WordWidthAndParityOnChannelsOfEachKind) {
+    TBean* const bean = AddCtrl();
+    ASSERT_NE(bean, nullptr);
+    auto& width = dynamic_cast<TWordWdthItem&>(*bean->PropertyList()->FindItemBySymbol("Width"));
+    auto& parity = dynamic_cast<TPariItem&>(*bean->PropertyList()->FindItemBySymbol("Parity"));
+    const auto widths = Spec({"4", "5", "6", "7", "8", "9"});
+    const auto parities = Spec({"none", "odd", "even", "odd sw", "even sw", "w1", "w2", "w3"});
+    width.setTypeSpec(widths.get());
+    parity.setTypeSpec(parities.get());
+    width.SetPartner(&parity);
+    parity.SetPartner(&width);
+    Item(bean, "Serial").setText("USART0");
+    const std::string withParity =
+        "Serial channel \"USART0\" does not support selected word width with parity";
+    const std::string wakeUp = "Wake-up function is supported only with 9-bit communications";
+    struct Row {
+        const char* name;
+        const char* added;
+        const char* removed;
+        int width;
+        int parity;
+        std::string widthError; // empty: accepted
+        std::string parityMessage;
+    };
+    const Row rows[] = {
+        {"hardware_odd", "", "", 4, 1, "", "odd"},
+        {"odd_without_parity8", "", "PARITY8", 4, 1, withParity, withParity},
+        {"software_odd_on_nine_bits", "", "PARITY8", 4, 3, "", "software odd"},
+        {"software_odd_without_nine_bits", "", "PARITY8 BITS9", 4, 3, withParity, withParity},
+        {"no_hardware_parity_at_all", "", "PARITY5 PARITY6 PARITY7 PARITY8", 4, 1, withParity,
+         "Serial channel \"USART0\" does not support selected parity"},
+        {"wakeup_hardware", "WAKEUP", "", 5, 6, "", "hardware wake-up"},
+        {"wakeup_in_software", "", "", 5, 5, "", "software wake-up"},
+        {"wakeup_hardware_with_WAKEUP", "WAKEUP", "", 5, 5, "", "hardware wake-up"},
+        {"address_wakeup_without_AMASTER", "", "", 5, 7, wakeUp, "software wake-up"},
+        {"address_wakeup_with_AMASTER", "AMASTER", "", 5, 7, "", "software wake-up"},
+        {"address_wakeup_without_BITS9", "AMASTER", "BITS9", 4, 7, "", "software wake-up"},
+        {"address_wakeup_neither", "", "BITS9", 4, 7, "",
+         "Serial channel \"USART0\" does not support selected parity"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        davez->added = Features(row.added);
+        davez->removed = Features(row.removed);
+        width.setIndex(row.width);
+        parity.setIndex(row.parity);
+        width.recheck();
+        parity.recheck();
+        EXPECT_EQ(width.hasError() ? width.errorText() : std::string(), row.widthError);
+        EXPECT_EQ(parity.errorText(), row.parityMessage);
+        if (!parity.hasError()) {
+            EXPECT_EQ(parity.DefinedValue(), row.parityMessage);
+        }
+    }
+}
+
+// PB6 and PD7 both have every resistor, but PB6 takes only off and up, PD7 only down.
+class TPullNowhereCpu final : public tCPUUniversal_GDN {
+public:
+    TPullNowhereCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    void GetDeviceFeatures(std::string_view name, TDeviceFeatureSet& features) const override {
+        tCPUUniversal_GDN::GetDeviceFeatures(name, features);
+        if (name == "PB6" || name == "PD7") {
+            features += Features("PUP PDOWN POFF");
+        }
+    }
+    [[nodiscard]] bool CheckPullResistor(std::string_view pin, int pullKind, std::string& message,
+                                         const TDeviceFeatureSet&) const override {
+        message = "Port/pin does not support selected pull resistor";
+        return pin == "PD7" ? pullKind == 2 : pullKind != 2;
+    }
+};
+
+class PullNowhereTest : public TPrphBeanFixture<TPullNowhereCpu> {};
+
+TEST_F(PullNowhereTest, PinsThatShareNoModeReportIt) {
+    SetPinRules(&HwPinRules());
+    TBean* const pins = AddPins();
+    ASSERT_NE(pins, nullptr);
+    auto& pull = dynamic_cast<TPullItem&>(*pins->PropertyList()->FindItemBySymbol("Pull"));
+    const auto spec = Spec({"off", "up", "down", "up or none", "down or none", "auto"});
+    pull.setTypeSpec(spec.get());
+    Item(pins, "Pin").setText("PB6");
+    auto& twin = dynamic_cast<TPortItem&>(Item(pins, "Twin"));
+    twin.SetPullResistor(&pull);
+    twin.setText("PD7");
+    pull.setIndex(1);
+    pull.recheck();
+    EXPECT_EQ(pull.errorText(), "Pull resistor for each peripheral is different");
+    EXPECT_EQ(pull.GetResolvedPull(), 5);
+    SetPinRules(nullptr);
+}
+
 } // namespace
 } // namespace ds::test
