@@ -102,6 +102,19 @@ public:
     [[nodiscard]] TInspItem* SecondCompare() const override { return nullptr; }
 };
 
+// A compare channel whose PPG register drives only the pins the test names; its second compare
+// channel stands in when its own value is no device.
+class TFakePpg final : public TPrphItem, public ICompareOutputItem {
+public:
+    explicit TFakePpg(TInspList* owner) : TPrphItem(owner) { SetAllocate(false); }
+    [[nodiscard]] std::vector<std::string> GetPPGOutputPins(std::string_view) const override {
+        return outputs;
+    }
+    [[nodiscard]] TInspItem* SecondCompare() const override { return second; }
+    std::vector<std::string> outputs;
+    TInspItem* second = nullptr;
+};
+
 // The sample chip's CPU bean recording the pins taken and given back.
 class TPinWatchedCpu final : public tCPUUniversal_GDN {
 public:
@@ -912,6 +925,111 @@ TEST_F(ScriptedPortsTest, AnUnnumberedPlainPortDefinesOnlyItsOpenDrain) {
     EXPECT_FALSE(mp.SymbolValue("UPullOption").has_value());
     port.SetPullResistor(nullptr);
     port.SetDrainOpen(nullptr);
+}
+
+TEST_F(ScriptedPortsTest, SerialAndPpgPinsBelongToTheirChannel) {
+    ASSERT_NE(pins, nullptr);
+    const auto pin = [&](std::string name, std::string_view features) {
+        scripted.Add({.Name = name, .Features = test::Features(features), .DefaultName = name});
+    };
+    pin("MI", "ISPIN MISO");
+    pin("MO", "ISPIN MOSI");
+    pin("RX", "ISPIN RXD");
+    pin("O1", "ISPIN T_FF");
+    pin("O2", "ISPIN T_FF");
+    pin("O3", "ISPIN T_FF");
+    const auto channel = [&](std::string name, std::vector<std::string> members,
+                             std::vector<std::string> cooperatives) {
+        scripted.Add({.Name = name,
+                      .Features = test::Features("SERIAL"),
+                      .Members = std::move(members),
+                      .Cooperatives = std::move(cooperatives)});
+    };
+    channel("MISO_MEMBERS", {"MI", "RX"}, {});
+    channel("RXD_MEMBERS", {"RX"}, {});
+    channel("BOTH_WAYS", {}, {"MI", "MO", "RX"});
+    channel("RXD_ONLY", {}, {"RX"});
+    scripted.Add(
+        {.Name = "PPG0", .Features = test::Features("TIMER PERIOD"), .Members = {"O1", "O2"}});
+    TPrphItem connected(pins->PropertyList());
+    connected.SetAllocate(false);
+    TPortItem& item = Take("S", TPortType::pt_MasterRxD, "");
+    item.SetConnectTo(&connected);
+    struct Row {
+        const char* name;
+        TPortType type;
+        const char* channel;
+        const char* pin;
+        const char* message; // empty: connected
+    };
+    const Row rows[] = {
+        {"miso_member", TPortType::pt_MasterRxD, "MISO_MEMBERS", "MI", ""},
+        // With MISO members the RxD members are not asked.
+        {"rxd_beside_miso_members", TPortType::pt_MasterRxD, "MISO_MEMBERS", "RX",
+         "RxD pin is not interconnected with \"MISO_MEMBERS\" peripheral"},
+        {"rxd_member", TPortType::pt_MasterRxD, "RXD_MEMBERS", "RX", ""},
+        {"miso_cooperative", TPortType::pt_MasterRxD, "BOTH_WAYS", "MI", ""},
+        {"slave_on_mosi", TPortType::pt_SlaveRxD, "BOTH_WAYS", "MO", ""},
+        {"rxd_beside_both_ways", TPortType::pt_MasterRxD, "BOTH_WAYS", "RX",
+         "RxD pin is not interconnected with \"BOTH_WAYS\" peripheral"},
+        {"rxd_cooperative", TPortType::pt_MasterRxD, "RXD_ONLY", "RX", ""},
+        {"ppg_output", TPortType::pt_PWM_PPG, "PPG0", "O1", ""},
+        {"ppg_channel_pin_not_driven", TPortType::pt_PWM_PPG, "PPG0", "O2",
+         "PWM/PPG output pin cannot be used with PPG register \"PPG0\""},
+        {"ppg_foreign_pin", TPortType::pt_PWM_PPG, "PPG0", "O3",
+         "PWM/PPG output pin is not interconnected with \"PPG0\" peripheral"},
+    };
+    TFakePpg ppg(pins->PropertyList());
+    ppg.outputs = {"O1"};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        connected.setText(row.channel);
+        ppg.setText(row.channel);
+        item.SetPortType(row.type);
+        item.SetConnectTo(row.type == TPortType::pt_PWM_PPG ? static_cast<TPrphItem*>(&ppg)
+                                                            : &connected);
+        std::string message;
+        EXPECT_EQ(item.IsInterconnected(row.pin, message), row.message[0] == '\0');
+        EXPECT_EQ(row.message[0] == '\0' ? std::string() : message, row.message);
+    }
+    // Without a register of its own the second compare channel's register decides.
+    TFakePpg noRegister(pins->PropertyList());
+    noRegister.outputs = {"O1"};
+    noRegister.second = &ppg;
+    item.SetConnectTo(&noRegister);
+    std::string message;
+    EXPECT_TRUE(item.IsInterconnected("O1", message));
+    EXPECT_FALSE(item.IsInterconnected("O2", message));
+    EXPECT_EQ(message, "PWM/PPG output pin cannot be used with PPG register \"PPG0\"");
+    item.SetConnectTo(nullptr);
+}
+
+TEST_F(ScriptedPortsTest, APinMustHaveTheDirectionItsItemSelects) {
+    ASSERT_NE(pins, nullptr);
+    scripted.Add({.Name = "IN", .Features = test::Features("PORT ISPIN PIN"), .DefaultName = "IN"});
+    TPortItem& pin = Take("D", TPortType::pt_IO_PIN, "IN");
+    // No pull resistor to judge.
+    Linked<TFakePull>("Pull").index = 0;
+    TFakeDirection& direction = Linked<TFakeDirection>("Dir");
+    direction.setText("Output");
+    direction.index = 1;
+    pin.checkIt_Ex();
+    EXPECT_EQ(pin.errorText(), "I/O pin does not support output direction");
+    direction.index = 0;
+    pin.checkIt_Ex();
+    EXPECT_FALSE(pin.hasError()) << pin.errorText();
+}
+
+TEST_F(ScriptedPortsTest, PartialAndWholeWordPortsAreListedOnce) {
+    ASSERT_NE(pins, nullptr);
+    scripted.Add({.Name = "PART", .Features = test::Features("PORT D_X16"), .Number = 30});
+    scripted.Add({.Name = "BOTH", .Features = test::Features("PORT D_X16 BITS16"), .Number = 31});
+    const std::vector<std::string> values =
+        Take("C", TPortType::pt_PORT_1_16, "").getItems().values;
+    for (const char* name : {"PW16", "H0", "H1", "PART", "BOTH"}) {
+        EXPECT_EQ(std::count(values.begin(), values.end(), name), 1) << name;
+    }
+    EXPECT_EQ(std::count(values.begin(), values.end(), "P4"), 0);
 }
 
 } // namespace
