@@ -5,6 +5,8 @@
 #include "hwitems/port_item.h"
 #include "hwitems/prph_bean_fixture.h"
 
+#include "cpu/scripted_cpu_model.h"
+
 #include "items/type_spec.h"
 #include "template/macro_processor.h"
 
@@ -517,6 +519,54 @@ TEST_F(PullNowhereTest, PinsThatShareNoModeReportIt) {
     EXPECT_EQ(pull.errorText(), "Pull resistor for each peripheral is different");
     EXPECT_EQ(pull.GetResolvedPull(), 5);
     SetPinRules(nullptr);
+}
+
+// Converters and a pin the sample chip lacks, on a CPU model answering from a table.
+class ScriptedCtrlTest : public PrphCtrlTest {
+protected:
+    ScriptedCtrlTest() {
+        m_saved = env.Status().Cpu;
+        env.Status().Cpu = &scripted;
+    }
+    ~ScriptedCtrlTest() override { env.Status().Cpu = m_saved; }
+
+    TScriptedCpuModel scripted{&env.Status()};
+
+private:
+    TCpu* m_saved = nullptr;
+};
+
+TEST_F(ScriptedCtrlTest, AutomaticResolutionIsTheWidestListed) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> specials;
+        const char* bits;
+        std::vector<int> failing;
+    };
+    const Row rows[] = {
+        {"eight_and_twelve", {"w8=1", "w12=1"}, "12", {2, 4, 5}},
+        {"fourteen", {"w14=1"}, "14", {1, 2, 3, 5}},
+        {"sixteen_and_ten", {"w10=1", "w16=1"}, "16", {1, 3, 4}},
+        {"none_listed", {}, "0", {1, 2, 3, 4, 5}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        scripted.Add({.Name = row.name, .Features = Features("ADC"), .Specials = row.specials});
+        Item(bean, "Converter").setText(row.name);
+        Select("Resolution", 0);
+        EXPECT_FALSE(Ctrl("Resolution").hasError());
+        EXPECT_EQ(Ctrl("Resolution").DefinedValue(), row.bits);
+        EXPECT_EQ(Ctrl("Resolution").errorText(), row.bits + std::string(" bits"));
+        EXPECT_EQ(Failing("Resolution"), row.failing);
+    }
+}
+
+TEST_F(ScriptedCtrlTest, AnInputOnlyPinMarksOutputAndBothWays) {
+    scripted.Add({.Name = "IN", .Features = Features("PORT ISPIN PIN")});
+    Item(bean, "Pin").setText("IN");
+    Select("Dir", 0);
+    EXPECT_FALSE(Ctrl("Dir").hasError());
+    EXPECT_EQ(Failing("Dir"), (std::vector<int>{1, 2}));
 }
 
 } // namespace
