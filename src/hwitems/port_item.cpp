@@ -835,9 +835,11 @@ void TPortItem::DefinePortSymbols(int index, const std::string& device, bool isP
                 break;
             }
         }
-        // An unnumbered port that is not combined has neither its own symbols nor the pull's.
+        // An unnumbered port that is not combined has neither its own symbols nor the pull's,
+        // but its open drain is still set.
         DefinePullSymbols(*cpu, prefix, t);
     }
+    DefineOpenDrainSymbol(*cpu, prefix, t);
     if (device != getText() && dynamic_cast<const TPortItem*>(Father()) != nullptr) {
         return;
     }
@@ -916,11 +918,18 @@ void TPortItem::DefinePullSymbols(TCpu& cpu, const std::string& prefix, const st
                              static_cast<int>(own.Contains(FeatPOFF));
         defineSymbol(name("InitPullVariants", "PullVariants"), std::to_string(variants));
     }
-    if (const auto* const drain = As<IOpenDrainSettingItem>(m_drainOpen)) {
-        const int index = drain->GetOpenDrainIndex();
-        const int mode = index >= 0 ? ResolveOpenDrainMode(index, own) : 3;
-        defineSymbol(name("InitOpenDrain", "OpenDrain"), OpenDrainModeToSymbol(mode));
+}
+
+void TPortItem::DefineOpenDrainSymbol(TCpu& cpu, const std::string& prefix,
+                                      const std::string& suffix) {
+    const auto* const drain = As<IOpenDrainSettingItem>(m_drainOpen);
+    if (drain == nullptr) {
+        return;
     }
+    const int index = drain->GetOpenDrainIndex();
+    const int mode = index >= 0 ? ResolveOpenDrainMode(index, FeaturesOf(cpu, getText())) : 3;
+    defineSymbol((prefix.empty() ? std::string("InitOpenDrain") : prefix + "OpenDrain") + suffix,
+                 OpenDrainModeToSymbol(mode));
 }
 
 void TPortItem::DefinePortPinSymbols(TCpu& cpu, const std::string& device, bool isPart,

@@ -32,6 +32,12 @@ struct TScriptedDevice {
     std::string Port16{};
     // A/D result register: pin to its index.
     std::map<std::string, int> ChannelIndexes{};
+    // Unset: the sample chip's database answers.
+    std::optional<std::int64_t> Number{};
+    std::optional<int> PortBit{};
+    std::optional<int> PinNumber{};
+    // Fathers answered for other queries, before Port16.
+    std::vector<std::pair<TDeviceFeatureSet, std::string>> Fathers{};
 };
 
 class TScriptedCpuModel final : public TCpuModel {
@@ -172,9 +178,32 @@ public:
         const auto* reg = RegisterOf(name, query);
         return reg == nullptr ? -1 : reg->second;
     }
+    [[nodiscard]] std::int64_t GetDeviceNumber(std::string_view name) const override {
+        const TScriptedDevice* device = Find(name);
+        return device != nullptr && device->Number ? *device->Number
+                                                   : TCpuModel::GetDeviceNumber(name);
+    }
+    [[nodiscard]] int GetPinPortBit(std::string_view name) const override {
+        const TScriptedDevice* device = Find(name);
+        return device != nullptr && device->PortBit ? *device->PortBit
+                                                    : TCpuModel::GetPinPortBit(name);
+    }
+    [[nodiscard]] int GetPinNumber(std::string_view name) const override {
+        const TScriptedDevice* device = Find(name);
+        return device != nullptr && device->PinNumber ? *device->PinNumber
+                                                      : TCpuModel::GetPinNumber(name);
+    }
     void GetDeviceFather(std::string_view name, const TDeviceFeatureSet& query,
                          std::string& father) const override {
         const TScriptedDevice* device = Find(name);
+        if (device != nullptr) {
+            for (const auto& [asked, answer] : device->Fathers) {
+                if (asked == query) {
+                    father = answer;
+                    return;
+                }
+            }
+        }
         father = device != nullptr && query == TDeviceFeatureSet{FeatPORT, FeatBITS16}
                      ? device->Port16
                      : std::string();

@@ -122,5 +122,65 @@ TEST_F(EdgePinItemTest, ANewEdgeReallocatesTheAllocatedPinAndChecksIt) {
     EXPECT_FALSE(Pin().hasError()) << Pin().errorText();
 }
 
+// PD3 has both external vectors; the first also serves a timer and lacks the rising edge, the
+// second lacks the falling one.
+class TTwoVectorsCpu final : public tCPUUniversal_GDN {
+public:
+    TTwoVectorsCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    [[nodiscard]] TNewList GetDeviceFathers(std::string_view name,
+                                            const TDeviceFeatureSet& query) const override {
+        if (name == "PD3" && query == Features("INTERRUPT EXTERN")) {
+            return std::vector<std::string>{"INT0_vect", "INT1_vect"};
+        }
+        return tCPUUniversal_GDN::GetDeviceFathers(name, query);
+    }
+    void GetDeviceFeatures(std::string_view name, TDeviceFeatureSet& features) const override {
+        tCPUUniversal_GDN::GetDeviceFeatures(name, features);
+        if (name == "INT0_vect") {
+            features -= Features("RISE");
+            features += timerOnFirst ? Features("TIMER") : TDeviceFeatureSet{};
+        } else if (name == "INT1_vect") {
+            features -= Features("FALL");
+        }
+    }
+    bool timerOnFirst = true;
+};
+
+class TwoVectorsTest : public TPrphBeanFixture<TTwoVectorsCpu> {};
+
+TEST_F(TwoVectorsTest, TheVectorServingNoTimerDecidesTheEdge) {
+    SetPinRules(&HwPinRules());
+    TBean* const bean = AddEnabled("EdgePins", "Edge");
+    ASSERT_NE(bean, nullptr);
+    auto& pin = dynamic_cast<TEdgePinItem&>(*bean->PropertyList()->FindItemBySymbol("Pin"));
+    auto& edge = dynamic_cast<TEdgeItem&>(*bean->PropertyList()->FindItemBySymbol("Edge"));
+    TEnumSpec edges;
+    edges.Items = {"auto", "rising", "falling", "both", "high", "low"};
+    edge.setTypeSpec(&edges);
+    pin.SetPortType(TPortType::pt_EXTINT);
+    pin.setText("PD3");
+    struct Row {
+        const char* name;
+        bool timerOnFirst;
+        int edge;
+        const char* error; // empty: accepted
+    };
+    const Row rows[] = {
+        {"rising_of_the_second", true, 1, ""},
+        {"falling_the_second_lacks", true, 2, "Pin does not support selected edge"},
+        {"two_plain_vectors", false, 1,
+         "Internal error in CPU database, there is no external interrupt vector, Pin does not "
+         "support selected edge"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        davez->timerOnFirst = row.timerOnFirst;
+        edge.setIndex(row.edge);
+        pin.checkIt_Ex();
+        EXPECT_EQ(pin.hasError() ? pin.errorText() : std::string(), row.error);
+    }
+    SetPinRules(nullptr);
+}
+
 } // namespace
 } // namespace ds::test

@@ -160,5 +160,58 @@ TEST_F(PinNumItemTest, AMovedPinRequestsTheNewPinsIndex) {
     EXPECT_EQ(Pin().PinNumber(), 3);
 }
 
+// A converter without a device does not judge its pins' interconnection, so the index check
+// meets pins it does not list.
+TEST_F(PinNumItemTest, AnADPinTheConverterDoesNotListIsUnsupported) {
+    ASSERT_NE(bean, nullptr);
+    TFakeConverter converter(bean->PropertyList());
+    converter.channels = {"PC0"};
+    Pin().SetConnectTo(&converter);
+    Pin().SetPortType(TPortType::pt_AD_PIN);
+    Pin().setText("PC1");
+    Pin().SetPinNumber(0);
+    EXPECT_EQ(Pin().errorText(), "Unsupported A/D pin/channel: PC1");
+    converter.setErrorFlag(true);
+    Pin().checkIt_Ex();
+    EXPECT_EQ(Pin().errorText(), "Error in settings of A/D convertor");
+    Pin().SetConnectTo(nullptr);
+}
+
+TEST_F(PinNumItemTest, AFullAutoSetTakesTheChannelOfTheSameIndex) {
+    ASSERT_NE(bean, nullptr);
+    TFakeConverter oldConverter(bean->PropertyList());
+    oldConverter.channels = {"PC0", "PC1", "PC2", "PC3"};
+    TFakeConverter newConverter(bean->PropertyList());
+    newConverter.channels = {"PC4", "PC5", "PB0", "PC1"};
+    TFakeConverter shortConverter(bean->PropertyList());
+    shortConverter.channels = {"PC4", "PC5"};
+    Pin().SetPortType(TPortType::pt_AD_Channel);
+    Pin().SetAutoSet(TAutoSet::as_AUTOSET);
+    Pin().SetConnectTo(&oldConverter);
+    Pin().setText("PC3");
+    env.Status().MacroProcessor->SetAllowGlobalDefines(true);
+    Pin().makeDefines();
+    ASSERT_EQ(Pin().LastPinIndex(), 3);
+    struct Row {
+        const char* name;
+        TFakeConverter* converter;
+        bool readOnly;
+        const char* expected;
+    };
+    for (const Row& row :
+         {Row{"full", &newConverter, false, "PC1"}, Row{"read_only", &newConverter, true, "PC3"},
+          Row{"too_few_channels", &shortConverter, false, "PC3"}}) {
+        SCOPED_TRACE(row.name);
+        Pin().SetConnectTo(&oldConverter);
+        Pin().setText("PC3");
+        Pin().setReadOnly(row.readOnly);
+        Pin().SetConnectTo(row.converter);
+        Pin().itemChanged(row.converter);
+        EXPECT_EQ(Pin().getText(), row.expected);
+    }
+    Pin().setReadOnly(false);
+    Pin().SetConnectTo(nullptr);
+}
+
 } // namespace
 } // namespace ds::test

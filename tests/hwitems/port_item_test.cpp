@@ -9,6 +9,8 @@
 #include "hwitems/i_pin_link_items.h"
 #include "hwitems/prph_bean_fixture.h"
 
+#include "cpu/scripted_cpu_model.h"
+
 #include "items/item_class_registry.h"
 
 #include "foundation/sectioned_text.h"
@@ -19,7 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -85,6 +91,19 @@ public:
         return {};
     }
     [[nodiscard]] TInspItem* SecondCompare() const override { return nullptr; }
+};
+
+// A compare channel whose PPG register drives only the pins the test names; its second compare
+// channel stands in when its own value is no device.
+class TFakePpg final : public TPrphItem, public ICompareOutputItem {
+public:
+    explicit TFakePpg(TInspList* owner) : TPrphItem(owner) { SetAllocate(false); }
+    [[nodiscard]] std::vector<std::string> GetPPGOutputPins(std::string_view) const override {
+        return outputs;
+    }
+    [[nodiscard]] TInspItem* SecondCompare() const override { return second; }
+    std::vector<std::string> outputs;
+    TInspItem* second = nullptr;
 };
 
 // The sample chip's CPU bean recording the pins taken and given back.
@@ -664,6 +683,346 @@ TEST_F(PortItemTest, APortDefinesItsPinsMaskAndRegisters) {
     // The port itself has no pull options.
     EXPECT_EQ(mp.SymbolValue("PortPullVariants"), "0");
     EXPECT_FALSE(mp.SymbolValue("PortTrue16Port").has_value());
+}
+
+TEST_F(PortItemTest, ADPinsNameTheirResultRegisterAndClockPinsTheirChannel) {
+    ASSERT_NE(pins, nullptr);
+    const TMacroProcessor& mp = *env.Status().MacroProcessor;
+    TPortItem& pin = Port("Pin");
+    TFakeConverter converter(pins->PropertyList());
+    converter.setText("ADC");
+    pin.SetConnectTo(&converter);
+    struct Row {
+        const char* name;
+        TPortType type;
+        const char* value;
+        std::vector<std::pair<std::string, std::string>> defined;
+        std::vector<std::string> undefined;
+    };
+    const Row rows[] = {
+        {"port_pin",
+         TPortType::pt_AD_PIN,
+         "PC1",
+         {{"ADresultReg", "ADC"},
+          {"ADresultAddr", "120"},
+          {"ADresultDev", "ADC_RESULT"},
+          {"BitNum", "1"},
+          {"PortName", "PORTC"}},
+         {}},
+        // A pin outside every port has no bit and no port.
+        {"pin_without_port",
+         TPortType::pt_AD_Channel,
+         "ADC6",
+         {{"PinName", "ADC6"}, {"ADresultDev", "ADC_RESULT"}, {"ADresultAddr", "120"}},
+         {"BitNum", "PortName", "PortReg"}},
+        // A channel that is the result register itself names it.
+        {"channel_device",
+         TPortType::pt_AD_Channel,
+         "ADC_RESULT",
+         {{"PinName", "ADC_RESULT"}, {"ADresultReg", "ADC"}, {"ADresultAddr", "120"}},
+         {"ADresultDev", "PinNumber"}},
+        {"other_type", TPortType::pt_IO_PIN, "PC2", {{"BitNum", "2"}}, {"ADresultReg"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Symbols are defined once: each row names its own.
+        pin.setSymbol(row.name);
+        pin.SetPortType(row.type);
+        pin.setText(row.value);
+        pin.makeDefines();
+        for (const auto& [name, value] : row.defined) {
+            EXPECT_EQ(mp.SymbolValue(row.name + name), value) << name;
+        }
+        for (const std::string& name : row.undefined) {
+            EXPECT_FALSE(mp.SymbolValue(row.name + name).has_value()) << name;
+        }
+    }
+    pin.SetConnectTo(nullptr);
+
+    // The timer clock pin's channel inside the counter, named by the Symbol itself.
+    Item(first, "Counter").setText("TC1");
+    pin.SetConnectTo(&Item(first, "Counter"));
+    pin.SetPortType(TPortType::pt_TMRCLK);
+    pin.setSymbol("_3");
+    pin.setText("PD5");
+    pin.makeDefines();
+    EXPECT_EQ(mp.SymbolValue("_3ExtClkBit"),
+              std::to_string(davez->GetTimerChannelIndex("TC1", "PD5")));
+    EXPECT_EQ(mp.SymbolValue("PinName_3"), "PD5");
+    EXPECT_FALSE(mp.SymbolValue("ExtClkBit_3").has_value());
+    pin.SetConnectTo(nullptr);
+}
+
+// Ports the sample chip lacks, on a CPU model answering from a table: a 16-bit port of two 8-bit
+// ports numbered 5 and 4, 32-bit ports of four and of five 8-bit parts and of two 16-bit halves,
+// and a 64-bit port with pins on bits 31, 40 and 63.
+class ScriptedPortsTest : public PortItemTest {
+protected:
+    ScriptedPortsTest() {
+        AddPort("PORT BITS16", -1, {"P5", "P4"}, "PW16");
+        for (const auto& [name, number, pin, bit] :
+             std::vector<std::tuple<std::string, int, std::string, int>>{{"P5", 5, "P5_2", 2},
+                                                                         {"P4", 4, "P4_1", 1}}) {
+            AddPort("PORT BITS8", number, {pin}, name).Port16 = "PW16";
+            AddPin(pin, bit, number * 10, name);
+        }
+        AddPort("PORT", -1, {"Q3", "Q1", "Q2", "Q0"}, "PW32").Features.Include(FeatWidth32);
+        AddPort("PORT", -1, {"Q3", "Q1", "Q4", "Q2", "Q0"}, "PW32X5").Features.Include(FeatWidth32);
+        AddPort("PORT", -1, {"Q0", "H1", "Q1", "H0"}, "PW32H").Features.Include(FeatWidth32);
+        for (int i = 0; i < 5; ++i) {
+            AddPort("PORT BITS8", 10 + i, {}, "Q" + std::to_string(i));
+        }
+        AddPort("PORT BITS16", 21, {}, "H0");
+        AddPort("PORT BITS16", 20, {}, "H1");
+        AddPort("PORT", 7, {"X31", "X40", "X63"}, "PORTX").Features.Include(FeatWidth64);
+        AddPort("PORT", -1, {}, "PLAIN");
+        for (const int bit : {31, 40, 63}) {
+            // Package numbers well below the bits: the masks must take the bits.
+            AddPin("X" + std::to_string(bit), bit, bit / 5, "PORTX");
+        }
+        // Found before the tests rename them.
+        m_pin = &Port("Pin");
+        m_port = &Port("Port");
+        m_saved = env.Status().Cpu;
+        env.Status().Cpu = &scripted;
+    }
+    ~ScriptedPortsTest() override { env.Status().Cpu = m_saved; }
+    // The item takes no pin: the table's devices are no resources of the CPU bean.
+    TPortItem& Take(std::string_view symbol, TPortType type, std::string_view value) {
+        TPortItem& item = type == TPortType::pt_IO_PIN ? *m_pin : *m_port;
+        item.SetAllocate(false);
+        item.setSymbol(symbol);
+        item.SetPortType(type);
+        item.setText(value);
+        return item;
+    }
+
+    test::TScriptedCpuModel scripted{&env.Status()};
+
+private:
+    test::TScriptedDevice& AddPort(std::string_view features, std::int64_t number,
+                                   std::vector<std::string> members, std::string name) {
+        return scripted.Add({.Name = name,
+                             .Features = test::Features(features),
+                             .Members = std::move(members),
+                             .DefaultName = name,
+                             .Number = number});
+    }
+    void AddPin(const std::string& name, int bit, int package, const std::string& port) {
+        scripted.Add({.Name = name,
+                      .Features = test::Features("PORT ISPIN"),
+                      .DefaultName = name,
+                      .PortBit = bit,
+                      .PinNumber = package,
+                      .Fathers = {{test::Features("PORT"), port}}});
+    }
+
+    TPortItem* m_pin = nullptr;
+    TPortItem* m_port = nullptr;
+    TCpu* m_saved = nullptr;
+};
+
+TEST_F(ScriptedPortsTest, ACombinedWordPortNamesItsPartsInTheOrderOfTheirNumbers) {
+    ASSERT_NE(pins, nullptr);
+    const TMacroProcessor& mp = *env.Status().MacroProcessor;
+    Take("W", TPortType::pt_PORT_16, "PW16").makeDefines();
+    for (const auto& [name, value] :
+         std::vector<std::pair<std::string, std::string>>{{"WPortName", "P4"},
+                                                          {"WPortAddr", "4"},
+                                                          {"WPortName_1", "P5"},
+                                                          {"WPortAddr_1", "5"},
+                                                          {"WPartOf16Port", ""},
+                                                          {"WPartOf16Port_1", ""},
+                                                          {"WPinNames", Packed({"P4_1"})},
+                                                          {"WPinNames_1", Packed({"P5_2"})},
+                                                          {"WPinNumbers", Packed({"40"})},
+                                                          {"WBitsMask", "2"},
+                                                          {"WBitsMask_1", "4"},
+                                                          {"WTrue16Port", "no"},
+                                                          {"WCombinedName", "PW16"}}) {
+        EXPECT_EQ(mp.SymbolValue(name), value) << name;
+    }
+    // An item for 8-bit ports leaves a 16-bit combined port alone.
+    Take("B", TPortType::pt_PORT_8, "PW16").makeDefines();
+    EXPECT_FALSE(mp.SymbolValue("BPortName").has_value());
+    EXPECT_FALSE(mp.SymbolValue("BTrue16Port").has_value());
+    EXPECT_FALSE(mp.SymbolValue("BCombinedName").has_value());
+}
+
+TEST_F(ScriptedPortsTest, ACombinedLongPortTakesAtMostFourParts) {
+    ASSERT_NE(pins, nullptr);
+    const TMacroProcessor& mp = *env.Status().MacroProcessor;
+    struct Row {
+        const char* name;
+        const char* port;
+        std::vector<std::string> parts;
+    };
+    const Row rows[] = {
+        {"L", "PW32", {"Q0", "Q1", "Q2", "Q3"}},
+        // Halves that are no 8-bit ports come before the 8-bit ones.
+        {"H", "PW32H", {"H1", "H0"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Take(row.name, TPortType::pt_PORT_32, row.port).makeDefines();
+        for (std::size_t i = 0; i < row.parts.size(); ++i) {
+            const std::string t = i == 0 ? "" : "_" + std::to_string(i);
+            EXPECT_EQ(mp.SymbolValue(row.name + std::string("PortName") + t), row.parts[i]);
+        }
+        EXPECT_FALSE(
+            mp.SymbolValue(row.name + std::string("PortName_") + std::to_string(row.parts.size()))
+                .has_value());
+        EXPECT_EQ(mp.SymbolValue(row.name + std::string("True32Port")), "no");
+        EXPECT_EQ(mp.SymbolValue(row.name + std::string("CombinedName")), row.port);
+    }
+    TPortItem& five = Take("F", TPortType::pt_PORT_32, "PW32X5");
+    EXPECT_THROW(five.makeDefines(), std::runtime_error);
+    EXPECT_FALSE(mp.SymbolValue("FPortName_4").has_value());
+    EXPECT_FALSE(mp.SymbolValue("FTrue32Port").has_value());
+}
+
+TEST_F(ScriptedPortsTest, MasksOfHighBitsAreUnsignedSixtyFourBit) {
+    ASSERT_NE(pins, nullptr);
+    const TMacroProcessor& mp = *env.Status().MacroProcessor;
+    struct Row {
+        const char* name;
+        const char* pin;
+        const char* mask;
+    };
+    for (const Row& row : {Row{"B31", "X31", "2147483648"}, Row{"B40", "X40", "1099511627776"},
+                           Row{"B63", "X63", "9223372036854775808"}}) {
+        SCOPED_TRACE(row.name);
+        Take(row.name, TPortType::pt_IO_PIN, row.pin).makeDefines();
+        EXPECT_EQ(mp.SymbolValue(row.name + std::string("BitMask")), row.mask);
+        EXPECT_EQ(mp.SymbolValue(row.name + std::string("PortName")), "PORTX");
+    }
+    Take("X", TPortType::pt_PORT_64, "PORTX").makeDefines();
+    EXPECT_EQ(mp.SymbolValue("XBitsMask"),
+              std::to_string((std::uint64_t{1} << 31) | (std::uint64_t{1} << 40) |
+                             (std::uint64_t{1} << 63)));
+    EXPECT_EQ(mp.SymbolValue("XPinNumbers"), Packed({"6", "8", "12"}));
+    EXPECT_EQ(mp.SymbolValue("XTrue64Port"), "yes");
+}
+
+TEST_F(ScriptedPortsTest, AnUnnumberedPlainPortDefinesOnlyItsOpenDrain) {
+    ASSERT_NE(pins, nullptr);
+    const TMacroProcessor& mp = *env.Status().MacroProcessor;
+    TFakeDrain drain(pins->PropertyList());
+    drain.index = 0;
+    TPortItem& port = Take("U", TPortType::pt_PORT, "PLAIN");
+    port.SetPullResistor(&Linked<TFakePull>("Pull"));
+    port.SetDrainOpen(&drain);
+    port.makeDefines();
+    EXPECT_EQ(mp.SymbolValue("UOpenDrain"), OpenDrainModeToSymbol(0));
+    EXPECT_FALSE(mp.SymbolValue("UPortName").has_value());
+    EXPECT_FALSE(mp.SymbolValue("UPullOption").has_value());
+    port.SetPullResistor(nullptr);
+    port.SetDrainOpen(nullptr);
+}
+
+TEST_F(ScriptedPortsTest, SerialAndPpgPinsBelongToTheirChannel) {
+    ASSERT_NE(pins, nullptr);
+    const auto pin = [&](std::string name, std::string_view features) {
+        scripted.Add({.Name = name, .Features = test::Features(features), .DefaultName = name});
+    };
+    pin("MI", "ISPIN MISO");
+    pin("MO", "ISPIN MOSI");
+    pin("RX", "ISPIN RXD");
+    pin("O1", "ISPIN T_FF");
+    pin("O2", "ISPIN T_FF");
+    pin("O3", "ISPIN T_FF");
+    const auto channel = [&](std::string name, std::vector<std::string> members,
+                             std::vector<std::string> cooperatives) {
+        scripted.Add({.Name = name,
+                      .Features = test::Features("SERIAL"),
+                      .Members = std::move(members),
+                      .Cooperatives = std::move(cooperatives)});
+    };
+    channel("MISO_MEMBERS", {"MI", "RX"}, {});
+    channel("RXD_MEMBERS", {"RX"}, {});
+    channel("BOTH_WAYS", {}, {"MI", "MO", "RX"});
+    channel("RXD_ONLY", {}, {"RX"});
+    scripted.Add(
+        {.Name = "PPG0", .Features = test::Features("TIMER PERIOD"), .Members = {"O1", "O2"}});
+    TPrphItem connected(pins->PropertyList());
+    connected.SetAllocate(false);
+    TPortItem& item = Take("S", TPortType::pt_MasterRxD, "");
+    item.SetConnectTo(&connected);
+    struct Row {
+        const char* name;
+        TPortType type;
+        const char* channel;
+        const char* pin;
+        const char* message; // empty: connected
+    };
+    const Row rows[] = {
+        {"miso_member", TPortType::pt_MasterRxD, "MISO_MEMBERS", "MI", ""},
+        // With MISO members the RxD members are not asked.
+        {"rxd_beside_miso_members", TPortType::pt_MasterRxD, "MISO_MEMBERS", "RX",
+         "RxD pin is not interconnected with \"MISO_MEMBERS\" peripheral"},
+        {"rxd_member", TPortType::pt_MasterRxD, "RXD_MEMBERS", "RX", ""},
+        {"miso_cooperative", TPortType::pt_MasterRxD, "BOTH_WAYS", "MI", ""},
+        {"slave_on_mosi", TPortType::pt_SlaveRxD, "BOTH_WAYS", "MO", ""},
+        {"rxd_beside_both_ways", TPortType::pt_MasterRxD, "BOTH_WAYS", "RX",
+         "RxD pin is not interconnected with \"BOTH_WAYS\" peripheral"},
+        {"rxd_cooperative", TPortType::pt_MasterRxD, "RXD_ONLY", "RX", ""},
+        {"ppg_output", TPortType::pt_PWM_PPG, "PPG0", "O1", ""},
+        {"ppg_channel_pin_not_driven", TPortType::pt_PWM_PPG, "PPG0", "O2",
+         "PWM/PPG output pin cannot be used with PPG register \"PPG0\""},
+        {"ppg_foreign_pin", TPortType::pt_PWM_PPG, "PPG0", "O3",
+         "PWM/PPG output pin is not interconnected with \"PPG0\" peripheral"},
+    };
+    TFakePpg ppg(pins->PropertyList());
+    ppg.outputs = {"O1"};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        connected.setText(row.channel);
+        ppg.setText(row.channel);
+        item.SetPortType(row.type);
+        item.SetConnectTo(row.type == TPortType::pt_PWM_PPG ? static_cast<TPrphItem*>(&ppg)
+                                                            : &connected);
+        std::string message;
+        EXPECT_EQ(item.IsInterconnected(row.pin, message), row.message[0] == '\0');
+        EXPECT_EQ(row.message[0] == '\0' ? std::string() : message, row.message);
+    }
+    // Without a register of its own the second compare channel's register decides.
+    TFakePpg noRegister(pins->PropertyList());
+    noRegister.outputs = {"O1"};
+    noRegister.second = &ppg;
+    item.SetConnectTo(&noRegister);
+    std::string message;
+    EXPECT_TRUE(item.IsInterconnected("O1", message));
+    EXPECT_FALSE(item.IsInterconnected("O2", message));
+    EXPECT_EQ(message, "PWM/PPG output pin cannot be used with PPG register \"PPG0\"");
+    item.SetConnectTo(nullptr);
+}
+
+TEST_F(ScriptedPortsTest, APinMustHaveTheDirectionItsItemSelects) {
+    ASSERT_NE(pins, nullptr);
+    scripted.Add({.Name = "IN", .Features = test::Features("PORT ISPIN PIN"), .DefaultName = "IN"});
+    TPortItem& pin = Take("D", TPortType::pt_IO_PIN, "IN");
+    // No pull resistor to judge.
+    Linked<TFakePull>("Pull").index = 0;
+    TFakeDirection& direction = Linked<TFakeDirection>("Dir");
+    direction.setText("Output");
+    direction.index = 1;
+    pin.checkIt_Ex();
+    EXPECT_EQ(pin.errorText(), "I/O pin does not support output direction");
+    direction.index = 0;
+    pin.checkIt_Ex();
+    EXPECT_FALSE(pin.hasError()) << pin.errorText();
+}
+
+TEST_F(ScriptedPortsTest, PartialAndWholeWordPortsAreListedOnce) {
+    ASSERT_NE(pins, nullptr);
+    scripted.Add({.Name = "PART", .Features = test::Features("PORT D_X16"), .Number = 30});
+    scripted.Add({.Name = "BOTH", .Features = test::Features("PORT D_X16 BITS16"), .Number = 31});
+    const std::vector<std::string> values =
+        Take("C", TPortType::pt_PORT_1_16, "").getItems().values;
+    for (const char* name : {"PW16", "H0", "H1", "PART", "BOTH"}) {
+        EXPECT_EQ(std::count(values.begin(), values.end(), name), 1) << name;
+    }
+    EXPECT_EQ(std::count(values.begin(), values.end(), "P4"), 0);
 }
 
 } // namespace

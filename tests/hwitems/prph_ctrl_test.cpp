@@ -5,6 +5,8 @@
 #include "hwitems/port_item.h"
 #include "hwitems/prph_bean_fixture.h"
 
+#include "cpu/scripted_cpu_model.h"
+
 #include "items/type_spec.h"
 #include "template/macro_processor.h"
 
@@ -361,6 +363,210 @@ TEST_F(SoftwareParityTest, EvenParityInSoftwareOnAFiveBitWord) {
     parityItem->recheck();
     EXPECT_EQ(parityItem->errorText(),
               "Serial channel \"USART0\" does not support selected word width with parity");
+}
+
+// PB2 has open drain that cannot be switched off; so has PD2, an interrupt pin.
+class TFixedDrainCpu final : public tCPUUniversal_GDN {
+public:
+    TFixedDrainCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    void GetDeviceFeatures(std::string_view name, TDeviceFeatureSet& features) const override {
+        tCPUUniversal_GDN::GetDeviceFeatures(name, features);
+        if (name == "PB2" || name == "PD2") {
+            features.Include(FeatODE);
+        }
+    }
+};
+
+class FixedDrainTest : public TPrphBeanFixture<TFixedDrainCpu> {};
+
+TEST_F(FixedDrainTest, AWholePortWarnsOfAPinThatCannotTakeTheOpenDrain) {
+    TBean* const bean = AddCtrl();
+    ASSERT_NE(bean, nullptr);
+    SetPinRules(&HwPinRules());
+    auto& drain = dynamic_cast<T_ODEItem&>(*bean->PropertyList()->FindItemBySymbol("Drain"));
+    const auto spec = Spec({"off", "on", "on with pull-up"});
+    drain.setTypeSpec(spec.get());
+    struct Row {
+        const char* name;
+        const char* port;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"pin_without_switch", "PORTB",
+         "Warning: Selected open drain is not supported for all pins of the port PORTB"},
+        {"interrupt_pin_not_counted", "PORTD", "off"},
+        {"all_pins_off", "PORTC", "off"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Item(bean, "Pin").setText(row.port);
+        drain.setIndex(0);
+        drain.recheck();
+        EXPECT_FALSE(drain.hasError());
+        EXPECT_EQ(drain.errorText(), row.message);
+        EXPECT_EQ(drain.getTextValue(), "ODE_OFF");
+        // The list judges the mode, not the port's pins.
+        EXPECT_EQ(drain.getItems().icons.at(0), 0);
+    }
+    SetPinRules(nullptr);
+}
+
+// The serial channel's features as the test sets them, on top of the sample's USART0 (5 to 9 bits,
+// parity on 5 to 8 bits, no wake-up of its own, no address master).
+class TSerialFeaturesCpu final : public tCPUUniversal_GDN {
+public:
+    TSerialFeaturesCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    void GetDeviceFeatures(std::string_view name, TDeviceFeatureSet& features) const override {
+        tCPUUniversal_GDN::GetDeviceFeatures(name, features);
+        if (name == "USART0") {
+            features += added;
+            features -= removed;
+        }
+    }
+    TDeviceFeatureSet added, removed;
+};
+
+class SerialMatrixTest : public TPrphBeanFixture<TSerialFeaturesCpu> {};
+
+TEST_F(SerialMatrixTest, WordWidthAndParityOnChannelsOfEachKind) {
+    TBean* const bean = AddCtrl();
+    ASSERT_NE(bean, nullptr);
+    auto& width = dynamic_cast<TWordWdthItem&>(*bean->PropertyList()->FindItemBySymbol("Width"));
+    auto& parity = dynamic_cast<TPariItem&>(*bean->PropertyList()->FindItemBySymbol("Parity"));
+    const auto widths = Spec({"4", "5", "6", "7", "8", "9"});
+    const auto parities = Spec({"none", "odd", "even", "odd sw", "even sw", "w1", "w2", "w3"});
+    width.setTypeSpec(widths.get());
+    parity.setTypeSpec(parities.get());
+    width.SetPartner(&parity);
+    parity.SetPartner(&width);
+    Item(bean, "Serial").setText("USART0");
+    const std::string withParity =
+        "Serial channel \"USART0\" does not support selected word width with parity";
+    const std::string wakeUp = "Wake-up function is supported only with 9-bit communications";
+    struct Row {
+        const char* name;
+        const char* added;
+        const char* removed;
+        int width;
+        int parity;
+        std::string widthError; // empty: accepted
+        std::string parityMessage;
+    };
+    const Row rows[] = {
+        {"hardware_odd", "", "", 4, 1, "", "odd"},
+        {"odd_without_parity8", "", "PARITY8", 4, 1, withParity, withParity},
+        {"software_odd_on_nine_bits", "", "PARITY8", 4, 3, "", "software odd"},
+        {"software_odd_without_nine_bits", "", "PARITY8 BITS9", 4, 3, withParity, withParity},
+        {"no_hardware_parity_at_all", "", "PARITY5 PARITY6 PARITY7 PARITY8", 4, 1, withParity,
+         "Serial channel \"USART0\" does not support selected parity"},
+        {"wakeup_hardware", "WAKEUP", "", 5, 6, "", "hardware wake-up"},
+        {"wakeup_in_software", "", "", 5, 5, "", "software wake-up"},
+        {"wakeup_hardware_with_WAKEUP", "WAKEUP", "", 5, 5, "", "hardware wake-up"},
+        {"address_wakeup_without_AMASTER", "", "", 5, 7, wakeUp, "software wake-up"},
+        {"address_wakeup_with_AMASTER", "AMASTER", "", 5, 7, "", "software wake-up"},
+        {"address_wakeup_without_BITS9", "AMASTER", "BITS9", 4, 7, "", "software wake-up"},
+        {"address_wakeup_neither", "", "BITS9", 4, 7, "",
+         "Serial channel \"USART0\" does not support selected parity"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        davez->added = Features(row.added);
+        davez->removed = Features(row.removed);
+        width.setIndex(row.width);
+        parity.setIndex(row.parity);
+        width.recheck();
+        parity.recheck();
+        EXPECT_EQ(width.hasError() ? width.errorText() : std::string(), row.widthError);
+        EXPECT_EQ(parity.errorText(), row.parityMessage);
+        if (!parity.hasError()) {
+            EXPECT_EQ(parity.DefinedValue(), row.parityMessage);
+        }
+    }
+}
+
+// PB6 and PD7 both have every resistor, but PB6 takes only off and up, PD7 only down.
+class TPullNowhereCpu final : public tCPUUniversal_GDN {
+public:
+    TPullNowhereCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    void GetDeviceFeatures(std::string_view name, TDeviceFeatureSet& features) const override {
+        tCPUUniversal_GDN::GetDeviceFeatures(name, features);
+        if (name == "PB6" || name == "PD7") {
+            features += Features("PUP PDOWN POFF");
+        }
+    }
+    [[nodiscard]] bool CheckPullResistor(std::string_view pin, int pullKind, std::string& message,
+                                         const TDeviceFeatureSet&) const override {
+        message = "Port/pin does not support selected pull resistor";
+        return pin == "PD7" ? pullKind == 2 : pullKind != 2;
+    }
+};
+
+class PullNowhereTest : public TPrphBeanFixture<TPullNowhereCpu> {};
+
+TEST_F(PullNowhereTest, PinsThatShareNoModeReportIt) {
+    SetPinRules(&HwPinRules());
+    TBean* const pins = AddPins();
+    ASSERT_NE(pins, nullptr);
+    auto& pull = dynamic_cast<TPullItem&>(*pins->PropertyList()->FindItemBySymbol("Pull"));
+    const auto spec = Spec({"off", "up", "down", "up or none", "down or none", "auto"});
+    pull.setTypeSpec(spec.get());
+    Item(pins, "Pin").setText("PB6");
+    auto& twin = dynamic_cast<TPortItem&>(Item(pins, "Twin"));
+    twin.SetPullResistor(&pull);
+    twin.setText("PD7");
+    pull.setIndex(1);
+    pull.recheck();
+    EXPECT_EQ(pull.errorText(), "Pull resistor for each peripheral is different");
+    EXPECT_EQ(pull.GetResolvedPull(), 5);
+    SetPinRules(nullptr);
+}
+
+// Converters and a pin the sample chip lacks, on a CPU model answering from a table.
+class ScriptedCtrlTest : public PrphCtrlTest {
+protected:
+    ScriptedCtrlTest() {
+        m_saved = env.Status().Cpu;
+        env.Status().Cpu = &scripted;
+    }
+    ~ScriptedCtrlTest() override { env.Status().Cpu = m_saved; }
+
+    TScriptedCpuModel scripted{&env.Status()};
+
+private:
+    TCpu* m_saved = nullptr;
+};
+
+TEST_F(ScriptedCtrlTest, AutomaticResolutionIsTheWidestListed) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> specials;
+        const char* bits;
+        std::vector<int> failing;
+    };
+    const Row rows[] = {
+        {"eight_and_twelve", {"w8=1", "w12=1"}, "12", {2, 4, 5}},
+        {"fourteen", {"w14=1"}, "14", {1, 2, 3, 5}},
+        {"sixteen_and_ten", {"w10=1", "w16=1"}, "16", {1, 3, 4}},
+        {"none_listed", {}, "0", {1, 2, 3, 4, 5}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        scripted.Add({.Name = row.name, .Features = Features("ADC"), .Specials = row.specials});
+        Item(bean, "Converter").setText(row.name);
+        Select("Resolution", 0);
+        EXPECT_FALSE(Ctrl("Resolution").hasError());
+        EXPECT_EQ(Ctrl("Resolution").DefinedValue(), row.bits);
+        EXPECT_EQ(Ctrl("Resolution").errorText(), row.bits + std::string(" bits"));
+        EXPECT_EQ(Failing("Resolution"), row.failing);
+    }
+}
+
+TEST_F(ScriptedCtrlTest, AnInputOnlyPinMarksOutputAndBothWays) {
+    scripted.Add({.Name = "IN", .Features = Features("PORT ISPIN PIN")});
+    Item(bean, "Pin").setText("IN");
+    Select("Dir", 0);
+    EXPECT_FALSE(Ctrl("Dir").hasError());
+    EXPECT_EQ(Failing("Dir"), (std::vector<int>{1, 2}));
 }
 
 } // namespace
