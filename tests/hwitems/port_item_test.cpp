@@ -689,7 +689,7 @@ TEST_F(PortItemTest, ADPinsNameTheirResultRegisterAndClockPinsTheirChannel) {
     ASSERT_NE(pins, nullptr);
     const TMacroProcessor& mp = *env.Status().MacroProcessor;
     TPortItem& pin = Port("Pin");
-    TFakeConverter converter(pins->PropertyList());
+    TA_D_Item converter(pins->PropertyList());
     converter.setText("ADC");
     pin.SetConnectTo(&converter);
     struct Row {
