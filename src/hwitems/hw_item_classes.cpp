@@ -5,6 +5,7 @@
 #include "hwitems/port_item.h"
 #include "hwitems/prph_ctrl.h"
 #include "hwitems/prph_item.h"
+#include "hwitems/prsc_item.h"
 #include "hwitems/sign_name.h"
 
 #include "items/item_class_registry.h"
@@ -25,6 +26,7 @@ void RegisterHwItemClasses() {
     RegisterItemClass("TWordWdthItem", MakeItemOfClass<TWordWdthItem>);
     RegisterItemClass("TPariItem", MakeItemOfClass<TPariItem>);
     RegisterItemClass("TSignName", MakeItemOfClass<TSignName>);
+    RegisterItemClass("TPrscItem", MakeItemOfClass<TPrscItem>);
 }
 
 } // namespace ds

@@ -65,6 +65,15 @@ public:
     virtual void SetSettingError(std::string_view message) = 0;
 };
 
+// A prescaler item as the bean sees it when it searches who holds a device: the prescaler
+// devices the item holds as foreign clock user (the selected device, and for a cascade its
+// fixed prescaler too); empty while it holds none.
+class IPrescalerHolderItem {
+public:
+    virtual ~IPrescalerHolderItem();
+    [[nodiscard]] virtual std::vector<std::string> HeldPrescalers() const = 0;
+};
+
 // The pin and port item as a lower level configures it without its class: the CPU bean's
 // unused-pin item only names pins for their symbols.
 class IPinPortItem {

@@ -70,6 +70,19 @@ std::string ModeOfType(const std::vector<TAllocEntry>& entries, std::string_view
     return {};
 }
 
+// A peripheral item whose value is one of the names (and that holds it, when asked), or a
+// prescaler item holding one of the names as foreign clock user.
+bool HoldsOneOf(const TInspItem& item, const std::vector<std::string>& names, bool onlyAllocated) {
+    if (const auto* const prescaler = dynamic_cast<const IPrescalerHolderItem*>(&item)) {
+        const std::vector<std::string> held = prescaler->HeldPrescalers();
+        return std::any_of(held.begin(), held.end(),
+                           [&](const std::string& name) { return NamesHold(names, name); });
+    }
+    const auto* const prph = dynamic_cast<const IPrphItem*>(&item);
+    return prph != nullptr && NamesHold(names, item.getText()) &&
+           (!onlyAllocated || prph->IsAllocated());
+}
+
 } // namespace
 
 std::vector<TInspItem*> TBean::PeripheralItems() const {
@@ -120,12 +133,11 @@ TInspItem* TBean::FindPrphItem(const std::vector<std::string>& names, bool onlyA
     if (!GetEnabled() || m_properties == nullptr) {
         return nullptr;
     }
-    // TODO: prescaler items and the prescaler peripherals of inherited beans join the search
-    // with the hardware items that define them.
-    const std::vector<TInspItem*> items = PeripheralItems();
+    // TODO: the prescaler peripherals of inherited beans join the search with the inheritance
+    // items that define them.
+    const std::vector<TInspItem*> items = AllItemsOf(m_properties.get(), false);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        const auto* const hw = dynamic_cast<const IHwResourceItem*>(*it);
-        if (!NamesHold(names, (*it)->getText()) || (onlyAllocated && !hw->IsAllocated())) {
+        if (!HoldsOneOf(**it, names, onlyAllocated)) {
             continue;
         }
         if (recheck) {
