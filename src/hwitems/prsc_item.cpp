@@ -29,8 +29,8 @@ namespace ds {
 namespace {
 
 constexpr std::array<std::string_view, 7> PrscTypeNames = {
-    "main", "main-nointern", "main-novalues", "main-cascade", "intern-presc", "intern-compare",
-    "common"};
+    "main",         "main-nointern",  "main-novalues", "main-cascade",
+    "intern-presc", "intern-compare", "common"};
 
 constexpr std::array<std::string_view, 3> ModePrefixes = {"High", "Low", "Slow"};
 constexpr std::array<std::string_view, 3> ModeNames = {"high", "low", "slow"};
@@ -239,8 +239,8 @@ std::optional<std::vector<TPriorityRange>> CompareValueRanges(int width) {
     if (width <= 0) {
         return std::nullopt;
     }
-    const std::int64_t high = width >= 63 ? std::numeric_limits<std::int64_t>::max()
-                                          : (std::int64_t{1} << width);
+    const std::int64_t high =
+        width >= 63 ? std::numeric_limits<std::int64_t>::max() : (std::int64_t{1} << width);
     return std::vector<TPriorityRange>{{1, high}};
 }
 
@@ -279,8 +279,7 @@ std::optional<std::vector<TPriorityRange>> TPrscItem::GetValueRanges() {
         const std::string device = m_mainPrescaler->IsDeviceSelected()
                                        ? m_mainPrescaler->GetDevicePart()
                                        : m_mainPrescaler->GetValuePart();
-        const std::string counter =
-            PrscDeviceFather(*cpu, device, TDeviceFeatureSet{FeatTCOUNTER});
+        const std::string counter = PrscDeviceFather(*cpu, device, TDeviceFeatureSet{FeatTCOUNTER});
         return cpu->GetDeviceValueRanges(counter, nullptr, {});
     }
     case TPrscType::prescINTERN_COMPARE:
@@ -580,7 +579,9 @@ void TPrscItem::ShowPerModeText() {
         if (bean != nullptr && bean->GetEnabled()) {
             text += " in all speed modes";
         }
+        showStatusText(text);
         setErrorFlag(true);
+        return;
     }
     showStatusText(text);
 }
@@ -641,8 +642,9 @@ void TPrscItem::check() {
                                                : "Internal timer prescaler: ") +
                            "\"" + text + "\"");
         }
-        const bool agree = cpu->IsForeignClockCompatible(GetValuePart(), this) &&
-                           (!cascade || cpu->IsForeignClockCompatible(GetDevicePart(), this));
+        const bool agree = m_checkingForRegistration ||
+                           (cpu->IsForeignClockCompatible(GetValuePart(), this) &&
+                            (!cascade || cpu->IsForeignClockCompatible(GetDevicePart(), this)));
         if (!agree) {
             setError("Error in prescaler value");
         }
@@ -710,8 +712,8 @@ int TPrscItem::ShowChoices(IInspectorBox* box) {
     const auto at = std::find(choices.begin(), choices.end(), getText());
     const int current = at == choices.end() ? -1 : static_cast<int>(at - choices.begin());
     const std::vector<std::uint16_t> icons(choices.size(), 0);
-    const int chosen = box->ShowValuePopup(rowIndex(), icons, false,
-                                           display ? &*display : nullptr, choices, current);
+    const int chosen = box->ShowValuePopup(rowIndex(), icons, false, display ? &*display : nullptr,
+                                           choices, current);
     if (chosen < 0 || chosen >= static_cast<int>(choices.size())) {
         return TActionResult::Handled;
     }
@@ -758,8 +760,7 @@ int TPrscItem::action(IInspectorBox* box, int code, int x, int y) {
 
 void TPrscItem::loadItem(const TLines& lines, int& cursor) {
     TGrupItem::loadItem(lines, cursor);
-    const std::string kind =
-        ReadStrField(lines, cursor, "PrescalerType", PrscTypeText(m_type));
+    const std::string kind = ReadStrField(lines, cursor, "PrescalerType", PrscTypeText(m_type));
     const auto known = std::find(PrscTypeNames.begin(), PrscTypeNames.end(), kind);
     if (known != PrscTypeNames.end()) {
         m_type = static_cast<TPrscType>(known - PrscTypeNames.begin());
@@ -823,6 +824,17 @@ void TPrscItem::loadLinks(const TLines& lines, int& cursor) {
         ReadLinkOf<TPrphItem>(*this, lines, cursor, "PrphLink", m_periphery, "a peripheral item");
     m_mainPrescaler = ReadLinkOf<TPrscItem>(*this, lines, cursor, "MainPrscLink", m_mainPrescaler,
                                             "a prescaler item");
+    // A child's definition is read before its group joins the list, so a link of the child to
+    // the group cannot resolve then: internal children without one refine this group.
+    TInspList& list = children();
+    for (int i = 0; i < list.GetCount(); ++i) {
+        auto* const child = dynamic_cast<TPrscItem*>(list.GetItem(i));
+        if (child != nullptr && child->m_mainPrescaler == nullptr &&
+            (child->m_type == TPrscType::prescINTERN_PRESC ||
+             child->m_type == TPrscType::prescINTERN_COMPARE)) {
+            child->m_mainPrescaler = this;
+        }
+    }
 }
 
 void TPrscItem::saveLinks(TLines& lines) const {

@@ -50,9 +50,7 @@ struct TPrscFlag {
 // The persisted names of the kinds, in value order.
 [[nodiscard]] std::string_view PrscTypeText(TPrscType type);
 
-class TPrscItem final : public TGrupItem,
-                        public IPrescalerItem,
-                        public IPrescalerHolderItem {
+class TPrscItem final : public TGrupItem, public IPrescalerItem, public IPrescalerHolderItem {
 public:
     static constexpr std::string_view AutoSelectedText = "Auto selected prescaler";
     static constexpr std::string_view CascadeSeparator = " - ";
@@ -192,6 +190,9 @@ private:
     std::optional<std::vector<std::string>> m_extraList;
     std::string m_extraSelectPresc;
     bool m_holdSelection = false;
+    // Set while the item checks itself before it registers: its own record in the chain may
+    // still hold the values it is about to replace, so the agreement is not asked then.
+    bool m_checkingForRegistration = false;
 };
 
 } // namespace ds

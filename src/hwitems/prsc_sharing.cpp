@@ -115,18 +115,28 @@ void TPrscItem::refreshForeignClock() {
     }
     const std::string value = GetValuePart();
     if (m_clockedDevice != value) {
-        recheck();
+        {
+            m_checkingForRegistration = true;
+            struct TReset {
+                bool& flag;
+                ~TReset() { flag = false; }
+            } reset{m_checkingForRegistration};
+            recheck();
+        }
         if (!hasError()) {
             if (prescaler < std::numeric_limits<std::int32_t>::min() ||
                 prescaler > std::numeric_limits<std::int32_t>::max()) {
                 throw std::runtime_error(std::string(RangeCheckError));
             }
             // The compare value is unsigned: its 32 bits go into the record as they are.
-            const auto second =
-                static_cast<std::int32_t>(static_cast<std::uint32_t>(compare));
+            const auto second = static_cast<std::int32_t>(static_cast<std::uint32_t>(compare));
             (void)cpu->SetForeignClockUser(m_clockedDevice, value, this, second,
                                            static_cast<std::int32_t>(prescaler));
             SetFlag(TPrscFlag::ValuePartRegistered, true);
+            // An unchanged record re-checks nobody: the agreement left out above is asked now.
+            if (!cpu->IsForeignClockCompatible(value, this)) {
+                recheck();
+            }
         }
     }
     if (hasError()) {
