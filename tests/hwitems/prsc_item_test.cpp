@@ -4,7 +4,9 @@
 
 #include "template/macro_processor.h"
 
+#include "items/i_inspector_box.h"
 #include "items/insp_list.h"
+#include "items/item_level.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +354,52 @@ TEST_F(PrscItemTest, SwitchingAutoSelectOffEmptiesTheText) {
     EXPECT_EQ(presc.getText(), "");
     presc.checkIt_Ex();
     EXPECT_EQ(presc.errorText(), "Unassigned prescaler value");
+}
+
+// A box that records the offered choices and picks the one it is told to.
+class TChoosingBox final : public IInspectorBox {
+public:
+    void InvalidateItem(const TInspItem&) override {}
+    [[nodiscard]] int RowIndexOf(const TInspItem&) const override { return -1; }
+    void RebuildRows() override {}
+    void Repaint() override {}
+    void ClearRows() override {}
+    [[nodiscard]] TInspList* ShownList() const override { return nullptr; }
+    void ForgetList(const TInspList&) override {}
+    [[nodiscard]] int ShowValuePopup(int, const std::vector<std::uint16_t>&, bool iconPopup,
+                                     const std::vector<std::string>*,
+                                     const std::vector<std::string>& values, int current) override {
+        shown = values;
+        shownCurrent = current;
+        withIcons = iconPopup;
+        return choose;
+    }
+    [[nodiscard]] bool ExecuteDateEditor(double&, int, int, double, double) override {
+        return false;
+    }
+    std::vector<std::string> shown;
+    int shownCurrent = -2;
+    bool withIcons = true;
+    int choose = -1;
+};
+
+TEST_F(PrscItemTest, TheDropDownAndTheStepsWalkTheChoices) {
+    ASSERT_NE(davez, nullptr);
+    TPrscItem& presc = Selected(one, "FIX", TPrscItem::AutoSelectedText);
+    TChoosingBox box;
+    box.choose = 1;
+    EXPECT_EQ(presc.action(&box, TActionCode::Button1, 0, 0),
+              TActionResult::Changed | TActionResult::Handled);
+    EXPECT_EQ(box.shown, presc.GetChoiceList());
+    EXPECT_EQ(box.shownCurrent, 0);
+    EXPECT_FALSE(box.withIcons);
+    EXPECT_EQ(presc.getText(), "PRE1");
+    EXPECT_EQ(presc.action(&box, TActionCode::AltRight, 0, 0), TActionResult::None)
+        << "the last choice";
+    EXPECT_EQ(presc.action(&box, TActionCode::AltLeft, 0, 0), TActionResult::ValueChanged);
+    EXPECT_EQ(presc.getText(), TPrscItem::AutoSelectedText);
+    EXPECT_EQ(presc.action(&box, TActionCode::NameDoubleClick, 0, 0), TActionResult::None);
+    EXPECT_EQ(presc.expanded(), TExpanded::expNEVER) << "the group does not open by hand";
 }
 
 // --- values -----------------------------------------------------------------------------------
