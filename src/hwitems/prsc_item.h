@@ -138,6 +138,7 @@ public:
     void SetAdjustedValue(int speedMode, std::string_view text) override {
         setAdjustedValue(speedMode, text);
     }
+    [[nodiscard]] std::vector<std::string> SelectedPrescalers() const override;
     [[nodiscard]] std::vector<std::string> HeldPrescalers() const override;
 
     // --- properties ---------------------------------------------------------------------------

@@ -52,6 +52,18 @@ bool TPrscItem::getAllocated(bool cascade) const {
     return HasFlag(cascade ? TPrscFlag::Registered : TPrscFlag::ValuePartRegistered);
 }
 
+std::vector<std::string> TPrscItem::SelectedPrescalers() const {
+    std::vector<std::string> selected;
+    if (!IsPrescalerSelected()) {
+        return selected;
+    }
+    selected.push_back(GetValuePart());
+    if (IsDeviceSelected()) {
+        selected.push_back(GetDevicePart());
+    }
+    return selected;
+}
+
 std::vector<std::string> TPrscItem::HeldPrescalers() const {
     std::vector<std::string> held;
     if (!IsPrescalerSelected()) {

@@ -65,12 +65,14 @@ public:
     virtual void SetSettingError(std::string_view message) = 0;
 };
 
-// A prescaler item as the bean sees it when it searches who holds a device: the prescaler
-// devices the item holds as foreign clock user (the selected device, and for a cascade its
-// fixed prescaler too); empty while it holds none.
+// A prescaler item as the bean sees it when it searches who uses or holds a device.
 class IPrescalerHolderItem {
 public:
     virtual ~IPrescalerHolderItem();
+    // The selected prescaler device, and for a cascade its fixed prescaler too; empty while no
+    // device is selected.
+    [[nodiscard]] virtual std::vector<std::string> SelectedPrescalers() const = 0;
+    // Those of them the item holds as foreign clock user of the CPU bean.
     [[nodiscard]] virtual std::vector<std::string> HeldPrescalers() const = 0;
 };
 

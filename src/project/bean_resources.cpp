@@ -83,6 +83,16 @@ bool HoldsOneOf(const TInspItem& item, const std::vector<std::string>& names, bo
            (!onlyAllocated || prph->IsAllocated());
 }
 
+// A peripheral item whose value is one of the names, or a prescaler item selecting one.
+bool UsesOneOf(const TInspItem& item, const std::vector<std::string>& names) {
+    if (const auto* const prescaler = dynamic_cast<const IPrescalerHolderItem*>(&item)) {
+        const std::vector<std::string> used = prescaler->SelectedPrescalers();
+        return std::any_of(used.begin(), used.end(),
+                           [&](const std::string& name) { return NamesHold(names, name); });
+    }
+    return dynamic_cast<const IPrphItem*>(&item) != nullptr && NamesHold(names, item.getText());
+}
+
 } // namespace
 
 std::vector<TInspItem*> TBean::PeripheralItems() const {
@@ -285,11 +295,9 @@ void TBean::RecheckPeripheralUsers(const std::vector<std::string>& names) {
     if (!GetEnabled() || m_destroying) {
         return;
     }
-    // TODO: prescaler items using one of the names join with the hardware items that define
-    // them.
     bool changed = false;
-    for (TInspItem* item : PeripheralItems()) {
-        if (!NamesHold(names, item->getText())) {
+    for (TInspItem* item : AllItemsOf(m_properties.get(), false)) {
+        if (!UsesOneOf(*item, names)) {
             continue;
         }
         const bool wasError = item->hasError();

@@ -622,6 +622,16 @@ TEST_F(PrscItemTest, ACascadeRegistersTwiceAndIsFoundByBothNames) {
     EXPECT_TRUE(presc.ClockedDevice().empty());
 }
 
+TEST_F(PrscItemTest, TheBeanRechecksPrescalersUsingADevice) {
+    ASSERT_NE(davez, nullptr);
+    TPrscItem& presc = Selected(one, "TC0", "PRE2 - TMRA");
+    presc.setError("stale");
+    one->RecheckPeripheralUsers({"PRE1"});
+    EXPECT_EQ(presc.errorText(), "stale") << "a device the item does not select";
+    one->RecheckPeripheralUsers({"PRE2"});
+    EXPECT_EQ(presc.errorText(), "Internal cascade prescaler: \"PRE2 - TMRA\"");
+}
+
 TEST_F(PrscItemTest, ADisabledBeanReleasesAndForgets) {
     ASSERT_NE(davez, nullptr);
     TPrscItem& presc = Registered(one, "PRE2 - TMRA", "2", "100");
