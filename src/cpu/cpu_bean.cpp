@@ -842,8 +842,11 @@ double TCpu::GetRealItemValue(std::string_view symbol) const {
 }
 
 std::int64_t TCpu::GetPrescalerItemValue(std::string_view symbol) const {
-    // TODO: prescaler items answer their value once the hardware items exist.
-    const auto* const integer = dynamic_cast<const TIntgItem*>(FindCpuItem(symbol));
+    const TInspItem* const item = FindCpuItem(symbol);
+    if (const auto* const prescaler = dynamic_cast<const IPrescalerItem*>(item)) {
+        return prescaler->GetPrescalerValue();
+    }
+    const auto* const integer = dynamic_cast<const TIntgItem*>(item);
     return integer != nullptr ? integer->value() : 0;
 }
 

@@ -618,6 +618,8 @@ public:
     void SetCurrentSpeedFrequency(double mhz);
     [[nodiscard]] TSpeedMode CurrentSpeedMode() const { return m_speedMode; }
     // Readers of items by symbol, each neutral for a missing item or one of another class.
+    // GetPrescalerItemValue reads an integer item or a prescaler item; the latter throws for a
+    // text that starts with a digit but is no integer.
     [[nodiscard]] bool GetBoolItemValue(std::string_view symbol) const;
     [[nodiscard]] double GetRealItemValue(std::string_view symbol) const;
     [[nodiscard]] std::int64_t GetPrescalerItemValue(std::string_view symbol) const;

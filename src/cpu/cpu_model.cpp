@@ -2,10 +2,12 @@
 
 #include "cpu/i_cpu_project.h"
 #include "cpu/model_state.h"
+#include "devices/ad_devices.h"
 #include "devices/interrupt_device.h"
 #include "devices/prescaler_device.h"
 #include "devices/register_group_devices.h"
 #include "devices/serial_device.h"
+#include "devices/simple_timing_device.h"
 #include "devices/timer_device.h"
 #include "devices/value_interval_set.h"
 #include "environment/catalogue.h"
@@ -15,6 +17,7 @@
 
 #include <array>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 namespace ds {
@@ -364,8 +367,8 @@ TRangeTable TCpuModel::GetInterruptPriorityRanges(std::string_view name) const {
     return RangesOf(device->PriorityRanges);
 }
 
-TRangeTable TCpuModel::GetDeviceValueRanges(std::string_view name, std::vector<std::string>*,
-                                            std::string_view) const {
+TRangeTable TCpuModel::GetDeviceValueRanges(std::string_view name, std::vector<std::string>* list,
+                                            std::string_view target) const {
     const TDevHierarchy* const device = m_core.LocateExistingDevice(name);
     if (device == nullptr) {
         return std::nullopt;
@@ -379,15 +382,61 @@ TRangeTable TCpuModel::GetDeviceValueRanges(std::string_view name, std::vector<s
                                                    KeywordSet("INTERRUPT") + KeywordSet("ISPIN"))) {
         return RangesOf(serial->PrescalerRanges());
     }
-    // TODO: A/D prescalers, timed universal devices and the prescalers a selection leads to come
-    // with the clock solvers.
+    if (const auto* const converter = dynamic_cast<const TADModeDevice*>(device);
+        converter != nullptr && device->HasFeatures(KeywordSet("ADCPRESC"))) {
+        return RangesOf(converter->DividerRanges);
+    }
+    if (const auto* const timed = dynamic_cast<const TSimpleTimingDevice*>(device)) {
+        return RangesOf(timed->DividerRanges);
+    }
     if (const auto* const prescaler = dynamic_cast<const TPrescalerDevice*>(device)) {
-        if (device->HasFeatures(KeywordSet("PRESC")) ||
-            device->HasFeatures(KeywordSet("PRIORITY"))) {
-            return RangesOf(prescaler->Values);
+        if (!device->HasFeatures(KeywordSet("PRESC")) &&
+            !device->HasFeatures(KeywordSet("PRIORITY"))) {
+            return std::nullopt;
         }
+        if (list != nullptr && list->empty() && !target.empty() &&
+            device->HasFeatures(KeywordSet("SELECT"))) {
+            *list = SelectionsLeadingTo(*prescaler, target);
+        }
+        return RangesOf(prescaler->Values);
     }
     return std::nullopt;
+}
+
+std::vector<std::string> TCpuModel::SelectionsLeadingTo(const TPrescalerDevice& selecting,
+                                                        std::string_view target) const {
+    std::vector<std::string> names;
+    for (const TDevHierarchy* const choice : selecting.Connected()) {
+        if (choice != nullptr && HasPrescalerMember(*choice, target, 0)) {
+            names.push_back(m_core.CurrentName({choice->Group(), choice->Index()}));
+        }
+    }
+    return names;
+}
+
+bool TCpuModel::HasPrescalerMember(const TDevHierarchy& device, std::string_view target,
+                                   int depth) const {
+    // The clock tree comes from the database: a loop in it must not run away.
+    constexpr int MaxPrescalerDepth = 64;
+    if (depth > MaxPrescalerDepth) {
+        throw std::runtime_error("Prescaler members of \"" +
+                                 m_core.CurrentName({device.Group(), device.Index()}) +
+                                 "\" nested too deeply");
+    }
+    const auto* const prescaler = dynamic_cast<const TPrescalerDevice*>(&device);
+    if (prescaler == nullptr) {
+        return false;
+    }
+    for (const TDevHierarchy* const member : prescaler->Connected()) {
+        if (member == nullptr || dynamic_cast<const TPrescalerDevice*>(member) == nullptr) {
+            continue;
+        }
+        if (m_core.CurrentName({member->Group(), member->Index()}) == target ||
+            HasPrescalerMember(*member, target, depth + 1)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void TCpuModel::CPURename(const TCpu& other) {

@@ -12,7 +12,14 @@
 #include "cpu/timing_build.h"
 #include "devices/universal_model.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace ds {
+
+class TDevHierarchy;
+class TPrescalerDevice;
 
 class TCpuModel : public TCpu, public ICpuModelCoreHost {
 public:
@@ -288,6 +295,13 @@ protected:
     void ModelDataLoaded() { m_core.ModelLoaded(); }
 
 private:
+    // The choices of a selecting prescaler having a prescaler named target among their nested
+    // prescaler members, by their current names.
+    [[nodiscard]] std::vector<std::string> SelectionsLeadingTo(const TPrescalerDevice& selecting,
+                                                               std::string_view target) const;
+    // Throws "Prescaler members of \"NAME\" nested too deeply" past 64 levels.
+    [[nodiscard]] bool HasPrescalerMember(const TDevHierarchy& device, std::string_view target,
+                                          int depth) const;
     // False, with an error for the CPU bean, when the prescaler refuses the value.
     bool RunPrescalerAction(std::string_view name, const TActionParams* params, TComp* owner);
 

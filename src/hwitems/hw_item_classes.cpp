@@ -10,6 +10,7 @@
 #include "hwitems/prio_item.h"
 #include "hwitems/prph_ctrl.h"
 #include "hwitems/prph_item.h"
+#include "hwitems/prsc_item.h"
 #include "hwitems/shrd_item.h"
 #include "hwitems/sign_name.h"
 #include "hwitems/small_prph_items.h"
@@ -51,6 +52,7 @@ void RegisterHwItemClasses() {
     // Not one of the hardware item classes: the event priority of the bean item classes, whose
     // stand-in this replaces once the CPU can answer for it.
     RegisterItemClass("TPriorItem", MakeItemOfClass<TPriorItem>);
+    RegisterItemClass("TPrscItem", MakeItemOfClass<TPrscItem>);
 }
 
 } // namespace ds

@@ -11,6 +11,7 @@ namespace ds {
 IHwResourceItem::~IHwResourceItem() = default;
 ICountItem::~ICountItem() = default;
 IPinPortItem::~IPinPortItem() = default;
+IPrescalerHolderItem::~IPrescalerHolderItem() = default;
 ISignalNameItem::~ISignalNameItem() = default;
 IEventPriorityItem::~IEventPriorityItem() = default;
 

@@ -89,6 +89,17 @@ public:
     virtual void ClearUsers() = 0;
 };
 
+// A prescaler item as the bean sees it when it searches who uses or holds a device.
+class IPrescalerHolderItem {
+public:
+    virtual ~IPrescalerHolderItem();
+    // The selected prescaler device, and for a cascade its fixed prescaler too; empty while no
+    // device is selected.
+    [[nodiscard]] virtual std::vector<std::string> SelectedPrescalers() const = 0;
+    // Those of them the item holds as foreign clock user of the CPU bean.
+    [[nodiscard]] virtual std::vector<std::string> HeldPrescalers() const = 0;
+};
+
 // The pin and port item as a lower level configures it without its class: the CPU bean's
 // unused-pin item only names pins for their symbols.
 class IPinPortItem {

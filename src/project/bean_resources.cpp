@@ -70,6 +70,29 @@ std::string ModeOfType(const std::vector<TAllocEntry>& entries, std::string_view
     return {};
 }
 
+// A peripheral item whose value is one of the names (and that holds it, when asked), or a
+// prescaler item holding one of the names as foreign clock user.
+bool HoldsOneOf(const TInspItem& item, const std::vector<std::string>& names, bool onlyAllocated) {
+    if (const auto* const prescaler = dynamic_cast<const IPrescalerHolderItem*>(&item)) {
+        const std::vector<std::string> held = prescaler->HeldPrescalers();
+        return std::any_of(held.begin(), held.end(),
+                           [&](const std::string& name) { return NamesHold(names, name); });
+    }
+    const auto* const prph = dynamic_cast<const IPrphItem*>(&item);
+    return prph != nullptr && NamesHold(names, item.getText()) &&
+           (!onlyAllocated || prph->IsAllocated());
+}
+
+// A peripheral item whose value is one of the names, or a prescaler item selecting one.
+bool UsesOneOf(const TInspItem& item, const std::vector<std::string>& names) {
+    if (const auto* const prescaler = dynamic_cast<const IPrescalerHolderItem*>(&item)) {
+        const std::vector<std::string> used = prescaler->SelectedPrescalers();
+        return std::any_of(used.begin(), used.end(),
+                           [&](const std::string& name) { return NamesHold(names, name); });
+    }
+    return dynamic_cast<const IPrphItem*>(&item) != nullptr && NamesHold(names, item.getText());
+}
+
 } // namespace
 
 std::vector<TInspItem*> TBean::PeripheralItems() const {
@@ -120,12 +143,11 @@ TInspItem* TBean::FindPrphItem(const std::vector<std::string>& names, bool onlyA
     if (!GetEnabled() || m_properties == nullptr) {
         return nullptr;
     }
-    // TODO: prescaler items and the prescaler peripherals of inherited beans join the search
-    // with the hardware items that define them.
-    const std::vector<TInspItem*> items = PeripheralItems();
+    // TODO: the prescaler peripherals of inherited beans join the search with the inheritance
+    // items that define them.
+    const std::vector<TInspItem*> items = AllItemsOf(m_properties.get(), false);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        const auto* const hw = dynamic_cast<const IHwResourceItem*>(*it);
-        if (!NamesHold(names, (*it)->getText()) || (onlyAllocated && !hw->IsAllocated())) {
+        if (!HoldsOneOf(**it, names, onlyAllocated)) {
             continue;
         }
         if (recheck) {
@@ -273,11 +295,9 @@ void TBean::RecheckPeripheralUsers(const std::vector<std::string>& names) {
     if (!GetEnabled() || m_destroying) {
         return;
     }
-    // TODO: prescaler items using one of the names join with the hardware items that define
-    // them.
     bool changed = false;
-    for (TInspItem* item : PeripheralItems()) {
-        if (!NamesHold(names, item->getText())) {
+    for (TInspItem* item : AllItemsOf(m_properties.get(), false)) {
+        if (!UsesOneOf(*item, names)) {
             continue;
         }
         const bool wasError = item->hasError();
