@@ -238,6 +238,29 @@ TEST_F(UserModulesTest, RegistersDeclaredModulesAsNodes) {
     EXPECT_TRUE(FileExists(Dest("Regs.h")));
 }
 
+TEST_F(UserModulesTest, ExistingNodeOfADeclaredModuleIsIncludedAgain) {
+    std::unique_ptr<TProgram> made = CreateProgramOfType("user", &project.Status());
+    auto* util = dynamic_cast<TUserProgram*>(made.get());
+    ASSERT_NE(util, nullptr);
+    util->Setup(1, "Util", "");
+    util->SetProgDirText("Elsewhere\\");
+    (void)project.AddNode(std::move(made));
+    util->SetEnabled(false);
+    project.SetModifiedFlag(false);
+    WriteFileAtomic(Dest("util.c"), "mine\n");
+    Declare("util.c", 7, "u\n");
+    test::TRecordingResponder responder(ModalNo);
+    RegisterTemplateUserModules(project, run);
+    EXPECT_TRUE(util->IsEnabled());
+    EXPECT_TRUE(util->GeneratesUserModule());
+    EXPECT_EQ(util->GetProgDirText(), "Code Dir\\");
+    EXPECT_TRUE(project.Modified());
+    EXPECT_EQ(run.DeclaredModules, std::vector<TProgram*>{util});
+    EXPECT_EQ(project.NodeList(static_cast<int>(TNodeKind::ProgramModule)).size(), 1U);
+    EXPECT_TRUE(responder.texts.empty()); // only a new node asks about its file
+    EXPECT_TRUE(run.ConfirmedOverwrites.empty());
+}
+
 // Answering No to "use the existing file" used to delete the module and its header at once,
 // before the run knew whether it would commit, and without an ".undo" copy.
 TEST_F(UserModulesTest, AnsweringNoDeletesNothingAndTheCommitKeepsAnUndoCopy) {
