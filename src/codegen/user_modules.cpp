@@ -171,7 +171,11 @@ void RegisterDeclaredModule(TProject& project, TGenerationRun& run, const TExtra
     }
     const bool regenerated = entry.file->kind == 7;
     if (TUserProgram* module = FindUserModule(project, name); module != nullptr) {
-        run.DeclaredModules.push_back(module);
+        // Several templates may declare one module.
+        if (std::find(run.DeclaredModules.begin(), run.DeclaredModules.end(), module) ==
+            run.DeclaredModules.end()) {
+            run.DeclaredModules.push_back(module);
+        }
         UpdateDeclaredModule(project, *module, regenerated);
         return;
     }

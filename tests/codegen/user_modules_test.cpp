@@ -210,6 +210,7 @@ TEST_F(UserModulesTest, RegistersDeclaredModulesAsNodes) {
     Declare("Util.c", 6, "u\n");
     Declare("Util.h", 6, "uh\n"); // its code module is declared: no node of its own
     Declare("Regs.h", 7, "r\n");
+    Declare("Util.c", 6, "u2\n"); // a second template's declaration of the same module
     test::TRecordingResponder responder(ModalYes);
     RegisterTemplateUserModules(project, run);
     TUserProgram* util = Module("Util");
