@@ -1,7 +1,10 @@
 #include "codegen/cmp_txt_files.h"
 
 #include "foundation/ascii.h"
+#include "foundation/data_files.h"
 #include "foundation/text_utils.h"
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -159,6 +162,30 @@ bool RecordGeneratedChange(const TLines& a, const TLines& b, int& i, int& j,
         j += r.e - 1;
     }
     return true;
+}
+
+int CompareGeneratedFile(std::string_view newFile, std::string_view oldFile, TLines* newLines,
+                         TApproveCmpTxtFilesChanges_StampLinesRec* record, bool trim) {
+    const std::string oldNative = ResolveStoredPath(oldFile);
+    if (!FileExists(oldNative)) {
+        return 2;
+    }
+    // An unreadable file counts as different, so the module is written (or the user asked)
+    // rather than the generation failing.
+    try {
+        const std::string newBytes = ReadFileBytes(ResolveStoredPath(newFile));
+        if (newLines != nullptr) {
+            *newLines = SplitLines(newBytes);
+        }
+        if (record == nullptr || record->FirstIndex < 0) {
+            return newBytes == ReadFileBytes(oldNative) ? 0 : 2;
+        }
+        const TLines newText = newLines != nullptr ? *newLines : SplitLines(newBytes);
+        return CompareLines(newText, LoadStringsFromFile(oldFile), trim, record,
+                            AcceptKnownStampLine);
+    } catch (const std::runtime_error&) {
+        return 2;
+    }
 }
 
 } // namespace ds

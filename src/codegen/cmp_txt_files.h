@@ -83,4 +83,12 @@ void InitStampLines(TApproveCmpTxtFilesChanges_StampLinesRec& record, const TSta
 [[nodiscard]] bool RecordGeneratedChange(const TLines& a, const TLines& b, int& i, int& j,
                                          TApproveCmpTxtFilesChanges_StampLinesRec* record);
 
+// Compares a new generated file with an old one (stored or native names): 2 when the old file
+// is missing or unreadable; without a record or an entry of the record's file, 0 for equal
+// bytes and 2 otherwise; else CompareLines of the two texts with AcceptKnownStampLine. newLines,
+// when given, receives the new file's lines.
+[[nodiscard]] int CompareGeneratedFile(std::string_view newFile, std::string_view oldFile,
+                                       TLines* newLines,
+                                       TApproveCmpTxtFilesChanges_StampLinesRec* record, bool trim);
+
 } // namespace ds

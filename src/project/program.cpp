@@ -361,6 +361,12 @@ void TUserProgram::SetDirectory(std::string_view dir) {
     }
 }
 
+void TUserProgram::SetProgDirText(std::string_view dir) {
+    if (TInspItem* item = Items().FindBySymbol(DirSymbol); item != nullptr) {
+        item->setText(dir);
+    }
+}
+
 void TUserProgram::Setup(int fileKind, std::string_view name, std::string_view dir) {
     m_fileKind = fileKind;
     if (!dir.empty()) {

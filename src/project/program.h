@@ -145,6 +145,9 @@ public:
     // An empty dir means the compiled-files folder; a folder that does not exist is refused
     // with the item beep.
     void SetDirectory(std::string_view dir);
+    // Stores the folder text as it is, without a check: a folder relative to the project folder
+    // (the code folder option) stays relative, so the module follows the project when it moves.
+    void SetProgDirText(std::string_view dir);
     void Setup(int fileKind, std::string_view name, std::string_view dir);
     void SetGenUserModule(bool on) { m_genUserModule = on; }
     // The module is to be generated again (the project file's "NeedGeneration").

@@ -1,5 +1,9 @@
 #include "codegen/cmp_txt_files.h"
 
+#include "platform/file_system.h"
+
+#include "support/test_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -203,6 +207,44 @@ TEST(CmpTxtFiles, RecordingNeedsTheExtendedRecord) {
     TApproveCmpTxtFilesChanges_StampLinesRec plain;
     EXPECT_EQ(CompareLines(a, b, false, &plain, &RecordGeneratedChange), 2);
     EXPECT_EQ(CompareLines(a, b, false, nullptr, &RecordGeneratedChange), 2);
+}
+
+TEST(CmpTxtFiles, ComparesGeneratedFiles) {
+    struct TRow {
+        const char* name;
+        const char* old; // nullptr: no old file
+        const char* now;
+        bool stampEntry; // the record knows line 1 of the file as a time stamp
+        int expected;
+    };
+    const std::vector<TRow> rows = {
+        {"old_file_missing", nullptr, "a\n", true, 2},
+        {"bytes_equal", "a\nb\n", "a\nb\n", false, 0},
+        {"bytes_differ_in_a_blank", "a\nb\n", "a \nb\n", false, 2},
+        {"bytes_differ_at_the_stamp", "a\n1\n", "a\n2\n", false, 2},
+        {"stamp_line_tolerated", "a\n1\n", "a\n2\n", true, 1},
+        {"blanks_trimmed", "a\n1\n", " a\n1\n", true, 0},
+        {"other_line_differs", "a\n1\n", "b\n1\n", true, 2},
+        {"line_added", "a\n1\n", "a\n1\nc\n", true, 2},
+    };
+    test::TTestFolder folder;
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string oldFile = folder.File(std::string(row.name) + ".c");
+        const std::string newFile = folder.File(std::string(row.name) + ".tmp");
+        WriteFileAtomic(newFile, row.now);
+        if (row.old != nullptr) {
+            WriteFileAtomic(oldFile, row.old);
+        }
+        const TStampLineList stamps = {{row.stampEntry ? std::string(row.name) + ".c" : "x.c", 1}};
+        TApproveCmpTxtFilesChanges_StampLinesRec record;
+        InitStampLines(record, &stamps, std::string(row.name) + ".c");
+        TLines lines;
+        EXPECT_EQ(CompareGeneratedFile(newFile, oldFile, &lines, &record, true), row.expected);
+        if (row.old != nullptr) {
+            EXPECT_EQ(lines, SplitLines(row.now));
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,136 @@
+#include "codegen/generation_backup.h"
+
+#include "codegen/generation_run.h"
+
+#include "foundation/data_files.h"
+#include "foundation/file_pak.h"
+#include "foundation/input_error.h"
+#include "foundation/ks_sts.h"
+#include "foundation/number_conv.h"
+#include "foundation/path_utils.h"
+#include "foundation/sectioned_text.h"
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ds {
+
+namespace {
+
+constexpr std::uint8_t SmartBeanGeneration = 2;
+
+[[nodiscard]] std::string InFolder(std::string_view folder, std::string_view name) {
+    return WithTrailingBackslash(folder) + std::string(name);
+}
+
+[[nodiscard]] std::string LastGenFolderOf(std::string_view driversDir) {
+    return InFolder(driversDir, LastGenFolder);
+}
+
+// Deletes the package and its index of the folder, whatever the letter case on disk.
+void DeletePackage(std::string_view folder) {
+    for (const std::string_view name : {GenBackupIndexName, GenBackupName}) {
+        const std::string native = ResolveStoredPath(InFolder(folder, name));
+        if (RemoveFile(native)) {
+            InvalidatePathCache();
+        }
+    }
+}
+
+} // namespace
+
+void StartGenerationBackup(const TKS_Sts& sts, TGenerationRun& run) {
+    if (sts.OverwriteBeanDrv != SmartBeanGeneration) {
+        return;
+    }
+    run.Backup.reset();
+    DeletePackage(sts.DriversDirAbs);
+    run.Backup = std::make_unique<TFilePak>(
+        ResolveStoredPath(InFolder(sts.DriversDirAbs, GenBackupName)), false);
+    TLines lines;
+    lines.reserve(run.StampLines.size());
+    for (const auto& [file, index] : run.StampLines) {
+        lines.push_back(file + "=" + std::to_string(index));
+    }
+    run.Backup->AddStrings(StampLinesEntry, &lines);
+}
+
+void BackupBeanModule(TGenerationRun& run, std::string_view temp, std::string_view destination) {
+    if (run.Backup == nullptr) {
+        return;
+    }
+    const std::string entry = SplitFileName(destination).name;
+    // The duplicate check before the commit keeps module names apart; a name met twice all
+    // the same keeps the newer text rather than ending the commit halfway.
+    if (const int at = run.Backup->IndexOf(entry); at >= 0) {
+        run.Backup->Delete(at);
+    }
+    run.Backup->AddFile(temp, entry);
+}
+
+void RotateGenerationBackup(const TKS_Sts& sts, TGenerationRun& run) {
+    run.LastBackup.reset();
+    const std::string lastGen = LastGenFolderOf(sts.DriversDirAbs);
+    DeletePackage(lastGen);
+    run.Backup.reset();
+    if (sts.OverwriteBeanDrv != SmartBeanGeneration) {
+        DeletePackage(sts.DriversDirAbs);
+        return;
+    }
+    if (!FileExists(ResolveStoredPath(InFolder(sts.DriversDirAbs, GenBackupName)))) {
+        return;
+    }
+    MakeDirectories(ResolveStoredPath(lastGen));
+    InvalidatePathCache();
+    // The index first: an index without its data file reads as an empty package, a data file
+    // without its index cannot be opened at all.
+    for (const std::string_view name : {GenBackupIndexName, GenBackupName}) {
+        (void)MoveFileWithRetry(InFolder(sts.DriversDirAbs, name), InFolder(lastGen, name));
+    }
+}
+
+TFilePak* OpenLastGenerationBackup(const TKS_Sts& sts, TGenerationRun& run) {
+    if (run.LastBackupOpened) {
+        return run.LastBackup.get();
+    }
+    run.LastBackupOpened = true;
+    const std::string& driversDir = sts.GenerationInfo.LastGenDriversDir;
+    if (driversDir.empty()) {
+        return nullptr;
+    }
+    const std::string data =
+        ResolveStoredPath(InFolder(LastGenFolderOf(driversDir), GenBackupName));
+    if (!FileExists(data)) {
+        return nullptr;
+    }
+    run.LastBackup = std::make_unique<TFilePak>(data, true);
+    return run.LastBackup.get();
+}
+
+TStampLineList LoadBackupStampLines(TFilePak& package) {
+    TStampLineList result;
+    const int at = package.IndexOf(StampLinesEntry);
+    if (at < 0) {
+        return result;
+    }
+    const TLines lines = SplitLines(package.ExtractStream(at));
+    const std::string where =
+        package.Directory() + package.FileName() + ":" + std::string(StampLinesEntry);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::string& line = lines[k];
+        const std::size_t eq = line.rfind('=');
+        const std::optional<std::int64_t> index =
+            eq == std::string::npos ? std::nullopt : TryStrToInt64(line.substr(eq + 1));
+        if (eq == 0 || !index || *index < 0) {
+            ThrowInputError(where, static_cast<int>(k) + 1, "Bad time-stamp line");
+        }
+        result.emplace_back(line.substr(0, eq), static_cast<std::size_t>(*index));
+    }
+    return result;
+}
+
+} // namespace ds
