@@ -26,9 +26,9 @@ constexpr std::string_view SerDescription =
     "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Ser\n"
     "[Property]\nType=TPortItem\nName=RxD\nSymbol=RxD\nAllocate=no\nPortType=pin\n"
     "[Property]\nType=TPortItem\nName=TxD\nSymbol=TxD\nAllocate=no\nPortType=pin\n"
-    "[Property]\nType=TWordWdthItem\nName=Width\nSymbol=Width\nPrphLink=Serial\n"
-    "[Property]\nType=TStopBitsItem\nName=Stop bits\nSymbol=Stop\nPrphLink=Serial\n"
-    "[Property]\nType=TPariItem\nName=Parity\nSymbol=Parity\nPrphLink=Serial\n"
+    "[Property]\nType=TWordWdthItem\nName=Width\nSymbol=Width\n"
+    "[Property]\nType=TStopBitsItem\nName=Stop bits\nSymbol=Stop\n"
+    "[Property]\nType=TPariItem\nName=Parity\nSymbol=Parity\n"
     "[Property]\nType=TASerItem\nName=Channel\nSymbol=Serial\nAllocate=yes\n"
     "InputPinLink=RxD\nOutputPinLink=TxD\nWordWdthLink=Width\nStopBitsLink=Stop\n"
     "ParityLink=Parity\n"
@@ -104,6 +104,10 @@ protected:
         Linked<TWordWdthItem>("Width").setTypeSpec(width.get());
         Linked<TStopBitsItem>("Stop").setTypeSpec(stop.get());
         Linked<TPariItem>("Parity").setTypeSpec(parity.get());
+        // The channel comes after its settings in the bean, so they are linked to it here.
+        Linked<TWordWdthItem>("Width").SetPeriphery(&Async());
+        Linked<TStopBitsItem>("Stop").SetPeriphery(&Async());
+        Linked<TPariItem>("Parity").SetPeriphery(&Async());
     }
     template <class T> T& Linked(std::string_view symbol) {
         auto* const item = dynamic_cast<T*>(bean->PropertyList()->FindItemBySymbol(symbol));
@@ -245,6 +249,22 @@ TEST_F(SeriItemTest, WordWidthStopBitsAndParityAgainstTheChannel) {
         Linked<TPariItem>("Parity").setIndex(row.parity);
         EXPECT_EQ(Checked(channel), row.message);
     }
+}
+
+TEST_F(SeriItemTest, SettingsFindTheirPartnersThroughTheChannel) {
+    ASSERT_NE(bean, nullptr);
+    Async().setText("USART0");
+    auto& widthItem = Linked<TWordWdthItem>("Width");
+    auto& parityItem = Linked<TPariItem>("Parity");
+    parityItem.setIndex(5);
+    widthItem.setIndex(4);
+    widthItem.recheck();
+    EXPECT_EQ(widthItem.Periphery(), &Async());
+    EXPECT_EQ(widthItem.Partner(), &parityItem);
+    EXPECT_EQ(widthItem.errorText(),
+              "Wake-up function is supported only with 9-bit communications");
+    parityItem.recheck();
+    EXPECT_EQ(parityItem.Partner(), &widthItem);
 }
 
 TEST_F(SeriItemTest, UnknownNamesAndSettingsOfAReadOnlyChannelJudgedAsCandidates) {
