@@ -391,6 +391,12 @@ TEST_F(SeriItemTest, HandshakeInterruptEdgeAndHardwareFeature) {
     pin.Include(FindFeatureKeyword("CTS").value_or(-1));
     davez->pd2 = pin;
     EXPECT_TRUE(cts.HasHandshakeFeature(pin));
+    // An RTS line has its own pin feature, which has no keyword.
+    cts.SetRTS(true);
+    EXPECT_FALSE(cts.HasHandshakeFeature(pin));
+    pin.Include(154);
+    EXPECT_TRUE(cts.HasHandshakeFeature(pin));
+    cts.SetRTS(false);
     Define(cts);
     EXPECT_EQ(Symbol("CtsHardware"), "yes");
     EXPECT_EQ(Symbol("CtsEdge"), "<none>");
