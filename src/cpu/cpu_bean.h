@@ -96,6 +96,12 @@ public:
     [[nodiscard]] virtual TInspItem* FindCpuItem(std::string_view symbol) const = 0;
 };
 
+// The two parts of each value of a divided baud-rate prescaler, as the CPU model reports them.
+struct TBaudPrescalerParts {
+    std::array<std::int64_t, 16> first{};
+    std::array<std::int64_t, 16> second{};
+};
+
 class TCpu : public TBean, public TCpuItemLookup, public ITemplateCpu, public ICpuCatalogueInfo {
 public:
     // Texts of the creation failures (the message box shows the longer form first).
@@ -430,6 +436,9 @@ public:
     // classes compute them; the data-driven model answers false.
     virtual bool SetADPrescaler(TComp* bean, std::string_view clockSource, std::uint32_t& low,
                                 std::uint32_t& high, const TTimingRequest& request);
+    // The two parts of each of the 16 values of a divided baud-rate prescaler of the device;
+    // false when the model knows none. The data-driven model divides no baud-rate prescaler.
+    virtual bool GetBaudPrescalerParts(std::string_view device, TBaudPrescalerParts& parts) const;
     // The device's named parameters in the model's order (at most 1024); nullopt when it has
     // none. The data-driven model keeps none.
     [[nodiscard]] virtual std::optional<std::vector<TDeviceParameter>>
@@ -506,6 +515,10 @@ public:
     // The value of the one information line of the key; empty unless exactly one line comes.
     [[nodiscard]] std::string GetDeviceInfoValue(std::string_view device,
                                                  std::string_view key) const;
+    // The value of the device's special entry of that name as a number; def when the entry is
+    // missing or its value is no number.
+    [[nodiscard]] std::int64_t
+    GetDeviceSpecialIntDef(std::string_view device, std::string_view name, std::int64_t def) const;
     // That value as a number; def when it is empty or no number.
     [[nodiscard]] std::int64_t GetDeviceInfoIntDef(std::string_view device, std::string_view key,
                                                    std::int64_t def) const;

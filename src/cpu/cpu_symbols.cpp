@@ -10,6 +10,7 @@
 #include "template/macro_processor.h"
 
 #include "foundation/ks_sts.h"
+#include "foundation/number_conv.h"
 
 namespace ds {
 
@@ -53,6 +54,11 @@ void TCpu::DefineDeviceFeatureSymbol(std::string_view prefix, std::string_view d
 
 std::string TCpu::GetDeviceSpecialValue(std::string_view device, std::string_view name) const {
     return SpecialValue(ListOrEmpty(GetDeviceSpecials(device)), name);
+}
+
+std::int64_t TCpu::GetDeviceSpecialIntDef(std::string_view device, std::string_view name,
+                                          std::int64_t def) const {
+    return TryStrToInt64(GetDeviceSpecialValue(device, name)).value_or(def);
 }
 
 std::string TCpu::GetDeviceSpecialArgument(std::string_view device, std::string_view name) const {

@@ -532,6 +532,10 @@ bool TCpu::SetADPrescaler(TComp*, std::string_view, std::uint32_t&, std::uint32_
     return false;
 }
 
+bool TCpu::GetBaudPrescalerParts(std::string_view, TBaudPrescalerParts&) const {
+    return false;
+}
+
 std::optional<std::vector<TDeviceParameter>> TCpu::GetDeviceParameters(std::string_view) const {
     return std::nullopt;
 }

@@ -9,8 +9,8 @@
 #include "hwitems/port_item.h"
 #include "hwitems/prio_item.h"
 #include "hwitems/prph_ctrl.h"
-#include "hwitems/prph_item.h"
 #include "hwitems/prsc_item.h"
+#include "hwitems/seri_item.h"
 #include "hwitems/shrd_item.h"
 #include "hwitems/sign_name.h"
 #include "hwitems/small_prph_items.h"
@@ -18,41 +18,88 @@
 
 #include "items/item_class_registry.h"
 
+#include <array>
+
 namespace ds {
 
+namespace {
+
+struct THwItemClass {
+    std::string_view Name;
+    // nullptr: the class is not built yet, and the stand-in the item classes registered under
+    // the name stays in force.
+    TItemFactory Factory;
+};
+
+// Every class a definition may name, in the order they are registered. The base classes
+// (TPrphCtrl, TPrphItem, TSeriItem) are left out on purpose: a definition naming one of them is
+// refused by the loader.
+constexpr std::array<THwItemClass, 35> HwItemClasses = {{
+    {"TADrsItem", MakeItemOfClass<TADrsItem>},
+    {"TPullItem", MakeItemOfClass<TPullItem>},
+    {"T_ODEItem", MakeItemOfClass<T_ODEItem>},
+    {"TDrctItem", MakeItemOfClass<TDrctItem>},
+    {"TEdgeItem", MakeItemOfClass<TEdgeItem>},
+    {"TWordWdthItem", MakeItemOfClass<TWordWdthItem>},
+    {"TStopBitsItem", MakeItemOfClass<TStopBitsItem>},
+    {"TPariItem", MakeItemOfClass<TPariItem>},
+    {"TPrioItem", MakeItemOfClass<TPrioItem>},
+    {"TPrscItem", MakeItemOfClass<TPrscItem>},
+    // The timing item comes from work merged separately; its stand-in answers until then.
+    {"TTmngItem", nullptr},
+    {"TPortItem", MakeItemOfClass<TPortItem>},
+    {"TEdgePinItem", MakeItemOfClass<TEdgePinItem>},
+    {"TPinNumItem", MakeItemOfClass<TPinNumItem>},
+    {"TIntrItem", MakeItemOfClass<TIntrItem>},
+    {"TIntrSrcPrphItem", MakeItemOfClass<TIntrSrcPrphItem>},
+    {"TCntrItem", MakeItemOfClass<TCntrItem>},
+    // The compare, overflow and capture items come from work merged separately; their stand-ins
+    // answer until then.
+    {"TCfpiItem", nullptr},
+    {"TOverFlowTestItem", nullptr},
+    {"TCaptItem", nullptr},
+    {"TASerItem", MakeItemOfClass<TASerItem>},
+    {"TSSerItem", MakeItemOfClass<TSSerItem>},
+    {"THandShakItem", MakeItemOfClass<THandShakItem>},
+    {"TWdogItem", MakeItemOfClass<TWdogItem>},
+    {"TWdogActnItem", MakeItemOfClass<TWdogActnItem>},
+    {"TA_D_Item", MakeItemOfClass<TA_D_Item>},
+    {"TAnlgCompItem", MakeItemOfClass<TAnlgCompItem>},
+    {"TPrscPrphItem", MakeItemOfClass<TPrscPrphItem>},
+    {"TTimeUniversalItem", MakeItemOfClass<TTimeUniversalItem>},
+    {"TCAN_Item", MakeItemOfClass<TCAN_Item>},
+    {"TDummyItem", MakeItemOfClass<TDummyItem>},
+    {"TShrdItem", MakeItemOfClass<TShrdItem>},
+    {"TPtrnGnrtItem", MakeItemOfClass<TPtrnGnrtItem>},
+    {"TAddrItem", MakeItemOfClass<TAddrItem>},
+    {"TSignName", MakeItemOfClass<TSignName>},
+}};
+
+constexpr std::array<std::string_view, HwItemClasses.size()> Names() {
+    std::array<std::string_view, HwItemClasses.size()> names{};
+    for (std::size_t i = 0; i < HwItemClasses.size(); ++i) {
+        names[i] = HwItemClasses[i].Name;
+    }
+    return names;
+}
+
+constexpr std::array<std::string_view, HwItemClasses.size()> HwItemNames = Names();
+
+} // namespace
+
+std::span<const std::string_view> HwItemClassNames() {
+    return HwItemNames;
+}
+
 void RegisterHwItemClasses() {
-    RegisterItemClass("TPrphItem", MakeItemOfClass<TPrphItem>);
-    RegisterItemClass("TPortItem", MakeItemOfClass<TPortItem>);
-    RegisterItemClass("TEdgePinItem", MakeItemOfClass<TEdgePinItem>);
-    RegisterItemClass("TPinNumItem", MakeItemOfClass<TPinNumItem>);
-    RegisterItemClass("TADrsItem", MakeItemOfClass<TADrsItem>);
-    RegisterItemClass("TDrctItem", MakeItemOfClass<TDrctItem>);
-    RegisterItemClass("TPullItem", MakeItemOfClass<TPullItem>);
-    RegisterItemClass("T_ODEItem", MakeItemOfClass<T_ODEItem>);
-    RegisterItemClass("TEdgeItem", MakeItemOfClass<TEdgeItem>);
-    RegisterItemClass("TStopBitsItem", MakeItemOfClass<TStopBitsItem>);
-    RegisterItemClass("TWordWdthItem", MakeItemOfClass<TWordWdthItem>);
-    RegisterItemClass("TPariItem", MakeItemOfClass<TPariItem>);
-    RegisterItemClass("TSignName", MakeItemOfClass<TSignName>);
-    RegisterItemClass("TCntrItem", MakeItemOfClass<TCntrItem>);
-    RegisterItemClass("TPtrnGnrtItem", MakeItemOfClass<TPtrnGnrtItem>);
-    RegisterItemClass("TWdogItem", MakeItemOfClass<TWdogItem>);
-    RegisterItemClass("TWdogActnItem", MakeItemOfClass<TWdogActnItem>);
-    RegisterItemClass("TA_D_Item", MakeItemOfClass<TA_D_Item>);
-    RegisterItemClass("TAnlgCompItem", MakeItemOfClass<TAnlgCompItem>);
-    RegisterItemClass("TPrscPrphItem", MakeItemOfClass<TPrscPrphItem>);
-    RegisterItemClass("TTimeUniversalItem", MakeItemOfClass<TTimeUniversalItem>);
-    RegisterItemClass("TCAN_Item", MakeItemOfClass<TCAN_Item>);
-    RegisterItemClass("TDummyItem", MakeItemOfClass<TDummyItem>);
-    RegisterItemClass("TShrdItem", MakeItemOfClass<TShrdItem>);
-    RegisterItemClass("TAddrItem", MakeItemOfClass<TAddrItem>);
-    RegisterItemClass("TPrioItem", MakeItemOfClass<TPrioItem>);
-    RegisterItemClass("TIntrItem", MakeItemOfClass<TIntrItem>);
-    RegisterItemClass("TIntrSrcPrphItem", MakeItemOfClass<TIntrSrcPrphItem>);
+    for (const THwItemClass& each : HwItemClasses) {
+        if (each.Factory != nullptr) {
+            RegisterItemClass(each.Name, each.Factory);
+        }
+    }
     // Not one of the hardware item classes: the event priority of the bean item classes, whose
     // stand-in this replaces once the CPU can answer for it.
     RegisterItemClass("TPriorItem", MakeItemOfClass<TPriorItem>);
-    RegisterItemClass("TPrscItem", MakeItemOfClass<TPrscItem>);
 }
 
 } // namespace ds

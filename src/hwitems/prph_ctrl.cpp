@@ -107,6 +107,26 @@ bool WidthSupportsParity(int width, int parity, const TDeviceFeatureSet& feature
     return HasWidth(width, features);
 }
 
+bool ChannelSupportsParity(int parity, const TDeviceFeatureSet& features) {
+    switch (parity) {
+    case 1:
+    case 2:
+        return features.Intersects(SetOf({"PARITY5", "PARITY6", "PARITY7", "PARITY8"}));
+    case 5:
+        return Has(features, "BITS9");
+    case 6:
+        return Has(features, "WAKEUP");
+    case 7:
+        return Has(features, "BITS9") || Has(features, "AMASTER");
+    default:
+        return Has(features, "ASYNCHRO");
+    }
+}
+
+bool ChannelHasWidth(int width, const TDeviceFeatureSet& features) {
+    return HasWidth(width, features);
+}
+
 // --- TPrphCtrl -----------------------------------------------------------------------------------
 
 TPrphCtrl::TPrphCtrl(TInspList* owner) : TEnumItem(owner) {}
@@ -640,26 +660,7 @@ void TPariItem::check() {
     if (!PeripheryDevice(cpu, name, features) || parity >= static_cast<int>(Texts.size())) {
         setErrorText(getText());
     } else {
-        const TDeviceFeatureSet hardware = SetOf({"PARITY5", "PARITY6", "PARITY7", "PARITY8"});
-        bool supported = false;
-        switch (parity) {
-        case 1:
-        case 2:
-            supported = features.Intersects(hardware);
-            break;
-        case 5:
-            supported = Has(features, "BITS9");
-            break;
-        case 6:
-            supported = Has(features, "WAKEUP");
-            break;
-        case 7:
-            supported = Has(features, "BITS9") || Has(features, "AMASTER");
-            break;
-        default:
-            supported = Has(features, "ASYNCHRO");
-            break;
-        }
+        const bool supported = ChannelSupportsParity(parity, features);
         if (!supported) {
             setError(ChannelText(name) + " does not support selected parity");
             return;

@@ -164,5 +164,10 @@ public:
 // p 1, 2 need the width's hardware parity; p 3, 4 a width with a hardware parity feature, and
 // either that feature or the width's feature with the next wider one.
 [[nodiscard]] bool WidthSupportsParity(int width, int parity, const TDeviceFeatureSet& features);
+// Whether the channel has one of the features of parity 0..7 (none, odd, even, odd and even in
+// software, the wake-up variants); any other index is judged as no parity.
+[[nodiscard]] bool ChannelSupportsParity(int parity, const TDeviceFeatureSet& features);
+// Whether the channel has the feature of word width 0..5 (4..9 bits).
+[[nodiscard]] bool ChannelHasWidth(int width, const TDeviceFeatureSet& features);
 
 } // namespace ds

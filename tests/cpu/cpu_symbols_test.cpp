@@ -170,6 +170,19 @@ TEST_F(CpuSymbolsTest, ModelQueriesDelegateAndTheNullModelAnswersNeutrally) {
     EXPECT_EQ(Value("N_us"), "undef");
 }
 
+TEST_F(CpuSymbolsTest, SpecialEntriesAsNumbersAndNoBaudPrescalerParts) {
+    ASSERT_NE(cpu, nullptr);
+    EXPECT_EQ(cpu->GetDeviceSpecialIntDef("USART0", "SerialAsynchronousModeDivisor", 3), 16);
+    EXPECT_EQ(cpu->GetDeviceSpecialIntDef("USART0", "SerialSynchronousModeDivisor", 3), 3);
+    EXPECT_EQ(cpu->GetDeviceSpecialIntDef("nothing", "SerialAsynchronousModeDivisor", -2), -2);
+    // The data-driven model divides no baud-rate prescaler: the parts stay as they were.
+    TBaudPrescalerParts parts;
+    parts.first[0] = 5;
+    EXPECT_FALSE(cpu->GetBaudPrescalerParts("USART0", parts));
+    EXPECT_EQ(parts.first[0], 5);
+    EXPECT_EQ(parts.second[15], 0);
+}
+
 TEST_F(CpuSymbolsTest, FreeingAndReloadingTheModelGivesTheSameAnswers) {
     ASSERT_NE(cpu, nullptr);
     const auto lookups = [this] {

@@ -14,6 +14,7 @@
 #include "project/cpu_items.h"
 
 #include "foundation/ks_sts.h"
+#include "items/item_class_registry.h"
 #include "items/items_test_support.h"
 #include "support/list_catalogue.h"
 #include "support/test_data_roots.h"
@@ -131,6 +132,9 @@ protected:
         RegisterBeanItemClasses();
         RegisterCpuItemClasses();
         RegisterHwItemClasses();
+        // The plain peripheral item stands for a device of any kind in these beans; the
+        // start-up registers no class a real definition could name for that.
+        RegisterItemClass("TPrphItem", MakeItemOfClass<TPrphItem>);
         InstallSampleCpu(roots);
         if (sharing || edit) {
             std::string database = RepositoryDataFile("CPUs/_Davez.dat");

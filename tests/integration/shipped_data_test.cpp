@@ -249,16 +249,18 @@ TEST_F(ShippedData, TheHardwareItemsAnswerThroughTheStartUp) {
     auto* cpu = dynamic_cast<TCpu*>(project.AddBean("Davez", "ATmega328P", false, false, false));
     ASSERT_NE(cpu, nullptr);
 
-    // The peripheral item class is the real one, and it offers the chip's counters.
-    auto made = CreateItemByClassName("TPrphItem", cpu->PropertyList());
-    auto* const counter = dynamic_cast<TPrphItem*>(made.get());
-    ASSERT_NE(counter, nullptr);
-    counter->RequiredFeatures() = ParseFeatureKeywords("TCOUNTER VIS").value();
-    counter->ForbiddenFeatures() = ParseFeatureKeywords("ISPIN").value();
-    EXPECT_EQ(counter->getItems().values, (std::vector<std::string>{"TC0", "TC2", "TC1"}));
-    counter->setText("TC1");
-    EXPECT_TRUE(counter->GetAllocated());
-    counter->setText("");
+    // The serial channel item class is the real one: it offers the chip's channel and takes it.
+    // The base classes of the items cannot be named.
+    auto made = CreateItemByClassName("TASerItem", cpu->PropertyList());
+    auto* const channel = dynamic_cast<TPrphItem*>(made.get());
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->getItems().values, (std::vector<std::string>{"USART0"}));
+    channel->setText("USART0");
+    EXPECT_TRUE(channel->GetAllocated());
+    channel->setText("");
+    for (const char* const base : {"TPrphItem", "TSeriItem", "TPrphCtrl"}) {
+        EXPECT_FALSE(IsClassRegistered(base)) << base;
+    }
 
     // The CPU's pin checks use the hardware items' pull rules: PB5 has a pull-up, no pull-down.
     TDeviceFeatureSet pin;
