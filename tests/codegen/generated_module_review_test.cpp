@@ -194,6 +194,27 @@ TEST_F(GeneratedModuleReview, AsksWhenBothChangedTheSameMethod) {
     EXPECT_TRUE(responder.texts.empty());
 }
 
+// A renamed bean: its module is found under the old name and carried over to the new one.
+TEST_F(GeneratedModuleReview, CarriesARenamedBeansModuleOverToTheNewName) {
+    bean.SetName("Old");
+    TLines info;
+    bean.SaveGenerationInfo(info);
+    bean.SetName("Cpu");
+    {
+        TFilePak package(folder.File("Drivers/~LASTGEN/GenBackup.pak"), false);
+        package.AddStrings("Old.c", &LastGen.text);
+    }
+    TLines user = LastGen.text;
+    user.insert(user.begin() + 2, "#include \"Mine.h\"");
+    folder.Write("Drivers/Old.c", JoinLines(user));
+    folder.Write("Temp/Cpu.c", JoinLines(LastGen.text));
+    TGeneratedModuleReview review(project, stamps, question);
+    EXPECT_FALSE(review.ReviewGeneratedModule(Drivers(), Drivers(), folder.File("Temp/Cpu.c"),
+                                              &bean, folder.File("Drivers/Cpu.c")));
+    EXPECT_EQ(Read("Drivers/Cpu.c"), user);
+    EXPECT_EQ(responder.texts.size(), 1U);
+}
+
 TEST_F(GeneratedModuleReview, WithoutSmartGenerationAnyDifferenceReplaces) {
     project.Status().OverwriteBeanDrv = 0;
     TLines user = LastGen.text;
