@@ -1,11 +1,17 @@
 #include "platform/clock.h"
 
+#include "platform/local_time.h"
+
 #include <chrono>
 #include <thread>
 
 namespace ds {
 
 IClock::~IClock() = default;
+
+double IClock::LocalDateTime() const {
+    return LocalNowDateTime();
+}
 
 std::int64_t TSystemClock::NowMs() const {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();

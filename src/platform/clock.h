@@ -12,6 +12,9 @@ public:
     // Milliseconds on a monotonic scale; only differences mean anything.
     [[nodiscard]] virtual std::int64_t NowMs() const = 0;
     virtual void SleepMs(std::int64_t ms) = 0;
+    // The wall clock in local time as the date-time number the system stores (days since
+    // 30 December 1899, the time of day as the fraction), for texts that carry a date.
+    [[nodiscard]] virtual double LocalDateTime() const;
 };
 
 // The steady clock of the system; sleeps for real.

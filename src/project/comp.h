@@ -369,6 +369,14 @@ public:
     [[nodiscard]] bool IsMethodGenerated(int i) const;
     // The method positions of this run become those of the last generation.
     void CopyMethodPositions();
+    // Where the templates put each method in this run and at the last generation; the review
+    // of a user-edited module places the generator's changes in whole methods by them.
+    [[nodiscard]] std::vector<std::pair<std::string, TMethodPos>>& MethodPositions() {
+        return m_methodPositions;
+    }
+    [[nodiscard]] std::vector<std::pair<std::string, TMethodPos>>& GenMethodPositions() {
+        return m_genMethodPositions;
+    }
     // Throws "Event index out of range".
     [[nodiscard]] std::string GetGeneratedEventHandlerName(int i) const;
     [[nodiscard]] bool GetGeneratedEventFlag(int i) const;

@@ -16,12 +16,16 @@ public:
         m_sleeps.push_back(ms);
         m_now += ms;
     }
+    // 2026-03-14 09:05 until a test sets another date.
+    [[nodiscard]] double LocalDateTime() const override { return m_localDateTime; }
+    void SetLocalDateTime(double dateTime) { m_localDateTime = dateTime; }
     void Advance(std::int64_t ms) { m_now += ms; }
     [[nodiscard]] const std::vector<std::int64_t>& Sleeps() const noexcept { return m_sleeps; }
     void ClearSleeps() { m_sleeps.clear(); }
 
 private:
     std::int64_t m_now = 0;
+    double m_localDateTime = 46095.0 + 9.0 / 24.0 + 5.0 / 1440.0;
     std::vector<std::int64_t> m_sleeps;
 };
 

@@ -1,0 +1,357 @@
+#include "codegen/generated_module_review.h"
+
+#include "codegen/i_smart_bean_action.h"
+#include "codegen/method_changes.h"
+
+#include "foundation/ascii.h"
+#include "foundation/data_files.h"
+#include "foundation/file_pak.h"
+#include "foundation/ks_sts.h"
+#include "foundation/message_box.h"
+#include "foundation/number_conv.h"
+#include "foundation/path_utils.h"
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
+#include "project/comp.h"
+#include "project/project.h"
+#include "template/compiler_desc.h"
+#include "template/compiler_notation.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace ds {
+
+namespace {
+
+[[nodiscard]] bool Exists(std::string_view name) {
+    return !name.empty() && FileExists(ResolveStoredPath(name));
+}
+
+[[nodiscard]] bool SameName(std::string_view a, std::string_view b) {
+    return SameText(NativeSeparators(a), NativeSeparators(b));
+}
+
+void RemoveStored(const std::string& name) {
+    if (RemoveFile(ResolveStoredPath(name))) {
+        InvalidatePathCache();
+    }
+}
+
+void CopyWhenPresent(const std::string& from, const std::string& to) {
+    if (Exists(from)) {
+        (void)CopyFileTo(from, to);
+    }
+}
+
+// The first file kind whose compiler extension is the extension; -1 for none.
+[[nodiscard]] int FileKindOf(const TKS_Sts& sts, std::string_view extension) {
+    for (int kind = 0; kind < static_cast<int>(ModuleKindCount); ++kind) {
+        const std::string ext = GetCompilerFileExt(sts, kind);
+        if (!ext.empty() && SameText(ext, extension)) {
+            return kind;
+        }
+    }
+    return -1;
+}
+
+// "name=index" lines as the package keeps them; a line without a valid index is passed over,
+// which only makes the comparison stricter.
+[[nodiscard]] TStampLineList ParseStampLines(const TLines& lines) {
+    TStampLineList stamps;
+    for (const std::string& line : lines) {
+        const std::size_t eq = line.rfind('=');
+        if (eq == std::string::npos) {
+            continue;
+        }
+        const std::optional<std::int64_t> index = TryStrToInt64(line.substr(eq + 1));
+        if (!index || *index < 0) {
+            continue;
+        }
+        stamps.emplace_back(line.substr(0, eq), static_cast<std::size_t>(*index));
+    }
+    return stamps;
+}
+
+[[nodiscard]] bool HasStampOfFile(const TApproveCmpTxtFilesChanges_StampLinesRec* record) {
+    return record != nullptr && record->Lines != nullptr && record->FirstIndex >= 0;
+}
+
+} // namespace
+
+int CompareGeneratedFile(std::string_view newFile, std::string_view oldFile, TLines* newLines,
+                         TApproveCmpTxtFilesChanges_StampLinesRec* record, bool trim) {
+    try {
+        if (!Exists(oldFile)) {
+            return 2;
+        }
+        if (!HasStampOfFile(record)) {
+            const std::string a = ReadFileBytes(ResolveStoredPath(newFile));
+            const std::string b = ReadFileBytes(ResolveStoredPath(oldFile));
+            return a == b ? 0 : 2;
+        }
+        const TLines a = LoadStringsFromFile(newFile);
+        const TLines b = LoadStringsFromFile(oldFile);
+        if (newLines != nullptr) {
+            *newLines = a;
+        }
+        return CompareLines(a, b, trim, record, &AcceptKnownStampLine);
+    } catch (const std::runtime_error&) {
+        // A file that cannot be read counts as different: the module is regenerated or the
+        // user is asked, never silently kept.
+        return 2;
+    }
+}
+
+struct TGeneratedModuleReview::TCall {
+    std::string tempFile;
+    std::string destination;
+    std::string old; // the module as it lay at the last generation
+    TComp* bean = nullptr;
+    bool copied = false;
+    int kind = -1;
+    TLines newLines;
+    TLines lastLines; // the text generated last time
+    bool undoTaken = false;
+};
+
+TGeneratedModuleReview::TGeneratedModuleReview(TProject& project,
+                                               const TStampLineList& runStampLines,
+                                               ISmartBeanAction& question)
+    : m_project(project), m_runStampLines(runStampLines), m_question(question) {}
+
+TGeneratedModuleReview::~TGeneratedModuleReview() = default;
+
+void TGeneratedModuleReview::CloseLastPackage() noexcept {
+    m_lastPackage.reset();
+    m_packageTried = false;
+}
+
+TFilePak* TGeneratedModuleReview::LastPackage(std::string_view lastDriversDir) {
+    if (m_packageTried) {
+        return m_lastPackage.get();
+    }
+    m_packageTried = true;
+    const std::string name = std::string(lastDriversDir) + std::string(LastGenerationFolder) +
+                             std::string(BackupPackageName);
+    if (!Exists(name)) {
+        return nullptr;
+    }
+    try {
+        m_lastPackage = std::make_unique<TFilePak>(ResolveStoredPath(name), true);
+    } catch (const std::runtime_error&) {
+        // A broken package knows no last text: every edited module is then replaced with its
+        // ".undo" copy, as without smart generation.
+        m_lastPackage.reset();
+    }
+    return m_lastPackage.get();
+}
+
+bool TGeneratedModuleReview::ReviewGeneratedModule(std::string_view lastDriversDir,
+                                                   std::string_view driversDir,
+                                                   std::string_view tempFile, TComp* bean,
+                                                   std::string_view destination) {
+    TKS_Sts& sts = m_project.Status();
+    TCall call;
+    call.tempFile = tempFile;
+    call.destination = destination;
+    call.bean = bean;
+    const TSplitFileName dest = SplitFileName(destination);
+    call.old = SameName(dest.directory, driversDir) ? std::string(lastDriversDir) + dest.name
+                                                    : std::string(destination);
+    // A renamed bean: its module lies under the old name and is carried over to the new one.
+    if (bean != nullptr && !bean->GenCompName().empty() &&
+        bean->GenCompName() != FileNameNoExt(destination)) {
+        const TSplitFileName old = SplitFileName(call.old);
+        call.old = old.directory + bean->GenCompName() +
+                   (old.extension.empty() ? std::string() : "." + old.extension);
+        if (!Exists(destination) && Exists(call.old)) {
+            call.copied = CopyFileTo(call.old, destination);
+        }
+    }
+    RemoveStored(call.destination + ".undo");
+    call.kind = FileKindOf(sts, dest.extension);
+    const bool smart = sts.OverwriteBeanDrv == 2;
+
+    TApproveCmpTxtFilesChanges_StampLinesRec record;
+    InitStampLines(record, &m_runStampLines, SplitFileName(call.old).name);
+    if (CompareGeneratedFile(tempFile, call.old, &call.newLines, &record, smart) != 2) {
+        bool write = false;
+        if (!SameName(call.old, destination) && !call.copied) {
+            if (SameName(SplitFileName(call.old).directory, dest.directory)) {
+                (void)MoveFileWithRetry(call.old, destination);
+            } else {
+                write = true;
+            }
+        }
+        if (smart && bean != nullptr) {
+            bean->SetSmartChange(call.kind, false);
+        }
+        if (sts.UndoCodeGeneration) {
+            CopyWhenPresent(call.destination, call.destination + ".undo");
+        }
+        return write;
+    }
+    if (smart && bean != nullptr && bean->GetGenCodeMode() == TGenCodeMode::CheckAndWrite &&
+        LastPackage(lastDriversDir) != nullptr && Exists(call.old) &&
+        ReviewChanged(call) == TOutcome::Keep) {
+        Keep(call);
+        return false;
+    }
+    return Replace(call);
+}
+
+TGeneratedModuleReview::TOutcome TGeneratedModuleReview::ReviewChanged(TCall& call) {
+    TKS_Sts& sts = m_project.Status();
+    TComp& bean = *call.bean;
+    TFilePak& package = *m_lastPackage;
+    const int index = bean.Generated() ? package.IndexOf(SplitFileName(call.old).name) : -1;
+    if (index < 0) {
+        return TOutcome::Replace;
+    }
+    TLines user;
+    try {
+        call.lastLines = SplitLines(package.ExtractStream(index));
+        if (call.newLines.empty()) {
+            call.newLines = LoadStringsFromFile(call.tempFile);
+        }
+        user = LoadStringsFromFile(call.old);
+    } catch (const std::runtime_error&) {
+        return TOutcome::Replace;
+    }
+    const std::string moduleName = FileNameNoExt(call.destination);
+
+    // What did the generator change since last time?
+    TApproveCmpTxtFilesChangesEx_StampLinesRec generated;
+    InitStampLines(generated, &m_runStampLines, SplitFileName(call.destination).name);
+    generated.Compiler = sts.Compiler;
+    int byGenerator =
+        CompareLines(call.lastLines, call.newLines, true, &generated, &RecordGeneratedChange);
+    if (byGenerator > 2) {
+        throw std::runtime_error("Internal error in CTF");
+    }
+    if (byGenerator == 1 && generated.Changes.empty()) {
+        byGenerator = 0;
+    }
+    if (byGenerator == 1 &&
+        !MapChangesToMethods(moduleName, call.kind, generated.Changes, call.newLines,
+                             call.lastLines, bean.MethodPositions(), bean.GenMethodPositions(),
+                             sts.Compiler)) {
+        byGenerator = 2;
+    }
+    if (byGenerator == 0) {
+        // The same text as last time: the difference is the user's own, and it stays.
+        if (!bean.GetSmartChange(call.kind)) {
+            bean.SetSmartChange(call.kind, true);
+            ShowMessageBox(INFO, "User changes detected in generated file " + call.destination +
+                                     " since previous code generation.\rThe user changes were "
+                                     "accepted and the file was not modified.");
+        }
+        return TOutcome::Keep;
+    }
+
+    // Did the user change the file since last time?
+    const TStampLineList packageStamps = [&] {
+        const int at = package.IndexOf(StampLinesEntry);
+        try {
+            return at < 0 ? TStampLineList{}
+                          : ParseStampLines(SplitLines(package.ExtractStream(at)));
+        } catch (const std::runtime_error&) {
+            return TStampLineList{};
+        }
+    }();
+    TApproveCmpTxtFilesChanges_StampLinesRec lastStamps;
+    InitStampLines(lastStamps, &packageStamps, SplitFileName(call.old).name);
+    const int byUser = CompareLines(call.lastLines, user, true, &lastStamps, &AcceptKnownStampLine);
+    if (byUser > 2) {
+        throw std::runtime_error("xxx");
+    }
+    if (byUser != 2) {
+        return TOutcome::Replace;
+    }
+    if (byGenerator == 2) {
+        return AskUser(call);
+    }
+    int first = 0;
+    int last = 0;
+    FindModuleBounds(moduleName, call.kind, user, sts.Compiler, first, last);
+    switch (ApplyChanges(call.newLines, user, first, generated.Changes, last)) {
+    case 0:
+        break;
+    case 1:
+        // The user's own text is kept as the ".undo" copy before the merge replaces it; taken
+        // afterwards it would hold the merge, and the user's text would be lost.
+        if (sts.UndoCodeGeneration) {
+            call.undoTaken = CopyFileTo(call.old, call.destination + ".undo");
+        }
+        if (SaveStringsAsking(user, call.old)) {
+            ShowMessageBox(INFO,
+                           "Generated file was changed, the changes were automatically added to "
+                           "the file\r" +
+                               call.old);
+        }
+        break;
+    case 2:
+        return AskUser(call);
+    default:
+        throw std::runtime_error("invalid ACHR");
+    }
+    bean.SetSmartChange(call.kind, true);
+    return TOutcome::Keep;
+}
+
+TGeneratedModuleReview::TOutcome TGeneratedModuleReview::AskUser(TCall& call) {
+    TComp& bean = *call.bean;
+    switch (m_question.AskSmartBeanAction(call.destination)) {
+    case 0:
+        bean.SetSmartChange(call.kind, true);
+        return TOutcome::Keep;
+    case 1:
+        return TOutcome::Replace;
+    case 2:
+        m_project.setBeanGenerationMode(&bean, static_cast<std::uint8_t>(TGenCodeMode::DontWrite));
+        bean.SetSmartChange(call.kind, true);
+        return TOutcome::Keep;
+    case 3:
+        m_project.setBeanGenerationMode(&bean,
+                                        static_cast<std::uint8_t>(TGenCodeMode::AlwaysWrite));
+        return TOutcome::Replace;
+    case 4:
+        m_project.Status().OverwriteBeanDrv = 1;
+        return TOutcome::Replace;
+    default:
+        throw std::runtime_error("xx");
+    }
+}
+
+bool TGeneratedModuleReview::Replace(TCall& call) {
+    if (call.bean != nullptr) {
+        call.bean->SetSmartChange(call.kind, false);
+    }
+    if (m_project.Status().UndoCodeGeneration) {
+        CopyWhenPresent(call.old, call.destination + ".undo");
+    }
+    // An existing destination is left for the commit, which replaces it by a whole new copy;
+    // deleting it here would lose it should the move fail.
+    if (Exists(call.destination)) {
+        return true;
+    }
+    (void)MoveFileWithRetry(call.tempFile, call.destination);
+    return false;
+}
+
+void TGeneratedModuleReview::Keep(TCall& call) {
+    if (!SameName(call.old, call.destination) && !call.copied) {
+        if (SameName(SplitFileName(call.old).directory,
+                     SplitFileName(call.destination).directory)) {
+            (void)MoveFileWithRetry(call.old, call.destination);
+        } else {
+            (void)CopyFileTo(call.old, call.destination);
+        }
+    }
+    if (m_project.Status().UndoCodeGeneration && !call.undoTaken) {
+        CopyWhenPresent(call.destination, call.destination + ".undo");
+    }
+}
+
+} // namespace ds
