@@ -73,35 +73,7 @@ void CopyWhenPresent(const std::string& from, const std::string& to) {
     return stamps;
 }
 
-[[nodiscard]] bool HasStampOfFile(const TApproveCmpTxtFilesChanges_StampLinesRec* record) {
-    return record != nullptr && record->Lines != nullptr && record->FirstIndex >= 0;
-}
-
 } // namespace
-
-int CompareGeneratedFile(std::string_view newFile, std::string_view oldFile, TLines* newLines,
-                         TApproveCmpTxtFilesChanges_StampLinesRec* record, bool trim) {
-    try {
-        if (!Exists(oldFile)) {
-            return 2;
-        }
-        if (!HasStampOfFile(record)) {
-            const std::string a = ReadFileBytes(ResolveStoredPath(newFile));
-            const std::string b = ReadFileBytes(ResolveStoredPath(oldFile));
-            return a == b ? 0 : 2;
-        }
-        const TLines a = LoadStringsFromFile(newFile);
-        const TLines b = LoadStringsFromFile(oldFile);
-        if (newLines != nullptr) {
-            *newLines = a;
-        }
-        return CompareLines(a, b, trim, record, &AcceptKnownStampLine);
-    } catch (const std::runtime_error&) {
-        // A file that cannot be read counts as different: the module is regenerated or the
-        // user is asked, never silently kept.
-        return 2;
-    }
-}
 
 struct TGeneratedModuleReview::TCall {
     std::string tempFile;

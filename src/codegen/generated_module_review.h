@@ -24,14 +24,6 @@ inline constexpr std::string_view LastGenerationFolder = "~LASTGEN\\";
 inline constexpr std::string_view BackupPackageName = "GenBackup.pak";
 inline constexpr std::string_view StampLinesEntry = "AllTimeStampLines.#$%(;";
 
-// 0 no relevant difference, 1 differences the record's time stamps accept, 2 different. Without
-// the old file 2; without a record, or one that knows no time stamp of the file, the files are
-// compared byte for byte (0 or 2). newLines, when given, receives the new file's lines when they
-// were read. An unreadable file gives 2.
-[[nodiscard]] int CompareGeneratedFile(std::string_view newFile, std::string_view oldFile,
-                                       TLines* newLines,
-                                       TApproveCmpTxtFilesChanges_StampLinesRec* record, bool trim);
-
 // The reviews of one generation run. It opens the last generation's package once, read only,
 // on first need and keeps it until CloseLastPackage or its end. The caller owns the run's
 // time-stamp lines and the question, which must outlive it.
