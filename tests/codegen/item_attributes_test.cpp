@@ -212,6 +212,25 @@ TEST_F(ItemAttributesTest, EveryFamilyGetsAndSetsItsAttributes) {
     EXPECT_EQ(lines->stringList(), (std::vector<std::string>{"one", "TWO", "three"}));
 }
 
+TEST_F(ItemAttributesTest, TemplateLinesReachTheItemsOfTheRunningBean) {
+    ASSERT_NE(bean, nullptr);
+    TLines script = {"%set Num Value 7", "%set Lines Strings", "[%get(Num, Value)]",
+                     "[%get(@Num, Value)]"};
+    TTextLines output;
+    TMacroProcParam param;
+    param.sourceName = "Test.chg";
+    param.sourceLines = &script;
+    param.destination = &output;
+    param.component = bean;
+    mp().SetResultByte(0);
+    mp().ProcessDriverFile(param);
+    EXPECT_EQ(output, (TTextLines{"[7]", "[(@Num, Value)]"}));
+    EXPECT_EQ(num->getText(), "7");
+    EXPECT_EQ(mp().ResultByte(), 1);
+    EXPECT_EQ(Errors(), "at line 2: %set Strings -no value specified (file: Test.chg)\n"
+                        "at line 4: Property not found: \"@Num\" (file: Test.chg)\n");
+}
+
 TEST_F(ItemAttributesTest, WriteOnlyAttributes) {
     ASSERT_NE(bean, nullptr);
     Set("Str", "Warning", "careful");
