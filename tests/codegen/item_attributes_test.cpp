@@ -233,6 +233,9 @@ TEST_F(ItemAttributesTest, TemplateLinesReachTheItemsOfTheRunningBean) {
 
 TEST_F(ItemAttributesTest, WriteOnlyAttributes) {
     ASSERT_NE(bean, nullptr);
+    tmng->SetTimingState(ITimingTypeItem::TimingErrorShown);
+    EXPECT_EQ(Get("Tmng", "IsError"), "yes");
+    EXPECT_EQ(Get("Str", "DisabledValue"), Get("Str", "Value"));
     Set("Str", "Warning", "careful");
     EXPECT_EQ(str->warningText(), "Warning: careful");
     Set("Enum", "IndexError", "2 not this one");
@@ -427,6 +430,7 @@ TEST_F(ItemAttributesTest, ConversionFailuresWithoutATextEndTheRun) {
     ASSERT_NE(bean, nullptr);
     EXPECT_THROW(Set("Cfpi", "MinCount", "many"), std::runtime_error);
     EXPECT_THROW(Set("Cfpi", "MaxCount", "x"), std::runtime_error);
+    EXPECT_THROW(Set("Port", "SameValueIndexAsPin", "Str"), std::runtime_error);
     EXPECT_EQ(project.Status().NoBeepCount, 0);
     // Integer rows with a text of their own report it.
     Set("Num", "MinValue", "x");
