@@ -10,6 +10,7 @@ namespace ds {
 
 IHwResourceItem::~IHwResourceItem() = default;
 ICountItem::~ICountItem() = default;
+ITimingTypeItem::~ITimingTypeItem() = default;
 IPinPortItem::~IPinPortItem() = default;
 IPrescalerHolderItem::~IPrescalerHolderItem() = default;
 ISignalNameItem::~ISignalNameItem() = default;

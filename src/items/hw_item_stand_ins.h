@@ -57,8 +57,14 @@ public:
 class TCfpiStandIn : public TPrphStandIn, public ICountItem {
 public:
     explicit TCfpiStandIn(TInspList* owner) : TPrphStandIn(owner) {}
-    [[nodiscard]] std::int64_t GetMaxCount() const override { return 65535; }
-    [[nodiscard]] std::int64_t GetMinCount() const override { return 0; }
+    [[nodiscard]] std::int64_t GetMaxCount() const override { return m_maxCount; }
+    [[nodiscard]] std::int64_t GetMinCount() const override { return m_minCount; }
+    void SetMinCount(std::int64_t count) override { m_minCount = count; }
+    void SetMaxCount(std::int64_t count) override { m_maxCount = count; }
+
+private:
+    std::int64_t m_minCount = 0;
+    std::int64_t m_maxCount = 65535;
 };
 
 // The shared-resource item: its user list holds the names of the beans that allocate the shared
@@ -76,11 +82,23 @@ private:
     std::vector<std::string> m_users;
 };
 
-// The timing item.
-class TTmngItem final : public THwStandIn<TStrgPrev> {
+// The timing item: keeps what templates set, solves nothing.
+class TTmngItem final : public THwStandIn<TStrgPrev>, public ITimingTypeItem {
 public:
     explicit TTmngItem(TInspList* owner) : THwStandIn<TStrgPrev>(owner) {}
     [[nodiscard]] std::string_view className() const override { return "TTmngItem"; }
+    [[nodiscard]] int GetTimingType() const override { return m_timingType; }
+    void SetTimingType(int type) override { m_timingType = type; }
+    [[nodiscard]] bool GetOverclocked() const override { return m_overclocked; }
+    void SetOverclocked(bool on) override { m_overclocked = on; }
+    [[nodiscard]] int GetTimingState() const override { return m_timingState; }
+    // The state a timing build left (tests play it).
+    void SetTimingState(int state) { m_timingState = state; }
+
+private:
+    int m_timingType = 0;
+    bool m_overclocked = false;
+    int m_timingState = 0;
 };
 
 // The priority item of an event (child symbol "Priority") until the hardware item unit registers

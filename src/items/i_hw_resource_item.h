@@ -50,8 +50,27 @@ public:
 class ICountItem {
 public:
     virtual ~ICountItem();
+    // The device's maximum count limited by the item's own maximum.
     [[nodiscard]] virtual std::int64_t GetMaxCount() const = 0;
     [[nodiscard]] virtual std::int64_t GetMinCount() const = 0;
+    // The item's own limits, as templates set them ("%set ... MinCount").
+    virtual void SetMinCount(std::int64_t count) = 0;
+    virtual void SetMaxCount(std::int64_t count) = 0;
+};
+
+// The timing item as templates read and set it: its timing type (the index of the sixteen
+// timing types), its overclocking flag and its timing state.
+class ITimingTypeItem {
+public:
+    // The timing state of an item that shows a timing error.
+    static constexpr int TimingErrorShown = 3;
+
+    virtual ~ITimingTypeItem();
+    [[nodiscard]] virtual int GetTimingType() const = 0;
+    virtual void SetTimingType(int type) = 0;
+    [[nodiscard]] virtual bool GetOverclocked() const = 0;
+    virtual void SetOverclocked(bool on) = 0;
+    [[nodiscard]] virtual int GetTimingState() const = 0;
 };
 
 // The peripheral item as the bean drives it.

@@ -4,6 +4,7 @@
 #include "project/comp.h"
 #include "project/configuration.h"
 #include "project/i_cpu_bean.h"
+#include "project/i_item_attributes.h"
 #include "project/project_internal.h"
 
 #include "items/insp_item.h"
@@ -131,6 +132,38 @@ void TProject::InspectorItemChanged(TComp* editedBean, TInspItem* importItem,
 // --- the template language's view of the project -------------------------------------------------
 
 TProjectTemplateHost::~TProjectTemplateHost() = default;
+
+namespace {
+IItemAttributes* s_itemAttributes = nullptr;
+} // namespace
+
+IItemAttributes::~IItemAttributes() = default;
+
+IItemAttributes* ItemAttributes() noexcept {
+    return s_itemAttributes;
+}
+
+void SetItemAttributes(IItemAttributes* attributes) noexcept {
+    s_itemAttributes = attributes;
+}
+
+std::optional<std::string> TProjectTemplateHost::GetItemAttribute(TMacroProcessor& mp,
+                                                                  std::string_view item,
+                                                                  std::string_view attribute) {
+    if (s_itemAttributes == nullptr) {
+        return m_null.GetItemAttribute(mp, item, attribute);
+    }
+    return s_itemAttributes->AccessItemAttribute(m_project, mp, item, attribute, 0, {});
+}
+
+void TProjectTemplateHost::SetItemAttribute(TMacroProcessor& mp, std::string_view item,
+                                            std::string_view attribute, std::string_view value) {
+    if (s_itemAttributes == nullptr) {
+        m_null.SetItemAttribute(mp, item, attribute, value);
+        return;
+    }
+    (void)s_itemAttributes->AccessItemAttribute(m_project, mp, item, attribute, 1, value);
+}
 
 bool TProjectTemplateHost::Recording() const {
     return m_project.Status().TemplateRun.GenerationMode == 1;

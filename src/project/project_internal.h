@@ -42,14 +42,11 @@ public:
     // A configuration of that name joins the project (the creation scripts of templates).
     void CreateConfiguration(std::string_view name) override;
     ITemplateComponent* AddBean(std::string_view type) override { return m_null.AddBean(type); }
+    // Through the registered attribute table (ItemAttributes), else as without a project.
     std::optional<std::string> GetItemAttribute(TMacroProcessor& mp, std::string_view item,
-                                                std::string_view attribute) override {
-        return m_null.GetItemAttribute(mp, item, attribute);
-    }
+                                                std::string_view attribute) override;
     void SetItemAttribute(TMacroProcessor& mp, std::string_view item, std::string_view attribute,
-                          std::string_view value) override {
-        m_null.SetItemAttribute(mp, item, attribute, value);
-    }
+                          std::string_view value) override;
     std::vector<std::string>* EventOutput(ITemplateComponent* c, std::string_view event,
                                           int kind) override {
         return m_null.EventOutput(c, event, kind);

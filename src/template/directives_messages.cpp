@@ -35,35 +35,6 @@ std::string ExtensionOf(std::string_view name) {
     return std::string(name.substr(dot + 1));
 }
 
-// Whether warnings and hints without "!" are shown in this run.
-bool ShouldReportHints(TMacroProcessor& mp) {
-    const int messageClass = mp.Owner().BeanMessageClass();
-    if (messageClass == 5) {
-        return false;
-    }
-    if (messageClass != 0) {
-        return true;
-    }
-    auto& cached = mp.RunState().hintsAllowed;
-    if (cached) {
-        return *cached;
-    }
-    // In a normal generation, drivers with a test script keep their hints for the script.
-    const TFileInfo* file = mp.FileInfo();
-    while (file != nullptr && file->parent != nullptr && file->parent->parent != nullptr) {
-        file = file->parent.get();
-    }
-    bool allowed = true;
-    if (file != nullptr && file->parent != nullptr) {
-        const std::string& name = file->name;
-        const std::string ext = ExtensionOf(name);
-        const std::string script = name.substr(0, name.size() - ext.size()) + "tst";
-        allowed = SameText(ext, "drv") && mp.Owner().DataFileAge(script) < 0;
-    }
-    cached = allowed;
-    return allowed;
-}
-
 } // namespace
 
 void DirectiveError(TMacroProcessor& mp, std::string& line, std::size_t pos) {
@@ -84,7 +55,7 @@ void DirectiveError(TMacroProcessor& mp, std::string& line, std::size_t pos) {
 void DirectiveWarning(TMacroProcessor& mp, std::string& line, std::size_t pos) {
     const bool always = Follows(line, pos, '!');
     const std::string message = mp.ExpandRestOfLine(line, pos);
-    if (always || ShouldReportHints(mp)) {
+    if (always || mp.NoticesEnabled()) {
         mp.ReportError(2, false, message);
     }
 }
@@ -92,7 +63,7 @@ void DirectiveWarning(TMacroProcessor& mp, std::string& line, std::size_t pos) {
 void DirectiveHint(TMacroProcessor& mp, std::string& line, std::size_t pos) {
     const bool always = Follows(line, pos, '!');
     const std::string message = mp.ExpandRestOfLine(line, pos);
-    if (always || ShouldReportHints(mp)) {
+    if (always || mp.NoticesEnabled()) {
         mp.ReportError(3, false, message);
     }
 }

@@ -9,6 +9,9 @@ void TNullMacroOwner::AddGroupMessage(std::uint32_t, std::string_view, std::stri
 int TNullMacroOwner::BeanMessageClass() const {
     return 0;
 }
+int TNullMacroOwner::ScriptPhase() const {
+    return 0;
+}
 int TNullMacroOwner::GenerationMode() const {
     return 0;
 }

@@ -34,6 +34,9 @@ public:
     [[nodiscard]] virtual int BeanMessageClass() const = 0;
     // 1 records dependencies; 0, 3 and 5 let any component change the project.
     [[nodiscard]] virtual int GenerationMode() const = 0;
+    // The bean template run in progress: 0 none, 1 change script, 2 test run, 3 second test
+    // run, 4 cached second test run, 5 output collection.
+    [[nodiscard]] virtual int ScriptPhase() const = 0;
     // One more generated line (the record's counter).
     virtual void CountGeneratedLine() = 0;
     virtual void ClearPendingGeneration() = 0;
@@ -80,6 +83,7 @@ public:
                          std::string_view text) override;
     [[nodiscard]] int BeanMessageClass() const override;
     [[nodiscard]] int GenerationMode() const override;
+    [[nodiscard]] int ScriptPhase() const override;
     void CountGeneratedLine() override;
     void ClearPendingGeneration() override;
     [[nodiscard]] bool BeanVersionEnabled() const override;

@@ -20,15 +20,19 @@ void RefuseItemAccess(TMacroProcessor& mp, std::string_view command, std::string
     }
     if (!path.empty() && path.front() == '@') {
         const std::size_t close = path.find('@', 1);
-        const std::string_view bean =
-            path.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+        if (close == std::string_view::npos) {
+            // A bean prefix without its closing "@" names no bean and no item.
+            mp.MacroError("Property not found: \"" + std::string(path) + "\"");
+            return;
+        }
+        const std::string_view bean = path.substr(1, close - 1);
         const bool found = bean == CpuBean ? mp.Owner().CpuComponent() != nullptr
                                            : mp.FindInheritedItem(bean) != nullptr;
         if (!found) {
             mp.MacroError("Unassigned bean (property \"" + std::string(bean) + "\")");
             return;
         }
-        path = close == std::string_view::npos ? std::string_view() : path.substr(close + 1);
+        path = path.substr(close + 1);
     }
     mp.MacroError("Property not found: \"" + std::string(path) + "\"");
 }

@@ -296,6 +296,44 @@ std::optional<std::string> TMacroProcessor::SymbolValue(std::string_view name) c
     return std::string(list->Value(i));
 }
 
+bool TMacroProcessor::GetSymbolValue(std::string& name) const {
+    if (auto value = SymbolValue(name)) {
+        name = std::move(*value);
+        return true;
+    }
+    if (const TListInfo* list = FindList(name)) {
+        name = list->ToText(false, PackOpen, PackSep, PackClose);
+        return true;
+    }
+    return false;
+}
+
+void TMacroProcessor::PushScratchSymbols() {
+    if (ScratchScopeOpen()) {
+        return;
+    }
+    const bool sorted = m_globalSymbols.Sorted();
+    m_savedGlobalSymbols = std::make_unique<TSymbolList>(std::move(m_globalSymbols));
+    m_globalSymbols = TSymbolList();
+    m_globalSymbols.SetSorted(sorted);
+    m_savedGlobalLists = std::make_unique<TListTable>(std::move(m_globalLists));
+    m_globalLists = TListTable();
+    m_globalLists.SetRemovalHook([this](const TListInfo* list) { ForgetLoopList(list); });
+}
+
+void TMacroProcessor::PopScratchSymbols() {
+    if (!ScratchScopeOpen()) {
+        return;
+    }
+    // The scratch lists go first, so that no loop keeps walking one of them.
+    m_globalLists.Clear();
+    m_globalLists = std::move(*m_savedGlobalLists);
+    m_globalLists.SetRemovalHook([this](const TListInfo* list) { ForgetLoopList(list); });
+    m_globalSymbols = std::move(*m_savedGlobalSymbols);
+    m_savedGlobalLists.reset();
+    m_savedGlobalSymbols.reset();
+}
+
 int TMacroProcessor::IndexOfList(std::string_view name, const TListTable* table) {
     return table == nullptr ? -1 : table->IndexOf(name);
 }

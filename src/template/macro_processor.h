@@ -94,8 +94,16 @@ public:
     void ResetAll();
     // Ends the walk of every "%for" loop over the list, which is about to be freed.
     void ForgetLoopList(const TListInfo* list) noexcept;
+    // While set and no PrgDefines is bound, definitions go to the global symbols instead of
+    // being ignored (an item defining its symbols for a look-up).
     [[nodiscard]] bool AllowGlobalDefines() const noexcept { return m_allowGlobalDefines; }
     void SetAllowGlobalDefines(bool allow) noexcept { m_allowGlobalDefines = allow; }
+    // A scratch scope: the global symbols and global lists are put aside and fresh empty tables
+    // of the same sorting take their place, so that what is defined meanwhile leaves no trace.
+    // Opening an open scope and closing a closed one do nothing; scopes do not nest.
+    void PushScratchSymbols();
+    void PopScratchSymbols();
+    [[nodiscard]] bool ScratchScopeOpen() const noexcept { return m_savedGlobalSymbols != nullptr; }
 
     void DefineGlobal(std::string_view name, std::string_view value);
     void RedefineGlobal(std::string_view name, std::string_view value);
@@ -113,6 +121,10 @@ public:
     [[nodiscard]] std::pair<int, const TSymbolList*> FindSymbol(std::string_view name) const;
     // The symbol's value, or nullopt when no table holds it.
     [[nodiscard]] std::optional<std::string> SymbolValue(std::string_view name) const;
+    // The value of the symbol (as SymbolValue), else the text of the named list (as FindList
+    // finds it: code 1, each item followed by code 3, the last code 3 replaced by code 2); true
+    // with name replaced by it, false with name unchanged when neither exists.
+    [[nodiscard]] bool GetSymbolValue(std::string& name) const;
     [[nodiscard]] static int IndexOfList(std::string_view name, const TListTable* table);
     // The global lists, then the local lists, then PrgLists; nullptr when none holds it.
     [[nodiscard]] TListInfo* FindList(std::string_view name) const;
@@ -207,15 +219,25 @@ public:
     void AppendOutput(std::string line);
     [[nodiscard]] TTextLines& ScratchOutput() noexcept { return m_scratchOutput; }
     [[nodiscard]] TTextLines& RememberedErrors() noexcept { return m_rememberedErrors; }
+    void ClearRememberedErrors() noexcept { m_rememberedErrors.clear(); }
+    [[nodiscard]] TTextLines CopyRememberedErrors() const { return m_rememberedErrors; }
+    // Whether "%hint" and "%warning" lines without "!" are reported: always in a script run
+    // but the output collection (script phase 5); in a generation only for a driver ("...DRV")
+    // without a test script ("...tst") of its own, decided once per run.
+    [[nodiscard]] bool NoticesEnabled();
 
     [[nodiscard]] const std::string& DriverExtension() const noexcept { return m_driverExtension; }
     void SetDriverExtension(std::string ext) { m_driverExtension = std::move(ext); }
     [[nodiscard]] const std::string& ChangedItemName() const noexcept { return m_changedItemName; }
     void SetChangedItemName(std::string name) { m_changedItemName = std::move(name); }
-    // The answer of a bean's change script: 0 nothing to do, 1 done, 2 run again after the
-    // timing check, 3 run again.
+    // The answer of a bean's change script (its change level): 0 nothing to do, 1 done, 2 run
+    // again after the timing check, 3 run again.
     [[nodiscard]] std::uint8_t ResultByte() const noexcept { return m_resultByte; }
     void SetResultByte(std::uint8_t value) noexcept { m_resultByte = value; }
+    // Raises the change level to at least level; a higher one stays.
+    void RaiseResultByte(std::uint8_t level) noexcept {
+        m_resultByte = m_resultByte < level ? level : m_resultByte;
+    }
     [[nodiscard]] bool ExpandTabs() const noexcept { return m_expandTabs; }
     void SetExpandTabs(bool expand) noexcept { m_expandTabs = expand; }
     void SetToolMessages(bool tool) noexcept { m_toolMessages = tool; }
@@ -455,6 +477,8 @@ private:
     std::string m_changedItemName;
     std::uint8_t m_resultByte = 0;
     bool m_allowGlobalDefines = false;
+    std::unique_ptr<TSymbolList> m_savedGlobalSymbols; // of an open scratch scope
+    std::unique_ptr<TListTable> m_savedGlobalLists;
     std::string m_driverExtension;
     std::unique_ptr<TTemplateRunState> m_runState;
 

@@ -12,6 +12,8 @@
 #include "template/template_directives.h"
 #include "template/template_run_state.h"
 
+#include "foundation/ascii.h"
+
 #include <stdexcept>
 
 namespace ds {
@@ -147,6 +149,29 @@ void TMacroProcessor::ReportError(int kind, bool withPosition, std::string_view 
         return;
     }
     m_owner.AddGroupMessage(flag | (m_toolMessages ? 0x400u : 0u), m_title, text);
+}
+
+bool TMacroProcessor::NoticesEnabled() {
+    if (const int phase = m_owner.ScriptPhase(); phase != 0) {
+        return phase != 5;
+    }
+    auto& cached = m_runState->hintsAllowed;
+    if (cached) {
+        return *cached;
+    }
+    // In a generation, drivers with a test script of their own keep their notices for it.
+    const TFileInfo* file = m_fileInfo.get();
+    bool allowed = true;
+    if (file != nullptr && file->parent != nullptr) {
+        while (file->parent->parent != nullptr) {
+            file = file->parent.get();
+        }
+        const std::string& name = file->name;
+        const bool driver = name.size() >= 3 && UpperCase(name.substr(name.size() - 3)) == "DRV";
+        allowed = driver && m_owner.DataFileAge(name.substr(0, name.size() - 3) + "tst") < 0;
+    }
+    cached = allowed;
+    return allowed;
 }
 
 void TMacroProcessor::ProcessDriverFile(TMacroProcParam& param) {

@@ -58,6 +58,10 @@ int TStatusMacroOwner::BeanMessageClass() const {
     }
 }
 
+int TStatusMacroOwner::ScriptPhase() const {
+    return m_status.RunningChangeScript;
+}
+
 int TStatusMacroOwner::GenerationMode() const {
     return m_status.TemplateRun.GenerationMode;
 }

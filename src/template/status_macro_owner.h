@@ -35,6 +35,7 @@ public:
                          std::string_view text) override;
     [[nodiscard]] int BeanMessageClass() const override;
     [[nodiscard]] int GenerationMode() const override;
+    [[nodiscard]] int ScriptPhase() const override;
     void CountGeneratedLine() override;
     void ClearPendingGeneration() override;
     [[nodiscard]] bool BeanVersionEnabled() const override;

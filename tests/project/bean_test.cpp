@@ -433,6 +433,8 @@ public:
         return mp != nullptr && mp->SymbolValue("TestMaxCount") ? 255 : 65535;
     }
     [[nodiscard]] std::int64_t GetMinCount() const override { return 1; }
+    void SetMinCount(std::int64_t) override {}
+    void SetMaxCount(std::int64_t) override {}
 };
 
 TEST_F(BeanTest, ChangeScriptThatChangesACountLeavesTheBeanToBeChecked) {

@@ -167,6 +167,8 @@ TEST(ItemAttributesWithoutAProject, AreRefusedWithAMessage) {
          "Property not found: \"Item\"\n"},
         {"inherited_bean_missing", true, "[%get(@Inh@X, Value)]", "[(@Inh@X, Value)]\n",
          "inherited item not found: \"Inh\"\nUnassigned bean (property \"Inh\")\n"},
+        {"unclosed_prefix", true, "[%get(@Inh, Value)]", "[(@Inh, Value)]\n",
+         "Property not found: \"@Inh\"\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -68,10 +68,24 @@ TEST(Messages, HideHintsOfDriversWithATestScript) {
     r.owner.messages.clear();
     (void)r.Run({"%include Adc.drv"});
     EXPECT_EQ(r.owner.messages, std::vector<std::string>{"3:adc"});
-    r.owner.messages.clear();
-    r.owner.messageClass = 5;
-    (void)r.Run({"%hint never", "%hint! forced"});
-    EXPECT_EQ(r.owner.messages, std::vector<std::string>{"3:forced"});
+    struct TRow {
+        std::string name;
+        int phase;
+        std::vector<std::string> messages;
+    };
+    // Every script phase but the output collection reports notices, a test script included.
+    const std::vector<TRow> rows = {
+        {"change_script", 1, {"2:shown?", "2:always"}},
+        {"test_run", 2, {"2:shown?", "2:always"}},
+        {"output_collection", 5, {"2:always"}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        r.owner.messages.clear();
+        r.owner.scriptPhase = row.phase;
+        (void)r.Run({"%include Timer.drv"});
+        EXPECT_EQ(r.owner.messages, row.messages);
+    }
 }
 
 TEST(Messages, WrapAppendedTextAtTheLineLength) {

@@ -243,5 +243,72 @@ TEST(MacroText, RealToMacroText) {
               "[" + head + "," + std::string(15, 'b') + "]");
 }
 
+TEST(MacroProcessor, GetSymbolValueOfASymbolAListAndNothing) {
+    TRecordingMacroOwner owner;
+    TMacroProcessor mp(owner);
+    TListTable bean;
+    mp.SetPrgLists(&bean);
+    mp.DefineGlobal("Sym", "v");
+    mp.AddToGlobalList("L", "a");
+    mp.AddToGlobalList("L", "b");
+    bean.Add("Empty", MakeListInfo(0, {}));
+    struct TRow {
+        std::string name;
+        std::string lookup;
+        bool found;
+        std::string value;
+    };
+    const std::vector<TRow> rows = {
+        {"symbol", "Sym", true, "v"},
+        {"list", "L", true, Open + "a" + Sep + "b" + Close},
+        {"empty_list", "Empty", true, Open + Close},
+        {"nothing", "None", false, "None"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string name = row.lookup;
+        EXPECT_EQ(mp.GetSymbolValue(name), row.found);
+        EXPECT_EQ(name, row.value);
+    }
+    mp.ClearCurrentLists();
+}
+
+TEST(MacroProcessor, ScratchScopeHidesAndRestoresTheGlobalTables) {
+    TRecordingMacroOwner owner;
+    TMacroProcessor mp(owner);
+    mp.DefineGlobal("Kept", "1");
+    mp.AddToGlobalList("KeptList", "x");
+    mp.PopScratchSymbols(); // no scope: nothing
+    mp.PushScratchSymbols();
+    mp.PushScratchSymbols(); // scopes do not nest
+    EXPECT_FALSE(mp.SymbolValue("Kept"));
+    EXPECT_EQ(mp.FindList("KeptList"), nullptr);
+    EXPECT_TRUE(mp.GlobalSymbols().Sorted());
+    mp.DefineGlobal("Scratch", "2");
+    mp.AddToGlobalList("ScratchList", "y");
+    mp.PopScratchSymbols();
+    EXPECT_FALSE(mp.ScratchScopeOpen());
+    EXPECT_EQ(mp.SymbolValue("Kept"), "1");
+    EXPECT_FALSE(mp.SymbolValue("Scratch"));
+    EXPECT_NE(mp.FindList("KeptList"), nullptr);
+    EXPECT_EQ(mp.FindList("ScratchList"), nullptr);
+    mp.PopScratchSymbols();
+    EXPECT_EQ(mp.SymbolValue("Kept"), "1");
+}
+
+TEST(MacroProcessor, RememberedErrorsAreCopiedAndCleared) {
+    TRecordingMacroOwner owner;
+    TMacroProcessor mp(owner);
+    mp.SetDriverExtension("never@:rmbr_all");
+    mp.ReportError(0, false, "first");
+    mp.ReportError(5, false, "second");
+    mp.ReportError(2, false, "dropped");
+    const TTextLines copy = mp.CopyRememberedErrors();
+    mp.ClearRememberedErrors();
+    EXPECT_EQ(copy, (TTextLines{"Error=second", "Error=first"}));
+    EXPECT_TRUE(mp.RememberedErrors().empty());
+    EXPECT_TRUE(owner.messages.empty());
+}
+
 } // namespace
 } // namespace ds

@@ -80,6 +80,7 @@ public:
         messages.push_back(std::to_string(kind) + ":" + std::string(text));
     }
     int BeanMessageClass() const override { return messageClass; }
+    int ScriptPhase() const override { return scriptPhase; }
     int GenerationMode() const override { return generationMode; }
     ITemplateComponent* CpuComponent() const override { return cpu.get(); }
     bool ManifestGenerationEnabled() const override { return manifests; }
@@ -167,6 +168,7 @@ public:
 
     std::unique_ptr<TStandInCpu> cpu;
     int messageClass = 0;
+    int scriptPhase = 0;
     int generationMode = 0;
     std::vector<std::string> roots;
     std::string installRoot, projectDir, codeDir, driversDir, compilerConstExt;
