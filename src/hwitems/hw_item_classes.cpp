@@ -2,6 +2,7 @@
 
 #include "hwitems/a_d_item.h"
 #include "hwitems/addr_item.h"
+#include "hwitems/cfpi_item.h"
 #include "hwitems/cntr_item.h"
 #include "hwitems/edge_pin_item.h"
 #include "hwitems/intr_item.h"
@@ -48,6 +49,9 @@ void RegisterHwItemClasses() {
     RegisterItemClass("TPrioItem", MakeItemOfClass<TPrioItem>);
     RegisterItemClass("TIntrItem", MakeItemOfClass<TIntrItem>);
     RegisterItemClass("TIntrSrcPrphItem", MakeItemOfClass<TIntrSrcPrphItem>);
+    RegisterItemClass("TCfpiItem", MakeItemOfClass<TCfpiItem>);
+    RegisterItemClass("TOverFlowTestItem", MakeItemOfClass<TOverFlowTestItem>);
+    RegisterItemClass("TCaptItem", MakeItemOfClass<TCaptItem>);
     // Not one of the hardware item classes: the event priority of the bean item classes, whose
     // stand-in this replaces once the CPU can answer for it.
     RegisterItemClass("TPriorItem", MakeItemOfClass<TPriorItem>);

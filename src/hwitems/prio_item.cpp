@@ -1,5 +1,6 @@
 #include "hwitems/prio_item.h"
 
+#include "hwitems/cfpi_item.h"
 #include "hwitems/hw_item_services.h"
 #include "hwitems/hw_setting_texts.h"
 #include "hwitems/intr_item.h"
@@ -165,8 +166,13 @@ void TPrioItem::checkLevel() {
         setError("Error in the bean: Invalid priority item settings");
     }
     if (found && (interrupt == nullptr || interrupt->getText().empty())) {
-        // TODO: a compare channel source syncs its interrupt here once the compare item exists.
         showStatusText(NoInterrupt);
+        // A compare channel gives a vector to an interrupt item the user cannot set.
+        if (interrupt != nullptr) {
+            if (auto* const channel = dynamic_cast<TCfpiItem*>(interrupt->IntSrcPeriphery())) {
+                channel->SyncInterrupt();
+            }
+        }
         return;
     }
     if (!found) {
