@@ -577,11 +577,11 @@ void TCfpiItem::checkValue(std::string_view value) {
         m_secondCompare->isEnabled()) {
         ReportError("Duplicate usage");
     }
+    // Only what the base check reports stops the channel checks.
     const unsigned before = ReportCount();
-    const bool hadError = HasCheckError();
     TPrphItem::checkValue(value);
     const TCpu* const cpu = Cpu();
-    if ((ReportCount() != before && !hadError) || cpu == nullptr || v.empty()) {
+    if (ReportCount() != before || cpu == nullptr || v.empty()) {
         return;
     }
     if (getDefinedReadOnly() && !hasPrphFlag(TPrphFlag::CheckingCandidate)) {
@@ -607,7 +607,7 @@ void TCfpiItem::ChannelChecks(const TCpu& cpu, const std::string& value) {
         ReportError("Peripheral " + Quoted(value) + " does not support interrupt");
         return;
     }
-    if (m_outputPin != nullptr) {
+    if (m_outputPin != nullptr && !m_outputPin->getText().empty()) {
         const std::string pin = m_outputPin->getText();
         std::vector<std::string> ppgPins;
         if (!Holds(OutputPinsOf(value), pin)) {
@@ -762,7 +762,7 @@ void TCfpiItem::changed() {
 void TCfpiItem::OutputPinChanged(const TCpu& cpu) {
     const std::string value = getText();
     const std::string pin = m_outputPin->getText();
-    if ((!isEditable() && pin.empty()) || !Holds(OutputPinsOf(value), pin)) {
+    if ((!isEditable() && pin.empty()) || (!pin.empty() && !Holds(OutputPinsOf(value), pin))) {
         ClearValueQuietly();
         if (m_counter != nullptr && !m_counter->isEditable()) {
             m_counter->ClearValueQuietly();
@@ -853,7 +853,7 @@ void TCfpiItem::itemChanged(TInspItem* item) {
 }
 
 bool TCfpiItem::isAutoSetNeeded() {
-    if (getDefinedReadOnly() && (m_counter == nullptr || m_counter->getText().empty()) &&
+    if (getDefinedReadOnly() && m_counter != nullptr && m_counter->getText().empty() &&
         (m_outputPin == nullptr || m_outputPin->getText().empty())) {
         if (!getText().empty()) {
             setText("");
@@ -869,7 +869,7 @@ void TCfpiItem::makeDefines() {
     TPrphItem::makeDefines();
     TCpu* const cpu = Cpu();
     const std::string d = getText();
-    if (cpu == nullptr || d.empty()) {
+    if (cpu == nullptr || d.empty() || (!cpu->IsDevice(d) && !IsSharedEntry(d))) {
         return;
     }
     DefineChannelSymbols(*cpu, d);
@@ -1063,11 +1063,10 @@ std::vector<std::string> TCaptItem::CapturePinsOf(const TCpu& cpu, std::string_v
 
 void TCaptItem::checkValue(std::string_view value) {
     const unsigned before = ReportCount();
-    const bool hadError = HasCheckError();
     TPrphItem::checkValue(value);
     const TCpu* const cpu = Cpu();
     const std::string v(value);
-    if ((ReportCount() != before && !hadError) || cpu == nullptr || v.empty() ||
+    if (ReportCount() != before || cpu == nullptr || v.empty() ||
         (getDefinedReadOnly() && !hasPrphFlag(TPrphFlag::CheckingCandidate))) {
         return;
     }

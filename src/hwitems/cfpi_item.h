@@ -118,11 +118,13 @@ public:
     [[nodiscard]] bool IsCounterShared() const;
     [[nodiscard]] bool IsSharedEntry(std::string_view value) const;
 
+    // What the CPU bean is told of the channel's use: a PWM channel, a PPG register.
+    [[nodiscard]] bool PwmFlag(std::string_view device) const;
+    [[nodiscard]] bool PpgFlag(std::string_view device) const;
+
 protected:
     // A name the CPU lists as shared entry passes for the shared kinds.
     [[nodiscard]] bool ReportsUnknownName() const override { return false; }
-    [[nodiscard]] bool PwmFlag(std::string_view device) const;
-    [[nodiscard]] bool PpgFlag(std::string_view device) const;
 
 private:
     [[nodiscard]] bool HasFeature(std::string_view device, int feature) const;

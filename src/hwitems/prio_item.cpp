@@ -118,6 +118,27 @@ TIntrItem* TPrioItem::FindInterrupt(bool& found) const {
     return result;
 }
 
+void TPrioItem::SyncChannelInterrupts() {
+    std::vector<TIntrItem*> interrupts;
+    if (m_interrupt != nullptr) {
+        interrupts.push_back(m_interrupt);
+    } else if (const TInspList* const root = getRootList()) {
+        std::vector<TInspItem*> items;
+        root->CollectItems(items, true);
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            auto* const interrupt = dynamic_cast<TIntrItem*>(*it);
+            if (interrupt != nullptr && interrupt->IntPriority() == this) {
+                interrupts.push_back(interrupt);
+            }
+        }
+    }
+    for (TIntrItem* const interrupt : interrupts) {
+        if (auto* const channel = dynamic_cast<TCfpiItem*>(interrupt->IntSrcPeriphery())) {
+            channel->SyncInterrupt();
+        }
+    }
+}
+
 TPopupValues TPrioItem::getItems() const {
     TCpu* const cpu = GetItemCpu(*this);
     std::vector<TPriorityRange> ranges;
@@ -168,11 +189,7 @@ void TPrioItem::checkLevel() {
     if (found && (interrupt == nullptr || interrupt->getText().empty())) {
         showStatusText(NoInterrupt);
         // A compare channel gives a vector to an interrupt item the user cannot set.
-        if (interrupt != nullptr) {
-            if (auto* const channel = dynamic_cast<TCfpiItem*>(interrupt->IntSrcPeriphery())) {
-                channel->SyncInterrupt();
-            }
-        }
+        SyncChannelInterrupts();
         return;
     }
     if (!found) {

@@ -5,10 +5,13 @@
 #include "hwitems/cfpi_item.h"
 
 #include "hwitems/cntr_item.h"
+#include "hwitems/intr_item.h"
 #include "hwitems/port_item.h"
+#include "hwitems/prio_item.h"
 #include "hwitems/prph_bean_fixture.h"
 #include "hwitems/shrd_item.h"
 
+#include "items/bool_date_items.h"
 #include "items/item_class_registry.h"
 
 #include "foundation/ks_sts.h"
@@ -26,17 +29,20 @@
 namespace ds {
 namespace {
 
-// A counter with a system compare item, a second compare paired with it, an overflow test of
-// the first, and a capture with its input pin and a counter the user cannot set.
+// A counter with a system compare item and its interrupt with a priority, a second compare paired
+// with it, an overflow test of the first, and a capture with its input pin and a counter the user
+// cannot set.
 constexpr std::string_view CmpDescription =
     "[Cmp]\nDescription=Compare\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
-    "[Properties]\nPropertyCount=9\n"
+    "[Properties]\nPropertyCount=11\n"
     "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Cmp\n"
     "[Property]\nType=TBoolItem\nName=Entire timer\nSymbol=Entire\nTypeSpec=typeYesNo\n"
     "DefaultValue=no\n"
     "[Property]\nType=TCntrItem\nName=Counter\nSymbol=Tmr\nAllocate=no\n"
+    "[Property]\nType=TPrioItem\nName=Interrupt priority\nSymbol=Priority\n"
+    "[Property]\nType=TIntrItem\nName=Interrupt\nSymbol=Intr\nAllocate=no\nPrioLink=Priority\n"
     "[Property]\nType=TCfpiItem\nName=Compare\nSymbol=_Cmp1\nAllocate=no\nCfpiType=compare\n"
-    "CompWidth=all\nCntrLink=Tmr\nEntrLink=Entire\n"
+    "CompWidth=all\nCntrLink=Tmr\nIntrLink=Intr\nEntrLink=Entire\n"
     "[Property]\nType=TCfpiItem\nName=Second\nSymbol=Second\nAllocate=no\nScndLink=_Cmp1\n"
     "[Property]\nType=TOverFlowTestItem\nName=Overflow\nSymbol=Ovf\nAllocate=no\n"
     "CompLink=_Cmp1\n"
@@ -412,14 +418,92 @@ TEST_F(CfpiItemTest, TheOverflowTestHoldsItsDeviceOnlyWhenItDiffers) {
 }
 
 TEST_F(CfpiItemTest, TheClassesReplaceTheirStandInsByName) {
-    for (const std::string_view name : {"TCfpiItem", "TOverFlowTestItem", "TCaptItem"}) {
-        const std::unique_ptr<TInspItem> item = CreateItemByClassName(name, nullptr);
-        ASSERT_NE(item, nullptr) << name;
-        EXPECT_EQ(item->className(), name);
-    }
-    const std::unique_ptr<TInspItem> compare = CreateItemByClassName("TCfpiItem", nullptr);
-    EXPECT_NE(dynamic_cast<ICountItem*>(compare.get()), nullptr);
+    const auto compare = CreateItemByClassName("TCfpiItem", nullptr);
+    const auto overflow = CreateItemByClassName("TOverFlowTestItem", nullptr);
+    const auto capture = CreateItemByClassName("TCaptItem", nullptr);
+    ASSERT_NE(compare, nullptr);
+    ASSERT_NE(overflow, nullptr);
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(overflow->className(), "TOverFlowTestItem");
     EXPECT_NE(dynamic_cast<TCfpiItem*>(compare.get()), nullptr);
+    EXPECT_NE(dynamic_cast<TOverFlowTestItem*>(overflow.get()), nullptr);
+    EXPECT_NE(dynamic_cast<TCaptItem*>(capture.get()), nullptr);
+    // The bean's change scripts read the counts of both compare classes.
+    EXPECT_NE(dynamic_cast<ICountItem*>(compare.get()), nullptr);
+    EXPECT_NE(dynamic_cast<ICountItem*>(overflow.get()), nullptr);
+}
+
+TEST_F(CfpiItemTest, TheFlagsAndTheAllocationFollowKindAndTimer) {
+    TCfpiItem& item = Compare();
+    auto& entire = Get<TBoolItem>("Entire");
+    struct TRow {
+        std::string_view name;
+        TCfpiType type;
+        std::string_view added;
+        bool entireTimer;
+        bool reload;
+        bool pwm;
+        bool ppg;
+        bool allocate;
+    };
+    using T = TCfpiType;
+    const std::vector<TRow> rows = {
+        {"compare", T::ct_COMPARE, "", false, false, false, false, true},
+        {"pwm", T::ct_PWM, "", false, false, true, false, true},
+        {"pwm_ppg_with_pwm", T::ct_PWM_PPG, "PWM", false, false, true, true, true},
+        {"pwm_ppg_period", T::ct_PWM_PPG, "PERIOD", false, false, false, false, true},
+        {"ppg_period", T::ct_PPGperiod, "PERIOD", false, false, false, true, true},
+        {"ppg_duty", T::ct_PPGduty, "DUTY", false, false, false, true, true},
+        {"whole_timer_compare", T::ct_COMPARE, "", true, false, false, false, false},
+        {"whole_timer_duty_counts_on_its_feed", T::ct_PPGduty, "DUTY", true, false, false, true,
+         false},
+        {"reloading_counter", T::ct_COMPARE, "", false, true, false, false, false},
+    };
+    item.SetAllocate(true);
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        davez->added["TC1_OCA"] = test::Features(row.added);
+        davez->added["TC1"] = row.reload ? test::Features("RELOAD") : TDeviceFeatureSet{};
+        entire.setText(row.entireTimer ? "yes" : "no");
+        item.SetCfpiType(row.type);
+        item.setText("TC1_OCA");
+        EXPECT_EQ(item.PwmFlag("TC1_OCA"), row.pwm);
+        EXPECT_EQ(item.PpgFlag("TC1_OCA"), row.ppg);
+        EXPECT_EQ(item.GetAllocate(), row.allocate);
+    }
+}
+
+TEST_F(CfpiItemTest, AllocatingTakesTheChannelForTheBean) {
+    TCfpiItem& item = Compare();
+    item.SetAllocate(true);
+    item.setText("TC1_OCA");
+    EXPECT_TRUE(item.GetAllocated());
+    EXPECT_EQ(Owner("TC1_OCA"), bean);
+    item.setText("TC1_OCB");
+    EXPECT_EQ(Owner("TC1_OCA"), nullptr);
+    EXPECT_EQ(Owner("TC1_OCB"), bean);
+}
+
+TEST_F(CfpiItemTest, AnInterruptTheUserCannotSetFollowsTheChannel) {
+    auto& interrupt = Get<TIntrItem>("Intr");
+    auto& priority = Get<TPrioItem>("Priority");
+    ASSERT_EQ(Compare().Interrupt(), &interrupt);
+    // A link reaches only items loaded before it: the interrupt is told its source here.
+    interrupt.SetIntSrcPeriphery(&Compare());
+    interrupt.setDefinedReadOnly(true);
+    interrupt.setReadOnly(true);
+    Compare().setText("TC0_OCA");
+    EXPECT_EQ(interrupt.getText(), "TIMER0_COMPA_vect");
+    // The priority's check gives an emptied interrupt the channel's vector again.
+    priority.setText("high priority");
+    interrupt.ClearValueQuietly();
+    priority.check();
+    EXPECT_EQ(interrupt.getText(), "TIMER0_COMPA_vect");
+    // An interrupt the user sets is left alone.
+    interrupt.setReadOnly(false);
+    interrupt.ClearValueQuietly();
+    Compare().SyncInterrupt();
+    EXPECT_EQ(interrupt.getText(), "");
 }
 
 } // namespace
