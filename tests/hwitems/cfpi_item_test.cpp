@@ -34,7 +34,7 @@ namespace {
 // cannot set.
 constexpr std::string_view CmpDescription =
     "[Cmp]\nDescription=Compare\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
-    "[Properties]\nPropertyCount=11\n"
+    "[Properties]\nPropertyCount=12\n"
     "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Cmp\n"
     "[Property]\nType=TBoolItem\nName=Entire timer\nSymbol=Entire\nTypeSpec=typeYesNo\n"
     "DefaultValue=no\n"
@@ -43,7 +43,9 @@ constexpr std::string_view CmpDescription =
     "[Property]\nType=TIntrItem\nName=Interrupt\nSymbol=Intr\nAllocate=no\nPrioLink=Priority\n"
     "[Property]\nType=TCfpiItem\nName=Compare\nSymbol=_Cmp1\nAllocate=no\nCfpiType=compare\n"
     "CompWidth=all\nCntrLink=Tmr\nIntrLink=Intr\nEntrLink=Entire\n"
+    "[Property]\nType=TPortItem\nName=Output pin\nSymbol=OutPin\nAllocate=no\nPortType=pin\n"
     "[Property]\nType=TCfpiItem\nName=Second\nSymbol=Second\nAllocate=no\nScndLink=_Cmp1\n"
+    "OutPLink=OutPin\n"
     "[Property]\nType=TOverFlowTestItem\nName=Overflow\nSymbol=Ovf\nAllocate=no\n"
     "CompLink=_Cmp1\n"
     "[Property]\nType=TPortItem\nName=Input pin\nSymbol=InPin\nAllocate=no\nPortType=pin\n"
@@ -331,6 +333,24 @@ TEST_F(CfpiItemTest, ACounterOfAnotherTimerIsReported) {
     Compare().setText("TC1_OCA");
     Compare().recheck();
     EXPECT_FALSE(Compare().hasError()) << Compare().errorText();
+}
+
+TEST_F(CfpiItemTest, TheOutputPinMustBeAPinOfTheChannel) {
+    auto& pin = Get<TPortItem>("OutPin");
+    TCfpiItem& item = Second();
+    ASSERT_EQ(item.OutputPin(), &pin);
+    pin.setText("PD6");
+    item.setText("TC0_OCB");
+    item.recheck();
+    EXPECT_NE(item.errorText().find("Peripheral \"TC0_OCB\" has not output into pin \"PD6\""),
+              std::string::npos)
+        << item.errorText();
+    item.setText("TC0_OCA");
+    item.recheck();
+    EXPECT_FALSE(item.hasError()) << item.errorText();
+    // A pin the channel cannot drive any longer gives the channel up.
+    pin.setText("PD5");
+    EXPECT_NE(item.getText(), "TC0_OCA");
 }
 
 TEST_F(CfpiItemTest, AnUnknownNameIsReported) {
