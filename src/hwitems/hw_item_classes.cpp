@@ -2,6 +2,7 @@
 
 #include "hwitems/a_d_item.h"
 #include "hwitems/addr_item.h"
+#include "hwitems/cfpi_item.h"
 #include "hwitems/cntr_item.h"
 #include "hwitems/edge_pin_item.h"
 #include "hwitems/intr_item.h"
@@ -53,11 +54,9 @@ constexpr std::array<THwItemClass, 35> HwItemClasses = {{
     {"TIntrItem", MakeItemOfClass<TIntrItem>},
     {"TIntrSrcPrphItem", MakeItemOfClass<TIntrSrcPrphItem>},
     {"TCntrItem", MakeItemOfClass<TCntrItem>},
-    // The compare, overflow and capture items come from work merged separately; their stand-ins
-    // answer until then.
-    {"TCfpiItem", nullptr},
-    {"TOverFlowTestItem", nullptr},
-    {"TCaptItem", nullptr},
+    {"TCfpiItem", MakeItemOfClass<TCfpiItem>},
+    {"TOverFlowTestItem", MakeItemOfClass<TOverFlowTestItem>},
+    {"TCaptItem", MakeItemOfClass<TCaptItem>},
     {"TASerItem", MakeItemOfClass<TASerItem>},
     {"TSSerItem", MakeItemOfClass<TSSerItem>},
     {"THandShakItem", MakeItemOfClass<THandShakItem>},

@@ -1,5 +1,6 @@
 #include "hwitems/prio_item.h"
 
+#include "hwitems/cfpi_item.h"
 #include "hwitems/hw_item_services.h"
 #include "hwitems/hw_setting_texts.h"
 #include "hwitems/intr_item.h"
@@ -117,6 +118,27 @@ TIntrItem* TPrioItem::FindInterrupt(bool& found) const {
     return result;
 }
 
+void TPrioItem::SyncChannelInterrupts() {
+    std::vector<TIntrItem*> interrupts;
+    if (m_interrupt != nullptr) {
+        interrupts.push_back(m_interrupt);
+    } else if (const TInspList* const root = getRootList()) {
+        std::vector<TInspItem*> items;
+        root->CollectItems(items, true);
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            auto* const interrupt = dynamic_cast<TIntrItem*>(*it);
+            if (interrupt != nullptr && interrupt->IntPriority() == this) {
+                interrupts.push_back(interrupt);
+            }
+        }
+    }
+    for (TIntrItem* const interrupt : interrupts) {
+        if (auto* const channel = dynamic_cast<TCfpiItem*>(interrupt->IntSrcPeriphery())) {
+            channel->SyncInterrupt();
+        }
+    }
+}
+
 TPopupValues TPrioItem::getItems() const {
     TCpu* const cpu = GetItemCpu(*this);
     std::vector<TPriorityRange> ranges;
@@ -165,8 +187,9 @@ void TPrioItem::checkLevel() {
         setError("Error in the bean: Invalid priority item settings");
     }
     if (found && (interrupt == nullptr || interrupt->getText().empty())) {
-        // TODO: a compare channel source syncs its interrupt here once the compare item exists.
         showStatusText(NoInterrupt);
+        // A compare channel gives a vector to an interrupt item the user cannot set.
+        SyncChannelInterrupts();
         return;
     }
     if (!found) {

@@ -55,6 +55,8 @@ public:
 private:
     // Steps of the check that set the level, the status text or an error.
     void checkLevel();
+    // The compare channels serving this priority's interrupt items give them their vector.
+    void SyncChannelInterrupts();
 
     TIntrItem* m_interrupt = nullptr;
     std::int32_t m_level = -1;

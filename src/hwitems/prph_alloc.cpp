@@ -244,6 +244,13 @@ void TPrphItem::deallocInCpu() {
     }
 }
 
+void TPrphItem::ClearValueQuietly() {
+    if (GetAllocated()) {
+        do_dealloc(true);
+    }
+    setValueDirect("");
+}
+
 void TPrphItem::ToggleSharedMode() {
     if (!GetAllowSharing()) {
         return;

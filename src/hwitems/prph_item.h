@@ -137,6 +137,9 @@ public:
     [[nodiscard]] std::string GetOtherUserText();
 
     void ToggleSharedMode();
+    // Releases the device when it is held and clears the value without telling anyone: a
+    // neighbour item gives up a choice that no longer fits.
+    void ClearValueQuietly();
     void ReportError(std::string_view message);
     // Counts every ReportError, so a derived check can tell whether the base reported.
     [[nodiscard]] unsigned ReportCount() const { return m_reportCount; }
