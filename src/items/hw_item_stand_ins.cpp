@@ -13,6 +13,7 @@ ICountItem::~ICountItem() = default;
 IPinPortItem::~IPinPortItem() = default;
 ISignalNameItem::~ISignalNameItem() = default;
 IEventPriorityItem::~IEventPriorityItem() = default;
+ITimingItem::~ITimingItem() = default;
 
 TPopupValues TPriorStandIn::getItems() const {
     if (typeSpec() != nullptr) {
@@ -98,7 +99,7 @@ void RegisterHwItemStandIns() {
     Register<THwStandIn<TStrgPrev>, IndexOf("TTimeUniversalItem")>();
     Register<THwStandIn<TStrgPrev>, IndexOf("TSignName")>();
     Register<THwStandIn<TInspItem>, IndexOf("TDummyItem")>();
-    RegisterItemClass("TTmngItem", MakeItemOfClass<TTmngItem>);
+    RegisterItemClass("TTmngItem", MakeItemOfClass<TTmngStandIn>);
     RegisterItemClass("TShrdItem", MakeItemOfClass<TShrdStandIn>);
 }
 

@@ -76,11 +76,17 @@ private:
     std::vector<std::string> m_users;
 };
 
-// The timing item.
-class TTmngItem final : public THwStandIn<TStrgPrev> {
+// The timing item: sets no timing and never fails.
+class TTmngStandIn final : public THwStandIn<TStrgPrev>, public ITimingItem {
 public:
-    explicit TTmngItem(TInspList* owner) : THwStandIn<TStrgPrev>(owner) {}
+    explicit TTmngStandIn(TInspList* owner) : THwStandIn<TStrgPrev>(owner) {}
     [[nodiscard]] std::string_view className() const override { return "TTmngItem"; }
+    void SetTiming() override {}
+    bool CheckTiming(bool) override { return true; }
+    void ClearTimingError() override {}
+    bool ShowTimingError() override { return false; }
+    void ShowAdjustedTiming() override {}
+    void DisableTiming() override {}
 };
 
 // The priority item of an event (child symbol "Priority") until the hardware item unit registers

@@ -1,0 +1,289 @@
+// The timing item: its text language and persistence, its check and timing state, the request it
+// builds per speed mode and the solution it reads back, on the sample chip.
+#include "hwitems/tmng_item.h"
+
+#include "hwitems/prph_bean_fixture.h"
+
+#include "foundation/abstract_storage.h"
+#include "items/hw_item_stand_ins.h"
+#include "items/item_class_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace ds::test {
+namespace {
+
+constexpr std::string_view TimedDescription =
+    "[Timed]\nDescription=Timed\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
+    "[Properties]\nPropertyCount=4\n"
+    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Tm\n"
+    "[Property]\nType=TPrphItem\nName=Channel\nSymbol=Channel\nAllocate=yes\n"
+    "[Property]\nType=TTmngItem\nName=Period\nSymbol=Period\nTimingType=period\n"
+    "DefaultUnit=ms\nUnitTypes=time,freq,\nPrphLink=Channel\n"
+    "[Property]\nType=TTmngItem\nName=Times only\nSymbol=TimesOnly\nTimingType=compact\n"
+    "DefaultUnit=ms\nUnitTypes=time,\nPrphLink=Channel\n"
+    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
+
+class TmngItemTest : public TPrphBeanFixture<tCPUUniversal_GDN> {
+protected:
+    TmngItemTest() {
+        // The timing item is not yet the start-up class of its name; the tests take it here.
+        RegisterItemClass("TTmngItem", MakeItemOfClass<TTmngItem>);
+        roots.WriteInstalled("Beans/Timed/Timed.bean", TimedDescription);
+        catalogue.beans.insert("Timed");
+        bean = AddEnabled("Timed", "Tm");
+        if (bean != nullptr) {
+            Item(bean, "Channel").RequiredFeatures() = Features("TIMER");
+            Item(bean, "Channel").ForbiddenFeatures() = Features("ISPIN TCOUNTER");
+            Item(bean, "Channel").setText("TC0_OCA");
+            period = dynamic_cast<TTmngItem*>(bean->PropertyList()->FindItemBySymbol("Period"));
+            timesOnly =
+                dynamic_cast<TTmngItem*>(bean->PropertyList()->FindItemBySymbol("TimesOnly"));
+        }
+        env.Status().NoBeepCount = 1;
+    }
+    ~TmngItemTest() override {
+        env.Status().NoBeepCount = 0;
+        RegisterItemClass("TTmngItem", MakeItemOfClass<TTmngStandIn>);
+    }
+
+    bool TakeBeep() {
+        const bool beeped = env.Status().BeepPending;
+        env.Status().BeepPending = false;
+        return beeped;
+    }
+
+    TBean* bean = nullptr;
+    TTmngItem* period = nullptr;
+    TTmngItem* timesOnly = nullptr;
+};
+
+TEST_F(TmngItemTest, TheDefinitionSetsKindUnitsAndLinks) {
+    ASSERT_NE(period, nullptr);
+    EXPECT_EQ(period->GetTimingType(), TTimingType::tmgPERIOD);
+    EXPECT_TRUE(period->UnitTypes().Contains(TUnitType::unitTIME));
+    EXPECT_TRUE(period->UnitTypes().Contains(TUnitType::unitFREQ));
+    EXPECT_FALSE(period->UnitTypes().Contains(TUnitType::unitTICKS));
+    EXPECT_EQ(period->DefaultUnit(), "ms");
+    EXPECT_NE(period->Periphery(), nullptr);
+    TLines saved;
+    period->saveItem(saved);
+    const auto has = [&](std::string_view line) {
+        return std::find(saved.begin(), saved.end(), line) != saved.end();
+    };
+    EXPECT_TRUE(has("TimingType=period"));
+    EXPECT_TRUE(has("UnitTypes=time,freq,"));
+    EXPECT_TRUE(has("Overclocked=No"));
+}
+
+TEST(TmngItemNames, SixteenTimingTypesWithTheirFileAndMacroNames) {
+    EXPECT_EQ(TimingTypeFileName(TTimingType::tmgCAPTURE), "capture");
+    EXPECT_EQ(TimingTypeMacroName(TTimingType::tmgCAPTURE), "CATPURE");
+    EXPECT_EQ(TimingTypeMacroName(TTimingType::tmgUNIVERSAL_incl0), "UNVERSAL_incl0");
+    EXPECT_EQ(TimingTypeFileName(TTimingType::tmgCMPVAL_full), "compval_full");
+    EXPECT_EQ(TimingInfoFileName(TTimingInfo::tmgiPWM_PPG), "PWM");
+}
+
+struct TTextRow {
+    std::string name;
+    std::vector<std::string> edits;
+    std::string init;
+    std::vector<std::string> list;
+    int runtime;
+    bool beep;
+};
+
+TEST_F(TmngItemTest, TextLanguage) {
+    ASSERT_NE(period, nullptr);
+    const std::vector<TTextRow> rows = {
+        {"plain_value", {"10 ms"}, "10 ms", {}, 0, false},
+        {"value_without_blank", {"10ms"}, "10 ms", {}, 0, false},
+        {"init_selector", {"init value: 3 ms"}, "3 ms", {}, 0, false},
+        {"mode_zero_is_init", {"mode 0: 5 ms"}, "5 ms", {}, 0, false},
+        {"mode_sixteen_refused", {"1 ms", "mode 16: 5 ms"}, "1 ms", {}, 0, true},
+        {"mode_without_colon_clears_init", {"1 ms", "mode 2"}, "", {}, 0, false},
+        {"list_values",
+         {"1 ms", "mode 1: 2 ms", "mode 2: 3 ms"},
+         "1 ms",
+         {"2 ms", "3 ms"},
+         0,
+         false},
+        {"mode_deletion",
+         {"1 ms", "mode 1: 2 ms", "mode 2: 3 ms", "mode 1:"},
+         "1 ms",
+         {"3 ms"},
+         0,
+         false},
+        {"mode_five_appends",
+         {"1 ms", "mode 1: 2 ms", "mode 2: 3 ms", "mode 5: 7 ms"},
+         "1 ms",
+         {"2 ms", "3 ms", "7 ms"},
+         0,
+         false},
+        {"duplicate_beeps", {"1 ms", "mode 1: 2 ms", "mode 2: 2 ms"}, "1 ms", {"2 ms"}, 0, true},
+        {"init_in_list_beeps", {"1 ms", "mode 1: 1 ms"}, "1 ms", {}, 0, true},
+        {"rts_list_clears_init_in_list",
+         {"1 ms", "mode 1: 2 ms", "RTS: list", "mode 0: 4 ms", "RTS: none", "2 ms", "RTS: list"},
+         "",
+         {"2 ms"},
+         2,
+         false},
+        {"rts_list0_empties", {"1 ms", "mode 1: 2 ms", "RTS: list0"}, "1 ms", {}, 2, false},
+        {"rts_limits", {"RTS: limits"}, "", {}, 1, false},
+        {"unknown_rts_word_beeps", {"RTS: often"}, "", {}, 0, true},
+        {"parse_error_beeps", {"1 ms", "fast"}, "1 ms", {}, 0, true},
+        {"several_parts",
+         {"1 ms; mode 1: 2 ms; mode 2: 3 ms; mode 1:"},
+         "1 ms",
+         {"3 ms"},
+         0,
+         false},
+    };
+    for (const TTextRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        period->Timing() = TTotalTiming{};
+        period->SetTimingType(TTimingType::tmgPERIOD);
+        TakeBeep();
+        for (const std::string& edit : row.edits) {
+            period->setText(edit);
+        }
+        EXPECT_EQ(period->Timing().InitValue, row.init);
+        EXPECT_EQ(period->getText(), row.init);
+        EXPECT_EQ(
+            std::vector<std::string>(period->Timing().List.begin(), period->Timing().List.end()),
+            row.list);
+        EXPECT_EQ(period->Timing().RuntimeSetting, row.runtime);
+        EXPECT_EQ(TakeBeep(), row.beep);
+    }
+}
+
+TEST_F(TmngItemTest, PrecisionInPercentOrInTheUnitOfTheValue) {
+    ASSERT_NE(period, nullptr);
+    period->setText("10 ms");
+    period->setText("prec 2 %");
+    EXPECT_EQ(period->Timing().Precision, "2");
+    EXPECT_TRUE(period->Timing().PrecInProc);
+    period->setText("prec 2 us");
+    EXPECT_EQ(period->Timing().Precision, "2");
+    EXPECT_FALSE(period->Timing().PrecInProc);
+    period->setText("low limit=8 ms");
+    period->setText("high 12 ms");
+    EXPECT_EQ(period->Timing().LowLimit, "8 ms");
+    EXPECT_EQ(period->Timing().HighLimit, "12 ms");
+}
+
+TEST_F(TmngItemTest, AnEditLeavesTheChangedState) {
+    ASSERT_NE(period, nullptr);
+    // An edit is a change of the item itself, which checks it at once.
+    period->setText("1 ms");
+    EXPECT_EQ(period->State(), TTmngState::ToSet) << period->errorText();
+    period->StoreTimingRequest(0, TTimingRequest{});
+    EXPECT_EQ(period->State(), TTmngState::Set);
+    period->check();
+    EXPECT_EQ(period->State(), TTmngState::Set);
+    period->setText("2 ms");
+    EXPECT_EQ(period->State(), TTmngState::ToSet);
+    period->setError("Late failure");
+    EXPECT_EQ(period->State(), TTmngState::ToSet);
+}
+
+// A frequency stored before the definition stopped accepting frequencies keeps its period.
+TEST_F(TmngItemTest, LoadedFrequencyOfATimesOnlyItemBecomesItsPeriod) {
+    ASSERT_NE(timesOnly, nullptr);
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"2 kHz", "0.5 ms"}, {"1 Hz", "1000 ms"}, {"4 MHz", "0.00025 ms"}, {"3 ms", "3 ms"}};
+    for (const auto& [stored, expected] : rows) {
+        SCOPED_TRACE(stored);
+        TLines lines = {"RuntimeSetting=0", "InitValue=" + stored, "Precision=5",
+                        "PrecInProc=yes",   "LowLimit=",           "HighLimit="};
+        int cursor = 0;
+        timesOnly->loadState(lines, cursor);
+        EXPECT_EQ(timesOnly->Timing().InitValue, expected);
+        EXPECT_EQ(timesOnly->getText(), expected);
+    }
+}
+
+TEST_F(TmngItemTest, TheCheckNamesTheFirstMissingPart) {
+    ASSERT_NE(period, nullptr);
+    period->check();
+    EXPECT_EQ(period->errorText(), "Unassigned timing");
+    period->setText("1 ms");
+    period->setText("RTS: limits");
+    period->check();
+    EXPECT_EQ(period->errorText(), "Unassigned low limit");
+    period->setText("RTS: list");
+    period->check();
+    EXPECT_EQ(period->errorText(), "List has only one initialization item");
+}
+
+// A list from a file may be longer than the text language allows: it is kept, and the item
+// builds no request the record could not hold.
+TEST_F(TmngItemTest, AListLongerThanFifteenIsKeptButRefused) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 ms");
+    for (int i = 1; i <= 15; ++i) {
+        period->setText("mode " + std::to_string(i) + ": " + std::to_string(i + 1) + " ms");
+    }
+    EXPECT_EQ(period->Timing().List.size(), 15U);
+    TakeBeep();
+    period->Timing().List.push_back("99 ms");
+    period->setText("RTS: list");
+    period->check();
+    EXPECT_EQ(period->errorText(), TTmngItem::TooManyListValues);
+    TLines saved;
+    period->saveState(saved);
+    const std::string joined = [&] {
+        std::string all;
+        for (const std::string& line : saved) {
+            all += line + "\n";
+        }
+        return all;
+    }();
+    EXPECT_NE(joined.find("99 ms"), std::string::npos);
+    // The request never reads past its places.
+    TTimingRequest request;
+    std::string message;
+    period->setTiming();
+    EXPECT_LE(period->Request(0).RequirementCount, TimingRequirementPlaces);
+    (void)request;
+    (void)message;
+}
+
+struct TIndexRow {
+    std::string name;
+    std::uint8_t kind;
+    std::string message;
+    std::string expected;
+};
+
+TEST_F(TmngItemTest, ValueIndexesInMessagesBecomeWords) {
+    ASSERT_NE(period, nullptr);
+    const std::vector<TIndexRow> rows = {
+        {"interval", 3, "Error in value [2,3]", "Error in value low limit, high limit"},
+        {"list", 2, "Error in value [2,3]", "Error in value value in mode 1, value in mode 2"},
+        {"init", 2, "Error [1] here", "Error initialization value here"},
+        {"letter_stays", 2, "Error [a]", "Error [a]"},
+        {"unclosed_stays", 2, "Error [1", "Error [1"},
+    };
+    for (const TIndexRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        period->Request(0).TimingMode = row.kind;
+        period->setError(row.message);
+        EXPECT_EQ(period->errorText(), row.expected);
+    }
+}
+
+TEST_F(TmngItemTest, PendingTextsAndMutuallyBlockedDevices) {
+    ASSERT_NE(period, nullptr);
+    EXPECT_EQ(period->getTotalTicks(0), -1);
+    period->setMutuallyBlockedError("Blocked.");
+    EXPECT_EQ(period->errorText(), "Blocked.");
+    EXPECT_FALSE(period->showTimingError());
+}
+
+} // namespace
+} // namespace ds::test
