@@ -13,6 +13,7 @@
 #include "hwitems/shrd_item.h"
 #include "hwitems/sign_name.h"
 #include "hwitems/small_prph_items.h"
+#include "hwitems/tmng_item.h"
 #include "hwitems/wdog_item.h"
 
 #include "items/item_class_registry.h"
@@ -48,6 +49,7 @@ void RegisterHwItemClasses() {
     RegisterItemClass("TPrioItem", MakeItemOfClass<TPrioItem>);
     RegisterItemClass("TIntrItem", MakeItemOfClass<TIntrItem>);
     RegisterItemClass("TIntrSrcPrphItem", MakeItemOfClass<TIntrSrcPrphItem>);
+    RegisterItemClass("TTmngItem", MakeItemOfClass<TTmngItem>);
     // Not one of the hardware item classes: the event priority of the bean item classes, whose
     // stand-in this replaces once the CPU can answer for it.
     RegisterItemClass("TPriorItem", MakeItemOfClass<TPriorItem>);

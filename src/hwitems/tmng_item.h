@@ -143,6 +143,8 @@ public:
     void disableTiming();
     // The switch exists and is off: only speed mode 0 is timed.
     [[nodiscard]] bool IsOnlyHighSpeedOff() const;
+    // The device the peripheral item names; empty without one.
+    [[nodiscard]] std::string PeripheralText() const;
 
     // --- results (tmng_results.cpp) ------------------------------------------------------------
     bool checkTiming(bool clockFailed);
@@ -203,7 +205,6 @@ private:
     [[nodiscard]] bool AcceptsZero() const;
     [[nodiscard]] bool BeanActiveIn(int speedMode) const;
     [[nodiscard]] int CurrentMode() const;
-    [[nodiscard]] std::string PeripheralText() const;
     [[nodiscard]] std::string FirstCheckError(TCpu* cpu) const;
     void TellPrescalerClockedDevice();
 

@@ -5,7 +5,6 @@
 #include "hwitems/prph_bean_fixture.h"
 
 #include "foundation/abstract_storage.h"
-#include "items/hw_item_stand_ins.h"
 #include "items/item_class_registry.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +30,6 @@ constexpr std::string_view TimedDescription =
 class TmngItemTest : public TPrphBeanFixture<tCPUUniversal_GDN> {
 protected:
     TmngItemTest() {
-        // The timing item is not yet the start-up class of its name; the tests take it here.
-        RegisterItemClass("TTmngItem", MakeItemOfClass<TTmngItem>);
         roots.WriteInstalled("Beans/Timed/Timed.bean", TimedDescription);
         catalogue.beans.insert("Timed");
         bean = AddEnabled("Timed", "Tm");
@@ -46,10 +43,7 @@ protected:
         }
         env.Status().NoBeepCount = 1;
     }
-    ~TmngItemTest() override {
-        env.Status().NoBeepCount = 0;
-        RegisterItemClass("TTmngItem", MakeItemOfClass<TTmngStandIn>);
-    }
+    ~TmngItemTest() override { env.Status().NoBeepCount = 0; }
 
     bool TakeBeep() {
         const bool beeped = env.Status().BeepPending;
@@ -275,6 +269,38 @@ TEST_F(TmngItemTest, ValueIndexesInMessagesBecomeWords) {
         period->setError(row.message);
         EXPECT_EQ(period->errorText(), row.expected);
     }
+}
+
+TEST_F(TmngItemTest, RealClassReplacesTheStandInByName) {
+    const auto made = CreateItemByClassName("TTmngItem", nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(dynamic_cast<const TTmngItem*>(made.get()), nullptr);
+    EXPECT_EQ(made->className(), "TTmngItem");
+}
+
+TEST_F(TmngItemTest, OneMillisecondOnATimerChannel) {
+    ASSERT_NE(period, nullptr);
+    ASSERT_EQ(period->PeripheralText(), "TC0_OCA");
+    period->setText("1 ms");
+    ASSERT_EQ(period->State(), TTmngState::ToSet) << period->errorText();
+    period->setTiming();
+    const TTimingRequest& request = period->Request(0);
+    const TExtended clock = davez->GetClock();
+    ASSERT_NEAR(static_cast<double>(clock), 16, 1e-9);
+    EXPECT_EQ(request.TimingMode, 2);
+    EXPECT_EQ(request.RequirementCount, 1);
+    EXPECT_NEAR(static_cast<double>(request.At(1).Wanted), 1000 * clock, 1e-6);
+    EXPECT_NEAR(static_cast<double>(request.At(1).Low), 950 * clock, 1e-6);
+    EXPECT_NEAR(static_cast<double>(request.At(1).High), 1050 * clock, 1e-6);
+    EXPECT_NEAR(static_cast<double>(period->PrecisionTicks(0)), 50 * clock, 1e-6);
+    EXPECT_EQ(period->State(), TTmngState::Set);
+    (void)davez->TimingBuild();
+    EXPECT_TRUE(period->checkTiming(false)) << period->errorText();
+    EXPECT_EQ(period->State(), TTmngState::Solved);
+    EXPECT_NEAR(static_cast<double>(request.At(1).Achieved), 16000, 1e-6);
+    EXPECT_EQ(request.At(1).Prescaler, 64);
+    EXPECT_NEAR(static_cast<double>(period->TicksPerCount(0)), 64, 1e-9);
+    EXPECT_NEAR(static_cast<double>(period->getTotalTicks(0)), 16000, 1e-6);
 }
 
 TEST_F(TmngItemTest, PendingTextsAndMutuallyBlockedDevices) {
