@@ -215,6 +215,13 @@ private:
     bool FailValue(TTimingRequest& request, int k, std::string_view message);
     void PrepareTimingRequest();
 
+    // tmng_symbols.cpp
+    struct TSymbolRun;
+    void DefinePositionSymbols(TSymbolRun& run, int mode, int j);
+    void DefineUndefinedPosition(TSymbolRun& run, int j);
+    void DefineModeClockSymbols(TSymbolRun& run, int mode);
+    void DefineRunTimeSymbols(TSymbolRun& run);
+
     // tmng_results.cpp
     bool CheckCompareValues(int mode, TTimingRequest& request);
     void CheckSameValues(TCpu& cpu, int mode);

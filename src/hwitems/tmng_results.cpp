@@ -407,25 +407,4 @@ TExtended TTmngItem::getTotalTicks(int speedMode) const {
     return Request(CurrentMode()).At(1).Achieved;
 }
 
-void TTmngItem::makeDefines() {
-    switch (GetTimingType()) {
-    case TTimingType::tmgBAUD_LIST:
-    case TTimingType::tmgPERIOD_LIST:
-    case TTimingType::tmgCOMPACT_PERIOD:
-    case TTimingType::tmgCMPVAL_COMPACT:
-    case TTimingType::tmgCMPVAL_full_COMPACT:
-    case TTimingType::tmgCMPVAL_NoHiLIMIT_COMPACT: {
-        static constexpr std::array<std::string_view, 3> Settings = {"none", "interval", "list"};
-        // An empty symbol carries no prefix, as one beginning with "_".
-        const std::string& s = symbol();
-        const std::string prefix = s.empty() || s.front() == '_' ? std::string() : s;
-        defineSymbol(prefix + "RuntimeSetting",
-                     Settings[std::min<std::size_t>(m_timing.RuntimeSetting, 2)]);
-        break;
-    }
-    default:
-        break;
-    }
-}
-
 } // namespace ds

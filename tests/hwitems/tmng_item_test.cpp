@@ -6,6 +6,7 @@
 
 #include "foundation/abstract_storage.h"
 #include "items/item_class_registry.h"
+#include "template/macro_processor.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ constexpr std::string_view TimedDescription =
     "[Property]\nType=TTmngItem\nName=Period\nSymbol=Period\nTimingType=period\n"
     "DefaultUnit=ms\nUnitTypes=time,freq,\nPrphLink=Channel\n"
     "[Property]\nType=TTmngItem\nName=Times only\nSymbol=TimesOnly\nTimingType=compact\n"
-    "DefaultUnit=ms\nUnitTypes=time,\nPrphLink=Channel\n"
+    "DefaultUnit=ms\nUnitTypes=time,\n"
     "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
 
 class TmngItemTest : public TPrphBeanFixture<tCPUUniversal_GDN> {
@@ -301,6 +302,43 @@ TEST_F(TmngItemTest, OneMillisecondOnATimerChannel) {
     EXPECT_EQ(request.At(1).Prescaler, 64);
     EXPECT_NEAR(static_cast<double>(period->TicksPerCount(0)), 64, 1e-9);
     EXPECT_NEAR(static_cast<double>(period->getTotalTicks(0)), 16000, 1e-6);
+}
+
+std::string Packed(const std::vector<std::string>& items) {
+    std::string text = "\x01";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text += (i == 0 ? "" : "\x03") + items[i];
+    }
+    return text + "\x02";
+}
+
+// The whole cycle on the sample chip: the project sets, solves and reads back the request, and
+// the item's symbols give the templates the period and the prescaler of each speed mode.
+TEST_F(TmngItemTest, OneMillisecondGivesItsTicksAndPrescalerSymbols) {
+    ASSERT_NE(period, nullptr);
+    period->setSymbol("_Period");
+    period->setText("1 ms");
+    const bool chosen = project.ChooseTimingSpeedMode();
+    EXPECT_TRUE(chosen);
+    ASSERT_EQ(period->State(), TTmngState::Solved) << period->errorText();
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    bean->SelectSymbolLists();
+    period->makeDefines();
+    EXPECT_EQ(mp.SymbolValue("InitPeriod_ticks"), Packed({"16000", "undef", "undef"}));
+    EXPECT_EQ(mp.SymbolValue("InitPrescaler"), Packed({"64", "undef", "undef"}));
+    EXPECT_EQ(mp.SymbolValue("TotalPrescaler"), Packed({"64", "undef", "undef"}));
+    EXPECT_EQ(mp.SymbolValue("CompareValue"), Packed({"250", "undef", "undef"}));
+    EXPECT_EQ(mp.SymbolValue("InitPrescaler_Same"), "yes");
+    EXPECT_EQ(mp.SymbolValue("PeriodH_10ms"), "0");
+}
+
+TEST_F(TmngItemTest, OneSecondFailsOnTheTimerChannel) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 sec");
+    EXPECT_FALSE(project.ChooseTimingSpeedMode());
+    EXPECT_EQ(period->State(), TTmngState::Failed);
+    EXPECT_TRUE(period->hasError());
+    EXPECT_EQ(period->errorText().find('['), std::string::npos) << period->errorText();
 }
 
 TEST_F(TmngItemTest, PendingTextsAndMutuallyBlockedDevices) {
