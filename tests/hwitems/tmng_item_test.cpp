@@ -19,13 +19,15 @@ namespace {
 
 constexpr std::string_view TimedDescription =
     "[Timed]\nDescription=Timed\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
-    "[Properties]\nPropertyCount=4\n"
+    "[Properties]\nPropertyCount=5\n"
     "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Tm\n"
     "[Property]\nType=TPrphItem\nName=Channel\nSymbol=Channel\nAllocate=yes\n"
     "[Property]\nType=TTmngItem\nName=Period\nSymbol=Period\nTimingType=period\n"
     "DefaultUnit=ms\nUnitTypes=time,freq,\nPrphLink=Channel\n"
     "[Property]\nType=TTmngItem\nName=Times only\nSymbol=TimesOnly\nTimingType=compact\n"
     "DefaultUnit=ms\nUnitTypes=time,\n"
+    "[Property]\nType=TTmngItem\nName=Duty\nSymbol=Duty\nTimingType=compval_full\n"
+    "DefaultUnit=ms\nUnitTypes=time,percent,\nMainLink=Period\nPrphLink=Channel\n"
     "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
 
 class TmngItemTest : public TPrphBeanFixture<tCPUUniversal_GDN> {
@@ -41,6 +43,7 @@ protected:
             period = dynamic_cast<TTmngItem*>(bean->PropertyList()->FindItemBySymbol("Period"));
             timesOnly =
                 dynamic_cast<TTmngItem*>(bean->PropertyList()->FindItemBySymbol("TimesOnly"));
+            duty = dynamic_cast<TTmngItem*>(bean->PropertyList()->FindItemBySymbol("Duty"));
         }
         env.Status().NoBeepCount = 1;
     }
@@ -55,6 +58,7 @@ protected:
     TBean* bean = nullptr;
     TTmngItem* period = nullptr;
     TTmngItem* timesOnly = nullptr;
+    TTmngItem* duty = nullptr;
 };
 
 TEST_F(TmngItemTest, TheDefinitionSetsKindUnitsAndLinks) {
@@ -341,12 +345,154 @@ TEST_F(TmngItemTest, OneSecondFailsOnTheTimerChannel) {
     EXPECT_EQ(period->errorText().find('['), std::string::npos) << period->errorText();
 }
 
+struct TDutyRow {
+    std::string name;
+    TTimingType type;
+    std::string value;
+    std::int64_t count;
+    std::string error;
+};
+
+// The main period is 1 ms: 250 counts of 64 ticks.
+TEST_F(TmngItemTest, CompareValuesFromTheMainPeriod) {
+    ASSERT_NE(duty, nullptr);
+    ASSERT_EQ(duty->MainTiming(), period);
+    period->setText("1 ms");
+    const std::vector<TDutyRow> rows = {
+        {"half", TTimingType::tmgCMPVAL_full, "50 %", 125, ""},
+        {"full_period", TTimingType::tmgCMPVAL_full, "100 %", 250, ""},
+        {"plain_stops_below", TTimingType::tmgCOMPARE_VALUE, "100 %", 249, ""},
+        {"time", TTimingType::tmgCOMPARE_VALUE, "0.5 ms", 125, ""},
+        {"zero_refused", TTimingType::tmgCOMPARE_VALUE, "0 ms", 0,
+         "Error in initialization value, non zero expected"},
+        {"zero_taken", TTimingType::tmgCMPVAL_incl0, "0 ms", 0, ""},
+        {"longer_than_period", TTimingType::tmgCOMPARE_VALUE, "2 ms", 0,
+         "Initialization pulse width is longer than output period"},
+    };
+    for (const TDutyRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        duty->SetTimingType(row.type);
+        duty->setText(row.value);
+        (void)project.ChooseTimingSpeedMode();
+        ASSERT_EQ(period->State(), TTmngState::Solved) << period->errorText();
+        if (!row.error.empty()) {
+            EXPECT_EQ(duty->errorText(), row.error);
+            EXPECT_EQ(duty->State(), TTmngState::Failed);
+            continue;
+        }
+        EXPECT_EQ(duty->State(), TTmngState::Solved) << duty->errorText();
+        EXPECT_EQ(duty->Request(0).At(1).Count, row.count);
+        EXPECT_NEAR(static_cast<double>(duty->Request(0).At(1).Achieved), 64.0 * row.count, 1e-6);
+    }
+}
+
+struct TRequestRow {
+    std::string name;
+    std::vector<std::string> edits;
+    std::uint8_t kind;
+    int count;
+    // Wanted ticks of values 1 to count (16 ticks a microsecond).
+    std::vector<double> wanted;
+    std::string error;
+};
+
+TEST_F(TmngItemTest, RequestsPerRuntimeSetting) {
+    ASSERT_NE(period, nullptr);
+    const std::vector<TRequestRow> rows = {
+        {"fixed", {"1 ms"}, 2, 1, {16000}, ""},
+        {"interval_in_khz_swapped",
+         {"2 ms", "RTS: limits", "low 2 kHz", "high 1 kHz", "init 1.5 kHz"},
+         3,
+         3,
+         {10666.667, 8000, 16000},
+         ""},
+        {"init_out_of_interval",
+         {"RTS: limits", "low 1 ms", "high 2 ms", "init 3 ms"},
+         3,
+         3,
+         {48000, 16000, 32000},
+         "Error in initialization value, out of specified interval"},
+        {"list_of_three",
+         {"1 ms", "mode 1: 2 ms", "mode 2: 3 ms", "mode 3: 4 ms", "RTS: list"},
+         2,
+         4,
+         {16000, 32000, 48000, 64000},
+         ""},
+        {"precision_in_time", {"1 ms", "prec 0.1 ms"}, 2, 1, {16000}, ""},
+    };
+    for (const TRequestRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        period->Timing() = TTotalTiming{};
+        period->SetTimingType(TTimingType::tmgCOMPACT_PERIOD);
+        for (const std::string& edit : row.edits) {
+            period->setText(edit);
+        }
+        period->clearTmgError();
+        period->setTiming();
+        const TTimingRequest& request = period->Request(0);
+        EXPECT_EQ(request.TimingMode, row.kind);
+        EXPECT_EQ(request.RequirementCount, row.count);
+        if (row.error.empty()) {
+            EXPECT_EQ(period->State(), TTmngState::Set) << period->errorText();
+            for (std::size_t k = 0; k < row.wanted.size(); ++k) {
+                EXPECT_NEAR(static_cast<double>(request.At(static_cast<int>(k) + 1).Wanted),
+                            row.wanted[k], 1e-2)
+                    << k + 1;
+            }
+            continue;
+        }
+        EXPECT_EQ(period->State(), TTmngState::Failed);
+        EXPECT_EQ(period->errorText(), row.error);
+        EXPECT_EQ(period->PendingError(), row.error);
+    }
+}
+
+// A precision without "%" is read in the unit of the value, whatever unit was typed with it.
+TEST_F(TmngItemTest, AbsolutePrecisionInTheUnitOfTheValue) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 ms");
+    period->setText("prec 0.1 us");
+    EXPECT_EQ(period->Timing().Precision, "0.1");
+    period->setTiming();
+    EXPECT_NEAR(static_cast<double>(period->Request(0).At(1).Low), 14400, 1e-6);
+    EXPECT_NEAR(static_cast<double>(period->Request(0).At(1).High), 17600, 1e-6);
+    EXPECT_NEAR(static_cast<double>(period->PrecisionTicks(0)), 1600, 1e-6);
+}
+
+TEST_F(TmngItemTest, RuntimeSettingSymbolWithoutPrefix) {
+    ASSERT_NE(timesOnly, nullptr);
+    timesOnly->setText("1 ms");
+    timesOnly->setText("RTS: limits");
+    bean->SelectSymbolLists();
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    for (const std::string symbolText : {"", "_Tmr", "Tmr"}) {
+        SCOPED_TRACE(symbolText);
+        timesOnly->setSymbol(symbolText);
+        timesOnly->makeDefines();
+        const std::string prefix = symbolText == "Tmr" ? "Tmr" : "";
+        EXPECT_EQ(mp.SymbolValue(prefix + "RuntimeSetting"), "interval");
+    }
+}
+
 TEST_F(TmngItemTest, PendingTextsAndMutuallyBlockedDevices) {
     ASSERT_NE(period, nullptr);
     EXPECT_EQ(period->getTotalTicks(0), -1);
     period->setMutuallyBlockedError("Blocked.");
     EXPECT_EQ(period->errorText(), "Blocked.");
     EXPECT_FALSE(period->showTimingError());
+    // A pending error of a set item: the blocking text follows it.
+    period->setText("1 ms");
+    period->StoreTimingRequest(0, TTimingRequest{});
+    period->setError("First;");
+    EXPECT_EQ(period->State(), TTmngState::Failed);
+    period->setMutuallyBlockedError("Blocked.");
+    EXPECT_EQ(period->errorText(), "First; Blocked.");
+    EXPECT_TRUE(period->showTimingError());
+    EXPECT_EQ(period->errorText(), "First;");
+    period->clearTmgError();
+    EXPECT_EQ(period->State(), TTmngState::ToSet);
+    EXPECT_TRUE(period->PendingError().empty());
+    EXPECT_FALSE(period->hasError());
 }
 
 } // namespace
