@@ -331,7 +331,7 @@ bool AttrIsError(TAccess& a) {
     RecheckInChangeScript(a);
     const auto* timing = dynamic_cast<const ITimingTypeItem*>(a.item);
     const bool timingError =
-        timing != nullptr && timing->GetTimingState() == ITimingTypeItem::TimingErrorShown;
+        timing != nullptr && timing->TimingStateIndex() == ITimingTypeItem::TimingErrorShown;
     return a.Done(YesNo(a.item->hasError() || timingError));
 }
 
@@ -1094,13 +1094,13 @@ bool AttrTimingType(TAccess& a) {
         return a.Fail("Error in item type, timing item required");
     }
     if (a.IsGet()) {
-        return a.Done(NameOf(TimingTypeNames, timing->GetTimingType()));
+        return a.Done(NameOf(TimingTypeNames, timing->TimingTypeIndex()));
     }
     const int i = NameIndex(TimingTypeNames, a.value, -1);
     if (i < 0) {
         return a.Fail("Unsupported value");
     }
-    timing->SetTimingType(i);
+    timing->SetTimingTypeIndex(i);
     return true;
 }
 
@@ -1110,10 +1110,10 @@ bool AttrOverClocked(TAccess& a) {
         return a.Unknown();
     }
     if (a.IsGet()) {
-        return a.Done(YesNo(timing->GetOverclocked()));
+        return a.Done(YesNo(timing->TimingOverclocked()));
     }
-    if (IsTrueText(a.value) != timing->GetOverclocked()) {
-        timing->SetOverclocked(IsTrueText(a.value));
+    if (IsTrueText(a.value) != timing->TimingOverclocked()) {
+        timing->SetTimingOverclocked(IsTrueText(a.value));
         a.Raise(1);
     }
     return true;

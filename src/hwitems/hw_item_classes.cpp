@@ -15,6 +15,7 @@
 #include "hwitems/shrd_item.h"
 #include "hwitems/sign_name.h"
 #include "hwitems/small_prph_items.h"
+#include "hwitems/tmng_item.h"
 #include "hwitems/wdog_item.h"
 
 #include "items/item_class_registry.h"
@@ -46,8 +47,7 @@ constexpr std::array<THwItemClass, 35> HwItemClasses = {{
     {"TPariItem", MakeItemOfClass<TPariItem>},
     {"TPrioItem", MakeItemOfClass<TPrioItem>},
     {"TPrscItem", MakeItemOfClass<TPrscItem>},
-    // The timing item comes from work merged separately; its stand-in answers until then.
-    {"TTmngItem", nullptr},
+    {"TTmngItem", MakeItemOfClass<TTmngItem>},
     {"TPortItem", MakeItemOfClass<TPortItem>},
     {"TEdgePinItem", MakeItemOfClass<TEdgePinItem>},
     {"TPinNumItem", MakeItemOfClass<TPinNumItem>},

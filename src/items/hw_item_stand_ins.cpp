@@ -15,6 +15,7 @@ IPinPortItem::~IPinPortItem() = default;
 IPrescalerHolderItem::~IPrescalerHolderItem() = default;
 ISignalNameItem::~ISignalNameItem() = default;
 IEventPriorityItem::~IEventPriorityItem() = default;
+ITimingItem::~ITimingItem() = default;
 
 TPopupValues TPriorStandIn::getItems() const {
     if (typeSpec() != nullptr) {
@@ -100,7 +101,7 @@ void RegisterHwItemStandIns() {
     Register<THwStandIn<TStrgPrev>, IndexOf("TTimeUniversalItem")>();
     Register<THwStandIn<TStrgPrev>, IndexOf("TSignName")>();
     Register<THwStandIn<TInspItem>, IndexOf("TDummyItem")>();
-    RegisterItemClass("TTmngItem", MakeItemOfClass<TTmngItem>);
+    RegisterItemClass("TTmngItem", MakeItemOfClass<TTmngStandIn>);
     RegisterItemClass("TShrdItem", MakeItemOfClass<TShrdStandIn>);
 }
 

@@ -82,16 +82,24 @@ private:
     std::vector<std::string> m_users;
 };
 
-// The timing item: keeps what templates set, solves nothing.
-class TTmngItem final : public THwStandIn<TStrgPrev>, public ITimingTypeItem {
+// The timing item: keeps what templates set, sets no timing and never fails.
+class TTmngStandIn final : public THwStandIn<TStrgPrev>,
+                           public ITimingItem,
+                           public ITimingTypeItem {
 public:
-    explicit TTmngItem(TInspList* owner) : THwStandIn<TStrgPrev>(owner) {}
+    explicit TTmngStandIn(TInspList* owner) : THwStandIn<TStrgPrev>(owner) {}
     [[nodiscard]] std::string_view className() const override { return "TTmngItem"; }
-    [[nodiscard]] int GetTimingType() const override { return m_timingType; }
-    void SetTimingType(int type) override { m_timingType = type; }
-    [[nodiscard]] bool GetOverclocked() const override { return m_overclocked; }
-    void SetOverclocked(bool on) override { m_overclocked = on; }
-    [[nodiscard]] int GetTimingState() const override { return m_timingState; }
+    void SetTiming() override {}
+    bool CheckTiming(bool) override { return true; }
+    void ClearTimingError() override {}
+    bool ShowTimingError() override { return false; }
+    void ShowAdjustedTiming() override {}
+    void DisableTiming() override {}
+    [[nodiscard]] int TimingTypeIndex() const override { return m_timingType; }
+    void SetTimingTypeIndex(int type) override { m_timingType = type; }
+    [[nodiscard]] bool TimingOverclocked() const override { return m_overclocked; }
+    void SetTimingOverclocked(bool on) override { m_overclocked = on; }
+    [[nodiscard]] int TimingStateIndex() const override { return m_timingState; }
     // The state a timing build left (tests play it).
     void SetTimingState(int state) { m_timingState = state; }
 

@@ -66,11 +66,12 @@ public:
     static constexpr int TimingErrorShown = 3;
 
     virtual ~ITimingTypeItem();
-    [[nodiscard]] virtual int GetTimingType() const = 0;
-    virtual void SetTimingType(int type) = 0;
-    [[nodiscard]] virtual bool GetOverclocked() const = 0;
-    virtual void SetOverclocked(bool on) = 0;
-    [[nodiscard]] virtual int GetTimingState() const = 0;
+    // The timing type as its index in the table of sixteen types.
+    [[nodiscard]] virtual int TimingTypeIndex() const = 0;
+    virtual void SetTimingTypeIndex(int type) = 0;
+    [[nodiscard]] virtual bool TimingOverclocked() const = 0;
+    virtual void SetTimingOverclocked(bool on) = 0;
+    [[nodiscard]] virtual int TimingStateIndex() const = 0;
 };
 
 // The peripheral item as the bean drives it.
@@ -117,6 +118,27 @@ public:
     [[nodiscard]] virtual std::vector<std::string> SelectedPrescalers() const = 0;
     // Those of them the item holds as foreign clock user of the CPU bean.
     [[nodiscard]] virtual std::vector<std::string> HeldPrescalers() const = 0;
+};
+
+// The timing item as the bean's timing cycle drives it: per speed mode the request is set, the
+// CPU model solves all requests, each item reads its solution back; afterwards the errors and the
+// achieved values are shown. The hardware item unit's TTmngItem implements it; the stand-in does
+// nothing and never fails.
+class ITimingItem {
+public:
+    virtual ~ITimingItem();
+    // Builds and hands over the request of the current speed mode. May throw std::runtime_error
+    // for a timing kind the peripheral cannot serve.
+    virtual void SetTiming() = 0;
+    // Reads back the solution of the current speed mode; false when it failed.
+    virtual bool CheckTiming(bool clockFailed) = 0;
+    // Forgets the pending error and warning before a new cycle.
+    virtual void ClearTimingError() = 0;
+    // Shows the pending error (true) or the pending warning (false).
+    virtual bool ShowTimingError() = 0;
+    virtual void ShowAdjustedTiming() = 0;
+    // Withdraws the item's request when its bean is disabled or removed.
+    virtual void DisableTiming() = 0;
 };
 
 // The pin and port item as a lower level configures it without its class: the CPU bean's

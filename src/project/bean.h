@@ -22,6 +22,7 @@
 namespace ds {
 
 class IPrphItem;
+class ITimingItem;
 class TBoolGrupItem;
 class TEvntName;
 
@@ -316,6 +317,16 @@ public:
     void EnumAllocatedPeripherals(int kind, const TResourceCallback& callback) override;
     // A timing item of the bean or of an inherited bean shows a timing error.
     [[nodiscard]] bool ShowTimingErrors() const;
+    // The bean's part of the project's timing cycle, over its timing items and those of the
+    // beans it inherits: the "set" step of the current speed mode (a disabled bean withdraws its
+    // requests), the read-back after the CPU model solved, and afterwards the errors and achieved
+    // values. The read-back answers false when an item failed.
+    void RequestTimings() override;
+    bool CheckTimings(bool clockFailed);
+    void ClearTimingItemErrors();
+    // Answers true when an item shows an error.
+    bool ShowTimingItemErrors();
+    void ShowAdjustedTiming();
     // Up to 8 passes of automatic settings over the three lists, each followed by a check;
     // the largest answer of any pass.
     int ApplySettings(const TAutoconnectArgs& args);
@@ -435,6 +446,7 @@ protected:
     virtual void RestoreListFlags(const std::vector<bool>& flags);
 
 private:
+    [[nodiscard]] std::vector<ITimingItem*> TimingItems() const;
     void FinishCreation();
     // One list of a bean whose interface this bean takes part in; true when an optional value
     // changed.

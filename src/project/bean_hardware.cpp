@@ -109,15 +109,68 @@ void TBean::EnumAllocatedPeripherals(int kind, const TResourceCallback& callback
 }
 
 bool TBean::ShowTimingErrors() const {
-    const std::vector<TTmngItem*> items = ItemsOfClass<TTmngItem>(m_properties.get(), true);
-    const bool own = std::any_of(items.begin(), items.end(),
-                                 [](const TTmngItem* item) { return item->HasTimingError(); });
+    const std::vector<ITimingItem*> items = ItemsOfClass<ITimingItem>(m_properties.get(), true);
+    const bool own = std::any_of(items.begin(), items.end(), [](const ITimingItem* item) {
+        const auto* const hw = dynamic_cast<const IHwResourceItem*>(item);
+        return hw != nullptr && hw->HasTimingError();
+    });
     if (own) {
         return true;
     }
     const std::vector<TBean*> inherited = InheritedBeans();
     return std::any_of(inherited.begin(), inherited.end(),
                        [](const TBean* bean) { return bean->ShowTimingErrors(); });
+}
+
+std::vector<ITimingItem*> TBean::TimingItems() const {
+    std::vector<ITimingItem*> items = ItemsOfClass<ITimingItem>(m_properties.get(), true);
+    for (const TBean* inherited : InheritedBeans()) {
+        const std::vector<ITimingItem*> more = inherited->TimingItems();
+        items.insert(items.end(), more.begin(), more.end());
+    }
+    return items;
+}
+
+void TBean::RequestTimings() {
+    const bool enabled = GetEnabled();
+    for (ITimingItem* item : TimingItems()) {
+        if (enabled) {
+            item->SetTiming();
+        } else {
+            item->DisableTiming();
+        }
+    }
+}
+
+bool TBean::CheckTimings(bool clockFailed) {
+    bool result = true;
+    for (ITimingItem* item : TimingItems()) {
+        result = item->CheckTiming(clockFailed) && result;
+    }
+    return result;
+}
+
+void TBean::ClearTimingItemErrors() {
+    for (ITimingItem* item : TimingItems()) {
+        item->ClearTimingError();
+    }
+}
+
+bool TBean::ShowTimingItemErrors() {
+    bool shown = false;
+    for (ITimingItem* item : TimingItems()) {
+        shown = item->ShowTimingError() || shown;
+    }
+    if (shown) {
+        SetErrorFlags(ErrorFlags() | TBeanError::Timing);
+    }
+    return shown;
+}
+
+void TBean::ShowAdjustedTiming() {
+    for (ITimingItem* item : TimingItems()) {
+        item->ShowAdjustedTiming();
+    }
 }
 
 int TBean::AutoconnectList(TNodeList& list, const TAutoconnectArgs& args) {

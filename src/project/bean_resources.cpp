@@ -111,8 +111,8 @@ bool TBean::CheckInheritedTiming(bool flag) {
     }
     bool result = true;
     for (TInspItem* item : AllItemsOf(m_properties.get(), false)) {
-        const auto* const timing = dynamic_cast<const TTmngItem*>(item);
-        if (timing == nullptr) {
+        const auto* const timing = dynamic_cast<const IHwResourceItem*>(item);
+        if (timing == nullptr || dynamic_cast<const ITimingItem*>(item) == nullptr) {
             continue;
         }
         if (timing->HasTimingError()) {

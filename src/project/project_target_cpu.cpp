@@ -566,6 +566,9 @@ void TProject::ClearTimingErrors() {
     TComp* comp = nullptr;
     while (NextBean(comp)) {
         comp->ClearErrorFlags(TBeanError::Timing);
+        if (auto* const bean = dynamic_cast<TBean*>(comp)) {
+            bean->ClearTimingItemErrors();
+        }
     }
     (void)m_status->ErrorReport().DeleteMessages(mfError, TimingGroup);
 }
@@ -622,11 +625,24 @@ bool TProject::EvaluateSpeedModes() {
         ApplyBeanTimings();
         model->RequestADTimings();
         (void)model->TimingBuild();
+        for (TComp* comp : BeansFromLast(NodeList(4))) {
+            auto* const bean = dynamic_cast<TBean*>(comp);
+            if (bean != nullptr && bean->GetEnabled()) {
+                (void)bean->CheckTimings(false);
+            }
+        }
         const bool adOk = model->CheckADTimings();
         int count = 0;
         const bool cpuOk = CountTimingFailures(true, count);
         failures += count;
         passed = passed && adOk && cpuOk && count == 0;
+    }
+    for (TComp* comp : BeansFromLast(NodeList(4))) {
+        auto* const bean = dynamic_cast<TBean*>(comp);
+        if (bean != nullptr && bean->GetEnabled()) {
+            (void)bean->ShowTimingItemErrors();
+            bean->ShowAdjustedTiming();
+        }
     }
     m_lastTimingFailures = failures + (passed ? 0 : 1);
     return passed;

@@ -5,6 +5,7 @@
 #include "hwitems/pin_num_item.h"
 #include "hwitems/port_item.h"
 #include "hwitems/prio_item.h"
+#include "hwitems/tmng_item.h"
 #include "items/bool_date_items.h"
 #include "items/grup_items.h"
 #include "items/hw_item_stand_ins.h"
@@ -206,7 +207,7 @@ TEST_F(ItemAttributesTest, EveryFamilyGetsAndSetsItsAttributes) {
         EXPECT_EQ(Get(row.path, getAttribute), row.got);
         EXPECT_EQ(Errors(), "");
     }
-    EXPECT_TRUE(tmng->GetOverclocked());
+    EXPECT_TRUE(tmng->Overclocked());
     EXPECT_EQ(cfpi->GetMinCount(), 7);
     EXPECT_EQ(prior->MainPriority(), prio);
     EXPECT_EQ(lines->stringList(), (std::vector<std::string>{"one", "TWO", "three"}));
@@ -233,8 +234,9 @@ TEST_F(ItemAttributesTest, TemplateLinesReachTheItemsOfTheRunningBean) {
 
 TEST_F(ItemAttributesTest, WriteOnlyAttributes) {
     ASSERT_NE(bean, nullptr);
-    tmng->SetTimingState(ITimingTypeItem::TimingErrorShown);
-    EXPECT_EQ(Get("Tmng", "IsError"), "yes");
+    TTmngStandIn& failed = Add<TTmngStandIn>("Failed");
+    failed.SetTimingState(ITimingTypeItem::TimingErrorShown);
+    EXPECT_EQ(Get("Failed", "IsError"), "yes");
     EXPECT_EQ(Get("Str", "DisabledValue"), Get("Str", "Value"));
     Set("Str", "Warning", "careful");
     EXPECT_EQ(str->warningText(), "Warning: careful");

@@ -45,6 +45,9 @@ TEST_F(ShrdItemTest, NoUsersGiveACountOfZero) {
     shared->recheck();
     EXPECT_EQ(shared->errorText(), "Resource is used by 0 beans");
     EXPECT_FALSE(shared->hasError());
+    // The bean's timing item has no timing, so the bean's own symbol lists were never chosen:
+    // the item's symbols go to the global ones.
+    env.Status().MacroProcessor->SetAllowGlobalDefines(true);
     shared->makeDefines();
     EXPECT_EQ(env.Status().MacroProcessor->SymbolValue("SharedCount"), "0");
 }

@@ -1,0 +1,410 @@
+// The timing item's results: the solution of each speed mode read back from the request the CPU
+// model solved, compare values computed from the main timing, and the achieved values shown.
+#include "hwitems/tmng_item.h"
+
+#include "hwitems/hw_item_services.h"
+#include "hwitems/prph_item.h"
+
+#include "cpu/cpu_bean.h"
+#include "project/bean.h"
+
+#include "foundation/number_conv.h"
+#include "items/bool_date_items.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace ds {
+
+namespace {
+
+constexpr std::uint8_t KindAD = 10;
+
+bool IsBaud(TTimingType type) {
+    return type == TTimingType::tmgBAUD || type == TTimingType::tmgBAUD_LIST;
+}
+
+bool IsNoHiLimit(TTimingType type) {
+    return type == TTimingType::tmgCMPVAL_NoHiLIMIT ||
+           type == TTimingType::tmgCMPVAL_NoHiLIMIT_COMPACT;
+}
+
+bool ReachesFullPeriod(TTimingType type) {
+    return type == TTimingType::tmgCMPVAL_full_COMPACT || type == TTimingType::tmgCMPVAL_full;
+}
+
+bool TakesZeroCount(TTimingType type) {
+    return ReachesFullPeriod(type) || type == TTimingType::tmgCMPVAL_incl0;
+}
+
+TSpeedMode ToSpeedMode(int mode) {
+    return static_cast<TSpeedMode>(std::clamp(mode, 0, 2));
+}
+
+} // namespace
+
+TExtended TTmngItem::TicksPerCount(int speedMode) const {
+    return m_ticksPerCount[static_cast<std::size_t>(std::clamp(speedMode, 0, 2))];
+}
+
+TExtended TTmngItem::TicksPerPrescalerInput(int speedMode) const {
+    return m_ticksPerPrescalerInput[static_cast<std::size_t>(std::clamp(speedMode, 0, 2))];
+}
+
+bool TTmngItem::EndCheck(bool result) {
+    if (hasError()) {
+        m_pendingError = errorText();
+        m_state = TTmngState::Failed;
+        return false;
+    }
+    m_pendingError.clear();
+    return result;
+}
+
+bool TTmngItem::CheckCompareValues(int mode, TTimingRequest& request) {
+    const auto m = static_cast<std::size_t>(mode);
+    TTmngItem* const main = m_mainTiming;
+    if (main == nullptr) {
+        setError("Unassigned main timing");
+        return false;
+    }
+    if (main->m_state == TTmngState::Set) {
+        (void)main->checkTiming(false);
+    }
+    if (main->m_state != TTmngState::Solved) {
+        setError("Error in main timing (" + main->itemName() + ")");
+        return false;
+    }
+    const TTimingRequest& period = main->Request(mode);
+    m_ticksPerCount[m] = main->m_ticksPerCount[m] != 0 ? main->m_ticksPerCount[m]
+                                                       : TExtended(period.At(1).Prescaler) *
+                                                             main->m_ticksPerPrescalerInput[m];
+    m_ticksPerPrescalerInput[m] = main->m_ticksPerPrescalerInput[m];
+    const TExtended perCount = m_ticksPerCount[m];
+    const TTimingType type = GetTimingType();
+    const std::int64_t mainCount = period.At(1).Count;
+    const int count = std::min<int>(request.RequirementCount, TimingRequirementPlaces);
+    for (int k = count; k >= 1; --k) {
+        TTimingRequirementPlace& place = request.At(k);
+        place.Prescaler = period.At(k).Prescaler;
+        TExtended c = 0;
+        if (m_timing.UnitType != TUnitType::unitPRCNT) {
+            if (!IsNoHiLimit(type) && place.Wanted > period.At(1).Achieved) {
+                setError(k == 1 ? std::string("Initialization pulse width is longer than output "
+                                              "period")
+                                : "Pulse width in mode " + std::to_string(k - 1) +
+                                      " is longer than output period");
+                return false;
+            }
+            c = perCount != 0 ? std::round(place.Wanted / perCount) : 0;
+            if (TakesZeroCount(type)) {
+                c = std::max<TExtended>(c, 0);
+            } else {
+                if (place.Wanted < 1e-16) {
+                    setError("Error in timing setting, unpossible to set zero time");
+                    return false;
+                }
+                c = std::max<TExtended>(c, 1);
+            }
+            if (!IsNoHiLimit(type) && c >= mainCount) {
+                c = ReachesFullPeriod(type) ? TExtended(mainCount) : TExtended(mainCount - 1);
+            }
+        } else {
+            c = perCount != 0 ? std::round(place.Wanted * period.At(1).Achieved / perCount / 100)
+                              : 0;
+            c = TakesZeroCount(type) ? std::max<TExtended>(c, 0) : std::max<TExtended>(c, 1);
+            if (ReachesFullPeriod(type)) {
+                c = std::min<TExtended>(c, TExtended(mainCount));
+            } else if (c >= mainCount) {
+                c = TExtended(mainCount - 1);
+            }
+        }
+        place.Achieved = c * perCount;
+        place.Count = static_cast<std::int64_t>(c);
+        if (m_timing.UnitType == TUnitType::unitPRCNT) {
+            continue;
+        }
+        if (place.Achieved > place.High || place.Achieved < place.Low) {
+            TCpu* const cpu = GetItemCpu(*this);
+            std::string shown;
+            if (cpu != nullptr) {
+                const double value =
+                    cpu->TicksToValue(UnitTypeToRecKind(m_timing.UnitType), place.Achieved);
+                shown = FormatTimingValue(m_timing.UnitType, m_timing.UnitText, " ", value);
+            }
+            setError("Error in timing setting" +
+                     (cpu != nullptr ? cpu->GetSpeedModeSuffix() : std::string()) +
+                     ", selected value (" + shown + ") is out of precision");
+            return false;
+        }
+    }
+    return true;
+}
+
+void TTmngItem::CheckSameValues(TCpu& cpu, int mode) {
+    const TTimingType type = GetTimingType();
+    if (mode > 1 || m_sameValues == nullptr || !m_sameValues->getValue() ||
+        (type != TTimingType::tmgPERIOD && type != TTimingType::tmgPERIOD_LIST &&
+         type != TTimingType::tmgCOMPACT_PERIOD)) {
+        return;
+    }
+    const TExtended clock = cpu.GetClock();
+    const TTimingRequest& own = Request(mode);
+    for (int later = mode + 1; later <= 2; ++later) {
+        if (!BeanActiveIn(later) || !cpu.SetSpeedMode(ToSpeedMode(later))) {
+            continue;
+        }
+        const TExtended laterClock = cpu.GetClock();
+        const TTimingRequest& other = Request(later);
+        const int count = std::min<int>(own.RequirementCount, TimingRequirementPlaces);
+        for (int k = 1; k <= count; ++k) {
+            const TExtended first = clock != 0 ? own.At(k).Achieved / clock : 0;
+            const TExtended second = laterClock != 0 ? other.At(k).Achieved / laterClock : 0;
+            if (std::fabs(first - second) > 1e-9 * std::fabs(first)) {
+                setError("Adjusted values are not exactly the same in all speed modes");
+                break;
+            }
+        }
+    }
+    (void)cpu.SetSpeedMode(ToSpeedMode(mode));
+}
+
+bool TTmngItem::checkTiming(bool clockFailed) {
+    const int mode = std::clamp(CurrentMode(), 0, 2);
+    const auto m = static_cast<std::size_t>(mode);
+    TTimingRequest& request = Request(mode);
+    if (m_state != TTmngState::Set) {
+        if (hasError()) {
+            return false;
+        }
+        if (request.TimingMode == 0 || m_state == TTmngState::Solved ||
+            (request.TimingMode == KindAD && !BeanActiveIn(mode))) {
+            return true;
+        }
+        check();
+        if (m_state != TTmngState::ToSet) {
+            return false;
+        }
+    }
+    TCpu* const cpu = GetItemCpu(*this);
+    if (cpu == nullptr || m_periphery == nullptr) {
+        throw std::runtime_error("Result:=false; FTmngStts:=tsGet; exit;");
+    }
+    if (clockFailed) {
+        m_ticksPerCount[m] = 0;
+        m_ticksPerPrescalerInput[m] = 0;
+        if (!hasError()) {
+            setError("Timing setting failed because of CPU clock");
+        }
+        return EndCheck(false);
+    }
+    const TTimingType type = GetTimingType();
+    if (IsCompareValue()) {
+        if (!CheckCompareValues(mode, request)) {
+            return EndCheck(false);
+        }
+    } else {
+        if (!cpu->GetActualTiming(this, PeripheralText(), request, m_timing.RuntimeSetting)) {
+            m_ticksPerCount[m] = 0;
+            m_ticksPerPrescalerInput[m] = 0;
+            const TBean* const bean = TBean::GetItemBean(this);
+            if (bean != nullptr && !bean->IsSpeedModeEnabled(mode)) {
+                m_state = TTmngState::Solved;
+                return true;
+            }
+            if (!hasError()) {
+                setError("Timing setting failed because of another timing settings" +
+                         cpu->GetSpeedModeSuffix());
+            }
+            return EndCheck(false);
+        }
+        const TTimingRequirementPlace& first = request.At(1);
+        if (first.Prescaler != 0) {
+            const TExtended count = TExtended(first.Count);
+            if (m_timing.RuntimeSetting == 2) {
+                m_ticksPerCount[m] = 0;
+            } else if (type == TTimingType::tmgBAUD || type == TTimingType::tmgUNIVERSAL ||
+                       type == TTimingType::tmgUNIVERSAL_incl0) {
+                m_ticksPerCount[m] = first.Achieved;
+            } else {
+                m_ticksPerCount[m] = count != 0 ? first.Achieved / count : 0;
+            }
+            m_ticksPerPrescalerInput[m] =
+                count != 0 ? first.Achieved / TExtended(first.Prescaler) / count : 0;
+        } else {
+            m_ticksPerCount[m] = 0;
+            m_ticksPerPrescalerInput[m] = 0;
+        }
+        if (IsBaud(type)) {
+            const int count = std::min<int>(request.RequirementCount, TimingRequirementPlaces);
+            for (int k = count; k >= 1; --k) {
+                const TTimingRequirementPlace& place = request.At(k);
+                if (place.Achieved < 0.1) {
+                    continue;
+                }
+                // Relative to the rate reached, which is what the line runs at.
+                const TExtended deviation =
+                    std::fabs(place.Wanted - place.Achieved) * 100 / place.Achieved;
+                if (deviation <= 1.5) {
+                    continue;
+                }
+                m_pendingWarning = "Selected baudrate precision is above recommended 1.5% "
+                                   "precision";
+                if (k >= 2) {
+                    m_pendingWarning += " in mode " + std::to_string(k - 1);
+                }
+                addWarning(m_pendingWarning);
+            }
+        }
+    }
+    if (!hasError()) {
+        m_state = TTmngState::Solved;
+    }
+    CheckSameValues(*cpu, mode);
+    return EndCheck(true);
+}
+
+std::string TTmngItem::ShownValue(TCpu& cpu, int mode) const {
+    const TTimingRequest& request = Request(mode);
+    TUnitType kind = m_timing.UnitType;
+    std::string unit = m_timing.UnitText;
+    if (kind == TUnitType::unitPRCNT && m_mainTiming != nullptr) {
+        kind = m_mainTiming->m_timing.UnitType;
+        unit = m_mainTiming->m_timing.UnitText;
+        if (kind == TUnitType::unitFREQ) {
+            kind = TUnitType::unitTIME;
+        }
+        if (kind == TUnitType::unitPRCNT) {
+            throw std::runtime_error("unknown unit type");
+        }
+    }
+    double value = cpu.TicksToValue(UnitTypeToRecKind(kind), request.At(1).Achieved);
+    const int divisor = getTimeDivisor();
+    if (kind == TUnitType::unitBAUD || kind == TUnitType::unitBITS) {
+        value /= divisor;
+    } else {
+        value *= divisor;
+    }
+    if (m_timing.UnitType != TUnitType::unitPRCNT) {
+        return FormatTimingValue(kind, unit, " ", value);
+    }
+    switch (kind) {
+    case TUnitType::unitTICKS:
+        return FloatToText3Trim(value) + " ticks";
+    case TUnitType::unitTIME:
+    case TUnitType::unitFREQ:
+        return FormatTimeOrFrequency(0, true, value);
+    case TUnitType::unitBAUD:
+        return FloatToText3Trim(value) + " baud";
+    case TUnitType::unitBITS:
+        return FloatToText3Trim(value) + " bit/s";
+    case TUnitType::unitPRCNT:
+        break;
+    }
+    throw std::runtime_error("unknown unit type");
+}
+
+void TTmngItem::showAdjustedTiming() {
+    if (m_state != TTmngState::Solved) {
+        return;
+    }
+    TCpu* const cpu = GetItemCpu(*this);
+    if (cpu == nullptr) {
+        return;
+    }
+    const int current = std::clamp(CurrentMode(), 0, 2);
+    const bool expert = m_expertDisplay;
+    std::string text;
+    std::array<std::string, 3> prescalers = {"-", "-", "-"};
+    bool shown = false;
+    const bool shared = cpu->HasSharedDeviceEntry(PeripheralText());
+    for (int mode = 0; mode <= 2; ++mode) {
+        if (!BeanActiveIn(mode)) {
+            continue;
+        }
+        if (!expert && shown) {
+            break;
+        }
+        shown = true;
+        (void)cpu->SetSpeedMode(ToSpeedMode(mode));
+        if (!text.empty()) {
+            text += "; ";
+        }
+        static constexpr std::array<std::string_view, 3> Names = {"high", "low", "slow"};
+        const auto m = static_cast<std::size_t>(mode);
+        if (mode > 0 && IsOnlyHighSpeedOff()) {
+            text += std::string(Names[m]) + ": ignored";
+            prescalers[m] = "ignored";
+            continue;
+        }
+        if (expert) {
+            text += std::string(Names[m]) + ": ";
+        }
+        text += ShownValue(*cpu, mode);
+        const TTimingRequirementPlace& first = Request(mode).At(1);
+        prescalers[m] = FloatToIntText(TExtended(shared ? first.Divider : first.Prescaler));
+    }
+    if (m_pendingWarning.empty()) {
+        if (shown) {
+            if (m_timing.RuntimeSetting == 2) {
+                text += "; " + std::to_string(Request(0).RequirementCount) + " values in list";
+            }
+            showStatusText(text);
+        } else {
+            const TBean* const bean = TBean::GetItemBean(this);
+            showStatusText(bean != nullptr && bean->GetEnabled()
+                               ? "Bean is disabled in all speed modes"
+                               : "Bean is disabled");
+        }
+    }
+    if (auto* const prescaler = dynamic_cast<IPrescalerItem*>(m_prescaler);
+        prescaler != nullptr && !IsCompareValue()) {
+        for (int mode = 0; mode <= 2; ++mode) {
+            prescaler->SetAdjustedValue(mode, prescalers[static_cast<std::size_t>(mode)]);
+        }
+    }
+    (void)cpu->SetSpeedMode(ToSpeedMode(current));
+}
+
+bool TTmngItem::showTimingError() {
+    if (!m_pendingError.empty()) {
+        TStrgPrev::setError(m_pendingError);
+        m_state = TTmngState::Failed;
+        return true;
+    }
+    if (!m_pendingWarning.empty()) {
+        addWarning(m_pendingWarning);
+    }
+    return false;
+}
+
+void TTmngItem::clearTmgError() {
+    m_pendingError.clear();
+    m_pendingWarning.clear();
+    if (m_state == TTmngState::Set || m_state == TTmngState::Failed ||
+        m_state == TTmngState::Solved) {
+        m_state = TTmngState::ToSet;
+        clearError();
+    }
+}
+
+void TTmngItem::setMutuallyBlockedError(std::string_view text) {
+    if (m_pendingError.empty()) {
+        TStrgPrev::setError(text);
+        return;
+    }
+    if (m_pendingError.back() != '.' && m_pendingError.back() != ';') {
+        m_pendingError += '.';
+    }
+    TStrgPrev::setError(m_pendingError + " " + std::string(text));
+}
+
+TExtended TTmngItem::getTotalTicks(int speedMode) const {
+    if (!BeanActiveIn(speedMode) || m_state != TTmngState::Solved) {
+        return -1;
+    }
+    return Request(CurrentMode()).At(1).Achieved;
+}
+
+} // namespace ds

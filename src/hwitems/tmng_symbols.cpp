@@ -1,0 +1,373 @@
+// The timing item's symbols for the driver templates: the achieved period in ticks and time
+// units, prescalers and compare values, per speed mode (list symbols: high, low, slow) and per
+// run-time value, and the interval or list data of a run-time setting.
+#include "hwitems/tmng_item.h"
+
+#include "hwitems/hw_item_services.h"
+#include "hwitems/prph_item.h"
+
+#include "cpu/cpu_bean.h"
+#include "project/bean.h"
+
+#include "foundation/number_conv.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace ds {
+
+namespace {
+
+constexpr std::string_view Undef = "undef";
+
+bool IsBaudKind(TTimingType type) {
+    return type == TTimingType::tmgBAUD || type == TTimingType::tmgBAUD_LIST;
+}
+
+bool IsPeriodKind(TTimingType type) {
+    return type == TTimingType::tmgPERIOD || type == TTimingType::tmgPERIOD_LIST ||
+           type == TTimingType::tmgCOMPACT_PERIOD;
+}
+
+// The compare kinds whose prescaler and count need not agree over the speed modes.
+bool WithoutSameSymbols(TTimingType type) {
+    return type == TTimingType::tmgCOMPARE_VALUE || type == TTimingType::tmgCMPVAL_NoHiLIMIT ||
+           type == TTimingType::tmgCMPVAL_incl0 || type == TTimingType::tmgCMPVAL_full;
+}
+
+std::string PositionSuffix(int j) {
+    if (j == 0) {
+        return "_0";
+    }
+    return j == 1 ? std::string() : "_" + std::to_string(j - 1);
+}
+
+std::string IntText(TExtended value) {
+    return FloatToIntText(std::round(value));
+}
+
+} // namespace
+
+// What one definition run keeps across the speed modes.
+struct TTmngItem::TSymbolRun {
+    explicit TSymbolRun(TCpu& owner) : cpu(owner) {}
+    TCpu& cpu;
+    std::string p;
+    std::string x1;
+    std::string x2;
+    int first = 0;
+    int positions = 1;
+    bool list = false;
+    bool interval = false;
+    bool shared = false;
+    std::array<TExtended, 3> ratio{};
+    TExtended low = 0;
+    TExtended high = 0;
+    TExtended captureMax = -1;
+    // Per position: the prescaler and count seen first; -2 once the modes differ.
+    std::array<std::int64_t, TimingRequirementPlaces + 1> prescalerSeen{};
+    std::array<std::int64_t, TimingRequirementPlaces + 1> countSeen{};
+};
+
+void TTmngItem::DefinePositionSymbols(TSymbolRun& run, int mode, int j) {
+    TCpu& cpu = run.cpu;
+    const auto m = static_cast<std::size_t>(mode);
+    const TTimingRequest& request = Request(mode);
+    const int k = j <= 1 ? 1 : j;
+    const std::string s = PositionSuffix(j);
+    const TTimingType type = GetTimingType();
+    const TExtended achieved = request.At(k).Achieved * run.ratio[m];
+    if (m_overclocked) {
+        addToListSymbol(run.p.empty() ? "InitOverClock" + s : run.p + "OverClock" + s,
+                        std::to_string(request.At(k).Divider));
+    } else if (run.shared && mode == run.first) {
+        defineSymbol(run.p.empty() ? "InitOverClock" + s : run.p + "OverClock" + s,
+                     std::to_string(request.At(k).Divider));
+    }
+    if (!IsBaudKind(type)) {
+        const std::uint16_t flags = IsCompareValue() ? 7
+                                    : type == TTimingType::tmgCONVERSION_TIME ||
+                                            GetTimingInfo() == TTimingInfo::tmgiWATCHDOG
+                                        ? 23
+                                        : 63;
+        cpu.DefineTicksSymbols(k - 1, j == 0, flags, run.p + "InitPeriod", achieved);
+        if (IsCompareValue() && m_mainTiming != nullptr) {
+            const TExtended mainWanted = m_mainTiming->Request(mode).At(1).Wanted;
+            const std::string name = j == 0
+                                         ? run.p + "InitPeriod_reqprc"
+                                         : run.p + "InitPeriod" + std::to_string(k - 1) + "_reqprc";
+            if (mainWanted < 1e-9) {
+                addToListSymbol(run.p + "InitPeriod_reqprc", Undef);
+            } else {
+                addToListSymbol(name, FloatToText3Trim(request.At(k).Wanted / mainWanted));
+            }
+        }
+        if (IsPeriodKind(type) && achieved > 0) {
+            const TExtended clock = cpu.GetClock();
+            if (!run.interval) {
+                const std::string suffix =
+                    j >= 1 && run.list ? std::to_string(j - 1) + "_ticks" : "_ticks";
+                cpu.DefineTimeValueSymbols(k - 1, j == 0, 268, run.p + run.x2,
+                                           clock * 65536 / request.At(k).Achieved);
+                cpu.DefineScaledValueSymbols(true, run.x2, suffix, false, true, 65536 / achieved);
+            } else if (m_ticksPerCount[m] != 0) {
+                cpu.DefineTimeValueSymbols(0, false, 268, run.x1,
+                                           clock * 65536 / m_ticksPerCount[m]);
+                cpu.DefineScaledValueSymbols(true, run.x1, "_ticks", false, true,
+                                             65536 / (m_ticksPerCount[m] * run.ratio[m]));
+            }
+        }
+    } else {
+        cpu.DefineTicksSymbols(k - 1, j == 0, 5, run.p + "BaudRateE",
+                               TExtended(getTimeDivisor()) * achieved);
+    }
+    if (!run.shared) {
+        const auto at = static_cast<std::size_t>(j);
+        if (!IsCompareValue()) {
+            const std::int64_t prescaler = request.At(k).Prescaler;
+            std::int64_t& seen = run.prescalerSeen[at];
+            seen = seen == -1 ? prescaler : (seen == prescaler ? seen : -2);
+            addToListSymbol(run.p + "InitPrescaler" + s, std::to_string(prescaler));
+            const TExtended total =
+                run.list ? TExtended(prescaler) * m_ticksPerPrescalerInput[m] : m_ticksPerCount[m];
+            addToListSymbol(run.p + "TotalPrescaler" + s, IntText(total));
+            addToListSymbol(run.p + "TotalPrescalerReal" + s, FloatToText6Trim(total));
+        }
+        if (request.TimingMode == 2 || request.TimingMode == 3) {
+            const std::int64_t count = request.At(k).Count;
+            std::int64_t& seen = run.countSeen[at];
+            seen = seen == -1 ? count : (seen == count ? seen : -2);
+            addToListSymbol(run.p + "CompareValue" + s, std::to_string(count));
+        } else if (request.TimingMode == 11) {
+            addToListSymbol(run.p + "PWMperiod" + s, std::to_string(request.At(k).Count));
+        }
+    }
+    if (type == TTimingType::tmgCAPTURE) {
+        const TExtended value = request.At(1).Achieved;
+        if (run.captureMax < 0 || value < run.captureMax) {
+            run.captureMax = value;
+        }
+        if (m_ticksPerCount[m] != 0) {
+            addToListSymbol(run.p + "MaxTime_comp", IntText(value / m_ticksPerCount[m]));
+            addToListSymbol(run.p + "MaxTimeWanted_comp",
+                            IntText(request.At(1).Wanted / m_ticksPerCount[m]));
+        } else {
+            addToListSymbol(run.p + "MaxTime_comp", "error");
+            addToListSymbol(run.p + "MaxTimeWanted_comp", "error");
+        }
+    }
+}
+
+void TTmngItem::DefineUndefinedPosition(TSymbolRun& run, int j) {
+    TCpu& cpu = run.cpu;
+    const int k = j <= 1 ? 1 : j;
+    const std::string s = PositionSuffix(j);
+    const TTimingType type = GetTimingType();
+    if (!IsBaudKind(type)) {
+        const std::uint16_t flags = IsCompareValue() ? 7 : 63;
+        cpu.DefineTicksSymbols(k - 1, j == 0, flags, run.p + "InitPeriod", -1);
+        if (IsCompareValue()) {
+            addToListSymbol(j == 0 ? run.p + "InitPeriod_reqprc"
+                                   : run.p + "InitPeriod" + std::to_string(k - 1) + "_reqprc",
+                            Undef);
+        }
+        if (IsPeriodKind(type)) {
+            if (!run.interval) {
+                const std::string at = j >= 1 && run.list ? std::to_string(j - 1) : std::string();
+                cpu.DefineTimeValueSymbols(k - 1, j == 0, 268, run.p + run.x2, -1);
+                addToListSymbol(run.x2 + "E" + at + "_ticks", Undef);
+                addToListSymbol(run.x2 + "R" + at + "_ticks", Undef);
+            } else {
+                cpu.DefineTimeValueSymbols(0, false, 268, run.x1, -1);
+                addToListSymbol(run.x1 + "R_ticks", Undef);
+                addToListSymbol(run.x1 + "E_ticks", Undef);
+            }
+        }
+    } else {
+        cpu.DefineTicksSymbols(k - 1, j == 0, 5, run.p + "BaudRateE", -1);
+    }
+    if (!run.shared) {
+        if (!IsCompareValue()) {
+            addToListSymbol(run.p + "InitPrescaler" + s, Undef);
+            addToListSymbol(run.p + "TotalPrescaler" + s, Undef);
+            addToListSymbol(run.p + "TotalPrescalerReal" + s, Undef);
+        }
+        const std::uint8_t kind = Request(run.first).TimingMode;
+        if (kind == 2 || kind == 3) {
+            addToListSymbol(run.p + "CompareValue" + s, Undef);
+        } else if (kind == 11) {
+            addToListSymbol(run.p + "PWMperiod" + s, Undef);
+        }
+    }
+    if (type == TTimingType::tmgCAPTURE) {
+        addToListSymbol(run.p + "MaxTime_comp", Undef);
+        addToListSymbol(run.p + "MaxTimeWanted_comp", Undef);
+    }
+    if (m_overclocked) {
+        addToListSymbol(run.p.empty() ? "InitOverClock" + s : run.p + "OverClock" + s, Undef);
+    }
+}
+
+void TTmngItem::DefineModeClockSymbols(TSymbolRun& run, int mode) {
+    const TTimingType type = GetTimingType();
+    if (IsCompareValue() || m_timing.RuntimeSetting == 2 || type < TTimingType::tmgCAPTURE ||
+        type == TTimingType::tmgCONVERSION_TIME) {
+        return;
+    }
+    TCpu& cpu = run.cpu;
+    const auto m = static_cast<std::size_t>(mode);
+    const bool active = BeanActiveIn(mode);
+    const bool known = active && m_ticksPerCount[m] != 0 && run.ratio[m] != 0;
+    const bool watchdog = GetTimingInfo() == TTimingInfo::tmgiWATCHDOG;
+    cpu.DefineTicksSymbols(0, false, watchdog ? 18 : 31, run.p + "InitClock",
+                           known ? m_ticksPerCount[m] * run.ratio[m] : TExtended(-1));
+    if (run.shared || watchdog) {
+        return;
+    }
+    if (known) {
+        cpu.DefineTimeValueSymbols(0, false, 268, run.p + "XInitClock",
+                                   cpu.GetClock() / m_ticksPerCount[m]);
+        cpu.DefineScaledValueSymbols(true, run.p + "XInitClock", "_ticks", false, true,
+                                     1 / (m_ticksPerCount[m] * run.ratio[m]));
+        return;
+    }
+    cpu.DefineTimeValueSymbols(0, false, 12, run.p + "XInitClock", -1);
+    addToListSymbol(run.p + "XInitClockR_ticks", Undef);
+    addToListSymbol(run.p + "XInitClockE_ticks", Undef);
+}
+
+void TTmngItem::DefineRunTimeSymbols(TSymbolRun& run) {
+    TCpu& cpu = run.cpu;
+    if (m_timing.RuntimeSetting == 1) {
+        cpu.DefineTicksSymbols(-1, false, 135, run.p + "MinInterval", run.low);
+        cpu.DefineTicksSymbols(-1, false, 71, run.p + "MaxInterval", run.high);
+        cpu.DefineTicksSymbols(-1, false, 80, run.p + "MaxInterval", run.low);
+        cpu.DefineTicksSymbols(-1, false, 144, run.p + "MinInterval", run.high);
+        for (int mode = 0; mode <= 2; ++mode) {
+            const auto m = static_cast<std::size_t>(mode);
+            if (!BeanActiveIn(mode) || m_ticksPerCount[m] == 0 || run.ratio[m] == 0) {
+                addToListSymbol(run.p + "MinInterval_comp", Undef);
+                addToListSymbol(run.p + "MaxInterval_comp", Undef);
+                continue;
+            }
+            addToListSymbol(run.p + "MinInterval_comp",
+                            IntText(run.low / run.ratio[m] / m_ticksPerCount[m]));
+            addToListSymbol(run.p + "MaxInterval_comp",
+                            IntText(run.high / run.ratio[m] / m_ticksPerCount[m]));
+        }
+        return;
+    }
+    if (m_timing.RuntimeSetting != 2) {
+        return;
+    }
+    std::string p = run.p;
+    if (p.empty()) {
+        p = IsBaudKind(GetTimingType()) ? "Baud" : "Period";
+    }
+    defineSymbol(p + "ModeLast", std::to_string(m_timing.List.size()));
+    defineSymbol(p + "ModeNum", std::to_string(m_timing.List.size() + 1));
+    addToListSymbol(p + "ModeNames", CompactValueText(m_timing.InitValue));
+    for (const std::string& value : m_timing.List) {
+        addToListSymbol(p + "ModeNames", CompactValueText(value));
+    }
+}
+
+void TTmngItem::makeDefines() {
+    const TTimingType type = GetTimingType();
+    // An empty symbol carries no prefix, as one beginning with "_".
+    const std::string& symbolText = symbol();
+    const std::string p =
+        symbolText.empty() || symbolText.front() == '_' ? std::string() : symbolText;
+    if (type == TTimingType::tmgBAUD_LIST || type == TTimingType::tmgPERIOD_LIST ||
+        type == TTimingType::tmgCOMPACT_PERIOD || type == TTimingType::tmgCMPVAL_COMPACT ||
+        type == TTimingType::tmgCMPVAL_full_COMPACT ||
+        type == TTimingType::tmgCMPVAL_NoHiLIMIT_COMPACT) {
+        static constexpr std::array<std::string_view, 3> Settings = {"none", "interval", "list"};
+        defineSymbol(p + "RuntimeSetting",
+                     Settings[std::min<std::size_t>(m_timing.RuntimeSetting, 2)]);
+    }
+    TCpu* const cpu = GetItemCpu(*this);
+    if (cpu == nullptr || m_state != TTmngState::Solved) {
+        return;
+    }
+    const int current = std::clamp(CurrentMode(), 0, 2);
+    TSymbolRun run(*cpu);
+    run.p = p;
+    run.x1 = p.empty() ? "XClock" : "XHInitClock";
+    run.x2 = p.empty() ? "XInitPeriod" : "XHInitPeriod";
+    run.first = BeanActiveIn(0) ? 0 : (BeanActiveIn(1) ? 1 : 2);
+    run.list = m_timing.RuntimeSetting == 2;
+    run.interval = m_timing.RuntimeSetting == 1;
+    run.shared = cpu->HasSharedDeviceEntry(PeripheralText());
+    run.prescalerSeen.fill(-1);
+    run.countSeen.fill(-1);
+    (void)cpu->SetSpeedMode(static_cast<TSpeedMode>(run.first));
+    const TExtended clock = std::max<TExtended>(cpu->GetClock(), 1e-6);
+    run.ratio[static_cast<std::size_t>(run.first)] = cpu->GetXtalToClockRatio();
+    const TTimingRequest& firstRequest = Request(run.first);
+    if (run.interval) {
+        run.low = firstRequest.At(2).Achieved;
+        run.high = firstRequest.At(3).Achieved;
+    }
+    // The record has no place beyond its 19 values, whatever count it claims.
+    const int count = std::min<int>(firstRequest.RequirementCount, TimingRequirementPlaces);
+    const int lastPosition = run.list ? count : 1;
+    const int firstPosition = run.list ? 0 : 1;
+    for (int mode = 0; mode <= 2; ++mode) {
+        const auto m = static_cast<std::size_t>(mode);
+        const bool active = BeanActiveIn(mode);
+        if (active && mode > run.first) {
+            (void)cpu->SetSpeedMode(static_cast<TSpeedMode>(mode));
+            run.ratio[m] = cpu->GetXtalToClockRatio();
+            if (run.interval) {
+                run.low = std::max(run.low, Request(mode).At(2).Achieved);
+                run.high = std::min(run.high, Request(mode).At(3).Achieved);
+            }
+        }
+        if (!active) {
+            run.ratio[m] = 0;
+        }
+        for (int j = firstPosition; j <= lastPosition; ++j) {
+            if (active) {
+                DefinePositionSymbols(run, mode, j);
+            } else {
+                DefineUndefinedPosition(run, j);
+            }
+        }
+        DefineModeClockSymbols(run, mode);
+    }
+    if (!WithoutSameSymbols(type) && !run.shared) {
+        for (int j = firstPosition; j <= lastPosition; ++j) {
+            const std::string s = PositionSuffix(j);
+            const auto at = static_cast<std::size_t>(j);
+            defineSymbol(p + "InitPrescaler" + s + "_Same",
+                         run.prescalerSeen[at] >= 0 ? "yes" : "no");
+            const std::uint8_t kind = firstRequest.TimingMode;
+            if (kind == 2 || kind == 3) {
+                defineSymbol(p + "CompareValue" + s + "_Same",
+                             run.countSeen[at] >= 0 ? "yes" : "no");
+            }
+        }
+    }
+    if (type == TTimingType::tmgCAPTURE) {
+        cpu->DefineTicksSymbols(-1, false, 71, p + "MaxTime", run.captureMax);
+    }
+    if (type == TTimingType::tmgPERIOD) {
+        const TExtended t = firstRequest.At(1).Achieved * 100 / (clock * 1e6);
+        const TExtended whole = std::floor(t);
+        defineSymbol(p + "PeriodH_10ms", FloatToIntText(whole));
+        defineSymbol(p + "PeriodL_10ms", FloatToIntText(std::floor((t - whole) * 4294967296.0L)));
+    }
+    if (p.empty() && IsBaudKind(type)) {
+        defineSymbol("InitBaudRateName", CompactValueText(m_timing.InitValue));
+    }
+    DefineRunTimeSymbols(run);
+    (void)cpu->SetSpeedMode(static_cast<TSpeedMode>(current));
+    if (GetTimingInfo() == TTimingInfo::tmgiAD) {
+        defineSymbol(p + "ADTmgShared",
+                     cpu->HasOtherADRequesters(PeripheralText(), this) ? "yes" : "no");
+    }
+}
+
+} // namespace ds

@@ -1,0 +1,499 @@
+// The timing item: its text language and persistence, its check and timing state, the request it
+// builds per speed mode and the solution it reads back, on the sample chip.
+#include "hwitems/tmng_item.h"
+
+#include "hwitems/prph_bean_fixture.h"
+
+#include "foundation/abstract_storage.h"
+#include "items/item_class_registry.h"
+#include "template/macro_processor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace ds::test {
+namespace {
+
+constexpr std::string_view TimedDescription =
+    "[Timed]\nDescription=Timed\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
+    "[Properties]\nPropertyCount=5\n"
+    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Tm\n"
+    "[Property]\nType=TPrphItem\nName=Channel\nSymbol=Channel\nAllocate=yes\n"
+    "[Property]\nType=TTmngItem\nName=Period\nSymbol=Period\nTimingType=period\n"
+    "DefaultUnit=ms\nUnitTypes=time,freq,\nPrphLink=Channel\n"
+    "[Property]\nType=TTmngItem\nName=Times only\nSymbol=TimesOnly\nTimingType=compact\n"
+    "DefaultUnit=ms\nUnitTypes=time,\n"
+    "[Property]\nType=TTmngItem\nName=Duty\nSymbol=Duty\nTimingType=compval_full\n"
+    "DefaultUnit=ms\nUnitTypes=time,percent,\nMainLink=Period\nPrphLink=Channel\n"
+    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
+
+class TmngItemTest : public TPrphBeanFixture<tCPUUniversal_GDN> {
+protected:
+    TmngItemTest() {
+        roots.WriteInstalled("Beans/Timed/Timed.bean", TimedDescription);
+        catalogue.beans.insert("Timed");
+        bean = AddEnabled("Timed", "Tm");
+        if (bean != nullptr) {
+            Item(bean, "Channel").RequiredFeatures() = Features("TIMER");
+            Item(bean, "Channel").ForbiddenFeatures() = Features("ISPIN TCOUNTER");
+            Item(bean, "Channel").setText("TC0_OCA");
+            period = dynamic_cast<TTmngItem*>(bean->PropertyList()->FindItemBySymbol("Period"));
+            timesOnly =
+                dynamic_cast<TTmngItem*>(bean->PropertyList()->FindItemBySymbol("TimesOnly"));
+            duty = dynamic_cast<TTmngItem*>(bean->PropertyList()->FindItemBySymbol("Duty"));
+        }
+        env.Status().NoBeepCount = 1;
+    }
+    ~TmngItemTest() override { env.Status().NoBeepCount = 0; }
+
+    bool TakeBeep() {
+        const bool beeped = env.Status().BeepPending;
+        env.Status().BeepPending = false;
+        return beeped;
+    }
+
+    TBean* bean = nullptr;
+    TTmngItem* period = nullptr;
+    TTmngItem* timesOnly = nullptr;
+    TTmngItem* duty = nullptr;
+};
+
+TEST_F(TmngItemTest, TheDefinitionSetsKindUnitsAndLinks) {
+    ASSERT_NE(period, nullptr);
+    EXPECT_EQ(period->GetTimingType(), TTimingType::tmgPERIOD);
+    EXPECT_TRUE(period->UnitTypes().Contains(TUnitType::unitTIME));
+    EXPECT_TRUE(period->UnitTypes().Contains(TUnitType::unitFREQ));
+    EXPECT_FALSE(period->UnitTypes().Contains(TUnitType::unitTICKS));
+    EXPECT_EQ(period->DefaultUnit(), "ms");
+    EXPECT_NE(period->Periphery(), nullptr);
+    TLines saved;
+    period->saveItem(saved);
+    const auto has = [&](std::string_view line) {
+        return std::find(saved.begin(), saved.end(), line) != saved.end();
+    };
+    EXPECT_TRUE(has("TimingType=period"));
+    EXPECT_TRUE(has("UnitTypes=time,freq,"));
+    EXPECT_TRUE(has("Overclocked=No"));
+}
+
+TEST(TmngItemNames, SixteenTimingTypesWithTheirFileAndMacroNames) {
+    EXPECT_EQ(TimingTypeFileName(TTimingType::tmgCAPTURE), "capture");
+    EXPECT_EQ(TimingTypeMacroName(TTimingType::tmgCAPTURE), "CATPURE");
+    EXPECT_EQ(TimingTypeMacroName(TTimingType::tmgUNIVERSAL_incl0), "UNVERSAL_incl0");
+    EXPECT_EQ(TimingTypeFileName(TTimingType::tmgCMPVAL_full), "compval_full");
+    EXPECT_EQ(TimingInfoFileName(TTimingInfo::tmgiPWM_PPG), "PWM");
+}
+
+struct TTextRow {
+    std::string name;
+    std::vector<std::string> edits;
+    std::string init;
+    std::vector<std::string> list;
+    int runtime;
+    bool beep;
+};
+
+TEST_F(TmngItemTest, TextLanguage) {
+    ASSERT_NE(period, nullptr);
+    const std::vector<TTextRow> rows = {
+        {"plain_value", {"10 ms"}, "10 ms", {}, 0, false},
+        {"value_without_blank", {"10ms"}, "10 ms", {}, 0, false},
+        {"init_selector", {"init value: 3 ms"}, "3 ms", {}, 0, false},
+        {"mode_zero_is_init", {"mode 0: 5 ms"}, "5 ms", {}, 0, false},
+        {"mode_sixteen_refused", {"1 ms", "mode 16: 5 ms"}, "1 ms", {}, 0, true},
+        {"mode_without_colon_clears_init", {"1 ms", "mode 2"}, "", {}, 0, false},
+        {"list_values",
+         {"1 ms", "mode 1: 2 ms", "mode 2: 3 ms"},
+         "1 ms",
+         {"2 ms", "3 ms"},
+         0,
+         false},
+        {"mode_deletion",
+         {"1 ms", "mode 1: 2 ms", "mode 2: 3 ms", "mode 1:"},
+         "1 ms",
+         {"3 ms"},
+         0,
+         false},
+        {"mode_five_appends",
+         {"1 ms", "mode 1: 2 ms", "mode 2: 3 ms", "mode 5: 7 ms"},
+         "1 ms",
+         {"2 ms", "3 ms", "7 ms"},
+         0,
+         false},
+        {"duplicate_beeps", {"1 ms", "mode 1: 2 ms", "mode 2: 2 ms"}, "1 ms", {"2 ms"}, 0, true},
+        {"init_in_list_beeps", {"1 ms", "mode 1: 1 ms"}, "1 ms", {}, 0, true},
+        {"rts_list_clears_init_in_list",
+         {"1 ms", "mode 1: 2 ms", "RTS: list", "mode 0: 4 ms", "RTS: none", "2 ms", "RTS: list"},
+         "",
+         {"2 ms"},
+         2,
+         false},
+        {"rts_list0_empties", {"1 ms", "mode 1: 2 ms", "RTS: list0"}, "1 ms", {}, 2, false},
+        {"rts_limits", {"RTS: limits"}, "", {}, 1, false},
+        {"unknown_rts_word_beeps", {"RTS: often"}, "", {}, 0, true},
+        {"parse_error_beeps", {"1 ms", "fast"}, "1 ms", {}, 0, true},
+        {"several_parts",
+         {"1 ms; mode 1: 2 ms; mode 2: 3 ms; mode 1:"},
+         "1 ms",
+         {"3 ms"},
+         0,
+         false},
+    };
+    for (const TTextRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        period->Timing() = TTotalTiming{};
+        period->SetTimingType(TTimingType::tmgPERIOD);
+        TakeBeep();
+        for (const std::string& edit : row.edits) {
+            period->setText(edit);
+        }
+        EXPECT_EQ(period->Timing().InitValue, row.init);
+        EXPECT_EQ(period->getText(), row.init);
+        EXPECT_EQ(
+            std::vector<std::string>(period->Timing().List.begin(), period->Timing().List.end()),
+            row.list);
+        EXPECT_EQ(period->Timing().RuntimeSetting, row.runtime);
+        EXPECT_EQ(TakeBeep(), row.beep);
+    }
+}
+
+TEST_F(TmngItemTest, PrecisionInPercentOrInTheUnitOfTheValue) {
+    ASSERT_NE(period, nullptr);
+    period->setText("10 ms");
+    period->setText("prec 2 %");
+    EXPECT_EQ(period->Timing().Precision, "2");
+    EXPECT_TRUE(period->Timing().PrecInProc);
+    period->setText("prec 2 us");
+    EXPECT_EQ(period->Timing().Precision, "2");
+    EXPECT_FALSE(period->Timing().PrecInProc);
+    period->setText("low limit=8 ms");
+    period->setText("high 12 ms");
+    EXPECT_EQ(period->Timing().LowLimit, "8 ms");
+    EXPECT_EQ(period->Timing().HighLimit, "12 ms");
+}
+
+TEST_F(TmngItemTest, AnEditLeavesTheChangedState) {
+    ASSERT_NE(period, nullptr);
+    // An edit is a change of the item itself, which checks it at once.
+    period->setText("1 ms");
+    EXPECT_EQ(period->State(), TTmngState::ToSet) << period->errorText();
+    period->StoreTimingRequest(0, TTimingRequest{});
+    EXPECT_EQ(period->State(), TTmngState::Set);
+    period->check();
+    EXPECT_EQ(period->State(), TTmngState::Set);
+    period->setText("2 ms");
+    EXPECT_EQ(period->State(), TTmngState::ToSet);
+    period->setError("Late failure");
+    EXPECT_EQ(period->State(), TTmngState::ToSet);
+}
+
+// A frequency stored before the definition stopped accepting frequencies keeps its period.
+TEST_F(TmngItemTest, LoadedFrequencyOfATimesOnlyItemBecomesItsPeriod) {
+    ASSERT_NE(timesOnly, nullptr);
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"2 kHz", "0.5 ms"}, {"1 Hz", "1000 ms"}, {"4 MHz", "0.00025 ms"}, {"3 ms", "3 ms"}};
+    for (const auto& [stored, expected] : rows) {
+        SCOPED_TRACE(stored);
+        TLines lines = {"RuntimeSetting=0", "InitValue=" + stored, "Precision=5",
+                        "PrecInProc=yes",   "LowLimit=",           "HighLimit="};
+        int cursor = 0;
+        timesOnly->loadState(lines, cursor);
+        EXPECT_EQ(timesOnly->Timing().InitValue, expected);
+        EXPECT_EQ(timesOnly->getText(), expected);
+    }
+}
+
+TEST_F(TmngItemTest, TheCheckNamesTheFirstMissingPart) {
+    ASSERT_NE(period, nullptr);
+    period->check();
+    EXPECT_EQ(period->errorText(), "Unassigned timing");
+    period->setText("1 ms");
+    period->setText("RTS: limits");
+    period->check();
+    EXPECT_EQ(period->errorText(), "Unassigned low limit");
+    period->setText("RTS: list");
+    period->check();
+    EXPECT_EQ(period->errorText(), "List has only one initialization item");
+}
+
+// A list from a file may be longer than the text language allows: it is kept, and the item
+// builds no request the record could not hold.
+TEST_F(TmngItemTest, AListLongerThanFifteenIsKeptButRefused) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 ms");
+    for (int i = 1; i <= 15; ++i) {
+        period->setText("mode " + std::to_string(i) + ": " + std::to_string(i + 1) + " ms");
+    }
+    EXPECT_EQ(period->Timing().List.size(), 15U);
+    TakeBeep();
+    period->Timing().List.push_back("99 ms");
+    period->setText("RTS: list");
+    period->check();
+    EXPECT_EQ(period->errorText(), TTmngItem::TooManyListValues);
+    TLines saved;
+    period->saveState(saved);
+    const std::string joined = [&] {
+        std::string all;
+        for (const std::string& line : saved) {
+            all += line + "\n";
+        }
+        return all;
+    }();
+    EXPECT_NE(joined.find("99 ms"), std::string::npos);
+    // The request never reads past its places.
+    TTimingRequest request;
+    std::string message;
+    period->setTiming();
+    EXPECT_LE(period->Request(0).RequirementCount, TimingRequirementPlaces);
+    (void)request;
+    (void)message;
+}
+
+struct TIndexRow {
+    std::string name;
+    std::uint8_t kind;
+    std::string message;
+    std::string expected;
+};
+
+TEST_F(TmngItemTest, ValueIndexesInMessagesBecomeWords) {
+    ASSERT_NE(period, nullptr);
+    const std::vector<TIndexRow> rows = {
+        {"interval", 3, "Error in value [2,3]", "Error in value low limit, high limit"},
+        {"list", 2, "Error in value [2,3]", "Error in value value in mode 1, value in mode 2"},
+        {"init", 2, "Error [1] here", "Error initialization value here"},
+        {"letter_stays", 2, "Error [a]", "Error [a]"},
+        {"unclosed_stays", 2, "Error [1", "Error [1"},
+    };
+    for (const TIndexRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        period->Request(0).TimingMode = row.kind;
+        period->setError(row.message);
+        EXPECT_EQ(period->errorText(), row.expected);
+    }
+}
+
+TEST_F(TmngItemTest, RealClassReplacesTheStandInByName) {
+    const auto made = CreateItemByClassName("TTmngItem", nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(dynamic_cast<const TTmngItem*>(made.get()), nullptr);
+    EXPECT_EQ(made->className(), "TTmngItem");
+}
+
+TEST_F(TmngItemTest, OneMillisecondOnATimerChannel) {
+    ASSERT_NE(period, nullptr);
+    ASSERT_EQ(period->PeripheralText(), "TC0_OCA");
+    period->setText("1 ms");
+    ASSERT_EQ(period->State(), TTmngState::ToSet) << period->errorText();
+    period->setTiming();
+    const TTimingRequest& request = period->Request(0);
+    const TExtended clock = davez->GetClock();
+    ASSERT_NEAR(static_cast<double>(clock), 16, 1e-9);
+    EXPECT_EQ(request.TimingMode, 2);
+    EXPECT_EQ(request.RequirementCount, 1);
+    EXPECT_NEAR(static_cast<double>(request.At(1).Wanted), 1000 * clock, 1e-6);
+    EXPECT_NEAR(static_cast<double>(request.At(1).Low), 950 * clock, 1e-6);
+    EXPECT_NEAR(static_cast<double>(request.At(1).High), 1050 * clock, 1e-6);
+    EXPECT_NEAR(static_cast<double>(period->PrecisionTicks(0)), 50 * clock, 1e-6);
+    EXPECT_EQ(period->State(), TTmngState::Set);
+    (void)davez->TimingBuild();
+    EXPECT_TRUE(period->checkTiming(false)) << period->errorText();
+    EXPECT_EQ(period->State(), TTmngState::Solved);
+    EXPECT_NEAR(static_cast<double>(request.At(1).Achieved), 16000, 1e-6);
+    EXPECT_EQ(request.At(1).Prescaler, 64);
+    EXPECT_NEAR(static_cast<double>(period->TicksPerCount(0)), 64, 1e-9);
+    EXPECT_NEAR(static_cast<double>(period->getTotalTicks(0)), 16000, 1e-6);
+}
+
+std::string Packed(const std::vector<std::string>& items) {
+    std::string text = "\x01";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text += (i == 0 ? "" : "\x03") + items[i];
+    }
+    return text + "\x02";
+}
+
+// The whole cycle on the sample chip: the project sets, solves and reads back the request, and
+// the item's symbols give the templates the period and the prescaler of each speed mode.
+TEST_F(TmngItemTest, OneMillisecondGivesItsTicksAndPrescalerSymbols) {
+    ASSERT_NE(period, nullptr);
+    period->setSymbol("_Period");
+    period->setText("1 ms");
+    const bool chosen = project.ChooseTimingSpeedMode();
+    EXPECT_TRUE(chosen);
+    ASSERT_EQ(period->State(), TTmngState::Solved) << period->errorText();
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    bean->SelectSymbolLists();
+    period->makeDefines();
+    EXPECT_EQ(mp.SymbolValue("InitPeriod_ticks"), Packed({"16000", "undef", "undef"}));
+    EXPECT_EQ(mp.SymbolValue("InitPrescaler"), Packed({"64", "undef", "undef"}));
+    EXPECT_EQ(mp.SymbolValue("TotalPrescaler"), Packed({"64", "undef", "undef"}));
+    EXPECT_EQ(mp.SymbolValue("CompareValue"), Packed({"250", "undef", "undef"}));
+    EXPECT_EQ(mp.SymbolValue("InitPrescaler_Same"), "yes");
+    EXPECT_EQ(mp.SymbolValue("PeriodH_10ms"), "0");
+}
+
+TEST_F(TmngItemTest, OneSecondFailsOnTheTimerChannel) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 sec");
+    EXPECT_FALSE(project.ChooseTimingSpeedMode());
+    EXPECT_EQ(period->State(), TTmngState::Failed);
+    EXPECT_TRUE(period->hasError());
+    EXPECT_EQ(period->errorText().find('['), std::string::npos) << period->errorText();
+}
+
+struct TDutyRow {
+    std::string name;
+    TTimingType type;
+    std::string value;
+    std::int64_t count;
+    std::string error;
+};
+
+// The main period is 1 ms: 250 counts of 64 ticks.
+TEST_F(TmngItemTest, CompareValuesFromTheMainPeriod) {
+    ASSERT_NE(duty, nullptr);
+    ASSERT_EQ(duty->MainTiming(), period);
+    period->setText("1 ms");
+    const std::vector<TDutyRow> rows = {
+        {"half", TTimingType::tmgCMPVAL_full, "50 %", 125, ""},
+        {"full_period", TTimingType::tmgCMPVAL_full, "100 %", 250, ""},
+        {"plain_stops_below", TTimingType::tmgCOMPARE_VALUE, "100 %", 249, ""},
+        {"time", TTimingType::tmgCOMPARE_VALUE, "0.5 ms", 125, ""},
+        {"zero_refused", TTimingType::tmgCOMPARE_VALUE, "0 ms", 0,
+         "Error in initialization value, non zero expected"},
+        {"zero_taken", TTimingType::tmgCMPVAL_incl0, "0 ms", 0, ""},
+        {"longer_than_period", TTimingType::tmgCOMPARE_VALUE, "2 ms", 0,
+         "Initialization pulse width is longer than output period"},
+    };
+    for (const TDutyRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        duty->SetTimingType(row.type);
+        duty->setText(row.value);
+        (void)project.ChooseTimingSpeedMode();
+        ASSERT_EQ(period->State(), TTmngState::Solved) << period->errorText();
+        if (!row.error.empty()) {
+            EXPECT_EQ(duty->errorText(), row.error);
+            EXPECT_EQ(duty->State(), TTmngState::Failed);
+            continue;
+        }
+        EXPECT_EQ(duty->State(), TTmngState::Solved) << duty->errorText();
+        EXPECT_EQ(duty->Request(0).At(1).Count, row.count);
+        EXPECT_NEAR(static_cast<double>(duty->Request(0).At(1).Achieved), 64.0 * row.count, 1e-6);
+    }
+}
+
+struct TRequestRow {
+    std::string name;
+    std::vector<std::string> edits;
+    std::uint8_t kind;
+    int count;
+    // Wanted ticks of values 1 to count (16 ticks a microsecond).
+    std::vector<double> wanted;
+    std::string error;
+};
+
+TEST_F(TmngItemTest, RequestsPerRuntimeSetting) {
+    ASSERT_NE(period, nullptr);
+    const std::vector<TRequestRow> rows = {
+        {"fixed", {"1 ms"}, 2, 1, {16000}, ""},
+        {"interval_in_khz_swapped",
+         {"2 ms", "RTS: limits", "low 2 kHz", "high 1 kHz", "init 1.5 kHz"},
+         3,
+         3,
+         {10666.667, 8000, 16000},
+         ""},
+        {"init_out_of_interval",
+         {"RTS: limits", "low 1 ms", "high 2 ms", "init 3 ms"},
+         3,
+         3,
+         {48000, 16000, 32000},
+         "Error in initialization value, out of specified interval"},
+        {"list_of_three",
+         {"1 ms", "mode 1: 2 ms", "mode 2: 3 ms", "mode 3: 4 ms", "RTS: list"},
+         2,
+         4,
+         {16000, 32000, 48000, 64000},
+         ""},
+        {"precision_in_time", {"1 ms", "prec 0.1 ms"}, 2, 1, {16000}, ""},
+    };
+    for (const TRequestRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        period->Timing() = TTotalTiming{};
+        period->SetTimingType(TTimingType::tmgCOMPACT_PERIOD);
+        for (const std::string& edit : row.edits) {
+            period->setText(edit);
+        }
+        period->clearTmgError();
+        period->setTiming();
+        const TTimingRequest& request = period->Request(0);
+        EXPECT_EQ(request.TimingMode, row.kind);
+        EXPECT_EQ(request.RequirementCount, row.count);
+        if (row.error.empty()) {
+            EXPECT_EQ(period->State(), TTmngState::Set) << period->errorText();
+            for (std::size_t k = 0; k < row.wanted.size(); ++k) {
+                EXPECT_NEAR(static_cast<double>(request.At(static_cast<int>(k) + 1).Wanted),
+                            row.wanted[k], 1e-2)
+                    << k + 1;
+            }
+            continue;
+        }
+        EXPECT_EQ(period->State(), TTmngState::Failed);
+        EXPECT_EQ(period->errorText(), row.error);
+        EXPECT_EQ(period->PendingError(), row.error);
+    }
+}
+
+// A precision without "%" is read in the unit of the value, whatever unit was typed with it.
+TEST_F(TmngItemTest, AbsolutePrecisionInTheUnitOfTheValue) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 ms");
+    period->setText("prec 0.1 us");
+    EXPECT_EQ(period->Timing().Precision, "0.1");
+    period->setTiming();
+    EXPECT_NEAR(static_cast<double>(period->Request(0).At(1).Low), 14400, 1e-6);
+    EXPECT_NEAR(static_cast<double>(period->Request(0).At(1).High), 17600, 1e-6);
+    EXPECT_NEAR(static_cast<double>(period->PrecisionTicks(0)), 1600, 1e-6);
+}
+
+TEST_F(TmngItemTest, RuntimeSettingSymbolWithoutPrefix) {
+    ASSERT_NE(timesOnly, nullptr);
+    timesOnly->setText("1 ms");
+    timesOnly->setText("RTS: limits");
+    bean->SelectSymbolLists();
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    for (const std::string symbolText : {"", "_Tmr", "Tmr"}) {
+        SCOPED_TRACE(symbolText);
+        timesOnly->setSymbol(symbolText);
+        timesOnly->makeDefines();
+        const std::string prefix = symbolText == "Tmr" ? "Tmr" : "";
+        EXPECT_EQ(mp.SymbolValue(prefix + "RuntimeSetting"), "interval");
+    }
+}
+
+TEST_F(TmngItemTest, PendingTextsAndMutuallyBlockedDevices) {
+    ASSERT_NE(period, nullptr);
+    EXPECT_EQ(period->getTotalTicks(0), -1);
+    period->setMutuallyBlockedError("Blocked.");
+    EXPECT_EQ(period->errorText(), "Blocked.");
+    EXPECT_FALSE(period->showTimingError());
+    // A pending error of a set item: the blocking text follows it.
+    period->setText("1 ms");
+    period->StoreTimingRequest(0, TTimingRequest{});
+    period->setError("First;");
+    EXPECT_EQ(period->State(), TTmngState::Failed);
+    period->setMutuallyBlockedError("Blocked.");
+    EXPECT_EQ(period->errorText(), "First; Blocked.");
+    EXPECT_TRUE(period->showTimingError());
+    EXPECT_EQ(period->errorText(), "First;");
+    period->clearTmgError();
+    EXPECT_EQ(period->State(), TTmngState::ToSet);
+    EXPECT_TRUE(period->PendingError().empty());
+    EXPECT_FALSE(period->hasError());
+}
+
+} // namespace
+} // namespace ds::test
