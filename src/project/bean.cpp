@@ -363,7 +363,10 @@ void TBean::UpgradeEventModule() {
 }
 
 void TBean::ReadLinks(const TLines& lines, int& cursor) {
-    // Each section is consumed, so the walk ends with the sections.
+    // The "Links" header comes first; without taking it the next section is never a "Link" one
+    // and a description's links would be passed over. Each section is consumed, so the walk
+    // ends with the sections.
+    (void)TakeSection(lines, cursor, "Links");
     while (TakeSection(lines, cursor, "Link")) {
         if (IsFieldAt(lines, cursor, "Item")) {
             const std::string symbol = ReadStrFieldIfAt(lines, cursor, "Item", "");

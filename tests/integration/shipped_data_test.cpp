@@ -162,6 +162,9 @@ TEST_F(ShippedData, ABlinkProjectBuildsItsTimingThroughItsOwnRecheck) {
         project.SetFileName(file);
         // The user prefers hexadecimal numbers where the compiler writes them.
         Environment().Options.PreferHexNumberFormat = true;
+        // The user works in the assembler only: the C language, which has avr-gcc, is left out.
+        std::erase_if(Environment().LanguageDescs,
+                      [](const TLanguageDesc& language) { return language.Define != "ASM"; });
         auto* cpu =
             dynamic_cast<TCpu*>(project.AddBean("Davez", "ATmega328P", false, false, false));
         ASSERT_NE(cpu, nullptr);
@@ -169,7 +172,7 @@ TEST_F(ShippedData, ABlinkProjectBuildsItsTimingThroughItsOwnRecheck) {
         TInspItem* const xtal = cpu->PropertyList()->FindItemBySymbol("Xtal");
         ASSERT_NE(xtal, nullptr);
         xtal->setTextFromEditor("16");
-        // The sample chip's only language has one compiler: the new CPU bean takes it.
+        // The one language left has one compiler for the chip: the new CPU bean takes it.
         EXPECT_EQ(cpu->CompilerName(), SampleCompiler);
         EXPECT_TRUE(project.RecheckAll());
         EXPECT_EQ(Symbol(sts, "CPU"), "ATmega328P");

@@ -124,7 +124,7 @@ TEST(CompilerDesc, LooksUpLoadedDescriptions) {
     EXPECT_EQ(tiny->CharDelimiter, '\'');
 
     const auto ansi = list.GetCompilersForTarget("ANSIC", "");
-    EXPECT_EQ(ansi.size(), 3u);
+    EXPECT_EQ(ansi.size(), 4u); // with the sample chip's avr-gcc
     const auto cortex = list.GetCompilersForTarget("", "cortexm");
     ASSERT_EQ(cortex.size(), 1u);
     EXPECT_EQ(cortex[0]->Name, "GnuArmC");

@@ -1,0 +1,267 @@
+// The sample beans and the avr-gcc description of the shipped data tree, read by the program's own
+// readers after the one start-up: each file loads without an entry in the Errors window, each
+// bean checks clean on a project for the sample chip and survives a save and a reload.
+
+#include "hwitems/model_services.h"
+
+#include "cpu/cpu_bean.h"
+#include "environment/catalogue.h"
+#include "environment/env_config.h"
+#include "foundation/ks_sts.h"
+#include "items/insp_list.h"
+#include "platform/file_system.h"
+#include "project/bean.h"
+#include "project/i_bean_project.h"
+#include "project/project_std.h"
+#include "projectui/error_adapter.h"
+#include "projectui/error_list.h"
+#include "template/compiler_desc.h"
+
+#include "support/recording_responder.h"
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+const std::vector<std::string> SampleBeans = {"PeriodicTimer",     "SerialPort",
+                                              "DigitalPin",        "AnalogInput",
+                                              "ExternalInterrupt", "WatchdogReset"};
+
+// The shell's part when a project becomes the current one.
+class TCurrentProject final {
+public:
+    explicit TCurrentProject(TProjectStd& project) {
+        SetBeanProject(&project);
+        SetCurrentStatus(&project.Status());
+    }
+    ~TCurrentProject() {
+        SetCurrentStatus(GlobalStatus());
+        SetBeanProject(nullptr);
+    }
+    TCurrentProject(const TCurrentProject&) = delete;
+    TCurrentProject& operator=(const TCurrentProject&) = delete;
+};
+
+// A copy of data/ as the installation root, and the user folders beside it.
+class SampleBeanData : public ::testing::Test {
+protected:
+    SampleBeanData() {
+        test::CopyTree(std::string(DS_FIXTURES_DIR) + "/../../data", m_folder.File("Install"));
+        m_model =
+            StartModel({{m_folder.File("Install"), m_folder.File("Xdg"), m_folder.File("Home")}});
+    }
+
+    [[nodiscard]] std::string Installed(std::string_view rel) const {
+        return m_folder.File("Install/" + std::string(rel));
+    }
+
+    // The Davez CPU at 16 MHz in high speed mode "Main clock frequency / 1", with avr-gcc: the
+    // chip has two languages, so a new CPU bean chooses neither by itself.
+    static TCpu* AddDavez(TProjectStd& project) {
+        auto* cpu =
+            dynamic_cast<TCpu*>(project.AddBean("Davez", "ATmega328P", false, false, false));
+        if (cpu == nullptr) {
+            return nullptr;
+        }
+        cpu->SetDestLanguage("ANSI C");
+        cpu->SetDestCompiler("AVR GCC");
+        return cpu;
+    }
+
+    // Every error and warning entry of the Errors window, as "group: entry".
+    [[nodiscard]] static std::vector<std::string> Complaints(const TKS_Sts& sts) {
+        std::vector<std::string> found;
+        for (const auto& group : sts.ErrorAdapter->List().Groups()) {
+            for (const auto& entry : group->entries) {
+                if (entry.text.rfind("ERROR", 0) == 0 || entry.text.rfind("Warning", 0) == 0 ||
+                    entry.text.rfind("INTERNAL", 0) == 0) {
+                    found.push_back(group->text + ": " + entry.text);
+                }
+            }
+        }
+        return found;
+    }
+
+    // The items of a project's beans that show an error, as "bean.symbol: message", so a failed
+    // check names the setting at fault.
+    [[nodiscard]] static std::vector<std::string> ItemErrors(const TProjectStd& project) {
+        std::vector<std::string> found;
+        for (int i = 0; i < project.GetBeanCount(); ++i) {
+            const auto* const bean = dynamic_cast<const TBean*>(project.GetBean(i));
+            if (bean == nullptr) {
+                continue;
+            }
+            for (const TInspList* list :
+                 {bean->PropertyList(), bean->MethodList(), bean->EventList()}) {
+                std::vector<TInspItem*> items;
+                if (list != nullptr) {
+                    list->CollectItems(items, false);
+                }
+                for (const TInspItem* item : items) {
+                    if (item->hasError()) {
+                        found.push_back(bean->GetName() + "." + item->symbol() + ": " +
+                                        item->errorText());
+                    }
+                }
+            }
+        }
+        return found;
+    }
+
+    test::TTestFolder m_folder;
+    std::unique_ptr<TModelServices> m_model;
+};
+
+TEST_F(SampleBeanData, TheCompilerDescriptionReadsAsTheGeneratorNeedsIt) {
+    EXPECT_TRUE(m_model->StartProblems().empty());
+    const TCompilerDesc* gcc = m_model->CompilerDescriptions().FindByName("AvrGcc");
+    ASSERT_NE(gcc, nullptr);
+    EXPECT_EQ(gcc->Description, "AVR GCC");
+    // The language is the configuration's Define, so the chip's C projects find the compiler.
+    const auto& languages = Environment().LanguageDescs;
+    EXPECT_TRUE(std::any_of(languages.begin(), languages.end(),
+                            [&](const TLanguageDesc& l) { return l.Define == gcc->Language; }));
+    EXPECT_EQ(gcc->Language, "ANSIC");
+    EXPECT_EQ(gcc->TargetFamily, (std::vector<std::string>{"AVR"}));
+    EXPECT_EQ(gcc->Ext(TModuleKind::Code), "c");
+    EXPECT_EQ(gcc->Ext(TModuleKind::Header), "h");
+    EXPECT_EQ(gcc->Ext(TModuleKind::Asembl), "S"); // kept: it differs from the code extension
+    EXPECT_EQ(gcc->Ext(TModuleKind::Maker), "mak");
+    EXPECT_FALSE(gcc->SupportsSmartBeanCodeGen);
+    EXPECT_EQ(gcc->ModuleSeparator, "_");
+    EXPECT_EQ(gcc->HexHighPrefix, "0x");
+    EXPECT_EQ(gcc->MaxOutputLineLen, 120);
+    EXPECT_NE(std::find(gcc->KeyWord.begin(), gcc->KeyWord.end(), "volatile"), gcc->KeyWord.end());
+
+    // The CPU bean loads the compiler's items: the support switch shows, the makefile options
+    // take their defaults from the global type file.
+    TProjectStd project;
+    const TCurrentProject current(project);
+    project.SetFileName(m_folder.File("Cc.ks"));
+    TCpu* const cpu = AddDavez(project);
+    ASSERT_NE(cpu, nullptr);
+    EXPECT_EQ(cpu->CompilerName(), "AVR GCC");
+    ASSERT_NE(cpu->CompilerProperties(), nullptr);
+    TInspItem* const support = cpu->CompilerProperties()->FindItemBySymbol("C_KSCompilerSupport");
+    ASSERT_NE(support, nullptr);
+    EXPECT_TRUE(support->getVisible());
+    TInspItem* const optimize = cpu->CompilerProperties()->FindItemBySymbol("AvrOptimize");
+    ASSERT_NE(optimize, nullptr);
+    EXPECT_EQ(optimize->getText(), "-Os");
+    EXPECT_NE(cpu->CompilerProperties()->FindItemBySymbol("AvrExtraCFlags"), nullptr);
+    EXPECT_TRUE(project.RecheckAll());
+    EXPECT_EQ(Complaints(project.Status()), std::vector<std::string>{});
+    project.SetModifiedFlag(false);
+}
+
+// Every bean description of the tree, with its type files and its items made by class name,
+// loads on one project for the sample chip without an error or a warning entry.
+TEST_F(SampleBeanData, EveryBeanOfTheTreeLoadsWithoutAComplaint) {
+    std::vector<std::string> types;
+    for (const TDirEntry& entry : ListDirectory(Installed("Beans"))) {
+        if (entry.isDirectory &&
+            FileExists(Installed("Beans/" + entry.name + "/" + entry.name + ".bean"))) {
+            types.push_back(entry.name);
+        }
+    }
+    for (const std::string& type : SampleBeans) {
+        EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << type;
+        const int index =
+            Catalogue().InstalledBeans ? FindCatalogueEntry(*Catalogue().InstalledBeans, type) : -1;
+        EXPECT_GE(index, 0) << type << " is not in the catalogue";
+    }
+    TProjectStd project;
+    const TCurrentProject current(project);
+    project.SetFileName(m_folder.File("Lint.ks"));
+    ASSERT_NE(AddDavez(project), nullptr);
+    const TBean* external = nullptr;
+    for (const std::string& type : types) {
+        TComp* const bean = project.AddBean(type, "", true, false, false);
+        EXPECT_NE(bean, nullptr) << type;
+        if (type == "ExternalInterrupt") {
+            external = dynamic_cast<const TBean*>(bean);
+        }
+    }
+    EXPECT_EQ(Complaints(project.Status()), std::vector<std::string>{});
+    EXPECT_EQ(ItemErrors(project), std::vector<std::string>{});
+
+    // The links of a description's "Links" section reach their items.
+    ASSERT_NE(external, nullptr);
+    TLines links;
+    external->PropertyList()->FindItemBySymbol("Intr")->saveLinks(links);
+    EXPECT_EQ(links,
+              (TLines{"EnblLink=NULL", "FthrLink=NULL", "PrphLink=Pin", "PrioLink=IntPrio"}));
+    project.SetModifiedFlag(false);
+}
+
+TEST_F(SampleBeanData, EachSampleBeanChecksCleanAndReloadsToTheSameText) {
+    for (const std::string& type : SampleBeans) {
+        SCOPED_TRACE(type);
+        const std::string file = m_folder.File(type + "Project.ks");
+        TLines written;
+        {
+            TProjectStd project;
+            const TCurrentProject current(project);
+            project.SetFileName(file);
+            ASSERT_NE(AddDavez(project), nullptr);
+            TComp* const bean = project.AddBean(type, "", true, false, false);
+            ASSERT_NE(bean, nullptr);
+            EXPECT_TRUE(project.RecheckAll());
+            EXPECT_EQ(Complaints(project.Status()), std::vector<std::string>{});
+            EXPECT_EQ(ItemErrors(project), std::vector<std::string>{});
+            // Adding a bean does not make the program module of its event module; a load or a
+            // change of the bean's events does. Made here, so the saved text is the whole one.
+            project.SyncEventModules();
+            ASSERT_TRUE(project.Save(false, false));
+            project.WriteProjectText(written, nullptr);
+        }
+        TProjectStd reopened;
+        const TCurrentProject current(reopened);
+        TTemplateInfo info;
+        reopened.Load(file, info, 0);
+        EXPECT_TRUE(reopened.SkippedSections().empty());
+        TLines again;
+        reopened.WriteProjectText(again, nullptr);
+        EXPECT_EQ(again.size(), written.size());
+        for (std::size_t i = 0; i < std::min(again.size(), written.size()); ++i) {
+            if (again[i] != written[i]) {
+                ADD_FAILURE() << "line " << i + 1 << " reloads as \"" << again[i]
+                              << "\", saved as \"" << written[i] << "\"";
+                break;
+            }
+        }
+        EXPECT_EQ(Complaints(reopened.Status()), std::vector<std::string>{});
+        EXPECT_EQ(ItemErrors(reopened), std::vector<std::string>{});
+        reopened.SetModifiedFlag(false);
+    }
+}
+
+TEST_F(SampleBeanData, ASecondWatchdogIsQuestionedAndReported) {
+    TProjectStd project;
+    const TCurrentProject current(project);
+    project.SetFileName(m_folder.File("Dogs.ks"));
+    ASSERT_NE(AddDavez(project), nullptr);
+    test::TRecordingResponder responder(ModalYes);
+    ASSERT_NE(project.AddBean("WatchdogReset", "", true, false, false), nullptr);
+    EXPECT_TRUE(responder.texts.empty());
+    ASSERT_NE(project.AddBean("WatchdogReset", "", true, false, false), nullptr);
+    EXPECT_EQ(responder.texts,
+              (std::vector<std::string>{"Only one instance of bean WatchdogReset is supported in "
+                                        "the project. \rDo you realy want to add new instance?"}));
+    (void)project.RecheckAll();
+    const std::vector<std::string> complaints = Complaints(project.Status());
+    EXPECT_TRUE(std::any_of(complaints.begin(), complaints.end(), [](const std::string& text) {
+        return text.find("Only one instance of bean WatchdogReset is supported in the project.") !=
+               std::string::npos;
+    })) << ::testing::PrintToString(complaints);
+    project.SetModifiedFlag(false);
+}
+
+} // namespace
+} // namespace ds
