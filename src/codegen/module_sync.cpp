@@ -503,6 +503,85 @@ TLines SynchronizeModuleFile(const TModuleSyncInput& input, std::string_view fil
     return lines;
 }
 
+std::string EventHandlerHint(std::string_view hint, std::string_view prefix,
+                             std::string_view moduleName, std::string_view secondName) {
+    std::string text(hint);
+    ExpandNameTemplate(text, prefix, moduleName, secondName);
+    if (text.size() > 80) {
+        text.resize(80);
+    }
+    return text;
+}
+
+namespace {
+
+TLines FreshEventText(const TCompilerDesc& compiler, const TEventModuleGeneration& module,
+                      bool header) {
+    TLines text = header ? module.header : module.code;
+    for (const THandlerStub& stub : module.stubs) {
+        const TLines& lines = header ? stub.header : stub.code;
+        text.insert(text.end(), lines.begin(), lines.end());
+    }
+    const auto& isrCode =
+        header ? compiler.InterruptInterfaceCode : compiler.InterruptImplementCode;
+    for (const std::string& isr : module.isrs) {
+        for (const std::string& line : isrCode.value_or(TLines{})) {
+            text.push_back(ReplaceAllText("#C#", isr, line));
+        }
+    }
+    const TLines& end = header ? module.headerEnd : module.codeEnd;
+    text.insert(text.end(), end.begin(), end.end());
+    return text;
+}
+
+bool UserRefusesModule(const TCompilerDesc& compiler, const TEventModuleFiles& files,
+                       std::string_view name) {
+    if (files.inLastGeneration || files.useExisting) {
+        return false;
+    }
+    return ShowMessageBox(YN_CNFRM, "File \"" + files.eventsDirectory + std::string(name) + "." +
+                                        KindExt(compiler, false) +
+                                        "\" already exists on the disk. Do you want to use it "
+                                        "as a event module of the project?") != ModalYes;
+}
+
+} // namespace
+
+TEventModuleTexts ComposeEventModule(const TModuleSyncInput& input,
+                                     const TEventModuleGeneration& module,
+                                     const TEventModuleFiles* files) {
+    const TCompilerDesc& compiler = *input.compiler;
+    const auto exists = [](const std::string& f) {
+        return !f.empty() && FileExists(ResolveStoredPath(f));
+    };
+    std::optional<TLines> code;
+    std::optional<TLines> header;
+    const auto parts = [&](bool forHeader) {
+        TEventModuleParts p{module.name, forHeader ? module.header : module.code, module.stubs,
+                            module.isrs};
+        return p;
+    };
+    bool refused = false;
+    if (files != nullptr) {
+        if (exists(files->code)) {
+            refused = UserRefusesModule(compiler, *files, module.name);
+            if (!refused) {
+                code = SynchronizeModuleFile(input, files->code, 1, parts(false));
+            }
+        } else if (exists(files->lastCode)) {
+            code = SynchronizeModuleFile(input, files->lastCode, 1, parts(false));
+        }
+        const std::string& headerFile = exists(files->header) ? files->header : files->lastHeader;
+        if (!refused && exists(headerFile)) {
+            header = SynchronizeModuleFile(input, headerFile, 0, parts(true));
+        }
+    }
+    TEventModuleTexts texts;
+    texts.code = code ? std::move(*code) : FreshEventText(compiler, module, false);
+    texts.header = header ? std::move(*header) : FreshEventText(compiler, module, true);
+    return texts;
+}
+
 std::optional<TPendingModuleUpdate> UpdateUntouchedModule(const TModuleSyncInput& input,
                                                           bool header, bool includes,
                                                           std::string_view fileName) {

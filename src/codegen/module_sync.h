@@ -142,6 +142,41 @@ struct TEventModuleParts {
 [[nodiscard]] TLines SynchronizeModuleFile(const TModuleSyncInput& input, std::string_view fileName,
                                            int kind, const TEventModuleParts& parts);
 
+// The value of a handler's "_Hint" symbol: the event's hint with "#M#", "#C#" and "#D#"
+// expanded, cut to its first 80 characters.
+[[nodiscard]] std::string EventHandlerHint(std::string_view hint, std::string_view prefix,
+                                           std::string_view moduleName,
+                                           std::string_view secondName);
+
+// An event module as the template "Drivers\Event.src" and the beans' drivers produced it.
+struct TEventModuleGeneration {
+    std::string name;
+    TLines header, code;       // the template's text of each kind
+    TLines headerEnd, codeEnd; // its closing parts ("Event" "end" sections)
+    std::vector<THandlerStub> stubs;
+    std::vector<std::string> isrs; // empty unless ISRs go into this module
+};
+
+// The files smart update may take an event module from (empty: not offered).
+struct TEventModuleFiles {
+    std::string code, header;         // in the code directory
+    std::string lastCode, lastHeader; // in the last generation's code directory
+    std::string eventsDirectory;      // as the user named it, for the question
+    bool inLastGeneration = false;    // the module was one of the last generation's modules
+    bool useExisting = false;
+};
+
+// The texts of an event module. Smart update (files given) synchronizes the existing files,
+// asking before it takes a file the last generation did not write; a kind with no file, or
+// both after a refusal, is the fresh text: the template's text, each handler's lines, the ISR
+// stubs and the closing part. Throws when a file to synchronize cannot be read.
+struct TEventModuleTexts {
+    TLines header, code;
+};
+[[nodiscard]] TEventModuleTexts ComposeEventModule(const TModuleSyncInput& input,
+                                                   const TEventModuleGeneration& module,
+                                                   const TEventModuleFiles* files);
+
 // An update of a module that was not regenerated, written only after a clean run.
 struct TPendingModuleUpdate {
     std::string fileName;

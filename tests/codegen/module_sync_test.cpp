@@ -400,5 +400,64 @@ TEST(ModuleSync, MergesTheMainModuleAfterAsking) {
     }
 }
 
+TEST(ModuleSync, HandlerHintsAreExpandedAndCutTo80Characters) {
+    EXPECT_EQ(EventHandlerHint("Called by #M# in #C#", "", "TI1", "Events"),
+              "Called by TI1 in Events");
+    const std::string longHint(79, 'x');
+    EXPECT_EQ(EventHandlerHint(longHint + "#M#", "", "TI1", ""), longHint + "T");
+    EXPECT_EQ(EventHandlerHint("", "", "TI1", ""), "");
+}
+
+TEST(ModuleSync, ComposesAnEventModuleFreshOrFromTheUsersFile) {
+    const TCompilerDesc c = CDesc();
+    TModuleLists modules;
+    TRenameSet set;
+    TRecordingErrors errors;
+    const TModuleSyncInput input{&c, &errors, &set, &modules};
+    TEventModuleGeneration module;
+    module.name = "Events";
+    module.header = {"#ifndef __Events_H"};
+    module.headerEnd = {"#endif"};
+    module.code = {"/* MODULE Events */"};
+    module.codeEnd = {"/* END Events */"};
+    module.stubs.push_back({"TI1_OnA", {"void TI1_OnA(void);"}, {"void TI1_OnA(void)", "{}"}, ""});
+    module.isrs = {"Vector1"};
+    const TLines freshCode = {
+        "/* MODULE Events */", "void TI1_OnA(void)", "{}", "ISR(Vector1)", "{", "}",
+        "/* END Events */"};
+    const TLines freshHeader = {"#ifndef __Events_H", "void TI1_OnA(void);", "#endif"};
+
+    const TEventModuleTexts fresh = ComposeEventModule(input, module, nullptr);
+    EXPECT_EQ(fresh.code, freshCode);
+    EXPECT_EQ(fresh.header, freshHeader);
+
+    const test::TTestFolder folder;
+    folder.Write("Code/Events.c", "/* MODULE Events */\nvoid mine(void) {}\n/* END Events */\n");
+    folder.Write("Last/Events.h", "#ifndef __Events_H\nint mine;\n/* END Events */\n");
+    TEventModuleFiles files;
+    files.code = folder.File("Code/Events.c");
+    files.header = folder.File("Code/Events.h");
+    files.lastHeader = folder.File("Last/Events.h");
+    files.eventsDirectory = "Code\\";
+    {
+        test::TRecordingResponder refuse(ModalNo);
+        const TEventModuleTexts texts = ComposeEventModule(input, module, &files);
+        EXPECT_EQ(refuse.texts, (std::vector<std::string>{
+                                    "File \"Code\\Events.c\" already exists on the disk. Do you "
+                                    "want to use it as a event module of the project?"}));
+        EXPECT_EQ(texts.code, freshCode);
+        EXPECT_EQ(texts.header, freshHeader);
+    }
+    files.inLastGeneration = true; // used without asking
+    test::TRecordingResponder responder(ModalNo);
+    const TEventModuleTexts texts = ComposeEventModule(input, module, &files);
+    EXPECT_TRUE(responder.texts.empty());
+    EXPECT_EQ(texts.code, (TLines{"/* MODULE Events */", "void mine(void) {}", "void TI1_OnA(void)",
+                                  "{}", "ISR(Vector1)", "{", "}", "/* END Events */"}));
+    EXPECT_EQ(texts.header, (TLines{"#ifndef __Events_H", "int mine;", "void TI1_OnA(void);",
+                                    "/* END Events */"}));
+    EXPECT_TRUE(errors.entries.empty());
+}
+
 } // namespace
 } // namespace ds
