@@ -109,7 +109,7 @@ void RenameToMarkers(const TBeanRenames& bean, const TCompilerDesc& compiler, TL
     }
 }
 
-void RenameFromMarkers(const TModuleSyncInput& input, const TBeanRenames& bean,
+void RenameFromMarkers(const TModuleSyncInput& input, const TBeanRenames& bean, bool header,
                        std::string_view moduleName, TLines& lines, std::string_view fileName) {
     int ignored = 0;
     if (WillRename(bean.device)) {
@@ -120,7 +120,8 @@ void RenameFromMarkers(const TModuleSyncInput& input, const TBeanRenames& bean,
         if (!WillRename(name)) {
             continue;
         }
-        if (FindHandlerLine(lines, moduleName, event.pattern, name.current) < 0) {
+        const std::string pattern = HandlerPattern(*input.compiler, header, event.declaration);
+        if (FindHandlerLine(lines, moduleName, pattern, name.current) < 0) {
             ReplaceMarker(lines, name.marker, name.current, ignored);
             continue;
         }
@@ -339,7 +340,6 @@ void MergeHandler(const TCompilerDesc& compiler, bool header, bool check, TLines
 
 bool RenameModuleIdentifiers(const TModuleSyncInput& input, bool header, TLines& lines,
                              std::string_view fileName) {
-    (void)header;
     if (input.renames == nullptr) {
         return false;
     }
@@ -354,7 +354,7 @@ bool RenameModuleIdentifiers(const TModuleSyncInput& input, bool header, TLines&
     }
     const std::string moduleName = ModuleNameOf(fileName);
     for (const TBeanRenames& bean : set.beans) {
-        RenameFromMarkers(input, bean, moduleName, lines, fileName);
+        RenameFromMarkers(input, bean, header, moduleName, lines, fileName);
     }
     return changes > 0;
 }

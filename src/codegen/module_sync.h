@@ -26,11 +26,11 @@ struct TIdentifierRename {
     std::string marker;   // the component's unique placeholder for it (TComp::EventMarker)
 };
 
-// An event handler to rename; pattern is the normalized declaration pattern of the file's kind
-// (HandlerPattern), used to see whether the new name already has a handler.
+// An event handler to rename; its declaration (the event's own text) gives the pattern, by the
+// file's kind, that tells whether the new name already has a handler (HandlerPattern).
 struct TEventRename {
     TIdentifierRename name;
-    std::string pattern;
+    std::string declaration;
 };
 
 // What one bean renames. The driver lists only beans generated at the last generation and

@@ -123,20 +123,19 @@ TBeanRenames Bean(std::string recordedDevice, std::string device, int number) {
     return bean;
 }
 
-void AddEvent(TBeanRenames& bean, const TCompilerDesc& c, std::string recorded, std::string current,
-              int number) {
+void AddEvent(TBeanRenames& bean, std::string recorded, std::string current, int number) {
     bean.events.push_back(
         {{std::move(recorded), std::move(current), "[{(@E0-" + std::to_string(number) + "@MT})]"},
-         HandlerPattern(c, false, "")});
+         "void #C#(void);"});
 }
 
 TEST(ModuleSync, ExchangesHandlerNamesOfTwoBeans) {
     const TCompilerDesc c = CDesc();
     TRenameSet set;
     set.beans.push_back(Bean("TI1", "TI1", 1));
-    AddEvent(set.beans.back(), c, "TI1_OnA", "TI1_OnB", 1);
+    AddEvent(set.beans.back(), "TI1_OnA", "TI1_OnB", 1);
     set.beans.push_back(Bean("TI2", "Timer2", 2));
-    AddEvent(set.beans.back(), c, "TI1_OnB", "TI1_OnA", 2);
+    AddEvent(set.beans.back(), "TI1_OnB", "TI1_OnA", 2);
     set.beans.back().items.push_back({"OldId", "NewId", "[{(@I0-2@MT})]"});
     set.lastProjectName = "Old";
     set.projectName = "New";
@@ -154,7 +153,7 @@ TEST(ModuleSync, KeepsAHandlerWhoseNewNameIsTaken) {
     const TCompilerDesc c = CDesc();
     TRenameSet set;
     set.beans.push_back(Bean("TI1", "TI1", 1));
-    AddEvent(set.beans.back(), c, "TI1_OnA", "TI1_OnUser", 1);
+    AddEvent(set.beans.back(), "TI1_OnA", "TI1_OnUser", 1);
     TRecordingErrors errors;
     const TModuleSyncInput input{&c, &errors, &set, nullptr};
     const TLines original = {"void TI1_OnA(void)", "{}", "void TI1_OnUser(void)", "{}"};
@@ -164,6 +163,11 @@ TEST(ModuleSync, KeepsAHandlerWhoseNewNameIsTaken) {
     ASSERT_EQ(errors.entries.size(), 1U);
     EXPECT_EQ(errors.entries[0], "2049|owner|Cannot rename event handler \"TI1_OnA\" in file "
                                  "\"Events.c\", because \"TI1_OnUser\" already exists.");
+    // A header is searched with the header's pattern.
+    TLines header = {"void TI1_OnA(void);", "void TI1_OnUser(void);"};
+    RenameModuleIdentifiers(input, true, header, "Events.h");
+    EXPECT_EQ(header, (TLines{"void TI1_OnA(void);", "void TI1_OnUser(void);"}));
+    EXPECT_EQ(errors.entries.size(), 2U);
 }
 
 TEST(ModuleSync, MergesIncludeLines) {
@@ -317,7 +321,7 @@ TEST(ModuleSync, UntouchedModuleIsWrittenOnlyThroughTheCommit) {
     modules.lastModules = {"Gone"};
     TRenameSet set;
     set.beans.push_back(Bean("TI1", "TI1", 1));
-    AddEvent(set.beans.back(), c, "TI1_OnA", "TI1_OnNew", 1);
+    AddEvent(set.beans.back(), "TI1_OnA", "TI1_OnNew", 1);
     TRecordingErrors errors;
     const TModuleSyncInput input{&c, &errors, &set, &modules};
 
