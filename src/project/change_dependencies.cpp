@@ -185,6 +185,12 @@ void TProjectTemplateHost::CreateConfiguration(std::string_view name) {
     m_project.AddNode(std::move(configuration));
 }
 
+std::vector<std::string>* TProjectTemplateHost::EventOutput(ITemplateComponent* component,
+                                                            std::string_view event, int kind) {
+    const auto* bean = dynamic_cast<const TBean*>(component);
+    return bean != nullptr ? bean->GetEventImplementation(event, kind) : nullptr;
+}
+
 int TProjectTemplateHost::DeviceTypeCount(ITemplateComponent* current) {
     auto* comp = dynamic_cast<TComp*>(current);
     if (comp == nullptr) {

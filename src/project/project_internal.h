@@ -47,10 +47,10 @@ public:
                                                 std::string_view attribute) override;
     void SetItemAttribute(TMacroProcessor& mp, std::string_view item, std::string_view attribute,
                           std::string_view value) override;
+    // The handler lines a bean's event collects in this run (kind 0 header, 1 code), which the
+    // event modules receive; nullptr for a component or an event the bean does not have.
     std::vector<std::string>* EventOutput(ITemplateComponent* c, std::string_view event,
-                                          int kind) override {
-        return m_null.EventOutput(c, event, kind);
-    }
+                                          int kind) override;
     void Beep() override {}
 
 private:

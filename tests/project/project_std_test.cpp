@@ -17,6 +17,7 @@
 #include "items/i_source_editor.h"
 #include "template/compiler_desc.h"
 #include "template/macro_processor.h"
+#include "template/status_macro_owner.h"
 
 #include "cpu/unsupported_cpu.h"
 
@@ -586,6 +587,22 @@ TEST_F(ProjectStdTest, RestoredTemplateSettingsTakeTheCataloguesIcon) {
     bean.SetTemplateName("Unlisted");
     EXPECT_FALSE(project.RestoreTemplateSettings(bean));
     EXPECT_EQ(bean.IconName(), "Gauge");
+}
+
+TEST_F(ProjectStdTest, BeanDriversWriteEventHandlersIntoTheEventsOwnLists) {
+    TTestProjectStd project;
+    auto& bean = dynamic_cast<TBean&>(AddBean(project, "PulseTally"));
+    ITemplateHost& host = *project.Status().MacroOwner; // hands events on to the project
+    // A driver's "%IMPLEMENTATION OnLimit" section fills the lines the event module receives.
+    for (const int kind : {0, 1}) {
+        std::vector<std::string>* out = host.EventOutput(&bean, "OnLimit", kind);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out, bean.GetEventImplementation("OnLimit", kind));
+    }
+    EXPECT_NE(host.EventOutput(&bean, "OnLimit", 0), host.EventOutput(&bean, "OnLimit", 1));
+    EXPECT_EQ(host.EventOutput(&bean, "OnNothing", 1), nullptr);
+    EXPECT_EQ(host.EventOutput(&bean, "OnLimit", 2), nullptr);
+    EXPECT_EQ(host.EventOutput(nullptr, "OnLimit", 1), nullptr);
 }
 
 TEST_F(ProjectStdTest, TemplateListPutsTheProductsOwnFirstAndAddsLocalTemplates) {
