@@ -21,26 +21,6 @@ namespace {
 
 constexpr std::string_view VectorAddressMark = "(InterruptVectorAddress)";
 
-int FeatureBit(std::string_view keyword) {
-    const std::optional<int> bit = FindFeatureKeyword(keyword);
-    return bit.value_or(-1);
-}
-
-bool Has(const TDeviceFeatureSet& features, std::string_view keyword) {
-    const int bit = FeatureBit(keyword);
-    return bit >= 0 && features.Contains(bit);
-}
-
-TDeviceFeatureSet SetOf(std::initializer_list<std::string_view> keywords) {
-    TDeviceFeatureSet set;
-    for (const std::string_view keyword : keywords) {
-        if (const int bit = FeatureBit(keyword); bit >= 0) {
-            set.Include(bit);
-        }
-    }
-    return set;
-}
-
 std::string_view ValueOf(std::string_view line) {
     const std::size_t eq = line.find('=');
     return eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
@@ -75,7 +55,7 @@ void TCpu::ClearSymbols() {
     }
     TMacroProcessor& mp = *sts->MacroProcessor;
     const std::vector<std::string> vectors =
-        ListOrEmpty(FindDevices(SetOf({"INTERRUPT"}), SetOf({"ISPIN"}), nullptr));
+        ListOrEmpty(FindDevices(FeatureSetOf({"INTERRUPT"}), FeatureSetOf({"ISPIN"}), nullptr));
     const std::vector<std::string> globals = ListOrEmpty(GetDeviceSpecials(m_globalPriorityDevice));
     for (auto it = globals.rbegin(); it != globals.rend(); ++it) {
         const std::string_view line = *it;
@@ -91,10 +71,10 @@ void TCpu::ClearSymbols() {
         mp.Define(symbol + "_No", GetDeviceSpecialValue(vector, "IntNum"));
         TDeviceFeatureSet features;
         GetDeviceFeatures(vector, features);
-        if (Has(features, "SWINT")) {
+        if (HasFeature(features, "SWINT")) {
             mp.Define(symbol + "_SWint", "");
         }
-        if (Has(features, "RESETINT")) {
+        if (HasFeature(features, "RESETINT")) {
             mp.Define(symbol + "_RESET", "");
         }
         // Addresses are listed only while every vector from the first on has one.
@@ -156,7 +136,8 @@ void TCpu::DefineOwnSymbols() {
 
 void TCpu::DefineUnusedPinSymbols(TMacroProcessor& mp, const TUnusedPinSettings& settings) {
     std::vector<std::uint16_t> states;
-    std::vector<std::string> pins = ListOrEmpty(FindDevices(SetOf({"PORT", "ISPIN"}), {}, &states));
+    std::vector<std::string> pins =
+        ListOrEmpty(FindDevices(FeatureSetOf({"PORT", "ISPIN"}), {}, &states));
     for (std::size_t i = pins.size(); i-- > 0;) {
         if (i < states.size() && states[i] != 0) {
             pins.erase(pins.begin() + static_cast<std::ptrdiff_t>(i));
@@ -166,8 +147,8 @@ void TCpu::DefineUnusedPinSymbols(TMacroProcessor& mp, const TUnusedPinSettings&
     for (const std::string& pin : pins) {
         TDeviceFeatureSet features;
         GetDeviceFeatures(pin, features);
-        const bool input = Has(features, "PIN");
-        const bool output = Has(features, "POUT");
+        const bool input = HasFeature(features, "PIN");
+        const bool output = HasFeature(features, "POUT");
         // A pin that cannot go the asked way goes the other way it can.
         const bool asInput =
             input && (settings.Direction == 0 || (settings.Direction == 1 && !output));

@@ -39,11 +39,6 @@ TDeviceFeatureSet FeatureOf(std::string_view keyword) {
     return bit.has_value() ? TDeviceFeatureSet{*bit} : TDeviceFeatureSet{};
 }
 
-bool HasFeature(const TDeviceFeatureSet& features, std::string_view keyword) {
-    const std::optional<int> bit = FindFeatureKeyword(keyword);
-    return bit.has_value() && features.Contains(*bit);
-}
-
 // Switches the macro processor to the global table for the configuration's items and back, also
 // when an item's definition fails.
 class TConfigurationSymbolsGuard {

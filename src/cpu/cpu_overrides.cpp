@@ -40,11 +40,6 @@ constexpr std::string_view MainModuleTemplate = "Drivers\\main.src";
 constexpr std::string_view MainModuleGroup = "CPU ";
 constexpr std::string_view TimingGroup = "Timing settings";
 
-bool HasFeature(const TDeviceFeatureSet& features, std::string_view keyword) {
-    const std::optional<int> bit = FindFeatureKeyword(keyword);
-    return bit.has_value() && features.Contains(*bit);
-}
-
 // The record's run kind for the guard's life.
 class TRunStateGuard {
 public:

@@ -10,6 +10,7 @@
 #include "devices/simple_timing_device.h"
 #include "devices/timer_device.h"
 #include "devices/value_interval_set.h"
+#include "foundation/text_utils.h"
 #include "items/insp_item.h"
 
 #include <algorithm>
@@ -44,12 +45,8 @@ TDeviceFeatureSet Kw(std::string_view keywords) {
     return set.value_or(TDeviceFeatureSet{});
 }
 
-std::string Quoted(std::string_view name) {
-    return "\"" + std::string(name) + "\"";
-}
-
 std::string DeviceText(std::string_view name, std::string_view rest) {
-    return "Device " + Quoted(name) + std::string(rest);
+    return "Device " + QuotedText(name) + std::string(rest);
 }
 
 void ItemError(TInspItem* item, std::string_view message) {

@@ -166,4 +166,14 @@ std::vector<std::string> FeatureDifferenceTexts(const TDeviceFeatureSet& mine,
     return lines;
 }
 
+TDeviceFeatureSet FeatureSetOf(std::initializer_list<std::string_view> keywords) {
+    TDeviceFeatureSet set;
+    for (const std::string_view keyword : keywords) {
+        if (const int bit = FeatureBit(keyword); bit >= 0) {
+            set.Include(bit);
+        }
+    }
+    return set;
+}
+
 } // namespace ds

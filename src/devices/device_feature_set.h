@@ -159,6 +159,18 @@ DeviceFeatureKeywords() noexcept;
 
 // The bit of a keyword (exact, upper-case spelling) by binary search; nullopt when unknown.
 [[nodiscard]] std::optional<int> FindFeatureKeyword(std::string_view keyword) noexcept;
+// The bit of a keyword; -1 when unknown.
+[[nodiscard]] inline int FeatureBit(std::string_view keyword) noexcept {
+    return FindFeatureKeyword(keyword).value_or(-1);
+}
+// The set holds the keyword's bit (false for an unknown keyword).
+[[nodiscard]] inline bool HasFeature(const TDeviceFeatureSet& features,
+                                     std::string_view keyword) noexcept {
+    const int bit = FeatureBit(keyword);
+    return bit >= 0 && features.Contains(bit);
+}
+// The set of the keywords' bits; unknown keywords add nothing.
+[[nodiscard]] TDeviceFeatureSet FeatureSetOf(std::initializer_list<std::string_view> keywords);
 // The keyword of a bit; empty for a bit without keyword.
 [[nodiscard]] std::string_view FeatureKeywordOf(int bit) noexcept;
 

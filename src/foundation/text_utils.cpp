@@ -344,4 +344,8 @@ bool FindTextInLines(const std::vector<std::string>& lines, std::string_view tex
     return false;
 }
 
+bool ListHolds(const std::vector<std::string>& list, std::string_view text) {
+    return std::find(list.begin(), list.end(), text) != list.end();
+}
+
 } // namespace ds

@@ -55,6 +55,12 @@ void UnescapeToLines(std::string_view text, std::vector<std::string>& lines);
                                             char newChar);
 // Double quotes around the trimmed text.
 [[nodiscard]] std::string QuoteText(std::string_view text);
+// Double quotes around the text as it is.
+[[nodiscard]] inline std::string QuotedText(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+// The list holds the text exactly, letter case included.
+[[nodiscard]] bool ListHolds(const std::vector<std::string>& list, std::string_view text);
 // QuoteText when the text holds a blank, else the text unchanged.
 [[nodiscard]] std::string QuoteIfBlank(std::string_view text);
 // First index 0..high whose entry equals text exactly, letter case included; def when none.

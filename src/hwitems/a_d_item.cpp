@@ -17,18 +17,6 @@
 
 namespace ds {
 
-namespace {
-
-int Keyword(std::string_view keyword) {
-    return FindFeatureKeyword(keyword).value_or(-1);
-}
-
-std::vector<std::string> ListOrNone(TNewList list) {
-    return list.has_value() ? std::move(*list) : std::vector<std::string>();
-}
-
-} // namespace
-
 // --- TA_D_Item -----------------------------------------------------------------------------------
 
 TA_D_Item::TA_D_Item(TInspList* owner) : TPrphItem(owner) {
@@ -43,8 +31,8 @@ std::string_view TA_D_Item::className() const {
 
 void TA_D_Item::init() {
     TPrphItem::init();
-    RequiredFeatures() = TDeviceFeatureSet{Keyword("ADC_C")};
-    ForbiddenFeatures() = TDeviceFeatureSet{Keyword("INTERRUPT"), FeatISPIN};
+    RequiredFeatures() = TDeviceFeatureSet{FeatureBit("ADC_C")};
+    ForbiddenFeatures() = TDeviceFeatureSet{FeatureBit("INTERRUPT"), FeatISPIN};
 }
 
 std::optional<std::vector<std::string>> TA_D_Item::Channels(bool pinsOnly, bool keepGaps) const {
@@ -88,7 +76,7 @@ void TA_D_Item::checkValue(std::string_view value) {
     if (Father() != nullptr) {
         const std::string father = Father()->getText();
         const std::vector<std::string> sources =
-            ListOrNone(cpu->GetDeviceFathers(value, TDeviceFeatureSet{}));
+            ListOrEmpty(cpu->GetDeviceFathers(value, TDeviceFeatureSet{}));
         if (std::find(sources.begin(), sources.end(), father) == sources.end()) {
             ReportError("A/D converter is not child of \"" + father + "\"");
             return;
@@ -132,10 +120,10 @@ void TA_D_Item::makeDefines() {
     }
     const std::string& s = symbol();
     const std::string converter = getText();
-    const int featControl = Keyword("ADCM");
-    const int featResult = Keyword("ADC");
+    const int featControl = FeatureBit("ADCM");
+    const int featResult = FeatureBit("ADC");
     const std::vector<std::string> controls =
-        ListOrNone(cpu->GetDeviceMembers(converter, TDeviceFeatureSet{featControl}, nullptr, {}));
+        ListOrEmpty(cpu->GetDeviceMembers(converter, TDeviceFeatureSet{featControl}, nullptr, {}));
     if (!controls.empty()) {
         defineSymbol(s + "CtrlNum", std::to_string(controls.size() - 1));
         for (std::size_t i = controls.size(); i-- > 0;) {
@@ -143,7 +131,7 @@ void TA_D_Item::makeDefines() {
                                            featControl);
         }
     }
-    const std::vector<std::string> results = ListOrNone(cpu->GetDeviceMembers(
+    const std::vector<std::string> results = ListOrEmpty(cpu->GetDeviceMembers(
         converter, TDeviceFeatureSet{featResult}, nullptr, TDeviceFeatureSet{FeatISPIN}));
     if (!results.empty()) {
         defineSymbol(s + "ResultNum", std::to_string(results.size() - 1));
@@ -177,7 +165,7 @@ std::string_view TPrscPrphItem::className() const {
 
 void TPrscPrphItem::init() {
     TPrphItem::init();
-    RequiredFeatures() = TDeviceFeatureSet{Keyword("ADCPRESC")};
+    RequiredFeatures() = TDeviceFeatureSet{FeatureBit("ADCPRESC")};
 }
 
 void TPrscPrphItem::loadItem(const TLines& lines, int& cursor) {
@@ -220,7 +208,7 @@ void TPrscPrphItem::SetConversionTiming(const TTimingRequest& request) {
     if (Father() != nullptr) {
         clock = Father()->getText();
     } else {
-        cpu->GetDeviceFather(getText(), TDeviceFeatureSet{Keyword("ADC_C")}, clock);
+        cpu->GetDeviceFather(getText(), TDeviceFeatureSet{FeatureBit("ADC_C")}, clock);
     }
     const auto mode = static_cast<std::size_t>(std::clamp(GetItemSpeedMode(*this), 0, 2));
     m_valid = cpu->SetADPrescaler(Bean(), clock, m_prescLo[mode], m_prescHi[mode], request);
@@ -259,7 +247,7 @@ void TPrscPrphItem::itemChanged(TInspItem* item) {
                                             ForbiddenFeatures());
     } else {
         const std::vector<std::string> found =
-            ListOrNone(cpu->FindDevices(RequiredFeatures(), ForbiddenFeatures(), nullptr));
+            ListOrEmpty(cpu->FindDevices(RequiredFeatures(), ForbiddenFeatures(), nullptr));
         if (found.size() == 1) {
             device = found.front();
         }

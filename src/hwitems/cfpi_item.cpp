@@ -16,6 +16,7 @@
 #include "items/item_links.h"
 
 #include "foundation/sectioned_text.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
 #include <array>
@@ -25,26 +26,10 @@ namespace ds {
 
 namespace {
 
-int Keyword(std::string_view keyword) {
-    return FindFeatureKeyword(keyword).value_or(-1);
-}
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
-
-bool Holds(const std::vector<std::string>& names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-std::vector<std::string> ListOrNone(TNewList list) {
-    return list.has_value() ? std::move(*list) : std::vector<std::string>();
-}
-
 TDeviceFeatureSet Keywords(std::initializer_list<std::string_view> names) {
     TDeviceFeatureSet set;
     for (const std::string_view name : names) {
-        set.Include(Keyword(name));
+        set.Include(FeatureBit(name));
     }
     return set;
 }
@@ -97,8 +82,8 @@ int TypeIndex(TCfpiType type) {
 
 // The interrupt vectors of a channel: cooperating devices with "INTERRUPT" and without "ISPIN".
 std::vector<std::string> VectorsOf(const TCpu& cpu, std::string_view device) {
-    return ListOrNone(cpu.GetDeviceCooperatives(device, TDeviceFeatureSet{Keyword("INTERRUPT")},
-                                                TDeviceFeatureSet{FeatISPIN}));
+    return ListOrEmpty(cpu.GetDeviceCooperatives(device, TDeviceFeatureSet{FeatureBit("INTERRUPT")},
+                                                 TDeviceFeatureSet{FeatISPIN}));
 }
 
 std::string CounterFather(const TCpu& cpu, std::string_view device, TDeviceFeatureSet query) {
@@ -114,7 +99,7 @@ std::string TimingSourceOf(const TCpu& cpu, std::string_view counter) {
     if (!cpu.IsDevice(counter)) {
         return {};
     }
-    const std::vector<std::string> fathers = ListOrNone(cpu.GetDeviceFathers(counter, {}));
+    const std::vector<std::string> fathers = ListOrEmpty(cpu.GetDeviceFathers(counter, {}));
     return fathers.empty() ? std::string(counter) : fathers.front();
 }
 
@@ -325,18 +310,18 @@ bool TCfpiItem::HasFeature(std::string_view device, int feature) const {
 std::vector<std::string> TCfpiItem::OutputPinsOf(std::string_view device) const {
     const TCpu* const cpu = Cpu();
     return cpu == nullptr ? std::vector<std::string>()
-                          : ListOrNone(cpu->GetDeviceCooperatives(
+                          : ListOrEmpty(cpu->GetDeviceCooperatives(
                                 device, TDeviceFeatureSet{FeatT_FF, FeatISPIN}, {}));
 }
 
 bool TCfpiItem::IsPpgRegisterPair(std::string_view device) const {
     return m_type == TCfpiType::ct_PPGperiod ||
-           (m_type == TCfpiType::ct_PWM_PPG && HasFeature(device, Keyword("PERIOD")));
+           (m_type == TCfpiType::ct_PWM_PPG && HasFeature(device, FeatureBit("PERIOD")));
 }
 
 std::string TCfpiItem::FindPPGPartner(std::string_view device, int mode) const {
     const TCpu* const cpu = Cpu();
-    const int period = Keyword("PERIOD");
+    const int period = FeatureBit("PERIOD");
     if (cpu == nullptr || !HasFeature(device, period)) {
         return {};
     }
@@ -354,11 +339,11 @@ std::string TCfpiItem::FindPPGPartner(std::string_view device, int mode) const {
     const std::vector<std::string> pins = OutputPinsOf(device);
     TDeviceFeatureSet duty = width;
     duty.Include(FeatTIMER);
-    duty.Include(Keyword("DUTY"));
-    const TDeviceFeatureSet notVector{Keyword("INTERRUPT"), FeatISPIN};
+    duty.Include(FeatureBit("DUTY"));
+    const TDeviceFeatureSet notVector{FeatureBit("INTERRUPT"), FeatISPIN};
     for (auto pin = pins.rbegin(); pin != pins.rend(); ++pin) {
         const std::vector<std::string> registers =
-            ListOrNone(cpu->GetDeviceCooperatives(*pin, duty, notVector));
+            ListOrEmpty(cpu->GetDeviceCooperatives(*pin, duty, notVector));
         for (auto reg = registers.rbegin(); reg != registers.rend(); ++reg) {
             const std::string counter = CounterFather(*cpu, *reg, width);
             if (!counter.empty() && (counter == c1 || counter == c2)) {
@@ -379,11 +364,11 @@ bool TCfpiItem::GetPPGOutputPins(std::string_view device, std::vector<std::strin
     cpu->GetDeviceFeatures(device, features);
     int partnerKind = -1;
     const TCfpiItem* partnerItem = nullptr;
-    if (features.Contains(Keyword("PERIOD"))) {
-        partnerKind = Keyword("DUTY");
+    if (features.Contains(FeatureBit("PERIOD"))) {
+        partnerKind = FeatureBit("DUTY");
         partnerItem = m_secondCompare;
-    } else if (features.Contains(Keyword("DUTY"))) {
-        partnerKind = Keyword("PERIOD");
+    } else if (features.Contains(FeatureBit("DUTY"))) {
+        partnerKind = FeatureBit("PERIOD");
         partnerItem = this;
     } else {
         return false;
@@ -402,10 +387,10 @@ bool TCfpiItem::GetPPGOutputPins(std::string_view device, std::vector<std::strin
     TDeviceFeatureSet query = width;
     query.Include(FeatTIMER);
     query.Include(partnerKind);
-    const TDeviceFeatureSet notVector{Keyword("INTERRUPT"), FeatISPIN};
+    const TDeviceFeatureSet notVector{FeatureBit("INTERRUPT"), FeatISPIN};
     for (const std::string& pin : OutputPinsOf(device)) {
         const std::vector<std::string> registers =
-            ListOrNone(cpu->GetDeviceCooperatives(pin, query, notVector));
+            ListOrEmpty(cpu->GetDeviceCooperatives(pin, query, notVector));
         const bool counts = std::any_of(registers.begin(), registers.end(), [&](const auto& reg) {
             if (partnerNamed && reg != partnerValue) {
                 return false;
@@ -497,8 +482,8 @@ TPopupValues TCfpiItem::true_getItems() const {
         Father() != nullptr && m_entireTimer != nullptr && m_entireTimer->getValue();
     const std::string fatherValue = Father() != nullptr ? Father()->getText() : std::string();
     const bool interrupt = m_interrupt != nullptr && m_interrupt->IntRequested();
-    const int watchdog = Keyword("WATCHDOG");
-    const int reload = Keyword("RELOAD");
+    const int watchdog = FeatureBit("WATCHDOG");
+    const int reload = FeatureBit("RELOAD");
     for (std::size_t i = list.values.size(); i-- > 0;) {
         const std::string& d = list.values[i];
         const std::string c = CounterFather(*cpu, d, {});
@@ -593,28 +578,29 @@ void TCfpiItem::checkValue(std::string_view value) {
 void TCfpiItem::ChannelChecks(const TCpu& cpu, const std::string& value) {
     const bool shared = IsSharedCfpiType(m_type) && IsSharedEntry(value);
     if (!cpu.IsDevice(value) && !shared) {
-        ReportError("Unknown peripheral name: " + Quoted(value));
+        ReportError("Unknown peripheral name: " + QuotedText(value));
         return;
     }
     TDeviceFeatureSet features;
     cpu.GetDeviceFeatures(value, features);
     if (!shared && !MatchesKind(features)) {
-        ReportError("Error in peripheral setting: " + Quoted(value));
+        ReportError("Error in peripheral setting: " + QuotedText(value));
         return;
     }
     if (m_interrupt != nullptr && m_interrupt->IntRequested() && !shared &&
         VectorsOf(cpu, value).empty()) {
-        ReportError("Peripheral " + Quoted(value) + " does not support interrupt");
+        ReportError("Peripheral " + QuotedText(value) + " does not support interrupt");
         return;
     }
     if (m_outputPin != nullptr && !m_outputPin->getText().empty()) {
         const std::string pin = m_outputPin->getText();
         std::vector<std::string> ppgPins;
-        if (!Holds(OutputPinsOf(value), pin)) {
-            ReportError("Peripheral " + Quoted(value) + " has not output into pin " + Quoted(pin));
+        if (!ListHolds(OutputPinsOf(value), pin)) {
+            ReportError("Peripheral " + QuotedText(value) + " has not output into pin " +
+                        QuotedText(pin));
         } else if (IsPpgRegisterPair(value) && GetPPGOutputPins(value, ppgPins) &&
-                   !Holds(ppgPins, pin)) {
-            ReportError("PPG register has not output into pin " + Quoted(pin));
+                   !ListHolds(ppgPins, pin)) {
+            ReportError("PPG register has not output into pin " + QuotedText(pin));
         }
     }
     const std::string counter = GetCounterOf(value);
@@ -623,8 +609,8 @@ void TCfpiItem::ChannelChecks(const TCpu& cpu, const std::string& value) {
                           !IsCounterShared();
         if (!skip) {
             if (counter != m_counter->getText()) {
-                ReportError("Peripheral " + Quoted(value) +
-                            " is not from the timer counter: " + Quoted(m_counter->getText()));
+                ReportError("Peripheral " + QuotedText(value) +
+                            " is not from the timer counter: " + QuotedText(m_counter->getText()));
             } else if (!shared && hasPrphFlag(TPrphFlag::Allocate) &&
                        TimingSourceOf(cpu, counter).empty()) {
                 ReportError("No timing information for this device");
@@ -651,7 +637,7 @@ bool TCfpiItem::PwmFlag(std::string_view device) const {
 
 bool TCfpiItem::PpgFlag(std::string_view device) const {
     return m_type == TCfpiType::ct_PPGperiod || m_type == TCfpiType::ct_PPGduty ||
-           (m_type == TCfpiType::ct_PWM_PPG && !HasFeature(device, Keyword("PERIOD")));
+           (m_type == TCfpiType::ct_PWM_PPG && !HasFeature(device, FeatureBit("PERIOD")));
 }
 
 bool TCfpiItem::GetAllocate() const {
@@ -673,7 +659,7 @@ bool TCfpiItem::GetAllocate() const {
     if (!counter.empty()) {
         TDeviceFeatureSet cf;
         cpu->GetDeviceFeatures(counter, cf);
-        if (cf.Contains(Keyword("RELOAD"))) {
+        if (cf.Contains(FeatureBit("RELOAD"))) {
             return false;
         }
     }
@@ -762,7 +748,7 @@ void TCfpiItem::changed() {
 void TCfpiItem::OutputPinChanged(const TCpu& cpu) {
     const std::string value = getText();
     const std::string pin = m_outputPin->getText();
-    if ((!isEditable() && pin.empty()) || (!pin.empty() && !Holds(OutputPinsOf(value), pin))) {
+    if ((!isEditable() && pin.empty()) || (!pin.empty() && !ListHolds(OutputPinsOf(value), pin))) {
         ClearValueQuietly();
         if (m_counter != nullptr && !m_counter->isEditable()) {
             m_counter->ClearValueQuietly();
@@ -782,14 +768,14 @@ void TCfpiItem::CheckSecondCompare(const TCpu& cpu) {
         return;
     }
     const TDeviceFeatureSet& forbidden = m_secondCompare->ForbiddenFeatures();
-    std::vector<std::string> members = ListOrNone(
+    std::vector<std::string> members = ListOrEmpty(
         cpu.GetDeviceMembers(counter, m_secondCompare->RequiredFeatures(), nullptr, forbidden));
     if (!m_secondCompare->AlternativeFeatures().Empty()) {
-        const std::vector<std::string> more = ListOrNone(cpu.GetDeviceMembers(
+        const std::vector<std::string> more = ListOrEmpty(cpu.GetDeviceMembers(
             counter, m_secondCompare->AlternativeFeatures(), nullptr, forbidden));
         members.insert(members.end(), more.begin(), more.end());
     }
-    if (!Holds(members, second) && !m_secondCompare->isSettingText()) {
+    if (!ListHolds(members, second) && !m_secondCompare->isSettingText()) {
         m_secondCompare->setText("");
     }
 }
@@ -992,7 +978,7 @@ void TCaptItem::init() {
     TPrphItem::init();
     m_invokeRequired = false;
     RequiredFeatures() = TDeviceFeatureSet{FeatT_CAP};
-    ForbiddenFeatures() = TDeviceFeatureSet{Keyword("INTERRUPT"), FeatISPIN};
+    ForbiddenFeatures() = TDeviceFeatureSet{FeatureBit("INTERRUPT"), FeatISPIN};
     DropCandidates();
 }
 
@@ -1004,9 +990,9 @@ void TCaptItem::prepare_destroy() {
 void TCaptItem::SetInvokeRequired(bool on) {
     m_invokeRequired = on;
     if (on) {
-        RequiredFeatures().Include(Keyword("CAP_INVOKE"));
+        RequiredFeatures().Include(FeatureBit("CAP_INVOKE"));
     } else {
-        RequiredFeatures().Exclude(Keyword("CAP_INVOKE"));
+        RequiredFeatures().Exclude(FeatureBit("CAP_INVOKE"));
     }
     DropCandidates();
 }
@@ -1057,7 +1043,7 @@ void TCaptItem::saveLinks(TLines& lines) const {
 }
 
 std::vector<std::string> TCaptItem::CapturePinsOf(const TCpu& cpu, std::string_view device) const {
-    return ListOrNone(
+    return ListOrEmpty(
         cpu.GetDeviceCooperatives(device, TDeviceFeatureSet{FeatT_CAP, FeatISPIN}, {}));
 }
 
@@ -1071,34 +1057,35 @@ void TCaptItem::checkValue(std::string_view value) {
         return;
     }
     if (!cpu->IsDevice(v)) {
-        ReportError("Unknown capture name: " + Quoted(v));
+        ReportError("Unknown capture name: " + QuotedText(v));
         return;
     }
     TDeviceFeatureSet features;
     cpu->GetDeviceFeatures(v, features);
     if (!MatchesKind(features)) {
-        ReportError("Error in capture setting: " + Quoted(v));
+        ReportError("Error in capture setting: " + QuotedText(v));
         return;
     }
     const std::vector<std::string> counters =
-        ListOrNone(cpu->GetDeviceFathers(v, TDeviceFeatureSet{FeatTCOUNTER}));
+        ListOrEmpty(cpu->GetDeviceFathers(v, TDeviceFeatureSet{FeatTCOUNTER}));
     if (Father() != nullptr && !Father()->getText().empty() &&
-        !Holds(counters, Father()->getText())) {
-        ReportError("Capture is not from the timer counter " + Quoted(Father()->getText()));
+        !ListHolds(counters, Father()->getText())) {
+        ReportError("Capture is not from the timer counter " + QuotedText(Father()->getText()));
         return;
     }
     if (m_inputPin != nullptr && !m_inputPin->getText().empty() &&
-        !Holds(CapturePinsOf(*cpu, v), m_inputPin->getText())) {
-        ReportError("It is impossible to use pin " + Quoted(m_inputPin->getText()) +
+        !ListHolds(CapturePinsOf(*cpu, v), m_inputPin->getText())) {
+        ReportError("It is impossible to use pin " + QuotedText(m_inputPin->getText()) +
                     " as a capture input pin");
     }
     if (m_counter != nullptr && !m_counter->getText().empty() &&
         m_counter->getText() != CounterFather(*cpu, v, {})) {
-        ReportError("Capture is not from the timer counter " + Quoted(m_counter->getText()));
+        ReportError("Capture is not from the timer counter " + QuotedText(m_counter->getText()));
     }
     if (const auto* const comparator = dynamic_cast<const TAnlgCompItem*>(m_connectTo);
         comparator != nullptr && !comparator->CanUseCapture(*this)) {
-        ReportError("Selected capture " + Quoted(v) + " cannot be used with the analog comparator");
+        ReportError("Selected capture " + QuotedText(v) +
+                    " cannot be used with the analog comparator");
     }
 }
 
@@ -1107,7 +1094,7 @@ void TCaptItem::itemChanged(TInspItem* item) {
     const TCpu* const cpu = Cpu();
     if (cpu != nullptr && item != nullptr && item == m_inputPin) {
         const std::string pin = m_inputPin->getText();
-        if (pin.empty() || !Holds(CapturePinsOf(*cpu, getText()), pin)) {
+        if (pin.empty() || !ListHolds(CapturePinsOf(*cpu, getText()), pin)) {
             ClearValueQuietly();
             if (m_counter != nullptr && !m_counter->isEditable()) {
                 m_counter->ClearValueQuietly();
@@ -1117,8 +1104,8 @@ void TCaptItem::itemChanged(TInspItem* item) {
     if (cpu != nullptr && (item == nullptr || item == this) && cpu->IsDevice(getText())) {
         if (m_interrupt != nullptr && !m_interrupt->isEditable()) {
             std::string vector;
-            cpu->GetDeviceCooperative(getText(), TDeviceFeatureSet{Keyword("INTERRUPT")}, vector,
-                                      TDeviceFeatureSet{Keyword("RESERVED"), FeatISPIN});
+            cpu->GetDeviceCooperative(getText(), TDeviceFeatureSet{FeatureBit("INTERRUPT")}, vector,
+                                      TDeviceFeatureSet{FeatureBit("RESERVED"), FeatISPIN});
             if (m_interrupt->getText() != vector) {
                 m_interrupt->setText(vector);
             }

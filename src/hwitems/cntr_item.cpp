@@ -13,6 +13,7 @@
 #include "items/item_links.h"
 
 #include "foundation/sectioned_text.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
 #include <array>
@@ -42,25 +43,9 @@ constexpr std::array<TWidthRow, 7> WidthRows = {{
 constexpr TDeviceFeatureSet WidthFeatures{FeatBITS8,   FeatBITS16,  FeatWidth24,
                                           FeatWidth32, FeatWidth48, FeatWidth64};
 
-bool Holds(const std::vector<std::string>& names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-std::vector<std::string> ListOrNone(TNewList list) {
-    return list.has_value() ? std::move(*list) : std::vector<std::string>();
-}
-
-int Keyword(std::string_view keyword) {
-    return FindFeatureKeyword(keyword).value_or(-1);
-}
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
-
 // A member of the device held by a component other than the given one.
 bool HasMemberOwnedByOther(const TCpu& cpu, std::string_view device, const TComp* component) {
-    for (const std::string& member : ListOrNone(cpu.GetDeviceMembers(device, {}, nullptr, {}))) {
+    for (const std::string& member : ListOrEmpty(cpu.GetDeviceMembers(device, {}, nullptr, {}))) {
         std::uint16_t state = 0;
         const TComp* const owner = cpu.GetDeviceOwner(member, state);
         if (owner != nullptr && owner != component) {
@@ -98,7 +83,8 @@ void TCntrItem::init() {
     TPrphItem::init();
     SetAllocate(false);
     RequiredFeatures() = TDeviceFeatureSet{FeatTCOUNTER};
-    ForbiddenFeatures() = TDeviceFeatureSet{Keyword("WATCHDOG"), Keyword("INTERRUPT"), FeatISPIN};
+    ForbiddenFeatures() =
+        TDeviceFeatureSet{FeatureBit("WATCHDOG"), FeatureBit("INTERRUPT"), FeatISPIN};
     m_counterWidth = TTimerWidth::twidth_ALL;
     m_compareItems.clear();
     DropCandidates();
@@ -197,9 +183,9 @@ void TCntrItem::saveLinks(TLines& lines) const {
 
 std::vector<std::string> TCntrItem::ClockPins(const TCpu& cpu, std::string_view counter) const {
     const TDeviceFeatureSet clock{FeatTCOUNTER, FeatISPIN};
-    std::vector<std::string> pins = ListOrNone(cpu.GetDeviceCooperatives(counter, clock, {}));
+    std::vector<std::string> pins = ListOrEmpty(cpu.GetDeviceCooperatives(counter, clock, {}));
     const std::vector<std::string> members =
-        ListOrNone(cpu.GetDeviceMembers(counter, clock, nullptr, {}));
+        ListOrEmpty(cpu.GetDeviceMembers(counter, clock, nullptr, {}));
     pins.insert(pins.end(), members.begin(), members.end());
     return pins;
 }
@@ -209,9 +195,9 @@ bool TCntrItem::IsReadableCounter(const TCpu& cpu, std::string_view counter) con
     if (cpu.GetDeviceFeatureValue(counter, TDeviceFeatureSet{FeatTCOUNTER}, part) >= 0) {
         return true;
     }
-    const int invoke = Keyword("CAP_INVOKE");
+    const int invoke = FeatureBit("CAP_INVOKE");
     const std::vector<std::string> captures =
-        ListOrNone(cpu.GetDeviceMembers(counter, TDeviceFeatureSet{FeatT_CAP}, nullptr, {}));
+        ListOrEmpty(cpu.GetDeviceMembers(counter, TDeviceFeatureSet{FeatT_CAP}, nullptr, {}));
     return std::any_of(captures.begin(), captures.end(), [&](const std::string& capture) {
         TDeviceFeatureSet features;
         cpu.GetDeviceFeatures(capture, features);
@@ -245,13 +231,13 @@ TPopupValues TCntrItem::true_getItems() const {
 
 bool TCntrItem::CheckKindAndWidth(const TCpu& cpu, const std::string& value) {
     if (!cpu.IsDevice(value)) {
-        ReportError("Unknown timer counter: " + Quoted(value));
+        ReportError("Unknown timer counter: " + QuotedText(value));
         return false;
     }
     TDeviceFeatureSet features;
     cpu.GetDeviceFeatures(value, features);
     if (!MatchesKind(features)) {
-        const std::string head = "Error in timer counter setting: " + Quoted(value);
+        const std::string head = "Error in timer counter setting: " + QuotedText(value);
         if (!features.Contains(FeatTCOUNTER)) {
             ReportError(head + " - is not a counter");
         } else if (m_counterWidth != TTimerWidth::twidth_ALL &&
@@ -270,10 +256,10 @@ bool TCntrItem::CheckKindAndWidth(const TCpu& cpu, const std::string& value) {
 }
 
 void TCntrItem::CheckChannelItems(const TCpu& cpu, const std::string& value) {
-    const TDeviceFeatureSet notVectorOrPin{Keyword("INTERRUPT"), FeatISPIN};
-    std::vector<std::string> channels = ListOrNone(
+    const TDeviceFeatureSet notVectorOrPin{FeatureBit("INTERRUPT"), FeatISPIN};
+    std::vector<std::string> channels = ListOrEmpty(
         cpu.GetDeviceMembers(value, TDeviceFeatureSet{FeatTIMER}, nullptr, notVectorOrPin));
-    const std::vector<std::string> captures = ListOrNone(
+    const std::vector<std::string> captures = ListOrEmpty(
         cpu.GetDeviceMembers(value, TDeviceFeatureSet{FeatT_CAP}, nullptr, notVectorOrPin));
     channels.insert(channels.end(), captures.begin(), captures.end());
     for (auto it = m_compareItems.rbegin(); it != m_compareItems.rend(); ++it) {
@@ -286,7 +272,7 @@ void TCntrItem::CheckChannelItems(const TCpu& cpu, const std::string& value) {
             if (compare->GetCounterOf(channel) != value) {
                 ReportError("The timer does not contain compare register: " + channel);
             }
-        } else if (!Holds(channels, channel)) {
+        } else if (!ListHolds(channels, channel)) {
             ReportError("The timer does not contain peripheral: " + channel);
         }
     }
@@ -299,8 +285,9 @@ void TCntrItem::CheckExternClock(const TCpu& cpu, const std::string& value) {
         return;
     }
     const std::string pin = m_externClock->getText();
-    if (!m_externClock->getDefinedReadOnly() && cpu.IsDevice(pin) && !Holds(pins, pin)) {
-        ReportError("Pin " + Quoted(pin) + " is not external clock of timer " + Quoted(value));
+    if (!m_externClock->getDefinedReadOnly() && cpu.IsDevice(pin) && !ListHolds(pins, pin)) {
+        ReportError("Pin " + QuotedText(pin) + " is not external clock of timer " +
+                    QuotedText(value));
     }
 }
 
@@ -343,7 +330,7 @@ void TCntrItem::CheckEntireTimer(const TCpu& cpu) {
     static constexpr std::string_view UsedByBean = "\" is already used by the bean ";
     const TComp* const bean = Bean();
     const std::vector<std::string> members =
-        ListOrNone(cpu.GetDeviceMembers(getText(), {}, nullptr, {}));
+        ListOrEmpty(cpu.GetDeviceMembers(getText(), {}, nullptr, {}));
     for (auto it = members.rbegin(); it != members.rend(); ++it) {
         std::uint16_t state = 0;
         const TComp* const owner = cpu.GetDeviceOwner(*it, state);
@@ -358,7 +345,7 @@ void TCntrItem::CheckEntireTimer(const TCpu& cpu) {
             continue;
         }
         const bool isBean = dynamic_cast<const TBean*>(owner) != nullptr;
-        ReportError("Peripheral " + Quoted(*it) + " is already used by the bean " +
+        ReportError("Peripheral " + QuotedText(*it) + " is already used by the bean " +
                     (isBean ? owner->GetDeviceName() : owner->GetTypeName()));
         setErrorFlag(true);
     }
@@ -383,7 +370,7 @@ bool TCntrItem::GetAllocate() const {
     if (m_entireTimer->getValue() && getText() != SharedRtiCounter) {
         return true;
     }
-    return GetDeviceFeatures().Contains(Keyword("RELOAD"));
+    return GetDeviceFeatures().Contains(FeatureBit("RELOAD"));
 }
 
 void TCntrItem::allocInCpu() {
@@ -393,15 +380,15 @@ void TCntrItem::allocInCpu() {
     if (cpu == nullptr || !cpu->IsDevice(counter)) {
         return;
     }
-    const int interrupt = Keyword("INTERRUPT");
+    const int interrupt = FeatureBit("INTERRUPT");
     std::vector<std::string> names =
-        ListOrNone(cpu->GetDeviceMembers(counter, {}, nullptr, TDeviceFeatureSet{interrupt}));
+        ListOrEmpty(cpu->GetDeviceMembers(counter, {}, nullptr, TDeviceFeatureSet{interrupt}));
     names.push_back(counter);
     // A second allocation without a release in between registers nothing twice.
     UnregisterVectors();
     m_vectorsCpu = cpu;
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
-        const std::vector<std::string> vectors = ListOrNone(cpu->GetDeviceCooperatives(
+        const std::vector<std::string> vectors = ListOrEmpty(cpu->GetDeviceCooperatives(
             *name, TDeviceFeatureSet{interrupt}, TDeviceFeatureSet{FeatISPIN}));
         for (auto vector = vectors.rbegin(); vector != vectors.rend(); ++vector) {
             cpu->PriorityUsers().SetInterruptPriorityUser(this, *vector, true, -1);
@@ -505,7 +492,7 @@ void TPtrnGnrtItem::init() {
     TPrphItem::init();
     SetAllocate(false);
     RequiredFeatures() = TDeviceFeatureSet{FeatPG};
-    ForbiddenFeatures() = TDeviceFeatureSet{Keyword("INTERRUPT"), FeatISPIN};
+    ForbiddenFeatures() = TDeviceFeatureSet{FeatureBit("INTERRUPT"), FeatISPIN};
 }
 
 } // namespace ds

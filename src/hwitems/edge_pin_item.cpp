@@ -11,14 +11,6 @@
 
 namespace ds {
 
-namespace {
-
-int Keyword(std::string_view keyword) {
-    return FindFeatureKeyword(keyword).value_or(-1);
-}
-
-} // namespace
-
 std::string_view TEdgePinItem::className() const {
     return "TEdgePinItem";
 }
@@ -58,10 +50,10 @@ void TEdgePinItem::checkValue(std::string_view value) {
     case TPortType::pt_CAPTURE: {
         std::string capture;
         cpu->GetDeviceCooperative(value, TDeviceFeatureSet{FeatT_CAP}, capture,
-                                  TDeviceFeatureSet{Keyword("INTERRUPT"), FeatISPIN});
+                                  TDeviceFeatureSet{FeatureBit("INTERRUPT"), FeatISPIN});
         if (!capture.empty()) {
-            cpu->GetDeviceCooperative(capture, TDeviceFeatureSet{Keyword("INTERRUPT")}, interrupt,
-                                      TDeviceFeatureSet{FeatISPIN});
+            cpu->GetDeviceCooperative(capture, TDeviceFeatureSet{FeatureBit("INTERRUPT")},
+                                      interrupt, TDeviceFeatureSet{FeatISPIN});
         }
         break;
     }

@@ -12,6 +12,7 @@
 
 #include "foundation/program_messages.h"
 #include "foundation/sectioned_text.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
 #include <array>
@@ -55,20 +56,6 @@ TDeviceFeatureSet Features(std::string_view keywords) {
     const std::optional<TDeviceFeatureSet> set = ParseFeatureKeywords(keywords);
     assert(set.has_value() && "keywords of the feature table");
     return set.value_or(TDeviceFeatureSet{});
-}
-
-int Keyword(std::string_view keyword) {
-    const std::optional<int> bit = FindFeatureKeyword(keyword);
-    assert(bit.has_value() && "a keyword of the feature table");
-    return bit.value_or(-1);
-}
-
-std::vector<std::string> ListOrNone(TNewList list) {
-    return list.has_value() ? std::move(*list) : std::vector<std::string>();
-}
-
-bool Holds(const std::vector<std::string>& names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 bool Contains(std::string_view text, std::string_view part) {
@@ -139,7 +126,7 @@ void TIntrItem::SetIntType(TIntrType type) {
     RequiredFeatures() = Features(kind.Required);
     ForbiddenFeatures() = Features(kind.Forbidden);
     if (!IntResetEnabled()) {
-        ForbiddenFeatures().Include(Keyword("RESETINT"));
+        ForbiddenFeatures().Include(FeatureBit("RESETINT"));
     }
     AlternativeFeatures() =
         type == TIntrType::intrCFPI ? Features("INTERRUPT") : TDeviceFeatureSet{};
@@ -379,9 +366,9 @@ void TIntrItem::checkSource(std::string_view value) {
         if (IsInterruptPin(*cpu, source) && FeedInterrupt(*cpu, source) == value) {
             return;
         }
-        if (!Holds(ListOrNone(cpu->GetDeviceCooperatives(source, Features("INTERRUPT"),
-                                                         Features("ISPIN"))),
-                   value)) {
+        if (!ListHolds(ListOrEmpty(cpu->GetDeviceCooperatives(source, Features("INTERRUPT"),
+                                                              Features("ISPIN"))),
+                       value)) {
             ReportError(SourceMessage(source, "selected interrupt"));
         }
         return;
@@ -396,9 +383,9 @@ void TIntrItem::checkSource(std::string_view value) {
     case TIntrType::intrCAN_RXD:
     case TIntrType::intrCAN_TXD:
     case TIntrType::intrCAN_SPEC: {
-        const std::vector<std::string> vectors =
-            ListOrNone(cpu->GetDeviceCooperatives(source, RequiredFeatures(), ForbiddenFeatures()));
-        if (!Holds(vectors, value)) {
+        const std::vector<std::string> vectors = ListOrEmpty(
+            cpu->GetDeviceCooperatives(source, RequiredFeatures(), ForbiddenFeatures()));
+        if (!ListHolds(vectors, value)) {
             ReportError(
                 SourceMessage(source, vectors.empty() ? "any interrupt" : "selected interrupt"));
         }
@@ -459,8 +446,8 @@ std::string TIntrItem::sourceVector(std::string_view source) {
     const std::vector<std::string> candidates = getItemsCached(false).values;
     std::vector<std::string> vectors;
     for (const std::string& vector :
-         ListOrNone(cpu->GetDeviceCooperatives(source, RequiredFeatures(), ForbiddenFeatures()))) {
-        if (Holds(candidates, vector)) {
+         ListOrEmpty(cpu->GetDeviceCooperatives(source, RequiredFeatures(), ForbiddenFeatures()))) {
+        if (ListHolds(candidates, vector)) {
             vectors.push_back(vector);
         }
     }
@@ -476,7 +463,7 @@ std::string TIntrItem::counterVector(std::string_view source) const {
     for (const std::string_view kind :
          {std::string_view("T_FREE"), std::string_view("TIMER COM_RESET")}) {
         const std::vector<std::string> members =
-            ListOrNone(cpu->GetDeviceMembers(source, Features(kind), nullptr, {}));
+            ListOrEmpty(cpu->GetDeviceMembers(source, Features(kind), nullptr, {}));
         if (members.empty()) {
             continue;
         }
@@ -489,7 +476,7 @@ std::string TIntrItem::counterVector(std::string_view source) const {
     }
     TDeviceFeatureSet features;
     cpu->GetDeviceFeatures(source, features);
-    if (!features.Contains(Keyword("NOOVERFLOW"))) {
+    if (!features.Contains(FeatureBit("NOOVERFLOW"))) {
         return {};
     }
     // A counter chosen for one width stops at its maximum only when the device has that width.
@@ -521,7 +508,7 @@ void TIntrItem::makeDefines() {
     TDeviceFeatureSet features;
     cpu->GetDeviceFeatures(vector, features);
     const auto yesNo = [&](std::string_view keyword) {
-        return features.Contains(Keyword(keyword)) ? "yes" : "no";
+        return features.Contains(FeatureBit(keyword)) ? "yes" : "no";
     };
     defineSymbol(y + "_NMI", yesNo("NMI"));
     defineSymbol(y + "_SWint", yesNo("SWINT"));
@@ -584,9 +571,9 @@ void TIntrSrcPrphItem::checkValue(std::string_view value) {
     }
     const std::string vector = m_interrupt->getText();
     const std::vector<std::string> vectors =
-        ListOrNone(cpu->GetDeviceCooperatives(device, Features("INTERRUPT"), Features("ISPIN")));
+        ListOrEmpty(cpu->GetDeviceCooperatives(device, Features("INTERRUPT"), Features("ISPIN")));
     if (cpu->IsDevice(vector)) {
-        if (!Holds(vectors, vector) &&
+        if (!ListHolds(vectors, vector) &&
             !(IsInterruptPin(*cpu, device) && FeedInterrupt(*cpu, device) == vector)) {
             ReportError("Peripheral cannot be used with the selected interrupt vector");
         }
@@ -621,7 +608,7 @@ std::string TIntrSrcPrphItem::reloadCounter() const {
     }
     TDeviceFeatureSet counterFeatures;
     cpu->GetDeviceFeatures(counter, counterFeatures);
-    return counterFeatures.Contains(Keyword("RELOAD")) ? counter : std::string();
+    return counterFeatures.Contains(FeatureBit("RELOAD")) ? counter : std::string();
 }
 
 void TIntrSrcPrphItem::allocInCpu() {

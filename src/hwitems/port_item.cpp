@@ -28,19 +28,11 @@ ICompareOutputItem::~ICompareOutputItem() = default;
 
 namespace {
 
-bool Holds(const std::vector<std::string>& names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 void EraseEntry(TPopupValues& list, std::size_t i) {
     list.values.erase(list.values.begin() + static_cast<std::ptrdiff_t>(i));
     if (i < list.icons.size()) {
         list.icons.erase(list.icons.begin() + static_cast<std::ptrdiff_t>(i));
     }
-}
-
-int Keyword(std::string_view keyword) {
-    return FindFeatureKeyword(keyword).value_or(-1);
 }
 
 // The linked item's interface when its class implements it (a stand-in does not).
@@ -215,7 +207,7 @@ TPopupValues TPortItem::true_getItems() const {
         // The appended channels show as free: their pins' states belong to the converter.
         for (const std::string& channel :
              ListOrEmpty(cpu->GetADChannelsInResultOrder(m_connectTo->getText(), false, false))) {
-            if (!channel.empty() && !Holds(list.values, channel)) {
+            if (!channel.empty() && !ListHolds(list.values, channel)) {
                 list.values.push_back(channel);
                 list.icons.push_back(TPrphState::Free);
             }
@@ -244,8 +236,8 @@ void TPortItem::FilterCompareOutputs(TPopupValues& list) const {
     }
     std::vector<std::string> compares = m_connectTo->getItems().values;
     std::sort(compares.begin(), compares.end());
-    const TDeviceFeatureSet timer{Keyword("TIMER")};
-    const TDeviceFeatureSet interrupt{Keyword("INTERRUPT")};
+    const TDeviceFeatureSet timer{FeatureBit("TIMER")};
+    const TDeviceFeatureSet interrupt{FeatureBit("INTERRUPT")};
     for (std::size_t i = list.values.size(); i-- > 0;) {
         const std::vector<std::string> timers =
             ListOrEmpty(cpu->GetDeviceCooperatives(list.values[i], timer, interrupt));
@@ -269,21 +261,21 @@ bool TPortItem::MembershipTest(std::string_view device, std::string_view name) c
     const bool hasAlternative = alternative != TDeviceFeatureSet{};
     std::vector<std::string> members =
         ListOrEmpty(cpu->GetDeviceMembers(device, required, nullptr, forbidden));
-    if (!members.empty() && Holds(members, name)) {
+    if (!members.empty() && ListHolds(members, name)) {
         return true;
     }
     if (hasAlternative && !(masterSlave && !members.empty())) {
         members = ListOrEmpty(cpu->GetDeviceMembers(device, alternative, nullptr, forbidden));
     }
     if (!members.empty() && m_portType != TPortType::pt_SS) {
-        return Holds(members, name);
+        return ListHolds(members, name);
     }
     std::vector<std::string> cooperatives;
     if (masterSlave) {
         const std::vector<std::string> mosi = ListOrEmpty(cpu->GetDeviceCooperatives(
-            device, TDeviceFeatureSet{FeatISPIN, Keyword("MOSI")}, forbidden));
+            device, TDeviceFeatureSet{FeatISPIN, FeatureBit("MOSI")}, forbidden));
         const std::vector<std::string> miso = ListOrEmpty(cpu->GetDeviceCooperatives(
-            device, TDeviceFeatureSet{FeatISPIN, Keyword("MISO")}, forbidden));
+            device, TDeviceFeatureSet{FeatISPIN, FeatureBit("MISO")}, forbidden));
         if (!mosi.empty() && !miso.empty()) {
             for (const std::string& pin : mosi) {
                 cooperatives.push_back(pin);
@@ -300,13 +292,13 @@ bool TPortItem::MembershipTest(std::string_view device, std::string_view name) c
     } else {
         cooperatives = ListOrEmpty(cpu->GetDeviceCooperatives(device, required, forbidden));
     }
-    if (Holds(cooperatives, name)) {
+    if (ListHolds(cooperatives, name)) {
         return true;
     }
     if (!hasAlternative || (masterSlave && !cooperatives.empty())) {
         return false;
     }
-    return Holds(ListOrEmpty(cpu->GetDeviceCooperatives(device, alternative, forbidden)), name);
+    return ListHolds(ListOrEmpty(cpu->GetDeviceCooperatives(device, alternative, forbidden)), name);
 }
 
 bool TPortItem::IsInterconnected(std::string_view name, std::string& message) const {
@@ -322,7 +314,7 @@ bool TPortItem::IsInterconnected(std::string_view name, std::string& message) co
         TInspItem* const second = compare != nullptr ? compare->SecondCompare() : nullptr;
         const std::string other = second != nullptr ? second->getText() : std::string();
         if (m_portType != TPortType::pt_PWM_PPG || !cpu->IsDevice(other) ||
-            Holds(compare->GetPPGOutputPins(other), name)) {
+            ListHolds(compare->GetPPGOutputPins(other), name)) {
             return true;
         }
         message = UpCaseFirst(display) + " cannot be used with PPG register \"" + other + "\"";
@@ -352,7 +344,7 @@ bool TPortItem::IsInterconnected(std::string_view name, std::string& message) co
         converter != nullptr) {
         std::vector<std::string> channels;
         if (converter->GetChannels(m_portType == TPortType::pt_AD_PIN, false, channels) &&
-            Holds(channels, name)) {
+            ListHolds(channels, name)) {
             return true;
         }
         message = notConnected;
@@ -361,9 +353,9 @@ bool TPortItem::IsInterconnected(std::string_view name, std::string& message) co
     TDeviceFeatureSet connectedFeatures;
     cpu->GetDeviceFeatures(device, connectedFeatures);
     if (IsPortOnly(m_portType) && connectedFeatures.Contains(FeatISPIN)) {
-        if (Holds(ListOrEmpty(cpu->GetDeviceMembers(name, TDeviceFeatureSet{FeatISPIN}, nullptr,
-                                                    TDeviceFeatureSet{})),
-                  device)) {
+        if (ListHolds(ListOrEmpty(cpu->GetDeviceMembers(name, TDeviceFeatureSet{FeatISPIN}, nullptr,
+                                                        TDeviceFeatureSet{})),
+                      device)) {
             return true;
         }
         message = "Port " + pin + " does not contain pin \"" + device + "\"";
@@ -375,8 +367,8 @@ bool TPortItem::IsInterconnected(std::string_view name, std::string& message) co
     }
     const auto* const compare = As<ICompareOutputItem>(m_connectTo);
     if (m_portType == TPortType::pt_PWM_PPG && compare != nullptr &&
-        connectedFeatures.Contains(Keyword("PERIOD")) &&
-        !Holds(compare->GetPPGOutputPins(device), name)) {
+        connectedFeatures.Contains(FeatureBit("PERIOD")) &&
+        !ListHolds(compare->GetPPGOutputPins(device), name)) {
         message = UpCaseFirst(display) + " cannot be used with PPG register \"" + device + "\"";
         return false;
     }
@@ -417,7 +409,7 @@ void TPortItem::checkValue(std::string_view value) {
         ReportError("Error in " + display + " setting: \"" + text + "\"");
         return;
     }
-    if (features.Contains(Keyword("PORT"))) {
+    if (features.Contains(FeatureBit("PORT"))) {
         CheckPortSettings(value, features);
     }
     if (IsSharedMode()) {
@@ -456,10 +448,10 @@ void TPortItem::CheckPortSettings(std::string_view value, const TDeviceFeatureSe
     }
     TDeviceFeatureSet needed;
     if (direction != 1) {
-        needed.Include(Keyword("PIN"));
+        needed.Include(FeatureBit("PIN"));
     }
     if (direction != 0) {
-        needed.Include(Keyword("POUT"));
+        needed.Include(FeatureBit("POUT"));
     }
     if (!needed.IsSubsetOf(features)) {
         ReportError(display + " does not support " + LowerCaseFirst(m_direction->getText()) +
@@ -529,7 +521,7 @@ bool TPortItem::GetAllocate() const {
     // The channel's own pins are held through the channel.
     const std::vector<std::string> fathers =
         ListOrEmpty(cpu->GetDeviceFathers(getText(), m_connectTo->RequiredFeatures()));
-    return !Holds(fathers, m_connectTo->getText());
+    return !ListHolds(fathers, m_connectTo->getText());
 }
 
 void TPortItem::allocInCpu() {
@@ -540,9 +532,9 @@ void TPortItem::allocInCpu() {
     const std::string value = getText();
     if ((m_portType == TPortType::pt_TMRCLK || m_portType == TPortType::pt_SS) &&
         m_connectTo != nullptr &&
-        Holds(ListOrEmpty(cpu->GetDeviceMembers(m_connectTo->getText(), RequiredFeatures(), nullptr,
-                                                ForbiddenFeatures())),
-              value)) {
+        ListHolds(ListOrEmpty(cpu->GetDeviceMembers(m_connectTo->getText(), RequiredFeatures(),
+                                                    nullptr, ForbiddenFeatures())),
+                  value)) {
         return;
     }
     SetAllocated(true);
@@ -637,8 +629,8 @@ void TPortItem::getAllAllocatedPins(int kind, int iconIndex, const TResourceCall
 }
 
 void TPortItem::getAllAllocatedPrphs(int kind, int iconIndex, const TResourceCallback& callback) {
-    static const TDeviceFeatureSet widths{Keyword("BITS8"), Keyword("BITS16"), 118, 119, 120, 121,
-                                          Keyword("D_X")};
+    static const TDeviceFeatureSet widths{
+        FeatureBit("BITS8"), FeatureBit("BITS16"), 118, 119, 120, 121, FeatureBit("D_X")};
     const bool port = ForbiddenFeatures().Contains(FeatISPIN);
     if (!port && !RequiredFeatures().Intersects(widths)) {
         return;
@@ -661,16 +653,16 @@ int TPortItem::autoSelectValue(const std::vector<std::string>* preferred, bool s
 
 std::string GetExternalInterruptVector(const TInspItem& item, std::string_view pin) {
     const TCpu* const cpu = GetItemCpu(item);
-    TNewList found =
-        cpu != nullptr
-            ? cpu->GetDeviceFathers(pin, TDeviceFeatureSet{Keyword("INTERRUPT"), Keyword("EXTERN")})
-            : TNewList();
+    TNewList found = cpu != nullptr
+                         ? cpu->GetDeviceFathers(pin, TDeviceFeatureSet{FeatureBit("INTERRUPT"),
+                                                                        FeatureBit("EXTERN")})
+                         : TNewList();
     if (!found.has_value() || found->empty()) {
         return "!Selected pin does not support any external interrupt";
     }
     std::vector<std::string> vectors = std::move(*found);
     if (vectors.size() > 1) {
-        const TDeviceFeatureSet others{Keyword("TIMER"), Keyword("SERIAL")};
+        const TDeviceFeatureSet others{FeatureBit("TIMER"), FeatureBit("SERIAL")};
         std::erase_if(vectors, [&](const std::string& vector) {
             TDeviceFeatureSet features;
             cpu->GetDeviceFeatures(vector, features);
@@ -776,12 +768,13 @@ void TPortItem::DefinePinSymbols(TCpu& cpu, const TPortSymbolNaming& naming,
     const bool connectedDevice = !connected.empty() && cpu.IsDevice(connected);
     if ((m_portType == TPortType::pt_AD_PIN || m_portType == TPortType::pt_AD_Channel) &&
         connectedDevice) {
-        const std::vector<std::string> results = ListOrEmpty(cpu.GetDeviceMembers(
-            connected, TDeviceFeatureSet{Keyword("ADC")}, nullptr, TDeviceFeatureSet{FeatISPIN}));
+        const std::vector<std::string> results =
+            ListOrEmpty(cpu.GetDeviceMembers(connected, TDeviceFeatureSet{FeatureBit("ADC")},
+                                             nullptr, TDeviceFeatureSet{FeatISPIN}));
         for (auto it = results.rbegin(); it != results.rend(); ++it) {
             const std::vector<std::string> inputs = ListOrEmpty(
                 cpu.GetDeviceCooperatives(*it, RequiredFeatures(), ForbiddenFeatures()));
-            if (!Holds(inputs, value)) {
+            if (!ListHolds(inputs, value)) {
                 continue;
             }
             cpu.DefineDeviceFeatureSymbol(p + "ADresult", *it, FeatureADResult);
@@ -847,11 +840,11 @@ void TPortItem::DefinePortSymbols(int index, const std::string& device, bool isP
         DefinePortPinSymbols(*cpu, device, isPart, prefix, t);
     }
     static const std::pair<TDeviceFeatureSet, std::string_view> registers[] = {
-        {TDeviceFeatureSet{Keyword("P_CON")}, "PortCntr"},
-        {TDeviceFeatureSet{Keyword("P_FUN")}, "PortFunc"},
-        {TDeviceFeatureSet{Keyword("PENABLE")}, "PortPull"},
-        {TDeviceFeatureSet{Keyword("ODEREG")}, "PortODE"},
-        {TDeviceFeatureSet{FeatPUP, FeatPDOWN, Keyword("PENABLE")}, "PortSpec"}};
+        {TDeviceFeatureSet{FeatureBit("P_CON")}, "PortCntr"},
+        {TDeviceFeatureSet{FeatureBit("P_FUN")}, "PortFunc"},
+        {TDeviceFeatureSet{FeatureBit("PENABLE")}, "PortPull"},
+        {TDeviceFeatureSet{FeatureBit("ODEREG")}, "PortODE"},
+        {TDeviceFeatureSet{FeatPUP, FeatPDOWN, FeatureBit("PENABLE")}, "PortSpec"}};
     for (const auto& [feature, name] : registers) {
         TDeviceFeatureSet part;
         const std::int64_t value = cpu->GetDeviceFeatureValue(device, feature, part);

@@ -12,6 +12,7 @@
 #include "items/item_links.h"
 
 #include "foundation/sectioned_text.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
 #include <vector>
@@ -24,10 +25,6 @@ namespace {
 constexpr int ExpertLevel = 2;
 // The named choices that lead every interrupt priority list.
 constexpr std::ptrdiff_t NamedPriorityChoices = 5;
-
-bool Holds(const std::vector<std::string>& names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 std::vector<TPriorityRange> InterruptRanges(const TCpu& cpu, std::string_view vector) {
     return cpu.GetInterruptPriorityRanges(vector).value_or(std::vector<TPriorityRange>());
@@ -208,7 +205,7 @@ void TPrioItem::checkLevel() {
         return;
     }
     if (vector == TIntrItem::SharedRtiInterrupt) {
-        if (Holds(getItems().values, text)) {
+        if (ListHolds(getItems().values, text)) {
             showStatusText(NotUsedForSharedRti);
         } else {
             setError("Error in priority setting");
@@ -314,8 +311,8 @@ void TPriorItem::itemChanged(TInspItem* item) {
 void TPriorItem::AdjustToChoices() {
     const std::string text = getText();
     const std::vector<std::string> choices = getItems().values;
-    if (!Holds(choices, text) && text.find("priority") != std::string::npos &&
-        Holds(choices, InterruptsEnabled)) {
+    if (!ListHolds(choices, text) && text.find("priority") != std::string::npos &&
+        ListHolds(choices, InterruptsEnabled)) {
         setText(InterruptsEnabled);
     }
 }

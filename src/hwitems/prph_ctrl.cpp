@@ -19,25 +19,6 @@ ISerialSettingsItem::~ISerialSettingsItem() = default;
 
 namespace {
 
-int Keyword(std::string_view keyword) {
-    return FindFeatureKeyword(keyword).value_or(-1);
-}
-
-bool Has(const TDeviceFeatureSet& features, std::string_view keyword) {
-    const int bit = Keyword(keyword);
-    return bit >= 0 && features.Contains(bit);
-}
-
-TDeviceFeatureSet SetOf(std::initializer_list<std::string_view> keywords) {
-    TDeviceFeatureSet set;
-    for (const std::string_view keyword : keywords) {
-        if (const int bit = Keyword(keyword); bit >= 0) {
-            set.Include(bit);
-        }
-    }
-    return set;
-}
-
 constexpr std::array<std::string_view, 6> WidthFeatures = {"BITS4", "BITS5", "BITS6",
                                                            "BITS7", "BITS8", "BITS9"};
 // The hardware parity feature of each width; none for 4 and 9 bits.
@@ -46,11 +27,12 @@ constexpr std::array<std::string_view, 6> ParityFeatures = {"",        "PARITY5"
 
 bool HasWidthParity(int width, const TDeviceFeatureSet& features) {
     return width >= 0 && width < 6 && !ParityFeatures[static_cast<std::size_t>(width)].empty() &&
-           Has(features, ParityFeatures[static_cast<std::size_t>(width)]);
+           HasFeature(features, ParityFeatures[static_cast<std::size_t>(width)]);
 }
 
 bool HasWidth(int width, const TDeviceFeatureSet& features) {
-    return width >= 0 && width < 6 && Has(features, WidthFeatures[static_cast<std::size_t>(width)]);
+    return width >= 0 && width < 6 &&
+           HasFeature(features, WidthFeatures[static_cast<std::size_t>(width)]);
 }
 
 // The bean's items, group children included.
@@ -111,15 +93,15 @@ bool ChannelSupportsParity(int parity, const TDeviceFeatureSet& features) {
     switch (parity) {
     case 1:
     case 2:
-        return features.Intersects(SetOf({"PARITY5", "PARITY6", "PARITY7", "PARITY8"}));
+        return features.Intersects(FeatureSetOf({"PARITY5", "PARITY6", "PARITY7", "PARITY8"}));
     case 5:
-        return Has(features, "BITS9");
+        return HasFeature(features, "BITS9");
     case 6:
-        return Has(features, "WAKEUP");
+        return HasFeature(features, "WAKEUP");
     case 7:
-        return Has(features, "BITS9") || Has(features, "AMASTER");
+        return HasFeature(features, "BITS9") || HasFeature(features, "AMASTER");
     default:
-        return Has(features, "ASYNCHRO");
+        return HasFeature(features, "ASYNCHRO");
     }
 }
 
@@ -328,12 +310,12 @@ void TDrctItem::check() {
             return;
         }
         // Shared by the bean's pin items that name it.
-        features = SetOf({"PIN", "POUT"});
+        features = FeatureSetOf({"PIN", "POUT"});
         (void)SharedPins(*this, cpu, &TPortItem::Direction, features);
     }
     const bool input = index() != 1;
     const bool output = index() != 0;
-    if ((input && !Has(features, "PIN")) || (output && !Has(features, "POUT"))) {
+    if ((input && !HasFeature(features, "PIN")) || (output && !HasFeature(features, "POUT"))) {
         setError("Port does not support selected direction");
         return;
     }
@@ -357,8 +339,8 @@ int TPullItem::ResolvePull(std::string& message) const {
             cpu->GetDeviceFeatures(Periphery()->getText(), features);
         }
     } else {
-        features =
-            SetOf({"PORT", "ISPIN", "PIN", "POUT", "PUP", "PDOWN", "POFF", "BITS8", "BITS16"});
+        features = FeatureSetOf(
+            {"PORT", "ISPIN", "PIN", "POUT", "PUP", "PDOWN", "POFF", "BITS8", "BITS16"});
         features.Include(104);
         features.Include(119);
         for (const TPortItem* const pin :
@@ -440,7 +422,8 @@ namespace {
 
 // A whole port without open-drain features of its own.
 bool IsBarePort(const TDeviceFeatureSet& features) {
-    return features * SetOf({"PORT", "ISPIN", "ODE", "ODEENABLE", "ODE_PULLUP"}) == SetOf({"PORT"});
+    return features * FeatureSetOf({"PORT", "ISPIN", "ODE", "ODEENABLE", "ODE_PULLUP"}) ==
+           FeatureSetOf({"PORT"});
 }
 
 } // namespace
@@ -453,8 +436,8 @@ bool T_ODEItem::CheckPortPins(const TCpu& cpu, const std::string& port) {
     if (Listing()) {
         return true;
     }
-    const TNewList members =
-        cpu.GetDeviceMembers(port, SetOf({"PORT", "ISPIN"}), nullptr, SetOf({"INTERRUPT"}));
+    const TNewList members = cpu.GetDeviceMembers(port, FeatureSetOf({"PORT", "ISPIN"}), nullptr,
+                                                  FeatureSetOf({"INTERRUPT"}));
     if (!members.has_value()) {
         return true;
     }
@@ -494,7 +477,7 @@ void T_ODEItem::check() {
             m_resolved = 3;
         }
     } else {
-        TDeviceFeatureSet features = SetOf({"ODE", "ODEENABLE", "ODE_PULLUP"});
+        TDeviceFeatureSet features = FeatureSetOf({"ODE", "ODEENABLE", "ODE_PULLUP"});
         const auto pins = SharedPins(*this, cpu, &TPortItem::DrainOpen, features);
         m_resolved = ResolveOpenDrainMode(index(), features);
         for (std::size_t i = 0; m_resolved != 3 && portsPass && i < pins.size(); ++i) {
@@ -570,7 +553,7 @@ void TStopBitsItem::check() {
     TDeviceFeatureSet features;
     if (PeripheryDevice(cpu, name, features) &&
         (index() >= static_cast<int>(Needed.size()) ||
-         !Has(features, Needed[static_cast<std::size_t>(index())]))) {
+         !HasFeature(features, Needed[static_cast<std::size_t>(index())]))) {
         setError(ChannelText(name) + " does not support selected stop bit");
         return;
     }
@@ -624,7 +607,7 @@ void TWordWdthItem::check() {
     std::string name;
     TDeviceFeatureSet features;
     if (PeripheryDevice(cpu, name, features)) {
-        if (parity == 7 && width == 5 && !Has(features, "AMASTER")) {
+        if (parity == 7 && width == 5 && !HasFeature(features, "AMASTER")) {
             setError(wakeUp);
             return;
         }
@@ -677,7 +660,7 @@ void TPariItem::check() {
         } else if (parity == 6) {
             prefix = "hardware ";
         } else if (parity == 5 || parity == 7) {
-            prefix = Has(features, "WAKEUP") ? "hardware " : "software ";
+            prefix = HasFeature(features, "WAKEUP") ? "hardware " : "software ";
         }
         setErrorText(prefix + std::string(Texts[static_cast<std::size_t>(parity)]));
     }

@@ -23,10 +23,6 @@ namespace {
 
 constexpr std::array<std::string_view, 4> AutoSetTexts = {"none", "full", "oneOK", "never"};
 
-bool Holds(const std::vector<std::string>& names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 // Removes entry i of the list and, when the list carries states, its state.
 void EraseEntry(TPopupValues& list, std::size_t i) {
     list.values.erase(list.values.begin() + static_cast<std::ptrdiff_t>(i));
@@ -36,10 +32,6 @@ void EraseEntry(TPopupValues& list, std::size_t i) {
 }
 
 // The bit of a feature keyword of the CPU database.
-int Keyword(std::string_view keyword) {
-    return FindFeatureKeyword(keyword).value_or(-1);
-}
-
 // The features of an interrupt device holding its enable and its request register.
 constexpr int FeatureIntEnable = FeatClassBit36;
 constexpr int FeatureIntRequest = FeatClassBit37;
@@ -224,7 +216,7 @@ TPopupValues TPrphItem::true_getItems() const {
     query(m_alternativeFeatures, second);
     if (!result.values.empty()) {
         for (std::size_t i = second.values.size(); i-- > 0;) {
-            if (Holds(result.values, second.values[i])) {
+            if (ListHolds(result.values, second.values[i])) {
                 EraseEntry(second, i);
             }
         }
@@ -257,14 +249,14 @@ bool TPrphItem::MatchesSpecialRegisters(std::string_view name) const {
             continue;
         }
         anyRequired = true;
-        found = Holds(specials, *it);
+        found = ListHolds(specials, *it);
     }
     if (anyRequired && !found) {
         return false;
     }
     return std::none_of(
         m_specRegsForbidden.begin(), m_specRegsForbidden.end(),
-        [&](const std::string& line) { return !line.empty() && Holds(specials, line); });
+        [&](const std::string& line) { return !line.empty() && ListHolds(specials, line); });
 }
 
 void TPrphItem::FilterSpecialRegisters(TPopupValues& list, bool withStates) const {
@@ -321,7 +313,7 @@ TPopupValues TPrphItem::GetCandidates(const std::vector<std::string>* preferred)
     if (preferred != nullptr) {
         TPopupValues chosen;
         for (std::size_t i = 0; i < list.values.size(); ++i) {
-            if (Holds(*preferred, list.values[i])) {
+            if (ListHolds(*preferred, list.values[i])) {
                 chosen.values.push_back(list.values[i]);
                 chosen.icons.push_back(list.icons[i]);
             }
@@ -587,9 +579,9 @@ void TPrphItem::makeDefines() {
     const std::string v = getText();
     defineSymbol(s + "_Name", cpu->GetDeviceDefaultName(v));
     cpu->DefineDeviceSpecialSymbols(v, s);
-    const int featInterrupt = Keyword("INTERRUPT");
-    const int featRxd = Keyword("RXD");
-    const int featTxd = Keyword("TXD");
+    const int featInterrupt = FeatureBit("INTERRUPT");
+    const int featRxd = FeatureBit("RXD");
+    const int featTxd = FeatureBit("TXD");
     const TDeviceFeatureSet interrupt{featInterrupt};
     const TDeviceFeatureSet notPin{FeatISPIN};
     const std::vector<std::string> vectors =

@@ -17,6 +17,7 @@
 #include "foundation/ks_sts.h"
 #include "foundation/program_messages.h"
 #include "foundation/sectioned_text.h"
+#include "foundation/text_utils.h"
 #include "foundation/xml_reader.h"
 
 #include <algorithm>
@@ -42,10 +43,6 @@ bool IsDigit(char c) {
 
 bool StartsWithDigit(std::string_view text) {
     return !text.empty() && IsDigit(text.front());
-}
-
-bool Holds(const std::vector<std::string>& list, std::string_view text) {
-    return std::find(list.begin(), list.end(), text) != list.end();
 }
 
 } // namespace
@@ -462,7 +459,7 @@ bool TPrscItem::CheckValue(std::string_view text) {
     const std::optional<std::vector<TPriorityRange>> ranges = GetValueRanges();
     const std::vector<std::string> list =
         BuildValueList(ranges.value_or(std::vector<TPriorityRange>{}), GetAutoSelect());
-    if (Holds(list, text) || (HasExtraSelection() && Holds(*m_extraList, text))) {
+    if (ListHolds(list, text) || (HasExtraSelection() && ListHolds(*m_extraList, text))) {
         return true;
     }
     const std::optional<std::int64_t> value = PrscDecimal(text);
@@ -626,7 +623,7 @@ void TPrscItem::check() {
     TCpu* const cpu = Cpu();
     if (IsPrescalerSelected()) {
         const std::optional<std::vector<std::string>> devices = GetPrescalerDevices();
-        if (!devices.has_value() || !Holds(*devices, text)) {
+        if (!devices.has_value() || !ListHolds(*devices, text)) {
             setError(cpu != nullptr && !cpu->IsDevice(text)
                          ? "Unknown prescaler name: \"" + text + "\""
                          : "Error in prescaler: \"" + text + "\"");

@@ -7,6 +7,7 @@
 #include "items/item_links.h"
 
 #include "foundation/sectioned_text.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
 #include <array>
@@ -16,26 +17,9 @@ namespace ds {
 
 namespace {
 
-int Keyword(std::string_view keyword) {
-    return FindFeatureKeyword(keyword).value_or(-1);
-}
-
-bool Has(const TDeviceFeatureSet& features, std::string_view keyword) {
-    const int bit = Keyword(keyword);
-    return bit >= 0 && features.Contains(bit);
-}
-
 // The features named by blank-separated keywords.
 TDeviceFeatureSet SetOf(std::string_view keywords) {
     return ParseFeatureKeywords(keywords).value_or(TDeviceFeatureSet{});
-}
-
-bool Holds(const std::vector<std::string>& list, std::string_view name) {
-    return std::find(list.begin(), list.end(), name) != list.end();
-}
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
 }
 
 // The pin feature of an RTS line that the channel drives in hardware; it has no keyword.
@@ -184,23 +168,24 @@ void TSeriItem::checkValue(std::string_view value) {
         return;
     }
     if (!cpu->IsDevice(value)) {
-        ReportError("Unknown serial channel name: " + Quoted(value));
+        ReportError("Unknown serial channel name: " + QuotedText(value));
         return;
     }
     TDeviceFeatureSet features;
     cpu->GetDeviceFeatures(value, features);
     if (!MatchesKind(features)) {
-        ReportError("Error in serial channel setting: " + Quoted(value));
+        ReportError("Error in serial channel setting: " + QuotedText(value));
     }
     // Pins the user cannot change follow the channel and are not judged here.
     if (m_inputPin != nullptr && m_inputPin->isEditable() && cpu->IsDevice(m_inputPin->getText()) &&
-        !Holds(getInputPins(value), m_inputPin->getText())) {
-        ReportError("Serial channel cannot receive from pin " + Quoted(m_inputPin->getText()));
+        !ListHolds(getInputPins(value), m_inputPin->getText())) {
+        ReportError("Serial channel cannot receive from pin " + QuotedText(m_inputPin->getText()));
     }
     if (m_outputPin != nullptr && m_outputPin->isEditable() &&
         cpu->IsDevice(m_outputPin->getText()) &&
-        !Holds(getOutputPins(value), m_outputPin->getText())) {
-        ReportError("Serial channel cannot transmit into pin " + Quoted(m_outputPin->getText()));
+        !ListHolds(getOutputPins(value), m_outputPin->getText())) {
+        ReportError("Serial channel cannot transmit into pin " +
+                    QuotedText(m_outputPin->getText()));
     }
     m_judged = true;
 }
@@ -252,7 +237,7 @@ void TASerItem::CheckSettings(const TDeviceFeatureSet& features) {
                 ReportError(prefix + widthText + " word width with parity");
             }
         } else if (!ChannelHasWidth(width, features) &&
-                   !(parity == 7 && width == 5 && Has(features, "AMASTER"))) {
+                   !(parity == 7 && width == 5 && HasFeature(features, "AMASTER"))) {
             // Address-mark wake-up uses the ninth bit for the mark, so the channel may lack a
             // 9-bit data width.
             ReportError(prefix + widthText + " word width");
@@ -261,7 +246,7 @@ void TASerItem::CheckSettings(const TDeviceFeatureSet& features) {
     static constexpr std::array<std::string_view, 3> StopFeatures = {"STOP1", "STOP1_5", "STOP2"};
     if (const int stop = IndexOf(StopBits()); stop >= 0) {
         if (stop >= static_cast<int>(StopFeatures.size()) ||
-            !Has(features, StopFeatures[static_cast<std::size_t>(stop)])) {
+            !HasFeature(features, StopFeatures[static_cast<std::size_t>(stop)])) {
             ReportError(prefix + StopBits()->getText() + " stop bit");
         }
     }
@@ -294,7 +279,7 @@ void TSSerItem::init() {
 }
 
 bool TSSerItem::AsynchronousClocked() const {
-    return Has(RequiredFeatures(), "CLOCKED_A");
+    return HasFeature(RequiredFeatures(), "CLOCKED_A");
 }
 
 void TSSerItem::SetAsynchronousClocked(bool on) {
@@ -371,9 +356,9 @@ void TSSerItem::checkValue(std::string_view value) {
     cpu->GetDeviceFeatures(value, features);
     CheckBitOrder(features);
     if (m_clockPin != nullptr && cpu->IsDevice(m_clockPin->getText()) &&
-        !Holds(GetClockPins(value), m_clockPin->getText())) {
-        ReportError("Selected serial channel does not support " + Quoted(m_clockPin->getText()) +
-                    " as clock pin");
+        !ListHolds(GetClockPins(value), m_clockPin->getText())) {
+        ReportError("Selected serial channel does not support " +
+                    QuotedText(m_clockPin->getText()) + " as clock pin");
     }
 }
 
@@ -382,7 +367,7 @@ void TSSerItem::CheckBitOrder(const TDeviceFeatureSet& features) {
         return;
     }
     const bool msb = m_msbFirst->getValue();
-    if (Has(features, msb ? "MSB" : "LSB")) {
+    if (HasFeature(features, msb ? "MSB" : "LSB")) {
         return;
     }
     const std::string message = msb ? "The serial channel does not support MSB bit as the first"
@@ -402,7 +387,7 @@ int TSSerItem::autoSelectValue(const std::vector<std::string>* preferred, bool s
             std::any_of(candidates.rbegin(), candidates.rend(), [&](const std::string& name) {
                 TDeviceFeatureSet features;
                 cpu->GetDeviceFeatures(name, features);
-                return Has(features, order);
+                return HasFeature(features, order);
             });
         if (!supported) {
             m_msbFirst->setValue(!m_msbFirst->getValue());
@@ -466,7 +451,7 @@ void THandShakItem::UpdateConnectTo() {
 }
 
 bool THandShakItem::HasHandshakeFeature(const TDeviceFeatureSet& features) const {
-    return m_rts ? features.Contains(FeatureRtsPin) : Has(features, "CTS");
+    return m_rts ? features.Contains(FeatureRtsPin) : HasFeature(features, "CTS");
 }
 
 bool THandShakItem::InterruptFeatures(const TCpu& cpu, std::string_view pin,
@@ -510,8 +495,8 @@ void THandShakItem::checkValue(std::string_view value) {
         return;
     }
     TDeviceFeatureSet interrupt;
-    if (!m_rts && InterruptFeatures(*cpu, value, interrupt) && !Has(interrupt, "FALL") &&
-        !Has(interrupt, "LEVELL")) {
+    if (!m_rts && InterruptFeatures(*cpu, value, interrupt) && !HasFeature(interrupt, "FALL") &&
+        !HasFeature(interrupt, "LEVELL")) {
         ReportError(NoFallingInterrupt);
     }
 }
@@ -531,7 +516,8 @@ void THandShakItem::makeDefines() {
     }
     defineSymbol(s + "Hardware", "no");
     TDeviceFeatureSet interrupt;
-    const bool falling = InterruptFeatures(*cpu, getText(), interrupt) && Has(interrupt, "FALL");
+    const bool falling =
+        InterruptFeatures(*cpu, getText(), interrupt) && HasFeature(interrupt, "FALL");
     defineSymbol(s + "Edge", falling ? "falling" : "low");
 }
 

@@ -13,6 +13,7 @@
 
 #include "foundation/ascii.h"
 #include "foundation/sectioned_text.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
 #include <array>
@@ -22,32 +23,6 @@
 namespace ds {
 
 namespace {
-
-int Keyword(std::string_view keyword) {
-    return FindFeatureKeyword(keyword).value_or(-1);
-}
-
-TDeviceFeatureSet SetOf(std::initializer_list<std::string_view> keywords) {
-    TDeviceFeatureSet set;
-    for (const std::string_view keyword : keywords) {
-        if (const int bit = Keyword(keyword); bit >= 0) {
-            set.Include(bit);
-        }
-    }
-    return set;
-}
-
-std::vector<std::string> ListOrNone(TNewList list) {
-    return list.has_value() ? std::move(*list) : std::vector<std::string>();
-}
-
-bool Holds(const std::vector<std::string>& names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-std::string Quoted(std::string_view value) {
-    return "\"" + std::string(value) + "\"";
-}
 
 // The device's parameters from the last: name and value in decimal.
 template <class Define> void ForEachParameter(const TCpu& cpu, std::string_view device, Define d) {
@@ -85,9 +60,9 @@ TDeviceFeatureSet UniversalRequired(TUniversalType type) {
     case TUniversalType::uitUNIVERSAL:
         return {};
     case TUniversalType::uitUNIVERSAL_TIMED:
-        return SetOf({"TIMEDUNIVERSAL"});
+        return FeatureSetOf({"TIMEDUNIVERSAL"});
     case TUniversalType::uitMODULE:
-        return SetOf({"MODULE", "VIS"});
+        return FeatureSetOf({"MODULE", "VIS"});
     }
     return {};
 }
@@ -106,7 +81,7 @@ std::string_view TAnlgCompItem::className() const {
 
 void TAnlgCompItem::init() {
     TPrphItem::init();
-    RequiredFeatures() = SetOf({"ACOMP"});
+    RequiredFeatures() = FeatureSetOf({"ACOMP"});
     ForbiddenFeatures() = TDeviceFeatureSet{FeatISPIN};
 }
 
@@ -137,7 +112,7 @@ std::vector<std::string> TAnlgCompItem::ComparatorPins(TPortType type, bool all)
     std::vector<std::string> pins;
     for (const std::string& candidate : getItemsCached(false).values) {
         for (std::string& pin : cpu->GetDevicePinList(candidate, role)) {
-            if (!Holds(pins, pin)) {
+            if (!ListHolds(pins, pin)) {
                 pins.push_back(std::move(pin));
             }
         }
@@ -155,7 +130,7 @@ bool TAnlgCompItem::CheckPinOfType(TPortType type, std::string_view name) const 
     if (Cpu() == nullptr) {
         return true;
     }
-    return Holds(ComparatorPins(type, false), name);
+    return ListHolds(ComparatorPins(type, false), name);
 }
 
 bool TAnlgCompItem::CanUseCapture(const TInspItem& capture) const {
@@ -207,7 +182,8 @@ void TAnlgCompItem::itemChanged(TInspItem* item) {
     const std::string device = getText();
     std::vector<std::string> pins;
     if (cpu != nullptr && !device.empty()) {
-        pins = ListOrNone(cpu->GetDeviceMembers(device, TDeviceFeatureSet{FeatISPIN}, nullptr, {}));
+        pins =
+            ListOrEmpty(cpu->GetDeviceMembers(device, TDeviceFeatureSet{FeatISPIN}, nullptr, {}));
     }
     if (pins.size() != 2) {
         m_pin1->setText("");
@@ -231,7 +207,7 @@ void TAnlgCompItem::checkValue(std::string_view value) {
         return;
     }
     if (!cpu->IsDevice(value)) {
-        ReportError("Unknown analog comparator name: " + Quoted(value));
+        ReportError("Unknown analog comparator name: " + QuotedText(value));
     }
 }
 
@@ -247,7 +223,7 @@ std::string_view TTimeUniversalItem::className() const {
 
 void TTimeUniversalItem::init() {
     TPrphItem::init();
-    ForbiddenFeatures() = SetOf(
+    ForbiddenFeatures() = FeatureSetOf(
         {"TCOUNTER", "ADC_C", "ACOMP", "INTERRUPT", "SERIAL", "CAN", "PRESC", "ISPIN", "REGISTER"});
     SetUniversalType(TUniversalType::uitUNIVERSAL_TIMED);
 }
@@ -330,7 +306,7 @@ void TTimeUniversalItem::checkValue(std::string_view value) {
     TDeviceFeatureSet features;
     cpu->GetDeviceFeatures(value, features);
     if (!MatchesKind(features)) {
-        ReportError("Error in peripheral setting: " + Quoted(value));
+        ReportError("Error in peripheral setting: " + QuotedText(value));
         return;
     }
     if (m_connectTo == nullptr || !cpu->IsDevice(m_connectTo->getText())) {
@@ -338,9 +314,9 @@ void TTimeUniversalItem::checkValue(std::string_view value) {
     }
     const std::string partner = m_connectTo->getText();
     const std::vector<std::string> cooperatives =
-        ListOrNone(cpu->GetDeviceCooperatives(partner, RequiredFeatures(), ForbiddenFeatures()));
-    if (!Holds(cooperatives, value)) {
-        ReportError("Selected perioheral is not interconnected with " + Quoted(partner));
+        ListOrEmpty(cpu->GetDeviceCooperatives(partner, RequiredFeatures(), ForbiddenFeatures()));
+    if (!ListHolds(cooperatives, value)) {
+        ReportError("Selected perioheral is not interconnected with " + QuotedText(partner));
     }
 }
 
@@ -356,8 +332,8 @@ std::string_view TCAN_Item::className() const {
 
 void TCAN_Item::init() {
     TPrphItem::init();
-    RequiredFeatures() = SetOf({"CAN", "VIS"});
-    ForbiddenFeatures() = SetOf({"INTERRUPT", "ISPIN"});
+    RequiredFeatures() = FeatureSetOf({"CAN", "VIS"});
+    ForbiddenFeatures() = FeatureSetOf({"INTERRUPT", "ISPIN"});
 }
 
 void TCAN_Item::loadLinks(const TLines& lines, int& cursor) {
@@ -398,8 +374,8 @@ void TCAN_Item::getAllAllocatedPins(int kind, int iconIndex, const TResourceCall
     if (cpu == nullptr || !callback) {
         return;
     }
-    const int featRxd = Keyword("RXD");
-    const int featTxd = Keyword("TXD");
+    const int featRxd = FeatureBit("RXD");
+    const int featTxd = FeatureBit("TXD");
     TDeviceFeatureSet required{FeatISPIN};
     TDeviceFeatureSet forbidden;
     if (kind == 1) {
@@ -410,7 +386,7 @@ void TCAN_Item::getAllAllocatedPins(int kind, int iconIndex, const TResourceCall
         forbidden = TDeviceFeatureSet{featRxd, featTxd};
     }
     const std::vector<std::string> pins =
-        ListOrNone(cpu->GetDeviceMembers(getText(), required, nullptr, forbidden));
+        ListOrEmpty(cpu->GetDeviceMembers(getText(), required, nullptr, forbidden));
     for (auto it = pins.rbegin(); it != pins.rend(); ++it) {
         callback(*it, iconIndex);
     }
@@ -444,7 +420,7 @@ void TCAN_Item::checkValue(std::string_view value) {
     TDeviceFeatureSet features;
     cpu->GetDeviceFeatures(value, features);
     if (!MatchesKind(features)) {
-        ReportError("Error in CAN setting: " + Quoted(value));
+        ReportError("Error in CAN setting: " + QuotedText(value));
     }
 }
 
@@ -463,11 +439,11 @@ std::string_view TDummyItem::className() const {
 
 void TDummyItem::init() {
     TPrphItem::init();
-    RequiredFeatures() = SetOf({"VIS"});
+    RequiredFeatures() = FeatureSetOf({"VIS"});
     ForbiddenFeatures() =
-        SetOf({"TIMER", "TCOUNTER", "T_CAP", "T_FREE",   "WATCHDOG", "W_CON", "W_MODE",
-               "PORT",  "ADC",      "ADCM",  "ADCPRESC", "ADC_C",    "ACOMP", "INTERRUPT",
-               "PG",    "SERIAL",   "CAN",   "PRESC",    "SYSPRESC", "ISPIN", "PWM"});
+        FeatureSetOf({"TIMER", "TCOUNTER", "T_CAP", "T_FREE",   "WATCHDOG", "W_CON", "W_MODE",
+                      "PORT",  "ADC",      "ADCM",  "ADCPRESC", "ADC_C",    "ACOMP", "INTERRUPT",
+                      "PG",    "SERIAL",   "CAN",   "PRESC",    "SYSPRESC", "ISPIN", "PWM"});
 }
 
 void TDummyItem::LockValue() {

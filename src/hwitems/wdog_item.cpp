@@ -16,15 +16,6 @@ namespace ds {
 
 namespace {
 
-int Keyword(std::string_view keyword) {
-    return FindFeatureKeyword(keyword).value_or(-1);
-}
-
-bool Has(const TDeviceFeatureSet& features, std::string_view keyword) {
-    const int bit = Keyword(keyword);
-    return bit >= 0 && features.Contains(bit);
-}
-
 // The feature of a watchdog counter whose register starts and stops it.
 constexpr int FeatureRun = 8;
 
@@ -32,7 +23,7 @@ constexpr int FeatureRun = 8;
 
 std::string WatchdogCounter(const TCpu& cpu, std::string_view watchdog) {
     std::string counter;
-    cpu.GetDeviceFather(watchdog, TDeviceFeatureSet{Keyword("TCOUNTER"), Keyword("WATCHDOG")},
+    cpu.GetDeviceFather(watchdog, TDeviceFeatureSet{FeatureBit("TCOUNTER"), FeatureBit("WATCHDOG")},
                         counter);
     return counter;
 }
@@ -50,7 +41,7 @@ std::string_view TWdogItem::className() const {
 
 void TWdogItem::init() {
     TPrphItem::init();
-    RequiredFeatures() = TDeviceFeatureSet{Keyword("W_CON")};
+    RequiredFeatures() = TDeviceFeatureSet{FeatureBit("W_CON")};
 }
 
 void TWdogItem::changed() {
@@ -119,14 +110,14 @@ void TWdogItem::makeDefines() {
     }
     const std::string& s = symbol();
     const std::string device = getText();
-    cpu->DefineDeviceFeatureSymbol(s + "Cntr", device, Keyword("W_CON"));
+    cpu->DefineDeviceFeatureSymbol(s + "Cntr", device, FeatureBit("W_CON"));
     const std::string counter = WatchdogCounter(*cpu, device);
     cpu->DefineDeviceFeatureSymbol(s + "Run", counter, FeatureRun);
-    cpu->DefineDeviceFeatureSymbol(s + "Mode", counter, Keyword("T_MODE"));
-    cpu->DefineDeviceFeatureSymbol(s + "Presc", counter, Keyword("PRESC"));
+    cpu->DefineDeviceFeatureSymbol(s + "Mode", counter, FeatureBit("T_MODE"));
+    cpu->DefineDeviceFeatureSymbol(s + "Presc", counter, FeatureBit("PRESC"));
     TDeviceFeatureSet features;
     cpu->GetDeviceFeatures(counter, features);
-    defineSymbol(s + "OneSetup", Has(features, "ONESETUP") ? "yes" : "no");
+    defineSymbol(s + "OneSetup", HasFeature(features, "ONESETUP") ? "yes" : "no");
 }
 
 // --- TWdogActnItem -------------------------------------------------------------------------------
@@ -166,17 +157,17 @@ void TWdogActnItem::check() {
     setErrorText(getText());
     switch (index()) {
     case 0:
-        if (!Has(features, "WRES")) {
+        if (!HasFeature(features, "WRES")) {
             setError("Watchdog does not support reseting of CPU");
         }
         break;
     case 1:
-        if (!Has(features, "WNMI")) {
+        if (!HasFeature(features, "WNMI")) {
             setError("Watchdog does not support generating of NMI");
         }
         break;
     case 2:
-        if (Has(features, "WRES") || Has(features, "WNMI")) {
+        if (HasFeature(features, "WRES") || HasFeature(features, "WNMI")) {
             setError("Watchdog does not support output to pin");
         }
         break;
@@ -194,7 +185,7 @@ int TWdogActnItem::autoconnect(int a, int b, int c, int d) {
         !cpu->IsDevice(m_watchDog->getText())) {
         return inherited;
     }
-    const int chosen = Has(features, "WRES") ? 0 : Has(features, "WNMI") ? 1 : 2;
+    const int chosen = HasFeature(features, "WRES") ? 0 : HasFeature(features, "WNMI") ? 1 : 2;
     if (chosen == index()) {
         return inherited;
     }
