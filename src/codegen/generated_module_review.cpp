@@ -1,5 +1,6 @@
 #include "codegen/generated_module_review.h"
 
+#include "codegen/generation_backup.h"
 #include "codegen/i_smart_bean_action.h"
 #include "codegen/method_changes.h"
 
@@ -57,22 +58,6 @@ void CopyWhenPresent(const std::string& from, const std::string& to) {
 
 // "name=index" lines as the package keeps them; a line without a valid index is passed over,
 // which only makes the comparison stricter.
-[[nodiscard]] TStampLineList ParseStampLines(const TLines& lines) {
-    TStampLineList stamps;
-    for (const std::string& line : lines) {
-        const std::size_t eq = line.rfind('=');
-        if (eq == std::string::npos) {
-            continue;
-        }
-        const std::optional<std::int64_t> index = TryStrToInt64(line.substr(eq + 1));
-        if (!index || *index < 0) {
-            continue;
-        }
-        stamps.emplace_back(line.substr(0, eq), static_cast<std::size_t>(*index));
-    }
-    return stamps;
-}
-
 } // namespace
 
 struct TGeneratedModuleReview::TCall {
@@ -104,8 +89,8 @@ TFilePak* TGeneratedModuleReview::LastPackage(std::string_view lastDriversDir) {
         return m_lastPackage.get();
     }
     m_packageTried = true;
-    const std::string name = std::string(lastDriversDir) + std::string(LastGenerationFolder) +
-                             std::string(BackupPackageName);
+    const std::string name = std::string(lastDriversDir) + std::string(LastGenFolder) + "\\" +
+                             std::string(GenBackupName);
     if (!Exists(name)) {
         return nullptr;
     }
@@ -223,11 +208,10 @@ TGeneratedModuleReview::TOutcome TGeneratedModuleReview::ReviewChanged(TCall& ca
     }
 
     // Did the user change the file since last time?
+    // A broken list counts as none: the module is then replaced, its ".undo" copy kept.
     const TStampLineList packageStamps = [&] {
-        const int at = package.IndexOf(StampLinesEntry);
         try {
-            return at < 0 ? TStampLineList{}
-                          : ParseStampLines(SplitLines(package.ExtractStream(at)));
+            return LoadBackupStampLines(package);
         } catch (const std::runtime_error&) {
             return TStampLineList{};
         }

@@ -19,11 +19,6 @@ class TComp;
 class TFilePak;
 class TProject;
 
-// The package of the last generation below its drivers folder, and its entry of time stamps.
-inline constexpr std::string_view LastGenerationFolder = "~LASTGEN\\";
-inline constexpr std::string_view BackupPackageName = "GenBackup.pak";
-inline constexpr std::string_view StampLinesEntry = "AllTimeStampLines.#$%(;";
-
 // The reviews of one generation run. It opens the last generation's package once, read only,
 // on first need and keeps it until CloseLastPackage or its end. The caller owns the run's
 // time-stamp lines and the question, which must outlive it.
