@@ -7,7 +7,7 @@
 #include "environment/catalogue.h"
 #include "foundation/data_files.h"
 #include "foundation/ks_sts.h"
-#include "hwitems/model_services.h"
+#include "codegen/model_services.h"
 #include "platform/file_system.h"
 #include "support/test_folder.h"
 

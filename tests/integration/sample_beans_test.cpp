@@ -2,7 +2,7 @@
 // readers after the one start-up: each file loads without an entry in the Errors window, each
 // bean checks clean on a project for the sample chip and survives a save and a reload.
 
-#include "hwitems/model_services.h"
+#include "codegen/model_services.h"
 
 #include "cpu/cpu_bean.h"
 #include "environment/catalogue.h"

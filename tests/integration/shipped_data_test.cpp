@@ -1,7 +1,7 @@
 // The model started as the program starts it, on a copy of the shipped data tree: the
 // environment, the catalogue, the project and the CPU bean meet through their real services.
 
-#include "hwitems/model_services.h"
+#include "codegen/model_services.h"
 
 #include "hwitems/prph_item.h"
 
@@ -271,6 +271,22 @@ TEST_F(ShippedData, TheHardwareItemsAnswerThroughTheStartUp) {
     std::string message;
     EXPECT_TRUE(cpu->CheckPullResistor("PB5", 1, message, pin));
     EXPECT_FALSE(cpu->CheckPullResistor("PB5", 2, message, pin));
+
+    // Templates reach the items of the running bean through the start-up's attribute table.
+    TLines script = {"[%get(CPU, Name)]", "%set DeviceName ReadOnly yes",
+                     "[%get(@_CPU_@Xtal, Name)]"};
+    TTextLines output;
+    TMacroProcParam param;
+    param.sourceName = "Probe.chg";
+    param.sourceLines = &script;
+    param.destination = &output;
+    param.component = cpu;
+    TMacroProcessor& mp = *project.Status().MacroProcessor;
+    mp.SetResultByte(0);
+    mp.ProcessDriverFile(param);
+    EXPECT_EQ(output, (TTextLines{"[CPU type]", "[Clock frequency]"}));
+    EXPECT_TRUE(cpu->PropertyList()->FindItemBySymbol("DeviceName")->getReadOnly());
+    EXPECT_EQ(mp.ResultByte(), 1);
     project.SetModifiedFlag(false);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The one start-up of the model, as the program runs it: data roots, the global status record,
 // the registries of item, bean and CPU bean classes, compiler descriptions, the environment with
-// its catalogue, and every service a lower layer reaches through an interface. Windows stay
+// its catalogue, the item attributes templates reach, and every service a lower layer reaches
+// through an interface. Windows stay
 // behind their null stand-ins until the shell connects them.
 
 #include "foundation/data_roots.h"
@@ -15,6 +16,7 @@ namespace ds {
 class TCompilerDescriptions;
 class TCompilerDescsOver;
 class TCpuProjectServices;
+class TItemAttributesRegistration;
 class TProjectEnvironment;
 class TProjectItemOwner;
 
@@ -48,6 +50,7 @@ private:
     std::unique_ptr<TProjectEnvironment> m_projectEnvironment;
     std::unique_ptr<TCpuProjectServices> m_cpuProject;
     std::unique_ptr<TProjectItemOwner> m_itemOwner;
+    std::unique_ptr<TItemAttributesRegistration> m_itemAttributes;
     std::vector<std::string> m_problems;
     bool m_started = false;
 };

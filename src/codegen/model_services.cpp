@@ -1,4 +1,6 @@
-#include "hwitems/model_services.h"
+#include "codegen/model_services.h"
+
+#include "codegen/item_attributes.h"
 
 #include "hwitems/hw_item_classes.h"
 #include "hwitems/hw_pin_rules.h"
@@ -36,6 +38,7 @@ TModelServices::~TModelServices() {
     if (!m_started) {
         return;
     }
+    m_itemAttributes.reset();
     SetItemOwner(nullptr);
     SetPinRules(nullptr);
     SetCpuProject(nullptr);
@@ -82,6 +85,7 @@ void TModelServices::RegisterServices() {
     m_itemOwner = std::make_unique<TProjectItemOwner>();
     SetItemOwner(m_itemOwner.get());
     SetPinRules(&HwPinRules());
+    m_itemAttributes = std::make_unique<TItemAttributesRegistration>();
 }
 
 std::unique_ptr<TModelServices> StartModel(const TModelStartInputs& inputs) {
