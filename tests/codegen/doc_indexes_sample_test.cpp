@@ -4,10 +4,10 @@
 
 #include "codegen/doc_indexes.h"
 
+#include "codegen/model_services.h"
 #include "environment/catalogue.h"
 #include "foundation/data_files.h"
 #include "foundation/ks_sts.h"
-#include "codegen/model_services.h"
 #include "platform/file_system.h"
 #include "support/test_folder.h"
 
