@@ -583,7 +583,18 @@ std::int32_t TCpu::GetADTimingResult(std::string_view device, TInspItem* item,
     if (k == 0) {
         throw std::runtime_error("Unknown device");
     }
-    const TTimingRequirementPlace& from = ad->Request.At(k);
+    // The model solves its own copy of the converter's request, so the results of place k are
+    // read from there; the store keeps only what was asked. A copy that differs from the store
+    // is a request the model was not handed since: nothing of it was solved for this item.
+    TTimingRequest solved;
+    (void)GetTimingResult(device, solved);
+    const TTimingRequirementPlace& asked = ad->Request.At(k);
+    const bool current = solved.TimingMode == ModeAD &&
+                         solved.RequirementCount == ad->Request.RequirementCount &&
+                         solved.At(k).Wanted == asked.Wanted && solved.At(k).Low == asked.Low &&
+                         solved.At(k).High == asked.High;
+    const TTimingRequirementPlace unsolved;
+    const TTimingRequirementPlace& from = current ? solved.At(k) : unsolved;
     TTimingRequirementPlace& to = request.At(1);
     to.Prescaler = from.Prescaler;
     to.Achieved = from.Achieved;

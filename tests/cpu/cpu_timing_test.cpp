@@ -189,6 +189,39 @@ TEST_F(CpuTimingTest, TheSeventeenthADRequesterIsRefused) {
     EXPECT_TRUE(cpu->TimingState().ADRequests.empty());
 }
 
+// The model solves the converter's request in its own copy; each requester reads its own place
+// from that solution.
+TEST_F(CpuTimingTest, ADRequestersReadTheirConversionTimeFromTheSolution) {
+    ASSERT_NE(cpu, nullptr);
+    TTimingRequest result;
+    result.TimingMode = 10;
+    result.RequirementCount = 1;
+
+    // 104 us at 16 MHz: 13 conversion clocks of the largest A/D division, 128; and 52 us.
+    EXPECT_TRUE(cpu->SetADTiming("ADC_MODE", items[0].get(), 1664, 1600, 1700, 0));
+    EXPECT_TRUE(cpu->SetADTiming("ADC_MODE", items[1].get(), 832, 800, 850, 0));
+    cpu->RequestADTimings();
+    EXPECT_TRUE(cpu->TimingBuild());
+    EXPECT_TRUE(cpu->GetActualTiming(items[0].get(), "ADC_MODE", result, 0));
+    EXPECT_DOUBLE_EQ(static_cast<double>(result.At(1).Achieved), 1664);
+    EXPECT_EQ(cpu->GetADTimingResult("ADC_MODE", items[0].get(), result), result.At(1).Prescaler);
+    EXPECT_TRUE(cpu->GetActualTiming(items[1].get(), "ADC_MODE", result, 0));
+    EXPECT_DOUBLE_EQ(static_cast<double>(result.At(1).Achieved), 832);
+    EXPECT_TRUE(cpu->CheckADTimings());
+
+    // A request changed since the model was handed it has no result yet.
+    EXPECT_TRUE(cpu->SetADTiming("ADC_MODE", items[0].get(), 832, 800, 850, 0));
+    EXPECT_FALSE(cpu->GetActualTiming(items[0].get(), "ADC_MODE", result, 0));
+
+    // No A/D division gives 10 us: nothing is met and the requesters learn it.
+    EXPECT_TRUE(cpu->SetADTiming("ADC_MODE", items[1].get(), 160, 159, 161, 0));
+    cpu->RequestADTimings();
+    EXPECT_FALSE(cpu->TimingBuild());
+    EXPECT_FALSE(cpu->GetActualTiming(items[1].get(), "ADC_MODE", result, 0));
+    EXPECT_FALSE(cpu->CheckADTimings());
+    EXPECT_TRUE(items[1]->hasError());
+}
+
 TEST_F(CpuTimingTest, ForeignClockUsersAreAppliedWhileTheyAgree) {
     ASSERT_NE(cpu, nullptr);
     const auto* const clock =
