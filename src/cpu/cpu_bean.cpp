@@ -19,6 +19,7 @@
 #include "items/strg_items.h"
 #include "project/comp.h"
 #include "project/cpu_items.h"
+#include "project/i_bean_project.h"
 #include "project/i_project_windows.h"
 
 #include "foundation/ascii.h"
@@ -999,9 +1000,6 @@ std::vector<TComp*> TCpu::GetResourceUserBeans(std::string_view resource,
     return beans;
 }
 
-// TODO: the project's own search (every enabled bean asked for a peripheral item using a name,
-// then the CPU) comes with the standard project; the items that hold a device register here,
-// so the registry gives the same beans.
 TComp* TCpu::FindResourceUser(std::string_view name, bool withClosure) const {
     if (Owner() != nullptr && Owner()->ReleasingAllResources) {
         return nullptr;
@@ -1011,6 +1009,12 @@ TComp* TCpu::FindResourceUser(std::string_view name, bool withClosure) const {
         for (std::string& device : GetDeviceClosure(name)) {
             names.push_back(std::move(device));
         }
+    }
+    // The project asks its beans' peripheral items: a device taken without sharing is in no
+    // registry. The registry of shared holders answers for what the project does not know.
+    TInspItem* item = nullptr;
+    if (TComp* const user = BeanProject().FindResourceUser(names, item)) {
+        return user;
     }
     for (const std::string& n : names) {
         const std::vector<TComp*> users =

@@ -120,6 +120,11 @@ TBean::~TBean() {
             inspector.SetInspectMode(TInspectMode::Nothing);
         }
         m_destroying = true;
+        // A request left in the model would still bind the device's solution after the bean
+        // is gone; a CPU bean's own model went before it.
+        if (cpu != nullptr) {
+            WithdrawOwnTimings();
+        }
         DropSymbolTable();
         if (cpu != nullptr) {
             cpu->RemoveSharedDeviceUser(*this);

@@ -327,6 +327,9 @@ public:
     // Answers true when an item shows an error.
     bool ShowTimingItemErrors();
     void ShowAdjustedTiming();
+    // Sends the requests of the timing items again (inherited beans included) and marks the bean
+    // when an item is left in error; a failure inside is swallowed, the marks tell it.
+    void ResubmitTimings();
     // Up to 8 passes of automatic settings over the three lists, each followed by a check;
     // the largest answer of any pass.
     int ApplySettings(const TAutoconnectArgs& args);
@@ -446,6 +449,8 @@ protected:
     virtual void RestoreListFlags(const std::vector<bool>& flags);
 
 private:
+    // Every timing item of the property list withdraws its request from the CPU model.
+    void WithdrawOwnTimings();
     [[nodiscard]] std::vector<ITimingItem*> TimingItems() const;
     void FinishCreation();
     // One list of a bean whose interface this bean takes part in; true when an optional value

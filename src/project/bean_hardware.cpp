@@ -14,6 +14,7 @@
 #include "foundation/ks_sts.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace ds {
 
@@ -170,6 +171,28 @@ bool TBean::ShowTimingItemErrors() {
 void TBean::ShowAdjustedTiming() {
     for (ITimingItem* item : TimingItems()) {
         item->ShowAdjustedTiming();
+    }
+}
+
+void TBean::ResubmitTimings() {
+    bool failed = false;
+    for (ITimingItem* item : TimingItems()) {
+        try {
+            item->SetTiming();
+        } catch (const std::exception&) {
+            // The item's state shows the failure below.
+        }
+        const auto* const hw = dynamic_cast<const IHwResourceItem*>(item);
+        failed = failed || (hw != nullptr && hw->HasTimingError());
+    }
+    if (failed) {
+        SetErrorFlags(ErrorFlags() | TBeanError::Timing);
+    }
+}
+
+void TBean::WithdrawOwnTimings() {
+    for (ITimingItem* item : ItemsOfClass<ITimingItem>(m_properties.get(), true)) {
+        item->DisableTiming();
     }
 }
 

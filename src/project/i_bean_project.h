@@ -49,6 +49,10 @@ public:
     [[nodiscard]] virtual TComp* TargetCpuBean() const = 0;
     // Other beans withdraw the interfaces their link items placed on comp.
     virtual void RemoveSharedInterfaceLinks(TComp& comp) = 0;
+    // The enabled bean (the last first), else the CPU, whose peripheral item uses one of the
+    // names; item gets that item. nullptr when none does.
+    [[nodiscard]] virtual TComp* FindResourceUser(const std::vector<std::string>& names,
+                                                  TInspItem*& item) const = 0;
     // Link items linked to comp (every one for nullptr) apply their interfaces again.
     virtual void ApplySharedBeanInterfaces(TComp* comp) = 0;
     virtual void RecheckLinkItems() = 0;
@@ -150,6 +154,11 @@ public:
     [[nodiscard]] std::string TargetCpuType() const override { return {}; }
     [[nodiscard]] TComp* TargetCpuBean() const override { return nullptr; }
     void RemoveSharedInterfaceLinks(TComp&) override {}
+    [[nodiscard]] TComp* FindResourceUser(const std::vector<std::string>&,
+                                          TInspItem*& item) const override {
+        item = nullptr;
+        return nullptr;
+    }
     void ApplySharedBeanInterfaces(TComp*) override {}
     void RecheckLinkItems() override {}
     void AddImportedCpuItems(const std::vector<std::string>&, int, std::vector<TInspItem*>&,

@@ -206,7 +206,7 @@ public:
     void UpdateBeansForCpuResource(std::string_view name);
     // The component whose peripheral item uses one of the names (item gets the item); nullptr.
     [[nodiscard]] TComp* FindResourceUser(const std::vector<std::string>& names,
-                                          TInspItem*& item) const;
+                                          TInspItem*& item) const override;
     [[nodiscard]] TComp* FindUserOfResource(std::string_view name) const;
     // The device names of the users, sorted without duplicates, each with the item it uses.
     [[nodiscard]] std::vector<std::pair<std::string, TInspItem*>>
@@ -222,6 +222,9 @@ public:
     virtual int AssignPeripheralsToBean(TComp& bean, std::string_view devices,
                                         std::optional<std::string_view> oldDevices);
     void ApplyBeanTimings();
+    // Every enabled bean sends its timing requests again, the last first, before a single
+    // request is tried against all the others.
+    void ResubmitBeanTimings();
     void SetImageOfEnabledComps(std::uint8_t image);
     // The target CPU's own timing check; count gets the failing components.
     bool CountTimingFailures(bool flag, int& count);

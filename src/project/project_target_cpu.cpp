@@ -581,6 +581,15 @@ void TProject::ApplyBeanTimings() {
     }
 }
 
+void TProject::ResubmitBeanTimings() {
+    for (TComp* comp : BeansFromLast(NodeList(4))) {
+        auto* const bean = dynamic_cast<TBean*>(comp);
+        if (bean != nullptr && bean->GetEnabled()) {
+            bean->ResubmitTimings();
+        }
+    }
+}
+
 bool TProject::CountTimingFailures(bool flag, int& count) {
     count = 0;
     ICpuBean* const model = TargetCpu();
@@ -682,7 +691,6 @@ bool TProject::ChooseTimingSpeedMode() {
 }
 
 void TProject::UpdateBeanErrorStates(TComp* except, bool report, bool clearNeedsCheck) {
-    // TODO: the timing items show their adjusted values once the hardware items solve timing.
     IErrorReport& errors = m_status->ErrorReport();
     const std::string entry = "ERROR: " + GetProgramMessage(BeanSettingError);
     TComp* comp = nullptr;
@@ -691,6 +699,7 @@ void TProject::UpdateBeanErrorStates(TComp* except, bool report, bool clearNeeds
         if (comp == except || bean == nullptr || !bean->IsActive()) {
             continue;
         }
+        bean->ShowAdjustedTiming();
         if ((bean->ErrorFlags() & ItemOrTimingError) != 0) {
             if (report) {
                 (void)errors.DeleteOwnerMessages(bean->GetDeviceName(), entry, true, true, bean);

@@ -336,13 +336,42 @@ TEST_F(TmngItemTest, OneMillisecondGivesItsTicksAndPrescalerSymbols) {
     EXPECT_EQ(mp.SymbolValue("PeriodH_10ms"), "0");
 }
 
+// The CPU's report of the failed device reaches the bean that took the channel, and the item
+// shows it with the value index read as words.
 TEST_F(TmngItemTest, OneSecondFailsOnTheTimerChannel) {
     ASSERT_NE(period, nullptr);
     period->setText("1 sec");
     EXPECT_FALSE(project.ChooseTimingSpeedMode());
     EXPECT_EQ(period->State(), TTmngState::Failed);
     EXPECT_TRUE(period->hasError());
-    EXPECT_EQ(period->errorText().find('['), std::string::npos) << period->errorText();
+    const std::string text = period->errorText();
+    EXPECT_EQ(text.find("Timing settings failed"), 0U) << text;
+    EXPECT_NE(text.find("initialization value"), std::string::npos) << text;
+    EXPECT_EQ(text.find('['), std::string::npos) << text;
+}
+
+// Showing the error states of the beans shows the achieved values again.
+TEST_F(TmngItemTest, ErrorStatesShowTheAdjustedValues) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 ms");
+    ASSERT_TRUE(project.ChooseTimingSpeedMode());
+    const std::string shown = period->errorText();
+    ASSERT_FALSE(shown.empty());
+    period->showStatusText("");
+    project.UpdateBeanErrorStates(nullptr, false, false);
+    EXPECT_EQ(period->errorText(), shown);
+}
+
+// Sending the requests again, as before one request is tried against all others.
+TEST_F(TmngItemTest, ResubmittedRequestsAreSetAgain) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 ms");
+    ASSERT_TRUE(project.ChooseTimingSpeedMode());
+    period->clearTmgError();
+    ASSERT_EQ(period->State(), TTmngState::ToSet);
+    project.ResubmitBeanTimings();
+    EXPECT_EQ(period->State(), TTmngState::Set);
+    EXPECT_EQ(bean->ErrorFlags() & TBeanError::Timing, 0);
 }
 
 struct TDutyRow {

@@ -33,6 +33,10 @@ public:
     std::string TargetCpuType() const override { return cpuType; }
     TComp* TargetCpuBean() const override { return cpuBean; }
     void RemoveSharedInterfaceLinks(TComp&) override { calls.emplace_back("RemoveLinks"); }
+    TComp* FindResourceUser(const std::vector<std::string>&, TInspItem*& item) const override {
+        item = nullptr;
+        return nullptr;
+    }
     void ApplySharedBeanInterfaces(TComp*) override { calls.emplace_back("ApplyInterfaces"); }
     void RecheckLinkItems() override { calls.emplace_back("RecheckLinks"); }
     void AddImportedCpuItems(const std::vector<std::string>& symbols, int level,
