@@ -91,8 +91,8 @@ public:
     [[nodiscard]] TTimerWidth GetCompWidth() const;
     // Refused with the item's beep for a width on a kind without "TIMER".
     void SetCompWidth(TTimerWidth width);
-    void SetMinCount(std::int64_t value) { m_minCount = value; }
-    void SetMaxCount(std::int64_t value) { m_maxCount = value; }
+    void SetMinCount(std::int64_t value) override { m_minCount = value; }
+    void SetMaxCount(std::int64_t value) override { m_maxCount = value; }
     [[nodiscard]] TCntrItem* Counter() const { return m_counter; }
     [[nodiscard]] TCfpiItem* SecondCompare() const { return m_secondCompare; }
     [[nodiscard]] TIntrItem* Interrupt() const { return m_interrupt; }
