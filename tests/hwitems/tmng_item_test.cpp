@@ -2,6 +2,7 @@
 // builds per speed mode and the solution it reads back, on the sample chip.
 #include "hwitems/tmng_item.h"
 
+#include "hwitems/cfpi_item.h"
 #include "hwitems/prph_bean_fixture.h"
 
 #include "foundation/abstract_storage.h"
@@ -384,6 +385,74 @@ TEST_F(TmngItemTest, CompareValuesFromTheMainPeriod) {
         EXPECT_EQ(duty->Request(0).At(1).Count, row.count);
         EXPECT_NEAR(static_cast<double>(duty->Request(0).At(1).Achieved), 64.0 * row.count, 1e-6);
     }
+}
+
+// A compare channel on an 8-bit counter, whatever device it names.
+class TEightBitChannel final : public TCfpiItem {
+public:
+    TEightBitChannel() : TCfpiItem(nullptr) {}
+    [[nodiscard]] std::uint64_t GetCounterMask() const override { return 255; }
+};
+
+// A full-period compare value on a 256-count period: the register of an 8-bit counter takes 0,
+// a peripheral that is no compare channel keeps the count.
+TEST_F(TmngItemTest, CompareValueSymbolIsMaskedWithTheChannelsCounter) {
+    ASSERT_NE(duty, nullptr);
+    period->setText("1.024 ms");
+    duty->SetTimingType(TTimingType::tmgCMPVAL_full);
+    duty->setText("100 %");
+    (void)project.ChooseTimingSpeedMode();
+    ASSERT_EQ(duty->State(), TTmngState::Solved) << duty->errorText();
+    ASSERT_EQ(duty->Request(0).At(1).Count, 256);
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    bean->SelectSymbolLists();
+    duty->makeDefines();
+    EXPECT_EQ(mp.SymbolValue("DutyCompareValue"), Packed({"256", "undef", "undef"}));
+    TEightBitChannel channel;
+    TPrphItem* const linked = duty->Periphery();
+    duty->SetPeriphery(&channel);
+    duty->setSymbol("Pwm");
+    duty->makeDefines();
+    duty->SetPeriphery(linked);
+    EXPECT_EQ(mp.SymbolValue("PwmCompareValue"), Packed({"0", "undef", "undef"}));
+}
+
+constexpr std::string_view BaudDescription =
+    "[Baud]\nDescription=Baud\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
+    "[Properties]\nPropertyCount=3\n"
+    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Bd\n"
+    "[Property]\nType=TASerItem\nName=Channel\nSymbol=Serial\nAllocate=yes\n"
+    "[Property]\nType=TTmngItem\nName=Baud rate\nSymbol=Sci\nTimingType=baud\n"
+    "DefaultUnit=baud\nUnitTypes=baud,\nPrphLink=Serial\n"
+    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
+
+// The achieved baud rate of the high speed mode from the channel's divisor; the data-driven model
+// divides no baud-rate prescaler, so no prescaler parts are defined.
+TEST_F(TmngItemTest, BaudRateOfASerialChannelWithoutPrescalerParts) {
+    roots.WriteInstalled("Beans/Baud/Baud.bean", BaudDescription);
+    catalogue.beans.insert("Baud");
+    // The chip's only serial channel stays free for this bean.
+    Item(first, "Serial").setText("");
+    Item(second, "Serial").setText("");
+    TBean* const baudBean = AddEnabled("Baud", "Bd");
+    ASSERT_NE(baudBean, nullptr);
+    Item(baudBean, "Serial").setText("USART0");
+    auto* const baud = dynamic_cast<TTmngItem*>(baudBean->PropertyList()->FindItemBySymbol("Sci"));
+    ASSERT_NE(baud, nullptr);
+    baud->setText("9600 baud");
+    baud->setText("prec 2 %");
+    (void)project.ChooseTimingSpeedMode();
+    ASSERT_EQ(baud->State(), TTmngState::Solved) << baud->errorText();
+    const TExtended ticks = baud->Request(0).At(1).Achieved;
+    ASSERT_GT(ticks, 0);
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    baudBean->SelectSymbolLists();
+    baud->makeDefines();
+    const int divisor = baud->getTimeDivisor();
+    EXPECT_EQ(mp.SymbolValue("SciBaudRate"),
+              std::to_string(std::lround(16e6 / (divisor * static_cast<double>(ticks)))));
+    EXPECT_FALSE(mp.IsDefined("SciInitPrsPart1"));
+    EXPECT_FALSE(mp.IsDefined("SciInitPrsPart2"));
 }
 
 struct TRequestRow {
