@@ -7,6 +7,7 @@
 #include "cpu/cpu_timing.h"
 #include "devices/timing_request.h"
 #include "devices/total_timing.h"
+#include "devices/value_interval_set.h"
 #include "items/i_hw_resource_item.h"
 #include "items/strg_items.h"
 
@@ -168,6 +169,9 @@ public:
     [[nodiscard]] TExtended getTotalTicks(int speedMode) const;
     [[nodiscard]] TExtended TicksPerCount(int speedMode) const;
     [[nodiscard]] TExtended TicksPerPrescalerInput(int speedMode) const;
+    // The values reachable with overclocking: multiples of the set's values. Consumes the set;
+    // an empty set comes back as it is.
+    [[nodiscard]] static TIntervalSetPtr ExpandOverclocked(TIntervalSetPtr set);
 
     // --- ITimingItem ----------------------------------------------------------------------------
     void SetTiming() override { setTiming(); }

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace ds {
 
@@ -405,6 +407,68 @@ TExtended TTmngItem::getTotalTicks(int speedMode) const {
         return -1;
     }
     return Request(CurrentMode()).At(1).Achieved;
+}
+
+namespace {
+
+// The most intervals the expansion of wide intervals adds.
+constexpr std::uint32_t MaxOverclockIntervals = 1024;
+
+bool AtMostOneStepWide(const TInterval& interval) {
+    const TExtended width = interval.High - interval.Low;
+    return width <= IntervalTolerance ||
+           (interval.Step > 0 && width <= interval.Step + IntervalTolerance);
+}
+
+// The overclocking multipliers: even up to 16, then multiples of 4, 8, 16 and 32 up to 256.
+std::vector<int> OverclockMultipliers() {
+    std::vector<int> multipliers;
+    for (int e = 2; e <= 256;) {
+        multipliers.push_back(e);
+        e += e < 16 ? 2 : (e < 32 ? 4 : (e < 64 ? 8 : (e < 128 ? 16 : 32)));
+    }
+    return multipliers;
+}
+
+} // namespace
+
+TIntervalSetPtr TTmngItem::ExpandOverclocked(TIntervalSetPtr set) {
+    if (set == nullptr || set->Count() == 0) {
+        return set;
+    }
+    bool narrow = true;
+    for (std::uint32_t i = 0; i < set->Count() && narrow; ++i) {
+        narrow = AtMostOneStepWide((*set)[i]);
+    }
+    auto expanded = std::make_unique<TValueIntervalSet>();
+    if (narrow) {
+        // Each value times 1 to 255.
+        for (std::uint32_t i = 0; i < set->Count(); ++i) {
+            const TInterval& interval = (*set)[i];
+            expanded->Append(TInterval(interval.Low, 255 * interval.Low, interval.Low));
+            if (interval.High - interval.Low > IntervalTolerance) {
+                expanded->Append(TInterval(interval.High, 255 * interval.High, interval.High));
+            }
+        }
+        SortIntervalSet(expanded.get());
+        return expanded;
+    }
+    const std::vector<int> multipliers = OverclockMultipliers();
+    for (std::uint32_t i = 0; i < set->Count(); ++i) {
+        const TInterval& interval = (*set)[i];
+        const bool single = interval.High - interval.Low <= IntervalTolerance;
+        for (const int e : multipliers) {
+            if (expanded->Count() >= MaxOverclockIntervals) {
+                break;
+            }
+            const TExtended base =
+                single || interval.Step < 1e-6 || interval.High / e < interval.Low
+                    ? interval.Low
+                    : std::floor(interval.Low / interval.Step) * interval.Step;
+            expanded->Append(TInterval(e * base, e * interval.High, e * interval.Step));
+        }
+    }
+    return UnionIntervalSets(std::move(expanded), std::move(set));
 }
 
 } // namespace ds

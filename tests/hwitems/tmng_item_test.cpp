@@ -564,5 +564,54 @@ TEST_F(TmngItemTest, PendingTextsAndMutuallyBlockedDevices) {
     EXPECT_FALSE(period->hasError());
 }
 
+TIntervalSetPtr SetOf(const std::vector<TInterval>& intervals) {
+    auto set = std::make_unique<TValueIntervalSet>();
+    for (const TInterval& interval : intervals) {
+        set->Append(interval);
+    }
+    return set;
+}
+
+void ExpectInterval(const TInterval& interval, double low, double high, double step) {
+    EXPECT_NEAR(static_cast<double>(interval.Low), low, 1e-6);
+    EXPECT_NEAR(static_cast<double>(interval.High), high, 1e-6);
+    EXPECT_NEAR(static_cast<double>(interval.Step), step, 1e-6);
+}
+
+// Single values and one-step intervals give every multiple up to 255 of each of their values;
+// wider intervals give 24 multiplied copies beside themselves.
+TEST(TmngItemOverclocking, ReachableValuesByTheWidthOfTheIntervals) {
+    EXPECT_EQ(TTmngItem::ExpandOverclocked(nullptr), nullptr);
+    const TIntervalSetPtr single = TTmngItem::ExpandOverclocked(SetOf({{100, 100, 0}}));
+    ASSERT_NE(single, nullptr);
+    ASSERT_EQ(single->Count(), 1U);
+    ExpectInterval((*single)[0], 100, 25500, 100);
+    const TIntervalSetPtr step =
+        TTmngItem::ExpandOverclocked(SetOf({{200, 300, 100}, {50, 50, 0}}));
+    ASSERT_NE(step, nullptr);
+    ASSERT_EQ(step->Count(), 3U);
+    EXPECT_TRUE(step->Sorted());
+    ExpectInterval((*step)[0], 50, 12750, 50);
+    ExpectInterval((*step)[1], 200, 51000, 200);
+    ExpectInterval((*step)[2], 300, 76500, 300);
+    const TIntervalSetPtr wide = TTmngItem::ExpandOverclocked(SetOf({{100, 1000, 10}}));
+    ASSERT_NE(wide, nullptr);
+    ASSERT_EQ(wide->Count(), 25U);
+    ExpectInterval((*wide)[0], 100, 1000, 10);
+    ExpectInterval((*wide)[1], 200, 2000, 20);
+    ExpectInterval((*wide)[8], 1600, 16000, 160);
+    ExpectInterval((*wide)[9], 2000, 20000, 200);
+    ExpectInterval((*wide)[24], 25600, 256000, 2560);
+    // Fifty wide intervals would give 1200 copies: the copies stop at 1024.
+    std::vector<TInterval> many;
+    for (int i = 0; i < 50; ++i) {
+        many.emplace_back(1000 * (i + 1), 1000 * (i + 1) + 900, 10);
+    }
+    const TIntervalSetPtr capped = TTmngItem::ExpandOverclocked(SetOf(many));
+    ASSERT_NE(capped, nullptr);
+    EXPECT_LE(capped->Count(), 1024U + 50U);
+    EXPECT_GE(capped->Count(), 1024U);
+}
+
 } // namespace
 } // namespace ds::test
