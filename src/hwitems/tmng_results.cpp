@@ -4,6 +4,7 @@
 
 #include "hwitems/hw_item_services.h"
 #include "hwitems/prph_item.h"
+#include "hwitems/prsc_item.h"
 
 #include "cpu/cpu_bean.h"
 #include "project/bean.h"
@@ -469,6 +470,51 @@ TIntervalSetPtr TTmngItem::ExpandOverclocked(TIntervalSetPtr set) {
         }
     }
     return UnionIntervalSets(std::move(expanded), std::move(set));
+}
+
+TMainTimingValues TTmngItem::GetMainTimingValues() const {
+    TMainTimingValues values;
+    const TTimingType type = GetTimingType();
+    const bool noHighLimit = type == TTimingType::tmgCMPVAL_NoHiLIMIT ||
+                             type == TTimingType::tmgCMPVAL_NoHiLIMIT_COMPACT;
+    const bool fullPeriod =
+        type == TTimingType::tmgCMPVAL_full || type == TTimingType::tmgCMPVAL_full_COMPACT;
+    const bool mainSolved = m_mainTiming != nullptr && m_mainTiming->State() == TTmngState::Solved;
+    const auto* const prescaler = dynamic_cast<const TPrscItem*>(m_prescaler);
+    for (std::size_t m = 0; m < 3; ++m) {
+        values.InternalPrescaler[m] = -1;
+        values.InternalCompare[m] = 0;
+        if (!mainSolved) {
+            values.MainPeriod[m] = 0;
+            const auto* const item = dynamic_cast<const IPrescalerItem*>(m_prescaler);
+            values.MainPrescaler[m] = item != nullptr ? item->GetPrescalerValue() : -1;
+            continue;
+        }
+        const TTimingRequirementPlace& main = m_mainTiming->Request(static_cast<int>(m)).At(1);
+        values.MainPrescaler[m] = main.Prescaler;
+        values.MainPeriod[m] =
+            noHighLimit
+                ? 0
+                : static_cast<std::int64_t>(std::llround(main.Achieved)) - (fullPeriod ? 0 : 1);
+        if (prescaler == nullptr || !prescaler->IsPrescalerSelected()) {
+            continue;
+        }
+        TInspList& children = prescaler->children();
+        for (int i = 0; i < children.GetCount(); ++i) {
+            const auto* const child = dynamic_cast<const TPrscItem*>(children.GetItem(i));
+            if (child == nullptr) {
+                continue;
+            }
+            const std::int64_t adjusted = child->getAdjustedValue(static_cast<int>(m));
+            const std::int64_t value = adjusted > 0 ? adjusted : child->GetPrescalerValue();
+            if (child->GetPrescalerType() == TPrscType::prescINTERN_PRESC) {
+                values.InternalPrescaler[m] = value;
+            } else if (child->GetPrescalerType() == TPrscType::prescINTERN_COMPARE) {
+                values.InternalCompare[m] = value;
+            }
+        }
+    }
+    return values;
 }
 
 } // namespace ds

@@ -417,6 +417,41 @@ TEST_F(TmngItemTest, CompareValueSymbolIsMaskedWithTheChannelsCounter) {
     EXPECT_EQ(mp.SymbolValue("PwmCompareValue"), Packed({"0", "undef", "undef"}));
 }
 
+struct TMainRow {
+    std::string name;
+    TTimingType type;
+    std::int64_t period;
+};
+
+// The main period is 1 ms: 16000 ticks, prescaler 64; no prescaler item is linked.
+TEST_F(TmngItemTest, MainTimingValuesOfACompareItem) {
+    ASSERT_NE(duty, nullptr);
+    const TMainTimingValues unsolved = duty->GetMainTimingValues();
+    EXPECT_EQ(unsolved.MainPrescaler[0], -1);
+    EXPECT_EQ(unsolved.MainPeriod[0], 0);
+    EXPECT_EQ(unsolved.InternalPrescaler[0], -1);
+    EXPECT_EQ(unsolved.InternalCompare[0], 0);
+    period->setText("1 ms");
+    (void)project.ChooseTimingSpeedMode();
+    ASSERT_EQ(period->State(), TTmngState::Solved) << period->errorText();
+    const std::vector<TMainRow> rows = {
+        {"last_count", TTimingType::tmgCOMPARE_VALUE, 15999},
+        {"full_period", TTimingType::tmgCMPVAL_full, 16000},
+        {"full_period_compact", TTimingType::tmgCMPVAL_full_COMPACT, 16000},
+        {"no_high_limit", TTimingType::tmgCMPVAL_NoHiLIMIT, 0},
+        {"no_high_limit_compact", TTimingType::tmgCMPVAL_NoHiLIMIT_COMPACT, 0},
+    };
+    for (const TMainRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        duty->SetTimingType(row.type);
+        const TMainTimingValues values = duty->GetMainTimingValues();
+        EXPECT_EQ(values.MainPrescaler[0], 64);
+        EXPECT_EQ(values.MainPeriod[0], row.period);
+        EXPECT_EQ(values.InternalPrescaler[0], -1);
+        EXPECT_EQ(values.InternalCompare[0], 0);
+    }
+}
+
 constexpr std::string_view BaudDescription =
     "[Baud]\nDescription=Baud\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
     "[Properties]\nPropertyCount=3\n"
