@@ -648,5 +648,45 @@ TEST(TmngItemOverclocking, ReachableValuesByTheWidthOfTheIntervals) {
     EXPECT_GE(capped->Count(), 1024U);
 }
 
+// The sample chip with a divided baud-rate prescaler on its serial channel: for value k, part one
+// is k and part two 100 + k.
+class TBaudPartsCpu final : public tCPUUniversal_GDN {
+public:
+    TBaudPartsCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    bool GetBaudPrescalerParts(std::string_view device, TBaudPrescalerParts& parts) const override {
+        if (device != "USART0") {
+            return false;
+        }
+        for (std::size_t i = 0; i < parts.first.size(); ++i) {
+            parts.first[i] = static_cast<std::int64_t>(i) + 1;
+            parts.second[i] = static_cast<std::int64_t>(i) + 101;
+        }
+        return true;
+    }
+};
+
+class TmngBaudPartsTest : public TPrphBeanFixture<TBaudPartsCpu> {};
+
+TEST_F(TmngBaudPartsTest, PrescalerPartsOfTheBaudValuePerSpeedMode) {
+    roots.WriteInstalled("Beans/Baud/Baud.bean", BaudDescription);
+    catalogue.beans.insert("Baud");
+    Item(first, "Serial").setText("");
+    Item(second, "Serial").setText("");
+    TBean* const baudBean = AddEnabled("Baud", "Bd");
+    ASSERT_NE(baudBean, nullptr);
+    Item(baudBean, "Serial").setText("USART0");
+    auto* const baud = dynamic_cast<TTmngItem*>(baudBean->PropertyList()->FindItemBySymbol("Sci"));
+    ASSERT_NE(baud, nullptr);
+    baud->setText("9600 baud");
+    baud->setText("prec 2 %");
+    (void)project.ChooseTimingSpeedMode();
+    ASSERT_EQ(baud->State(), TTmngState::Solved) << baud->errorText();
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    baudBean->SelectSymbolLists();
+    baud->makeDefines();
+    EXPECT_EQ(mp.SymbolValue("SciInitPrsPart1"), Packed({"1", "undef", "undef"}));
+    EXPECT_EQ(mp.SymbolValue("SciInitPrsPart2"), Packed({"101", "undef", "undef"}));
+}
+
 } // namespace
 } // namespace ds::test
