@@ -7,6 +7,7 @@
 #include "cpu/cpu_timing.h"
 #include "devices/timing_request.h"
 #include "devices/total_timing.h"
+#include "devices/value_interval_set.h"
 #include "items/i_hw_resource_item.h"
 #include "items/strg_items.h"
 
@@ -64,6 +65,15 @@ enum class TTmngState : std::uint8_t { Changed = 0, ToSet = 1, Set = 2, Failed =
 
 // The most list values the text language takes; a request holds the init value besides.
 inline constexpr int MaxTimingListValues = 15;
+
+// The values of a compare item's main timing per speed mode, as the dialog of achievable values
+// asks for them.
+struct TMainTimingValues {
+    std::array<std::int64_t, 3> MainPrescaler{};
+    std::array<std::int64_t, 3> InternalPrescaler{};
+    std::array<std::int64_t, 3> MainPeriod{};
+    std::array<std::int64_t, 3> InternalCompare{};
+};
 
 class TTmngItem final : public TStrgPrev,
                         public IHwResourceItem,
@@ -168,6 +178,14 @@ public:
     [[nodiscard]] TExtended getTotalTicks(int speedMode) const;
     [[nodiscard]] TExtended TicksPerCount(int speedMode) const;
     [[nodiscard]] TExtended TicksPerPrescalerInput(int speedMode) const;
+    // The values reachable with overclocking: multiples of the set's values. Consumes the set;
+    // an empty set comes back as it is.
+    [[nodiscard]] static TIntervalSetPtr ExpandOverclocked(TIntervalSetPtr set);
+    // With a solved main timing: its prescaler and its achieved period in ticks (less one, or the
+    // whole period for the kinds that reach it; 0 for the kinds without a high limit) and the
+    // internal prescaler and compare value of a selected named prescaler. Without one: the
+    // prescaler item's value (-1 without one) and no period.
+    [[nodiscard]] TMainTimingValues GetMainTimingValues() const;
 
     // --- ITimingItem ----------------------------------------------------------------------------
     void SetTiming() override { setTiming(); }

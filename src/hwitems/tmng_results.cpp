@@ -4,6 +4,7 @@
 
 #include "hwitems/hw_item_services.h"
 #include "hwitems/prph_item.h"
+#include "hwitems/prsc_item.h"
 
 #include "cpu/cpu_bean.h"
 #include "project/bean.h"
@@ -13,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace ds {
 
@@ -405,6 +408,113 @@ TExtended TTmngItem::getTotalTicks(int speedMode) const {
         return -1;
     }
     return Request(CurrentMode()).At(1).Achieved;
+}
+
+namespace {
+
+// The most intervals the expansion of wide intervals adds.
+constexpr std::uint32_t MaxOverclockIntervals = 1024;
+
+bool AtMostOneStepWide(const TInterval& interval) {
+    const TExtended width = interval.High - interval.Low;
+    return width <= IntervalTolerance ||
+           (interval.Step > 0 && width <= interval.Step + IntervalTolerance);
+}
+
+// The overclocking multipliers: even up to 16, then multiples of 4, 8, 16 and 32 up to 256.
+std::vector<int> OverclockMultipliers() {
+    std::vector<int> multipliers;
+    for (int e = 2; e <= 256;) {
+        multipliers.push_back(e);
+        e += e < 16 ? 2 : (e < 32 ? 4 : (e < 64 ? 8 : (e < 128 ? 16 : 32)));
+    }
+    return multipliers;
+}
+
+} // namespace
+
+TIntervalSetPtr TTmngItem::ExpandOverclocked(TIntervalSetPtr set) {
+    if (set == nullptr || set->Count() == 0) {
+        return set;
+    }
+    bool narrow = true;
+    for (std::uint32_t i = 0; i < set->Count() && narrow; ++i) {
+        narrow = AtMostOneStepWide((*set)[i]);
+    }
+    auto expanded = std::make_unique<TValueIntervalSet>();
+    if (narrow) {
+        // Each value times 1 to 255.
+        for (std::uint32_t i = 0; i < set->Count(); ++i) {
+            const TInterval& interval = (*set)[i];
+            expanded->Append(TInterval(interval.Low, 255 * interval.Low, interval.Low));
+            if (interval.High - interval.Low > IntervalTolerance) {
+                expanded->Append(TInterval(interval.High, 255 * interval.High, interval.High));
+            }
+        }
+        SortIntervalSet(expanded.get());
+        return expanded;
+    }
+    const std::vector<int> multipliers = OverclockMultipliers();
+    for (std::uint32_t i = 0; i < set->Count(); ++i) {
+        const TInterval& interval = (*set)[i];
+        const bool single = interval.High - interval.Low <= IntervalTolerance;
+        for (const int e : multipliers) {
+            if (expanded->Count() >= MaxOverclockIntervals) {
+                break;
+            }
+            const TExtended base =
+                single || interval.Step < 1e-6 || interval.High / e < interval.Low
+                    ? interval.Low
+                    : std::floor(interval.Low / interval.Step) * interval.Step;
+            expanded->Append(TInterval(e * base, e * interval.High, e * interval.Step));
+        }
+    }
+    return UnionIntervalSets(std::move(expanded), std::move(set));
+}
+
+TMainTimingValues TTmngItem::GetMainTimingValues() const {
+    TMainTimingValues values;
+    const TTimingType type = GetTimingType();
+    const bool noHighLimit = type == TTimingType::tmgCMPVAL_NoHiLIMIT ||
+                             type == TTimingType::tmgCMPVAL_NoHiLIMIT_COMPACT;
+    const bool fullPeriod =
+        type == TTimingType::tmgCMPVAL_full || type == TTimingType::tmgCMPVAL_full_COMPACT;
+    const bool mainSolved = m_mainTiming != nullptr && m_mainTiming->State() == TTmngState::Solved;
+    const auto* const prescaler = dynamic_cast<const TPrscItem*>(m_prescaler);
+    for (std::size_t m = 0; m < 3; ++m) {
+        values.InternalPrescaler[m] = -1;
+        values.InternalCompare[m] = 0;
+        if (!mainSolved) {
+            values.MainPeriod[m] = 0;
+            const auto* const item = dynamic_cast<const IPrescalerItem*>(m_prescaler);
+            values.MainPrescaler[m] = item != nullptr ? item->GetPrescalerValue() : -1;
+            continue;
+        }
+        const TTimingRequirementPlace& main = m_mainTiming->Request(static_cast<int>(m)).At(1);
+        values.MainPrescaler[m] = main.Prescaler;
+        values.MainPeriod[m] =
+            noHighLimit
+                ? 0
+                : static_cast<std::int64_t>(std::llround(main.Achieved)) - (fullPeriod ? 0 : 1);
+        if (prescaler == nullptr || !prescaler->IsPrescalerSelected()) {
+            continue;
+        }
+        TInspList& children = prescaler->children();
+        for (int i = 0; i < children.GetCount(); ++i) {
+            const auto* const child = dynamic_cast<const TPrscItem*>(children.GetItem(i));
+            if (child == nullptr) {
+                continue;
+            }
+            const std::int64_t adjusted = child->getAdjustedValue(static_cast<int>(m));
+            const std::int64_t value = adjusted > 0 ? adjusted : child->GetPrescalerValue();
+            if (child->GetPrescalerType() == TPrscType::prescINTERN_PRESC) {
+                values.InternalPrescaler[m] = value;
+            } else if (child->GetPrescalerType() == TPrscType::prescINTERN_COMPARE) {
+                values.InternalCompare[m] = value;
+            }
+        }
+    }
+    return values;
 }
 
 } // namespace ds

@@ -4,7 +4,9 @@
 #include "hwitems/tmng_item.h"
 
 #include "hwitems/hw_item_services.h"
+#include "hwitems/i_counter_channel_item.h"
 #include "hwitems/prph_item.h"
+#include "hwitems/seri_item.h"
 
 #include "cpu/cpu_bean.h"
 #include "project/bean.h"
@@ -45,6 +47,16 @@ std::string PositionSuffix(int j) {
 
 std::string IntText(TExtended value) {
     return FloatToIntText(std::round(value));
+}
+
+// The count as the counter register takes it: a full-width count (2^W of a W-bit counter) wraps
+// to 0. Only a compare channel knows its counter's width; any other peripheral keeps the count.
+std::string MaskedCountText(const TPrphItem* periphery, std::int64_t count) {
+    const auto* const channel = dynamic_cast<const ICounterChannelItem*>(periphery);
+    if (channel == nullptr || count < 0) {
+        return std::to_string(count);
+    }
+    return std::to_string(static_cast<std::uint64_t>(count) & channel->GetCounterMask());
 }
 
 } // namespace
@@ -121,6 +133,18 @@ void TTmngItem::DefinePositionSymbols(TSymbolRun& run, int mode, int j) {
     } else {
         cpu.DefineTicksSymbols(k - 1, j == 0, 5, run.p + "BaudRateE",
                                TExtended(getTimeDivisor()) * achieved);
+        const TExtended ticks = request.At(k).Achieved;
+        if (mode == run.first && ticks > 0 &&
+            dynamic_cast<const TSeriItem*>(m_periphery) != nullptr) {
+            defineSymbol(run.p + "BaudRate" + s,
+                         IntText(cpu.GetClock() * 1e6 / (getTimeDivisor() * ticks)));
+        }
+        TBaudPrescalerParts parts;
+        if (cpu.GetBaudPrescalerParts(PeripheralText(), parts)) {
+            const auto at = static_cast<std::size_t>(std::min(k - 1, 15));
+            addToListSymbol(run.p + "InitPrsPart1" + s, std::to_string(parts.first[at]));
+            addToListSymbol(run.p + "InitPrsPart2" + s, std::to_string(parts.second[at]));
+        }
     }
     if (!run.shared) {
         const auto at = static_cast<std::size_t>(j);
@@ -138,7 +162,7 @@ void TTmngItem::DefinePositionSymbols(TSymbolRun& run, int mode, int j) {
             const std::int64_t count = request.At(k).Count;
             std::int64_t& seen = run.countSeen[at];
             seen = seen == -1 ? count : (seen == count ? seen : -2);
-            addToListSymbol(run.p + "CompareValue" + s, std::to_string(count));
+            addToListSymbol(run.p + "CompareValue" + s, MaskedCountText(m_periphery, count));
         } else if (request.TimingMode == 11) {
             addToListSymbol(run.p + "PWMperiod" + s, std::to_string(request.At(k).Count));
         }
@@ -186,6 +210,11 @@ void TTmngItem::DefineUndefinedPosition(TSymbolRun& run, int j) {
         }
     } else {
         cpu.DefineTicksSymbols(k - 1, j == 0, 5, run.p + "BaudRateE", -1);
+        TBaudPrescalerParts parts;
+        if (cpu.GetBaudPrescalerParts(PeripheralText(), parts)) {
+            addToListSymbol(run.p + "InitPrsPart1" + s, Undef);
+            addToListSymbol(run.p + "InitPrsPart2" + s, Undef);
+        }
     }
     if (!run.shared) {
         if (!IsCompareValue()) {

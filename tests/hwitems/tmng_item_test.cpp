@@ -2,6 +2,7 @@
 // builds per speed mode and the solution it reads back, on the sample chip.
 #include "hwitems/tmng_item.h"
 
+#include "hwitems/cfpi_item.h"
 #include "hwitems/prph_bean_fixture.h"
 
 #include "foundation/abstract_storage.h"
@@ -415,6 +416,109 @@ TEST_F(TmngItemTest, CompareValuesFromTheMainPeriod) {
     }
 }
 
+// A compare channel on an 8-bit counter, whatever device it names.
+class TEightBitChannel final : public TCfpiItem {
+public:
+    TEightBitChannel() : TCfpiItem(nullptr) {}
+    [[nodiscard]] std::uint64_t GetCounterMask() const override { return 255; }
+};
+
+// A full-period compare value on a 256-count period: the register of an 8-bit counter takes 0,
+// a peripheral that is no compare channel keeps the count.
+TEST_F(TmngItemTest, CompareValueSymbolIsMaskedWithTheChannelsCounter) {
+    ASSERT_NE(duty, nullptr);
+    period->setText("1.024 ms");
+    duty->SetTimingType(TTimingType::tmgCMPVAL_full);
+    duty->setText("100 %");
+    (void)project.ChooseTimingSpeedMode();
+    ASSERT_EQ(duty->State(), TTmngState::Solved) << duty->errorText();
+    ASSERT_EQ(duty->Request(0).At(1).Count, 256);
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    bean->SelectSymbolLists();
+    duty->makeDefines();
+    EXPECT_EQ(mp.SymbolValue("DutyCompareValue"), Packed({"256", "undef", "undef"}));
+    TEightBitChannel channel;
+    TPrphItem* const linked = duty->Periphery();
+    duty->SetPeriphery(&channel);
+    duty->setSymbol("Pwm");
+    duty->makeDefines();
+    duty->SetPeriphery(linked);
+    EXPECT_EQ(mp.SymbolValue("PwmCompareValue"), Packed({"0", "undef", "undef"}));
+}
+
+struct TMainRow {
+    std::string name;
+    TTimingType type;
+    std::int64_t period;
+};
+
+// The main period is 1 ms: 16000 ticks, prescaler 64; no prescaler item is linked.
+TEST_F(TmngItemTest, MainTimingValuesOfACompareItem) {
+    ASSERT_NE(duty, nullptr);
+    const TMainTimingValues unsolved = duty->GetMainTimingValues();
+    EXPECT_EQ(unsolved.MainPrescaler[0], -1);
+    EXPECT_EQ(unsolved.MainPeriod[0], 0);
+    EXPECT_EQ(unsolved.InternalPrescaler[0], -1);
+    EXPECT_EQ(unsolved.InternalCompare[0], 0);
+    period->setText("1 ms");
+    (void)project.ChooseTimingSpeedMode();
+    ASSERT_EQ(period->State(), TTmngState::Solved) << period->errorText();
+    const std::vector<TMainRow> rows = {
+        {"last_count", TTimingType::tmgCOMPARE_VALUE, 15999},
+        {"full_period", TTimingType::tmgCMPVAL_full, 16000},
+        {"full_period_compact", TTimingType::tmgCMPVAL_full_COMPACT, 16000},
+        {"no_high_limit", TTimingType::tmgCMPVAL_NoHiLIMIT, 0},
+        {"no_high_limit_compact", TTimingType::tmgCMPVAL_NoHiLIMIT_COMPACT, 0},
+    };
+    for (const TMainRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        duty->SetTimingType(row.type);
+        const TMainTimingValues values = duty->GetMainTimingValues();
+        EXPECT_EQ(values.MainPrescaler[0], 64);
+        EXPECT_EQ(values.MainPeriod[0], row.period);
+        EXPECT_EQ(values.InternalPrescaler[0], -1);
+        EXPECT_EQ(values.InternalCompare[0], 0);
+    }
+}
+
+constexpr std::string_view BaudDescription =
+    "[Baud]\nDescription=Baud\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
+    "[Properties]\nPropertyCount=3\n"
+    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Bd\n"
+    "[Property]\nType=TASerItem\nName=Channel\nSymbol=Serial\nAllocate=yes\n"
+    "[Property]\nType=TTmngItem\nName=Baud rate\nSymbol=Sci\nTimingType=baud\n"
+    "DefaultUnit=baud\nUnitTypes=baud,\nPrphLink=Serial\n"
+    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
+
+// The achieved baud rate of the high speed mode from the channel's divisor; the data-driven model
+// divides no baud-rate prescaler, so no prescaler parts are defined.
+TEST_F(TmngItemTest, BaudRateOfASerialChannelWithoutPrescalerParts) {
+    roots.WriteInstalled("Beans/Baud/Baud.bean", BaudDescription);
+    catalogue.beans.insert("Baud");
+    // The chip's only serial channel stays free for this bean.
+    Item(first, "Serial").setText("");
+    Item(second, "Serial").setText("");
+    TBean* const baudBean = AddEnabled("Baud", "Bd");
+    ASSERT_NE(baudBean, nullptr);
+    Item(baudBean, "Serial").setText("USART0");
+    auto* const baud = dynamic_cast<TTmngItem*>(baudBean->PropertyList()->FindItemBySymbol("Sci"));
+    ASSERT_NE(baud, nullptr);
+    baud->setText("9600 baud");
+    baud->setText("prec 2 %");
+    (void)project.ChooseTimingSpeedMode();
+    ASSERT_EQ(baud->State(), TTmngState::Solved) << baud->errorText();
+    const TExtended ticks = baud->Request(0).At(1).Achieved;
+    ASSERT_GT(ticks, 0);
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    baudBean->SelectSymbolLists();
+    baud->makeDefines();
+    const int divisor = baud->getTimeDivisor();
+    EXPECT_EQ(mp.SymbolValue("SciBaudRate"),
+              std::to_string(std::lround(16e6 / (divisor * static_cast<double>(ticks)))));
+    EXPECT_FALSE(mp.IsDefined("SciInitPrsPart1"));
+    EXPECT_FALSE(mp.IsDefined("SciInitPrsPart2"));
+}
+
 struct TRequestRow {
     std::string name;
     std::vector<std::string> edits;
@@ -522,6 +626,95 @@ TEST_F(TmngItemTest, PendingTextsAndMutuallyBlockedDevices) {
     EXPECT_EQ(period->State(), TTmngState::ToSet);
     EXPECT_TRUE(period->PendingError().empty());
     EXPECT_FALSE(period->hasError());
+}
+
+TIntervalSetPtr SetOf(const std::vector<TInterval>& intervals) {
+    auto set = std::make_unique<TValueIntervalSet>();
+    for (const TInterval& interval : intervals) {
+        set->Append(interval);
+    }
+    return set;
+}
+
+void ExpectInterval(const TInterval& interval, double low, double high, double step) {
+    EXPECT_NEAR(static_cast<double>(interval.Low), low, 1e-6);
+    EXPECT_NEAR(static_cast<double>(interval.High), high, 1e-6);
+    EXPECT_NEAR(static_cast<double>(interval.Step), step, 1e-6);
+}
+
+// Single values and one-step intervals give every multiple up to 255 of each of their values;
+// wider intervals give 24 multiplied copies beside themselves.
+TEST(TmngItemOverclocking, ReachableValuesByTheWidthOfTheIntervals) {
+    EXPECT_EQ(TTmngItem::ExpandOverclocked(nullptr), nullptr);
+    const TIntervalSetPtr single = TTmngItem::ExpandOverclocked(SetOf({{100, 100, 0}}));
+    ASSERT_NE(single, nullptr);
+    ASSERT_EQ(single->Count(), 1U);
+    ExpectInterval((*single)[0], 100, 25500, 100);
+    const TIntervalSetPtr step =
+        TTmngItem::ExpandOverclocked(SetOf({{200, 300, 100}, {50, 50, 0}}));
+    ASSERT_NE(step, nullptr);
+    ASSERT_EQ(step->Count(), 3U);
+    EXPECT_TRUE(step->Sorted());
+    ExpectInterval((*step)[0], 50, 12750, 50);
+    ExpectInterval((*step)[1], 200, 51000, 200);
+    ExpectInterval((*step)[2], 300, 76500, 300);
+    const TIntervalSetPtr wide = TTmngItem::ExpandOverclocked(SetOf({{100, 1000, 10}}));
+    ASSERT_NE(wide, nullptr);
+    ASSERT_EQ(wide->Count(), 25U);
+    ExpectInterval((*wide)[0], 100, 1000, 10);
+    ExpectInterval((*wide)[1], 200, 2000, 20);
+    ExpectInterval((*wide)[8], 1600, 16000, 160);
+    ExpectInterval((*wide)[9], 2000, 20000, 200);
+    ExpectInterval((*wide)[24], 25600, 256000, 2560);
+    // Fifty wide intervals would give 1200 copies: the copies stop at 1024.
+    std::vector<TInterval> many;
+    for (int i = 0; i < 50; ++i) {
+        many.emplace_back(1000 * (i + 1), 1000 * (i + 1) + 900, 10);
+    }
+    const TIntervalSetPtr capped = TTmngItem::ExpandOverclocked(SetOf(many));
+    ASSERT_NE(capped, nullptr);
+    EXPECT_LE(capped->Count(), 1024U + 50U);
+    EXPECT_GE(capped->Count(), 1024U);
+}
+
+// The sample chip with a divided baud-rate prescaler on its serial channel: for value k, part one
+// is k and part two 100 + k.
+class TBaudPartsCpu final : public tCPUUniversal_GDN {
+public:
+    TBaudPartsCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    bool GetBaudPrescalerParts(std::string_view device, TBaudPrescalerParts& parts) const override {
+        if (device != "USART0") {
+            return false;
+        }
+        for (std::size_t i = 0; i < parts.first.size(); ++i) {
+            parts.first[i] = static_cast<std::int64_t>(i) + 1;
+            parts.second[i] = static_cast<std::int64_t>(i) + 101;
+        }
+        return true;
+    }
+};
+
+class TmngBaudPartsTest : public TPrphBeanFixture<TBaudPartsCpu> {};
+
+TEST_F(TmngBaudPartsTest, PrescalerPartsOfTheBaudValuePerSpeedMode) {
+    roots.WriteInstalled("Beans/Baud/Baud.bean", BaudDescription);
+    catalogue.beans.insert("Baud");
+    Item(first, "Serial").setText("");
+    Item(second, "Serial").setText("");
+    TBean* const baudBean = AddEnabled("Baud", "Bd");
+    ASSERT_NE(baudBean, nullptr);
+    Item(baudBean, "Serial").setText("USART0");
+    auto* const baud = dynamic_cast<TTmngItem*>(baudBean->PropertyList()->FindItemBySymbol("Sci"));
+    ASSERT_NE(baud, nullptr);
+    baud->setText("9600 baud");
+    baud->setText("prec 2 %");
+    (void)project.ChooseTimingSpeedMode();
+    ASSERT_EQ(baud->State(), TTmngState::Solved) << baud->errorText();
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    baudBean->SelectSymbolLists();
+    baud->makeDefines();
+    EXPECT_EQ(mp.SymbolValue("SciInitPrsPart1"), Packed({"1", "undef", "undef"}));
+    EXPECT_EQ(mp.SymbolValue("SciInitPrsPart2"), Packed({"101", "undef", "undef"}));
 }
 
 } // namespace
