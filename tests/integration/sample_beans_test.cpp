@@ -16,6 +16,7 @@
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
 #include "template/compiler_desc.h"
+#include "template/macro_processor.h"
 
 #include "support/recording_responder.h"
 #include "support/test_folder.h"
@@ -240,6 +241,45 @@ TEST_F(SampleBeanData, EachSampleBeanChecksCleanAndReloadsToTheSameText) {
         EXPECT_EQ(ItemErrors(reopened), std::vector<std::string>{});
         reopened.SetModifiedFlag(false);
     }
+}
+
+// The timer and the serial channel of the sample project take their devices and solve 1 ms and
+// 9600 baud on the chip at 16 MHz.
+TEST_F(SampleBeanData, TheTimerAndTheSerialChannelSolveTheirTimings) {
+    TProjectStd project;
+    const TCurrentProject current(project);
+    project.SetFileName(m_folder.File("Solved.ks"));
+    ASSERT_NE(AddDavez(project), nullptr);
+    auto* const timer =
+        dynamic_cast<TBean*>(project.AddBean("PeriodicTimer", "", true, false, false));
+    auto* const serial =
+        dynamic_cast<TBean*>(project.AddBean("SerialPort", "", true, false, false));
+    ASSERT_NE(timer, nullptr);
+    ASSERT_NE(serial, nullptr);
+    EXPECT_TRUE(project.RecheckAll());
+    const auto text = [](TBean* bean, std::string_view symbol) {
+        const TInspItem* const item = bean->PropertyList()->FindItemBySymbol(symbol);
+        return item != nullptr ? item->getText() : std::string("(none)");
+    };
+    EXPECT_EQ(text(timer, "Counter"), "TC0");
+    EXPECT_EQ(text(timer, "Compare"), "TC0_OCA");
+    EXPECT_EQ(text(timer, "Intr"), "TIMER0_COMPA_vect");
+    EXPECT_EQ(text(serial, "Channel"), "USART0");
+    EXPECT_EQ(text(serial, "RxD"), "PD0");
+    EXPECT_EQ(text(serial, "TxD"), "PD1");
+    TMacroProcessor& mp = *project.Status().MacroProcessor;
+    const auto symbol = [&mp](TBean* bean, std::string_view name) {
+        mp.ResetTables();
+        bean->SelectSymbolLists();
+        bean->DefineSymbols(true);
+        std::string value(name);
+        return mp.GetSymbolValue(value) ? value : std::string("(undefined)");
+    };
+    // A list per speed mode: high, low, slow; only the high mode is active.
+    EXPECT_EQ(symbol(timer, "PeriodInitPrescaler"), "\x01"
+                                                    "64\x03undef\x03undef\x02");
+    EXPECT_EQ(symbol(serial, "BaudBaudRate"), "9615");
+    project.SetModifiedFlag(false);
 }
 
 TEST_F(SampleBeanData, ASecondWatchdogIsQuestionedAndReported) {
