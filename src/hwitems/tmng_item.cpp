@@ -46,8 +46,8 @@ constexpr std::array<TTimingTypeRow, TimingTypeCount> TimingTypeRows = {{
     {"compval_nohilimit", "COMPARE_VALUE_NoHiLIMIT"},
     {"compval_compact", "COMPARE_VALUE_COMPACT"},
     {"compval_full_compact", "COMPARE_VALUE_COMPACT_full"},
-    {"compval_nohilimit_compact", "COMPARE_VALUE_COMPACT_NoHiLIMIT"},
-    {"compval_incl0", "COMPARE_VALUE_incl0"},
+    {"compval_nohilimit_compact", "COMPARE_VALUE_NoHiLIMIT_COMPACT"},
+    {"compval_0", "COMPARE_VALUE_incl0"},
     {"compval_full", "COMPARE_VALUE_full"},
 }};
 

@@ -85,6 +85,9 @@ TEST(TmngItemNames, SixteenTimingTypesWithTheirFileAndMacroNames) {
     EXPECT_EQ(TimingTypeMacroName(TTimingType::tmgCAPTURE), "CATPURE");
     EXPECT_EQ(TimingTypeMacroName(TTimingType::tmgUNIVERSAL_incl0), "UNVERSAL_incl0");
     EXPECT_EQ(TimingTypeFileName(TTimingType::tmgCMPVAL_full), "compval_full");
+    EXPECT_EQ(TimingTypeFileName(TTimingType::tmgCMPVAL_incl0), "compval_0");
+    EXPECT_EQ(TimingTypeMacroName(TTimingType::tmgCMPVAL_NoHiLIMIT_COMPACT),
+              "COMPARE_VALUE_NoHiLIMIT_COMPACT");
     EXPECT_EQ(TimingInfoFileName(TTimingInfo::tmgiPWM_PPG), "PWM");
 }
 
