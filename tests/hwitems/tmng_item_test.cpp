@@ -31,36 +31,71 @@ constexpr std::string_view TimedDescription =
     "DefaultUnit=ms\nUnitTypes=time,percent,\nMainLink=Period\nPrphLink=Channel\n"
     "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
 
-class TmngItemTest : public TPrphBeanFixture<tCPUUniversal_GDN> {
-protected:
-    TmngItemTest() {
-        roots.WriteInstalled("Beans/Timed/Timed.bean", TimedDescription);
-        catalogue.beans.insert("Timed");
-        bean = AddEnabled("Timed", "Tm");
-        if (bean != nullptr) {
-            Item(bean, "Channel").RequiredFeatures() = Features("TIMER");
-            Item(bean, "Channel").ForbiddenFeatures() = Features("ISPIN TCOUNTER");
-            Item(bean, "Channel").setText("TC0_OCA");
-            period = dynamic_cast<TTmngItem*>(bean->PropertyList()->FindItemBySymbol("Period"));
-            timesOnly =
-                dynamic_cast<TTmngItem*>(bean->PropertyList()->FindItemBySymbol("TimesOnly"));
-            duty = dynamic_cast<TTmngItem*>(bean->PropertyList()->FindItemBySymbol("Duty"));
-        }
-        env.Status().NoBeepCount = 1;
-    }
-    ~TmngItemTest() override { env.Status().NoBeepCount = 0; }
+constexpr std::string_view BaudDescription =
+    "[Baud]\nDescription=Baud\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
+    "[Properties]\nPropertyCount=3\n"
+    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Bd\n"
+    "[Property]\nType=TASerItem\nName=Channel\nSymbol=Serial\nAllocate=yes\n"
+    "[Property]\nType=TTmngItem\nName=Baud rate\nSymbol=Sci\nTimingType=baud\n"
+    "DefaultUnit=baud\nUnitTypes=baud,\nPrphLink=Serial\n"
+    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
 
+// The timing beans of these tests on the sample chip, whose CPU bean is of the test's class.
+template <class TCpuType> class TTmngFixture : public TPrphBeanFixture<TCpuType> {
+protected:
+    TTmngFixture() {
+        this->roots.WriteInstalled("Beans/Timed/Timed.bean", TimedDescription);
+        this->catalogue.beans.insert("Timed");
+        bean = this->AddEnabled("Timed", "Tm");
+        if (bean != nullptr) {
+            this->Item(bean, "Channel").RequiredFeatures() = Features("TIMER");
+            this->Item(bean, "Channel").ForbiddenFeatures() = Features("ISPIN TCOUNTER");
+            this->Item(bean, "Channel").setText("TC0_OCA");
+            period = Timing(bean, "Period");
+            timesOnly = Timing(bean, "TimesOnly");
+            duty = Timing(bean, "Duty");
+        }
+        this->env.Status().NoBeepCount = 1;
+    }
+    ~TTmngFixture() override { this->env.Status().NoBeepCount = 0; }
+
+    static TTmngItem* Timing(TBean* owner, std::string_view symbol) {
+        return dynamic_cast<TTmngItem*>(owner->PropertyList()->FindItemBySymbol(symbol));
+    }
     bool TakeBeep() {
-        const bool beeped = env.Status().BeepPending;
-        env.Status().BeepPending = false;
+        const bool beeped = this->env.Status().BeepPending;
+        this->env.Status().BeepPending = false;
         return beeped;
+    }
+    // A bean of BaudDescription on the chip's only serial channel, which the timer beans give
+    // up, asking for 9600 baud within 2 %; nullptr, reported on the test, without one.
+    TTmngItem* AddBaudItem() {
+        this->roots.WriteInstalled("Beans/Baud/Baud.bean", BaudDescription);
+        this->catalogue.beans.insert("Baud");
+        this->Item(this->first, "Serial").setText("");
+        this->Item(this->second, "Serial").setText("");
+        baudBean = this->AddEnabled("Baud", "Bd");
+        if (baudBean == nullptr) {
+            return nullptr;
+        }
+        this->Item(baudBean, "Serial").setText("USART0");
+        TTmngItem* const baud = Timing(baudBean, "Sci");
+        EXPECT_NE(baud, nullptr);
+        if (baud != nullptr) {
+            baud->setText("9600 baud");
+            baud->setText("prec 2 %");
+        }
+        return baud;
     }
 
     TBean* bean = nullptr;
+    TBean* baudBean = nullptr;
     TTmngItem* period = nullptr;
     TTmngItem* timesOnly = nullptr;
     TTmngItem* duty = nullptr;
 };
+
+class TmngItemTest : public TTmngFixture<tCPUUniversal_GDN> {};
 
 TEST_F(TmngItemTest, TheDefinitionSetsKindUnitsAndLinks) {
     ASSERT_NE(period, nullptr);
@@ -484,30 +519,11 @@ TEST_F(TmngItemTest, MainTimingValuesOfACompareItem) {
     }
 }
 
-constexpr std::string_view BaudDescription =
-    "[Baud]\nDescription=Baud\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
-    "[Properties]\nPropertyCount=3\n"
-    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Bd\n"
-    "[Property]\nType=TASerItem\nName=Channel\nSymbol=Serial\nAllocate=yes\n"
-    "[Property]\nType=TTmngItem\nName=Baud rate\nSymbol=Sci\nTimingType=baud\n"
-    "DefaultUnit=baud\nUnitTypes=baud,\nPrphLink=Serial\n"
-    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
-
 // The achieved baud rate of the high speed mode from the channel's divisor; the data-driven model
 // divides no baud-rate prescaler, so no prescaler parts are defined.
 TEST_F(TmngItemTest, BaudRateOfASerialChannelWithoutPrescalerParts) {
-    roots.WriteInstalled("Beans/Baud/Baud.bean", BaudDescription);
-    catalogue.beans.insert("Baud");
-    // The chip's only serial channel stays free for this bean.
-    Item(first, "Serial").setText("");
-    Item(second, "Serial").setText("");
-    TBean* const baudBean = AddEnabled("Baud", "Bd");
-    ASSERT_NE(baudBean, nullptr);
-    Item(baudBean, "Serial").setText("USART0");
-    auto* const baud = dynamic_cast<TTmngItem*>(baudBean->PropertyList()->FindItemBySymbol("Sci"));
+    TTmngItem* const baud = AddBaudItem();
     ASSERT_NE(baud, nullptr);
-    baud->setText("9600 baud");
-    baud->setText("prec 2 %");
     (void)project.ChooseTimingSpeedMode();
     ASSERT_EQ(baud->State(), TTmngState::Solved) << baud->errorText();
     const TExtended ticks = baud->Request(0).At(1).Achieved;
@@ -697,20 +713,11 @@ public:
     }
 };
 
-class TmngBaudPartsTest : public TPrphBeanFixture<TBaudPartsCpu> {};
+class TmngBaudPartsTest : public TTmngFixture<TBaudPartsCpu> {};
 
 TEST_F(TmngBaudPartsTest, PrescalerPartsOfTheBaudValuePerSpeedMode) {
-    roots.WriteInstalled("Beans/Baud/Baud.bean", BaudDescription);
-    catalogue.beans.insert("Baud");
-    Item(first, "Serial").setText("");
-    Item(second, "Serial").setText("");
-    TBean* const baudBean = AddEnabled("Baud", "Bd");
-    ASSERT_NE(baudBean, nullptr);
-    Item(baudBean, "Serial").setText("USART0");
-    auto* const baud = dynamic_cast<TTmngItem*>(baudBean->PropertyList()->FindItemBySymbol("Sci"));
+    TTmngItem* const baud = AddBaudItem();
     ASSERT_NE(baud, nullptr);
-    baud->setText("9600 baud");
-    baud->setText("prec 2 %");
     (void)project.ChooseTimingSpeedMode();
     ASSERT_EQ(baud->State(), TTmngState::Solved) << baud->errorText();
     TMacroProcessor& mp = *env.Status().MacroProcessor;
