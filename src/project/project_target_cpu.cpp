@@ -338,6 +338,27 @@ TProject::FindUsersOfResources(const std::vector<std::string>& names) const {
     return users;
 }
 
+std::vector<TComp*> TProject::FindResourceUsers(const std::vector<std::string>& names) const {
+    std::vector<TComp*> users;
+    std::vector<TComp*> asked = BeansFromLast(NodeList(4));
+    asked.push_back(m_targetCpu);
+    for (TComp* comp : asked) {
+        auto* bean = dynamic_cast<TBean*>(comp);
+        if (bean != nullptr && bean->FindPrphItem(names, true, false) != nullptr) {
+            users.push_back(bean);
+        }
+    }
+    std::stable_sort(users.begin(), users.end(), [](const TComp* a, const TComp* b) {
+        return CompareText(a->GetDeviceName(), b->GetDeviceName()) < 0;
+    });
+    users.erase(std::unique(users.begin(), users.end(),
+                            [](const TComp* a, const TComp* b) {
+                                return SameText(a->GetDeviceName(), b->GetDeviceName());
+                            }),
+                users.end());
+    return users;
+}
+
 std::vector<std::pair<std::string, TInspItem*>>
 TProject::FindUsersOfResource(std::string_view name) const {
     return FindUsersOfResources({std::string(name)});
