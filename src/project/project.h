@@ -532,6 +532,7 @@ private:
 
     void InitProject();
     [[nodiscard]] bool EvaluateSpeedModes();
+    void ReportClockFailure();
     [[nodiscard]] bool RunRecheckPasses(TComp& comp);
     void AllocateBeans(std::vector<TComp*>& evaluated);
     [[nodiscard]] bool FinalEvaluation();
