@@ -4,6 +4,7 @@
 #include "hwitems/i_timing_editor.h"
 #include "hwitems/prph_item.h"
 #include "hwitems/prsc_item.h"
+#include "hwitems/prsc_item_internal.h"
 
 #include "cpu/cpu_bean.h"
 #include "environment/env_config.h"
@@ -83,27 +84,6 @@ std::string_view TrimBlanks(std::string_view text) {
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
-
-// Sets a flag of the status record for a scope and gives it its old value back.
-class TFlagRestore final {
-public:
-    explicit TFlagRestore(bool* flag) : m_flag(flag), m_old(flag != nullptr && *flag) {
-        if (m_flag != nullptr) {
-            *m_flag = true;
-        }
-    }
-    ~TFlagRestore() {
-        if (m_flag != nullptr) {
-            *m_flag = m_old;
-        }
-    }
-    TFlagRestore(const TFlagRestore&) = delete;
-    TFlagRestore& operator=(const TFlagRestore&) = delete;
-
-private:
-    bool* m_flag;
-    bool m_old;
-};
 
 ITimingEditor* g_timingEditor = nullptr;
 
@@ -824,7 +804,7 @@ void TTmngItem::itemChanged(TInspItem* item) {
     {
         // Beans marked for a check wait until this change is complete.
         TKS_Sts* const sts = status();
-        const TFlagRestore guard(sts != nullptr ? &sts->ReallocGuard : nullptr);
+        const TPrscFlagGuard guard(sts != nullptr ? &sts->ReallocGuard : nullptr);
         if (item != nullptr && (item == m_prescaler || item == m_periphery)) {
             if (item == m_periphery && m_prescaler != nullptr) {
                 m_prescaler->recheck();
