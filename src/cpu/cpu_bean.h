@@ -427,6 +427,15 @@ public:
     [[nodiscard]] virtual bool SelectAlternative(int number) const { return number == 0; }
     virtual void SetPrescalerItemValue(std::string_view name, std::string_view value);
     virtual void WithdrawADTimingRequest(std::string_view device, TInspItem* item, bool flag);
+    // Registers the item with the converter's entry of the A/D request store (registerItem) and
+    // takes its request there back; "*" takes it back from every converter, so the requests are
+    // gathered again at the next timing pass (the other requesters' beans are checked anew).
+    void AddADTimingRequest(std::string_view device, TInspItem* item, bool registerItem);
+    // Told of each A/D conversion request before it is stored, with the converter, the
+    // requesting bean (nullptr for a loose item) and the prescaler number. A family class that
+    // programs the converter's prescaler itself learns of the request here; the data-driven
+    // model does nothing and answers false.
+    virtual bool NotifyADRequest(std::string_view device, TComp* bean, int prescaler);
     virtual bool SetADTiming(std::string_view device, TInspItem* item, double conversionTime,
                              double lowerBound, double upperBound, int prescalerNumber);
     virtual std::int32_t GetADTimingResult(std::string_view device, TInspItem* item,

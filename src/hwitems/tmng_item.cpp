@@ -768,6 +768,13 @@ void TTmngItem::TellPrescalerClockedDevice() {
 
 void TTmngItem::itemChanged(TInspItem* item) {
     TStrgPrev::itemChanged(item);
+    if (item != nullptr && item == m_periphery && GetTimingInfo() == TTimingInfo::tmgiAD) {
+        // The converter may have changed: the item's request is taken back everywhere and the
+        // next timing pass places it with the converter it names now.
+        if (TCpu* const cpu = GetItemCpu(*this)) {
+            cpu->AddADTimingRequest("*", this, false);
+        }
+    }
     const bool related = item == this || item == nullptr || item == m_prescaler ||
                          item == m_periphery || item == m_sameValues || item == m_onlyHighSpeed ||
                          (item != nullptr && item->className() == "TSpeedItem");
