@@ -189,6 +189,39 @@ TEST_F(CpuTimingTest, TheSeventeenthADRequesterIsRefused) {
     EXPECT_TRUE(cpu->TimingState().ADRequests.empty());
 }
 
+// A counter takes its timing from the prescaler that clocks it, shared when its channels are
+// several devices; a channel and an unknown name have none.
+TEST_F(CpuTimingTest, TimingSourcesAreTheModelsClockSources) {
+    ASSERT_NE(cpu, nullptr);
+    struct Row {
+        const char* name;
+        const char* device;
+        const char* source;
+        bool shared;
+    };
+    const Row rows[] = {
+        {"counter_with_two_compares", "TC0", "SysClkDiv", true},
+        {"watchdog_counter", "WDTC", "WDT_OSC", false},
+        {"serial_channel", "USART0", "SysClkDiv", false},
+        {"compare_channel", "TC0_OCA", "", false},
+        {"unknown", "NoSuchDevice", "", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string source = "stale";
+        bool shared = !row.shared;
+        cpu->GetTimingSource(row.device, source, shared);
+        EXPECT_EQ(source, row.source);
+        EXPECT_EQ(shared, row.shared);
+    }
+    // The use with a kind code is a plain use on this CPU.
+    cpu->ResourceUseEx(cpu.get(), "TC1_IC", 0, 5, 0);
+    std::uint16_t state = 0;
+    EXPECT_EQ(cpu->GetDeviceOwner("TC1_IC", state), cpu.get());
+    cpu->ResourceReleaseEx("TC1_IC", 0);
+    EXPECT_EQ(cpu->GetDeviceOwner("TC1_IC", state), nullptr);
+}
+
 // A timing item whose peripheral item selects an A/D prescaler.
 class TADTimingItem final : public TStrgItem, public IADConversionTimingItem {
 public:
