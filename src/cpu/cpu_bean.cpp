@@ -629,6 +629,17 @@ bool TCpu::CheckInterruptPriority(const IPriorityUserItem* item, std::string_vie
     return message.empty();
 }
 
+void TCpu::ResourceUseEx(TComp* bean, std::string_view name, int, int, int) {
+    ResourceUse(name, bean);
+}
+void TCpu::ResourceReleaseEx(std::string_view name, int) {
+    ResourceRelease(name);
+}
+void TCpu::GetTimingSource(std::string_view name, std::string& source, bool& shared) const {
+    source.clear();
+    shared = false;
+    GetDeviceClockSource(name, source, shared);
+}
 void TCpu::ResourceUseByItem(TInspItem* ownerItem, std::string_view name, int, int, int) {
     ResourceUse(name, TBean::GetItemBean(ownerItem));
 }

@@ -16,6 +16,7 @@ namespace ds {
 
 IPrescalerItem::~IPrescalerItem() = default;
 IRtiPeriodSource::~IRtiPeriodSource() = default;
+IADConversionTimingItem::~IADConversionTimingItem() = default;
 TCpuTimingState::TCpuTimingState() = default;
 TCpuTimingState::~TCpuTimingState() = default;
 
@@ -370,11 +371,32 @@ bool TCpu::SetDeviceTiming(std::string_view device, TInspItem* item, TTimingRequ
         WithdrawADTimingRequest(device, item, request.UseDivider);
         return true;
     }
-    // The prescaler number of a timing item's prescaler peripheral is not used by the store;
-    // the hardware items that know it are not there yet.
+    const auto* const timing = dynamic_cast<const IADConversionTimingItem*>(item);
+    const int prescaler = timing != nullptr ? ADPrescalerNumber(timing->ADPrescalerSelection()) : 0;
+    (void)NotifyADRequest(device, item != nullptr ? TBean::GetItemBean(item) : nullptr, prescaler);
     return SetADTiming(device, item, static_cast<double>(request.At(1).Wanted),
                        static_cast<double>(request.At(1).Low),
-                       static_cast<double>(request.At(1).High), 0);
+                       static_cast<double>(request.At(1).High), prescaler);
+}
+
+int ADPrescalerNumber(std::string_view selection) {
+    const std::optional<std::int64_t> number = TryStrToInt64(selection);
+    if (!number.has_value()) {
+        return 0;
+    }
+    // The number travels to the model as one byte.
+    if (*number < 0 || *number > 255) {
+        throw std::runtime_error("Range check error");
+    }
+    return static_cast<int>(*number);
+}
+
+bool TCpu::NotifyADRequest(std::string_view, TComp*, int) {
+    return false;
+}
+
+void TCpu::AddADTimingRequest(std::string_view device, TInspItem* item, bool registerItem) {
+    WithdrawADTimingRequest(device, item, registerItem);
 }
 
 void TCpu::GetTimingFeatures(std::string_view device, TDeviceFeatureSet& features) const {

@@ -790,9 +790,10 @@ void TTmngItem::TellPrescalerClockedDevice() {
 void TTmngItem::itemChanged(TInspItem* item) {
     TStrgPrev::itemChanged(item);
     if (item != nullptr && item == m_periphery && GetTimingInfo() == TTimingInfo::tmgiAD) {
+        // The converter may have changed: the item's request is taken back everywhere and the
+        // next timing pass places it with the converter it names now.
         if (TCpu* const cpu = GetItemCpu(*this)) {
-            // The converter may have changed: its requesters are gathered anew.
-            cpu->WithdrawADTimingRequest("*", this, false);
+            cpu->AddADTimingRequest("*", this, false);
         }
     }
     const bool related = item == this || item == nullptr || item == m_prescaler ||

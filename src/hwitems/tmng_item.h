@@ -80,7 +80,8 @@ class TTmngItem final : public TStrgPrev,
                         public IHwResourceItem,
                         public ITimingItem,
                         public ITimingTypeItem,
-                        public IRtiPeriodSource {
+                        public IRtiPeriodSource,
+                        public IADConversionTimingItem {
 public:
     static constexpr std::string_view TooManyListValues = "Too many values in list (at most 15)";
     static constexpr std::string_view TargetCpuNotSelected = "Target CPU is not selected";
@@ -217,6 +218,9 @@ public:
     [[nodiscard]] std::optional<TExtended> TotalTicks(int speedMode) const override {
         return getTotalTicks(speedMode);
     }
+
+    // --- IADConversionTimingItem ----------------------------------------------------------------
+    [[nodiscard]] std::string ADPrescalerSelection() const override;
 
 private:
     enum class TSelector { InitValue, Precision, LowLimit, HighLimit, Mode, Run, Fail };

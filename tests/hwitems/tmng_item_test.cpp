@@ -6,8 +6,10 @@
 #include "hwitems/cfpi_item.h"
 #include "hwitems/i_timing_editor.h"
 #include "hwitems/prph_bean_fixture.h"
+#include "hwitems/prsc_item.h"
 
 #include "foundation/abstract_storage.h"
+#include "items/insp_list.h"
 #include "items/item_class_registry.h"
 #include "template/macro_processor.h"
 
@@ -378,6 +380,45 @@ TEST_F(TmngItemTest, OneMillisecondGivesItsTicksAndPrescalerSymbols) {
     EXPECT_EQ(mp.SymbolValue("CompareValue"), Packed({"250", "undef", "undef"}));
     EXPECT_EQ(mp.SymbolValue("InitPrescaler_Same"), "yes");
     EXPECT_EQ(mp.SymbolValue("PeriodH_10ms"), "0");
+}
+
+struct TInternRow {
+    std::string name;
+    std::string prescaler;
+    bool defined;
+};
+
+// A timer of the chip selected as the named prescaler gets the chosen prescaler as its compare
+// value; a number, or a named device that is no timer, defines no such symbol.
+TEST_F(TmngItemTest, InternCompareOnlyForATimerSelectedAsPrescaler) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 ms");
+    ASSERT_TRUE(project.ChooseTimingSpeedMode());
+    ASSERT_EQ(period->State(), TTmngState::Solved) << period->errorText();
+    TInspList list(&env.Status());
+    auto made = std::make_unique<TPrscItem>(&list);
+    TPrscItem* const presc = made.get();
+    list.Add(std::move(made));
+    period->SetPrescalerValue(presc);
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    const std::vector<TInternRow> rows = {
+        {"timer_as_prescaler", "TC2_OCA", true},
+        {"counter_without_timer_feature", "TC2", false},
+        {"prescaler_value", "64", false},
+        {"automatic_choice", std::string(TPrscItem::AutoSelectedText), false},
+    };
+    for (const TInternRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        presc->setText(row.prescaler);
+        ASSERT_EQ(period->State(), TTmngState::Solved);
+        bean->ClearSymbols();
+        period->makeDefines();
+        EXPECT_EQ(mp.SymbolValue("PeriodInternCompare"),
+                  row.defined ? std::optional<std::string>(Packed({"64", "undef", "undef"}))
+                              : std::nullopt);
+        EXPECT_EQ(mp.SymbolValue("PeriodInitPrescaler"), Packed({"64", "undef", "undef"}));
+    }
+    period->SetPrescalerValue(nullptr);
 }
 
 // The CPU's report of the failed device reaches the bean that took the channel, and the item
