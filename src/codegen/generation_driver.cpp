@@ -27,8 +27,8 @@
 #include "foundation/name_registry.h"
 #include "foundation/path_utils.h"
 #include "items/i_shell.h"
-#include "items/insp_list.h"
 #include "items/i_source_editor.h"
+#include "items/insp_list.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "project/bean.h"
@@ -46,8 +46,8 @@
 #include "template/symbol_list.h"
 
 #include <algorithm>
-#include <charconv>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -378,8 +378,10 @@ void TGenerationRunner::ExpandMainTemplate() {
     TMacroProcParam param;
     param.sourceName = "Drivers\\Main.src";
     param.destination = &m_mainCode;
-    param.sections = {{"InterfaceSection", &m_mainHeader}, {"CommentSection", &m_comments},
-                      {"LinkerSection", &m_linker},        {"MakerSection", &m_maker},
+    param.sections = {{"InterfaceSection", &m_mainHeader},
+                      {"CommentSection", &m_comments},
+                      {"LinkerSection", &m_linker},
+                      {"MakerSection", &m_maker},
                       {"ProjectSection", &m_projectLines}};
     param.extraFiles = &m_mainUserModules;
     param.timeStampLines = &m_run.StampLines;
@@ -495,11 +497,10 @@ void TGenerationRunner::EnterModuleFile(const TLines& lines, TModuleKind kind,
     const auto temp = SaveToTempFile(&m_sts, lines, m_sts.TempDirAbs + name, name);
     if (!temp) {
         if (Cpu() != nullptr) {
-            Cpu()->ReportGenerationError(0, writeError.empty()
-                                                ? "Error in writing to temporary file: \"" +
-                                                      m_sts.TempDirAbs + name + "." +
-                                                      Ext(m_sts, kind) + "\""
-                                                : std::string(writeError));
+            Cpu()->ReportGenerationError(
+                0, writeError.empty() ? "Error in writing to temporary file: \"" +
+                                            m_sts.TempDirAbs + name + "." + Ext(m_sts, kind) + "\""
+                                      : std::string(writeError));
         }
         return;
     }
@@ -544,9 +545,9 @@ void TGenerationRunner::GenerateSharedModule(const std::string& item) {
     TMacroProcParam param;
     param.sourceName = "Drivers\\" + item;
     param.destination = &code;
-    param.sections = {{"InterfaceSection", &header}, {"AssemblerSection", &assembler},
+    param.sections = {{"InterfaceSection", &header},   {"AssemblerSection", &assembler},
                       {"CommentSection", &m_comments}, {"LinkerSection", &m_linker},
-                      {"MakerSection", &m_maker},     {"ProjectSection", &m_projectLines}};
+                      {"MakerSection", &m_maker},      {"ProjectSection", &m_projectLines}};
     param.timeStampLines = &m_run.StampLines;
     m_mp.ProcessDriverFile(param);
     m_sharedModules.push_back(name);
@@ -596,8 +597,8 @@ void TGenerationRunner::MergeMainModule() {
     files.projectName = m_sts.ProjectName;
     files.lastProjectRecorded = !last.LastGenProjectName.empty();
     files.useExisting = m_sts.UseExistingModules;
-    const TMainModuleMerge merged = ds::MergeMainModule(SyncInput(), files, m_mainCode,
-                                                        m_mainHeader, EmbeddedBlocksOf(m_embedCodes));
+    const TMainModuleMerge merged = ds::MergeMainModule(
+        SyncInput(), files, m_mainCode, m_mainHeader, EmbeddedBlocksOf(m_embedCodes));
     if (merged.code) {
         m_mainCode = *merged.code;
     }
@@ -610,8 +611,7 @@ void TGenerationRunner::MergeMainModule() {
 void TGenerationRunner::WriteMainModuleFiles() {
     EnterModuleFile(m_mainHeader, TModuleKind::Header, m_sts.ProjectName, TPendingKind::UserModule,
                     "");
-    EnterModuleFile(m_mainCode, TModuleKind::Code, m_sts.ProjectName, TPendingKind::UserModule,
-                    "");
+    EnterModuleFile(m_mainCode, TModuleKind::Code, m_sts.ProjectName, TPendingKind::UserModule, "");
 }
 
 void TGenerationRunner::DefineSharedHandlerLists() {
@@ -655,8 +655,7 @@ void TGenerationRunner::GenerateCpuModule() {
                       {std::string(CollectionSectionNames[1]), &m_collected[1]},
                       {std::string(CollectionSectionNames[2]), &m_collected[2]}};
     TWrittenFiles projectFiles;
-    cpu->generateDriver(param, m_run.PendingFiles, projectFiles, nullptr, &m_eventModules,
-                        &m_isrs);
+    cpu->generateDriver(param, m_run.PendingFiles, projectFiles, nullptr, &m_eventModules, &m_isrs);
     for (const auto& [file, kind] : projectFiles) {
         m_extraFiles.push_back({file, kind});
     }
@@ -693,10 +692,9 @@ void TGenerationRunner::DefineHandlerSymbols(TComp& comp, const std::string& mod
             }
             const std::string handler = each->GetEventHandlerName(i);
             m_mp.AppendToListSymbol("MethodList", handler);
-            m_mp.Define(handler + "_Hint",
-                        EventHandlerHint(each->GetEventHint(i), m_mp.SymbolValue("Prefix")
-                                                                    .value_or(""),
-                                         module, each->GetDeviceName()));
+            m_mp.Define(handler + "_Hint", EventHandlerHint(each->GetEventHint(i),
+                                                            m_mp.SymbolValue("Prefix").value_or(""),
+                                                            module, each->GetDeviceName()));
             if (!ContainsText(handlers, handler)) {
                 handlers.push_back(handler);
             }
@@ -736,11 +734,10 @@ void TGenerationRunner::CollectStubs(TComp& comp, const std::string& module,
 void TGenerationRunner::GenerateEventModules() {
     std::sort(m_eventModules.begin(), m_eventModules.end(),
               [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
-    m_eventModules.erase(std::unique(m_eventModules.begin(), m_eventModules.end(),
-                                     [](const auto& a, const auto& b) {
-                                         return SameText(a.first, b.first);
-                                     }),
-                         m_eventModules.end());
+    m_eventModules.erase(
+        std::unique(m_eventModules.begin(), m_eventModules.end(),
+                    [](const auto& a, const auto& b) { return SameText(a.first, b.first); }),
+        m_eventModules.end());
     for (const auto& [name, handlers] : m_eventModules) {
         AddSorted(m_modules, name);
     }
@@ -799,10 +796,10 @@ void TGenerationRunner::GenerateEventModule(std::size_t index) {
     files.eventsDirectory = m_sts.CodeDir;
     files.inLastGeneration = ContainsText(m_moduleLists.lastModules, module);
     files.useExisting = m_sts.UseExistingModules;
-    const TEventModuleTexts texts = ComposeEventModule(
-        SyncInput(), generation, m_sts.OverwriteEvents == 3 ? &files : nullptr);
-    for (const auto& [lines, kind] :
-         {std::pair{&texts.header, TModuleKind::Header}, std::pair{&texts.code, TModuleKind::Code}}) {
+    const TEventModuleTexts texts =
+        ComposeEventModule(SyncInput(), generation, m_sts.OverwriteEvents == 3 ? &files : nullptr);
+    for (const auto& [lines, kind] : {std::pair{&texts.header, TModuleKind::Header},
+                                      std::pair{&texts.code, TModuleKind::Code}}) {
         if (lines->empty()) {
             continue;
         }
@@ -833,11 +830,10 @@ void TGenerationRunner::UpdateUntouchedModules() {
             continue;
         }
         const std::string file = module->GetFullFileName();
-        const bool written = std::any_of(m_run.PendingFiles.begin(), m_run.PendingFiles.end(),
-                                         [&](const auto& e) {
-                                             return SamePath(SplitPendingEntry(e.first).destination,
-                                                             file);
-                                         });
+        const bool written =
+            std::any_of(m_run.PendingFiles.begin(), m_run.PendingFiles.end(), [&](const auto& e) {
+                return SamePath(SplitPendingEntry(e.first).destination, file);
+            });
         if (!module->IsEnabled() || written || !FileExists(ResolveStoredPath(file))) {
             continue;
         }
@@ -1099,8 +1095,8 @@ void TGenerationRunner::RecordFinalState() {
 
 std::vector<std::string> TGenerationRunner::UnusedCandidates() {
     const std::vector<std::string> fresh =
-        m_project.getGeneratedFiles(0xFF9E, LastGenerationListsOf(m_sts)).value_or(
-            std::vector<std::string>{});
+        m_project.getGeneratedFiles(0xFF9E, LastGenerationListsOf(m_sts))
+            .value_or(std::vector<std::string>{});
     const std::string linkerExt = Ext(m_sts, TModuleKind::Linker);
     std::vector<std::string> candidates;
     for (const std::string& file : *m_oldFiles) {

@@ -79,8 +79,8 @@ struct TFileStamp {
     if (::stat(path.c_str(), &info) != 0) {
         return {};
     }
-    return {info.st_ino, static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
-                             info.st_mtim.tv_nsec};
+    return {info.st_ino,
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 class GenerationDriverTest : public ::testing::Test {
@@ -255,6 +255,25 @@ TEST_F(GenerationDriverTest, AnEditedMainModuleFollowsTheOverwritePolicy) {
             EXPECT_EQ(ReadFileBytes(main + ".undo"), edited);
         }
     }
+}
+
+// Files of the last generation that this one no longer makes are offered in "Unused files";
+// an unchecked file stays, the others go.
+TEST_F(GenerationDriverTest, UnusedFilesAreDeletedAsTheCheckListSays) {
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string lampCode = Code(m_lamp->GetDeviceName() + ".c");
+    const std::string lampHeader = Code(m_lamp->GetDeviceName() + ".h");
+    ASSERT_TRUE(FileExists(lampCode));
+    TScriptedCheckList dialog;
+    SetCheckListDialog(&dialog);
+    m_project->Status().ReviewCodeGenChanges = true;
+    dialog.uncheck = {"CODE/" + m_lamp->GetDeviceName() + ".h"};
+    m_lamp->SetEnabled(false);
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_NE(std::find(dialog.captions.begin(), dialog.captions.end(), "Unused files"),
+              dialog.captions.end());
+    EXPECT_FALSE(FileExists(lampCode)) << ::testing::PrintToString(dialog.items);
+    EXPECT_TRUE(FileExists(lampHeader));
 }
 
 } // namespace
