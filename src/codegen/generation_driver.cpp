@@ -691,6 +691,9 @@ void TGenerationRunner::DefineHandlerSymbols(TComp& comp, const std::string& mod
                 continue;
             }
             const std::string handler = each->GetEventHandlerName(i);
+            if (handler.empty()) {
+                continue;
+            }
             m_mp.AppendToListSymbol("MethodList", handler);
             m_mp.Define(handler + "_Hint", EventHandlerHint(each->GetEventHint(i),
                                                             m_mp.SymbolValue("Prefix").value_or(""),

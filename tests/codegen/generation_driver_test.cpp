@@ -167,7 +167,13 @@ TEST_F(GenerationDriverTest, TheFirstRunWritesEverythingAndASecondRewritesNothin
     const TKS_Sts& sts = m_project->Status();
     EXPECT_TRUE(FileExists(sts.DocDirAbs + "Blinky_SIGNALS.txt"));
     EXPECT_TRUE(FileExists(sts.DocDirAbs + "Blinky_Setings.xml"));
-    EXPECT_TRUE(FileExists(m_project->GenerationInfoFileName()));
+    // The generation information records the run's module lists.
+    const std::string info = ReadFileBytes(m_project->GenerationInfoFileName());
+    EXPECT_NE(info.find("GenBeanModules=2\nLine=" + m_tally->GetDeviceName() +
+                        "\nLine=" + m_lamp->GetDeviceName() + "\n"),
+              std::string::npos)
+        << info;
+    EXPECT_NE(info.find("GenEventModules=1\nLine=Events\n"), std::string::npos) << info;
 
     ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -274,6 +280,50 @@ TEST_F(GenerationDriverTest, UnusedFilesAreDeletedAsTheCheckListSays) {
               dialog.captions.end());
     EXPECT_FALSE(FileExists(lampCode)) << ::testing::PrintToString(dialog.items);
     EXPECT_TRUE(FileExists(lampHeader));
+}
+
+// The user's edited event module by OverwriteEvents: 0 keeps it and writes ".new"; 1 asks (Yes
+// replaces, No writes ".new"); 2 replaces it keeping ".undo"; 3 keeps the user's code in the
+// synchronized module.
+TEST_F(GenerationDriverTest, AnEditedEventModuleFollowsTheOverwritePolicy) {
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string events = Code("Events.c");
+    const std::string generated = ReadFileBytes(events);
+    const std::string edited = "/* the user's own code */\n" + generated;
+    struct TRow {
+        const char* name;
+        std::uint8_t policy;
+        int answer;
+        bool userTextStays;
+        bool newFile;
+        int questions;
+    };
+    const std::vector<TRow> rows = {
+        {"do_not_change", 0, ModalYes, true, true, 0},
+        {"prompt_yes", 1, ModalYes, false, false, 1},
+        {"prompt_no", 1, ModalNo, true, true, 1},
+        {"always_overwrite", 2, ModalYes, false, false, 0},
+        {"smart_update", 3, ModalYes, true, false, 0},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFileAtomic(events, edited);
+        (void)RemoveFile(events + ".new");
+        (void)RemoveFile(events + ".undo");
+        m_project->Status().OverwriteEvents = row.policy;
+        test::TRecordingResponder responder(row.answer);
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        const std::string now = ReadFileBytes(events);
+        EXPECT_EQ(now.find("the user's own code") != std::string::npos, row.userTextStays) << now;
+        EXPECT_EQ(FileExists(events + ".new"), row.newFile);
+        if (!row.userTextStays) {
+            EXPECT_EQ(ReadFileBytes(events + ".undo"), edited);
+        }
+        const auto asked = std::count_if(
+            responder.texts.begin(), responder.texts.end(),
+            [](const std::string& text) { return text.starts_with("Overwrite user module?"); });
+        EXPECT_EQ(asked, row.questions) << ::testing::PrintToString(responder.texts);
+    }
 }
 
 } // namespace
