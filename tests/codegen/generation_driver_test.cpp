@@ -15,6 +15,7 @@
 #include "project/bean.h"
 #include "project/i_bean_project.h"
 #include "project/i_generation_driver.h"
+#include "project/i_ks_project_events.h"
 #include "project/project_std.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
@@ -66,6 +67,38 @@ public:
     std::vector<std::string> items;
     std::vector<std::string> uncheck;
     bool cancel = false;
+};
+
+// Notes what the project's automation clients hear of generation.
+class TGeneratedLog final : public IKSProjectEvents {
+public:
+    void activated(IKSProject&) override {}
+    void saved(IKSProject&) override {}
+    void queryClosing(IKSProject&, std::uint32_t&) override {}
+    void closing(IKSProject&) override {}
+    void generated(IKSProject&, THResult success) override { results.push_back(success); }
+    void objectAdded(IKSProject&) override {}
+    void objectDeleted(IKSProject&) override {}
+    void changed(IKSProject&) override {}
+    void queryGenerate(IKSProject&, std::uint32_t&) override {}
+    std::vector<THResult> results;
+};
+
+// Keeps the progress bar's maximum.
+class TProgressView final : public IGenerationWinView {
+public:
+    void ShowProject(std::string_view) override {}
+    void ShowModule(std::string_view) override {}
+    void ShowCurrentLine(std::string_view) override {}
+    void ShowTotalLines(std::string_view) override {}
+    void ShowCounter(int, std::string_view) override {}
+    void SetProgress(int, int max) override { maximum = max; }
+    void Repaint() override {}
+    void SetButton(bool, bool) override {}
+    void SetErrorHighlight(bool) override {}
+    void SetVisible(bool) override {}
+    void ShowModal() override {}
+    int maximum = 0;
 };
 
 struct TFileStamp {
@@ -324,6 +357,47 @@ TEST_F(GenerationDriverTest, AnEditedEventModuleFollowsTheOverwritePolicy) {
             [](const std::string& text) { return text.starts_with("Overwrite user module?"); });
         EXPECT_EQ(asked, row.questions) << ::testing::PrintToString(responder.texts);
     }
+}
+
+// The sinks hear "generated" once a run: S_OK after a clean run, E_FAIL after a cancel; the
+// progress runs from the main module over the beans and event modules to the end.
+TEST_F(GenerationDriverTest, SinksHearEachRunOnceAndTheProgressCountsTheModules) {
+    const auto log = std::make_shared<TGeneratedLog>();
+    ASSERT_EQ(m_project->SetEventHandler(log), S_OK);
+    TProgressView view;
+    TGenerationWinPresenter progress(view);
+    m_model->GenerationDriver().SetProgress(&progress);
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    m_model->GenerationDriver().SetProgress(nullptr);
+    // 1 + two beans + one event module + 1.
+    EXPECT_EQ(view.maximum, 5);
+    EXPECT_EQ(log->results, std::vector<THResult>{S_OK});
+    m_project->Status().TemplateRun.CancelRequested = true;
+    EXPECT_FALSE(Generate());
+    m_project->Status().TemplateRun.CancelRequested = false;
+    EXPECT_EQ(log->results, (std::vector<THResult>{S_OK, E_FAIL}));
+    // A frozen project generates nothing and tells nobody.
+    m_project->Status().Frozen = true;
+    GenerationDriver().generateCode(*m_project);
+    EXPECT_EQ(log->results.size(), 2U);
+    m_project->Status().Frozen = false;
+}
+
+// Undo puts back what the last generation replaced; a second undo finds nothing to put back.
+TEST_F(GenerationDriverTest, UndoRestoresTheReplacedModulesOnce) {
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string lamp = Code(m_lamp->GetDeviceName() + ".c");
+    const std::string first = ReadFileBytes(lamp);
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%IMPLEMENTATION\n/* lamp, second take */\n");
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string second = ReadFileBytes(lamp);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(ReadFileBytes(lamp + ".undo"), first);
+    GenerationDriver().undoGeneration(*m_project);
+    EXPECT_EQ(ReadFileBytes(lamp), first);
+    EXPECT_FALSE(FileExists(lamp + ".undo"));
+    GenerationDriver().undoGeneration(*m_project);
+    EXPECT_EQ(ReadFileBytes(lamp), first);
 }
 
 } // namespace
