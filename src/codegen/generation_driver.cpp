@@ -258,7 +258,9 @@ void TGenerationRunner::TakeOldFileSet() {
     const TGenerationInfo& last = m_sts.GenerationInfo;
     m_lastProjectDir = last.LastGenProjectDir;
     m_lastCodeDir = last.LastGenEventsDir.empty() ? m_sts.EventsDirAbs : last.LastGenEventsDir;
-    m_lastDriversDir = last.LastGenDriversDir;
+    // Before the first generation the modules have no other place than the current one.
+    m_lastDriversDir =
+        last.LastGenDriversDir.empty() ? m_sts.DriversDirAbs : last.LastGenDriversDir;
 }
 
 // Steps 3 to 5.

@@ -6,6 +6,7 @@
 
 #include "codegen/generation_win_presenter.h"
 #include "codegen/i_check_list_dialog.h"
+#include "codegen/i_smart_bean_action.h"
 #include "codegen/model_services.h"
 
 #include "cpu/cpu_bean.h"
@@ -84,6 +85,17 @@ public:
     std::vector<THResult> results;
 };
 
+// Answers the smart question with a set choice and notes the files asked about.
+class TScriptedSmartAction final : public ISmartBeanAction {
+public:
+    int AskSmartBeanAction(std::string_view fileName) override {
+        asked.emplace_back(fileName);
+        return answer;
+    }
+    int answer = 0;
+    std::vector<std::string> asked;
+};
+
 // Keeps the progress bar's maximum.
 class TProgressView final : public IGenerationWinView {
 public:
@@ -118,10 +130,17 @@ struct TFileStamp {
 
 class GenerationDriverTest : public ::testing::Test {
 protected:
-    GenerationDriverTest() {
+    // smartCompiler: the compiler lets smart generation preserve user changes in bean modules.
+    explicit GenerationDriverTest(bool smartCompiler = false) {
         test::CopyTree(std::string(DS_FIXTURES_DIR) + "/../../data", m_folder.File("Install"));
         test::CopyTree(test::FixturePath("codegen/generation/Drivers"),
                        m_folder.File("Install/Drivers"));
+        if (smartCompiler) {
+            std::string compiler = m_folder.Read("Install/Config/Compiler/AvrGcc.cmplr");
+            const std::string off = "SupportsSmartBeanCodeGen=NO";
+            compiler.replace(compiler.find(off), off.size(), "SupportsSmartBeanCodeGen=yes");
+            m_folder.Write("Install/Config/Compiler/AvrGcc.cmplr", compiler);
+        }
         m_model =
             StartModel({{m_folder.File("Install"), m_folder.File("Xdg"), m_folder.File("Home")}});
         MakeDirectories(m_folder.File("My Project"));
@@ -398,6 +417,92 @@ TEST_F(GenerationDriverTest, UndoRestoresTheReplacedModulesOnce) {
     EXPECT_FALSE(FileExists(lamp + ".undo"));
     GenerationDriver().undoGeneration(*m_project);
     EXPECT_EQ(ReadFileBytes(lamp), first);
+}
+
+// Smart generation reviews the bean modules: a change of the user alone is kept with one
+// message, a change of the generator alone is taken, and when both changed the user's answer
+// decides.
+class SmartGenerationTest : public GenerationDriverTest {
+protected:
+    SmartGenerationTest() : GenerationDriverTest(true) {}
+};
+
+TEST_F(SmartGenerationTest, EditedBeanModulesAreReviewed) {
+    m_project->Status().OverwriteBeanDrv = 2;
+    TScriptedSmartAction question;
+    SetSmartBeanAction(&question);
+    std::string lamp; // the code folder is known from the first preparation on
+    int take = 0;
+    const auto newTemplate = [&] {
+        m_folder.Write("Install/Drivers/NoticeLamp.src",
+                       "%IMPLEMENTATION\nvoid lamp(void)\n{\n  take(" + std::to_string(++take) +
+                           ");\n}\n");
+    };
+    const auto userEdit = [&] { WriteFileAtomic(lamp, ReadFileBytes(lamp) + "/* mine */\n"); };
+    newTemplate();
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    lamp = Code(m_lamp->GetDeviceName() + ".c");
+    {
+        SCOPED_TRACE("user_only");
+        userEdit();
+        test::TRecordingResponder responder(ModalOk);
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_NE(ReadFileBytes(lamp).find("/* mine */"), std::string::npos);
+        ASSERT_EQ(responder.texts.size(), 1U);
+        EXPECT_TRUE(responder.texts[0].starts_with("User changes detected in generated file"));
+        EXPECT_TRUE(question.asked.empty());
+    }
+    {
+        std::string generated = ReadFileBytes(lamp);
+        generated.erase(generated.find("/* mine */\n"), 11);
+        WriteFileAtomic(lamp, generated);
+    }
+    {
+        SCOPED_TRACE("generator_only");
+        newTemplate();
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_NE(ReadFileBytes(lamp).find("take(" + std::to_string(take) + ")"),
+                  std::string::npos);
+        EXPECT_TRUE(question.asked.empty());
+    }
+    struct TRow {
+        const char* name;
+        int answer;
+        bool userKept;
+        TGenCodeMode mode;
+        std::uint8_t overwriteBeanDrv;
+    };
+    const std::vector<TRow> rows = {
+        {"dont_overwrite", 0, true, TGenCodeMode::CheckAndWrite, 2},
+        {"overwrite", 1, false, TGenCodeMode::CheckAndWrite, 2},
+        {"never_overwrite", 2, true, TGenCodeMode::DontWrite, 2},
+        {"always_overwrite", 3, false, TGenCodeMode::AlwaysWrite, 2},
+        {"smart_off", 4, false, TGenCodeMode::AlwaysWrite, 1}, // no smart mode: always written
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A fresh start: the generated text replaces whatever the last row left.
+        m_project->setBeanGenerationMode(m_lamp, 0);
+        m_project->Status().OverwriteBeanDrv = 2;
+        question.answer = 1;
+        newTemplate();
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        userEdit();
+        newTemplate();
+        question.answer = row.answer;
+        question.asked.clear();
+        test::TRecordingResponder responder(ModalOk);
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_EQ(question.asked, std::vector<std::string>{lamp});
+        const std::string now = ReadFileBytes(lamp);
+        EXPECT_EQ(now.find("/* mine */") != std::string::npos, row.userKept) << now;
+        EXPECT_EQ(now.find("take(" + std::to_string(take) + ")") != std::string::npos,
+                  !row.userKept)
+            << now;
+        EXPECT_EQ(m_lamp->GetGenCodeMode(), row.mode);
+        EXPECT_EQ(m_project->Status().OverwriteBeanDrv, row.overwriteBeanDrv);
+    }
+    SetSmartBeanAction(nullptr);
 }
 
 } // namespace
