@@ -505,5 +505,39 @@ TEST_F(SmartGenerationTest, EditedBeanModulesAreReviewed) {
     SetSmartBeanAction(nullptr);
 }
 
+// Two modules whose destinations differ only in letter case clash; nothing is committed.
+TEST_F(GenerationDriverTest, DestinationsDifferingOnlyInCaseAreRefused) {
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%FILE Doc\\Notes.txt\nlamp notes\n");
+    m_folder.Write("Install/Drivers/PulseTally.src", "%FILE doc\\NOTES.txt\ntally notes\n");
+    EXPECT_FALSE(Generate());
+    const std::vector<std::string> complaints = Complaints();
+    EXPECT_TRUE(std::any_of(complaints.begin(), complaints.end(), [](const std::string& c) {
+        return c.find("File name is duplicated in the project.") != std::string::npos;
+    })) << ::testing::PrintToString(complaints);
+    EXPECT_FALSE(FileExists(Code("Blinky.c")));
+}
+
+// An internal error of the review ends the run as an exception after the clean-up: the
+// project is no longer generating and its sinks heard E_FAIL.
+TEST_F(SmartGenerationTest, AnInternalErrorPassesToTheCallerAfterTheCleanUp) {
+    m_project->Status().OverwriteBeanDrv = 2;
+    TScriptedSmartAction question;
+    SetSmartBeanAction(&question);
+    const auto log = std::make_shared<TGeneratedLog>();
+    ASSERT_EQ(m_project->SetEventHandler(log), S_OK);
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%IMPLEMENTATION\nvoid lamp(void) {}\n");
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string lamp = Code(m_lamp->GetDeviceName() + ".c");
+    WriteFileAtomic(lamp, ReadFileBytes(lamp) + "/* mine */\n");
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%IMPLEMENTATION\nvoid lamp2(void) {}\n");
+    question.answer = 7; // outside the question's choices
+    ASSERT_TRUE(GenerationDriver().prepareGeneration(*m_project));
+    EXPECT_THROW(GenerationDriver().generateCode(*m_project), std::runtime_error);
+    EXPECT_FALSE(m_project->Generating());
+    EXPECT_TRUE(m_project->LastGenerationFailed());
+    EXPECT_EQ(log->results, (std::vector<THResult>{S_OK, E_FAIL}));
+    SetSmartBeanAction(nullptr);
+}
+
 } // namespace
 } // namespace ds
