@@ -25,6 +25,7 @@
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/name_registry.h"
+#include "foundation/packed_list.h"
 #include "foundation/path_utils.h"
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
@@ -51,6 +52,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -509,19 +511,24 @@ void TGenerationRunner::EnterModuleFile(const TLines& lines, TModuleKind kind,
     m_run.PendingFiles.emplace_back(*temp + "=" + destination, pendingKind);
 }
 
-// Step 14.
+// Step 14: the shared modules a template named in the packed list "SharedModules".
 void TGenerationRunner::GenerateSharedModules() {
-    std::string shared = "SharedModules";
-    const TListInfo* list = m_mp.FindList(shared);
-    if (list == nullptr) {
+    // A project-wide symbol: the templates of the run define it (%define_prj).
+    std::optional<std::string> shared = m_mp.SymbolValue("SharedModules");
+    if (shared && !shared->empty() && shared->front() == '[') {
+        *shared = MakePackedList(*shared, ',', true);
+    }
+    if (!shared || !IsPackedList(*shared)) {
         return;
     }
     std::vector<std::string> items;
-    for (int i = 0; i < list->Count(); ++i) {
-        items.push_back(list->Item(i));
+    for (int i = 0; i < PackedItemCount(*shared); ++i) {
+        items.push_back(GetPackedItem(*shared, i));
     }
     for (const std::string& item : items) {
-        GenerateSharedModule(item);
+        if (!item.empty()) {
+            GenerateSharedModule(item);
+        }
     }
 }
 
@@ -1151,8 +1158,11 @@ void TGenerationRunner::DeleteUnusedFiles() {
             }
         }
     }
-    m_project.AddGeneratedModules();
-    m_project.SetNeedsGeneration(false);
+    // A failed run leaves the code out of date: its files were not replaced.
+    if (!m_failed) {
+        m_project.AddGeneratedModules();
+        m_project.SetNeedsGeneration(false);
+    }
 }
 
 // Step 30: on every way out once the run started. Nothing here may throw.

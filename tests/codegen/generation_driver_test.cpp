@@ -539,5 +539,18 @@ TEST_F(SmartGenerationTest, AnInternalErrorPassesToTheCallerAfterTheCleanUp) {
     SetSmartBeanAction(nullptr);
 }
 
+// A shared module named by a template is generated from its own template into the code folder.
+TEST_F(GenerationDriverTest, ASharedModuleIsGeneratedFromItsTemplate) {
+    m_folder.Write(
+        "Install/Drivers/Main.src",
+        "%define_prj SharedModules [Common\\Util.shr]\n%IMPLEMENTATION\nint main(void);\n");
+    m_folder.Write(
+        "Install/Drivers/Common/Util.shr",
+        "%INTERFACE\n/* %'ModuleName' header */\n%IMPLEMENTATION\n/* %'ModuleName' code */\n");
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(ReadFileBytes(Code("Util.c")), "/* Util code */\n");
+    EXPECT_EQ(ReadFileBytes(Code("Util.h")), "/* Util header */\n");
+}
+
 } // namespace
 } // namespace ds
