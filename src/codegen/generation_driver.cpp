@@ -991,6 +991,10 @@ void TGenerationRunner::MoveIntoPlace(const TPendingEntry& entry) {
     if (!MoveFileWritable(entry.temp, entry.destination)) {
         Errors().AddGroupMessage(GenerationError, CodeGeneratorGroup,
                                  "Error during writing into file: \"" + entry.destination + "\"");
+        return;
+    }
+    if (m_driver.m_commitHook) {
+        m_driver.m_commitHook(entry.destination);
     }
 }
 

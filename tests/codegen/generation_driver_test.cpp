@@ -552,5 +552,38 @@ TEST_F(GenerationDriverTest, ASharedModuleIsGeneratedFromItsTemplate) {
     EXPECT_EQ(ReadFileBytes(Code("Util.h")), "/* Util header */\n");
 }
 
+// A commit broken off between two replacements leaves every destination whole: the old text or
+// the new one, never a part.
+TEST_F(GenerationDriverTest, ACommitBrokenOffLeavesEveryDestinationOldOrNew) {
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::vector<std::string> files = {Code(m_tally->GetDeviceName() + ".c"),
+                                            Code(m_lamp->GetDeviceName() + ".c")};
+    std::vector<std::string> before;
+    for (const std::string& file : files) {
+        before.push_back(ReadFileBytes(file));
+    }
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%IMPLEMENTATION\n/* lamp, new */\n");
+    m_folder.Write("Install/Drivers/PulseTally.src", "%IMPLEMENTATION\n/* tally, new */\n");
+    int moves = 0;
+    m_model->GenerationDriver().SetCommitHook([&](std::string_view) {
+        if (++moves == 1) {
+            throw std::runtime_error("crash between two renames");
+        }
+    });
+    ASSERT_TRUE(GenerationDriver().prepareGeneration(*m_project));
+    EXPECT_THROW(GenerationDriver().generateCode(*m_project), std::runtime_error);
+    m_model->GenerationDriver().SetCommitHook(nullptr);
+    EXPECT_EQ(moves, 1);
+    const std::vector<std::string> after = {"/* tally, new */\n", "/* lamp, new */\n"};
+    int replaced = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string now = ReadFileBytes(files[i]);
+        EXPECT_TRUE(now == before[i] || now == after[i]) << now;
+        replaced += now == after[i] ? 1 : 0;
+    }
+    EXPECT_EQ(replaced, 1);
+    EXPECT_FALSE(m_project->Generating());
+}
+
 } // namespace
 } // namespace ds
