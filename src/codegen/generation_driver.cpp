@@ -184,6 +184,8 @@ private:
     void DeleteUnusedFiles();
     [[nodiscard]] std::vector<std::string> UnusedCandidates();
     void Finish() noexcept;
+    void CollectRenames();
+    void AddRenames(TBean& bean);
     void RunSteps();
     [[nodiscard]] std::string DeviceOfHandler(std::string_view handler) const;
     [[nodiscard]] TComp* FindBean(std::string_view deviceName) const;
@@ -286,6 +288,44 @@ void TGenerationRunner::Start() {
             : std::vector<std::string>{};
     m_renames.lastProjectName = last.LastGenProjectName;
     m_renames.projectName = m_sts.ProjectName;
+    CollectRenames();
+}
+
+// What smart update renames in the user's modules: for beans generated last time and active
+// now, their device names and their used events' handler names as the last generation recorded
+// them; beans from last to first, then the CPU, each after the beans linked to it.
+void TGenerationRunner::CollectRenames() {
+    for (int i = m_project.GetBeanCount(); i-- > 0;) {
+        if (auto* bean = dynamic_cast<TBean*>(m_project.GetBean(i))) {
+            for (TBean* each : LinkedFirst(*bean)) {
+                AddRenames(*each);
+            }
+        }
+    }
+    if (Cpu() != nullptr) {
+        AddRenames(*Cpu());
+    }
+}
+
+void TGenerationRunner::AddRenames(TBean& bean) {
+    const bool listed = std::any_of(m_renames.beans.begin(), m_renames.beans.end(),
+                                    [&](const TBeanRenames& r) { return r.owner == &bean; });
+    if (listed || !bean.Generated() || !bean.IsActive()) {
+        return;
+    }
+    TBeanRenames renames;
+    renames.owner = &bean;
+    renames.device = {bean.GenCompName(), bean.GetDeviceName(), bean.EventMarker("BEAN")};
+    for (int i = 0; i < bean.GetEventCount(); ++i) {
+        if (!bean.GetGeneratedEventFlag(i) || !bean.IsEventUsed(i)) {
+            continue;
+        }
+        renames.events.push_back(
+            {{bean.GetGeneratedEventHandlerName(i), bean.GetEventHandlerName(i),
+              bean.EventMarker("E" + std::to_string(i) + "-")},
+             bean.GetEventDeclaration(i)});
+    }
+    m_renames.beans.push_back(std::move(renames));
 }
 
 void TGenerationRunner::ClearHandlerLines(TComp& comp) {

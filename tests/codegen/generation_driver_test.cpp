@@ -585,5 +585,22 @@ TEST_F(GenerationDriverTest, ACommitBrokenOffLeavesEveryDestinationOldOrNew) {
     EXPECT_FALSE(m_project->Generating());
 }
 
+// Smart update renames a bean's identifiers in the user's main module when the bean is renamed
+// in the project, and keeps the user's text as ".undo".
+TEST_F(GenerationDriverTest, SmartUpdateFollowsARenamedBean) {
+    m_project->Status().OverwriteEvents = 3;
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string main = Code("Blinky.c");
+    const std::string edited =
+        ReadFileBytes(main) + "/* counts with " + m_tally->GetDeviceName() + " */\n";
+    WriteFileAtomic(main, edited);
+    ASSERT_TRUE(m_tally->SetDeviceName("Counter"));
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_NE(ReadFileBytes(main).find("/* counts with Counter */"), std::string::npos)
+        << ReadFileBytes(main);
+    EXPECT_EQ(ReadFileBytes(main + ".undo"), edited);
+    EXPECT_TRUE(FileExists(Code("Counter.c")));
+}
+
 } // namespace
 } // namespace ds
