@@ -173,6 +173,7 @@ private:
                               std::vector<std::string>& handlers);
     void CollectStubs(TComp& comp, const std::string& module, std::vector<THandlerStub>& stubs);
     void UpdateUntouchedModules();
+    void UpdateUntouchedEventModule(const TModuleSyncInput& input, const std::string& name);
     void CheckDuplicates();
     void PrepareCommit();
     void WriteSideFile(const TLines& lines, TModuleKind kind, std::string_view prefix,
@@ -877,6 +878,10 @@ void TGenerationRunner::UpdateUntouchedModules() {
     const TModuleSyncInput input = SyncInput();
     const auto& programs = m_project.NodeList(static_cast<int>(TNodeKind::ProgramModule));
     for (auto it = programs.rbegin(); it != programs.rend(); ++it) {
+        if (auto* event = dynamic_cast<TEventProgram*>(it->get())) {
+            UpdateUntouchedEventModule(input, event->GetName());
+            continue;
+        }
         auto* module = dynamic_cast<TUserProgram*>(it->get());
         if (module == nullptr) {
             continue;
@@ -891,6 +896,27 @@ void TGenerationRunner::UpdateUntouchedModules() {
         }
         const bool header = SameText(FileExtNoDot(file), Ext(m_sts, TModuleKind::Header));
         if (auto update = UpdateUntouchedModule(input, header, false, file)) {
+            m_untouched.push_back(std::move(*update));
+        }
+    }
+}
+
+// An event module this run did not generate: its files in the code folder follow the renames,
+// and lose the includes of modules that are gone.
+void TGenerationRunner::UpdateUntouchedEventModule(const TModuleSyncInput& input,
+                                                   const std::string& name) {
+    const bool generated =
+        std::any_of(m_eventModules.begin(), m_eventModules.end(),
+                    [&](const auto& module) { return SameText(module.first, name); });
+    if (name.empty() || generated) {
+        return;
+    }
+    for (const TModuleKind kind : {TModuleKind::Code, TModuleKind::Header}) {
+        const std::string file = m_sts.EventsDirAbs + name + "." + Ext(m_sts, kind);
+        if (!FileExists(ResolveStoredPath(file))) {
+            continue;
+        }
+        if (auto update = UpdateUntouchedModule(input, kind == TModuleKind::Header, true, file)) {
             m_untouched.push_back(std::move(*update));
         }
     }
