@@ -208,6 +208,7 @@ private:
     std::string m_lastCodeDir;
     std::string m_lastDriversDir;
     bool m_started = false;
+    bool m_busy = false;
 
     // The run's lists.
     TGenerationRun m_run;
@@ -279,6 +280,7 @@ void TGenerationRunner::Start() {
     m_mp.SetExpandTabs(m_sts.Compiler != nullptr && m_sts.Compiler->ReplaceTabs);
     m_mp.SetUsedFiles(std::make_unique<TTextLines>());
     Shell().BeginBusy();
+    m_busy = true;
     const TGenerationInfo& last = m_sts.GenerationInfo;
     m_moduleLists.lastModules = m_sts.GenerationContents && m_sts.GenerationContents->GenAllModules
                                     ? *m_sts.GenerationContents->GenAllModules
@@ -1253,15 +1255,17 @@ void TGenerationRunner::Finish() noexcept {
         // The run's own outcome decides; a refresh that fails leaves an entry for the user.
         Errors().AddGroupMessage(GenerationError, CodeGeneratorGroup, e.what());
     }
-    Shell().EndBusy();
+    if (m_busy) {
+        Shell().EndBusy();
+    }
     const bool failed = m_project.LastGenerationFailed() || m_project.GetNeedsGeneration();
     m_project.NotifyGenerated(failed ? E_FAIL : S_OK);
 }
 
 void TGenerationRunner::Run() {
     TakeOldFileSet();
-    Start();
     try {
+        Start();
         RunSteps();
     } catch (...) {
         Finish();
