@@ -602,5 +602,41 @@ TEST_F(GenerationDriverTest, SmartUpdateFollowsARenamedBean) {
     EXPECT_TRUE(FileExists(Code("Counter.c")));
 }
 
+// "Modified Files": a file the user unchecks, or every file after Cancel, keeps its old text; the
+// run still succeeds and records its generation information.
+TEST_F(GenerationDriverTest, ModifiedFilesAreWrittenAsTheCheckListSays) {
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string lamp = Code(m_lamp->GetDeviceName() + ".c");
+    const std::string tally = Code(m_tally->GetDeviceName() + ".c");
+    TScriptedCheckList dialog;
+    SetCheckListDialog(&dialog);
+    m_project->Status().ReviewCodeGenChanges = true;
+    struct TRow {
+        const char* name;
+        bool cancel;
+        bool tallyWritten;
+    };
+    int take = 0;
+    for (const TRow& row : {TRow{"uncheck_lamp", false, true}, TRow{"cancel", true, false}}) {
+        SCOPED_TRACE(row.name);
+        const std::string lampBefore = ReadFileBytes(lamp);
+        const std::string tallyBefore = ReadFileBytes(tally);
+        ++take;
+        m_folder.Write("Install/Drivers/NoticeLamp.src",
+                       "%IMPLEMENTATION\n/* lamp " + std::to_string(take) + " */\n");
+        m_folder.Write("Install/Drivers/PulseTally.src",
+                       "%IMPLEMENTATION\n/* tally " + std::to_string(take) + " */\n");
+        dialog.cancel = row.cancel;
+        dialog.uncheck = {"CODE/" + m_lamp->GetDeviceName() + ".c"};
+        dialog.captions.clear();
+        const TFileStamp info = StampOf(m_project->GenerationInfoFileName());
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_EQ(dialog.captions, std::vector<std::string>{"Modified Files"});
+        EXPECT_EQ(ReadFileBytes(lamp), lampBefore);
+        EXPECT_EQ(ReadFileBytes(tally) != tallyBefore, row.tallyWritten);
+        EXPECT_NE(StampOf(m_project->GenerationInfoFileName()), info);
+    }
+}
+
 } // namespace
 } // namespace ds
