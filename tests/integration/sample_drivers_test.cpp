@@ -1,0 +1,445 @@
+// The drivers of the shipped data tree run for the sample chip: every bean's driver, the CPU's,
+// the main and the event templates expand without an error, the generated TimerUart sources equal
+// their reviewed listing, and avr-gcc builds them (and a project of all six beans) without a
+// warning.
+
+#include "codegen/model_services.h"
+
+#include "cpu/cpu_bean.h"
+#include "environment/project_options.h"
+#include "foundation/ks_sts.h"
+#include "items/insp_list.h"
+#include "platform/file_system.h"
+#include "project/bean.h"
+#include "project/i_bean_project.h"
+#include "project/project_std.h"
+#include "projectui/error_adapter.h"
+#include "projectui/error_list.h"
+#include "template/compiler_desc.h"
+#include "template/list_info.h"
+#include "template/macro_processor.h"
+#include "template/symbol_list.h"
+
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+// The shell's part when a project becomes the current one.
+class TCurrentProject final {
+public:
+    explicit TCurrentProject(TProjectStd& project) {
+        SetBeanProject(&project);
+        SetCurrentStatus(&project.Status());
+    }
+    ~TCurrentProject() {
+        SetCurrentStatus(GlobalStatus());
+        SetBeanProject(nullptr);
+    }
+    TCurrentProject(const TCurrentProject&) = delete;
+    TCurrentProject& operator=(const TCurrentProject&) = delete;
+};
+
+// Generated files by name ("Cpu.c"), each with its lines.
+using TGenerated = std::map<std::string, TTextLines>;
+
+// Every error and warning entry of the Errors window, as "group: entry".
+std::vector<std::string> Complaints(const TKS_Sts& sts) {
+    std::vector<std::string> found;
+    for (const auto& group : sts.ErrorAdapter->List().Groups()) {
+        for (const auto& entry : group->entries) {
+            if (entry.text.rfind("ERROR", 0) == 0 || entry.text.rfind("Warning", 0) == 0 ||
+                entry.text.rfind("INTERNAL", 0) == 0) {
+                found.push_back(group->text + ": " + entry.text);
+            }
+        }
+    }
+    return found;
+}
+
+TTextLines ReadLines(const std::string& file) {
+    TTextLines lines;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string FileNameOf(std::string_view path) {
+    const std::size_t cut = path.find_last_of("\\/");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+// The generated modules of the written-files list ("temporary=destination") by file name.
+void CollectWritten(const TWrittenFiles& written, TGenerated& files) {
+    for (const auto& [entry, mode] : written) {
+        const std::size_t eq = entry.find('=');
+        ASSERT_NE(eq, std::string::npos) << entry;
+        files[FileNameOf(entry.substr(eq + 1))] = ReadLines(entry.substr(0, eq));
+    }
+}
+
+// Runs a project-level template with fresh current lists, as the generation does for the main
+// and the event modules.
+void RunProjectTemplate(TMacroProcessor& mp, TMacroProcParam& param,
+                        const std::vector<std::pair<std::string, std::string>>& symbols,
+                        const std::vector<std::pair<std::string, std::string>>& listSymbols) {
+    TSymbolList defines;
+    TListTable lists;
+    mp.ClearCurrentLists();
+    mp.SetPrgDefines(&defines);
+    mp.SetPrgLists(&lists);
+    mp.ResetTables();
+    for (const auto& [name, value] : symbols) {
+        mp.Define(name, value);
+    }
+    for (const auto& [name, value] : listSymbols) {
+        mp.AppendToListSymbol(name, value);
+    }
+    mp.ProcessDriverFile(param);
+    mp.ClearCurrentLists();
+}
+
+// The generation of a checked project, step by step as the generation driver takes it: the
+// module lists, the main template, every bean's driver collecting initialisation and enabling
+// lines, the CPU's driver placing them, then the event modules with the beans' handlers.
+TGenerated Generate(TProjectStd& project) {
+    TGenerated files;
+    TKS_Sts& sts = project.Status();
+    TMacroProcessor& mp = *sts.MacroProcessor;
+    UpdateDestinationDirs(sts);
+    mp.SetExpandTabs(sts.Compiler != nullptr && sts.Compiler->ReplaceTabs);
+    auto* const cpu = dynamic_cast<TCpu*>(project.TargetCpu());
+    if (cpu == nullptr) {
+        ADD_FAILURE() << "no CPU";
+        return files;
+    }
+    std::vector<TBean*> beans;
+    std::vector<std::string> eventModules;
+    mp.UndefGlobalList("ModuleList");
+    mp.UndefGlobalList("EventModuleList");
+    for (int i = 0; i < project.GetBeanCount(); ++i) {
+        auto* const bean = dynamic_cast<TBean*>(project.GetBean(i));
+        if (bean == nullptr || !bean->IsActive()) {
+            continue;
+        }
+        beans.push_back(bean);
+        mp.AppendToGlobalList("ModuleList", bean->GetDeviceName());
+        for (int e = 0; e < bean->GetEventCount(); ++e) {
+            if (bean->IsEventUsed(e)) {
+                const std::string module = bean->GetEventModuleName();
+                if (std::find(eventModules.begin(), eventModules.end(), module) ==
+                    eventModules.end()) {
+                    eventModules.push_back(module);
+                    mp.AppendToGlobalList("EventModuleList", module);
+                }
+            }
+        }
+    }
+    const std::string name = sts.ProjectName;
+
+    TTextLines mainHeader, mainCode, makefile;
+    TMacroProcParam main;
+    main.sourceName = "Drivers\\Main.src";
+    main.destination = &mainCode;
+    main.sections = {{"InterfaceSection", &mainHeader}, {"MakerSection", &makefile}};
+    cpu->UpdateToolProperties();
+    RunProjectTemplate(mp, main, {{"ModuleName", name}}, {});
+    if (!mainHeader.empty()) {
+        files[name + ".h"] = mainHeader;
+    }
+    files[name + ".c"] = mainCode;
+    files[name + ".mak"] = makefile;
+
+    TTextLines init, enable, initAsm;
+    TMacroProcParam param;
+    param.sections = {
+        {"InitSection", &init}, {"EnableSection", &enable}, {"InitAsmSection", &initAsm}};
+    TWrittenFiles written, projectFiles;
+    TEventModules events;
+    std::vector<std::string> handlers;
+    for (TBean* bean : beans) {
+        bean->DefineSymbols(true);
+        bean->generateDriver(param, written, projectFiles, nullptr, &events, &handlers);
+    }
+    cpu->DefineSymbols();
+    cpu->generateDriver(param, written, projectFiles, nullptr, nullptr, nullptr);
+    CollectWritten(written, files);
+
+    for (const std::string& module : eventModules) {
+        TTextLines header, code, headerEnd, codeEnd;
+        TMacroProcParam event;
+        event.sourceName = "Drivers\\Event.src";
+        event.destination = &code;
+        event.sections = {{"InterfaceSection", &header},
+                          {"EventInterfaceSection", &headerEnd},
+                          {"EventImplementationSection", &codeEnd}};
+        std::vector<std::pair<std::string, std::string>> handlerList;
+        for (auto it = beans.rbegin(); it != beans.rend(); ++it) {
+            for (int e = 0; e < (*it)->GetEventCount(); ++e) {
+                if ((*it)->IsEventUsed(e) && (*it)->GetEventModuleName() == module) {
+                    handlerList.emplace_back("MethodList", (*it)->GetEventHandlerName(e));
+                }
+            }
+        }
+        RunProjectTemplate(mp, event,
+                           {{"EventModule", module},
+                            {"ModuleName", module},
+                            {"DeviceName", module},
+                            {"DeviceType", "Events"}},
+                           handlerList);
+        for (int kind = 0; kind < 2; ++kind) {
+            TTextLines& out = kind == 0 ? header : code;
+            for (auto it = beans.rbegin(); it != beans.rend(); ++it) {
+                for (int e = 0; e < (*it)->GetEventCount(); ++e) {
+                    if ((*it)->IsEventUsed(e) && (*it)->GetEventModuleName() == module) {
+                        const TLines* lines =
+                            (*it)->GetEventImplementation((*it)->GetEventName(e), kind);
+                        if (lines != nullptr) {
+                            out.insert(out.end(), lines->begin(), lines->end());
+                        }
+                    }
+                }
+            }
+            const TTextLines& end = kind == 0 ? headerEnd : codeEnd;
+            out.insert(out.end(), end.begin(), end.end());
+        }
+        files[module + ".h"] = header;
+        files[module + ".c"] = code;
+    }
+    return files;
+}
+
+// The listing of generated files: each file under a line "==== NAME".
+TTextLines Listing(const TGenerated& files) {
+    TTextLines lines;
+    for (const auto& [file, text] : files) {
+        lines.push_back("==== " + file);
+        lines.insert(lines.end(), text.begin(), text.end());
+    }
+    return lines;
+}
+
+void WriteFiles(const std::string& dir, const TGenerated& files) {
+    for (const auto& [file, text] : files) {
+        std::ofstream out(dir + "/" + file, std::ios::binary);
+        for (const std::string& line : text) {
+            out << line << "\n";
+        }
+    }
+}
+
+// Runs a command line; answers its exit status and its output (standard error included).
+int RunCommand(const std::string& command, std::string& output) {
+    output.clear();
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return -1;
+    }
+    std::array<char, 512> buffer{};
+    while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) {
+        output += buffer.data();
+    }
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The first line where two texts differ, as a failure message; empty when they are equal.
+std::string FirstDifference(const TTextLines& made, const TTextLines& kept) {
+    for (std::size_t i = 0; i < std::max(made.size(), kept.size()); ++i) {
+        const std::string a = i < made.size() ? made[i] : "(end)";
+        const std::string b = i < kept.size() ? kept[i] : "(end)";
+        if (a != b) {
+            return "line " + std::to_string(i + 1) + " is \"" + a + "\", kept \"" + b + "\"";
+        }
+    }
+    return {};
+}
+
+// The text size of a built program as avr-size reports it (Berkeley format), -1 when unread.
+long TextSize(const std::string& report) {
+    std::istringstream in(report);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        long text = -1;
+        if (fields >> text) {
+            return text;
+        }
+    }
+    return -1;
+}
+
+// A copy of data/ as the installation root, and the user folders beside it.
+class SampleDrivers : public ::testing::Test {
+protected:
+    SampleDrivers() {
+        test::CopyTree(std::string(DS_FIXTURES_DIR) + "/../../data", m_folder.File("Install"));
+        m_model =
+            StartModel({{m_folder.File("Install"), m_folder.File("Xdg"), m_folder.File("Home")}});
+    }
+
+    [[nodiscard]] std::string Installed(std::string_view rel) const {
+        return m_folder.File("Install/" + std::string(rel));
+    }
+
+    // Sets an item of a bean's list by its text; false when the bean has no such item.
+    static bool SetItem(TComp* comp, std::string_view symbol, std::string_view text,
+                        bool event = false) {
+        auto* const bean = dynamic_cast<TBean*>(comp);
+        TInspList* const list =
+            bean == nullptr ? nullptr : (event ? bean->EventList() : bean->PropertyList());
+        TInspItem* const item = list != nullptr ? list->FindItemBySymbol(symbol) : nullptr;
+        if (item == nullptr) {
+            return false;
+        }
+        item->setText(std::string(text));
+        return true;
+    }
+
+    // The sample project made through the model as a user makes it: the Davez CPU (16 MHz, high
+    // speed mode "Main clock frequency / 1", ANSI C with avr-gcc), a timer PTmr1 of 1 ms and a
+    // serial port Ser1 of 9600 baud with all their events; with allSix also a pin of PB5 as
+    // output, the A/D channel ADC0 with 10 bits, PD2 interrupting on the falling edge and the
+    // watchdog after 1024 ms. The project is saved as folder/name/name.ks, whose name is
+    // answered.
+    std::string MakeProject(std::string_view name, std::string_view variant, bool allSix) {
+        const std::string dir = m_folder.File(std::string(name));
+        MakeDirectories(dir);
+        const std::string file = dir + "/" + std::string(name) + ".ks";
+        TProjectStd project;
+        const TCurrentProject current(project);
+        project.SetFileName(file);
+        auto* cpu = dynamic_cast<TCpu*>(project.AddBean("Davez", variant, false, false, false));
+        EXPECT_NE(cpu, nullptr);
+        if (cpu == nullptr) {
+            return file;
+        }
+        cpu->SetDestLanguage("ANSI C");
+        cpu->SetDestCompiler("AVR GCC");
+        TComp* const timer = project.AddBean("PeriodicTimer", "", true, false, false);
+        EXPECT_TRUE(SetItem(timer, "Period", "1 ms"));
+        TComp* const serial = project.AddBean("SerialPort", "", true, false, false);
+        EXPECT_TRUE(SetItem(serial, "Baud", "9600 baud"));
+        for (const char* event : {"OnRxChar", "OnTxEmpty", "OnError"}) {
+            EXPECT_TRUE(SetItem(serial, event, "yes", true)) << event;
+        }
+        if (allSix) {
+            TComp* const pin = project.AddBean("DigitalPin", "", true, false, false);
+            EXPECT_TRUE(SetItem(pin, "Bit", "PB5"));
+            EXPECT_TRUE(SetItem(pin, "Direction", "output"));
+            TComp* const ad = project.AddBean("AnalogInput", "", true, false, false);
+            EXPECT_TRUE(SetItem(ad, "Channel", "PC0"));
+            EXPECT_TRUE(SetItem(ad, "Resolution", "10 bits"));
+            TComp* const ext = project.AddBean("ExternalInterrupt", "", true, false, false);
+            EXPECT_TRUE(SetItem(ext, "Pin", "PD2"));
+            EXPECT_TRUE(SetItem(ext, "Edge", "falling edge"));
+            TComp* const dog = project.AddBean("WatchdogReset", "", true, false, false);
+            EXPECT_TRUE(SetItem(dog, "Timeout", "1024 ms"));
+        }
+        EXPECT_TRUE(project.RecheckAll());
+        EXPECT_EQ(Complaints(project.Status()), std::vector<std::string>{});
+        project.SyncEventModules();
+        EXPECT_TRUE(project.Save(false, false));
+        return file;
+    }
+
+    // Loads a project file and generates it; the generated files are also written into the
+    // project's code folder, which is answered in codeDir.
+    TGenerated LoadAndGenerate(const std::string& file, std::string& codeDir) {
+        TProjectStd project;
+        const TCurrentProject current(project);
+        TTemplateInfo info;
+        project.Load(file, info, 0);
+        EXPECT_TRUE(project.RecheckAll());
+        TGenerated files = Generate(project);
+        EXPECT_EQ(Complaints(project.Status()), std::vector<std::string>{});
+        codeDir = project.Status().EventsDirAbs;
+        WriteFiles(codeDir, files);
+        project.SetModifiedFlag(false);
+        return files;
+    }
+
+    test::TTestFolder m_folder;
+    std::unique_ptr<TModelServices> m_model;
+};
+
+// The shipped sample project is the one the model makes, and generating it gives the reviewed
+// sources: a change of a driver shows as a difference here.
+TEST_F(SampleDrivers, TheTimerUartProjectAndItsSourcesEqualTheKeptOnes) {
+    const std::string made = MakeProject("TimerUart", "ATmega328P", false);
+    const TTextLines shipped = ReadLines(Installed("Projects/TimerUart/TimerUart.ks"));
+    ASSERT_FALSE(shipped.empty());
+    EXPECT_EQ(FirstDifference(ReadLines(made), shipped), "");
+
+    std::string codeDir;
+    const TGenerated files = LoadAndGenerate(Installed("Projects/TimerUart/TimerUart.ks"), codeDir);
+    std::vector<std::string> names;
+    for (const auto& [name, text] : files) {
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Cpu.c", "Cpu.h", "Events.c", "Events.h", "PTmr1.c",
+                                               "PTmr1.h", "Ser1.c", "Ser1.h", "TimerUart.c",
+                                               "TimerUart.mak"}));
+    const std::string listing = std::string(DS_FIXTURES_DIR) + "/integration/TimerUart.listing";
+    EXPECT_EQ(FirstDifference(Listing(files), ReadLines(listing)), "")
+        << "the generated TimerUart sources differ from " << listing;
+}
+
+// Every driver's output builds with avr-gcc under -Wall -Wextra without a warning: the sample
+// project, and a project of all six beans for both variants of the chip. A missing tool fails.
+TEST_F(SampleDrivers, TheGeneratedProjectsBuildWithoutAWarning) {
+    std::string output;
+    ASSERT_EQ(RunCommand("for t in make avr-gcc avr-objcopy avr-size; do command -v $t >/dev/null "
+                         "|| { echo missing $t; exit 1; }; done",
+                         output),
+              0)
+        << "make and the AVR tools (gcc-avr, binutils-avr) must be installed: " << output;
+    struct TCase {
+        const char* name;
+        const char* variant;
+        bool allSix;
+        const char* mcu;
+        long flash;
+    };
+    for (const TCase& c : {TCase{"TimerUart", "ATmega328P", false, "atmega328p", 32768},
+                           TCase{"AllSix", "ATmega328P", true, "atmega328p", 32768},
+                           TCase{"AllSix168", "ATmega168P", true, "atmega168p", 16384}}) {
+        SCOPED_TRACE(c.name);
+        std::string codeDir;
+        const TGenerated files = LoadAndGenerate(MakeProject(c.name, c.variant, c.allSix), codeDir);
+        const std::string makefile = std::string(c.name) + ".mak";
+        ASSERT_EQ(files.count(makefile), 1U);
+        const TTextLines& mak = files.at(makefile);
+        EXPECT_NE(std::find(mak.begin(), mak.end(), "MCU=" + std::string(c.mcu)), mak.end());
+        const int status = RunCommand("cd '" + codeDir + "' && make -f " + makefile, output);
+        ASSERT_EQ(status, 0) << output;
+        EXPECT_EQ(output.find("warning"), std::string::npos) << output;
+        ASSERT_EQ(RunCommand("cd '" + codeDir + "' && avr-size " + c.name + ".elf", output), 0);
+        const long text = TextSize(output);
+        EXPECT_GT(text, 0) << output;
+        EXPECT_LT(text, c.flash) << output;
+    }
+}
+
+} // namespace
+} // namespace ds
