@@ -6,10 +6,14 @@
 #include "codegen/model_services.h"
 
 #include "cpu/cpu_bean.h"
+#include "cpu/i_update_run_shell.h"
+#include "cpu/update_run.h"
 #include "environment/project_options.h"
+#include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "items/insp_list.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 #include "project/bean.h"
 #include "project/i_bean_project.h"
 #include "project/project_std.h"
@@ -439,6 +443,25 @@ TEST_F(SampleDrivers, TheGeneratedProjectsBuildWithoutAWarning) {
         EXPECT_GT(text, 0) << output;
         EXPECT_LT(text, c.flash) << output;
     }
+}
+
+// The allocation list shipped with the chip is the one the update run writes from the drivers'
+// ready lines (under the user data root), given the time stamp it was made with.
+TEST_F(SampleDrivers, TheUpdateRunRemakesTheShippedAllocationList) {
+    const TTextLines shipped = ReadLines(Installed("CPUs/Davez/Davez.cdb"));
+    ASSERT_GE(shipped.size(), 3U);
+    const std::string prefix = ";- This file was generated automatically at ";
+    ASSERT_EQ(shipped[2].rfind(prefix, 0), 0U) << shipped[2];
+    TProjectStd project;
+    const TCurrentProject current(project);
+    project.SetFileName(m_folder.File("Update.ks"));
+    TNullUpdateRunShell shell;
+    TUpdateRun run(project.Status(), shell);
+    EXPECT_EQ(run.Run(shipped[2].substr(prefix.size())), std::vector<std::string>{"Davez"});
+    EXPECT_EQ(Complaints(project.Status()), std::vector<std::string>{});
+    const TTextLines made = ReadLines(ResolveUnderRoot(UserDataRoot(), "CPUs\\Davez\\Davez.cdb"));
+    EXPECT_EQ(FirstDifference(made, shipped), "");
+    project.SetModifiedFlag(false);
 }
 
 } // namespace
