@@ -359,6 +359,12 @@ protected:
             EXPECT_TRUE(SetItem(ext, "Edge", "falling edge"));
             TComp* const dog = project.AddBean("WatchdogReset", "", true, false, false);
             EXPECT_TRUE(SetItem(dog, "Timeout", "1024 ms"));
+            // Two more timers take the other counters: TC2 has a clock select of its own, TC1
+            // counts 16 bits.
+            TComp* const second = project.AddBean("PeriodicTimer", "", true, false, false);
+            EXPECT_TRUE(SetItem(second, "Period", "1 ms"));
+            TComp* const third = project.AddBean("PeriodicTimer", "", true, false, false);
+            EXPECT_TRUE(SetItem(third, "Period", "100 ms"));
         }
         EXPECT_TRUE(project.RecheckAll());
         EXPECT_EQ(Complaints(project.Status()), std::vector<std::string>{});
