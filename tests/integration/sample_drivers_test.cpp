@@ -356,6 +356,17 @@ protected:
             TComp* const ext = project.AddBean("ExternalInterrupt", "", true, false, false);
             EXPECT_TRUE(SetItem(ext, "Pin", "PD2"));
             EXPECT_TRUE(SetItem(ext, "Edge", "falling edge"));
+            // Its handler runs with interrupts enabled: the routine does not block them.
+            auto* const extBean = dynamic_cast<TBean*>(ext);
+            TInspItem* const event =
+                extBean != nullptr ? extBean->EventList()->FindBySymbol("OnInterrupt") : nullptr;
+            TInspItem* const priority = event != nullptr && event->childList() != nullptr
+                                            ? event->childList()->FindBySymbol("Priority")
+                                            : nullptr;
+            EXPECT_NE(priority, nullptr);
+            if (priority != nullptr) {
+                priority->setText("interrupts enabled");
+            }
             TComp* const dog = project.AddBean("WatchdogReset", "", true, false, false);
             EXPECT_TRUE(SetItem(dog, "Timeout", "1024 ms"));
             // Two more timers take the other counters: TC2 has a clock select of its own, TC1
@@ -436,6 +447,10 @@ TEST_F(SampleDrivers, TheGeneratedProjectsBuildWithoutAWarning) {
         SCOPED_TRACE(c.name);
         std::string codeDir;
         const TGenerated files = LoadAndGenerate(MakeProject(c.name, c.variant, c.allSix), codeDir);
+        if (c.allSix) {
+            const TTextLines& ext = files.at("ExtInt1.c");
+            EXPECT_NE(std::find(ext.begin(), ext.end(), "ISR(INT0_vect, ISR_NOBLOCK)"), ext.end());
+        }
         const std::string makefile = std::string(c.name) + ".mak";
         ASSERT_EQ(files.count(makefile), 1U);
         const TTextLines& mak = files.at(makefile);
