@@ -13,6 +13,8 @@ packages=(
   # generate are built with their makefile; those tests fail without these.
   gcc-avr avr-libc binutils-avr make
   libbenchmark-dev libexpat1-dev libpugixml-dev zlib1g-dev  # benchmarks (bench/)
+  qt6-base-dev                   # the windowed program and its GUI tests (offscreen platform)
+  xvfb xauth                     # a virtual display for scripts/screenshots.sh
 )
 missing=()
 for p in "${packages[@]}"; do
