@@ -1,14 +1,14 @@
-// The drivers of the shipped data tree run for the sample chip: every bean's driver, the CPU's,
-// the main and the event templates expand without an error, the generated TimerUart sources equal
-// their reviewed listing, and avr-gcc builds them (and a project of all six beans) without a
-// warning.
+// The drivers of the shipped data tree, run by the program's generation driver for the sample
+// chip: every bean's driver, the CPU's, the main and the event templates expand without an error,
+// the generated TimerUart sources equal their reviewed listing, and avr-gcc builds them (and a
+// project of all six beans) without a warning. The shipped sample project and the chip's
+// allocation list are the ones the model remakes.
 
 #include "codegen/model_services.h"
 
 #include "cpu/cpu_bean.h"
 #include "cpu/i_update_run_shell.h"
 #include "cpu/update_run.h"
-#include "environment/project_options.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "items/insp_list.h"
@@ -16,13 +16,10 @@
 #include "platform/path_resolver.h"
 #include "project/bean.h"
 #include "project/i_bean_project.h"
+#include "project/i_generation_driver.h"
 #include "project/project_std.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
-#include "template/compiler_desc.h"
-#include "template/list_info.h"
-#include "template/macro_processor.h"
-#include "template/symbol_list.h"
 
 #include "support/test_folder.h"
 
@@ -87,151 +84,6 @@ TTextLines ReadLines(const std::string& file) {
     return lines;
 }
 
-std::string FileNameOf(std::string_view path) {
-    const std::size_t cut = path.find_last_of("\\/");
-    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
-}
-
-// The generated modules of the written-files list ("temporary=destination") by file name.
-void CollectWritten(const TWrittenFiles& written, TGenerated& files) {
-    for (const auto& [entry, mode] : written) {
-        const std::size_t eq = entry.find('=');
-        ASSERT_NE(eq, std::string::npos) << entry;
-        files[FileNameOf(entry.substr(eq + 1))] = ReadLines(entry.substr(0, eq));
-    }
-}
-
-// Runs a project-level template with fresh current lists, as the generation does for the main
-// and the event modules.
-void RunProjectTemplate(TMacroProcessor& mp, TMacroProcParam& param,
-                        const std::vector<std::pair<std::string, std::string>>& symbols,
-                        const std::vector<std::pair<std::string, std::string>>& listSymbols) {
-    TSymbolList defines;
-    TListTable lists;
-    mp.ClearCurrentLists();
-    mp.SetPrgDefines(&defines);
-    mp.SetPrgLists(&lists);
-    mp.ResetTables();
-    for (const auto& [name, value] : symbols) {
-        mp.Define(name, value);
-    }
-    for (const auto& [name, value] : listSymbols) {
-        mp.AppendToListSymbol(name, value);
-    }
-    mp.ProcessDriverFile(param);
-    mp.ClearCurrentLists();
-}
-
-// The generation of a checked project, step by step as the generation driver takes it: the
-// module lists, the main template, every bean's driver collecting initialisation and enabling
-// lines, the CPU's driver placing them, then the event modules with the beans' handlers.
-TGenerated Generate(TProjectStd& project) {
-    TGenerated files;
-    TKS_Sts& sts = project.Status();
-    TMacroProcessor& mp = *sts.MacroProcessor;
-    UpdateDestinationDirs(sts);
-    mp.SetExpandTabs(sts.Compiler != nullptr && sts.Compiler->ReplaceTabs);
-    auto* const cpu = dynamic_cast<TCpu*>(project.TargetCpu());
-    if (cpu == nullptr) {
-        ADD_FAILURE() << "no CPU";
-        return files;
-    }
-    std::vector<TBean*> beans;
-    std::vector<std::string> eventModules;
-    mp.UndefGlobalList("ModuleList");
-    mp.UndefGlobalList("EventModuleList");
-    for (int i = 0; i < project.GetBeanCount(); ++i) {
-        auto* const bean = dynamic_cast<TBean*>(project.GetBean(i));
-        if (bean == nullptr || !bean->IsActive()) {
-            continue;
-        }
-        beans.push_back(bean);
-        mp.AppendToGlobalList("ModuleList", bean->GetDeviceName());
-        for (int e = 0; e < bean->GetEventCount(); ++e) {
-            if (bean->IsEventUsed(e)) {
-                const std::string module = bean->GetEventModuleName();
-                if (std::find(eventModules.begin(), eventModules.end(), module) ==
-                    eventModules.end()) {
-                    eventModules.push_back(module);
-                    mp.AppendToGlobalList("EventModuleList", module);
-                }
-            }
-        }
-    }
-    const std::string name = sts.ProjectName;
-
-    TTextLines mainHeader, mainCode, makefile;
-    TMacroProcParam main;
-    main.sourceName = "Drivers\\Main.src";
-    main.destination = &mainCode;
-    main.sections = {{"InterfaceSection", &mainHeader}, {"MakerSection", &makefile}};
-    cpu->UpdateToolProperties();
-    RunProjectTemplate(mp, main, {{"ModuleName", name}}, {});
-    if (!mainHeader.empty()) {
-        files[name + ".h"] = mainHeader;
-    }
-    files[name + ".c"] = mainCode;
-    files[name + ".mak"] = makefile;
-
-    TTextLines init, enable, initAsm;
-    TMacroProcParam param;
-    param.sections = {
-        {"InitSection", &init}, {"EnableSection", &enable}, {"InitAsmSection", &initAsm}};
-    TWrittenFiles written, projectFiles;
-    TEventModules events;
-    std::vector<std::string> handlers;
-    for (TBean* bean : beans) {
-        bean->DefineSymbols(true);
-        bean->generateDriver(param, written, projectFiles, nullptr, &events, &handlers);
-    }
-    cpu->DefineSymbols();
-    cpu->generateDriver(param, written, projectFiles, nullptr, nullptr, nullptr);
-    CollectWritten(written, files);
-
-    for (const std::string& module : eventModules) {
-        TTextLines header, code, headerEnd, codeEnd;
-        TMacroProcParam event;
-        event.sourceName = "Drivers\\Event.src";
-        event.destination = &code;
-        event.sections = {{"InterfaceSection", &header},
-                          {"EventInterfaceSection", &headerEnd},
-                          {"EventImplementationSection", &codeEnd}};
-        std::vector<std::pair<std::string, std::string>> handlerList;
-        for (auto it = beans.rbegin(); it != beans.rend(); ++it) {
-            for (int e = 0; e < (*it)->GetEventCount(); ++e) {
-                if ((*it)->IsEventUsed(e) && (*it)->GetEventModuleName() == module) {
-                    handlerList.emplace_back("MethodList", (*it)->GetEventHandlerName(e));
-                }
-            }
-        }
-        RunProjectTemplate(mp, event,
-                           {{"EventModule", module},
-                            {"ModuleName", module},
-                            {"DeviceName", module},
-                            {"DeviceType", "Events"}},
-                           handlerList);
-        for (int kind = 0; kind < 2; ++kind) {
-            TTextLines& out = kind == 0 ? header : code;
-            for (auto it = beans.rbegin(); it != beans.rend(); ++it) {
-                for (int e = 0; e < (*it)->GetEventCount(); ++e) {
-                    if ((*it)->IsEventUsed(e) && (*it)->GetEventModuleName() == module) {
-                        const TLines* lines =
-                            (*it)->GetEventImplementation((*it)->GetEventName(e), kind);
-                        if (lines != nullptr) {
-                            out.insert(out.end(), lines->begin(), lines->end());
-                        }
-                    }
-                }
-            }
-            const TTextLines& end = kind == 0 ? headerEnd : codeEnd;
-            out.insert(out.end(), end.begin(), end.end());
-        }
-        files[module + ".h"] = header;
-        files[module + ".c"] = code;
-    }
-    return files;
-}
-
 // The listing of generated files: each file under a line "==== NAME".
 TTextLines Listing(const TGenerated& files) {
     TTextLines lines;
@@ -240,15 +92,6 @@ TTextLines Listing(const TGenerated& files) {
         lines.insert(lines.end(), text.begin(), text.end());
     }
     return lines;
-}
-
-void WriteFiles(const std::string& dir, const TGenerated& files) {
-    for (const auto& [file, text] : files) {
-        std::ofstream out(dir + "/" + file, std::ios::binary);
-        for (const std::string& line : text) {
-            out << line << "\n";
-        }
-    }
 }
 
 // Runs a command line; answers its exit status and its output (standard error included).
@@ -383,85 +226,80 @@ protected:
         return file;
     }
 
-    // Loads a project file and generates it; the generated files are also written into the
-    // project's code folder, which is answered in codeDir.
-    TGenerated LoadAndGenerate(const std::string& file, std::string& codeDir) {
-        TProjectStd project;
-        const TCurrentProject current(project);
-        TTemplateInfo info;
-        project.Load(file, info, 0);
-        EXPECT_TRUE(project.RecheckAll());
-        TGenerated files = Generate(project);
-        EXPECT_EQ(Complaints(project.Status()), std::vector<std::string>{});
-        codeDir = project.Status().EventsDirAbs;
-        WriteFiles(codeDir, files);
-        project.SetModifiedFlag(false);
-        return files;
-    }
-
     test::TTestFolder m_folder;
     std::unique_ptr<TModelServices> m_model;
 };
 
-// The shipped sample project is the one the model makes, and generating it gives the reviewed
-// sources: a change of a driver shows as a difference here.
-TEST_F(SampleDrivers, TheTimerUartProjectAndItsSourcesEqualTheKeptOnes) {
+// The shipped sample project is the one the model makes.
+TEST_F(SampleDrivers, TheShippedSampleProjectIsTheOneTheModelMakes) {
     const std::string made = MakeProject("TimerUart", "ATmega328P", false);
     const TTextLines shipped = ReadLines(Installed("Projects/TimerUart/TimerUart.ks"));
     ASSERT_FALSE(shipped.empty());
     EXPECT_EQ(FirstDifference(ReadLines(made), shipped), "");
-
-    std::string codeDir;
-    const TGenerated files = LoadAndGenerate(Installed("Projects/TimerUart/TimerUart.ks"), codeDir);
-    std::vector<std::string> names;
-    for (const auto& [name, text] : files) {
-        names.push_back(name);
-    }
-    EXPECT_EQ(names, (std::vector<std::string>{"Cpu.c", "Cpu.h", "Events.c", "Events.h", "PTmr1.c",
-                                               "PTmr1.h", "Ser1.c", "Ser1.h", "TimerUart.c",
-                                               "TimerUart.mak"}));
-    const std::string listing = std::string(DS_FIXTURES_DIR) + "/integration/TimerUart.listing";
-    EXPECT_EQ(FirstDifference(Listing(files), ReadLines(listing)), "")
-        << "the generated TimerUart sources differ from " << listing;
 }
 
-// Every driver's output builds with avr-gcc under -Wall -Wextra without a warning: the sample
-// project, and a project of all six beans for both variants of the chip. A missing tool fails.
-TEST_F(SampleDrivers, TheGeneratedProjectsBuildWithoutAWarning) {
+// The program's generation driver, end to end: it writes the sample project's sources, equal to
+// the reviewed ones, and those of the all-six project for both variants; each makefile builds
+// its program with avr-gcc without a warning.
+TEST_F(SampleDrivers, TheGenerationDriverWritesProjectsThatMakeBuilds) {
     std::string output;
     ASSERT_EQ(RunCommand("for t in make avr-gcc avr-objcopy avr-size; do command -v $t >/dev/null "
                          "|| { echo missing $t; exit 1; }; done",
                          output),
               0)
         << "make and the AVR tools (gcc-avr, binutils-avr) must be installed: " << output;
+    MakeDirectories(m_folder.File("Shipped"));
+    const std::string shipped = m_folder.File("Shipped/TimerUart.ks");
+    {
+        std::ofstream out(shipped, std::ios::binary);
+        out << ReadFileBytes(Installed("Projects/TimerUart/TimerUart.ks"));
+    }
     struct TCase {
-        const char* name;
-        const char* variant;
-        bool allSix;
-        const char* mcu;
+        std::string file;
+        std::string mcu;
         long flash;
     };
-    for (const TCase& c : {TCase{"TimerUart", "ATmega328P", false, "atmega328p", 32768},
-                           TCase{"AllSix", "ATmega328P", true, "atmega328p", 32768},
-                           TCase{"AllSix168", "ATmega168P", true, "atmega168p", 16384}}) {
-        SCOPED_TRACE(c.name);
-        std::string codeDir;
-        const TGenerated files = LoadAndGenerate(MakeProject(c.name, c.variant, c.allSix), codeDir);
-        if (c.allSix) {
-            const TTextLines& ext = files.at("ExtInt1.c");
+    for (const TCase& c :
+         {TCase{shipped, "atmega328p", 32768},
+          TCase{MakeProject("AllSix", "ATmega328P", true), "atmega328p", 32768},
+          TCase{MakeProject("AllSix168", "ATmega168P", true), "atmega168p", 16384}}) {
+        SCOPED_TRACE(c.file);
+        TProjectStd project;
+        const TCurrentProject current(project);
+        TTemplateInfo info;
+        project.Load(c.file, info, 0);
+        IGenerationDriver& driver = GenerationDriver();
+        ASSERT_TRUE(driver.prepareGeneration(project));
+        driver.generateCode(project);
+        EXPECT_FALSE(project.LastGenerationFailed());
+        EXPECT_EQ(Complaints(project.Status()), std::vector<std::string>{});
+        const std::string name = project.Status().ProjectName;
+        const std::string code = project.Status().EventsDirAbs;
+        if (name == "TimerUart") {
+            TGenerated files;
+            for (const char* file : {"Cpu.c", "Cpu.h", "Events.c", "Events.h", "PTmr1.c", "PTmr1.h",
+                                     "Ser1.c", "Ser1.h", "TimerUart.c"}) {
+                files[file] = ReadLines(code + file);
+            }
+            files["TimerUart.mak"] = ReadLines(project.Status().BinaryDirAbs + "TimerUart.mak");
+            const std::string listing =
+                std::string(DS_FIXTURES_DIR) + "/integration/TimerUart.listing";
+            EXPECT_EQ(FirstDifference(Listing(files), ReadLines(listing)), "");
+        } else {
+            const TTextLines ext = ReadLines(code + "ExtInt1.c");
             EXPECT_NE(std::find(ext.begin(), ext.end(), "ISR(INT0_vect, ISR_NOBLOCK)"), ext.end());
         }
-        const std::string makefile = std::string(c.name) + ".mak";
-        ASSERT_EQ(files.count(makefile), 1U);
-        const TTextLines& mak = files.at(makefile);
-        EXPECT_NE(std::find(mak.begin(), mak.end(), "MCU=" + std::string(c.mcu)), mak.end());
-        const int status = RunCommand("cd '" + codeDir + "' && make -f " + makefile, output);
+        const TTextLines mak = ReadLines(project.Status().BinaryDirAbs + name + ".mak");
+        EXPECT_NE(std::find(mak.begin(), mak.end(), "MCU=" + c.mcu), mak.end());
+        const int status = RunCommand(
+            "cd '" + project.Status().BinaryDirAbs + "' && make -f " + name + ".mak", output);
         ASSERT_EQ(status, 0) << output;
         EXPECT_EQ(output.find("warning"), std::string::npos) << output;
-        ASSERT_EQ(RunCommand("cd '" + codeDir + "' && avr-size " + c.name + ".elf", output), 0);
+        ASSERT_EQ(RunCommand("cd '" + code + "' && avr-size " + name + ".elf", output), 0);
         const long text = TextSize(output);
         EXPECT_GT(text, 0) << output;
         EXPECT_LT(text, c.flash) << output;
+        project.SetModifiedFlag(false);
     }
 }
 
