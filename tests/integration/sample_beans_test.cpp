@@ -156,6 +156,15 @@ TEST_F(SampleBeanData, TheCompilerDescriptionReadsAsTheGeneratorNeedsIt) {
     ASSERT_NE(optimize, nullptr);
     EXPECT_EQ(optimize->getText(), "-Os");
     EXPECT_NE(cpu->CompilerProperties()->FindItemBySymbol("AvrExtraCFlags"), nullptr);
+    // Templates reach them through the CPU bean, as the makefile of the main module does.
+    TLines script = {"[%get(@_CPU_@AvrOptimize,Text)]"};
+    TTextLines output;
+    TMacroProcParam param;
+    param.sourceName = "Probe.src";
+    param.sourceLines = &script;
+    param.destination = &output;
+    project.Status().MacroProcessor->ProcessDriverFile(param);
+    EXPECT_EQ(output, (TTextLines{"[-Os]"}));
     EXPECT_TRUE(project.RecheckAll());
     EXPECT_EQ(Complaints(project.Status()), std::vector<std::string>{});
     project.SetModifiedFlag(false);
