@@ -359,6 +359,8 @@ void TProjectTree::DeleteFolder(TTreeItem& item) {
     }
     TPrjNode* const folder = item.node;
     const std::string name = folder->GetName();
+    // One undo step for the whole folder: the step takes the state before the first removal.
+    ReportChange("Delete user folder " + name);
     DeleteFolderContents(item, false, true);
     // The folder and every user folder inside it, at any depth.
     std::vector<TPrjNode*> doomed{folder};
@@ -387,7 +389,6 @@ void TProjectTree::DeleteFolder(TTreeItem& item) {
         std::unique_ptr<TPrjNode> removed = m_project->DeleteItem(node);
     }
     View().ItemsReset();
-    ReportChange("Delete user folder " + name);
 }
 
 void TProjectTree::DeleteFolderContents(TTreeItem& item, bool confirm, bool wholeSubtree) {
