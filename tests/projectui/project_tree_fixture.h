@@ -38,6 +38,14 @@ public:
         auto* test = dynamic_cast<TTestCpuBean*>(&cpu);
         return test != nullptr ? &test->Model() : TProject::CpuModelOf(cpu);
     }
+    std::unique_ptr<TPrjNode> DeleteItem(TPrjNode* node) override {
+        if (node != nullptr) {
+            deleted.push_back(node->GetName());
+        }
+        return TProjectStd::DeleteItem(node);
+    }
+    // The names of the nodes removed, in order.
+    std::vector<std::string> deleted;
 };
 
 // Answers each message with the next scripted answer (Yes when the script is empty) and records
@@ -150,7 +158,7 @@ public:
     // Every item as indentation (two blanks a level) and text.
     [[nodiscard]] std::vector<std::string> Dump() const {
         std::vector<std::string> out;
-        for (TTreeItem* item : tree.AllItems()) {
+        for (TTreeItem* item : shownTree->AllItems()) {
             int depth = 0;
             for (const TTreeItem* up = item->parent; up != nullptr; up = up->parent) {
                 ++depth;
@@ -161,14 +169,14 @@ public:
     }
     [[nodiscard]] std::vector<std::string> Roots() const {
         std::vector<std::string> out;
-        for (const auto& item : tree.Roots()) {
+        for (const auto& item : shownTree->Roots()) {
             out.push_back(item->text);
         }
         return out;
     }
     // Throws for a text no item shows.
     [[nodiscard]] TTreeItem* Item(std::string_view text) const {
-        for (TTreeItem* item : tree.AllItems()) {
+        for (TTreeItem* item : shownTree->AllItems()) {
             if (item->text == text) {
                 return item;
             }
@@ -188,6 +196,8 @@ public:
     TTreeTestProject project;
     TRecordingTreeView view;
     TProjectTree tree;
+    // The tree Item, Dump and Roots look at.
+    TProjectTree* shownTree = &tree;
     TConfiguration* configuration = nullptr;
     TComp* cpu = nullptr;
     TComp* lamp = nullptr;
