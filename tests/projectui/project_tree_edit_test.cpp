@@ -167,6 +167,17 @@ TEST_F(ProjectTreeEditTest, CopiedCpuIsAFragmentThatPastesDisabled) {
     EXPECT_FALSE(tree.CanPaste());
 }
 
+TEST_F(ProjectTreeEditTest, PastedBeanIsReadUnderItsImportedName) {
+    Build();
+    ASSERT_TRUE(tree.SelectNode(*lamp));
+    tree.CopySelection();
+    project.importedNames.clear();
+    tree.PasteFromClipboard();
+    EXPECT_EQ(project.importedNames, (std::vector<std::string>{"Lamp"}));
+    EXPECT_EQ(project.Status().ImportedName, "");
+    EXPECT_EQ(project.GetBeanCount(), 5);
+}
+
 TEST_F(ProjectTreeEditTest, CopyNeedsTheOwnerOfRowsAndInheritedBeans) {
     Build();
     TTreeItem* method = Row(*tally, 6);

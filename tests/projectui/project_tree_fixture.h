@@ -46,6 +46,15 @@ public:
     }
     // The names of the nodes removed, in order.
     std::vector<std::string> deleted;
+    // The record's imported name while each bean section was read.
+    std::vector<std::string> importedNames;
+
+protected:
+    std::unique_ptr<TComp> LoadBean(std::string_view name, std::string_view kind, int& cursor,
+                                    const TLines& lines) override {
+        importedNames.push_back(Status().ImportedName);
+        return TProjectStd::LoadBean(name, kind, cursor, lines);
+    }
 };
 
 // Answers each message with the next scripted answer (Yes when the script is empty) and records
