@@ -70,8 +70,7 @@ bool TAppPanel::IsUntitled(std::string_view caption) {
     return SameText(caption, "Untitled");
 }
 
-// --- tabs
-// -----------------------------------------------------------------------------------------
+// --- tabs ------------------------------------------------------------------------------------
 
 void TAppPanel::AddProject(std::shared_ptr<TProjectStd> project) {
     if (project == nullptr) {
@@ -242,8 +241,7 @@ void TAppPanel::ProgramRenamed(TPrjNode* node) {
     }
 }
 
-// --- several projects
-// -------------------------------------------------------------------------------
+// --- several projects ------------------------------------------------------------------------
 
 TLines TAppPanel::MultiProjectsLines() const {
     TLines lines;
@@ -440,8 +438,7 @@ void TAppPanel::CloseProjectsCommand() {
     (void)CloseProjects(chosen);
 }
 
-// --- memory copies
-// ----------------------------------------------------------------------------------
+// --- memory copies ---------------------------------------------------------------------------
 
 void TAppPanel::temporarySaveAllProjects() {
     if (m_saved) {

@@ -222,6 +222,13 @@ void ApplyPeripheralNames(TProjectStd& project, TComp& cpu, ICpuResources& model
                           const std::vector<std::string>& oldNames,
                           const std::vector<std::string>& hints, int modalResult);
 
+// The PDF manuals of a component's type (data-file names below the data roots): those its
+// selection file names for the peripheral (which a selection may hand back changed), else every
+// PDF file of the type's folder in the installation. Errors end the lookup with what was found.
+[[nodiscard]] std::vector<std::string> GetPdfDocumentation(const TComp* component,
+                                                           std::string& peripheral);
+[[nodiscard]] bool HasPdfDocumentation(const TComp* component, std::string& peripheral);
+
 class TProjectForm {
 public:
     TProjectForm();

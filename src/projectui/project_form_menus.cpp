@@ -257,7 +257,9 @@ std::vector<TPanelMenuItem> TProjectForm::CpuMenu() const {
         Item(TPanelCommand::ViewBlockDiagram, "View Target CPU Block Diagram", {}, false));
     items.push_back(Item(TPanelCommand::ViewCpuStructure, "View CPU S&tructure", {}, c));
     items.push_back(Item(TPanelCommand::ViewMemoryMap, "View Memory Map", {}, target));
-    items.push_back(Item(TPanelCommand::SearchPdf, "Search in PDF Documentation ...", {}, false));
+    std::string peripheral;
+    items.push_back(Item(TPanelCommand::SearchPdf, "Search in PDF Documentation ...", {},
+                         c && HasPdfDocumentation(cpu, peripheral)));
     items.push_back(Item(TPanelCommand::ViewSource, "View Source", "F3", generated));
     items.push_back(Item(TPanelCommand::ViewEventsCode, "View/Edit Events Code", "F4",
                          generated && cpu->HasSelectedEvents()));

@@ -635,8 +635,7 @@ int TProjectTree::DrawnStateIcon(const TTreeItem& item) const {
     return image != TNodeImage::None ? image : item.stateIcon;
 }
 
-// --- the model's calls
-// ----------------------------------------------------------------------------
+// --- the model's calls -----------------------------------------------------------------------
 
 bool TProjectTree::HasNodeItem(const TPrjNode& node) const {
     return FindNodeItem(&node) != nullptr;
@@ -822,8 +821,7 @@ void TProjectTree::NodeRenamed(TPrjNode* node, std::string_view oldName, std::st
     }
 }
 
-// --- KSSL folder
-// ----------------------------------------------------------------------------------
+// --- KSSL folder -----------------------------------------------------------------------------
 
 void TProjectTree::FillKsslFolder(TTreeItem* item) {
     TKS_Sts* const sts = StatusRecord();
@@ -900,8 +898,7 @@ void TProjectTree::ReadKsslInto(TTreeItem& item, const TLines& lines) {
     }
 }
 
-// --- deferred refresh
-// -------------------------------------------------------------------------------
+// --- deferred refresh ------------------------------------------------------------------------
 
 void TProjectTree::RequestRefresh(bool full) {
     if (m_project == nullptr || m_project->Status().TreeRefreshQuiet) {
@@ -928,8 +925,7 @@ void TProjectTree::HandleRefreshMessage(std::int64_t tick) {
     }
 }
 
-// --- lookup and selection
-// ---------------------------------------------------------------------------
+// --- lookup and selection --------------------------------------------------------------------
 
 std::vector<TTreeItem*> TProjectTree::AllItems() const {
     std::vector<TTreeItem*> out;
@@ -1131,8 +1127,7 @@ int TProjectTree::FocusedPopup() const {
     return GetPopupFor(FocusedNode(), false, false);
 }
 
-// --- node paths
-// -------------------------------------------------------------------------------------
+// --- node paths ------------------------------------------------------------------------------
 
 std::string TProjectTree::NodePath(const TPrjNode* node) const {
     if (node == nullptr) {
@@ -1182,8 +1177,7 @@ TPrjNode* TProjectTree::FindNodeByPath(std::string_view path) const {
     return nullptr;
 }
 
-// --- focus and expansion
-// ----------------------------------------------------------------------------
+// --- focus and expansion ---------------------------------------------------------------------
 
 void TProjectTree::StoreExpandedState() {
     // An empty tree (just cleared, or never built) has no state to store over the saved one.
@@ -1278,8 +1272,7 @@ void TProjectTree::ClearAndRebuild() {
     Rebuild();
 }
 
-// --- persisted state
-// --------------------------------------------------------------------------------
+// --- persisted state -------------------------------------------------------------------------
 
 void TProjectTree::SaveState(TLines& lines) {
     StoreExpandedState();
@@ -1303,8 +1296,7 @@ void TProjectTree::LoadState(const TLines& lines, int& cursor) {
     Rebuild();
 }
 
-// --- registration
-// -----------------------------------------------------------------------------------
+// --- registration ----------------------------------------------------------------------------
 
 void RegisterProjectTree(TProjectTree* tree) {
     auto& trees = RegisteredTrees();

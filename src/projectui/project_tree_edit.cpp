@@ -89,8 +89,7 @@ void TProjectTree::ReportChange(std::string_view undoText) {
     }
 }
 
-// --- renaming
-// -------------------------------------------------------------------------------------
+// --- renaming --------------------------------------------------------------------------------
 
 bool TProjectTree::CanEdit(const TTreeItem* item) const {
     if (item == nullptr || item->node == nullptr || m_selection.size() > 1 || IsFrozen()) {
@@ -197,8 +196,7 @@ bool TProjectTree::ValidateEdit(std::string_view text) {
     return accepted;
 }
 
-// --- deleting
-// -------------------------------------------------------------------------------------
+// --- deleting --------------------------------------------------------------------------------
 
 void TProjectTree::DeleteFocusedNode() {
     TPrjNode* const node = FocusedNode();
@@ -309,8 +307,7 @@ void TProjectTree::DeleteSelection(bool confirm) {
     m_project->RecheckAll();
 }
 
-// --- user folders
-// ----------------------------------------------------------------------------------
+// --- user folders ----------------------------------------------------------------------------
 
 void TProjectTree::AddSubfolder() {
     TTreeItem* const parent = m_focused;
@@ -465,8 +462,7 @@ void TProjectTree::DeleteFolderContents(TTreeItem& item, bool confirm, bool whol
     subfolderRule("Do you want to remove all beans also from all sub-folder(s)?");
 }
 
-// --- clipboard
-// -------------------------------------------------------------------------------------
+// --- clipboard -------------------------------------------------------------------------------
 
 bool TProjectTree::CanCopy(bool forCopy) const {
     if ((!forCopy && IsFrozen()) || m_selection.empty()) {
@@ -599,8 +595,7 @@ void TProjectTree::PasteFromClipboard() {
     m_project->RecheckAll();
 }
 
-// --- toggles
-// ---------------------------------------------------------------------------------------
+// --- toggles ---------------------------------------------------------------------------------
 
 void TProjectTree::ToggleBeanEnabled(bool allSelected) {
     auto* bean = dynamic_cast<TComp*>(FocusedNode());
@@ -798,8 +793,7 @@ void TProjectTree::ToggleStateOf(TTreeItem& item) {
     }
 }
 
-// --- editor drops
-// ----------------------------------------------------------------------------------
+// --- editor drops ----------------------------------------------------------------------------
 
 std::string TProjectTree::GetCallText(bool& asLine) const {
     const TTreeItem* item = m_focused;
@@ -869,8 +863,7 @@ bool TProjectTree::UseAssemblerStep(bool shiftHeld) const {
     return shiftHeld && compiler != nullptr && compiler->Language != "ASM";
 }
 
-// --- drag and drop
-// ---------------------------------------------------------------------------------
+// --- drag and drop ---------------------------------------------------------------------------
 
 bool TProjectTree::PrepareDrag() {
     m_dragKind = NoDrag;
@@ -1001,8 +994,7 @@ void TProjectTree::MoveSelectionTo(TTreeItem* parent, std::size_t insertAt, int 
     }
 }
 
-// --- mouse and hints
-// -------------------------------------------------------------------------------
+// --- mouse and hints -------------------------------------------------------------------------
 
 void TProjectTree::MouseDown(TTreeItem* item, TItemPart part, bool doubleClick, bool ctrlOrShift) {
     struct TNavigation {

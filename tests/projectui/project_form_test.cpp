@@ -4,6 +4,7 @@
 #include "projectui/i_text_clipboard.h"
 #include "template/compiler_desc.h"
 
+#include "foundation/data_files.h"
 #include "foundation/file_pak.h"
 #include "platform/file_system.h"
 
@@ -359,6 +360,49 @@ TEST_F(ProjectFormTest, ComparesWithThePackageOfTheDriversFolder) {
     ASSERT_EQ(responder.texts.size(), 1U);
     EXPECT_EQ(responder.texts[0], "Previously generated module not found: Kernel.c");
     project.Status().Compiler = nullptr;
+}
+
+TEST_F(ProjectFormTest, PdfManualsFollowTheSelectionFile) {
+    BuildForm();
+    const std::string folder = DataFiles().UserRoot() + "/CPUs/Davez/";
+    for (const char* manual : {"All.pdf", "Timer.pdf", "Cpu.pdf"}) {
+        WriteFileAtomic(folder + manual, "%PDF");
+    }
+    struct TRow {
+        std::string name;
+        std::string selection;
+        std::string peripheral;
+        std::vector<std::string> expected;
+        std::string peripheralAfter;
+    };
+    const std::vector<TRow> rows = {
+        {"all_first",
+         "_<ALL>_=CPUs\\Davez\\All.pdf\nTMR=CPUs\\Davez\\Timer.pdf\n",
+         "",
+         {"CPUs\\Davez\\All.pdf"},
+         ""},
+        {"peripheral_hands_back_a_name",
+         "TMR=CPUs\\Davez\\Timer.pdf,TIMER0\n",
+         "tmr",
+         {"CPUs\\Davez\\Timer.pdf"},
+         "TIMER0"},
+        {"falls_back_to_cpu",
+         "TMR=CPUs\\Davez\\Timer.pdf\nCpu=CPUs\\Davez\\Cpu.pdf\n",
+         "ADC",
+         {"CPUs\\Davez\\Cpu.pdf"},
+         "ADC"},
+        {"missing_manual", "Cpu=CPUs\\Davez\\Gone.pdf\n", "", {}, ""},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFileAtomic(folder + "Davez_PDFsrchPrphs.cfg",
+                        "[PDFsearchPeripherals]\n;comment\n\n" + row.selection);
+        std::string peripheral = row.peripheral;
+        EXPECT_EQ(GetPdfDocumentation(cpu, peripheral), row.expected);
+        EXPECT_EQ(peripheral, row.peripheralAfter);
+    }
+    std::string none;
+    EXPECT_TRUE(GetPdfDocumentation(nullptr, none).empty());
 }
 
 TEST_F(ProjectFormTest, EditStateFileDropsAndSizeLimits) {
