@@ -798,6 +798,7 @@ void TProjectTree::NodeRenamed(TPrjNode* node, std::string_view oldName, std::st
         return;
     }
     const bool named = !oldName.empty() || !newName.empty();
+    std::vector<TPrjNode*> checks;
     for (TTreeItem* item : AllItems()) {
         if (item->node == nullptr) {
             continue;
@@ -813,9 +814,15 @@ void TProjectTree::NodeRenamed(TPrjNode* node, std::string_view oldName, std::st
         if (named && !MatchesName(item->text, oldName) && !MatchesName(item->text, newName)) {
             continue;
         }
-        if (auto* bean = dynamic_cast<TBean*>(item->node)) {
+        if (std::find(checks.begin(), checks.end(), item->node) == checks.end()) {
+            checks.push_back(item->node);
+        }
+    }
+    // A check may refresh rows of the tree: it runs once the walk over the items is done.
+    for (TPrjNode* checked : checks) {
+        if (auto* bean = dynamic_cast<TBean*>(checked)) {
             bean->Check();
-        } else if (auto* program = dynamic_cast<TProgram*>(item->node)) {
+        } else if (auto* program = dynamic_cast<TProgram*>(checked)) {
             program->UpdateErrorState();
         }
     }

@@ -606,11 +606,16 @@ void TProjectTree::ToggleBeanEnabled(bool allSelected) {
     const bool enable = !wasEnabled;
     m_project->EnableDisableBean(*bean, enable);
     if (allSelected) {
-        for (TTreeItem* item : std::vector<TTreeItem*>(m_selection)) {
+        // Switching a bean rebuilds its rows: the beans are taken from the items first.
+        std::vector<TComp*> others;
+        for (const TTreeItem* item : m_selection) {
             auto* other = dynamic_cast<TComp*>(item->node);
             if (other != nullptr && other != bean && !IsInherited(*other)) {
-                m_project->EnableDisableBean(*other, enable);
+                others.push_back(other);
             }
+        }
+        for (TComp* other : others) {
+            m_project->EnableDisableBean(*other, enable);
         }
     }
     if (wasEnabled) {
@@ -664,13 +669,12 @@ TSelection DetailState(const TComp& comp, const TPrjNode& row) {
     }
 }
 
-void SetDetailState(TComp& comp, const TPrjNode& row, TSelection state) {
+void SetDetailState(TComp& comp, int kind, int index, TSelection state) {
     auto* bean = dynamic_cast<TBean*>(&comp);
     if (bean == nullptr) {
         return;
     }
-    const int index = row.DetailIndex();
-    switch (KindOf(row)) {
+    switch (kind) {
     case 5:
         if (auto* code = dynamic_cast<TInitCodeItem*>(
                 bean->InitCodeItems().at(static_cast<std::size_t>(index)))) {
@@ -707,28 +711,36 @@ void TProjectTree::ToggleItemSelection(bool allSelected) {
         return;
     }
     const TSelection newState = state == TSelection::No ? TSelection::Yes : TSelection::No;
-    SetDetailState(*comp, *row, newState);
-    std::string undo;
-    if (allSelected && m_selection.size() > 1) {
-        for (TTreeItem* item : m_selection) {
-            TPrjNode* other = item->node;
-            if (other == nullptr || other == row || other->DetailBean() != comp) {
-                continue;
-            }
-            const int otherKind = KindOf(*other);
-            if ((otherKind == 5 || otherKind == 6 || otherKind == 7) &&
-                Switchable(DetailState(*comp, *other))) {
-                SetDetailState(*comp, *other, newState);
-            }
+    // A change may rebuild the bean's rows and free their nodes: everything the toggle needs of
+    // the rows is taken before the first change.
+    const bool multiple = allSelected && m_selection.size() > 1;
+    const std::string rowName = row->GetName();
+    struct TRowRef {
+        int kind;
+        int index;
+    };
+    std::vector<TRowRef> rows{{kind, row->DetailIndex()}};
+    for (const TTreeItem* item : multiple ? m_selection : std::vector<TTreeItem*>()) {
+        const TPrjNode* other = item->node;
+        if (other == nullptr || other == row || other->DetailBean() != comp) {
+            continue;
         }
-        undo = "Multiselect methods/events of bean " + comp->GetName();
-    } else {
-        undo = std::string(newState == TSelection::Yes ? "Select" : "Deselect") +
-               (kind == 5   ? " init.code "
-                : kind == 6 ? " method "
-                            : " event ") +
-               row->GetName() + " from bean " + comp->GetName();
+        const int otherKind = KindOf(*other);
+        if ((otherKind == 5 || otherKind == 6 || otherKind == 7) &&
+            Switchable(DetailState(*comp, *other))) {
+            rows.push_back({otherKind, other->DetailIndex()});
+        }
     }
+    for (const TRowRef& ref : rows) {
+        SetDetailState(*comp, ref.kind, ref.index, newState);
+    }
+    const std::string undo =
+        multiple ? "Multiselect methods/events of bean " + comp->GetName()
+                 : std::string(newState == TSelection::Yes ? "Select" : "Deselect") +
+                       (kind == 5   ? " init.code "
+                        : kind == 6 ? " method "
+                                    : " event ") +
+                       rowName + " from bean " + comp->GetName();
     ReportChange(undo);
     if (auto* bean = dynamic_cast<TBean*>(comp)) {
         bean->Check();
