@@ -210,6 +210,15 @@ TEST_F(ProjectTreeEditTest, TogglesRecordTheirUndoTexts) {
     EXPECT_EQ(tally->GetMethodSelected(method->node->DetailIndex()),
               tally->GetMethodSelected(second->node->DetailIndex()));
 
+    // Listing enabled items only, a switched row leaves the list while the toggle runs.
+    tree.SetViewEnabledItemsOnly(true);
+    project.TakeUndoSnapshot();
+    method = Row(*tally, 6);
+    tree.SetFocusedItem(method);
+    tree.ToggleItemSelection(false);
+    EXPECT_EQ(UndoCaption().rfind("Deselect method ", 0), 0U) << UndoCaption();
+    tree.SetViewEnabledItemsOnly(false);
+
     project.TakeUndoSnapshot();
     ASSERT_TRUE(tree.SelectNode(*module));
     tree.ToggleProgramEnabled(false);

@@ -113,9 +113,12 @@ public:
         SetStdProjectSettings(&settings);
         SetCurrentStatus(&project.Status());
         project.Status().UndoQueue->SetDepth(20);
+        // The model reaches the trees as the program wires it.
+        SetProjectTreeLocator(&LocateProjectTree);
     }
     ~TTreeFixture() {
         tree.SetProject(nullptr);
+        SetProjectTreeLocator(nullptr);
         SetCurrentStatus(GlobalStatus());
         SetStdProjectSettings(nullptr);
         SetProjectEnvironment(nullptr);

@@ -111,9 +111,7 @@ TEST_F(ProjectTreeTest, NodePathsRoundTrip) {
     EXPECT_EQ(tree.FindNodeByPath("bean.99999"), nullptr);
     EXPECT_THROW((void)tree.FindNodeByPath("bean.x"), std::runtime_error);
     // The model reaches the tree through the locator.
-    SetProjectTreeLocator(&LocateProjectTree);
     EXPECT_EQ(ProjectTreeOf(&project.Status()), &tree);
-    SetProjectTreeLocator(nullptr);
 }
 
 TEST_F(ProjectTreeTest, FocusRestoreFallsBackByNameThenCpu) {
