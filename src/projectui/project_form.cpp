@@ -522,6 +522,36 @@ void TProjectForm::ExportBeans() {
     Host().SaveLines(lines, file);
 }
 
+void TProjectForm::SaveAsTemplate(TComp* component) {
+    TProjectStd* const project = Project();
+    if (component == nullptr || project == nullptr) {
+        return;
+    }
+    // Saving a template may touch the bean's settings; it gets exactly the ones it had back.
+    TLines state;
+    (void)component->WriteStateText(state);
+    std::string file;
+    const auto* bean = dynamic_cast<const TBean*>(component);
+    project->SaveBeanAsTemplate(bean != nullptr ? bean->TemplateName() : std::string(), {}, file,
+                                component);
+    if (!file.empty()) {
+        Host().EditBeansPalette(file);
+    }
+    {
+        TKS_Sts& sts = project->Status();
+        const bool noAutoSelect = sts.NoAutoSelect;
+        sts.NoAutoSelect = true;
+        struct TRestore {
+            bool& flag;
+            bool old;
+            ~TRestore() { flag = old; }
+        } restore{sts.NoAutoSelect, noAutoSelect};
+        int cursor = 0;
+        (void)component->ReadStateText(state, cursor);
+    }
+    project->RecheckAll();
+}
+
 void TProjectForm::RunCommand(TPanelCommand command, int tag) {
     TProjectStd* const project = Project();
     TPrjNode* const node = m_tree.FocusedNode();
@@ -683,6 +713,9 @@ void TProjectForm::RunCommand(TPanelCommand command, int tag) {
         Host().OpenDocument(file);
         return;
     }
+    case TPanelCommand::SaveAsTemplate:
+        SaveAsTemplate(m_tree.SelectedBean() != nullptr ? m_tree.SelectedBean() : cpu);
+        return;
     case TPanelCommand::RestoreTemplateSettings:
         if (bean != nullptr && project != nullptr) {
             (void)project->RestoreTemplateSettings(*bean);
@@ -806,9 +839,9 @@ void TProjectForm::RunCommand(TPanelCommand command, int tag) {
     case TPanelCommand::SearchPdf:
     case TPanelCommand::ViewMainModule:
     case TPanelCommand::ViewMakefile:
-    case TPanelCommand::SaveAsTemplate:
-    case TPanelCommand::CodeGeneration:
         Host().RunShellCommand(command);
+        return;
+    case TPanelCommand::CodeGeneration:
         return;
     }
 }

@@ -200,6 +200,8 @@ public:
     // Opens a file in the editor as a document of its own.
     virtual void OpenDocument(std::string_view fileName) { (void)fileName; }
     virtual void EditConfigurations(TProjectStd& project) { (void)project; }
+    // The beans palette editor on the active palette page with the new template preselected.
+    virtual void EditBeansPalette(std::string_view templateFile) { (void)templateFile; }
     virtual void EditApplicationOptions(TComp& cpu) { (void)cpu; }
 };
 
@@ -285,6 +287,7 @@ private:
     void CompareWithPrevious(int fileKind);
     void DeleteAllUserModules();
     void ExportBeans();
+    void SaveAsTemplate(TComp* component);
     void AddFolderItems(std::vector<TPanelMenuItem>& items) const;
     [[nodiscard]] std::vector<TPanelMenuItem> CpuMenu() const;
     [[nodiscard]] std::vector<TPanelMenuItem> BeanMenu() const;

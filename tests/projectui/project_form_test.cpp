@@ -46,7 +46,9 @@ public:
         compared = previous;
         comparedFile = currentFile;
     }
+    void EditBeansPalette(std::string_view file) override { palettes.emplace_back(file); }
     std::vector<std::string> opened;
+    std::vector<std::string> palettes;
     int debugState = 0;
     std::function<void()> dialog;
     int result = ModalOk;
@@ -403,6 +405,24 @@ TEST_F(ProjectFormTest, PdfManualsFollowTheSelectionFile) {
     }
     std::string none;
     EXPECT_TRUE(GetPdfDocumentation(nullptr, none).empty());
+}
+
+TEST_F(ProjectFormTest, SavingATemplateKeepsTheBeanAsItWas) {
+    BuildForm();
+    test::TRecordingBeanWindows windows;
+    ASSERT_TRUE(PanelTree().SelectNode(*lamp));
+    TLines before;
+    (void)lamp->WriteStateText(before);
+    form.Run(TPanelCommand::SaveAsTemplate);
+    EXPECT_EQ(std::count_if(windows.calls.begin(), windows.calls.end(),
+                            [](const std::string& call) {
+                                return call.starts_with("RunBeanTemplateDialog");
+                            }),
+              1);
+    EXPECT_TRUE(host.palettes.empty());
+    TLines after;
+    (void)lamp->WriteStateText(after);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(ProjectFormTest, EditStateFileDropsAndSizeLimits) {
