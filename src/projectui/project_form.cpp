@@ -436,14 +436,9 @@ void TProjectForm::DeleteAllConfigurations() {
             at = 1;
         }
         TPrjNode* const node = group->children[at]->node;
+        // Each round takes one item away, so the loop ends with the group's children.
         std::unique_ptr<TPrjNode> removed = project->DeleteItem(node);
-        if (TTreeItem* item = m_tree.FindNodeItem(node)) {
-            m_tree.RemoveNodeItem(*node);
-            (void)item;
-        }
-        if (removed == nullptr) {
-            break;
-        }
+        m_tree.RemoveNodeItem(*node);
     }
 }
 

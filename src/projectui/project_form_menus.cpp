@@ -81,7 +81,6 @@ void TProjectForm::AddFolderItems(std::vector<TPanelMenuItem>& items) const {
 std::vector<TPanelMenuItem> TProjectForm::BuildMenu(TPanelMenu menu) const {
     const bool frozen = Frozen();
     const TTreeItem* focused = m_tree.FocusedItem();
-    const bool children = focused != nullptr && !focused->children.empty();
     std::vector<TPanelMenuItem> items;
     switch (menu) {
     case TPanelMenu::Prj:
@@ -135,7 +134,6 @@ std::vector<TPanelMenuItem> TProjectForm::BuildMenu(TPanelMenu menu) const {
     case TPanelMenu::Task:
         return items;
     }
-    (void)children;
     return items;
 }
 
