@@ -161,6 +161,9 @@ public:
     // "Cannot delete from project" for a kind without a list.
     virtual std::unique_ptr<TPrjNode> DeleteItem(TPrjNode* node);
     virtual bool DeleteAndFree(TPrjNode* node);
+    // Moves the node to the position in its list (clamped to the list); nothing when it is in
+    // none. The project tree's drag and drop orders the lists so.
+    void MoveNode(const TPrjNode& node, int position);
     bool DeleteUserModule(std::int32_t id);
     TProgram* AddExternalModule(std::string_view typeName);
     // Marks (or adds) the documentation node of a generated file, named relative to the

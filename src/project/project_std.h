@@ -101,6 +101,12 @@ public:
     // The clock's time at the last RefreshAfterChange.
     [[nodiscard]] std::int64_t LastChangeTick() const { return m_lastChangeTick; }
     [[nodiscard]] bool TreeRefreshPending() const { return m_treeRefreshPending; }
+    // The tree's deferred refresh is pending (full: it re-allocates); RefreshAfterChange ends it.
+    void MarkTreeRefresh(bool full) {
+        m_treeRefreshPending = true;
+        m_treeFullRefresh = m_treeFullRefresh || full;
+    }
+    [[nodiscard]] bool TreeFullRefresh() const { return m_treeFullRefresh; }
     void RefreshAfterChange(bool reallocate) override;
 
     // --- files -----------------------------------------------------------------------------
