@@ -1,0 +1,202 @@
+#include "shell/main_panel_presenter.h"
+
+#include "shell/program_entry.h"
+
+#include "foundation/ascii.h"
+#include "foundation/message_box.h"
+
+#include <exception>
+#include <utility>
+
+namespace ds {
+
+IMainPanelView::~IMainPanelView() = default;
+IMainPanelServices::~IMainPanelServices() = default;
+
+TMainPanelPresenter::TMainPanelPresenter(IMainPanelView& view, IMainPanelServices& services)
+    : m_view(view), m_services(services) {}
+
+// A step of start-up or closing whose failure only loses its own feature. The failure is still
+// shown, so a damaged file does not go unnoticed.
+template <typename Step> static void Protected(Step&& step) {
+    try {
+        step();
+    } catch (const std::exception& error) {
+        ShowMessageBox(WARN, error.what());
+    }
+}
+
+void TMainPanelPresenter::Create(std::int64_t nowMs, std::vector<std::string> startProjects) {
+    m_startProjects = std::move(startProjects);
+    m_splashDeadline = nowMs + SplashTimeMs;
+    m_starting = true;
+    if (!CheckNewExecutable()) {
+        SetStopCode(StopSelfUpdate);
+        return;
+    }
+    try {
+        m_services.ReadEnvironmentConfiguration();
+    } catch (const std::exception&) {
+        // The main block reports the stop code with its own text.
+        SetStopCode(StopConfigurationCorrupted);
+    }
+}
+
+void TMainPanelPresenter::FirstActivation(std::int64_t nowMs) {
+    if (!m_starting) {
+        return;
+    }
+    // The list holds the command line's projects last first.
+    for (auto it = m_startProjects.rbegin(); it != m_startProjects.rend(); ++it) {
+        if (!m_services.LoadProject(*it)) {
+            m_services.ShowErrorWindow();
+        }
+    }
+    m_startProjects.clear();
+    if (m_splashDeadline && nowMs >= *m_splashDeadline) {
+        m_splashDeadline.reset();
+        m_view.CloseSplash();
+    }
+    m_starting = false;
+}
+
+void TMainPanelPresenter::BeginBusy(std::string_view caption) {
+    m_view.SetWaitCaption(caption.empty() ? std::string_view("Working") : caption);
+    m_view.ShowWaitWindow();
+    if (m_busyLevel == 0) {
+        m_view.SetWaitCursor(true);
+    }
+    ++m_busyLevel;
+    m_view.SetHintsEnabled(false);
+    m_view.SetWindowsEnabled(false);
+}
+
+void TMainPanelPresenter::EndBusy(bool all) {
+    if (all) {
+        m_busyLevel = 0;
+    } else if (m_busyLevel > 0) {
+        --m_busyLevel;
+    }
+    if (m_busyLevel > 0) {
+        return;
+    }
+    m_view.SetHintsEnabled(true);
+    m_view.SetWindowsEnabled(true);
+    m_view.SetWaitCursor(false);
+    m_view.FocusAfterBusy();
+    m_view.HideWaitWindow();
+}
+
+bool TMainPanelPresenter::IdleStep(std::int64_t nowMs) {
+    bool done = true;
+    if (m_view.GenerationWindowVisible()) {
+        return done;
+    }
+    if (m_splashDeadline && nowMs > *m_splashDeadline) {
+        m_splashDeadline.reset();
+        m_view.CloseSplash();
+    }
+    if (m_starting || m_terminating) {
+        return done;
+    }
+    if (StopCode() != 0) {
+        m_terminating = true;
+        m_view.Terminate();
+        return done;
+    }
+    if (m_busyLevel > 0) {
+        return done;
+    }
+    if (m_view.ApplicationActive() && m_view.OwnWindowFocused()) {
+        if (m_lastFileCheck && nowMs - *m_lastFileCheck <= FileCheckIntervalMs) {
+            done = false;
+        } else if (m_checkingFiles) {
+            return done;
+        } else {
+            FileCheck(nowMs);
+        }
+    }
+    // The deferred work of the project and the calls of other threads run on every idle step
+    // while not busy, also while the application is inactive, but never under a modal window,
+    // whose caller expects the model to stand still.
+    if (m_busyLevel == 0 && !m_view.ModalWindowActive()) {
+        m_services.RunPendingMainThreadCalls();
+        if (m_services.HasCurrentProject()) {
+            m_services.ProcessPendingRequests();
+        }
+    }
+    return done;
+}
+
+void TMainPanelPresenter::FileCheck(std::int64_t nowMs) {
+    m_checkingFiles = true;
+    m_lastFileCheck = nowMs;
+    try {
+        m_services.CheckFilesOnDisk();
+    } catch (...) {
+        m_checkingFiles = false;
+        throw;
+    }
+    m_checkingFiles = false;
+}
+
+bool TMainPanelPresenter::RunCommand(TShellCommand command, std::int64_t nowMs) {
+    if (RefusesRequests()) {
+        return false;
+    }
+    switch (command) {
+    case TShellCommand::CloseProject:
+        m_services.CloseCurrentProject();
+        return true;
+    case TShellCommand::SaveProject:
+        return m_services.SaveCurrentProject();
+    case TShellCommand::RunIdleStep:
+        (void)IdleStep(nowMs);
+        return true;
+    }
+    return false;
+}
+
+bool TMainPanelPresenter::CloseProjects() {
+    m_services.SetErrorWindowIgnoresEntries(true);
+    bool closed = false;
+    try {
+        closed = m_services.CloseAllProjects();
+    } catch (const std::exception& error) {
+        // The projects not yet asked would lose their changes if the program closed now.
+        ShowMessageBox(ERROR, error.what());
+        closed = false;
+    }
+    if (!closed) {
+        m_services.SetErrorWindowIgnoresEntries(false);
+    }
+    return closed;
+}
+
+bool TMainPanelPresenter::CloseQuery() {
+    if (m_closeQueryRunning) {
+        return false;
+    }
+    m_closeQueryRunning = true;
+    bool answer = m_services.AutomationAllowsClosing();
+    if (answer) {
+        Protected([&] { m_services.WriteOpenHistory(); });
+        answer = m_services.AskSaveUntitledProjects();
+    }
+    if (answer) {
+        Protected([&] { m_services.WriteEnvironmentFile(); });
+        if (!SameText(m_services.CurrentProjectName(), "Untitled")) {
+            m_keepEnvironmentFile = true;
+        }
+        Protected([&] { m_services.WriteMultiProjects(); });
+        Protected([&] { m_services.WriteGlobalValues(); });
+        answer = CloseProjects();
+    }
+    if (!answer) {
+        m_keepEnvironmentFile = false;
+        m_closeQueryRunning = false;
+    }
+    return answer;
+}
+
+} // namespace ds

@@ -1,0 +1,131 @@
+#pragma once
+// The main window's logic without widgets: the busy state, the idle step, the commands posted to
+// the main window, the hand-over gate, the start-up (creation and first activation) and the close
+// question. TKS_MainPanel (shell/ui/) shows it; later windows and services are reached through
+// IMainPanelServices, whose stand-ins do nothing.
+
+#include "items/i_shell.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+// What the presenter asks of the screen.
+class IMainPanelView {
+public:
+    virtual ~IMainPanelView();
+    virtual void SetWaitCaption(std::string_view caption) = 0;
+    // Shows the wait window and paints it at once when it is hidden.
+    virtual void ShowWaitWindow() = 0;
+    virtual void HideWaitWindow() = 0;
+    virtual void SetWaitCursor(bool on) = 0;
+    virtual void SetHintsEnabled(bool on) = 0;
+    // The main window and the tool windows the busy state disables.
+    virtual void SetWindowsEnabled(bool enabled) = 0;
+    // Focuses the active tool window when it is enabled and visible, else the main window.
+    virtual void FocusAfterBusy() = 0;
+    virtual void CloseSplash() = 0;
+    // Ends the event loop; the main block then reports the stop code.
+    virtual void Terminate() = 0;
+    [[nodiscard]] virtual bool ModalWindowActive() const = 0;
+    [[nodiscard]] virtual bool ApplicationActive() const = 0;
+    [[nodiscard]] virtual bool OwnWindowFocused() const = 0;
+    [[nodiscard]] virtual bool GenerationWindowVisible() const = 0;
+};
+
+// The model and the windows of other parts that the main window drives.
+class IMainPanelServices {
+public:
+    virtual ~IMainPanelServices();
+    // Start-up: reads the environment configuration (throws when it cannot).
+    virtual void ReadEnvironmentConfiguration() = 0;
+    // Loads a project file and makes it current; false when it failed (the Errors window shows
+    // why).
+    virtual bool LoadProject(const std::string& file) = 0;
+    virtual void ShowErrorWindow() = 0;
+    // Idle work.
+    virtual void RunPendingMainThreadCalls() = 0;
+    [[nodiscard]] virtual bool HasCurrentProject() const = 0;
+    virtual void ProcessPendingRequests() = 0;
+    virtual void CheckFilesOnDisk() = 0;
+    // Posted commands on the current project.
+    virtual void CloseCurrentProject() = 0;
+    [[nodiscard]] virtual bool SaveCurrentProject() = 0;
+    // Closing: each step of the close question.
+    [[nodiscard]] virtual bool AutomationAllowsClosing() = 0;
+    virtual void WriteOpenHistory() = 0;
+    [[nodiscard]] virtual bool AskSaveUntitledProjects() = 0;
+    virtual void WriteEnvironmentFile() = 0;
+    [[nodiscard]] virtual std::string CurrentProjectName() const = 0;
+    virtual void WriteMultiProjects() = 0;
+    virtual void WriteGlobalValues() = 0;
+    virtual void SetErrorWindowIgnoresEntries(bool ignore) = 0;
+    // Closes every project, asking the save questions; false when the user refused.
+    [[nodiscard]] virtual bool CloseAllProjects() = 0;
+};
+
+// How long after its creation the start panel closes by itself.
+constexpr std::int64_t SplashTimeMs = 7000;
+// The files changed by other programs are checked at most this often.
+constexpr std::int64_t FileCheckIntervalMs = 500;
+
+class TMainPanelPresenter final {
+public:
+    TMainPanelPresenter(IMainPanelView& view, IMainPanelServices& services);
+    TMainPanelPresenter(const TMainPanelPresenter&) = delete;
+    TMainPanelPresenter& operator=(const TMainPanelPresenter&) = delete;
+
+    // --- start-up -------------------------------------------------------------------------------
+    // The main window's creation at time nowMs: arms the start panel's deadline and reads the
+    // configuration; a failure sets stop code 1 and ends the creation.
+    void Create(std::int64_t nowMs, std::vector<std::string> startProjects);
+    // The first activation: opens the command line's projects in command-line order (the list
+    // is kept in reverse) and ends the start.
+    void FirstActivation(std::int64_t nowMs);
+    [[nodiscard]] bool Starting() const { return m_starting; }
+    // The self-update program of other systems is not run: a program in a data folder is not
+    // to be trusted, so the new-executable check always lets the start go on.
+    [[nodiscard]] static bool CheckNewExecutable() { return true; }
+
+    // --- busy state -----------------------------------------------------------------------------
+    void BeginBusy(std::string_view caption);
+    void EndBusy(bool all);
+    [[nodiscard]] int BusyLevel() const { return m_busyLevel; }
+    void SetTerminating(bool terminating) { m_terminating = terminating; }
+    [[nodiscard]] bool Terminating() const { return m_terminating; }
+    // Hand-overs and posted commands are refused now.
+    [[nodiscard]] bool RefusesRequests() const { return m_busyLevel > 0 || m_terminating; }
+
+    // --- idle step and commands -----------------------------------------------------------------
+    // One idle step at time nowMs; false asks to be called again at once.
+    [[nodiscard]] bool IdleStep(std::int64_t nowMs);
+    // A posted command; ignored while busy or ending. SaveProject answers whether it saved.
+    bool RunCommand(TShellCommand command, std::int64_t nowMs);
+
+    // --- closing --------------------------------------------------------------------------------
+    // Whether the main window may close. Runs once at a time; a refusal re-arms it.
+    [[nodiscard]] bool CloseQuery();
+    [[nodiscard]] bool KeepEnvironmentFile() const { return m_keepEnvironmentFile; }
+
+private:
+    void FileCheck(std::int64_t nowMs);
+    [[nodiscard]] bool CloseProjects();
+
+    IMainPanelView& m_view;
+    IMainPanelServices& m_services;
+    int m_busyLevel = 0;
+    bool m_terminating = false;
+    bool m_starting = false;
+    std::optional<std::int64_t> m_splashDeadline;
+    std::vector<std::string> m_startProjects;
+    std::optional<std::int64_t> m_lastFileCheck;
+    bool m_checkingFiles = false;
+    bool m_closeQueryRunning = false;
+    bool m_keepEnvironmentFile = false;
+};
+
+} // namespace ds
