@@ -1,26 +1,196 @@
 #include "shell/ui/ks_main_panel.h"
 
+#include "platform/clock.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QString>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
 
 namespace ds {
+
+IWaitWindow::~IWaitWindow() = default;
 
 // The main window's fixed height at start, and the least width the user may give it.
 static constexpr int MainWindowHeight = 118;
 static constexpr int MainWindowMinWidth = 450;
+// The idle step's pace: often while the program is in use, seldom while another program is.
+static constexpr int IdleActiveMs = 20;
+static constexpr int IdleInactiveMs = 250;
 
-TKS_MainPanel::TKS_MainPanel(QWidget* parent) : QMainWindow(parent) {
+TKS_MainPanel::TKS_MainPanel(IMainPanelServices& services, QWidget* parent)
+    : QMainWindow(parent), m_presenter(*this, services), m_idleTimer(new QTimer(this)),
+      m_palette(new QTabWidget(this)) {
     setObjectName(QStringLiteral("TKS_MainPanel"));
     setWindowTitle(QStringLiteral("Dadarev Studio"));
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    QAction* exit = file->addAction(QStringLiteral("E&xit"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
+    BuildMenus();
+    m_palette->setObjectName(QStringLiteral("BeansPalette"));
+    m_palette->setDocumentMode(true);
+    setCentralWidget(m_palette);
     setMinimumSize(MainWindowMinWidth, MainWindowHeight);
     setMaximumHeight(MainWindowHeight);
-    resize(MainWindowMinWidth, MainWindowHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        setGeometry(area.left(), area.top(), std::max(area.width(), MainWindowMinWidth),
+                    MainWindowHeight);
+    }
+    connect(m_idleTimer, &QTimer::timeout, this, &TKS_MainPanel::RunIdleStep);
 }
 
 TKS_MainPanel::~TKS_MainPanel() = default;
+
+void TKS_MainPanel::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* exit = file->addAction(QStringLiteral("E&xit"));
+    exit->setShortcut(QKeySequence::Quit);
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(QStringLiteral("Undo"))->setEnabled(false);
+    edit->addAction(QStringLiteral("Redo"))->setEnabled(false);
+    menuBar()->addMenu(QStringLiteral("&View"));
+    menuBar()->addMenu(QStringLiteral("&Tools"));
+    menuBar()->addMenu(QStringLiteral("&Help"));
+    QToolBar* tools = addToolBar(QStringLiteral("Tools"));
+    tools->setObjectName(QStringLiteral("ToolBar"));
+    tools->setMovable(false);
+    tools->addAction(exit);
+}
+
+void TKS_MainPanel::AddToolWindow(QWidget* window) {
+    m_toolWindows.push_back(window);
+}
+
+void TKS_MainPanel::Create(std::vector<std::string> startProjects) {
+    m_presenter.Create(CurrentClock().NowMs(), std::move(startProjects));
+}
+
+void TKS_MainPanel::FirstActivation() {
+    m_presenter.FirstActivation(CurrentClock().NowMs());
+    m_idleTimer->start(IdleActiveMs);
+}
+
+void TKS_MainPanel::RunIdleStep() {
+    const bool done = m_presenter.IdleStep(CurrentClock().NowMs());
+    m_idleTimer->setInterval(!done ? 0 : ApplicationActive() ? IdleActiveMs : IdleInactiveMs);
+}
+
+void TKS_MainPanel::closeEvent(QCloseEvent* event) {
+    if (!m_presenter.CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    m_idleTimer->stop();
+    m_presenter.SetTerminating(true);
+    event->accept();
+    QApplication::quit();
+}
+
+void TKS_MainPanel::ActivateProject(TProject*) {
+    UpdateCaption();
+}
+
+void TKS_MainPanel::PostCommand(TShellCommand command) {
+    // Posted: the command runs after the current event, on the main thread.
+    QTimer::singleShot(0, this, [this, command] {
+        (void)m_presenter.RunCommand(command, CurrentClock().NowMs());
+    });
+}
+
+TScreenRect TKS_MainPanel::WorkArea() const {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) {
+        return {};
+    }
+    const QRect area = screen->availableGeometry();
+    return {area.left(), area.top(), area.width(), area.height()};
+}
+
+TScreenRect TKS_MainPanel::MainWindowRect() const {
+    const QRect frame = frameGeometry();
+    return {frame.left(), frame.top(), frame.width(), frame.height()};
+}
+
+void TKS_MainPanel::Beep() {
+    QApplication::beep();
+}
+
+bool TKS_MainPanel::SetAskBeforeRenaming(bool ask) {
+    const bool previous = m_askBeforeRenaming;
+    m_askBeforeRenaming = ask;
+    return previous;
+}
+
+void TKS_MainPanel::SetWaitCaption(std::string_view caption) {
+    if (m_waitWindow != nullptr) {
+        m_waitWindow->SetCaption(caption);
+    }
+}
+
+void TKS_MainPanel::ShowWaitWindow() {
+    if (m_waitWindow != nullptr) {
+        m_waitWindow->Show();
+    }
+}
+
+void TKS_MainPanel::HideWaitWindow() {
+    if (m_waitWindow != nullptr) {
+        m_waitWindow->Hide();
+    }
+}
+
+void TKS_MainPanel::SetWaitCursor(bool on) {
+    if (on) {
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        return;
+    }
+    while (QApplication::overrideCursor() != nullptr) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void TKS_MainPanel::SetHintsEnabled(bool on) {
+    setAttribute(Qt::WA_AlwaysShowToolTips, on);
+}
+
+void TKS_MainPanel::SetWindowsEnabled(bool enabled) {
+    setEnabled(enabled);
+    for (QWidget* window : m_toolWindows) {
+        window->setEnabled(enabled);
+    }
+}
+
+void TKS_MainPanel::FocusAfterBusy() {
+    if (QWidget* active = QApplication::activeWindow();
+        active != nullptr && active->isEnabled() && active->isVisible()) {
+        active->setFocus();
+        return;
+    }
+    setFocus();
+}
+
+void TKS_MainPanel::Terminate() {
+    m_idleTimer->stop();
+    QApplication::quit();
+}
+
+bool TKS_MainPanel::ModalWindowActive() const {
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+bool TKS_MainPanel::ApplicationActive() const {
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+bool TKS_MainPanel::OwnWindowFocused() const {
+    return QApplication::focusWidget() != nullptr;
+}
 
 } // namespace ds
