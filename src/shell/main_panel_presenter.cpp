@@ -58,6 +58,22 @@ void TMainPanelPresenter::FirstActivation(std::int64_t nowMs) {
         m_view.CloseSplash();
     }
     m_starting = false;
+    m_services.ApplyDatabaseMarkers();
+    Activate();
+}
+
+void TMainPanelPresenter::Activate() {
+    if (m_starting || m_terminating) {
+        return;
+    }
+    m_services.ApplyPendingTargetCpu();
+}
+
+void TMainPanelPresenter::AppActivate() {
+    if (m_terminating || m_checkingFiles || !m_view.OwnWindowFocused()) {
+        return;
+    }
+    CheckFiles();
 }
 
 void TMainPanelPresenter::BeginBusy(std::string_view caption) {
@@ -128,16 +144,28 @@ bool TMainPanelPresenter::IdleStep(std::int64_t nowMs) {
     return done;
 }
 
+namespace {
+// Sets a re-entry flag for a scope; a throwing check clears it all the same.
+class TFlagScope final {
+public:
+    explicit TFlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~TFlagScope() { m_flag = false; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+} // namespace
+
+void TMainPanelPresenter::CheckFiles() {
+    const TFlagScope checking(m_checkingFiles);
+    m_services.CheckFilesOnDisk();
+}
+
 void TMainPanelPresenter::FileCheck(std::int64_t nowMs) {
-    m_checkingFiles = true;
     m_lastFileCheck = nowMs;
-    try {
-        m_services.CheckFilesOnDisk();
-    } catch (...) {
-        m_checkingFiles = false;
-        throw;
-    }
-    m_checkingFiles = false;
+    CheckFiles();
 }
 
 bool TMainPanelPresenter::RunCommand(TShellCommand command, std::int64_t nowMs) {
@@ -178,25 +206,38 @@ bool TMainPanelPresenter::CloseQuery() {
         return false;
     }
     m_closeQueryRunning = true;
-    bool answer = m_services.AutomationAllowsClosing();
-    if (answer) {
-        Protected([&] { m_services.WriteOpenHistory(); });
-        answer = m_services.AskSaveUntitledProjects();
-    }
-    if (answer) {
-        Protected([&] { m_services.WriteEnvironmentFile(); });
-        if (!SameText(m_services.CurrentProjectName(), "Untitled")) {
-            m_keepEnvironmentFile = true;
-        }
-        Protected([&] { m_services.WriteMultiProjects(); });
-        Protected([&] { m_services.WriteGlobalValues(); });
-        answer = CloseProjects();
+    bool answer = false;
+    try {
+        answer = CloseQuerySteps();
+    } catch (...) {
+        // A failed question refuses the close and lets the user ask again.
+        answer = false;
+        m_keepEnvironmentFile = false;
+        m_closeQueryRunning = false;
+        throw;
     }
     if (!answer) {
         m_keepEnvironmentFile = false;
         m_closeQueryRunning = false;
     }
     return answer;
+}
+
+bool TMainPanelPresenter::CloseQuerySteps() {
+    if (!m_services.AutomationAllowsClosing()) {
+        return false;
+    }
+    Protected([&] { m_services.WriteOpenHistory(); });
+    if (!m_services.AskSaveUntitledProjects()) {
+        return false;
+    }
+    Protected([&] { m_services.WriteEnvironmentFile(); });
+    if (!SameText(m_services.CurrentProjectName(), "Untitled")) {
+        m_keepEnvironmentFile = true;
+    }
+    Protected([&] { m_services.WriteMultiProjects(); });
+    Protected([&] { m_services.WriteGlobalValues(); });
+    return CloseProjects();
 }
 
 } // namespace ds

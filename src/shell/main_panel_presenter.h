@@ -47,6 +47,10 @@ public:
     // why).
     virtual bool LoadProject(const std::string& file) = 0;
     virtual void ShowErrorWindow() = 0;
+    // The end of the first activation: the markers that ask for a rebuild of the bean databases.
+    virtual void ApplyDatabaseMarkers() = 0;
+    // Every activation: the current project applies a target CPU change it deferred.
+    virtual void ApplyPendingTargetCpu() = 0;
     // Idle work.
     virtual void RunPendingMainThreadCalls() = 0;
     [[nodiscard]] virtual bool HasCurrentProject() const = 0;
@@ -87,6 +91,11 @@ public:
     // is kept in reverse) and ends the start.
     void FirstActivation(std::int64_t nowMs);
     [[nodiscard]] bool Starting() const { return m_starting; }
+    // The main window became active (after the first activation).
+    void Activate();
+    // The application became active: the files changed by other programs are checked, unless a
+    // check runs already or the focus is in no window of ours.
+    void AppActivate();
     // The self-update program of other systems is not run: a program in a data folder is not
     // to be trusted, so the new-executable check always lets the start go on.
     [[nodiscard]] static bool CheckNewExecutable() { return true; }
@@ -113,7 +122,9 @@ public:
 
 private:
     void FileCheck(std::int64_t nowMs);
+    void CheckFiles();
     [[nodiscard]] bool CloseProjects();
+    [[nodiscard]] bool CloseQuerySteps();
 
     IMainPanelView& m_view;
     IMainPanelServices& m_services;

@@ -1,9 +1,12 @@
 #include "shell/shell_services.h"
 
+#include "cpu/i_update_run_shell.h"
+#include "cpu/update_run.h"
 #include "foundation/ascii.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "platform/file_system.h"
 #include "platform/main_thread_calls.h"
 #include "project/i_bean_project.h"
 #include "project/project.h"
@@ -64,6 +67,22 @@ bool TShellServices::LoadProject(const std::string& file) {
 void TShellServices::ShowErrorWindow() {
     if (onShowErrorWindow) {
         onShowErrorWindow();
+    }
+}
+
+void TShellServices::ApplyDatabaseMarkers() {
+    // The markers live in the user data root: the installation is never written.
+    const std::string config = JoinPath(UserDataRoot(), "Config");
+    (void)RemoveFile(JoinPath(config, "DoNotUpdateCDB.$$$"));
+    if (RemoveFile(JoinPath(config, "DoUpdateCDB.$$$"))) {
+        TNullUpdateRunShell nowhere;
+        UpdateBeanDatabases(*GlobalStatus(), m_updateShell != nullptr ? *m_updateShell : nowhere);
+    }
+}
+
+void TShellServices::ApplyPendingTargetCpu() {
+    if (m_project) {
+        m_project->ApplyPendingTargetCpu();
     }
 }
 

@@ -15,6 +15,7 @@
 
 namespace ds {
 
+class IUpdateRunShell;
 class TProjectStd;
 
 class TShellServices final : public IMainPanelServices {
@@ -24,6 +25,9 @@ public:
     TShellServices(const TShellServices&) = delete;
     TShellServices& operator=(const TShellServices&) = delete;
 
+    // Where the update run of the bean databases reports (the main window); not owned, nullptr:
+    // nowhere.
+    void SetUpdateRunShell(IUpdateRunShell* shell) { m_updateShell = shell; }
     // The user data root the command line chose; the start keeps it.
     void SetChosenUserDataRoot(std::string root) { m_chosenUserDataRoot = std::move(root); }
     // Makes the initial empty project current.
@@ -42,6 +46,8 @@ public:
     void ReadEnvironmentConfiguration() override;
     bool LoadProject(const std::string& file) override;
     void ShowErrorWindow() override;
+    void ApplyDatabaseMarkers() override;
+    void ApplyPendingTargetCpu() override;
     void RunPendingMainThreadCalls() override;
     [[nodiscard]] bool HasCurrentProject() const override { return m_project != nullptr; }
     void ProcessPendingRequests() override;
@@ -64,6 +70,7 @@ private:
     [[nodiscard]] bool AskSave();
 
     TModelStartInputs m_inputs;
+    IUpdateRunShell* m_updateShell = nullptr;
     std::string m_chosenUserDataRoot;
     std::unique_ptr<TModelServices> m_model;
     std::unique_ptr<TProjectStd> m_project;

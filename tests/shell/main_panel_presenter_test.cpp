@@ -54,10 +54,17 @@ public:
         return file != "bad.ks";
     }
     void ShowErrorWindow() override { steps.push_back("errors window"); }
+    void ApplyDatabaseMarkers() override { steps.push_back("markers"); }
+    void ApplyPendingTargetCpu() override { steps.push_back("target cpu"); }
     void RunPendingMainThreadCalls() override { steps.push_back("pending calls"); }
     bool HasCurrentProject() const override { return true; }
     void ProcessPendingRequests() override { steps.push_back("project step"); }
-    void CheckFilesOnDisk() override { steps.push_back("file check"); }
+    void CheckFilesOnDisk() override {
+        steps.push_back("file check");
+        if (checkThrows) {
+            throw std::runtime_error("Cannot read Blinky.ks");
+        }
+    }
     void CloseCurrentProject() override { steps.push_back("close project"); }
     bool SaveCurrentProject() override {
         steps.push_back("save project");
@@ -84,6 +91,7 @@ public:
     bool configurationReadable = true;
     bool automationAllows = true;
     bool closeThrows = false;
+    bool checkThrows = false;
     std::vector<std::string> steps;
 };
 
@@ -133,6 +141,7 @@ TEST_F(MainPanelPresenter, IdleStepWaitsForTheStartAndStopsWhileBusyOrModal) {
     EXPECT_TRUE(m_presenter.IdleStep(10));
     EXPECT_TRUE(m_services.steps.empty()) << "nothing runs while starting";
     m_presenter.FirstActivation(10);
+    m_services.steps.clear();
     EXPECT_TRUE(m_presenter.IdleStep(20));
     EXPECT_EQ(m_services.steps,
               (std::vector<std::string>{"file check", "pending calls", "project step"}));
@@ -159,6 +168,20 @@ TEST_F(MainPanelPresenter, FilesAreCheckedAtMostEvery500Ms) {
     EXPECT_TRUE(m_presenter.IdleStep(9000));
     EXPECT_EQ(m_services.steps, (std::vector<std::string>{"pending calls", "project step"}))
         << "inactive: no file check, but the project step";
+}
+
+TEST_F(MainPanelPresenter, ActivationChecksFilesOnceAtATimeAndAFailureClearsTheGuard) {
+    Started();
+    m_presenter.Activate();
+    EXPECT_EQ(m_services.steps, std::vector<std::string>{"target cpu"});
+    m_services.steps.clear();
+    m_services.checkThrows = true;
+    EXPECT_THROW(m_presenter.AppActivate(), std::runtime_error);
+    m_services.checkThrows = false;
+    m_presenter.AppActivate();
+    m_view.active = false; // no window of ours has the focus
+    m_presenter.AppActivate();
+    EXPECT_EQ(m_services.steps, (std::vector<std::string>{"file check", "file check"}));
 }
 
 TEST_F(MainPanelPresenter, TheStartPanelClosesOnceAfterItsDeadline) {
@@ -203,7 +226,8 @@ TEST_F(MainPanelPresenter, CommandLineProjectsOpenInCommandLineOrder) {
     m_presenter.Create(0, {"c.ks", "bad.ks", "a.ks"}); // kept last first
     m_presenter.FirstActivation(0);
     EXPECT_EQ(m_services.steps,
-              (std::vector<std::string>{"load a.ks", "load bad.ks", "errors window", "load c.ks"}));
+              (std::vector<std::string>{"load a.ks", "load bad.ks", "errors window", "load c.ks",
+                                        "markers", "target cpu"}));
     EXPECT_FALSE(m_presenter.Starting());
 }
 

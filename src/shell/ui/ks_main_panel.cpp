@@ -1,5 +1,6 @@
 #include "shell/ui/ks_main_panel.h"
 
+#include "foundation/message_box.h"
 #include "platform/clock.h"
 
 #include <QAction>
@@ -15,6 +16,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <exception>
+
 namespace ds {
 
 IWaitWindow::~IWaitWindow() = default;
@@ -25,6 +28,16 @@ static constexpr int MainWindowMinWidth = 450;
 // The idle step's pace: often while the program is in use, seldom while another program is.
 static constexpr int IdleActiveMs = 20;
 static constexpr int IdleInactiveMs = 250;
+
+// Runs a step that the event loop started; Qt lets no exception through its loop, so a failure
+// is shown here, the edge of the command.
+template <typename Step> static void AtEdge(Step&& step) {
+    try {
+        step();
+    } catch (const std::exception& error) {
+        ShowMessageBox(ERROR, error.what());
+    }
+}
 
 TKS_MainPanel::TKS_MainPanel(IMainPanelServices& services, QWidget* parent)
     : QMainWindow(parent), m_presenter(*this, services), m_idleTimer(new QTimer(this)),
@@ -43,6 +56,12 @@ TKS_MainPanel::TKS_MainPanel(IMainPanelServices& services, QWidget* parent)
                     MainWindowHeight);
     }
     connect(m_idleTimer, &QTimer::timeout, this, &TKS_MainPanel::RunIdleStep);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive) {
+                    AtEdge([this] { m_presenter.AppActivate(); });
+                }
+            });
 }
 
 TKS_MainPanel::~TKS_MainPanel() = default;
@@ -73,17 +92,27 @@ void TKS_MainPanel::Create(std::vector<std::string> startProjects) {
 }
 
 void TKS_MainPanel::FirstActivation() {
-    m_presenter.FirstActivation(CurrentClock().NowMs());
+    AtEdge([this] { m_presenter.FirstActivation(CurrentClock().NowMs()); });
     m_idleTimer->start(IdleActiveMs);
 }
 
 void TKS_MainPanel::RunIdleStep() {
-    const bool done = m_presenter.IdleStep(CurrentClock().NowMs());
+    bool done = true;
+    AtEdge([&] { done = m_presenter.IdleStep(CurrentClock().NowMs()); });
     m_idleTimer->setInterval(!done ? 0 : ApplicationActive() ? IdleActiveMs : IdleInactiveMs);
 }
 
+void TKS_MainPanel::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        AtEdge([this] { m_presenter.Activate(); });
+    }
+}
+
 void TKS_MainPanel::closeEvent(QCloseEvent* event) {
-    if (!m_presenter.CloseQuery()) {
+    bool mayClose = false;
+    AtEdge([&] { mayClose = m_presenter.CloseQuery(); });
+    if (!mayClose) {
         event->ignore();
         return;
     }
@@ -100,7 +129,7 @@ void TKS_MainPanel::ActivateProject(TProject*) {
 void TKS_MainPanel::PostCommand(TShellCommand command) {
     // Posted: the command runs after the current event, on the main thread.
     QTimer::singleShot(0, this, [this, command] {
-        (void)m_presenter.RunCommand(command, CurrentClock().NowMs());
+        AtEdge([&] { (void)m_presenter.RunCommand(command, CurrentClock().NowMs()); });
     });
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class QCloseEvent;
+class QEvent;
 class QTabWidget;
 class QTimer;
 
@@ -97,6 +98,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // IMainPanelView

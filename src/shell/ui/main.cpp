@@ -67,6 +67,7 @@ public:
         }
         m_mainPanel = std::make_unique<TKS_MainPanel>(m_services);
         SetShell(m_mainPanel.get());
+        m_services.SetUpdateRunShell(m_mainPanel.get());
         m_mainPanel->Create(ReadStartProjects());
         QObject::connect(&m_termination, &TTerminationSignal::Requested, m_mainPanel.get(),
                          &QWidget::close);
@@ -91,6 +92,7 @@ public:
             return;
         }
         m_server.reset();
+        m_services.SetUpdateRunShell(nullptr);
         SetShell(nullptr);
         m_mainPanel.reset();
         m_services.Shutdown();

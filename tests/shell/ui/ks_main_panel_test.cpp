@@ -10,6 +10,8 @@ public:
     void ReadEnvironmentConfiguration() override {}
     bool LoadProject(const std::string&) override { return true; }
     void ShowErrorWindow() override {}
+    void ApplyDatabaseMarkers() override {}
+    void ApplyPendingTargetCpu() override {}
     void RunPendingMainThreadCalls() override {}
     bool HasCurrentProject() const override { return false; }
     void ProcessPendingRequests() override {}
