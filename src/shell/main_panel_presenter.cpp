@@ -10,6 +10,7 @@
 
 namespace ds {
 
+IEditCommandTarget::~IEditCommandTarget() = default;
 IMainPanelView::~IMainPanelView() = default;
 IMainPanelServices::~IMainPanelServices() = default;
 
@@ -183,6 +184,60 @@ bool TMainPanelPresenter::RunCommand(TShellCommand command, std::int64_t nowMs) 
         return true;
     }
     return false;
+}
+
+void TMainPanelPresenter::SetActiveToolForm(IEditCommandTarget* tool) {
+    m_activeTool = tool;
+}
+
+void TMainPanelPresenter::ResetActiveToolForm(IEditCommandTarget* tool) {
+    if (tool == nullptr || tool != m_activeTool) {
+        return;
+    }
+    m_activeTool = nullptr;
+    UpdateEditCommands(0);
+}
+
+void TMainPanelPresenter::UpdateEditCommands(TEditCommandState state) {
+    m_editState = static_cast<TEditCommandState>((state & ~(EditToolUndo | EditToolRedo)) |
+                                                 EditProjectUndo | EditProjectRedo);
+    TEditMenu menu;
+    const bool frozen = m_services.CodeFrozen();
+    if (const std::string undo = m_services.UndoCaption(); !undo.empty() && !frozen) {
+        menu.undoEnabled = true;
+        menu.undoCaption = "Undo - " + undo;
+    }
+    if (const std::string redo = m_services.RedoCaption(); !redo.empty() && !frozen) {
+        menu.redoEnabled = true;
+        menu.redoCaption = "Redo - " + redo;
+    }
+    menu.copy = (m_editState & EditCopy) != 0;
+    menu.paste = (m_editState & EditPaste) != 0;
+    menu.cut = (m_editState & EditCut) != 0;
+    menu.clear = (m_editState & EditClear) != 0;
+    m_view.ShowEditMenu(menu);
+}
+
+void TMainPanelPresenter::EditMenuOpening() {
+    if (m_activeTool != nullptr) {
+        if (const std::optional<TEditCommandState> state = m_activeTool->EditCommandState()) {
+            UpdateEditCommands(*state);
+            return;
+        }
+    }
+    RefreshEditCommands();
+}
+
+void TMainPanelPresenter::EditCommand(TEditCommand command) {
+    if (m_activeTool == nullptr) {
+        return;
+    }
+    // The tool may be gone by the time the posted call runs: it must still be the active one.
+    m_view.Post([this, tool = m_activeTool, command] {
+        if (tool == m_activeTool) {
+            tool->RunEditCommand(command);
+        }
+    });
 }
 
 bool TMainPanelPresenter::CloseProjects() {

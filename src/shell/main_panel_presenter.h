@@ -7,12 +7,51 @@
 #include "items/i_shell.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ds {
+
+// The edit-command flags (TEditCommandState), bit 0 first: a tool window's own undo and redo,
+// undo and redo through the project's undo queue, copy, paste, cut, clear.
+using TEditCommandState = std::uint8_t;
+constexpr TEditCommandState EditToolUndo = 0x01;
+constexpr TEditCommandState EditToolRedo = 0x02;
+constexpr TEditCommandState EditProjectUndo = 0x04;
+constexpr TEditCommandState EditProjectRedo = 0x08;
+constexpr TEditCommandState EditCopy = 0x10;
+constexpr TEditCommandState EditPaste = 0x20;
+constexpr TEditCommandState EditCut = 0x40;
+constexpr TEditCommandState EditClear = 0x80;
+
+// The clipboard commands the Edit menu sends to the tool window that owns it.
+enum class TEditCommand { Copy, Paste, Cut, Clear };
+
+// A tool window that owns the Edit menu while it is active.
+class IEditCommandTarget {
+public:
+    virtual ~IEditCommandTarget();
+    // Its current state when the Edit menu opens; nothing when it keeps the stored one.
+    [[nodiscard]] virtual std::optional<TEditCommandState> EditCommandState() = 0;
+    virtual void RunEditCommand(TEditCommand command) = 0;
+};
+
+// What the Edit menu shows.
+struct TEditMenu {
+    std::string undoCaption = "Undo";
+    bool undoEnabled = false;
+    std::string redoCaption = "Redo";
+    bool redoEnabled = false;
+    bool copy = false;
+    bool paste = false;
+    bool cut = false;
+    bool clear = false;
+
+    friend bool operator==(const TEditMenu&, const TEditMenu&) = default;
+};
 
 // What the presenter asks of the screen.
 class IMainPanelView {
@@ -35,6 +74,9 @@ public:
     [[nodiscard]] virtual bool ApplicationActive() const = 0;
     [[nodiscard]] virtual bool OwnWindowFocused() const = 0;
     [[nodiscard]] virtual bool GenerationWindowVisible() const = 0;
+    virtual void ShowEditMenu(const TEditMenu& menu) = 0;
+    // Runs the call after the current event (a posted message).
+    virtual void Post(std::function<void()> call) = 0;
 };
 
 // The model and the windows of other parts that the main window drives.
@@ -56,6 +98,11 @@ public:
     [[nodiscard]] virtual bool HasCurrentProject() const = 0;
     virtual void ProcessPendingRequests() = 0;
     virtual void CheckFilesOnDisk() = 0;
+    // The current project's undo and redo captions (empty: nothing to undo or redo) and whether
+    // its generated code is frozen.
+    [[nodiscard]] virtual std::string UndoCaption() const = 0;
+    [[nodiscard]] virtual std::string RedoCaption() const = 0;
+    [[nodiscard]] virtual bool CodeFrozen() const = 0;
     // Posted commands on the current project.
     virtual void CloseCurrentProject() = 0;
     [[nodiscard]] virtual bool SaveCurrentProject() = 0;
@@ -115,6 +162,19 @@ public:
     // A posted command; ignored while busy or ending. SaveProject answers whether it saved.
     bool RunCommand(TShellCommand command, std::int64_t nowMs);
 
+    // --- edit commands --------------------------------------------------------------------------
+    // A tool window became active, or left (only the remembered one is forgotten).
+    void SetActiveToolForm(IEditCommandTarget* tool);
+    void ResetActiveToolForm(IEditCommandTarget* tool);
+    // Stores the state; undo and redo always act on the project's undo queue.
+    void UpdateEditCommands(TEditCommandState state);
+    void RefreshEditCommands() { UpdateEditCommands(m_editState); }
+    [[nodiscard]] TEditCommandState EditState() const { return m_editState; }
+    // The Edit menu opens: the active tool window reports its state.
+    void EditMenuOpening();
+    // Copy, paste, cut or clear: posted to the active tool window; nothing without one.
+    void EditCommand(TEditCommand command);
+
     // --- closing --------------------------------------------------------------------------------
     // Whether the main window may close. Runs once at a time; a refusal re-arms it.
     [[nodiscard]] bool CloseQuery();
@@ -137,6 +197,8 @@ private:
     bool m_checkingFiles = false;
     bool m_closeQueryRunning = false;
     bool m_keepEnvironmentFile = false;
+    IEditCommandTarget* m_activeTool = nullptr;
+    TEditCommandState m_editState = EditProjectUndo | EditProjectRedo;
 };
 
 } // namespace ds

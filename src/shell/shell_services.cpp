@@ -6,16 +6,33 @@
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "foundation/undo_queue.h"
 #include "platform/file_system.h"
 #include "platform/main_thread_calls.h"
 #include "project/i_bean_project.h"
 #include "project/project.h"
 #include "project/project_std.h"
+#include "template/compiler_desc.h"
+#include "template/macro_processor.h"
 
 #include <exception>
 #include <utility>
 
 namespace ds {
+
+void DefineLanguageSymbols(TKS_Sts& status) {
+    if (!status.MacroProcessor) {
+        return;
+    }
+    TMacroProcessor& processor = *status.MacroProcessor;
+    const bool described = status.Compiler != nullptr;
+    processor.RedefineGlobal("Language", described && status.Language != nullptr
+                                             ? std::string_view(status.Compiler->Language)
+                                             : std::string_view("unknown"));
+    processor.RedefineGlobal("Compiler", described ? std::string_view(status.Compiler->Name)
+                                                   : std::string_view("unknown"));
+    processor.ClearCurrentLists();
+}
 
 TShellServices::TShellServices(TModelStartInputs inputs) : m_inputs(std::move(inputs)) {}
 
@@ -98,6 +115,18 @@ void TShellServices::CheckFilesOnDisk() {
     if (m_project) {
         m_project->CheckFileChangedOnDisk();
     }
+}
+
+std::string TShellServices::UndoCaption() const {
+    return m_project ? m_project->Status().UndoQueue->UndoCaption() : std::string();
+}
+
+std::string TShellServices::RedoCaption() const {
+    return m_project ? m_project->Status().UndoQueue->RedoCaption() : std::string();
+}
+
+bool TShellServices::CodeFrozen() const {
+    return m_project && m_project->Status().Frozen;
 }
 
 bool TShellServices::AskSave() {

@@ -16,7 +16,12 @@
 namespace ds {
 
 class IUpdateRunShell;
+class TKS_Sts;
 class TProjectStd;
+
+// Redefines the macro symbols "Language" and "Compiler" of the record's macro processor from its
+// compiler description ("unknown" without one) and detaches the processor's current lists.
+void DefineLanguageSymbols(TKS_Sts& status);
 
 class TShellServices final : public IMainPanelServices {
 public:
@@ -52,6 +57,9 @@ public:
     [[nodiscard]] bool HasCurrentProject() const override { return m_project != nullptr; }
     void ProcessPendingRequests() override;
     void CheckFilesOnDisk() override;
+    [[nodiscard]] std::string UndoCaption() const override;
+    [[nodiscard]] std::string RedoCaption() const override;
+    [[nodiscard]] bool CodeFrozen() const override;
     void CloseCurrentProject() override;
     [[nodiscard]] bool SaveCurrentProject() override;
     [[nodiscard]] bool AutomationAllowsClosing() override { return true; }

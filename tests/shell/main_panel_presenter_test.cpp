@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +30,15 @@ public:
     bool ApplicationActive() const override { return active; }
     bool OwnWindowFocused() const override { return active; }
     bool GenerationWindowVisible() const override { return generationWindow; }
+    void ShowEditMenu(const TEditMenu& menu) override { editMenu = menu; }
+    void Post(std::function<void()> call) override { posted.push_back(std::move(call)); }
+    void RunPosted() {
+        auto calls = std::move(posted);
+        posted.clear();
+        for (auto& call : calls) {
+            call();
+        }
+    }
 
     std::string caption;
     bool waitShown = false;
@@ -40,6 +51,17 @@ public:
     bool modal = false;
     bool active = true;
     bool generationWindow = false;
+    TEditMenu editMenu;
+    std::vector<std::function<void()>> posted;
+};
+
+// A tool window that reports a scripted state and records the commands it gets.
+class TRecordingTool final : public IEditCommandTarget {
+public:
+    std::optional<TEditCommandState> EditCommandState() override { return state; }
+    void RunEditCommand(TEditCommand command) override { commands.push_back(command); }
+    std::optional<TEditCommandState> state;
+    std::vector<TEditCommand> commands;
 };
 
 class TRecordingServices final : public IMainPanelServices {
@@ -70,6 +92,9 @@ public:
         steps.push_back("save project");
         return true;
     }
+    std::string UndoCaption() const override { return undo; }
+    std::string RedoCaption() const override { return redo; }
+    bool CodeFrozen() const override { return frozen; }
     bool AutomationAllowsClosing() override { return automationAllows; }
     void WriteOpenHistory() override { steps.push_back("history"); }
     bool AskSaveUntitledProjects() override { return true; }
@@ -92,6 +117,9 @@ public:
     bool automationAllows = true;
     bool closeThrows = false;
     bool checkThrows = false;
+    std::string undo;
+    std::string redo;
+    bool frozen = false;
     std::vector<std::string> steps;
 };
 
@@ -258,6 +286,64 @@ TEST_F(MainPanelPresenter, AutomationClientsCanVetoTheClose) {
     m_services.automationAllows = false;
     EXPECT_FALSE(m_presenter.CloseQuery());
     EXPECT_TRUE(m_services.steps.empty());
+}
+
+TEST_F(MainPanelPresenter, EditMenuUndoesThroughTheProjectAndTakesClipboardCommandsFromTheTool) {
+    struct TRow {
+        const char* name;
+        TEditCommandState state;
+        std::string undo;
+        std::string redo;
+        bool frozen;
+        TEditCommandState stored;
+        TEditMenu menu;
+    };
+    const std::vector<TRow> rows = {
+        {"all_bits", 0xFF, "Add bean", "", false, 0xFC,
+         TEditMenu{"Undo - Add bean", true, "Redo", false, true, true, true, true}},
+        {"tool_undo_dropped", 0x13, "", "Delete", false, 0x1C,
+         TEditMenu{"Undo", false, "Redo - Delete", true, true, false, false, false}},
+        {"frozen", 0x00, "Add bean", "Delete", true, 0x0C, TEditMenu{}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_services.undo = row.undo;
+        m_services.redo = row.redo;
+        m_services.frozen = row.frozen;
+        m_presenter.UpdateEditCommands(row.state);
+        EXPECT_EQ(m_presenter.EditState(), row.stored);
+        EXPECT_EQ(m_view.editMenu, row.menu);
+    }
+}
+
+TEST_F(MainPanelPresenter, TheActiveToolWindowOwnsTheEditMenuUntilItLeaves) {
+    TRecordingTool tool;
+    TRecordingTool other;
+    m_presenter.EditCommand(TEditCommand::Copy);
+    EXPECT_TRUE(m_view.posted.empty()) << "without an active tool window nothing happens";
+
+    m_presenter.SetActiveToolForm(&tool);
+    tool.state = EditCopy;
+    m_presenter.EditMenuOpening();
+    EXPECT_TRUE(m_view.editMenu.copy);
+    EXPECT_FALSE(m_view.editMenu.paste);
+    tool.state.reset(); // the tool keeps the stored state
+    m_presenter.UpdateEditCommands(EditPaste);
+    m_presenter.EditMenuOpening();
+    EXPECT_TRUE(m_view.editMenu.paste);
+
+    m_presenter.EditCommand(TEditCommand::Paste);
+    EXPECT_TRUE(tool.commands.empty()) << "posted, not run at once";
+    m_view.RunPosted();
+    EXPECT_EQ(tool.commands, std::vector<TEditCommand>{TEditCommand::Paste});
+
+    m_presenter.ResetActiveToolForm(&other);
+    EXPECT_TRUE(m_view.editMenu.paste) << "another window's leaving changes nothing";
+    m_presenter.EditCommand(TEditCommand::Cut);
+    m_presenter.ResetActiveToolForm(&tool);
+    EXPECT_FALSE(m_view.editMenu.paste);
+    m_view.RunPosted();
+    EXPECT_EQ(tool.commands.size(), 1U) << "a command posted before the tool left is dropped";
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "shell/ui/ks_main_panel.h"
 
+#include "shell/shell_services.h"
+
+#include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "platform/clock.h"
 
@@ -56,6 +59,7 @@ TKS_MainPanel::TKS_MainPanel(IMainPanelServices& services, QWidget* parent)
                     MainWindowHeight);
     }
     connect(m_idleTimer, &QTimer::timeout, this, &TKS_MainPanel::RunIdleStep);
+    m_presenter.RefreshEditCommands();
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationActive) {
@@ -72,8 +76,24 @@ void TKS_MainPanel::BuildMenus() {
     exit->setShortcut(QKeySequence::Quit);
     connect(exit, &QAction::triggered, this, &QWidget::close);
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    edit->addAction(QStringLiteral("Undo"))->setEnabled(false);
-    edit->addAction(QStringLiteral("Redo"))->setEnabled(false);
+    connect(edit, &QMenu::aboutToShow, this, [this] { m_presenter.EditMenuOpening(); });
+    m_edit.undo = edit->addAction(QStringLiteral("Undo"));
+    m_edit.undo->setShortcut(QKeySequence::Undo);
+    m_edit.redo = edit->addAction(QStringLiteral("Redo"));
+    m_edit.redo->setShortcut(QKeySequence::Redo);
+    edit->addSeparator();
+    const auto clipboardAction = [&](const char* caption, QKeySequence::StandardKey key,
+                                     TEditCommand command) {
+        QAction* action = edit->addAction(QString::fromLatin1(caption));
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this,
+                [this, command] { m_presenter.EditCommand(command); });
+        return action;
+    };
+    m_edit.cut = clipboardAction("Cu&t", QKeySequence::Cut, TEditCommand::Cut);
+    m_edit.copy = clipboardAction("&Copy", QKeySequence::Copy, TEditCommand::Copy);
+    m_edit.paste = clipboardAction("&Paste", QKeySequence::Paste, TEditCommand::Paste);
+    m_edit.clear = clipboardAction("&Delete", QKeySequence::Delete, TEditCommand::Clear);
     menuBar()->addMenu(QStringLiteral("&View"));
     menuBar()->addMenu(QStringLiteral("&Tools"));
     menuBar()->addMenu(QStringLiteral("&Help"));
@@ -145,6 +165,27 @@ TScreenRect TKS_MainPanel::WorkArea() const {
 TScreenRect TKS_MainPanel::MainWindowRect() const {
     const QRect frame = frameGeometry();
     return {frame.left(), frame.top(), frame.width(), frame.height()};
+}
+
+void TKS_MainPanel::DefineLanguageSymbols() {
+    if (TKS_Sts* status = CurrentStatus()) {
+        ds::DefineLanguageSymbols(*status);
+    }
+}
+
+void TKS_MainPanel::ShowEditMenu(const TEditMenu& menu) {
+    m_edit.undo->setText(QString::fromStdString(menu.undoCaption));
+    m_edit.undo->setEnabled(menu.undoEnabled);
+    m_edit.redo->setText(QString::fromStdString(menu.redoCaption));
+    m_edit.redo->setEnabled(menu.redoEnabled);
+    m_edit.copy->setEnabled(menu.copy);
+    m_edit.paste->setEnabled(menu.paste);
+    m_edit.cut->setEnabled(menu.cut);
+    m_edit.clear->setEnabled(menu.clear);
+}
+
+void TKS_MainPanel::Post(std::function<void()> call) {
+    QTimer::singleShot(0, this, [call = std::move(call)] { AtEdge(call); });
 }
 
 void TKS_MainPanel::Beep() {

@@ -12,7 +12,11 @@
 #include <QMainWindow>
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
+class QAction;
 class QCloseEvent;
 class QEvent;
 class QTabWidget;
@@ -55,8 +59,8 @@ public:
     [[nodiscard]] bool SaveProjectAs(TProject*) override { return false; }
     void ShowProjectOptions(TProject*) override {}
     void UpdateCaption() override {}
-    void DefineLanguageSymbols() override {}
-    void RefreshEditCommands() override {}
+    void DefineLanguageSymbols() override;
+    void RefreshEditCommands() override { m_presenter.RefreshEditCommands(); }
     void UpdateFreezeState() override {}
     void PostCommand(TShellCommand command) override;
     [[nodiscard]] TScreenRect WorkArea() const override;
@@ -115,6 +119,8 @@ private:
     [[nodiscard]] bool ApplicationActive() const override;
     [[nodiscard]] bool OwnWindowFocused() const override;
     [[nodiscard]] bool GenerationWindowVisible() const override { return false; }
+    void ShowEditMenu(const TEditMenu& menu) override;
+    void Post(std::function<void()> call) override;
 
     void BuildMenus();
     void RunIdleStep();
@@ -124,6 +130,14 @@ private:
     QTimer* m_idleTimer;
     QTabWidget* m_palette;
     std::vector<QWidget*> m_toolWindows;
+    struct TEditActions {
+        QAction* undo = nullptr;
+        QAction* redo = nullptr;
+        QAction* copy = nullptr;
+        QAction* paste = nullptr;
+        QAction* cut = nullptr;
+        QAction* clear = nullptr;
+    } m_edit;
     bool m_askBeforeRenaming = true;
 };
 

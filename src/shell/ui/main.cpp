@@ -69,6 +69,9 @@ public:
         SetShell(m_mainPanel.get());
         m_services.SetUpdateRunShell(m_mainPanel.get());
         m_mainPanel->Create(ReadStartProjects());
+        if (StopCode() != 0) {
+            return true; // the program ends without taking hand-overs
+        }
         QObject::connect(&m_termination, &TTerminationSignal::Requested, m_mainPanel.get(),
                          &QWidget::close);
         Listen();

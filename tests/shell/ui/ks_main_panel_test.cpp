@@ -1,5 +1,9 @@
 #include "shell/ui/ks_main_panel.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
 #include <gtest/gtest.h>
 
 namespace ds {
@@ -16,6 +20,9 @@ public:
     bool HasCurrentProject() const override { return false; }
     void ProcessPendingRequests() override {}
     void CheckFilesOnDisk() override {}
+    std::string UndoCaption() const override { return "Add bean"; }
+    std::string RedoCaption() const override { return {}; }
+    bool CodeFrozen() const override { return false; }
     void CloseCurrentProject() override {}
     bool SaveCurrentProject() override { return false; }
     bool AutomationAllowsClosing() override { return true; }
@@ -58,6 +65,25 @@ TEST(KS_MainPanel, BusyDisablesTheWindowsAndRefusedClosingKeepsItOpen) {
     services.closeAllowed = false;
     EXPECT_FALSE(panel.close());
     EXPECT_TRUE(panel.isVisible());
+}
+
+TEST(KS_MainPanel, TheEditMenuShowsTheProjectUndoWhenItOpens) {
+    TNullServices services;
+    TKS_MainPanel panel(services);
+    panel.show();
+    QMenu* edit = nullptr;
+    for (QAction* action : panel.menuBar()->actions()) {
+        if (action->text() == QStringLiteral("&Edit")) {
+            edit = action->menu();
+        }
+    }
+    ASSERT_NE(edit, nullptr);
+    Q_EMIT edit->aboutToShow();
+    const QList<QAction*> items = edit->actions();
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items[0]->text().toStdString(), "Undo - Add bean");
+    EXPECT_TRUE(items[0]->isEnabled());
+    EXPECT_FALSE(items[1]->isEnabled());
 }
 
 } // namespace
