@@ -31,10 +31,6 @@ void TMainPanelPresenter::Create(std::int64_t nowMs, std::vector<std::string> st
     m_startProjects = std::move(startProjects);
     m_splashDeadline = nowMs + SplashTimeMs;
     m_starting = true;
-    if (!CheckNewExecutable()) {
-        SetStopCode(StopSelfUpdate);
-        return;
-    }
     try {
         m_services.ReadEnvironmentConfiguration();
     } catch (const std::exception&) {

@@ -132,7 +132,9 @@ public:
 
     // --- start-up -------------------------------------------------------------------------------
     // The main window's creation at time nowMs: arms the start panel's deadline and reads the
-    // configuration; a failure sets stop code 1 and ends the creation.
+    // configuration; a failure sets stop code 1 and ends the creation. There is no check for a
+    // new program file prepared in a data folder: a program found there is not to be trusted,
+    // so the program never updates itself and stop code 255 is never set.
     void Create(std::int64_t nowMs, std::vector<std::string> startProjects);
     // The first activation: opens the command line's projects in command-line order (the list
     // is kept in reverse) and ends the start.
@@ -143,9 +145,6 @@ public:
     // The application became active: the files changed by other programs are checked, unless a
     // check runs already or the focus is in no window of ours.
     void AppActivate();
-    // The self-update program of other systems is not run: a program in a data folder is not
-    // to be trusted, so the new-executable check always lets the start go on.
-    [[nodiscard]] static bool CheckNewExecutable() { return true; }
 
     // --- busy state -----------------------------------------------------------------------------
     void BeginBusy(std::string_view caption);

@@ -60,6 +60,7 @@ TKS_MainPanel::TKS_MainPanel(IMainPanelServices& services, QWidget* parent)
     }
     connect(m_idleTimer, &QTimer::timeout, this, &TKS_MainPanel::RunIdleStep);
     m_presenter.RefreshEditCommands();
+    qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationActive) {
@@ -227,7 +228,14 @@ void TKS_MainPanel::SetWaitCursor(bool on) {
 }
 
 void TKS_MainPanel::SetHintsEnabled(bool on) {
-    setAttribute(Qt::WA_AlwaysShowToolTips, on);
+    m_hintsOff = !on;
+}
+
+bool TKS_MainPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (m_hintsOff && event->type() == QEvent::ToolTip) {
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TKS_MainPanel::SetWindowsEnabled(bool enabled) {

@@ -103,6 +103,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Swallows the application's tool tips while the hints are off.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // IMainPanelView
@@ -139,6 +141,7 @@ private:
         QAction* clear = nullptr;
     } m_edit;
     bool m_askBeforeRenaming = true;
+    bool m_hintsOff = false;
 };
 
 } // namespace ds
