@@ -9,7 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${2:-"$root/build"}")
 out=$(realpath -m "${1:-"$build/screenshots"}")
-cmake --build "$build" -j2 --target dadarev-studio grab_screen
+cmake --build "$build" -j2 --target dadarev-studio grab_screen window_gallery
 mkdir -p "$out"
 
 # The program gets user folders of its own, so no setting or history of the user is touched.
@@ -48,5 +48,8 @@ XDG_DATA_HOME="$work/data" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_
   xvfb-run -a -s "-screen 0 1280x800x24" \
   bash "$work/shots.sh" "$build/src/dadarev-studio" "$build/tests/grab_screen" "$out" \
   ${arguments[@]+"${arguments[@]}"}
+# The windows the program does not show at start, each with sample content.
+XDG_DATA_HOME="$work/data" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb \
+  xvfb-run -a -s "-screen 0 1280x800x24" "$build/tests/window_gallery" "$out"
 echo "screenshots in $out:"
 ls "$out"

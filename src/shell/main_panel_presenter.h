@@ -119,6 +119,34 @@ public:
     [[nodiscard]] virtual bool CloseAllProjects() = 0;
 };
 
+// Services that do nothing: the main window of window tests and of the screenshot gallery.
+class TNullMainPanelServices final : public IMainPanelServices {
+public:
+    void ReadEnvironmentConfiguration() override {}
+    bool LoadProject(const std::string&) override { return false; }
+    void ShowErrorWindow() override {}
+    void ApplyDatabaseMarkers() override {}
+    void ApplyPendingTargetCpu() override {}
+    void RunPendingMainThreadCalls() override {}
+    [[nodiscard]] bool HasCurrentProject() const override { return false; }
+    void ProcessPendingRequests() override {}
+    void CheckFilesOnDisk() override {}
+    [[nodiscard]] std::string UndoCaption() const override { return {}; }
+    [[nodiscard]] std::string RedoCaption() const override { return {}; }
+    [[nodiscard]] bool CodeFrozen() const override { return false; }
+    void CloseCurrentProject() override {}
+    [[nodiscard]] bool SaveCurrentProject() override { return false; }
+    [[nodiscard]] bool AutomationAllowsClosing() override { return true; }
+    void WriteOpenHistory() override {}
+    [[nodiscard]] bool AskSaveUntitledProjects() override { return true; }
+    void WriteEnvironmentFile() override {}
+    [[nodiscard]] std::string CurrentProjectName() const override { return {}; }
+    void WriteMultiProjects() override {}
+    void WriteGlobalValues() override {}
+    void SetErrorWindowIgnoresEntries(bool) override {}
+    [[nodiscard]] bool CloseAllProjects() override { return true; }
+};
+
 // How long after its creation the start panel closes by itself.
 constexpr std::int64_t SplashTimeMs = 7000;
 // The files changed by other programs are checked at most this often.
