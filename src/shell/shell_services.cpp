@@ -52,7 +52,13 @@ void TShellServices::MakeCurrent(std::unique_ptr<TProjectStd> project) {
     std::swap(m_project, project);
 }
 
+std::string DefaultProjectsDir() {
+    const std::string projects = JoinPath(UserDataRoot(), "Projects") + "/";
+    return DirectoryExists(projects) ? projects : UserDataRoot();
+}
+
 void TShellServices::CreateInitialProject() {
+    StdProjectSettings().defaultProjectDir = DefaultProjectsDir();
     MakeCurrent(std::make_unique<TProjectStd>());
 }
 

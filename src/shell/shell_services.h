@@ -19,6 +19,10 @@ class IUpdateRunShell;
 class TKS_Sts;
 class TProjectStd;
 
+// The folder of new projects: the user data root's "Projects" folder when it exists, else the
+// root itself; with a trailing separator.
+[[nodiscard]] std::string DefaultProjectsDir();
+
 // Redefines the macro symbols "Language" and "Compiler" of the record's macro processor from its
 // compiler description ("unknown" without one) and detaches the processor's current lists.
 void DefineLanguageSymbols(TKS_Sts& status);
@@ -35,7 +39,7 @@ public:
     void SetUpdateRunShell(IUpdateRunShell* shell) { m_updateShell = shell; }
     // The user data root the command line chose; the start keeps it.
     void SetChosenUserDataRoot(std::string root) { m_chosenUserDataRoot = std::move(root); }
-    // Makes the initial empty project current.
+    // Makes the initial empty project, "Untitled" in DefaultProjectsDir, current.
     void CreateInitialProject();
     [[nodiscard]] TProjectStd* CurrentProject() const { return m_project.get(); }
     // Closes the current project and forgets the model; before the program ends.

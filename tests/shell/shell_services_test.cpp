@@ -73,6 +73,15 @@ TEST_F(ShellServicesStarted, AProjectThatCannotBeLoadedLeavesThePreviousOneCurre
         << responder.texts[0];
 }
 
+TEST_F(ShellServicesStarted, TheInitialProjectIsUntitledInTheProjectsFolderWhenItExists) {
+    EXPECT_EQ(m_services.CurrentProject()->GetFileName(),
+              m_folder.File("Xdg/dadarev-studio/Untitled.ks"));
+    MakeDirectories(m_folder.File("Xdg/dadarev-studio/Projects"));
+    m_services.CreateInitialProject();
+    EXPECT_EQ(m_services.CurrentProject()->GetFileName(),
+              m_folder.File("Xdg/dadarev-studio/Projects/Untitled.ks"));
+}
+
 TEST_F(ShellServicesStarted, TheDatabaseMarkersAreTakenOnceFromTheUserDataRoot) {
     m_folder.Write("Xdg/dadarev-studio/Config/DoNotUpdateCDB.$$$", "");
     m_folder.Write("Xdg/dadarev-studio/Config/DoUpdateCDB.$$$", "");
