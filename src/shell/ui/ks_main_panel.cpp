@@ -200,14 +200,12 @@ bool TKS_MainPanel::SetAskBeforeRenaming(bool ask) {
 }
 
 void TKS_MainPanel::SetWaitCaption(std::string_view caption) {
-    if (m_waitWindow != nullptr) {
-        m_waitWindow->SetCaption(caption);
-    }
+    m_waitCaption = caption;
 }
 
 void TKS_MainPanel::ShowWaitWindow() {
     if (m_waitWindow != nullptr) {
-        m_waitWindow->Show();
+        m_waitWindow->Show(m_waitCaption);
     }
 }
 

@@ -24,12 +24,12 @@ class QTimer;
 
 namespace ds {
 
-// The wait window the busy state shows; a later window implements it.
+// The wait window the busy state shows; the wait window's widget implements it.
 class IWaitWindow {
 public:
     virtual ~IWaitWindow();
-    virtual void SetCaption(std::string_view caption) = 0;
-    virtual void Show() = 0;
+    // Shows the window with the caption and paints it at once; every busy level calls it.
+    virtual void Show(std::string_view caption) = 0;
     virtual void Hide() = 0;
 };
 
@@ -142,6 +142,7 @@ private:
     } m_edit;
     bool m_askBeforeRenaming = true;
     bool m_hintsOff = false;
+    std::string m_waitCaption;
 };
 
 } // namespace ds

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace ds {
 namespace {
 
@@ -38,6 +41,17 @@ public:
     bool closeAllowed = true;
 };
 
+class TRecordingWaitWindow final : public IWaitWindow {
+public:
+    void Show(std::string_view caption) override {
+        shown.emplace_back(caption);
+        hidden = false;
+    }
+    void Hide() override { hidden = true; }
+    std::vector<std::string> shown;
+    bool hidden = true;
+};
+
 TEST(KS_MainPanel, IsAFixedHeightBarAtLeast450Wide) {
     TNullServices services;
     TKS_MainPanel panel(services);
@@ -54,13 +68,21 @@ TEST(KS_MainPanel, BusyDisablesTheWindowsAndRefusedClosingKeepsItOpen) {
     QWidget tool;
     panel.AddToolWindow(&tool);
     panel.show();
+    TRecordingWaitWindow wait;
+    panel.SetWaitWindow(&wait);
     IShell& shell = panel;
+    IUpdateRunShell& updateRun = panel;
     shell.BeginBusy();
+    updateRun.BeginBusy("Updating bean databases");
     EXPECT_FALSE(panel.isEnabled());
     EXPECT_FALSE(tool.isEnabled());
+    EXPECT_EQ(wait.shown, (std::vector<std::string>{"Working", "Updating bean databases"}));
     shell.EndBusy();
+    EXPECT_FALSE(panel.isEnabled());
+    updateRun.EndBusy();
     EXPECT_TRUE(panel.isEnabled());
     EXPECT_TRUE(tool.isEnabled());
+    EXPECT_TRUE(wait.hidden);
 
     services.closeAllowed = false;
     EXPECT_FALSE(panel.close());
