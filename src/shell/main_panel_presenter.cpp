@@ -14,6 +14,14 @@ IEditCommandTarget::~IEditCommandTarget() = default;
 IMainPanelView::~IMainPanelView() = default;
 IMainPanelServices::~IMainPanelServices() = default;
 
+int FitMainWindowHeight(const std::function<int(int height)>& toolBarRows) {
+    int height = MainWindowHeight;
+    while (height < MainWindowMaxHeight && toolBarRows(height) == 2) {
+        ++height;
+    }
+    return height;
+}
+
 TMainPanelPresenter::TMainPanelPresenter(IMainPanelView& view, IMainPanelServices& services)
     : m_view(view), m_services(services) {}
 

@@ -147,6 +147,16 @@ public:
     [[nodiscard]] bool CloseAllProjects() override { return true; }
 };
 
+// The main window's fixed height at start, the most it grows to for a tool bar of two rows, and
+// the least width the user may give it.
+constexpr int MainWindowHeight = 118;
+constexpr int MainWindowMaxHeight = 134;
+constexpr int MainWindowMinWidth = 450;
+
+// The main window's height at the first activation: one pixel more while the tool bar, laid out
+// at that height, reports exactly two rows of buttons, up to MainWindowMaxHeight.
+[[nodiscard]] int FitMainWindowHeight(const std::function<int(int height)>& toolBarRows);
+
 // How long after its creation the start panel closes by itself.
 constexpr std::int64_t SplashTimeMs = 7000;
 // The files changed by other programs are checked at most this often.

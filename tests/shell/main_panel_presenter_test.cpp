@@ -346,5 +346,12 @@ TEST_F(MainPanelPresenter, TheActiveToolWindowOwnsTheEditMenuUntilItLeaves) {
     EXPECT_EQ(tool.commands.size(), 1U) << "a command posted before the tool left is dropped";
 }
 
+TEST(MainWindowHeight, GrowsWhileTheToolBarHasTwoRowsUpTo134) {
+    EXPECT_EQ(FitMainWindowHeight([](int) { return 1; }), 118);
+    EXPECT_EQ(FitMainWindowHeight([](int height) { return height < 125 ? 2 : 1; }), 125);
+    EXPECT_EQ(FitMainWindowHeight([](int) { return 2; }), 134);
+    EXPECT_EQ(FitMainWindowHeight([](int) { return 3; }), 118) << "only exactly two rows";
+}
+
 } // namespace
 } // namespace ds

@@ -25,9 +25,6 @@ namespace ds {
 
 IWaitWindow::~IWaitWindow() = default;
 
-// The main window's fixed height at start, and the least width the user may give it.
-static constexpr int MainWindowHeight = 118;
-static constexpr int MainWindowMinWidth = 450;
 // The idle step's pace: often while the program is in use, seldom while another program is.
 static constexpr int IdleActiveMs = 20;
 static constexpr int IdleInactiveMs = 250;
@@ -113,6 +110,10 @@ void TKS_MainPanel::Create(std::vector<std::string> startProjects) {
 }
 
 void TKS_MainPanel::FirstActivation() {
+    // The tool bar keeps its buttons in one row; a tool bar that wraps reports its rows here.
+    const int height = FitMainWindowHeight([](int) { return 1; });
+    setMinimumHeight(height);
+    setMaximumHeight(height);
     AtEdge([this] { m_presenter.FirstActivation(CurrentClock().NowMs()); });
     m_idleTimer->start(IdleActiveMs);
 }
