@@ -16,7 +16,7 @@
 namespace ds {
 
 class IUpdateRunShell;
-class TKS_Sts;
+struct TKS_Sts;
 class TProjectStd;
 
 // The folder of new projects: the user data root's "Projects" folder when it exists, else the
