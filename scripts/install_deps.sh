@@ -12,6 +12,8 @@ packages=(
   # definitions (avr-gcc -mmcu=atmega328p on <avr/io.h>); that test fails without them.
   gcc-avr avr-libc
   libbenchmark-dev libexpat1-dev libpugixml-dev zlib1g-dev  # benchmarks (bench/)
+  qt6-base-dev                   # the windowed program and its GUI tests (offscreen platform)
+  xvfb xauth                     # a virtual display for scripts/screenshots.sh
 )
 missing=()
 for p in "${packages[@]}"; do
