@@ -9,7 +9,11 @@ IProcentWinView::~IProcentWinView() = default;
 
 TProcentWinPresenter::TProcentWinPresenter(IProcentWinView* view, IClock& clock,
                                            TWaitWindowPresenter* waitWindow)
-    : m_view(view), m_clock(clock), m_waitWindow(waitWindow) {}
+    : m_view(view), m_clock(clock), m_waitWindow(waitWindow) {
+    if (m_view != nullptr) {
+        m_view->SetCancelHandler([this] { CancelClick(); });
+    }
+}
 
 void TProcentWinPresenter::Show(std::string_view caption, std::string_view text, int minimum,
                                 int maximum, int ledSteps, bool canCancel) {
@@ -129,6 +133,9 @@ void TProcentWinPresenter::AfterUpdate() {
 namespace {
 struct TProcentWinSlot {
     TProcentWinMaker maker;
+    TWaitWindowPresenter* waitWindow = nullptr;
+    // The presenter goes first: it refers to its view.
+    std::unique_ptr<IProcentWinView> view;
     std::unique_ptr<TProcentWinPresenter> window;
 };
 TProcentWinSlot& Slot() {
@@ -137,9 +144,12 @@ TProcentWinSlot& Slot() {
 }
 } // namespace
 
-void SetProcentWinMaker(TProcentWinMaker maker) {
-    Slot().window.reset();
-    Slot().maker = std::move(maker);
+void SetProcentWinMaker(TProcentWinMaker maker, TWaitWindowPresenter* waitWindow) {
+    TProcentWinSlot& slot = Slot();
+    slot.window.reset();
+    slot.view.reset();
+    slot.maker = std::move(maker);
+    slot.waitWindow = waitWindow;
 }
 
 TProcentWinPresenter* ProcentWin() noexcept {
@@ -150,9 +160,9 @@ void ShowProgressWindow(std::string_view caption, std::string_view text, int min
                         int ledSteps, bool canCancel) {
     TProcentWinSlot& slot = Slot();
     if (!slot.window) {
-        slot.window =
-            slot.maker ? slot.maker()
-                       : std::make_unique<TProcentWinPresenter>(nullptr, CurrentClock(), nullptr);
+        slot.view = slot.maker ? slot.maker() : nullptr;
+        slot.window = std::make_unique<TProcentWinPresenter>(slot.view.get(), CurrentClock(),
+                                                             slot.waitWindow);
     }
     slot.window->Show(caption, text, minimum, maximum, ledSteps, canCancel);
 }

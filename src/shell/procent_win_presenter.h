@@ -29,6 +29,8 @@ public:
     virtual void ShowWindow(bool visible) = 0;
     virtual void RepaintNow() = 0;
     virtual void ProcessPendingMessages() = 0;
+    // The Cancel button and the close box call this (the presenter sets it).
+    virtual void SetCancelHandler(std::function<void()> onCancel) = 0;
 };
 
 class TProcentWinPresenter final {
@@ -98,10 +100,11 @@ void SetProgressLabel(std::string_view text);
 [[nodiscard]] bool StepProgressLED();
 void CloseProgressWindow();
 
-// How the window is made on first use; the GUI installs a maker that gives the presenter its
-// widget. Without one the presenter works without a view. Resets the window made so far.
-using TProcentWinMaker = std::function<std::unique_ptr<TProcentWinPresenter>()>;
-void SetProcentWinMaker(TProcentWinMaker maker);
+// How the window's view is made on first use; the GUI installs a maker of its widget, which the
+// procedures then own. Without one the window works without a view. waitWindow, when given, is
+// repainted with the window. Resets the window made so far.
+using TProcentWinMaker = std::function<std::unique_ptr<IProcentWinView>()>;
+void SetProcentWinMaker(TProcentWinMaker maker, TWaitWindowPresenter* waitWindow = nullptr);
 // The window once made, else null.
 [[nodiscard]] TProcentWinPresenter* ProcentWin() noexcept;
 

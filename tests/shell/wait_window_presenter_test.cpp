@@ -110,6 +110,8 @@ public:
     void ShowWindow(bool) override {}
     void RepaintNow() override { ++repaints; }
     void ProcessPendingMessages() override { ++processed; }
+    void SetCancelHandler(std::function<void()> onCancel) override { cancel = std::move(onCancel); }
+    std::function<void()> cancel;
 };
 
 TEST(ProcentWinPresenter, LedRowAddsNineteenPixelsAndCancelItsButton) {
@@ -148,7 +150,7 @@ TEST(ProcentWinPresenter, UpdatesRepaintAtMostEvery300MsOrProcessMessagesWithCan
     EXPECT_FALSE(win.StepLed()); // no LED row
     EXPECT_TRUE(win.Step(5));
     EXPECT_EQ(view.processed, 1);
-    win.CancelClick();
+    view.cancel(); // the Cancel button
     EXPECT_FALSE(view.enabled);
     EXPECT_FALSE(win.Step(6));
     win.Close();
