@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ds {
 
 namespace {
@@ -86,7 +88,8 @@ TCheckListDlg::TCheckListDlg(TCheckListPresenter& presenter, QWidget* parent)
     const int itemHeight = m_list->fontMetrics().height();
     const int wider = TCheckListPresenter::WidthIncrease(widths, itemHeight,
                                                          DesignWidth - 2 * layout->spacing() - 24);
-    resize(DesignWidth + wider, DesignHeight);
+    // Never narrower than the button row needs, whatever the font.
+    resize(std::max(DesignWidth + wider, sizeHint().width()), DesignHeight);
     setMinimumSize(DesignWidth, MinHeight);
 }
 
