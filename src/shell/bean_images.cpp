@@ -1,5 +1,7 @@
 #include "shell/bean_images.h"
 
+#include "environment/catalogue.h"
+#include "environment/saved_descr.h"
 #include "foundation/ascii.h"
 #include "foundation/bitmap_file.h"
 #include "foundation/data_files.h"
@@ -232,6 +234,22 @@ void TBeanImages::LoadUserIcons() {
         }
         (void)GetBeanImageIndex(IconsFolder, FileNameNoExt(split.name));
     }
+}
+
+void TBeanImages::PreloadCatalogueIcons() {
+    const auto preload = [this](const std::optional<TCatalogueList>& list, std::string_view dir) {
+        if (!list) {
+            return;
+        }
+        for (auto it = list->rbegin(); it != list->rend(); ++it) {
+            if (it->Descr) {
+                (void)GetBeanImageIndex(std::string(dir) + it->Descr->DeviceName,
+                                        it->Descr->IconName);
+            }
+        }
+    };
+    preload(Catalogue().InstalledBeans, "Beans\\");
+    preload(Catalogue().InstalledCpus, "CPUs\\");
 }
 
 } // namespace ds

@@ -67,6 +67,9 @@ public:
     [[nodiscard]] int FindLoadedBeanImage(std::string_view name) const;
     // Preloads the icons of "Config\Icons\" of both data roots.
     void LoadUserIcons();
+    // Preloads the icons of the installed beans and CPU beans, each list from its last entry,
+    // before the palette is built.
+    void PreloadCatalogueIcons();
 
     [[nodiscard]] const std::vector<std::string>& LoadedIconNames() const noexcept {
         return m_names;

@@ -1,5 +1,7 @@
 #include "shell/bean_images.h"
 
+#include "environment/catalogue.h"
+#include "environment/saved_descr.h"
 #include "foundation/bitmap_file.h"
 #include "support/recording_responder.h"
 #include "support/test_data_roots.h"
@@ -133,6 +135,24 @@ TEST_F(BeanImages, UserIconsSkipTheUnderscoreTwin) {
     TBeanImages images(nullptr, nullptr, false);
     images.LoadUserIcons();
     EXPECT_EQ(images.LoadedIconNames(), (std::vector<std::string>{"_Only", "Lamp"}));
+}
+
+TEST_F(BeanImages, CatalogueIconsPreloadedFromTheLastEntry) {
+    roots.WriteInstalled("Beans/BitIO/BitIcon.bmp", TinyBmp());
+    roots.WriteInstalled("Beans/Timer/TimIcon.bmp", TinyBmp());
+    ResetCatalogue();
+    TCatalogueList installed;
+    for (const auto& [name, icon] : {std::pair{"BitIO", "BitIcon"}, {"Timer", "TimIcon"}}) {
+        auto descr = std::make_unique<TSavedCompDescr>(nullptr);
+        descr->DeviceName = name;
+        descr->IconName = icon;
+        installed.push_back(TCatalogueEntry{name, std::move(descr)});
+    }
+    Catalogue().InstalledBeans = std::move(installed);
+    TBeanImages images(nullptr, nullptr, false);
+    images.PreloadCatalogueIcons();
+    EXPECT_EQ(images.LoadedIconNames(), (std::vector<std::string>{"TimIcon", "BitIcon"}));
+    ResetCatalogue();
 }
 
 } // namespace
