@@ -4,12 +4,12 @@
 
 namespace ds {
 
-ICheckListDialog::~ICheckListDialog() = default;
+ICheckListDlgHost::~ICheckListDlgHost() = default;
 
-TCheckListPresenter::TCheckListPresenter(TCheckListRequest request,
+TCheckListPresenter::TCheckListPresenter(const TCheckListRequest& request,
                                          const std::vector<std::string>& checked)
-    : m_request(std::move(request)), m_checked(m_request.items.size(), false),
-      m_selected(m_request.items.empty() ? -1 : 0) {
+    : m_request(request), m_checked(request.items.size(), false),
+      m_selected(request.items.empty() ? -1 : 0) {
     for (std::size_t i = m_request.items.size(); i-- > 0;) {
         m_checked[i] =
             std::find(checked.begin(), checked.end(), m_request.items[i]) != checked.end();
@@ -23,10 +23,6 @@ bool TCheckListPresenter::Checked(int index) const {
 
 bool TCheckListPresenter::ExtraButtonVisible() const noexcept {
     return !m_request.extraCaption.empty() && static_cast<bool>(m_request.extraCommand);
-}
-
-bool TCheckListPresenter::CancelVisible() const noexcept {
-    return (m_request.flags & CheckListHideCancel) == 0;
 }
 
 int TCheckListPresenter::WidthIncrease(const std::vector<int>& textWidths, int itemHeight,
@@ -70,28 +66,10 @@ std::vector<std::string> TCheckListPresenter::CheckedTexts() const {
     return texts;
 }
 
-namespace {
-class TCancellingCheckListDialog final : public ICheckListDialog {
-public:
-    bool Execute(TCheckListPresenter&) override { return false; }
-};
-ICheckListDialog& CancellingDialog() {
-    static TCancellingCheckListDialog standIn;
-    return standIn;
-}
-ICheckListDialog*& InstalledDialog() {
-    static ICheckListDialog* dialog = &CancellingDialog();
-    return dialog;
-}
-} // namespace
-
-void SetCheckListDialog(ICheckListDialog* dialog) noexcept {
-    InstalledDialog() = dialog != nullptr ? dialog : &CancellingDialog();
-}
-
-bool RunCheckListDialog(TCheckListRequest request, std::vector<std::string>& checked) {
-    TCheckListPresenter presenter(std::move(request), checked);
-    if (!InstalledDialog()->Execute(presenter)) {
+bool TCheckListQuestion::RunCheckListDialog(const TCheckListRequest& request,
+                                            std::vector<std::string>& checked) {
+    TCheckListPresenter presenter(request, checked);
+    if (!m_host.Execute(presenter)) {
         return false;
     }
     checked = presenter.CheckedTexts();

@@ -1,39 +1,25 @@
 #pragma once
-// The check-list dialog: a list of texts with a check box each from which the user chooses
-// some (the reviews of modified and unused files, saving or closing several projects). The
-// presenter holds the items and their checks; the dialog shows them modally.
+// The check-list dialog's presenter: the texts with their checks, "All", "None" and the extra
+// command, for the generation driver's reviews and the saving or closing of several projects.
+// TCheckListQuestion answers the driver's check-list question through a dialog host.
 
-#include <functional>
+#include "codegen/i_check_list_dialog.h"
+
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace ds {
 
-// Called with the index of the selected item (-1 for none).
-using TCheckListCommand = std::function<void(int index)>;
-
-inline constexpr unsigned CheckListHideCancel = 0x1;
-
-struct TCheckListRequest {
-    std::string caption;
-    std::string header;
-    std::vector<std::string> items;
-    TCheckListCommand extraCommand; // none: no extra button
-    std::string extraCaption;
-    unsigned flags = 0;
-};
-
 class TCheckListPresenter final {
 public:
     // Checks every item that is in checked (exact match; duplicates there count once).
-    TCheckListPresenter(TCheckListRequest request, const std::vector<std::string>& checked);
+    TCheckListPresenter(const TCheckListRequest& request, const std::vector<std::string>& checked);
 
     [[nodiscard]] const TCheckListRequest& Request() const noexcept { return m_request; }
     [[nodiscard]] bool Checked(int index) const;
     [[nodiscard]] int Selected() const noexcept { return m_selected; }
     [[nodiscard]] bool ExtraButtonVisible() const noexcept;
-    [[nodiscard]] bool CancelVisible() const noexcept;
+    [[nodiscard]] bool CancelVisible() const noexcept { return !m_request.hideCancel; }
     // How much wider the dialog must be so the widest text shows: the widest text plus the item
     // height plus 8 beyond the list's client width, else 0.
     [[nodiscard]] static int WidthIncrease(const std::vector<int>& textWidths, int itemHeight,
@@ -48,22 +34,28 @@ public:
     [[nodiscard]] std::vector<std::string> CheckedTexts() const;
 
 private:
-    TCheckListRequest m_request;
+    const TCheckListRequest& m_request;
     std::vector<bool> m_checked;
     int m_selected;
 };
 
-// Shows the presenter's dialog modally; true when closed with OK.
-class ICheckListDialog {
+// Shows a presenter's dialog modally; true when it was closed with OK.
+class ICheckListDlgHost {
 public:
-    virtual ~ICheckListDialog();
+    virtual ~ICheckListDlgHost();
     [[nodiscard]] virtual bool Execute(TCheckListPresenter& presenter) = 0;
 };
 
-// Shows the dialog; on OK replaces checked by the checked texts and answers true, otherwise
-// leaves checked as it was passed. Without an installed dialog the answer is Cancel.
-bool RunCheckListDialog(TCheckListRequest request, std::vector<std::string>& checked);
-// Installs the dialog (the GUI); nullptr reinstalls the one that always cancels.
-void SetCheckListDialog(ICheckListDialog* dialog) noexcept;
+// The check-list question answered by the dialog: OK gives the checked texts, Cancel leaves the
+// caller's list as it was passed.
+class TCheckListQuestion final : public ICheckListDialog {
+public:
+    explicit TCheckListQuestion(ICheckListDlgHost& host) : m_host(host) {}
+    [[nodiscard]] bool RunCheckListDialog(const TCheckListRequest& request,
+                                          std::vector<std::string>& checked) override;
+
+private:
+    ICheckListDlgHost& m_host;
+};
 
 } // namespace ds

@@ -7,7 +7,7 @@
 namespace ds {
 namespace {
 
-class TScriptedCheckList final : public ICheckListDialog {
+class TScriptedHost final : public ICheckListDlgHost {
 public:
     std::function<bool(TCheckListPresenter&)> user;
     bool Execute(TCheckListPresenter& p) override { return user(p); }
@@ -21,7 +21,8 @@ TCheckListRequest Files() {
 }
 
 TEST(CheckListPresenter, ChecksTheListedItemsOnce) {
-    const TCheckListPresenter p(Files(), {"b.c", "b.c", "zzz.c"});
+    const TCheckListRequest request = Files();
+    const TCheckListPresenter p(request, {"b.c", "b.c", "zzz.c"});
     EXPECT_FALSE(p.Checked(0));
     EXPECT_TRUE(p.Checked(1));
     EXPECT_FALSE(p.Checked(2));
@@ -31,26 +32,24 @@ TEST(CheckListPresenter, ChecksTheListedItemsOnce) {
 }
 
 TEST(CheckListPresenter, OkReturnsCheckedFromLastToFirstCancelKeepsTheList) {
-    TScriptedCheckList dialog;
-    SetCheckListDialog(&dialog);
+    TScriptedHost host;
+    TCheckListQuestion question(host);
     std::vector<std::string> checked{"b.c", "gone.c"};
-    dialog.user = [](TCheckListPresenter& p) {
+    host.user = [](TCheckListPresenter& p) {
         p.CheckAll();
         p.SetChecked(1, false);
         return false;
     };
-    EXPECT_FALSE(RunCheckListDialog(Files(), checked));
+    EXPECT_FALSE(question.RunCheckListDialog(Files(), checked));
     EXPECT_EQ(checked, (std::vector<std::string>{"b.c", "gone.c"}));
-    dialog.user = [](TCheckListPresenter& p) {
+    host.user = [](TCheckListPresenter& p) {
         p.CheckNone();
         p.SetChecked(0, true);
         p.SetChecked(2, true);
         return true;
     };
-    EXPECT_TRUE(RunCheckListDialog(Files(), checked));
+    EXPECT_TRUE(question.RunCheckListDialog(Files(), checked));
     EXPECT_EQ(checked, (std::vector<std::string>{"c.c", "a.c"}));
-    SetCheckListDialog(nullptr);
-    EXPECT_FALSE(RunCheckListDialog(Files(), checked));
 }
 
 TEST(CheckListPresenter, ExtraCommandGetsTheSelectedItemAndCancelCanHide) {
@@ -58,8 +57,8 @@ TEST(CheckListPresenter, ExtraCommandGetsTheSelectedItemAndCancelCanHide) {
     int got = -2;
     r.extraCommand = [&got](int index) { got = index; };
     r.extraCaption = "&Compare";
-    r.flags = CheckListHideCancel;
-    TCheckListPresenter p(std::move(r), {});
+    r.hideCancel = true;
+    TCheckListPresenter p(r, {});
     EXPECT_TRUE(p.ExtraButtonVisible());
     EXPECT_FALSE(p.CancelVisible());
     p.Select(2);

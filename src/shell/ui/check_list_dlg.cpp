@@ -26,7 +26,7 @@ TCheckListDlg::TCheckListDlg(TCheckListPresenter& presenter, QWidget* parent)
     const TCheckListRequest& request = presenter.Request();
     setWindowTitle(ToQString(request.caption));
     auto* layout = new QVBoxLayout(this);
-    auto* header = new QLabel(ToQString(request.header), this);
+    auto* header = new QLabel(ToQString(request.headerText), this);
     header->setAlignment(Qt::AlignCenter);
     header->setWordWrap(true);
     header->setFixedHeight(HeaderHeight);
@@ -111,9 +111,9 @@ QPushButton* TCheckListDlg::Button(const QString& text) const {
     return nullptr;
 }
 
-TCheckListDialogRunner::~TCheckListDialogRunner() = default;
+TCheckListDlgHost::~TCheckListDlgHost() = default;
 
-bool TCheckListDialogRunner::Execute(TCheckListPresenter& presenter) {
+bool TCheckListDlgHost::Execute(TCheckListPresenter& presenter) {
     TCheckListDlg dialog(presenter, QApplication::activeWindow());
     return dialog.exec() == QDialog::Accepted;
 }

@@ -30,10 +30,10 @@ private:
     QListWidget* m_list;
 };
 
-// The dialog for RunCheckListDialog; install it with SetCheckListDialog.
-class TCheckListDialogRunner final : public ICheckListDialog {
+// Shows the dialog for TCheckListQuestion, modal over the active window.
+class TCheckListDlgHost final : public ICheckListDlgHost {
 public:
-    ~TCheckListDialogRunner() override;
+    ~TCheckListDlgHost() override;
     bool Execute(TCheckListPresenter& presenter) override;
 };
 

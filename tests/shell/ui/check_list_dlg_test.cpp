@@ -38,7 +38,7 @@ TEST(CheckListDlg, ButtonsAndChecksReachThePresenter) {
 TEST(CheckListDlg, HiddenCancel) {
     TCheckListRequest request;
     request.items = {"x"};
-    request.flags = CheckListHideCancel;
+    request.hideCancel = true;
     TCheckListPresenter presenter(request, {});
     TCheckListDlg dlg(presenter);
     EXPECT_EQ(dlg.Button("Cancel"), nullptr);
