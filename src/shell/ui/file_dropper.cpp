@@ -1,5 +1,6 @@
 #include "shell/ui/file_dropper.h"
 
+#include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
 
 #include <QDragEnterEvent>
@@ -39,8 +40,9 @@ bool TFileDropper::eventFilter(QObject* watched, QEvent* event) {
         }
         try {
             WalkDroppedName(FromQString(url.toLocalFile()), m_options, m_onDrop);
-        } catch (const std::exception&) {
-            // A folder nested beyond the walk's limit yields the files found so far.
+        } catch (const std::exception& e) {
+            // A folder nested beyond the walk's limit: the files found so far arrived already.
+            (void)ShowMessageBox(ERROR, e.what());
         }
     }
     drop->acceptProposedAction();
