@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -59,6 +60,21 @@ TEST_F(DropWalk, FolderNeedsAllowDirAndSubFoldersNeverFollowsLinks) {
     WalkDroppedName(folder.File("Drop/a.c"), {},
                     [&](const std::string& f) { single.push_back(f); });
     EXPECT_EQ(single, (std::vector<std::string>{folder.File("Drop/a.c")}));
+}
+
+TEST(SmallControls, DropWalkStopsAtItsDepthLimit) {
+    test::TTestFolder folder;
+    std::string deep = "Drop";
+    for (int i = 0; i < 70; ++i) {
+        deep += "/d";
+    }
+    folder.Write(deep + "/x.c", "");
+    folder.Write("Drop/top.c", "");
+    std::vector<std::string> files;
+    EXPECT_THROW(WalkDroppedName(folder.File("Drop"), {true, true},
+                                 [&](const std::string& f) { files.push_back(f); }),
+                 std::runtime_error);
+    EXPECT_TRUE(files.empty()); // "d" comes before "top.c" and ends the walk
 }
 
 TEST(SmallControls, AcceleratedTab) {
