@@ -1030,7 +1030,15 @@ std::vector<TComp*> TCpu::FindResourceUsers(std::string_view name) const {
     if (Owner() != nullptr && Owner()->ReleasingAllResources) {
         return {};
     }
-    return GetResourceUserBeans(name, static_cast<const TInspItem*>(nullptr));
+    // As for one user: the project knows the devices taken without sharing, the registry the
+    // shared holders it may not know.
+    std::vector<TComp*> users = BeanProject().FindResourceUsers({std::string(name)});
+    for (TComp* const bean : GetResourceUserBeans(name, static_cast<const TInspItem*>(nullptr))) {
+        if (std::find(users.begin(), users.end(), bean) == users.end()) {
+            users.push_back(bean);
+        }
+    }
+    return users;
 }
 
 bool TCpu::HasFreeDeviceInEachGroup(std::string_view specification) const {

@@ -424,6 +424,14 @@ public:
     [[nodiscard]] virtual std::unique_ptr<TValueIntervalSet>
     SetSharedRTITiming(std::string_view name, const TDeviceFeatureSet& kinds,
                        const std::array<std::int64_t, 4>& values, std::string& message);
+    // The values a compare channel of the device reaches while its counter runs at the main
+    // timing's ticks per count: every count from the minimum (below 0: 1) to the maximum (0 and
+    // below: 65535, the width a counter of unknown width is given) times those ticks, as one
+    // interval. nullptr for a name that is no device or without ticks per count.
+    [[nodiscard]] virtual std::unique_ptr<TValueIntervalSet>
+    GetDependentTimingValues(std::string_view device, const TDeviceFeatureSet& features,
+                             std::int64_t maxCount, std::int64_t minCount,
+                             TExtended ticksPerCount) const;
     [[nodiscard]] virtual bool SelectAlternative(int number) const { return number == 0; }
     virtual void SetPrescalerItemValue(std::string_view name, std::string_view value);
     virtual void WithdrawADTimingRequest(std::string_view device, TInspItem* item, bool flag);
@@ -659,6 +667,10 @@ public:
     // (after a build).
     bool CheckInheritedTiming(bool flag) override;
     [[nodiscard]] const TCpuTimingState& TimingState() const { return m_timingState; }
+    // The timing item whose solution an A/D prescaler item takes its prescaler from while it
+    // does so; nullptr otherwise. Family models computing A/D prescalers read it.
+    [[nodiscard]] TInspItem* ADTimingOwner() const { return m_adTimingOwner; }
+    void SetADTimingOwner(TInspItem* item) { m_adTimingOwner = item; }
 
     // Foreign clock users: the model's foreign clock is applied while the users of one clock
     // device agree, and the CPU bean holds the clock device while it has users.
@@ -871,6 +883,7 @@ private:
     std::array<std::uint8_t, 4> m_numberFormats{};
     std::map<std::string, std::vector<TForeignClockUser>, std::less<>> m_foreignClockUsers;
     TCpuTimingState m_timingState;
+    TInspItem* m_adTimingOwner = nullptr;
     std::string m_destLanguage;
     std::array<TVrntItem*, 3> m_speedClockItems{};
     TInspItem* m_initUnusedPinsItem = nullptr;

@@ -27,6 +27,8 @@ constexpr std::string_view InstructionClock = "InstructionClock";
 constexpr std::uint8_t ModeAD = 10;
 constexpr std::uint8_t ModeFreeRun = 5;
 constexpr int RtiMultiples = 256;
+// The highest count of a counter whose width no request gives.
+constexpr std::int64_t DefaultCounterMaxCount = 65535;
 
 constexpr std::array<std::string_view, 3> ModeItemNames = {"High", "Low", "Slow"};
 
@@ -437,6 +439,37 @@ TCpu::SetSharedRTITiming(std::string_view name, const TDeviceFeatureSet& kinds,
     }
     auto set = std::make_unique<TValueIntervalSet>();
     set->Append(TInterval(*period, *period * RtiMultiples, *period));
+    set->SetSorted(true);
+    return set;
+}
+
+// A compare channel counts on the clock its main timing chose, so its values lie on that grid;
+// the counter's limits bound the counts.
+std::unique_ptr<TValueIntervalSet> TCpu::GetDependentTimingValues(std::string_view device,
+                                                                  const TDeviceFeatureSet& features,
+                                                                  std::int64_t maxCount,
+                                                                  std::int64_t minCount,
+                                                                  TExtended ticksPerCount) const {
+    if (!IsDevice(device) || !(ticksPerCount > 0)) {
+        return nullptr;
+    }
+    TDeviceFeatureSet own;
+    GetDeviceFeatures(device, own);
+    // A device with a compare register writes its timer values through it.
+    if (own.Contains(FeatW_CON)) {
+        own.Include(FeatTIMER);
+    }
+    if (!features.IsSubsetOf(own)) {
+        return nullptr;
+    }
+    const std::int64_t low = minCount < 0 ? 1 : minCount;
+    const std::int64_t high = maxCount > 0 ? maxCount : DefaultCounterMaxCount;
+    if (low > high) {
+        return nullptr;
+    }
+    auto set = std::make_unique<TValueIntervalSet>();
+    set->Append(TInterval(static_cast<TExtended>(low) * ticksPerCount,
+                          static_cast<TExtended>(high) * ticksPerCount, ticksPerCount));
     set->SetSorted(true);
     return set;
 }

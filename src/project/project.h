@@ -207,6 +207,8 @@ public:
     // The component whose peripheral item uses one of the names (item gets the item); nullptr.
     [[nodiscard]] TComp* FindResourceUser(const std::vector<std::string>& names,
                                           TInspItem*& item) const override;
+    [[nodiscard]] std::vector<TComp*>
+    FindResourceUsers(const std::vector<std::string>& names) const override;
     [[nodiscard]] TComp* FindUserOfResource(std::string_view name) const;
     // The device names of the users, sorted without duplicates, each with the item it uses.
     [[nodiscard]] std::vector<std::pair<std::string, TInspItem*>>
@@ -534,6 +536,7 @@ private:
 
     void InitProject();
     [[nodiscard]] bool EvaluateSpeedModes();
+    void ReportClockFailure();
     [[nodiscard]] bool RunRecheckPasses(TComp& comp);
     void AllocateBeans(std::vector<TComp*>& evaluated);
     [[nodiscard]] bool FinalEvaluation();

@@ -153,6 +153,48 @@ protected:
     std::array<std::unique_ptr<TStrgItem>, 17> items;
 };
 
+// A compare channel's values lie on its main timing's grid of ticks per count, within the counts
+// the request allows.
+TEST_F(CpuTimingTest, DependentValuesLieOnTheMainTimingsGrid) {
+    ASSERT_NE(cpu, nullptr);
+    struct Row {
+        const char* name;
+        const char* device;
+        const char* features;
+        std::int64_t maxCount;
+        std::int64_t minCount;
+        TExtended perCount;
+        // -1: no set.
+        TExtended low;
+        TExtended high;
+    };
+    const Row rows[] = {
+        {"bounded", "TC0_OCA", "TIMER", 250, 1, 64, 64, 16000},
+        {"zero_allowed", "TC0_OCA", "TIMER", 250, 0, 64, 0, 16000},
+        {"no_limits", "TC0_OCA", "TIMER", 0, -1, 2, 2, 2 * 65535},
+        {"unknown_device", "NOPE", "TIMER", 250, 1, 64, -1, 0},
+        {"no_ticks", "TC0_OCA", "TIMER", 250, 1, 0, -1, 0},
+        {"lacking_feature", "TC0_OCA", "SERIAL", 250, 1, 64, -1, 0},
+        {"minimum_above_maximum", "TC0_OCA", "TIMER", 5, 6, 64, -1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TDeviceFeatureSet features{FeatureBit(row.features)};
+        const auto set = cpu->GetDependentTimingValues(row.device, features, row.maxCount,
+                                                       row.minCount, row.perCount);
+        if (row.low < 0) {
+            EXPECT_EQ(set, nullptr);
+            continue;
+        }
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->Count(), 1U);
+        EXPECT_TRUE(set->Sorted());
+        EXPECT_EQ((*set)[0].Low, row.low);
+        EXPECT_EQ((*set)[0].High, row.high);
+        EXPECT_EQ((*set)[0].Step, row.perCount);
+    }
+}
+
 TEST_F(CpuTimingTest, TheSeventeenthADRequesterIsRefused) {
     ASSERT_NE(cpu, nullptr);
     for (std::size_t k = 0; k < 16; ++k) {
