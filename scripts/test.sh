@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the format of the C++ files, then builds and tests twice:
-#  1. clang, Debug, with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzz targets;
-#  2. g++ (Debian's default compiler), the plain build without a build type.
-# Both treat warnings as errors, and each runs every test through CTest and prints its summary.
+#  1. clang, Debug, with AddressSanitizer, UndefinedBehaviorSanitizer, the fuzz targets and the
+#     benchmarks: it builds and runs every test through CTest and prints its summary;
+#  2. g++ (Debian's default compiler), the plain build without a build type: the libraries, both
+#     programs and the benchmarks, without the tests the first build already compiled and ran.
+# Both treat warnings as errors.
 # Usage: scripts/test.sh [build-folder] [format-base-revision]
 #   build-folder          the clang build (default: build-test); the g++ build goes to
 #                         <build-folder>-gcc
@@ -33,21 +35,29 @@ build_and_test() { # folder cmake-arguments...
   (cd "$folder" && ctest --output-on-failure -j "$jobs")
 }
 
+build_only() { # folder cmake-arguments...
+  local folder=$1
+  shift
+  cmake -S "$root" -B "$folder" -G Ninja -DDS_WERROR=ON "$@" || return
+  cmake --build "$folder" -j "$jobs"
+}
+
 "$root/scripts/install_deps.sh"
 phase "format check" bash "$root/scripts/check_format.sh" ${base:+"$base"}
 # CI's budget is 30 minutes on 2 cores. Each fuzz target runs a fixed wall time however fast
 # the machine is (6 s each); sanitizer reports need only line tables, not full debug information;
 # GoogleTest's header is compiled once per test program; test programs run in shards, not one
-# process per test case.
+# process per test case. The benchmarks run once each on a small input (their timings mean
+# nothing here: scripts/bench.sh makes the optimised build for that).
 phase "clang Debug + sanitizers" build_and_test "$build" \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" \
   -DCMAKE_CXX_COMPILER=clang++ -DDS_SANITIZE=ON -DDS_FUZZ=ON -DDS_FUZZ_SECONDS=6 \
-  -DDS_TEST_SHARDS=4 -DDS_TEST_PCH=ON
-# The plain build with Debian's default compiler, as README's first commands make it; it also
-# builds the benchmarks and runs each once on a small input (their timings mean nothing here:
-# scripts/bench.sh makes the optimised build for that).
-phase "g++ plain build" build_and_test "$build-gcc" \
-  -DCMAKE_CXX_COMPILER=g++ -DDS_BENCH=ON -DDS_TEST_SHARDS=4 -DDS_TEST_PCH=ON
+  -DDS_BENCH=ON -DDS_TEST_SHARDS=4 -DDS_TEST_PCH=ON
+# The plain build with Debian's default compiler, as README's first commands make it. Compiling
+# the tests a second time would cost a third of the budget and check only the other compiler's
+# warnings on test code, so this build leaves them out.
+phase "g++ plain build" build_only "$build-gcc" \
+  -DCMAKE_CXX_COMPILER=g++ -DDS_BENCH=ON -DDS_TESTS=OFF
 
 echo "=== timings"
 printf '%s\n' "${timings[@]}"
