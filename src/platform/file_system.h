@@ -38,6 +38,9 @@ void RenameFile(std::string_view from, std::string_view to);
 struct TDirEntry {
     std::string name;
     bool isDirectory = false;
+    // A symbolic link (to a folder when isDirectory): walks of a tree follow none, since a link
+    // upwards would make them loop.
+    bool isSymlink = false;
 };
 // Entries of a folder without "." and "..", sorted by name bytes; empty when the folder is
 // missing.
