@@ -7,11 +7,13 @@
 #include "foundation/i_message_responder.h"
 #include "foundation/message_box.h"
 #include "items/date_time_text.h"
+#include "items/i_source_editor.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace ds {
@@ -117,7 +119,20 @@ bool TProjectAutoTest::TestAllProjects() {
     (void)m_project->CloseProject();
     EndProtocol();
     SaveProtocol();
+    ShowProtocol();
     return true;
+}
+
+void TProjectAutoTest::ShowProtocol() const {
+    ISourceEditor& editor = SourceEditor();
+    if (!editor.ListHooksInstalled()) {
+        return;
+    }
+    // Shared with the editor's close hook: the view outlives the run and frees its list when
+    // the user closes it.
+    auto list = std::make_shared<std::vector<std::string>>(m_protocol);
+    editor.OpenListInEditor(
+        "TestAllPrjLog", *list, true, [list](std::vector<std::string>&) {}, nullptr);
 }
 
 int TProjectAutoTest::CountTestProjects(const std::string& folder) const {

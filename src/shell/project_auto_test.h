@@ -121,6 +121,8 @@ private:
     void SaveProtocol();
     void StartProtocol();
     void EndProtocol();
+    // In the source editor under "TestAllPrjLog", when the editor can show lists.
+    void ShowProtocol() const;
 
     IAutoTestProject* m_project;
     IAutoTestWaitWindow* m_wait;

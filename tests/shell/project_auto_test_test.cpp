@@ -2,6 +2,7 @@
 
 #include "support/fake_clock.h"
 #include "support/recording_responder.h"
+#include "support/recording_source_editor.h"
 #include "support/test_data_roots.h"
 #include "support/test_folder.h"
 
@@ -208,6 +209,15 @@ TEST_F(ProjectAutoTest, ProtocolIsWrittenByteForByte) {
         "Total errors found: 2\n";
     EXPECT_EQ(m_roots.Folder().Read("Start Tree/TestAll.log"), expected);
     EXPECT_TRUE(m_responder.texts.empty()); // without "Show messages" nothing is asked
+}
+
+TEST_F(ProjectAutoTest, TheProtocolIsShownInTheEditorWhenItCanShowLists) {
+    test::TRecordingSourceEditor editor;
+    TProjectAutoTest(m_project, m_wait, Options()).TestAllProjects();
+    EXPECT_TRUE(editor.calls.empty());
+    editor.hooks = true;
+    TProjectAutoTest(m_project, m_wait, Options()).TestAllProjects();
+    EXPECT_EQ(editor.calls, std::vector<std::string>{"OpenList TestAllPrjLog"});
 }
 
 struct TStopRow {
