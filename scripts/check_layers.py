@@ -2,8 +2,9 @@
 """Checks the include layering of src/.
 
 A file may include headers of its own level and of lower levels only; model code never includes
-a ui/ folder or a Qt header. The status record's own .cpp and the program entry are the two files
-allowed to reach upward (they create what they own, or connect everything at start-up).
+a ui/ folder or a Qt header. The status record's own .cpp and the program entry are the files
+allowed to reach upward (they create what they own, or connect everything at start-up); the
+headless test program's entry is a program entry too.
 """
 import pathlib
 import re
@@ -13,7 +14,7 @@ ORDER = [
     "platform", "foundation", "template", "items", "project", "environment", "devices",
     "cpu", "hwitems", "codegen", "shell", "projectui", "cpuviews", "editor", "debugger",
 ]
-EXEMPT = {"foundation/ks_sts.cpp", "shell/ui/main.cpp"}
+EXEMPT = {"foundation/ks_sts.cpp", "shell/ui/main.cpp", "shell/batch/main.cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT = re.compile(r"^(Q[A-Za-z]|Qsci|qt[a-z]*/)")
 # platform/ talks to the operating system; only it may include these.
