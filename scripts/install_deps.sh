@@ -11,6 +11,10 @@ packages=(
   # The sample AVR database is checked against the compiler's own register and vector
   # definitions (avr-gcc -mmcu=atmega328p on <avr/io.h>); that test fails without them.
   gcc-avr avr-libc
+  # The sample project's end-to-end test: the headless test program runs GNU make on the
+  # generated makefile (avr-gcc, the AVR binutils) and a harness on simavr's library runs the
+  # program (pkg-config finds simavr; its .pc file needs libelf).
+  make binutils-avr libsimavr-dev libelf-dev pkg-config
   libbenchmark-dev libexpat1-dev libpugixml-dev zlib1g-dev  # benchmarks (bench/)
 )
 missing=()
