@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Checks the include layering of src/.
 
-A file may include headers of its own level and of lower levels only; model code never includes
-a ui/ folder or a Qt header. The status record's own .cpp and the program entry are the files
-allowed to reach upward (they create what they own, or connect everything at start-up); the
-headless test program's entry is a program entry too.
+A file may include headers of its own level and of lower levels only. The model library (every
+folder but the ui/ subfolders) never includes a ui/ header or a Qt or QScintilla header, since it
+links no Qt; a ui/ folder may include Qt and the model. The status record's own .cpp and the
+program entries (the windowed program's and the headless test program's) are the files allowed to
+reach upward (they create what they own, or connect everything at start-up).
 """
 import pathlib
 import re
@@ -16,7 +17,9 @@ ORDER = [
 ]
 EXEMPT = {"foundation/ks_sts.cpp", "shell/ui/main.cpp", "shell/batch/main.cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-QT = re.compile(r"^(Q[A-Za-z]|Qsci|qt[a-z]*/)")
+# Qt's class headers (<QWidget>, <QtCore/QString>), its lower-case ones (<qglobal.h>) and
+# QScintilla's (<Qsci/qsciscintilla.h>).
+QT = re.compile(r"^(Q[A-Za-z]|Qsci|qt[a-z]*/|q[a-z0-9_]*\.h$)")
 # platform/ talks to the operating system; only it may include these.
 OS_HEADERS = {"unistd.h", "dlfcn.h", "filesystem", "fstream", "sys/stat.h", "sys/types.h",
               "dirent.h", "fcntl.h", "sys/wait.h", "spawn.h", "ftw.h"}
@@ -40,6 +43,8 @@ def main() -> int:
         rel = path.relative_to(src).as_posix()
         own = level_of(rel)
         in_ui = "/ui/" in "/" + rel
+        if rel.endswith("/main.cpp") and rel != "shell/ui/main.cpp":
+            problems.append(f"{src}/{rel}: the program's entry is shell/ui/main.cpp alone")
         for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
             m = INCLUDE.match(line)
             if not m:

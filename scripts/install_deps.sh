@@ -16,6 +16,8 @@ packages=(
   # program (pkg-config finds simavr; its .pc file needs libelf).
   make binutils-avr libsimavr-dev libelf-dev pkg-config
   libbenchmark-dev libexpat1-dev libpugixml-dev zlib1g-dev  # benchmarks (bench/)
+  qt6-base-dev                   # the windowed program and its GUI tests (offscreen platform)
+  xvfb xauth                     # a virtual display for scripts/screenshots.sh
 )
 missing=()
 for p in "${packages[@]}"; do
