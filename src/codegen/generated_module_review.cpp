@@ -7,6 +7,7 @@
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/file_pak.h"
+#include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/number_conv.h"
@@ -292,7 +293,13 @@ bool TGeneratedModuleReview::Replace(TCall& call) {
     if (Exists(call.destination)) {
         return true;
     }
-    (void)MoveFileWithRetry(call.tempFile, call.destination);
+    // A destination left unwritten is an error of the run, so that the run is not taken as
+    // clean and records no success.
+    if (!MoveFileWithRetry(call.tempFile, call.destination)) {
+        m_project.Status().ErrorReport().AddGroupMessage(
+            mfGeneration | mfError, "Code Generator",
+            "Error during writing into file: \"" + std::string(call.destination) + "\"");
+    }
     return false;
 }
 

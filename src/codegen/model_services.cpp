@@ -1,5 +1,6 @@
 #include "codegen/model_services.h"
 
+#include "codegen/generation_driver.h"
 #include "codegen/item_attributes.h"
 
 #include "hwitems/hw_item_classes.h"
@@ -17,12 +18,14 @@
 #include "environment/project_environment.h"
 #include "foundation/data_files.h"
 #include "foundation/ks_sts.h"
+#include "platform/clock.h"
 #include "items/i_catalogue_services.h"
 #include "items/i_item_owner.h"
 #include "items/item_class_registry.h"
 #include "items/type_spec.h"
 #include "project/bean_lists.h"
 #include "project/comp.h"
+#include "project/i_generation_driver.h"
 #include "project/i_project_environment.h"
 #include "project/inhr_item.h"
 #include "project/interface_registry.h"
@@ -42,6 +45,8 @@ TModelServices::~TModelServices() {
     if (!m_started) {
         return;
     }
+    SetGenerationDriver(nullptr);
+    m_generationDriver.reset();
     m_itemAttributes.reset();
     SetItemOwner(nullptr);
     SetPinRules(nullptr);
@@ -97,6 +102,8 @@ void TModelServices::RegisterServices() {
     SetItemOwner(m_itemOwner.get());
     SetPinRules(&HwPinRules());
     m_itemAttributes = std::make_unique<TItemAttributesRegistration>();
+    m_generationDriver = std::make_unique<TGenerationDriver>(CurrentClock());
+    SetGenerationDriver(m_generationDriver.get());
 }
 
 std::unique_ptr<TModelServices> StartModel(const TModelStartInputs& inputs) {

@@ -16,6 +16,7 @@ namespace ds {
 class TCompilerDescriptions;
 class TCompilerDescsOver;
 class TCpuProjectServices;
+class TGenerationDriver;
 class TItemAttributesRegistration;
 class TProjectEnvironment;
 class TProjectItemOwner;
@@ -41,6 +42,7 @@ public:
     [[nodiscard]] const TCompilerDescriptions& CompilerDescriptions() const { return *m_compilers; }
     // Files that failed to load at start-up, as "FILE: MESSAGE" (the program shows them).
     [[nodiscard]] const std::vector<std::string>& StartProblems() const { return m_problems; }
+    [[nodiscard]] TGenerationDriver& GenerationDriver() const { return *m_generationDriver; }
 
 private:
     friend std::unique_ptr<TModelServices> StartModel(const TModelStartInputs& inputs);
@@ -54,6 +56,7 @@ private:
     std::unique_ptr<TCpuProjectServices> m_cpuProject;
     std::unique_ptr<TProjectItemOwner> m_itemOwner;
     std::unique_ptr<TItemAttributesRegistration> m_itemAttributes;
+    std::unique_ptr<TGenerationDriver> m_generationDriver;
     std::vector<std::string> m_problems;
     bool m_started = false;
 };

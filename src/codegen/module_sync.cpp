@@ -670,4 +670,36 @@ TMainModuleMerge MergeMainModule(const TModuleSyncInput& input, const TMainModul
     return result;
 }
 
+std::vector<TEmbeddedBlock> EmbeddedBlocksOf(const TEmbedList& list) {
+    std::vector<TEmbeddedBlock> blocks;
+    for (const TEmbedEntry& entry : list) {
+        if (entry.file == nullptr) {
+            continue;
+        }
+        blocks.push_back({entry.identification, static_cast<int>(entry.lineIndex),
+                          entry.file->lines, entry.file->kind, entry.file->flag,
+                          entry.file->endText});
+    }
+    return blocks;
+}
+
+void TModuleSynchronizer::MergeIncludeLines(TLines& existing, const TLines& generated,
+                                            std::string_view moduleName, bool codeFlag) {
+    if (m_input.compiler == nullptr || m_input.modules == nullptr) {
+        return;
+    }
+    ds::MergeIncludeLines(*m_input.compiler, existing, generated, *m_input.modules, moduleName,
+                          codeFlag);
+}
+
+bool TModuleSynchronizer::RenameModuleIdentifiers(bool header, TLines& lines,
+                                                  std::string_view fileName) {
+    return ds::RenameModuleIdentifiers(m_input, header, lines, fileName);
+}
+
+int TModuleSynchronizer::UpdateEmbeddedCode(std::string_view moduleFile, TLines& existing,
+                                            const TLines& generated, const TEmbedList& blocks) {
+    return ds::UpdateEmbeddedCode(moduleFile, existing, generated, EmbeddedBlocksOf(blocks));
+}
+
 } // namespace ds

@@ -5,7 +5,10 @@
 // inserted, and the user's own code is kept. Everything works on line lists handed in by the
 // generation driver; only the untouched-module update and its commit touch files.
 
+#include "codegen/i_module_synchronizer.h"
+
 #include "foundation/sectioned_text.h"
+#include "template/macro_records.h"
 
 #include <optional>
 #include <string>
@@ -222,5 +225,23 @@ struct TMainModuleFiles {
                                                const TLines& generatedCode,
                                                const TLines& generatedHeader,
                                                const std::vector<TEmbeddedBlock>& blocks);
+
+// The embedded blocks a template run returned, as the synchronization takes them.
+[[nodiscard]] std::vector<TEmbeddedBlock> EmbeddedBlocksOf(const TEmbedList& list);
+
+// The synchronization of one run's user modules, bound to the run's input (which must outlive
+// it): the routines above behind the interface the pre-generated user modules use.
+class TModuleSynchronizer final : public IModuleSynchronizer {
+public:
+    explicit TModuleSynchronizer(const TModuleSyncInput& input) : m_input(input) {}
+    void MergeIncludeLines(TLines& existing, const TLines& generated, std::string_view moduleName,
+                           bool codeFlag) override;
+    bool RenameModuleIdentifiers(bool header, TLines& lines, std::string_view fileName) override;
+    int UpdateEmbeddedCode(std::string_view moduleFile, TLines& existing, const TLines& generated,
+                           const TEmbedList& blocks) override;
+
+private:
+    const TModuleSyncInput& m_input;
+};
 
 } // namespace ds

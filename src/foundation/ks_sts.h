@@ -98,7 +98,8 @@ struct TKS_Sts {
     [[nodiscard]] IErrorReport& ErrorReport() noexcept;
 
     std::uint8_t SpeedModeIndex = 0;
-    bool UndoCodeGeneration = false;
+    // GenerateUndo: replaced generated files keep an ".undo" copy unless the user turns it off.
+    bool UndoCodeGeneration = true;
     std::uint8_t OverwriteEvents = 3;
     bool GenerateISRs = false;
     std::uint8_t OverwriteBeanDrv = 0;

@@ -31,6 +31,11 @@ public:
     [[nodiscard]] virtual std::string GetActiveEditorFile() const = 0;
     // The folder the editor's file dialogs start in.
     virtual void SetDefaultDirectory(std::string_view directory) { (void)directory; }
+    // Shows file beside compareWith in a modal window for comparison (nothing headless).
+    virtual void ShowFileModal(std::string_view file, std::string_view compareWith) {
+        (void)file;
+        (void)compareWith;
+    }
     // Whether the editor window exists; places it on the screen; marks that it shows the
     // project's view file.
     [[nodiscard]] virtual bool HasEditorWindow() const { return false; }

@@ -265,6 +265,10 @@ public:
     [[nodiscard]] std::int64_t ModificationStamp() const { return m_modificationStamp; }
     void SetModificationStamp(std::int64_t stamp) { m_modificationStamp = stamp; }
     [[nodiscard]] std::int64_t GeneratedStamp() const { return m_generatedStamp; }
+    void SetGeneratedStamp(std::int64_t stamp) { m_generatedStamp = stamp; }
+    // A generation runs (the generation driver sets it from start to clean-up).
+    [[nodiscard]] bool Generating() const { return m_generating; }
+    void SetGenerating(bool on) { m_generating = on; }
     [[nodiscard]] bool LastGenerationFailed() const { return m_lastGenerationFailed; }
     void SetLastGenerationFailed(bool failed) { m_lastGenerationFailed = failed; }
     [[nodiscard]] TComp* GeneratedCpu() const { return m_generatedCpu; }
@@ -304,9 +308,9 @@ public:
     void RecheckBeans();
     // Sets the flags of an automation request; the idle step generates.
     void RequestGeneration(bool force);
-    // An automation client's request: E_FAIL when one is pending already, or when the project
-    // is not the current one or is frozen (the flags are set and the idle step is asked for
-    // even then; the last request's force decides).
+    // An automation client's request: E_FAIL when one is pending already (the request stays
+    // one; the last force decides), and E_FAIL without recording anything when the project is
+    // not the current one or is frozen.
     virtual THResult GenerateRequest(std::int32_t forceGen);
     [[nodiscard]] bool GenerationRequested() const { return m_generationRequested; }
     // The project's automation object; it answers E_FAIL once the project has ended.
@@ -619,6 +623,7 @@ private:
     std::vector<std::string> m_assignedExtended;
     TComp* m_generatedCpu = nullptr;
     bool m_lastGenerationFailed = false;
+    bool m_generating = false;
     bool m_generationRequested = false;
     bool m_forceGeneration = false;
     bool m_loading = false;

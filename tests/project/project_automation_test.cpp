@@ -247,10 +247,20 @@ TEST_F(ProjectAutomationTest, TwoGenerateRequestsBeforeTheIdleStepGenerateOnce) 
     project.ProcessPendingRequests();
     EXPECT_TRUE(driver.calls.empty());
     EXPECT_EQ(log->events, std::vector<std::string>{"generated 0"});
-    // Frozen, or not the current project: refused, yet asked for.
+    // Frozen, or not the current project: refused, and nothing is recorded or asked for, so
+    // no generation runs later behind the client's back.
+    shell.calls.clear();
+    driver.calls.clear();
     project.Status().Frozen = true;
     EXPECT_EQ(automation->generate(1), E_FAIL);
-    EXPECT_TRUE(project.GenerationRequested());
+    project.Status().Frozen = false;
+    SetCurrentStatus(GlobalStatus());
+    EXPECT_EQ(automation->generate(1), E_FAIL);
+    EXPECT_FALSE(project.GenerationRequested());
+    EXPECT_TRUE(shell.calls.empty());
+    SetCurrentStatus(&project.Status());
+    project.ProcessPendingRequests();
+    EXPECT_TRUE(driver.calls.empty());
 }
 
 TEST_F(ProjectAutomationTest, SinksHearEventsAndMayVetoClosing) {

@@ -1,0 +1,28 @@
+// The registration of the check-list question.
+
+#include "codegen/i_check_list_dialog.h"
+
+namespace ds {
+
+namespace {
+
+ICheckListDialog*& Registered() {
+    static ICheckListDialog* dialog = nullptr;
+    return dialog;
+}
+
+} // namespace
+
+ICheckListDialog::~ICheckListDialog() = default;
+
+ICheckListDialog& CheckListDialog() {
+    static TNullCheckListDialog headless;
+    ICheckListDialog* registered = Registered();
+    return registered != nullptr ? *registered : headless;
+}
+
+void SetCheckListDialog(ICheckListDialog* dialog) {
+    Registered() = dialog;
+}
+
+} // namespace ds
