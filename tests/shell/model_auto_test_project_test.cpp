@@ -10,6 +10,7 @@
 #include "foundation/message_box.h"
 #include "project/configuration.h"
 #include "project/i_bean_project.h"
+#include "project/i_generation_driver.h"
 #include "project/project_std.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +96,10 @@ protected:
 };
 
 TEST_F(ModelAutoTestProject, TestsEachConfigurationOfALoadedProject) {
+    // A generation without work, whatever drivers the data tree holds: no makefile comes of it.
+    TRecordingGenerationDriver generation;
+    IGenerationDriver* const registered = &GenerationDriver();
+    SetGenerationDriver(&generation);
     const std::string start = m_folder.File("Tree") + "/";
     const std::vector<std::string> names = WriteProject(start + "Sub Dir/Demo.ks");
     ASSERT_GE(names.size(), 2U);
@@ -121,6 +127,9 @@ TEST_F(ModelAutoTestProject, TestsEachConfigurationOfALoadedProject) {
     EXPECT_EQ(project.TestMode(), 0);
     EXPECT_EQ(project.Project(), nullptr);
     EXPECT_EQ(CurrentStatus(), GlobalStatus());
+    EXPECT_EQ(std::count(generation.calls.begin(), generation.calls.end(), "generateCode"),
+              int(names.size()));
+    SetGenerationDriver(registered);
 }
 
 TEST_F(ModelAutoTestProject, MakeRunsTheGeneratedMakefileAndReportsItsFailure) {
