@@ -9,6 +9,7 @@
 #include "foundation/message_box.h"
 #include "platform/path_resolver.h"
 #include "project/bean.h"
+#include "project/comp.h"
 #include "project/configuration.h"
 #include "project/i_bean_project.h"
 #include "project/i_generation_driver.h"
@@ -132,6 +133,17 @@ std::vector<TAutoTestFinding> TModelAutoTestProject::ConsistencyFindings() {
     TProjectStd& project = Current();
     const TKS_Sts& sts = project.Status();
     std::vector<TAutoTestFinding> findings;
+    for (int i = 0; i < project.GetBeanCount(); ++i) {
+        const TComp* const bean = project.GetBean(i);
+        if (bean == nullptr || !bean->GetEnabled() || !bean->Generated() ||
+            bean->GenCompName().empty() || bean->GenCompName() == bean->GetDeviceName()) {
+            continue;
+        }
+        findings.push_back({"Bean name from previous generation: \"" + bean->GenCompName() +
+                                "\" is not same as current bean name: \"" + bean->GetDeviceName() +
+                                "\".",
+                            true});
+    }
     const std::string previous = sts.GenerationInfo.LastGenEventsDir;
     if (!previous.empty() && !sts.EventsDirAbs.empty() &&
         FolderForCompare(previous) != FolderForCompare(sts.EventsDirAbs)) {

@@ -165,6 +165,31 @@ TEST_F(ModelAutoTestProject, MakeRunsTheGeneratedMakefileAndReportsItsFailure) {
     EXPECT_TRUE(project.CloseProject());
 }
 
+TEST_F(ModelAutoTestProject, FindsBeansGeneratedUnderAnotherNameAndAnOwnTemporaryFolder) {
+    const std::string file = m_folder.File("Work Dir/Demo.ks");
+    (void)WriteProject(file);
+    TModelAutoTestProject project(ErrorWindowLines);
+    ASSERT_TRUE(project.LoadProject(file));
+    TProjectStd& loaded = *project.Project();
+    TComp* const timer = loaded.AddBean("PeriodicTimer", "", true, false, false);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(project.ConsistencyFindings().empty());
+
+    int cursor = 0;
+    (void)timer->LoadGenerationInfo({"Generated=yes", "GenCompName=OldTimer"}, cursor);
+    loaded.Status().TempDir = "tmp\\";
+    const std::vector<TAutoTestFinding> findings = project.ConsistencyFindings();
+    ASSERT_EQ(findings.size(), 2U);
+    EXPECT_EQ(findings[0].text, "Bean name from previous generation: \"OldTimer\" is not same as "
+                                "current bean name: \"" +
+                                    timer->GetDeviceName() + "\".");
+    EXPECT_TRUE(findings[0].error);
+    EXPECT_EQ(findings[1].text, "Temporary directory is not %TEMP%");
+
+    timer->SetEnabled(false);
+    EXPECT_EQ(project.ConsistencyFindings().size(), 1U); // a disabled bean is not generated
+}
+
 TEST_F(ModelAutoTestProject, AMissingProjectIsShownAndNotLoaded) {
     TModelAutoTestProject project(ErrorWindowLines);
     EXPECT_FALSE(project.LoadProject(m_folder.File("none.ks")));
