@@ -43,6 +43,10 @@ std::vector<std::string> ErrorWindowLines() {
 }
 
 int Run(const std::vector<std::string>& parameters) {
+    // Nothing is asked: every question of the start and the run is declined and written to
+    // standard error.
+    ds::THeadlessResponder responder;
+    const ds::TMessageResponderScope answering(responder);
     const ds::TDataRootInputs roots = ds::DataRootInputsFromEnvironment();
     ds::InitDataRoots(roots);
     const std::string defaultRoot = ds::UserDataRoot();
@@ -68,14 +72,11 @@ int Run(const std::vector<std::string>& parameters) {
                    "\"");
         return ExitWrongCommandLine;
     }
-    ds::THeadlessResponder responder;
-    ds::IMessageResponder* const previous = ds::SetMessageResponder(&responder);
     ds::TModelAutoTestProject project(ErrorWindowLines);
     ds::TNullAutoTestWaitWindow wait;
     ds::TProjectAutoTest run(project, wait, options);
     const bool ran = run.TestAllProjects();
     (void)project.CloseProject();
-    ds::SetMessageResponder(previous);
     for (const std::string& entry : run.Protocol()) {
         std::printf("%s\n", entry.c_str());
     }
