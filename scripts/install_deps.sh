@@ -9,12 +9,12 @@ packages=(
   python3                        # the include-layering and class-name checks
   clang-format git               # the format check (of tracked files)
   # The sample AVR database is checked against the compiler's own register and vector
-  # definitions (avr-gcc -mmcu=atmega328p on <avr/io.h>); that test fails without them.
-  gcc-avr avr-libc
-  # The sample project's end-to-end test: the headless test program runs GNU make on the
-  # generated makefile (avr-gcc, the AVR binutils) and a harness on simavr's library runs the
-  # program (pkg-config finds simavr; its .pc file needs libelf).
-  make binutils-avr libsimavr-dev libelf-dev pkg-config
+  # definitions (avr-gcc -mmcu=atmega328p on <avr/io.h>), and the sources the sample drivers
+  # generate are built with their makefile; those tests fail without these.
+  gcc-avr avr-libc binutils-avr make
+  # The sample project's end-to-end test: a harness on simavr's library runs the built program
+  # (pkg-config finds simavr; its .pc file needs libelf).
+  libsimavr-dev libelf-dev pkg-config
   libbenchmark-dev libexpat1-dev libpugixml-dev zlib1g-dev  # benchmarks (bench/)
   qt6-base-dev                   # the windowed program and its GUI tests (offscreen platform)
   xvfb xauth                     # a virtual display for scripts/screenshots.sh

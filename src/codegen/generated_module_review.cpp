@@ -296,9 +296,9 @@ bool TGeneratedModuleReview::Replace(TCall& call) {
     // A destination left unwritten is an error of the run, so that the run is not taken as
     // clean and records no success.
     if (!MoveFileWithRetry(call.tempFile, call.destination)) {
-        m_project.Status().ErrorReport().AddGroupMessage(
-            mfGeneration | mfError, "Code Generator",
-            "Error during writing into file: \"" + std::string(call.destination) + "\"");
+        m_project.Status().ErrorReport().AddGroupMessage(mfGeneration | mfError, "Code Generator",
+                                                         "Error during writing into file: \"" +
+                                                             std::string(call.destination) + "\"");
     }
     return false;
 }

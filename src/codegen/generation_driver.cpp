@@ -25,10 +25,11 @@
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/name_registry.h"
+#include "foundation/packed_list.h"
 #include "foundation/path_utils.h"
 #include "items/i_shell.h"
-#include "items/insp_list.h"
 #include "items/i_source_editor.h"
+#include "items/insp_list.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "project/bean.h"
@@ -46,11 +47,12 @@
 #include "template/symbol_list.h"
 
 #include <algorithm>
-#include <charconv>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -171,6 +173,7 @@ private:
                               std::vector<std::string>& handlers);
     void CollectStubs(TComp& comp, const std::string& module, std::vector<THandlerStub>& stubs);
     void UpdateUntouchedModules();
+    void UpdateUntouchedEventModule(const TModuleSyncInput& input, const std::string& name);
     void CheckDuplicates();
     void PrepareCommit();
     void WriteSideFile(const TLines& lines, TModuleKind kind, std::string_view prefix,
@@ -182,6 +185,8 @@ private:
     void DeleteUnusedFiles();
     [[nodiscard]] std::vector<std::string> UnusedCandidates();
     void Finish() noexcept;
+    void CollectRenames();
+    void AddRenames(TBean& bean);
     void RunSteps();
     [[nodiscard]] std::string DeviceOfHandler(std::string_view handler) const;
     [[nodiscard]] TComp* FindBean(std::string_view deviceName) const;
@@ -203,6 +208,7 @@ private:
     std::string m_lastCodeDir;
     std::string m_lastDriversDir;
     bool m_started = false;
+    bool m_busy = false;
 
     // The run's lists.
     TGenerationRun m_run;
@@ -258,7 +264,9 @@ void TGenerationRunner::TakeOldFileSet() {
     const TGenerationInfo& last = m_sts.GenerationInfo;
     m_lastProjectDir = last.LastGenProjectDir;
     m_lastCodeDir = last.LastGenEventsDir.empty() ? m_sts.EventsDirAbs : last.LastGenEventsDir;
-    m_lastDriversDir = last.LastGenDriversDir;
+    // Before the first generation the modules have no other place than the current one.
+    m_lastDriversDir =
+        last.LastGenDriversDir.empty() ? m_sts.DriversDirAbs : last.LastGenDriversDir;
 }
 
 // Steps 3 to 5.
@@ -272,6 +280,7 @@ void TGenerationRunner::Start() {
     m_mp.SetExpandTabs(m_sts.Compiler != nullptr && m_sts.Compiler->ReplaceTabs);
     m_mp.SetUsedFiles(std::make_unique<TTextLines>());
     Shell().BeginBusy();
+    m_busy = true;
     const TGenerationInfo& last = m_sts.GenerationInfo;
     m_moduleLists.lastModules = m_sts.GenerationContents && m_sts.GenerationContents->GenAllModules
                                     ? *m_sts.GenerationContents->GenAllModules
@@ -282,6 +291,44 @@ void TGenerationRunner::Start() {
             : std::vector<std::string>{};
     m_renames.lastProjectName = last.LastGenProjectName;
     m_renames.projectName = m_sts.ProjectName;
+    CollectRenames();
+}
+
+// What smart update renames in the user's modules: for beans generated last time and active
+// now, their device names and their used events' handler names as the last generation recorded
+// them; beans from last to first, then the CPU, each after the beans linked to it.
+void TGenerationRunner::CollectRenames() {
+    for (int i = m_project.GetBeanCount(); i-- > 0;) {
+        if (auto* bean = dynamic_cast<TBean*>(m_project.GetBean(i))) {
+            for (TBean* each : LinkedFirst(*bean)) {
+                AddRenames(*each);
+            }
+        }
+    }
+    if (Cpu() != nullptr) {
+        AddRenames(*Cpu());
+    }
+}
+
+void TGenerationRunner::AddRenames(TBean& bean) {
+    const bool listed = std::any_of(m_renames.beans.begin(), m_renames.beans.end(),
+                                    [&](const TBeanRenames& r) { return r.owner == &bean; });
+    if (listed || !bean.Generated() || !bean.IsActive()) {
+        return;
+    }
+    TBeanRenames renames;
+    renames.owner = &bean;
+    renames.device = {bean.GenCompName(), bean.GetDeviceName(), bean.EventMarker("BEAN")};
+    for (int i = 0; i < bean.GetEventCount(); ++i) {
+        if (!bean.GetGeneratedEventFlag(i) || !bean.IsEventUsed(i)) {
+            continue;
+        }
+        renames.events.push_back(
+            {{bean.GetGeneratedEventHandlerName(i), bean.GetEventHandlerName(i),
+              bean.EventMarker("E" + std::to_string(i) + "-")},
+             bean.GetEventDeclaration(i)});
+    }
+    m_renames.beans.push_back(std::move(renames));
 }
 
 void TGenerationRunner::ClearHandlerLines(TComp& comp) {
@@ -378,8 +425,10 @@ void TGenerationRunner::ExpandMainTemplate() {
     TMacroProcParam param;
     param.sourceName = "Drivers\\Main.src";
     param.destination = &m_mainCode;
-    param.sections = {{"InterfaceSection", &m_mainHeader}, {"CommentSection", &m_comments},
-                      {"LinkerSection", &m_linker},        {"MakerSection", &m_maker},
+    param.sections = {{"InterfaceSection", &m_mainHeader},
+                      {"CommentSection", &m_comments},
+                      {"LinkerSection", &m_linker},
+                      {"MakerSection", &m_maker},
                       {"ProjectSection", &m_projectLines}};
     param.extraFiles = &m_mainUserModules;
     param.timeStampLines = &m_run.StampLines;
@@ -495,30 +544,34 @@ void TGenerationRunner::EnterModuleFile(const TLines& lines, TModuleKind kind,
     const auto temp = SaveToTempFile(&m_sts, lines, m_sts.TempDirAbs + name, name);
     if (!temp) {
         if (Cpu() != nullptr) {
-            Cpu()->ReportGenerationError(0, writeError.empty()
-                                                ? "Error in writing to temporary file: \"" +
-                                                      m_sts.TempDirAbs + name + "." +
-                                                      Ext(m_sts, kind) + "\""
-                                                : std::string(writeError));
+            Cpu()->ReportGenerationError(
+                0, writeError.empty() ? "Error in writing to temporary file: \"" +
+                                            m_sts.TempDirAbs + name + "." + Ext(m_sts, kind) + "\""
+                                      : std::string(writeError));
         }
         return;
     }
     m_run.PendingFiles.emplace_back(*temp + "=" + destination, pendingKind);
 }
 
-// Step 14.
+// Step 14: the shared modules a template named in the packed list "SharedModules".
 void TGenerationRunner::GenerateSharedModules() {
-    std::string shared = "SharedModules";
-    const TListInfo* list = m_mp.FindList(shared);
-    if (list == nullptr) {
+    // A project-wide symbol: the templates of the run define it (%define_prj).
+    std::optional<std::string> shared = m_mp.SymbolValue("SharedModules");
+    if (shared && !shared->empty() && shared->front() == '[') {
+        *shared = MakePackedList(*shared, ',', true);
+    }
+    if (!shared || !IsPackedList(*shared)) {
         return;
     }
     std::vector<std::string> items;
-    for (int i = 0; i < list->Count(); ++i) {
-        items.push_back(list->Item(i));
+    for (int i = 0; i < PackedItemCount(*shared); ++i) {
+        items.push_back(GetPackedItem(*shared, i));
     }
     for (const std::string& item : items) {
-        GenerateSharedModule(item);
+        if (!item.empty()) {
+            GenerateSharedModule(item);
+        }
     }
 }
 
@@ -544,9 +597,9 @@ void TGenerationRunner::GenerateSharedModule(const std::string& item) {
     TMacroProcParam param;
     param.sourceName = "Drivers\\" + item;
     param.destination = &code;
-    param.sections = {{"InterfaceSection", &header}, {"AssemblerSection", &assembler},
+    param.sections = {{"InterfaceSection", &header},   {"AssemblerSection", &assembler},
                       {"CommentSection", &m_comments}, {"LinkerSection", &m_linker},
-                      {"MakerSection", &m_maker},     {"ProjectSection", &m_projectLines}};
+                      {"MakerSection", &m_maker},      {"ProjectSection", &m_projectLines}};
     param.timeStampLines = &m_run.StampLines;
     m_mp.ProcessDriverFile(param);
     m_sharedModules.push_back(name);
@@ -596,8 +649,8 @@ void TGenerationRunner::MergeMainModule() {
     files.projectName = m_sts.ProjectName;
     files.lastProjectRecorded = !last.LastGenProjectName.empty();
     files.useExisting = m_sts.UseExistingModules;
-    const TMainModuleMerge merged = ds::MergeMainModule(SyncInput(), files, m_mainCode,
-                                                        m_mainHeader, EmbeddedBlocksOf(m_embedCodes));
+    const TMainModuleMerge merged = ds::MergeMainModule(
+        SyncInput(), files, m_mainCode, m_mainHeader, EmbeddedBlocksOf(m_embedCodes));
     if (merged.code) {
         m_mainCode = *merged.code;
     }
@@ -610,8 +663,7 @@ void TGenerationRunner::MergeMainModule() {
 void TGenerationRunner::WriteMainModuleFiles() {
     EnterModuleFile(m_mainHeader, TModuleKind::Header, m_sts.ProjectName, TPendingKind::UserModule,
                     "");
-    EnterModuleFile(m_mainCode, TModuleKind::Code, m_sts.ProjectName, TPendingKind::UserModule,
-                    "");
+    EnterModuleFile(m_mainCode, TModuleKind::Code, m_sts.ProjectName, TPendingKind::UserModule, "");
 }
 
 void TGenerationRunner::DefineSharedHandlerLists() {
@@ -655,8 +707,7 @@ void TGenerationRunner::GenerateCpuModule() {
                       {std::string(CollectionSectionNames[1]), &m_collected[1]},
                       {std::string(CollectionSectionNames[2]), &m_collected[2]}};
     TWrittenFiles projectFiles;
-    cpu->generateDriver(param, m_run.PendingFiles, projectFiles, nullptr, &m_eventModules,
-                        &m_isrs);
+    cpu->generateDriver(param, m_run.PendingFiles, projectFiles, nullptr, &m_eventModules, &m_isrs);
     for (const auto& [file, kind] : projectFiles) {
         m_extraFiles.push_back({file, kind});
     }
@@ -692,11 +743,13 @@ void TGenerationRunner::DefineHandlerSymbols(TComp& comp, const std::string& mod
                 continue;
             }
             const std::string handler = each->GetEventHandlerName(i);
+            if (handler.empty()) {
+                continue;
+            }
             m_mp.AppendToListSymbol("MethodList", handler);
-            m_mp.Define(handler + "_Hint",
-                        EventHandlerHint(each->GetEventHint(i), m_mp.SymbolValue("Prefix")
-                                                                    .value_or(""),
-                                         module, each->GetDeviceName()));
+            m_mp.Define(handler + "_Hint", EventHandlerHint(each->GetEventHint(i),
+                                                            m_mp.SymbolValue("Prefix").value_or(""),
+                                                            module, each->GetDeviceName()));
             if (!ContainsText(handlers, handler)) {
                 handlers.push_back(handler);
             }
@@ -736,11 +789,10 @@ void TGenerationRunner::CollectStubs(TComp& comp, const std::string& module,
 void TGenerationRunner::GenerateEventModules() {
     std::sort(m_eventModules.begin(), m_eventModules.end(),
               [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
-    m_eventModules.erase(std::unique(m_eventModules.begin(), m_eventModules.end(),
-                                     [](const auto& a, const auto& b) {
-                                         return SameText(a.first, b.first);
-                                     }),
-                         m_eventModules.end());
+    m_eventModules.erase(
+        std::unique(m_eventModules.begin(), m_eventModules.end(),
+                    [](const auto& a, const auto& b) { return SameText(a.first, b.first); }),
+        m_eventModules.end());
     for (const auto& [name, handlers] : m_eventModules) {
         AddSorted(m_modules, name);
     }
@@ -799,10 +851,10 @@ void TGenerationRunner::GenerateEventModule(std::size_t index) {
     files.eventsDirectory = m_sts.CodeDir;
     files.inLastGeneration = ContainsText(m_moduleLists.lastModules, module);
     files.useExisting = m_sts.UseExistingModules;
-    const TEventModuleTexts texts = ComposeEventModule(
-        SyncInput(), generation, m_sts.OverwriteEvents == 3 ? &files : nullptr);
-    for (const auto& [lines, kind] :
-         {std::pair{&texts.header, TModuleKind::Header}, std::pair{&texts.code, TModuleKind::Code}}) {
+    const TEventModuleTexts texts =
+        ComposeEventModule(SyncInput(), generation, m_sts.OverwriteEvents == 3 ? &files : nullptr);
+    for (const auto& [lines, kind] : {std::pair{&texts.header, TModuleKind::Header},
+                                      std::pair{&texts.code, TModuleKind::Code}}) {
         if (lines->empty()) {
             continue;
         }
@@ -828,21 +880,45 @@ void TGenerationRunner::UpdateUntouchedModules() {
     const TModuleSyncInput input = SyncInput();
     const auto& programs = m_project.NodeList(static_cast<int>(TNodeKind::ProgramModule));
     for (auto it = programs.rbegin(); it != programs.rend(); ++it) {
+        if (auto* event = dynamic_cast<TEventProgram*>(it->get())) {
+            UpdateUntouchedEventModule(input, event->GetName());
+            continue;
+        }
         auto* module = dynamic_cast<TUserProgram*>(it->get());
         if (module == nullptr) {
             continue;
         }
         const std::string file = module->GetFullFileName();
-        const bool written = std::any_of(m_run.PendingFiles.begin(), m_run.PendingFiles.end(),
-                                         [&](const auto& e) {
-                                             return SamePath(SplitPendingEntry(e.first).destination,
-                                                             file);
-                                         });
+        const bool written =
+            std::any_of(m_run.PendingFiles.begin(), m_run.PendingFiles.end(), [&](const auto& e) {
+                return SamePath(SplitPendingEntry(e.first).destination, file);
+            });
         if (!module->IsEnabled() || written || !FileExists(ResolveStoredPath(file))) {
             continue;
         }
         const bool header = SameText(FileExtNoDot(file), Ext(m_sts, TModuleKind::Header));
         if (auto update = UpdateUntouchedModule(input, header, false, file)) {
+            m_untouched.push_back(std::move(*update));
+        }
+    }
+}
+
+// An event module this run did not generate: its files in the code folder follow the renames,
+// and lose the includes of modules that are gone.
+void TGenerationRunner::UpdateUntouchedEventModule(const TModuleSyncInput& input,
+                                                   const std::string& name) {
+    const bool generated =
+        std::any_of(m_eventModules.begin(), m_eventModules.end(),
+                    [&](const auto& module) { return SameText(module.first, name); });
+    if (name.empty() || generated) {
+        return;
+    }
+    for (const TModuleKind kind : {TModuleKind::Code, TModuleKind::Header}) {
+        const std::string file = m_sts.EventsDirAbs + name + "." + Ext(m_sts, kind);
+        if (!FileExists(ResolveStoredPath(file))) {
+            continue;
+        }
+        if (auto update = UpdateUntouchedModule(input, kind == TModuleKind::Header, true, file)) {
             m_untouched.push_back(std::move(*update));
         }
     }
@@ -983,6 +1059,10 @@ void TGenerationRunner::MoveIntoPlace(const TPendingEntry& entry) {
     if (!MoveFileWritable(entry.temp, entry.destination)) {
         Errors().AddGroupMessage(GenerationError, CodeGeneratorGroup,
                                  "Error during writing into file: \"" + entry.destination + "\"");
+        return;
+    }
+    if (m_driver.m_commitHook) {
+        m_driver.m_commitHook(entry.destination);
     }
 }
 
@@ -1099,8 +1179,8 @@ void TGenerationRunner::RecordFinalState() {
 
 std::vector<std::string> TGenerationRunner::UnusedCandidates() {
     const std::vector<std::string> fresh =
-        m_project.getGeneratedFiles(0xFF9E, LastGenerationListsOf(m_sts)).value_or(
-            std::vector<std::string>{});
+        m_project.getGeneratedFiles(0xFF9E, LastGenerationListsOf(m_sts))
+            .value_or(std::vector<std::string>{});
     const std::string linkerExt = Ext(m_sts, TModuleKind::Linker);
     std::vector<std::string> candidates;
     for (const std::string& file : *m_oldFiles) {
@@ -1150,8 +1230,11 @@ void TGenerationRunner::DeleteUnusedFiles() {
             }
         }
     }
-    m_project.AddGeneratedModules();
-    m_project.SetNeedsGeneration(false);
+    // A failed run leaves the code out of date: its files were not replaced.
+    if (!m_failed) {
+        m_project.AddGeneratedModules();
+        m_project.SetNeedsGeneration(false);
+    }
 }
 
 // Step 30: on every way out once the run started. Nothing here may throw.
@@ -1172,15 +1255,17 @@ void TGenerationRunner::Finish() noexcept {
         // The run's own outcome decides; a refresh that fails leaves an entry for the user.
         Errors().AddGroupMessage(GenerationError, CodeGeneratorGroup, e.what());
     }
-    Shell().EndBusy();
+    if (m_busy) {
+        Shell().EndBusy();
+    }
     const bool failed = m_project.LastGenerationFailed() || m_project.GetNeedsGeneration();
     m_project.NotifyGenerated(failed ? E_FAIL : S_OK);
 }
 
 void TGenerationRunner::Run() {
     TakeOldFileSet();
-    Start();
     try {
+        Start();
         RunSteps();
     } catch (...) {
         Finish();

@@ -6,6 +6,7 @@
 
 #include "project/i_generation_driver.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,11 @@ public:
     void GenerationFilesDiff(const TProject& project, int index) const;
     // The Code Generation window that shows the run's progress; nullptr: none. Not owned.
     void SetProgress(TGenerationWinPresenter* progress) { m_progress = progress; }
+    // Called after each destination the commit replaced, with its name. Tests break a commit
+    // off here to show that every destination is then either old or new, never partial.
+    void SetCommitHook(std::function<void(std::string_view)> hook) {
+        m_commitHook = std::move(hook);
+    }
     // The last run's pending-file list ("T=D" with its kind).
     [[nodiscard]] const std::vector<std::pair<std::string, int>>& GenerationFiles() const {
         return m_generationFiles;
@@ -54,6 +60,7 @@ private:
 
     const IClock& m_clock;
     TGenerationWinPresenter* m_progress = nullptr;
+    std::function<void(std::string_view)> m_commitHook;
     std::vector<std::pair<std::string, int>> m_generationFiles;
 };
 

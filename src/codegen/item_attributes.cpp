@@ -215,7 +215,9 @@ bool ResolveTarget(TAccess& a) {
 }
 
 bool FindTargetItem(TAccess& a) {
-    a.item = a.target->FindItem(a.path);
+    // A CPU bean answers its compiler's and debugger's items after its own.
+    const auto* const cpu = dynamic_cast<const ICpuBean*>(a.target);
+    a.item = cpu != nullptr ? cpu->FindItemBySymbol(a.path) : a.target->FindItem(a.path);
     for (const std::string_view child : {std::string_view("Name"), std::string_view("Priority")}) {
         if (a.item != nullptr || !EndsWith(a.path, child) || a.target->EventList() == nullptr) {
             continue;

@@ -629,6 +629,17 @@ bool TCpu::CheckInterruptPriority(const IPriorityUserItem* item, std::string_vie
     return message.empty();
 }
 
+void TCpu::ResourceUseEx(TComp* bean, std::string_view name, int, int, int) {
+    ResourceUse(name, bean);
+}
+void TCpu::ResourceReleaseEx(std::string_view name, int) {
+    ResourceRelease(name);
+}
+void TCpu::GetTimingSource(std::string_view name, std::string& source, bool& shared) const {
+    source.clear();
+    shared = false;
+    GetDeviceClockSource(name, source, shared);
+}
 void TCpu::ResourceUseByItem(TInspItem* ownerItem, std::string_view name, int, int, int) {
     ResourceUse(name, TBean::GetItemBean(ownerItem));
 }
@@ -1030,7 +1041,15 @@ std::vector<TComp*> TCpu::FindResourceUsers(std::string_view name) const {
     if (Owner() != nullptr && Owner()->ReleasingAllResources) {
         return {};
     }
-    return GetResourceUserBeans(name, static_cast<const TInspItem*>(nullptr));
+    // As for one user: the project knows the devices taken without sharing, the registry the
+    // shared holders it may not know.
+    std::vector<TComp*> users = BeanProject().FindResourceUsers({std::string(name)});
+    for (TComp* const bean : GetResourceUserBeans(name, static_cast<const TInspItem*>(nullptr))) {
+        if (std::find(users.begin(), users.end(), bean) == users.end()) {
+            users.push_back(bean);
+        }
+    }
+    return users;
 }
 
 bool TCpu::HasFreeDeviceInEachGroup(std::string_view specification) const {

@@ -325,6 +325,10 @@ public:
     [[nodiscard]] virtual bool CheckInterruptPriority(const IPriorityUserItem* item,
                                                       std::string_view interrupt,
                                                       std::string& message) const;
+    // Use and release with a kind code, for CPU classes that keep several kinds of use of one
+    // device; the CPU bean uses and releases the device as ResourceUse and ResourceRelease do.
+    virtual void ResourceUseEx(TComp* bean, std::string_view name, int first, int kind, int third);
+    virtual void ResourceReleaseEx(std::string_view name, int value);
     virtual void ResourceUseByItem(TInspItem* ownerItem, std::string_view name, int first,
                                    int second, int third);
     virtual void ResourceReleaseByItem(std::string_view name, int value);
@@ -370,6 +374,10 @@ public:
                                                            std::string_view target) const = 0;
     virtual void GetDeviceClockSource(std::string_view name, std::string& source,
                                       bool& shared) const = 0;
+    // The device that gives the named device its timing (the model's clock source of a counter,
+    // prescaler, watchdog, serial channel or timed device) and whether that source is shared;
+    // an empty source for none and for a name the model does not know.
+    void GetTimingSource(std::string_view name, std::string& source, bool& shared) const;
     virtual bool PrescalerSet(std::string_view name, TComp* reporter, std::int64_t value) = 0;
     virtual void CPURename(const TCpu& other) = 0;
     virtual void ResolveDeviceName(std::string_view name, std::string& resolved) const = 0;
@@ -424,9 +432,26 @@ public:
     [[nodiscard]] virtual std::unique_ptr<TValueIntervalSet>
     SetSharedRTITiming(std::string_view name, const TDeviceFeatureSet& kinds,
                        const std::array<std::int64_t, 4>& values, std::string& message);
+    // The values a compare channel of the device reaches while its counter runs at the main
+    // timing's ticks per count: every count from the minimum (below 0: 1) to the maximum (0 and
+    // below: 65535, the width a counter of unknown width is given) times those ticks, as one
+    // interval. nullptr for a name that is no device or without ticks per count.
+    [[nodiscard]] virtual std::unique_ptr<TValueIntervalSet>
+    GetDependentTimingValues(std::string_view device, const TDeviceFeatureSet& features,
+                             std::int64_t maxCount, std::int64_t minCount,
+                             TExtended ticksPerCount) const;
     [[nodiscard]] virtual bool SelectAlternative(int number) const { return number == 0; }
     virtual void SetPrescalerItemValue(std::string_view name, std::string_view value);
     virtual void WithdrawADTimingRequest(std::string_view device, TInspItem* item, bool flag);
+    // Registers the item with the converter's entry of the A/D request store (registerItem) and
+    // takes its request there back; "*" takes it back from every converter, so the requests are
+    // gathered again at the next timing pass (the other requesters' beans are checked anew).
+    void AddADTimingRequest(std::string_view device, TInspItem* item, bool registerItem);
+    // Told of each A/D conversion request before it is stored, with the converter, the
+    // requesting bean (nullptr for a loose item) and the prescaler number. A family class that
+    // programs the converter's prescaler itself learns of the request here; the data-driven
+    // model does nothing and answers false.
+    virtual bool NotifyADRequest(std::string_view device, TComp* bean, int prescaler);
     virtual bool SetADTiming(std::string_view device, TInspItem* item, double conversionTime,
                              double lowerBound, double upperBound, int prescalerNumber);
     virtual std::int32_t GetADTimingResult(std::string_view device, TInspItem* item,
@@ -659,6 +684,10 @@ public:
     // (after a build).
     bool CheckInheritedTiming(bool flag) override;
     [[nodiscard]] const TCpuTimingState& TimingState() const { return m_timingState; }
+    // The timing item whose solution an A/D prescaler item takes its prescaler from while it
+    // does so; nullptr otherwise. Family models computing A/D prescalers read it.
+    [[nodiscard]] TInspItem* ADTimingOwner() const { return m_adTimingOwner; }
+    void SetADTimingOwner(TInspItem* item) { m_adTimingOwner = item; }
 
     // Foreign clock users: the model's foreign clock is applied while the users of one clock
     // device agree, and the CPU bean holds the clock device while it has users.
@@ -871,6 +900,7 @@ private:
     std::array<std::uint8_t, 4> m_numberFormats{};
     std::map<std::string, std::vector<TForeignClockUser>, std::less<>> m_foreignClockUsers;
     TCpuTimingState m_timingState;
+    TInspItem* m_adTimingOwner = nullptr;
     std::string m_destLanguage;
     std::array<TVrntItem*, 3> m_speedClockItems{};
     TInspItem* m_initUnusedPinsItem = nullptr;

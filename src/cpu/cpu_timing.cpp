@@ -16,6 +16,7 @@ namespace ds {
 
 IPrescalerItem::~IPrescalerItem() = default;
 IRtiPeriodSource::~IRtiPeriodSource() = default;
+IADConversionTimingItem::~IADConversionTimingItem() = default;
 TCpuTimingState::TCpuTimingState() = default;
 TCpuTimingState::~TCpuTimingState() = default;
 
@@ -27,6 +28,8 @@ constexpr std::string_view InstructionClock = "InstructionClock";
 constexpr std::uint8_t ModeAD = 10;
 constexpr std::uint8_t ModeFreeRun = 5;
 constexpr int RtiMultiples = 256;
+// The highest count of a counter whose width no request gives.
+constexpr std::int64_t DefaultCounterMaxCount = 65535;
 
 constexpr std::array<std::string_view, 3> ModeItemNames = {"High", "Low", "Slow"};
 
@@ -368,11 +371,32 @@ bool TCpu::SetDeviceTiming(std::string_view device, TInspItem* item, TTimingRequ
         WithdrawADTimingRequest(device, item, request.UseDivider);
         return true;
     }
-    // The prescaler number of a timing item's prescaler peripheral is not used by the store;
-    // the hardware items that know it are not there yet.
+    const auto* const timing = dynamic_cast<const IADConversionTimingItem*>(item);
+    const int prescaler = timing != nullptr ? ADPrescalerNumber(timing->ADPrescalerSelection()) : 0;
+    (void)NotifyADRequest(device, item != nullptr ? TBean::GetItemBean(item) : nullptr, prescaler);
     return SetADTiming(device, item, static_cast<double>(request.At(1).Wanted),
                        static_cast<double>(request.At(1).Low),
-                       static_cast<double>(request.At(1).High), 0);
+                       static_cast<double>(request.At(1).High), prescaler);
+}
+
+int ADPrescalerNumber(std::string_view selection) {
+    const std::optional<std::int64_t> number = TryStrToInt64(selection);
+    if (!number.has_value()) {
+        return 0;
+    }
+    // The number travels to the model as one byte.
+    if (*number < 0 || *number > 255) {
+        throw std::runtime_error("Range check error");
+    }
+    return static_cast<int>(*number);
+}
+
+bool TCpu::NotifyADRequest(std::string_view, TComp*, int) {
+    return false;
+}
+
+void TCpu::AddADTimingRequest(std::string_view device, TInspItem* item, bool registerItem) {
+    WithdrawADTimingRequest(device, item, registerItem);
 }
 
 void TCpu::GetTimingFeatures(std::string_view device, TDeviceFeatureSet& features) const {
@@ -437,6 +461,37 @@ TCpu::SetSharedRTITiming(std::string_view name, const TDeviceFeatureSet& kinds,
     }
     auto set = std::make_unique<TValueIntervalSet>();
     set->Append(TInterval(*period, *period * RtiMultiples, *period));
+    set->SetSorted(true);
+    return set;
+}
+
+// A compare channel counts on the clock its main timing chose, so its values lie on that grid;
+// the counter's limits bound the counts.
+std::unique_ptr<TValueIntervalSet> TCpu::GetDependentTimingValues(std::string_view device,
+                                                                  const TDeviceFeatureSet& features,
+                                                                  std::int64_t maxCount,
+                                                                  std::int64_t minCount,
+                                                                  TExtended ticksPerCount) const {
+    if (!IsDevice(device) || !(ticksPerCount > 0)) {
+        return nullptr;
+    }
+    TDeviceFeatureSet own;
+    GetDeviceFeatures(device, own);
+    // A device with a compare register writes its timer values through it.
+    if (own.Contains(FeatW_CON)) {
+        own.Include(FeatTIMER);
+    }
+    if (!features.IsSubsetOf(own)) {
+        return nullptr;
+    }
+    const std::int64_t low = minCount < 0 ? 1 : minCount;
+    const std::int64_t high = maxCount > 0 ? maxCount : DefaultCounterMaxCount;
+    if (low > high) {
+        return nullptr;
+    }
+    auto set = std::make_unique<TValueIntervalSet>();
+    set->Append(TInterval(static_cast<TExtended>(low) * ticksPerCount,
+                          static_cast<TExtended>(high) * ticksPerCount, ticksPerCount));
     set->SetSorted(true);
     return set;
 }

@@ -117,6 +117,19 @@ public:
     virtual void SetAdjustedValue(int speedMode, std::string_view text) = 0;
 };
 
+// A timing item as the CPU bean asks it about its A/D conversion request: the text its
+// peripheral item selects when that is the prescaler of an A/D converter; empty when the
+// peripheral item is none, is another kind or selects nothing.
+class IADConversionTimingItem {
+public:
+    virtual ~IADConversionTimingItem();
+    [[nodiscard]] virtual std::string ADPrescalerSelection() const = 0;
+};
+
+// The number of the selected A/D prescaler: the text as a decimal number, 0 when it is none.
+// Throws "Range check error" for a number outside 0 to 255.
+[[nodiscard]] int ADPrescalerNumber(std::string_view selection);
+
 // The shared-resource item's timing: the total ticks of its period in the speed mode (-1 when
 // not solved); nullopt when the item has no timing item.
 class IRtiPeriodSource {

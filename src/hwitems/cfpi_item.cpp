@@ -93,14 +93,15 @@ std::string CounterFather(const TCpu& cpu, std::string_view device, TDeviceFeatu
     return father;
 }
 
-// The device that gives a counter its timing: its first feed source, or the counter itself when
-// it counts the CPU clock through its own prescaler; empty for a name the CPU does not know.
+// The kind code of a capture channel's use.
+constexpr int CaptureUseKind = 5;
+
+// The device that gives a counter its timing; empty when the model knows none.
 std::string TimingSourceOf(const TCpu& cpu, std::string_view counter) {
-    if (!cpu.IsDevice(counter)) {
-        return {};
-    }
-    const std::vector<std::string> fathers = ListOrEmpty(cpu.GetDeviceFathers(counter, {}));
-    return fathers.empty() ? std::string(counter) : fathers.front();
+    std::string source;
+    bool shared = false;
+    cpu.GetTimingSource(counter, source, shared);
+    return source;
 }
 
 bool IsBeanEnabled(const TBean* bean) {
@@ -1164,6 +1165,14 @@ void TCaptItem::allocInCpu() {
 
 void TCaptItem::deallocInCpu() {
     TPrphItem::deallocInCpu();
+}
+
+void TCaptItem::UseDevice(TCpu& cpu, std::string_view device, TBean* bean) {
+    cpu.ResourceUseEx(bean, device, 0, CaptureUseKind, 0);
+}
+
+void TCaptItem::ReleaseDevice(TCpu& cpu, std::string_view device) {
+    cpu.ResourceReleaseEx(device, 0);
 }
 
 void TCaptItem::makeDefines() {

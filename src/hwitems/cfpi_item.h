@@ -201,6 +201,11 @@ public:
     void SetConnectTo(TPrphItem* item) { m_connectTo = item; }
     void SetEntireTimer(TBoolItem* item) { m_entireTimer = item; }
 
+protected:
+    // A capture channel is taken as a use of kind 5, for CPU classes that tell the kinds apart.
+    void UseDevice(TCpu& cpu, std::string_view device, TBean* bean) override;
+    void ReleaseDevice(TCpu& cpu, std::string_view device) override;
+
 private:
     [[nodiscard]] std::vector<std::string> CapturePinsOf(const TCpu& cpu,
                                                          std::string_view device) const;

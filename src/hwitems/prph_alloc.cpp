@@ -191,13 +191,13 @@ void TPrphItem::allocInCpu() {
     try {
         for (int retries = ResourceUseRetries;; --retries) {
             const std::string used = getText();
-            cpu->ResourceUse(used, bean);
+            UseDevice(*cpu, used, bean);
             m_heldDevice = used;
             if (getText() == used || retries == 0) {
                 break;
             }
             // The notices of the use made the item choose again: give back what it took.
-            cpu->ResourceRelease(used);
+            ReleaseDevice(*cpu, used);
             m_heldDevice.clear();
         }
     } catch (...) {
@@ -240,8 +240,16 @@ void TPrphItem::deallocInCpu() {
     const std::string held = m_heldDevice.empty() ? getText() : m_heldDevice;
     m_heldDevice.clear();
     if (TCpu* const cpu = Cpu()) {
-        cpu->ResourceRelease(held);
+        ReleaseDevice(*cpu, held);
     }
+}
+
+void TPrphItem::UseDevice(TCpu& cpu, std::string_view device, TBean* bean) {
+    cpu.ResourceUse(device, bean);
+}
+
+void TPrphItem::ReleaseDevice(TCpu& cpu, std::string_view device) {
+    cpu.ResourceRelease(device);
 }
 
 void TPrphItem::ClearValueQuietly() {

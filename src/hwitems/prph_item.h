@@ -221,6 +221,9 @@ protected:
     [[nodiscard]] virtual bool ReportsUnknownName() const { return true; }
     // The silent checks' frame: depth, flag and CheckError restored however the check ends.
     bool SilentCheck(std::string_view value, bool asCandidate);
+    // How allocInCpu and deallocInCpu take and give back the device in the CPU model.
+    virtual void UseDevice(TCpu& cpu, std::string_view device, TBean* bean);
+    virtual void ReleaseDevice(TCpu& cpu, std::string_view device);
 
 private:
     [[nodiscard]] bool IsItemShown() const;

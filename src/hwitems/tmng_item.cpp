@@ -1,7 +1,10 @@
 #include "hwitems/tmng_item.h"
 
 #include "hwitems/hw_item_services.h"
+#include "hwitems/i_timing_editor.h"
 #include "hwitems/prph_item.h"
+#include "hwitems/prsc_item.h"
+#include "hwitems/prsc_item_internal.h"
 
 #include "cpu/cpu_bean.h"
 #include "environment/env_config.h"
@@ -46,8 +49,8 @@ constexpr std::array<TTimingTypeRow, TimingTypeCount> TimingTypeRows = {{
     {"compval_nohilimit", "COMPARE_VALUE_NoHiLIMIT"},
     {"compval_compact", "COMPARE_VALUE_COMPACT"},
     {"compval_full_compact", "COMPARE_VALUE_COMPACT_full"},
-    {"compval_nohilimit_compact", "COMPARE_VALUE_COMPACT_NoHiLIMIT"},
-    {"compval_incl0", "COMPARE_VALUE_incl0"},
+    {"compval_nohilimit_compact", "COMPARE_VALUE_NoHiLIMIT_COMPACT"},
+    {"compval_0", "COMPARE_VALUE_incl0"},
     {"compval_full", "COMPARE_VALUE_full"},
 }};
 
@@ -82,6 +85,8 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+ITimingEditor* g_timingEditor = nullptr;
+
 // Holds back the item beeps while a definition is read.
 struct TNoBeep {
     explicit TNoBeep(TKS_Sts* status) : m_status(status) {
@@ -100,6 +105,17 @@ struct TNoBeep {
 };
 
 } // namespace
+
+ITimingEditor::~ITimingEditor() = default;
+
+ITimingEditor& TimingEditor() {
+    static TNullTimingEditor none;
+    return g_timingEditor != nullptr ? *g_timingEditor : none;
+}
+
+void SetTimingEditor(ITimingEditor* editor) {
+    g_timingEditor = editor;
+}
 
 std::string_view TimingTypeFileName(TTimingType type) noexcept {
     return TimingTypeRows[static_cast<std::size_t>(type)].file;
@@ -762,19 +778,42 @@ void TTmngItem::check() {
 
 // --- reactions -----------------------------------------------------------------------------------
 
+// The prescaler item shares its selected prescaler device as the clock of this peripheral.
 void TTmngItem::TellPrescalerClockedDevice() {
-    // The prescaler item learns its clocked device through its own links; nothing to pass here.
+    auto* const prescaler = dynamic_cast<TPrscItem*>(m_prescaler);
+    if (prescaler == nullptr || m_periphery == nullptr || !prescaler->IsPrescalerSelected()) {
+        return;
+    }
+    prescaler->SetClockedDevice(PeripheralText());
 }
 
 void TTmngItem::itemChanged(TInspItem* item) {
     TStrgPrev::itemChanged(item);
+    if (item != nullptr && item == m_periphery && GetTimingInfo() == TTimingInfo::tmgiAD) {
+        // The converter may have changed: the item's request is taken back everywhere and the
+        // next timing pass places it with the converter it names now.
+        if (TCpu* const cpu = GetItemCpu(*this)) {
+            cpu->AddADTimingRequest("*", this, false);
+        }
+    }
     const bool related = item == this || item == nullptr || item == m_prescaler ||
                          item == m_periphery || item == m_sameValues || item == m_onlyHighSpeed ||
                          (item != nullptr && item->className() == "TSpeedItem");
     if (!related) {
         return;
     }
-    checkIt_Ex();
+    {
+        // Beans marked for a check wait until this change is complete.
+        TKS_Sts* const sts = status();
+        const TPrscFlagGuard guard(sts != nullptr ? &sts->ReallocGuard : nullptr);
+        if (item != nullptr && (item == m_prescaler || item == m_periphery)) {
+            if (item == m_periphery && m_prescaler != nullptr) {
+                m_prescaler->recheck();
+            }
+            TellPrescalerClockedDevice();
+        }
+        checkIt_Ex();
+    }
     if (TBean* const bean = TBean::GetItemBean(this)) {
         bean->SetNeedsCheck(true);
     }
@@ -784,15 +823,44 @@ int TTmngItem::action(IInspectorBox* box, int code, int x, int y) {
     if (code != 4) {
         return TStrgPrev::action(box, code, x, y);
     }
-    if (IsCompareValue() && m_mainTiming == nullptr) {
-        ItemBeep(status());
-        return 8;
+    const TBean* const bean = TBean::GetItemBean(this);
+    TTimingEditorArgs args;
+    for (int mode = 0; mode < 3; ++mode) {
+        args.active[static_cast<std::size_t>(mode)] =
+            bean != nullptr && bean->GetEnabled() && bean->IsActiveInSpeedMode(mode);
     }
-    // Without a timing dialog the init value is applied again, so the item is checked anew.
-    const std::string init = m_timing.InitValue;
-    m_timing.InitValue.clear();
-    setText(init);
-    return 8;
+    args.periphery = m_periphery;
+    if (IsCompareValue()) {
+        if (m_mainTiming == nullptr) {
+            WarningBeep();
+            return 8;
+        }
+        args.periphery = m_mainTiming->m_periphery;
+    }
+    {
+        struct TDialogOpen {
+            bool& flag;
+            explicit TDialogOpen(bool& f) : flag(f) { flag = true; }
+            ~TDialogOpen() { flag = false; }
+            TDialogOpen(const TDialogOpen&) = delete;
+            TDialogOpen& operator=(const TDialogOpen&) = delete;
+        } open(m_dialogOpen);
+        args.item = this;
+        args.caption = itemName();
+        const auto minCount = static_cast<std::uint64_t>(Request(0).MinCount);
+        args.minCountLow = static_cast<std::uint32_t>(minCount & 0xFFFFFFFFU);
+        args.minCountHigh = static_cast<std::uint32_t>(minCount >> 32U);
+        args.mainValues = GetMainTimingValues();
+        args.mainTiming = m_mainTiming;
+        args.timing = &m_timing;
+        (void)TimingEditor().ExecuteTimingEditor(args);
+        TellPrescalerClockedDevice();
+        // Applied as a change whatever the dialog did, so the item is checked anew.
+        const std::string init = m_timing.InitValue;
+        m_timing.InitValue.clear();
+        setText(init);
+    }
+    return 10;
 }
 
 // --- errors --------------------------------------------------------------------------------------

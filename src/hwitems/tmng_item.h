@@ -5,6 +5,7 @@
 // list; the peripheral, prescaler, main timing and switch items are links.
 
 #include "cpu/cpu_timing.h"
+#include "devices/device_feature_set.h"
 #include "devices/timing_request.h"
 #include "devices/total_timing.h"
 #include "devices/value_interval_set.h"
@@ -79,7 +80,8 @@ class TTmngItem final : public TStrgPrev,
                         public IHwResourceItem,
                         public ITimingItem,
                         public ITimingTypeItem,
-                        public IRtiPeriodSource {
+                        public IRtiPeriodSource,
+                        public IADConversionTimingItem {
 public:
     static constexpr std::string_view TooManyListValues = "Too many values in list (at most 15)";
     static constexpr std::string_view TargetCpuNotSelected = "Target CPU is not selected";
@@ -186,6 +188,11 @@ public:
     // internal prescaler and compare value of a selected named prescaler. Without one: the
     // prescaler item's value (-1 without one) and no period.
     [[nodiscard]] TMainTimingValues GetMainTimingValues() const;
+    // The values the item could achieve, per speed mode (sets; messages get the CPU's reasons
+    // when a mode has none) and combined over the modes, in ticks of the high speed mode; nullptr
+    // without a CPU or a known peripheral. Throws "Error in peripheral type".
+    [[nodiscard]] TIntervalSetPtr getTimingVariants(std::array<TIntervalSetPtr, 3>& sets,
+                                                    std::array<std::string, 3>& messages);
 
     // --- ITimingItem ----------------------------------------------------------------------------
     void SetTiming() override { setTiming(); }
@@ -211,6 +218,9 @@ public:
     [[nodiscard]] std::optional<TExtended> TotalTicks(int speedMode) const override {
         return getTotalTicks(speedMode);
     }
+
+    // --- IADConversionTimingItem ----------------------------------------------------------------
+    [[nodiscard]] std::string ADPrescalerSelection() const override;
 
 private:
     enum class TSelector { InitValue, Precision, LowLimit, HighLimit, Mode, Run, Fail };
@@ -253,6 +263,12 @@ private:
 
     // tmng_results.cpp
     bool CheckCompareValues(int mode, TTimingRequest& request);
+    [[nodiscard]] bool SetConversionPrescaler(TCpu& cpu, const TTimingRequest& request);
+    // The features a request of the item asks of the device, as the sets of achievable values
+    // are queried. Throws "Error in peripheral type".
+    [[nodiscard]] TDeviceFeatureSet VariantFeatures(TCpu& cpu) const;
+    [[nodiscard]] TIntervalSetPtr ModeVariants(TCpu& cpu, int mode, const TMainTimingValues& main,
+                                               std::string& message);
     void CheckSameValues(TCpu& cpu, int mode);
     bool EndCheck(bool result);
     [[nodiscard]] std::string ShownValue(TCpu& cpu, int mode) const;

@@ -2,6 +2,7 @@
 // ticks of the CPU clock, handed to the CPU model, which solves it in place.
 #include "hwitems/tmng_item.h"
 
+#include "hwitems/a_d_item.h"
 #include "hwitems/hw_item_services.h"
 #include "hwitems/prph_item.h"
 
@@ -477,6 +478,11 @@ void TTmngItem::disableTiming() {
     TTimingRequest empty;
     empty.TimingMode = GetTimingType() == TTimingType::tmgCONVERSION_TIME ? KindAD : 0;
     (void)cpu->SetDeviceTiming(device, this, empty);
+}
+
+std::string TTmngItem::ADPrescalerSelection() const {
+    const auto* const prescaler = dynamic_cast<const TPrscPrphItem*>(m_periphery);
+    return prescaler != nullptr ? prescaler->getText() : std::string();
 }
 
 } // namespace ds

@@ -2,17 +2,21 @@
 // model solved, compare values computed from the main timing, and the achieved values shown.
 #include "hwitems/tmng_item.h"
 
+#include "hwitems/a_d_item.h"
 #include "hwitems/hw_item_services.h"
 #include "hwitems/prph_item.h"
 #include "hwitems/prsc_item.h"
 
 #include "cpu/cpu_bean.h"
+#include "devices/device_feature_set.h"
+#include "devices/interval_set_arithmetic.h"
 #include "project/bean.h"
 
 #include "foundation/number_conv.h"
 #include "items/bool_date_items.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -222,6 +226,10 @@ bool TTmngItem::checkTiming(bool clockFailed) {
             }
             return EndCheck(false);
         }
+        auto* const prescaler = dynamic_cast<TPrscItem*>(m_prescaler);
+        if (prescaler != nullptr && prescaler->IsPrescalerSelected()) {
+            prescaler->ShowInternalResults();
+        }
         const TTimingRequirementPlace& first = request.At(1);
         if (first.Prescaler != 0) {
             const TExtended count = TExtended(first.Count);
@@ -235,6 +243,9 @@ bool TTmngItem::checkTiming(bool clockFailed) {
             }
             m_ticksPerPrescalerInput[m] =
                 count != 0 ? first.Achieved / TExtended(first.Prescaler) / count : 0;
+            if (!SetConversionPrescaler(*cpu, request)) {
+                return EndCheck(false);
+            }
         } else {
             m_ticksPerCount[m] = 0;
             m_ticksPerPrescalerInput[m] = 0;
@@ -266,6 +277,25 @@ bool TTmngItem::checkTiming(bool clockFailed) {
     }
     CheckSameValues(*cpu, mode);
     return EndCheck(true);
+}
+
+// The converter's prescaler item takes its values from this solution; the CPU names this item
+// as their source meanwhile, also when the computation throws. False when the item got an error.
+bool TTmngItem::SetConversionPrescaler(TCpu& cpu, const TTimingRequest& request) {
+    auto* const converter = dynamic_cast<TPrscPrphItem*>(m_periphery);
+    if (GetTimingInfo() != TTimingInfo::tmgiAD || converter == nullptr ||
+        converter->getUserReadOnly()) {
+        return true;
+    }
+    struct TOwner {
+        TCpu& cpu;
+        TOwner(TCpu& c, TInspItem* item) : cpu(c) { cpu.SetADTimingOwner(item); }
+        ~TOwner() { cpu.SetADTimingOwner(nullptr); }
+        TOwner(const TOwner&) = delete;
+        TOwner& operator=(const TOwner&) = delete;
+    } owner(cpu, this);
+    converter->SetConversionTiming(request);
+    return !hasError();
 }
 
 std::string TTmngItem::ShownValue(TCpu& cpu, int mode) const {
@@ -515,6 +545,162 @@ TMainTimingValues TTmngItem::GetMainTimingValues() const {
         }
     }
     return values;
+}
+
+namespace {
+
+// The set cut at the limit: intervals at or below it stay, one reaching above it ends at its last
+// step not above the limit, unless that leaves a lone zero; intervals above it go.
+TIntervalSetPtr CutAtLimit(TIntervalSetPtr set, TExtended limit) {
+    if (set == nullptr) {
+        return set;
+    }
+    auto cut = std::make_unique<TValueIntervalSet>();
+    for (std::uint32_t i = 0; i < set->Count(); ++i) {
+        TInterval interval = (*set)[i];
+        if (interval.High <= limit) {
+            cut->Append(std::move(interval));
+            continue;
+        }
+        if (interval.Low > limit) {
+            continue;
+        }
+        const TExtended steps =
+            interval.Step > 0 ? std::floor((limit - interval.Low) / interval.Step) : 0;
+        if (interval.Low <= 0 && steps < 1) {
+            continue;
+        }
+        interval.High = interval.Step > 0 ? interval.Low + steps * interval.Step : limit;
+        cut->Append(std::move(interval));
+    }
+    cut->SetSorted(set->Sorted());
+    return cut->Count() != 0 ? std::move(cut) : nullptr;
+}
+
+// Switches the CPU back to the high speed mode when the query ends, also on an error.
+class THighSpeedAtEnd final {
+public:
+    explicit THighSpeedAtEnd(TCpu& cpu) : m_cpu(cpu) {}
+    ~THighSpeedAtEnd() { (void)m_cpu.SetSpeedMode(TSpeedMode::High); }
+    THighSpeedAtEnd(const THighSpeedAtEnd&) = delete;
+    THighSpeedAtEnd& operator=(const THighSpeedAtEnd&) = delete;
+
+private:
+    TCpu& m_cpu;
+};
+
+} // namespace
+
+TDeviceFeatureSet TTmngItem::VariantFeatures(TCpu& cpu) const {
+    const auto feature = [](std::string_view keyword) {
+        return TDeviceFeatureSet{FeatureBit(keyword)};
+    };
+    const TTimingType type = GetTimingType();
+    if (IsBaud(type)) {
+        return feature("SERIAL");
+    }
+    if (type == TTimingType::tmgCAPTURE) {
+        return feature("T_CAP");
+    }
+    if (type == TTimingType::tmgUNIVERSAL || type == TTimingType::tmgUNIVERSAL_incl0) {
+        return {};
+    }
+    if (IsCompareValue()) {
+        return feature("TIMER");
+    }
+    const std::string device = PeripheralText();
+    TDeviceFeatureSet own;
+    cpu.GetTimingFeatures(device, own);
+    switch (GetTimingInfo()) {
+    case TTimingInfo::tmgiPWM_PPG:
+        return HasFeature(own, "PERIOD") ? feature("TIMER") : feature("PWM");
+    case TTimingInfo::tmgiWATCHDOG:
+        return feature("TIMER");
+    case TTimingInfo::tmgiAD:
+        return feature("ADCPRESC");
+    case TTimingInfo::tmgiDEFAULT:
+    case TTimingInfo::tmgiCAN:
+        break;
+    }
+    const TDeviceFeatureSet timers = own * (feature("TIMER") + feature("T_FREE"));
+    if (!timers.Empty()) {
+        return timers;
+    }
+    if (cpu.HasSharedDeviceEntry(device)) {
+        return feature("T_FREE");
+    }
+    throw std::runtime_error("Error in peripheral type");
+}
+
+TIntervalSetPtr TTmngItem::ModeVariants(TCpu& cpu, int mode, const TMainTimingValues& main,
+                                        std::string& message) {
+    const auto m = static_cast<std::size_t>(mode);
+    const TDeviceFeatureSet features = VariantFeatures(cpu);
+    TTimingRequest& request = Request(mode);
+    FillRequestCounts(request);
+    TIntervalSetPtr set;
+    if (m_mainTiming != nullptr && m_mainTiming->State() == TTmngState::Solved) {
+        const TTimingRequirementPlace& period = m_mainTiming->Request(mode).At(1);
+        const TExtended perCount =
+            period.Count != 0 ? period.Achieved / TExtended(period.Count) : TExtended(0);
+        set = cpu.GetDependentTimingValues(PeripheralText(), features, request.CountLimit,
+                                           request.MinCount, perCount);
+    } else {
+        set = cpu.SetSharedRTITiming(
+            PeripheralText(), features,
+            {request.CountLimit, request.MinCount, main.InternalCompare[m], 0}, message);
+    }
+    SortIntervalSet(set.get());
+    if (m_overclocked) {
+        set = ExpandOverclocked(std::move(set));
+    }
+    return set;
+}
+
+TIntervalSetPtr TTmngItem::getTimingVariants(std::array<TIntervalSetPtr, 3>& sets,
+                                             std::array<std::string, 3>& messages) {
+    for (TIntervalSetPtr& set : sets) {
+        set.reset();
+    }
+    TCpu* const cpu = GetItemCpu(*this);
+    const std::string device = PeripheralText();
+    if (cpu == nullptr || m_periphery == nullptr ||
+        (!cpu->IsDevice(device) && !cpu->HasSharedDeviceEntry(device))) {
+        return nullptr;
+    }
+    const TMainTimingValues main = GetMainTimingValues();
+    auto* const prescaler = dynamic_cast<TPrscItem*>(m_prescaler);
+    std::array<double, 3> factors = {1, 1, 1};
+    TExtended limit = 1e18L;
+    bool submitted = false;
+    {
+        const THighSpeedAtEnd restore(*cpu);
+        for (int mode = 0; mode <= 2; ++mode) {
+            const auto m = static_cast<std::size_t>(mode);
+            if (mode > 0 && IsOnlyHighSpeedOff()) {
+                continue;
+            }
+            if (prescaler != nullptr && prescaler->IsPrescalerSelected()) {
+                prescaler->refreshForeignClock();
+            }
+            limit = std::min(limit, TExtended(main.MainPeriod[m]));
+            (void)cpu->SetSpeedMode(ToSpeedMode(mode));
+            factors[m] = static_cast<double>(cpu->GetXtalToClockRatio() * getTimeDivisor());
+            if (!BeanActiveIn(mode)) {
+                continue;
+            }
+            if (!submitted) {
+                SubmitTimingRequest();
+                submitted = true;
+            }
+            TIntervalSetPtr set = ModeVariants(*cpu, mode, main, messages[m]);
+            if (limit > 0 && limit < 1e18L) {
+                set = CutAtLimit(std::move(set), limit);
+            }
+            sets[m] = std::move(set);
+        }
+    }
+    return CombineSpeedModeSets(factors, {sets[0].get(), sets[1].get(), sets[2].get()});
 }
 
 } // namespace ds

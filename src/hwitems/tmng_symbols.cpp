@@ -6,9 +6,11 @@
 #include "hwitems/hw_item_services.h"
 #include "hwitems/i_counter_channel_item.h"
 #include "hwitems/prph_item.h"
+#include "hwitems/prsc_item.h"
 #include "hwitems/seri_item.h"
 
 #include "cpu/cpu_bean.h"
+#include "devices/device_feature_set.h"
 #include "project/bean.h"
 
 #include "foundation/number_conv.h"
@@ -59,6 +61,18 @@ std::string MaskedCountText(const TPrphItem* periphery, std::int64_t count) {
     return std::to_string(static_cast<std::uint64_t>(count) & channel->GetCounterMask());
 }
 
+// A timer of the CPU used as the named prescaler: the templates load its compare register with
+// the prescaler the solution chose.
+bool DrivesInternalCompare(const TCpu& cpu, const TInspItem* prescalerItem) {
+    const auto* const prescaler = dynamic_cast<const TPrscItem*>(prescalerItem);
+    if (prescaler == nullptr || !prescaler->IsPrescalerSelected()) {
+        return false;
+    }
+    TDeviceFeatureSet features;
+    cpu.GetDeviceFeatures(prescaler->GetValuePart(), features);
+    return features.Contains(FeatTIMER);
+}
+
 } // namespace
 
 // What one definition run keeps across the speed modes.
@@ -73,6 +87,7 @@ struct TTmngItem::TSymbolRun {
     bool list = false;
     bool interval = false;
     bool shared = false;
+    bool internCompare = false;
     std::array<TExtended, 3> ratio{};
     TExtended low = 0;
     TExtended high = 0;
@@ -153,6 +168,9 @@ void TTmngItem::DefinePositionSymbols(TSymbolRun& run, int mode, int j) {
             std::int64_t& seen = run.prescalerSeen[at];
             seen = seen == -1 ? prescaler : (seen == prescaler ? seen : -2);
             addToListSymbol(run.p + "InitPrescaler" + s, std::to_string(prescaler));
+            if (run.internCompare) {
+                addToListSymbol(run.p + "InternCompare" + s, std::to_string(prescaler));
+            }
             const TExtended total =
                 run.list ? TExtended(prescaler) * m_ticksPerPrescalerInput[m] : m_ticksPerCount[m];
             addToListSymbol(run.p + "TotalPrescaler" + s, IntText(total));
@@ -219,6 +237,9 @@ void TTmngItem::DefineUndefinedPosition(TSymbolRun& run, int j) {
     if (!run.shared) {
         if (!IsCompareValue()) {
             addToListSymbol(run.p + "InitPrescaler" + s, Undef);
+            if (run.internCompare) {
+                addToListSymbol(run.p + "InternCompare" + s, Undef);
+            }
             addToListSymbol(run.p + "TotalPrescaler" + s, Undef);
             addToListSymbol(run.p + "TotalPrescalerReal" + s, Undef);
         }
@@ -329,6 +350,7 @@ void TTmngItem::makeDefines() {
     run.list = m_timing.RuntimeSetting == 2;
     run.interval = m_timing.RuntimeSetting == 1;
     run.shared = cpu->HasSharedDeviceEntry(PeripheralText());
+    run.internCompare = DrivesInternalCompare(*cpu, m_prescaler);
     run.prescalerSeen.fill(-1);
     run.countSeen.fill(-1);
     (void)cpu->SetSpeedMode(static_cast<TSpeedMode>(run.first));

@@ -53,6 +53,10 @@ public:
     // names; item gets that item. nullptr when none does.
     [[nodiscard]] virtual TComp* FindResourceUser(const std::vector<std::string>& names,
                                                   TInspItem*& item) const = 0;
+    // The enabled beans and the CPU whose peripheral items use one of the names, sorted by
+    // device name and each once; empty when none does.
+    [[nodiscard]] virtual std::vector<TComp*>
+    FindResourceUsers(const std::vector<std::string>& names) const = 0;
     // Link items linked to comp (every one for nullptr) apply their interfaces again.
     virtual void ApplySharedBeanInterfaces(TComp* comp) = 0;
     virtual void RecheckLinkItems() = 0;
@@ -158,6 +162,10 @@ public:
                                           TInspItem*& item) const override {
         item = nullptr;
         return nullptr;
+    }
+    [[nodiscard]] std::vector<TComp*>
+    FindResourceUsers(const std::vector<std::string>&) const override {
+        return {};
     }
     void ApplySharedBeanInterfaces(TComp*) override {}
     void RecheckLinkItems() override {}

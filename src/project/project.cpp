@@ -454,6 +454,23 @@ std::unique_ptr<TPrjNode> TProject::DeleteItem(TPrjNode* node) {
     return owned;
 }
 
+void TProject::MoveNode(const TPrjNode& node, int position) {
+    auto* list = ListOfKind(KindOf(node));
+    if (list == nullptr) {
+        return;
+    }
+    const auto at = std::find_if(list->begin(), list->end(),
+                                 [&](const auto& entry) { return entry.get() == &node; });
+    if (at == list->end()) {
+        return;
+    }
+    std::unique_ptr<TPrjNode> owned = std::move(*at);
+    list->erase(at);
+    const auto target =
+        static_cast<std::size_t>(std::clamp(position, 0, static_cast<int>(list->size())));
+    list->insert(list->begin() + static_cast<std::ptrdiff_t>(target), std::move(owned));
+}
+
 bool TProject::DeleteAndFree(TPrjNode* node) {
     return DeleteItem(node) != nullptr;
 }

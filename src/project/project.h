@@ -161,6 +161,9 @@ public:
     // "Cannot delete from project" for a kind without a list.
     virtual std::unique_ptr<TPrjNode> DeleteItem(TPrjNode* node);
     virtual bool DeleteAndFree(TPrjNode* node);
+    // Moves the node to the position in its list (clamped to the list); nothing when it is in
+    // none. The project tree's drag and drop orders the lists so.
+    void MoveNode(const TPrjNode& node, int position);
     bool DeleteUserModule(std::int32_t id);
     TProgram* AddExternalModule(std::string_view typeName);
     // Marks (or adds) the documentation node of a generated file, named relative to the
@@ -207,6 +210,8 @@ public:
     // The component whose peripheral item uses one of the names (item gets the item); nullptr.
     [[nodiscard]] TComp* FindResourceUser(const std::vector<std::string>& names,
                                           TInspItem*& item) const override;
+    [[nodiscard]] std::vector<TComp*>
+    FindResourceUsers(const std::vector<std::string>& names) const override;
     [[nodiscard]] TComp* FindUserOfResource(std::string_view name) const;
     // The device names of the users, sorted without duplicates, each with the item it uses.
     [[nodiscard]] std::vector<std::pair<std::string, TInspItem*>>
@@ -534,6 +539,7 @@ private:
 
     void InitProject();
     [[nodiscard]] bool EvaluateSpeedModes();
+    void ReportClockFailure();
     [[nodiscard]] bool RunRecheckPasses(TComp& comp);
     void AllocateBeans(std::vector<TComp*>& evaluated);
     [[nodiscard]] bool FinalEvaluation();

@@ -512,9 +512,16 @@ void TProject::ReadComponentSection(std::string_view sectionName, const TLines& 
             }
         }
     }
-    std::unique_ptr<TComp> comp = row < CompKindFirstBean
-                                      ? CreateBeanForLoad(name, "", false, cursor, lines, kind)
-                                      : LoadBean(name, kind, cursor, lines);
+    std::unique_ptr<TComp> comp;
+    {
+        // A pasted or imported component reads its section under its name, so that its items
+        // can tell their own names from those of the beans already in the project.
+        const bool paste = (flags & TLoadFlags::Paste) != 0;
+        const TValueGuard<std::string> imported(m_status->ImportedName,
+                                                paste ? name : m_status->ImportedName);
+        comp = row < CompKindFirstBean ? CreateBeanForLoad(name, "", false, cursor, lines, kind)
+                                       : LoadBean(name, kind, cursor, lines);
+    }
     if (comp == nullptr) {
         SkipSection(sectionName, headerLine, "Cannot create bean " + kind, errorCount);
         return;

@@ -16,6 +16,7 @@
 namespace ds {
 
 class IProjectTree;
+struct TCompilerDesc;
 class TDocumentation;
 class TMainProgram;
 class TPrjNode;
@@ -58,6 +59,11 @@ struct TCodeSearch {
     std::string name;       // the name the pattern must capture
     std::string module;     // the module it may capture (empty: any)
 };
+// The search for a generated method: its header comment, and the compiler's MethodCodeDecl
+// (with showMethodCode), else the method's own declaration as the pattern.
+[[nodiscard]] TCodeSearch MethodCodeSearch(const TCompilerDesc& compiler, bool showMethodCode,
+                                           std::string_view deviceName, std::string_view method,
+                                           std::string_view declaration);
 // The 0-based index of the first matching line; -1 when none matches.
 [[nodiscard]] int FindCodeLine(const std::vector<std::string>& lines, const TCodeSearch& search);
 
@@ -95,6 +101,12 @@ public:
     // The clock's time at the last RefreshAfterChange.
     [[nodiscard]] std::int64_t LastChangeTick() const { return m_lastChangeTick; }
     [[nodiscard]] bool TreeRefreshPending() const { return m_treeRefreshPending; }
+    // The tree's deferred refresh is pending (full: it re-allocates); RefreshAfterChange ends it.
+    void MarkTreeRefresh(bool full) {
+        m_treeRefreshPending = true;
+        m_treeFullRefresh = m_treeFullRefresh || full;
+    }
+    [[nodiscard]] bool TreeFullRefresh() const { return m_treeFullRefresh; }
     void RefreshAfterChange(bool reallocate) override;
 
     // --- files -----------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "foundation/ks_sts.h"
 #include "foundation/line_pattern.h"
 #include "foundation/message_box.h"
+#include "foundation/text_utils.h"
 #include "platform/file_system.h"
 
 namespace ds {
@@ -69,6 +70,31 @@ bool OpenAtCode(const std::string& file, const TCodeSearch& search) {
 
 } // namespace
 
+TCodeSearch MethodCodeSearch(const TCompilerDesc& compiler, bool showMethodCode,
+                             std::string_view deviceName, std::string_view method,
+                             std::string_view declaration) {
+    const std::string header = "Method      :  " + std::string(deviceName) +
+                               compiler.ModuleSeparator + std::string(method) + " ";
+    TCodeSearch search;
+    search.name = method;
+    search.module = deviceName;
+    if (showMethodCode) {
+        search.pattern = compiler.MethodCodeDecl;
+        search.secondText = header;
+    } else {
+        search.text = header;
+    }
+    if (search.pattern.empty()) {
+        // The method's own declaration, as an event's serves its handler: the code form has no
+        // final ";". The matcher normalizes it.
+        search.pattern = TrimText(declaration);
+        if (!search.pattern.empty() && search.pattern.back() == ';') {
+            search.pattern.pop_back();
+        }
+    }
+    return search;
+}
+
 int FindCodeLine(const std::vector<std::string>& lines, const TCodeSearch& search) {
     const int first = ScanLines(lines, search.text, search);
     if (first >= 0 || search.secondText.empty()) {
@@ -114,21 +140,9 @@ void TProjectStd::ShowItemCode(TComp& comp, std::string_view symbol) {
             return;
         }
         (void)bean->OpenGeneratedModule(false, true, ModuleKindCode, false, false);
-        const std::string method = bean->GetUserMethodName(i);
-        const std::string header =
-            "Method      :  " + bean->GetDeviceName() + compiler->ModuleSeparator + method + " ";
-        TCodeSearch search;
-        search.name = method;
-        search.module = bean->GetDeviceName();
-        if (StdProjectSettings().showMethodCode && !compiler->MethodCodeDecl.empty()) {
-            search.pattern = compiler->MethodCodeDecl;
-            search.secondText = header;
-        } else {
-            search.text = header;
-        }
-        // TODO: the method's own declaration pattern joins the search once method items expose
-        // it; the header comment finds the method meanwhile.
-        (void)OpenAtCode(file, search);
+        (void)OpenAtCode(file, MethodCodeSearch(*compiler, StdProjectSettings().showMethodCode,
+                                                bean->GetDeviceName(), bean->GetUserMethodName(i),
+                                                bean->GetMethodDeclaration(i)));
         return;
     }
     for (int i = bean->GetEventCount() - 1; i >= 0; --i) {

@@ -338,6 +338,27 @@ TProject::FindUsersOfResources(const std::vector<std::string>& names) const {
     return users;
 }
 
+std::vector<TComp*> TProject::FindResourceUsers(const std::vector<std::string>& names) const {
+    std::vector<TComp*> users;
+    std::vector<TComp*> asked = BeansFromLast(NodeList(4));
+    asked.push_back(m_targetCpu);
+    for (TComp* comp : asked) {
+        auto* bean = dynamic_cast<TBean*>(comp);
+        if (bean != nullptr && bean->FindPrphItem(names, true, false) != nullptr) {
+            users.push_back(bean);
+        }
+    }
+    std::stable_sort(users.begin(), users.end(), [](const TComp* a, const TComp* b) {
+        return CompareText(a->GetDeviceName(), b->GetDeviceName()) < 0;
+    });
+    users.erase(std::unique(users.begin(), users.end(),
+                            [](const TComp* a, const TComp* b) {
+                                return SameText(a->GetDeviceName(), b->GetDeviceName());
+                            }),
+                users.end());
+    return users;
+}
+
 std::vector<std::pair<std::string, TInspItem*>>
 TProject::FindUsersOfResource(std::string_view name) const {
     return FindUsersOfResources({std::string(name)});
@@ -616,6 +637,24 @@ bool TProject::CountTimingFailures(bool flag, int& count) {
     return result;
 }
 
+// The timing items read the high speed mode's request and learn that its clock settings were
+// not taken, so each shows why it has no solution.
+void TProject::ReportClockFailure() {
+    const std::uint8_t none = m_status->SpeedModeIndex;
+    m_status->SpeedModeIndex = static_cast<std::uint8_t>(TSpeedMode::High);
+    struct TRestore {
+        TKS_Sts& status;
+        std::uint8_t index;
+        ~TRestore() { status.SpeedModeIndex = index; }
+    } restore{*m_status, none};
+    for (TComp* comp : BeansFromLast(NodeList(4))) {
+        auto* const bean = dynamic_cast<TBean*>(comp);
+        if (bean != nullptr && bean->GetEnabled()) {
+            (void)bean->CheckTimings(true);
+        }
+    }
+}
+
 bool TProject::EvaluateSpeedModes() {
     ICpuBean* const model = TargetCpu();
     ClearTimingErrors();
@@ -628,7 +667,10 @@ bool TProject::EvaluateSpeedModes() {
         m_status->SpeedModeIndex = static_cast<std::uint8_t>(TSpeedMode::None);
         if (!model->SetSpeedMode(mode) ||
             m_status->SpeedModeIndex != static_cast<std::uint8_t>(mode)) {
-            passed = passed && mode != TSpeedMode::High;
+            if (mode == TSpeedMode::High) {
+                passed = false;
+                ReportClockFailure();
+            }
             continue;
         }
         ApplyBeanTimings();

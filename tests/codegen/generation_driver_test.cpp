@@ -6,6 +6,7 @@
 
 #include "codegen/generation_win_presenter.h"
 #include "codegen/i_check_list_dialog.h"
+#include "codegen/i_smart_bean_action.h"
 #include "codegen/model_services.h"
 
 #include "cpu/cpu_bean.h"
@@ -15,6 +16,7 @@
 #include "project/bean.h"
 #include "project/i_bean_project.h"
 #include "project/i_generation_driver.h"
+#include "project/i_ks_project_events.h"
 #include "project/project_std.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
@@ -68,6 +70,49 @@ public:
     bool cancel = false;
 };
 
+// Notes what the project's automation clients hear of generation.
+class TGeneratedLog final : public IKSProjectEvents {
+public:
+    void activated(IKSProject&) override {}
+    void saved(IKSProject&) override {}
+    void queryClosing(IKSProject&, std::uint32_t&) override {}
+    void closing(IKSProject&) override {}
+    void generated(IKSProject&, THResult success) override { results.push_back(success); }
+    void objectAdded(IKSProject&) override {}
+    void objectDeleted(IKSProject&) override {}
+    void changed(IKSProject&) override {}
+    void queryGenerate(IKSProject&, std::uint32_t&) override {}
+    std::vector<THResult> results;
+};
+
+// Answers the smart question with a set choice and notes the files asked about.
+class TScriptedSmartAction final : public ISmartBeanAction {
+public:
+    int AskSmartBeanAction(std::string_view fileName) override {
+        asked.emplace_back(fileName);
+        return answer;
+    }
+    int answer = 0;
+    std::vector<std::string> asked;
+};
+
+// Keeps the progress bar's maximum.
+class TProgressView final : public IGenerationWinView {
+public:
+    void ShowProject(std::string_view) override {}
+    void ShowModule(std::string_view) override {}
+    void ShowCurrentLine(std::string_view) override {}
+    void ShowTotalLines(std::string_view) override {}
+    void ShowCounter(int, std::string_view) override {}
+    void SetProgress(int, int max) override { maximum = max; }
+    void Repaint() override {}
+    void SetButton(bool, bool) override {}
+    void SetErrorHighlight(bool) override {}
+    void SetVisible(bool) override {}
+    void ShowModal() override {}
+    int maximum = 0;
+};
+
 struct TFileStamp {
     ino_t inode = 0;
     std::int64_t date = 0;
@@ -79,16 +124,23 @@ struct TFileStamp {
     if (::stat(path.c_str(), &info) != 0) {
         return {};
     }
-    return {info.st_ino, static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
-                             info.st_mtim.tv_nsec};
+    return {info.st_ino,
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 class GenerationDriverTest : public ::testing::Test {
 protected:
-    GenerationDriverTest() {
+    // smartCompiler: the compiler lets smart generation preserve user changes in bean modules.
+    explicit GenerationDriverTest(bool smartCompiler = false) {
         test::CopyTree(std::string(DS_FIXTURES_DIR) + "/../../data", m_folder.File("Install"));
         test::CopyTree(test::FixturePath("codegen/generation/Drivers"),
                        m_folder.File("Install/Drivers"));
+        if (smartCompiler) {
+            std::string compiler = m_folder.Read("Install/Config/Compiler/AvrGcc.cmplr");
+            const std::string off = "SupportsSmartBeanCodeGen=NO";
+            compiler.replace(compiler.find(off), off.size(), "SupportsSmartBeanCodeGen=yes");
+            m_folder.Write("Install/Config/Compiler/AvrGcc.cmplr", compiler);
+        }
         m_model =
             StartModel({{m_folder.File("Install"), m_folder.File("Xdg"), m_folder.File("Home")}});
         MakeDirectories(m_folder.File("My Project"));
@@ -167,7 +219,13 @@ TEST_F(GenerationDriverTest, TheFirstRunWritesEverythingAndASecondRewritesNothin
     const TKS_Sts& sts = m_project->Status();
     EXPECT_TRUE(FileExists(sts.DocDirAbs + "Blinky_SIGNALS.txt"));
     EXPECT_TRUE(FileExists(sts.DocDirAbs + "Blinky_Setings.xml"));
-    EXPECT_TRUE(FileExists(m_project->GenerationInfoFileName()));
+    // The generation information records the run's module lists.
+    const std::string info = ReadFileBytes(m_project->GenerationInfoFileName());
+    EXPECT_NE(info.find("GenBeanModules=2\nLine=" + m_tally->GetDeviceName() +
+                        "\nLine=" + m_lamp->GetDeviceName() + "\n"),
+              std::string::npos)
+        << info;
+    EXPECT_NE(info.find("GenEventModules=1\nLine=Events\n"), std::string::npos) << info;
 
     ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -254,6 +312,329 @@ TEST_F(GenerationDriverTest, AnEditedMainModuleFollowsTheOverwritePolicy) {
         if (!row.keptInPlace) {
             EXPECT_EQ(ReadFileBytes(main + ".undo"), edited);
         }
+    }
+}
+
+// Files of the last generation that this one no longer makes are offered in "Unused files";
+// an unchecked file stays, the others go.
+TEST_F(GenerationDriverTest, UnusedFilesAreDeletedAsTheCheckListSays) {
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string lampCode = Code(m_lamp->GetDeviceName() + ".c");
+    const std::string lampHeader = Code(m_lamp->GetDeviceName() + ".h");
+    ASSERT_TRUE(FileExists(lampCode));
+    TScriptedCheckList dialog;
+    SetCheckListDialog(&dialog);
+    m_project->Status().ReviewCodeGenChanges = true;
+    dialog.uncheck = {"CODE/" + m_lamp->GetDeviceName() + ".h"};
+    m_lamp->SetEnabled(false);
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_NE(std::find(dialog.captions.begin(), dialog.captions.end(), "Unused files"),
+              dialog.captions.end());
+    EXPECT_FALSE(FileExists(lampCode)) << ::testing::PrintToString(dialog.items);
+    EXPECT_TRUE(FileExists(lampHeader));
+}
+
+// The user's edited event module by OverwriteEvents: 0 keeps it and writes ".new"; 1 asks (Yes
+// replaces, No writes ".new"); 2 replaces it keeping ".undo"; 3 keeps the user's code in the
+// synchronized module.
+TEST_F(GenerationDriverTest, AnEditedEventModuleFollowsTheOverwritePolicy) {
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string events = Code("Events.c");
+    const std::string generated = ReadFileBytes(events);
+    const std::string edited = "/* the user's own code */\n" + generated;
+    struct TRow {
+        const char* name;
+        std::uint8_t policy;
+        int answer;
+        bool userTextStays;
+        bool newFile;
+        int questions;
+    };
+    const std::vector<TRow> rows = {
+        {"do_not_change", 0, ModalYes, true, true, 0},
+        {"prompt_yes", 1, ModalYes, false, false, 1},
+        {"prompt_no", 1, ModalNo, true, true, 1},
+        {"always_overwrite", 2, ModalYes, false, false, 0},
+        {"smart_update", 3, ModalYes, true, false, 0},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFileAtomic(events, edited);
+        (void)RemoveFile(events + ".new");
+        (void)RemoveFile(events + ".undo");
+        m_project->Status().OverwriteEvents = row.policy;
+        test::TRecordingResponder responder(row.answer);
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        const std::string now = ReadFileBytes(events);
+        EXPECT_EQ(now.find("the user's own code") != std::string::npos, row.userTextStays) << now;
+        EXPECT_EQ(FileExists(events + ".new"), row.newFile);
+        if (!row.userTextStays) {
+            EXPECT_EQ(ReadFileBytes(events + ".undo"), edited);
+        }
+        const auto asked = std::count_if(
+            responder.texts.begin(), responder.texts.end(),
+            [](const std::string& text) { return text.starts_with("Overwrite user module?"); });
+        EXPECT_EQ(asked, row.questions) << ::testing::PrintToString(responder.texts);
+    }
+}
+
+// The sinks hear "generated" once a run: S_OK after a clean run, E_FAIL after a cancel; the
+// progress runs from the main module over the beans and event modules to the end.
+TEST_F(GenerationDriverTest, SinksHearEachRunOnceAndTheProgressCountsTheModules) {
+    const auto log = std::make_shared<TGeneratedLog>();
+    ASSERT_EQ(m_project->SetEventHandler(log), S_OK);
+    TProgressView view;
+    TGenerationWinPresenter progress(view);
+    m_model->GenerationDriver().SetProgress(&progress);
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    m_model->GenerationDriver().SetProgress(nullptr);
+    // 1 + two beans + one event module + 1.
+    EXPECT_EQ(view.maximum, 5);
+    EXPECT_EQ(log->results, std::vector<THResult>{S_OK});
+    m_project->Status().TemplateRun.CancelRequested = true;
+    EXPECT_FALSE(Generate());
+    m_project->Status().TemplateRun.CancelRequested = false;
+    EXPECT_EQ(log->results, (std::vector<THResult>{S_OK, E_FAIL}));
+    // A frozen project generates nothing and tells nobody.
+    m_project->Status().Frozen = true;
+    GenerationDriver().generateCode(*m_project);
+    EXPECT_EQ(log->results.size(), 2U);
+    m_project->Status().Frozen = false;
+}
+
+// Undo puts back what the last generation replaced; a second undo finds nothing to put back.
+TEST_F(GenerationDriverTest, UndoRestoresTheReplacedModulesOnce) {
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string lamp = Code(m_lamp->GetDeviceName() + ".c");
+    const std::string first = ReadFileBytes(lamp);
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%IMPLEMENTATION\n/* lamp, second take */\n");
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string second = ReadFileBytes(lamp);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(ReadFileBytes(lamp + ".undo"), first);
+    GenerationDriver().undoGeneration(*m_project);
+    EXPECT_EQ(ReadFileBytes(lamp), first);
+    EXPECT_FALSE(FileExists(lamp + ".undo"));
+    GenerationDriver().undoGeneration(*m_project);
+    EXPECT_EQ(ReadFileBytes(lamp), first);
+}
+
+// Smart generation reviews the bean modules: a change of the user alone is kept with one
+// message, a change of the generator alone is taken, and when both changed the user's answer
+// decides.
+class SmartGenerationTest : public GenerationDriverTest {
+protected:
+    SmartGenerationTest() : GenerationDriverTest(true) {}
+};
+
+TEST_F(SmartGenerationTest, EditedBeanModulesAreReviewed) {
+    m_project->Status().OverwriteBeanDrv = 2;
+    TScriptedSmartAction question;
+    SetSmartBeanAction(&question);
+    std::string lamp; // the code folder is known from the first preparation on
+    int take = 0;
+    const auto newTemplate = [&] {
+        m_folder.Write("Install/Drivers/NoticeLamp.src",
+                       "%IMPLEMENTATION\nvoid lamp(void)\n{\n  take(" + std::to_string(++take) +
+                           ");\n}\n");
+    };
+    const auto userEdit = [&] { WriteFileAtomic(lamp, ReadFileBytes(lamp) + "/* mine */\n"); };
+    newTemplate();
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    lamp = Code(m_lamp->GetDeviceName() + ".c");
+    {
+        SCOPED_TRACE("user_only");
+        userEdit();
+        test::TRecordingResponder responder(ModalOk);
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_NE(ReadFileBytes(lamp).find("/* mine */"), std::string::npos);
+        ASSERT_EQ(responder.texts.size(), 1U);
+        EXPECT_TRUE(responder.texts[0].starts_with("User changes detected in generated file"));
+        EXPECT_TRUE(question.asked.empty());
+    }
+    {
+        std::string generated = ReadFileBytes(lamp);
+        generated.erase(generated.find("/* mine */\n"), 11);
+        WriteFileAtomic(lamp, generated);
+    }
+    {
+        SCOPED_TRACE("generator_only");
+        newTemplate();
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_NE(ReadFileBytes(lamp).find("take(" + std::to_string(take) + ")"),
+                  std::string::npos);
+        EXPECT_TRUE(question.asked.empty());
+    }
+    struct TRow {
+        const char* name;
+        int answer;
+        bool userKept;
+        TGenCodeMode mode;
+        std::uint8_t overwriteBeanDrv;
+    };
+    const std::vector<TRow> rows = {
+        {"dont_overwrite", 0, true, TGenCodeMode::CheckAndWrite, 2},
+        {"overwrite", 1, false, TGenCodeMode::CheckAndWrite, 2},
+        {"never_overwrite", 2, true, TGenCodeMode::DontWrite, 2},
+        {"always_overwrite", 3, false, TGenCodeMode::AlwaysWrite, 2},
+        {"smart_off", 4, false, TGenCodeMode::AlwaysWrite, 1}, // no smart mode: always written
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A fresh start: the generated text replaces whatever the last row left.
+        m_project->setBeanGenerationMode(m_lamp, 0);
+        m_project->Status().OverwriteBeanDrv = 2;
+        question.answer = 1;
+        newTemplate();
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        userEdit();
+        newTemplate();
+        question.answer = row.answer;
+        question.asked.clear();
+        test::TRecordingResponder responder(ModalOk);
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_EQ(question.asked, std::vector<std::string>{lamp});
+        const std::string now = ReadFileBytes(lamp);
+        EXPECT_EQ(now.find("/* mine */") != std::string::npos, row.userKept) << now;
+        EXPECT_EQ(now.find("take(" + std::to_string(take) + ")") != std::string::npos,
+                  !row.userKept)
+            << now;
+        EXPECT_EQ(m_lamp->GetGenCodeMode(), row.mode);
+        EXPECT_EQ(m_project->Status().OverwriteBeanDrv, row.overwriteBeanDrv);
+    }
+    SetSmartBeanAction(nullptr);
+}
+
+// Two modules whose destinations differ only in letter case clash; nothing is committed.
+TEST_F(GenerationDriverTest, DestinationsDifferingOnlyInCaseAreRefused) {
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%FILE Doc\\Notes.txt\nlamp notes\n");
+    m_folder.Write("Install/Drivers/PulseTally.src", "%FILE doc\\NOTES.txt\ntally notes\n");
+    EXPECT_FALSE(Generate());
+    const std::vector<std::string> complaints = Complaints();
+    EXPECT_TRUE(std::any_of(complaints.begin(), complaints.end(), [](const std::string& c) {
+        return c.find("File name is duplicated in the project.") != std::string::npos;
+    })) << ::testing::PrintToString(complaints);
+    EXPECT_FALSE(FileExists(Code("Blinky.c")));
+}
+
+// An internal error of the review ends the run as an exception after the clean-up: the
+// project is no longer generating and its sinks heard E_FAIL.
+TEST_F(SmartGenerationTest, AnInternalErrorPassesToTheCallerAfterTheCleanUp) {
+    m_project->Status().OverwriteBeanDrv = 2;
+    TScriptedSmartAction question;
+    SetSmartBeanAction(&question);
+    const auto log = std::make_shared<TGeneratedLog>();
+    ASSERT_EQ(m_project->SetEventHandler(log), S_OK);
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%IMPLEMENTATION\nvoid lamp(void) {}\n");
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string lamp = Code(m_lamp->GetDeviceName() + ".c");
+    WriteFileAtomic(lamp, ReadFileBytes(lamp) + "/* mine */\n");
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%IMPLEMENTATION\nvoid lamp2(void) {}\n");
+    question.answer = 7; // outside the question's choices
+    ASSERT_TRUE(GenerationDriver().prepareGeneration(*m_project));
+    EXPECT_THROW(GenerationDriver().generateCode(*m_project), std::runtime_error);
+    EXPECT_FALSE(m_project->Generating());
+    EXPECT_TRUE(m_project->LastGenerationFailed());
+    EXPECT_EQ(log->results, (std::vector<THResult>{S_OK, E_FAIL}));
+    SetSmartBeanAction(nullptr);
+}
+
+// A shared module named by a template is generated from its own template into the code folder.
+TEST_F(GenerationDriverTest, ASharedModuleIsGeneratedFromItsTemplate) {
+    m_folder.Write(
+        "Install/Drivers/Main.src",
+        "%define_prj SharedModules [Common\\Util.shr]\n%IMPLEMENTATION\nint main(void);\n");
+    m_folder.Write(
+        "Install/Drivers/Common/Util.shr",
+        "%INTERFACE\n/* %'ModuleName' header */\n%IMPLEMENTATION\n/* %'ModuleName' code */\n");
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(ReadFileBytes(Code("Util.c")), "/* Util code */\n");
+    EXPECT_EQ(ReadFileBytes(Code("Util.h")), "/* Util header */\n");
+}
+
+// A commit broken off between two replacements leaves every destination whole: the old text or
+// the new one, never a part.
+TEST_F(GenerationDriverTest, ACommitBrokenOffLeavesEveryDestinationOldOrNew) {
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::vector<std::string> files = {Code(m_tally->GetDeviceName() + ".c"),
+                                            Code(m_lamp->GetDeviceName() + ".c")};
+    std::vector<std::string> before;
+    for (const std::string& file : files) {
+        before.push_back(ReadFileBytes(file));
+    }
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%IMPLEMENTATION\n/* lamp, new */\n");
+    m_folder.Write("Install/Drivers/PulseTally.src", "%IMPLEMENTATION\n/* tally, new */\n");
+    int moves = 0;
+    m_model->GenerationDriver().SetCommitHook([&](std::string_view) {
+        if (++moves == 1) {
+            throw std::runtime_error("crash between two renames");
+        }
+    });
+    ASSERT_TRUE(GenerationDriver().prepareGeneration(*m_project));
+    EXPECT_THROW(GenerationDriver().generateCode(*m_project), std::runtime_error);
+    m_model->GenerationDriver().SetCommitHook(nullptr);
+    EXPECT_EQ(moves, 1);
+    const std::vector<std::string> after = {"/* tally, new */\n", "/* lamp, new */\n"};
+    int replaced = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string now = ReadFileBytes(files[i]);
+        EXPECT_TRUE(now == before[i] || now == after[i]) << now;
+        replaced += now == after[i] ? 1 : 0;
+    }
+    EXPECT_EQ(replaced, 1);
+    EXPECT_FALSE(m_project->Generating());
+}
+
+// Smart update renames a bean's identifiers in the user's main module when the bean is renamed
+// in the project, and keeps the user's text as ".undo".
+TEST_F(GenerationDriverTest, SmartUpdateFollowsARenamedBean) {
+    m_project->Status().OverwriteEvents = 3;
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string main = Code("Blinky.c");
+    const std::string edited =
+        ReadFileBytes(main) + "/* counts with " + m_tally->GetDeviceName() + " */\n";
+    WriteFileAtomic(main, edited);
+    ASSERT_TRUE(m_tally->SetDeviceName("Counter"));
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_NE(ReadFileBytes(main).find("/* counts with Counter */"), std::string::npos)
+        << ReadFileBytes(main);
+    EXPECT_EQ(ReadFileBytes(main + ".undo"), edited);
+    EXPECT_TRUE(FileExists(Code("Counter.c")));
+}
+
+// "Modified Files": a file the user unchecks, or every file after Cancel, keeps its old text; the
+// run still succeeds and records its generation information.
+TEST_F(GenerationDriverTest, ModifiedFilesAreWrittenAsTheCheckListSays) {
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string lamp = Code(m_lamp->GetDeviceName() + ".c");
+    const std::string tally = Code(m_tally->GetDeviceName() + ".c");
+    TScriptedCheckList dialog;
+    SetCheckListDialog(&dialog);
+    m_project->Status().ReviewCodeGenChanges = true;
+    struct TRow {
+        const char* name;
+        bool cancel;
+        bool tallyWritten;
+    };
+    int take = 0;
+    for (const TRow& row : {TRow{"uncheck_lamp", false, true}, TRow{"cancel", true, false}}) {
+        SCOPED_TRACE(row.name);
+        const std::string lampBefore = ReadFileBytes(lamp);
+        const std::string tallyBefore = ReadFileBytes(tally);
+        ++take;
+        m_folder.Write("Install/Drivers/NoticeLamp.src",
+                       "%IMPLEMENTATION\n/* lamp " + std::to_string(take) + " */\n");
+        m_folder.Write("Install/Drivers/PulseTally.src",
+                       "%IMPLEMENTATION\n/* tally " + std::to_string(take) + " */\n");
+        dialog.cancel = row.cancel;
+        dialog.uncheck = {"CODE/" + m_lamp->GetDeviceName() + ".c"};
+        dialog.captions.clear();
+        const TFileStamp info = StampOf(m_project->GenerationInfoFileName());
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_EQ(dialog.captions, std::vector<std::string>{"Modified Files"});
+        EXPECT_EQ(ReadFileBytes(lamp), lampBefore);
+        EXPECT_EQ(ReadFileBytes(tally) != tallyBefore, row.tallyWritten);
+        EXPECT_NE(StampOf(m_project->GenerationInfoFileName()), info);
     }
 }
 

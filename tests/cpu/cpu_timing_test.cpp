@@ -153,6 +153,48 @@ protected:
     std::array<std::unique_ptr<TStrgItem>, 17> items;
 };
 
+// A compare channel's values lie on its main timing's grid of ticks per count, within the counts
+// the request allows.
+TEST_F(CpuTimingTest, DependentValuesLieOnTheMainTimingsGrid) {
+    ASSERT_NE(cpu, nullptr);
+    struct Row {
+        const char* name;
+        const char* device;
+        const char* features;
+        std::int64_t maxCount;
+        std::int64_t minCount;
+        TExtended perCount;
+        // -1: no set.
+        TExtended low;
+        TExtended high;
+    };
+    const Row rows[] = {
+        {"bounded", "TC0_OCA", "TIMER", 250, 1, 64, 64, 16000},
+        {"zero_allowed", "TC0_OCA", "TIMER", 250, 0, 64, 0, 16000},
+        {"no_limits", "TC0_OCA", "TIMER", 0, -1, 2, 2, 2 * 65535},
+        {"unknown_device", "NOPE", "TIMER", 250, 1, 64, -1, 0},
+        {"no_ticks", "TC0_OCA", "TIMER", 250, 1, 0, -1, 0},
+        {"lacking_feature", "TC0_OCA", "SERIAL", 250, 1, 64, -1, 0},
+        {"minimum_above_maximum", "TC0_OCA", "TIMER", 5, 6, 64, -1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TDeviceFeatureSet features{FeatureBit(row.features)};
+        const auto set = cpu->GetDependentTimingValues(row.device, features, row.maxCount,
+                                                       row.minCount, row.perCount);
+        if (row.low < 0) {
+            EXPECT_EQ(set, nullptr);
+            continue;
+        }
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->Count(), 1U);
+        EXPECT_TRUE(set->Sorted());
+        EXPECT_EQ((*set)[0].Low, row.low);
+        EXPECT_EQ((*set)[0].High, row.high);
+        EXPECT_EQ((*set)[0].Step, row.perCount);
+    }
+}
+
 TEST_F(CpuTimingTest, TheSeventeenthADRequesterIsRefused) {
     ASSERT_NE(cpu, nullptr);
     for (std::size_t k = 0; k < 16; ++k) {
@@ -187,6 +229,117 @@ TEST_F(CpuTimingTest, TheSeventeenthADRequesterIsRefused) {
     EXPECT_THROW((void)cpu->GetADTimingResult("ADC", items[5].get(), result), std::runtime_error);
     cpu->ClearADTimingRequests();
     EXPECT_TRUE(cpu->TimingState().ADRequests.empty());
+}
+
+// A counter takes its timing from the prescaler that clocks it, shared when its channels are
+// several devices; a channel and an unknown name have none.
+TEST_F(CpuTimingTest, TimingSourcesAreTheModelsClockSources) {
+    ASSERT_NE(cpu, nullptr);
+    struct Row {
+        const char* name;
+        const char* device;
+        const char* source;
+        bool shared;
+    };
+    const Row rows[] = {
+        {"counter_with_two_compares", "TC0", "SysClkDiv", true},
+        {"watchdog_counter", "WDTC", "WDT_OSC", false},
+        {"serial_channel", "USART0", "SysClkDiv", false},
+        {"compare_channel", "TC0_OCA", "", false},
+        {"unknown", "NoSuchDevice", "", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string source = "stale";
+        bool shared = !row.shared;
+        cpu->GetTimingSource(row.device, source, shared);
+        EXPECT_EQ(source, row.source);
+        EXPECT_EQ(shared, row.shared);
+    }
+    // The use with a kind code is a plain use on this CPU.
+    cpu->ResourceUseEx(cpu.get(), "TC1_IC", 0, 5, 0);
+    std::uint16_t state = 0;
+    EXPECT_EQ(cpu->GetDeviceOwner("TC1_IC", state), cpu.get());
+    cpu->ResourceReleaseEx("TC1_IC", 0);
+    EXPECT_EQ(cpu->GetDeviceOwner("TC1_IC", state), nullptr);
+}
+
+// A timing item whose peripheral item selects an A/D prescaler.
+class TADTimingItem final : public TStrgItem, public IADConversionTimingItem {
+public:
+    explicit TADTimingItem(std::string text) : TStrgItem(nullptr), selection(std::move(text)) {}
+    [[nodiscard]] std::string ADPrescalerSelection() const override { return selection; }
+    std::string selection;
+};
+
+// Records each A/D conversion request it is told of, as "converter:prescaler".
+class TNotifiedCpu final : public tCPUUniversal_GDN {
+public:
+    TNotifiedCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    bool NotifyADRequest(std::string_view device, TComp*, int prescaler) override {
+        notices.push_back(std::string(device) + ":" + std::to_string(prescaler));
+        return false;
+    }
+    std::vector<std::string> notices;
+};
+
+TEST_F(CpuTimingTest, AConversionRequestIsToldWithItsPrescalerNumber) {
+    auto notified = TCPUUniversal::Create<TNotifiedCpu>(FindCpuModelIndex("Davez"), &env.Status());
+    std::string reason;
+    ASSERT_TRUE(notified != nullptr && notified->InitModel(reason)) << reason;
+    notified->ClockMainSet(16);
+    TTimingRequest request;
+    request.TimingMode = 10;
+    request.RequirementCount = 1;
+    request.At(1).Wanted = 1664;
+    request.At(1).Low = 1600;
+    request.At(1).High = 1700;
+    struct Row {
+        const char* name;
+        const char* selection;
+        const char* notice;
+    };
+    const Row rows[] = {
+        {"number", "3", "ADC_MODE:3"},
+        {"largest_byte", "255", "ADC_MODE:255"},
+        {"device_name", "ADC_MODE", "ADC_MODE:0"},
+        {"no_selection", "", "ADC_MODE:0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        notified->notices.clear();
+        TADTimingItem item(row.selection);
+        EXPECT_TRUE(notified->SetDeviceTiming("ADC_MODE", &item, request));
+        EXPECT_EQ(notified->notices, std::vector<std::string>{row.notice});
+        notified->AddADTimingRequest("ADC_MODE", &item, false);
+    }
+    // An item that selects no prescaler, and a number that is no byte.
+    notified->notices.clear();
+    EXPECT_TRUE(notified->SetDeviceTiming("ADC_MODE", items[0].get(), request));
+    EXPECT_EQ(notified->notices, std::vector<std::string>{"ADC_MODE:0"});
+    TADTimingItem wide("256");
+    try {
+        (void)notified->SetDeviceTiming("ADC_MODE", &wide, request);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Range check error");
+    }
+}
+
+// A registered item counts as a sharer of the converter; "*" takes an item's requests back from
+// every converter.
+TEST_F(CpuTimingTest, AddingATimingRequestRegistersOrGathersAgain) {
+    ASSERT_NE(cpu, nullptr);
+    cpu->AddADTimingRequest("ADC_MODE", items[0].get(), true);
+    EXPECT_TRUE(cpu->HasOtherADRequesters("ADC_MODE", items[1].get()));
+    EXPECT_FALSE(cpu->HasOtherADRequesters("ADC_MODE", items[0].get()));
+    EXPECT_TRUE(cpu->SetADTiming("ADC_MODE", items[1].get(), 10, 5, 20, 0));
+    EXPECT_TRUE(cpu->SetADTiming("ADC2", items[1].get(), 10, 5, 20, 0));
+    cpu->AddADTimingRequest("*", items[1].get(), false);
+    for (const auto& [name, ad] : cpu->TimingState().ADRequests) {
+        EXPECT_EQ(ad->RequesterIndex(items[1].get()), 0) << name;
+    }
+    EXPECT_FALSE(cpu->HasOtherADRequesters("ADC2", items[0].get()));
 }
 
 // The model solves the converter's request in its own copy; each requester reads its own place

@@ -5,6 +5,7 @@
 
 #include "hwitems/i_pin_link_items.h"
 #include "hwitems/prph_bean_fixture.h"
+#include "hwitems/tmng_item.h"
 
 #include "devices/timing_request.h"
 #include "template/macro_processor.h"
@@ -48,8 +49,14 @@ public:
         high = 9;
         return answer;
     }
+    bool NotifyADRequest(std::string_view device, TComp* bean, int prescaler) override {
+        notices.push_back(std::string(device) + ":" + std::to_string(prescaler) +
+                          (bean != nullptr ? ":" + bean->GetName() : std::string()));
+        return false;
+    }
     std::string source;
     bool answer = true;
+    std::vector<std::string> notices;
 };
 
 template <class TCpuType> class TAdcFixture : public TPrphBeanFixture<TCpuType> {
@@ -191,6 +198,44 @@ TEST_F(PrescalingTest, ListsTheValueForActiveModesAndUndefForTheOthers) {
     davez->answer = false;
     prescaler.SetConversionTiming(TTimingRequest{});
     EXPECT_FALSE(prescaler.IsValid());
+}
+
+constexpr std::string_view TimedAdcDescription =
+    "[AdcTime]\nDescription=Timed converter\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
+    "[Properties]\nPropertyCount=3\n"
+    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Tad\n"
+    "[Property]\nType=TPrscPrphItem\nName=Prescaler\nSymbol=Presc\nAllocate=no\n"
+    "PrscPrphType=AD\n"
+    "[Property]\nType=TTmngItem\nName=Conversion time\nSymbol=Time\nTimingType=convtime\n"
+    "TimingInfo=AD\nDefaultUnit=us\nUnitTypes=time,\nPrphLink=Presc\n"
+    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
+
+// The conversion time goes to the converter's request store with the number of the selected
+// prescaler, the model being told first; a new prescaler selection takes the request back, so the
+// next timing pass gathers the requests again.
+TEST_F(PrescalingTest, AConversionTimeIsStoredAndGatheredAgainOnANewSelection) {
+    roots.WriteInstalled("Beans/AdcTime/AdcTime.bean", TimedAdcDescription);
+    catalogue.beans.insert("AdcTime");
+    TBean* const timed = AddEnabled("AdcTime", "Tad");
+    ASSERT_NE(timed, nullptr);
+    auto& prescaler = Of<TPrscPrphItem>(timed, "Presc");
+    auto& time = Of<TTmngItem>(timed, "Time");
+    prescaler.setText("ADC_MODE");
+    time.setText("104 us");
+    davez->notices.clear();
+    time.setTiming();
+    EXPECT_EQ(davez->notices, std::vector<std::string>{"ADC_MODE:0:" + timed->GetName()});
+    const auto requesterIndex = [this, &time]() {
+        for (const auto& [name, ad] : davez->TimingState().ADRequests) {
+            if (name == "ADC_MODE") {
+                return ad->RequesterIndex(&time);
+            }
+        }
+        return -1;
+    };
+    EXPECT_EQ(requesterIndex(), 1);
+    prescaler.setText("");
+    EXPECT_EQ(requesterIndex(), 0);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,23 @@ public:
             features -= at->second;
         }
     }
+    // A counter listed here has no timing source.
+    void GetDeviceClockSource(std::string_view name, std::string& source,
+                              bool& shared) const override {
+        tCPUUniversal_GDN::GetDeviceClockSource(name, source, shared);
+        if (unclocked.count(std::string(name)) != 0) {
+            source.clear();
+        }
+    }
+    void ResourceUseEx(TComp* bean, std::string_view name, int first, int kind,
+                       int third) override {
+        kinds.push_back(std::string(name) + ":" + std::to_string(kind));
+        tCPUUniversal_GDN::ResourceUseEx(bean, name, first, kind, third);
+    }
     std::map<std::string, TDeviceFeatureSet> added;
     std::map<std::string, TDeviceFeatureSet> removed;
+    std::set<std::string> unclocked;
+    std::vector<std::string> kinds;
 };
 
 class CfpiItemTest : public test::TPrphBeanFixture<TChannelCpu> {
@@ -335,6 +351,29 @@ TEST_F(CfpiItemTest, ACounterOfAnotherTimerIsReported) {
     EXPECT_FALSE(Compare().hasError()) << Compare().errorText();
 }
 
+// A channel whose counter the model gives no clock is neither offered to nor accepted by an item
+// that allocates it; one that does not allocate may name it.
+TEST_F(CfpiItemTest, ACounterWithoutTimingSourceServesNoAllocatingItem) {
+    auto& counter = Get<TCntrItem>("Tmr");
+    counter.setText("TC1");
+    TCfpiItem& item = Compare();
+    item.setText("TC1_OCA");
+    davez->unclocked.insert("TC1");
+    item.recheck();
+    EXPECT_FALSE(item.hasError()) << item.errorText();
+    item.SetAllocate(true);
+    item.recheck();
+    EXPECT_EQ(item.errorText(), "No timing information for this device");
+    item.DropCandidates();
+    const std::vector<std::string> offered = item.getItems().values;
+    EXPECT_TRUE(std::find(offered.begin(), offered.end(), "TC1_OCA") == offered.end());
+    EXPECT_TRUE(std::find(offered.begin(), offered.end(), "TC0_OCA") != offered.end());
+    davez->unclocked.clear();
+    item.DropCandidates();
+    item.recheck();
+    EXPECT_FALSE(item.hasError()) << item.errorText();
+}
+
 TEST_F(CfpiItemTest, TheOutputPinMustBeAPinOfTheChannel) {
     auto& pin = Get<TPortItem>("OutPin");
     TCfpiItem& item = Second();
@@ -502,6 +541,18 @@ TEST_F(CfpiItemTest, AllocatingTakesTheChannelForTheBean) {
     item.setText("TC1_OCB");
     EXPECT_EQ(Owner("TC1_OCA"), nullptr);
     EXPECT_EQ(Owner("TC1_OCB"), bean);
+}
+
+// A capture channel is taken as a use of its own kind.
+TEST_F(CfpiItemTest, AllocatingACaptureTakesItsKindOfUse) {
+    auto& capture = Get<TCaptItem>("Cap");
+    capture.SetAllocate(true);
+    capture.setText("TC1_IC");
+    EXPECT_TRUE(capture.GetAllocated());
+    EXPECT_EQ(Owner("TC1_IC"), bean);
+    EXPECT_EQ(davez->kinds, std::vector<std::string>{"TC1_IC:5"});
+    capture.setText("");
+    EXPECT_EQ(Owner("TC1_IC"), nullptr);
 }
 
 TEST_F(CfpiItemTest, AnInterruptTheUserCannotSetFollowsTheChannel) {

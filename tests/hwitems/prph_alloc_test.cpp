@@ -48,6 +48,20 @@ TEST_F(PrphAllocTest, AFailedUseLeavesNothingHeld) {
     EXPECT_TRUE(counter.GetAllocated());
 }
 
+// The CPU bean asks the project for the users of a device: a counter taken without sharing is
+// in no registry of shared holders.
+TEST_F(PrphAllocTest, TheUsersOfADeviceAreTheBeansWhoseItemsHoldIt) {
+    ASSERT_NE(davez, nullptr);
+    TPrphItem& counter = Item(first, "Counter");
+    counter.setText("TC1");
+    ASSERT_TRUE(counter.GetAllocated());
+    const TCpu& cpu = *davez;
+    EXPECT_EQ(cpu.FindResourceUsers("TC1"), std::vector<TComp*>{first});
+    env.Status().ReleasingAllResources = true;
+    EXPECT_TRUE(cpu.FindResourceUsers("TC1").empty());
+    env.Status().ReleasingAllResources = false;
+}
+
 TEST_F(PrphAllocTest, AValueThatKeepsMovingIsUsedFiveTimesAndTheLastUseIsReleased) {
     ASSERT_NE(davez, nullptr);
     TPrphItem& serial = Item(first, "Serial");

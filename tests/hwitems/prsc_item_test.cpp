@@ -1,6 +1,7 @@
 #include "hwitems/prsc_item.h"
 
 #include "hwitems/prph_bean_fixture.h"
+#include "hwitems/tmng_item.h"
 
 #include "template/macro_processor.h"
 
@@ -131,7 +132,7 @@ public:
         return shared.contains(std::string(name)) || tCPUUniversal_GDN::IsDeviceShared(name);
     }
     bool GetTimingResult(std::string_view name, TTimingRequest& request) override {
-        if (name != resultDevice) {
+        if (name != resultDevice && name != timedDevice) {
             return false;
         }
         request.At(1).Prescaler = 4;
@@ -160,6 +161,8 @@ public:
 
     std::set<std::string> shared;
     std::string resultDevice;
+    // A second device answering the same result: the one a timing item times.
+    std::string timedDevice;
     std::array<bool, 3> modes{true, false, false};
 
 private:
@@ -654,6 +657,61 @@ TEST_F(PrscItemTest, AValuePartClockingItselfRegistersOnlyTheCascade) {
     EXPECT_EQ(Users("PRE2")->size(), 1U);
     EXPECT_FALSE(presc.getAllocated(false));
     EXPECT_TRUE(presc.getAllocated(true));
+}
+
+// A timing item on the counter whose prescaler is a named device: it tells the prescaler which
+// device the selection clocks, registers it again while it lists its achievable values, and lets
+// it show the internal results of the solution.
+constexpr std::string_view TimedPrescDescription =
+    "[TimedPresc]\nDescription=Timed and prescaled\nVersion=01.00\nTypesFiles=KS_Common\n"
+    "[Options]\n[Properties]\nPropertyCount=4\n"
+    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=TP\n"
+    "[Property]\nType=TPrphItem\nName=Counter\nSymbol=Counter\nAllocate=no\n"
+    "[Property]\nType=TPrscItem\nName=Prescaler\nSymbol=Presc\nPrescalerType=main-cascade\n"
+    "GrupItemCount=2\n"
+    "[GrupItem]\nType=TPrscItem\nName=Internal\nSymbol=InPresc\nPrescalerType=intern-presc\n"
+    "AutoSelectPrescaler=no\nGrupItemCount=0\n[EndOfGrupItem]\n"
+    "[GrupItem]\nType=TPrscItem\nName=Compare\nSymbol=InCmp\nPrescalerType=intern-compare\n"
+    "AutoSelectPrescaler=no\nGrupItemCount=0\n[EndOfGrupItem]\n"
+    "[EndOfGrupItem]\nPrphLink=Counter\n"
+    "[Property]\nType=TTmngItem\nName=Period\nSymbol=Period\nTimingType=universal\n"
+    "DefaultUnit=ms\nUnitTypes=time,\nPrphLink=Counter\nPrscLink=Presc\n"
+    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
+
+TEST_F(PrscItemTest, TheTimingItemTellsItsPrescalerTheClockedDeviceAndResults) {
+    ASSERT_NE(davez, nullptr);
+    roots.WriteInstalled("Beans/TimedPresc/TimedPresc.bean", TimedPrescDescription);
+    catalogue.beans.insert("TimedPresc");
+    TBean* const timed = AddEnabled("TimedPresc", "TP");
+    ASSERT_NE(timed, nullptr);
+    auto* const period =
+        dynamic_cast<TTmngItem*>(timed->PropertyList()->FindItemBySymbol("Period"));
+    ASSERT_NE(period, nullptr);
+    TPrscItem& presc = Selected(timed, "TC0", "TMRA");
+    ASSERT_TRUE(presc.IsPrescalerSelected());
+    period->itemChanged(&presc);
+    EXPECT_EQ(presc.ClockedDevice(), "TC0");
+    ASSERT_NE(Users("TMRA"), nullptr);
+    ASSERT_EQ(Users("TMRA")->size(), 1U);
+    EXPECT_EQ(Users("TMRA")->front().ClockedDevice, "TC0");
+
+    davez->ClearForeignClockUsers();
+    std::array<TIntervalSetPtr, 3> sets;
+    std::array<std::string, 3> messages;
+    (void)period->getTimingVariants(sets, messages);
+    ASSERT_NE(Users("TMRA"), nullptr);
+    EXPECT_EQ(Users("TMRA")->size(), 1U);
+
+    period->setText("1 ms");
+    TTimingRequest request;
+    request.TimingMode = 2;
+    request.RequirementCount = 1;
+    period->StoreTimingRequest(0, request);
+    davez->timedDevice = "TC0";
+    davez->resultDevice = "TMRA";
+    EXPECT_TRUE(period->checkTiming(false)) << period->errorText();
+    EXPECT_EQ(Presc(timed, "InPresc").AdjustedValues()[0], "4");
+    EXPECT_EQ(Presc(timed, "InCmp").AdjustedValues()[0], "250");
 }
 
 TEST_F(PrscItemTest, AdjustedValues) {

@@ -2,16 +2,23 @@
 // builds per speed mode and the solution it reads back, on the sample chip.
 #include "hwitems/tmng_item.h"
 
+#include "hwitems/a_d_item.h"
 #include "hwitems/cfpi_item.h"
+#include "hwitems/i_timing_editor.h"
 #include "hwitems/prph_bean_fixture.h"
+#include "hwitems/prsc_item.h"
 
 #include "foundation/abstract_storage.h"
+#include "items/insp_list.h"
 #include "items/item_class_registry.h"
 #include "template/macro_processor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,36 +38,71 @@ constexpr std::string_view TimedDescription =
     "DefaultUnit=ms\nUnitTypes=time,percent,\nMainLink=Period\nPrphLink=Channel\n"
     "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
 
-class TmngItemTest : public TPrphBeanFixture<tCPUUniversal_GDN> {
-protected:
-    TmngItemTest() {
-        roots.WriteInstalled("Beans/Timed/Timed.bean", TimedDescription);
-        catalogue.beans.insert("Timed");
-        bean = AddEnabled("Timed", "Tm");
-        if (bean != nullptr) {
-            Item(bean, "Channel").RequiredFeatures() = Features("TIMER");
-            Item(bean, "Channel").ForbiddenFeatures() = Features("ISPIN TCOUNTER");
-            Item(bean, "Channel").setText("TC0_OCA");
-            period = dynamic_cast<TTmngItem*>(bean->PropertyList()->FindItemBySymbol("Period"));
-            timesOnly =
-                dynamic_cast<TTmngItem*>(bean->PropertyList()->FindItemBySymbol("TimesOnly"));
-            duty = dynamic_cast<TTmngItem*>(bean->PropertyList()->FindItemBySymbol("Duty"));
-        }
-        env.Status().NoBeepCount = 1;
-    }
-    ~TmngItemTest() override { env.Status().NoBeepCount = 0; }
+constexpr std::string_view BaudDescription =
+    "[Baud]\nDescription=Baud\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
+    "[Properties]\nPropertyCount=3\n"
+    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Bd\n"
+    "[Property]\nType=TASerItem\nName=Channel\nSymbol=Serial\nAllocate=yes\n"
+    "[Property]\nType=TTmngItem\nName=Baud rate\nSymbol=Sci\nTimingType=baud\n"
+    "DefaultUnit=baud\nUnitTypes=baud,\nPrphLink=Serial\n"
+    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
 
+// The timing beans of these tests on the sample chip, whose CPU bean is of the test's class.
+template <class TCpuType> class TTmngFixture : public TPrphBeanFixture<TCpuType> {
+protected:
+    TTmngFixture() {
+        this->roots.WriteInstalled("Beans/Timed/Timed.bean", TimedDescription);
+        this->catalogue.beans.insert("Timed");
+        bean = this->AddEnabled("Timed", "Tm");
+        if (bean != nullptr) {
+            this->Item(bean, "Channel").RequiredFeatures() = Features("TIMER");
+            this->Item(bean, "Channel").ForbiddenFeatures() = Features("ISPIN TCOUNTER");
+            this->Item(bean, "Channel").setText("TC0_OCA");
+            period = Timing(bean, "Period");
+            timesOnly = Timing(bean, "TimesOnly");
+            duty = Timing(bean, "Duty");
+        }
+        this->env.Status().NoBeepCount = 1;
+    }
+    ~TTmngFixture() override { this->env.Status().NoBeepCount = 0; }
+
+    static TTmngItem* Timing(TBean* owner, std::string_view symbol) {
+        return dynamic_cast<TTmngItem*>(owner->PropertyList()->FindItemBySymbol(symbol));
+    }
     bool TakeBeep() {
-        const bool beeped = env.Status().BeepPending;
-        env.Status().BeepPending = false;
+        const bool beeped = this->env.Status().BeepPending;
+        this->env.Status().BeepPending = false;
         return beeped;
+    }
+    // A bean of BaudDescription on the chip's only serial channel, which the timer beans give
+    // up, asking for 9600 baud within 2 %; nullptr, reported on the test, without one.
+    TTmngItem* AddBaudItem() {
+        this->roots.WriteInstalled("Beans/Baud/Baud.bean", BaudDescription);
+        this->catalogue.beans.insert("Baud");
+        this->Item(this->first, "Serial").setText("");
+        this->Item(this->second, "Serial").setText("");
+        baudBean = this->AddEnabled("Baud", "Bd");
+        if (baudBean == nullptr) {
+            return nullptr;
+        }
+        this->Item(baudBean, "Serial").setText("USART0");
+        TTmngItem* const baud = Timing(baudBean, "Sci");
+        EXPECT_NE(baud, nullptr);
+        if (baud != nullptr) {
+            baud->setText("9600 baud");
+            baud->setText("prec 2 %");
+        }
+        return baud;
     }
 
     TBean* bean = nullptr;
+    TBean* baudBean = nullptr;
     TTmngItem* period = nullptr;
     TTmngItem* timesOnly = nullptr;
     TTmngItem* duty = nullptr;
 };
+
+class TmngItemTest : public TTmngFixture<tCPUUniversal_GDN> {};
 
 TEST_F(TmngItemTest, TheDefinitionSetsKindUnitsAndLinks) {
     ASSERT_NE(period, nullptr);
@@ -85,6 +127,9 @@ TEST(TmngItemNames, SixteenTimingTypesWithTheirFileAndMacroNames) {
     EXPECT_EQ(TimingTypeMacroName(TTimingType::tmgCAPTURE), "CATPURE");
     EXPECT_EQ(TimingTypeMacroName(TTimingType::tmgUNIVERSAL_incl0), "UNVERSAL_incl0");
     EXPECT_EQ(TimingTypeFileName(TTimingType::tmgCMPVAL_full), "compval_full");
+    EXPECT_EQ(TimingTypeFileName(TTimingType::tmgCMPVAL_incl0), "compval_0");
+    EXPECT_EQ(TimingTypeMacroName(TTimingType::tmgCMPVAL_NoHiLIMIT_COMPACT),
+              "COMPARE_VALUE_NoHiLIMIT_COMPACT");
     EXPECT_EQ(TimingInfoFileName(TTimingInfo::tmgiPWM_PPG), "PWM");
 }
 
@@ -337,6 +382,45 @@ TEST_F(TmngItemTest, OneMillisecondGivesItsTicksAndPrescalerSymbols) {
     EXPECT_EQ(mp.SymbolValue("PeriodH_10ms"), "0");
 }
 
+struct TInternRow {
+    std::string name;
+    std::string prescaler;
+    bool defined;
+};
+
+// A timer of the chip selected as the named prescaler gets the chosen prescaler as its compare
+// value; a number, or a named device that is no timer, defines no such symbol.
+TEST_F(TmngItemTest, InternCompareOnlyForATimerSelectedAsPrescaler) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 ms");
+    ASSERT_TRUE(project.ChooseTimingSpeedMode());
+    ASSERT_EQ(period->State(), TTmngState::Solved) << period->errorText();
+    TInspList list(&env.Status());
+    auto made = std::make_unique<TPrscItem>(&list);
+    TPrscItem* const presc = made.get();
+    list.Add(std::move(made));
+    period->SetPrescalerValue(presc);
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    const std::vector<TInternRow> rows = {
+        {"timer_as_prescaler", "TC2_OCA", true},
+        {"counter_without_timer_feature", "TC2", false},
+        {"prescaler_value", "64", false},
+        {"automatic_choice", std::string(TPrscItem::AutoSelectedText), false},
+    };
+    for (const TInternRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        presc->setText(row.prescaler);
+        ASSERT_EQ(period->State(), TTmngState::Solved);
+        bean->ClearSymbols();
+        period->makeDefines();
+        EXPECT_EQ(mp.SymbolValue("PeriodInternCompare"),
+                  row.defined ? std::optional<std::string>(Packed({"64", "undef", "undef"}))
+                              : std::nullopt);
+        EXPECT_EQ(mp.SymbolValue("PeriodInitPrescaler"), Packed({"64", "undef", "undef"}));
+    }
+    period->SetPrescalerValue(nullptr);
+}
+
 // The CPU's report of the failed device reaches the bean that took the channel, and the item
 // shows it with the value index read as words.
 TEST_F(TmngItemTest, OneSecondFailsOnTheTimerChannel) {
@@ -481,30 +565,11 @@ TEST_F(TmngItemTest, MainTimingValuesOfACompareItem) {
     }
 }
 
-constexpr std::string_view BaudDescription =
-    "[Baud]\nDescription=Baud\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
-    "[Properties]\nPropertyCount=3\n"
-    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Bd\n"
-    "[Property]\nType=TASerItem\nName=Channel\nSymbol=Serial\nAllocate=yes\n"
-    "[Property]\nType=TTmngItem\nName=Baud rate\nSymbol=Sci\nTimingType=baud\n"
-    "DefaultUnit=baud\nUnitTypes=baud,\nPrphLink=Serial\n"
-    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
-
 // The achieved baud rate of the high speed mode from the channel's divisor; the data-driven model
 // divides no baud-rate prescaler, so no prescaler parts are defined.
 TEST_F(TmngItemTest, BaudRateOfASerialChannelWithoutPrescalerParts) {
-    roots.WriteInstalled("Beans/Baud/Baud.bean", BaudDescription);
-    catalogue.beans.insert("Baud");
-    // The chip's only serial channel stays free for this bean.
-    Item(first, "Serial").setText("");
-    Item(second, "Serial").setText("");
-    TBean* const baudBean = AddEnabled("Baud", "Bd");
-    ASSERT_NE(baudBean, nullptr);
-    Item(baudBean, "Serial").setText("USART0");
-    auto* const baud = dynamic_cast<TTmngItem*>(baudBean->PropertyList()->FindItemBySymbol("Sci"));
+    TTmngItem* const baud = AddBaudItem();
     ASSERT_NE(baud, nullptr);
-    baud->setText("9600 baud");
-    baud->setText("prec 2 %");
     (void)project.ChooseTimingSpeedMode();
     ASSERT_EQ(baud->State(), TTmngState::Solved) << baud->errorText();
     const TExtended ticks = baud->Request(0).At(1).Achieved;
@@ -677,6 +742,410 @@ TEST(TmngItemOverclocking, ReachableValuesByTheWidthOfTheIntervals) {
     EXPECT_GE(capped->Count(), 1024U);
 }
 
+// --- the achievable values --------------------------------------------------------------------
+
+struct TVariantRow {
+    std::string name;
+    TTimingType type;
+    double low;
+    double high;
+};
+
+// A compare value counts on the main period's 64 ticks per count and ends where the kind's
+// period ends; the kinds without a high limit end at the counter's end instead.
+TEST_F(TmngItemTest, AchievableValuesOfACompareItemFollowItsMainPeriod) {
+    ASSERT_NE(duty, nullptr);
+    period->setText("1 ms");
+    (void)project.ChooseTimingSpeedMode();
+    ASSERT_EQ(period->State(), TTmngState::Solved) << period->errorText();
+    const std::vector<TVariantRow> rows = {
+        {"full_period_from_zero", TTimingType::tmgCMPVAL_full, 0, 16000},
+        {"below_the_period_from_one_count", TTimingType::tmgCOMPARE_VALUE, 64, 15936},
+        {"no_high_limit", TTimingType::tmgCMPVAL_NoHiLIMIT, 64, 64.0 * 65535},
+    };
+    for (const TVariantRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        duty->SetTimingType(row.type);
+        std::array<TIntervalSetPtr, 3> sets;
+        std::array<std::string, 3> messages;
+        const TIntervalSetPtr all = duty->getTimingVariants(sets, messages);
+        EXPECT_NE(all, nullptr);
+        ASSERT_NE(sets[0], nullptr) << messages[0];
+        ASSERT_EQ(sets[0]->Count(), 1U);
+        ExpectInterval((*sets[0])[0], row.low, row.high, 64);
+        // The bean takes part in the high speed mode only.
+        EXPECT_EQ(sets[1], nullptr);
+        EXPECT_EQ(sets[2], nullptr);
+    }
+    EXPECT_EQ(davez->CurrentSpeedMode(), TSpeedMode::High);
+}
+
+TEST_F(TmngItemTest, AchievableValuesOfAPeriodAndWithoutAPeripheral) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 ms");
+    std::array<TIntervalSetPtr, 3> sets;
+    std::array<std::string, 3> messages;
+    const TIntervalSetPtr all = period->getTimingVariants(sets, messages);
+    ASSERT_NE(sets[0], nullptr) << messages[0];
+    ASSERT_NE(all, nullptr);
+    const auto reaches = [](const TValueIntervalSet& set, TExtended value) {
+        for (std::uint32_t i = 0; i < set.Count(); ++i) {
+            const TInterval& interval = set[i];
+            const bool onGrid =
+                interval.Step == 0 ||
+                std::fabs(std::remainder(value - interval.Low, interval.Step)) < 1e-6;
+            if (value >= interval.Low - 1e-6 && value <= interval.High + 1e-6 && onGrid) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // 1 ms: 250 counts of prescaler 64.
+    EXPECT_TRUE(reaches(*sets[0], 16000));
+    period->SetOverclocked(true);
+    const TIntervalSetPtr overclocked = period->getTimingVariants(sets, messages);
+    ASSERT_NE(sets[0], nullptr);
+    EXPECT_TRUE(reaches(*sets[0], 2 * 16000));
+    period->SetOverclocked(false);
+    TPrphItem* const linked = period->Periphery();
+    period->SetPeriphery(nullptr);
+    EXPECT_EQ(period->getTimingVariants(sets, messages), nullptr);
+    EXPECT_EQ(sets[0], nullptr);
+    period->SetPeriphery(linked);
+}
+
+// --- the timing dialog ------------------------------------------------------------------------
+
+// A dialog that records what it was given and stores a new init value when it has one.
+class TRecordingTimingEditor final : public ITimingEditor {
+public:
+    TRecordingTimingEditor() { SetTimingEditor(this); }
+    ~TRecordingTimingEditor() override { SetTimingEditor(nullptr); }
+    TRecordingTimingEditor(const TRecordingTimingEditor&) = delete;
+    TRecordingTimingEditor& operator=(const TRecordingTimingEditor&) = delete;
+
+    bool ExecuteTimingEditor(const TTimingEditorArgs& args) override {
+        ++runs;
+        item = args.item;
+        periphery = args.periphery;
+        caption = args.caption;
+        active = args.active;
+        if (!newInit.empty()) {
+            args.timing->InitValue = newInit;
+        }
+        return true;
+    }
+
+    int runs = 0;
+    TTmngItem* item = nullptr;
+    TPrphItem* periphery = nullptr;
+    std::string caption;
+    std::array<bool, 3> active{};
+    std::string newInit;
+};
+
+TEST_F(TmngItemTest, TheTimingDialogEditsTheRequirementInPlace) {
+    ASSERT_NE(duty, nullptr);
+    period->setText("1 ms");
+    // Without a dialog the requirement stays and the item is checked anew.
+    EXPECT_EQ(period->action(nullptr, 4, 0, 0), 10);
+    EXPECT_EQ(period->getText(), "1 ms");
+    EXPECT_EQ(period->State(), TTmngState::ToSet);
+    TRecordingTimingEditor editor;
+    editor.newInit = "2 ms";
+    EXPECT_EQ(period->action(nullptr, 4, 0, 0), 10);
+    EXPECT_EQ(editor.runs, 1);
+    EXPECT_EQ(editor.item, period);
+    EXPECT_EQ(editor.periphery, period->Periphery());
+    EXPECT_EQ(editor.caption, period->itemName());
+    EXPECT_EQ(editor.active, (std::array<bool, 3>{true, false, false}));
+    EXPECT_EQ(period->getText(), "2 ms");
+    // A compare value is timed on its main timing's peripheral; without a main timing the
+    // dialog does not open.
+    editor.newInit = "50 %";
+    EXPECT_EQ(duty->action(nullptr, 4, 0, 0), 10);
+    EXPECT_EQ(editor.periphery, period->Periphery());
+    EXPECT_EQ(duty->getText(), "50 %");
+    duty->SetMainTiming(nullptr);
+    EXPECT_EQ(duty->action(nullptr, 4, 0, 0), 8);
+    EXPECT_EQ(editor.runs, 2);
+    duty->SetMainTiming(period);
+}
+
+// --- the state machine, with the model's answers recorded ---------------------------------------
+
+// The sample chip's CPU bean recording the requests the timing items hand to the model and the
+// results they read back; it can refuse requests and speed modes, fail solutions, move the
+// achieved values and answer A/D conversion results itself.
+class TRecordingTimingCpu final : public tCPUUniversal_GDN {
+public:
+    TRecordingTimingCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    bool TimingAdvancedSet(std::string_view name, TInspItem* item,
+                           TTimingRequest& request) override {
+        calls.push_back("Set " + std::string(name) + " " + std::to_string(request.TimingMode));
+        return !refuseSet && tCPUUniversal_GDN::TimingAdvancedSet(name, item, request);
+    }
+    bool GetTimingResult(std::string_view name, TTimingRequest& request) override {
+        calls.push_back("Result " + std::string(name));
+        if (failResult || !tCPUUniversal_GDN::GetTimingResult(name, request)) {
+            return false;
+        }
+        for (int k = 1; k <= std::min<int>(request.RequirementCount, TimingRequirementPlaces);
+             ++k) {
+            if (achievedOfWanted.has_value()) {
+                request.At(k).Achieved = request.At(k).Wanted * *achievedOfWanted;
+            }
+        }
+        return true;
+    }
+    bool SetSpeedMode(TSpeedMode mode) override {
+        return !(refuseHighSpeed && mode == TSpeedMode::High) &&
+               tCPUUniversal_GDN::SetSpeedMode(mode);
+    }
+    std::int32_t GetADTimingResult(std::string_view, TInspItem*, TTimingRequest& request) override {
+        request.At(1).Satisfied = true;
+        request.At(1).Prescaler = 4;
+        request.At(1).Count = 1;
+        request.At(1).Achieved = request.At(1).Wanted;
+        return 4;
+    }
+    bool SetADPrescaler(TComp*, std::string_view, std::uint32_t& low, std::uint32_t& high,
+                        const TTimingRequest&) override {
+        owners.push_back(ADTimingOwner());
+        low = 4;
+        high = 0;
+        return true;
+    }
+    [[nodiscard]] bool Called(std::string_view call) const {
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+
+    std::vector<std::string> calls;
+    std::vector<TInspItem*> owners;
+    bool refuseSet = false;
+    bool failResult = false;
+    bool refuseHighSpeed = false;
+    // The achieved values as parts of the wanted ones; the model's own without.
+    std::optional<TExtended> achievedOfWanted;
+};
+
+class TmngStateTest : public TTmngFixture<TRecordingTimingCpu> {};
+
+// Each step is one transition of the timing state, on 1 ms of the timer channel.
+TEST_F(TmngStateTest, EveryTransitionOfTheTimingState) {
+    ASSERT_NE(period, nullptr);
+    TInspList& list = *bean->PropertyList();
+    const auto step = [&](std::string_view name, TTmngState expected) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(period->State(), expected) << period->errorText();
+    };
+    // An accepted edit, its change notice held back so that no check follows.
+    list.BeginUpdate();
+    period->setText("1 ms");
+    list.EndUpdate();
+    step("edit", TTmngState::Changed);
+    period->check();
+    step("check", TTmngState::ToSet);
+    davez->calls.clear();
+    period->setTiming();
+    step("set", TTmngState::Set);
+    EXPECT_TRUE(davez->Called("Set TC0_OCA 2"));
+    period->check();
+    step("check_keeps_set", TTmngState::Set);
+    (void)davez->TimingBuild();
+    EXPECT_TRUE(period->checkTiming(false));
+    step("solved", TTmngState::Solved);
+    EXPECT_TRUE(davez->Called("Result TC0_OCA"));
+    period->check();
+    step("check_keeps_solved", TTmngState::Solved);
+    period->clearTmgError();
+    step("cleared", TTmngState::ToSet);
+    davez->refuseSet = true;
+    period->setTiming();
+    step("model_refuses", TTmngState::Failed);
+    EXPECT_EQ(period->PendingError(), "Set timing failed");
+    davez->refuseSet = false;
+    EXPECT_TRUE(period->showTimingError());
+    step("pending_error_shown", TTmngState::Failed);
+    period->check();
+    step("check_keeps_failed", TTmngState::Failed);
+    period->clearTmgError();
+    period->setTiming();
+    (void)davez->TimingBuild();
+    davez->failResult = true;
+    EXPECT_FALSE(period->checkTiming(false));
+    step("no_solution", TTmngState::Failed);
+    EXPECT_EQ(period->errorText(), "Timing setting failed because of another timing settings");
+    davez->failResult = false;
+    period->StoreTimingRequest(0, period->Request(0));
+    step("stored_by_dialog", TTmngState::Set);
+    period->setError("Late");
+    step("error_while_set", TTmngState::Failed);
+    // A check finding an error other than the pending one starts over.
+    period->Timing().Precision.clear();
+    period->check();
+    step("new_check_error", TTmngState::Changed);
+    EXPECT_TRUE(period->PendingError().empty());
+    period->Timing().Precision = "5";
+    period->setTiming();
+    step("set_after_its_check", TTmngState::Set);
+    period->setText("0 ms");
+    period->setTiming();
+    step("build_fails", TTmngState::Failed);
+    EXPECT_FALSE(period->PendingError().empty());
+    period->setText("1 ms");
+    period->setTiming();
+    (void)davez->TimingBuild();
+    EXPECT_FALSE(period->checkTiming(true));
+    step("clock_failed", TTmngState::Failed);
+    EXPECT_EQ(period->errorText(), "Timing setting failed because of CPU clock");
+}
+
+// A high speed mode the CPU does not take fails the items' timing with the clock as reason.
+TEST_F(TmngStateTest, TheProjectTellsTheItemsThatTheClockFailed) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 ms");
+    ASSERT_TRUE(project.ChooseTimingSpeedMode()) << period->errorText();
+    davez->refuseHighSpeed = true;
+    EXPECT_FALSE(project.ChooseTimingSpeedMode());
+    davez->refuseHighSpeed = false;
+    EXPECT_EQ(period->State(), TTmngState::Failed);
+    EXPECT_EQ(period->errorText(), "Timing setting failed because of CPU clock");
+}
+
+constexpr std::string_view AdTmDescription =
+    "[AdTm]\nDescription=Conversion\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
+    "[Properties]\nPropertyCount=3\n"
+    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Ad\n"
+    "[Property]\nType=TPrscPrphItem\nName=Prescaler\nSymbol=Presc\nAllocate=no\n"
+    "PrscPrphType=AD\n"
+    "[Property]\nType=TTmngItem\nName=Conversion time\nSymbol=Conv\nTimingType=convtime\n"
+    "TimingInfo=AD\nDefaultUnit=us\nUnitTypes=time,\nPrphLink=Presc\n"
+    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
+
+// The converter's prescaler item computes its values from the solved conversion time while the
+// CPU names the timing item as their source; a change of the prescaler gathers the converter's
+// requests anew.
+TEST_F(TmngStateTest, TheConvertersPrescalerTakesItsValuesFromTheConversionTime) {
+    roots.WriteInstalled("Beans/AdTm/AdTm.bean", AdTmDescription);
+    catalogue.beans.insert("AdTm");
+    TBean* const adBean = AddEnabled("AdTm", "Ad");
+    ASSERT_NE(adBean, nullptr);
+    auto* const presc =
+        dynamic_cast<TPrscPrphItem*>(adBean->PropertyList()->FindItemBySymbol("Presc"));
+    TTmngItem* const conv = Timing(adBean, "Conv");
+    ASSERT_NE(presc, nullptr);
+    ASSERT_NE(conv, nullptr);
+    presc->setText("ADC_MODE");
+    conv->setText("10 us");
+    conv->setTiming();
+    ASSERT_EQ(conv->State(), TTmngState::Set) << conv->errorText();
+    EXPECT_TRUE(conv->checkTiming(false)) << conv->errorText();
+    EXPECT_EQ(davez->owners, std::vector<TInspItem*>{conv});
+    EXPECT_EQ(davez->ADTimingOwner(), nullptr);
+    EXPECT_TRUE(presc->IsValid());
+    EXPECT_EQ(presc->PrescLo(0), 4U);
+    const auto requester = [&] {
+        for (const auto& [device, ad] : davez->TimingState().ADRequests) {
+            if (device == "ADC_MODE") {
+                return ad->RequesterIndex(conv);
+            }
+        }
+        return 0;
+    };
+    EXPECT_EQ(requester(), 1);
+    conv->itemChanged(presc);
+    EXPECT_EQ(requester(), 0);
+    // A prescaler the user fixed keeps its values.
+    presc->setUserReadOnly(true);
+    davez->owners.clear();
+    conv->clearTmgError();
+    conv->setTiming();
+    EXPECT_TRUE(conv->checkTiming(false)) << conv->errorText();
+    EXPECT_TRUE(davez->owners.empty());
+}
+
+constexpr std::string_view SharingDescription =
+    "[Sharing]\nDescription=Sharing\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
+    "[Properties]\nPropertyCount=3\n"
+    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Rti\n"
+    "[Property]\nType=TTmngItem\nName=Period\nSymbol=Period\n"
+    "[Property]\nType=TShrdItem\nName=Shared\nSymbol=Shared\nTimingLink=Period\n"
+    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
+
+// A destroyed bean withdraws the requests of its devices from the model; one timed through a
+// shared interrupt has none there, and the bean offering the interrupt leaves the CPU's shared
+// devices.
+TEST_F(TmngStateTest, DestroyedBeansWithdrawTheirTimingExceptOnASharedDevice) {
+    ASSERT_NE(period, nullptr);
+    roots.WriteInstalled("Beans/Sharing/Sharing.bean", SharingDescription);
+    catalogue.beans.insert("Sharing");
+    TBean* const sharing = AddEnabled("Sharing", "Rti");
+    ASSERT_NE(sharing, nullptr);
+    // The bean entered its offer under the name it had before it got a unique one.
+    TInspItem* const offer = sharing->PropertyList()->FindItemBySymbol("Shared");
+    sharing->SetEnabled(false);
+    offer->itemChanged(nullptr);
+    sharing->SetEnabled(true);
+    offer->itemChanged(nullptr);
+    const std::string rti = sharing->GetDeviceName();
+    ASSERT_TRUE(davez->HasSharedDeviceEntry(rti));
+    TBean* const user = AddEnabled("Timed", "Tm");
+    ASSERT_NE(user, nullptr);
+    Item(user, "Channel").setText(rti);
+    TTmngItem* const userPeriod = Timing(user, "Period");
+    ASSERT_EQ(userPeriod->PeripheralText(), rti);
+    period->setText("1 ms");
+    userPeriod->setText("1 ms");
+    (void)project.ChooseTimingSpeedMode();
+    ASSERT_EQ(period->State(), TTmngState::Solved) << period->errorText();
+    davez->calls.clear();
+    project.DeleteItem(user).reset();
+    EXPECT_TRUE(davez->calls.empty());
+    EXPECT_TRUE(davez->HasSharedDeviceEntry(rti));
+    project.DeleteItem(bean).reset();
+    bean = nullptr;
+    period = nullptr;
+    EXPECT_TRUE(davez->Called("Set TC0_OCA 0"));
+    project.DeleteItem(sharing).reset();
+    EXPECT_FALSE(davez->HasSharedDeviceEntry(rti));
+    EXPECT_EQ(davez->SharedDeviceCount(), 0U);
+}
+
+struct TBaudRow {
+    std::string name;
+    // The achieved ticks of a bit as a part of the wanted ones.
+    double achieved;
+    std::string warning;
+};
+
+// The deviation counts relative to the achieved value.
+TEST_F(TmngStateTest, ABaudRateFarFromTheWantedOneWarns) {
+    TTmngItem* const baud = AddBaudItem();
+    ASSERT_NE(baud, nullptr);
+    const std::string warning = "Selected baudrate precision is above recommended 1.5% precision";
+    const std::vector<TBaudRow> rows = {
+        {"within", 1.014, ""},
+        {"far", 1 / 1.037, warning},
+        // 1.48 % of the wanted value, 1.502 % of the achieved one.
+        {"relative_to_the_achieved_value", 0.9852, warning},
+        // 1.52 % of the wanted value, 1.497 % of the achieved one.
+        {"within_relative_to_the_achieved_value", 1.0152, ""},
+    };
+    for (const TBaudRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        baud->clearTmgError();
+        baud->setTiming();
+        (void)davez->TimingBuild();
+        davez->achievedOfWanted = row.achieved;
+        const bool solved = baud->checkTiming(false);
+        davez->achievedOfWanted.reset();
+        EXPECT_TRUE(solved) << baud->errorText();
+        EXPECT_EQ(baud->State(), TTmngState::Solved);
+        EXPECT_EQ(baud->PendingWarning(), row.warning);
+    }
+}
+
 // The sample chip with a divided baud-rate prescaler on its serial channel: for value k, part one
 // is k and part two 100 + k.
 class TBaudPartsCpu final : public tCPUUniversal_GDN {
@@ -694,20 +1163,11 @@ public:
     }
 };
 
-class TmngBaudPartsTest : public TPrphBeanFixture<TBaudPartsCpu> {};
+class TmngBaudPartsTest : public TTmngFixture<TBaudPartsCpu> {};
 
 TEST_F(TmngBaudPartsTest, PrescalerPartsOfTheBaudValuePerSpeedMode) {
-    roots.WriteInstalled("Beans/Baud/Baud.bean", BaudDescription);
-    catalogue.beans.insert("Baud");
-    Item(first, "Serial").setText("");
-    Item(second, "Serial").setText("");
-    TBean* const baudBean = AddEnabled("Baud", "Bd");
-    ASSERT_NE(baudBean, nullptr);
-    Item(baudBean, "Serial").setText("USART0");
-    auto* const baud = dynamic_cast<TTmngItem*>(baudBean->PropertyList()->FindItemBySymbol("Sci"));
+    TTmngItem* const baud = AddBaudItem();
     ASSERT_NE(baud, nullptr);
-    baud->setText("9600 baud");
-    baud->setText("prec 2 %");
     (void)project.ChooseTimingSpeedMode();
     ASSERT_EQ(baud->State(), TTmngState::Solved) << baud->errorText();
     TMacroProcessor& mp = *env.Status().MacroProcessor;

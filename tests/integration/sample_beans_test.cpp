@@ -156,6 +156,15 @@ TEST_F(SampleBeanData, TheCompilerDescriptionReadsAsTheGeneratorNeedsIt) {
     ASSERT_NE(optimize, nullptr);
     EXPECT_EQ(optimize->getText(), "-Os");
     EXPECT_NE(cpu->CompilerProperties()->FindItemBySymbol("AvrExtraCFlags"), nullptr);
+    // Templates reach them through the CPU bean, as the makefile of the main module does.
+    TLines script = {"[%get(@_CPU_@AvrOptimize,Text)]"};
+    TTextLines output;
+    TMacroProcParam param;
+    param.sourceName = "Probe.src";
+    param.sourceLines = &script;
+    param.destination = &output;
+    project.Status().MacroProcessor->ProcessDriverFile(param);
+    EXPECT_EQ(output, (TTextLines{"[-Os]"}));
     EXPECT_TRUE(project.RecheckAll());
     EXPECT_EQ(Complaints(project.Status()), std::vector<std::string>{});
     project.SetModifiedFlag(false);
@@ -268,9 +277,11 @@ TEST_F(SampleBeanData, TheTimerAndTheSerialChannelSolveTheirTimings) {
     EXPECT_EQ(text(serial, "RxD"), "PD0");
     EXPECT_EQ(text(serial, "TxD"), "PD1");
     TMacroProcessor& mp = *project.Status().MacroProcessor;
+    // As a generation run ends: the bean's symbol lists are detached before the tables are
+    // reset, so its cached symbols stay whole for the next run.
     const auto symbol = [&mp](TBean* bean, std::string_view name) {
+        mp.ClearCurrentLists();
         mp.ResetTables();
-        bean->SelectSymbolLists();
         bean->DefineSymbols(true);
         std::string value(name);
         return mp.GetSymbolValue(value) ? value : std::string("(undefined)");
@@ -278,7 +289,20 @@ TEST_F(SampleBeanData, TheTimerAndTheSerialChannelSolveTheirTimings) {
     // A list per speed mode: high, low, slow; only the high mode is active.
     EXPECT_EQ(symbol(timer, "PeriodInitPrescaler"), "\x01"
                                                     "64\x03undef\x03undef\x02");
+    // A compare channel of kind 2 (a period on a "TIMER" device): 1 ms is 16000 ticks, prescaler
+    // 64 and 250 counts of the 8-bit counter.
+    EXPECT_EQ(symbol(timer, "PeriodInitPeriod_ticks"), "\x01"
+                                                       "16000\x03undef\x03undef\x02");
+    EXPECT_EQ(symbol(timer, "PeriodCompareValue"), "\x01"
+                                                   "250\x03undef\x03undef\x02");
+    EXPECT_EQ(symbol(timer, "PeriodCompareValue_Same"), "yes");
+    // 9600 baud: the channel divider 104 times the asynchronous divisor 16.
     EXPECT_EQ(symbol(serial, "BaudBaudRate"), "9615");
+    EXPECT_EQ(symbol(serial, "BaudBaudRateE_ticks"), "\x01"
+                                                     "1664\x03undef\x03undef\x02");
+    EXPECT_EQ(symbol(serial, "BaudInitPrescaler"), "\x01"
+                                                   "104\x03undef\x03undef\x02");
+    EXPECT_EQ(ItemErrors(project), std::vector<std::string>{});
     project.SetModifiedFlag(false);
 }
 

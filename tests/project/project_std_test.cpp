@@ -1121,6 +1121,39 @@ TEST(FindCodeLine, FindsTheDeclarationOrTheHeaderComment) {
     }
 }
 
+// Without a compiler pattern the method's own declaration finds the method; the compiler's
+// pattern goes first with ShowMethodCode, the header comment without it.
+TEST(MethodCodeSearch, TakesTheMethodsOwnDeclarationWhenTheCompilerGivesNone) {
+    const std::vector<std::string> lines = {
+        "void Tally_Reset(void)",
+        "/* Method      :  Tally_Add */",
+        "void Tally_Add(void)",
+    };
+    TCompilerDesc plain;
+    plain.ModuleSeparator = "_";
+    TCompilerDesc withPattern = plain;
+    withPattern.MethodCodeDecl = "void #M#_#C#(void)";
+    struct TRow {
+        std::string name;
+        const TCompilerDesc* compiler;
+        bool showMethodCode;
+        std::string declaration;
+        int line;
+    };
+    const std::vector<TRow> rows = {
+        {"own_declaration_with_show", &plain, true, "  void #M#_#C#(void);", 2},
+        {"header_comment_first_without_show", &plain, false, "void #M#_#C#(void);", 1},
+        {"compiler_pattern_with_show", &withPattern, true, "nothing #C#", 2},
+        {"no_declaration_falls_back_to_header", &plain, true, "", 1},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TCodeSearch search =
+            MethodCodeSearch(*row.compiler, row.showMethodCode, "Tally", "Add", row.declaration);
+        EXPECT_EQ(FindCodeLine(lines, search), row.line);
+    }
+}
+
 // A project made in a temporary folder from the sample beans and a user module.
 class ProjectStdFilesTest : public ProjectStdTest {
 protected:

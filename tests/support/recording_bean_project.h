@@ -37,6 +37,9 @@ public:
         item = nullptr;
         return nullptr;
     }
+    std::vector<TComp*> FindResourceUsers(const std::vector<std::string>&) const override {
+        return {};
+    }
     void ApplySharedBeanInterfaces(TComp*) override { calls.emplace_back("ApplyInterfaces"); }
     void RecheckLinkItems() override { calls.emplace_back("RecheckLinks"); }
     void AddImportedCpuItems(const std::vector<std::string>& symbols, int level,

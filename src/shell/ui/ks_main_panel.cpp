@@ -1,26 +1,273 @@
 #include "shell/ui/ks_main_panel.h"
 
+#include "shell/shell_services.h"
+
+#include "foundation/ks_sts.h"
+#include "foundation/message_box.h"
+#include "platform/clock.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QString>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+
+#include <exception>
 
 namespace ds {
 
-// The main window's fixed height at start, and the least width the user may give it.
-static constexpr int MainWindowHeight = 118;
-static constexpr int MainWindowMinWidth = 450;
+IWaitWindow::~IWaitWindow() = default;
 
-TKS_MainPanel::TKS_MainPanel(QWidget* parent) : QMainWindow(parent) {
+// The idle step's pace: often while the program is in use, seldom while another program is.
+static constexpr int IdleActiveMs = 20;
+static constexpr int IdleInactiveMs = 250;
+
+// Runs a step that the event loop started; Qt lets no exception through its loop, so a failure
+// is shown here, the edge of the command.
+template <typename Step> static void AtEdge(Step&& step) {
+    try {
+        step();
+    } catch (const std::exception& error) {
+        ShowMessageBox(ERROR, error.what());
+    }
+}
+
+TKS_MainPanel::TKS_MainPanel(IMainPanelServices& services, QWidget* parent)
+    : QMainWindow(parent), m_presenter(*this, services), m_idleTimer(new QTimer(this)),
+      m_palette(new QTabWidget(this)) {
     setObjectName(QStringLiteral("TKS_MainPanel"));
     setWindowTitle(QStringLiteral("Dadarev Studio"));
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    QAction* exit = file->addAction(QStringLiteral("E&xit"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
+    BuildMenus();
+    m_palette->setObjectName(QStringLiteral("BeansPalette"));
+    m_palette->setDocumentMode(true);
+    setCentralWidget(m_palette);
     setMinimumSize(MainWindowMinWidth, MainWindowHeight);
     setMaximumHeight(MainWindowHeight);
-    resize(MainWindowMinWidth, MainWindowHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        setGeometry(area.left(), area.top(), std::max(area.width(), MainWindowMinWidth),
+                    MainWindowHeight);
+    }
+    connect(m_idleTimer, &QTimer::timeout, this, &TKS_MainPanel::RunIdleStep);
+    m_presenter.RefreshEditCommands();
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive) {
+                    AtEdge([this] { m_presenter.AppActivate(); });
+                }
+            });
 }
 
 TKS_MainPanel::~TKS_MainPanel() = default;
+
+void TKS_MainPanel::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* exit = file->addAction(QStringLiteral("E&xit"));
+    exit->setShortcut(QKeySequence::Quit);
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    connect(edit, &QMenu::aboutToShow, this, [this] { m_presenter.EditMenuOpening(); });
+    m_edit.undo = edit->addAction(QStringLiteral("Undo"));
+    m_edit.undo->setShortcut(QKeySequence::Undo);
+    m_edit.redo = edit->addAction(QStringLiteral("Redo"));
+    m_edit.redo->setShortcut(QKeySequence::Redo);
+    edit->addSeparator();
+    const auto clipboardAction = [&](const char* caption, QKeySequence::StandardKey key,
+                                     TEditCommand command) {
+        QAction* action = edit->addAction(QString::fromLatin1(caption));
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this,
+                [this, command] { m_presenter.EditCommand(command); });
+        return action;
+    };
+    m_edit.cut = clipboardAction("Cu&t", QKeySequence::Cut, TEditCommand::Cut);
+    m_edit.copy = clipboardAction("&Copy", QKeySequence::Copy, TEditCommand::Copy);
+    m_edit.paste = clipboardAction("&Paste", QKeySequence::Paste, TEditCommand::Paste);
+    m_edit.clear = clipboardAction("&Delete", QKeySequence::Delete, TEditCommand::Clear);
+    menuBar()->addMenu(QStringLiteral("&View"));
+    menuBar()->addMenu(QStringLiteral("&Tools"));
+    menuBar()->addMenu(QStringLiteral("&Help"));
+    QToolBar* tools = addToolBar(QStringLiteral("Tools"));
+    tools->setObjectName(QStringLiteral("ToolBar"));
+    tools->setMovable(false);
+    tools->addAction(exit);
+}
+
+void TKS_MainPanel::AddToolWindow(QWidget* window) {
+    m_toolWindows.push_back(window);
+}
+
+void TKS_MainPanel::Create(std::vector<std::string> startProjects) {
+    m_presenter.Create(CurrentClock().NowMs(), std::move(startProjects));
+}
+
+void TKS_MainPanel::FirstActivation() {
+    // The tool bar keeps its buttons in one row; a tool bar that wraps reports its rows here.
+    const int height = FitMainWindowHeight([](int) { return 1; });
+    setMinimumHeight(height);
+    setMaximumHeight(height);
+    AtEdge([this] { m_presenter.FirstActivation(CurrentClock().NowMs()); });
+    m_idleTimer->start(IdleActiveMs);
+}
+
+void TKS_MainPanel::RunIdleStep() {
+    bool done = true;
+    AtEdge([&] { done = m_presenter.IdleStep(CurrentClock().NowMs()); });
+    m_idleTimer->setInterval(!done ? 0 : ApplicationActive() ? IdleActiveMs : IdleInactiveMs);
+}
+
+void TKS_MainPanel::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        AtEdge([this] { m_presenter.Activate(); });
+    }
+}
+
+void TKS_MainPanel::closeEvent(QCloseEvent* event) {
+    bool mayClose = false;
+    AtEdge([&] { mayClose = m_presenter.CloseQuery(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    m_idleTimer->stop();
+    m_presenter.SetTerminating(true);
+    event->accept();
+    QApplication::quit();
+}
+
+void TKS_MainPanel::ActivateProject(TProject*) {
+    UpdateCaption();
+}
+
+void TKS_MainPanel::PostCommand(TShellCommand command) {
+    // Posted: the command runs after the current event, on the main thread.
+    QTimer::singleShot(0, this, [this, command] {
+        AtEdge([&] { (void)m_presenter.RunCommand(command, CurrentClock().NowMs()); });
+    });
+}
+
+TScreenRect TKS_MainPanel::WorkArea() const {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) {
+        return {};
+    }
+    const QRect area = screen->availableGeometry();
+    return {area.left(), area.top(), area.width(), area.height()};
+}
+
+TScreenRect TKS_MainPanel::MainWindowRect() const {
+    const QRect frame = frameGeometry();
+    return {frame.left(), frame.top(), frame.width(), frame.height()};
+}
+
+void TKS_MainPanel::DefineLanguageSymbols() {
+    if (TKS_Sts* status = CurrentStatus()) {
+        ds::DefineLanguageSymbols(*status);
+    }
+}
+
+void TKS_MainPanel::ShowEditMenu(const TEditMenu& menu) {
+    m_edit.undo->setText(QString::fromStdString(menu.undoCaption));
+    m_edit.undo->setEnabled(menu.undoEnabled);
+    m_edit.redo->setText(QString::fromStdString(menu.redoCaption));
+    m_edit.redo->setEnabled(menu.redoEnabled);
+    m_edit.copy->setEnabled(menu.copy);
+    m_edit.paste->setEnabled(menu.paste);
+    m_edit.cut->setEnabled(menu.cut);
+    m_edit.clear->setEnabled(menu.clear);
+}
+
+void TKS_MainPanel::Post(std::function<void()> call) {
+    QTimer::singleShot(0, this, [call = std::move(call)] { AtEdge(call); });
+}
+
+void TKS_MainPanel::Beep() {
+    QApplication::beep();
+}
+
+bool TKS_MainPanel::SetAskBeforeRenaming(bool ask) {
+    const bool previous = m_askBeforeRenaming;
+    m_askBeforeRenaming = ask;
+    return previous;
+}
+
+void TKS_MainPanel::SetWaitCaption(std::string_view caption) {
+    m_waitCaption = caption;
+}
+
+void TKS_MainPanel::ShowWaitWindow() {
+    if (m_waitWindow != nullptr) {
+        m_waitWindow->Show(m_waitCaption);
+    }
+}
+
+void TKS_MainPanel::HideWaitWindow() {
+    if (m_waitWindow != nullptr) {
+        m_waitWindow->Hide();
+    }
+}
+
+void TKS_MainPanel::SetWaitCursor(bool on) {
+    if (on) {
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        return;
+    }
+    while (QApplication::overrideCursor() != nullptr) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void TKS_MainPanel::SetHintsEnabled(bool on) {
+    m_hintsOff = !on;
+}
+
+bool TKS_MainPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (m_hintsOff && event->type() == QEvent::ToolTip) {
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TKS_MainPanel::SetWindowsEnabled(bool enabled) {
+    setEnabled(enabled);
+    for (QWidget* window : m_toolWindows) {
+        window->setEnabled(enabled);
+    }
+}
+
+void TKS_MainPanel::FocusAfterBusy() {
+    if (QWidget* active = QApplication::activeWindow();
+        active != nullptr && active->isEnabled() && active->isVisible()) {
+        active->setFocus();
+        return;
+    }
+    setFocus();
+}
+
+void TKS_MainPanel::Terminate() {
+    m_idleTimer->stop();
+    QApplication::quit();
+}
+
+bool TKS_MainPanel::ModalWindowActive() const {
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+bool TKS_MainPanel::ApplicationActive() const {
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+bool TKS_MainPanel::OwnWindowFocused() const {
+    return QApplication::focusWidget() != nullptr;
+}
 
 } // namespace ds

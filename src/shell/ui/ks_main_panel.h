@@ -1,20 +1,148 @@
 #pragma once
 // The main window: a bar of fixed height at the top of the screen with the menu, the tool bar
-// and the beans palette; every other window is a tool window of its own. Created first by the
-// program's entry and owned by it.
+// and the beans palette; every other window is a tool window of its own. It is the model's shell
+// (busy state, posted commands) and the update run's, and runs the idle step on a timer. Its
+// logic is TMainPanelPresenter's; created first by the program's entry and owned by it.
+
+#include "shell/main_panel_presenter.h"
+
+#include "cpu/i_update_run_shell.h"
+#include "items/i_shell.h"
 
 #include <QMainWindow>
 
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCloseEvent;
+class QEvent;
+class QTabWidget;
+class QTimer;
+
 namespace ds {
 
-class TKS_MainPanel final : public QMainWindow {
+// The wait window the busy state shows; the wait window's widget implements it.
+class IWaitWindow {
+public:
+    virtual ~IWaitWindow();
+    // Shows the window with the caption and paints it at once; every busy level calls it.
+    virtual void Show(std::string_view caption) = 0;
+    virtual void Hide() = 0;
+};
+
+class TKS_MainPanel final : public QMainWindow,
+                            public IShell,
+                            public IUpdateRunShell,
+                            private IMainPanelView {
     Q_OBJECT
 
 public:
-    explicit TKS_MainPanel(QWidget* parent = nullptr);
+    explicit TKS_MainPanel(IMainPanelServices& services, QWidget* parent = nullptr);
     ~TKS_MainPanel() override;
     TKS_MainPanel(const TKS_MainPanel&) = delete;
     TKS_MainPanel& operator=(const TKS_MainPanel&) = delete;
+
+    [[nodiscard]] TMainPanelPresenter& Presenter() { return m_presenter; }
+    // Not owned; nullptr: no wait window.
+    void SetWaitWindow(IWaitWindow* waitWindow) { m_waitWindow = waitWindow; }
+    // The windows the busy state disables besides the main window.
+    void AddToolWindow(QWidget* window);
+    // The palette's tab pages; the palette fills them.
+    [[nodiscard]] QTabWidget* Palette() const { return m_palette; }
+
+    // IShell
+    void ActivateProject(TProject* project) override;
+    void GenerateCode() override {}
+    [[nodiscard]] bool SaveProjectAs(TProject*) override { return false; }
+    void ShowProjectOptions(TProject*) override {}
+    void UpdateCaption() override {}
+    void DefineLanguageSymbols() override;
+    void RefreshEditCommands() override { m_presenter.RefreshEditCommands(); }
+    void UpdateFreezeState() override {}
+    void PostCommand(TShellCommand command) override;
+    [[nodiscard]] TScreenRect WorkArea() const override;
+    [[nodiscard]] TScreenRect MainWindowRect() const override;
+    [[nodiscard]] std::string ExecuteOpenDialog(const TFileDialogRequest&) override { return {}; }
+    [[nodiscard]] std::string ExecuteSaveDialog(const TFileDialogRequest&) override { return {}; }
+    [[nodiscard]] bool BrowseForFolder(std::string_view, bool, std::string&,
+                                       std::string_view) override {
+        return false;
+    }
+    [[nodiscard]] int GetBeanImageIndex(std::string_view, std::string_view) override { return -1; }
+    [[nodiscard]] std::string GetBeanImageName(int) const override { return {}; }
+    void BeginBusy() override { m_presenter.BeginBusy({}); }
+    void EndBusy() override { m_presenter.EndBusy(false); }
+    void ProjectOpened(TProject*) override {}
+    void RemoveProject(TProject*) override {}
+    void ShowHelpTopic(std::string_view) override {}
+    void BuildHelpPage(std::string_view, std::string_view) override {}
+    void BuildQuickHelpPage(std::string_view, std::string_view, std::string_view) override {}
+
+    // IUpdateRunShell
+    [[nodiscard]] bool OverviewOpen() const override { return false; }
+    void Beep() override;
+    void BeginBusy(std::string_view caption) override { m_presenter.BeginBusy(caption); }
+    void EndBusy(bool all) { m_presenter.EndBusy(all); }
+    void HideWindows() override {}
+    void ShowWindows() override {}
+    void ShowProgress(std::string_view, std::string_view, int, int) override {}
+    void SetProgressMax(int) override {}
+    void ProgressStep(int) override {}
+    void SetProgressStage(int) override {}
+    void CloseProgress() override {}
+    bool SetAskBeforeRenaming(bool ask) override;
+    void RebuildProjectTree() override {}
+
+    // The main window's creation and first activation (the event loop runs in between).
+    void Create(std::vector<std::string> startProjects);
+    void FirstActivation();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // Swallows the application's tool tips while the hints are off.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // IMainPanelView
+    void SetWaitCaption(std::string_view caption) override;
+    void ShowWaitWindow() override;
+    void HideWaitWindow() override;
+    void SetWaitCursor(bool on) override;
+    void SetHintsEnabled(bool on) override;
+    void SetWindowsEnabled(bool enabled) override;
+    void FocusAfterBusy() override;
+    void CloseSplash() override {}
+    void Terminate() override;
+    [[nodiscard]] bool ModalWindowActive() const override;
+    [[nodiscard]] bool ApplicationActive() const override;
+    [[nodiscard]] bool OwnWindowFocused() const override;
+    [[nodiscard]] bool GenerationWindowVisible() const override { return false; }
+    void ShowEditMenu(const TEditMenu& menu) override;
+    void Post(std::function<void()> call) override;
+
+    void BuildMenus();
+    void RunIdleStep();
+
+    TMainPanelPresenter m_presenter;
+    IWaitWindow* m_waitWindow = nullptr;
+    QTimer* m_idleTimer;
+    QTabWidget* m_palette;
+    std::vector<QWidget*> m_toolWindows;
+    struct TEditActions {
+        QAction* undo = nullptr;
+        QAction* redo = nullptr;
+        QAction* copy = nullptr;
+        QAction* paste = nullptr;
+        QAction* cut = nullptr;
+        QAction* clear = nullptr;
+    } m_edit;
+    bool m_askBeforeRenaming = true;
+    bool m_hintsOff = false;
+    std::string m_waitCaption;
 };
 
 } // namespace ds

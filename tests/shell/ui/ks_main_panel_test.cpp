@@ -1,16 +1,111 @@
 #include "shell/ui/ks_main_panel.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace ds {
 namespace {
 
+class TNullServices final : public IMainPanelServices {
+public:
+    void ReadEnvironmentConfiguration() override {}
+    bool LoadProject(const std::string&) override { return true; }
+    void ShowErrorWindow() override {}
+    void ApplyDatabaseMarkers() override {}
+    void ApplyPendingTargetCpu() override {}
+    void RunPendingMainThreadCalls() override {}
+    bool HasCurrentProject() const override { return false; }
+    void ProcessPendingRequests() override {}
+    void CheckFilesOnDisk() override {}
+    std::string UndoCaption() const override { return "Add bean"; }
+    std::string RedoCaption() const override { return {}; }
+    bool CodeFrozen() const override { return false; }
+    void CloseCurrentProject() override {}
+    bool SaveCurrentProject() override { return false; }
+    bool AutomationAllowsClosing() override { return true; }
+    void WriteOpenHistory() override {}
+    bool AskSaveUntitledProjects() override { return true; }
+    void WriteEnvironmentFile() override {}
+    std::string CurrentProjectName() const override { return {}; }
+    void WriteMultiProjects() override {}
+    void WriteGlobalValues() override {}
+    void SetErrorWindowIgnoresEntries(bool) override {}
+    bool CloseAllProjects() override { return closeAllowed; }
+
+    bool closeAllowed = true;
+};
+
+class TRecordingWaitWindow final : public IWaitWindow {
+public:
+    void Show(std::string_view caption) override {
+        shown.emplace_back(caption);
+        hidden = false;
+    }
+    void Hide() override { hidden = true; }
+    std::vector<std::string> shown;
+    bool hidden = true;
+};
+
 TEST(KS_MainPanel, IsAFixedHeightBarAtLeast450Wide) {
-    TKS_MainPanel panel;
+    TNullServices services;
+    TKS_MainPanel panel(services);
     panel.show();
     EXPECT_EQ(panel.windowTitle().toStdString(), "Dadarev Studio");
     EXPECT_EQ(panel.minimumWidth(), 450);
+    EXPECT_EQ(panel.height(), 118);
     EXPECT_EQ(panel.minimumHeight(), panel.maximumHeight());
+}
+
+TEST(KS_MainPanel, BusyDisablesTheWindowsAndRefusedClosingKeepsItOpen) {
+    TNullServices services;
+    TKS_MainPanel panel(services);
+    QWidget tool;
+    panel.AddToolWindow(&tool);
+    panel.show();
+    TRecordingWaitWindow wait;
+    panel.SetWaitWindow(&wait);
+    IShell& shell = panel;
+    IUpdateRunShell& updateRun = panel;
+    shell.BeginBusy();
+    updateRun.BeginBusy("Updating bean databases");
+    EXPECT_FALSE(panel.isEnabled());
+    EXPECT_FALSE(tool.isEnabled());
+    EXPECT_EQ(wait.shown, (std::vector<std::string>{"Working", "Updating bean databases"}));
+    shell.EndBusy();
+    EXPECT_FALSE(panel.isEnabled());
+    updateRun.EndBusy();
+    EXPECT_TRUE(panel.isEnabled());
+    EXPECT_TRUE(tool.isEnabled());
+    EXPECT_TRUE(wait.hidden);
+
+    services.closeAllowed = false;
+    EXPECT_FALSE(panel.close());
+    EXPECT_TRUE(panel.isVisible());
+}
+
+TEST(KS_MainPanel, TheEditMenuShowsTheProjectUndoWhenItOpens) {
+    TNullServices services;
+    TKS_MainPanel panel(services);
+    panel.show();
+    QMenu* edit = nullptr;
+    for (QAction* action : panel.menuBar()->actions()) {
+        if (action->text() == QStringLiteral("&Edit")) {
+            edit = action->menu();
+        }
+    }
+    ASSERT_NE(edit, nullptr);
+    Q_EMIT edit->aboutToShow();
+    const QList<QAction*> items = edit->actions();
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items[0]->text().toStdString(), "Undo - Add bean");
+    EXPECT_TRUE(items[0]->isEnabled());
+    EXPECT_FALSE(items[1]->isEnabled());
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the program and starts it on the user's copy of the sample project: the copy is made
+# once, into the user data root's Projects/ folder, so a run never writes into the source tree.
+# Without a sample project in data/Projects/ the program starts with an empty project.
+# Usage: scripts/run.sh [build-folder] [program arguments...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-"$root/build"}
+shift || true
+[[ -f "$build/build.ninja" || -f "$build/Makefile" ]] || cmake -S "$root" -B "$build"
+cmake --build "$build" -j "$(nproc)" --target dadarev-studio
+projects="${XDG_DATA_HOME:-$HOME/.local/share}/dadarev-studio/Projects"
+sample=TimerUart
+arguments=("$@")
+if [[ -d "$root/data/Projects/$sample" ]]; then
+  if [[ ! -d "$projects/$sample" ]]; then
+    mkdir -p "$projects"
+    cp -r "$root/data/Projects/$sample" "$projects/"
+  fi
+  arguments+=("$projects/$sample/$sample.ks")
+fi
+exec "$build/src/dadarev-studio" ${arguments[@]+"${arguments[@]}"}

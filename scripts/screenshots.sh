@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Photographs the program's windows under a virtual display (Xvfb), on a copy of the sample
+# project when the data tree has one, and writes one PNG per window into a folder. Look at them
+# after a change of look; CI does not run this.
+# Usage: scripts/screenshots.sh [out-folder] [build-folder]
+#   out-folder    where the PNGs go (default: screenshots/ in the build folder)
+#   build-folder  a configured build folder (default: build); the program is built there
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath -m "${2:-"$root/build"}")
+out=$(realpath -m "${1:-"$build/screenshots"}")
+cmake --build "$build" -j2 --target dadarev-studio grab_screen window_gallery
+mkdir -p "$out"
+
+# The program gets user folders of its own, so no setting or history of the user is touched.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/data" "$work/home" "$work/run"
+chmod 700 "$work/run"
+arguments=()
+if [[ -d "$root/data/Projects/TimerUart" ]]; then
+  mkdir -p "$work/data/dadarev-studio/Projects"
+  cp -r "$root/data/Projects/TimerUart" "$work/data/dadarev-studio/Projects/"
+  arguments=("$work/data/dadarev-studio/Projects/TimerUart/TimerUart.ks")
+fi
+
+cat >"$work/shots.sh" <<'INNER'
+#!/usr/bin/env bash
+# Runs inside the virtual display: starts the program, waits for its hand-over socket (the main
+# window exists then), photographs the screen and closes the program as SIGTERM does.
+set -euo pipefail
+program=$1 grab=$2 out=$3
+shift 3
+"$program" "$@" &
+pid=$!
+for _ in $(seq 600); do
+  [[ -S "$XDG_RUNTIME_DIR/dadarev-studio.hand-over" ]] && break
+  kill -0 "$pid" 2>/dev/null || { echo "the program ended early" >&2; exit 1; }
+  sleep 0.1
+done
+sleep 1 # the first activation and the first paint
+"$grab" "$out/main_window.png"
+kill -TERM "$pid"
+wait "$pid"
+INNER
+
+XDG_DATA_HOME="$work/data" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb \
+  xvfb-run -a -s "-screen 0 1280x800x24" \
+  bash "$work/shots.sh" "$build/src/dadarev-studio" "$build/tests/grab_screen" "$out" \
+  ${arguments[@]+"${arguments[@]}"}
+# The windows the program does not show at start, each with sample content.
+XDG_DATA_HOME="$work/data" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb \
+  xvfb-run -a -s "-screen 0 1280x800x24" "$build/tests/window_gallery" "$out"
+echo "screenshots in $out:"
+ls "$out"

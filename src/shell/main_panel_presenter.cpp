@@ -1,0 +1,302 @@
+#include "shell/main_panel_presenter.h"
+
+#include "shell/program_entry.h"
+
+#include "foundation/ascii.h"
+#include "foundation/message_box.h"
+
+#include <exception>
+#include <utility>
+
+namespace ds {
+
+IEditCommandTarget::~IEditCommandTarget() = default;
+IMainPanelView::~IMainPanelView() = default;
+IMainPanelServices::~IMainPanelServices() = default;
+
+int FitMainWindowHeight(const std::function<int(int height)>& toolBarRows) {
+    int height = MainWindowHeight;
+    while (height < MainWindowMaxHeight && toolBarRows(height) == 2) {
+        ++height;
+    }
+    return height;
+}
+
+TMainPanelPresenter::TMainPanelPresenter(IMainPanelView& view, IMainPanelServices& services)
+    : m_view(view), m_services(services) {}
+
+// A step of start-up or closing whose failure only loses its own feature. The failure is still
+// shown, so a damaged file does not go unnoticed.
+template <typename Step> static void Protected(Step&& step) {
+    try {
+        step();
+    } catch (const std::exception& error) {
+        ShowMessageBox(WARN, error.what());
+    }
+}
+
+void TMainPanelPresenter::Create(std::int64_t nowMs, std::vector<std::string> startProjects) {
+    m_startProjects = std::move(startProjects);
+    m_splashDeadline = nowMs + SplashTimeMs;
+    m_starting = true;
+    try {
+        m_services.ReadEnvironmentConfiguration();
+    } catch (const std::exception&) {
+        // The main block reports the stop code with its own text.
+        SetStopCode(StopConfigurationCorrupted);
+    }
+}
+
+void TMainPanelPresenter::FirstActivation(std::int64_t nowMs) {
+    if (!m_starting) {
+        return;
+    }
+    // The list holds the command line's projects last first.
+    for (auto it = m_startProjects.rbegin(); it != m_startProjects.rend(); ++it) {
+        if (!m_services.LoadProject(*it)) {
+            m_services.ShowErrorWindow();
+        }
+    }
+    m_startProjects.clear();
+    if (m_splashDeadline && nowMs >= *m_splashDeadline) {
+        m_splashDeadline.reset();
+        m_view.CloseSplash();
+    }
+    m_starting = false;
+    m_services.ApplyDatabaseMarkers();
+    Activate();
+}
+
+void TMainPanelPresenter::Activate() {
+    if (m_starting || m_terminating) {
+        return;
+    }
+    m_services.ApplyPendingTargetCpu();
+}
+
+void TMainPanelPresenter::AppActivate() {
+    if (m_terminating || m_checkingFiles || !m_view.OwnWindowFocused()) {
+        return;
+    }
+    CheckFiles();
+}
+
+void TMainPanelPresenter::BeginBusy(std::string_view caption) {
+    m_view.SetWaitCaption(caption.empty() ? std::string_view("Working") : caption);
+    m_view.ShowWaitWindow();
+    if (m_busyLevel == 0) {
+        m_view.SetWaitCursor(true);
+    }
+    ++m_busyLevel;
+    m_view.SetHintsEnabled(false);
+    m_view.SetWindowsEnabled(false);
+}
+
+void TMainPanelPresenter::EndBusy(bool all) {
+    if (all) {
+        m_busyLevel = 0;
+    } else if (m_busyLevel > 0) {
+        --m_busyLevel;
+    }
+    if (m_busyLevel > 0) {
+        return;
+    }
+    m_view.SetHintsEnabled(true);
+    m_view.SetWindowsEnabled(true);
+    m_view.SetWaitCursor(false);
+    m_view.FocusAfterBusy();
+    m_view.HideWaitWindow();
+}
+
+bool TMainPanelPresenter::IdleStep(std::int64_t nowMs) {
+    bool done = true;
+    if (m_view.GenerationWindowVisible()) {
+        return done;
+    }
+    if (m_splashDeadline && nowMs > *m_splashDeadline) {
+        m_splashDeadline.reset();
+        m_view.CloseSplash();
+    }
+    if (m_starting || m_terminating) {
+        return done;
+    }
+    if (StopCode() != 0) {
+        m_terminating = true;
+        m_view.Terminate();
+        return done;
+    }
+    if (m_busyLevel > 0) {
+        return done;
+    }
+    if (m_view.ApplicationActive() && m_view.OwnWindowFocused()) {
+        if (m_lastFileCheck && nowMs - *m_lastFileCheck <= FileCheckIntervalMs) {
+            done = false;
+        } else if (m_checkingFiles) {
+            return done;
+        } else {
+            FileCheck(nowMs);
+        }
+    }
+    // The deferred work of the project and the calls of other threads run on every idle step
+    // while not busy, also while the application is inactive, but never under a modal window,
+    // whose caller expects the model to stand still.
+    if (m_busyLevel == 0 && !m_view.ModalWindowActive()) {
+        m_services.RunPendingMainThreadCalls();
+        if (m_services.HasCurrentProject()) {
+            m_services.ProcessPendingRequests();
+        }
+    }
+    return done;
+}
+
+namespace {
+// Sets a re-entry flag for a scope; a throwing check clears it all the same.
+class TFlagScope final {
+public:
+    explicit TFlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~TFlagScope() { m_flag = false; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+} // namespace
+
+void TMainPanelPresenter::CheckFiles() {
+    const TFlagScope checking(m_checkingFiles);
+    m_services.CheckFilesOnDisk();
+}
+
+void TMainPanelPresenter::FileCheck(std::int64_t nowMs) {
+    m_lastFileCheck = nowMs;
+    CheckFiles();
+}
+
+bool TMainPanelPresenter::RunCommand(TShellCommand command, std::int64_t nowMs) {
+    if (RefusesRequests()) {
+        return false;
+    }
+    switch (command) {
+    case TShellCommand::CloseProject:
+        m_services.CloseCurrentProject();
+        return true;
+    case TShellCommand::SaveProject:
+        return m_services.SaveCurrentProject();
+    case TShellCommand::RunIdleStep:
+        (void)IdleStep(nowMs);
+        return true;
+    }
+    return false;
+}
+
+void TMainPanelPresenter::SetActiveToolForm(IEditCommandTarget* tool) {
+    m_activeTool = tool;
+}
+
+void TMainPanelPresenter::ResetActiveToolForm(IEditCommandTarget* tool) {
+    if (tool == nullptr || tool != m_activeTool) {
+        return;
+    }
+    m_activeTool = nullptr;
+    UpdateEditCommands(0);
+}
+
+void TMainPanelPresenter::UpdateEditCommands(TEditCommandState state) {
+    m_editState = static_cast<TEditCommandState>((state & ~(EditToolUndo | EditToolRedo)) |
+                                                 EditProjectUndo | EditProjectRedo);
+    TEditMenu menu;
+    const bool frozen = m_services.CodeFrozen();
+    if (const std::string undo = m_services.UndoCaption(); !undo.empty() && !frozen) {
+        menu.undoEnabled = true;
+        menu.undoCaption = "Undo - " + undo;
+    }
+    if (const std::string redo = m_services.RedoCaption(); !redo.empty() && !frozen) {
+        menu.redoEnabled = true;
+        menu.redoCaption = "Redo - " + redo;
+    }
+    menu.copy = (m_editState & EditCopy) != 0;
+    menu.paste = (m_editState & EditPaste) != 0;
+    menu.cut = (m_editState & EditCut) != 0;
+    menu.clear = (m_editState & EditClear) != 0;
+    m_view.ShowEditMenu(menu);
+}
+
+void TMainPanelPresenter::EditMenuOpening() {
+    if (m_activeTool != nullptr) {
+        if (const std::optional<TEditCommandState> state = m_activeTool->EditCommandState()) {
+            UpdateEditCommands(*state);
+            return;
+        }
+    }
+    RefreshEditCommands();
+}
+
+void TMainPanelPresenter::EditCommand(TEditCommand command) {
+    if (m_activeTool == nullptr) {
+        return;
+    }
+    // The tool may be gone by the time the posted call runs: it must still be the active one.
+    m_view.Post([this, tool = m_activeTool, command] {
+        if (tool == m_activeTool) {
+            tool->RunEditCommand(command);
+        }
+    });
+}
+
+bool TMainPanelPresenter::CloseProjects() {
+    m_services.SetErrorWindowIgnoresEntries(true);
+    bool closed = false;
+    try {
+        closed = m_services.CloseAllProjects();
+    } catch (const std::exception& error) {
+        // The projects not yet asked would lose their changes if the program closed now.
+        ShowMessageBox(ERROR, error.what());
+        closed = false;
+    }
+    if (!closed) {
+        m_services.SetErrorWindowIgnoresEntries(false);
+    }
+    return closed;
+}
+
+bool TMainPanelPresenter::CloseQuery() {
+    if (m_closeQueryRunning) {
+        return false;
+    }
+    m_closeQueryRunning = true;
+    bool answer = false;
+    try {
+        answer = CloseQuerySteps();
+    } catch (...) {
+        // A failed question refuses the close and lets the user ask again.
+        answer = false;
+        m_keepEnvironmentFile = false;
+        m_closeQueryRunning = false;
+        throw;
+    }
+    if (!answer) {
+        m_keepEnvironmentFile = false;
+        m_closeQueryRunning = false;
+    }
+    return answer;
+}
+
+bool TMainPanelPresenter::CloseQuerySteps() {
+    if (!m_services.AutomationAllowsClosing()) {
+        return false;
+    }
+    Protected([&] { m_services.WriteOpenHistory(); });
+    if (!m_services.AskSaveUntitledProjects()) {
+        return false;
+    }
+    Protected([&] { m_services.WriteEnvironmentFile(); });
+    if (!SameText(m_services.CurrentProjectName(), "Untitled")) {
+        m_keepEnvironmentFile = true;
+    }
+    Protected([&] { m_services.WriteMultiProjects(); });
+    Protected([&] { m_services.WriteGlobalValues(); });
+    return CloseProjects();
+}
+
+} // namespace ds

@@ -1,0 +1,326 @@
+// The drivers of the shipped data tree, run by the program's generation driver for the sample
+// chip: every bean's driver, the CPU's, the main and the event templates expand without an error,
+// the generated TimerUart sources equal their reviewed listing, and avr-gcc builds them (and a
+// project of all six beans) without a warning. The shipped sample project and the chip's
+// allocation list are the ones the model remakes.
+
+#include "codegen/model_services.h"
+
+#include "cpu/cpu_bean.h"
+#include "cpu/i_update_run_shell.h"
+#include "cpu/update_run.h"
+#include "foundation/data_roots.h"
+#include "foundation/ks_sts.h"
+#include "items/insp_list.h"
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
+#include "project/bean.h"
+#include "project/i_bean_project.h"
+#include "project/i_generation_driver.h"
+#include "project/project_std.h"
+#include "projectui/error_adapter.h"
+#include "projectui/error_list.h"
+
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+// The shell's part when a project becomes the current one.
+class TCurrentProject final {
+public:
+    explicit TCurrentProject(TProjectStd& project) {
+        SetBeanProject(&project);
+        SetCurrentStatus(&project.Status());
+    }
+    ~TCurrentProject() {
+        SetCurrentStatus(GlobalStatus());
+        SetBeanProject(nullptr);
+    }
+    TCurrentProject(const TCurrentProject&) = delete;
+    TCurrentProject& operator=(const TCurrentProject&) = delete;
+};
+
+// Generated files by name ("Cpu.c"), each with its lines.
+using TGenerated = std::map<std::string, TTextLines>;
+
+// Every error and warning entry of the Errors window, as "group: entry".
+std::vector<std::string> Complaints(const TKS_Sts& sts) {
+    std::vector<std::string> found;
+    for (const auto& group : sts.ErrorAdapter->List().Groups()) {
+        for (const auto& entry : group->entries) {
+            if (entry.text.rfind("ERROR", 0) == 0 || entry.text.rfind("Warning", 0) == 0 ||
+                entry.text.rfind("INTERNAL", 0) == 0) {
+                found.push_back(group->text + ": " + entry.text);
+            }
+        }
+    }
+    return found;
+}
+
+TTextLines ReadLines(const std::string& file) {
+    TTextLines lines;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The listing of generated files: each file under a line "==== NAME".
+TTextLines Listing(const TGenerated& files) {
+    TTextLines lines;
+    for (const auto& [file, text] : files) {
+        lines.push_back("==== " + file);
+        lines.insert(lines.end(), text.begin(), text.end());
+    }
+    return lines;
+}
+
+// Runs a command line; answers its exit status and its output (standard error included).
+int RunCommand(const std::string& command, std::string& output) {
+    output.clear();
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return -1;
+    }
+    std::array<char, 512> buffer{};
+    while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) {
+        output += buffer.data();
+    }
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The first line where two texts differ, as a failure message; empty when they are equal.
+std::string FirstDifference(const TTextLines& made, const TTextLines& kept) {
+    for (std::size_t i = 0; i < std::max(made.size(), kept.size()); ++i) {
+        const std::string a = i < made.size() ? made[i] : "(end)";
+        const std::string b = i < kept.size() ? kept[i] : "(end)";
+        if (a != b) {
+            return "line " + std::to_string(i + 1) + " is \"" + a + "\", kept \"" + b + "\"";
+        }
+    }
+    return {};
+}
+
+// The text size of a built program as avr-size reports it (Berkeley format), -1 when unread.
+long TextSize(const std::string& report) {
+    std::istringstream in(report);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        long text = -1;
+        if (fields >> text) {
+            return text;
+        }
+    }
+    return -1;
+}
+
+// A copy of data/ as the installation root, and the user folders beside it.
+class SampleDrivers : public ::testing::Test {
+protected:
+    SampleDrivers() {
+        test::CopyTree(std::string(DS_FIXTURES_DIR) + "/../../data", m_folder.File("Install"));
+        m_model =
+            StartModel({{m_folder.File("Install"), m_folder.File("Xdg"), m_folder.File("Home")}});
+    }
+
+    [[nodiscard]] std::string Installed(std::string_view rel) const {
+        return m_folder.File("Install/" + std::string(rel));
+    }
+
+    // Sets an item of a bean's list by its text; false when the bean has no such item.
+    static bool SetItem(TComp* comp, std::string_view symbol, std::string_view text,
+                        bool event = false) {
+        auto* const bean = dynamic_cast<TBean*>(comp);
+        TInspList* const list =
+            bean == nullptr ? nullptr : (event ? bean->EventList() : bean->PropertyList());
+        TInspItem* const item = list != nullptr ? list->FindItemBySymbol(symbol) : nullptr;
+        if (item == nullptr) {
+            return false;
+        }
+        item->setText(std::string(text));
+        return true;
+    }
+
+    // The sample project made through the model as a user makes it: the Davez CPU (16 MHz, high
+    // speed mode "Main clock frequency / 1", ANSI C with avr-gcc), a timer PTmr1 of 1 ms and a
+    // serial port Ser1 of 9600 baud with all their events; with allSix also a pin of PB5 as
+    // output, the A/D channel ADC0 with 10 bits, PD2 interrupting on the falling edge and the
+    // watchdog after 1024 ms. The project is saved as folder/name/name.ks, whose name is
+    // answered.
+    std::string MakeProject(std::string_view name, std::string_view variant, bool allSix) {
+        const std::string dir = m_folder.File(std::string(name));
+        MakeDirectories(dir);
+        const std::string file = dir + "/" + std::string(name) + ".ks";
+        TProjectStd project;
+        const TCurrentProject current(project);
+        project.SetFileName(file);
+        auto* cpu = dynamic_cast<TCpu*>(project.AddBean("Davez", variant, false, false, false));
+        EXPECT_NE(cpu, nullptr);
+        if (cpu == nullptr) {
+            return file;
+        }
+        cpu->SetDestLanguage("ANSI C");
+        cpu->SetDestCompiler("AVR GCC");
+        TComp* const timer = project.AddBean("PeriodicTimer", "", true, false, false);
+        EXPECT_TRUE(SetItem(timer, "Period", "1 ms"));
+        TComp* const serial = project.AddBean("SerialPort", "", true, false, false);
+        EXPECT_TRUE(SetItem(serial, "Baud", "9600 baud"));
+        for (const char* event : {"OnRxChar", "OnTxEmpty", "OnError"}) {
+            EXPECT_TRUE(SetItem(serial, event, "yes", true)) << event;
+        }
+        if (allSix) {
+            TComp* const pin = project.AddBean("DigitalPin", "", true, false, false);
+            EXPECT_TRUE(SetItem(pin, "Bit", "PB5"));
+            EXPECT_TRUE(SetItem(pin, "Direction", "output"));
+            TComp* const ad = project.AddBean("AnalogInput", "", true, false, false);
+            EXPECT_TRUE(SetItem(ad, "Channel", "PC0"));
+            EXPECT_TRUE(SetItem(ad, "Resolution", "10 bits"));
+            TComp* const ext = project.AddBean("ExternalInterrupt", "", true, false, false);
+            EXPECT_TRUE(SetItem(ext, "Pin", "PD2"));
+            EXPECT_TRUE(SetItem(ext, "Edge", "falling edge"));
+            // Its handler runs with interrupts enabled: the routine does not block them.
+            auto* const extBean = dynamic_cast<TBean*>(ext);
+            TInspItem* const event =
+                extBean != nullptr ? extBean->EventList()->FindBySymbol("OnInterrupt") : nullptr;
+            TInspItem* const priority = event != nullptr && event->childList() != nullptr
+                                            ? event->childList()->FindBySymbol("Priority")
+                                            : nullptr;
+            EXPECT_NE(priority, nullptr);
+            if (priority != nullptr) {
+                priority->setText("interrupts enabled");
+            }
+            TComp* const dog = project.AddBean("WatchdogReset", "", true, false, false);
+            EXPECT_TRUE(SetItem(dog, "Timeout", "1024 ms"));
+            // Two more timers take the other counters: TC2 has a clock select of its own, TC1
+            // counts 16 bits.
+            TComp* const second = project.AddBean("PeriodicTimer", "", true, false, false);
+            EXPECT_TRUE(SetItem(second, "Period", "1 ms"));
+            TComp* const third = project.AddBean("PeriodicTimer", "", true, false, false);
+            EXPECT_TRUE(SetItem(third, "Period", "100 ms"));
+        }
+        EXPECT_TRUE(project.RecheckAll());
+        EXPECT_EQ(Complaints(project.Status()), std::vector<std::string>{});
+        project.SyncEventModules();
+        EXPECT_TRUE(project.Save(false, false));
+        return file;
+    }
+
+    test::TTestFolder m_folder;
+    std::unique_ptr<TModelServices> m_model;
+};
+
+// The shipped sample project is the one the model makes.
+TEST_F(SampleDrivers, TheShippedSampleProjectIsTheOneTheModelMakes) {
+    const std::string made = MakeProject("TimerUart", "ATmega328P", false);
+    const TTextLines shipped = ReadLines(Installed("Projects/TimerUart/TimerUart.ks"));
+    ASSERT_FALSE(shipped.empty());
+    EXPECT_EQ(FirstDifference(ReadLines(made), shipped), "");
+}
+
+// The program's generation driver, end to end: it writes the sample project's sources, equal to
+// the reviewed ones, and those of the all-six project for both variants; each makefile builds
+// its program with avr-gcc without a warning.
+TEST_F(SampleDrivers, TheGenerationDriverWritesProjectsThatMakeBuilds) {
+    std::string output;
+    ASSERT_EQ(RunCommand("for t in make avr-gcc avr-objcopy avr-size; do command -v $t >/dev/null "
+                         "|| { echo missing $t; exit 1; }; done",
+                         output),
+              0)
+        << "make and the AVR tools (gcc-avr, binutils-avr) must be installed: " << output;
+    MakeDirectories(m_folder.File("Shipped"));
+    const std::string shipped = m_folder.File("Shipped/TimerUart.ks");
+    {
+        std::ofstream out(shipped, std::ios::binary);
+        out << ReadFileBytes(Installed("Projects/TimerUart/TimerUart.ks"));
+    }
+    struct TCase {
+        std::string file;
+        std::string mcu;
+        long flash;
+    };
+    for (const TCase& c :
+         {TCase{shipped, "atmega328p", 32768},
+          TCase{MakeProject("AllSix", "ATmega328P", true), "atmega328p", 32768},
+          TCase{MakeProject("AllSix168", "ATmega168P", true), "atmega168p", 16384}}) {
+        SCOPED_TRACE(c.file);
+        TProjectStd project;
+        const TCurrentProject current(project);
+        TTemplateInfo info;
+        project.Load(c.file, info, 0);
+        IGenerationDriver& driver = GenerationDriver();
+        ASSERT_TRUE(driver.prepareGeneration(project));
+        driver.generateCode(project);
+        EXPECT_FALSE(project.LastGenerationFailed());
+        EXPECT_EQ(Complaints(project.Status()), std::vector<std::string>{});
+        const std::string name = project.Status().ProjectName;
+        const std::string code = project.Status().EventsDirAbs;
+        if (name == "TimerUart") {
+            TGenerated files;
+            for (const char* file : {"Cpu.c", "Cpu.h", "Events.c", "Events.h", "PTmr1.c", "PTmr1.h",
+                                     "Ser1.c", "Ser1.h", "TimerUart.c"}) {
+                files[file] = ReadLines(code + file);
+            }
+            files["TimerUart.mak"] = ReadLines(project.Status().BinaryDirAbs + "TimerUart.mak");
+            const std::string listing =
+                std::string(DS_FIXTURES_DIR) + "/integration/TimerUart.listing";
+            EXPECT_EQ(FirstDifference(Listing(files), ReadLines(listing)), "");
+        } else {
+            const TTextLines ext = ReadLines(code + "ExtInt1.c");
+            EXPECT_NE(std::find(ext.begin(), ext.end(), "ISR(INT0_vect, ISR_NOBLOCK)"), ext.end());
+        }
+        const TTextLines mak = ReadLines(project.Status().BinaryDirAbs + name + ".mak");
+        EXPECT_NE(std::find(mak.begin(), mak.end(), "MCU=" + c.mcu), mak.end());
+        const int status = RunCommand(
+            "cd '" + project.Status().BinaryDirAbs + "' && make -f " + name + ".mak", output);
+        ASSERT_EQ(status, 0) << output;
+        EXPECT_EQ(output.find("warning"), std::string::npos) << output;
+        ASSERT_EQ(RunCommand("cd '" + code + "' && avr-size " + name + ".elf", output), 0);
+        const long text = TextSize(output);
+        EXPECT_GT(text, 0) << output;
+        EXPECT_LT(text, c.flash) << output;
+        project.SetModifiedFlag(false);
+    }
+}
+
+// The allocation list shipped with the chip is the one the update run writes from the drivers'
+// ready lines (under the user data root), given the time stamp it was made with.
+TEST_F(SampleDrivers, TheUpdateRunRemakesTheShippedAllocationList) {
+    const TTextLines shipped = ReadLines(Installed("CPUs/Davez/Davez.cdb"));
+    ASSERT_GE(shipped.size(), 3U);
+    const std::string prefix = ";- This file was generated automatically at ";
+    ASSERT_EQ(shipped[2].rfind(prefix, 0), 0U) << shipped[2];
+    TProjectStd project;
+    const TCurrentProject current(project);
+    project.SetFileName(m_folder.File("Update.ks"));
+    TNullUpdateRunShell shell;
+    TUpdateRun run(project.Status(), shell);
+    EXPECT_EQ(run.Run(shipped[2].substr(prefix.size())), std::vector<std::string>{"Davez"});
+    EXPECT_EQ(Complaints(project.Status()), std::vector<std::string>{});
+    const TTextLines made = ReadLines(ResolveUnderRoot(UserDataRoot(), "CPUs\\Davez\\Davez.cdb"));
+    EXPECT_EQ(FirstDifference(made, shipped), "");
+    project.SetModifiedFlag(false);
+}
+
+} // namespace
+} // namespace ds

@@ -1,0 +1,147 @@
+#include "projectui/app_panel.h"
+
+#include "project/project_std.h"
+
+#include "projectui/project_tree_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+// A project whose reading fails while the test says so.
+class TBrittleProject final : public TProjectStd {
+public:
+    bool LoadFromText(const TLines& lines, int& cursor, std::uint16_t flags,
+                      TTemplateInfo& templateInfo) override {
+        if (broken) {
+            throw std::runtime_error("broken copy");
+        }
+        return TProjectStd::LoadFromText(lines, cursor, flags, templateInfo);
+    }
+    bool broken = false;
+};
+
+class TRecordingAppHost final : public IAppPanelHost {
+public:
+    std::shared_ptr<TProjectStd> NewProject() override {
+        ++made;
+        return std::make_shared<TProjectStd>();
+    }
+    void ActivateProject(TProjectStd* project) override { active = project; }
+    [[nodiscard]] bool DebuggerInitialized() const override { return debugging; }
+    void DoneDebug() override { ++debugEnds; }
+    bool CloseProject(TProjectStd&, bool) override { return closeAnswer; }
+    void SetPanelCaption(std::string_view text) override { caption = text; }
+
+    int made = 0;
+    TProjectStd* active = nullptr;
+    bool debugging = false;
+    int debugEnds = 0;
+    bool closeAnswer = true;
+    std::string caption;
+};
+
+class AppPanelTest : public ::testing::Test, public test::TTreeFixture {
+protected:
+    AppPanelTest() { panel.SetHost(&host); }
+    ~AppPanelTest() override { panel.SetHost(nullptr); }
+
+    // A project saved as NAME.ks in the test folder.
+    std::shared_ptr<TProjectStd> Saved(std::string_view name) {
+        auto saved = std::make_shared<TProjectStd>();
+        saved->SetFileName(env.folder.File(std::string(name) + ".ks"));
+        EXPECT_TRUE(saved->Save(false, false));
+        return saved;
+    }
+
+    TRecordingAppHost host;
+    TAppPanel panel;
+};
+
+TEST_F(AppPanelTest, MultiProjectsFileListsTheOtherNamedTabs) {
+    panel.AddProject(std::make_shared<TProjectStd>());
+    panel.AddProject(Saved("Alpha"));
+    panel.AddProject(Saved("Beta"));
+    panel.SelectProject(1);
+    EXPECT_EQ(panel.TabCaption(0), "Untitled");
+    EXPECT_EQ(host.caption, "Project panel - Alpha.ks");
+    EXPECT_EQ(panel.MultiProjectsLines(),
+              (TLines{"MultipleProjectsOpened=2", "M_Prj=" + env.folder.File("Beta.ks")}));
+}
+
+TEST_F(AppPanelTest, ListedProjectsLoadOnceWhenFirstChosen) {
+    const std::string alpha = Saved("Alpha")->GetFileName();
+    panel.AddProject(std::make_shared<TProjectStd>());
+    panel.ReadMultiProjectsLines({"MultipleProjectsOpened=3", "M_Prj=" + alpha,
+                                  "M_Prj=" + env.folder.File("Gone.ks"), "M_Prj=" + alpha});
+    ASSERT_EQ(panel.ProjectCount(), 2);
+    EXPECT_EQ(panel.TabCaption(1), "Alpha");
+    EXPECT_EQ(panel.TabProject(1), nullptr);
+    EXPECT_EQ(panel.GetProjectFile(1), alpha);
+    EXPECT_EQ(panel.FindProject(env.folder.File("ALPHA.KS")), 1);
+    panel.SelectProject(1);
+    ASSERT_NE(panel.TabProject(1), nullptr);
+    EXPECT_EQ(panel.TabProject(1)->GetName(), "Alpha");
+    EXPECT_EQ(host.active, panel.TabProject(1));
+    EXPECT_EQ(panel.Form().Project(), panel.TabProject(1));
+    panel.SelectProject(0);
+    panel.SelectProject(1);
+    EXPECT_EQ(host.made, 1);
+}
+
+TEST_F(AppPanelTest, SwitchingWhileDebuggingAsksFirst) {
+    panel.AddProject(Saved("Alpha"));
+    panel.AddProject(Saved("Beta"));
+    host.debugging = true;
+    responder.answers = {ModalNo};
+    EXPECT_FALSE(panel.ChooseTab(0));
+    EXPECT_EQ(panel.SelectedTab(), 1);
+    ASSERT_EQ(responder.texts.size(), 1U);
+    EXPECT_EQ(responder.texts[0],
+              "Switching the project causes stopping of the debugger, continue anyway?");
+    responder.answers = {ModalYes};
+    EXPECT_TRUE(panel.ChooseTab(0));
+    EXPECT_EQ(panel.SelectedTab(), 0);
+}
+
+TEST_F(AppPanelTest, ClosingKeepsTheLastTab) {
+    panel.AddProject(Saved("Alpha"));
+    panel.CloseSelectedTab();
+    EXPECT_EQ(panel.ProjectCount(), 1);
+    panel.AddProject(Saved("Beta"));
+    EXPECT_TRUE(panel.CloseProjects({panel.GetProjectFile(1)}));
+    EXPECT_EQ(panel.ProjectCount(), 1);
+    EXPECT_EQ(panel.TabCaption(0), "Alpha");
+    panel.SaveModifiedProjects();
+    ASSERT_FALSE(responder.texts.empty());
+    EXPECT_EQ(responder.texts.back(), "All projects are saved");
+}
+
+TEST_F(AppPanelTest, ProjectThatCannotBeRestoredIsReported) {
+    auto brittle = std::make_shared<TBrittleProject>();
+    brittle->SetFileName(env.folder.File("Fragile.ks"));
+    panel.AddProject(brittle);
+    panel.AddProject(Saved("Alpha"));
+    EXPECT_THROW(panel.RestoreAllProjects(), std::runtime_error);
+    panel.temporarySaveAllProjects();
+    EXPECT_THROW(
+        {
+            try {
+                panel.temporarySaveAllProjects();
+            } catch (const std::runtime_error& error) {
+                EXPECT_STREQ(error.what(), "Nested temporarySaveAllProjects");
+                throw;
+            }
+        },
+        std::runtime_error);
+    brittle->broken = true;
+    panel.RestoreAllProjects();
+    EXPECT_FALSE(panel.HoldsSavedProjects());
+    ASSERT_EQ(responder.texts.size(), 1U);
+    EXPECT_EQ(responder.texts[0], "Cannot load project from file: \"" +
+                                      env.folder.File("Fragile.ks") + "\"\r (broken copy)");
+}
+
+} // namespace
+} // namespace ds

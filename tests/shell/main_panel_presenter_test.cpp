@@ -1,0 +1,357 @@
+#include "shell/main_panel_presenter.h"
+
+#include "shell/program_entry.h"
+
+#include "support/recording_responder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+class TRecordingView final : public IMainPanelView {
+public:
+    void SetWaitCaption(std::string_view text) override { caption = text; }
+    void ShowWaitWindow() override { waitShown = true; }
+    void HideWaitWindow() override { waitShown = false; }
+    void SetWaitCursor(bool on) override { waitCursor = on; }
+    void SetHintsEnabled(bool on) override { hints = on; }
+    void SetWindowsEnabled(bool on) override { enabled = on; }
+    void FocusAfterBusy() override { ++focused; }
+    void CloseSplash() override { ++splashClosed; }
+    void Terminate() override { ++terminated; }
+    bool ModalWindowActive() const override { return modal; }
+    bool ApplicationActive() const override { return active; }
+    bool OwnWindowFocused() const override { return active; }
+    bool GenerationWindowVisible() const override { return generationWindow; }
+    void ShowEditMenu(const TEditMenu& menu) override { editMenu = menu; }
+    void Post(std::function<void()> call) override { posted.push_back(std::move(call)); }
+    void RunPosted() {
+        auto calls = std::move(posted);
+        posted.clear();
+        for (auto& call : calls) {
+            call();
+        }
+    }
+
+    std::string caption;
+    bool waitShown = false;
+    bool waitCursor = false;
+    bool hints = true;
+    bool enabled = true;
+    int focused = 0;
+    int splashClosed = 0;
+    int terminated = 0;
+    bool modal = false;
+    bool active = true;
+    bool generationWindow = false;
+    TEditMenu editMenu;
+    std::vector<std::function<void()>> posted;
+};
+
+// A tool window that reports a scripted state and records the commands it gets.
+class TRecordingTool final : public IEditCommandTarget {
+public:
+    std::optional<TEditCommandState> EditCommandState() override { return state; }
+    void RunEditCommand(TEditCommand command) override { commands.push_back(command); }
+    std::optional<TEditCommandState> state;
+    std::vector<TEditCommand> commands;
+};
+
+class TRecordingServices final : public IMainPanelServices {
+public:
+    void ReadEnvironmentConfiguration() override {
+        if (!configurationReadable) {
+            throw std::runtime_error("KS.cfg not found");
+        }
+    }
+    bool LoadProject(const std::string& file) override {
+        steps.push_back("load " + file);
+        return file != "bad.ks";
+    }
+    void ShowErrorWindow() override { steps.push_back("errors window"); }
+    void ApplyDatabaseMarkers() override { steps.push_back("markers"); }
+    void ApplyPendingTargetCpu() override { steps.push_back("target cpu"); }
+    void RunPendingMainThreadCalls() override { steps.push_back("pending calls"); }
+    bool HasCurrentProject() const override { return true; }
+    void ProcessPendingRequests() override { steps.push_back("project step"); }
+    void CheckFilesOnDisk() override {
+        steps.push_back("file check");
+        if (checkThrows) {
+            throw std::runtime_error("Cannot read Blinky.ks");
+        }
+    }
+    void CloseCurrentProject() override { steps.push_back("close project"); }
+    bool SaveCurrentProject() override {
+        steps.push_back("save project");
+        return true;
+    }
+    std::string UndoCaption() const override { return undo; }
+    std::string RedoCaption() const override { return redo; }
+    bool CodeFrozen() const override { return frozen; }
+    bool AutomationAllowsClosing() override { return automationAllows; }
+    void WriteOpenHistory() override { steps.push_back("history"); }
+    bool AskSaveUntitledProjects() override { return true; }
+    void WriteEnvironmentFile() override { steps.push_back("environment"); }
+    std::string CurrentProjectName() const override { return "Blinky"; }
+    void WriteMultiProjects() override { steps.push_back("multi projects"); }
+    void WriteGlobalValues() override { throw std::runtime_error("Cannot write KSglbl.val"); }
+    void SetErrorWindowIgnoresEntries(bool ignore) override {
+        steps.push_back(ignore ? "errors ignore" : "errors accept");
+    }
+    bool CloseAllProjects() override {
+        steps.push_back("close all");
+        if (closeThrows) {
+            throw std::runtime_error("Cannot close project Blinky");
+        }
+        return true;
+    }
+
+    bool configurationReadable = true;
+    bool automationAllows = true;
+    bool closeThrows = false;
+    bool checkThrows = false;
+    std::string undo;
+    std::string redo;
+    bool frozen = false;
+    std::vector<std::string> steps;
+};
+
+class MainPanelPresenter : public ::testing::Test {
+protected:
+    MainPanelPresenter() { SetStopCode(0); }
+    ~MainPanelPresenter() override { SetStopCode(0); }
+
+    // A presenter past its start at time 0.
+    void Started() {
+        m_presenter.Create(0, {});
+        m_presenter.FirstActivation(0);
+        m_services.steps.clear();
+    }
+
+    test::TRecordingResponder m_responder;
+    TRecordingView m_view;
+    TRecordingServices m_services;
+    TMainPanelPresenter m_presenter{m_view, m_services};
+};
+
+TEST_F(MainPanelPresenter, NestedBusyKeepsTheInnerCaptionUntilTheLastLevelEnds) {
+    m_presenter.BeginBusy("A");
+    m_presenter.BeginBusy("B");
+    m_presenter.EndBusy(false);
+    EXPECT_FALSE(m_view.enabled);
+    EXPECT_TRUE(m_view.waitShown);
+    EXPECT_EQ(m_view.caption, "B");
+    m_presenter.EndBusy(false);
+    EXPECT_TRUE(m_view.enabled);
+    EXPECT_FALSE(m_view.waitShown);
+    EXPECT_FALSE(m_view.waitCursor);
+    EXPECT_TRUE(m_view.hints);
+    EXPECT_EQ(m_view.focused, 1);
+
+    m_presenter.BeginBusy("");
+    EXPECT_EQ(m_view.caption, "Working");
+    m_presenter.BeginBusy("x");
+    m_presenter.BeginBusy("y");
+    m_presenter.EndBusy(true);
+    EXPECT_EQ(m_presenter.BusyLevel(), 0);
+    EXPECT_TRUE(m_view.enabled);
+}
+
+TEST_F(MainPanelPresenter, IdleStepWaitsForTheStartAndStopsWhileBusyOrModal) {
+    m_presenter.Create(0, {});
+    EXPECT_TRUE(m_presenter.IdleStep(10));
+    EXPECT_TRUE(m_services.steps.empty()) << "nothing runs while starting";
+    m_presenter.FirstActivation(10);
+    m_services.steps.clear();
+    EXPECT_TRUE(m_presenter.IdleStep(20));
+    EXPECT_EQ(m_services.steps,
+              (std::vector<std::string>{"file check", "pending calls", "project step"}));
+
+    m_services.steps.clear();
+    m_view.modal = true;
+    EXPECT_FALSE(m_presenter.IdleStep(30));
+    EXPECT_TRUE(m_services.steps.empty());
+    m_view.modal = false;
+    m_presenter.BeginBusy("A");
+    (void)m_presenter.IdleStep(40);
+    EXPECT_TRUE(m_services.steps.empty());
+}
+
+TEST_F(MainPanelPresenter, FilesAreCheckedAtMostEvery500Ms) {
+    Started();
+    m_view.active = true;
+    EXPECT_TRUE(m_presenter.IdleStep(1000));
+    EXPECT_FALSE(m_presenter.IdleStep(1500)) << "within 500 ms the step asks to run again";
+    EXPECT_TRUE(m_presenter.IdleStep(1501));
+    EXPECT_EQ(std::count(m_services.steps.begin(), m_services.steps.end(), "file check"), 2);
+    m_view.active = false;
+    m_services.steps.clear();
+    EXPECT_TRUE(m_presenter.IdleStep(9000));
+    EXPECT_EQ(m_services.steps, (std::vector<std::string>{"pending calls", "project step"}))
+        << "inactive: no file check, but the project step";
+}
+
+TEST_F(MainPanelPresenter, ActivationChecksFilesOnceAtATimeAndAFailureClearsTheGuard) {
+    Started();
+    m_presenter.Activate();
+    EXPECT_EQ(m_services.steps, std::vector<std::string>{"target cpu"});
+    m_services.steps.clear();
+    m_services.checkThrows = true;
+    EXPECT_THROW(m_presenter.AppActivate(), std::runtime_error);
+    m_services.checkThrows = false;
+    m_presenter.AppActivate();
+    m_view.active = false; // no window of ours has the focus
+    m_presenter.AppActivate();
+    EXPECT_EQ(m_services.steps, (std::vector<std::string>{"file check", "file check"}));
+}
+
+TEST_F(MainPanelPresenter, TheStartPanelClosesOnceAfterItsDeadline) {
+    Started();
+    (void)m_presenter.IdleStep(SplashTimeMs);
+    EXPECT_EQ(m_view.splashClosed, 0);
+    (void)m_presenter.IdleStep(SplashTimeMs + 1);
+    (void)m_presenter.IdleStep(SplashTimeMs + 2);
+    EXPECT_EQ(m_view.splashClosed, 1);
+}
+
+TEST_F(MainPanelPresenter, AStopCodeEndsTheLoopOnce) {
+    Started();
+    SetStopCode(7);
+    (void)m_presenter.IdleStep(100);
+    (void)m_presenter.IdleStep(200);
+    EXPECT_EQ(m_view.terminated, 1);
+}
+
+TEST_F(MainPanelPresenter, PostedCommandsAndHandOversAreRefusedWhileBusyOrEnding) {
+    Started();
+    m_presenter.BeginBusy("A");
+    EXPECT_TRUE(m_presenter.RefusesRequests());
+    EXPECT_FALSE(m_presenter.RunCommand(TShellCommand::SaveProject, 0));
+    EXPECT_FALSE(m_presenter.RunCommand(TShellCommand::CloseProject, 0));
+    m_presenter.EndBusy(true);
+    m_presenter.SetTerminating(true);
+    EXPECT_FALSE(m_presenter.RunCommand(TShellCommand::SaveProject, 0));
+    EXPECT_TRUE(m_services.steps.empty());
+    m_presenter.SetTerminating(false);
+    EXPECT_TRUE(m_presenter.RunCommand(TShellCommand::SaveProject, 0));
+    EXPECT_EQ(m_services.steps, std::vector<std::string>{"save project"});
+}
+
+TEST_F(MainPanelPresenter, AnUnreadableConfigurationStopsWithCode1) {
+    m_services.configurationReadable = false;
+    m_presenter.Create(0, {});
+    EXPECT_EQ(StopCode(), StopConfigurationCorrupted);
+}
+
+TEST_F(MainPanelPresenter, CommandLineProjectsOpenInCommandLineOrder) {
+    m_presenter.Create(0, {"c.ks", "bad.ks", "a.ks"}); // kept last first
+    m_presenter.FirstActivation(0);
+    EXPECT_EQ(m_services.steps,
+              (std::vector<std::string>{"load a.ks", "load bad.ks", "errors window", "load c.ks",
+                                        "markers", "target cpu"}));
+    EXPECT_FALSE(m_presenter.Starting());
+}
+
+TEST_F(MainPanelPresenter, ClosingWritesTheFilesAndClosesTheProjects) {
+    Started();
+    EXPECT_TRUE(m_presenter.CloseQuery());
+    EXPECT_EQ(m_services.steps,
+              (std::vector<std::string>{"history", "environment", "multi projects", "errors ignore",
+                                        "close all"}));
+    EXPECT_EQ(m_responder.texts, std::vector<std::string>{"Cannot write KSglbl.val"});
+    EXPECT_TRUE(m_presenter.KeepEnvironmentFile());
+    EXPECT_FALSE(m_presenter.CloseQuery()) << "the close question runs once at a time";
+}
+
+TEST_F(MainPanelPresenter, AFailureWhileClosingProjectsIsShownAndRefusesTheClose) {
+    Started();
+    m_services.closeThrows = true;
+    EXPECT_FALSE(m_presenter.CloseQuery());
+    EXPECT_EQ(m_services.steps.back(), "errors accept");
+    EXPECT_EQ(m_responder.texts.back(), "Cannot close project Blinky");
+    EXPECT_FALSE(m_presenter.KeepEnvironmentFile());
+    m_services.closeThrows = false;
+    EXPECT_TRUE(m_presenter.CloseQuery()) << "a refusal re-arms the question";
+}
+
+TEST_F(MainPanelPresenter, AutomationClientsCanVetoTheClose) {
+    Started();
+    m_services.automationAllows = false;
+    EXPECT_FALSE(m_presenter.CloseQuery());
+    EXPECT_TRUE(m_services.steps.empty());
+}
+
+TEST_F(MainPanelPresenter, EditMenuUndoesThroughTheProjectAndTakesClipboardCommandsFromTheTool) {
+    struct TRow {
+        const char* name;
+        TEditCommandState state;
+        std::string undo;
+        std::string redo;
+        bool frozen;
+        TEditCommandState stored;
+        TEditMenu menu;
+    };
+    const std::vector<TRow> rows = {
+        {"all_bits", 0xFF, "Add bean", "", false, 0xFC,
+         TEditMenu{"Undo - Add bean", true, "Redo", false, true, true, true, true}},
+        {"tool_undo_dropped", 0x13, "", "Delete", false, 0x1C,
+         TEditMenu{"Undo", false, "Redo - Delete", true, true, false, false, false}},
+        {"frozen", 0x00, "Add bean", "Delete", true, 0x0C, TEditMenu{}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_services.undo = row.undo;
+        m_services.redo = row.redo;
+        m_services.frozen = row.frozen;
+        m_presenter.UpdateEditCommands(row.state);
+        EXPECT_EQ(m_presenter.EditState(), row.stored);
+        EXPECT_EQ(m_view.editMenu, row.menu);
+    }
+}
+
+TEST_F(MainPanelPresenter, TheActiveToolWindowOwnsTheEditMenuUntilItLeaves) {
+    TRecordingTool tool;
+    TRecordingTool other;
+    m_presenter.EditCommand(TEditCommand::Copy);
+    EXPECT_TRUE(m_view.posted.empty()) << "without an active tool window nothing happens";
+
+    m_presenter.SetActiveToolForm(&tool);
+    tool.state = EditCopy;
+    m_presenter.EditMenuOpening();
+    EXPECT_TRUE(m_view.editMenu.copy);
+    EXPECT_FALSE(m_view.editMenu.paste);
+    tool.state.reset(); // the tool keeps the stored state
+    m_presenter.UpdateEditCommands(EditPaste);
+    m_presenter.EditMenuOpening();
+    EXPECT_TRUE(m_view.editMenu.paste);
+
+    m_presenter.EditCommand(TEditCommand::Paste);
+    EXPECT_TRUE(tool.commands.empty()) << "posted, not run at once";
+    m_view.RunPosted();
+    EXPECT_EQ(tool.commands, std::vector<TEditCommand>{TEditCommand::Paste});
+
+    m_presenter.ResetActiveToolForm(&other);
+    EXPECT_TRUE(m_view.editMenu.paste) << "another window's leaving changes nothing";
+    m_presenter.EditCommand(TEditCommand::Cut);
+    m_presenter.ResetActiveToolForm(&tool);
+    EXPECT_FALSE(m_view.editMenu.paste);
+    m_view.RunPosted();
+    EXPECT_EQ(tool.commands.size(), 1U) << "a command posted before the tool left is dropped";
+}
+
+TEST(MainWindowHeight, GrowsWhileTheToolBarHasTwoRowsUpTo134) {
+    EXPECT_EQ(FitMainWindowHeight([](int) { return 1; }), 118);
+    EXPECT_EQ(FitMainWindowHeight([](int height) { return height < 125 ? 2 : 1; }), 125);
+    EXPECT_EQ(FitMainWindowHeight([](int) { return 2; }), 134);
+    EXPECT_EQ(FitMainWindowHeight([](int) { return 3; }), 118) << "only exactly two rows";
+}
+
+} // namespace
+} // namespace ds

@@ -1,0 +1,102 @@
+#include "shell/shell_services.h"
+
+#include "foundation/ks_sts.h"
+#include "platform/file_system.h"
+#include "project/project_std.h"
+#include "template/compiler_desc.h"
+#include "template/macro_processor.h"
+
+#include "support/recording_responder.h"
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace ds {
+namespace {
+
+TEST(ShellServices, LanguageSymbolsFollowTheCompilerDescription) {
+    const std::unique_ptr<TKS_Sts> status = NewStatusRecord();
+    ASSERT_TRUE(status->MacroProcessor);
+    DefineLanguageSymbols(*status);
+    EXPECT_EQ(status->MacroProcessor->SymbolValue("Language"),
+              std::optional<std::string>("unknown"));
+    EXPECT_EQ(status->MacroProcessor->SymbolValue("Compiler"),
+              std::optional<std::string>("unknown"));
+
+    TCompilerDesc compiler;
+    compiler.Name = "AVR GCC";
+    compiler.Language = "ANSIC";
+    status->Compiler = &compiler;
+    DefineLanguageSymbols(*status);
+    EXPECT_EQ(status->MacroProcessor->SymbolValue("Compiler"),
+              std::optional<std::string>("AVR GCC"));
+    EXPECT_EQ(status->MacroProcessor->SymbolValue("Language"),
+              std::optional<std::string>("unknown"))
+        << "no language chosen yet";
+    status->Language = &compiler;
+    DefineLanguageSymbols(*status);
+    EXPECT_EQ(status->MacroProcessor->SymbolValue("Language"), std::optional<std::string>("ANSIC"));
+    status->Compiler = nullptr;
+    status->Language = nullptr;
+}
+
+// The model started on the shipped data tree, the user folders in a test folder.
+class ShellServicesStarted : public ::testing::Test {
+protected:
+    ShellServicesStarted()
+        : m_services(TModelStartInputs{{std::string(DS_FIXTURES_DIR) + "/../../data",
+                                        m_folder.File("Xdg"), m_folder.File("Home")}}) {
+        m_services.ReadEnvironmentConfiguration();
+        m_services.CreateInitialProject();
+    }
+
+    test::TTestFolder m_folder;
+    TShellServices m_services;
+};
+
+TEST_F(ShellServicesStarted, AProjectThatCannotBeLoadedLeavesThePreviousOneCurrent) {
+    test::TRecordingResponder responder;
+    TProjectStd* const initial = m_services.CurrentProject();
+    ASSERT_NE(initial, nullptr);
+    const std::string file = m_folder.File("gone.ks");
+    EXPECT_FALSE(m_services.LoadProject(file));
+    EXPECT_EQ(m_services.CurrentProject(), initial);
+    EXPECT_EQ(CurrentStatus(), &initial->Status());
+    ASSERT_EQ(responder.texts.size(), 1U);
+    EXPECT_EQ(responder.texts[0].rfind("Cannot load project from file: \"" + file + "\"\n (", 0),
+              0U)
+        << responder.texts[0];
+}
+
+TEST_F(ShellServicesStarted, TheInitialProjectIsUntitledInTheProjectsFolderWhenItExists) {
+    EXPECT_EQ(m_services.CurrentProject()->GetFileName(),
+              m_folder.File("Xdg/dadarev-studio/Untitled.ks"));
+    MakeDirectories(m_folder.File("Xdg/dadarev-studio/Projects"));
+    m_services.CreateInitialProject();
+    EXPECT_EQ(m_services.CurrentProject()->GetFileName(),
+              m_folder.File("Xdg/dadarev-studio/Projects/Untitled.ks"));
+}
+
+TEST_F(ShellServicesStarted, TheDatabaseMarkersAreTakenOnceFromTheUserDataRoot) {
+    m_folder.Write("Xdg/dadarev-studio/Config/DoNotUpdateCDB.$$$", "");
+    m_folder.Write("Xdg/dadarev-studio/Config/DoUpdateCDB.$$$", "");
+    m_services.ApplyDatabaseMarkers();
+    EXPECT_FALSE(FileExists(m_folder.File("Xdg/dadarev-studio/Config/DoNotUpdateCDB.$$$")));
+    EXPECT_FALSE(FileExists(m_folder.File("Xdg/dadarev-studio/Config/DoUpdateCDB.$$$")));
+}
+
+TEST(ShellServices, AnUnreadableConfigurationThrows) {
+    test::TTestFolder folder;
+    folder.Write("Install/Config/readme.txt", "");
+    TShellServices services(
+        TModelStartInputs{{folder.File("Install"), folder.File("Xdg"), folder.File("Home")}});
+    EXPECT_THROW(services.ReadEnvironmentConfiguration(), std::runtime_error);
+}
+
+} // namespace
+} // namespace ds

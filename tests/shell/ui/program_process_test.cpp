@@ -1,0 +1,175 @@
+// The program as a process: the hand-over between two starts and the start-up smoke test. Each
+// test gives the program its own user folders and a private runtime folder, so it never meets
+// a program the user runs.
+
+#include "shell/hand_over.h"
+
+#include "platform/ui/single_instance.h"
+
+#include "support/test_folder.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileDevice>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ds {
+namespace {
+
+// How long a start may take at most, sanitizers included.
+constexpr int StartTimeoutMs = 60000;
+
+class ProgramProcess : public ::testing::Test {
+protected:
+    ProgramProcess() {
+        MakeDirectories(RuntimeDir());
+        SetPrivate(RuntimeDir());
+        m_folder.Write("Work/a.ks", "");
+        m_folder.Write("Work/proj.ks", "");
+    }
+    ~ProgramProcess() override {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished();
+        }
+    }
+
+    static void SetPrivate(const std::string& dir) {
+        QFile::setPermissions(QString::fromStdString(dir), QFileDevice::ReadOwner |
+                                                               QFileDevice::WriteOwner |
+                                                               QFileDevice::ExeOwner);
+    }
+    [[nodiscard]] std::string RuntimeDir() const { return m_folder.File("Run Time"); }
+    [[nodiscard]] std::string SocketPath() const {
+        return RuntimeDir() + "/dadarev-studio.hand-over";
+    }
+
+    void Start(const QStringList& arguments) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(RuntimeDir()));
+        environment.insert("XDG_DATA_HOME", QString::fromStdString(m_folder.File("Data")));
+        environment.insert("HOME", QString::fromStdString(m_folder.File("Home")));
+        m_program.setProcessEnvironment(environment);
+        m_program.setWorkingDirectory(QString::fromStdString(m_folder.File("Work")));
+        m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_program.start(QStringLiteral(DS_PROGRAM_FILE), arguments);
+        ASSERT_TRUE(m_program.waitForStarted(StartTimeoutMs));
+    }
+
+    // Runs the event loop (an in-process server answers only then) until the program ends.
+    [[nodiscard]] bool WaitForEnd() {
+        const QDeadlineTimer deadline(StartTimeoutMs);
+        while (m_program.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            (void)m_program.waitForFinished(20);
+        }
+        return m_program.state() == QProcess::NotRunning;
+    }
+
+    // Waits until the program's main window answers a hand-over that only brings it to the
+    // front. The client blocks, so it runs on a thread of its own while this one serves events.
+    [[nodiscard]] bool WaitUntilServing() {
+        std::atomic<bool> serving = false;
+        std::atomic<bool> give_up = false;
+        std::thread pinger([&] {
+            while (!serving && !give_up) {
+                THandOverClient client(SocketPath(), 1000);
+                if (client.Connect() &&
+                    client.Send(std::string_view("\0", 1)) == HandOverAccepted) {
+                    serving = true;
+                }
+            }
+        });
+        const QDeadlineTimer deadline(StartTimeoutMs);
+        while (!serving && !deadline.hasExpired() && m_program.state() != QProcess::NotRunning) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        give_up = true;
+        pinger.join();
+        return serving;
+    }
+
+    void Terminate() { ::kill(static_cast<pid_t>(m_program.processId()), SIGTERM); }
+
+    test::TTestFolder m_folder;
+    QProcess m_program;
+};
+
+// A running program in this process: its server and receiver, with a busy switch.
+class TRunningProgram final {
+public:
+    explicit TRunningProgram(const std::string& socket)
+        : m_receiver([this] { return busy; },
+                     [this](const std::string& path) { opened.push_back(path); }),
+          m_server([this](int id) { return m_receiver.Connect(id, 0); },
+                   [this](int id, std::string_view bytes) { return m_receiver.Receive(id, bytes); },
+                   [this](int id) { m_receiver.Disconnect(id); }) {
+        EXPECT_TRUE(m_server.Listen(socket));
+    }
+
+    bool busy = false;
+    std::vector<std::string> opened;
+
+private:
+    THandOverReceiver m_receiver;
+    THandOverServer m_server;
+};
+
+TEST_F(ProgramProcess, ASecondStartHandsItsProjectOverAndEnds) {
+    TRunningProgram running(SocketPath());
+    Start({"a.ks"});
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_program.exitCode(), 0);
+    Start({"proj"});
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(m_program.exitCode(), 0);
+    EXPECT_EQ(running.opened, (std::vector<std::string>{m_folder.File("Work/a.ks"),
+                                                        m_folder.File("Work/proj.ks")}));
+}
+
+TEST_F(ProgramProcess, ABusyProgramLetsTheSecondStartNormally) {
+    TRunningProgram running(SocketPath());
+    running.busy = true;
+    Start({"a.ks"});
+    ASSERT_TRUE(WaitUntilServing()) << "the second start took over and serves hand-overs itself";
+    EXPECT_TRUE(running.opened.empty());
+    Terminate();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_program.exitCode(), 0);
+}
+
+TEST_F(ProgramProcess, StartsOnTheSampleCopyAndEndsOnSigterm) {
+    // The sample project, when the data tree has one, as README's run command copies it.
+    const std::string sample = std::string(DS_FIXTURES_DIR) + "/../../data/Projects/TimerUart";
+    QStringList arguments;
+    if (DirectoryExists(sample)) {
+        test::CopyTree(sample, m_folder.File("Data/dadarev-studio/Projects/TimerUart"));
+        arguments << QString::fromStdString(
+            m_folder.File("Data/dadarev-studio/Projects/TimerUart/TimerUart.ks"));
+    }
+    Start(arguments);
+    ASSERT_TRUE(WaitUntilServing());
+    Terminate();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_program.exitCode(), 0);
+}
+
+} // namespace
+} // namespace ds

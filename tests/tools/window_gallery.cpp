@@ -1,0 +1,60 @@
+// Shows each window of the program with sample content and writes it as NAME.png into a folder:
+// scripts/screenshots.sh runs it under a virtual display for the windows that the program does
+// not show by itself at start. A window of a later part adds one row to Shots().
+// Usage: window_gallery OUT-FOLDER
+
+#include "shell/main_panel_presenter.h"
+#include "shell/ui/ks_main_panel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct TShot {
+    const char* name;
+    std::function<std::unique_ptr<QWidget>()> make;
+};
+
+std::vector<TShot> Shots() {
+    static ds::TNullMainPanelServices services;
+    return {
+        {"main_window_busy",
+         [] {
+             auto panel = std::make_unique<ds::TKS_MainPanel>(services);
+             panel->Presenter().BeginBusy("Generating code");
+             return std::unique_ptr<QWidget>(std::move(panel));
+         }},
+    };
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: window_gallery OUT-FOLDER\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    int failed = 0;
+    for (const TShot& shot : Shots()) {
+        const std::unique_ptr<QWidget> window = shot.make();
+        window->show();
+        QApplication::processEvents();
+        const QString file = out.filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
+        if (!window->grab().save(file, "PNG")) {
+            std::fprintf(stderr, "window_gallery: cannot write %s\n", qPrintable(file));
+            ++failed;
+        }
+    }
+    return failed == 0 ? 0 : 1;
+}
