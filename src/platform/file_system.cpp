@@ -145,8 +145,9 @@ std::vector<TDirEntry> ListDirectory(std::string_view path) {
     for (fs::directory_iterator it(fs::path(std::string(path)), ec), end; !ec && it != end;
          it.increment(ec)) {
         std::error_code typeEc;
-        const bool isDirectory = it->is_directory(typeEc);
-        out.push_back({it->path().filename().string(), isDirectory, it->is_symlink(typeEc)});
+        std::error_code linkEc;
+        out.push_back(
+            {it->path().filename().string(), it->is_directory(typeEc), it->is_symlink(linkEc)});
     }
     std::sort(out.begin(), out.end(),
               [](const TDirEntry& a, const TDirEntry& b) { return a.name < b.name; });

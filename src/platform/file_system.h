@@ -37,10 +37,8 @@ void RenameFile(std::string_view from, std::string_view to);
 
 struct TDirEntry {
     std::string name;
-    bool isDirectory = false;
-    // A symbolic link (to a folder when isDirectory): walks of a tree follow none, since a link
-    // upwards would make them loop.
-    bool isSymlink = false;
+    bool isDirectory = false; // the entry or, for a link, its target is a folder
+    bool isLink = false;      // a symbolic link, whatever it points to
 };
 // Entries of a folder without "." and "..", sorted by name bytes; empty when the folder is
 // missing.

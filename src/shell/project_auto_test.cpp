@@ -47,7 +47,7 @@ bool IsProjectFile(const TDirEntry& entry) {
 
 // Links to folders are not followed: a link to a folder above would make the walk loop.
 bool IsSubfolder(const TDirEntry& entry) {
-    return entry.isDirectory && !entry.isSymlink;
+    return entry.isDirectory && !entry.isLink;
 }
 
 std::string SubfolderPath(const std::string& folder, const std::string& name) {

@@ -1,0 +1,54 @@
+#pragma once
+// The Errors window: the one permanent tool window listing every problem of every open project
+// in groups, with the counters in its caption. It shows TErrorWinPresenter's list and forwards
+// clicks, double clicks and its menu to the presenter. Created once at start-up by the program.
+
+#include "projectui/error_win_presenter.h"
+#include "shell/ui/listed_widget.h"
+
+#include <QWidget>
+
+class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace ds {
+
+class TErrorWin final : public QWidget, private IErrorWinView {
+    Q_OBJECT
+
+public:
+    TErrorWin(TErrorList& list, IErrorWinSurroundings& around, QWidget* parent = nullptr);
+    ~TErrorWin() override;
+    TErrorWin(const TErrorWin&) = delete;
+    TErrorWin& operator=(const TErrorWin&) = delete;
+
+    [[nodiscard]] TErrorWinPresenter& Presenter() { return m_presenter; }
+    [[nodiscard]] QTreeWidget* Tree() const { return m_tree; }
+    [[nodiscard]] QMenu* Menu() const { return m_menu; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    // IErrorWinView
+    void SetCaption(std::string_view caption) override;
+    void ShowEntries() override;
+    void PostCountersUpdate() override;
+    void FocusFirstGroup() override;
+    void ExpandAllGroups() override;
+    void ShowWindow() override;
+    void BringToFront() override;
+
+    // The group and entry indexes of an item (entry -1 for a group).
+    [[nodiscard]] std::pair<int, int> Position(const QTreeWidgetItem* item) const;
+    void BuildMenu();
+
+    QTreeWidget* m_tree;
+    QMenu* m_menu = nullptr;
+    TListedWidget m_listed;
+    TErrorWinPresenter m_presenter;
+};
+
+} // namespace ds

@@ -1,0 +1,121 @@
+#include "shell/ui/check_list_dlg.h"
+
+#include "foundation/ui/qt_text.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ds {
+
+namespace {
+constexpr int DesignWidth = 313;
+constexpr int DesignHeight = 300;
+constexpr int MinHeight = 240;
+constexpr int HeaderHeight = 57;
+constexpr int ButtonPanelHeight = 43;
+} // namespace
+
+TCheckListDlg::TCheckListDlg(TCheckListPresenter& presenter, QWidget* parent)
+    : QDialog(parent), m_presenter(presenter), m_list(new QListWidget(this)) {
+    const TCheckListRequest& request = presenter.Request();
+    setWindowTitle(ToQString(request.caption));
+    auto* layout = new QVBoxLayout(this);
+    auto* header = new QLabel(ToQString(request.headerText), this);
+    header->setAlignment(Qt::AlignCenter);
+    header->setWordWrap(true);
+    header->setFixedHeight(HeaderHeight);
+    layout->addWidget(header);
+    layout->addWidget(m_list, 1);
+    for (const std::string& item : request.items) {
+        auto* row = new QListWidgetItem(ToQString(item), m_list);
+        row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    }
+    ShowChecks();
+
+    auto* panel = new QWidget(this);
+    panel->setFixedHeight(ButtonPanelHeight);
+    auto* buttons = new QHBoxLayout(panel);
+    auto* all = new QPushButton(QStringLiteral("All"), panel);
+    all->setToolTip(QStringLiteral("Select all"));
+    auto* none = new QPushButton(QStringLiteral("None"), panel);
+    none->setToolTip(QStringLiteral("Deselect all"));
+    buttons->addWidget(all);
+    buttons->addWidget(none);
+    if (presenter.ExtraButtonVisible()) {
+        auto* extra = new QPushButton(ToQString(request.extraCaption), panel);
+        buttons->addWidget(extra);
+        connect(extra, &QPushButton::clicked, this, [this] { m_presenter.ExtraClick(); });
+    }
+    buttons->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("OK"), panel);
+    ok->setDefault(true);
+    buttons->addWidget(ok);
+    if (presenter.CancelVisible()) {
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), panel);
+        buttons->addWidget(cancel);
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    }
+    layout->addWidget(panel);
+
+    connect(all, &QPushButton::clicked, this, [this] {
+        m_presenter.CheckAll();
+        ShowChecks();
+    });
+    connect(none, &QPushButton::clicked, this, [this] {
+        m_presenter.CheckNone();
+        ShowChecks();
+    });
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        m_presenter.SetChecked(m_list->row(item), item->checkState() == Qt::Checked);
+    });
+    connect(m_list, &QListWidget::currentRowChanged, this,
+            [this](int row) { m_presenter.Select(row); });
+    if (m_list->count() > 0) {
+        m_list->setCurrentRow(0);
+    }
+
+    std::vector<int> widths;
+    for (int i = 0; i < m_list->count(); ++i) {
+        widths.push_back(m_list->fontMetrics().horizontalAdvance(m_list->item(i)->text()));
+    }
+    const int itemHeight = m_list->fontMetrics().height();
+    const int wider = TCheckListPresenter::WidthIncrease(widths, itemHeight,
+                                                         DesignWidth - 2 * layout->spacing() - 24);
+    // Never narrower than the button row needs, whatever the font.
+    resize(std::max(DesignWidth + wider, sizeHint().width()), DesignHeight);
+    setMinimumSize(DesignWidth, MinHeight);
+}
+
+TCheckListDlg::~TCheckListDlg() = default;
+
+void TCheckListDlg::ShowChecks() {
+    const QSignalBlocker block(m_list);
+    for (int i = 0; i < m_list->count(); ++i) {
+        m_list->item(i)->setCheckState(m_presenter.Checked(i) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+QPushButton* TCheckListDlg::Button(const QString& text) const {
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        if (b->text() == text) {
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+TCheckListDlgHost::~TCheckListDlgHost() = default;
+
+bool TCheckListDlgHost::Execute(TCheckListPresenter& presenter) {
+    TCheckListDlg dialog(presenter, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace ds

@@ -1,0 +1,35 @@
+#pragma once
+// An image list of the main window: the tool images or the bean images, by index. Its built-in
+// pictures are drawn by the program itself from their names; bean icons come from bitmap files,
+// transparent where they have the colour of their bottom-left pixel.
+
+#include "shell/bean_images.h"
+
+#include <QIcon>
+
+#include <vector>
+
+namespace ds {
+
+class TImageList final : public IBeanImageList {
+public:
+    explicit TImageList(int size) : m_size(size) {}
+    ~TImageList() override;
+
+    void Clear() override { m_icons.clear(); }
+    bool AddResource(std::string_view name) override;
+    int AddBitmap(const TBitmap& bitmap) override;
+
+    [[nodiscard]] int Count() const noexcept { return static_cast<int>(m_icons.size()); }
+    // An empty icon out of range.
+    [[nodiscard]] QIcon Icon(int index) const;
+
+private:
+    int m_size;
+    std::vector<QIcon> m_icons;
+};
+
+// The picture of a bitmap, masked by its bottom-left pixel.
+[[nodiscard]] QImage MaskedImage(const TBitmap& bitmap);
+
+} // namespace ds

@@ -1,0 +1,74 @@
+#include "projectui/ui/error_win.h"
+
+#include "shell/window_list.h"
+#include "support/recording_source_editor.h"
+#include "support/test_data_roots.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+class TToolDirs final : public IErrorWinSurroundings {
+public:
+    TErrorJumpDirs dirs;
+    TErrorJumpDirs JumpDirs() const override { return dirs; }
+};
+
+class ErrorWin : public ::testing::Test {
+protected:
+    test::TTestDataRoots roots;
+    test::TRecordingSourceEditor editor;
+    TErrorList list;
+    TToolDirs around;
+    TErrorWin win{list, around};
+};
+
+TEST_F(ErrorWin, DoubleClickOnToolEntryAsksTheEditorForItsLine) {
+    roots.Folder().Write("Prj/main.c", "");
+    around.dirs.projectDir = roots.Folder().File("Prj");
+    list.AddMessage(mfError | mfTool, "main.c", "at line 17 column 2: syntax error", nullptr);
+    QTreeWidgetItem* group = win.Tree()->topLevelItem(0);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->childCount(), 1);
+    EXPECT_EQ(group->child(0)->text(0).toStdString(), "ERROR: at line 17 column 2: syntax error");
+    emit win.Tree()->itemDoubleClicked(group->child(0), 0);
+    EXPECT_EQ(editor.calls, (std::vector<std::string>{"Open " + roots.Folder().File("Prj/main.c") +
+                                                      " 17 focus"}));
+}
+
+TEST_F(ErrorWin, OneCaptionUpdatePerBurstAndListedWhileShown) {
+    QSignalSpy titles(&win, &QWidget::windowTitleChanged);
+    list.AddMessage(mfError, "Bean1", "a", nullptr);
+    list.AddMessage(mfWarning, "Bean1", "b", nullptr);
+    list.AddMessage(mfHint, "Bean2", "c", nullptr);
+    EXPECT_TRUE(win.isVisible()); // a new entry shows the window
+    EXPECT_EQ(WindowList().GetListedWindowName(WindowList().FindListedWindow("Error Window")),
+              "Error Window");
+    EXPECT_EQ(titles.count(), 0);
+    QApplication::processEvents();
+    EXPECT_EQ(titles.count(), 1);
+    EXPECT_EQ(win.windowTitle().toStdString(), "Errors: 1, warnings: 1, hints: 1");
+    win.hide();
+    EXPECT_EQ(WindowList().FindListedWindow("Error Window"), nullptr);
+}
+
+TEST_F(ErrorWin, CopyPutsTheListingOnTheClipboard) {
+    list.AddMessage(mfError, "Bean1", "bad", nullptr);
+    for (QAction* action : win.Menu()->actions()) {
+        if (action->text() == "Copy to Clipboard") {
+            action->trigger();
+        }
+    }
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "+Bean1\n  +ERROR: bad");
+}
+
+} // namespace
+} // namespace ds

@@ -1,0 +1,62 @@
+#include "shell/ui/wait_window.h"
+
+#include "shell/ui/procent_win.h"
+#include "shell/ui/progress_led_widget.h"
+#include "support/fake_clock.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+TEST(WaitWindow, CancelButtonReachesTheLoop) {
+    test::TFakeClock clock;
+    TWaitWindow wait(clock);
+    TWaitWindowPresenter& p = wait.Presenter();
+    p.Show("Generating");
+    EXPECT_TRUE(wait.isVisible());
+    EXPECT_EQ(wait.windowTitle().toStdString(), "Generating");
+    p.ShowCancel(true);
+    p.ShowProgress(10);
+    p.StepProgress();
+    EXPECT_TRUE(wait.CancelButton()->isVisible());
+    EXPECT_EQ(wait.ProgressBar()->value(), 1);
+    EXPECT_EQ(wait.ProgressBar()->width(), 73);
+    QTest::mouseClick(wait.CancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(wait.CancelButton()->isEnabled());
+    EXPECT_TRUE(p.CheckCancel());
+    p.Hide();
+    EXPECT_FALSE(wait.CancelButton()->isVisible());
+    EXPECT_FALSE(wait.isVisible());
+}
+
+TEST(ProcentWin, ProceduresDriveTheWindowAndCancelStopsThem) {
+    test::TScopedFakeClock clock;
+    InstallProcentWin(nullptr);
+    ShowProgressWindow("Update", "Reading beans", 0, 50, 3, true);
+    TProcentWin* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* p = qobject_cast<TProcentWin*>(w); p != nullptr && p->isVisible()) {
+            shown = p;
+        }
+    }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->windowTitle().toStdString(), "Update");
+    EXPECT_TRUE(ProgressWindowStep(20));
+    EXPECT_TRUE(StepProgressLED());
+    EXPECT_EQ(shown->PercentBar()->value(), 20);
+    EXPECT_EQ(shown->Led()->Model().Position(), 1);
+    QTest::mouseClick(shown->CancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(ProgressWindowStep(21));
+    CloseProgressWindow();
+    EXPECT_FALSE(shown->isVisible());
+    SetProcentWinMaker(nullptr);
+}
+
+} // namespace
+} // namespace ds

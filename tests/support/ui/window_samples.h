@@ -1,0 +1,179 @@
+#pragma once
+// The first windows with sample content, for the window gallery of scripts/screenshots.sh and
+// for a test that each of them builds and shows. Each sample owns what its window refers to.
+
+#include "foundation/message_box.h"
+#include "foundation/ui/color_dlg.h"
+#include "foundation/ui/message_dlg.h"
+#include "platform/clock.h"
+#include "projectui/ui/error_win.h"
+#include "shell/ui/check_list_dlg.h"
+#include "shell/ui/image_list.h"
+#include "shell/ui/palette_toolbar.h"
+#include "shell/ui/procent_win.h"
+#include "shell/ui/wait_window.h"
+#include "shell/ui/window_list_dlg.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ds::test {
+
+using TWindowSample = std::pair<const char*, std::function<std::unique_ptr<QWidget>()>>;
+
+namespace samples {
+
+// A window that keeps the model objects its content refers to.
+template <typename TData> class THolder final : public QWidget {
+public:
+    std::unique_ptr<TData> data = std::make_unique<TData>();
+};
+
+struct TErrors {
+    TErrorList list;
+    IErrorWinSurroundings around;
+};
+
+struct TCheckList {
+    TCheckListRequest request;
+    std::unique_ptr<TCheckListPresenter> presenter;
+};
+
+struct TColors {
+    TUserColorRegistry registry;
+    TColorValue background = 0xFFFFFF;
+    TColorValue text = 0x000080;
+    TColorValue tree = -2147483643;
+};
+
+struct TPalette {
+    TImageList images{24};
+};
+
+// Shows a child window inside its holder's place: the holder is what the gallery photographs.
+template <typename TData, typename TMake> std::unique_ptr<QWidget> Hold(TMake make) {
+    auto holder = std::make_unique<THolder<TData>>();
+    auto* layout = new QVBoxLayout(holder.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* child = make(*holder->data, holder.get());
+    child->setWindowFlags(Qt::Widget);
+    layout->addWidget(child);
+    holder->resize(child->size().expandedTo(child->sizeHint()));
+    return holder;
+}
+
+} // namespace samples
+
+inline std::vector<TWindowSample> WindowSamples() {
+    using namespace samples;
+    return {
+        {"errors_window",
+         [] {
+             return Hold<TErrors>([](TErrors& d, QWidget* parent) {
+                 auto* win = new TErrorWin(d.list, d.around, parent);
+                 d.list.AddMessage(mfError | mfTool, "main.c", "at line 17 column 2: syntax error",
+                                   nullptr);
+                 d.list.AddMessage(mfWarning, "TI1", "Timer period adjusted", nullptr);
+                 d.list.AddMessage(mfHint, "AS1", "Baud rate 9600 achieved", nullptr);
+                 win->Presenter().HandleCountersUpdate();
+                 win->resize(619, 129);
+                 return win;
+             });
+         }},
+        {"wait_window",
+         [] {
+             auto wait = std::make_unique<TWaitWindow>(CurrentClock());
+             wait->Presenter().Show("Generating code");
+             wait->Presenter().ShowCancel(true);
+             wait->Presenter().ShowProgress(10);
+             for (int i = 0; i < 4; ++i) {
+                 wait->Presenter().StepProgress();
+             }
+             return std::unique_ptr<QWidget>(std::move(wait));
+         }},
+        {"progress_window",
+         [] {
+             auto win = std::make_unique<TProcentWin>();
+             TProcentWinPresenter presenter(win.get(), CurrentClock(), nullptr);
+             presenter.Show("Beans update", "Reading installed beans...", 0, 100, 5, true);
+             (void)presenter.Step(40);
+             (void)presenter.SetLedPosition(2);
+             return std::unique_ptr<QWidget>(std::move(win));
+         }},
+        {"message_box",
+         [] {
+             TMessageRequest request = BuildMessageRequest(
+                 YNC_CNFRM_N, "The project has been modified. Save changes?", false);
+             request.hasCheck = true;
+             request.checkCaption = "Do not ask again";
+             request.checkState = true;
+             return std::unique_ptr<QWidget>(std::make_unique<TMessageDlg>(request));
+         }},
+        {"check_list",
+         [] {
+             return Hold<TCheckList>([](TCheckList& d, QWidget* parent) {
+                 d.request.caption = "Modified Files";
+                 d.request.headerText = "Generated files modified by the user:";
+                 d.request.items = {"Sources/TI1.c", "Sources/TI1.h", "Sources/AS1.c"};
+                 d.request.extraCaption = "&Compare";
+                 d.request.extraCommand = [](int) {};
+                 d.presenter = std::make_unique<TCheckListPresenter>(
+                     d.request, std::vector<std::string>{"Sources/TI1.c"});
+                 return new TCheckListDlg(*d.presenter, parent);
+             });
+         }},
+        {"window_list",
+         [] {
+             return std::unique_ptr<QWidget>(std::make_unique<TWindowListDlg>(
+                 std::vector<std::string>{"Bean Selector", "Editor", "Error Window", "Main Panel"},
+                 2));
+         }},
+        {"colour_dialog",
+         [] {
+             return Hold<TColors>([](TColors& d, QWidget* parent) {
+                 d.registry.RegisterUserColor("Memory Map - Background", &d.background);
+                 d.registry.RegisterUserColor("Memory Map - Text", &d.text);
+                 d.registry.RegisterUserColor("Project Tree - Background", &d.tree);
+                 return new TColorDlg(d.registry, parent);
+             });
+         }},
+        {"palette",
+         [] {
+             return Hold<TPalette>([](TPalette& d, QWidget* parent) {
+                 TBeanImages names(nullptr, &d.images, true);
+                 names.LoadBuiltIns();
+                 TPaletteTab tab;
+                 tab.caption = "Internal";
+                 int image = 50;
+                 for (const char* bean : {"BitIO", "ByteIO", "TimerInt", "AsynchroSerial", "ADC"}) {
+                     tab.buttons.push_back(
+                         {TPaletteButton::TKind::Bean, bean, image++, bean, true, {}});
+                 }
+                 tab.buttons.push_back({TPaletteButton::TKind::Separator, "", -1, "", true, {}});
+                 tab.buttons.push_back(
+                     {TPaletteButton::TKind::Group,
+                      "Timers",
+                      GroupImage,
+                      std::string(GroupHint),
+                      true,
+                      {{false, "TimerInt", 56, ""}, {false, "FreeCntr", 56, ""}}});
+                 TBeansPalette palette;
+                 palette.tabs = {tab, TPaletteTab{"CPU", false, {}}};
+                 palette.activeTab = 0;
+                 auto* pages = new QTabWidget(parent);
+                 pages->setMinimumSize(600, 90);
+                 ShowBeansPalette(*pages, palette, d.images, [](const std::string&) {});
+                 return pages;
+             });
+         }},
+    };
+}
+
+} // namespace ds::test
