@@ -4,8 +4,8 @@
 A file may include headers of its own level and of lower levels only. The model library (every
 folder but the ui/ subfolders) never includes a ui/ header or a Qt or QScintilla header, since it
 links no Qt; a ui/ folder may include Qt and the model. The status record's own .cpp and the
-program entry are the two files allowed to reach upward (they create what they own, or connect
-everything at start-up).
+program entries (the windowed program's and the headless test program's) are the files allowed to
+reach upward (they create what they own, or connect everything at start-up).
 """
 import pathlib
 import re
@@ -15,7 +15,9 @@ ORDER = [
     "platform", "foundation", "template", "items", "project", "environment", "devices",
     "cpu", "hwitems", "codegen", "shell", "projectui", "cpuviews", "editor", "debugger",
 ]
-EXEMPT = {"foundation/ks_sts.cpp", "shell/ui/main.cpp"}
+# The program entries: the windowed program's and the headless test program's.
+ENTRIES = {"shell/ui/main.cpp", "shell/batch/main.cpp"}
+EXEMPT = {"foundation/ks_sts.cpp"} | ENTRIES
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 # Qt's class headers (<QWidget>, <QtCore/QString>), its lower-case ones (<qglobal.h>) and
 # QScintilla's (<Qsci/qsciscintilla.h>).
@@ -43,8 +45,8 @@ def main() -> int:
         rel = path.relative_to(src).as_posix()
         own = level_of(rel)
         in_ui = "/ui/" in "/" + rel
-        if rel.endswith("/main.cpp") and rel != "shell/ui/main.cpp":
-            problems.append(f"{src}/{rel}: the program's entry is shell/ui/main.cpp alone")
+        if rel.endswith("/main.cpp") and rel not in ENTRIES:
+            problems.append(f"{src}/{rel}: a program entry other than {sorted(ENTRIES)}")
         for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
             m = INCLUDE.match(line)
             if not m:

@@ -12,6 +12,9 @@ packages=(
   # definitions (avr-gcc -mmcu=atmega328p on <avr/io.h>), and the sources the sample drivers
   # generate are built with their makefile; those tests fail without these.
   gcc-avr avr-libc binutils-avr make
+  # The sample project's end-to-end test: a harness on simavr's library runs the built program
+  # (pkg-config finds simavr; its .pc file needs libelf).
+  libsimavr-dev libelf-dev pkg-config
   libbenchmark-dev libexpat1-dev libpugixml-dev zlib1g-dev  # benchmarks (bench/)
   qt6-base-dev                   # the windowed program and its GUI tests (offscreen platform)
   xvfb xauth                     # a virtual display for scripts/screenshots.sh

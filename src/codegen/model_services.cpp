@@ -32,6 +32,10 @@
 #include "project/project_item_owner.h"
 #include "template/compiler_desc.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+
 namespace ds {
 
 TModelServices::TModelServices() : m_compilers(std::make_unique<TCompilerDescriptions>()) {}
@@ -64,6 +68,11 @@ TModelServices::~TModelServices() {
 void TModelServices::Start(const TModelStartInputs& inputs) {
     m_started = true;
     InitDataRoots(inputs.roots);
+    if (!inputs.userDataRoot.empty()) {
+        if (std::optional<std::string> warning = SetUserDataRoot(inputs.userDataRoot)) {
+            m_problems.push_back(std::move(*warning));
+        }
+    }
     SetDataFiles(nullptr);
     InitGlobalStatus();
     // Bean, project and type files name their item classes; the loaders make them by name.
@@ -75,7 +84,9 @@ void TModelServices::Start(const TModelStartInputs& inputs) {
     // The catalogue makes CPU beans to describe CPU types, and a CPU bean takes its compiler's
     // description at once, so the descriptions come first.
     m_compilers->Load(DataFiles());
-    m_problems = m_compilers->Problems();
+    for (const std::string& problem : m_compilers->Problems()) {
+        m_problems.push_back(problem);
+    }
     RegisterServices();
     StartEnvironment(GlobalStatus());
 }

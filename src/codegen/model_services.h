@@ -25,6 +25,9 @@ class TProjectItemOwner;
 // environment, tests give their own folders).
 struct TModelStartInputs {
     TDataRootInputs roots;
+    // A user data root the command line chose ("WD="); empty: the default one of roots. The
+    // command line is read before the start, so the catalogue is read from the chosen root.
+    std::string userDataRoot{};
 };
 
 // Owns the services of one start; destroying it unregisters them and forgets the roots, the

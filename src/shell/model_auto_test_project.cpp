@@ -1,0 +1,209 @@
+#include "shell/model_auto_test_project.h"
+
+#include "shell/internal_make.h"
+
+#include "codegen/generated_file_ops.h"
+#include "environment/env_config.h"
+#include "foundation/i_error_report.h"
+#include "foundation/ks_sts.h"
+#include "foundation/message_box.h"
+#include "platform/path_resolver.h"
+#include "project/bean.h"
+#include "project/comp.h"
+#include "project/configuration.h"
+#include "project/i_bean_project.h"
+#include "project/i_generation_driver.h"
+#include "project/project_std.h"
+
+#include <cassert>
+#include <stdexcept>
+#include <utility>
+
+namespace ds {
+
+namespace {
+
+constexpr std::string_view DefaultTempDir = "%TEMP%";
+constexpr std::string_view InternalMakeGroup = "Internal make";
+// The Errors window's error, warning, tool and generation entries.
+constexpr TMessageFlags TestDeleteMask = 0xC05;
+// The generated modules of the last generation.
+constexpr unsigned GeneratedModuleFiles = 0x3000;
+
+std::string FolderForCompare(std::string_view dir) {
+    std::string native = NativeSeparators(dir);
+    if (!native.empty() && native.back() != '/') {
+        native += '/';
+    }
+    return native;
+}
+
+} // namespace
+
+TModelAutoTestProject::TModelAutoTestProject(std::function<std::vector<std::string>()> errorLines)
+    : m_errorLines(std::move(errorLines)) {}
+
+TModelAutoTestProject::~TModelAutoTestProject() {
+    Forget();
+}
+
+TProjectStd& TModelAutoTestProject::Current() const {
+    assert(m_project != nullptr && "a project is loaded while it is tested");
+    return *m_project;
+}
+
+void TModelAutoTestProject::Forget() noexcept {
+    if (m_project == nullptr) {
+        return;
+    }
+    SetCurrentStatus(GlobalStatus());
+    SetBeanProject(nullptr);
+    m_project.reset();
+}
+
+bool TModelAutoTestProject::CloseProject() {
+    if (m_project != nullptr && !m_project->Close(false)) {
+        return false;
+    }
+    Forget();
+    return true;
+}
+
+bool TModelAutoTestProject::LoadProject(std::string_view file) {
+    Forget();
+    m_project = std::make_unique<TProjectStd>();
+    SetBeanProject(m_project.get());
+    SetCurrentStatus(&m_project->Status());
+    try {
+        m_project->SetFileName(file);
+        TTemplateInfo templateInfo;
+        m_project->Load(file, templateInfo, 0);
+    } catch (const std::runtime_error& e) {
+        (void)m_project->Close(false);
+        Forget();
+        (void)ShowMessageBox(ERROR, "Cannot load project from file: \"" + std::string(file) +
+                                        "\"\r (" + e.what() + ")");
+        return false;
+    }
+    return true;
+}
+
+void TModelAutoTestProject::SetTestOptions() {
+    TEnvironmentOptions& options = Environment().Options;
+    options.DelUnusedPreviouslyGenFiles = false;
+    options.RenamePeripheries = false;
+    TStdProjectSettings& settings = StdProjectSettings();
+    settings.displayAllSourcesAfterGeneration = false;
+    settings.displayAllUserModulesAfterGeneration = false;
+    Current().Status().UseExistingModules = true;
+}
+
+int TModelAutoTestProject::ConfigurationCount() {
+    return Current().GetConfigurationCount();
+}
+
+std::string TModelAutoTestProject::ActivateConfiguration(int index) {
+    TProjectStd& project = Current();
+    TConfiguration* const configuration = project.GetConfiguration(index);
+    if (configuration == nullptr) {
+        throw std::runtime_error("No configuration " + std::to_string(index + 1));
+    }
+    project.SelectActiveConfiguration(configuration);
+    project.SetModifiedFlag(false);
+    return configuration->GetName();
+}
+
+void TModelAutoTestProject::AutoConnectBeans() {
+    TProjectStd& project = Current();
+    for (int i = project.GetBeanCount() - 1; i >= 0; --i) {
+        if (auto* const bean = dynamic_cast<TBean*>(project.GetBean(i))) {
+            (void)bean->ApplySettings(TAutoconnectArgs{});
+        }
+    }
+}
+
+bool TModelAutoTestProject::CheckProject() {
+    TProjectStd& project = Current();
+    project.ProcessPendingRequests();
+    const bool checked = project.RecheckAll();
+    return checked && project.TargetCpu() != nullptr;
+}
+
+std::vector<TAutoTestFinding> TModelAutoTestProject::ConsistencyFindings() {
+    TProjectStd& project = Current();
+    const TKS_Sts& sts = project.Status();
+    std::vector<TAutoTestFinding> findings;
+    for (int i = 0; i < project.GetBeanCount(); ++i) {
+        const TComp* const bean = project.GetBean(i);
+        if (bean == nullptr || !bean->GetEnabled() || !bean->Generated() ||
+            bean->GenCompName().empty() || bean->GenCompName() == bean->GetDeviceName()) {
+            continue;
+        }
+        findings.push_back({"Bean name from previous generation: \"" + bean->GenCompName() +
+                                "\" is not same as current bean name: \"" + bean->GetDeviceName() +
+                                "\".",
+                            true});
+    }
+    const std::string previous = sts.GenerationInfo.LastGenEventsDir;
+    if (!previous.empty() && !sts.EventsDirAbs.empty() &&
+        FolderForCompare(previous) != FolderForCompare(sts.EventsDirAbs)) {
+        const bool recorded =
+            !GenerationDriver().getGeneratedFiles(project, GeneratedModuleFiles).empty();
+        findings.push_back({"Directory for code from previous generation is different.", recorded});
+    }
+    if (sts.TempDir != DefaultTempDir) {
+        findings.push_back({"Temporary directory is not %TEMP%", true});
+    }
+    return findings;
+}
+
+void TModelAutoTestProject::GenerateCode() {
+    TProjectStd& project = Current();
+    project.ProcessPendingRequests();
+    if (project.prepareGeneration()) {
+        (void)project.generateCode();
+    }
+    project.ProcessPendingRequests();
+}
+
+bool TModelAutoTestProject::CanMake() {
+    if (m_project == nullptr || Environment().AppTerminating) {
+        return false;
+    }
+    const TKS_Sts& sts = m_project->Status();
+    return sts.Cpu != nullptr && !GetMakefileName(sts).empty();
+}
+
+void TModelAutoTestProject::Make() {
+    TProjectStd& project = Current();
+    TKS_Sts& sts = project.Status();
+    if (project.LastGenerationFailed()) {
+        sts.ErrorReport().AddGroupMessage(mfError | mfTool, InternalMakeGroup,
+                                          "Internal make can be run only after successful "
+                                          "project generation");
+        project.SetBuildState(false);
+        return;
+    }
+    const std::string makefile = ResolveStoredPath(GetMakefileName(sts));
+    const std::string line = MakeCommandLine(makefile, Environment().Options.Autodependency, "all");
+    const bool built = RunInternalMake(
+        "", line, ResolveStoredPath(sts.GenerationInfo.LastGenCompiledDir), sts.ErrorReport());
+    project.SetBuildState(built);
+    if (built) {
+        project.SetBuildPending(false);
+    }
+}
+
+void TModelAutoTestProject::DeleteMessages() {
+    (void)CurrentStatus()->ErrorReport().DeleteMessages(TestDeleteMask, "");
+}
+
+int TModelAutoTestProject::ErrorCount() {
+    return CurrentStatus()->ErrorReport().ErrorCount();
+}
+
+std::vector<std::string> TModelAutoTestProject::ErrorLines() {
+    return m_errorLines ? m_errorLines() : std::vector<std::string>{};
+}
+
+} // namespace ds

@@ -1,0 +1,205 @@
+#include "shell/model_auto_test_project.h"
+
+#include "support/test_data_roots.h"
+#include "support/test_folder.h"
+
+#include "codegen/model_services.h"
+#include "cpu/cpu_bean.h"
+#include "foundation/headless_responder.h"
+#include "foundation/ks_sts.h"
+#include "foundation/message_box.h"
+#include "project/configuration.h"
+#include "project/i_bean_project.h"
+#include "project/i_generation_driver.h"
+#include "project/project_std.h"
+#include "projectui/error_adapter.h"
+#include "projectui/error_list.h"
+#include "shell/project_auto_test.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+std::vector<std::string> ErrorWindowLines() {
+    std::vector<std::string> lines;
+    (void)CurrentStatus()->ErrorAdapter->List().CopyLines(lines);
+    return lines;
+}
+
+// Notes the test mode each time a project is done.
+class TModeWindow final : public IAutoTestWaitWindow {
+public:
+    explicit TModeWindow(const TModelAutoTestProject& project) : m_project(project) {}
+    std::vector<int> modes;
+    [[nodiscard]] bool CancelPressed() const override { return false; }
+    void ShowCancel(bool) override {}
+    void SetProgressMax(int) override {}
+    void StepProgress() override { modes.push_back(m_project.TestMode()); }
+
+private:
+    const TModelAutoTestProject& m_project;
+};
+
+// The shipped data tree as the installation, a project for the sample chip in a tree.
+class ModelAutoTestProject : public ::testing::Test {
+protected:
+    ModelAutoTestProject() {
+        m_model = StartModel({{test::TTestDataRoots::RepositoryData(), m_folder.File("Xdg"),
+                               m_folder.File("Home")}});
+        m_previous = SetMessageResponder(&m_responder);
+    }
+    ~ModelAutoTestProject() override { SetMessageResponder(m_previous); }
+
+    // A project with the sample CPU and avr-gcc, two configurations; their names in order.
+    std::vector<std::string> WriteProject(const std::string& file) {
+        TProjectStd project;
+        SetBeanProject(&project);
+        SetCurrentStatus(&project.Status());
+        project.SetFileName(file);
+        auto* cpu =
+            dynamic_cast<TCpu*>(project.AddBean("Davez", "ATmega328P", false, false, false));
+        EXPECT_NE(cpu, nullptr);
+        if (cpu != nullptr) {
+            cpu->SetDestLanguage("ANSI C");
+            cpu->SetDestCompiler("AVR GCC");
+        }
+        for (const char* name : {"Alpha", "Beta"}) {
+            TConfiguration* const configuration = project.CreateConfiguration();
+            EXPECT_NE(configuration, nullptr);
+            if (configuration != nullptr) {
+                configuration->SetName(name);
+            }
+        }
+        std::vector<std::string> names;
+        for (int i = 0; i < project.GetConfigurationCount(); ++i) {
+            names.push_back(project.GetConfiguration(i)->GetName());
+        }
+        EXPECT_TRUE(project.Save(false, false));
+        project.SetModifiedFlag(false);
+        SetCurrentStatus(GlobalStatus());
+        SetBeanProject(nullptr);
+        return names;
+    }
+
+    test::TTestFolder m_folder;
+    std::unique_ptr<TModelServices> m_model;
+    std::vector<std::string> m_messages;
+    THeadlessResponder m_responder{
+        [this](std::string_view line) { m_messages.emplace_back(line); }};
+    IMessageResponder* m_previous = nullptr;
+};
+
+TEST_F(ModelAutoTestProject, TestsEachConfigurationOfALoadedProject) {
+    // A generation without work, whatever drivers the data tree holds: no makefile comes of it.
+    TRecordingGenerationDriver generation;
+    IGenerationDriver* const registered = &GenerationDriver();
+    SetGenerationDriver(&generation);
+    const std::string start = m_folder.File("Tree") + "/";
+    const std::vector<std::string> names = WriteProject(start + "Sub Dir/Demo.ks");
+    ASSERT_GE(names.size(), 2U);
+    TModelAutoTestProject project(ErrorWindowLines);
+    TModeWindow wait(project);
+    TAutoTestOptions options;
+    options.startFolder = start;
+    TProjectAutoTest run(project, wait, options);
+    ASSERT_TRUE(run.TestAllProjects());
+
+    std::vector<std::string> configurations;
+    for (const std::string& entry : run.Protocol()) {
+        const std::size_t at = entry.find("Configuration: ");
+        if (at != std::string::npos) {
+            configurations.push_back(entry.substr(at + 15, entry.find('\r', at) - at - 15));
+        }
+    }
+    EXPECT_EQ(configurations, std::vector<std::string>(names.rbegin(), names.rend()));
+    // No generation driver makes a makefile here: each configuration ends before make.
+    EXPECT_EQ(run.ErrorsFound(), int(names.size()));
+    EXPECT_NE(std::find(run.Protocol().begin(), run.Protocol().end(),
+                        "#ERROR>It's not possible to run make"),
+              run.Protocol().end());
+    EXPECT_EQ(wait.modes, std::vector<int>{2});
+    EXPECT_EQ(project.TestMode(), 0);
+    EXPECT_EQ(project.Project(), nullptr);
+    EXPECT_EQ(CurrentStatus(), GlobalStatus());
+    EXPECT_EQ(std::count(generation.calls.begin(), generation.calls.end(), "generateCode"),
+              int(names.size()));
+    SetGenerationDriver(registered);
+}
+
+TEST_F(ModelAutoTestProject, MakeRunsTheGeneratedMakefileAndReportsItsFailure) {
+    const std::string file = m_folder.File("Work Dir/Demo.ks");
+    (void)WriteProject(file);
+    TModelAutoTestProject project(ErrorWindowLines);
+    ASSERT_TRUE(project.LoadProject(file));
+    EXPECT_FALSE(project.CanMake());
+
+    m_folder.Write("Work Dir/Code Out/Demo.mak", "all:\n\t@echo building\n\t@false\n");
+    TKS_Sts& sts = project.Project()->Status();
+    sts.GenerationInfo.LastGenCompiledDir = m_folder.File("Work Dir/Code Out") + "/";
+    sts.GenerationInfo.LastGenProjectName = "Demo";
+    ASSERT_TRUE(project.CanMake());
+    project.DeleteMessages();
+    project.Make();
+    EXPECT_EQ(project.ErrorCount(), 1);
+    EXPECT_FALSE(project.Project()->BuildState());
+    const std::vector<std::string> lines = project.ErrorLines();
+    const auto has = [&](std::string_view text) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(has("building"));
+    EXPECT_TRUE(has("Error while making target all"));
+
+    m_folder.Write("Work Dir/Code Out/Demo.mak", "all:\n\t@echo building\n");
+    project.DeleteMessages();
+    project.Make();
+    EXPECT_EQ(project.ErrorCount(), 0);
+    EXPECT_TRUE(project.Project()->BuildState());
+    EXPECT_TRUE(project.CloseProject());
+}
+
+TEST_F(ModelAutoTestProject, FindsBeansGeneratedUnderAnotherNameAndAnOwnTemporaryFolder) {
+    const std::string file = m_folder.File("Work Dir/Demo.ks");
+    (void)WriteProject(file);
+    TModelAutoTestProject project(ErrorWindowLines);
+    ASSERT_TRUE(project.LoadProject(file));
+    TProjectStd& loaded = *project.Project();
+    TComp* const timer = loaded.AddBean("PeriodicTimer", "", true, false, false);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(project.ConsistencyFindings().empty());
+
+    int cursor = 0;
+    (void)timer->LoadGenerationInfo({"Generated=yes", "GenCompName=OldTimer"}, cursor);
+    loaded.Status().TempDir = "tmp\\";
+    const std::vector<TAutoTestFinding> findings = project.ConsistencyFindings();
+    ASSERT_EQ(findings.size(), 2U);
+    EXPECT_EQ(findings[0].text, "Bean name from previous generation: \"OldTimer\" is not same as "
+                                "current bean name: \"" +
+                                    timer->GetDeviceName() + "\".");
+    EXPECT_TRUE(findings[0].error);
+    EXPECT_EQ(findings[1].text, "Temporary directory is not %TEMP%");
+
+    timer->SetEnabled(false);
+    EXPECT_EQ(project.ConsistencyFindings().size(), 1U); // a disabled bean is not generated
+}
+
+TEST_F(ModelAutoTestProject, AMissingProjectIsShownAndNotLoaded) {
+    TModelAutoTestProject project(ErrorWindowLines);
+    EXPECT_FALSE(project.LoadProject(m_folder.File("none.ks")));
+    EXPECT_EQ(project.Project(), nullptr);
+    EXPECT_EQ(CurrentStatus(), GlobalStatus());
+    ASSERT_EQ(m_responder.Requests().size(), 1U);
+    EXPECT_EQ(m_responder.Requests()[0].text.rfind(
+                  "Cannot load project from file: \"" + m_folder.File("none.ks") + "\"\r (", 0),
+              0U);
+}
+
+} // namespace
+} // namespace ds

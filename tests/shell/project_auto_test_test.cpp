@@ -1,0 +1,366 @@
+#include "shell/project_auto_test.h"
+
+#include "support/fake_clock.h"
+#include "support/recording_responder.h"
+#include "support/recording_source_editor.h"
+#include "support/test_data_roots.h"
+#include "support/test_folder.h"
+
+#include "environment/predefined_symbols.h"
+#include "foundation/data_roots.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace ds {
+namespace {
+
+// What a project file of the fake does; the file's name (without folder) picks it.
+struct TFakeProjectFile {
+    std::vector<std::string> configurations;
+    bool loads = true;
+    bool checks = true;
+    bool generationErrors = false;
+    bool canMake = true;
+    bool makeErrors = false;
+    std::string throwAtCheck; // an exception's message
+    std::vector<TAutoTestFinding> findings;
+};
+
+TFakeProjectFile WithConfigurations(std::vector<std::string> names) {
+    TFakeProjectFile file;
+    file.configurations = std::move(names);
+    return file;
+}
+
+// Records every call as a line and answers from the file table.
+class TFakeAutoTestProject final : public IAutoTestProject {
+public:
+    std::map<std::string, TFakeProjectFile> files;
+    std::vector<std::string> calls;
+    std::vector<int> modes;
+    // Run by the fake's Make, to act like a user during the run.
+    std::function<void()> onMake;
+
+    void SetTestMode(int mode) override { modes.push_back(mode); }
+    bool CloseProject() override {
+        calls.emplace_back("close");
+        m_current = nullptr;
+        return true;
+    }
+    bool LoadProject(std::string_view file) override {
+        const std::string name(file.substr(file.rfind('/') + 1));
+        calls.push_back("load " + name);
+        m_current = &files.at(name);
+        m_errors = 0;
+        return m_current->loads;
+    }
+    void SetTestOptions() override { calls.emplace_back("options"); }
+    int ConfigurationCount() override { return int(m_current->configurations.size()); }
+    std::string ActivateConfiguration(int index) override {
+        calls.push_back("activate " + std::to_string(index));
+        return m_current->configurations.at(std::size_t(index));
+    }
+    void AutoConnectBeans() override { calls.emplace_back("connect"); }
+    bool CheckProject() override {
+        calls.emplace_back("check");
+        if (!m_current->throwAtCheck.empty()) {
+            throw std::runtime_error(m_current->throwAtCheck);
+        }
+        if (!m_current->checks) {
+            m_errors = 1;
+        }
+        return m_current->checks;
+    }
+    std::vector<TAutoTestFinding> ConsistencyFindings() override { return m_current->findings; }
+    void GenerateCode() override {
+        calls.emplace_back("generate");
+        m_errors = m_current->generationErrors ? 2 : 0;
+    }
+    bool CanMake() override { return m_current->canMake; }
+    void Make() override {
+        calls.emplace_back("make");
+        m_errors = m_current->makeErrors ? 1 : 0;
+        if (onMake) {
+            onMake();
+        }
+    }
+    void DeleteMessages() override { m_errors = 0; }
+    int ErrorCount() override { return m_errors; }
+    std::vector<std::string> ErrorLines() override {
+        std::vector<std::string> lines;
+        for (int i = 0; i < m_errors; ++i) {
+            lines.push_back("+ERROR: entry " + std::to_string(i + 1));
+        }
+        return lines;
+    }
+
+private:
+    TFakeProjectFile* m_current = nullptr;
+    int m_errors = 0;
+};
+
+class TCancelWindow final : public IAutoTestWaitWindow {
+public:
+    bool cancel = false;
+    int max = -1;
+    int steps = 0;
+    [[nodiscard]] bool CancelPressed() const override { return cancel; }
+    void ShowCancel(bool) override {}
+    void SetProgressMax(int value) override { max = value; }
+    void StepProgress() override { ++steps; }
+};
+
+class ProjectAutoTest : public ::testing::Test {
+protected:
+    TAutoTestOptions Options() const {
+        TAutoTestOptions options;
+        options.startFolder = m_roots.Folder().File("Start Tree") + "/";
+        return options;
+    }
+    void WriteProject(std::string_view rel) const {
+        m_roots.Folder().Write("Start Tree/" + std::string(rel), "");
+    }
+    [[nodiscard]] std::string Start() const { return m_roots.Folder().File("Start Tree") + "/"; }
+
+    test::TTestDataRoots m_roots;
+    test::TScopedFakeClock m_clock;
+    test::TRecordingResponder m_responder{ModalCancel};
+    TFakeAutoTestProject m_project;
+    TCancelWindow m_wait;
+};
+
+TEST_F(ProjectAutoTest, SubfolderProjectsFirstAndConfigurationsFromTheLast) {
+    WriteProject("b.ks");
+    WriteProject("Sub/a.ks");
+    WriteProject("Sub/notes.txt");
+    m_project.files["a.ks"] = WithConfigurations({"First", "Second", "Third"});
+    m_project.files["b.ks"] = {};
+    TProjectAutoTest run(m_project, m_wait, Options());
+    ASSERT_TRUE(run.TestAllProjects());
+    EXPECT_EQ(m_project.calls,
+              (std::vector<std::string>{
+                  "close", "load a.ks",  "options", "activate 2", "check",     "generate",
+                  "make",  "activate 1", "check",   "generate",   "make",      "activate 0",
+                  "check", "generate",   "make",    "close",      "load b.ks", "options",
+                  "check", "generate",   "make",    "close",      "close"}));
+    EXPECT_EQ(m_project.modes, (std::vector<int>{2, 0}));
+    EXPECT_EQ(m_wait.max, 2);
+    EXPECT_EQ(m_wait.steps, 2);
+    EXPECT_EQ(run.ErrorsFound(), 0);
+    EXPECT_FALSE(run.Stopped());
+}
+
+TEST_F(ProjectAutoTest, WithoutAllConfigurationsOnlyTheCurrentOneIsTested) {
+    WriteProject("a.ks");
+    m_project.files["a.ks"] = WithConfigurations({"First", "Second"});
+    TAutoTestOptions options = Options();
+    options.allConfigurations = false;
+    options.autoConnectBeans = true;
+    TProjectAutoTest run(m_project, m_wait, options);
+    ASSERT_TRUE(run.TestAllProjects());
+    EXPECT_EQ(m_project.calls, (std::vector<std::string>{"close", "load a.ks", "options", "check",
+                                                         "generate", "make", "close", "close"}));
+}
+
+TEST_F(ProjectAutoTest, ProtocolIsWrittenByteForByte) {
+    WriteProject("Sub/a.ks");
+    WriteProject("b.ks");
+    m_project.files["a.ks"] = WithConfigurations({"Debug"});
+    m_project.files["a.ks"].makeErrors = true;
+    m_project.files["a.ks"].findings = {
+        {"Directory for code from previous generation is different.", false}};
+    m_project.files["b.ks"] = {};
+    m_project.files["b.ks"].loads = false;
+    m_project.onMake = [this] { m_clock.Clock().SetLocalDateTime(46095.5); };
+    TProjectAutoTest run(m_project, m_wait, Options());
+    ASSERT_TRUE(run.TestAllProjects());
+
+    const std::string hashes(75, '#');
+    const std::string dashes(75, '-');
+    const std::string expected =
+        "Test started at 09:05:00\n"
+        "Used Dadarev Studio: " +
+        InstallRoot() + " " + GetVersionText() +
+        "\n"
+        "Used Dadarev Studio IDE version: " +
+        std::string(ProgramVersion()) +
+        "\n"
+        "Test mode: Generate, make, debug project\n"
+        "Selected directory: " +
+        Start() + "\n\r\n" + hashes + "\r\nTesting project: " + Start() + "Sub/a.ks\r\n" + hashes +
+        "\r\n\n\r\n" + dashes + "\r\nConfiguration: Debug\r\n" + dashes +
+        "\n"
+        "Warning: Directory for code from previous generation is different.\n"
+        "#ERROR>There are errors after compilation.\n"
+        "+ERROR: entry 1\n\r\n" +
+        hashes + "\r\nTesting project: " + Start() + "b.ks\r\n" + hashes +
+        "\r\n\n"
+        "#ERROR>Cannot open project: " +
+        Start() + "b.ks\n\r\n" + hashes +
+        "\n"
+        "Test finished at 12:00:00\n"
+        "Total errors found: 2\n";
+    EXPECT_EQ(m_roots.Folder().Read("Start Tree/TestAll.log"), expected);
+    EXPECT_TRUE(m_responder.texts.empty()); // without "Show messages" nothing is asked
+}
+
+TEST_F(ProjectAutoTest, TheProtocolIsShownInTheEditorWhenItCanShowLists) {
+    test::TRecordingSourceEditor editor;
+    TProjectAutoTest(m_project, m_wait, Options()).TestAllProjects();
+    EXPECT_TRUE(editor.calls.empty());
+    editor.hooks = true;
+    TProjectAutoTest(m_project, m_wait, Options()).TestAllProjects();
+    EXPECT_EQ(editor.calls, std::vector<std::string>{"OpenList TestAllPrjLog"});
+}
+
+struct TStopRow {
+    std::string name;
+    TFakeProjectFile first;
+    std::string lastEntries; // the entries before the closing rule, joined by "|"
+    std::vector<std::string> calls;
+};
+
+TEST_F(ProjectAutoTest, StopOnErrorsEndsTheRunAfterTheFirstReport) {
+    WriteProject("a.ks");
+    WriteProject("b.ks");
+    TFakeProjectFile failsCheck;
+    failsCheck.checks = false;
+    TFakeProjectFile throws;
+    throws.throwAtCheck = "broken bean";
+    TFakeProjectFile cannotMake;
+    cannotMake.canMake = false;
+    TFakeProjectFile generationErrors;
+    generationErrors.generationErrors = true;
+    TFakeProjectFile tempDir;
+    tempDir.findings = {{"Temporary directory is not %TEMP%", true}};
+    const std::vector<TStopRow> rows = {
+        {"check_fails",
+         failsCheck,
+         "#ERROR>There are errors before code generation|#STOP> On error.|+ERROR: entry 1",
+         {"close", "load a.ks", "options", "check", "close"}},
+        {"exception",
+         throws,
+         "#ERROR>Exception: broken bean in " + Start() + "a.ks|#STOP> On error.",
+         {"close", "load a.ks", "options", "check", "close"}},
+        {"cannot_make",
+         cannotMake,
+         "#ERROR>It's not possible to run make|#STOP> On error.",
+         {"close", "load a.ks", "options", "check", "generate", "close"}},
+        {"generation_errors",
+         generationErrors,
+         "#ERROR>There are errors after code generation|#STOP> On error.|+ERROR: entry 1|+ERROR: "
+         "entry 2",
+         {"close", "load a.ks", "options", "check", "generate", "close"}},
+        {"temporary_folder",
+         tempDir,
+         "#ERROR>Temporary directory is not %TEMP%|#STOP> On error.",
+         {"close", "load a.ks", "options", "check", "close"}},
+    };
+    for (const TStopRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_project.calls.clear();
+        m_project.files["a.ks"] = row.first;
+        m_project.files["b.ks"] = {};
+        TAutoTestOptions options = Options();
+        options.stopOnErrors = true;
+        TProjectAutoTest run(m_project, m_wait, options);
+        ASSERT_TRUE(run.TestAllProjects());
+        EXPECT_EQ(m_project.calls, row.calls);
+        const std::vector<std::string>& protocol = run.Protocol();
+        ASSERT_GE(protocol.size(), 4U);
+        std::string tail;
+        for (std::size_t i = 6; i + 4 < protocol.size(); ++i) {
+            tail += (tail.empty() ? "" : "|") + protocol[i];
+        }
+        EXPECT_EQ(tail, row.lastEntries);
+        EXPECT_EQ(protocol[protocol.size() - 4], "#!CANCELED by the user");
+        EXPECT_EQ(protocol.back(), "Total errors found: 1");
+        EXPECT_TRUE(run.Stopped());
+    }
+}
+
+TEST_F(ProjectAutoTest, ErrorsWithoutStopGoOnToTheNextConfigurationAndProject) {
+    WriteProject("a.ks");
+    WriteProject("b.ks");
+    m_project.files["a.ks"] = WithConfigurations({"One", "Two"});
+    m_project.files["a.ks"].checks = false;
+    m_project.files["b.ks"] = {};
+    m_project.files["b.ks"].throwAtCheck = "bad";
+    TProjectAutoTest run(m_project, m_wait, Options());
+    ASSERT_TRUE(run.TestAllProjects());
+    EXPECT_EQ(run.ErrorsFound(), 3);
+    EXPECT_FALSE(run.Stopped());
+    EXPECT_EQ(run.Protocol().back(), "Total errors found: 3");
+}
+
+TEST_F(ProjectAutoTest, ShownMessageCancelledEndsTheRun) {
+    WriteProject("a.ks");
+    WriteProject("b.ks");
+    m_project.files["a.ks"] = {};
+    m_project.files["a.ks"].loads = false;
+    m_project.files["b.ks"] = {};
+    TAutoTestOptions options = Options();
+    options.showMessages = true;
+    TProjectAutoTest run(m_project, m_wait, options);
+    ASSERT_TRUE(run.TestAllProjects());
+    ASSERT_EQ(m_responder.texts.size(), 1U);
+    EXPECT_EQ(m_responder.kinds[0], TMsgKind::InternalError);
+    const std::vector<std::string>& protocol = run.Protocol();
+    EXPECT_EQ(protocol[6], "#ERROR>Cannot open project: " + Start() + "a.ks");
+    EXPECT_EQ(protocol[7], "Info: Canceled by user.");
+    EXPECT_EQ(protocol[8], "#!CANCELED by the user");
+    EXPECT_EQ(m_project.calls, (std::vector<std::string>{"close", "load a.ks", "close"}));
+}
+
+TEST_F(ProjectAutoTest, CancelInTheWaitWindowEndsAtTheNextCheck) {
+    WriteProject("a.ks");
+    WriteProject("b.ks");
+    m_project.files["a.ks"] = WithConfigurations({"One", "Two"});
+    m_project.files["b.ks"] = {};
+    m_project.onMake = [this] { m_wait.cancel = true; };
+    TProjectAutoTest run(m_project, m_wait, Options());
+    ASSERT_TRUE(run.TestAllProjects());
+    EXPECT_EQ(m_project.calls,
+              (std::vector<std::string>{"close", "load a.ks", "options", "activate 1", "check",
+                                        "generate", "make", "close"}));
+    EXPECT_EQ(run.Protocol()[run.Protocol().size() - 4], "#!CANCELED by the user");
+    EXPECT_EQ(run.ErrorsFound(), 0);
+    EXPECT_TRUE(run.Stopped());
+}
+
+TEST_F(ProjectAutoTest, FolderLinksAreNotFollowed) {
+    WriteProject("a.ks");
+    WriteProject("Sub/b.ks");
+    m_project.files["a.ks"] = {};
+    m_project.files["b.ks"] = {};
+    ASSERT_EQ(::symlink(Start().c_str(), (Start() + "Sub/Up").c_str()), 0);
+    ASSERT_EQ(::symlink((Start() + "Sub").c_str(), (Start() + "Side").c_str()), 0);
+    TProjectAutoTest run(m_project, m_wait, Options());
+    EXPECT_EQ(run.CountTestProjects(Start()), 2);
+    ASSERT_TRUE(run.TestAllProjects());
+    EXPECT_EQ(std::count(m_project.calls.begin(), m_project.calls.end(), "load b.ks"), 1);
+    EXPECT_EQ(std::count(m_project.calls.begin(), m_project.calls.end(), "load a.ks"), 1);
+}
+
+TEST_F(ProjectAutoTest, TooDeepATreeIsReportedOnce) {
+    std::string rel;
+    for (int i = 0; i <= MaxAutoTestFolderDepth; ++i) {
+        rel += "d/";
+    }
+    WriteProject(rel + "deep.ks");
+    TProjectAutoTest run(m_project, m_wait, Options());
+    EXPECT_EQ(run.CountTestProjects(Start()), 0);
+    ASSERT_TRUE(run.TestAllProjects());
+    EXPECT_EQ(run.ErrorsFound(), 1);
+    EXPECT_EQ(m_project.calls, (std::vector<std::string>{"close", "close"}));
+}
+
+} // namespace
+} // namespace ds
