@@ -1113,6 +1113,17 @@ void TGenerationRunner::AfterCommit() {
     last.LastGenEventsDir = m_sts.EventsDirAbs;
     last.LastGenDocDir = m_sts.DocDirAbs;
     last.LastGenCompiledDir = m_sts.BinaryDirAbs;
+    // The relative texts are what the generation information stores; without them a reloaded
+    // project resolves the last generation's folders to the project folder, misses the old
+    // modules and writes every one again.
+    if (m_sts.GenerationContents) {
+        auto& dest = m_sts.GenerationContents->Dest;
+        dest[static_cast<std::size_t>(TGenDir::Events)] = m_sts.CodeDir;
+        dest[static_cast<std::size_t>(TGenDir::Drivers)] = m_sts.DriversDir;
+        dest[static_cast<std::size_t>(TGenDir::Documentation)] = m_sts.DocDir;
+        dest[static_cast<std::size_t>(TGenDir::Binary)] = m_sts.BinaryDir;
+        dest[static_cast<std::size_t>(TGenDir::Fpga)] = m_sts.FpgaDir;
+    }
 }
 
 // Step 28.
