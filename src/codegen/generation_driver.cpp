@@ -63,7 +63,7 @@ namespace ds {
 
 namespace {
 
-constexpr TMessageFlags GenerationError = mfGeneration | mfError;     // 0x801
+constexpr TMessageFlags GenerationError = mfGeneration | mfError; // 0x801
 constexpr std::string_view CodeGeneratorGroup = "Code Generator";
 constexpr std::string_view BeanErrorText =
     "There are errors in this bean, it is impossible to generate code";
