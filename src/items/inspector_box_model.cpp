@@ -502,7 +502,7 @@ std::string TInspectorBoxModel::HintAt(int x, int y) const {
     if (item == nullptr) {
         return m_hint;
     }
-    bool html = false;
+    bool html = true; // the hint window renders HTML; plain-hint items answer false
     std::string hint = item->getFullHint(html);
     const std::string separator = html ? "<BR/><BR/>" : "\r\r";
     if (Button1Rect(row).Contains(x, y)) {
@@ -511,6 +511,53 @@ std::string TInspectorBoxModel::HintAt(int x, int y) const {
         hint = item->getValueHint() + separator + hint;
     }
     return html ? "<HTML>" + hint : hint;
+}
+
+TRowColour TInspectorBoxModel::NameColour(int row) const {
+    const TInspItem* item = ItemAtRow(row);
+    if (item == nullptr || !RowEditable(row)) {
+        return TRowColour::Disabled;
+    }
+    if (item->hasError()) {
+        return TRowColour::Error;
+    }
+    return item->textColor() != DefaultItemColor ? TRowColour::Item : TRowColour::WindowText;
+}
+
+TRowColour TInspectorBoxModel::ValueColour(int row) const {
+    const TInspItem* item = ItemAtRow(row);
+    if (item == nullptr || !RowEditable(row)) {
+        return TRowColour::Disabled;
+    }
+    if (item->hasError()) {
+        return TRowColour::Error;
+    }
+    if (item->textColor() != DefaultItemColor) {
+        return TRowColour::Item;
+    }
+    if (item->getReadOnly()) {
+        return TRowColour::Disabled;
+    }
+    return item->getHasValue() ? TRowColour::Edit : TRowColour::WindowText;
+}
+
+TRowColour TInspectorBoxModel::MessageColour(int row) const {
+    const TInspItem* item = ItemAtRow(row);
+    if (item != nullptr && item->isMessageShown()) {
+        return TRowColour::Error;
+    }
+    return item != nullptr && item->textColor() != DefaultItemColor ? TRowColour::Item
+                                                                    : TRowColour::Edit;
+}
+
+bool TInspectorBoxModel::HasLaterSibling(int row, int level) const {
+    for (int next = row + 1; next < RowCount(); ++next) {
+        const int nextLevel = LevelOfRow(next);
+        if (nextLevel <= level) {
+            return nextLevel == level;
+        }
+    }
+    return false;
 }
 
 // --- gestures --------------------------------------------------------------------------------
@@ -617,6 +664,7 @@ void TInspectorBoxModel::MouseDown(int x, int y) {
     if (row < 0) {
         return;
     }
+    const auto nearColumn = [x](int end) { return end >= 1 && x >= end - 2 && x <= end + 2; };
     if (row != m_selected) {
         ApplyEdit();
         m_selected = row;
@@ -631,7 +679,36 @@ void TInspectorBoxModel::MouseDown(int x, int y) {
         DoAction(5, x, y);
     } else if (m_stateColumnWidth > 0 && x > 10 * level && x < 10 * level + m_stateColumnWidth) {
         DoAction(0, x, y);
+    } else if (nearColumn(m_column1End) || nearColumn(m_column2End)) {
+        m_columnDrag = nearColumn(m_column1End) ? 1 : 2;
+        ApplyEdit();
+        HideEditor();
     }
+}
+
+void TInspectorBoxModel::MouseMove(int x, int y) {
+    if (m_columnDrag == 1) {
+        const int high = (m_column2End > 0 ? m_column2End : m_width) - MinColumn;
+        m_column1End = std::max(MinColumn, std::min(x, high));
+        m_view.RepaintAll();
+    } else if (m_columnDrag == 2) {
+        m_column2End = std::max(m_column1End + MinColumn, std::min(x, m_width - MinColumn));
+        m_view.RepaintAll();
+    } else if (m_mouseDown && m_pressedButton1 == nullptr && m_pressedButton2 == nullptr) {
+        const int row = y < 0 ? m_topRow : RowAtY(y);
+        if (row >= 0 && row != m_selected) {
+            ApplyEdit();
+            HideEditor();
+            m_selected = row;
+            m_view.RepaintAll();
+        }
+    }
+}
+
+void TInspectorBoxModel::WheelSteps(int steps) {
+    const int lastTop = std::max(0, RowCount() - VisibleRows());
+    m_topRow = std::clamp(m_topRow - steps, 0, std::max(lastTop, 0));
+    m_view.RepaintAll();
 }
 
 void TInspectorBoxModel::MouseUp() {
@@ -645,6 +722,7 @@ void TInspectorBoxModel::MouseUp() {
         }
     }
     m_mouseDown = false;
+    m_columnDrag = 0;
     if (!m_editorVisible) {
         OpenEditor(true);
     }
@@ -714,7 +792,10 @@ void TInspectorBoxModel::HideEditor() {
 
 void TInspectorBoxModel::ApplyEdit() {
     if (m_editedItem == nullptr || !m_editorModified) {
-        m_renameCommit = nullptr;
+        if (RenameMode()) {
+            m_renameCommit = nullptr;
+            HideEditor();
+        }
         return;
     }
     if (RenameMode()) {

@@ -103,6 +103,15 @@ struct TInspectorShared {
 };
 TInspectorShared& InspectorShared();
 
+// Which colour a text of a row is drawn in; the widget maps them to the user colours.
+enum class TRowColour : std::uint8_t {
+    WindowText, // the system window-text colour
+    Disabled,   // "Inspector - Disabled text"
+    Error,      // "Inspector - Error text"
+    Edit,       // "Inspector - Edit text"
+    Item,       // the item's own TextColor
+};
+
 class IInspectorBoxView {
 public:
     virtual ~IInspectorBoxView();
@@ -202,6 +211,12 @@ public:
     // Hint of the row under the mouse (with "<HTML>" in front for HTML); the box's own hint off
     // the rows.
     [[nodiscard]] std::string HintAt(int x, int y) const;
+    [[nodiscard]] TRowColour NameColour(int row) const;
+    [[nodiscard]] TRowColour ValueColour(int row) const;
+    [[nodiscard]] TRowColour MessageColour(int row) const;
+    // True when a row at the given level follows the row before the next shallower one: the
+    // tree line of that level runs on down past the row.
+    [[nodiscard]] bool HasLaterSibling(int row, int level) const;
     void SetHint(std::string_view hint) { m_hint = hint; }
 
     // Gestures.
@@ -212,6 +227,10 @@ public:
     void MouseDown(int x, int y);
     void MouseUp();
     void DoubleClick(int x, int y);
+    // Moves with the left button down drag a column end (0 when none is dragged).
+    void MouseMove(int x, int y);
+    [[nodiscard]] int ColumnDrag() const { return m_columnDrag; }
+    void WheelSteps(int steps);
     [[nodiscard]] int RowAtY(int y) const;
     [[nodiscard]] bool IsMouseDown() const { return m_mouseDown; }
     [[nodiscard]] bool InAction() const { return m_inAction; }
@@ -264,6 +283,7 @@ private:
     bool m_rebuilding = false;
     bool m_inAction = false;
     bool m_mouseDown = false;
+    int m_columnDrag = 0;
     bool m_popupOpen = false;
     const TInspItem* m_pressedButton1 = nullptr;
     const TInspItem* m_pressedButton2 = nullptr;

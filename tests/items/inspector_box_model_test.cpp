@@ -409,6 +409,88 @@ TEST_F(InspectorBoxModel, AltDownExpandsAddsAndOpensThePopup) {
     EXPECT_EQ(choice->getText(), "c");
 }
 
+TEST_F(InspectorBoxModel, ButtonHintsGoInFrontOfTheFullHint) {
+    auto* item = AddItem<TProbeItem>(list, "I");
+    item->setHint("Full");
+    item->setPlainHint(false);
+    item->setImageIndex(0);
+    item->setImageIndex2(7);
+    box.SetList(&list);
+    box.SetHint("Box");
+    bool html = true;
+    const std::string full = item->getFullHint(html);
+    ASSERT_FALSE(html);
+    const TBoxRect b1 = box.Button1Rect(0);
+    const TBoxRect b2 = box.Button2Rect(0);
+    EXPECT_EQ(box.HintAt(10, 3), full);
+    EXPECT_EQ(box.HintAt(b1.left + 1, 3), item->getNameHint() + "\r\r" + full);
+    EXPECT_EQ(box.HintAt(b2.left + 1, 3), item->getValueHint() + "\r\r" + full);
+    EXPECT_EQ(box.HintAt(10, 100), "Box");
+    item->setPlainHint(true);
+    html = true;
+    const std::string fullHtml = item->getFullHint(html);
+    ASSERT_TRUE(html);
+    EXPECT_EQ(box.HintAt(b2.left + 1, 3),
+              "<HTML>" + item->getValueHint() + "<BR/><BR/>" + fullHtml);
+}
+
+TEST_F(InspectorBoxModel, RenameCommitsTheNameOnlyWhenEdited) {
+    auto* item = AddItem<TProbeItem>(list, "I");
+    box.SetList(&list);
+    std::vector<std::string> names;
+    box.EditItemName(*item, [&](std::string_view name) { names.emplace_back(name); });
+    EXPECT_TRUE(box.RenameMode());
+    EXPECT_EQ(box.EditorText(), "I");
+    EXPECT_TRUE(box.EditorChar('z', 1, 0)) << "rename mode does not ask the item";
+    EXPECT_TRUE(box.EditorKeyDown(TBoxKey::Escape, {}));
+    EXPECT_EQ(box.EditorText(), "I");
+    box.EditorTextEdited("Renamed");
+    box.ApplyEdit();
+    EXPECT_EQ(names, std::vector<std::string>{"Renamed"});
+    EXPECT_EQ(item->value, "old");
+    EXPECT_FALSE(box.RenameMode());
+    EXPECT_FALSE(box.EditorVisible());
+}
+
+TEST_F(InspectorBoxModel, DraggingAColumnKeepsFiftyPixels) {
+    AddItem<TProbeItem>(list, "I");
+    box.SetList(&list);
+    box.SetColumn1End(100);
+    box.SetColumn2End(200);
+    box.MouseDown(101, 3);
+    EXPECT_EQ(box.ColumnDrag(), 1);
+    box.MouseMove(190, 3);
+    EXPECT_EQ(box.Column1End(), 150);
+    box.MouseUp();
+    box.MouseDown(199, 3);
+    EXPECT_EQ(box.ColumnDrag(), 2);
+    box.MouseMove(400, 3);
+    EXPECT_EQ(box.Column2End(), 250);
+    box.MouseUp();
+    EXPECT_EQ(box.ColumnDrag(), 0);
+}
+
+TEST_F(InspectorBoxModel, TreeLinesAndTextColours) {
+    auto* group = AddItem<TGrupItem>(list, "G");
+    group->setExpanded(TExpanded::expYES);
+    auto* first = AddItem<TProbeItem>(group->children(), "A");
+    auto* last = AddItem<TProbeItem>(group->children(), "B");
+    auto* after = AddItem<TIntgItem>(list, "N");
+    box.SetList(&list);
+    const int a = box.RowIndexOf(*first);
+    const int b = box.RowIndexOf(*last);
+    EXPECT_TRUE(box.HasLaterSibling(a, 1));
+    EXPECT_FALSE(box.HasLaterSibling(b, 1));
+    EXPECT_TRUE(box.HasLaterSibling(box.RowIndexOf(*group), 0));
+    const int n = box.RowIndexOf(*after);
+    EXPECT_EQ(box.ValueColour(n), TRowColour::Edit);
+    after->setErrorFlag(true);
+    EXPECT_EQ(box.NameColour(n), TRowColour::Error);
+    box.SetReadOnly(true);
+    EXPECT_EQ(box.NameColour(n), TRowColour::Disabled);
+    EXPECT_EQ(box.ValueColour(n), TRowColour::Disabled);
+}
+
 TEST(PlaceValuePopup, RowsWidthAndSide) {
     struct Row {
         const char* name;
