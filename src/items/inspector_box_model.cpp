@@ -837,6 +837,18 @@ bool TInspectorBoxModel::EditorChar(char key, int selStart, int selLength) {
     if (!m_editorVisible) {
         return false;
     }
+    // Typing into an editor cut off at the bottom first brings its row fully into view.
+    bool scrolled = false;
+    while (m_selected > m_topRow && RowRect(m_selected).bottom > m_height) {
+        ++m_topRow;
+        scrolled = true;
+    }
+    if (scrolled) {
+        m_view.RepaintAll();
+        const TBoxRect cell = ValueCell(m_selected);
+        m_view.ShowEditor(cell, m_editorText, false,
+                          m_editedItem != nullptr && m_editedItem->hasError());
+    }
     const auto start =
         static_cast<std::size_t>(std::clamp(selStart, 0, static_cast<int>(m_editorText.size())));
     const auto length =

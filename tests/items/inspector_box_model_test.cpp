@@ -370,6 +370,20 @@ TEST_F(InspectorBoxModel, EditorRefusesKeysAndEscRestores) {
     EXPECT_EQ(number->getText(), "12");
 }
 
+TEST_F(InspectorBoxModel, TypingScrollsACutOffEditorIntoView) {
+    for (const char* symbol : {"A", "B", "C"}) {
+        AddItem<TProbeItem>(list, symbol);
+    }
+    box.Resize(300, 40); // two and a half rows
+    box.SetList(&list);
+    box.SelectRow(2);
+    ASSERT_TRUE(box.OpenEditor(true));
+    EXPECT_TRUE(box.EditorChar('x', 0, 3));
+    EXPECT_EQ(box.TopRow(), 1);
+    EXPECT_EQ(view.editorRect.top, box.ItemHeight() + 1);
+    EXPECT_EQ(box.EditorText(), "x");
+}
+
 TEST_F(InspectorBoxModel, AltDownExpandsAddsAndOpensThePopup) {
     test::AddEnumSpec("Three", {"a", "b", "c"});
     auto* group = AddItem<TGrupItem>(list, "G");
