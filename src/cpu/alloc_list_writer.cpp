@@ -451,6 +451,7 @@ std::string TAllocListWriter::TrialAllocation(const std::string& device) {
     bool retried = false;
     std::vector<std::string> texts;
     TTrialAnswer answer;
+    m_trial->RestoreItems();
     // At most four questions: one retry after a forced item, one with all candidates.
     for (;;) {
         texts.clear();

@@ -381,6 +381,10 @@ void TCpu::SetDestCompiler(std::string_view compiler) {
     m_compilerFile = desc->FileName;
     m_compilerProperties.reset();
     m_compilerProperties = CompilerDescs().LoadCompilerProperties(*this, desc->FileName);
+    // A project being read takes the compiler when it selects its target CPU at the end.
+    if (Owner() != nullptr && Owner()->Cpu == this && !ProjectLoading(Owner())) {
+        BeanProject().TargetCompilerChanged();
+    }
     if (m_compilerProperties == nullptr || m_compilerProperties->GetCount() == 0) {
         return;
     }

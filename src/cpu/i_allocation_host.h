@@ -49,6 +49,9 @@ struct TTrialAnswer {
 class ITrialBean {
 public:
     virtual ~ITrialBean();
+    // Puts the peripheral items back as the bean was made: a value one peripheral's trial set
+    // for itself must not decide the next peripheral's allocation.
+    virtual void RestoreItems() = 0;
     virtual void ResetItems() = 0;
     // Appends "property=value" texts of the items that the devices decide.
     virtual TTrialAnswer CollectDeviceAllocation(const std::vector<std::string>& devices,

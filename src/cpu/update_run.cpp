@@ -12,6 +12,7 @@
 #include "environment/saved_descr.h"
 #include "environment/templates.h"
 #include "items/date_time_text.h"
+#include "items/insp_item.h"
 #include "project/bean.h"
 #include "project/interface_registry.h"
 #include "project/project.h"
@@ -26,6 +27,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ds {
 
@@ -36,7 +40,18 @@ namespace {
 // A trial instance of a bean of the project model.
 class TBeanTrial final : public ITrialBean {
 public:
-    explicit TBeanTrial(std::unique_ptr<TBean> bean) : m_bean(std::move(bean)) {}
+    explicit TBeanTrial(std::unique_ptr<TBean> bean) : m_bean(std::move(bean)) {
+        for (TInspItem* const item : m_bean->PeripheralItems()) {
+            m_made.emplace_back(item, item->getText());
+        }
+    }
+    void RestoreItems() override {
+        for (const auto& [item, text] : m_made) {
+            if (item->getText() != text) {
+                item->setText(text);
+            }
+        }
+    }
     void ResetItems() override { m_bean->ResetItems(); }
     TTrialAnswer CollectDeviceAllocation(const std::vector<std::string>& devices,
                                          bool allCandidates,
@@ -49,6 +64,8 @@ public:
 
 private:
     std::unique_ptr<TBean> m_bean;
+    // The peripheral items with the values the bean was made with.
+    std::vector<std::pair<TInspItem*, std::string>> m_made;
 };
 
 const TCatalogueEntry* FindEntry(const std::optional<TCatalogueList>& list, std::string_view name) {

@@ -23,7 +23,9 @@ void RegisterItemClasses() {
     RegisterListItemClasses();
     RegisterExternalEditItemClasses();
     RegisterItemClass("TGlblItem", MakeItemOfClass<TGlblItem>);
-    // Until the hardware item unit registers its own classes.
+    // Stand-ins for the hardware item classes, so the lower layers' tests can read bean
+    // descriptions that name them; at start-up the hardware item unit registers the real
+    // classes after these, which replace them by name.
     RegisterHwItemStandIns();
 }
 

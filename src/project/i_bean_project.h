@@ -129,6 +129,8 @@ public:
     virtual void UpdateBeanErrorStates(TComp* except, bool report, bool clearNeedsCheck) = 0;
     // Defines the project's global symbols again (resetAll: all of them, not only the project's).
     virtual void UpdateGlobalSymbols(bool resetAll) = 0;
+    // The target CPU chose another compiler: the project's record follows it at once.
+    virtual void TargetCompilerChanged() = 0;
     // Brings the project's event modules in line with the beans' event modules.
     virtual void SyncEventModules() = 0;
     // Asks for a re-check of every bean at the next idle step.
@@ -211,6 +213,7 @@ public:
     bool ChooseTimingSpeedMode() override { return false; }
     void UpdateBeanErrorStates(TComp*, bool, bool) override {}
     void UpdateGlobalSymbols(bool) override {}
+    void TargetCompilerChanged() override {}
     void SyncEventModules() override {}
     void requestCheck() override {}
     void RemoveDependencies(const TComp&, bool) override {}

@@ -490,6 +490,7 @@ public:
     // last time), then the target CPU defines its symbols, or without one the environment
     // defines the predefined ones.
     void UpdateGlobalSymbols(bool resetAll) override;
+    void TargetCompilerChanged() override;
     // Event modules follow with the standard project.
     void SyncEventModules() override {}
     [[nodiscard]] TComp* OneInstanceBean(std::string_view key) const override;

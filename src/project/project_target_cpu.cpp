@@ -92,17 +92,9 @@ void TProject::SetTargetCpu(TComp* cpu) {
     if (auto* bean = dynamic_cast<TBean*>(cpu)) {
         (void)bean->RunChangeScriptFile(nullptr, {}, std::nullopt);
     }
-    // The record follows the CPU bean's compiler (and with it the output line length) and number
-    // formats; the generated code stays up to date when the compiler's generation information
-    // says so. Language descriptions are not modelled: the record keeps no language.
-    const std::optional<const TCompilerDesc*> compiler =
-        model != nullptr ? model->CompilerDescription() : nullptr;
-    if (compiler.has_value() && *compiler != sts.Compiler) {
-        sts.Compiler = *compiler;
-        if (*compiler != nullptr && !LoadGenerationInfo()) {
-            SetNeedsGeneration(false);
-        }
-    }
+    // The record follows the CPU bean's number formats, and its compiler (below). Language
+    // descriptions are not modelled: the record keeps no language.
+    TargetCompilerChanged();
     if (model == nullptr) {
         sts.NumberFormats = {0, 0, 0, 0};
     } else if (const auto formats = model->GetNumberFormats()) {
@@ -115,6 +107,21 @@ void TProject::SetTargetCpu(TComp* cpu) {
     (void)model->SetSpeedMode(TSpeedMode::High);
     (void)cpu->CheckRules();
     (void)RecheckAll();
+}
+
+// The record follows the target CPU's compiler (and with it the output line length); the
+// generated code stays up to date when the compiler's generation information says so.
+void TProject::TargetCompilerChanged() {
+    TKS_Sts& sts = *m_status;
+    ICpuBean* const model = TargetCpu();
+    const std::optional<const TCompilerDesc*> compiler =
+        model != nullptr ? model->CompilerDescription() : nullptr;
+    if (compiler.has_value() && *compiler != sts.Compiler) {
+        sts.Compiler = *compiler;
+        if (*compiler != nullptr && !LoadGenerationInfo()) {
+            SetNeedsGeneration(false);
+        }
+    }
 }
 
 void TProject::SelectTargetCpu(TComp* cpu) {

@@ -65,6 +65,7 @@ public:
 class TFixtureTrialBean final : public ITrialBean {
 public:
     explicit TFixtureTrialBean(int& questions) : m_questions(questions) {}
+    void RestoreItems() override {}
     void ResetItems() override {}
     TTrialAnswer CollectDeviceAllocation(const std::vector<std::string>& devices,
                                          bool allCandidates,

@@ -35,11 +35,39 @@ using test::TFixtureCpu;
 using test::TFixtureTrialBean;
 using test::WriteFixtureDrivers;
 
+// Like a bean's peripheral item: set to its only candidate, it keeps that value until the
+// items are restored.
+class TKeepingTrialBean final : public ITrialBean {
+public:
+    void RestoreItems() override { m_value.clear(); }
+    void ResetItems() override {}
+    TTrialAnswer CollectDeviceAllocation(const std::vector<std::string>& devices, bool,
+                                         std::vector<std::string>& texts) override {
+        if (!m_value.empty()) {
+            texts.push_back("Chan=" + m_value);
+            return {false, std::find(devices.begin(), devices.end(), m_value) != devices.end()};
+        }
+        if (devices.size() != 1) {
+            return {};
+        }
+        m_value = devices.front();
+        texts.push_back("Chan=" + m_value);
+        return {true, true};
+    }
+    void ReevaluateItems() override {}
+
+private:
+    std::string m_value;
+};
+
 class TRecordingAllocationHost final : public IAllocationHost {
 public:
     void SelectAllocationCpu(IAllocationCpu* cpu) override { selected.push_back(cpu); }
     std::unique_ptr<ITrialBean> CreateTrialBean(std::string_view type) override {
         created.emplace_back(type);
+        if (keeping) {
+            return std::make_unique<TKeepingTrialBean>();
+        }
         return std::make_unique<TFixtureTrialBean>(questions);
     }
     std::optional<std::vector<std::string>> CompilerCpus(std::string_view compiler) override {
@@ -71,6 +99,7 @@ public:
     std::vector<std::string> entries;
     std::vector<std::string> errors;
     int questions = 0;
+    bool keeping = false;
 };
 
 // One update run over the fixture; answers the CPUs whose files were written.
@@ -170,6 +199,18 @@ TEST(AllocListWriter, MisplacedDirectivesAreReported) {
         t.host.entries[0].find("Drivers\\Fx\\Late.drv|%- readyINTERFACE must be placed first"),
         std::string::npos);
     EXPECT_EQ(*t.writer.Entries("Fx", "#~none~#"), (std::vector<TAllocEntry>{{"Late", "", ""}}));
+}
+
+TEST(AllocListWriter, EachPeripheralIsTriedOnTheBeanAsMade) {
+    TDirectWriter t;
+    t.host.keeping = true;
+    t.Driver("Lamp", "Fx\\Lamp.drv",
+             {{TReadyKind::Cpu, "Fx"}, {TReadyKind::Device, "PIN3"}, {TReadyKind::Device, "UART"}});
+    // The value the first trial chose does not stand for the second peripheral.
+    EXPECT_EQ(*t.writer.Entries("Fx", "PIN3"),
+              (std::vector<TAllocEntry>{{"Lamp", "", "Chan=PIN3"}}));
+    EXPECT_EQ(*t.writer.Entries("Fx", "UART"),
+              (std::vector<TAllocEntry>{{"Lamp", "", "Chan=UART"}}));
 }
 
 TEST(AllocListWriter, InterfacesThatDependOnEachOtherEndWithOneWarningPerBean) {

@@ -148,6 +148,8 @@ TEST_F(SampleBeanData, TheCompilerDescriptionReadsAsTheGeneratorNeedsIt) {
     TCpu* const cpu = AddDavez(project);
     ASSERT_NE(cpu, nullptr);
     EXPECT_EQ(cpu->CompilerName(), "AVR GCC");
+    // The project takes the compiler chosen for its new CPU at once, without a reload.
+    EXPECT_EQ(project.Status().Compiler, gcc);
     ASSERT_NE(cpu->CompilerProperties(), nullptr);
     TInspItem* const support = cpu->CompilerProperties()->FindItemBySymbol("C_KSCompilerSupport");
     ASSERT_NE(support, nullptr);

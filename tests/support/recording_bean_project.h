@@ -140,6 +140,7 @@ public:
     void UpdateGlobalSymbols(bool resetAll) override {
         calls.push_back(std::string("UpdateGlobalSymbols ") + (resetAll ? "all" : "project"));
     }
+    void TargetCompilerChanged() override { calls.emplace_back("TargetCompilerChanged"); }
     void SyncEventModules() override { calls.emplace_back("SyncEventModules"); }
     void requestCheck() override { calls.emplace_back("requestCheck"); }
     void RemoveDependencies(const TComp& comp, bool byReference) override {
