@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDevice>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
@@ -151,6 +152,12 @@ TEST_F(ProgramHost, EachWindowServesItsInterfaceUntilReleased) {
     EXPECT_TRUE(host.WaitWindow()->isVisible());
     host.MainPanel()->Presenter().EndBusy(true);
     EXPECT_FALSE(host.WaitWindow()->isVisible());
+
+    // The palette shows the shipped pages, every bean of them installed (no message).
+    QTabWidget* const palette = host.MainPanel()->Palette();
+    ASSERT_EQ(palette->count(), 2);
+    EXPECT_EQ(palette->tabText(0).toStdString(), "Internal");
+    EXPECT_EQ(palette->tabText(1).toStdString(), "Timers");
 
     // The shell's bean images are the main window's lists.
     EXPECT_EQ(Shell().GetBeanImageIndex("Beans\\BitIO\\", ""), DefaultBeanImage);
