@@ -14,6 +14,7 @@
 #include "projectui/error_list.h"
 #include "projectui/ui/error_win.h"
 #include "shell/ui/check_list_dlg.h"
+#include "shell/ui/palette_toolbar.h"
 
 #include "support/test_folder.h"
 
@@ -158,6 +159,13 @@ TEST_F(ProgramHost, EachWindowServesItsInterfaceUntilReleased) {
     ASSERT_EQ(palette->count(), 2);
     EXPECT_EQ(palette->tabText(0).toStdString(), "Internal");
     EXPECT_EQ(palette->tabText(1).toStdString(), "Timers");
+    host.MainPanel()->show();
+    QApplication::processEvents();
+    // Three beans, a separator, the group, three beans; all fit the bar.
+    const auto* page = dynamic_cast<TPaletteToolbar*>(palette->widget(0));
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->Items().size(), 8U);
+    EXPECT_TRUE(page->Items().back()->isVisible());
 
     // The shell's bean images are the main window's lists.
     EXPECT_EQ(Shell().GetBeanImageIndex("Beans\\BitIO\\", ""), DefaultBeanImage);
