@@ -1,10 +1,12 @@
 // Shows each window of the program with sample content and writes it as NAME.png into a folder:
 // scripts/screenshots.sh runs it under a virtual display for the windows that the program does
-// not show by itself at start. A window of a later part adds one row to Shots().
+// not show by itself at start. A window of a later part adds one row to test::WindowSamples()
+// (tested there) or, when it needs the program's services, to Shots().
 // Usage: window_gallery OUT-FOLDER
 
 #include "shell/main_panel_presenter.h"
 #include "shell/ui/ks_main_panel.h"
+#include "support/ui/window_samples.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,7 +28,7 @@ struct TShot {
 
 std::vector<TShot> Shots() {
     static ds::TNullMainPanelServices services;
-    return {
+    std::vector<TShot> shots = {
         {"main_window_busy",
          [] {
              auto panel = std::make_unique<ds::TKS_MainPanel>(services);
@@ -34,6 +36,10 @@ std::vector<TShot> Shots() {
              return std::unique_ptr<QWidget>(std::move(panel));
          }},
     };
+    for (auto& [name, make] : ds::test::WindowSamples()) {
+        shots.push_back({name, std::move(make)});
+    }
+    return shots;
 }
 
 } // namespace

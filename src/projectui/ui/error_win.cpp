@@ -1,5 +1,9 @@
 #include "projectui/ui/error_win.h"
 
+#include "projectui/error_adapter.h"
+#include "shell/shell_services.h"
+
+#include "foundation/ks_sts.h"
 #include "foundation/ui/qt_text.h"
 
 #include <QAction>
@@ -157,6 +161,24 @@ void TErrorWin::showEvent(QShowEvent* event) {
 void TErrorWin::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_listed.Hidden();
+}
+
+std::unique_ptr<QWidget> MakeProgramErrorWindow(TShellServices& services) {
+    TKS_Sts* global = GlobalStatus();
+    if (global == nullptr || !global->ErrorAdapter) {
+        return nullptr;
+    }
+    // The program's surroundings have no state of their own yet: one serves the whole run.
+    static IErrorWinSurroundings around;
+    TErrorList& list = global->ErrorAdapter->List();
+    auto window = std::make_unique<TErrorWin>(list, around);
+    TErrorWin* shown = window.get();
+    services.onShowErrorWindow = [shown] {
+        shown->show();
+        shown->raise();
+    };
+    services.onErrorWindowIgnoresEntries = [&list](bool ignore) { list.SetClosing(ignore); };
+    return window;
 }
 
 } // namespace ds

@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -50,5 +52,12 @@ private:
     TListedWidget m_listed;
     TErrorWinPresenter m_presenter;
 };
+
+class TShellServices;
+
+// The program's Errors window over the one error list that every project's record shares, with
+// the services' hooks of the Errors window pointed at it (the program clears them before the
+// window goes); null when the list does not exist yet.
+[[nodiscard]] std::unique_ptr<QWidget> MakeProgramErrorWindow(TShellServices& services);
 
 } // namespace ds

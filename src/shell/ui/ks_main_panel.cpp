@@ -1,6 +1,12 @@
 #include "shell/ui/ks_main_panel.h"
 
+#include "shell/beans_palette.h"
 #include "shell/shell_services.h"
+#include "shell/ui/palette_toolbar.h"
+
+#include "environment/palette_pages.h"
+#include "foundation/ui/qt_text.h"
+#include "project/comp.h"
 
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
@@ -11,9 +17,11 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShowEvent>
 #include <QString>
 #include <QTabWidget>
 #include <QTimer>
@@ -40,8 +48,9 @@ template <typename Step> static void AtEdge(Step&& step) {
 }
 
 TKS_MainPanel::TKS_MainPanel(IMainPanelServices& services, QWidget* parent)
-    : QMainWindow(parent), m_presenter(*this, services), m_idleTimer(new QTimer(this)),
-      m_palette(new QTabWidget(this)) {
+    : QMainWindow(parent), m_images(&m_toolImageList, &m_beanImageList, true),
+      m_listed(*this, std::string(MainPanelWindowName)), m_presenter(*this, services),
+      m_idleTimer(new QTimer(this)), m_palette(new QTabWidget(this)) {
     setObjectName(QStringLiteral("TKS_MainPanel"));
     setWindowTitle(QStringLiteral("Dadarev Studio"));
     BuildMenus();
@@ -55,6 +64,7 @@ TKS_MainPanel::TKS_MainPanel(IMainPanelServices& services, QWidget* parent)
         setGeometry(area.left(), area.top(), std::max(area.width(), MainWindowMinWidth),
                     MainWindowHeight);
     }
+    m_images.LoadBuiltIns();
     connect(m_idleTimer, &QTimer::timeout, this, &TKS_MainPanel::RunIdleStep);
     m_presenter.RefreshEditCommands();
     qApp->installEventFilter(this);
@@ -107,6 +117,37 @@ void TKS_MainPanel::AddToolWindow(QWidget* window) {
 
 void TKS_MainPanel::Create(std::vector<std::string> startProjects) {
     m_presenter.Create(CurrentClock().NowMs(), std::move(startProjects));
+}
+
+void TKS_MainPanel::FillPalette() {
+    AtEdge([this] {
+        m_images.LoadUserIcons();
+        m_images.PreloadCatalogueIcons();
+        const int current = m_palette->currentIndex();
+        const std::string remembered =
+            current < 0 ? std::string() : FromQString(m_palette->tabText(current));
+        (void)LoadPalettePages();
+        const TBeansPalette palette =
+            BuildBeansPalette(PalettePages(), CompCatalogue(), remembered);
+        ShowBeansPalette(*m_palette, palette, m_beanImageList, [this](const std::string& type) {
+            if (onPaletteBean) {
+                onPaletteBean(type);
+            }
+        });
+        if (palette.error) {
+            ShowMessageBox(ERROR, *palette.error);
+        }
+    });
+}
+
+void TKS_MainPanel::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    m_listed.Shown();
+}
+
+void TKS_MainPanel::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    m_listed.Hidden();
 }
 
 void TKS_MainPanel::FirstActivation() {
@@ -176,9 +217,9 @@ void TKS_MainPanel::DefineLanguageSymbols() {
 }
 
 void TKS_MainPanel::ShowEditMenu(const TEditMenu& menu) {
-    m_edit.undo->setText(QString::fromStdString(menu.undoCaption));
+    m_edit.undo->setText(ToQString(menu.undoCaption));
     m_edit.undo->setEnabled(menu.undoEnabled);
-    m_edit.redo->setText(QString::fromStdString(menu.redoCaption));
+    m_edit.redo->setText(ToQString(menu.redoCaption));
     m_edit.redo->setEnabled(menu.redoEnabled);
     m_edit.copy->setEnabled(menu.copy);
     m_edit.paste->setEnabled(menu.paste);

@@ -4,7 +4,10 @@
 // (busy state, posted commands) and the update run's, and runs the idle step on a timer. Its
 // logic is TMainPanelPresenter's; created first by the program's entry and owned by it.
 
+#include "shell/bean_images.h"
 #include "shell/main_panel_presenter.h"
+#include "shell/ui/image_list.h"
+#include "shell/ui/listed_widget.h"
 
 #include "cpu/i_update_run_shell.h"
 #include "items/i_shell.h"
@@ -19,10 +22,15 @@
 class QAction;
 class QCloseEvent;
 class QEvent;
+class QHideEvent;
+class QShowEvent;
 class QTabWidget;
 class QTimer;
 
 namespace ds {
+
+// The main window's name in the window list.
+inline constexpr std::string_view MainPanelWindowName = "Main Panel";
 
 // The wait window the busy state shows; the wait window's widget implements it.
 class IWaitWindow {
@@ -52,6 +60,12 @@ public:
     void AddToolWindow(QWidget* window);
     // The palette's tab pages; the palette fills them.
     [[nodiscard]] QTabWidget* Palette() const { return m_palette; }
+    [[nodiscard]] TBeanImages& BeanImages() { return m_images; }
+    [[nodiscard]] const TImageList& BeanImageList() const { return m_beanImageList; }
+    // Loads the bean icons and fills the palette's pages from the palette file and the installed
+    // beans; a bean button asks the handler to add its type (nothing until one is set).
+    void FillPalette();
+    std::function<void(const std::string& typeName)> onPaletteBean;
 
     // IShell
     void ActivateProject(TProject* project) override;
@@ -71,8 +85,13 @@ public:
                                        std::string_view) override {
         return false;
     }
-    [[nodiscard]] int GetBeanImageIndex(std::string_view, std::string_view) override { return -1; }
-    [[nodiscard]] std::string GetBeanImageName(int) const override { return {}; }
+    [[nodiscard]] int GetBeanImageIndex(std::string_view folder,
+                                        std::string_view iconName) override {
+        return m_images.GetBeanImageIndex(folder, iconName);
+    }
+    [[nodiscard]] std::string GetBeanImageName(int index) const override {
+        return m_images.GetBeanImageName(index);
+    }
     void BeginBusy() override { m_presenter.BeginBusy({}); }
     void EndBusy() override { m_presenter.EndBusy(false); }
     void ProjectOpened(TProject*) override {}
@@ -102,6 +121,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     // Swallows the application's tool tips while the hints are off.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -127,6 +148,10 @@ private:
     void BuildMenus();
     void RunIdleStep();
 
+    TImageList m_toolImageList{16};
+    TImageList m_beanImageList{24};
+    TBeanImages m_images;
+    TListedWidget m_listed;
     TMainPanelPresenter m_presenter;
     IWaitWindow* m_waitWindow = nullptr;
     QTimer* m_idleTimer;

@@ -2,6 +2,7 @@
 // The wait window: the small permanent window the busy state shows while long work runs, with
 // the Cancel button and progress bar its presenter asks for. Created once at start-up.
 
+#include "shell/ui/ks_main_panel.h"
 #include "shell/wait_window_presenter.h"
 
 #include <QWidget>
@@ -12,7 +13,7 @@ class QPushButton;
 
 namespace ds {
 
-class TWaitWindow final : public QWidget, private IWaitWindowView {
+class TWaitWindow final : public QWidget, public IWaitWindow, private IWaitWindowView {
     Q_OBJECT
 
 public:
@@ -24,6 +25,10 @@ public:
     [[nodiscard]] TWaitWindowPresenter& Presenter() { return m_presenter; }
     [[nodiscard]] QPushButton* CancelButton() const { return m_cancel; }
     [[nodiscard]] QProgressBar* ProgressBar() const { return m_bar; }
+
+    // IWaitWindow: the main window's busy state shows and hides it through its presenter.
+    void Show(std::string_view caption) override { m_presenter.Show(caption); }
+    void Hide() override { m_presenter.Hide(); }
 
 private:
     // IWaitWindowView

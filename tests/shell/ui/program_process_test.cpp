@@ -4,6 +4,7 @@
 
 #include "shell/hand_over.h"
 
+#include "platform/file_system.h"
 #include "platform/ui/single_instance.h"
 
 #include "support/test_folder.h"
@@ -169,6 +170,14 @@ TEST_F(ProgramProcess, StartsOnTheSampleCopyAndEndsOnSigterm) {
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_program.exitCode(), 0);
+    // The shut-down wrote the per-user files through the shell's hooks.
+    const std::string config = m_folder.File("Data/dadarev-studio/Config/KS");
+    EXPECT_TRUE(FileExists(config + "/KS_last.ini"));
+    if (!arguments.isEmpty()) {
+        ASSERT_TRUE(FileExists(config + "/KSfopen.hst"));
+        const std::string history = ReadFileBytes(config + "/KSfopen.hst");
+        EXPECT_NE(history.find("TimerUart.ks"), std::string::npos) << history;
+    }
 }
 
 } // namespace

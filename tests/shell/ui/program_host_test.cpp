@@ -1,0 +1,193 @@
+// The program's windows as the main block creates and releases them, on the shipped data tree:
+// each is connected to the model's interface it implements while it exists, and the headless
+// stand-ins are back once it is gone.
+
+#include "shell/ui/program_host.h"
+
+#include "codegen/i_check_list_dialog.h"
+#include "foundation/ks_sts.h"
+#include "foundation/message_box.h"
+#include "foundation/ui/message_dlg.h"
+#include "items/i_shell.h"
+#include "platform/file_system.h"
+#include "projectui/error_adapter.h"
+#include "projectui/error_list.h"
+#include "projectui/ui/error_win.h"
+#include "shell/ui/check_list_dlg.h"
+#include "shell/ui/palette_toolbar.h"
+
+#include "support/test_folder.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDevice>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+// The responder installed now, left installed.
+IMessageResponder* CurrentResponder() {
+    IMessageResponder* const current = SetMessageResponder(nullptr);
+    (void)SetMessageResponder(current);
+    return current;
+}
+
+[[nodiscard]] std::vector<std::string> ListedNames() {
+    std::vector<std::string> names;
+    for (int i = 0; i < WindowList().ListedWindowCount(); ++i) {
+        names.push_back(WindowList().ListedWindowName(i));
+    }
+    return names;
+}
+
+class ProgramHost : public ::testing::Test {
+protected:
+    ProgramHost()
+        : m_roots{std::string(DS_FIXTURES_DIR) + "/../../data", m_folder.File("Data"),
+                  m_folder.File("Home")} {
+        // The hand-over socket goes to a private runtime folder, never the user's.
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+            m_runtime = runtime;
+        }
+        const std::string runtime = m_folder.File("Run");
+        MakeDirectories(runtime);
+        QFile::setPermissions(QString::fromStdString(runtime), QFileDevice::ReadOwner |
+                                                                   QFileDevice::WriteOwner |
+                                                                   QFileDevice::ExeOwner);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        InitDataRoots(m_roots);
+        m_previousResponder = CurrentResponder();
+        // A modal window closes at once, after its kind is noted: the test never waits on one.
+        m_modalWatch.setInterval(10);
+        QObject::connect(&m_modalWatch, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modals.push_back(modal->metaObject()->className());
+                modal->close();
+            }
+        });
+        m_modalWatch.start();
+    }
+    ~ProgramHost() override {
+        if (m_runtime) {
+            setenv("XDG_RUNTIME_DIR", m_runtime->c_str(), 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+    }
+
+    // The main block's creation of the permanent windows.
+    void CreateWindows() {
+        for (const std::string_view window : PermanentWindowsCreationOrder()) {
+            if (window == "TResMeterWin") {
+                host.CreateInitialProject();
+            }
+            if (host.CreateWindow(window) && window == ErrorWindowClass) {
+                host.BindErrorWindow();
+            }
+        }
+        ASSERT_EQ(StopCode(), 0);
+    }
+
+    void ReleaseWindows() {
+        for (const std::string_view window : WindowsReleaseOrder()) {
+            host.ReleaseWindow(window);
+        }
+        host.ReleaseWindow(MainWindowClass);
+    }
+
+    test::TTestFolder m_folder;
+    TDataRootInputs m_roots;
+    std::optional<std::string> m_runtime;
+    IMessageResponder* m_previousResponder = nullptr;
+    QTimer m_modalWatch;
+    std::vector<std::string> modals;
+    TProgramHost host{{}, m_roots, MakeProgramErrorWindow};
+};
+
+TEST_F(ProgramHost, EachWindowServesItsInterfaceUntilReleased) {
+    CreateWindows();
+    ASSERT_NE(host.MainPanel(), nullptr);
+    EXPECT_NE(dynamic_cast<TDialogResponder*>(CurrentResponder()), nullptr)
+        << "questions go to the message box dialog";
+    EXPECT_EQ(&Shell(), static_cast<IShell*>(host.MainPanel()));
+
+    // The check list is asked through the dialog: its window appears (and is cancelled here,
+    // which keeps the caller's list).
+    TCheckListRequest request;
+    request.caption = "Modified Files";
+    request.items = {"Sources/TI1.c", "Sources/TI1.h"};
+    std::vector<std::string> checked = {"Sources/TI1.c"};
+    EXPECT_FALSE(CheckListDialog().RunCheckListDialog(request, checked));
+    EXPECT_EQ(checked, std::vector<std::string>{"Sources/TI1.c"});
+    EXPECT_EQ(modals, std::vector<std::string>{"ds::TCheckListDlg"});
+
+    // The Errors window shows what the model adds to the program's error list and comes up
+    // when the model asks for it.
+    auto* errors = dynamic_cast<TErrorWin*>(host.ErrorWindow());
+    ASSERT_NE(errors, nullptr);
+    GlobalStatus()->ErrorAdapter->List().AddMessage(mfError | mfTool, "main.c",
+                                                    "at line 17 column 2: syntax error", nullptr);
+    host.Services().ShowErrorWindow();
+    QApplication::processEvents();
+    EXPECT_TRUE(errors->isVisible());
+    EXPECT_FALSE(
+        errors->Tree()
+            ->findItems(QStringLiteral("syntax error"), Qt::MatchContains | Qt::MatchRecursive)
+            .isEmpty());
+
+    // The busy state shows and hides the wait window.
+    ASSERT_NE(host.WaitWindow(), nullptr);
+    host.MainPanel()->Presenter().BeginBusy("Generating code");
+    EXPECT_TRUE(host.WaitWindow()->isVisible());
+    host.MainPanel()->Presenter().EndBusy(true);
+    EXPECT_FALSE(host.WaitWindow()->isVisible());
+
+    // The palette shows the shipped pages, every bean of them installed (no message).
+    QTabWidget* const palette = host.MainPanel()->Palette();
+    ASSERT_EQ(palette->count(), 2);
+    EXPECT_EQ(palette->tabText(0).toStdString(), "Internal");
+    EXPECT_EQ(palette->tabText(1).toStdString(), "Timers");
+    host.MainPanel()->show();
+    QApplication::processEvents();
+    // Three beans, a separator, the group, three beans; all fit the bar.
+    const auto* page = dynamic_cast<TPaletteToolbar*>(palette->widget(0));
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->Items().size(), 8U);
+    EXPECT_TRUE(page->Items().back()->isVisible());
+
+    // The shell's bean images are the main window's lists.
+    EXPECT_EQ(Shell().GetBeanImageIndex("Beans\\BitIO\\", ""), DefaultBeanImage);
+    EXPECT_EQ(Shell().GetBeanImageName(FirstNamedBeanImage),
+              host.MainPanel()->BeanImages().GetBeanImageName(FirstNamedBeanImage));
+    EXPECT_FALSE(Shell().GetBeanImageName(FirstNamedBeanImage).empty());
+
+    host.MainPanel()->show();
+    QApplication::processEvents();
+    const std::vector<std::string> listed = ListedNames();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "Main Panel"), listed.end());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "Error Window"), listed.end());
+
+    ReleaseWindows();
+    EXPECT_EQ(host.MainPanel(), nullptr);
+    EXPECT_EQ(host.ErrorWindow(), nullptr);
+    EXPECT_EQ(host.WaitWindow(), nullptr);
+    EXPECT_EQ(CurrentResponder(), m_previousResponder);
+    EXPECT_NE(dynamic_cast<TNullCheckListDialog*>(&CheckListDialog()), nullptr);
+    EXPECT_FALSE(host.Services().onShowErrorWindow);
+    EXPECT_EQ(WindowList().ListedWindowCount(), 0);
+}
+
+} // namespace
+} // namespace ds
