@@ -8,6 +8,8 @@
 #include "shell/shell_services.h"
 #include "shell/ui/ks_main_panel.h"
 
+#include "projectui/ui/project_panel_program.h"
+
 #include "foundation/ascii.h"
 #include "foundation/data_roots.h"
 #include "foundation/message_box.h"
@@ -62,6 +64,10 @@ public:
     }
 
     bool CreateWindow(std::string_view className) override {
+        if (className == AppPanelClass) {
+            CreateProjectPanel();
+            return true;
+        }
         if (className != MainWindowClass) {
             return false; // the windows of later parts, once they exist
         }
@@ -91,6 +97,11 @@ public:
     void RepaintWaitWindow() override {}
 
     void ReleaseWindow(std::string_view className) override {
+        if (className == AppPanelClass) {
+            m_services.onCurrentProjectChanged = nullptr;
+            m_projectPanel.reset();
+            return;
+        }
         if (className != MainWindowClass || !m_mainPanel) {
             return;
         }
@@ -107,6 +118,16 @@ public:
     }
 
 private:
+    // The project panel follows the current project; a file dropped on it opens as a hand-over.
+    void CreateProjectPanel() {
+        m_projectPanel = std::make_unique<TProjectPanelProgram>(
+            m_mainPanel.get(), [this](const std::string& path) { Open(path); });
+        m_projectPanel->Bind(m_services.CurrentProject());
+        m_services.onCurrentProjectChanged = [this](TProjectStd* project) {
+            m_projectPanel->Bind(project);
+        };
+    }
+
     // The command line's project files (last first); its messages are shown as they arose.
     std::vector<std::string> ReadStartProjects() {
         const std::string defaultRoot = UserDataRoot();
@@ -160,6 +181,7 @@ private:
     std::unique_ptr<TKS_MainPanel> m_mainPanel;
     std::unique_ptr<THandOverServer> m_server;
     std::unique_ptr<QTimer> m_expiry;
+    std::unique_ptr<TProjectPanelProgram> m_projectPanel;
 };
 
 } // namespace
