@@ -138,13 +138,6 @@ void TProjectTreeModel::Reset() {
     endResetModel();
 }
 
-void TProjectTreeModel::Changed(const TTreeItem& item) {
-    const QModelIndex at = IndexOf(&item);
-    if (at.isValid()) {
-        emit dataChanged(at, at);
-    }
-}
-
 // --- delegate ------------------------------------------------------------------------------------
 
 namespace {
@@ -347,39 +340,56 @@ void TProjectTreeWidget::SyncExpansion(const QModelIndex& parent) {
     }
 }
 
-void TProjectTreeWidget::ItemsReset() {
+void TProjectTreeWidget::SyncLater() {
+    if (m_syncPending) {
+        return;
+    }
+    m_syncPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_syncPending = false;
+            Sync();
+        },
+        Qt::QueuedConnection);
+}
+
+void TProjectTreeWidget::Sync() {
     m_following = true;
-    m_model.Reset();
     SyncExpansion(QModelIndex());
-    setCurrentIndex(m_model.IndexOf(m_tree.FocusedItem()));
+    const QModelIndex at = m_model.IndexOf(m_tree.FocusedItem());
+    if (currentIndex() != at) {
+        setCurrentIndex(at);
+    }
+    if (at.isValid()) {
+        scrollTo(at);
+    }
+    // Texts may have changed their widths.
+    scheduleDelayedItemsLayout();
+    viewport()->update();
     m_following = false;
 }
 
-void TProjectTreeWidget::ItemChanged(const TTreeItem& item) {
+void TProjectTreeWidget::ItemsReset() {
+    // The old rows go at once, so nothing keeps a pointer to them; the new ones are read when
+    // the current event is over: the presenter calls this in the middle of changing the project,
+    // with nodes that may not exist any more.
     m_following = true;
-    m_model.Changed(item);
-    const QModelIndex at = m_model.IndexOf(&item);
-    if (at.isValid() && isExpanded(at) != item.expanded) {
-        setExpanded(at, item.expanded);
-        if (item.expanded) {
-            SyncExpansion(at);
-        }
-    }
+    m_model.Reset();
     m_following = false;
+    SyncLater();
+}
+
+void TProjectTreeWidget::ItemChanged(const TTreeItem&) {
+    SyncLater();
 }
 
 void TProjectTreeWidget::RepaintAll() {
     viewport()->update();
 }
 
-void TProjectTreeWidget::FocusChanged(const TTreeItem* item) {
-    m_following = true;
-    const QModelIndex at = m_model.IndexOf(item);
-    setCurrentIndex(at);
-    if (at.isValid()) {
-        scrollTo(at);
-    }
-    m_following = false;
+void TProjectTreeWidget::FocusChanged(const TTreeItem*) {
+    SyncLater();
 }
 
 void TProjectTreeWidget::StartRename(const TTreeItem& item, std::string_view) {

@@ -37,7 +37,6 @@ public:
     [[nodiscard]] QModelIndex IndexOf(const TTreeItem* item) const;
     // The presenter rebuilt its rows.
     void Reset();
-    void Changed(const TTreeItem& item);
 
 private:
     TProjectTree& m_tree;
@@ -99,6 +98,9 @@ private:
     void EditorCommand(int command) override;
 
     void SyncExpansion(const QModelIndex& parent);
+    // Expansion, focus and row sizes follow the presenter after the current event.
+    void SyncLater();
+    void Sync();
     void Press(QMouseEvent* event, bool doubleClick);
 
     TProjectTree& m_tree;
@@ -106,6 +108,7 @@ private:
     TStateIconDelegate m_delegate;
     // Set while the widget follows the presenter, so the echo is not sent back.
     bool m_following = false;
+    bool m_syncPending = false;
 };
 
 } // namespace ds

@@ -28,6 +28,7 @@ protected:
         SetTextClipboard(&clipboard);
         widget.resize(300, 600);
         widget.show();
+        QApplication::processEvents();
     }
     ~ProjectPanelWidget() override {
         SetTextClipboard(nullptr);
@@ -78,6 +79,7 @@ TEST_F(ProjectPanelWidget, ShowsThePresentersRowsAndFollowsItsFocus) {
     ASSERT_TRUE(util.isValid());
     EXPECT_EQ(model.parent(util).data().toString(), QStringLiteral("User Modules"));
     app.Form().Tree().SetFocusedItem(Item("Lamp:NoticeLamp"));
+    QApplication::processEvents();
     EXPECT_EQ(View().currentIndex(), IndexOf("Lamp:NoticeLamp"));
     Focus("util:user");
 }
@@ -135,6 +137,7 @@ TEST_F(ProjectPanelWidget, CopyAndPasteGoThroughTheSystemClipboard) {
 TEST_F(ProjectPanelWidget, DoubleClickOnStateIconToggles) {
     TTreeItem* row = nullptr;
     View().expand(IndexOf("Tally:PulseTally"));
+    QApplication::processEvents();
     for (const auto& child : Item("Tally:PulseTally")->children) {
         if (app.Form().Tree().DrawnStateIcon(*child) > TTreeIcon::SelectionBase) {
             row = child.get();
