@@ -5,6 +5,7 @@
 
 #include "project/i_project_windows.h"
 
+#include <QRect>
 #include <QWidget>
 
 namespace ds {
@@ -21,6 +22,11 @@ TProjectPanelProgram::TProjectPanelProgram(QWidget* mainWindow, TOpenFile openFi
     m_panel->setWindowFlags(Qt::Tool);
     m_panel->setWindowTitle(QStringLiteral("Project Panel"));
     m_panel->resize(PanelWidth, PanelHeight);
+    if (mainWindow != nullptr) {
+        // Below the main window until the desktop file places the windows.
+        const QRect main = mainWindow->frameGeometry();
+        m_panel->move(main.left(), main.bottom() + 1);
+    }
     m_app.Form().SetHost(this);
     SetTextClipboard(&m_clipboard);
     SetProjectTreeLocator(&LocateProjectTree);
