@@ -404,8 +404,8 @@ void TProjectTree::ForgetItem(const TTreeItem& item) {
         View().CancelRename();
     }
     std::erase(m_selection, &item);
-    if (item.node != nullptr && KindOf(*item.node) == 0 &&
-        item.node == GroupNode(KsslModuleGroup)) {
+    // The group node is the tree's own; an item's node may already be freed by the project.
+    if (item.node != nullptr && item.node == GroupNode(KsslModuleGroup)) {
         m_ksslExpansion[item.text] = item.expanded;
     }
 }
@@ -1276,6 +1276,9 @@ void TProjectTree::Rebuild() {
 }
 
 void TProjectTree::ClearAndRebuild() {
+    // The project has just freed its nodes (and stored the expansion before): the items are
+    // dropped unread, so the rebuild stores nothing over the saved state from dead nodes.
+    ClearItems();
     Rebuild();
 }
 

@@ -49,6 +49,9 @@ void TShellServices::MakeCurrent(std::unique_ptr<TProjectStd> project) {
     // The old project leaves the current places before it is destroyed.
     SetBeanProject(project.get());
     SetCurrentStatus(project ? &project->Status() : GlobalStatus());
+    if (onCurrentProjectChanged) {
+        onCurrentProjectChanged(project.get());
+    }
     std::swap(m_project, project);
 }
 

@@ -47,6 +47,8 @@ public:
 
     // Called by the windows that exist; each does nothing until set.
     std::function<void()> onShowErrorWindow;
+    // The current project is about to change (nullptr: none); the old one still exists.
+    std::function<void(TProjectStd*)> onCurrentProjectChanged;
     std::function<void()> onWriteOpenHistory;
     std::function<void()> onWriteEnvironmentFile;
     std::function<void()> onWriteGlobalValues;

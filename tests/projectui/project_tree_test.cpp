@@ -297,5 +297,18 @@ TEST_F(ProjectTreeTest, KsslFolderFollowsTheSupportItem) {
     EXPECT_NE(Roots().back(), "KSSL");
 }
 
+TEST_F(ProjectTreeTest, ClearingTheProjectRebuildsWithoutReadingFreedNodes) {
+    // The project frees its nodes before it asks for the rebuild; the old rows must be dropped
+    // unread (AddressSanitizer shows the read of a freed module or configuration).
+    Build();
+    tree.SetItemExpanded(*Item("User Modules"), true);
+    tree.SetFocusedItem(Item("util:user"));
+    ASSERT_TRUE(project.Clear(false));
+    EXPECT_EQ(Roots().front(), "Configurations");
+    EXPECT_THROW((void)Item("util:user"), std::runtime_error);
+    EXPECT_THROW((void)Item("Debug"), std::runtime_error);
+    EXPECT_EQ(tree.SavedFocusText(), "util:user");
+}
+
 } // namespace
 } // namespace ds

@@ -7,6 +7,7 @@
 
 #include "foundation/data_roots.h"
 #include "projectui/ui/error_win.h"
+#include "projectui/ui/project_panel_program.h"
 
 #include <QApplication>
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     }
     const ds::TDataRootInputs roots = ds::DataRootInputsFromEnvironment();
     ds::InitDataRoots(roots);
-    ds::TProgramHost host(std::move(parameters), roots, ds::MakeProgramErrorWindow);
+    ds::TProgramHost host(std::move(parameters), roots, ds::MakeProgramErrorWindow,
+                          ds::MakeProgramProjectPanel);
     return ds::RunMainBlock(host);
 }

@@ -61,6 +61,13 @@ inline constexpr std::string_view WaitWindowClass = "TWaitWindow";
 // entry hands its maker in.
 using TErrorWindowMaker = std::function<std::unique_ptr<QWidget>(TShellServices& services)>;
 
+// Makes the project panel beside the main window, showing the current project and following the
+// services when it changes; a file dropped on it opens as a hand-over would. A window of a higher
+// level as well: the maker keeps what it made alive in the handle it answers.
+using TProjectPanelMaker =
+    std::function<std::shared_ptr<void>(TShellServices& services, QWidget* mainWindow,
+                                        std::function<void(const std::string& path)> openFile)>;
+
 class TProgramHost final : public IProgramHost {
 public:
     // The windows made so far; null before their creation and after their release.
@@ -70,9 +77,10 @@ public:
     [[nodiscard]] TShellServices& Services() { return m_services; }
 
     TProgramHost(std::vector<std::string> parameters, const TDataRootInputs& roots,
-                 TErrorWindowMaker makeErrorWindow)
+                 TErrorWindowMaker makeErrorWindow, TProjectPanelMaker makeProjectPanel = {})
         : m_parameters(std::move(parameters)), m_services(TModelStartInputs{roots}),
           m_makeErrorWindow(std::move(makeErrorWindow)),
+          m_makeProjectPanel(std::move(makeProjectPanel)),
           m_receiver([this] { return !m_mainPanel || m_mainPanel->Presenter().RefusesRequests(); },
                      [this](const std::string& path) { Open(path); }) {}
 
@@ -104,6 +112,14 @@ public:
             }
             m_errorWin->setAttribute(Qt::WA_QuitOnClose, false);
             return true;
+        }
+        if (className == AppPanelClass) {
+            if (!m_makeProjectPanel || !m_mainPanel) {
+                return false;
+            }
+            m_projectPanel = m_makeProjectPanel(m_services, m_mainPanel.get(),
+                                                [this](const std::string& path) { Open(path); });
+            return m_projectPanel != nullptr;
         }
         if (className != MainWindowClass) {
             return false; // the windows of later parts, once they exist
@@ -140,6 +156,11 @@ public:
     void RepaintWaitWindow() override {}
 
     void ReleaseWindow(std::string_view className) override {
+        if (className == AppPanelClass && m_projectPanel) {
+            m_services.onCurrentProjectChanged = nullptr;
+            m_projectPanel.reset();
+            return;
+        }
         if (className == ErrorWindowClass && m_errorWin) {
             m_services.onShowErrorWindow = nullptr;
             m_services.onErrorWindowIgnoresEntries = nullptr;
@@ -250,6 +271,7 @@ private:
     std::vector<std::string> m_parameters;
     TShellServices m_services;
     TErrorWindowMaker m_makeErrorWindow;
+    TProjectPanelMaker m_makeProjectPanel;
     THandOverReceiver m_receiver;
     TTerminationSignal m_termination;
     TDialogResponder m_dialogResponder;
@@ -262,6 +284,7 @@ private:
     std::unique_ptr<TKS_MainPanel> m_mainPanel;
     std::unique_ptr<TWaitWindow> m_waitWindow;
     std::unique_ptr<QWidget> m_errorWin;
+    std::shared_ptr<void> m_projectPanel;
     std::unique_ptr<THandOverServer> m_server;
     std::unique_ptr<QTimer> m_expiry;
 };

@@ -1,0 +1,138 @@
+#include "projectui/ui/project_panel.h"
+
+#include "projectui/ui/project_tree_widget.h"
+
+#include "foundation/ui/qt_text.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace ds {
+
+void FillPanelMenu(QMenu& menu, const std::vector<TPanelMenuItem>& items,
+                   const std::function<void(TPanelCommand, int)>& run) {
+    for (const TPanelMenuItem& item : items) {
+        if (item.hidden) {
+            continue;
+        }
+        if (item.caption == "-") {
+            menu.addSeparator();
+            continue;
+        }
+        if (!item.items.empty()) {
+            QMenu* sub = menu.addMenu(ToQString(item.caption));
+            sub->setEnabled(item.enabled);
+            FillPanelMenu(*sub, item.items, run);
+            continue;
+        }
+        QAction* action = menu.addAction(ToQString(item.caption));
+        action->setEnabled(item.enabled);
+        if (item.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        if (!item.shortcut.empty()) {
+            // Shown in the menu; the keys themselves reach the tree or the main window.
+            action->setShortcut(QKeySequence(ToQString(item.shortcut)));
+            action->setShortcutContext(Qt::WidgetShortcut);
+        }
+        if (item.isDefault) {
+            menu.setDefaultAction(action);
+        }
+        const TPanelCommand command = item.command;
+        const int tag = item.tag;
+        QObject::connect(action, &QAction::triggered, &menu,
+                         [run, command, tag] { run(command, tag); });
+    }
+}
+
+TProjectPanel::TProjectPanel(TAppPanel& panel, QWidget* parent)
+    : QWidget(parent), m_panel(panel), m_tabs(new QTabBar(this)),
+      m_tree(new TProjectTreeWidget(panel.Form().Tree(), this)), m_status(new QLabel(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_tabs);
+    layout->addWidget(m_tree, 1);
+    layout->addWidget(m_status);
+    m_tabs->setExpanding(false);
+    m_status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_panel.Form().SetView(this);
+    m_tree->onProjectCheck = [this] { m_panel.Form().HandleProjectCheck(false); };
+    m_tree->onContextMenu = [this](const QPoint& globalPos) {
+        const int menu = m_panel.Form().Tree().CurrentPopup();
+        if (menu >= 0) {
+            PopupMenu(static_cast<TPanelMenu>(menu), globalPos);
+        }
+    };
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (m_updatingTabs) {
+            return;
+        }
+        // A refused change puts the old tab back.
+        (void)m_panel.ChooseTab(index);
+        UpdateTabs();
+    });
+    const TProjectForm::TSizeLimits limits = TProjectForm::SizeLimits(3072);
+    setMinimumSize(limits.minWidth, limits.minHeight);
+    UpdateTabs();
+    m_panel.Form().UpdateStatusLine();
+}
+
+TProjectPanel::~TProjectPanel() {
+    m_panel.Form().SetView(nullptr);
+}
+
+void TProjectPanel::UpdateTabs() {
+    m_updatingTabs = true;
+    while (m_tabs->count() > m_panel.ProjectCount()) {
+        m_tabs->removeTab(m_tabs->count() - 1);
+    }
+    for (int i = 0; i < m_panel.ProjectCount(); ++i) {
+        const QString caption = ToQString(m_panel.TabCaption(i));
+        if (i < m_tabs->count()) {
+            m_tabs->setTabText(i, caption);
+        } else {
+            m_tabs->addTab(caption);
+        }
+        m_tabs->setTabToolTip(i, ToQString(m_panel.TabHint(i)));
+    }
+    m_tabs->setCurrentIndex(m_panel.SelectedTab());
+    m_tabs->setVisible(m_panel.ProjectCount() > 0);
+    m_updatingTabs = false;
+}
+
+void TProjectPanel::PopupMenu(TPanelMenu menu, const QPoint& globalPos) {
+    delete m_menu;
+    m_menu = new QMenu(this);
+    FillPanelMenu(*m_menu, m_panel.Form().BuildMenu(menu),
+                  [this](TPanelCommand command, int tag) { m_panel.Form().Run(command, tag); });
+    m_menu->popup(globalPos);
+}
+
+void TProjectPanel::ShowStatus(std::string_view saved, std::string_view code,
+                               std::string_view debugger) {
+    QStringList parts;
+    for (const std::string_view part : {saved, code, debugger}) {
+        if (!part.empty()) {
+            parts << ToQString(part);
+        }
+    }
+    m_status->setText(parts.join(QStringLiteral("  |  ")));
+}
+
+void TProjectPanel::SetTreeGrey(bool grey) {
+    QPalette palette = m_tree->palette();
+    palette.setColor(QPalette::Text, grey ? palette.color(QPalette::Disabled, QPalette::Text)
+                                          : QWidget::palette().color(QPalette::Text));
+    m_tree->setPalette(palette);
+}
+
+void TProjectPanel::ShowMenuAt(TPanelMenu menu, int x, int y) {
+    PopupMenu(menu, QPoint(x, y));
+}
+
+} // namespace ds
