@@ -133,6 +133,10 @@ void TProject::InspectorItemChanged(TComp* editedBean, TInspItem* importItem,
 
 TProjectTemplateHost::~TProjectTemplateHost() = default;
 
+std::string TProjectTemplateHost::CodeDir() const {
+    return m_project.Status().EventsDirAbs;
+}
+
 namespace {
 IItemAttributes* s_itemAttributes = nullptr;
 } // namespace

@@ -9,8 +9,8 @@
 
 namespace ds {
 
-// Counts beans of a type and records the change dependencies of the running script; the other
-// project operations answer as a run without a project does until their Parts are built.
+// Counts beans of a type and records the change dependencies of the running script and answers
+// the code folder; the other project operations answer as a run without a project does.
 class TProjectTemplateHost final : public ITemplateHost {
 public:
     explicit TProjectTemplateHost(TProject& project) : m_project(project) {}
@@ -18,7 +18,8 @@ public:
 
     std::string InstallRoot() const override { return {}; }
     std::vector<std::string> DataRoots() const override { return {}; }
-    std::string CodeDir() const override { return {}; }
+    // The project's code folder (the option EventsDirectory made absolute).
+    std::string CodeDir() const override;
     std::string DriversDir() const override { return {}; }
     std::vector<std::string> UserModuleDirs() const override { return {}; }
     std::string ModuleFileName(const ITemplateComponent* component, int kind) const override {

@@ -4,6 +4,7 @@
 
 #include "codegen/generation_driver.h"
 
+#include "codegen/generation_run.h"
 #include "codegen/generation_win_presenter.h"
 #include "codegen/i_check_list_dialog.h"
 #include "codegen/i_smart_bean_action.h"
@@ -131,16 +132,19 @@ struct TFileStamp {
 class GenerationDriverTest : public ::testing::Test {
 protected:
     // smartCompiler: the compiler lets smart generation preserve user changes in bean modules.
-    explicit GenerationDriverTest(bool smartCompiler = false) {
+    // compilerKeys: further option lines of the compiler description.
+    explicit GenerationDriverTest(bool smartCompiler = false, std::string_view compilerKeys = {}) {
         test::CopyTree(std::string(DS_FIXTURES_DIR) + "/../../data", m_folder.File("Install"));
         test::CopyTree(test::FixturePath("codegen/generation/Drivers"),
                        m_folder.File("Install/Drivers"));
+        std::string compiler = m_folder.Read("Install/Config/Compiler/AvrGcc.cmplr");
         if (smartCompiler) {
-            std::string compiler = m_folder.Read("Install/Config/Compiler/AvrGcc.cmplr");
             const std::string off = "SupportsSmartBeanCodeGen=NO";
             compiler.replace(compiler.find(off), off.size(), "SupportsSmartBeanCodeGen=yes");
-            m_folder.Write("Install/Config/Compiler/AvrGcc.cmplr", compiler);
         }
+        const std::string textDoc = "TextDocExt=txt\n";
+        compiler.insert(compiler.find(textDoc) + textDoc.size(), compilerKeys);
+        m_folder.Write("Install/Config/Compiler/AvrGcc.cmplr", compiler);
         m_model =
             StartModel({{m_folder.File("Install"), m_folder.File("Xdg"), m_folder.File("Home")}});
         MakeDirectories(m_folder.File("My Project"));
@@ -552,6 +556,24 @@ TEST_F(GenerationDriverTest, ASharedModuleIsGeneratedFromItsTemplate) {
     EXPECT_EQ(ReadFileBytes(Code("Util.h")), "/* Util header */\n");
 }
 
+// A user module the main template declares anew each time lands in the project's code folder
+// and joins the project as a node; a second run with the same text leaves the file alone.
+TEST_F(GenerationDriverTest, AUserModuleOfTheMainTemplateIsWrittenIntoTheCodeFolder) {
+    m_folder.Write("Install/Drivers/Main.src",
+                   "%IMPLEMENTATION\nint main(void);\n%USER_MODULE! Util.c\n"
+                   "/* made for %'ModuleName' */\n");
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(ReadFileBytes(Code("Util.c")), "/* made for Blinky */\n");
+    int nodes = 0;
+    for (const auto& node : m_project->NodeList(static_cast<int>(TNodeKind::ProgramModule))) {
+        nodes += node->GetName() == "Util" ? 1 : 0;
+    }
+    EXPECT_EQ(nodes, 1);
+    const TFileStamp before = StampOf(Code("Util.c"));
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(StampOf(Code("Util.c")), before);
+}
+
 // A commit broken off between two replacements leaves every destination whole: the old text or
 // the new one, never a part.
 TEST_F(GenerationDriverTest, ACommitBrokenOffLeavesEveryDestinationOldOrNew) {
@@ -602,6 +624,54 @@ TEST_F(GenerationDriverTest, SmartUpdateFollowsARenamedBean) {
     EXPECT_TRUE(FileExists(Code("Counter.c")));
 }
 
+// Two events of a bean exchange their handler names: smart update renames both in the user's
+// event module through the markers, so each handler keeps the user's code under its new name.
+TEST_F(GenerationDriverTest, SmartUpdateFollowsExchangedHandlerNames) {
+    auto* serial = dynamic_cast<TBean*>(m_project->AddBean("SerialPort", "", true, false, false));
+    ASSERT_NE(serial, nullptr);
+    m_project->SyncEventModules();
+    const auto eventIndex = [&](std::string_view name) {
+        for (int i = 0; i < serial->GetEventCount(); ++i) {
+            if (serial->GetEventName(i) == name) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    const int first = eventIndex("OnRxChar");
+    const int second = eventIndex("OnTxEmpty");
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    serial->SetEventSelected(second, TSelection::Yes);
+    // The sample tally's handler name is found through its name item as well.
+    int onLimit = -1;
+    for (int i = 0; i < m_tally->GetEventCount(); ++i) {
+        onLimit = m_tally->GetEventName(i) == "OnLimit" ? i : onLimit;
+    }
+    ASSERT_GE(onLimit, 0);
+    EXPECT_EQ(m_tally->GetEventHandlerName(onLimit), m_tally->GetDeviceName() + "_OnLimit");
+    const std::string a = serial->GetEventHandlerName(first);
+    const std::string b = serial->GetEventHandlerName(second);
+    ASSERT_FALSE(a.empty());
+    ASSERT_NE(a, b);
+    m_project->Status().OverwriteEvents = 3;
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string events = Code("Events.c");
+    ASSERT_NE(ReadFileBytes(events).find(a), std::string::npos) << ReadFileBytes(events);
+    ASSERT_NE(ReadFileBytes(events).find(b), std::string::npos) << ReadFileBytes(events);
+    WriteFileAtomic(events, ReadFileBytes(events) + "/* " + a + " is the first */\n/* " + b +
+                                " is the second */\n");
+    ASSERT_TRUE(serial->SetEventHandlerName(first, "Ser_Swap"));
+    ASSERT_TRUE(serial->SetEventHandlerName(second, a));
+    ASSERT_TRUE(serial->SetEventHandlerName(first, b));
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string now = ReadFileBytes(events);
+    EXPECT_NE(now.find("/* " + b + " is the first */"), std::string::npos) << now;
+    EXPECT_NE(now.find("/* " + a + " is the second */"), std::string::npos) << now;
+    EXPECT_EQ(now.find("Ser_Swap"), std::string::npos) << now;
+    EXPECT_EQ(now.find("@MT})]"), std::string::npos) << now;
+}
+
 // "Modified Files": a file the user unchecks, or every file after Cancel, keeps its old text; the
 // run still succeeds and records its generation information.
 TEST_F(GenerationDriverTest, ModifiedFilesAreWrittenAsTheCheckListSays) {
@@ -636,6 +706,59 @@ TEST_F(GenerationDriverTest, ModifiedFilesAreWrittenAsTheCheckListSays) {
         EXPECT_EQ(ReadFileBytes(tally) != tallyBefore, row.tallyWritten);
         EXPECT_NE(StampOf(m_project->GenerationInfoFileName()), info);
     }
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+// A compiler with a project file of its own, merged by file lines and renamed with the project.
+class CompilerProjectFileTest : public GenerationDriverTest {
+protected:
+    CompilerProjectFileTest()
+        : GenerationDriverTest(false, "ProjectExt=prj\nUpdateProjectFile=YES\n"
+                                      "ProjectFileSyntax=File=#P#\n"
+                                      "ProjectRenameProjectSyntax=Name=#M#\n") {}
+};
+
+// A renamed project's compiler project file is read from the old name: the project-name line
+// follows the new name, the file lines are the generated ones, the user's own lines stay, and a
+// ".bup" copy of the old text lies beside the old file.
+TEST_F(CompilerProjectFileTest, ARenamedProjectCarriesItsCompilerProjectFile) {
+    m_folder.Write("Install/Drivers/Main.src",
+                   "%IMPLEMENTATION\nint main(void);\n%PROJECT\nName=%'ModuleName'\n"
+                   "File=%'ModuleName'.c\n");
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string old = m_folder.File("My Project/Blinky.prj");
+    ASSERT_EQ(ReadFileBytes(old), "Name=Blinky\nFile=Blinky.c\n");
+    const std::string edited = "Name=Blinky\nFile=Blinky.c\nOption=mine\n";
+    WriteFileAtomic(old, edited);
+    m_project->SetFileName(m_folder.File("My Project/Counter.ks"));
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(ReadFileBytes(m_folder.File("My Project/Counter.prj")),
+              "Name=Counter\nFile=Counter.c\nOption=mine\n");
+    EXPECT_EQ(ReadFileBytes(old + ".bup"), edited);
+    EXPECT_TRUE(
+        SamePath(m_project->Status().ExternalProjectFile, m_folder.File("My Project/Counter.prj")));
+}
+
+// A project without signals still gets its signal list, saying so above two empty tables.
+TEST_F(GenerationDriverTest, AProjectWithoutSignalsGetsASignalList) {
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string file = m_project->Status().GenerationInfo.SignalListFile;
+    ASSERT_FALSE(file.empty());
+    const std::string text = ReadFileBytes(file);
+    EXPECT_NE(text.find("\nThere is no signal defined in this project.\n"), std::string::npos)
+        << text;
+    const std::string rule(65, '-');
+    EXPECT_NE(text.find(" SIGNAL NAME     =>  PIN NAME\n" + rule + "\n" + std::string(65, '=')),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(" PIN NAME        =>  SIGNAL NAME\n" + rule + "\n" + std::string(65, '=')),
+              std::string::npos)
+        << text;
 }
 
 } // namespace
