@@ -926,4 +926,9 @@ TComp* TProjectStd::AddBean(std::string_view typeName, std::string_view argument
     return added;
 }
 
+void MakeProjectCurrent(TProjectStd* project) noexcept {
+    SetBeanProject(project);
+    SetCurrentStatus(project != nullptr ? &project->Status() : GlobalStatus());
+}
+
 } // namespace ds

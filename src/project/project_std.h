@@ -263,4 +263,8 @@ private:
     std::vector<std::int32_t> m_treeRefreshBeans;
 };
 
+// Makes the project the one beans and the status record's users reach (nullptr: none, the global
+// record again). The shell does this when a project becomes the current one.
+void MakeProjectCurrent(TProjectStd* project) noexcept;
+
 } // namespace ds

@@ -56,8 +56,7 @@ void TModelAutoTestProject::Forget() noexcept {
     if (m_project == nullptr) {
         return;
     }
-    SetCurrentStatus(GlobalStatus());
-    SetBeanProject(nullptr);
+    MakeProjectCurrent(nullptr);
     m_project.reset();
 }
 
@@ -72,8 +71,7 @@ bool TModelAutoTestProject::CloseProject() {
 bool TModelAutoTestProject::LoadProject(std::string_view file) {
     Forget();
     m_project = std::make_unique<TProjectStd>();
-    SetBeanProject(m_project.get());
-    SetCurrentStatus(&m_project->Status());
+    MakeProjectCurrent(m_project.get());
     try {
         m_project->SetFileName(file);
         TTemplateInfo templateInfo;

@@ -47,8 +47,7 @@ void TShellServices::Shutdown() {
 
 void TShellServices::MakeCurrent(std::unique_ptr<TProjectStd> project) {
     // The old project leaves the current places before it is destroyed.
-    SetBeanProject(project.get());
-    SetCurrentStatus(project ? &project->Status() : GlobalStatus());
+    MakeProjectCurrent(project.get());
     if (onCurrentProjectChanged) {
         onCurrentProjectChanged(project.get());
     }

@@ -22,6 +22,7 @@
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
 
+#include "support/current_project.h"
 #include "support/recording_responder.h"
 #include "support/test_folder.h"
 
@@ -36,19 +37,7 @@
 namespace ds {
 namespace {
 
-class TCurrentProject final {
-public:
-    explicit TCurrentProject(TProjectStd& project) {
-        SetBeanProject(&project);
-        SetCurrentStatus(&project.Status());
-    }
-    ~TCurrentProject() {
-        SetCurrentStatus(GlobalStatus());
-        SetBeanProject(nullptr);
-    }
-    TCurrentProject(const TCurrentProject&) = delete;
-    TCurrentProject& operator=(const TCurrentProject&) = delete;
-};
+using test::TCurrentProject;
 
 // Unchecks the items it is told to, or cancels; notes each question.
 class TScriptedCheckList final : public ICheckListDialog {

@@ -18,6 +18,7 @@
 #include "template/compiler_desc.h"
 #include "template/macro_processor.h"
 
+#include "support/current_project.h"
 #include "support/recording_responder.h"
 #include "support/test_folder.h"
 
@@ -34,20 +35,7 @@ const std::vector<std::string> SampleBeans = {"PeriodicTimer",     "SerialPort",
                                               "DigitalPin",        "AnalogInput",
                                               "ExternalInterrupt", "WatchdogReset"};
 
-// The shell's part when a project becomes the current one.
-class TCurrentProject final {
-public:
-    explicit TCurrentProject(TProjectStd& project) {
-        SetBeanProject(&project);
-        SetCurrentStatus(&project.Status());
-    }
-    ~TCurrentProject() {
-        SetCurrentStatus(GlobalStatus());
-        SetBeanProject(nullptr);
-    }
-    TCurrentProject(const TCurrentProject&) = delete;
-    TCurrentProject& operator=(const TCurrentProject&) = delete;
-};
+using test::TCurrentProject;
 
 // A copy of data/ as the installation root, and the user folders beside it.
 class SampleBeanData : public ::testing::Test {

@@ -21,6 +21,7 @@
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
 
+#include "support/current_project.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -39,20 +40,7 @@
 namespace ds {
 namespace {
 
-// The shell's part when a project becomes the current one.
-class TCurrentProject final {
-public:
-    explicit TCurrentProject(TProjectStd& project) {
-        SetBeanProject(&project);
-        SetCurrentStatus(&project.Status());
-    }
-    ~TCurrentProject() {
-        SetCurrentStatus(GlobalStatus());
-        SetBeanProject(nullptr);
-    }
-    TCurrentProject(const TCurrentProject&) = delete;
-    TCurrentProject& operator=(const TCurrentProject&) = delete;
-};
+using test::TCurrentProject;
 
 // Generated files by name ("Cpu.c"), each with its lines.
 using TGenerated = std::map<std::string, TTextLines>;

@@ -21,6 +21,7 @@
 #include "projectui/error_list.h"
 #include "template/macro_processor.h"
 
+#include "support/current_project.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -105,20 +106,7 @@ TEST_F(ShippedData, TheCatalogueListsTheSampleChipAndBeansAndCachesTheChip) {
     EXPECT_EQ(FileModTimeNs(cache).value_or(-1), cacheTime);
 }
 
-// The shell's part when a project becomes the current one.
-class TCurrentProject final {
-public:
-    explicit TCurrentProject(TProjectStd& project) {
-        SetBeanProject(&project);
-        SetCurrentStatus(&project.Status());
-    }
-    ~TCurrentProject() {
-        SetCurrentStatus(GlobalStatus());
-        SetBeanProject(nullptr);
-    }
-    TCurrentProject(const TCurrentProject&) = delete;
-    TCurrentProject& operator=(const TCurrentProject&) = delete;
-};
+using test::TCurrentProject;
 
 // A periodic request of one time in ticks, within half a percent.
 TTimingRequest PeriodRequest(TExtended ticks) {
