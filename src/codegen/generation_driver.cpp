@@ -126,6 +126,25 @@ void AddSorted(std::vector<std::string>& list, std::string_view name) {
     return order;
 }
 
+// Calls use(bean, event index) for each used event of an active component's beans (linked beans
+// first) whose handlers go into the event module.
+template <typename TUse> void ForEachUsedEvent(TComp& comp, const std::string& module, TUse use) {
+    auto* bean = dynamic_cast<TBean*>(&comp);
+    if (bean == nullptr || !bean->IsActive()) {
+        return;
+    }
+    for (TBean* each : LinkedFirst(*bean)) {
+        if (!SameText(each->GetEventModuleName(), module)) {
+            continue;
+        }
+        for (int i = 0; i < each->GetEventCount(); ++i) {
+            if (each->IsEventUsed(i)) {
+                use(*each, i);
+            }
+        }
+    }
+}
+
 } // namespace
 
 // One run of generateCode: owns the run's lists and temporary files; Finish (step 30) runs on
@@ -729,59 +748,35 @@ std::string TGenerationRunner::DeviceOfHandler(std::string_view handler) const {
 // DefineEventHandlerSymbols of one component (linked beans first).
 void TGenerationRunner::DefineHandlerSymbols(TComp& comp, const std::string& module,
                                              std::vector<std::string>& handlers) {
-    auto* bean = dynamic_cast<TBean*>(&comp);
-    if (bean == nullptr || !bean->IsActive()) {
-        return;
-    }
-    for (TBean* each : LinkedFirst(*bean)) {
-        if (!SameText(each->GetEventModuleName(), module)) {
-            continue;
+    ForEachUsedEvent(comp, module, [&](TBean& each, int i) {
+        const std::string handler = each.GetEventHandlerName(i);
+        if (handler.empty()) {
+            return;
         }
-        for (int i = 0; i < each->GetEventCount(); ++i) {
-            if (!each->IsEventUsed(i)) {
-                continue;
-            }
-            const std::string handler = each->GetEventHandlerName(i);
-            if (handler.empty()) {
-                continue;
-            }
-            m_mp.AppendToListSymbol("MethodList", handler);
-            m_mp.Define(handler + "_Hint", EventHandlerHint(each->GetEventHint(i),
-                                                            m_mp.SymbolValue("Prefix").value_or(""),
-                                                            module, each->GetDeviceName()));
-            if (!ContainsText(handlers, handler)) {
-                handlers.push_back(handler);
-            }
+        m_mp.AppendToListSymbol("MethodList", handler);
+        m_mp.Define(handler + "_Hint",
+                    EventHandlerHint(each.GetEventHint(i), m_mp.SymbolValue("Prefix").value_or(""),
+                                     module, each.GetDeviceName()));
+        if (!ContainsText(handlers, handler)) {
+            handlers.push_back(handler);
         }
-    }
+    });
 }
 
 void TGenerationRunner::CollectStubs(TComp& comp, const std::string& module,
                                      std::vector<THandlerStub>& stubs) {
-    auto* bean = dynamic_cast<TBean*>(&comp);
-    if (bean == nullptr || !bean->IsActive()) {
-        return;
-    }
-    for (TBean* each : LinkedFirst(*bean)) {
-        if (!SameText(each->GetEventModuleName(), module)) {
-            continue;
+    ForEachUsedEvent(comp, module, [&](TBean& each, int i) {
+        THandlerStub stub;
+        stub.name = each.GetEventHandlerName(i);
+        if (const TLines* header = each.GetEventImplementation(each.GetEventName(i), 0)) {
+            stub.header = *header;
         }
-        for (int i = 0; i < each->GetEventCount(); ++i) {
-            if (!each->IsEventUsed(i)) {
-                continue;
-            }
-            THandlerStub stub;
-            stub.name = each->GetEventHandlerName(i);
-            if (const TLines* header = each->GetEventImplementation(each->GetEventName(i), 0)) {
-                stub.header = *header;
-            }
-            if (const TLines* code = each->GetEventImplementation(each->GetEventName(i), 1)) {
-                stub.code = *code;
-            }
-            stub.declaration = each->GetEventDeclaration(i);
-            stubs.push_back(std::move(stub));
+        if (const TLines* code = each.GetEventImplementation(each.GetEventName(i), 1)) {
+            stub.code = *code;
         }
-    }
+        stub.declaration = each.GetEventDeclaration(i);
+        stubs.push_back(std::move(stub));
+    });
 }
 
 // Step 19.

@@ -19,6 +19,7 @@
 #include "template/macro_processor.h"
 
 #include "support/current_project.h"
+#include "support/error_entries.h"
 #include "support/recording_responder.h"
 #include "support/test_folder.h"
 
@@ -35,6 +36,7 @@ const std::vector<std::string> SampleBeans = {"PeriodicTimer",     "SerialPort",
                                               "DigitalPin",        "AnalogInput",
                                               "ExternalInterrupt", "WatchdogReset"};
 
+using test::Complaints;
 using test::TCurrentProject;
 
 // A copy of data/ as the installation root, and the user folders beside it.
@@ -61,20 +63,6 @@ protected:
         cpu->SetDestLanguage("ANSI C");
         cpu->SetDestCompiler("AVR GCC");
         return cpu;
-    }
-
-    // Every error and warning entry of the Errors window, as "group: entry".
-    [[nodiscard]] static std::vector<std::string> Complaints(const TKS_Sts& sts) {
-        std::vector<std::string> found;
-        for (const auto& group : sts.ErrorAdapter->List().Groups()) {
-            for (const auto& entry : group->entries) {
-                if (entry.text.rfind("ERROR", 0) == 0 || entry.text.rfind("Warning", 0) == 0 ||
-                    entry.text.rfind("INTERNAL", 0) == 0) {
-                    found.push_back(group->text + ": " + entry.text);
-                }
-            }
-        }
-        return found;
     }
 
     // The items of a project's beans that show an error, as "bean.symbol: message", so a failed

@@ -22,6 +22,7 @@
 #include "projectui/error_list.h"
 
 #include "support/current_project.h"
+#include "support/error_entries.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -45,19 +46,7 @@ using test::TCurrentProject;
 // Generated files by name ("Cpu.c"), each with its lines.
 using TGenerated = std::map<std::string, TTextLines>;
 
-// Every error and warning entry of the Errors window, as "group: entry".
-std::vector<std::string> Complaints(const TKS_Sts& sts) {
-    std::vector<std::string> found;
-    for (const auto& group : sts.ErrorAdapter->List().Groups()) {
-        for (const auto& entry : group->entries) {
-            if (entry.text.rfind("ERROR", 0) == 0 || entry.text.rfind("Warning", 0) == 0 ||
-                entry.text.rfind("INTERNAL", 0) == 0) {
-                found.push_back(group->text + ": " + entry.text);
-            }
-        }
-    }
-    return found;
-}
+using test::Complaints;
 
 TTextLines ReadLines(const std::string& file) {
     TTextLines lines;
