@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QtAlgorithms>
 
 #include <functional>
 #include <memory>
@@ -30,9 +31,15 @@ using TWindowSample = std::pair<const char*, std::function<std::unique_ptr<QWidg
 
 namespace samples {
 
-// A window that keeps the model objects its content refers to.
+// A window that keeps the model objects its content refers to. Its child windows go before the
+// objects: their presenters still let go of the model when they end.
 template <typename TData> class THolder final : public QWidget {
 public:
+    THolder() = default;
+    THolder(const THolder&) = delete;
+    THolder& operator=(const THolder&) = delete;
+    ~THolder() override { qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly)); }
+
     std::unique_ptr<TData> data = std::make_unique<TData>();
 };
 
