@@ -46,13 +46,14 @@ build_only() { # folder cmake-arguments...
 phase "format check" bash "$root/scripts/check_format.sh" ${base:+"$base"}
 # CI's budget is 30 minutes on 2 cores. Each fuzz target runs a fixed wall time however fast
 # the machine is (6 s each); sanitizer reports need only line tables, not full debug information;
-# GoogleTest's header is compiled once per test program; test programs run in shards, not one
-# process per test case. The benchmarks run once each on a small input (their timings mean
-# nothing here: scripts/bench.sh makes the optimised build for that).
+# GoogleTest's header is compiled once per test program and the standard headers once per
+# library; test programs run in shards, not one process per test case. The benchmarks run once
+# each on a small input (their timings mean nothing here: scripts/bench.sh makes the optimised
+# build for that).
 phase "clang Debug + sanitizers" build_and_test "$build" \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" \
   -DCMAKE_CXX_COMPILER=clang++ -DDS_SANITIZE=ON -DDS_FUZZ=ON -DDS_FUZZ_SECONDS=6 \
-  -DDS_BENCH=ON -DDS_TEST_SHARDS=4 -DDS_TEST_PCH=ON
+  -DDS_BENCH=ON -DDS_TEST_SHARDS=4 -DDS_TEST_PCH=ON -DDS_PCH=ON
 # The plain build with Debian's default compiler, as README's first commands make it. Compiling
 # the tests a second time would cost a third of the budget and check only the other compiler's
 # warnings on test code, so this build leaves them out.
