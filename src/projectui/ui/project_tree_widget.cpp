@@ -10,7 +10,6 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragEnterEvent>
-#include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QItemSelection>
@@ -389,10 +388,6 @@ void TProjectTreeWidget::dragMoveEvent(QDragMoveEvent* event) {
     } else {
         event->ignore();
     }
-}
-
-void TProjectTreeWidget::dragLeaveEvent(QDragLeaveEvent* event) {
-    QTreeView::dragLeaveEvent(event);
 }
 
 void TProjectTreeWidget::dropEvent(QDropEvent* event) {
