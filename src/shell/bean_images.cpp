@@ -101,6 +101,31 @@ std::string ImageVariant(std::string_view name, bool highColor) {
 
 IBeanImageList::~IBeanImageList() = default;
 
+std::optional<std::string> ReadImageResource(std::string_view name, std::string& problem) {
+    const std::string relative = std::string(ImagesFolder) + std::string(name) + ".png";
+    TDataFiles& files = DataFiles();
+    const std::optional<std::string> root = files.FindDataRoot(relative);
+    if (!root) {
+        problem = "Missing image file \"" + relative + "\"";
+        return std::nullopt;
+    }
+    std::optional<std::string> bytes = files.OpenDataFile(*root + relative);
+    if (!bytes) {
+        problem = "Cannot read image file \"" + *root + relative + "\"";
+    }
+    return bytes;
+}
+
+namespace {
+
+// The message of a list that could not be filled, with the file that stopped it.
+std::string ListError(std::string_view text, const IBeanImageList& list) {
+    const std::string problem = list.LastProblem();
+    return problem.empty() ? std::string(text) : std::string(text) + "\n" + problem;
+}
+
+} // namespace
+
 TBeanImages::TBeanImages(IBeanImageList* toolList, IBeanImageList* beanList, bool highColor)
     : m_toolList(toolList), m_beanList(beanList), m_highColor(highColor) {}
 
@@ -109,7 +134,7 @@ void TBeanImages::LoadBuiltIns() {
         m_toolList->Clear();
         for (const std::string_view name : ToolNames) {
             if (!m_toolList->AddResource(ImageVariant(name, m_highColor))) {
-                (void)ShowMessageBox(INTERNAL_ERROR, ToolImagesError);
+                (void)ShowMessageBox(INTERNAL_ERROR, ListError(ToolImagesError, *m_toolList));
                 m_toolList->Clear();
                 break;
             }
@@ -117,17 +142,27 @@ void TBeanImages::LoadBuiltIns() {
     }
     m_names.clear();
     bool ok = true;
+    // The first failure names its file; the names after it are still listed.
+    std::string problem;
+    const auto note = [&](bool added) {
+        if (!added && ok) {
+            ok = false;
+            problem = ListError(BeanImagesError, *m_beanList);
+        }
+    };
     if (m_beanList != nullptr) {
         m_beanList->Clear();
         for (const std::string_view name : FixedNames) {
-            ok = ok && m_beanList->AddResource(ImageVariant(name, m_highColor));
+            if (ok) {
+                note(m_beanList->AddResource(ImageVariant(name, m_highColor)));
+            }
         }
     }
     for (const std::string_view name : NamedNames) {
-        ok = AddNamedBeanImage(name) && ok;
+        note(AddNamedBeanImage(name));
     }
     if (!ok) {
-        (void)ShowMessageBox(INTERNAL_ERROR, BeanImagesError);
+        (void)ShowMessageBox(INTERNAL_ERROR, problem);
         m_beanList->Clear();
     }
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,15 @@ NamedBeanImageNames() noexcept;
 // already starts with "_".
 [[nodiscard]] std::string ImageVariant(std::string_view name, bool highColor);
 
+// The program's own pictures are PNG files of the data tree, one per name, found in the data
+// roots without regard to case.
+inline constexpr std::string_view ImagesFolder = "Config\\KS\\Images\\";
+
+// The bytes of the picture of that name. Without one, problem says which file is missing or
+// could not be read.
+[[nodiscard]] std::optional<std::string> ReadImageResource(std::string_view name,
+                                                           std::string& problem);
+
 // The image list of the GUI. Headless there is none and indexes are counted in the model.
 class IBeanImageList {
 public:
@@ -38,6 +48,8 @@ public:
     virtual void Clear() = 0;
     // Adds the program's own picture of that name; false when there is none.
     virtual bool AddResource(std::string_view name) = 0;
+    // Why the last AddResource failed (the file and what is wrong with it); empty when unknown.
+    [[nodiscard]] virtual std::string LastProblem() const { return {}; }
     // Adds the bitmap masked by its bottom-left pixel; the new index, or -1.
     virtual int AddBitmap(const TBitmap& bitmap) = 0;
 };

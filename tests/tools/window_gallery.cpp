@@ -4,6 +4,7 @@
 // (tested there) or, when it needs the program's services, to Shots().
 // Usage: window_gallery OUT-FOLDER
 
+#include "foundation/data_roots.h"
 #include "shell/main_panel_presenter.h"
 #include "shell/ui/ks_main_panel.h"
 #include "support/ui/window_samples.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: window_gallery OUT-FOLDER\n");
         return 2;
     }
+    // The pictures of the image lists are files of the data tree.
+    ds::InitDataRoots(ds::DataRootInputsFromEnvironment());
     const QDir out(QString::fromLocal8Bit(argv[1]));
     int failed = 0;
     for (const TShot& shot : Shots()) {

@@ -3,8 +3,10 @@
 #include "projectui/ui/project_tree_widget.h"
 
 #include "foundation/ui/qt_text.h"
+#include "shell/ui/file_dropper.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QTabBar>
@@ -76,6 +78,11 @@ TProjectPanel::TProjectPanel(TAppPanel& panel, QWidget* parent)
         (void)m_panel.ChooseTab(index);
         UpdateTabs();
     });
+    // Project files dropped on the tabs or the status line open; the tree takes its own rows only.
+    for (QWidget* site : {static_cast<QWidget*>(m_tabs), static_cast<QWidget*>(m_status)}) {
+        new TFileDropper(*site, TDropOptions{},
+                         [this](const std::string& file) { m_panel.Form().FileDropped(file); });
+    }
     const TProjectForm::TSizeLimits limits = TProjectForm::SizeLimits(3072);
     setMinimumSize(limits.minWidth, limits.minHeight);
     UpdateTabs();
@@ -125,9 +132,15 @@ void TProjectPanel::ShowStatus(std::string_view saved, std::string_view code,
 }
 
 void TProjectPanel::SetTreeGrey(bool grey) {
+    // The system's colours of every group, never the one the panel happens to be in: while the
+    // busy state disables the windows that is the disabled group's grey.
+    const QPalette system = QApplication::palette(m_tree);
     QPalette palette = m_tree->palette();
-    palette.setColor(QPalette::Text, grey ? palette.color(QPalette::Disabled, QPalette::Text)
-                                          : QWidget::palette().color(QPalette::Text));
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Text,
+                         system.color(grey ? QPalette::Disabled : group, QPalette::Text));
+    }
     m_tree->setPalette(palette);
 }
 

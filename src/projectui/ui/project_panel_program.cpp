@@ -5,6 +5,7 @@
 
 #include "project/i_project_windows.h"
 #include "shell/shell_services.h"
+#include "shell/ui/ks_main_panel.h"
 
 #include <QRect>
 #include <QWidget>
@@ -27,6 +28,11 @@ TProjectPanelProgram::TProjectPanelProgram(QWidget* mainWindow, TOpenFile openFi
         // Below the main window until the desktop file places the windows.
         const QRect main = mainWindow->frameGeometry();
         m_panel->move(main.left(), main.bottom() + 1);
+    }
+    // Bean, node and state pictures are the main window's one image list.
+    if (const auto* main = dynamic_cast<const TKS_MainPanel*>(mainWindow)) {
+        const TImageList* images = &main->BeanImageList();
+        m_panel->TreeWidget()->SetImages([images](int index) { return images->Icon(index); });
     }
     m_app.Form().SetHost(this);
     SetTextClipboard(&m_clipboard);

@@ -4,14 +4,25 @@
 
 #include "foundation/ui/qt_text.h"
 
+#include "foundation/message_box.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QItemSelection>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+
+#include <algorithm>
+#include <exception>
 
 namespace ds {
 
@@ -46,6 +57,12 @@ QIcon KindIcon(const QStyle& style, int icon) {
         return style.standardIcon(QStyle::SP_FileDialogContentsView);
     case TTreeIcon::Disabled:
         return style.standardIcon(QStyle::SP_DialogCancelButton);
+    case TTreeIcon::Enabled:
+        return style.standardIcon(QStyle::SP_DialogApplyButton);
+    case 1: // error
+        return style.standardIcon(QStyle::SP_MessageBoxCritical);
+    case 2: // warning
+        return style.standardIcon(QStyle::SP_MessageBoxWarning);
     default:
         return style.standardIcon(QStyle::SP_FileIcon);
     }
@@ -98,7 +115,7 @@ QVariant TProjectTreeModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole:
         return ToQString(item->node != nullptr ? item->node->GetName() : item->text);
     case Qt::DecorationRole:
-        return KindIcon(*QApplication::style(), item->icon);
+        return Image(item->icon);
     case StateIconRole:
         return m_tree.DrawnStateIcon(*item);
     default:
@@ -117,8 +134,22 @@ Qt::ItemFlags TProjectTreeModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) {
         return Qt::NoItemFlags;
     }
-    // Editable for the presenter's rename only: the view starts no editor of its own.
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    // Editable for the presenter's rename only: the view starts no editor of its own. Whether a
+    // row may be dragged or dropped on is the presenter's question while the drag runs.
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
+           Qt::ItemIsDropEnabled;
+}
+
+QIcon TProjectTreeModel::Image(int index) const {
+    if (index < 0) {
+        return {};
+    }
+    if (m_images) {
+        if (QIcon icon = m_images(index); !icon.isNull()) {
+            return icon;
+        }
+    }
+    return KindIcon(*QApplication::style(), index);
 }
 
 TTreeItem* TProjectTreeModel::ItemOf(const QModelIndex& index) {
@@ -143,7 +174,7 @@ void TProjectTreeModel::Reset() {
 namespace {
 
 bool HasState(const QModelIndex& index) {
-    return index.data(TProjectTreeModel::StateIconRole).toInt() >= TTreeIcon::SelectionBase;
+    return index.data(TProjectTreeModel::StateIconRole).toInt() >= 0;
 }
 
 } // namespace
@@ -154,19 +185,27 @@ void TStateIconDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    // 25 + state: never, no, always, yes; "always" and "yes" are ticked, "never" greyed.
-    const int state =
-        index.data(TProjectTreeModel::StateIconRole).toInt() - TTreeIcon::SelectionBase;
-    QStyleOptionButton box;
-    box.rect =
-        QRect(option.rect.left() + 2, option.rect.top(), StateWidth - 4, option.rect.height());
-    box.state = (state == 2 || state == 3) ? QStyle::State_On : QStyle::State_Off;
-    if (state != 0) {
-        box.state |= QStyle::State_Enabled;
-    }
+    const int stateIcon = index.data(TProjectTreeModel::StateIconRole).toInt();
+    const QRect place(option.rect.left() + 1, option.rect.top(), StateWidth - 2,
+                      option.rect.height());
     const QWidget* widget = option.widget;
     QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+    const int side = std::min(place.width(), place.height());
+    const QRect square(place.left(), place.top() + (place.height() - side) / 2, side, side);
+    const int state = stateIcon - TTreeIcon::SelectionBase;
+    if (const QIcon image = m_model.Image(stateIcon);
+        !image.isNull() && (state < 0 || state > 3 || m_model.HasImages())) {
+        image.paint(painter, square);
+    } else if (state >= 0 && state <= 3) {
+        // 25 + state: never, no, always, yes; "always" and "yes" are ticked, "never" greyed.
+        QStyleOptionButton box;
+        box.rect = place;
+        box.state = (state == 2 || state == 3) ? QStyle::State_On : QStyle::State_Off;
+        if (state != 0) {
+            box.state |= QStyle::State_Enabled;
+        }
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+    }
     QStyleOptionViewItem rest = option;
     rest.rect.setLeft(option.rect.left() + StateWidth);
     QStyledItemDelegate::paint(painter, rest, index);
@@ -193,14 +232,24 @@ void TStateIconDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptio
 // --- view ----------------------------------------------------------------------------------------
 
 TProjectTreeWidget::TProjectTreeWidget(TProjectTree& tree, QWidget* parent)
-    : QTreeView(parent), m_tree(tree), m_model(tree), m_delegate(this) {
+    : QTreeView(parent), m_tree(tree), m_model(tree), m_delegate(m_model, this) {
     setHeaderHidden(true);
     setModel(&m_model);
     setItemDelegate(&m_delegate);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setExpandsOnDoubleClick(false);
     setMouseTracking(true);
+    // Rows are moved inside the tree only; files dropped here are not taken.
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_following) {
+            PushSelection();
+        }
+    });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& at) {
         if (TTreeItem* item = TProjectTreeModel::ItemOf(at); item != nullptr && !m_following) {
             m_tree.SetItemExpanded(*item, true);
@@ -243,6 +292,128 @@ TItemPart TProjectTreeWidget::PartAt(const QPoint& pos) const {
     const int textEnd = left + m_delegate.sizeHint(QStyleOptionViewItem(), at).width() -
                         (HasState(at) ? TStateIconDelegate::StateWidth : 0);
     return pos.x() < textEnd ? TItemPart::Text : TItemPart::RightOfText;
+}
+
+void TProjectTreeWidget::SetImages(TTreeImages images) {
+    m_model.SetImages(std::move(images));
+    viewport()->update();
+}
+
+void TProjectTreeWidget::PushSelection() {
+    std::vector<TTreeItem*> now;
+    for (const QModelIndex& at : selectionModel()->selectedIndexes()) {
+        if (TTreeItem* item = TProjectTreeModel::ItemOf(at)) {
+            now.push_back(item);
+        }
+    }
+    const auto in = [](const std::vector<TTreeItem*>& list, const TTreeItem* item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
+    std::erase_if(m_selectionOrder, [&](const TTreeItem* item) { return !in(now, item); });
+    // Rows selected together (a Shift range) join in tree order.
+    for (TTreeItem* item : m_tree.AllItems()) {
+        if (in(now, item) && !in(m_selectionOrder, item)) {
+            m_selectionOrder.push_back(item);
+        }
+    }
+    m_tree.SetSelection(m_selectionOrder);
+}
+
+QMimeData* TProjectTreeWidget::MakeDragData() {
+    PushSelection();
+    if (!m_tree.PrepareDrag()) {
+        m_tree.EndDrag();
+        return nullptr;
+    }
+    auto* rows = new QMimeData;
+    rows->setData(QString::fromLatin1(DragFormat), QByteArray());
+    return rows;
+}
+
+void TProjectTreeWidget::startDrag(Qt::DropActions) {
+    QMimeData* rows = MakeDragData();
+    if (rows == nullptr) {
+        return;
+    }
+    viewport()->setToolTip({});
+    auto* drag = new QDrag(this);
+    drag->setMimeData(rows);
+    (void)drag->exec(Qt::MoveAction, Qt::MoveAction);
+    m_tree.EndDrag();
+}
+
+TTreeItem* TProjectTreeWidget::DropTargetAt(const QMimeData* rows, const QPoint& pos) const {
+    const int kind = m_tree.DragKind();
+    if (rows == nullptr || !rows->hasFormat(QString::fromLatin1(DragFormat)) ||
+        kind == TProjectTree::NoDrag || kind == TProjectTree::BadDrag) {
+        return nullptr;
+    }
+    TTreeItem* item = TProjectTreeModel::ItemOf(indexAt(pos));
+    switch (PartAt(pos)) {
+    case TItemPart::Text:
+    case TItemPart::Gap:
+    case TItemPart::Icon:
+    case TItemPart::StateIcon:
+        break;
+    default:
+        return nullptr; // the indentation, right of the text, or no row
+    }
+    try {
+        return item != nullptr && m_tree.CanDropOn(*item) ? item : nullptr;
+    } catch (const std::exception&) {
+        return nullptr; // a folder of an unknown type: the drop shows why
+    }
+}
+
+void TProjectTreeWidget::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* rows = event->mimeData();
+    const int kind = m_tree.DragKind();
+    if (rows != nullptr && rows->hasFormat(QString::fromLatin1(DragFormat)) &&
+        kind != TProjectTree::NoDrag && kind != TProjectTree::BadDrag) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void TProjectTreeWidget::dragMoveEvent(QDragMoveEvent* event) {
+    // Near the edges the rows scroll, as for any drag over an item view; whether the point takes
+    // the rows is the presenter's answer.
+    QTreeView::dragMoveEvent(event);
+    const QPoint pos = event->position().toPoint();
+    if (DropTargetAt(event->mimeData(), pos) != nullptr) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept(visualRect(indexAt(pos)));
+    } else {
+        event->ignore();
+    }
+}
+
+void TProjectTreeWidget::dropEvent(QDropEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    const QMimeData* rows = event->mimeData();
+    TTreeItem* item = DropTargetAt(rows, pos);
+    if (item == nullptr) {
+        // Tell why a folder refuses: its type is beyond the known ones.
+        if (TTreeItem* at = TProjectTreeModel::ItemOf(indexAt(pos));
+            at != nullptr && rows != nullptr && rows->hasFormat(QString::fromLatin1(DragFormat))) {
+            try {
+                (void)m_tree.CanDropOn(*at);
+            } catch (const std::exception& e) {
+                (void)ShowMessageBox(ERROR, e.what());
+            }
+        }
+        event->ignore();
+        return;
+    }
+    try {
+        (void)m_tree.Drop(*item);
+    } catch (const std::exception& e) {
+        (void)ShowMessageBox(ERROR, e.what());
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
 }
 
 void TProjectTreeWidget::Press(QMouseEvent* event, bool doubleClick) {
@@ -315,6 +486,8 @@ void TProjectTreeWidget::currentChanged(const QModelIndex& current, const QModel
     QTreeView::currentChanged(current, previous);
     if (!m_following) {
         m_tree.SetFocusedItem(TProjectTreeModel::ItemOf(current));
+        // A press on a row of a larger selection keeps it (a drag or a menu of all of them).
+        PushSelection();
     }
 }
 
@@ -361,6 +534,15 @@ void TProjectTreeWidget::Sync() {
     if (currentIndex() != at) {
         setCurrentIndex(at);
     }
+    // The rows the presenter holds selected, in its order.
+    QItemSelection selected;
+    for (const TTreeItem* item : m_tree.Selection()) {
+        if (const QModelIndex index = m_model.IndexOf(item); index.isValid()) {
+            selected.select(index, index);
+        }
+    }
+    selectionModel()->select(selected, QItemSelectionModel::ClearAndSelect);
+    m_selectionOrder = m_tree.Selection();
     if (at.isValid()) {
         scrollTo(at);
     }
@@ -375,6 +557,7 @@ void TProjectTreeWidget::ItemsReset() {
     // the current event is over: the presenter calls this in the middle of changing the project,
     // with nodes that may not exist any more.
     m_following = true;
+    m_selectionOrder.clear();
     m_model.Reset();
     m_following = false;
     SyncLater();

@@ -1,7 +1,8 @@
 #pragma once
 // The project panel's tree: a QTreeView over TProjectTree's items, with the state icon drawn
 // before each row by a delegate. The widget decides nothing: mouse presses, keys, renames in
-// place and expansion go to the presenter, and the presenter's view calls come back here.
+// place, expansion, the selection and drags inside the tree go to the presenter, and the
+// presenter's view calls come back here.
 
 #include "projectui/project_tree.h"
 
@@ -10,8 +11,14 @@
 #include <QTreeView>
 
 #include <functional>
+#include <vector>
+
+class QMimeData;
 
 namespace ds {
+
+// The pictures of the program's image list by index; a null icon where it has none.
+using TTreeImages = std::function<QIcon(int index)>;
 
 // The presenter's rows as Qt's item model; each index points at its TTreeItem.
 class TProjectTreeModel final : public QAbstractItemModel {
@@ -37,24 +44,35 @@ public:
     [[nodiscard]] QModelIndex IndexOf(const TTreeItem* item) const;
     // The presenter rebuilt its rows.
     void Reset();
+    // Kind and state icons come from the images from now on (none: Qt's standard icons).
+    void SetImages(TTreeImages images) { m_images = std::move(images); }
+    [[nodiscard]] bool HasImages() const { return static_cast<bool>(m_images); }
+    // The picture of an image index: the image list's, else a standard icon for its meaning.
+    [[nodiscard]] QIcon Image(int index) const;
 
 private:
     TProjectTree& m_tree;
+    TTreeImages m_images;
 };
 
-// Draws the state icon (a check box of four looks) left of the row's own icon and text.
+// Draws the state icon left of the row's own icon and text: the picture of the image list, or
+// without one a check box of four looks for the selection states.
 class TStateIconDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
     static constexpr int StateWidth = 18;
-    using QStyledItemDelegate::QStyledItemDelegate;
+    TStateIconDelegate(const TProjectTreeModel& model, QObject* parent)
+        : QStyledItemDelegate(parent), m_model(model) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
+
+private:
+    const TProjectTreeModel& m_model;
 };
 
 class TProjectTreeWidget final : public QTreeView, private IProjectTreeView {
@@ -74,6 +92,13 @@ public:
     std::function<void(const QPoint& globalPos)> onContextMenu;
     // Where a viewport point lies on its row.
     [[nodiscard]] TItemPart PartAt(const QPoint& pos) const;
+    // The pictures of the program's image list for kind and state icons.
+    void SetImages(TTreeImages images);
+    // The format of a drag of rows inside the tree; its data stays empty, the rows dragged are
+    // the presenter's selection.
+    static constexpr const char* DragFormat = "application/x-dadarev-project-rows";
+    // The data of a drag of the selected rows; nullptr when the presenter refuses the drag.
+    [[nodiscard]] QMimeData* MakeDragData();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -83,6 +108,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // IProjectTreeView
@@ -102,6 +131,10 @@ private:
     void SyncLater();
     void Sync();
     void Press(QMouseEvent* event, bool doubleClick);
+    // The presenter's selection follows the view's, in the order the rows were selected.
+    void PushSelection();
+    // The row a drag of the tree's own rows may be dropped on at the point; nullptr otherwise.
+    [[nodiscard]] TTreeItem* DropTargetAt(const QMimeData* rows, const QPoint& pos) const;
 
     TProjectTree& m_tree;
     TProjectTreeModel m_model;
@@ -109,6 +142,7 @@ private:
     // Set while the widget follows the presenter, so the echo is not sent back.
     bool m_following = false;
     bool m_syncPending = false;
+    std::vector<TTreeItem*> m_selectionOrder;
 };
 
 } // namespace ds

@@ -1,49 +1,35 @@
 #include "shell/ui/image_list.h"
 
 #include "foundation/bitmap_file.h"
-#include "foundation/ui/qt_text.h"
 
-#include <QFont>
 #include <QImage>
-#include <QPainter>
 #include <QPixmap>
+
+#include <optional>
+#include <string>
 
 namespace ds {
 
 TImageList::~TImageList() = default;
 
-// A stable colour per name, so each picture is told apart at a glance.
-static QColor NameColor(std::string_view name) {
-    unsigned hash = 2166136261u;
-    for (const char c : name) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    }
-    return QColor::fromHsv(static_cast<int>(hash % 360), 140, 200);
-}
-
 bool TImageList::AddResource(std::string_view name) {
-    std::string_view shown = name;
-    if (!shown.empty() && shown.front() == '_') {
-        shown.remove_prefix(1); // the deep-colour variant draws the same picture
-    }
-    if (shown.empty()) {
+    m_problem.clear();
+    const std::optional<std::string> bytes = ReadImageResource(name, m_problem);
+    if (!bytes) {
         return false;
     }
-    QPixmap pixmap(m_size, m_size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(NameColor(shown));
-    p.setPen(QPen(Qt::darkGray, 1));
-    p.drawRoundedRect(QRectF(1.5, 1.5, m_size - 3, m_size - 3), 3, 3);
-    QFont font = p.font();
-    font.setPixelSize(m_size * 2 / 5);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::black);
-    p.drawText(pixmap.rect(), Qt::AlignCenter, ToQString(shown.substr(0, 2)));
-    p.end();
-    m_icons.emplace_back(pixmap);
+    QImage image;
+    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
+                            static_cast<int>(bytes->size()), "PNG") ||
+        image.isNull()) {
+        m_problem = "Broken image file \"" + std::string(ImagesFolder) + std::string(name) +
+                    ".png\": not a PNG picture";
+        return false;
+    }
+    if (image.width() != m_size || image.height() != m_size) {
+        image = image.scaled(m_size, m_size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    m_icons.emplace_back(QPixmap::fromImage(image));
     return true;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // An image list of the main window: the tool images or the bean images, by index. Its built-in
-// pictures are drawn by the program itself from their names; bean icons come from bitmap files,
+// pictures are the PNG files of the data tree's image folder; bean icons come from bitmap files,
 // transparent where they have the colour of their bottom-left pixel.
 
 #include "shell/bean_images.h"
 
 #include <QIcon>
 
+#include <string>
 #include <vector>
 
 namespace ds {
@@ -18,6 +19,7 @@ public:
 
     void Clear() override { m_icons.clear(); }
     bool AddResource(std::string_view name) override;
+    [[nodiscard]] std::string LastProblem() const override { return m_problem; }
     int AddBitmap(const TBitmap& bitmap) override;
 
     [[nodiscard]] int Count() const noexcept { return static_cast<int>(m_icons.size()); }
@@ -27,6 +29,7 @@ public:
 private:
     int m_size;
     std::vector<QIcon> m_icons;
+    std::string m_problem;
 };
 
 // The picture of a bitmap, masked by its bottom-left pixel.

@@ -1,6 +1,7 @@
 #include "shell/ui/ks_main_panel.h"
 
 #include "shell/beans_palette.h"
+#include "shell/palette_click.h"
 #include "shell/shell_services.h"
 #include "shell/ui/palette_toolbar.h"
 
@@ -132,11 +133,42 @@ void TKS_MainPanel::FillPalette() {
         ShowBeansPalette(*m_palette, palette, m_beanImageList, [this](const std::string& type) {
             if (onPaletteBean) {
                 onPaletteBean(type);
+            } else {
+                PaletteBeanClicked(type);
             }
         });
         if (palette.error) {
             ShowMessageBox(ERROR, *palette.error);
         }
+    });
+}
+
+void TKS_MainPanel::PaletteBeanClicked(const std::string& caption) {
+    AtEdge([this, &caption] {
+        TProject* project = paletteProject ? paletteProject() : nullptr;
+        TPaletteClick click =
+            ComponentBtnClick(project, caption, m_presenter.RefusesRequests(), selectTemplate);
+        if (click.result != TPaletteClick::TResult::TemplateMenu) {
+            return;
+        }
+        delete m_templatesMenu;
+        m_templatesMenu = new QMenu(this);
+        for (const TTemplateMenuItem& item : click.menu) {
+            if (item.separator) {
+                m_templatesMenu->addSeparator();
+                continue;
+            }
+            QAction* action = m_templatesMenu->addAction(ToQString(item.caption));
+            action->setToolTip(ToQString(item.hint));
+            connect(action, &QAction::triggered, this, [this, hint = item.hint] {
+                AtEdge([this, &hint] {
+                    (void)TemplateMnuClick(paletteProject ? paletteProject() : nullptr, hint,
+                                           m_presenter.RefusesRequests());
+                });
+            });
+        }
+        m_templatesMenu->setToolTipsVisible(true);
+        m_templatesMenu->popup(mapToGlobal(rect().bottomLeft()));
     });
 }
 

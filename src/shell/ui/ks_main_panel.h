@@ -21,6 +21,7 @@
 
 class QAction;
 class QCloseEvent;
+class QMenu;
 class QEvent;
 class QHideEvent;
 class QShowEvent;
@@ -66,6 +67,15 @@ public:
     // beans; a bean button asks the handler to add its type (nothing until one is set).
     void FillPalette();
     std::function<void(const std::string& typeName)> onPaletteBean;
+    // The project the palette's beans join (nullptr: none); without a handler above, a bean
+    // button runs PaletteBeanClicked on it.
+    std::function<TProject*()> paletteProject;
+    // The option "SelectTemplate": a bean with saved templates offers them in a menu first.
+    bool selectTemplate = false;
+    // A bean button or group menu item of that caption was pressed.
+    void PaletteBeanClicked(const std::string& caption);
+    // The templates menu opened last (nullptr before the first).
+    [[nodiscard]] QMenu* TemplatesMenu() const { return m_templatesMenu; }
 
     // IShell
     void ActivateProject(TProject* project) override;
@@ -156,6 +166,7 @@ private:
     IWaitWindow* m_waitWindow = nullptr;
     QTimer* m_idleTimer;
     QTabWidget* m_palette;
+    QMenu* m_templatesMenu = nullptr;
     std::vector<QWidget*> m_toolWindows;
     struct TEditActions {
         QAction* undo = nullptr;

@@ -135,6 +135,7 @@ public:
         if (StopCode() != 0) {
             return true; // the program ends without taking hand-overs
         }
+        m_mainPanel->paletteProject = [this]() -> TProject* { return m_services.CurrentProject(); };
         m_mainPanel->FillPalette();
         QObject::connect(&m_termination, &TTerminationSignal::Requested, m_mainPanel.get(),
                          &QWidget::close);

@@ -1,5 +1,7 @@
 #include "shell/ui/ks_main_panel.h"
 
+#include "projectui/project_tree_fixture.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -106,6 +108,42 @@ TEST(KS_MainPanel, TheEditMenuShowsTheProjectUndoWhenItOpens) {
     EXPECT_EQ(items[0]->text().toStdString(), "Undo - Add bean");
     EXPECT_TRUE(items[0]->isEnabled());
     EXPECT_FALSE(items[1]->isEnabled());
+}
+
+class PaletteButtons : public ::testing::Test, public test::TTreeFixture {
+protected:
+    PaletteButtons() {
+        Build();
+        panel.paletteProject = [this]() -> TProject* { return &project; };
+    }
+
+    TNullServices services;
+    TKS_MainPanel panel{services};
+};
+
+TEST_F(PaletteButtons, AddTheBeanOrOfferItsTemplatesAndWaitWhileBusy) {
+    const int before = project.GetBeanCount();
+    panel.PaletteBeanClicked("Notice&Lamp");
+    EXPECT_EQ(project.GetBeanCount(), before + 1);
+
+    panel.Presenter().BeginBusy("Generating code");
+    panel.PaletteBeanClicked("NoticeLamp");
+    panel.Presenter().EndBusy(true);
+    EXPECT_EQ(project.GetBeanCount(), before + 1);
+
+    environment.templateListings["NoticeLamp"] = TTemplateListing{{}, {{"Bright", "strong"}}};
+    panel.selectTemplate = true;
+    panel.PaletteBeanClicked("NoticeLamp");
+    EXPECT_EQ(project.GetBeanCount(), before + 1);
+    ASSERT_NE(panel.TemplatesMenu(), nullptr);
+    QStringList captions;
+    for (const QAction* action : panel.TemplatesMenu()->actions()) {
+        captions << action->text();
+    }
+    EXPECT_EQ(captions, (QStringList{"Default", "Bright  (strong)"}));
+    panel.TemplatesMenu()->actions().front()->trigger();
+    panel.TemplatesMenu()->close();
+    EXPECT_EQ(project.GetBeanCount(), before + 2);
 }
 
 } // namespace

@@ -2,7 +2,11 @@
 
 #include "foundation/bitmap_file.h"
 #include "shell/ui/image_list.h"
+#include "support/recording_responder.h"
+#include "support/test_data_roots.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QTabWidget>
 #include <QToolButton>
@@ -52,6 +56,7 @@ TEST(PaletteToolbar, PagesKeepTheActiveTab) {
 }
 
 TEST(ImageList, BitmapMaskedByItsBottomLeftPixel) {
+    const test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
     TBitmap bitmap{2, 2, {0x00FF0000, 0x00112233, 0x00FFFFFF, 0x00FF0000}};
     const QImage image = MaskedImage(bitmap);
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 255);
@@ -60,6 +65,54 @@ TEST(ImageList, BitmapMaskedByItsBottomLeftPixel) {
     EXPECT_TRUE(list.AddResource("FREE"));
     EXPECT_EQ(list.AddBitmap(bitmap), 1);
     EXPECT_TRUE(list.Icon(5).isNull());
+}
+
+TEST(ImageList, ShippedPicturesFillBothListsWithoutAMessage) {
+    const test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
+    const test::TRecordingResponder responder;
+    for (const bool highColor : {false, true}) {
+        SCOPED_TRACE(highColor);
+        TImageList tools(16);
+        TImageList beans(24);
+        TBeanImages images(&tools, &beans, highColor);
+        images.LoadBuiltIns();
+        EXPECT_EQ(tools.Count(), 30);
+        EXPECT_EQ(beans.Count(), 77);
+        EXPECT_EQ(beans.Icon(70).pixmap(24).size(), QSize(24, 24));
+    }
+    EXPECT_TRUE(responder.texts.empty());
+}
+
+TEST(ImageList, PictureNamesIgnoreCaseAndABrokenFileIsNamed) {
+    const test::TTestDataRoots roots;
+    // Any spelling of the folder and the file finds the picture.
+    QImage picture(24, 24, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    roots.WriteInstalled("config/ks/images/Free.png", png.toStdString());
+    roots.WriteInstalled("config/ks/images/_free.PNG", "\x89PNG but nothing after it");
+    TImageList list(24);
+    EXPECT_TRUE(list.AddResource("FREE"));
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_FALSE(list.AddResource("_FREE"));
+    EXPECT_EQ(list.LastProblem(),
+              "Broken image file \"Config\\KS\\Images\\_FREE.png\": not a PNG picture");
+    EXPECT_FALSE(list.AddResource("METHOD"));
+    EXPECT_EQ(list.LastProblem(), "Missing image file \"Config\\KS\\Images\\METHOD.png\"");
+
+    // The list's message names the file that stopped it.
+    const test::TRecordingResponder responder;
+    TImageList beans(24);
+    TBeanImages images(nullptr, &beans, true);
+    images.LoadBuiltIns();
+    ASSERT_EQ(responder.texts.size(), 1u);
+    EXPECT_EQ(responder.texts[0], "Internal error: " + std::string(BeanImagesError) +
+                                      "\nBroken image file \"Config\\KS\\Images\\_FREE.png\": "
+                                      "not a PNG picture");
+    EXPECT_EQ(beans.Count(), 0);
 }
 
 } // namespace
