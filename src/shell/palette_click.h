@@ -14,7 +14,7 @@ class TComp;
 class TProject;
 
 inline constexpr std::string_view FrozenProjectMessage =
-    "Project was frozen. It''s not possible to modify it unless settings is changed under: main "
+    "Project was frozen. It's not possible to modify it unless settings is changed under: main "
     "menu | Code generation";
 
 // One entry of the templates menu; choosing it adds the bean or template its hint names.
