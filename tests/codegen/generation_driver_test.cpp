@@ -24,6 +24,7 @@
 
 #include "support/current_project.h"
 #include "support/recording_responder.h"
+#include "support/recording_shell.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -200,7 +201,13 @@ TEST_F(GenerationDriverTest, TheStartUpRegistersTheDriver) {
 TEST_F(GenerationDriverTest, TheFirstRunWritesEverythingAndASecondRewritesNothing) {
     ASSERT_NE(m_tally, nullptr);
     ASSERT_NE(m_lamp, nullptr);
-    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    {
+        test::TRecordingShell shell;
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_EQ(
+            std::count(shell.busyCaptions.begin(), shell.busyCaptions.end(), "Code generation"), 1);
+        EXPECT_EQ(shell.busyDepth, 0);
+    }
     const std::vector<std::string> files = {"Blinky.c", "Blinky.h", m_tally->GetDeviceName() + ".c",
                                             m_tally->GetDeviceName() + ".h",
                                             m_lamp->GetDeviceName() + ".c"};
@@ -561,6 +568,38 @@ TEST_F(GenerationDriverTest, AUserModuleOfTheMainTemplateIsWrittenIntoTheCodeFol
     const TFileStamp before = StampOf(Code("Util.c"));
     ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
     EXPECT_EQ(StampOf(Code("Util.c")), before);
+}
+
+// A plain user module (generated once, then the user's) that does not exist yet is written by
+// the first run; the user's edit is kept by the next one.
+TEST_F(GenerationDriverTest, APlainUserModuleIsWrittenByTheFirstRunAndThenKept) {
+    m_folder.Write("Install/Drivers/Main.src",
+                   "%IMPLEMENTATION\nint main(void);\n%USER_MODULE Util.c\n"
+                   "/* made for %'ModuleName' */\n");
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(ReadFileBytes(Code("Util.c")), "/* made for Blinky */\n");
+    WriteFileAtomic(Code("Util.c"), "/* mine */\n");
+    m_project->Status().UseExistingModules = true;
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(ReadFileBytes(Code("Util.c")), "/* mine */\n");
+}
+
+// Two templates declaring one pre-generated module in one run (the main template and one it
+// includes) give one file holding both texts, each with its embedded block; the CPU's check of
+// the main template accepts the blocks.
+TEST_F(GenerationDriverTest, TwoTemplatesDeclaringOnePreGeneratedModuleGiveOneFile) {
+    m_folder.Write("Install/Drivers/Main.src",
+                   "%IMPLEMENTATION\nint main(void);\n"
+                   "%USER_MODULE Util.c\n/* util of %'ModuleName' */\nvoid Init(void)\n{\n"
+                   "%EMBED_CODE MainInit\n  /* MainInit */\n%EMBED_END\n}\n"
+                   "%include Common\\LampUtil.prg\n");
+    m_folder.Write("Install/Drivers/Common/LampUtil.prg",
+                   "%USER_MODULE Util.c\n/* util of the lamp */\nvoid Init(void)\n{\n"
+                   "%EMBED_CODE LampInit\n  /* LampInit */\n%EMBED_END\n}\n");
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string util = ReadFileBytes(Code("Util.c"));
+    EXPECT_EQ(util, "/* util of Blinky */\nvoid Init(void)\n{\n  /* MainInit */\n}\n"
+                    "/* util of the lamp */\nvoid Init(void)\n{\n  /* LampInit */\n}\n");
 }
 
 // A commit broken off between two replacements leaves every destination whole: the old text or
