@@ -5,6 +5,7 @@
 #include "codegen/generation_driver.h"
 
 #include "codegen/generation_run.h"
+#include "codegen/generation_win_link.h"
 #include "codegen/generation_win_presenter.h"
 #include "codegen/i_check_list_dialog.h"
 #include "codegen/i_smart_bean_action.h"
@@ -32,6 +33,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -400,6 +402,85 @@ TEST_F(GenerationDriverTest, SinksHearEachRunOnceAndTheProgressCountsTheModules)
     GenerationDriver().generateCode(*m_project);
     EXPECT_EQ(log->results.size(), 2U);
     m_project->Status().Frozen = false;
+}
+
+// Notes the modules shown and the error display; runs a hook at each module.
+class TModuleView final : public IGenerationWinView {
+public:
+    void ShowProject(std::string_view text) override { project = text; }
+    void ShowModule(std::string_view text) override {
+        modules.emplace_back(text);
+        if (onModule) {
+            onModule(text);
+        }
+    }
+    void ShowCurrentLine(std::string_view) override {}
+    void ShowTotalLines(std::string_view) override {}
+    void ShowCounter(int, std::string_view) override {}
+    void SetProgress(int, int) override {}
+    void Repaint() override {}
+    void SetButton(bool, bool) override {}
+    void SetErrorHighlight(bool on) override { highlighted = on; }
+    void SetVisible(bool) override {}
+    void ShowModal() override { modalsHighlighted.push_back(highlighted); }
+    std::string project;
+    std::vector<std::string> modules;
+    std::vector<bool> modalsHighlighted;
+    bool highlighted = false;
+    std::function<void(std::string_view)> onModule;
+};
+
+// The project's generate command as the menu runs it shows the project and the modules in
+// order; Cancel midway leaves every destination as it was and shows no error display; a run
+// with errors shows the window again, modally, with the error counter highlighted.
+TEST_F(GenerationDriverTest, TheCodeGenerationWindowFollowsTheGenerateCommand) {
+    TModuleView view;
+    TGenerationWinPresenter presenter(view);
+    TGenerationWinLink link(presenter, m_model->GenerationDriver(),
+                            [this] { return &m_project->Status(); });
+    SetGenProgressWindow(&link);
+    StdProjectSettings().showGenProgress = true;
+    ASSERT_TRUE(m_project->prepareGeneration());
+    ASSERT_TRUE(m_project->generateCode()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(view.project, " Project: Blinky");
+    const std::string tally = " Module: " + m_tally->GetDeviceName();
+    const std::string lamp = " Module: " + m_lamp->GetDeviceName();
+    const auto at = [&](const std::string& module) {
+        return std::find(view.modules.begin(), view.modules.end(), module) - view.modules.begin();
+    };
+    ASSERT_LT(at(lamp), static_cast<long>(view.modules.size()));
+    EXPECT_LT(at(" Module: "), at(tally));
+    EXPECT_LT(at(tally), at(lamp));
+    EXPECT_TRUE(view.modalsHighlighted.empty());
+
+    const std::vector<std::string> files = {Code("Blinky.c"), Code(m_tally->GetDeviceName() + ".c"),
+                                            Code(m_lamp->GetDeviceName() + ".c")};
+    std::vector<TFileStamp> stamps;
+    for (const std::string& file : files) {
+        stamps.push_back(StampOf(file));
+    }
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%IMPLEMENTATION\n/* lamp, new */\n");
+    m_folder.Write("Install/Drivers/PulseTally.src", "%IMPLEMENTATION\n/* tally, new */\n");
+    view.onModule = [&](std::string_view module) {
+        if (module == tally) {
+            presenter.CancelClick();
+        }
+    };
+    ASSERT_TRUE(m_project->prepareGeneration());
+    EXPECT_FALSE(m_project->generateCode());
+    view.onModule = nullptr;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(StampOf(files[i]), stamps[i]) << files[i];
+    }
+    EXPECT_TRUE(view.modalsHighlighted.empty());
+
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%INTERFACE\n%error Broken lamp\n");
+    ASSERT_TRUE(m_project->prepareGeneration());
+    EXPECT_FALSE(m_project->generateCode());
+    EXPECT_EQ(view.modalsHighlighted, std::vector<bool>{true});
+    EXPECT_FALSE(view.highlighted);
+    StdProjectSettings().showGenProgress = false;
+    SetGenProgressWindow(nullptr);
 }
 
 // Undo puts back what the last generation replaced; a second undo finds nothing to put back.
