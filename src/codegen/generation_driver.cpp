@@ -297,7 +297,7 @@ void TGenerationRunner::Start() {
     m_mp.SetDriverExtension("drv");
     m_mp.SetExpandTabs(m_sts.Compiler != nullptr && m_sts.Compiler->ReplaceTabs);
     m_mp.SetUsedFiles(std::make_unique<TTextLines>());
-    Shell().BeginBusy();
+    Shell().BeginBusy("Code generation");
     m_busy = true;
     const TGenerationInfo& last = m_sts.GenerationInfo;
     m_moduleLists.lastModules = m_sts.GenerationContents && m_sts.GenerationContents->GenAllModules

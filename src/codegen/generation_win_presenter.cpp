@@ -81,6 +81,7 @@ void TGenerationWinPresenter::SetProject(std::string_view name) {
 void TGenerationWinPresenter::SetModule(std::string_view name) {
     m_view.ShowModule(std::string(ModuleText) + std::string(name));
     m_view.Repaint();
+    m_view.LetEventsThrough();
 }
 
 void TGenerationWinPresenter::SetProgressMax(int maximum) {
@@ -94,6 +95,7 @@ void TGenerationWinPresenter::StepProgress() {
 }
 
 void TGenerationWinPresenter::SetCurrentLine(std::int64_t line) {
+    m_view.LetEventsThrough();
     if (line == m_lastLine) {
         return;
     }

@@ -35,6 +35,9 @@ public:
     virtual void SetVisible(bool visible) = 0;
     // Shows the window modally until the user closes it.
     virtual void ShowModal() = 0;
+    // Told at every generated line and module: a window lets the user's clicks (Cancel) through
+    // often enough to answer at once, without slowing the run down.
+    virtual void LetEventsThrough() {}
 };
 
 class TNullGenerationWinView final : public IGenerationWinView {

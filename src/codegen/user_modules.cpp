@@ -104,6 +104,10 @@ void PlaceNewText(TKS_Sts& sts, std::string_view temp, const std::string& target
 
 void UpdateDeclaredModule(TProject& project, TUserProgram& module, bool regenerated) {
     const std::string& codeDir = project.Status().CodeDir;
+    if (!module.DeclaredByTemplate()) {
+        module.SetDeclaredByTemplate(true);
+        (void)module.UpdateState();
+    }
     bool changed = false;
     if (!module.IsEnabled()) {
         module.SetEnabled(true);
@@ -136,6 +140,7 @@ void UpdateDeclaredModule(TProject& project, TUserProgram& module, bool regenera
     module->Setup(static_cast<int>(kind), name, "");
     module->SetProgDirText(sts.CodeDir);
     module->SetGenUserModule(regenerated);
+    module->SetDeclaredByTemplate(true);
     (void)project.AddNode(std::move(program));
     project.SetModifiedFlag(true);
     (void)module->UpdateState();
@@ -361,6 +366,14 @@ bool ApplyUserModulePolicy(TKS_Sts& sts, const TGenerationRun& run, std::string_
 }
 
 void RegisterTemplateUserModules(TProject& project, TGenerationRun& run) {
+    std::vector<TUserProgram*> undeclared;
+    for (const auto& node : project.NodeList(static_cast<int>(TNodeKind::ProgramModule))) {
+        if (auto* module = dynamic_cast<TUserProgram*>(node.get());
+            module != nullptr && module->DeclaredByTemplate()) {
+            module->SetDeclaredByTemplate(false);
+            undeclared.push_back(module);
+        }
+    }
     for (auto it = run.UserModules.rbegin(); it != run.UserModules.rend(); ++it) {
         if (it->file != nullptr) {
             RegisterDeclaredModule(project, run, *it);
@@ -375,6 +388,12 @@ void RegisterTemplateUserModules(TProject& project, TGenerationRun& run) {
         }
         module->SetEnabled(false);
         project.SetModifiedFlag(true);
+    }
+    // A module no template declares any more answers for its file by itself again.
+    for (TUserProgram* module : undeclared) {
+        if (!module->DeclaredByTemplate()) {
+            (void)module->UpdateState();
+        }
     }
 }
 

@@ -472,6 +472,11 @@ void TCpu::RunMainModuleTest() {
             param.groupText = std::string(MainModuleGroup);
             param.destination = &scratch;
             param.component = this;
+            // The generation runs this template with embedded blocks allowed; its check must not
+            // refuse them.
+            TEmbedList scratchEmbeds;
+            param.embedCodes = &scratchEmbeds;
+            param.embedAllowed = true;
             mp.ProcessDriverFile(param);
         }
     }

@@ -81,8 +81,9 @@ public:
                                                 std::string_view iconName) = 0;
     [[nodiscard]] virtual std::string GetBeanImageName(int index) const = 0;
 
-    // The busy indicator (hourglass cursor) around long item operations; calls nest.
-    virtual void BeginBusy() = 0;
+    // The busy indicator (hourglass cursor) around long item operations; calls nest. The
+    // caption, when not empty, tells the user what the program is busy with.
+    virtual void BeginBusy(std::string_view caption) = 0;
     virtual void EndBusy() = 0;
 
     // Automation application object and help.
@@ -113,7 +114,7 @@ public:
     }
     [[nodiscard]] int GetBeanImageIndex(std::string_view, std::string_view) override { return -1; }
     [[nodiscard]] std::string GetBeanImageName(int) const override { return {}; }
-    void BeginBusy() override {}
+    void BeginBusy(std::string_view) override {}
     void EndBusy() override {}
     void ProjectOpened(TProject*) override {}
     void RemoveProject(TProject*) override {}
@@ -131,7 +132,7 @@ class TBusyGuard final {
 public:
     explicit TBusyGuard(bool on) : m_on(on) {
         if (m_on) {
-            Shell().BeginBusy();
+            Shell().BeginBusy({});
         }
     }
     ~TBusyGuard() {

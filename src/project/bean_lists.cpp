@@ -324,7 +324,7 @@ void TCompNameItem::CheckModuleName(const IProgramNameOwner& module, std::string
         setError("Target compiler is not selected");
     } else if (module.ModuleFileExists()) {
         setErrorText("");
-    } else if (!module.GeneratesUserModule()) {
+    } else if (!module.GeneratesUserModule() && !module.DeclaredByTemplate()) {
         setError("External module does not exist on the disk");
     }
 }

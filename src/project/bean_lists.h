@@ -31,6 +31,8 @@ public:
     [[nodiscard]] virtual bool ModuleFileExists() const = 0;
     // The module writes its user module itself ("GenUserModule").
     [[nodiscard]] virtual bool GeneratesUserModule() const = 0;
+    // A template of the generation declares the module: the commit writes its file.
+    [[nodiscard]] virtual bool DeclaredByTemplate() const { return false; }
 };
 
 // The item list of a project node: tells the node when its items' error state changes.

@@ -150,6 +150,10 @@ public:
     void SetProgDirText(std::string_view dir);
     void Setup(int fileKind, std::string_view name, std::string_view dir);
     void SetGenUserModule(bool on) { m_genUserModule = on; }
+    // Set while the templates of the last generation declare the module: its file, missing
+    // before the first generation, is written by the commit and is no fault of the module.
+    [[nodiscard]] bool DeclaredByTemplate() const override { return m_declaredByTemplate; }
+    void SetDeclaredByTemplate(bool on) { m_declaredByTemplate = on; }
     // The module is to be generated again (the project file's "NeedGeneration").
     [[nodiscard]] bool NeedGeneration() const { return m_needGeneration; }
 
@@ -163,6 +167,7 @@ private:
     int m_fileKind = 1;
     bool m_genUserModule = false;
     bool m_needGeneration = false;
+    bool m_declaredByTemplate = false;
 };
 
 class THeaderProgram final : public TUserProgram {

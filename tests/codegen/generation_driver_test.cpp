@@ -5,6 +5,7 @@
 #include "codegen/generation_driver.h"
 
 #include "codegen/generation_run.h"
+#include "codegen/generation_win_link.h"
 #include "codegen/generation_win_presenter.h"
 #include "codegen/i_check_list_dialog.h"
 #include "codegen/i_smart_bean_action.h"
@@ -24,6 +25,7 @@
 
 #include "support/current_project.h"
 #include "support/recording_responder.h"
+#include "support/recording_shell.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -200,7 +203,13 @@ TEST_F(GenerationDriverTest, TheStartUpRegistersTheDriver) {
 TEST_F(GenerationDriverTest, TheFirstRunWritesEverythingAndASecondRewritesNothing) {
     ASSERT_NE(m_tally, nullptr);
     ASSERT_NE(m_lamp, nullptr);
-    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    {
+        test::TRecordingShell shell;
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_EQ(
+            std::count(shell.busyCaptions.begin(), shell.busyCaptions.end(), "Code generation"), 1);
+        EXPECT_EQ(shell.busyDepth, 0);
+    }
     const std::vector<std::string> files = {"Blinky.c", "Blinky.h", m_tally->GetDeviceName() + ".c",
                                             m_tally->GetDeviceName() + ".h",
                                             m_lamp->GetDeviceName() + ".c"};
@@ -395,6 +404,85 @@ TEST_F(GenerationDriverTest, SinksHearEachRunOnceAndTheProgressCountsTheModules)
     m_project->Status().Frozen = false;
 }
 
+// Notes the modules shown and the error display; runs a hook at each module.
+class TModuleView final : public IGenerationWinView {
+public:
+    void ShowProject(std::string_view text) override { project = text; }
+    void ShowModule(std::string_view text) override {
+        modules.emplace_back(text);
+        if (onModule) {
+            onModule(text);
+        }
+    }
+    void ShowCurrentLine(std::string_view) override {}
+    void ShowTotalLines(std::string_view) override {}
+    void ShowCounter(int, std::string_view) override {}
+    void SetProgress(int, int) override {}
+    void Repaint() override {}
+    void SetButton(bool, bool) override {}
+    void SetErrorHighlight(bool on) override { highlighted = on; }
+    void SetVisible(bool) override {}
+    void ShowModal() override { modalsHighlighted.push_back(highlighted); }
+    std::string project;
+    std::vector<std::string> modules;
+    std::vector<bool> modalsHighlighted;
+    bool highlighted = false;
+    std::function<void(std::string_view)> onModule;
+};
+
+// The project's generate command as the menu runs it shows the project and the modules in
+// order; Cancel midway leaves every destination as it was and shows no error display; a run
+// with errors shows the window again, modally, with the error counter highlighted.
+TEST_F(GenerationDriverTest, TheCodeGenerationWindowFollowsTheGenerateCommand) {
+    TModuleView view;
+    TGenerationWinPresenter presenter(view);
+    TGenerationWinLink link(presenter, m_model->GenerationDriver(),
+                            [this] { return &m_project->Status(); });
+    SetGenProgressWindow(&link);
+    StdProjectSettings().showGenProgress = true;
+    ASSERT_TRUE(m_project->prepareGeneration());
+    ASSERT_TRUE(m_project->generateCode()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(view.project, " Project: Blinky");
+    const std::string tally = " Module: " + m_tally->GetDeviceName();
+    const std::string lamp = " Module: " + m_lamp->GetDeviceName();
+    const auto at = [&](const std::string& module) {
+        return std::find(view.modules.begin(), view.modules.end(), module) - view.modules.begin();
+    };
+    ASSERT_LT(at(lamp), static_cast<long>(view.modules.size()));
+    EXPECT_LT(at(" Module: "), at(tally));
+    EXPECT_LT(at(tally), at(lamp));
+    EXPECT_TRUE(view.modalsHighlighted.empty());
+
+    const std::vector<std::string> files = {Code("Blinky.c"), Code(m_tally->GetDeviceName() + ".c"),
+                                            Code(m_lamp->GetDeviceName() + ".c")};
+    std::vector<TFileStamp> stamps;
+    for (const std::string& file : files) {
+        stamps.push_back(StampOf(file));
+    }
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%IMPLEMENTATION\n/* lamp, new */\n");
+    m_folder.Write("Install/Drivers/PulseTally.src", "%IMPLEMENTATION\n/* tally, new */\n");
+    view.onModule = [&](std::string_view module) {
+        if (module == tally) {
+            presenter.CancelClick();
+        }
+    };
+    ASSERT_TRUE(m_project->prepareGeneration());
+    EXPECT_FALSE(m_project->generateCode());
+    view.onModule = nullptr;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(StampOf(files[i]), stamps[i]) << files[i];
+    }
+    EXPECT_TRUE(view.modalsHighlighted.empty());
+
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%INTERFACE\n%error Broken lamp\n");
+    ASSERT_TRUE(m_project->prepareGeneration());
+    EXPECT_FALSE(m_project->generateCode());
+    EXPECT_EQ(view.modalsHighlighted, std::vector<bool>{true});
+    EXPECT_FALSE(view.highlighted);
+    StdProjectSettings().showGenProgress = false;
+    SetGenProgressWindow(nullptr);
+}
+
 // Undo puts back what the last generation replaced; a second undo finds nothing to put back.
 TEST_F(GenerationDriverTest, UndoRestoresTheReplacedModulesOnce) {
     ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
@@ -561,6 +649,38 @@ TEST_F(GenerationDriverTest, AUserModuleOfTheMainTemplateIsWrittenIntoTheCodeFol
     const TFileStamp before = StampOf(Code("Util.c"));
     ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
     EXPECT_EQ(StampOf(Code("Util.c")), before);
+}
+
+// A plain user module (generated once, then the user's) that does not exist yet is written by
+// the first run; the user's edit is kept by the next one.
+TEST_F(GenerationDriverTest, APlainUserModuleIsWrittenByTheFirstRunAndThenKept) {
+    m_folder.Write("Install/Drivers/Main.src",
+                   "%IMPLEMENTATION\nint main(void);\n%USER_MODULE Util.c\n"
+                   "/* made for %'ModuleName' */\n");
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(ReadFileBytes(Code("Util.c")), "/* made for Blinky */\n");
+    WriteFileAtomic(Code("Util.c"), "/* mine */\n");
+    m_project->Status().UseExistingModules = true;
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(ReadFileBytes(Code("Util.c")), "/* mine */\n");
+}
+
+// Two templates declaring one pre-generated module in one run (the main template and one it
+// includes) give one file holding both texts, each with its embedded block; the CPU's check of
+// the main template accepts the blocks.
+TEST_F(GenerationDriverTest, TwoTemplatesDeclaringOnePreGeneratedModuleGiveOneFile) {
+    m_folder.Write("Install/Drivers/Main.src",
+                   "%IMPLEMENTATION\nint main(void);\n"
+                   "%USER_MODULE Util.c\n/* util of %'ModuleName' */\nvoid Init(void)\n{\n"
+                   "%EMBED_CODE MainInit\n  /* MainInit */\n%EMBED_END\n}\n"
+                   "%include Common\\LampUtil.prg\n");
+    m_folder.Write("Install/Drivers/Common/LampUtil.prg",
+                   "%USER_MODULE Util.c\n/* util of the lamp */\nvoid Init(void)\n{\n"
+                   "%EMBED_CODE LampInit\n  /* LampInit */\n%EMBED_END\n}\n");
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string util = ReadFileBytes(Code("Util.c"));
+    EXPECT_EQ(util, "/* util of Blinky */\nvoid Init(void)\n{\n  /* MainInit */\n}\n"
+                    "/* util of the lamp */\nvoid Init(void)\n{\n  /* LampInit */\n}\n");
 }
 
 // A commit broken off between two replacements leaves every destination whole: the old text or

@@ -36,7 +36,7 @@ public:
     bool BrowseForFolder(std::string_view, bool, std::string&, std::string_view) override {
         return false;
     }
-    void BeginBusy() override {}
+    void BeginBusy(std::string_view) override {}
     void EndBusy() override {}
     void ProjectOpened(TProject*) override {}
     void RemoveProject(TProject*) override {}

@@ -34,6 +34,7 @@ public:
     std::function<void()> onOptions;
     int busyDepth = 0;
     int busyCount = 0;
+    std::vector<std::string> busyCaptions;
     // The registered name of the active window.
     std::string activeWindow;
     TScreenRect workArea;
@@ -96,9 +97,10 @@ public:
         return 100;
     }
     [[nodiscard]] std::string GetBeanImageName(int) const override { return {}; }
-    void BeginBusy() override {
+    void BeginBusy(std::string_view caption) override {
         ++busyDepth;
         ++busyCount;
+        busyCaptions.emplace_back(caption);
     }
     void EndBusy() override { --busyDepth; }
     void ProjectOpened(TProject*) override { calls.emplace_back("ProjectOpened"); }

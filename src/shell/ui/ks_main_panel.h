@@ -102,7 +102,6 @@ public:
     [[nodiscard]] std::string GetBeanImageName(int index) const override {
         return m_images.GetBeanImageName(index);
     }
-    void BeginBusy() override { m_presenter.BeginBusy({}); }
     void EndBusy() override { m_presenter.EndBusy(false); }
     void ProjectOpened(TProject*) override {}
     void RemoveProject(TProject*) override {}
@@ -113,6 +112,7 @@ public:
     // IUpdateRunShell
     [[nodiscard]] bool OverviewOpen() const override { return false; }
     void Beep() override;
+    // The shell's and the update run's busy state are one.
     void BeginBusy(std::string_view caption) override { m_presenter.BeginBusy(caption); }
     void EndBusy(bool all) { m_presenter.EndBusy(all); }
     void HideWindows() override {}

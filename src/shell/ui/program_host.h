@@ -16,18 +16,30 @@
 #include "shell/ui/procent_win.h"
 #include "shell/ui/wait_window.h"
 
+#include "codegen/generation_driver.h"
+#include "codegen/generation_win_link.h"
 #include "codegen/i_check_list_dialog.h"
+#include "codegen/i_smart_bean_action.h"
+#include "codegen/ui/generation_win.h"
+#include "codegen/ui/smart_bean_gen_dlg.h"
+#include "environment/env_config.h"
 #include "foundation/ascii.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/message_dlg.h"
 #include "foundation/user_colors.h"
+#include "items/glbl_item.h"
 #include "items/i_shell.h"
+#include "items/ui/default_value_question_dlg.h"
 #include "platform/clock.h"
 #include "platform/ui/single_instance.h"
 #include "platform/ui/termination_signal.h"
+#include "project/i_generation_driver.h"
+#include "project/i_project_windows.h"
 #include "project/project_std.h"
+#include "project/shared_bean_chooser.h"
+#include "project/ui/choose_shared_bean_dlg.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -68,6 +80,43 @@ using TProjectPanelMaker =
     std::function<std::shared_ptr<void>(TShellServices& services, QWidget* mainWindow,
                                         std::function<void(const std::string& path)> openFile)>;
 
+// The model's own windows: the Code Generation window and the questions of smart generation,
+// of a missing shared bean and of a remembered default value. Installed for their life; the
+// headless answers come back when they go.
+class TModelWindows final {
+public:
+    explicit TModelWindows(std::function<TKS_Sts*()> currentStatus) {
+        if (auto* driver = dynamic_cast<TGenerationDriver*>(&GenerationDriver())) {
+            m_link = std::make_unique<TGenerationWinLink>(m_generationWin.Presenter(), *driver,
+                                                          std::move(currentStatus));
+            SetGenProgressWindow(m_link.get());
+        }
+        StdProjectSettings().showGenProgress = Environment().Options.ShowGenProgress;
+        SetSmartBeanAction(&m_smartQuestion.Presenter());
+        SetSharedBeanChooserDialog(&m_chooser.Presenter());
+        SetDefaultValueQuestion(&m_defaultQuestion.Presenter());
+    }
+    ~TModelWindows() {
+        SetDefaultValueQuestion(nullptr);
+        SetSharedBeanChooserDialog(nullptr);
+        SetSmartBeanAction(nullptr);
+        if (m_link) {
+            SetGenProgressWindow(nullptr);
+        }
+    }
+    TModelWindows(const TModelWindows&) = delete;
+    TModelWindows& operator=(const TModelWindows&) = delete;
+
+    [[nodiscard]] TGenerationWin& GenerationWin() { return m_generationWin; }
+
+private:
+    TGenerationWin m_generationWin;
+    std::unique_ptr<TGenerationWinLink> m_link;
+    TSmartBeanGenDlg m_smartQuestion;
+    TChooseSharedBeanDlg m_chooser;
+    TDefaultValueQuestion m_defaultQuestion;
+};
+
 class TProgramHost final : public IProgramHost {
 public:
     // The windows made so far; null before their creation and after their release.
@@ -75,6 +124,7 @@ public:
     [[nodiscard]] QWidget* ErrorWindow() const { return m_errorWin.get(); }
     [[nodiscard]] TWaitWindow* WaitWindow() const { return m_waitWindow.get(); }
     [[nodiscard]] TShellServices& Services() { return m_services; }
+    [[nodiscard]] TModelWindows* ModelWindows() const { return m_modelWindows.get(); }
 
     TProgramHost(std::vector<std::string> parameters, const TDataRootInputs& roots,
                  TErrorWindowMaker makeErrorWindow, TProjectPanelMaker makeProjectPanel = {})
@@ -130,6 +180,10 @@ public:
         SetShell(m_mainPanel.get());
         m_services.SetUpdateRunShell(m_mainPanel.get());
         SetCheckListDialog(&m_checkList);
+        m_modelWindows = std::make_unique<TModelWindows>([this]() -> TKS_Sts* {
+            TProjectStd* project = m_services.CurrentProject();
+            return project != nullptr ? &project->Status() : nullptr;
+        });
         ConnectSettings();
         m_mainPanel->Create(ReadStartProjects());
         if (StopCode() != 0) {
@@ -180,6 +234,7 @@ public:
             return;
         }
         m_server.reset();
+        m_modelWindows.reset();
         SetCheckListDialog(nullptr);
         m_services.SetUpdateRunShell(nullptr);
         SetShell(nullptr);
@@ -283,6 +338,7 @@ private:
     TOpenHistory m_history;
     TLastDirectories m_lastDirs;
     std::unique_ptr<TKS_MainPanel> m_mainPanel;
+    std::unique_ptr<TModelWindows> m_modelWindows;
     std::unique_ptr<TWaitWindow> m_waitWindow;
     std::unique_ptr<QWidget> m_errorWin;
     std::shared_ptr<void> m_projectPanel;

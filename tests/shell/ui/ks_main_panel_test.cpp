@@ -74,7 +74,7 @@ TEST(KS_MainPanel, BusyDisablesTheWindowsAndRefusedClosingKeepsItOpen) {
     panel.SetWaitWindow(&wait);
     IShell& shell = panel;
     IUpdateRunShell& updateRun = panel;
-    shell.BeginBusy();
+    shell.BeginBusy({});
     updateRun.BeginBusy("Updating bean databases");
     EXPECT_FALSE(panel.isEnabled());
     EXPECT_FALSE(tool.isEnabled());

@@ -1,0 +1,87 @@
+// The Code Generation window and the smart bean-module question on Qt's offscreen platform:
+// the labels and buttons follow their presenters, Cancel sets the record's flag, and the
+// question answers the choice clicked.
+
+#include "codegen/ui/generation_win.h"
+#include "codegen/ui/smart_bean_gen_dlg.h"
+
+#include "foundation/ks_sts.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+TEST(GenerationWin, ShowsTheRunAndCancelSetsTheRecordsFlag) {
+    const std::unique_ptr<TKS_Sts> status = NewStatusRecord();
+    TGenerationWin win;
+    TGenerationWinPresenter& presenter = win.Presenter();
+    presenter.SetStatus(status.get());
+    presenter.Reset("Blinky");
+    presenter.Show();
+    EXPECT_TRUE(win.isVisible());
+    EXPECT_FALSE(win.isModal());
+    presenter.SetModule("Lamp1");
+    presenter.SetProgressMax(5);
+    presenter.StepProgress();
+    presenter.IncMessageCount(2);
+    presenter.IncMessageCount(1);
+    EXPECT_EQ(win.Label("ProjectInfo")->text(), QStringLiteral(" Project: Blinky"));
+    EXPECT_EQ(win.Label("ModuleInfo")->text(), QStringLiteral(" Module: Lamp1"));
+    EXPECT_EQ(win.Label("NumWarnings")->text(), QStringLiteral("Warnings: 1"));
+    EXPECT_EQ(win.Label("NumErrors")->text(), QStringLiteral("Errors: 0"));
+    EXPECT_EQ(win.Progress()->value(), 1);
+    EXPECT_EQ(win.Progress()->maximum(), 5);
+    win.CancelButton()->click();
+    EXPECT_TRUE(status->TemplateRun.CancelRequested);
+    EXPECT_FALSE(win.CancelButton()->isEnabled());
+    presenter.Hide();
+    EXPECT_FALSE(win.isVisible());
+}
+
+TEST(GenerationWin, TheErrorDisplayIsModalRedAndClosesWithOk) {
+    const std::unique_ptr<TKS_Sts> status = NewStatusRecord();
+    TGenerationWin win;
+    win.Presenter().SetStatus(status.get());
+    win.Presenter().Reset("Blinky");
+    QString during;
+    QString style;
+    QTimer::singleShot(0, &win, [&] {
+        during = win.CancelButton()->text();
+        style = win.Label("NumErrors")->styleSheet();
+        EXPECT_TRUE(win.isModal());
+        win.CancelButton()->click();
+    });
+    win.Presenter().ShowFailedModal();
+    EXPECT_EQ(during, QStringLiteral("OK"));
+    EXPECT_TRUE(style.contains(QStringLiteral("red")));
+    EXPECT_FALSE(status->TemplateRun.CancelRequested); // OK only closes
+    EXPECT_EQ(win.CancelButton()->text(), QStringLiteral("&Cancel"));
+    EXPECT_TRUE(win.Label("NumErrors")->styleSheet().isEmpty());
+}
+
+TEST(SmartBeanGenDlg, AnswersTheChoiceClicked) {
+    TSmartBeanGenDlg dlg;
+    QTimer::singleShot(0, &dlg, [&] {
+        EXPECT_EQ(dlg.FileNameLabel()->text(), QStringLiteral("Lamp1.c"));
+        EXPECT_TRUE(dlg.Choice(0)->isChecked());
+        EXPECT_EQ(dlg.Choice(3)->text(),
+                  QStringLiteral("&4. Always overwrite all the bean modules "));
+        dlg.Choice(3)->click();
+        dlg.accept();
+    });
+    EXPECT_EQ(dlg.Presenter().AskSmartBeanAction("Lamp1.c"), 3);
+    // Closed without a change, the next question answers the first choice.
+    QTimer::singleShot(0, &dlg, [&] { dlg.reject(); });
+    EXPECT_EQ(dlg.Presenter().AskSmartBeanAction("Lamp1.c"), 0);
+}
+
+} // namespace
+} // namespace ds
