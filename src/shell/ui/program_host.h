@@ -24,6 +24,8 @@
 #include "foundation/ui/message_dlg.h"
 #include "foundation/user_colors.h"
 #include "items/i_shell.h"
+#include "items/ui/strng_list_editor.h"
+#include "items/ui/value_popup.h"
 #include "platform/clock.h"
 #include "platform/ui/single_instance.h"
 #include "platform/ui/termination_signal.h"
@@ -131,6 +133,10 @@ public:
         m_services.SetUpdateRunShell(m_mainPanel.get());
         SetCheckListDialog(&m_checkList);
         ConnectSettings();
+        // The string list editor and picture viewer for the items; the value lists' icons.
+        SetExternalEditors(&m_externalEditors);
+        SetPopupIconSource(
+            [panel = m_mainPanel.get()](int index) { return panel->BeanImageList().Icon(index); });
         m_mainPanel->Create(ReadStartProjects());
         if (StopCode() != 0) {
             return true; // the program ends without taking hand-overs
@@ -179,6 +185,8 @@ public:
             return;
         }
         m_server.reset();
+        SetPopupIconSource({});
+        SetExternalEditors(nullptr);
         SetCheckListDialog(nullptr);
         m_services.SetUpdateRunShell(nullptr);
         SetShell(nullptr);
@@ -278,6 +286,7 @@ private:
     IMessageResponder* m_previousResponder = nullptr;
     TCheckListDlgHost m_checkListHost;
     TCheckListQuestion m_checkList{m_checkListHost};
+    TExternalEditors m_externalEditors;
     TShellOptions m_options;
     TOpenHistory m_history;
     TLastDirectories m_lastDirs;
