@@ -8,10 +8,23 @@
 #include "shell/ui/ks_main_panel.h"
 #include "support/ui/window_samples.h"
 
+#include "codegen/model_services.h"
+#include "foundation/data_roots.h"
+#include "items/date_time_text.h"
+#include "items/grup_items.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
+#include "items/ui/date_editor_dlg.h"
+#include "items/ui/inspector_box.h"
+#include "items/ui/strng_list_editor.h"
+#include "project/bean.h"
+#include "project/project_std.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QString>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cstdio>
@@ -26,6 +39,59 @@ struct TShot {
     std::function<std::unique_ptr<QWidget>()> make;
 };
 
+// The inspector control on the properties of a sample bean of a fresh project, its groups open;
+// the model, the project and the bean live as long as the window.
+class TBeanInspectorShot final : public QWidget {
+public:
+    TBeanInspectorShot() {
+        m_model = ds::StartModel({ds::DataRootInputsFromEnvironment()});
+        m_project = std::make_unique<ds::TProjectStd>();
+        ds::MakeProjectCurrent(m_project.get());
+        m_project->SetFileName(
+            (QDir::tempPath() + QStringLiteral("/GalleryInspector/Gallery.ks")).toStdString());
+        (void)m_project->AddBean("Davez", "ATmega328P", false, false, false);
+        auto* bean = dynamic_cast<ds::TBean*>(m_project->AddBean(BeanType, "", true, false, false));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_box = ds::CreateInspectorBox(this);
+        layout->addWidget(m_box);
+        resize(560, 400);
+        m_box->resize(560, 400);
+        m_box->Model().Resize(560, 400); // the resize event waits for the first show
+        m_box->Model().SetStateButton(true);
+        if (bean != nullptr) {
+            std::vector<ds::TInspItem*> items;
+            bean->PropertyList()->CollectItems(items, true);
+            for (ds::TInspItem* item : items) {
+                if (auto* group = dynamic_cast<ds::TGrupPrev*>(item);
+                    group != nullptr && group->expanded() == ds::TExpanded::expNO) {
+                    group->setExpanded(ds::TExpanded::expYES);
+                }
+            }
+            m_box->Model().SetList(bean->PropertyList());
+            m_box->Model().SetColumn1End(190);
+            m_box->Model().SetColumn2End(400);
+            m_box->Model().SelectRow(4);
+        }
+    }
+    ~TBeanInspectorShot() override {
+        m_box->Model().SetList(nullptr);
+        delete m_box;
+        ds::MakeProjectCurrent(nullptr);
+        m_project.reset();
+        m_model.reset();
+    }
+    TBeanInspectorShot(const TBeanInspectorShot&) = delete;
+    TBeanInspectorShot& operator=(const TBeanInspectorShot&) = delete;
+
+    static constexpr const char* BeanType = "PulseTally";
+
+private:
+    std::unique_ptr<ds::TModelServices> m_model;
+    std::unique_ptr<ds::TProjectStd> m_project;
+    ds::TInspectorBox* m_box = nullptr;
+};
+
 std::vector<TShot> Shots() {
     static ds::TNullMainPanelServices services;
     std::vector<TShot> shots = {
@@ -36,6 +102,19 @@ std::vector<TShot> Shots() {
              return std::unique_ptr<QWidget>(std::move(panel));
          }},
     };
+    shots.push_back({"inspector_bean", [] { return std::make_unique<TBeanInspectorShot>(); }});
+    shots.push_back({"string_list_editor", [] {
+                         auto editor = std::make_unique<ds::TStrngListEditor>(
+                             std::vector<std::string>{"first line", "second\tline", "third"},
+                             false);
+                         editor->resize(450, 333);
+                         return std::unique_ptr<QWidget>(std::move(editor));
+                     }});
+    shots.push_back({"calendar", [] {
+                         return std::make_unique<ds::TDateEditorDlg>(ds::EncodeDate(2026, 1, 15),
+                                                                     ds::EncodeDate(2026, 1, 1),
+                                                                     ds::EncodeDate(2026, 1, 31));
+                     }});
     for (auto& [name, make] : ds::test::WindowSamples()) {
         shots.push_back({name, std::move(make)});
     }

@@ -158,7 +158,8 @@ TInspectorBox* CreateInspectorBox(QWidget* parent) {
 }
 
 int TInspectorBox::RowsWidth() const {
-    return m_scroll->isVisible() ? width() - m_scroll->width() : width();
+    // isHidden, not isVisible: the rows are laid out before the box is first shown.
+    return m_scroll->isHidden() ? width() : width() - m_scroll->sizeHint().width();
 }
 
 QPoint TInspectorBox::ValuePoint(int row) const {
@@ -482,7 +483,7 @@ void TInspectorBox::SyncScrollBar() {
     m_scroll->setPageStep(visible);
     m_scroll->setValue(m_model->TopRow());
     const bool wanted = last > 0 || m_model->TopRow() > 0;
-    if (wanted != m_scroll->isVisible()) {
+    if (wanted == m_scroll->isHidden()) {
         m_scroll->setVisible(wanted);
         m_model->Resize(RowsWidth(), height());
     }
@@ -496,6 +497,8 @@ void TInspectorBox::resizeEvent(QResizeEvent* event) {
     const int barWidth = m_scroll->sizeHint().width();
     m_scroll->setGeometry(width() - barWidth, 0, barWidth, height());
     m_model->Resize(RowsWidth(), height());
+    SyncScrollBar();
+    RepaintAll();
 }
 
 void TInspectorBox::mousePressEvent(QMouseEvent* event) {
