@@ -173,6 +173,41 @@ QPoint TInspectorBox::NamePoint(int row) const {
     return {left, (r.top + r.bottom) / 2};
 }
 
+bool TInspectorBox::CanCopy() const {
+    return m_editor->isVisible() && m_editor->hasSelectedText();
+}
+
+bool TInspectorBox::CanPaste() const {
+    return m_editor->isVisible() && m_editor->hasFocus();
+}
+
+void TInspectorBox::CopyToClipboard() {
+    if (CanCopy()) {
+        m_editor->copy();
+    }
+}
+
+void TInspectorBox::CutToClipboard() {
+    if (CanCopy()) {
+        m_editor->cut();
+        m_model->EditorTextEdited(FromQString(m_editor->text()));
+    }
+}
+
+void TInspectorBox::ClearSelection() {
+    if (CanCopy()) {
+        m_editor->del();
+        m_model->EditorTextEdited(FromQString(m_editor->text()));
+    }
+}
+
+void TInspectorBox::PasteFromClipboard() {
+    if (CanPaste()) {
+        m_editor->paste();
+        m_model->EditorTextEdited(FromQString(m_editor->text()));
+    }
+}
+
 void TInspectorBox::UserColorsChanged() {
     update();
 }
@@ -507,6 +542,14 @@ void TInspectorBox::mousePressEvent(QMouseEvent* event) {
         setFocus(Qt::MouseFocusReason);
         m_model->MouseDown(at.x(), at.y());
         return;
+    }
+    if (event->button() == Qt::RightButton && m_rightButtonSelect) {
+        const int row = m_model->RowAtY(at.y());
+        if (row >= 0 && row != m_model->SelectedRow()) {
+            m_model->ApplyEdit();
+            m_model->SelectRow(row);
+            m_model->OpenEditor(true);
+        }
     }
     QWidget::mousePressEvent(event);
 }

@@ -2,6 +2,7 @@
 #include "items/ui/value_popup.h"
 
 #include "items/grup_items.h"
+#include "items/list_items.h"
 #include "items/numeric_items.h"
 #include "items/strg_items.h"
 
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -71,6 +73,12 @@ protected:
         group = AddItem<TGrupItem>(list, "Group");
         AddItem<TIntgItem>(group->children(), "Inner");
         group->setExpanded(TExpanded::expNO);
+        const auto loaded = test::LoadList(
+            env.Status(), "PropertyCount=1\n[Property]\nType=TListItem\nSymbol=L\nName=L\n"
+                          "ItemsType=TIntgItem\nMinItems=0\nMaxItems=4\n[EndOfProperty]\n");
+        elements = dynamic_cast<TListItem*>(loaded->GetItem(0));
+        list.Add(loaded->Delete(0));
+        elements->setList(&list);
         box.resize(300, 200);
         box.Model().SetStateButton(true);
         box.Model().SetList(&list);
@@ -96,6 +104,7 @@ protected:
     TPickyItem* picky = nullptr;
     TEnumItem* choice = nullptr;
     TGrupItem* group = nullptr;
+    TListItem* elements = nullptr;
     TInspectorBox box;
 };
 
@@ -150,6 +159,57 @@ TEST_F(InspectorBoxWidget, AltDownExpandsAGroupAndEnterCollapsesIt) {
     Key(Qt::Key_Return);
     EXPECT_EQ(group->expanded(), TExpanded::expNO);
     EXPECT_EQ(box.Model().RowCount(), rows);
+}
+
+TEST_F(InspectorBoxWidget, AltDownAddsAListElementAndDeleteListElementRemovesIt) {
+    Select(elements);
+    const int before = elements->count();
+    Key(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(elements->count(), before + 1);
+    TInspItem* element = elements->children().GetItem(0);
+    ASSERT_TRUE(box.Model().CanDeleteListElement(element));
+    box.Model().DeleteListElement(element);
+    EXPECT_EQ(elements->count(), before);
+}
+
+TEST_F(InspectorBoxWidget, ClicksReachTheButtonsAndDoubleClicksTheName) {
+    // A click on the list's first button adds an element.
+    Select(elements);
+    const int row = box.Model().RowIndexOf(*elements);
+    const TBoxRect add = box.Model().Button1Rect(row);
+    ASSERT_TRUE(add.IsValid());
+    const int before = elements->count();
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(add.left + 4, add.top + 4));
+    EXPECT_EQ(elements->count(), before + 1);
+    EXPECT_FALSE(box.Model().Button1Pressed(box.Model().RowIndexOf(*elements)))
+        << "the button is released with the mouse";
+    // A double click on a group's name opens it.
+    Select(group);
+    QTest::mouseDClick(&box, Qt::LeftButton, {}, box.NamePoint(box.Model().RowIndexOf(*group)));
+    EXPECT_EQ(group->expanded(), TExpanded::expYES);
+}
+
+TEST_F(InspectorBoxWidget, ButtonsStayLeftOfTheScrollBar) {
+    TInspectorBox hidden;
+    hidden.resize(300, 40); // two rows: the others need the scroll bar
+    hidden.Model().Resize(300, 40);
+    hidden.Model().SetList(&list);
+    hidden.show();
+    ASSERT_TRUE(hidden.ScrollBar()->isVisible());
+    const int row = hidden.Model().RowIndexOf(*choice);
+    EXPECT_LE(hidden.Model().Button1Rect(row).right, hidden.ScrollBar()->x());
+    hidden.Model().SetList(nullptr);
+}
+
+TEST_F(InspectorBoxWidget, EditMenuCommandsWorkOnTheEditorText) {
+    Select(picky);
+    ASSERT_TRUE(box.CanCopy()) << "the text is all selected on entry";
+    box.CutToClipboard();
+    EXPECT_TRUE(box.Editor()->text().isEmpty());
+    box.PasteFromClipboard();
+    box.PasteFromClipboard();
+    QTest::keyClick(box.Editor(), Qt::Key_Return);
+    EXPECT_EQ(picky->value, "oldold");
 }
 
 TEST_F(InspectorBoxWidget, PickingFromTheValueList) {
