@@ -266,7 +266,9 @@ void TInspectorBox::ShowEditor(const TBoxRect& rect, const std::string& text, bo
     if (!m_model->RenameMode() && m_model->EditedItem() != nullptr) {
         bool html = true;
         const std::string hint = m_model->EditedItem()->getFullHint(html);
-        m_editor->setToolTip(html ? ToQString(hint) : Qt::convertFromPlainText(ToQString(hint)));
+        m_editor->setToolTip(html ? QStringLiteral("<qt>") + ToQString(hint) +
+                                        QStringLiteral("</qt>")
+                                  : ToQString(hint));
     } else {
         m_editor->setToolTip({});
     }
@@ -589,6 +591,15 @@ void TInspectorBox::mouseMoveEvent(QMouseEvent* event) {
     } else {
         unsetCursor();
     }
+    // A changed hint replaces the one shown.
+    if (QToolTip::isVisible()) {
+        const QString hint = HintText(at);
+        if (hint.isEmpty()) {
+            QToolTip::hideText();
+        } else if (hint != QToolTip::text()) {
+            QToolTip::showText(mapToGlobal(at), hint, this);
+        }
+    }
 }
 
 void TInspectorBox::keyPressEvent(QKeyEvent* event) {
@@ -675,21 +686,26 @@ void TInspectorBox::EditorLostFocus() {
     m_committing = false;
 }
 
+QString TInspectorBox::HintText(const QPoint& at) const {
+    std::string hint = m_model->HintAt(at.x(), at.y());
+    if (hint.rfind("<HTML>", 0) == 0) {
+        return QStringLiteral("<qt>") + ToQString(hint.substr(6)) + QStringLiteral("</qt>");
+    }
+    if (hint.empty()) {
+        return {};
+    }
+    std::replace(hint.begin(), hint.end(), '\r', '\n');
+    return ToQString(hint);
+}
+
 bool TInspectorBox::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        std::string hint = m_model->HintAt(help->pos().x(), help->pos().y());
-        QString shown;
-        if (hint.rfind("<HTML>", 0) == 0) {
-            shown = QStringLiteral("<qt>") + ToQString(hint.substr(6)) + QStringLiteral("</qt>");
-        } else {
-            std::replace(hint.begin(), hint.end(), '\r', '\n');
-            shown = Qt::convertFromPlainText(ToQString(hint));
-        }
-        if (hint.empty()) {
+        const QString hint = HintText(help->pos());
+        if (hint.isEmpty()) {
             QToolTip::hideText();
         } else {
-            QToolTip::showText(help->globalPos(), shown, this);
+            QToolTip::showText(help->globalPos(), hint, this);
         }
         return true;
     }

@@ -101,6 +101,8 @@ private:
     void UserColorsChanged() override;
 
     void PaintRow(QPainter& painter, int row);
+    // The hint at a point as the tool tip shows it (rich text for "<HTML>" hints).
+    [[nodiscard]] QString HintText(const QPoint& at) const;
     void SyncScrollBar();
     void EditorLostFocus();
     // The selection moved through the keyboard: the editor follows.

@@ -1,4 +1,5 @@
 #include "items/ui/inspector_box.h"
+#include "items/ui/inspector_images.h"
 #include "items/ui/value_popup.h"
 
 #include "items/grup_items.h"
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,21 @@ protected:
     TListItem* elements = nullptr;
     TInspectorBox box;
 };
+
+TEST(InspectorImages, ThirtyFiveElevenPixelPicturesInTheirOrder) {
+    EXPECT_EQ(InspectorImageIndex("INSP_LIST"), 0);
+    EXPECT_EQ(InspectorImageIndex("INSP_READ"), TInspImage::ReadOnly);
+    EXPECT_EQ(InspectorImageIndex("INSP_EDITABLE"), TInspImage::Editable);
+    EXPECT_EQ(InspectorImageIndex("INSP_OK"), TInspImage::Ok);
+    EXPECT_EQ(InspectorImageIndex("INSP_ERROR"), TInspImage::Error);
+    EXPECT_EQ(InspectorImageIndex("INSP_CLOSEGRP"), TGroupImage::Expanded);
+    EXPECT_EQ(InspectorImageIndex("INSP_OPENGRP_DSBL"), 34);
+    EXPECT_EQ(InspectorImageIndex("INSP_NONE"), -1);
+    for (int i = 0; i < InspectorImageCount; ++i) {
+        EXPECT_EQ(InspectorImage(i).size(), QSize(11, 11)) << i;
+    }
+    EXPECT_TRUE(InspectorImage(35).isNull());
+}
 
 TEST_F(InspectorBoxWidget, TypingInPlaceRefusesKeysRestoresOnEscAndCommitsOnEnter) {
     Select(number);
@@ -210,6 +227,22 @@ TEST_F(InspectorBoxWidget, EditMenuCommandsWorkOnTheEditorText) {
     box.PasteFromClipboard();
     QTest::keyClick(box.Editor(), Qt::Key_Return);
     EXPECT_EQ(picky->value, "oldold");
+}
+
+TEST_F(InspectorBoxWidget, HintsFollowTheMouseAndTheButtons) {
+    choice->setHint("Which one");
+    const int row = box.Model().RowIndexOf(*choice);
+    QHelpEvent overName(QEvent::ToolTip, box.NamePoint(row), box.mapToGlobal(box.NamePoint(row)));
+    QApplication::sendEvent(&box, &overName);
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("Which one")))
+        << QToolTip::text().toStdString();
+    box.Model().SetHint("The box");
+    const QPoint below(5, box.height() - 3);
+    QHelpEvent overNothing(QEvent::ToolTip, below, box.mapToGlobal(below));
+    QApplication::sendEvent(&box, &overNothing);
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("The box")))
+        << QToolTip::text().toStdString();
+    QToolTip::hideText();
 }
 
 TEST_F(InspectorBoxWidget, PickingFromTheValueList) {
