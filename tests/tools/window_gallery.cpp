@@ -14,9 +14,12 @@
 #include "items/grup_items.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
+#include "items/strg_items.h"
+#include "items/type_spec.h"
 #include "items/ui/date_editor_dlg.h"
 #include "items/ui/inspector_box.h"
 #include "items/ui/strng_list_editor.h"
+#include "items/ui/value_popup.h"
 #include "project/bean.h"
 #include "project/project_std.h"
 
@@ -43,7 +46,7 @@ struct TShot {
 // the model, the project and the bean live as long as the window.
 class TBeanInspectorShot final : public QWidget {
 public:
-    TBeanInspectorShot() {
+    explicit TBeanInspectorShot(bool withPopup = false) {
         m_model = ds::StartModel({ds::DataRootInputsFromEnvironment()});
         m_project = std::make_unique<ds::TProjectStd>();
         ds::MakeProjectCurrent(m_project.get());
@@ -72,6 +75,10 @@ public:
             m_box->Model().SetColumn1End(190);
             m_box->Model().SetColumn2End(400);
             m_box->Model().SelectRow(4);
+            (void)m_box->Model().OpenEditor(true);
+            if (withPopup) {
+                ShowListOfFirstChoice();
+            }
         }
     }
     ~TBeanInspectorShot() override {
@@ -87,6 +94,40 @@ public:
     static constexpr const char* BeanType = "PulseTally";
 
 private:
+    // The value list of the first enumeration row, drawn inside the window where it would open
+    // (the real one is a window of its own that waits for the choice).
+    void ShowListOfFirstChoice() {
+        ds::TInspectorBoxModel& model = m_box->Model();
+        for (int row = 0; row < model.RowCount(); ++row) {
+            const auto* choice = dynamic_cast<const ds::TEnumItem*>(model.ItemAtRow(row));
+            if (choice == nullptr || choice->enumSpec() == nullptr) {
+                continue;
+            }
+            model.SelectRow(row);
+            (void)model.OpenEditor(true);
+            const std::vector<std::string> values = choice->enumSpec()->Items;
+            ds::TPopupRequest request;
+            request.valueCell = model.ValueCell(row);
+            request.button1Right =
+                model.Button1Rect(row).IsValid() ? model.Button1Rect(row).right : -1;
+            request.boxWidth = model.Width();
+            request.parentHeight = 400;
+            request.entries = static_cast<int>(values.size());
+            for (const auto& value : values) {
+                request.widestText =
+                    std::max(request.widestText,
+                             m_box->fontMetrics().horizontalAdvance(QString::fromStdString(value)));
+            }
+            const ds::TPopupPlacement place = ds::PlaceValuePopup(request);
+            auto* popup = new ds::TValuePopup(values, nullptr, nullptr, 1);
+            popup->setParent(this, Qt::Widget);
+            popup->setMinimumSize(1, 1);
+            popup->setGeometry(place.left, place.top, place.right - place.left,
+                               place.bottom - place.top);
+            return;
+        }
+    }
+
     std::unique_ptr<ds::TModelServices> m_model;
     std::unique_ptr<ds::TProjectStd> m_project;
     ds::TInspectorBox* m_box = nullptr;
@@ -103,6 +144,8 @@ std::vector<TShot> Shots() {
          }},
     };
     shots.push_back({"inspector_bean", [] { return std::make_unique<TBeanInspectorShot>(); }});
+    shots.push_back(
+        {"inspector_value_list", [] { return std::make_unique<TBeanInspectorShot>(true); }});
     shots.push_back({"string_list_editor", [] {
                          auto editor = std::make_unique<ds::TStrngListEditor>(
                              std::vector<std::string>{"first line", "second\tline", "third"},
