@@ -150,6 +150,10 @@ TInspectorBox::TInspectorBox(QWidget* parent)
 
 TInspectorBox::~TInspectorBox() {
     ds::CloseValuePopup();
+    // The editor goes first: its focus loss must not reach a presenter that is going.
+    m_closing = true;
+    delete m_editor;
+    m_editor = nullptr;
     m_model.reset();
 }
 
@@ -677,7 +681,7 @@ void TInspectorBox::hideEvent(QHideEvent* event) {
 }
 
 void TInspectorBox::EditorLostFocus() {
-    if (m_committing || !m_model->EditorVisible()) {
+    if (m_closing || m_committing || !m_model->EditorVisible()) {
         return;
     }
     m_committing = true;

@@ -113,6 +113,7 @@ private:
     std::unique_ptr<TInspectorBoxModel> m_model;
     TUserColorListenerScope m_colorScope;
     bool m_rightButtonSelect = false;
+    bool m_closing = false;
     bool m_syncing = false;
     bool m_committing = false;
 };

@@ -206,6 +206,26 @@ TEST_F(InspectorBoxWidget, ClicksReachTheButtonsAndDoubleClicksTheName) {
     EXPECT_EQ(group->expanded(), TExpanded::expYES);
 }
 
+TEST_F(InspectorBoxWidget, ABoxGoesWhileItsEditorHasTheFocus) {
+    auto* other = new TInspectorBox;
+    other->Model().SetList(&list);
+    other->show();
+    other->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(other));
+    QTest::mouseClick(other, Qt::LeftButton, {}, other->NamePoint(0));
+    ASSERT_TRUE(other->Editor()->hasFocus());
+    QTest::keyClicks(other->Editor(), "7");
+    delete other;
+    EXPECT_EQ(list.InspectorBox(), nullptr);
+}
+
+TEST_F(InspectorBoxWidget, RightButtonSelectsTheRowWhenAsked) {
+    box.SetRightButtonSelect(true);
+    const int row = box.Model().RowIndexOf(*picky);
+    QTest::mouseClick(&box, Qt::RightButton, {}, box.NamePoint(row));
+    EXPECT_EQ(box.Model().SelectedRow(), row);
+}
+
 TEST_F(InspectorBoxWidget, ButtonsStayLeftOfTheScrollBar) {
     TInspectorBox hidden;
     hidden.resize(300, 40); // two rows: the others need the scroll bar
