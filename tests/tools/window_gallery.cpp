@@ -4,10 +4,23 @@
 // (tested there) or, when it needs the program's services, to Shots().
 // Usage: window_gallery OUT-FOLDER
 
+#include "codegen/model_services.h"
 #include "codegen/ui/generation_win.h"
 #include "codegen/ui/smart_bean_gen_dlg.h"
 #include "foundation/data_roots.h"
+#include "items/date_time_text.h"
+#include "items/grup_items.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
+#include "items/strg_items.h"
+#include "items/type_spec.h"
+#include "items/ui/date_editor_dlg.h"
 #include "items/ui/default_value_question_dlg.h"
+#include "items/ui/inspector_box.h"
+#include "items/ui/strng_list_editor.h"
+#include "items/ui/value_popup.h"
+#include "project/bean.h"
+#include "project/project_std.h"
 #include "project/ui/choose_shared_bean_dlg.h"
 #include "shell/main_panel_presenter.h"
 #include "shell/ui/ks_main_panel.h"
@@ -17,6 +30,7 @@
 #include <QDir>
 #include <QPixmap>
 #include <QString>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cstdio>
@@ -29,6 +43,97 @@ namespace {
 struct TShot {
     const char* name;
     std::function<std::unique_ptr<QWidget>()> make;
+};
+
+// The inspector control on the properties of a sample bean of a fresh project, its groups open;
+// the model, the project and the bean live as long as the window.
+class TBeanInspectorShot final : public QWidget {
+public:
+    explicit TBeanInspectorShot(bool withPopup = false) {
+        m_model = ds::StartModel({ds::DataRootInputsFromEnvironment()});
+        m_project = std::make_unique<ds::TProjectStd>();
+        ds::MakeProjectCurrent(m_project.get());
+        m_project->SetFileName(
+            (QDir::tempPath() + QStringLiteral("/GalleryInspector/Gallery.ks")).toStdString());
+        (void)m_project->AddBean("Davez", "ATmega328P", false, false, false);
+        auto* bean = dynamic_cast<ds::TBean*>(m_project->AddBean(BeanType, "", true, false, false));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_box = ds::CreateInspectorBox(this);
+        layout->addWidget(m_box);
+        resize(560, 400);
+        m_box->resize(560, 400);
+        m_box->Model().Resize(560, 400); // the resize event waits for the first show
+        m_box->Model().SetStateButton(true);
+        if (bean != nullptr) {
+            std::vector<ds::TInspItem*> items;
+            bean->PropertyList()->CollectItems(items, true);
+            for (ds::TInspItem* item : items) {
+                if (auto* group = dynamic_cast<ds::TGrupPrev*>(item);
+                    group != nullptr && group->expanded() == ds::TExpanded::expNO) {
+                    group->setExpanded(ds::TExpanded::expYES);
+                }
+            }
+            m_box->Model().SetList(bean->PropertyList());
+            m_box->Model().SetColumn1End(190);
+            m_box->Model().SetColumn2End(400);
+            m_box->Model().SelectRow(4);
+            (void)m_box->Model().OpenEditor(true);
+            if (withPopup) {
+                ShowListOfFirstChoice();
+            }
+        }
+    }
+    ~TBeanInspectorShot() override {
+        m_box->Model().SetList(nullptr);
+        delete m_box;
+        ds::MakeProjectCurrent(nullptr);
+        m_project.reset();
+        m_model.reset();
+    }
+    TBeanInspectorShot(const TBeanInspectorShot&) = delete;
+    TBeanInspectorShot& operator=(const TBeanInspectorShot&) = delete;
+
+    static constexpr const char* BeanType = "PulseTally";
+
+private:
+    // The value list of the first enumeration row, drawn inside the window where it would open
+    // (the real one is a window of its own that waits for the choice).
+    void ShowListOfFirstChoice() {
+        ds::TInspectorBoxModel& model = m_box->Model();
+        for (int row = 0; row < model.RowCount(); ++row) {
+            const auto* choice = dynamic_cast<const ds::TEnumItem*>(model.ItemAtRow(row));
+            if (choice == nullptr || choice->enumSpec() == nullptr) {
+                continue;
+            }
+            model.SelectRow(row);
+            (void)model.OpenEditor(true);
+            const std::vector<std::string> values = choice->enumSpec()->Items;
+            ds::TPopupRequest request;
+            request.valueCell = model.ValueCell(row);
+            request.button1Right =
+                model.Button1Rect(row).IsValid() ? model.Button1Rect(row).right : -1;
+            request.boxWidth = model.Width();
+            request.parentHeight = 400;
+            request.entries = static_cast<int>(values.size());
+            for (const auto& value : values) {
+                request.widestText =
+                    std::max(request.widestText,
+                             m_box->fontMetrics().horizontalAdvance(QString::fromStdString(value)));
+            }
+            const ds::TPopupPlacement place = ds::PlaceValuePopup(request);
+            auto* popup = new ds::TValuePopup(values, nullptr, nullptr, 1);
+            popup->setParent(this, Qt::Widget);
+            popup->setMinimumSize(1, 1);
+            popup->setGeometry(place.left, place.top, place.right - place.left,
+                               place.bottom - place.top);
+            return;
+        }
+    }
+
+    std::unique_ptr<ds::TModelServices> m_model;
+    std::unique_ptr<ds::TProjectStd> m_project;
+    ds::TInspectorBox* m_box = nullptr;
 };
 
 std::vector<TShot> Shots() {
@@ -92,6 +197,21 @@ std::vector<TShot> Shots() {
                              return std::unique_ptr<QWidget>(std::move(dlg));
                          }});
     }
+    shots.push_back({"inspector_bean", [] { return std::make_unique<TBeanInspectorShot>(); }});
+    shots.push_back(
+        {"inspector_value_list", [] { return std::make_unique<TBeanInspectorShot>(true); }});
+    shots.push_back({"string_list_editor", [] {
+                         auto editor = std::make_unique<ds::TStrngListEditor>(
+                             std::vector<std::string>{"first line", "second\tline", "third"},
+                             false);
+                         editor->resize(450, 333);
+                         return std::unique_ptr<QWidget>(std::move(editor));
+                     }});
+    shots.push_back({"calendar", [] {
+                         return std::make_unique<ds::TDateEditorDlg>(ds::EncodeDate(2026, 1, 15),
+                                                                     ds::EncodeDate(2026, 1, 1),
+                                                                     ds::EncodeDate(2026, 1, 31));
+                     }});
     for (auto& [name, make] : ds::test::WindowSamples()) {
         shots.push_back({name, std::move(make)});
     }

@@ -150,6 +150,10 @@ TInspectorBox::TInspectorBox(QWidget* parent)
 
 TInspectorBox::~TInspectorBox() {
     ds::CloseValuePopup();
+    // The editor goes first: its focus loss must not reach a presenter that is going.
+    m_closing = true;
+    delete m_editor;
+    m_editor = nullptr;
     m_model.reset();
 }
 
@@ -158,7 +162,8 @@ TInspectorBox* CreateInspectorBox(QWidget* parent) {
 }
 
 int TInspectorBox::RowsWidth() const {
-    return m_scroll->isVisible() ? width() - m_scroll->width() : width();
+    // isHidden, not isVisible: the rows are laid out before the box is first shown.
+    return m_scroll->isHidden() ? width() : width() - m_scroll->sizeHint().width();
 }
 
 QPoint TInspectorBox::ValuePoint(int row) const {
@@ -170,6 +175,41 @@ QPoint TInspectorBox::NamePoint(int row) const {
     const TBoxRect r = m_model->RowRect(row);
     const int left = 10 * m_model->LevelOfRow(row) + m_model->StateColumnWidth() + 6;
     return {left, (r.top + r.bottom) / 2};
+}
+
+bool TInspectorBox::CanCopy() const {
+    return m_editor->isVisible() && m_editor->hasSelectedText();
+}
+
+bool TInspectorBox::CanPaste() const {
+    return m_editor->isVisible() && m_editor->hasFocus();
+}
+
+void TInspectorBox::CopyToClipboard() {
+    if (CanCopy()) {
+        m_editor->copy();
+    }
+}
+
+void TInspectorBox::CutToClipboard() {
+    if (CanCopy()) {
+        m_editor->cut();
+        m_model->EditorTextEdited(FromQString(m_editor->text()));
+    }
+}
+
+void TInspectorBox::ClearSelection() {
+    if (CanCopy()) {
+        m_editor->del();
+        m_model->EditorTextEdited(FromQString(m_editor->text()));
+    }
+}
+
+void TInspectorBox::PasteFromClipboard() {
+    if (CanPaste()) {
+        m_editor->paste();
+        m_model->EditorTextEdited(FromQString(m_editor->text()));
+    }
 }
 
 void TInspectorBox::UserColorsChanged() {
@@ -230,7 +270,9 @@ void TInspectorBox::ShowEditor(const TBoxRect& rect, const std::string& text, bo
     if (!m_model->RenameMode() && m_model->EditedItem() != nullptr) {
         bool html = true;
         const std::string hint = m_model->EditedItem()->getFullHint(html);
-        m_editor->setToolTip(html ? ToQString(hint) : Qt::convertFromPlainText(ToQString(hint)));
+        m_editor->setToolTip(html ? QStringLiteral("<qt>") + ToQString(hint) +
+                                        QStringLiteral("</qt>")
+                                  : ToQString(hint));
     } else {
         m_editor->setToolTip({});
     }
@@ -482,7 +524,7 @@ void TInspectorBox::SyncScrollBar() {
     m_scroll->setPageStep(visible);
     m_scroll->setValue(m_model->TopRow());
     const bool wanted = last > 0 || m_model->TopRow() > 0;
-    if (wanted != m_scroll->isVisible()) {
+    if (wanted == m_scroll->isHidden()) {
         m_scroll->setVisible(wanted);
         m_model->Resize(RowsWidth(), height());
     }
@@ -496,6 +538,8 @@ void TInspectorBox::resizeEvent(QResizeEvent* event) {
     const int barWidth = m_scroll->sizeHint().width();
     m_scroll->setGeometry(width() - barWidth, 0, barWidth, height());
     m_model->Resize(RowsWidth(), height());
+    SyncScrollBar();
+    RepaintAll();
 }
 
 void TInspectorBox::mousePressEvent(QMouseEvent* event) {
@@ -504,6 +548,14 @@ void TInspectorBox::mousePressEvent(QMouseEvent* event) {
         setFocus(Qt::MouseFocusReason);
         m_model->MouseDown(at.x(), at.y());
         return;
+    }
+    if (event->button() == Qt::RightButton && m_rightButtonSelect) {
+        const int row = m_model->RowAtY(at.y());
+        if (row >= 0 && row != m_model->SelectedRow()) {
+            m_model->ApplyEdit();
+            m_model->SelectRow(row);
+            m_model->OpenEditor(true);
+        }
     }
     QWidget::mousePressEvent(event);
 }
@@ -542,6 +594,15 @@ void TInspectorBox::mouseMoveEvent(QMouseEvent* event) {
         setCursor(Qt::IBeamCursor);
     } else {
         unsetCursor();
+    }
+    // A changed hint replaces the one shown.
+    if (QToolTip::isVisible()) {
+        const QString hint = HintText(at);
+        if (hint.isEmpty()) {
+            QToolTip::hideText();
+        } else if (hint != QToolTip::text()) {
+            QToolTip::showText(mapToGlobal(at), hint, this);
+        }
     }
 }
 
@@ -620,7 +681,7 @@ void TInspectorBox::hideEvent(QHideEvent* event) {
 }
 
 void TInspectorBox::EditorLostFocus() {
-    if (m_committing || !m_model->EditorVisible()) {
+    if (m_closing || m_committing || !m_model->EditorVisible()) {
         return;
     }
     m_committing = true;
@@ -629,21 +690,26 @@ void TInspectorBox::EditorLostFocus() {
     m_committing = false;
 }
 
+QString TInspectorBox::HintText(const QPoint& at) const {
+    std::string hint = m_model->HintAt(at.x(), at.y());
+    if (hint.rfind("<HTML>", 0) == 0) {
+        return QStringLiteral("<qt>") + ToQString(hint.substr(6)) + QStringLiteral("</qt>");
+    }
+    if (hint.empty()) {
+        return {};
+    }
+    std::replace(hint.begin(), hint.end(), '\r', '\n');
+    return ToQString(hint);
+}
+
 bool TInspectorBox::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        std::string hint = m_model->HintAt(help->pos().x(), help->pos().y());
-        QString shown;
-        if (hint.rfind("<HTML>", 0) == 0) {
-            shown = QStringLiteral("<qt>") + ToQString(hint.substr(6)) + QStringLiteral("</qt>");
-        } else {
-            std::replace(hint.begin(), hint.end(), '\r', '\n');
-            shown = Qt::convertFromPlainText(ToQString(hint));
-        }
-        if (hint.empty()) {
+        const QString hint = HintText(help->pos());
+        if (hint.isEmpty()) {
             QToolTip::hideText();
         } else {
-            QToolTip::showText(help->globalPos(), shown, this);
+            QToolTip::showText(help->globalPos(), hint, this);
         }
         return true;
     }

@@ -57,6 +57,17 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override { return {260, 240}; }
 
+    // A right click selects the row under the mouse before the context menu.
+    void SetRightButtonSelect(bool on) { m_rightButtonSelect = on; }
+
+    // The Edit menu's commands on the in-place editor's text.
+    [[nodiscard]] bool CanCopy() const;
+    [[nodiscard]] bool CanPaste() const;
+    void CopyToClipboard();
+    void CutToClipboard();
+    void ClearSelection();
+    void PasteFromClipboard();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -90,6 +101,8 @@ private:
     void UserColorsChanged() override;
 
     void PaintRow(QPainter& painter, int row);
+    // The hint at a point as the tool tip shows it (rich text for "<HTML>" hints).
+    [[nodiscard]] QString HintText(const QPoint& at) const;
     void SyncScrollBar();
     void EditorLostFocus();
     // The selection moved through the keyboard: the editor follows.
@@ -99,6 +112,8 @@ private:
     QScrollBar* m_scroll;
     std::unique_ptr<TInspectorBoxModel> m_model;
     TUserColorListenerScope m_colorScope;
+    bool m_rightButtonSelect = false;
+    bool m_closing = false;
     bool m_syncing = false;
     bool m_committing = false;
 };

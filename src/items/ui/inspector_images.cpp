@@ -11,6 +11,16 @@ namespace ds {
 
 namespace {
 
+constexpr std::array<std::string_view, InspectorImageCount> Names = {
+    "INSP_LIST",      "INSP_MORE",      "INSP_BIN",     "INSP_OCT",           "INSP_DEC",
+    "INSP_HEX",       "INSP_ADD",       "INSP_DEL",     "INSP_ADD_DSBL",      "INSP_DEL_DSBL",
+    "INSP_CHG",       "INSP_SEL",       "INSP_UNS",     "INSP_SELA",          "INSP_UNSA",
+    "INSP_READ",      "INSP_EDITABLE",  "INSP_OK",      "INSP_ERR",           "INSP_XTRNEDIT",
+    "INSP_ERROR",     "INSP_PROPERTY",  "INSP_INHERIT", "INSP_VISIBLE",       "INSP_UNVISIBLE",
+    "INSP_HIDDEN",    "INSP_CLOSEGRP",  "INSP_OPENGRP", "INSP_NEXT",          "INSP_SHARED_OFF",
+    "INSP_SHARED_DT", "INSP_SHARED_RT", "INSP_TABLE",   "INSP_CLOSEGRP_DSBL", "INSP_OPENGRP_DSBL",
+};
+
 const QColor Ink(40, 40, 40);
 const QColor Grey(150, 150, 150);
 const QColor Green(0, 140, 0);
@@ -263,6 +273,15 @@ const QPixmap& InspectorImage(int index) {
     static const QPixmap none;
     return index >= 0 && index < InspectorImageCount ? images[static_cast<std::size_t>(index)]
                                                      : none;
+}
+
+int InspectorImageIndex(std::string_view name) {
+    for (std::size_t i = 0; i < Names.size(); ++i) {
+        if (Names[i] == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
 }
 
 } // namespace ds

@@ -4,6 +4,8 @@
 
 #include <QPixmap>
 
+#include <string_view>
+
 namespace ds {
 
 inline constexpr int InspectorImageCount = 35;
@@ -11,5 +13,7 @@ inline constexpr int InspectorImageSize = 11;
 
 // An empty picture for an index out of range.
 [[nodiscard]] const QPixmap& InspectorImage(int index);
+// The index of a picture by its name ("INSP_OK" 17), -1 for an unknown name.
+[[nodiscard]] int InspectorImageIndex(std::string_view name);
 
 } // namespace ds

@@ -59,6 +59,7 @@ TValuePopup::TValuePopup(const std::vector<std::string>& values,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
     m_list->setFrameShape(QFrame::Box);
+    m_list->setMinimumSize(1, 1);
     m_list->setUniformItemSizes(true);
     m_list->setMouseTracking(true);
     const bool withIcons = icons != nullptr && HasPopupIcons();
@@ -169,6 +170,7 @@ int RunValuePopup(const QRect& globalRect, const std::vector<std::string>& value
     }
     TValuePopup popup(values, hints, icons, current);
     g_open = &popup;
+    popup.setMinimumSize(1, 1);
     popup.setGeometry(globalRect);
     const QMetaObject::Connection stateWatch = QObject::connect(
         qApp, &QGuiApplication::applicationStateChanged, &popup, [&popup](Qt::ApplicationState s) {

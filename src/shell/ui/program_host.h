@@ -32,6 +32,8 @@
 #include "items/glbl_item.h"
 #include "items/i_shell.h"
 #include "items/ui/default_value_question_dlg.h"
+#include "items/ui/strng_list_editor.h"
+#include "items/ui/value_popup.h"
 #include "platform/clock.h"
 #include "platform/ui/single_instance.h"
 #include "platform/ui/termination_signal.h"
@@ -185,6 +187,10 @@ public:
             return project != nullptr ? &project->Status() : nullptr;
         });
         ConnectSettings();
+        // The string list editor and picture viewer for the items; the value lists' icons.
+        SetExternalEditors(&m_externalEditors);
+        SetPopupIconSource(
+            [panel = m_mainPanel.get()](int index) { return panel->BeanImageList().Icon(index); });
         m_mainPanel->Create(ReadStartProjects());
         if (StopCode() != 0) {
             return true; // the program ends without taking hand-overs
@@ -235,6 +241,8 @@ public:
         }
         m_server.reset();
         m_modelWindows.reset();
+        SetPopupIconSource({});
+        SetExternalEditors(nullptr);
         SetCheckListDialog(nullptr);
         m_services.SetUpdateRunShell(nullptr);
         SetShell(nullptr);
@@ -334,6 +342,7 @@ private:
     IMessageResponder* m_previousResponder = nullptr;
     TCheckListDlgHost m_checkListHost;
     TCheckListQuestion m_checkList{m_checkListHost};
+    TExternalEditors m_externalEditors;
     TShellOptions m_options;
     TOpenHistory m_history;
     TLastDirectories m_lastDirs;

@@ -1,0 +1,327 @@
+#include "items/ui/inspector_box.h"
+#include "items/ui/inspector_images.h"
+#include "items/ui/value_popup.h"
+
+#include "items/grup_items.h"
+#include "items/list_items.h"
+#include "items/numeric_items.h"
+#include "items/strg_items.h"
+
+#include "items/items_test_support.h"
+#include "support/recording_responder.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+namespace ds {
+namespace {
+
+using test::TItemsEnv;
+
+// A text item that refuses the value "bad" with a message.
+class TPickyItem final : public TInspItem {
+public:
+    explicit TPickyItem(TInspList* owner) : TInspItem(owner) {
+        setHasValue(true);
+        setEditLine(true);
+    }
+    [[nodiscard]] std::string getText() const override { return value; }
+    void setText(std::string_view text) override {
+        if (text == "bad") {
+            throw std::runtime_error("Value \"bad\" is not allowed");
+        }
+        value = text;
+        setModified(true);
+    }
+    std::string value = "old";
+};
+
+template <class T> T* AddItem(TInspList& list, std::string_view symbol) {
+    auto item = std::make_unique<T>(&list);
+    item->setSymbol(symbol);
+    item->setItemName(symbol);
+    T* const raw = item.get();
+    list.Add(std::move(item));
+    return raw;
+}
+
+// Runs the step once the value list is open (the list waits in its own loop meanwhile).
+void WhenPopupOpens(std::function<void(TValuePopup&)> step) {
+    QTimer::singleShot(0, [step = std::move(step)] {
+        TValuePopup* popup = OpenValuePopup();
+        ASSERT_NE(popup, nullptr);
+        step(*popup);
+    });
+}
+
+class InspectorBoxWidget : public ::testing::Test {
+protected:
+    InspectorBoxWidget() {
+        SetInspectorDisplayLevel(0);
+        test::AddEnumSpec("Three", {"alpha", "beta", "gamma"});
+        number = AddItem<TIntgItem>(list, "Number");
+        picky = AddItem<TPickyItem>(list, "Picky");
+        choice = AddItem<TEnumItem>(list, "Choice");
+        choice->setTypeSpecName("Three");
+        group = AddItem<TGrupItem>(list, "Group");
+        AddItem<TIntgItem>(group->children(), "Inner");
+        group->setExpanded(TExpanded::expNO);
+        const auto loaded = test::LoadList(
+            env.Status(), "PropertyCount=1\n[Property]\nType=TListItem\nSymbol=L\nName=L\n"
+                          "ItemsType=TIntgItem\nMinItems=0\nMaxItems=4\n[EndOfProperty]\n");
+        elements = dynamic_cast<TListItem*>(loaded->GetItem(0));
+        list.Add(loaded->Delete(0));
+        elements->setList(&list);
+        box.resize(300, 200);
+        box.Model().SetStateButton(true);
+        box.Model().SetList(&list);
+        box.show();
+        box.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+    }
+    ~InspectorBoxWidget() override { box.Model().SetList(nullptr); }
+
+    void Select(const TInspItem* item) {
+        const int row = box.Model().RowIndexOf(*item);
+        QTest::mouseClick(&box, Qt::LeftButton, {}, box.NamePoint(row));
+    }
+    // Keys go where the focus is: the editor when it is open, else the box.
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+        QWidget* target = box.Editor()->isVisible() ? static_cast<QWidget*>(box.Editor()) : &box;
+        QTest::keyClick(target, key, mods);
+    }
+
+    TItemsEnv env;
+    TInspList list{&env.Status()};
+    TIntgItem* number = nullptr;
+    TPickyItem* picky = nullptr;
+    TEnumItem* choice = nullptr;
+    TGrupItem* group = nullptr;
+    TListItem* elements = nullptr;
+    TInspectorBox box;
+};
+
+TEST(InspectorImages, ThirtyFiveElevenPixelPicturesInTheirOrder) {
+    EXPECT_EQ(InspectorImageIndex("INSP_LIST"), 0);
+    EXPECT_EQ(InspectorImageIndex("INSP_READ"), TInspImage::ReadOnly);
+    EXPECT_EQ(InspectorImageIndex("INSP_EDITABLE"), TInspImage::Editable);
+    EXPECT_EQ(InspectorImageIndex("INSP_OK"), TInspImage::Ok);
+    EXPECT_EQ(InspectorImageIndex("INSP_ERROR"), TInspImage::Error);
+    EXPECT_EQ(InspectorImageIndex("INSP_CLOSEGRP"), TGroupImage::Expanded);
+    EXPECT_EQ(InspectorImageIndex("INSP_OPENGRP_DSBL"), 34);
+    EXPECT_EQ(InspectorImageIndex("INSP_NONE"), -1);
+    for (int i = 0; i < InspectorImageCount; ++i) {
+        EXPECT_EQ(InspectorImage(i).size(), QSize(11, 11)) << i;
+    }
+    EXPECT_TRUE(InspectorImage(35).isNull());
+}
+
+TEST_F(InspectorBoxWidget, TypingInPlaceRefusesKeysRestoresOnEscAndCommitsOnEnter) {
+    Select(number);
+    ASSERT_TRUE(box.Editor()->isVisible());
+    EXPECT_TRUE(box.Editor()->hasFocus());
+    EXPECT_EQ(box.Editor()->text(), QString::fromStdString(number->getText()));
+    QTest::keyClicks(box.Editor(), "12");
+    EXPECT_EQ(box.Editor()->text(), QStringLiteral("12"));
+    const int beeps = test::BeepCount();
+    QTest::keyClick(box.Editor(), Qt::Key_Q);
+    EXPECT_EQ(box.Editor()->text(), QStringLiteral("12")) << "a refused key is not inserted";
+    EXPECT_EQ(test::BeepCount(), beeps + 1);
+    QTest::keyClick(box.Editor(), Qt::Key_Escape);
+    EXPECT_EQ(box.Editor()->text(), QString::fromStdString(number->getText()));
+    EXPECT_EQ(box.Editor()->selectedText(), box.Editor()->text());
+    QTest::keyClicks(box.Editor(), "34");
+    QTest::keyClick(box.Editor(), Qt::Key_Return);
+    EXPECT_EQ(number->getText(), "34");
+    EXPECT_TRUE(box.Editor()->isVisible()) << "Enter commits and opens the editor again";
+}
+
+TEST_F(InspectorBoxWidget, RefusedValueIsExplainedAndTheOldValueStays) {
+    test::TRecordingResponder messages;
+    Select(picky);
+    QTest::keyClicks(box.Editor(), "bad");
+    QTest::keyClick(box.Editor(), Qt::Key_Return);
+    EXPECT_EQ(picky->value, "old");
+    ASSERT_EQ(messages.texts.size(), 1U);
+    EXPECT_EQ(messages.texts[0], "Value \"bad\" is not allowed");
+    EXPECT_EQ(box.Editor()->text(), QStringLiteral("old"));
+}
+
+TEST_F(InspectorBoxWidget, UpAndDownInTheEditorMoveTheSelection) {
+    Select(number);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(box.Model().GetSelectedItem(), picky);
+    EXPECT_TRUE(box.Editor()->isVisible());
+    EXPECT_EQ(box.Editor()->text(), QStringLiteral("old"));
+    Key(Qt::Key_Up);
+    EXPECT_EQ(box.Model().GetSelectedItem(), number);
+}
+
+TEST_F(InspectorBoxWidget, AltDownExpandsAGroupAndEnterCollapsesIt) {
+    Select(group);
+    EXPECT_FALSE(box.Editor()->isVisible());
+    const int rows = box.Model().RowCount();
+    Key(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(group->expanded(), TExpanded::expYES);
+    EXPECT_EQ(box.Model().RowCount(), rows + 1);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(group->expanded(), TExpanded::expNO);
+    EXPECT_EQ(box.Model().RowCount(), rows);
+}
+
+TEST_F(InspectorBoxWidget, AltDownAddsAListElementAndDeleteListElementRemovesIt) {
+    Select(elements);
+    const int before = elements->count();
+    Key(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(elements->count(), before + 1);
+    TInspItem* element = elements->children().GetItem(0);
+    ASSERT_TRUE(box.Model().CanDeleteListElement(element));
+    box.Model().DeleteListElement(element);
+    EXPECT_EQ(elements->count(), before);
+}
+
+TEST_F(InspectorBoxWidget, ClicksReachTheButtonsAndDoubleClicksTheName) {
+    // A click on the list's first button adds an element.
+    Select(elements);
+    const int row = box.Model().RowIndexOf(*elements);
+    const TBoxRect add = box.Model().Button1Rect(row);
+    ASSERT_TRUE(add.IsValid());
+    const int before = elements->count();
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(add.left + 4, add.top + 4));
+    EXPECT_EQ(elements->count(), before + 1);
+    EXPECT_FALSE(box.Model().Button1Pressed(box.Model().RowIndexOf(*elements)))
+        << "the button is released with the mouse";
+    // A double click on a group's name opens it.
+    Select(group);
+    QTest::mouseDClick(&box, Qt::LeftButton, {}, box.NamePoint(box.Model().RowIndexOf(*group)));
+    EXPECT_EQ(group->expanded(), TExpanded::expYES);
+}
+
+TEST_F(InspectorBoxWidget, ABoxGoesWhileItsEditorHasTheFocus) {
+    auto* other = new TInspectorBox;
+    other->Model().SetList(&list);
+    other->show();
+    other->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(other));
+    QTest::mouseClick(other, Qt::LeftButton, {}, other->NamePoint(0));
+    ASSERT_TRUE(other->Editor()->hasFocus());
+    QTest::keyClicks(other->Editor(), "7");
+    delete other;
+    EXPECT_EQ(list.InspectorBox(), nullptr);
+}
+
+TEST_F(InspectorBoxWidget, RightButtonSelectsTheRowWhenAsked) {
+    box.SetRightButtonSelect(true);
+    const int row = box.Model().RowIndexOf(*picky);
+    QTest::mouseClick(&box, Qt::RightButton, {}, box.NamePoint(row));
+    EXPECT_EQ(box.Model().SelectedRow(), row);
+}
+
+TEST_F(InspectorBoxWidget, ButtonsStayLeftOfTheScrollBar) {
+    TInspectorBox hidden;
+    hidden.resize(300, 40); // two rows: the others need the scroll bar
+    hidden.Model().Resize(300, 40);
+    hidden.Model().SetList(&list);
+    hidden.show();
+    ASSERT_TRUE(hidden.ScrollBar()->isVisible());
+    const int row = hidden.Model().RowIndexOf(*choice);
+    EXPECT_LE(hidden.Model().Button1Rect(row).right, hidden.ScrollBar()->x());
+    hidden.Model().SetList(nullptr);
+}
+
+TEST_F(InspectorBoxWidget, EditMenuCommandsWorkOnTheEditorText) {
+    Select(picky);
+    ASSERT_TRUE(box.CanCopy()) << "the text is all selected on entry";
+    box.CutToClipboard();
+    EXPECT_TRUE(box.Editor()->text().isEmpty());
+    box.PasteFromClipboard();
+    box.PasteFromClipboard();
+    QTest::keyClick(box.Editor(), Qt::Key_Return);
+    EXPECT_EQ(picky->value, "oldold");
+}
+
+TEST_F(InspectorBoxWidget, HintsFollowTheMouseAndTheButtons) {
+    choice->setHint("Which one");
+    const int row = box.Model().RowIndexOf(*choice);
+    QHelpEvent overName(QEvent::ToolTip, box.NamePoint(row), box.mapToGlobal(box.NamePoint(row)));
+    QApplication::sendEvent(&box, &overName);
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("Which one")))
+        << QToolTip::text().toStdString();
+    box.Model().SetHint("The box");
+    const QPoint below(5, box.height() - 3);
+    QHelpEvent overNothing(QEvent::ToolTip, below, box.mapToGlobal(below));
+    QApplication::sendEvent(&box, &overNothing);
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("The box")))
+        << QToolTip::text().toStdString();
+    QToolTip::hideText();
+}
+
+TEST_F(InspectorBoxWidget, PickingFromTheValueList) {
+    Select(choice);
+    int nested = -2;
+    WhenPopupOpens([&nested](TValuePopup& popup) {
+        EXPECT_EQ(popup.List()->count(), 3);
+        EXPECT_EQ(popup.List()->item(0)->text(), QStringLiteral("alpha"));
+        nested = RunValuePopup(QRect(0, 0, 50, 50), {"x"}, nullptr, nullptr, 0);
+        QTest::keyClick(popup.List(), Qt::Key_Home);
+        QTest::keyClick(popup.List(), Qt::Key_Down);
+        QTest::keyClick(popup.List(), Qt::Key_Return);
+    });
+    Key(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(nested, -1) << "a second list is refused";
+    EXPECT_EQ(OpenValuePopup(), nullptr);
+    EXPECT_EQ(choice->getText(), "beta");
+
+    // A click on an entry chooses it.
+    WhenPopupOpens([](TValuePopup& popup) {
+        const QRect entry = popup.List()->visualItemRect(popup.List()->item(2));
+        QTest::mouseClick(popup.List()->viewport(), Qt::LeftButton, {}, entry.center());
+    });
+    Key(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(choice->getText(), "gamma");
+}
+
+TEST_F(InspectorBoxWidget, ValueListClosesWithoutChoiceOnEscOrDeactivation) {
+    Select(choice);
+    const std::string before = choice->getText();
+    WhenPopupOpens([](TValuePopup& popup) {
+        QTest::keyClick(popup.List(), Qt::Key_Down);
+        QTest::keyClick(popup.List(), Qt::Key_Escape);
+    });
+    Key(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(choice->getText(), before);
+    WhenPopupOpens([](TValuePopup& popup) {
+        QTest::keyClick(popup.List(), Qt::Key_Down);
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(&popup, &deactivate);
+    });
+    Key(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(choice->getText(), before);
+    EXPECT_EQ(OpenValuePopup(), nullptr);
+}
+
+TEST_F(InspectorBoxWidget, ListPlacementFollowsTheRow) {
+    Select(choice);
+    QRect shown;
+    WhenPopupOpens([&shown](TValuePopup& popup) {
+        shown = popup.geometry();
+        popup.Finish(false);
+    });
+    Key(Qt::Key_Down, Qt::AltModifier);
+    const TBoxRect cell = box.Model().ValueCell(box.Model().RowIndexOf(*choice));
+    EXPECT_EQ(shown.top(), box.mapToGlobal(QPoint(0, cell.bottom)).y());
+    EXPECT_EQ(shown.height(), 3 * 16 + 2);
+    EXPECT_EQ(shown.left(), box.mapToGlobal(QPoint(cell.left - 1, 0)).x());
+}
+
+} // namespace
+} // namespace ds
