@@ -911,29 +911,31 @@ void TObjInspWinPresenter::BoxValueChanged(TInspItem& item) {
     if (project == nullptr) {
         return;
     }
+    bool needsGeneration = true;
     if (!(m_pageKind == PageUsed && IsGroup(item))) {
-        RecordValueChange(item);
+        needsGeneration = RecordValueChange(item);
     }
     if (m_pageKind == PageUsed) {
         UsedItemChanged(item);
         return;
     }
-    PropagateChange(item);
+    PropagateChange(item, needsGeneration);
 }
 
-void TObjInspWinPresenter::RecordValueChange(TInspItem& item) {
+bool TObjInspWinPresenter::RecordValueChange(TInspItem& item) {
     TProject& project = *CurrentProject();
     if (m_pageKind == PageDebugger && m_cpu != nullptr) {
         const TDebuggerDesc* desc = DebuggerDescs().FindDebuggerDesc(m_cpu->DebuggerName());
         if (desc != nullptr && !desc->PropertyChangeNeedGeneration) {
             project.SetModified("Change debugger settings");
-            return;
+            return false;
         }
     }
     project.Changed(UndoText(item));
+    return true;
 }
 
-void TObjInspWinPresenter::PropagateChange(TInspItem& item) {
+void TObjInspWinPresenter::PropagateChange(TInspItem& item, bool needsGeneration) {
     if (dynamic_cast<const TCompNameItem*>(&item) != nullptr) {
         UpdateCaption();
     }
@@ -956,7 +958,9 @@ void TObjInspWinPresenter::PropagateChange(TInspItem& item) {
             }
         }
     }
-    if (TProject* project = CurrentProject()) {
+    // A debugger setting that needs no generation must not mark the project as needing one,
+    // which the project's propagation of a change does.
+    if (TProject* project = CurrentProject(); project != nullptr && needsGeneration) {
         project->InspectorItemChanged(m_bean, informer, &item);
     }
     IPrphInspWindow& prph = PrphInspWindow();

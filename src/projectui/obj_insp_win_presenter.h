@@ -212,8 +212,9 @@ private:
     void RememberGroups();
     void PushHistory(TComp& old);
     void Browse(bool back);
-    void RecordValueChange(TInspItem& item);
-    void PropagateChange(TInspItem& item);
+    // False when the change needs no generation (a debugger setting that says so).
+    bool RecordValueChange(TInspItem& item);
+    void PropagateChange(TInspItem& item, bool needsGeneration);
     [[nodiscard]] std::string UndoText(TInspItem& item) const;
     void MarkTemplateItems(bool on);
 

@@ -2,6 +2,7 @@
 
 #include "codegen/model_services.h"
 #include "cpu/cpu_bean.h"
+#include "cpu/i_debugger_descs.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "items/grup_items.h"
@@ -353,6 +354,52 @@ TEST_F(InspectorPresenter, ConfigurationAndUnsupportedItemListModes) {
     EXPECT_TRUE(view.tabs.empty());
     presenter.SetInspectMode(TInspectMode::Nothing);
     EXPECT_EQ(box.ShownList(), nullptr);
+}
+
+// A debugger description of the test's choice with a one-item property list.
+class TFakeDebuggers final : public IDebuggerDescs {
+public:
+    TFakeDebuggers() { SetDebuggerDescs(this); }
+    ~TFakeDebuggers() override { SetDebuggerDescs(nullptr); }
+    TFakeDebuggers(const TFakeDebuggers&) = delete;
+    TFakeDebuggers& operator=(const TFakeDebuggers&) = delete;
+
+    [[nodiscard]] const TDebuggerDesc* FindDebuggerDesc(std::string_view name) const override {
+        return name == desc.Name ? &desc : nullptr;
+    }
+    [[nodiscard]] std::vector<std::string> GetDebuggersForTarget(std::string_view,
+                                                                 std::string_view) const override {
+        return {"none", desc.Name};
+    }
+    [[nodiscard]] std::unique_ptr<TInspList>
+    LoadDebuggerProperties(TCpu& target, std::string_view) const override {
+        auto list = std::make_unique<TInspList>(target.Owner());
+        auto item = std::make_unique<TGrupItem>(list.get());
+        item->setItemName("Port");
+        list->Add(std::move(item));
+        return list;
+    }
+
+    TDebuggerDesc desc{"Probe", "Probe.dbg", std::nullopt, std::nullopt, false};
+};
+
+TEST_F(InspectorPresenter, DebuggerSettingsWithoutGenerationOnlyMarkTheProjectModified) {
+    TFakeDebuggers debuggers;
+    cpu->SetDestDebugger("Probe");
+    ASSERT_NE(cpu->DebuggerProperties(), nullptr);
+    Show(cpu);
+    presenter.SelectTab("&Debugger");
+    EXPECT_EQ(presenter.PageKind(), 4);
+    TInspItem& port = *cpu->DebuggerProperties()->GetItem(0);
+    project.SetNeedsGeneration(false);
+    presenter.BoxValueChanged(port);
+    EXPECT_EQ(UndoCaption(), "Change debugger settings");
+    EXPECT_FALSE(project.GetNeedsGeneration());
+    NextStep();
+    debuggers.desc.PropertyChangeNeedGeneration = true;
+    presenter.BoxValueChanged(port);
+    EXPECT_EQ(UndoCaption(), "Change item \"Port\" from bean Cpu");
+    EXPECT_TRUE(project.GetNeedsGeneration());
 }
 
 // --- the "Used" page
