@@ -4,9 +4,19 @@
 // (tested there) or, when it needs the program's services, to Shots().
 // Usage: window_gallery OUT-FOLDER
 
+#include "codegen/model_services.h"
+#include "cpu/cpu_bean.h"
+#include "foundation/data_roots.h"
+#include "items/grup_items.h"
+#include "items/insp_list.h"
+#include "project/bean.h"
+#include "project/project_std.h"
+#include "projectui/ui/obj_insp_win.h"
 #include "shell/main_panel_presenter.h"
 #include "shell/ui/ks_main_panel.h"
 #include "support/ui/window_samples.h"
+
+#include <QVBoxLayout>
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +36,64 @@ struct TShot {
     std::function<std::unique_ptr<QWidget>()> make;
 };
 
+// The bean inspector on the sample project of the data tree, with the model it shows; the
+// window goes before the project and the model.
+class TInspectorShot final : public QWidget {
+public:
+    explicit TInspectorShot(bool templateEditor)
+        : m_model(ds::StartModel({ds::DataRootInputsFromEnvironment()})) {
+        (void)m_project.OpenProjectFile(ds::InstallRoot() + "Projects/TimerUart/TimerUart.ks", 0);
+        ds::MakeProjectCurrent(&m_project);
+        if (auto* cpu = dynamic_cast<ds::TCpu*>(m_project.TargetCpuBean())) {
+            std::string reason;
+            (void)cpu->InitModel(reason);
+        }
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        window = new ds::TObjInspWin({}, this, templateEditor);
+        window->setWindowFlags(Qt::Widget);
+        layout->addWidget(window);
+        resize(340, 480);
+    }
+    ~TInspectorShot() override {
+        delete window;
+        ds::MakeProjectCurrent(nullptr);
+    }
+    TInspectorShot(const TInspectorShot&) = delete;
+    TInspectorShot& operator=(const TInspectorShot&) = delete;
+
+    [[nodiscard]] ds::TComp* Bean(std::string_view name) const {
+        for (int i = 0; i < m_project.GetBeanCount(); ++i) {
+            if (m_project.GetBean(i)->GetDeviceName() == name) {
+                return m_project.GetBean(i);
+            }
+        }
+        return m_project.TargetCpuBean();
+    }
+    void Inspect(ds::TComp* bean) {
+        window->Presenter().SetInspectMode(ds::TInspectMode::Bean);
+        window->Presenter().Inspect(bean);
+    }
+    // Opens the first group of the shown list and selects the row below it.
+    void OpenFirstGroup() {
+        ds::TInspectorBoxModel& box = window->Presenter().Box();
+        for (int row = 0; row < box.RowCount(); ++row) {
+            if (auto* group = dynamic_cast<ds::TGrupPrev*>(box.ItemAtRow(row))) {
+                group->setExpanded(ds::TExpanded::expYES);
+                box.RebuildRows();
+                box.SelectRow(row + 1);
+                return;
+            }
+        }
+    }
+
+    ds::TObjInspWin* window = nullptr;
+
+private:
+    std::unique_ptr<ds::TModelServices> m_model;
+    ds::TProjectStd m_project;
+};
+
 std::vector<TShot> Shots() {
     static ds::TNullMainPanelServices services;
     std::vector<TShot> shots = {
@@ -36,6 +104,28 @@ std::vector<TShot> Shots() {
              return std::unique_ptr<QWidget>(std::move(panel));
          }},
     };
+    shots.push_back({"inspector_bean", [] {
+                         auto shot = std::make_unique<TInspectorShot>(false);
+                         shot->Inspect(shot->Bean("Ser1"));
+                         shot->OpenFirstGroup();
+                         return std::unique_ptr<QWidget>(std::move(shot));
+                     }});
+    shots.push_back({"inspector_cpu_used", [] {
+                         auto shot = std::make_unique<TInspectorShot>(false);
+                         shot->Inspect(shot->Bean("Cpu"));
+                         shot->window->Presenter().SelectTab("&Used");
+                         shot->OpenFirstGroup();
+                         return std::unique_ptr<QWidget>(std::move(shot));
+                     }});
+    shots.push_back({"template_editor", [] {
+                         auto shot = std::make_unique<TInspectorShot>(true);
+                         ds::TObjInspWinPresenter& editor = shot->window->Presenter();
+                         editor.SetTemplateEditorMode(true);
+                         shot->Inspect(shot->Bean("PTmr1"));
+                         editor.SetTemplateEditorMode(true);
+                         editor.Box().SetStateButton(true);
+                         return std::unique_ptr<QWidget>(std::move(shot));
+                     }});
     for (auto& [name, make] : ds::test::WindowSamples()) {
         shots.push_back({name, std::move(make)});
     }

@@ -68,6 +68,11 @@ using TProjectPanelMaker =
     std::function<std::shared_ptr<void>(TShellServices& services, QWidget* mainWindow,
                                         std::function<void(const std::string& path)> openFile)>;
 
+// Makes the bean inspector window and registers it as the model's inspector; a window of a
+// higher level as well.
+using TInspectorWindowMaker = std::function<std::unique_ptr<QWidget>(TShellServices& services)>;
+inline constexpr std::string_view InspectorWindowClass = "TObjInspWin";
+
 class TProgramHost final : public IProgramHost {
 public:
     // The windows made so far; null before their creation and after their release.
@@ -75,6 +80,12 @@ public:
     [[nodiscard]] QWidget* ErrorWindow() const { return m_errorWin.get(); }
     [[nodiscard]] TWaitWindow* WaitWindow() const { return m_waitWindow.get(); }
     [[nodiscard]] TShellServices& Services() { return m_services; }
+
+    // The bean inspector: its maker, set before the windows are created, and the window made.
+    void SetInspectorWindowMaker(TInspectorWindowMaker maker) {
+        m_makeInspectorWindow = std::move(maker);
+    }
+    [[nodiscard]] QWidget* InspectorWin() const { return m_inspectorWin.get(); }
 
     TProgramHost(std::vector<std::string> parameters, const TDataRootInputs& roots,
                  TErrorWindowMaker makeErrorWindow, TProjectPanelMaker makeProjectPanel = {})
@@ -121,6 +132,10 @@ public:
                                                 [this](const std::string& path) { Open(path); });
             return m_projectPanel != nullptr;
         }
+        if (className == InspectorWindowClass) {
+            m_inspectorWin = m_makeInspectorWindow ? m_makeInspectorWindow(m_services) : nullptr;
+            return m_inspectorWin != nullptr;
+        }
         if (className != MainWindowClass) {
             return false; // the windows of later parts, once they exist
         }
@@ -159,6 +174,10 @@ public:
         if (className == AppPanelClass && m_projectPanel) {
             m_services.onCurrentProjectChanged = nullptr;
             m_projectPanel.reset();
+            return;
+        }
+        if (className == InspectorWindowClass && m_inspectorWin) {
+            m_inspectorWin.reset();
             return;
         }
         if (className == ErrorWindowClass && m_errorWin) {
@@ -285,6 +304,8 @@ private:
     std::unique_ptr<TWaitWindow> m_waitWindow;
     std::unique_ptr<QWidget> m_errorWin;
     std::shared_ptr<void> m_projectPanel;
+    TInspectorWindowMaker m_makeInspectorWindow;
+    std::unique_ptr<QWidget> m_inspectorWin;
     std::unique_ptr<THandOverServer> m_server;
     std::unique_ptr<QTimer> m_expiry;
 };
