@@ -53,7 +53,7 @@ public:
         window = new ds::TObjInspWin({}, this, templateEditor);
         window->setWindowFlags(Qt::Widget);
         layout->addWidget(window);
-        resize(340, 480);
+        resize(420, 480);
     }
     ~TInspectorShot() override {
         delete window;

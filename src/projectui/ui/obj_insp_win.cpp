@@ -23,11 +23,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ds {
 
 namespace {
 
-constexpr int DefaultWidth = 320;
+constexpr int DefaultWidth = 400;
 constexpr int DefaultHeight = 520;
 constexpr int MinimumHeight = 240;
 constexpr int MinimumWidth = 300;
@@ -136,6 +138,9 @@ TObjInspWin::TObjInspWin(const TInspectorControlMaker& makeControl, QWidget* par
     statusLayout->addWidget(m_statusText, 1);
     layout->addWidget(m_statusLine);
 
+    // The default column widths are thirds of the control's width: give the model the width the
+    // control will about have before the presenter takes them.
+    m_control.model->Resize(DefaultWidth - 4, DefaultHeight / 2);
     m_presenter = std::make_unique<TObjInspWinPresenter>(static_cast<IObjInspWinView&>(*this),
                                                          *m_control.model);
     BuildMenus();
@@ -539,14 +544,15 @@ void TObjInspWin::ProcessPendingEvents() {
     QApplication::processEvents();
 }
 
-std::unique_ptr<QWidget> MakeProgramInspectorWindow(TShellServices& services) {
+std::unique_ptr<QWidget> MakeProgramInspectorWindow(TShellServices& services, QWidget* mainWindow) {
     (void)services;
     auto window = std::make_unique<TObjInspWin>();
     window->setWindowFlags(Qt::Tool);
     window->setAttribute(Qt::WA_QuitOnClose, false);
-    if (const QScreen* screen = QApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.right() - DefaultWidth - 16, area.top() + 40);
+    if (mainWindow != nullptr) {
+        // Below the main window at its right end until the desktop file places the windows.
+        const QRect main = mainWindow->frameGeometry();
+        window->move(std::max(main.left(), main.right() - DefaultWidth), main.bottom() + 1);
     }
     SetInspectorWindow(&window->Presenter());
     window->show();

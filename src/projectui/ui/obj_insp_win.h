@@ -120,8 +120,8 @@ private:
 
 class TShellServices;
 
-// The program's inspector (see TProgramHost): made hidden beside the main window, registered as
-// the model's inspector window, with its template editor runs; the handle unregisters it.
-std::unique_ptr<QWidget> MakeProgramInspectorWindow(TShellServices& services);
+// The program's inspector (see TProgramHost): shown below the main window, registered as the
+// model's inspector window, with its template editor runs; the window unregisters itself.
+std::unique_ptr<QWidget> MakeProgramInspectorWindow(TShellServices& services, QWidget* mainWindow);
 
 } // namespace ds

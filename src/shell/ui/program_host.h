@@ -70,7 +70,8 @@ using TProjectPanelMaker =
 
 // Makes the bean inspector window and registers it as the model's inspector; a window of a
 // higher level as well.
-using TInspectorWindowMaker = std::function<std::unique_ptr<QWidget>(TShellServices& services)>;
+using TInspectorWindowMaker =
+    std::function<std::unique_ptr<QWidget>(TShellServices& services, QWidget* mainWindow)>;
 inline constexpr std::string_view InspectorWindowClass = "TObjInspWin";
 
 class TProgramHost final : public IProgramHost {
@@ -133,7 +134,9 @@ public:
             return m_projectPanel != nullptr;
         }
         if (className == InspectorWindowClass) {
-            m_inspectorWin = m_makeInspectorWindow ? m_makeInspectorWindow(m_services) : nullptr;
+            m_inspectorWin = m_makeInspectorWindow
+                                 ? m_makeInspectorWindow(m_services, m_mainPanel.get())
+                                 : nullptr;
             return m_inspectorWin != nullptr;
         }
         if (className != MainWindowClass) {
