@@ -140,14 +140,34 @@ std::uint64_t CounterMaskOfWidth(int width) {
 
 // --- TCfpiItem ---------------------------------------------------------------------------------
 
-TCfpiItem::TCfpiItem(TInspList* owner) : TPrphItem(owner) {
-    TCfpiItem::init();
-}
-
-TCfpiItem::~TCfpiItem() {
+TTimerChannelItem::~TTimerChannelItem() {
     if (m_counter != nullptr) {
         m_counter->RemoveCompareItem(this);
     }
+}
+
+void TTimerChannelItem::prepare_destroy() {
+    SetCounter(nullptr);
+    TPrphItem::prepare_destroy();
+}
+
+void TTimerChannelItem::SetCounter(TCntrItem* counter) {
+    if (counter == m_counter) {
+        return;
+    }
+    if (m_counter != nullptr) {
+        m_counter->RemoveCompareItem(this);
+    }
+    m_counter = counter;
+    if (m_counter != nullptr) {
+        m_counter->AddCompareItem(this);
+    }
+}
+
+// --- TCfpiItem ---------------------------------------------------------------------------------
+
+TCfpiItem::TCfpiItem(TInspList* owner) : TTimerChannelItem(owner) {
+    TCfpiItem::init();
 }
 
 std::string_view TCfpiItem::className() const {
@@ -164,12 +184,11 @@ void TCfpiItem::init() {
 }
 
 void TCfpiItem::prepare_destroy() {
-    SetCounter(nullptr);
     if (m_secondCompare != nullptr && m_secondCompare->m_secondCompare == this) {
         m_secondCompare->m_secondCompare = nullptr;
     }
     m_secondCompare = nullptr;
-    TPrphItem::prepare_destroy();
+    TTimerChannelItem::prepare_destroy();
 }
 
 void TCfpiItem::SetCfpiType(TCfpiType type) {
@@ -212,19 +231,6 @@ void TCfpiItem::SetCompWidth(TTimerWidth width) {
     }
     RequiredFeatures().Include(TimerWidthFeature(width));
     DropCandidates();
-}
-
-void TCfpiItem::SetCounter(TCntrItem* counter) {
-    if (counter == m_counter) {
-        return;
-    }
-    if (m_counter != nullptr) {
-        m_counter->RemoveCompareItem(this);
-    }
-    m_counter = counter;
-    if (m_counter != nullptr) {
-        m_counter->AddCompareItem(this);
-    }
 }
 
 void TCfpiItem::SetSecondCompare(TCfpiItem* item) {
@@ -961,14 +967,8 @@ void TOverFlowTestItem::allocInCpu() {
 
 // --- TCaptItem -----------------------------------------------------------------------------------
 
-TCaptItem::TCaptItem(TInspList* owner) : TPrphItem(owner) {
+TCaptItem::TCaptItem(TInspList* owner) : TTimerChannelItem(owner) {
     TCaptItem::init();
-}
-
-TCaptItem::~TCaptItem() {
-    if (m_counter != nullptr) {
-        m_counter->RemoveCompareItem(this);
-    }
 }
 
 std::string_view TCaptItem::className() const {
@@ -983,11 +983,6 @@ void TCaptItem::init() {
     DropCandidates();
 }
 
-void TCaptItem::prepare_destroy() {
-    SetCounter(nullptr);
-    TPrphItem::prepare_destroy();
-}
-
 void TCaptItem::SetInvokeRequired(bool on) {
     m_invokeRequired = on;
     if (on) {
@@ -996,19 +991,6 @@ void TCaptItem::SetInvokeRequired(bool on) {
         RequiredFeatures().Exclude(FeatureBit("CAP_INVOKE"));
     }
     DropCandidates();
-}
-
-void TCaptItem::SetCounter(TCntrItem* counter) {
-    if (counter == m_counter) {
-        return;
-    }
-    if (m_counter != nullptr) {
-        m_counter->RemoveCompareItem(this);
-    }
-    m_counter = counter;
-    if (m_counter != nullptr) {
-        m_counter->AddCompareItem(this);
-    }
 }
 
 void TCaptItem::loadItem(const TLines& lines, int& cursor) {

@@ -48,10 +48,32 @@ enum class TCfpiType : std::uint8_t {
 // 2^width - 1 without overflow: all ones for 64 bits and more, 0 for a width below 1.
 [[nodiscard]] std::uint64_t CounterMaskOfWidth(int width);
 
-class TCfpiItem : public TPrphItem, public ICountItem, public ICounterChannelItem {
+// What a compare and a capture channel share: the counter they count on (whose channel list they
+// join), their interrupt and the Boolean item that asks for the entire timer.
+class TTimerChannelItem : public TPrphItem {
+public:
+    explicit TTimerChannelItem(TInspList* owner) : TPrphItem(owner) {}
+    ~TTimerChannelItem() override;
+
+    void prepare_destroy() override;
+
+    [[nodiscard]] TCntrItem* Counter() const { return m_counter; }
+    [[nodiscard]] TIntrItem* Interrupt() const { return m_interrupt; }
+    [[nodiscard]] TBoolItem* EntireTimer() const { return m_entireTimer; }
+    // Leaves the old counter's channel list and joins the new one's.
+    void SetCounter(TCntrItem* counter);
+    void SetInterrupt(TIntrItem* item) { m_interrupt = item; }
+    void SetEntireTimer(TBoolItem* item) { m_entireTimer = item; }
+
+protected:
+    TCntrItem* m_counter = nullptr;
+    TIntrItem* m_interrupt = nullptr;
+    TBoolItem* m_entireTimer = nullptr;
+};
+
+class TCfpiItem : public TTimerChannelItem, public ICountItem, public ICounterChannelItem {
 public:
     explicit TCfpiItem(TInspList* owner);
-    ~TCfpiItem() override;
 
     [[nodiscard]] std::string_view className() const override;
     void prepare_destroy() override;
@@ -93,18 +115,11 @@ public:
     void SetCompWidth(TTimerWidth width);
     void SetMinCount(std::int64_t value) override { m_minCount = value; }
     void SetMaxCount(std::int64_t value) override { m_maxCount = value; }
-    [[nodiscard]] TCntrItem* Counter() const { return m_counter; }
     [[nodiscard]] TCfpiItem* SecondCompare() const { return m_secondCompare; }
-    [[nodiscard]] TIntrItem* Interrupt() const { return m_interrupt; }
     [[nodiscard]] TPortItem* OutputPin() const { return m_outputPin; }
-    [[nodiscard]] TBoolItem* EntireTimer() const { return m_entireTimer; }
-    // Leaves the old counter's channel list and joins the new one's.
-    void SetCounter(TCntrItem* counter);
     // The other item takes this one as its second compare.
     void SetSecondCompare(TCfpiItem* item);
-    void SetInterrupt(TIntrItem* item) { m_interrupt = item; }
     void SetOutputPin(TPortItem* item);
-    void SetEntireTimer(TBoolItem* item) { m_entireTimer = item; }
 
     // Gives a read-only interrupt item the vector of the channel.
     void SyncInterrupt();
@@ -138,11 +153,8 @@ private:
     TCfpiType m_type = TCfpiType::ct_COMPARE;
     std::int64_t m_minCount = -1;
     std::int64_t m_maxCount = 0;
-    TCntrItem* m_counter = nullptr;
     TCfpiItem* m_secondCompare = nullptr;
-    TIntrItem* m_interrupt = nullptr;
     TPortItem* m_outputPin = nullptr;
-    TBoolItem* m_entireTimer = nullptr;
     std::string m_heldDevice;
     bool m_syncing = false;
 };
@@ -168,13 +180,11 @@ private:
     TCfpiItem* m_mainCompare = nullptr;
 };
 
-class TCaptItem final : public TPrphItem {
+class TCaptItem final : public TTimerChannelItem {
 public:
     explicit TCaptItem(TInspList* owner);
-    ~TCaptItem() override;
 
     [[nodiscard]] std::string_view className() const override;
-    void prepare_destroy() override;
     void loadItem(const TLines& lines, int& cursor) override;
     void saveItem(TLines& lines) const override;
     void loadLinks(const TLines& lines, int& cursor) override;
@@ -191,15 +201,9 @@ public:
     [[nodiscard]] bool GetInvokeRequired() const { return m_invokeRequired; }
     void SetInvokeRequired(bool on);
     [[nodiscard]] TPortItem* InputPin() const { return m_inputPin; }
-    [[nodiscard]] TIntrItem* Interrupt() const { return m_interrupt; }
-    [[nodiscard]] TCntrItem* Counter() const { return m_counter; }
     [[nodiscard]] TPrphItem* ConnectTo() const { return m_connectTo; }
-    [[nodiscard]] TBoolItem* EntireTimer() const { return m_entireTimer; }
     void SetInputPin(TPortItem* item) { m_inputPin = item; }
-    void SetInterrupt(TIntrItem* item) { m_interrupt = item; }
-    void SetCounter(TCntrItem* counter);
     void SetConnectTo(TPrphItem* item) { m_connectTo = item; }
-    void SetEntireTimer(TBoolItem* item) { m_entireTimer = item; }
 
 protected:
     // A capture channel is taken as a use of kind 5, for CPU classes that tell the kinds apart.
@@ -211,10 +215,7 @@ private:
                                                          std::string_view device) const;
 
     TPortItem* m_inputPin = nullptr;
-    TIntrItem* m_interrupt = nullptr;
-    TCntrItem* m_counter = nullptr;
     TPrphItem* m_connectTo = nullptr;
-    TBoolItem* m_entireTimer = nullptr;
     bool m_invokeRequired = false;
 };
 

@@ -132,6 +132,10 @@ public:
     [[nodiscard]] virtual TInspItem* findNextItem(TInspItem* item, bool includeInactive,
                                                   bool& passed);
     [[nodiscard]] virtual bool isEditable() const;
+    // True for rows whose read-only form still answers gestures of its own (a method's name
+    // opens its code): the control hands such an item every gesture through action_RO at once,
+    // without opening an editor.
+    [[nodiscard]] virtual bool readOnlyActionFirst() const { return false; }
     virtual void detachFromBox();
 
     // Hooks for items that own a child list (group items) and for items that may enable others.

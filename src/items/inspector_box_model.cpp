@@ -151,6 +151,7 @@ void TInspectorBoxModel::Fire(const std::function<void(TInspItem&)>& handler,
 // --- list and rows ---------------------------------------------------------------------------
 
 void TInspectorBoxModel::DetachList() {
+    m_view.CloseValuePopup();
     ApplyEdit();
     for (TInspItem* item : m_rows) {
         item->detachFromBox();
@@ -472,6 +473,11 @@ int TInspectorBoxModel::Button1Image(int row) const {
     return item->imageIndex() & 63;
 }
 
+bool TInspectorBoxModel::Button1Pressed(int row) const {
+    const TInspItem* item = ItemAtRow(row);
+    return item != nullptr && item == m_pressedButton1;
+}
+
 bool TInspectorBoxModel::Button2Pressed(int row) const {
     const TInspItem* item = ItemAtRow(row);
     return item != nullptr &&
@@ -576,6 +582,10 @@ void TInspectorBoxModel::DoAction(int code, int x, int y) {
         return;
     }
     const bool readOnly = m_readOnly || selected->getReadOnly();
+    if (!m_readOnly && selected->getReadOnly() && selected->readOnlyActionFirst()) {
+        DoItemAction(*selected, code, true, x, y);
+        return;
+    }
     if (!readOnly && selected != m_editedItem) {
         OpenEditor(code == 4 || code == 5);
     }

@@ -126,6 +126,8 @@ public:
                               const std::vector<std::string>* hints,
                               const std::vector<std::uint16_t>* icons, int current) = 0;
     virtual bool RunDateEditor(double& date, int x, int y, double minDate, double maxDate) = 0;
+    // Asks an open value list to close without a choice (the shown list goes away).
+    virtual void CloseValuePopup() {}
     // Pixel width of a value text in the list's font.
     [[nodiscard]] virtual int TextWidth(std::string_view text) const = 0;
 };
@@ -205,6 +207,7 @@ public:
     // Image bits 0..5 of a shown button, -1 when the button is not shown.
     [[nodiscard]] int Button1Image(int row) const;
     [[nodiscard]] int Button2Image(int row) const;
+    [[nodiscard]] bool Button1Pressed(int row) const;
     [[nodiscard]] bool Button2Pressed(int row) const;
     [[nodiscard]] TBoxRect Button1Rect(int row) const;
     [[nodiscard]] TBoxRect Button2Rect(int row) const;

@@ -282,6 +282,7 @@ public:
     void assign(const TInspItem& source) override;
     int action(IInspectorBox* box, int code, int x, int y) override;
     int action_RO(IInspectorBox* box, int code, int x, int y) override;
+    [[nodiscard]] bool readOnlyActionFirst() const override { return true; }
     void loadItem(const TLines& lines, int& cursor) override;
     void saveItem(TLines& lines) const override;
     void loadState(const TLines& lines, int& cursor) override;

@@ -83,8 +83,10 @@ public:
         value = text;
         setModified(true);
     }
+    [[nodiscard]] bool readOnlyActionFirst() const override { return roFirst; }
     std::vector<int> codes;
     std::vector<int> roCodes;
+    bool roFirst = false;
     int result = 0;
     bool throwInAction = false;
     std::string value = "old";
@@ -321,6 +323,24 @@ TEST_F(InspectorBoxModel, ResultBitsRepaintNotifyAndRebuild) {
     box.DoAction(0, -1, -1);
     EXPECT_EQ(events, std::vector<std::string>{"status"});
     EXPECT_TRUE(item->codes.empty()) << "status click mode hands the click to the window";
+}
+
+TEST_F(InspectorBoxModel, ReadOnlyRowsAnsweringFirstGetTheGestureNotTheEditedItem) {
+    auto* edited = AddItem<TProbeItem>(list, "E");
+    auto* method = AddItem<TProbeItem>(list, "M");
+    method->setReadOnly(true);
+    method->roFirst = true;
+    box.SetList(&list);
+    box.SelectRow(0);
+    ASSERT_TRUE(box.OpenEditor(true));
+    box.SelectRow(1); // the selection moved; the editor still belongs to the first row
+    const int shows = view.editorShows;
+    box.DoAction(2, -1, -1);
+    box.DoAction(6, -1, -1);
+    EXPECT_EQ(method->roCodes, (std::vector<int>{2, 6}));
+    EXPECT_TRUE(method->codes.empty());
+    EXPECT_TRUE(edited->codes.empty());
+    EXPECT_EQ(view.editorShows, shows);
 }
 
 TEST_F(InspectorBoxModel, RefusedActionAndRefusedEditSayWhy) {

@@ -58,7 +58,7 @@ constexpr std::array<TNamedColor, 28> NamedColors = {{
     {"Info Background", -2147483624},
 }};
 
-constexpr std::array<std::pair<int, QPalette::ColorRole>, 8> SystemRoles = {{
+constexpr std::array<std::pair<int, QPalette::ColorRole>, 9> SystemRoles = {{
     {5, QPalette::Base},
     {8, QPalette::Text},
     {15, QPalette::Button},
@@ -67,6 +67,7 @@ constexpr std::array<std::pair<int, QPalette::ColorRole>, 8> SystemRoles = {{
     {14, QPalette::HighlightedText},
     {16, QPalette::Dark},
     {24, QPalette::ToolTipBase},
+    {17, QPalette::PlaceholderText}, // grey text
 }};
 
 QIcon Swatch(const QColor& color) {

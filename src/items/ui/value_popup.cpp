@@ -1,0 +1,214 @@
+#include "items/ui/value_popup.h"
+
+#include "foundation/ui/qt_text.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace ds {
+
+namespace {
+
+TValuePopup* g_open = nullptr;
+TPopupIconSource& IconSource() {
+    static TPopupIconSource source;
+    return source;
+}
+
+constexpr std::uint16_t OverlayBit = 0x8000;
+
+// The icon of an entry: image bits 0..14 (0 none), image 1 drawn over it for bit 15.
+QIcon EntryIcon(std::uint16_t entry) {
+    const int index = entry & 0x7FFF;
+    if (!IconSource() || (index == 0 && (entry & OverlayBit) == 0)) {
+        return {};
+    }
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    if (index != 0) {
+        IconSource()(index).paint(&p, pixmap.rect());
+    }
+    if ((entry & OverlayBit) != 0) {
+        IconSource()(1).paint(&p, pixmap.rect());
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TValuePopup::TValuePopup(const std::vector<std::string>& values,
+                         const std::vector<std::string>* hints,
+                         const std::vector<std::uint16_t>* icons, int current)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_list(new QListWidget(this)) {
+    setObjectName(QStringLiteral("PopupWin"));
+    setWindowTitle(QStringLiteral("PopupWin"));
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_list);
+    m_list->setFrameShape(QFrame::Box);
+    m_list->setUniformItemSizes(true);
+    m_list->setMouseTracking(true);
+    const bool withIcons = icons != nullptr && HasPopupIcons();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        auto* entry = new QListWidgetItem(ToQString(values[i]), m_list);
+        if (hints != nullptr && i < hints->size()) {
+            entry->setData(Qt::UserRole, ToQString((*hints)[i]));
+        }
+        if (withIcons && i < icons->size()) {
+            entry->setIcon(EntryIcon((*icons)[i]));
+        }
+    }
+    if (current >= 0 && current < m_list->count()) {
+        m_list->setCurrentRow(current);
+    }
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
+    connect(m_list, &QListWidget::itemEntered, this, [this](QListWidgetItem* entry) {
+        // A text wider than the list shows in full before the entry's hint.
+        QString hint = entry->data(Qt::UserRole).toString();
+        const QFontMetrics metrics(m_list->font());
+        if (metrics.horizontalAdvance(entry->text()) > m_list->viewport()->width()) {
+            hint = hint.isEmpty() ? entry->text() : entry->text() + QLatin1Char('\n') + hint;
+        }
+        entry->setToolTip(hint);
+    });
+}
+
+TValuePopup::~TValuePopup() {
+    if (g_open == this) {
+        g_open = nullptr;
+    }
+}
+
+int TValuePopup::Answer() const {
+    return m_accepted ? m_list->currentRow() : -1;
+}
+
+void TValuePopup::Finish(bool accept) {
+    if (m_finished) {
+        return;
+    }
+    m_finished = true;
+    m_accepted = accept && m_list->currentRow() >= 0;
+    hide();
+}
+
+bool TValuePopup::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate && isVisible()) {
+        Finish(false);
+    }
+    return QWidget::event(event);
+}
+
+bool TValuePopup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            Finish(true);
+            return true;
+        case Qt::Key_Escape:
+        case Qt::Key_Backspace:
+            Finish(false);
+            return true;
+        case Qt::Key_Pause:
+            if ((key->modifiers() & Qt::ControlModifier) != 0) {
+                Finish(false);
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    } else if (watched == m_list && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason) {
+            Finish(false);
+        }
+    } else if (watched == m_list->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (!m_list->viewport()->rect().contains(mouse->position().toPoint())) {
+                Finish(false);
+                return true;
+            }
+            if (QListWidgetItem* entry = m_list->itemAt(mouse->position().toPoint())) {
+                m_list->setCurrentItem(entry);
+                m_pressed = true;
+            }
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease && m_pressed) {
+            Finish(true);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int RunValuePopup(const QRect& globalRect, const std::vector<std::string>& values,
+                  const std::vector<std::string>* hints, const std::vector<std::uint16_t>* icons,
+                  int current) {
+    if (g_open != nullptr) {
+        return -1;
+    }
+    TValuePopup popup(values, hints, icons, current);
+    g_open = &popup;
+    popup.setGeometry(globalRect);
+    const QMetaObject::Connection stateWatch = QObject::connect(
+        qApp, &QGuiApplication::applicationStateChanged, &popup, [&popup](Qt::ApplicationState s) {
+            if (s != Qt::ApplicationActive) {
+                popup.Finish(false);
+            }
+        });
+    const QMetaObject::Connection quitWatch = QObject::connect(
+        qApp, &QCoreApplication::aboutToQuit, &popup, [&popup] { popup.Finish(false); });
+    popup.show();
+    popup.raise();
+    popup.activateWindow();
+    popup.List()->setFocus(Qt::PopupFocusReason);
+    // Close requests only set the flag; the loop looks at it after every batch of events.
+    while (!popup.Finished() && !QCoreApplication::closingDown()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec);
+    }
+    QObject::disconnect(stateWatch);
+    QObject::disconnect(quitWatch);
+    const int answer = popup.Answer();
+    g_open = nullptr;
+    return answer;
+}
+
+TValuePopup* OpenValuePopup() {
+    return g_open;
+}
+
+void CloseValuePopup() {
+    if (g_open != nullptr) {
+        g_open->Finish(false);
+    }
+}
+
+void SetPopupIconSource(TPopupIconSource source) {
+    IconSource() = std::move(source);
+}
+
+bool HasPopupIcons() {
+    return static_cast<bool>(IconSource());
+}
+
+} // namespace ds
