@@ -9,7 +9,9 @@
 #include "foundation/data_roots.h"
 #include "items/grup_items.h"
 #include "items/insp_list.h"
+#include "items/inspector_box_model.h"
 #include "project/bean.h"
+#include "project/i_project_windows.h"
 #include "project/project_std.h"
 #include "projectui/ui/obj_insp_win.h"
 #include "shell/main_panel_presenter.h"
@@ -53,6 +55,8 @@ public:
         window = new ds::TObjInspWin({}, this, templateEditor);
         window->setWindowFlags(Qt::Widget);
         layout->addWidget(window);
+        // The items' checks ask the registered inspector what it shows.
+        ds::SetInspectorWindow(&window->Presenter());
         resize(420, 480);
     }
     ~TInspectorShot() override {

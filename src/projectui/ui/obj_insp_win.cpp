@@ -2,8 +2,10 @@
 
 #include "foundation/ui/qt_text.h"
 #include "items/inspector_box_model.h"
+#include "items/ui/inspector_box.h"
 #include "project/i_project_windows.h"
 #include "shell/shell_services.h"
+#include "shell/ui/ks_main_panel.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -13,6 +15,7 @@
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -107,7 +110,12 @@ TObjInspWin::TObjInspWin(const TInspectorControlMaker& makeControl, QWidget* par
     });
 
     m_pages = new QStackedWidget(this);
-    m_control = makeControl ? makeControl(m_pages) : TInspectorBoxPlaceholder::Make(m_pages);
+    if (makeControl) {
+        m_control = makeControl(m_pages);
+    } else {
+        TInspectorBox* box = CreateInspectorBox(m_pages);
+        m_control = {box, &box->Model()};
+    }
     m_pages->addWidget(m_control.widget);
     m_header = new QLabel(m_pages);
     m_header->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -154,6 +162,9 @@ TObjInspWin::TObjInspWin(const TInspectorControlMaker& makeControl, QWidget* par
 }
 
 TObjInspWin::~TObjInspWin() {
+    if (m_editMenuOwner != nullptr) {
+        m_editMenuOwner->ResetActiveToolForm(this);
+    }
     if (&InspectorWindow() == m_presenter.get()) {
         SetInspectorWindow(nullptr);
     }
@@ -301,6 +312,9 @@ void TObjInspWin::closeEvent(QCloseEvent* event) {
     }
     if (!m_templateEditor) {
         m_presenter->Closed();
+        if (m_editMenuOwner != nullptr) {
+            m_editMenuOwner->ResetActiveToolForm(this);
+        }
     }
     event->accept();
     if (m_loop != nullptr) {
@@ -324,6 +338,10 @@ void TObjInspWin::changeEvent(QEvent* event) {
         return;
     }
     if (isActiveWindow()) {
+        if (m_editMenuOwner != nullptr) {
+            m_editMenuOwner->UpdateEditCommands(0);
+            m_editMenuOwner->SetActiveToolForm(this);
+        }
         m_presenter->Activated();
     } else {
         m_presenter->Deactivated();
@@ -340,6 +358,46 @@ bool TObjInspWin::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// --- IEditCommandTarget -------------------------------------------------------------------------
+
+QLineEdit* TObjInspWin::ControlEditor() const {
+    auto* box = dynamic_cast<TInspectorBox*>(m_control.widget);
+    return box != nullptr ? box->Editor() : nullptr;
+}
+
+std::optional<TEditCommandState> TObjInspWin::EditCommandState() {
+    TEditCommandState state = EditProjectUndo | EditProjectRedo;
+    const QLineEdit* editor = ControlEditor();
+    if (editor != nullptr && editor->isVisible() && editor->hasSelectedText()) {
+        state |= EditCopy | EditCut | EditClear;
+    }
+    if (editor != nullptr && editor->isVisible() && editor->hasFocus()) {
+        state |= EditPaste;
+    }
+    return state;
+}
+
+void TObjInspWin::RunEditCommand(TEditCommand command) {
+    QLineEdit* editor = ControlEditor();
+    if (editor == nullptr || !editor->isVisible()) {
+        return;
+    }
+    switch (command) {
+    case TEditCommand::Copy:
+        editor->copy();
+        return;
+    case TEditCommand::Paste:
+        editor->paste();
+        return;
+    case TEditCommand::Cut:
+        editor->cut();
+        return;
+    case TEditCommand::Clear:
+        editor->del();
+        return;
+    }
 }
 
 // --- IObjInspWinView ----------------------------------------------------------------------------
@@ -547,6 +605,9 @@ void TObjInspWin::ProcessPendingEvents() {
 std::unique_ptr<QWidget> MakeProgramInspectorWindow(TShellServices& services, QWidget* mainWindow) {
     (void)services;
     auto window = std::make_unique<TObjInspWin>();
+    if (auto* main = dynamic_cast<TKS_MainPanel*>(mainWindow)) {
+        window->SetEditMenuOwner(&main->Presenter());
+    }
     window->setWindowFlags(Qt::Tool);
     window->setAttribute(Qt::WA_QuitOnClose, false);
     if (mainWindow != nullptr) {

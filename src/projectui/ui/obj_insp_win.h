@@ -6,16 +6,19 @@
 // second window of this class.
 
 #include "projectui/obj_insp_win_presenter.h"
-#include "projectui/ui/inspector_box_placeholder.h"
+#include "shell/main_panel_presenter.h"
 #include "shell/ui/listed_widget.h"
 
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QEventLoop;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -26,7 +29,17 @@ class QWidget;
 
 namespace ds {
 
-class TObjInspWin final : public QWidget, private IObjInspWinView {
+class TInspectorBoxModel;
+
+// What the window hosts as its inspector control: the widget (owned by the window's layout) and
+// the control's model behind it (owned by the widget). The default is the program's control.
+struct TInspectorControl {
+    QWidget* widget = nullptr;
+    TInspectorBoxModel* model = nullptr;
+};
+using TInspectorControlMaker = std::function<TInspectorControl(QWidget* parent)>;
+
+class TObjInspWin final : public QWidget, private IObjInspWinView, private IEditCommandTarget {
 public:
     // templateEditor: the modal second instance, which is not listed and cannot be closed
     // except through OK or Cancel.
@@ -49,6 +62,8 @@ public:
     // Runs the window modally until OK or Cancel close it.
     bool RunModal();
     void CloseWithResult(bool ok);
+    // The main window whose Edit menu the window owns while it is active (nullptr: none).
+    void SetEditMenuOwner(TMainPanelPresenter* owner) { m_editMenuOwner = owner; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -84,6 +99,11 @@ private:
     void BringToFront() override;
     void ProcessPendingEvents() override;
 
+    // IEditCommandTarget: the control's in-place editor.
+    [[nodiscard]] std::optional<TEditCommandState> EditCommandState() override;
+    void RunEditCommand(TEditCommand command) override;
+    [[nodiscard]] QLineEdit* ControlEditor() const;
+
     void BuildToolBar();
     void BuildMenus();
     void ShowPageWidget(QWidget* page);
@@ -116,6 +136,7 @@ private:
     QEventLoop* m_loop = nullptr; // the modal run's loop while it runs
     std::unique_ptr<TObjInspWinPresenter> m_presenter;
     std::unique_ptr<TListedWidget> m_listed;
+    TMainPanelPresenter* m_editMenuOwner = nullptr;
 };
 
 class TShellServices;

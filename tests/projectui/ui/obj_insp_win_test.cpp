@@ -8,6 +8,8 @@
 #include "foundation/ks_sts.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
+#include "items/inspector_box_model.h"
+#include "items/ui/inspector_box.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
 #include "project/i_project_windows.h"
@@ -134,7 +136,7 @@ TEST_F(InspectorProgram, TreeChoiceShowsTheBeanAndATypedValueIsRecorded) {
     project->TakeUndoSnapshot();
     TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
     ASSERT_NE(period, nullptr);
-    auto& box = *dynamic_cast<TInspectorBoxPlaceholder*>(window->Control());
+    auto& box = *dynamic_cast<TInspectorBox*>(window->Control());
     box.Model().SelectItem(period);
     ASSERT_TRUE(box.Model().OpenEditor(true));
     box.Editor()->setText(QStringLiteral("2 ms"));
@@ -158,6 +160,40 @@ TEST_F(InspectorProgram, TreeChoiceShowsTheBeanAndATypedValueIsRecorded) {
     EXPECT_TRUE(window->CommentMemo()->isVisibleTo(window));
     window->TabBar()->setCurrentIndex(0);
     EXPECT_TRUE(window->Control()->isVisibleTo(window));
+}
+
+TEST_F(InspectorProgram, TemplateEditorRunsModallyUntilOkOrCancel) {
+    TObjInspWin* window = Window();
+    ASSERT_NE(window, nullptr);
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    window->Presenter().SetInspectMode(TInspectMode::Bean);
+    window->Presenter().Inspect(timer);
+    // The editor's own close button is refused; Cancel ends the run.
+    bool refused = false;
+    std::string caption;
+    QTimer::singleShot(0, window, [&] {
+        auto* editor = dynamic_cast<TObjInspWin*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        caption = editor->windowTitle().toStdString();
+        editor->close();
+        refused = editor->isVisible();
+        editor->CloseWithResult(false);
+    });
+    EXPECT_FALSE(window->Presenter().EditTemplate(timer));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(caption, "TEMPLATE EDITOR " + timer->GetDisplayName());
+    EXPECT_EQ(window->Presenter().InspectedBean(), timer);
+    EXPECT_TRUE(window->isVisible());
+    // OK confirms.
+    QTimer::singleShot(0, window, [] {
+        if (auto* editor = dynamic_cast<TObjInspWin*>(QApplication::activeModalWidget())) {
+            editor->CloseWithResult(true);
+        }
+    });
+    EXPECT_TRUE(window->Presenter().EditTemplate(timer));
 }
 
 } // namespace
