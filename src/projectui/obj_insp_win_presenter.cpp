@@ -310,7 +310,10 @@ void TObjInspWinPresenter::LeaveTab() {
         if (m_bean != nullptr && m_view.CommentModified()) {
             m_bean->Comment() = m_view.CommentLines();
             m_view.SetCommentModified(false);
-            if (TProject* project = CurrentProject()) {
+            // A bean that goes with its closing project leaves the inspector too; the project
+            // then records nothing more.
+            if (TProject* project = CurrentProject();
+                project != nullptr && !project->Closing() && !project->Status().ClearingProject) {
                 project->Changed("Change bean comment");
             }
         }

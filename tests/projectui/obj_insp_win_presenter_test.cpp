@@ -112,6 +112,16 @@ public:
     bool shown = true;
 };
 
+// Counts the full re-checks.
+class TCountingProject final : public TProjectStd {
+public:
+    bool RecheckAll() override {
+        ++rechecks;
+        return TProjectStd::RecheckAll();
+    }
+    int rechecks = 0;
+};
+
 // The sample project on a copy of the shipped data tree, with an inspector over a real control
 // model; the presenter is the registered inspector window.
 class InspectorPresenter : public ::testing::Test {
@@ -169,7 +179,7 @@ protected:
 
     test::TTestFolder m_folder;
     std::unique_ptr<TModelServices> m_model;
-    TProjectStd project;
+    TCountingProject project;
     std::unique_ptr<test::TCurrentProject> current;
     TCpu* cpu = nullptr;
     TRecordingBoxView boxView;
@@ -429,7 +439,7 @@ TEST_F(InspectorPresenter, UsedPageGroupsTheCpusDevices) {
     EXPECT_NE(page->GetItem(2)->childList()->FindByName("TC0"), nullptr);
 }
 
-TEST_F(InspectorPresenter, UsedItemOnThenOffLeavesTheListAsItWas) {
+TEST_F(InspectorPresenter, UsedItemOnThenOffRechecksTwiceAndLeavesTheList) {
     Show(cpu);
     const std::vector<std::string> before = cpu->ExternalUsedPeripherals();
     presenter.SelectTab("&Used");
@@ -437,6 +447,7 @@ TEST_F(InspectorPresenter, UsedItemOnThenOffLeavesTheListAsItWas) {
     ASSERT_NE(group, nullptr);
     auto* pin = dynamic_cast<TCpuUsedPrphItem*>(group->childList()->FindByName("PB5"));
     ASSERT_NE(pin, nullptr);
+    project.rechecks = 0;
     pin->setValue(true);
     presenter.BoxValueChanged(*pin);
     EXPECT_EQ(UndoCaption(), "Change item \"PB5\" from bean Cpu");
@@ -446,10 +457,12 @@ TEST_F(InspectorPresenter, UsedItemOnThenOffLeavesTheListAsItWas) {
     pin->setValue(false);
     presenter.BoxValueChanged(*pin);
     EXPECT_EQ(cpu->ExternalUsedPeripherals(), before);
-    // Clearing an item that is not listed changes nothing.
+    EXPECT_EQ(project.rechecks, 2);
+    // Clearing an item that is not listed changes nothing and re-checks nothing.
     pin->setValue(false);
     presenter.BoxValueChanged(*pin);
     EXPECT_EQ(cpu->ExternalUsedPeripherals(), before);
+    EXPECT_EQ(project.rechecks, 2);
 }
 
 TEST_F(InspectorPresenter, UsedPageKeepsExpansionAndRow) {
