@@ -1,5 +1,7 @@
 #include "projectui/obj_insp_win_presenter.h"
 
+#include "projectui/i_bean_icon_dialog.h"
+
 #include "cpu/cpu_bean.h"
 #include "cpu/i_debugger_descs.h"
 #include "devices/device_feature_set.h"
@@ -34,10 +36,12 @@ namespace ds {
 IObjInspWinView::~IObjInspWinView() = default;
 ITemplateEditorInstance::~ITemplateEditorInstance() = default;
 IPrphInspWindow::~IPrphInspWindow() = default;
+IBeanIconDialog::~IBeanIconDialog() = default;
 
 namespace {
 
 IPrphInspWindow* s_prphInspWindow = nullptr;
+IBeanIconDialog* s_beanIconDialog = nullptr;
 
 bool s_templateLevelEditing = false;
 
@@ -178,6 +182,15 @@ IPrphInspWindow& PrphInspWindow() {
 
 void SetPrphInspWindow(IPrphInspWindow* window) {
     s_prphInspWindow = window;
+}
+
+IBeanIconDialog& BeanIconDialog() {
+    static TNullBeanIconDialog standIn;
+    return s_beanIconDialog != nullptr ? *s_beanIconDialog : standIn;
+}
+
+void SetBeanIconDialog(IBeanIconDialog* dialog) {
+    s_beanIconDialog = dialog;
 }
 
 bool TemplateLevelEditing() {
@@ -1031,6 +1044,21 @@ void TObjInspWinPresenter::Disconnect() {
         project->Changed("Disconnect bean \"" + bean->GetDeviceName() + "\" from the Target CPU");
     }
     ShowPage();
+}
+
+void TObjInspWinPresenter::ChangeBeanIcon() {
+    if (m_bean == nullptr || IsFrozen()) {
+        return;
+    }
+    const std::string chosen =
+        BeanIconDialog().ChooseIcon(m_bean->GetDeviceName(), m_bean->IconName());
+    if (chosen == m_bean->IconName()) {
+        return;
+    }
+    m_bean->SetIconName(chosen);
+    if (TProject* project = CurrentProject()) {
+        project->Changed("Change bean icon");
+    }
 }
 
 void TObjInspWinPresenter::RestoreTemplateSettings() {

@@ -157,6 +157,8 @@ public:
     void CommentEdited();
     void Autoconnect();
     void Disconnect();
+    // The icon dialog for the bean; a different choice becomes the bean's icon.
+    void ChangeBeanIcon();
     void RestoreTemplateSettings();
     // The "&Active Template" entries ("No template" first) and the checked one.
     [[nodiscard]] std::vector<std::string> ActiveTemplates(int& checked) const;

@@ -1,5 +1,7 @@
 #include "projectui/obj_insp_win_presenter.h"
 
+#include "projectui/i_bean_icon_dialog.h"
+
 #include "codegen/model_services.h"
 #include "cpu/cpu_bean.h"
 #include "cpu/i_debugger_descs.h"
@@ -410,6 +412,34 @@ TEST_F(InspectorPresenter, DebuggerSettingsWithoutGenerationOnlyMarkTheProjectMo
     presenter.BoxValueChanged(port);
     EXPECT_EQ(UndoCaption(), "Change item \"Port\" from bean Cpu");
     EXPECT_TRUE(project.GetNeedsGeneration());
+}
+
+class TChosenIcon final : public IBeanIconDialog {
+public:
+    TChosenIcon() { SetBeanIconDialog(this); }
+    ~TChosenIcon() override { SetBeanIconDialog(nullptr); }
+    TChosenIcon(const TChosenIcon&) = delete;
+    TChosenIcon& operator=(const TChosenIcon&) = delete;
+    std::string ChooseIcon(std::string_view deviceName, std::string_view) override {
+        asked = deviceName;
+        return chosen;
+    }
+    std::string chosen;
+    std::string asked;
+};
+
+TEST_F(InspectorPresenter, ChangedBeanIconIsRecordedAndAKeptOneIsNot) {
+    TBean* timer = Bean("PTmr1");
+    Show(timer);
+    const std::string icon = timer->IconName();
+    presenter.ChangeBeanIcon(); // the stand-in keeps it
+    EXPECT_EQ(UndoCaption(), "");
+    TChosenIcon dialog;
+    dialog.chosen = icon + "X";
+    presenter.ChangeBeanIcon();
+    EXPECT_EQ(dialog.asked, "PTmr1");
+    EXPECT_EQ(timer->IconName(), icon + "X");
+    EXPECT_EQ(UndoCaption(), "Change bean icon");
 }
 
 // --- the "Used" page

@@ -236,6 +236,8 @@ void TObjInspWin::BuildMenus() {
             group->addAction(entry);
         }
     });
+    QAction* icon = m_beanMenu->addAction(QStringLiteral("Change bean &icon"));
+    connect(icon, &QAction::triggered, this, [this] { m_presenter->ChangeBeanIcon(); });
     QAction* autoconnect = m_beanMenu->addAction(QStringLiteral("&Autoconnect"));
     autoconnect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     connect(autoconnect, &QAction::triggered, this, [this] { m_presenter->Autoconnect(); });
