@@ -8,12 +8,14 @@
 #include "environment/env_config.h"
 #include "environment/project_options.h"
 #include "foundation/ascii.h"
+#include "foundation/data_files.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/number_conv.h"
 #include "hwitems/prio_item.h"
 #include "items/bool_date_items.h"
 #include "items/grup_items.h"
+#include "items/i_shell.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/inspector_box_model.h"
@@ -1059,6 +1061,39 @@ void TObjInspWinPresenter::ChangeBeanIcon() {
     if (TProject* project = CurrentProject()) {
         project->Changed("Change bean icon");
     }
+}
+
+void TObjInspWinPresenter::HelpOnSelectedTab() {
+    const std::string tab = TabCaptionAt(m_tab);
+    if (m_mode == ModeConfiguration) {
+        Shell().ShowHelpTopic("ConfigurationProperties");
+        return;
+    }
+    if (m_bean == nullptr || tab == TabComment || tab == TabRegisters) {
+        Shell().ShowHelpTopic("GeneralBeanInspector");
+        return;
+    }
+    // A page of a tool's settings that does not exist falls through to the next choice.
+    const auto showPage = [](const std::string& page) {
+        if (!DataFiles().FindDataRootPlain(page + ".html")) {
+            return false;
+        }
+        Shell().BuildHelpPage(page, "");
+        return true;
+    };
+    if (tab == TabBuildOptions && m_cpu != nullptr) {
+        const std::string page = "Config\\Compiler\\" + m_cpu->CompilerName();
+        if (showPage(page + "Settings") || showPage(page)) {
+            return;
+        }
+    }
+    if (tab == TabDebugger && m_cpu != nullptr &&
+        showPage("Config\\KS\\Debugger\\" + m_cpu->DebuggerName())) {
+        return;
+    }
+    // TODO: the bean's own help pages (per section, with the item's anchor) come with the
+    // bean help files of the project model; until then the inspector's topic stands for them.
+    Shell().ShowHelpTopic("GeneralBeanInspector");
 }
 
 void TObjInspWinPresenter::RestoreTemplateSettings() {

@@ -159,6 +159,8 @@ public:
     void Disconnect();
     // The icon dialog for the bean; a different choice becomes the bean's icon.
     void ChangeBeanIcon();
+    // F1: the help for the selected tab.
+    void HelpOnSelectedTab();
     void RestoreTemplateSettings();
     // The "&Active Template" entries ("No template" first) and the checked one.
     [[nodiscard]] std::vector<std::string> ActiveTemplates(int& checked) const;

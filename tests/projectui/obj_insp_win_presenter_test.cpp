@@ -19,6 +19,7 @@
 
 #include "support/current_project.h"
 #include "support/recording_responder.h"
+#include "support/recording_shell.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -440,6 +441,35 @@ TEST_F(InspectorPresenter, ChangedBeanIconIsRecordedAndAKeptOneIsNot) {
     EXPECT_EQ(dialog.asked, "PTmr1");
     EXPECT_EQ(timer->IconName(), icon + "X");
     EXPECT_EQ(UndoCaption(), "Change bean icon");
+}
+
+TEST_F(InspectorPresenter, HelpForTheSelectedTab) {
+    test::TRecordingShell shell;
+    TInspList configuration(&project.Status());
+    struct TRow {
+        const char* name;
+        std::function<void()> show;
+        std::string expected;
+    };
+    const std::vector<TRow> rows = {
+        {"no_bean", [this] { presenter.Inspect(nullptr); }, "ShowHelpTopic GeneralBeanInspector"},
+        {"comment",
+         [this] {
+             Show(Bean("PTmr1"));
+             presenter.SelectTab("&Comment");
+         },
+         "ShowHelpTopic GeneralBeanInspector"},
+        {"configuration", [&] { presenter.ShowItemList(1, nullptr, &configuration); },
+         "ShowHelpTopic ConfigurationProperties"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.show();
+        shell.calls.clear();
+        presenter.HelpOnSelectedTab();
+        EXPECT_EQ(shell.calls, std::vector<std::string>{row.expected});
+    }
+    presenter.SetInspectMode(TInspectMode::Nothing);
 }
 
 // --- the "Used" page

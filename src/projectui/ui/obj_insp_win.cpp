@@ -1,6 +1,7 @@
 #include "projectui/ui/obj_insp_win.h"
 
 #include "foundation/ui/qt_text.h"
+#include "items/i_shell.h"
 #include "items/inspector_box_model.h"
 #include "items/ui/inspector_box.h"
 #include "project/i_project_windows.h"
@@ -181,6 +182,8 @@ void TObjInspWin::BuildToolBar() {
     m_levelButton =
         MakeButton(bar, QStringLiteral("Items Visibility"), QStringLiteral("Items Visibility"));
     m_levelButton->setPopupMode(QToolButton::InstantPopup);
+    m_helpButton = MakeButton(bar, QStringLiteral("Help"), QStringLiteral("Help"));
+    m_helpButton->setPopupMode(QToolButton::InstantPopup);
     m_back = MakeButton(bar, QStringLiteral("<"),
                         QStringLiteral("Browse Back\rSelect previous bean shown in Inspector"));
     m_forward = MakeButton(bar, QStringLiteral(">"),
@@ -189,6 +192,7 @@ void TObjInspWin::BuildToolBar() {
     m_prph->setCheckable(true);
     row->addWidget(m_beanButton);
     row->addWidget(m_levelButton);
+    row->addWidget(m_helpButton);
     row->addWidget(m_back);
     row->addWidget(m_forward);
     row->addStretch(1);
@@ -260,9 +264,19 @@ void TObjInspWin::BuildMenus() {
         m_levelActions[i] = level;
     }
     m_levelButton->setMenu(m_levelMenu);
+
+    auto* help = new QMenu(this);
+    QAction* helpTab = help->addAction(QStringLiteral("Help on Selected Tab"));
+    helpTab->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(helpTab, &QAction::triggered, this, [this] { m_presenter->HelpOnSelectedTab(); });
+    connect(help->addAction(QStringLiteral("Help on &Inspector")), &QAction::triggered, this,
+            [] { Shell().ShowHelpTopic("GeneralBeanInspector"); });
+    connect(help->addAction(QStringLiteral("Dadarev Beans Page")), &QAction::triggered, this,
+            [] { Shell().ShowHelpTopic("DadarevBeans"); });
+    m_helpButton->setMenu(help);
     // The shortcuts work while the window has the focus.
-    for (QAction* action :
-         {save, autoconnect, disconnect, m_levelActions[0], m_levelActions[1], m_levelActions[2]}) {
+    for (QAction* action : {save, autoconnect, disconnect, m_levelActions[0], m_levelActions[1],
+                            m_levelActions[2], helpTab}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(action);
     }

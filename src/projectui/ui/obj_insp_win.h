@@ -111,6 +111,7 @@ private:
     TInspectorControl m_control;
     QToolButton* m_beanButton = nullptr;
     QToolButton* m_levelButton = nullptr;
+    QToolButton* m_helpButton = nullptr;
     QToolButton* m_back = nullptr;
     QToolButton* m_forward = nullptr;
     QToolButton* m_prph = nullptr;
