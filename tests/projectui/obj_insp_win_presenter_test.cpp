@@ -472,6 +472,35 @@ TEST_F(InspectorPresenter, HelpForTheSelectedTab) {
     presenter.SetInspectMode(TInspectMode::Nothing);
 }
 
+TEST_F(InspectorPresenter, TabOfAListWithAnErrorIsPurple) {
+    TBean* timer = Bean("PTmr1");
+    Show(timer);
+    EXPECT_EQ(presenter.TabColour(2), TabColourNormal);
+    TInspItem* event = timer->EventList()->GetItem(0);
+    ASSERT_NE(event, nullptr);
+    event->setError("Broken on purpose");
+    presenter.UpdateTabs();
+    EXPECT_EQ(presenter.TabColour(0), TabColourNormal);
+    EXPECT_EQ(presenter.TabColour(2), TabColourError);
+    ASSERT_GE(view.tabColours.size(), 3U);
+    EXPECT_EQ(view.tabColours[2], 0x800080U);
+}
+
+TEST_F(InspectorPresenter, BeanCommandsRecordTheirUndoTexts) {
+    Show(Bean("PTmr1"));
+    presenter.Disconnect();
+    EXPECT_EQ(UndoCaption(), "Disconnect bean \"PTmr1\" from the Target CPU");
+    NextStep();
+    presenter.Autoconnect();
+    EXPECT_EQ(UndoCaption(), "Autoconnect bean \"PTmr1\" to the Target CPU");
+    // While the generated code is frozen they do nothing.
+    NextStep();
+    project.Status().Frozen = true;
+    presenter.Disconnect();
+    EXPECT_EQ(UndoCaption(), "Autoconnect bean \"PTmr1\" to the Target CPU");
+    project.Status().Frozen = false;
+}
+
 // --- the "Used" page
 // ------------------------------------------------------------------------------
 
