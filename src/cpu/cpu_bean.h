@@ -189,6 +189,13 @@ public:
         return m_numberFormats;
     }
     [[nodiscard]] const std::vector<std::string>& UsedResources() const { return m_usedResources; }
+    // The same list as the inspector's "Used" page edits it: the devices used outside the beans,
+    // sorted without regard to case, each once.
+    [[nodiscard]] std::vector<std::string>& ExternalUsedPeripherals() { return m_usedResources; }
+    // What the "Used" page keeps between two showings: its groups' expansion and selected row.
+    [[nodiscard]] std::array<bool, 4>& UsedGroupExpanded() { return m_usedGroupExpanded; }
+    [[nodiscard]] int UsedPageItemIndex() const { return m_usedPageItemIndex; }
+    void SetUsedPageItemIndex(int row) { m_usedPageItemIndex = row; }
     [[nodiscard]] const std::vector<std::string>& NewInitedRegs() const { return m_newInitedRegs; }
     [[nodiscard]] const std::optional<std::vector<std::string>>& KeptModelStateLines() const {
         return m_modelStateLines;
@@ -910,6 +917,8 @@ private:
     // A general pin item that allocates nothing, outside the property list: it only names each
     // unused pin's symbols. None without "InitUnusedIOpins" or without the pin item class.
     std::unique_ptr<TInspItem> m_unusedPinPort;
+    std::array<bool, 4> m_usedGroupExpanded{};
+    int m_usedPageItemIndex = 0;
     std::vector<std::string> m_usedResources;
     // Bean name to the bean that shares the device of its name, sorted by name without case.
     std::vector<std::pair<std::string, TComp*>> m_sharedDevices;

@@ -20,6 +20,8 @@ struct TDebuggerDesc {
     // nullopt: the description names no CPU families (or variants) and so suits every CPU.
     std::optional<std::vector<std::string>> Families;
     std::optional<std::vector<std::string>> Variants;
+    // Off: a changed debugger setting only marks the project modified, it needs no generation.
+    bool PropertyChangeNeedGeneration = true;
 };
 
 class IDebuggerDescs {

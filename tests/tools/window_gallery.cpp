@@ -7,11 +7,13 @@
 #include "codegen/model_services.h"
 #include "codegen/ui/generation_win.h"
 #include "codegen/ui/smart_bean_gen_dlg.h"
+#include "cpu/cpu_bean.h"
 #include "foundation/data_roots.h"
 #include "items/date_time_text.h"
 #include "items/grup_items.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
+#include "items/inspector_box_model.h"
 #include "items/strg_items.h"
 #include "items/type_spec.h"
 #include "items/ui/date_editor_dlg.h"
@@ -20,8 +22,10 @@
 #include "items/ui/strng_list_editor.h"
 #include "items/ui/value_popup.h"
 #include "project/bean.h"
+#include "project/i_project_windows.h"
 #include "project/project_std.h"
 #include "project/ui/choose_shared_bean_dlg.h"
+#include "projectui/ui/obj_insp_win.h"
 #include "shell/main_panel_presenter.h"
 #include "shell/ui/ks_main_panel.h"
 #include "support/ui/window_samples.h"
@@ -136,6 +140,66 @@ private:
     ds::TInspectorBox* m_box = nullptr;
 };
 
+// The bean inspector on the sample project of the data tree, with the model it shows; the
+// window goes before the project and the model.
+class TInspectorShot final : public QWidget {
+public:
+    explicit TInspectorShot(bool templateEditor)
+        : m_model(ds::StartModel({ds::DataRootInputsFromEnvironment()})) {
+        (void)m_project.OpenProjectFile(ds::InstallRoot() + "Projects/TimerUart/TimerUart.ks", 0);
+        ds::MakeProjectCurrent(&m_project);
+        if (auto* cpu = dynamic_cast<ds::TCpu*>(m_project.TargetCpuBean())) {
+            std::string reason;
+            (void)cpu->InitModel(reason);
+        }
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        window = new ds::TObjInspWin({}, this, templateEditor);
+        window->setWindowFlags(Qt::Widget);
+        layout->addWidget(window);
+        // The items' checks ask the registered inspector what it shows.
+        ds::SetInspectorWindow(&window->Presenter());
+        resize(420, 480);
+    }
+    ~TInspectorShot() override {
+        delete window;
+        ds::MakeProjectCurrent(nullptr);
+    }
+    TInspectorShot(const TInspectorShot&) = delete;
+    TInspectorShot& operator=(const TInspectorShot&) = delete;
+
+    [[nodiscard]] ds::TComp* Bean(std::string_view name) const {
+        for (int i = 0; i < m_project.GetBeanCount(); ++i) {
+            if (m_project.GetBean(i)->GetDeviceName() == name) {
+                return m_project.GetBean(i);
+            }
+        }
+        return m_project.TargetCpuBean();
+    }
+    void Inspect(ds::TComp* bean) {
+        window->Presenter().SetInspectMode(ds::TInspectMode::Bean);
+        window->Presenter().Inspect(bean);
+    }
+    // Opens the first group of the shown list and selects the row below it.
+    void OpenFirstGroup() {
+        ds::TInspectorBoxModel& box = window->Presenter().Box();
+        for (int row = 0; row < box.RowCount(); ++row) {
+            if (auto* group = dynamic_cast<ds::TGrupPrev*>(box.ItemAtRow(row))) {
+                group->setExpanded(ds::TExpanded::expYES);
+                box.RebuildRows();
+                box.SelectRow(row + 1);
+                return;
+            }
+        }
+    }
+
+    ds::TObjInspWin* window = nullptr;
+
+private:
+    std::unique_ptr<ds::TModelServices> m_model;
+    ds::TProjectStd m_project;
+};
+
 std::vector<TShot> Shots() {
     static ds::TNullMainPanelServices services;
     std::vector<TShot> shots = {
@@ -211,6 +275,28 @@ std::vector<TShot> Shots() {
                          return std::make_unique<ds::TDateEditorDlg>(ds::EncodeDate(2026, 1, 15),
                                                                      ds::EncodeDate(2026, 1, 1),
                                                                      ds::EncodeDate(2026, 1, 31));
+                     }});
+    shots.push_back({"inspector_window", [] {
+                         auto shot = std::make_unique<TInspectorShot>(false);
+                         shot->Inspect(shot->Bean("Ser1"));
+                         shot->OpenFirstGroup();
+                         return std::unique_ptr<QWidget>(std::move(shot));
+                     }});
+    shots.push_back({"inspector_cpu_used", [] {
+                         auto shot = std::make_unique<TInspectorShot>(false);
+                         shot->Inspect(shot->Bean("Cpu"));
+                         shot->window->Presenter().SelectTab("&Used");
+                         shot->OpenFirstGroup();
+                         return std::unique_ptr<QWidget>(std::move(shot));
+                     }});
+    shots.push_back({"template_editor", [] {
+                         auto shot = std::make_unique<TInspectorShot>(true);
+                         ds::TObjInspWinPresenter& editor = shot->window->Presenter();
+                         editor.SetTemplateEditorMode(true);
+                         shot->Inspect(shot->Bean("PTmr1"));
+                         editor.SetTemplateEditorMode(true);
+                         editor.Box().SetStateButton(true);
+                         return std::unique_ptr<QWidget>(std::move(shot));
                      }});
     for (auto& [name, make] : ds::test::WindowSamples()) {
         shots.push_back({name, std::move(make)});

@@ -7,6 +7,7 @@
 
 #include "foundation/data_roots.h"
 #include "projectui/ui/error_win.h"
+#include "projectui/ui/obj_insp_win.h"
 #include "projectui/ui/project_panel_program.h"
 
 #include <QApplication>
@@ -24,5 +25,6 @@ int main(int argc, char** argv) {
     ds::InitDataRoots(roots);
     ds::TProgramHost host(std::move(parameters), roots, ds::MakeProgramErrorWindow,
                           ds::MakeProgramProjectPanel);
+    host.SetInspectorWindowMaker(ds::MakeProgramInspectorWindow);
     return ds::RunMainBlock(host);
 }

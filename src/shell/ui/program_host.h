@@ -118,6 +118,11 @@ private:
     TChooseSharedBeanDlg m_chooser;
     TDefaultValueQuestion m_defaultQuestion;
 };
+// Makes the bean inspector window and registers it as the model's inspector; a window of a
+// higher level as well.
+using TInspectorWindowMaker =
+    std::function<std::unique_ptr<QWidget>(TShellServices& services, QWidget* mainWindow)>;
+inline constexpr std::string_view InspectorWindowClass = "TObjInspWin";
 
 class TProgramHost final : public IProgramHost {
 public:
@@ -127,6 +132,12 @@ public:
     [[nodiscard]] TWaitWindow* WaitWindow() const { return m_waitWindow.get(); }
     [[nodiscard]] TShellServices& Services() { return m_services; }
     [[nodiscard]] TModelWindows* ModelWindows() const { return m_modelWindows.get(); }
+
+    // The bean inspector: its maker, set before the windows are created, and the window made.
+    void SetInspectorWindowMaker(TInspectorWindowMaker maker) {
+        m_makeInspectorWindow = std::move(maker);
+    }
+    [[nodiscard]] QWidget* InspectorWin() const { return m_inspectorWin.get(); }
 
     TProgramHost(std::vector<std::string> parameters, const TDataRootInputs& roots,
                  TErrorWindowMaker makeErrorWindow, TProjectPanelMaker makeProjectPanel = {})
@@ -172,6 +183,12 @@ public:
             m_projectPanel = m_makeProjectPanel(m_services, m_mainPanel.get(),
                                                 [this](const std::string& path) { Open(path); });
             return m_projectPanel != nullptr;
+        }
+        if (className == InspectorWindowClass) {
+            m_inspectorWin = m_makeInspectorWindow
+                                 ? m_makeInspectorWindow(m_services, m_mainPanel.get())
+                                 : nullptr;
+            return m_inspectorWin != nullptr;
         }
         if (className != MainWindowClass) {
             return false; // the windows of later parts, once they exist
@@ -220,6 +237,10 @@ public:
         if (className == AppPanelClass && m_projectPanel) {
             m_services.onCurrentProjectChanged = nullptr;
             m_projectPanel.reset();
+            return;
+        }
+        if (className == InspectorWindowClass && m_inspectorWin) {
+            m_inspectorWin.reset();
             return;
         }
         if (className == ErrorWindowClass && m_errorWin) {
@@ -351,6 +372,8 @@ private:
     std::unique_ptr<TWaitWindow> m_waitWindow;
     std::unique_ptr<QWidget> m_errorWin;
     std::shared_ptr<void> m_projectPanel;
+    TInspectorWindowMaker m_makeInspectorWindow;
+    std::unique_ptr<QWidget> m_inspectorWin;
     std::unique_ptr<THandOverServer> m_server;
     std::unique_ptr<QTimer> m_expiry;
 };

@@ -1,0 +1,58 @@
+#pragma once
+// What the bean inspector asks of the peripheral inspector it docks at its right edge: its
+// place, whether it is shown or moving itself, and what it shows. The CPU views implement it
+// later; the null stand-in is never visible, so the docking button does nothing visible.
+
+#include <string>
+
+namespace ds {
+
+class TComp;
+
+// A window's place on the screen.
+struct TWinRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    [[nodiscard]] int Right() const { return left + width; }
+    friend bool operator==(const TWinRect&, const TWinRect&) = default;
+};
+
+class IPrphInspWindow {
+public:
+    virtual ~IPrphInspWindow();
+    [[nodiscard]] virtual bool Exists() const = 0;
+    [[nodiscard]] virtual bool IsVisible() const = 0;
+    // Set while the peripheral inspector moves or sizes itself.
+    [[nodiscard]] virtual bool Positioning() const = 0;
+    [[nodiscard]] virtual TWinRect Bounds() const = 0;
+    virtual void SetBounds(const TWinRect& bounds) = 0;
+    // Restores, shows and focuses it.
+    virtual void BringToFront() = 0;
+    virtual void Close() = 0;
+    // Its current peripheral in initialization view, follow mode 1 or 2.
+    virtual void ShowPeripheralInit(int mode) = 0;
+    // The peripherals the bean uses, follow mode 1 or 2.
+    virtual void ShowBeanPeripherals(TComp& bean, int mode) = 0;
+};
+
+class TNullPrphInspWindow final : public IPrphInspWindow {
+public:
+    [[nodiscard]] bool Exists() const override { return false; }
+    [[nodiscard]] bool IsVisible() const override { return false; }
+    [[nodiscard]] bool Positioning() const override { return false; }
+    [[nodiscard]] TWinRect Bounds() const override { return {}; }
+    void SetBounds(const TWinRect&) override {}
+    void BringToFront() override {}
+    void Close() override {}
+    void ShowPeripheralInit(int) override {}
+    void ShowBeanPeripherals(TComp&, int) override {}
+};
+
+// The registered peripheral inspector, the null stand-in until one is registered (and after
+// nullptr).
+[[nodiscard]] IPrphInspWindow& PrphInspWindow();
+void SetPrphInspWindow(IPrphInspWindow* window);
+
+} // namespace ds

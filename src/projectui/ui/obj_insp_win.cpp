@@ -1,0 +1,639 @@
+#include "projectui/ui/obj_insp_win.h"
+
+#include "foundation/ui/qt_text.h"
+#include "items/i_shell.h"
+#include "items/inspector_box_model.h"
+#include "items/ui/inspector_box.h"
+#include "project/i_project_windows.h"
+#include "shell/shell_services.h"
+#include "shell/ui/ks_main_panel.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColor>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ds {
+
+namespace {
+
+constexpr int DefaultWidth = 400;
+constexpr int DefaultHeight = 520;
+constexpr int MinimumHeight = 240;
+constexpr int MinimumWidth = 300;
+
+constexpr const char* InstructionText =
+    "TEMPLATE EDITOR: For each property, method and event select default value and toggle "
+    "runtime status: \"read-only\" or \"editable\" using left mouse button click on first item "
+    "column.";
+constexpr const char* InstructionPanelHint =
+    "Select default values and choose which items should be read-only (double-click on item's "
+    "first column)";
+
+QColor ColourOf(std::uint32_t value) {
+    return {static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+            static_cast<int>((value >> 16) & 0xFF)};
+}
+
+QToolButton* MakeButton(QWidget* parent, const QString& text, const QString& hint) {
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    return button;
+}
+
+// The modal second instance of a template editing run.
+class TTemplateEditorRun final : public ITemplateEditorInstance {
+public:
+    explicit TTemplateEditorRun(const TInspectorControlMaker& makeControl)
+        : m_window(std::make_unique<TObjInspWin>(makeControl, nullptr, true)) {}
+    TObjInspWinPresenter& Presenter() override { return m_window->Presenter(); }
+    bool RunModal() override { return m_window->RunModal(); }
+
+private:
+    std::unique_ptr<TObjInspWin> m_window;
+};
+
+} // namespace
+
+TObjInspWin::TObjInspWin(const TInspectorControlMaker& makeControl, QWidget* parent,
+                         bool templateEditor)
+    : QWidget(parent), m_templateEditor(templateEditor) {
+    setWindowTitle(QStringLiteral("Inspector"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    BuildToolBar();
+
+    m_templatePanel = new QWidget(this);
+    m_templatePanel->setToolTip(QString::fromUtf8(InstructionPanelHint));
+    auto* panelLayout = new QHBoxLayout(m_templatePanel);
+    auto* instruction = new QLabel(QString::fromUtf8(InstructionText), m_templatePanel);
+    instruction->setWordWrap(true);
+    instruction->setToolTip(instruction->text());
+    auto* ok = new QPushButton(QStringLiteral("OK"), m_templatePanel);
+    ok->setToolTip(QStringLiteral("Configm and finish settings"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_templatePanel);
+    cancel->setToolTip(QStringLiteral("Cancel editing"));
+    panelLayout->addWidget(instruction, 1);
+    panelLayout->addWidget(ok);
+    panelLayout->addWidget(cancel);
+    connect(ok, &QPushButton::clicked, this, [this] { CloseWithResult(true); });
+    connect(cancel, &QPushButton::clicked, this, [this] { CloseWithResult(false); });
+    m_templatePanel->hide();
+    layout->addWidget(m_templatePanel);
+
+    m_tabs = new QTabBar(this);
+    m_tabs->setDrawBase(false);
+    m_tabs->hide();
+    layout->addWidget(m_tabs);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (!m_filling) {
+            m_presenter->TabChosen(index);
+        }
+    });
+
+    m_pages = new QStackedWidget(this);
+    if (makeControl) {
+        m_control = makeControl(m_pages);
+    } else {
+        TInspectorBox* box = CreateInspectorBox(m_pages);
+        m_control = {box, &box->Model()};
+    }
+    m_pages->addWidget(m_control.widget);
+    m_header = new QLabel(m_pages);
+    m_header->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_header->setWordWrap(true);
+    m_pages->addWidget(m_header);
+    m_comment = new QPlainTextEdit(m_pages);
+    m_pages->addWidget(m_comment);
+    connect(m_comment, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_filling) {
+            m_presenter->CommentEdited();
+        }
+    });
+    layout->addWidget(m_pages, 1);
+
+    m_statusLine = new QWidget(this);
+    auto* statusLayout = new QHBoxLayout(m_statusLine);
+    statusLayout->setContentsMargins(2, 1, 2, 1);
+    const std::array<const char*, 3> levels = {"BASIC", "ADVANCED", "EXPERT"};
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        auto* panel = new QLabel(QString::fromUtf8(levels[i]), m_statusLine);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setMargin(1);
+        panel->installEventFilter(this);
+        statusLayout->addWidget(panel);
+        m_levelPanels[i] = panel;
+    }
+    m_statusText = new QLabel(m_statusLine);
+    statusLayout->addWidget(m_statusText, 1);
+    layout->addWidget(m_statusLine);
+
+    // The default column widths are thirds of the control's width: give the model the width the
+    // control will about have before the presenter takes them.
+    m_control.model->Resize(DefaultWidth - 4, DefaultHeight / 2);
+    m_presenter = std::make_unique<TObjInspWinPresenter>(static_cast<IObjInspWinView&>(*this),
+                                                         *m_control.model);
+    BuildMenus();
+    m_presenter->SetTemplateEditorMaker(
+        [makeControl] { return std::make_unique<TTemplateEditorRun>(makeControl); });
+    if (!m_templateEditor) {
+        m_listed = std::make_unique<TListedWidget>(*this, m_presenter->WindowName());
+    }
+    setMinimumSize(MinimumWidth, MinimumHeight);
+    resize(DefaultWidth, DefaultHeight);
+}
+
+TObjInspWin::~TObjInspWin() {
+    if (m_editMenuOwner != nullptr) {
+        m_editMenuOwner->ResetActiveToolForm(this);
+    }
+    if (&InspectorWindow() == m_presenter.get()) {
+        SetInspectorWindow(nullptr);
+    }
+    m_listed.reset();
+    m_presenter.reset();
+}
+
+void TObjInspWin::BuildToolBar() {
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(2, 2, 2, 2);
+    m_beanButton = MakeButton(bar, QStringLiteral("Bean"), QStringLiteral("Bean"));
+    m_beanButton->setPopupMode(QToolButton::InstantPopup);
+    m_levelButton =
+        MakeButton(bar, QStringLiteral("Items Visibility"), QStringLiteral("Items Visibility"));
+    m_levelButton->setPopupMode(QToolButton::InstantPopup);
+    m_helpButton = MakeButton(bar, QStringLiteral("Help"), QStringLiteral("Help"));
+    m_helpButton->setPopupMode(QToolButton::InstantPopup);
+    m_back = MakeButton(bar, QStringLiteral("<"),
+                        QStringLiteral("Browse Back\rSelect previous bean shown in Inspector"));
+    m_forward = MakeButton(bar, QStringLiteral(">"),
+                           QStringLiteral("Browse Forward\rSelect next bean shown in Inspector"));
+    m_prph = MakeButton(bar, QStringLiteral("Peripheral Initialization >"), QString());
+    m_prph->setCheckable(true);
+    row->addWidget(m_beanButton);
+    row->addWidget(m_levelButton);
+    row->addWidget(m_helpButton);
+    row->addWidget(m_back);
+    row->addWidget(m_forward);
+    row->addStretch(1);
+    row->addWidget(m_prph);
+    static_cast<QVBoxLayout*>(layout())->addWidget(bar);
+    connect(m_back, &QToolButton::clicked, this, [this] { m_presenter->BrowseBack(); });
+    connect(m_forward, &QToolButton::clicked, this, [this] { m_presenter->BrowseForward(); });
+    connect(m_prph, &QToolButton::toggled, this, [this](bool down) {
+        if (!m_filling) {
+            m_presenter->PrphButtonToggled(down);
+        }
+    });
+}
+
+void TObjInspWin::BuildMenus() {
+    m_beanMenu = new QMenu(this);
+    m_templateMenu = m_beanMenu->addMenu(QStringLiteral("&Template"));
+    m_restoreTemplate =
+        m_templateMenu->addAction(QStringLiteral("Restore Default Template Settings"));
+    connect(m_restoreTemplate, &QAction::triggered, this,
+            [this] { m_presenter->RestoreTemplateSettings(); });
+    QAction* save = m_templateMenu->addAction(QStringLiteral("&Save Bean Settings as Template"));
+    save->setObjectName(QStringLiteral("SaveTemplate"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    connect(save, &QAction::triggered, this, [this] {
+        if (m_templateEditor) {
+            CloseWithResult(true);
+        }
+    });
+    QAction* cancel = m_templateMenu->addAction(QStringLiteral("&Cancel"));
+    cancel->setObjectName(QStringLiteral("CancelTemplate"));
+    cancel->setVisible(false);
+    connect(cancel, &QAction::triggered, this, [this] { CloseWithResult(false); });
+    m_activeTemplateMenu = m_templateMenu->addMenu(QStringLiteral("&Active Template"));
+    connect(m_activeTemplateMenu, &QMenu::aboutToShow, this, [this] {
+        m_activeTemplateMenu->clear();
+        auto* group = new QActionGroup(m_activeTemplateMenu);
+        int checked = 0;
+        const std::vector<std::string> entries = m_presenter->ActiveTemplates(checked);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            QAction* entry = m_activeTemplateMenu->addAction(ToQString(entries[i]));
+            entry->setCheckable(true);
+            entry->setChecked(static_cast<int>(i) == checked);
+            entry->setEnabled(false);
+            group->addAction(entry);
+        }
+    });
+    QAction* icon = m_beanMenu->addAction(QStringLiteral("Change bean &icon"));
+    connect(icon, &QAction::triggered, this, [this] { m_presenter->ChangeBeanIcon(); });
+    QAction* autoconnect = m_beanMenu->addAction(QStringLiteral("&Autoconnect"));
+    autoconnect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    connect(autoconnect, &QAction::triggered, this, [this] { m_presenter->Autoconnect(); });
+    QAction* disconnect = m_beanMenu->addAction(QStringLiteral("&Disconnect"));
+    disconnect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    connect(disconnect, &QAction::triggered, this, [this] { m_presenter->Disconnect(); });
+    m_beanButton->setMenu(m_beanMenu);
+
+    m_levelMenu = new QMenu(this);
+    auto* levels = new QActionGroup(m_levelMenu);
+    const std::array<const char*, 3> captions = {"&Basic view", "&Advanced view", "&Expert view"};
+    const std::array<Qt::Key, 3> keys = {Qt::Key_1, Qt::Key_2, Qt::Key_3};
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        QAction* level = m_levelMenu->addAction(QString::fromUtf8(captions[i]));
+        level->setCheckable(true);
+        level->setShortcut(QKeySequence(Qt::ALT | keys[i]));
+        levels->addAction(level);
+        connect(level, &QAction::triggered, this,
+                [this, i] { m_presenter->ChooseLevel(static_cast<int>(i)); });
+        m_levelActions[i] = level;
+    }
+    m_levelButton->setMenu(m_levelMenu);
+
+    auto* help = new QMenu(this);
+    QAction* helpTab = help->addAction(QStringLiteral("Help on Selected Tab"));
+    helpTab->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(helpTab, &QAction::triggered, this, [this] { m_presenter->HelpOnSelectedTab(); });
+    connect(help->addAction(QStringLiteral("Help on &Inspector")), &QAction::triggered, this,
+            [] { Shell().ShowHelpTopic("GeneralBeanInspector"); });
+    connect(help->addAction(QStringLiteral("Dadarev Beans Page")), &QAction::triggered, this,
+            [] { Shell().ShowHelpTopic("DadarevBeans"); });
+    m_helpButton->setMenu(help);
+    // The shortcuts work while the window has the focus.
+    for (QAction* action : {save, autoconnect, disconnect, m_levelActions[0], m_levelActions[1],
+                            m_levelActions[2], helpTab}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+    }
+    ShowStatus(m_presenter->Status());
+}
+
+bool TObjInspWin::RunModal() {
+    setWindowModality(Qt::ApplicationModal);
+    m_modalOk = false;
+    m_closingWithResult = false;
+    QEventLoop loop;
+    m_loop = &loop;
+    show();
+    loop.exec();
+    m_loop = nullptr;
+    return m_modalOk;
+}
+
+void TObjInspWin::CloseWithResult(bool ok) {
+    if (!m_templateEditor) {
+        return;
+    }
+    if (ok && !m_presenter->ConfirmTemplate()) {
+        return;
+    }
+    m_modalOk = ok;
+    m_closingWithResult = true;
+    close();
+}
+
+void TObjInspWin::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_listed) {
+        m_listed->Shown();
+    }
+}
+
+void TObjInspWin::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (m_listed) {
+        m_listed->Hidden();
+    }
+}
+
+void TObjInspWin::closeEvent(QCloseEvent* event) {
+    if (m_templateEditor && !m_closingWithResult) {
+        event->ignore();
+        return;
+    }
+    if (!m_templateEditor) {
+        m_presenter->Closed();
+        if (m_editMenuOwner != nullptr) {
+            m_editMenuOwner->ResetActiveToolForm(this);
+        }
+    }
+    event->accept();
+    if (m_loop != nullptr) {
+        m_loop->quit();
+    }
+}
+
+void TObjInspWin::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    m_presenter->Moved();
+}
+
+void TObjInspWin::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_presenter->Moved();
+}
+
+void TObjInspWin::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange) {
+        return;
+    }
+    if (isActiveWindow()) {
+        if (m_editMenuOwner != nullptr) {
+            m_editMenuOwner->UpdateEditCommands(0);
+            m_editMenuOwner->SetActiveToolForm(this);
+        }
+        m_presenter->Activated();
+    } else {
+        m_presenter->Deactivated();
+    }
+}
+
+bool TObjInspWin::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        for (std::size_t i = 0; i < m_levelPanels.size(); ++i) {
+            if (watched == m_levelPanels[i]) {
+                m_presenter->ChooseLevel(static_cast<int>(i));
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- IEditCommandTarget -------------------------------------------------------------------------
+
+QLineEdit* TObjInspWin::ControlEditor() const {
+    auto* box = dynamic_cast<TInspectorBox*>(m_control.widget);
+    return box != nullptr ? box->Editor() : nullptr;
+}
+
+std::optional<TEditCommandState> TObjInspWin::EditCommandState() {
+    TEditCommandState state = EditProjectUndo | EditProjectRedo;
+    const QLineEdit* editor = ControlEditor();
+    if (editor != nullptr && editor->isVisible() && editor->hasSelectedText()) {
+        state |= EditCopy | EditCut | EditClear;
+    }
+    if (editor != nullptr && editor->isVisible() && editor->hasFocus()) {
+        state |= EditPaste;
+    }
+    return state;
+}
+
+void TObjInspWin::RunEditCommand(TEditCommand command) {
+    QLineEdit* editor = ControlEditor();
+    if (editor == nullptr || !editor->isVisible()) {
+        return;
+    }
+    switch (command) {
+    case TEditCommand::Copy:
+        editor->copy();
+        return;
+    case TEditCommand::Paste:
+        editor->paste();
+        return;
+    case TEditCommand::Cut:
+        editor->cut();
+        return;
+    case TEditCommand::Clear:
+        editor->del();
+        return;
+    }
+}
+
+// --- IObjInspWinView ----------------------------------------------------------------------------
+
+void TObjInspWin::SetCaption(const std::string& caption) {
+    setWindowTitle(ToQString(caption));
+}
+
+void TObjInspWin::SetTabs(const std::vector<std::string>& captions) {
+    m_filling = true;
+    while (m_tabs->count() > 0) {
+        m_tabs->removeTab(m_tabs->count() - 1);
+    }
+    for (const std::string& caption : captions) {
+        m_tabs->addTab(ToQString(caption));
+    }
+    m_tabs->setVisible(!captions.empty());
+    m_filling = false;
+}
+
+void TObjInspWin::SetCurrentTab(int index) {
+    m_filling = true;
+    m_tabs->setCurrentIndex(index);
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        m_tabs->setTabToolTip(i, ToQString(m_presenter ? m_presenter->TabHint(i) : std::string()));
+    }
+    m_filling = false;
+}
+
+void TObjInspWin::SetTabColours(const std::vector<std::uint32_t>& colours) {
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        const std::uint32_t colour =
+            i < static_cast<int>(colours.size()) ? colours[static_cast<std::size_t>(i)] : 0;
+        m_tabs->setTabTextColor(i, ColourOf(colour));
+    }
+}
+
+void TObjInspWin::ShowPageWidget(QWidget* page) {
+    m_pages->setCurrentWidget(page);
+}
+
+void TObjInspWin::ShowHeader(const std::string& text) {
+    if (text.empty()) {
+        if (m_pages->currentWidget() == m_header) {
+            ShowPageWidget(m_control.widget);
+        }
+        return;
+    }
+    m_header->setText(ToQString(text).trimmed());
+    ShowPageWidget(m_header);
+}
+
+void TObjInspWin::ShowComment(bool shown, bool enabled, const TLines& lines) {
+    if (!shown) {
+        ShowPageWidget(m_control.widget);
+        return;
+    }
+    m_filling = true;
+    QStringList text;
+    for (const std::string& line : lines) {
+        text.push_back(ToQString(line));
+    }
+    m_comment->setPlainText(text.join(QLatin1Char('\n')));
+    m_comment->setEnabled(enabled);
+    m_filling = false;
+    ShowPageWidget(m_comment);
+    if (isVisible()) {
+        m_comment->setFocus();
+    }
+}
+
+TLines TObjInspWin::CommentLines() const {
+    TLines lines;
+    const QStringList text = m_comment->toPlainText().split(QLatin1Char('\n'));
+    for (const QString& line : text) {
+        lines.push_back(FromQString(line));
+    }
+    if (lines.size() == 1 && lines.front().empty()) {
+        lines.clear();
+    }
+    return lines;
+}
+
+bool TObjInspWin::CommentModified() const {
+    return m_comment->document()->isModified();
+}
+
+void TObjInspWin::SetCommentModified(bool modified) {
+    m_comment->document()->setModified(modified);
+}
+
+void TObjInspWin::SetCommandEnabled(TInspCommand command, bool enabled) {
+    switch (command) {
+    case TInspCommand::Back:
+        m_back->setEnabled(enabled);
+        return;
+    case TInspCommand::Forward:
+        m_forward->setEnabled(enabled);
+        return;
+    case TInspCommand::BeanMenu:
+        m_beanButton->setEnabled(enabled);
+        return;
+    case TInspCommand::VisibilityMenu:
+        m_levelButton->setEnabled(enabled);
+        return;
+    case TInspCommand::TemplateMenu:
+        if (m_templateMenu != nullptr) {
+            m_templateMenu->menuAction()->setEnabled(enabled);
+        }
+        return;
+    case TInspCommand::RestoreTemplate:
+        if (m_restoreTemplate != nullptr) {
+            m_restoreTemplate->setEnabled(enabled);
+        }
+        return;
+    case TInspCommand::PrphInit:
+        m_prph->setEnabled(enabled);
+        return;
+    }
+}
+
+void TObjInspWin::ShowStatus(const TInspStatusLine& status) {
+    for (std::size_t i = 0; i < m_levelPanels.size(); ++i) {
+        const bool current = static_cast<int>(i) == status.level;
+        m_levelPanels[i]->setFrameShadow(current ? QFrame::Sunken : QFrame::Raised);
+        if (m_levelActions[i] != nullptr) {
+            m_levelActions[i]->setChecked(current);
+        }
+    }
+    m_statusText->setText(ToQString(status.text));
+    m_statusLine->setToolTip(ToQString(status.hint));
+}
+
+void TObjInspWin::ShowTemplateState(bool on) {
+    m_templatePanel->setVisible(on);
+    m_prph->setVisible(!on);
+    for (QAction* action :
+         m_templateMenu != nullptr ? m_templateMenu->actions() : QList<QAction*>{}) {
+        if (action->objectName() == QLatin1String("SaveTemplate")) {
+            action->setText(on ? QStringLiteral("&Save")
+                               : QStringLiteral("C&ustomize this bean template"));
+        } else if (action->objectName() == QLatin1String("CancelTemplate")) {
+            action->setVisible(on);
+        }
+    }
+    if (m_activeTemplateMenu != nullptr) {
+        m_activeTemplateMenu->menuAction()->setVisible(!on);
+    }
+    if (m_restoreTemplate != nullptr) {
+        m_restoreTemplate->setVisible(!on);
+    }
+}
+
+void TObjInspWin::SetPrphButton(bool down, const std::string& caption) {
+    m_filling = true;
+    m_prph->setChecked(down);
+    m_prph->setText(ToQString(caption));
+    m_filling = false;
+}
+
+TWinRect TObjInspWin::Bounds() const {
+    const QRect rect = geometry();
+    return {rect.left(), rect.top(), rect.width(), rect.height()};
+}
+
+void TObjInspWin::SetBounds(const TWinRect& bounds) {
+    setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
+}
+
+int TObjInspWin::ScreenWidth() const {
+    const QScreen* shown = screen();
+    return shown != nullptr ? shown->geometry().width() : DefaultWidth * 4;
+}
+
+TWinRect TObjInspWin::WorkArea() const {
+    const QScreen* shown = screen();
+    if (shown == nullptr) {
+        return {0, 0, DefaultWidth * 4, DefaultHeight * 2};
+    }
+    const QRect area = shown->availableGeometry();
+    return {area.left(), area.top(), area.width(), area.height()};
+}
+
+bool TObjInspWin::IsShown() const {
+    return isVisible();
+}
+
+void TObjInspWin::SetShown(bool shown) {
+    setVisible(shown);
+}
+
+bool TObjInspWin::PrphInspBehind() const {
+    return false;
+}
+
+void TObjInspWin::BringToFront() {
+    raise();
+    activateWindow();
+}
+
+void TObjInspWin::ProcessPendingEvents() {
+    QApplication::processEvents();
+}
+
+std::unique_ptr<QWidget> MakeProgramInspectorWindow(TShellServices& services, QWidget* mainWindow) {
+    (void)services;
+    auto window = std::make_unique<TObjInspWin>();
+    if (auto* main = dynamic_cast<TKS_MainPanel*>(mainWindow)) {
+        window->SetEditMenuOwner(&main->Presenter());
+    }
+    window->setWindowFlags(Qt::Tool);
+    window->setAttribute(Qt::WA_QuitOnClose, false);
+    if (mainWindow != nullptr) {
+        // Below the main window at its right end until the desktop file places the windows.
+        const QRect main = mainWindow->frameGeometry();
+        window->move(std::max(main.left(), main.right() - DefaultWidth), main.bottom() + 1);
+    }
+    SetInspectorWindow(&window->Presenter());
+    window->show();
+    return window;
+}
+
+} // namespace ds

@@ -1,0 +1,758 @@
+#include "projectui/obj_insp_win_presenter.h"
+
+#include "projectui/i_bean_icon_dialog.h"
+
+#include "codegen/model_services.h"
+#include "cpu/cpu_bean.h"
+#include "cpu/i_debugger_descs.h"
+#include "foundation/ks_sts.h"
+#include "foundation/message_box.h"
+#include "items/grup_items.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
+#include "items/inspector_box_model.h"
+#include "project/bean.h"
+#include "project/cpu_items.h"
+#include "project/evnt_item.h"
+#include "project/mthd_item.h"
+#include "project/project_std.h"
+
+#include "support/current_project.h"
+#include "support/recording_responder.h"
+#include "support/recording_shell.h"
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+class TRecordingBoxView final : public IInspectorBoxView {
+public:
+    void RepaintAll() override {}
+    void RepaintRow(int) override {}
+    void ShowEditor(const TBoxRect&, const std::string&, bool, bool) override {}
+    void HideEditor() override {}
+    int RunValuePopup(const TPopupPlacement&, const std::vector<std::string>&,
+                      const std::vector<std::string>*, const std::vector<std::uint16_t>*,
+                      int) override {
+        return -1;
+    }
+    bool RunDateEditor(double&, int, int, double, double) override { return false; }
+    [[nodiscard]] int TextWidth(std::string_view text) const override {
+        return 6 * static_cast<int>(text.size());
+    }
+};
+
+class TRecordingInspView final : public IObjInspWinView {
+public:
+    void SetCaption(const std::string& text) override { caption = text; }
+    void SetTabs(const std::vector<std::string>& captions) override { tabs = captions; }
+    void SetCurrentTab(int index) override { tab = index; }
+    void SetTabColours(const std::vector<std::uint32_t>& colours) override { tabColours = colours; }
+    void ShowHeader(const std::string& text) override { header = text; }
+    void ShowComment(bool on, bool, const TLines& lines) override {
+        commentShown = on;
+        if (on) {
+            comment = lines;
+        }
+    }
+    [[nodiscard]] TLines CommentLines() const override { return comment; }
+    [[nodiscard]] bool CommentModified() const override { return commentModified; }
+    void SetCommentModified(bool modified) override { commentModified = modified; }
+    void SetCommandEnabled(TInspCommand command, bool enabled) override {
+        enabledCommands[static_cast<std::size_t>(command)] = enabled;
+    }
+    void ShowStatus(const TInspStatusLine& line) override { status = line; }
+    void ShowTemplateState(bool on) override { templateState = on; }
+    void SetPrphButton(bool down, const std::string& text) override {
+        prphDown = down;
+        prphCaption = text;
+    }
+    [[nodiscard]] TWinRect Bounds() const override { return bounds; }
+    void SetBounds(const TWinRect& rect) override {
+        bounds = rect;
+        ++moves;
+        if (onMove) {
+            onMove();
+        }
+    }
+    [[nodiscard]] int ScreenWidth() const override { return 1280; }
+    [[nodiscard]] TWinRect WorkArea() const override { return {0, 0, 1280, 760}; }
+    [[nodiscard]] bool IsShown() const override { return shown; }
+    void SetShown(bool on) override { shown = on; }
+    [[nodiscard]] bool PrphInspBehind() const override { return false; }
+    void BringToFront() override {}
+    void ProcessPendingEvents() override {}
+
+    [[nodiscard]] bool Enabled(TInspCommand command) const {
+        return enabledCommands[static_cast<std::size_t>(command)];
+    }
+
+    std::string caption;
+    std::vector<std::string> tabs;
+    int tab = -1;
+    std::vector<std::uint32_t> tabColours;
+    std::string header;
+    bool commentShown = false;
+    TLines comment;
+    bool commentModified = false;
+    std::array<bool, 7> enabledCommands{};
+    TInspStatusLine status;
+    bool templateState = false;
+    bool prphDown = false;
+    std::string prphCaption;
+    TWinRect bounds{100, 100, 300, 500};
+    int moves = 0;
+    std::function<void()> onMove;
+    bool shown = true;
+};
+
+// Counts the full re-checks.
+class TCountingProject final : public TProjectStd {
+public:
+    bool RecheckAll() override {
+        ++rechecks;
+        return TProjectStd::RecheckAll();
+    }
+    int rechecks = 0;
+};
+
+// The sample project on a copy of the shipped data tree, with an inspector over a real control
+// model; the presenter is the registered inspector window.
+class InspectorPresenter : public ::testing::Test {
+protected:
+    InspectorPresenter() {
+        test::CopyTree(std::string(DS_FIXTURES_DIR) + "/../../data", m_folder.File("Install"));
+        m_model =
+            StartModel({{m_folder.File("Install"), m_folder.File("Xdg"), m_folder.File("Home")}});
+        SetInspectorWindow(&presenter);
+        EXPECT_TRUE(
+            project.OpenProjectFile(m_folder.File("Install/Projects/TimerUart/TimerUart.ks"), 0));
+        current = std::make_unique<test::TCurrentProject>(project);
+        project.Status().UndoQueue->SetDepth(20);
+        cpu = dynamic_cast<TCpu*>(project.TargetCpuBean());
+        EXPECT_NE(cpu, nullptr);
+        std::string reason;
+        if (cpu != nullptr) {
+            EXPECT_TRUE(cpu->InitModel(reason)) << reason;
+        }
+        project.TakeUndoSnapshot();
+        SetInspectorDisplayLevel(0);
+    }
+    ~InspectorPresenter() override {
+        presenter.SetInspectMode(TInspectMode::Nothing);
+        SetInspectorWindow(nullptr);
+        SetInspectorDisplayLevel(0);
+        current.reset();
+    }
+
+    [[nodiscard]] TBean* Bean(std::string_view name) const {
+        for (int i = 0; i < project.GetBeanCount(); ++i) {
+            if (project.GetBean(i)->GetDeviceName() == name) {
+                return dynamic_cast<TBean*>(project.GetBean(i));
+            }
+        }
+        ADD_FAILURE() << "No bean " << name;
+        return nullptr;
+    }
+    void Show(TComp* bean) {
+        presenter.SetInspectMode(TInspectMode::Bean);
+        presenter.Inspect(bean);
+    }
+    [[nodiscard]] std::string UndoCaption() const {
+        return project.Status().UndoQueue->UndoCaption();
+    }
+    // A fresh undo step can be recorded (the idle step takes the snapshot).
+    void NextStep() { project.TakeUndoSnapshot(); }
+    [[nodiscard]] std::vector<std::string> RowNames() const {
+        std::vector<std::string> names;
+        for (int row = 0; row < box.RowCount(); ++row) {
+            names.push_back(box.ItemAtRow(row)->itemName());
+        }
+        return names;
+    }
+
+    test::TTestFolder m_folder;
+    std::unique_ptr<TModelServices> m_model;
+    TCountingProject project;
+    std::unique_ptr<test::TCurrentProject> current;
+    TCpu* cpu = nullptr;
+    TRecordingBoxView boxView;
+    TInspectorBoxModel box{boxView, 300, 400};
+    TRecordingInspView view;
+    TObjInspWinPresenter presenter{view, box};
+};
+
+TEST_F(InspectorPresenter, BeanTabsHintsAndCaption) {
+    Show(Bean("PTmr1"));
+    EXPECT_EQ(view.tabs,
+              (std::vector<std::string>{"&Properties", "&Methods", "&Events", "&Comment"}));
+    EXPECT_EQ(presenter.TabHint(0), "Bean parameters");
+    EXPECT_EQ(presenter.TabHint(1),
+              "Bean methods - user callable functions or sub-routines.\r\nThe source code "
+              "resides in \"bean_name\" module.");
+    EXPECT_EQ(view.caption.rfind("Bean Inspector ", 0), 0U) << view.caption;
+    EXPECT_EQ(box.ShownList(), Bean("PTmr1")->PropertyList());
+    EXPECT_EQ(presenter.WindowName(), "Inspector");
+    EXPECT_EQ(view.status.hint.rfind("Items Visibility: BASIC\rSet ADVANCED or EXPERT mode", 0),
+              0U);
+}
+
+TEST_F(InspectorPresenter, CpuTabsFollowTheCpuBeansLists) {
+    Show(cpu);
+    ASSERT_NE(cpu->CompilerProperties(), nullptr);
+    EXPECT_EQ(view.tabs, (std::vector<std::string>{"&Properties", "&Methods", "&Events",
+                                                   "&Build options", "&Used", "&Comment"}));
+    EXPECT_EQ(presenter.TabHint(3).rfind("Settings of the target compiler", 0), 0U);
+    // A CPU bean without compiler, debugger and register editing has five tabs.
+    auto* bare = dynamic_cast<TCpu*>(project.AddBean("Davez", "ATmega328P", false, false, false));
+    ASSERT_NE(bare, nullptr);
+    std::string reason;
+    ASSERT_TRUE(bare->InitModel(reason)) << reason;
+    ASSERT_TRUE(bare->CompilerProperties() == nullptr ||
+                bare->CompilerProperties()->GetCount() == 0);
+    Show(bare);
+    EXPECT_EQ(view.tabs, (std::vector<std::string>{"&Properties", "&Methods", "&Events", "&Used",
+                                                   "&Comment"}));
+}
+
+TEST_F(InspectorPresenter, EmptyMethodListShowsTheHeaderText) {
+    Show(cpu);
+    ASSERT_EQ(cpu->MethodList() == nullptr || cpu->MethodList()->GetCount() == 0, true);
+    presenter.SelectTab("&Methods");
+    EXPECT_EQ(view.header, "\r\nThis bean does not contain any method.");
+    presenter.SelectTab("&Properties");
+    EXPECT_EQ(view.header, "");
+}
+
+TEST_F(InspectorPresenter, UndoTextsNameTheChangedItem) {
+    TBean* timer = Bean("PTmr1");
+    Show(timer);
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    presenter.BoxValueChanged(*period);
+    EXPECT_EQ(UndoCaption(), "Change property \"" + period->itemName() + "\" from bean PTmr1");
+
+    NextStep();
+    presenter.SelectTab("&Events");
+    TInspItem* event = nullptr;
+    for (int i = 0; i < timer->EventList()->GetCount() && event == nullptr; ++i) {
+        event = dynamic_cast<TEvntItem*>(timer->EventList()->GetItem(i));
+    }
+    ASSERT_NE(event, nullptr);
+    presenter.BoxValueChanged(*event);
+    EXPECT_EQ(UndoCaption(), "Change event " + event->itemName() + " from bean PTmr1");
+
+    NextStep();
+    presenter.SelectTab("&Methods");
+    auto* method = dynamic_cast<TMthdItem*>(timer->MethodList()->GetItem(0));
+    ASSERT_NE(method, nullptr);
+    presenter.BoxValueChanged(*method);
+    EXPECT_EQ(UndoCaption(), "Change method " + method->userMethodName() + " from bean PTmr1");
+
+    NextStep();
+    Show(cpu);
+    presenter.SelectTab("&Build options");
+    TInspItem* option = cpu->CompilerProperties()->GetItem(0);
+    presenter.BoxValueChanged(*option);
+    EXPECT_EQ(UndoCaption(), "Change build-option \"" + option->itemName() + "\" from bean Cpu");
+}
+
+TEST_F(InspectorPresenter, GroupExpansionIsRecordedButNotAGroupsValueChange) {
+    TBean* serial = Bean("Ser1");
+    Show(serial);
+    presenter.SelectTab("&Events");
+    std::vector<TInspItem*> items;
+    serial->EventList()->CollectItems(items, true);
+    const auto it = std::find_if(items.begin(), items.end(),
+                                 [](TInspItem* item) { return dynamic_cast<TGrupPrev*>(item); });
+    ASSERT_NE(it, items.end());
+    auto* group = dynamic_cast<TGrupPrev*>(*it);
+    presenter.BoxChanged(*group); // nothing moved: not an expansion
+    EXPECT_EQ(UndoCaption(), "");
+    group->setExpanded(group->expanded() == TExpanded::expNO ? TExpanded::expYES
+                                                             : TExpanded::expNO);
+    presenter.BoxChanged(*group);
+    EXPECT_EQ(UndoCaption(), "Change item (group expanded/collapsed) \"" + group->itemName() +
+                                 "\" from bean Ser1");
+}
+
+TEST_F(InspectorPresenter, BackAndForwardBrowseTheInspectedBeans) {
+    TComp* a = Bean("PTmr1");
+    TComp* b = Bean("Ser1");
+    TComp* c = cpu;
+    Show(a);
+    Show(b);
+    Show(c);
+    presenter.BrowseBack();
+    presenter.BrowseBack();
+    EXPECT_EQ(presenter.InspectedBean(), a);
+    presenter.BrowseForward();
+    EXPECT_EQ(presenter.InspectedBean(), b);
+    EXPECT_TRUE(view.Enabled(TInspCommand::Back));
+    EXPECT_TRUE(view.Enabled(TInspCommand::Forward));
+    // A new bean clears what Forward would show.
+    TComp* d = project.AddBean("PeriodicTimer", "", true, false, false);
+    ASSERT_NE(d, nullptr);
+    Show(d);
+    EXPECT_FALSE(presenter.CanBrowseForward());
+    EXPECT_FALSE(view.Enabled(TInspCommand::Forward));
+    // Back skips a bean deleted meanwhile.
+    Show(a);
+    std::unique_ptr<TPrjNode> gone = project.DeleteItem(d);
+    presenter.BrowseBack();
+    EXPECT_EQ(presenter.InspectedBean(), b);
+}
+
+TEST_F(InspectorPresenter, DesktopKeysRoundTripAndFullLevelsReadAsBasic) {
+    Show(Bean("PTmr1"));
+    presenter.ChooseLevel(2);
+    TLines saved;
+    presenter.SaveDesktopKeys(saved);
+    ASSERT_EQ(saved.size(), 11U);
+    EXPECT_EQ(saved[0], "ColWidth01=" + std::to_string(presenter.TabColumns(0)[0]));
+    EXPECT_EQ(saved[9].rfind("ColWidth42=", 0), 0U);
+    EXPECT_EQ(saved[10], "ViewItemLevel=2");
+    TLines edited = saved;
+    edited[0] = "ColWidth01=70";
+    edited[1] = "ColWidth02=200";
+    presenter.ChooseLevel(0);
+    int cursor = 0;
+    presenter.LoadDesktopKeys(edited, cursor);
+    EXPECT_EQ(InspectorDisplayLevel(), 2);
+    EXPECT_EQ(presenter.TabColumns(0), (std::array<int, 2>{70, 200}));
+    for (const char* level : {"ViewItemLevel=4", "ViewItemLevel=3", "ViewItemLevel=9"}) {
+        SCOPED_TRACE(level);
+        edited[10] = level;
+        presenter.ChooseLevel(2);
+        cursor = 0;
+        presenter.LoadDesktopKeys(edited, cursor);
+        EXPECT_EQ(InspectorDisplayLevel(), 0);
+        EXPECT_EQ(view.status.level, 0);
+    }
+}
+
+TEST_F(InspectorPresenter, CommentIsStoredWhenTheTabIsLeft) {
+    TBean* timer = Bean("PTmr1");
+    Show(timer);
+    presenter.SelectTab("&Comment");
+    EXPECT_TRUE(view.commentShown);
+    view.comment = {"first line"};
+    view.commentModified = true;
+    presenter.SelectTab("&Properties");
+    EXPECT_EQ(timer->Comment(), TLines{"first line"});
+    EXPECT_EQ(UndoCaption(), "Change bean comment");
+}
+
+TEST_F(InspectorPresenter, ConfigurationAndUnsupportedItemListModes) {
+    EXPECT_THROW(presenter.ShowItemList(4, nullptr, nullptr), std::runtime_error);
+    try {
+        presenter.ShowItemList(2, nullptr, nullptr);
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Internal error: unsupported OIT");
+    }
+    TInspList list(&project.Status());
+    presenter.ShowItemList(1, nullptr, &list);
+    EXPECT_EQ(presenter.InspectMode(), TInspectMode::ConfigurationProperties);
+    EXPECT_EQ(box.ShownList(), &list);
+    EXPECT_EQ(view.caption, "Configuration Inspector");
+    EXPECT_TRUE(view.tabs.empty());
+    presenter.SetInspectMode(TInspectMode::Nothing);
+    EXPECT_EQ(box.ShownList(), nullptr);
+}
+
+// A debugger description of the test's choice with a one-item property list.
+class TFakeDebuggers final : public IDebuggerDescs {
+public:
+    TFakeDebuggers() { SetDebuggerDescs(this); }
+    ~TFakeDebuggers() override { SetDebuggerDescs(nullptr); }
+    TFakeDebuggers(const TFakeDebuggers&) = delete;
+    TFakeDebuggers& operator=(const TFakeDebuggers&) = delete;
+
+    [[nodiscard]] const TDebuggerDesc* FindDebuggerDesc(std::string_view name) const override {
+        return name == desc.Name ? &desc : nullptr;
+    }
+    [[nodiscard]] std::vector<std::string> GetDebuggersForTarget(std::string_view,
+                                                                 std::string_view) const override {
+        return {"none", desc.Name};
+    }
+    [[nodiscard]] std::unique_ptr<TInspList>
+    LoadDebuggerProperties(TCpu& target, std::string_view) const override {
+        auto list = std::make_unique<TInspList>(target.Owner());
+        auto item = std::make_unique<TGrupItem>(list.get());
+        item->setItemName("Port");
+        list->Add(std::move(item));
+        return list;
+    }
+
+    TDebuggerDesc desc{"Probe", "Probe.dbg", std::nullopt, std::nullopt, false};
+};
+
+TEST_F(InspectorPresenter, DebuggerSettingsWithoutGenerationOnlyMarkTheProjectModified) {
+    TFakeDebuggers debuggers;
+    cpu->SetDestDebugger("Probe");
+    ASSERT_NE(cpu->DebuggerProperties(), nullptr);
+    Show(cpu);
+    presenter.SelectTab("&Debugger");
+    EXPECT_EQ(presenter.PageKind(), 4);
+    TInspItem& port = *cpu->DebuggerProperties()->GetItem(0);
+    project.SetNeedsGeneration(false);
+    presenter.BoxValueChanged(port);
+    EXPECT_EQ(UndoCaption(), "Change debugger settings");
+    EXPECT_FALSE(project.GetNeedsGeneration());
+    NextStep();
+    debuggers.desc.PropertyChangeNeedGeneration = true;
+    presenter.BoxValueChanged(port);
+    EXPECT_EQ(UndoCaption(), "Change item \"Port\" from bean Cpu");
+    EXPECT_TRUE(project.GetNeedsGeneration());
+}
+
+class TChosenIcon final : public IBeanIconDialog {
+public:
+    TChosenIcon() { SetBeanIconDialog(this); }
+    ~TChosenIcon() override { SetBeanIconDialog(nullptr); }
+    TChosenIcon(const TChosenIcon&) = delete;
+    TChosenIcon& operator=(const TChosenIcon&) = delete;
+    std::string ChooseIcon(std::string_view deviceName, std::string_view) override {
+        asked = deviceName;
+        return chosen;
+    }
+    std::string chosen;
+    std::string asked;
+};
+
+TEST_F(InspectorPresenter, ChangedBeanIconIsRecordedAndAKeptOneIsNot) {
+    TBean* timer = Bean("PTmr1");
+    Show(timer);
+    const std::string icon = timer->IconName();
+    presenter.ChangeBeanIcon(); // the stand-in keeps it
+    EXPECT_EQ(UndoCaption(), "");
+    TChosenIcon dialog;
+    dialog.chosen = icon + "X";
+    presenter.ChangeBeanIcon();
+    EXPECT_EQ(dialog.asked, "PTmr1");
+    EXPECT_EQ(timer->IconName(), icon + "X");
+    EXPECT_EQ(UndoCaption(), "Change bean icon");
+}
+
+TEST_F(InspectorPresenter, HelpForTheSelectedTab) {
+    test::TRecordingShell shell;
+    TInspList configuration(&project.Status());
+    struct TRow {
+        const char* name;
+        std::function<void()> show;
+        std::string expected;
+    };
+    const std::vector<TRow> rows = {
+        {"no_bean", [this] { presenter.Inspect(nullptr); }, "ShowHelpTopic GeneralBeanInspector"},
+        {"comment",
+         [this] {
+             Show(Bean("PTmr1"));
+             presenter.SelectTab("&Comment");
+         },
+         "ShowHelpTopic GeneralBeanInspector"},
+        {"configuration", [&] { presenter.ShowItemList(1, nullptr, &configuration); },
+         "ShowHelpTopic ConfigurationProperties"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.show();
+        shell.calls.clear();
+        presenter.HelpOnSelectedTab();
+        EXPECT_EQ(shell.calls, std::vector<std::string>{row.expected});
+    }
+    presenter.SetInspectMode(TInspectMode::Nothing);
+}
+
+TEST_F(InspectorPresenter, TabOfAListWithAnErrorIsPurple) {
+    TBean* timer = Bean("PTmr1");
+    Show(timer);
+    EXPECT_EQ(presenter.TabColour(2), TabColourNormal);
+    TInspItem* event = timer->EventList()->GetItem(0);
+    ASSERT_NE(event, nullptr);
+    event->setError("Broken on purpose");
+    presenter.UpdateTabs();
+    EXPECT_EQ(presenter.TabColour(0), TabColourNormal);
+    EXPECT_EQ(presenter.TabColour(2), TabColourError);
+    ASSERT_GE(view.tabColours.size(), 3U);
+    EXPECT_EQ(view.tabColours[2], 0x800080U);
+}
+
+TEST_F(InspectorPresenter, BeanCommandsRecordTheirUndoTexts) {
+    Show(Bean("PTmr1"));
+    presenter.Disconnect();
+    EXPECT_EQ(UndoCaption(), "Disconnect bean \"PTmr1\" from the Target CPU");
+    NextStep();
+    presenter.Autoconnect();
+    EXPECT_EQ(UndoCaption(), "Autoconnect bean \"PTmr1\" to the Target CPU");
+    // While the generated code is frozen they do nothing.
+    NextStep();
+    project.Status().Frozen = true;
+    presenter.Disconnect();
+    EXPECT_EQ(UndoCaption(), "Autoconnect bean \"PTmr1\" to the Target CPU");
+    project.Status().Frozen = false;
+}
+
+// --- the "Used" page
+// ------------------------------------------------------------------------------
+
+TEST_F(InspectorPresenter, UsedPageGroupsTheCpusDevices) {
+    Show(cpu);
+    presenter.SelectTab("&Used");
+    EXPECT_EQ(presenter.PageKind(), 0);
+    TInspList* page = box.ShownList();
+    ASSERT_NE(page, nullptr);
+    std::vector<std::string> groups;
+    for (int i = 0; i < page->GetCount(); ++i) {
+        groups.push_back(page->GetItem(i)->itemName());
+    }
+    EXPECT_EQ(groups, (std::vector<std::string>{"I/O Pins", "I/O Ports", "Timers and watchdogs",
+                                                "A/D and communication channels"}));
+    const TInspItem* pins = page->GetItem(0);
+    EXPECT_EQ(pins->getHint(), "Input/Output pins");
+    TInspList* children = pins->childList();
+    ASSERT_GT(children->GetCount(), 1);
+    EXPECT_NE(children->FindByName("PB5"), nullptr);
+    for (int i = 1; i < children->GetCount(); ++i) {
+        EXPECT_LT(
+            CompareText(children->GetItem(i - 1)->itemName(), children->GetItem(i)->itemName()), 0);
+    }
+    EXPECT_NE(page->GetItem(2)->childList()->FindByName("TC0"), nullptr);
+}
+
+TEST_F(InspectorPresenter, UsedItemOnThenOffRechecksTwiceAndLeavesTheList) {
+    Show(cpu);
+    const std::vector<std::string> before = cpu->ExternalUsedPeripherals();
+    presenter.SelectTab("&Used");
+    auto* group = dynamic_cast<TGrupItem*>(box.ShownList()->GetItem(0));
+    ASSERT_NE(group, nullptr);
+    auto* pin = dynamic_cast<TCpuUsedPrphItem*>(group->childList()->FindByName("PB5"));
+    ASSERT_NE(pin, nullptr);
+    project.rechecks = 0;
+    pin->setValue(true);
+    presenter.BoxValueChanged(*pin);
+    EXPECT_EQ(UndoCaption(), "Change item \"PB5\" from bean Cpu");
+    EXPECT_NE(std::find(cpu->ExternalUsedPeripherals().begin(),
+                        cpu->ExternalUsedPeripherals().end(), "PB5"),
+              cpu->ExternalUsedPeripherals().end());
+    pin->setValue(false);
+    presenter.BoxValueChanged(*pin);
+    EXPECT_EQ(cpu->ExternalUsedPeripherals(), before);
+    EXPECT_EQ(project.rechecks, 2);
+    // Clearing an item that is not listed changes nothing and re-checks nothing.
+    pin->setValue(false);
+    presenter.BoxValueChanged(*pin);
+    EXPECT_EQ(cpu->ExternalUsedPeripherals(), before);
+    EXPECT_EQ(project.rechecks, 2);
+}
+
+TEST_F(InspectorPresenter, UsedPageKeepsExpansionAndRow) {
+    Show(cpu);
+    presenter.SelectTab("&Used");
+    auto* ports = dynamic_cast<TGrupItem*>(box.ShownList()->GetItem(1));
+    ASSERT_NE(ports, nullptr);
+    ports->setExpanded(TExpanded::expYES);
+    box.RebuildRows();
+    box.SelectRow(3);
+    presenter.SelectTab("&Properties");
+    EXPECT_TRUE(cpu->UsedGroupExpanded()[1]);
+    EXPECT_EQ(cpu->UsedPageItemIndex(), 3);
+    presenter.SelectTab("&Used");
+    EXPECT_NE(dynamic_cast<TGrupItem*>(box.ShownList()->GetItem(1))->expanded(), TExpanded::expNO);
+    EXPECT_EQ(box.SelectedRow(), 3);
+    EXPECT_GT(box.RowCount(), 4);
+}
+
+// --- template editor
+// ------------------------------------------------------------------------------
+
+// The second instance: its own view and control model; RunModal runs the test's script.
+class TTestEditor final : public ITemplateEditorInstance {
+public:
+    explicit TTestEditor(std::function<bool(TObjInspWinPresenter&)> script)
+        : m_script(std::move(script)) {}
+    TObjInspWinPresenter& Presenter() override { return presenter; }
+    bool RunModal() override { return m_script(presenter); }
+
+    TRecordingBoxView boxView;
+    TInspectorBoxModel box{boxView, 300, 400};
+    TRecordingInspView view;
+    TObjInspWinPresenter presenter{view, box};
+
+private:
+    std::function<bool(TObjInspWinPresenter&)> m_script;
+};
+
+TEST_F(InspectorPresenter, CancelledTemplateEditorRestoresBeanAndHistory) {
+    TBean* timer = Bean("PTmr1");
+    Show(Bean("Ser1"));
+    Show(timer);
+    const int backBefore = project.Status().BrowseBack.Count();
+    std::string editorCaption;
+    bool sawBean = false;
+    presenter.SetTemplateEditorMaker([&] {
+        return std::make_unique<TTestEditor>([&](TObjInspWinPresenter& editor) {
+            editorCaption = editor.Caption();
+            sawBean = editor.InspectedBean() == timer && editor.TemplateEditorMode();
+            EXPECT_FALSE(view.shown);
+            EXPECT_TRUE(TemplateLevelEditing());
+            EXPECT_EQ(project.Status().BrowseBack.Count(), 0);
+            return false;
+        });
+    });
+    EXPECT_FALSE(presenter.EditTemplate(timer));
+    EXPECT_TRUE(sawBean);
+    EXPECT_EQ(editorCaption, "TEMPLATE EDITOR " + timer->GetDisplayName());
+    EXPECT_EQ(presenter.InspectedBean(), timer);
+    EXPECT_EQ(project.Status().BrowseBack.Count(), backBefore);
+    EXPECT_TRUE(view.shown);
+    EXPECT_FALSE(TemplateLevelEditing());
+    EXPECT_EQ(InspectorShared().stateSignMode, 0);
+    EXPECT_FALSE(presenter.EditTemplate(nullptr));
+}
+
+TEST_F(InspectorPresenter, TemplateMarksAndLevelsCycle) {
+    TBean* timer = Bean("PTmr1");
+    presenter.SetTemplateEditorMaker([&] {
+        return std::make_unique<TTestEditor>([&](TObjInspWinPresenter& editor) {
+            editor.Box().SetStateButton(true);
+            std::vector<TInspItem*> items;
+            timer->PropertyList()->CollectItems(items, true);
+            TInspItem* editable = nullptr;
+            TInspItem* readOnly = nullptr;
+            for (TInspItem* item : items) {
+                if (item->getHasValue() && !item->getReadOnly() && editable == nullptr) {
+                    editable = item;
+                }
+                if (item->getHasValue() && item->getReadOnly() && readOnly == nullptr) {
+                    readOnly = item;
+                }
+            }
+            EXPECT_NE(editable, nullptr);
+            if (editable != nullptr) {
+                EXPECT_EQ(editable->statusSign(), -1);
+                editor.BoxStatusClick(*editable);
+                EXPECT_EQ(editable->statusSign(), 15);
+                editor.BoxStatusClick(*editable);
+                EXPECT_EQ(editable->statusSign(), -1);
+                editable->setItemLevel(TItemLevel::itlHIDDEN);
+                editor.BoxThirdColClick(*editable);
+                EXPECT_EQ(editable->itemLevel(), TItemLevel::itlBASIC);
+                editor.BoxThirdColClick(*editable);
+                EXPECT_EQ(editable->itemLevel(), TItemLevel::itlADVANCED);
+            }
+            if (readOnly != nullptr) {
+                EXPECT_EQ(readOnly->statusSign(), 15);
+                editor.BoxStatusClick(*readOnly);
+                EXPECT_EQ(readOnly->statusSign(), 15);
+            }
+            return true;
+        });
+    });
+    EXPECT_TRUE(presenter.EditTemplate(timer));
+}
+
+TEST_F(InspectorPresenter, DuplicateMethodNamesBlockOk) {
+    TBean* timer = Bean("PTmr1");
+    TInspList* methods = timer->MethodList();
+    ASSERT_GE(methods->GetCount(), 2);
+    test::TRecordingResponder responder;
+    presenter.SetInspectMode(TInspectMode::Bean);
+    presenter.Inspect(timer);
+    EXPECT_TRUE(presenter.ConfirmTemplate());
+    const std::string name = methods->GetItem(0)->itemName();
+    methods->GetItem(1)->setItemName(name);
+    EXPECT_FALSE(presenter.ConfirmTemplate());
+    EXPECT_EQ(responder.texts,
+              std::vector<std::string>{"Method name \"" + name + "\" is duplicated."});
+}
+
+// --- docking
+// --------------------------------------------------------------------------------------
+
+class TFakePrphInsp final : public IPrphInspWindow {
+public:
+    TFakePrphInsp() { SetPrphInspWindow(this); }
+    ~TFakePrphInsp() override { SetPrphInspWindow(nullptr); }
+    TFakePrphInsp(const TFakePrphInsp&) = delete;
+    TFakePrphInsp& operator=(const TFakePrphInsp&) = delete;
+
+    [[nodiscard]] bool Exists() const override { return true; }
+    [[nodiscard]] bool IsVisible() const override { return visible; }
+    [[nodiscard]] bool Positioning() const override { return positioning; }
+    [[nodiscard]] TWinRect Bounds() const override { return bounds; }
+    void SetBounds(const TWinRect& rect) override {
+        bounds = rect;
+        ++moves;
+        if (inspector != nullptr) {
+            positioning = true;
+            inspector->PrphInspMoved();
+            positioning = false;
+        }
+    }
+    void BringToFront() override { visible = true; }
+    void Close() override { visible = false; }
+    void ShowPeripheralInit(int) override {}
+    void ShowBeanPeripherals(TComp&, int mode) override { modes.push_back(mode); }
+
+    bool visible = false;
+    bool positioning = false;
+    TWinRect bounds{0, 0, 250, 400};
+    int moves = 0;
+    std::vector<int> modes;
+    TObjInspWinPresenter* inspector = nullptr;
+};
+
+TEST_F(InspectorPresenter, DockingAtTheScreensRightEdgeMovesAndReturns) {
+    TFakePrphInsp prph;
+    Show(Bean("PTmr1"));
+    view.bounds = {980, 50, 300, 500}; // right edge at the screen's
+    presenter.PrphButtonToggled(true);
+    EXPECT_EQ(view.prphCaption, "< Peripheral Initialization");
+    EXPECT_EQ(view.bounds.left, 730);
+    EXPECT_EQ(prph.bounds, (TWinRect{1030, 50, 250, 500}));
+    EXPECT_EQ(prph.modes, std::vector<int>{2});
+    presenter.PrphButtonToggled(false);
+    EXPECT_EQ(view.prphCaption, "Peripheral Initialization >");
+    EXPECT_EQ(view.bounds.left, 980);
+    EXPECT_FALSE(prph.visible);
+}
+
+TEST_F(InspectorPresenter, MovingEitherWindowDragsTheOtherOnce) {
+    TFakePrphInsp prph;
+    prph.visible = true; // already open: releasing the button leaves it open
+    prph.inspector = &presenter;
+    Show(Bean("PTmr1"));
+    view.bounds = {100, 50, 300, 500};
+    view.onMove = [&] { presenter.Moved(); };
+    presenter.PrphButtonToggled(true);
+    EXPECT_EQ(prph.bounds.left, 400);
+    // The user moves the inspector.
+    const int prphMoves = prph.moves;
+    const int viewMoves = view.moves;
+    view.bounds.left = 200;
+    presenter.Moved();
+    EXPECT_EQ(prph.bounds.left, 500);
+    EXPECT_EQ(prph.moves, prphMoves + 1);
+    EXPECT_EQ(view.moves, viewMoves);
+    // The user moves the peripheral inspector.
+    prph.bounds.left = 700;
+    prph.bounds.top = 80;
+    presenter.PrphInspMoved();
+    EXPECT_EQ(view.bounds, (TWinRect{400, 80, 300, prph.bounds.height}));
+    EXPECT_EQ(view.moves, viewMoves + 1);
+    EXPECT_EQ(prph.moves, prphMoves + 1);
+    presenter.PrphButtonToggled(false);
+    EXPECT_TRUE(prph.visible);
+}
+
+} // namespace
+} // namespace ds

@@ -1,0 +1,200 @@
+// The bean inspector in the running program, on a copy of the sample project: choosing a bean
+// in the project tree shows it, a value typed into the control is committed with its undo
+// text, the tabs, the header text and the comment memo follow the presenter.
+
+#include "projectui/ui/obj_insp_win.h"
+
+#include "cpu/cpu_bean.h"
+#include "foundation/ks_sts.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
+#include "items/inspector_box_model.h"
+#include "items/ui/inspector_box.h"
+#include "platform/file_system.h"
+#include "project/bean.h"
+#include "project/i_project_windows.h"
+#include "projectui/ui/error_win.h"
+#include "projectui/ui/project_panel_program.h"
+#include "shell/ui/program_host.h"
+
+#include "support/test_folder.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDevice>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace ds {
+namespace {
+
+class InspectorProgram : public ::testing::Test {
+protected:
+    InspectorProgram()
+        : m_roots{std::string(DS_FIXTURES_DIR) + "/../../data", m_folder.File("Data"),
+                  m_folder.File("Home")} {
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+            m_runtime = runtime;
+        }
+        const std::string runtime = m_folder.File("Run");
+        MakeDirectories(runtime);
+        QFile::setPermissions(QString::fromStdString(runtime), QFileDevice::ReadOwner |
+                                                                   QFileDevice::WriteOwner |
+                                                                   QFileDevice::ExeOwner);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        InitDataRoots(m_roots);
+        // A modal window closes at once: the test never waits on one.
+        m_modalWatch.setInterval(10);
+        QObject::connect(&m_modalWatch, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();
+            }
+        });
+        m_modalWatch.start();
+        host.SetInspectorWindowMaker(MakeProgramInspectorWindow);
+        for (const std::string_view window : PermanentWindowsCreationOrder()) {
+            if (window == "TResMeterWin") {
+                host.CreateInitialProject();
+            }
+            if (host.CreateWindow(window) && window == ErrorWindowClass) {
+                host.BindErrorWindow();
+            }
+        }
+    }
+    ~InspectorProgram() override {
+        for (const std::string_view window : WindowsReleaseOrder()) {
+            host.ReleaseWindow(window);
+        }
+        host.ReleaseWindow(MainWindowClass);
+        if (m_runtime) {
+            setenv("XDG_RUNTIME_DIR", m_runtime->c_str(), 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+    }
+
+    // The sample project copied into the test's folder and opened as the user opens it.
+    TProjectStd* OpenSample() {
+        const std::string dir = m_folder.File("Projects/TimerUart");
+        MakeDirectories(dir);
+        m_folder.Write("Projects/TimerUart/TimerUart.ks",
+                       ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                     "/../../data/Projects/TimerUart/TimerUart.ks"));
+        EXPECT_TRUE(host.Services().LoadProject(dir + "/TimerUart.ks"));
+        QApplication::processEvents();
+        return host.Services().CurrentProject();
+    }
+    [[nodiscard]] static TBean* Bean(const TProjectStd& project, std::string_view name) {
+        for (int i = 0; i < project.GetBeanCount(); ++i) {
+            if (project.GetBean(i)->GetDeviceName() == name) {
+                return dynamic_cast<TBean*>(project.GetBean(i));
+            }
+        }
+        return nullptr;
+    }
+    [[nodiscard]] TObjInspWin* Window() const {
+        return dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    }
+
+    test::TTestFolder m_folder;
+    TDataRootInputs m_roots;
+    std::optional<std::string> m_runtime;
+    QTimer m_modalWatch;
+    TProgramHost host{{}, m_roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
+};
+
+TEST_F(InspectorProgram, TreeChoiceShowsTheBeanAndATypedValueIsRecorded) {
+    TObjInspWin* window = Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(&InspectorWindow(), static_cast<IInspectorWindow*>(&window->Presenter()));
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    IProjectTree* tree = ProjectTreeOf(&project->Status());
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->SelectNode(*timer));
+    QApplication::processEvents();
+    EXPECT_EQ(window->Presenter().InspectedBean(), timer);
+    EXPECT_EQ(window->windowTitle().toStdString().rfind("Bean Inspector ", 0), 0U);
+    ASSERT_EQ(window->TabBar()->count(), 4);
+    EXPECT_EQ(window->TabBar()->tabText(0).toStdString(), "&Properties");
+    EXPECT_EQ(window->TabBar()->tabToolTip(0).toStdString(), "Bean parameters");
+
+    // A new period typed in place. (The program leaves the undo depth to the settings, which
+    // give none yet.)
+    project->Status().UndoQueue->SetDepth(20);
+    project->TakeUndoSnapshot();
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    auto& box = *dynamic_cast<TInspectorBox*>(window->Control());
+    box.Model().SelectItem(period);
+    ASSERT_TRUE(box.Model().OpenEditor(true));
+    box.Editor()->setText(QStringLiteral("2 ms"));
+    emit box.Editor()->textEdited(box.Editor()->text());
+    box.Model().ApplyEdit();
+    EXPECT_EQ(period->getText(), "2 ms");
+    EXPECT_EQ(project->Status().UndoQueue->UndoCaption(),
+              "Change property \"" + period->itemName() + "\" from bean PTmr1");
+
+    // The CPU bean: its methods tab shows the header text, its comment tab the memo.
+    auto* cpu = dynamic_cast<TCpu*>(project->TargetCpuBean());
+    ASSERT_NE(cpu, nullptr);
+    ASSERT_TRUE(tree->SelectNode(*cpu));
+    QApplication::processEvents();
+    ASSERT_EQ(window->Presenter().InspectedBean(), cpu);
+    window->TabBar()->setCurrentIndex(1);
+    EXPECT_TRUE(window->HeaderLabel()->isVisibleTo(window));
+    EXPECT_EQ(window->HeaderLabel()->text().toStdString(),
+              "This bean does not contain any method.");
+    window->TabBar()->setCurrentIndex(window->TabBar()->count() - 1);
+    EXPECT_TRUE(window->CommentMemo()->isVisibleTo(window));
+    window->TabBar()->setCurrentIndex(0);
+    EXPECT_TRUE(window->Control()->isVisibleTo(window));
+}
+
+TEST_F(InspectorProgram, TemplateEditorRunsModallyUntilOkOrCancel) {
+    TObjInspWin* window = Window();
+    ASSERT_NE(window, nullptr);
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    window->Presenter().SetInspectMode(TInspectMode::Bean);
+    window->Presenter().Inspect(timer);
+    // The editor's own close button is refused; Cancel ends the run.
+    bool refused = false;
+    std::string caption;
+    QTimer::singleShot(0, window, [&] {
+        auto* editor = dynamic_cast<TObjInspWin*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        caption = editor->windowTitle().toStdString();
+        editor->close();
+        refused = editor->isVisible();
+        editor->CloseWithResult(false);
+    });
+    EXPECT_FALSE(window->Presenter().EditTemplate(timer));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(caption, "TEMPLATE EDITOR " + timer->GetDisplayName());
+    EXPECT_EQ(window->Presenter().InspectedBean(), timer);
+    EXPECT_TRUE(window->isVisible());
+    // OK confirms.
+    QTimer::singleShot(0, window, [] {
+        if (auto* editor = dynamic_cast<TObjInspWin*>(QApplication::activeModalWidget())) {
+            editor->CloseWithResult(true);
+        }
+    });
+    EXPECT_TRUE(window->Presenter().EditTemplate(timer));
+}
+
+} // namespace
+} // namespace ds
