@@ -110,6 +110,11 @@ TProjectStd* TAppPanel::TabProject(int index) const {
                : nullptr;
 }
 
+std::shared_ptr<TProjectStd> TAppPanel::SharedTabProject(int index) const {
+    return index >= 0 && index < ProjectCount() ? m_tabs[static_cast<std::size_t>(index)].project
+                                                : nullptr;
+}
+
 int TAppPanel::FindProject(std::string_view fileName) const {
     const TSplitFileName wanted = SplitFileName(fileName);
     for (int i = ProjectCount(); i-- > 0;) {

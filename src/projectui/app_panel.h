@@ -87,6 +87,8 @@ public:
     [[nodiscard]] std::string TabCaption(int index) const;
     // The loaded project of the tab; nullptr for a tab not loaded yet or out of range.
     [[nodiscard]] TProjectStd* TabProject(int index) const;
+    // The same, shared with the tab (the shell keeps the current project so).
+    [[nodiscard]] std::shared_ptr<TProjectStd> SharedTabProject(int index) const;
     // The last tab with the same folder and name without extension (any case); -1 when none.
     [[nodiscard]] int FindProject(std::string_view fileName) const;
     [[nodiscard]] int SelectedTab() const { return m_selected; }

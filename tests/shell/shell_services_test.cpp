@@ -68,7 +68,7 @@ TEST_F(ShellServicesStarted, AProjectThatCannotBeLoadedLeavesThePreviousOneCurre
     EXPECT_EQ(m_services.CurrentProject(), initial);
     EXPECT_EQ(CurrentStatus(), &initial->Status());
     ASSERT_EQ(responder.texts.size(), 1U);
-    EXPECT_EQ(responder.texts[0].rfind("Cannot load project from file: \"" + file + "\"\n (", 0),
+    EXPECT_EQ(responder.texts[0].rfind("Cannot load project from file: \"" + file + "\"\r (", 0),
               0U)
         << responder.texts[0];
 }

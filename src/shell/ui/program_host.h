@@ -119,6 +119,7 @@ public:
             }
             m_projectPanel = m_makeProjectPanel(m_services, m_mainPanel.get(),
                                                 [this](const std::string& path) { Open(path); });
+            m_projectWindow = FindProjectWindow();
             return m_projectPanel != nullptr;
         }
         if (className != MainWindowClass) {
@@ -157,7 +158,7 @@ public:
 
     void ReleaseWindow(std::string_view className) override {
         if (className == AppPanelClass && m_projectPanel) {
-            m_services.onCurrentProjectChanged = nullptr;
+            m_projectWindow = nullptr;
             m_projectPanel.reset();
             return;
         }
@@ -179,6 +180,7 @@ public:
             return;
         }
         m_server.reset();
+        m_mainPanel->SetProjectFiles(nullptr);
         SetCheckListDialog(nullptr);
         m_services.SetUpdateRunShell(nullptr);
         SetShell(nullptr);
@@ -208,31 +210,35 @@ private:
 
     // The per-user files: read when the window is made, written by the shut-down's steps.
     void ConnectSettings() {
-        m_history.Read();
-        m_lastDirs.Read();
-        (void)ReadEnvironmentFile(m_options, EnvironmentContext());
-        m_services.onWriteOpenHistory = [this] {
-            if (const TProjectStd* project = m_services.CurrentProject();
-                project != nullptr && !project->GetFileName().empty()) {
-                m_history.Add(project->GetFileName());
+        m_services.History().Read();
+        m_services.LastDirectories().Read();
+        m_services.SetLastProject(
+            ReadEnvironmentFile(m_services.Options(), m_services.EnvironmentContext()));
+        m_mainPanel->SetProjectFiles(&m_services.Files());
+        m_mainPanel->onErrorWindowToFront = [this] {
+            if (m_errorWin) {
+                m_errorWin->show();
+                m_errorWin->raise();
             }
-            (void)m_history.Write();
         };
-        m_services.onWriteEnvironmentFile = [this] {
-            (void)WriteEnvironmentFile(m_options, EnvironmentContext());
+        m_mainPanel->onShowProjectWindows = [this] {
+            if (m_projectWindow != nullptr) {
+                m_projectWindow->show();
+            }
         };
-        m_services.onWriteGlobalValues = [this] { (void)m_lastDirs.Write(); };
+        m_services.onEndProgram = [this] {
+            QTimer::singleShot(0, m_mainPanel.get(), [this] { m_mainPanel->close(); });
+        };
     }
 
-    [[nodiscard]] TEnvironmentFileContext EnvironmentContext() const {
-        TEnvironmentFileContext context;
-        if (const TProjectStd* project = m_services.CurrentProject()) {
-            context.projectDir = project->GetProjectDir();
-            context.projectName = project->GetName();
+    [[nodiscard]] QWidget* FindProjectWindow() const {
+        for (QWidget* child :
+             m_mainPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->isWindow() && child->inherits("ds::TProjectPanel")) {
+                return child;
+            }
         }
-        context.currentFolder = context.projectDir.empty() ? UserDataRoot() : context.projectDir;
-        context.colors = &UserColors();
-        return context;
+        return nullptr;
     }
 
     void Listen() {
@@ -261,7 +267,7 @@ private:
             m_mainPanel->activateWindow();
             // Update packages are not installed yet; the program only comes to the front.
             if (!path.empty() && !EndsText(".KSupd", path)) {
-                if (!m_services.LoadProject(path)) {
+                if (!m_services.Files().OpenProjectFile(path)) {
                     m_services.ShowErrorWindow();
                 }
             }
@@ -278,13 +284,12 @@ private:
     IMessageResponder* m_previousResponder = nullptr;
     TCheckListDlgHost m_checkListHost;
     TCheckListQuestion m_checkList{m_checkListHost};
-    TShellOptions m_options;
-    TOpenHistory m_history;
-    TLastDirectories m_lastDirs;
     std::unique_ptr<TKS_MainPanel> m_mainPanel;
     std::unique_ptr<TWaitWindow> m_waitWindow;
     std::unique_ptr<QWidget> m_errorWin;
     std::shared_ptr<void> m_projectPanel;
+    // The project panel's window among the main window's children; null without one.
+    QWidget* m_projectWindow = nullptr;
     std::unique_ptr<THandOverServer> m_server;
     std::unique_ptr<QTimer> m_expiry;
 };
