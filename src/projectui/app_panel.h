@@ -130,6 +130,8 @@ private:
         std::shared_ptr<TProjectStd> project;
         // The file of a project listed but not loaded yet; empty once loaded.
         std::string notLoadedFile;
+        // The caption is the main module's new name rather than the project's.
+        bool renamed = false;
     };
     [[nodiscard]] IAppPanelHost& Host() const { return *m_host; }
     void UpdateCaption();

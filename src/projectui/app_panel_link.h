@@ -46,6 +46,7 @@ public:
     void WriteMultiProjects() override { m_panel.WriteMultiProjects(); }
     [[nodiscard]] bool AskSaveUntitledProjects() override;
     [[nodiscard]] bool CloseAllProjects() override;
+    void RefreshTabs() override { TabsChanged(); }
 
 private:
     // IAppPanelHost

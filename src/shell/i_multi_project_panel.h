@@ -32,6 +32,8 @@ public:
     // Shut-down: the questions about modified untitled projects, then closing every project.
     [[nodiscard]] virtual bool AskSaveUntitledProjects() = 0;
     [[nodiscard]] virtual bool CloseAllProjects() = 0;
+    // A project was named anew (loaded, saved as, closed): the tabs show the names again.
+    virtual void RefreshTabs() {}
 };
 
 } // namespace ds

@@ -583,6 +583,7 @@ void TProjectFileCommands::ShowProjectWindows() {
 
 void TProjectFileCommands::UpdateCaption() {
     View().SetCaption(Caption());
+    m_services.Panel().RefreshTabs();
 }
 
 void TProjectFileCommands::AddToOpenHistory(const std::string& directory, std::string_view file) {

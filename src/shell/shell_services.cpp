@@ -269,6 +269,8 @@ bool TShellServices::CloseAllProjects() {
 }
 
 void TShellServices::OpenStartProjects(bool projectsOnCommandLine) {
+    // The environment file gives "last" now that the model knows its data roots.
+    m_lastProject = ReadEnvironmentFile(m_options, EnvironmentContext());
     int choice = static_cast<int>(TStartChoice::OpenLast);
     if (!projectsOnCommandLine && m_options.ShowStartPanel && m_startPanel != nullptr) {
         // "last" can be reopened when it names a project file, or a folder with a desktop.

@@ -65,8 +65,6 @@ public:
     void SetKeepEnvironmentFile(bool keep) override { m_keepEnvironmentFile = keep; }
     // The start panel (not owned); nullptr: none is shown.
     void SetStartPanel(IStartPanel* panel) { m_startPanel = panel; }
-    // The environment file's "last": the last project file, or a folder ending in a separator.
-    void SetLastProject(std::string last) { m_lastProject = std::move(last); }
     void OpenStartProjects(bool projectsOnCommandLine) override;
     // Closes the current project and forgets the model; before the program ends.
     void Shutdown();
@@ -134,6 +132,7 @@ private:
     bool m_starting = false;
     bool m_keepEnvironmentFile = false;
     IStartPanel* m_startPanel = nullptr;
+    // The environment file's "last": the last project file, or a folder ending in a separator.
     std::string m_lastProject;
     TProjectFileCommands m_files{*this};
 };

@@ -78,7 +78,9 @@ TKS_MainPanel::TKS_MainPanel(IMainPanelServices& services, QWidget* parent)
             });
 }
 
-TKS_MainPanel::~TKS_MainPanel() = default;
+TKS_MainPanel::~TKS_MainPanel() {
+    SetProjectFiles(nullptr);
+}
 
 void TKS_MainPanel::BuildFileMenu() {
     QMenu* file = m_fileMenu;

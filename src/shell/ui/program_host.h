@@ -212,8 +212,7 @@ private:
     void ConnectSettings() {
         m_services.History().Read();
         m_services.LastDirectories().Read();
-        m_services.SetLastProject(
-            ReadEnvironmentFile(m_services.Options(), m_services.EnvironmentContext()));
+        (void)ReadEnvironmentFile(m_services.Options(), m_services.EnvironmentContext());
         m_mainPanel->SetProjectFiles(&m_services.Files());
         m_mainPanel->onErrorWindowToFront = [this] {
             if (m_errorWin) {
