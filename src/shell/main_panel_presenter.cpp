@@ -300,6 +300,7 @@ bool TMainPanelPresenter::CloseQuerySteps() {
         m_keepEnvironmentFile = true;
         m_services.SetKeepEnvironmentFile(true);
     }
+    Protected([&] { m_services.WriteDesktopIfAuto(); });
     Protected([&] { m_services.WriteMultiProjects(); });
     Protected([&] { m_services.WriteGlobalValues(); });
     return CloseProjects();

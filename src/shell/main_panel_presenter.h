@@ -117,6 +117,8 @@ public:
     virtual void SetErrorWindowIgnoresEntries(bool ignore) = 0;
     // Closes every project, asking the save questions; false when the user refused.
     [[nodiscard]] virtual bool CloseAllProjects() = 0;
+    // Closing: the desktop is written when it is saved automatically.
+    virtual void WriteDesktopIfAuto() {}
     // From the creation to the end of the first activation.
     virtual void SetStarting(bool starting) { (void)starting; }
     // While set, writing the environment file does nothing: the last project recorded by the

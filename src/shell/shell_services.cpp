@@ -149,15 +149,29 @@ TEnvironmentFileContext TShellServices::EnvironmentContext() const {
     return context;
 }
 
-void TShellServices::ChooseDesktop() {
-    if (onChooseDesktop) {
-        onChooseDesktop();
+TDesktopContext TShellServices::DesktopContext() const {
+    TDesktopContext context;
+    if (m_project) {
+        context.projectDir = m_project->GetProjectDir();
+        context.projectName = m_project->GetName();
+        context.undoDepth = static_cast<std::uint32_t>(m_project->Status().UndoQueue->GetDepth());
     }
+    context.installRoot = InstallRoot();
+    context.userDataRoot = UserDataRoot();
+    return context;
 }
 
-void TShellServices::WriteDesktop() {
-    if (onWriteDesktop) {
-        onWriteDesktop();
+void TShellServices::ChooseDesktop() {
+    (void)m_desktop.ChooseAndRead(m_options.EncodeDesktopFile, DesktopContext());
+}
+
+void TShellServices::WriteDesktop(bool userLayout) {
+    (void)m_desktop.Write(m_options.EncodeDesktopFile, DesktopContext(), userLayout);
+}
+
+void TShellServices::WriteDesktopIfAuto() {
+    if (AutoSaveDesktop()) {
+        WriteDesktop();
     }
 }
 
@@ -311,7 +325,7 @@ void TShellServices::ReopenLastProject(bool projectsOnCommandLine) {
     if (projectsOnCommandLine) {
         last = m_project != nullptr ? m_project->GetFileName() : std::string();
     } else if (last.ends_with('/')) {
-        last = onReadDesktopFile ? onReadDesktopFile(last + "CpuKelvn.dsk") : std::string();
+        last = m_desktop.Read(last + std::string(FolderDesktopName), DesktopContext());
         flags |= TProjectLoadFlags::NoDesktop;
     }
     if (last.empty() || IsUntitledName(last)) {
@@ -327,8 +341,8 @@ void TShellServices::ReopenLastProject(bool projectsOnCommandLine) {
 
 void TShellServices::StartWithoutProject() {
     ChooseDesktop();
-    if (onArrangeWindows) {
-        onArrangeWindows();
+    if (m_desktop.onArrange) {
+        m_desktop.onArrange();
     }
     m_files.ShowProjectWindows();
     ShowErrorWindow();

@@ -4,6 +4,7 @@
 // and the idle work. Windows are reached through hooks and interfaces that do nothing until
 // those windows are connected.
 
+#include "shell/desktop_file.h"
 #include "shell/i_multi_project_panel.h"
 #include "shell/i_start_panel.h"
 #include "shell/main_panel_presenter.h"
@@ -74,20 +75,19 @@ public:
     // The current project is about to change (nullptr: none); the old one still exists.
     std::function<void(TProjectStd*)> onCurrentProjectChanged;
     std::function<void(bool)> onErrorWindowIgnoresEntries;
-    // The desktop: whether it is saved with the project, reading the current project's and
-    // writing it. Nothing until the desktop files are connected.
-    std::function<bool()> autoSaveDesktop;
-    std::function<void()> onChooseDesktop;
-    std::function<void()> onWriteDesktop;
-    // Reads a desktop file and answers its start project (empty without one).
-    std::function<std::string(const std::string& file)> onReadDesktopFile;
-    // The default arrangement of the windows (the panel on the left).
-    std::function<void()> onArrangeWindows;
     // The start panel asked to end the program.
     std::function<void()> onEndProgram;
-    [[nodiscard]] bool AutoSaveDesktop() const { return autoSaveDesktop && autoSaveDesktop(); }
+
+    // The desktop files: the windows register their sections there.
+    [[nodiscard]] TDesktopFile& Desktop() { return m_desktop; }
+    [[nodiscard]] TDesktopContext DesktopContext() const;
+    // Whether the desktop is saved with the project (a workspace option).
+    [[nodiscard]] bool AutoSaveDesktop() { return m_desktop.Options().AutoSaveDesktop; }
+    // Reads the desktop the desktop mode chooses for the current project.
     void ChooseDesktop();
-    void WriteDesktop();
+    // Writes the current project's desktop (userLayout: the user layout).
+    void WriteDesktop(bool userLayout = false);
+    void WriteDesktopIfAuto() override;
 
     void ReadEnvironmentConfiguration() override;
     bool LoadProject(const std::string& file) override;
@@ -129,6 +129,7 @@ private:
     TShellOptions m_options;
     TOpenHistory m_history;
     TLastDirectories m_lastDirs;
+    TDesktopFile m_desktop;
     bool m_starting = false;
     bool m_keepEnvironmentFile = false;
     IStartPanel* m_startPanel = nullptr;

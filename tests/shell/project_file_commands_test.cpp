@@ -138,9 +138,10 @@ protected:
         m_services.SetProjectPanel(&panel);
         m_services.CreateInitialProject();
         files().SetView(&view);
-        m_services.onChooseDesktop = [this] { ++desktopsRead; };
+        m_services.Desktop().Register(&m_errorSection);
     }
     ~ProjectFileCommands() override {
+        m_services.Desktop().Unregister(&m_errorSection);
         files().SetView(nullptr);
         m_services.SetProjectPanel(nullptr);
     }
@@ -156,6 +157,8 @@ protected:
         m_folder.Write("Xdg/dadarev-studio/Projects/" + name + "/" + name + ".ks",
                        ReadFileBytes(std::string(DS_FIXTURES_DIR) +
                                      "/../../data/Projects/TimerUart/TimerUart.ks"));
+        m_folder.Write("Xdg/dadarev-studio/Projects/" + name + "/" + name + ".dsk",
+                       "[ErrorPanel]\nStatus=hiden\n[_end_]\n");
         return file;
     }
 
@@ -164,7 +167,19 @@ protected:
     TRecordingPanel panel{m_services};
     TRecordingFileView view;
     TScriptedAnswers answers;
+    // Counts the desktops read: each sample project has its own.
+    class TCountingSection final : public IDesktopSection {
+    public:
+        explicit TCountingSection(int& count) : m_count(count) {}
+        std::string_view SectionName() const override { return "ErrorPanel"; }
+        void SaveDesktop(TLines&, bool) const override {}
+        void LoadDesktop(TLinesView, int&, bool) override { ++m_count; }
+
+    private:
+        int& m_count;
+    };
     int desktopsRead = 0;
+    TCountingSection m_errorSection{desktopsRead};
 };
 
 TEST_F(ProjectFileCommands, LoadFlagsDecideNameHistoryAndDesktop) {

@@ -22,6 +22,7 @@
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/message_dlg.h"
+#include "foundation/ui/placed_widget.h"
 #include "foundation/user_colors.h"
 #include "items/i_shell.h"
 #include "platform/clock.h"
@@ -32,6 +33,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QString>
 #include <QTimer>
 
@@ -111,6 +114,7 @@ public:
                 return false;
             }
             m_errorWin->setAttribute(Qt::WA_QuitOnClose, false);
+            m_errorPlace.Place(m_services.Desktop(), *m_errorWin, "ErrorPanel", false);
             return true;
         }
         if (className == AppPanelClass) {
@@ -120,6 +124,9 @@ public:
             m_projectPanel = m_makeProjectPanel(m_services, m_mainPanel.get(),
                                                 [this](const std::string& path) { Open(path); });
             m_projectWindow = FindProjectWindow();
+            if (m_projectWindow != nullptr) {
+                m_panelPlace.Place(m_services.Desktop(), *m_projectWindow, "AppPanel", false);
+            }
             return m_projectPanel != nullptr;
         }
         if (className != MainWindowClass) {
@@ -158,11 +165,13 @@ public:
 
     void ReleaseWindow(std::string_view className) override {
         if (className == AppPanelClass && m_projectPanel) {
+            m_panelPlace.Forget(m_services.Desktop());
             m_projectWindow = nullptr;
             m_projectPanel.reset();
             return;
         }
         if (className == ErrorWindowClass && m_errorWin) {
+            m_errorPlace.Forget(m_services.Desktop());
             m_services.onShowErrorWindow = nullptr;
             m_services.onErrorWindowIgnoresEntries = nullptr;
             m_errorWin.reset();
@@ -180,6 +189,8 @@ public:
             return;
         }
         m_server.reset();
+        m_mainPlace.Forget(m_services.Desktop());
+        m_services.Desktop().onArrange = nullptr;
         m_mainPanel->SetProjectFiles(nullptr);
         SetCheckListDialog(nullptr);
         m_services.SetUpdateRunShell(nullptr);
@@ -225,9 +236,63 @@ private:
                 m_projectWindow->show();
             }
         };
+        m_mainPlace.Place(m_services.Desktop(), *m_mainPanel, "CpuDadarev", true);
+        m_services.Desktop().onArrange = [this] { ArrangeWindows(); };
         m_services.onEndProgram = [this] {
             QTimer::singleShot(0, m_mainPanel.get(), [this] { m_mainPanel->close(); });
         };
+    }
+
+    // A window's place in the desktop file while the window exists.
+    struct TWindowPlace {
+        std::unique_ptr<TPlacedWidget> form;
+        std::unique_ptr<TPlacementSection> section;
+
+        void Place(TDesktopFile& desktop, QWidget& widget, std::string_view name, bool main) {
+            form = std::make_unique<TPlacedWidget>(widget, main);
+            const QRect area = WorkAreaOf(widget);
+            section = std::make_unique<TPlacementSection>(
+                name, *form, TRect{area.left(), area.top(), area.right() + 1, area.bottom() + 1},
+                TScreenSize{area.right() + 1, area.bottom() + 1});
+            desktop.Register(section.get());
+        }
+        void Forget(TDesktopFile& desktop) {
+            desktop.Unregister(section.get());
+            section.reset();
+            form.reset();
+        }
+    };
+
+    [[nodiscard]] static QRect WorkAreaOf(const QWidget& widget) {
+        const QScreen* screen =
+            widget.screen() != nullptr ? widget.screen() : QGuiApplication::primaryScreen();
+        return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    }
+
+    // The default arrangement: the main window across the top, the project panel on the left,
+    // the Errors window along the bottom.
+    void ArrangeWindows() {
+        const QRect area = WorkAreaOf(*m_mainPanel);
+        TArrangeInput input;
+        input.workArea = {area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+        const QRect main = m_mainPanel->geometry();
+        input.mainWindow = {main.left(), main.top(), main.right() + 1, main.bottom() + 1};
+        input.mainMaximized = m_mainPanel->isMaximized();
+        input.hasPanel = m_projectWindow != nullptr;
+        input.tileCpuAndInspector = m_services.Options().TileCpuPanelAndInspector;
+        const TArrangement out = ds::ArrangeWindows(input);
+        const auto apply = [](QWidget* widget, const TRect& r) {
+            if (widget != nullptr) {
+                widget->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+            }
+        };
+        if (!input.mainMaximized) {
+            apply(m_mainPanel.get(), out.mainWindow);
+        }
+        if (out.panel) {
+            apply(m_projectWindow, *out.panel);
+        }
+        apply(m_errorWin.get(), out.errors);
     }
 
     [[nodiscard]] QWidget* FindProjectWindow() const {
@@ -289,6 +354,9 @@ private:
     std::shared_ptr<void> m_projectPanel;
     // The project panel's window among the main window's children; null without one.
     QWidget* m_projectWindow = nullptr;
+    TWindowPlace m_mainPlace;
+    TWindowPlace m_errorPlace;
+    TWindowPlace m_panelPlace;
     std::unique_ptr<THandOverServer> m_server;
     std::unique_ptr<QTimer> m_expiry;
 };

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QMenu>
+#include <QRect>
 #include <QTabBar>
 #include <QTimer>
 
@@ -134,6 +135,12 @@ TEST_F(ProgramProjects, TwoOpenProjectsComeBackInTheirTabsAtTheNextStart) {
         ASSERT_NE(opened, nullptr);
         ASSERT_EQ(opened->actions().size(), 2);
         EXPECT_EQ(opened->actions()[0]->text().toStdString(), "&1. " + motor);
+
+        // The desktop saved with the project keeps the Errors window's place.
+        services.Desktop().Options().AutoSaveDesktop = true;
+        host->ErrorWindow()->show();
+        host->ErrorWindow()->setGeometry(100, 300, 500, 200);
+        QApplication::processEvents();
         End(*host);
     }
     const std::string config = m_folder.File("Data/dadarev-studio/Config/KS/");
@@ -143,8 +150,11 @@ TEST_F(ProgramProjects, TwoOpenProjectsComeBackInTheirTabsAtTheNextStart) {
     EXPECT_NE(ReadFileBytes(config + "KS_last.ini").find(pump), std::string::npos)
         << ReadFileBytes(config + "KS_last.ini");
 
+    EXPECT_TRUE(FileExists(m_folder.File("Data/dadarev-studio/Projects/Pump/Pump.dsk")));
+
     std::unique_ptr<TProgramHost> host = Start();
     TShellServices& services = host->Services();
+    EXPECT_EQ(host->ErrorWindow()->geometry(), QRect(100, 300, 500, 200));
     IMultiProjectPanel& tabs = services.Panel();
     ASSERT_EQ(tabs.ProjectCount(), 2);
     ASSERT_NE(services.CurrentProject(), nullptr);
