@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -88,6 +89,56 @@ TEST_F(ShellServicesStarted, TheDatabaseMarkersAreTakenOnceFromTheUserDataRoot) 
     m_services.ApplyDatabaseMarkers();
     EXPECT_FALSE(FileExists(m_folder.File("Xdg/dadarev-studio/Config/DoNotUpdateCDB.$$$")));
     EXPECT_FALSE(FileExists(m_folder.File("Xdg/dadarev-studio/Config/DoUpdateCDB.$$$")));
+}
+
+// A start panel that answers a fixed choice and records whether "last" could be reopened.
+class TScriptedStartPanel final : public IStartPanel {
+public:
+    explicit TScriptedStartPanel(int answer) : m_answer(answer) {}
+    std::optional<int> RunStartPanel(bool canReopenLast) override {
+        asked.push_back(canReopenLast);
+        return m_answer;
+    }
+    std::vector<bool> asked;
+
+private:
+    int m_answer;
+};
+
+TEST_F(ShellServicesStarted, ALastFolderOpensTheStartProjectOfItsDesktop) {
+    const std::string folder = m_folder.File("Work") + "/";
+    m_folder.Write("Work/Motor.ks", ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                                  "/../../data/Projects/TimerUart/TimerUart.ks"));
+    m_folder.Write("Work/CpuKelvn.dsk", "[Desktop]\nStartupPrj=" + folder + "Motor.ks\n[_end_]\n");
+    TEnvironmentFileContext context;
+    context.projectDir = folder;
+    context.projectName = "Untitled";
+    context.currentFolder = folder;
+    ASSERT_TRUE(WriteEnvironmentFile(TShellOptions(), context));
+
+    // The start panel may offer the last project; its choice 0 opens it.
+    TScriptedStartPanel panel(0);
+    m_services.SetStartPanel(&panel);
+    m_services.OpenStartProjects(false);
+    EXPECT_EQ(panel.asked, std::vector<bool>{true});
+    EXPECT_EQ(m_services.CurrentProject()->GetFileName(), folder + "Motor.ks");
+    EXPECT_EQ(m_services.History().Entries(), std::vector<std::string>{folder + "Motor.ks"});
+
+    // Projects on the command line: no start panel, nothing more is loaded.
+    m_services.OpenStartProjects(true);
+    EXPECT_EQ(panel.asked.size(), 1U);
+    m_services.SetStartPanel(nullptr);
+}
+
+TEST_F(ShellServicesStarted, TheStartPanelCanEndTheProgram) {
+    TScriptedStartPanel panel(9);
+    int ended = 0;
+    m_services.onEndProgram = [&] { ++ended; };
+    m_services.SetStartPanel(&panel);
+    m_services.OpenStartProjects(false);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(panel.asked, std::vector<bool>{false}) << "no last project to reopen";
+    m_services.SetStartPanel(nullptr);
 }
 
 TEST(ShellServices, AnUnreadableConfigurationThrows) {
