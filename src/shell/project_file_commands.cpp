@@ -569,6 +569,52 @@ std::string TProjectFileCommands::ExecuteSaveDialog(const TFileDialogRequest& re
     return answer;
 }
 
+bool TProjectFileCommands::BrowseForFolder(std::string_view purpose, bool allowNewFolder,
+                                           std::string& directory, std::string_view title) {
+    if (!purpose.empty()) {
+        if (const std::string remembered = m_services.LastDirectories().Get(purpose);
+            !remembered.empty()) {
+            directory = remembered;
+        }
+    }
+    std::string start = directory;
+    if (start.size() > 1 && start.back() == '/') {
+        start.pop_back();
+    }
+    const std::string chosen = View().RunFolderDialog(title, start, allowNewFolder);
+    if (chosen.empty()) {
+        return false;
+    }
+    directory = chosen;
+    if (!purpose.empty()) {
+        m_services.LastDirectories().Set(purpose, chosen);
+    }
+    return true;
+}
+
+// --- Window menu --------------------------------------------------------------------------------
+
+void TProjectFileCommands::SaveDesktop() {
+    m_services.WriteDesktop(false);
+}
+
+void TProjectFileCommands::SaveUserLayout() {
+    m_services.WriteDesktop(true);
+}
+
+bool TProjectFileCommands::RestoreUserLayout() {
+    const std::string file = JoinPath(UserDataRoot(), "Config/KS/UserLayout.dsk");
+    if (!FileExists(file)) {
+        return false;
+    }
+    (void)m_services.Desktop().Read(file, m_services.DesktopContext());
+    return true;
+}
+
+void TProjectFileCommands::ArrangeAll() {
+    View().ArrangeWindows();
+}
+
 // --- caption, history and File menu -------------------------------------------------------------
 
 std::string TProjectFileCommands::Caption() const {

@@ -61,6 +61,11 @@ public:
     // The chosen file (files one per line with multiple selection); empty when cancelled.
     [[nodiscard]] virtual std::string RunOpenDialog(const TFileDialogRun& run) = 0;
     [[nodiscard]] virtual std::string RunSaveDialog(const TFileDialogRun& run) = 0;
+    // The chosen folder, empty when cancelled; allowNewFolder offers to make one.
+    [[nodiscard]] virtual std::string
+    RunFolderDialog(std::string_view title, std::string_view directory, bool allowNewFolder) = 0;
+    // The default arrangement of the windows.
+    virtual void ArrangeWindows() = 0;
     virtual void SetCaption(std::string_view caption) = 0;
     // The project panel, the target CPU window and the bean inspector, where hidden.
     virtual void ShowProjectWindows() = 0;
@@ -73,6 +78,10 @@ class TNullProjectFileView final : public IProjectFileView {
 public:
     [[nodiscard]] std::string RunOpenDialog(const TFileDialogRun&) override { return {}; }
     [[nodiscard]] std::string RunSaveDialog(const TFileDialogRun&) override { return {}; }
+    [[nodiscard]] std::string RunFolderDialog(std::string_view, std::string_view, bool) override {
+        return {};
+    }
+    void ArrangeWindows() override {}
     void SetCaption(std::string_view) override {}
     void ShowProjectWindows() override {}
     void ErrorWindowToFront() override {}
@@ -135,6 +144,18 @@ public:
                                                 bool multiple = false);
     [[nodiscard]] std::string ExecuteSaveDialog(const TFileDialogRequest& request,
                                                 bool overwritePrompt = true);
+    // The folder dialog: a known purpose's folder replaces the given one; OK remembers the
+    // chosen folder under the purpose itself (its digits kept). False when cancelled.
+    [[nodiscard]] bool BrowseForFolder(std::string_view purpose, bool allowNewFolder,
+                                       std::string& directory, std::string_view title);
+
+    // --- Window menu: desktops and layouts ------------------------------------------------------
+    // "Save Desktop": the current project's desktop by the desktop mode.
+    void SaveDesktop();
+    void SaveUserLayout();
+    // Every window back to its place in the user layout; false when there is none.
+    bool RestoreUserLayout();
+    void ArrangeAll();
 
     // --- caption and File menu ---------------------------------------------------------------
     [[nodiscard]] std::string Caption() const;

@@ -59,6 +59,11 @@ public:
         }
         return Answer(run);
     }
+    std::string RunFolderDialog(std::string_view, std::string_view directory, bool) override {
+        folderStarts.emplace_back(directory);
+        return Answer({});
+    }
+    void ArrangeWindows() override {}
     void SetCaption(std::string_view text) override { caption = text; }
     void ShowProjectWindows() override { ++windowsShown; }
     void ErrorWindowToFront() override {}
@@ -66,6 +71,7 @@ public:
 
     std::deque<std::string> answers;
     std::vector<TFileDialogRun> runs;
+    std::vector<std::string> folderStarts;
     std::string caption;
     int windowsShown = 0;
     bool throwOnSave = false;
@@ -434,6 +440,22 @@ TEST_F(ProjectFileCommands, PurposesWithTrailingDigitsShareOneFolder) {
     request.startFileName = ":";
     (void)files().ExecuteOpenDialog(request);
     EXPECT_EQ(view.runs[3].fileName, "");
+}
+
+TEST_F(ProjectFileCommands, TheFolderDialogKeepsPurposesWithDigitsApart) {
+    const std::string chosen = m_folder.File("Out");
+    std::string directory = Projects();
+    view.answers = {chosen};
+    EXPECT_TRUE(files().BrowseForFolder("OUT@1", true, directory, "Output"));
+    EXPECT_EQ(directory, chosen);
+    std::string other = Projects();
+    EXPECT_FALSE(files().BrowseForFolder("OUT@2", true, other, "Output"));
+    std::string same = Projects();
+    EXPECT_FALSE(files().BrowseForFolder("OUT@1", true, same, "Output"));
+    EXPECT_EQ(view.folderStarts,
+              (std::vector<std::string>{Projects().substr(0, Projects().size() - 1),
+                                        Projects().substr(0, Projects().size() - 1), chosen}));
+    EXPECT_EQ(same, chosen) << "the remembered folder replaced the given one";
 }
 
 TEST_F(ProjectFileCommands, CaptionFollowsTheDebuggerState) {

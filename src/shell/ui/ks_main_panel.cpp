@@ -224,6 +224,30 @@ std::string TKS_MainPanel::RunSaveDialog(const TFileDialogRun& run) {
     return FromQString(dialog.selectedFiles().front());
 }
 
+std::string TKS_MainPanel::RunFolderDialog(std::string_view title, std::string_view directory,
+                                           bool allowNewFolder) {
+    QFileDialog dialog(this, ToQString(title), ToQString(directory));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    // The dialog's own new-folder button stands for the custom one.
+    dialog.setOption(QFileDialog::ReadOnly, !allowNewFolder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return FromQString(dialog.selectedFiles().front());
+}
+
+bool TKS_MainPanel::BrowseForFolder(std::string_view purpose, bool newFolderButton,
+                                    std::string& path, std::string_view title) {
+    return m_files != nullptr && m_files->BrowseForFolder(purpose, newFolderButton, path, title);
+}
+
+void TKS_MainPanel::ArrangeWindows() {
+    if (onArrangeWindows) {
+        onArrangeWindows();
+    }
+}
+
 void TKS_MainPanel::SetCaption(std::string_view caption) {
     setWindowTitle(ToQString(caption));
 }

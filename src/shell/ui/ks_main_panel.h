@@ -79,6 +79,7 @@ public:
     std::function<void()> onShowProjectWindows;
     std::function<void()> onErrorWindowToFront;
     std::function<void()> onClearToolMessages;
+    std::function<void()> onArrangeWindows;
 
     // IShell
     void ActivateProject(TProject* project) override;
@@ -94,10 +95,8 @@ public:
     [[nodiscard]] TScreenRect MainWindowRect() const override;
     [[nodiscard]] std::string ExecuteOpenDialog(const TFileDialogRequest& request) override;
     [[nodiscard]] std::string ExecuteSaveDialog(const TFileDialogRequest& request) override;
-    [[nodiscard]] bool BrowseForFolder(std::string_view, bool, std::string&,
-                                       std::string_view) override {
-        return false;
-    }
+    [[nodiscard]] bool BrowseForFolder(std::string_view purpose, bool newFolderButton,
+                                       std::string& path, std::string_view title) override;
     [[nodiscard]] int GetBeanImageIndex(std::string_view folder,
                                         std::string_view iconName) override {
         return m_images.GetBeanImageIndex(folder, iconName);
@@ -161,6 +160,9 @@ private:
     // IProjectFileView
     [[nodiscard]] std::string RunOpenDialog(const TFileDialogRun& run) override;
     [[nodiscard]] std::string RunSaveDialog(const TFileDialogRun& run) override;
+    [[nodiscard]] std::string RunFolderDialog(std::string_view title, std::string_view directory,
+                                              bool allowNewFolder) override;
+    void ArrangeWindows() override;
     void SetCaption(std::string_view caption) override;
     void ShowProjectWindows() override;
     void ErrorWindowToFront() override;

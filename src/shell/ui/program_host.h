@@ -238,6 +238,7 @@ private:
         };
         m_mainPlace.Place(m_services.Desktop(), *m_mainPanel, "CpuDadarev", true);
         m_services.Desktop().onArrange = [this] { ArrangeWindows(); };
+        m_mainPanel->onArrangeWindows = [this] { ArrangeWindows(); };
         m_services.onEndProgram = [this] {
             QTimer::singleShot(0, m_mainPanel.get(), [this] { m_mainPanel->close(); });
         };
