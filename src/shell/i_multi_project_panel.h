@@ -24,6 +24,9 @@ public:
     virtual void SelectProject(int index) = 0;
     // Adds a tab with the project, selects it and makes the project current.
     virtual void AddProject(std::shared_ptr<TProjectStd> project) = 0;
+    // False for a single tab: another file is loaded into its project (after the save
+    // question) instead of a new one.
+    [[nodiscard]] virtual bool HoldsSeveral() const { return true; }
     // Removes the selected tab when more than one exists and selects the one before it.
     virtual void CloseSelectedTab() = 0;
     // The multi-projects file: the tabs listed there come back, loading when first chosen.

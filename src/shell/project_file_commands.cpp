@@ -128,7 +128,8 @@ bool TProjectFileCommands::LoadProject(std::string_view fileName, TProjectStd* p
         }
         // Several projects may be open: a file not open yet gets a tab of its own unless the
         // current project is an empty untitled one.
-        if (target == nullptr || (open < 0 && !IsUntitledFile(target->GetFileName()))) {
+        if (target == nullptr ||
+            (open < 0 && panel.HoldsSeveral() && !IsUntitledFile(target->GetFileName()))) {
             std::shared_ptr<TProjectStd> created = m_services.NewProject();
             target = created.get();
             panel.AddProject(std::move(created));

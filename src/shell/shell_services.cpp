@@ -64,6 +64,7 @@ public:
                    : -1;
     }
     [[nodiscard]] int SelectedTab() const override { return ProjectCount() - 1; }
+    [[nodiscard]] bool HoldsSeveral() const override { return false; }
     void SelectProject(int) override {}
     void AddProject(std::shared_ptr<TProjectStd> project) override {
         m_services.ActivateProject(std::move(project));

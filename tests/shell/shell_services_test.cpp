@@ -130,6 +130,23 @@ TEST_F(ShellServicesStarted, ALastFolderOpensTheStartProjectOfItsDesktop) {
     m_services.SetStartPanel(nullptr);
 }
 
+TEST_F(ShellServicesStarted, WithoutAPanelAnotherFileReplacesTheProjectAfterTheSaveQuestion) {
+    const std::string sample =
+        ReadFileBytes(std::string(DS_FIXTURES_DIR) + "/../../data/Projects/TimerUart/TimerUart.ks");
+    m_folder.Write("A/Motor.ks", sample);
+    m_folder.Write("B/Pump.ks", sample);
+    TProjectStd* const project = m_services.CurrentProject();
+    ASSERT_TRUE(m_services.LoadProject(m_folder.File("A/Motor.ks")));
+    project->SetModifiedFlag(true);
+    test::TRecordingResponder responder(ModalCancel);
+    EXPECT_FALSE(m_services.LoadProject(m_folder.File("B/Pump.ks")));
+    ASSERT_EQ(responder.texts.size(), 1U);
+    EXPECT_EQ(responder.texts[0].rfind("Save current project before closing?", 0), 0U);
+    EXPECT_EQ(m_services.CurrentProject(), project);
+    EXPECT_EQ(project->GetName(), "Motor") << "a refused question keeps the project";
+    EXPECT_TRUE(project->Modified());
+}
+
 TEST_F(ShellServicesStarted, TheStartPanelCanEndTheProgram) {
     TScriptedStartPanel panel(9);
     int ended = 0;
