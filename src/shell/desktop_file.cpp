@@ -227,6 +227,9 @@ std::string TDesktopFile::Apply(TLinesView lines, const TDesktopContext& context
             } else if (name == OptionsSection) {
                 if (!userLayout) {
                     ReadWorkspaceOptions(lines, cursor, m_options, context.undoDepth);
+                    if (onOptionsRead) {
+                        onOptionsRead(m_options);
+                    }
                 }
             } else if (IDesktopSection* section = Find(name)) {
                 section->LoadDesktop(lines, cursor, userLayout);

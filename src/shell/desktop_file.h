@@ -136,6 +136,8 @@ public:
     [[nodiscard]] const std::string& FormerProjectDir() const { return m_formerProjectDir; }
     // The default arrangement (main window not maximised, panel on the left).
     std::function<void()> onArrange;
+    // The workspace options were read from a desktop: they take effect.
+    std::function<void(const TWorkspaceOptions&)> onOptionsRead;
 
     // The string list editor's size and the CPU structure window's remembered rectangle.
     std::int64_t stringListWidth = 320;

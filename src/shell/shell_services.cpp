@@ -18,6 +18,7 @@
 #include "template/compiler_desc.h"
 #include "template/macro_processor.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -41,6 +42,8 @@ IMultiProjectPanel::~IMultiProjectPanel() = default;
 IStartPanel::~IStartPanel() = default;
 
 namespace {
+
+constexpr std::uint32_t MaxUndoDepth = 1000;
 
 // The panel's stand-in: one tab whose project the next one replaces.
 class TSingleProjectPanel final : public IMultiProjectPanel {
@@ -86,7 +89,29 @@ private:
 
 TShellServices::TShellServices(TModelStartInputs inputs)
     : m_inputs(std::move(inputs)), m_singlePanel(std::make_unique<TSingleProjectPanel>(*this)),
-      m_panel(m_singlePanel.get()) {}
+      m_panel(m_singlePanel.get()) {
+    m_desktop.onOptionsRead = [this](const TWorkspaceOptions& options) {
+        ApplyWorkspaceOptions(options);
+    };
+}
+
+void TShellServices::ApplyWorkspaceOptions(const TWorkspaceOptions& options) {
+    TStdProjectSettings& settings = StdProjectSettings();
+    settings.autoOpenBeanInspector = options.AutoOpenPropEdit;
+    settings.showGenProgress = options.ShowGenProgress;
+    settings.displayAllSourcesAfterGeneration = options.AutoShowGeneratedSrc;
+    settings.displayAllUserModulesAfterGeneration = options.AutoShowEventModules;
+    settings.showMethodCode = options.ShowMethodCode;
+    if (m_project) {
+        TKS_Sts& status = m_project->Status();
+        status.UndoCodeGeneration = options.GenerateUndo;
+        if (status.UndoQueue) {
+            // Each step keeps a copy of the project: a damaged desktop must not ask for millions.
+            status.UndoQueue->SetDepth(
+                static_cast<int>(std::min<std::uint32_t>(options.KsPrjUndoDepht, MaxUndoDepth)));
+        }
+    }
+}
 
 TShellServices::~TShellServices() {
     Shutdown();

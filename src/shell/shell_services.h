@@ -114,6 +114,8 @@ public:
     [[nodiscard]] bool CloseAllProjects() override;
 
 private:
+    // A desktop's workspace options take effect in the project settings and the current project.
+    void ApplyWorkspaceOptions(const TWorkspaceOptions& options);
     void ReopenLastProject(bool projectsOnCommandLine);
     // Without a project to reopen: the desktop of the current one and the windows in view.
     void StartWithoutProject();

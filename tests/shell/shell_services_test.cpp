@@ -1,6 +1,7 @@
 #include "shell/shell_services.h"
 
 #include "foundation/ks_sts.h"
+#include "foundation/undo_queue.h"
 #include "platform/file_system.h"
 #include "project/project_std.h"
 #include "template/compiler_desc.h"
@@ -145,6 +146,17 @@ TEST_F(ShellServicesStarted, WithoutAPanelAnotherFileReplacesTheProjectAfterTheS
     EXPECT_EQ(m_services.CurrentProject(), project);
     EXPECT_EQ(project->GetName(), "Motor") << "a refused question keeps the project";
     EXPECT_TRUE(project->Modified());
+}
+
+TEST_F(ShellServicesStarted, ADesktopsOptionsTakeEffectWithABoundedUndoDepth) {
+    TDesktopContext context = m_services.DesktopContext();
+    (void)m_services.Desktop().Apply(
+        TLines{"[Options]", "KsPrjUndoDepht=7", "GenerateUndo=No", "[_end_]"}, context);
+    EXPECT_EQ(m_services.CurrentProject()->Status().UndoQueue->GetDepth(), 7);
+    EXPECT_FALSE(m_services.CurrentProject()->Status().UndoCodeGeneration);
+    (void)m_services.Desktop().Apply(TLines{"[Options]", "KsPrjUndoDepht=4000000000", "[_end_]"},
+                                     context);
+    EXPECT_EQ(m_services.CurrentProject()->Status().UndoQueue->GetDepth(), 1000);
 }
 
 TEST_F(ShellServicesStarted, TheStartPanelCanEndTheProgram) {
