@@ -21,7 +21,11 @@ arguments=()
 if [[ -d "$root/data/Projects/TimerUart" ]]; then
   mkdir -p "$work/data/dadarev-studio/Projects"
   cp -r "$root/data/Projects/TimerUart" "$work/data/dadarev-studio/Projects/"
-  arguments=("$work/data/dadarev-studio/Projects/TimerUart/TimerUart.ks")
+  # A second copy under another name: the project panel shows a tab for each.
+  mkdir -p "$work/data/dadarev-studio/Projects/Motor"
+  cp "$root/data/Projects/TimerUart/TimerUart.ks" "$work/data/dadarev-studio/Projects/Motor/Motor.ks"
+  arguments=("$work/data/dadarev-studio/Projects/TimerUart/TimerUart.ks"
+             "$work/data/dadarev-studio/Projects/Motor/Motor.ks")
 fi
 
 cat >"$work/shots.sh" <<'INNER'

@@ -100,14 +100,23 @@ std::string TAppPanel::GetProjectFile(int index) const {
 }
 
 std::string TAppPanel::TabCaption(int index) const {
-    return index >= 0 && index < ProjectCount() ? m_tabs[static_cast<std::size_t>(index)].caption
-                                                : std::string();
+    if (index < 0 || index >= ProjectCount()) {
+        return {};
+    }
+    // A loaded project's tab follows its name: loading and Save As rename it.
+    const TTab& tab = m_tabs[static_cast<std::size_t>(index)];
+    return tab.project != nullptr && !tab.renamed ? tab.project->GetName() : tab.caption;
 }
 
 TProjectStd* TAppPanel::TabProject(int index) const {
     return index >= 0 && index < ProjectCount()
                ? m_tabs[static_cast<std::size_t>(index)].project.get()
                : nullptr;
+}
+
+std::shared_ptr<TProjectStd> TAppPanel::SharedTabProject(int index) const {
+    return index >= 0 && index < ProjectCount() ? m_tabs[static_cast<std::size_t>(index)].project
+                                                : nullptr;
 }
 
 int TAppPanel::FindProject(std::string_view fileName) const {
@@ -236,6 +245,7 @@ void TAppPanel::ProgramRenamed(TPrjNode* node) {
     for (TTab& tab : m_tabs) {
         if (tab.project != nullptr && tab.project->MainModule() == main) {
             tab.caption = main->GetName();
+            tab.renamed = true;
             UpdateCaption();
         }
     }

@@ -87,6 +87,8 @@ public:
     [[nodiscard]] std::string TabCaption(int index) const;
     // The loaded project of the tab; nullptr for a tab not loaded yet or out of range.
     [[nodiscard]] TProjectStd* TabProject(int index) const;
+    // The same, shared with the tab (the shell keeps the current project so).
+    [[nodiscard]] std::shared_ptr<TProjectStd> SharedTabProject(int index) const;
     // The last tab with the same folder and name without extension (any case); -1 when none.
     [[nodiscard]] int FindProject(std::string_view fileName) const;
     [[nodiscard]] int SelectedTab() const { return m_selected; }
@@ -128,6 +130,8 @@ private:
         std::shared_ptr<TProjectStd> project;
         // The file of a project listed but not loaded yet; empty once loaded.
         std::string notLoadedFile;
+        // The caption is the main module's new name rather than the project's.
+        bool renamed = false;
     };
     [[nodiscard]] IAppPanelHost& Host() const { return *m_host; }
     void UpdateCaption();

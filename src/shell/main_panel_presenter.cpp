@@ -39,6 +39,7 @@ void TMainPanelPresenter::Create(std::int64_t nowMs, std::vector<std::string> st
     m_startProjects = std::move(startProjects);
     m_splashDeadline = nowMs + SplashTimeMs;
     m_starting = true;
+    m_services.SetStarting(true);
     try {
         m_services.ReadEnvironmentConfiguration();
     } catch (const std::exception&) {
@@ -57,12 +58,14 @@ void TMainPanelPresenter::FirstActivation(std::int64_t nowMs) {
             m_services.ShowErrorWindow();
         }
     }
+    m_services.OpenStartProjects(!m_startProjects.empty());
     m_startProjects.clear();
     if (m_splashDeadline && nowMs >= *m_splashDeadline) {
         m_splashDeadline.reset();
         m_view.CloseSplash();
     }
     m_starting = false;
+    m_services.SetStarting(false);
     m_services.ApplyDatabaseMarkers();
     Activate();
 }
@@ -272,11 +275,13 @@ bool TMainPanelPresenter::CloseQuery() {
         // A failed question refuses the close and lets the user ask again.
         answer = false;
         m_keepEnvironmentFile = false;
+        m_services.SetKeepEnvironmentFile(false);
         m_closeQueryRunning = false;
         throw;
     }
     if (!answer) {
         m_keepEnvironmentFile = false;
+        m_services.SetKeepEnvironmentFile(false);
         m_closeQueryRunning = false;
     }
     return answer;
@@ -293,7 +298,9 @@ bool TMainPanelPresenter::CloseQuerySteps() {
     Protected([&] { m_services.WriteEnvironmentFile(); });
     if (!SameText(m_services.CurrentProjectName(), "Untitled")) {
         m_keepEnvironmentFile = true;
+        m_services.SetKeepEnvironmentFile(true);
     }
+    Protected([&] { m_services.WriteDesktopIfAuto(); });
     Protected([&] { m_services.WriteMultiProjects(); });
     Protected([&] { m_services.WriteGlobalValues(); });
     return CloseProjects();

@@ -117,6 +117,16 @@ public:
     virtual void SetErrorWindowIgnoresEntries(bool ignore) = 0;
     // Closes every project, asking the save questions; false when the user refused.
     [[nodiscard]] virtual bool CloseAllProjects() = 0;
+    // Closing: the desktop is written when it is saved automatically.
+    virtual void WriteDesktopIfAuto() {}
+    // From the creation to the end of the first activation.
+    virtual void SetStarting(bool starting) { (void)starting; }
+    // While set, writing the environment file does nothing: the last project recorded by the
+    // close question stays while the projects are closed.
+    virtual void SetKeepEnvironmentFile(bool keep) { (void)keep; }
+    // The first activation after the command line's projects were opened: the last project
+    // (or the start panel's choice) and the projects listed as open at the last end.
+    virtual void OpenStartProjects(bool projectsOnCommandLine) { (void)projectsOnCommandLine; }
 };
 
 // Services that do nothing: the main window of window tests and of the screenshot gallery.

@@ -6,7 +6,10 @@
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "foundation/path_utils.h"
 #include "foundation/undo_queue.h"
+#include "foundation/user_colors.h"
+#include "items/i_shell.h"
 #include "platform/file_system.h"
 #include "platform/main_thread_calls.h"
 #include "project/i_bean_project.h"
@@ -15,6 +18,7 @@
 #include "template/compiler_desc.h"
 #include "template/macro_processor.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -34,24 +38,116 @@ void DefineLanguageSymbols(TKS_Sts& status) {
     processor.ClearCurrentLists();
 }
 
-TShellServices::TShellServices(TModelStartInputs inputs) : m_inputs(std::move(inputs)) {}
+IMultiProjectPanel::~IMultiProjectPanel() = default;
+IStartPanel::~IStartPanel() = default;
+
+namespace {
+
+constexpr std::uint32_t MaxUndoDepth = 1000;
+
+// The panel's stand-in: one tab whose project the next one replaces.
+class TSingleProjectPanel final : public IMultiProjectPanel {
+public:
+    explicit TSingleProjectPanel(TShellServices& services) : m_services(services) {}
+    [[nodiscard]] int ProjectCount() const override {
+        return m_services.CurrentProject() != nullptr ? 1 : 0;
+    }
+    [[nodiscard]] std::string GetProjectFile(int index) const override {
+        return index == 0 && ProjectCount() == 1 ? m_services.CurrentProject()->GetFileName()
+                                                 : std::string();
+    }
+    [[nodiscard]] int FindProject(std::string_view fileName) const override {
+        if (ProjectCount() == 0) {
+            return -1;
+        }
+        const std::string file = GetProjectFile(0);
+        return SameText(SplitFileName(file).directory, SplitFileName(fileName).directory) &&
+                       SameText(FileNameNoExt(file), FileNameNoExt(fileName))
+                   ? 0
+                   : -1;
+    }
+    [[nodiscard]] int SelectedTab() const override { return ProjectCount() - 1; }
+    [[nodiscard]] bool HoldsSeveral() const override { return false; }
+    void SelectProject(int) override {}
+    void AddProject(std::shared_ptr<TProjectStd> project) override {
+        m_services.ActivateProject(std::move(project));
+    }
+    void CloseSelectedTab() override {}
+    void ReadMultiProjects() override {}
+    void WriteMultiProjects() override {}
+    [[nodiscard]] bool AskSaveUntitledProjects() override { return true; }
+    [[nodiscard]] bool CloseAllProjects() override {
+        return m_services.CurrentProject() == nullptr ||
+               m_services.Files().CloseCurrentProject(true);
+    }
+
+private:
+    TShellServices& m_services;
+};
+
+} // namespace
+
+TShellServices::TShellServices(TModelStartInputs inputs)
+    : m_inputs(std::move(inputs)), m_singlePanel(std::make_unique<TSingleProjectPanel>(*this)),
+      m_panel(m_singlePanel.get()) {
+    m_desktop.onOptionsRead = [this](const TWorkspaceOptions& options) {
+        ApplyWorkspaceOptions(options);
+    };
+}
+
+void TShellServices::ApplyWorkspaceOptions(const TWorkspaceOptions& options) {
+    TStdProjectSettings& settings = StdProjectSettings();
+    settings.autoOpenBeanInspector = options.AutoOpenPropEdit;
+    settings.showGenProgress = options.ShowGenProgress;
+    settings.displayAllSourcesAfterGeneration = options.AutoShowGeneratedSrc;
+    settings.displayAllUserModulesAfterGeneration = options.AutoShowEventModules;
+    settings.showMethodCode = options.ShowMethodCode;
+    if (m_project) {
+        TKS_Sts& status = m_project->Status();
+        status.UndoCodeGeneration = options.GenerateUndo;
+        if (status.UndoQueue) {
+            // Each step keeps a copy of the project: a damaged desktop must not ask for millions.
+            status.UndoQueue->SetDepth(
+                static_cast<int>(std::min<std::uint32_t>(options.KsPrjUndoDepht, MaxUndoDepth)));
+        }
+    }
+}
 
 TShellServices::~TShellServices() {
     Shutdown();
 }
 
 void TShellServices::Shutdown() {
-    MakeCurrent(nullptr);
+    m_panel = m_singlePanel.get();
+    ActivateProject(nullptr);
     m_model.reset();
 }
 
-void TShellServices::MakeCurrent(std::unique_ptr<TProjectStd> project) {
-    // The old project leaves the current places before it is destroyed.
+void TShellServices::SetProjectPanel(IMultiProjectPanel* panel) {
+    m_panel = panel != nullptr ? panel : m_singlePanel.get();
+}
+
+std::shared_ptr<TProjectStd> TShellServices::NewProject() {
+    return std::make_shared<TProjectStd>();
+}
+
+void TShellServices::ActivateProject(std::shared_ptr<TProjectStd> project) {
+    if (project == m_project) {
+        return;
+    }
+    // The old project leaves the current places before it may be destroyed.
     MakeProjectCurrent(project.get());
     if (onCurrentProjectChanged) {
         onCurrentProjectChanged(project.get());
     }
     std::swap(m_project, project);
+    Shell().UpdateFreezeState();
+    if (m_project) {
+        m_project->RefreshAfterChange(true);
+        (void)m_project->RecheckAll();
+        m_project->NotifyActivated();
+    }
+    m_files.UpdateCaption();
 }
 
 std::string DefaultProjectsDir() {
@@ -61,7 +157,48 @@ std::string DefaultProjectsDir() {
 
 void TShellServices::CreateInitialProject() {
     StdProjectSettings().defaultProjectDir = DefaultProjectsDir();
-    MakeCurrent(std::make_unique<TProjectStd>());
+    if (m_project) {
+        m_project->SetFileName(DefaultProjectsDir() + "Untitled.ks");
+        return;
+    }
+    Panel().AddProject(NewProject());
+}
+
+TEnvironmentFileContext TShellServices::EnvironmentContext() const {
+    TEnvironmentFileContext context;
+    if (m_project) {
+        context.projectDir = m_project->GetProjectDir();
+        context.projectName = m_project->GetName();
+    }
+    context.currentFolder = context.projectDir.empty() ? UserDataRoot() : context.projectDir;
+    context.colors = &UserColors();
+    return context;
+}
+
+TDesktopContext TShellServices::DesktopContext() const {
+    TDesktopContext context;
+    if (m_project) {
+        context.projectDir = m_project->GetProjectDir();
+        context.projectName = m_project->GetName();
+        context.undoDepth = static_cast<std::uint32_t>(m_project->Status().UndoQueue->GetDepth());
+    }
+    context.installRoot = InstallRoot();
+    context.userDataRoot = UserDataRoot();
+    return context;
+}
+
+void TShellServices::ChooseDesktop() {
+    (void)m_desktop.ChooseAndRead(m_options.EncodeDesktopFile, DesktopContext());
+}
+
+void TShellServices::WriteDesktop(bool userLayout) {
+    (void)m_desktop.Write(m_options.EncodeDesktopFile, DesktopContext(), userLayout);
+}
+
+void TShellServices::WriteDesktopIfAuto() {
+    if (AutoSaveDesktop()) {
+        WriteDesktop();
+    }
 }
 
 void TShellServices::ReadEnvironmentConfiguration() {
@@ -75,18 +212,7 @@ void TShellServices::ReadEnvironmentConfiguration() {
 }
 
 bool TShellServices::LoadProject(const std::string& file) {
-    std::unique_ptr<TProjectStd> previous = std::move(m_project);
-    MakeCurrent(std::make_unique<TProjectStd>());
-    try {
-        TTemplateInfo info;
-        m_project->Load(file, info, 0x100);
-        return true;
-    } catch (const std::exception& error) {
-        ShowMessageBox(ERROR,
-                       "Cannot load project from file: \"" + file + "\"\n (" + error.what() + ")");
-    }
-    MakeCurrent(previous ? std::move(previous) : std::make_unique<TProjectStd>());
-    return false;
+    return m_files.LoadProject(file, nullptr, 0);
 }
 
 void TShellServices::ShowErrorWindow() {
@@ -137,41 +263,31 @@ bool TShellServices::CodeFrozen() const {
     return m_project && m_project->Status().Frozen;
 }
 
-bool TShellServices::AskSave() {
-    if (!m_project || !m_project->Modified()) {
-        return true;
-    }
-    const std::string name = m_project->GetFileName();
-    const int answer =
-        ShowMessageBox(YNC_CNFRM, "Save current project before closing?\r(" + name + ")");
-    if (answer == ModalCancel || answer == ModalNone) {
-        return false;
-    }
-    return answer != ModalYes || m_project->SaveProject(false, false);
-}
-
 void TShellServices::CloseCurrentProject() {
-    if (!AskSave()) {
-        return;
-    }
-    m_project->Close(true);
-    MakeCurrent(std::make_unique<TProjectStd>());
+    (void)m_files.CloseProject(true);
 }
 
 bool TShellServices::SaveCurrentProject() {
-    return m_project && m_project->SaveProject(false, false);
+    return m_project && m_files.SaveProject();
+}
+
+bool TShellServices::AskSaveUntitledProjects() {
+    return Panel().AskSaveUntitledProjects();
+}
+
+void TShellServices::WriteMultiProjects() {
+    Panel().WriteMultiProjects();
 }
 
 void TShellServices::WriteOpenHistory() {
-    if (onWriteOpenHistory) {
-        onWriteOpenHistory();
-    }
+    (void)m_history.Write();
 }
 
 void TShellServices::WriteEnvironmentFile() {
-    if (onWriteEnvironmentFile) {
-        onWriteEnvironmentFile();
+    if (m_keepEnvironmentFile) {
+        return;
     }
+    (void)ds::WriteEnvironmentFile(m_options, EnvironmentContext());
 }
 
 std::string TShellServices::CurrentProjectName() const {
@@ -179,9 +295,7 @@ std::string TShellServices::CurrentProjectName() const {
 }
 
 void TShellServices::WriteGlobalValues() {
-    if (onWriteGlobalValues) {
-        onWriteGlobalValues();
-    }
+    (void)m_lastDirs.Write();
 }
 
 void TShellServices::SetErrorWindowIgnoresEntries(bool ignore) {
@@ -191,14 +305,73 @@ void TShellServices::SetErrorWindowIgnoresEntries(bool ignore) {
 }
 
 bool TShellServices::CloseAllProjects() {
-    if (!AskSave()) {
-        return false;
+    return Panel().CloseAllProjects();
+}
+
+void TShellServices::OpenStartProjects(bool projectsOnCommandLine) {
+    // The environment file gives "last" now that the model knows its data roots.
+    m_lastProject = ReadEnvironmentFile(m_options, EnvironmentContext());
+    int choice = static_cast<int>(TStartChoice::OpenLast);
+    if (!projectsOnCommandLine && m_options.ShowStartPanel && m_startPanel != nullptr) {
+        // "last" can be reopened when it names a project file, or a folder with a desktop.
+        const bool canReopen =
+            !m_lastProject.empty() &&
+            ((!m_lastProject.ends_with('/') && FileExists(m_lastProject)) ||
+             FileExists(SplitFileName(m_lastProject).directory + "CpuKelvn.dsk"));
+        choice = m_startPanel->RunStartPanel(canReopen).value_or(0);
     }
-    if (m_project && !m_project->Close(true)) {
-        return false;
+    switch (choice) {
+    case static_cast<int>(TStartChoice::None):
+    case static_cast<int>(TStartChoice::OpenLast):
+        ReopenLastProject(projectsOnCommandLine);
+        return;
+    case static_cast<int>(TStartChoice::OpenExisting):
+    case static_cast<int>(TStartChoice::OpenReference):
+        if (!m_files.OpenOrBrowseProject(choice == static_cast<int>(TStartChoice::OpenReference))) {
+            StartWithoutProject();
+        }
+        return;
+    case static_cast<int>(TStartChoice::NewProject):
+        // The new-project dialog comes with the bean manager; the empty project stays.
+        StartWithoutProject();
+        return;
+    case static_cast<int>(TStartChoice::EndProgram):
+        if (onEndProgram) {
+            onEndProgram();
+        }
+        return;
+    default:
+        return;
     }
-    MakeCurrent(nullptr);
-    return true;
+}
+
+void TShellServices::ReopenLastProject(bool projectsOnCommandLine) {
+    std::string last = m_lastProject;
+    std::uint16_t flags = TProjectLoadFlags::History;
+    if (projectsOnCommandLine) {
+        last = m_project != nullptr ? m_project->GetFileName() : std::string();
+    } else if (last.ends_with('/')) {
+        last = m_desktop.Read(last + std::string(FolderDesktopName), DesktopContext());
+        flags |= TProjectLoadFlags::NoDesktop;
+    }
+    if (last.empty() || IsUntitledName(last)) {
+        StartWithoutProject();
+        return;
+    }
+    if (Panel().FindProject(last) < 0 && !m_files.LoadProject(last, nullptr, flags)) {
+        ShowErrorWindow();
+    }
+    Panel().ReadMultiProjects();
+    m_files.ShowProjectWindows();
+}
+
+void TShellServices::StartWithoutProject() {
+    ChooseDesktop();
+    if (m_desktop.onArrange) {
+        m_desktop.onArrange();
+    }
+    m_files.ShowProjectWindows();
+    ShowErrorWindow();
 }
 
 } // namespace ds

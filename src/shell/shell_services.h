@@ -1,10 +1,15 @@
 #pragma once
-// The model behind the main window until the multi-project panel exists: the model's start-up,
-// the one current project (the initial empty one, or the last one loaded) and the idle work.
-// The settings, history and desktop files belong to windows of their own and are reached here
-// through hooks that do nothing until those are connected.
+// The model behind the main window: the model's start-up, the open projects (one current, the
+// others in the tabs of the multi-project panel), the project file commands, the per-user files
+// and the idle work. Windows are reached through hooks and interfaces that do nothing until
+// those windows are connected.
 
+#include "shell/desktop_file.h"
+#include "shell/i_multi_project_panel.h"
+#include "shell/i_start_panel.h"
 #include "shell/main_panel_presenter.h"
+#include "shell/project_file_commands.h"
+#include "shell/settings_files.h"
 
 #include "codegen/model_services.h"
 
@@ -39,9 +44,29 @@ public:
     void SetUpdateRunShell(IUpdateRunShell* shell) { m_updateShell = shell; }
     // The user data root the command line chose; the start keeps it.
     void SetChosenUserDataRoot(std::string root) { m_chosenUserDataRoot = std::move(root); }
-    // Makes the initial empty project, "Untitled" in DefaultProjectsDir, current.
+    // Makes the initial empty project, "Untitled" in DefaultProjectsDir, current, in a tab.
     void CreateInitialProject();
     [[nodiscard]] TProjectStd* CurrentProject() const { return m_project.get(); }
+    [[nodiscard]] std::shared_ptr<TProjectStd> SharedCurrentProject() const { return m_project; }
+    // A new empty project for a tab.
+    [[nodiscard]] std::shared_ptr<TProjectStd> NewProject();
+    // Makes the project current (nullptr: none); the panel calls it when a tab is chosen.
+    void ActivateProject(std::shared_ptr<TProjectStd> project);
+    // The panel of open projects; nullptr: the stand-in with one tab.
+    void SetProjectPanel(IMultiProjectPanel* panel);
+    [[nodiscard]] IMultiProjectPanel& Panel() const { return *m_panel; }
+    [[nodiscard]] TProjectFileCommands& Files() { return m_files; }
+    [[nodiscard]] TShellOptions& Options() { return m_options; }
+    [[nodiscard]] TOpenHistory& History() { return m_history; }
+    [[nodiscard]] TLastDirectories& LastDirectories() { return m_lastDirs; }
+    // What the environment file is written from: the current project and the current folder.
+    [[nodiscard]] TEnvironmentFileContext EnvironmentContext() const;
+    void SetStarting(bool starting) override { m_starting = starting; }
+    [[nodiscard]] bool Starting() const { return m_starting; }
+    void SetKeepEnvironmentFile(bool keep) override { m_keepEnvironmentFile = keep; }
+    // The start panel (not owned); nullptr: none is shown.
+    void SetStartPanel(IStartPanel* panel) { m_startPanel = panel; }
+    void OpenStartProjects(bool projectsOnCommandLine) override;
     // Closes the current project and forgets the model; before the program ends.
     void Shutdown();
 
@@ -49,10 +74,20 @@ public:
     std::function<void()> onShowErrorWindow;
     // The current project is about to change (nullptr: none); the old one still exists.
     std::function<void(TProjectStd*)> onCurrentProjectChanged;
-    std::function<void()> onWriteOpenHistory;
-    std::function<void()> onWriteEnvironmentFile;
-    std::function<void()> onWriteGlobalValues;
     std::function<void(bool)> onErrorWindowIgnoresEntries;
+    // The start panel asked to end the program.
+    std::function<void()> onEndProgram;
+
+    // The desktop files: the windows register their sections there.
+    [[nodiscard]] TDesktopFile& Desktop() { return m_desktop; }
+    [[nodiscard]] TDesktopContext DesktopContext() const;
+    // Whether the desktop is saved with the project (a workspace option).
+    [[nodiscard]] bool AutoSaveDesktop() { return m_desktop.Options().AutoSaveDesktop; }
+    // Reads the desktop the desktop mode chooses for the current project.
+    void ChooseDesktop();
+    // Writes the current project's desktop (userLayout: the user layout).
+    void WriteDesktop(bool userLayout = false);
+    void WriteDesktopIfAuto() override;
 
     void ReadEnvironmentConfiguration() override;
     bool LoadProject(const std::string& file) override;
@@ -70,24 +105,39 @@ public:
     [[nodiscard]] bool SaveCurrentProject() override;
     [[nodiscard]] bool AutomationAllowsClosing() override { return true; }
     void WriteOpenHistory() override;
-    [[nodiscard]] bool AskSaveUntitledProjects() override { return true; }
+    [[nodiscard]] bool AskSaveUntitledProjects() override;
     void WriteEnvironmentFile() override;
     [[nodiscard]] std::string CurrentProjectName() const override;
-    void WriteMultiProjects() override {}
+    void WriteMultiProjects() override;
     void WriteGlobalValues() override;
     void SetErrorWindowIgnoresEntries(bool ignore) override;
     [[nodiscard]] bool CloseAllProjects() override;
 
 private:
-    void MakeCurrent(std::unique_ptr<TProjectStd> project);
-    // Asks whether to save a modified project; false when the user cancelled or the save failed.
-    [[nodiscard]] bool AskSave();
+    // A desktop's workspace options take effect in the project settings and the current project.
+    void ApplyWorkspaceOptions(const TWorkspaceOptions& options);
+    void ReopenLastProject(bool projectsOnCommandLine);
+    // Without a project to reopen: the desktop of the current one and the windows in view.
+    void StartWithoutProject();
 
     TModelStartInputs m_inputs;
     IUpdateRunShell* m_updateShell = nullptr;
     std::string m_chosenUserDataRoot;
     std::unique_ptr<TModelServices> m_model;
-    std::unique_ptr<TProjectStd> m_project;
+    // Shared with the tab of the multi-project panel that shows it.
+    std::shared_ptr<TProjectStd> m_project;
+    std::unique_ptr<IMultiProjectPanel> m_singlePanel;
+    IMultiProjectPanel* m_panel;
+    TShellOptions m_options;
+    TOpenHistory m_history;
+    TLastDirectories m_lastDirs;
+    TDesktopFile m_desktop;
+    bool m_starting = false;
+    bool m_keepEnvironmentFile = false;
+    IStartPanel* m_startPanel = nullptr;
+    // The environment file's "last": the last project file, or a folder ending in a separator.
+    std::string m_lastProject;
+    TProjectFileCommands m_files{*this};
 };
 
 } // namespace ds

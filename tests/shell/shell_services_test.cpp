@@ -1,6 +1,7 @@
 #include "shell/shell_services.h"
 
 #include "foundation/ks_sts.h"
+#include "foundation/undo_queue.h"
 #include "platform/file_system.h"
 #include "project/project_std.h"
 #include "template/compiler_desc.h"
@@ -15,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -68,7 +70,7 @@ TEST_F(ShellServicesStarted, AProjectThatCannotBeLoadedLeavesThePreviousOneCurre
     EXPECT_EQ(m_services.CurrentProject(), initial);
     EXPECT_EQ(CurrentStatus(), &initial->Status());
     ASSERT_EQ(responder.texts.size(), 1U);
-    EXPECT_EQ(responder.texts[0].rfind("Cannot load project from file: \"" + file + "\"\n (", 0),
+    EXPECT_EQ(responder.texts[0].rfind("Cannot load project from file: \"" + file + "\"\r (", 0),
               0U)
         << responder.texts[0];
 }
@@ -88,6 +90,84 @@ TEST_F(ShellServicesStarted, TheDatabaseMarkersAreTakenOnceFromTheUserDataRoot) 
     m_services.ApplyDatabaseMarkers();
     EXPECT_FALSE(FileExists(m_folder.File("Xdg/dadarev-studio/Config/DoNotUpdateCDB.$$$")));
     EXPECT_FALSE(FileExists(m_folder.File("Xdg/dadarev-studio/Config/DoUpdateCDB.$$$")));
+}
+
+// A start panel that answers a fixed choice and records whether "last" could be reopened.
+class TScriptedStartPanel final : public IStartPanel {
+public:
+    explicit TScriptedStartPanel(int answer) : m_answer(answer) {}
+    std::optional<int> RunStartPanel(bool canReopenLast) override {
+        asked.push_back(canReopenLast);
+        return m_answer;
+    }
+    std::vector<bool> asked;
+
+private:
+    int m_answer;
+};
+
+TEST_F(ShellServicesStarted, ALastFolderOpensTheStartProjectOfItsDesktop) {
+    const std::string folder = m_folder.File("Work") + "/";
+    m_folder.Write("Work/Motor.ks", ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                                  "/../../data/Projects/TimerUart/TimerUart.ks"));
+    m_folder.Write("Work/CpuKelvn.dsk", "[Desktop]\nStartupPrj=" + folder + "Motor.ks\n[_end_]\n");
+    TEnvironmentFileContext context;
+    context.projectDir = folder;
+    context.projectName = "Untitled";
+    context.currentFolder = folder;
+    ASSERT_TRUE(WriteEnvironmentFile(TShellOptions(), context));
+
+    // The start panel may offer the last project; its choice 0 opens it.
+    TScriptedStartPanel panel(0);
+    m_services.SetStartPanel(&panel);
+    m_services.OpenStartProjects(false);
+    EXPECT_EQ(panel.asked, std::vector<bool>{true});
+    EXPECT_EQ(m_services.CurrentProject()->GetFileName(), folder + "Motor.ks");
+    EXPECT_EQ(m_services.History().Entries(), std::vector<std::string>{folder + "Motor.ks"});
+
+    // Projects on the command line: no start panel, nothing more is loaded.
+    m_services.OpenStartProjects(true);
+    EXPECT_EQ(panel.asked.size(), 1U);
+    m_services.SetStartPanel(nullptr);
+}
+
+TEST_F(ShellServicesStarted, WithoutAPanelAnotherFileReplacesTheProjectAfterTheSaveQuestion) {
+    const std::string sample =
+        ReadFileBytes(std::string(DS_FIXTURES_DIR) + "/../../data/Projects/TimerUart/TimerUart.ks");
+    m_folder.Write("A/Motor.ks", sample);
+    m_folder.Write("B/Pump.ks", sample);
+    TProjectStd* const project = m_services.CurrentProject();
+    ASSERT_TRUE(m_services.LoadProject(m_folder.File("A/Motor.ks")));
+    project->SetModifiedFlag(true);
+    test::TRecordingResponder responder(ModalCancel);
+    EXPECT_FALSE(m_services.LoadProject(m_folder.File("B/Pump.ks")));
+    ASSERT_EQ(responder.texts.size(), 1U);
+    EXPECT_EQ(responder.texts[0].rfind("Save current project before closing?", 0), 0U);
+    EXPECT_EQ(m_services.CurrentProject(), project);
+    EXPECT_EQ(project->GetName(), "Motor") << "a refused question keeps the project";
+    EXPECT_TRUE(project->Modified());
+}
+
+TEST_F(ShellServicesStarted, ADesktopsOptionsTakeEffectWithABoundedUndoDepth) {
+    TDesktopContext context = m_services.DesktopContext();
+    (void)m_services.Desktop().Apply(
+        TLines{"[Options]", "KsPrjUndoDepht=7", "GenerateUndo=No", "[_end_]"}, context);
+    EXPECT_EQ(m_services.CurrentProject()->Status().UndoQueue->GetDepth(), 7);
+    EXPECT_FALSE(m_services.CurrentProject()->Status().UndoCodeGeneration);
+    (void)m_services.Desktop().Apply(TLines{"[Options]", "KsPrjUndoDepht=4000000000", "[_end_]"},
+                                     context);
+    EXPECT_EQ(m_services.CurrentProject()->Status().UndoQueue->GetDepth(), 1000);
+}
+
+TEST_F(ShellServicesStarted, TheStartPanelCanEndTheProgram) {
+    TScriptedStartPanel panel(9);
+    int ended = 0;
+    m_services.onEndProgram = [&] { ++ended; };
+    m_services.SetStartPanel(&panel);
+    m_services.OpenStartProjects(false);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(panel.asked, std::vector<bool>{false}) << "no last project to reopen";
+    m_services.SetStartPanel(nullptr);
 }
 
 TEST(ShellServices, AnUnreadableConfigurationThrows) {

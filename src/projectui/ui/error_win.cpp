@@ -3,14 +3,19 @@
 #include "projectui/error_adapter.h"
 #include "shell/shell_services.h"
 
+#include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "foundation/ui/qt_text.h"
+#include "project/project_std.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QSize>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
@@ -44,6 +49,49 @@ QIcon StatusIcon(const QStyle& style, int image) {
     }
 }
 
+// A group's two icons side by side: its key (tool, generation or owner) and its status. A group
+// without a key shows its status only.
+QIcon GroupIcon(const QStyle& style, const TErrorGroup& group) {
+    const QIcon status = StatusIcon(style, group.status);
+    if (group.key < 0) {
+        return status;
+    }
+    const QIcon key = group.key == ToolGroupKey || group.key == GenerationGroupKey
+                          ? StatusIcon(style, group.key)
+                          : style.standardIcon(QStyle::SP_DirIcon);
+    constexpr int Size = 16;
+    QPixmap both(2 * Size + 2, Size);
+    both.fill(Qt::transparent);
+    QPainter painter(&both);
+    painter.drawPixmap(0, 0, key.pixmap(Size, Size));
+    painter.drawPixmap(Size + 2, 0, status.pixmap(Size, Size));
+    painter.end();
+    return QIcon(both);
+}
+
+// The program's options and windows around the Errors window; one serves the whole run.
+class TProgramErrorSurroundings final : public IErrorWinSurroundings {
+public:
+    [[nodiscard]] bool FocusErrorWindowOnError() const override {
+        return services == nullptr || services->Options().FocusErrorWindowOnError;
+    }
+    [[nodiscard]] TErrorJumpDirs JumpDirs() const override {
+        TErrorJumpDirs dirs;
+        const TProjectStd* project = services != nullptr ? services->CurrentProject() : nullptr;
+        if (project == nullptr) {
+            dirs.currentFolder = UserDataRoot();
+            return dirs;
+        }
+        const TKS_Sts& status = project->Status();
+        dirs.lastGenEventsDir = status.GenerationInfo.LastGenEventsDir;
+        dirs.lastGenCompiledDir = status.GenerationInfo.LastGenCompiledDir;
+        dirs.projectDir = project->GetProjectDir();
+        dirs.currentFolder = dirs.projectDir.empty() ? UserDataRoot() : dirs.projectDir;
+        return dirs;
+    }
+    TShellServices* services = nullptr;
+};
+
 } // namespace
 
 TErrorWin::TErrorWin(TErrorList& list, IErrorWinSurroundings& around, QWidget* parent)
@@ -56,6 +104,8 @@ TErrorWin::TErrorWin(TErrorList& list, IErrorWinSurroundings& around, QWidget* p
     m_tree->setRootIsDecorated(true);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setExpandsOnDoubleClick(false);
+    // Room for a group's two icons.
+    m_tree->setIconSize(QSize(34, 16));
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     resize(DesignWidth, DesignHeight);
@@ -117,7 +167,7 @@ void TErrorWin::ShowEntries() {
     const QStyle& st = *style();
     for (const auto& group : m_presenter.List().Groups()) {
         auto* top = new QTreeWidgetItem(m_tree, QStringList{ToQString(group->text)});
-        top->setIcon(0, StatusIcon(st, group->status));
+        top->setIcon(0, GroupIcon(st, *group));
         for (const TErrorEntry& entry : group->entries) {
             auto* child = new QTreeWidgetItem(top, QStringList{ToQString(entry.text)});
             child->setIcon(0, StatusIcon(st, entry.image));
@@ -168,8 +218,8 @@ std::unique_ptr<QWidget> MakeProgramErrorWindow(TShellServices& services) {
     if (global == nullptr || !global->ErrorAdapter) {
         return nullptr;
     }
-    // The program's surroundings have no state of their own yet: one serves the whole run.
-    static IErrorWinSurroundings around;
+    static TProgramErrorSurroundings around;
+    around.services = &services;
     TErrorList& list = global->ErrorAdapter->List();
     auto window = std::make_unique<TErrorWin>(list, around);
     TErrorWin* shown = window.get();

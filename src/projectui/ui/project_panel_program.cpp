@@ -3,7 +3,9 @@
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_tree_widget.h"
 
+#include "foundation/ui/qt_text.h"
 #include "project/i_project_windows.h"
+#include "project/project_std.h"
 #include "shell/shell_services.h"
 #include "shell/ui/ks_main_panel.h"
 
@@ -19,8 +21,10 @@ constexpr int PanelHeight = 480;
 
 } // namespace
 
-TProjectPanelProgram::TProjectPanelProgram(QWidget* mainWindow, TOpenFile openFile)
-    : m_openFile(std::move(openFile)), m_panel(std::make_unique<TProjectPanel>(m_app, mainWindow)) {
+TProjectPanelProgram::TProjectPanelProgram(TShellServices& services, QWidget* mainWindow,
+                                           TOpenFile openFile)
+    : m_services(services), m_openFile(std::move(openFile)),
+      m_panel(std::make_unique<TProjectPanel>(m_app, mainWindow)) {
     m_panel->setWindowFlags(Qt::Tool);
     m_panel->setWindowTitle(QStringLiteral("Project Panel"));
     m_panel->resize(PanelWidth, PanelHeight);
@@ -37,20 +41,22 @@ TProjectPanelProgram::TProjectPanelProgram(QWidget* mainWindow, TOpenFile openFi
     m_app.Form().SetHost(this);
     SetTextClipboard(&m_clipboard);
     SetProjectTreeLocator(&LocateProjectTree);
+    m_link = std::make_unique<TAppPanelLink>(m_app, m_services);
+    m_link->onTabsChanged = [this] { m_panel->UpdateTabs(); };
+    m_link->onPanelCaption = [this](std::string_view caption) {
+        m_panel->setWindowTitle(ToQString(caption));
+    };
+    m_panel->UpdateTabs();
     m_panel->show();
 }
 
 TProjectPanelProgram::~TProjectPanelProgram() {
+    m_link.reset();
     SetProjectTreeLocator(nullptr);
     SetTextClipboard(nullptr);
     m_app.Form().SetProject(nullptr);
     m_app.Form().SetHost(nullptr);
     m_panel.reset();
-}
-
-void TProjectPanelProgram::Bind(TProjectStd* project) {
-    m_app.Form().SetProject(project);
-    m_panel->UpdateTabs();
 }
 
 void TProjectPanelProgram::OpenProjectFile(std::string_view fileName) {
@@ -59,14 +65,18 @@ void TProjectPanelProgram::OpenProjectFile(std::string_view fileName) {
     }
 }
 
+void TProjectPanelProgram::ReloadProject(TProjectStd& project) {
+    (void)m_services.Files().LoadProject(project.GetFileName(), &project,
+                                         TProjectLoadFlags::Reload);
+}
+
+void TProjectPanelProgram::ImportProject() {
+    m_services.Files().ImportProject();
+}
+
 std::shared_ptr<void> MakeProgramProjectPanel(TShellServices& services, QWidget* mainWindow,
                                               std::function<void(const std::string&)> openFile) {
-    auto panel = std::make_shared<TProjectPanelProgram>(mainWindow, std::move(openFile));
-    panel->Bind(services.CurrentProject());
-    services.onCurrentProjectChanged = [raw = panel.get()](TProjectStd* project) {
-        raw->Bind(project);
-    };
-    return panel;
+    return std::make_shared<TProjectPanelProgram>(services, mainWindow, std::move(openFile));
 }
 
 } // namespace ds

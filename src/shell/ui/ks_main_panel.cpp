@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QString>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -77,10 +79,202 @@ TKS_MainPanel::TKS_MainPanel(IMainPanelServices& services, QWidget* parent)
             });
 }
 
-TKS_MainPanel::~TKS_MainPanel() = default;
+TKS_MainPanel::~TKS_MainPanel() {
+    SetProjectFiles(nullptr);
+}
+
+void TKS_MainPanel::BuildFileMenu() {
+    QMenu* file = m_fileMenu;
+    const auto command = [&](const char* caption, auto run) {
+        QAction* action = file->addAction(QString::fromLatin1(caption));
+        connect(action, &QAction::triggered, this, [this, run] {
+            if (m_files != nullptr) {
+                AtEdge([this, run] { run(*m_files); });
+            }
+        });
+        return action;
+    };
+    command("&Open Project...", [](TProjectFileCommands& files) {
+        (void)files.OpenOrBrowseProject(false);
+    })->setShortcut(QKeySequence::Open);
+    command("Open &Reference Project...",
+            [](TProjectFileCommands& files) { (void)files.OpenOrBrowseProject(true); });
+    command("&Import Project...", [](TProjectFileCommands& files) { files.ImportProject(); });
+    command("&Save Project", [](TProjectFileCommands& files) {
+        (void)files.SaveProject();
+    })->setShortcut(QKeySequence::Save);
+    m_fileActions.saveAs = command("Save Project &As...", [](TProjectFileCommands& files) {
+        (void)files.SaveProjectAs(false, true);
+    });
+    m_fileActions.close = command(
+        "&Close Project", [](TProjectFileCommands& files) { (void)files.CloseProject(true); });
+    file->addSeparator();
+    m_fileActions.opened = file->addMenu(QStringLiteral("Opened &Projects"));
+    m_fileActions.recent = file->addMenu(QStringLiteral("Recent Pro&jects"));
+    file->addSeparator();
+    connect(file, &QMenu::aboutToShow, this, &TKS_MainPanel::FileMenuOpening);
+}
+
+void TKS_MainPanel::FileMenuOpening() {
+    m_fileActions.opened->clear();
+    m_fileActions.recent->clear();
+    m_fileActions.opened->setEnabled(false);
+    m_fileActions.recent->setEnabled(false);
+    if (m_files == nullptr || m_presenter.BusyLevel() > 0) {
+        return;
+    }
+    for (const TNumberedItem& item : m_files->OpenedProjectItems()) {
+        const std::string caption = item.caption;
+        connect(m_fileActions.opened->addAction(ToQString(caption)), &QAction::triggered, this,
+                [this, caption] { m_files->OpenedProjectChosen(caption); });
+        m_fileActions.opened->setEnabled(true);
+    }
+    for (const TNumberedItem& item : m_files->RecentProjectItems()) {
+        const std::string caption = item.caption;
+        connect(m_fileActions.recent->addAction(ToQString(caption)), &QAction::triggered, this,
+                [this, caption] {
+                    AtEdge([this, caption] { (void)m_files->HistoryItemChosen(caption); });
+                });
+        m_fileActions.recent->setEnabled(true);
+    }
+    m_fileActions.saveAs->setEnabled(m_files->SaveAsEnabled());
+    m_fileActions.close->setEnabled(m_files->CloseEnabled());
+}
+
+void TKS_MainPanel::SetProjectFiles(TProjectFileCommands* files) {
+    if (m_files != nullptr) {
+        m_files->SetView(nullptr);
+    }
+    m_files = files;
+    if (m_files != nullptr) {
+        m_files->SetView(this);
+        m_files->UpdateCaption();
+    }
+}
+
+bool TKS_MainPanel::SaveProjectAs(TProject*) {
+    return m_files != nullptr && m_files->SaveProjectAs(false, false);
+}
+
+void TKS_MainPanel::UpdateCaption() {
+    if (m_files != nullptr) {
+        m_files->UpdateCaption();
+    }
+}
+
+std::string TKS_MainPanel::ExecuteOpenDialog(const TFileDialogRequest& request) {
+    return m_files != nullptr ? m_files->ExecuteOpenDialog(request) : std::string();
+}
+
+std::string TKS_MainPanel::ExecuteSaveDialog(const TFileDialogRequest& request) {
+    return m_files != nullptr ? m_files->ExecuteSaveDialog(request) : std::string();
+}
+
+namespace {
+
+// "text|pattern|text|pattern" as Qt's ";;"-separated filters; a text that does not show its
+// patterns gets them in parentheses.
+QString QtFilter(std::string_view filter) {
+    QStringList parts = ToQString(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString text = parts[i];
+        const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (!text.contains(QLatin1Char('('))) {
+            text += QStringLiteral(" (") + patterns + QLatin1Char(')');
+        }
+        filters << text;
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+void PrepareDialog(QFileDialog& dialog, const TFileDialogRun& run) {
+    dialog.setWindowTitle(ToQString(run.title));
+    dialog.setDirectory(ToQString(run.directory));
+    dialog.setNameFilter(QtFilter(run.filter));
+    dialog.setDefaultSuffix(ToQString(run.defaultExtension));
+    if (!run.fileName.empty()) {
+        dialog.selectFile(ToQString(run.fileName));
+    }
+}
+
+} // namespace
+
+std::string TKS_MainPanel::RunOpenDialog(const TFileDialogRun& run) {
+    QFileDialog dialog(this);
+    PrepareDialog(dialog, run);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(run.multiple    ? QFileDialog::ExistingFiles
+                       : run.mustExist ? QFileDialog::ExistingFile
+                                       : QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return FromQString(dialog.selectedFiles().join(QLatin1Char('\n')));
+}
+
+std::string TKS_MainPanel::RunSaveDialog(const TFileDialogRun& run) {
+    QFileDialog dialog(this);
+    PrepareDialog(dialog, run);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !run.overwritePrompt);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return FromQString(dialog.selectedFiles().front());
+}
+
+std::string TKS_MainPanel::RunFolderDialog(std::string_view title, std::string_view directory,
+                                           bool allowNewFolder) {
+    QFileDialog dialog(this, ToQString(title), ToQString(directory));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    // The dialog's own new-folder button stands for the custom one.
+    dialog.setOption(QFileDialog::ReadOnly, !allowNewFolder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return FromQString(dialog.selectedFiles().front());
+}
+
+bool TKS_MainPanel::BrowseForFolder(std::string_view purpose, bool newFolderButton,
+                                    std::string& path, std::string_view title) {
+    return m_files != nullptr && m_files->BrowseForFolder(purpose, newFolderButton, path, title);
+}
+
+void TKS_MainPanel::ArrangeWindows() {
+    if (onArrangeWindows) {
+        onArrangeWindows();
+    }
+}
+
+void TKS_MainPanel::SetCaption(std::string_view caption) {
+    setWindowTitle(ToQString(caption));
+}
+
+void TKS_MainPanel::ShowProjectWindows() {
+    if (onShowProjectWindows) {
+        onShowProjectWindows();
+    }
+}
+
+void TKS_MainPanel::ErrorWindowToFront() {
+    if (onErrorWindowToFront) {
+        onErrorWindowToFront();
+    }
+}
+
+void TKS_MainPanel::ClearToolMessages() {
+    if (onClearToolMessages) {
+        onClearToolMessages();
+    }
+}
 
 void TKS_MainPanel::BuildMenus() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    BuildFileMenu();
+    QMenu* file = m_fileMenu;
     QAction* exit = file->addAction(QStringLiteral("E&xit"));
     exit->setShortcut(QKeySequence::Quit);
     connect(exit, &QAction::triggered, this, &QWidget::close);

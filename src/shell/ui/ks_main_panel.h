@@ -6,6 +6,7 @@
 
 #include "shell/bean_images.h"
 #include "shell/main_panel_presenter.h"
+#include "shell/project_file_commands.h"
 #include "shell/ui/image_list.h"
 #include "shell/ui/listed_widget.h"
 
@@ -21,9 +22,9 @@
 
 class QAction;
 class QCloseEvent;
-class QMenu;
 class QEvent;
 class QHideEvent;
+class QMenu;
 class QShowEvent;
 class QTabWidget;
 class QTimer;
@@ -45,7 +46,8 @@ public:
 class TKS_MainPanel final : public QMainWindow,
                             public IShell,
                             public IUpdateRunShell,
-                            private IMainPanelView {
+                            private IMainPanelView,
+                            private IProjectFileView {
     Q_OBJECT
 
 public:
@@ -76,25 +78,34 @@ public:
     void PaletteBeanClicked(const std::string& caption);
     // The templates menu opened last (nullptr before the first).
     [[nodiscard]] QMenu* TemplatesMenu() const { return m_templatesMenu; }
+    // The project file commands behind the File menu, the caption and the file dialogs (not
+    // owned; nullptr: those menu items do nothing).
+    void SetProjectFiles(TProjectFileCommands* files);
+    [[nodiscard]] QMenu* FileMenu() const { return m_fileMenu; }
+    // Fills the File menu's lists of open and recent projects as its opening does.
+    void FileMenuOpening();
+    // What the file commands ask of other windows; nothing until set.
+    std::function<void()> onShowProjectWindows;
+    std::function<void()> onErrorWindowToFront;
+    std::function<void()> onClearToolMessages;
+    std::function<void()> onArrangeWindows;
 
     // IShell
     void ActivateProject(TProject* project) override;
     void GenerateCode() override {}
-    [[nodiscard]] bool SaveProjectAs(TProject*) override { return false; }
+    [[nodiscard]] bool SaveProjectAs(TProject*) override;
     void ShowProjectOptions(TProject*) override {}
-    void UpdateCaption() override {}
+    void UpdateCaption() override;
     void DefineLanguageSymbols() override;
     void RefreshEditCommands() override { m_presenter.RefreshEditCommands(); }
     void UpdateFreezeState() override {}
     void PostCommand(TShellCommand command) override;
     [[nodiscard]] TScreenRect WorkArea() const override;
     [[nodiscard]] TScreenRect MainWindowRect() const override;
-    [[nodiscard]] std::string ExecuteOpenDialog(const TFileDialogRequest&) override { return {}; }
-    [[nodiscard]] std::string ExecuteSaveDialog(const TFileDialogRequest&) override { return {}; }
-    [[nodiscard]] bool BrowseForFolder(std::string_view, bool, std::string&,
-                                       std::string_view) override {
-        return false;
-    }
+    [[nodiscard]] std::string ExecuteOpenDialog(const TFileDialogRequest& request) override;
+    [[nodiscard]] std::string ExecuteSaveDialog(const TFileDialogRequest& request) override;
+    [[nodiscard]] bool BrowseForFolder(std::string_view purpose, bool newFolderButton,
+                                       std::string& path, std::string_view title) override;
     [[nodiscard]] int GetBeanImageIndex(std::string_view folder,
                                         std::string_view iconName) override {
         return m_images.GetBeanImageIndex(folder, iconName);
@@ -155,7 +166,19 @@ private:
     void ShowEditMenu(const TEditMenu& menu) override;
     void Post(std::function<void()> call) override;
 
+    // IProjectFileView
+    [[nodiscard]] std::string RunOpenDialog(const TFileDialogRun& run) override;
+    [[nodiscard]] std::string RunSaveDialog(const TFileDialogRun& run) override;
+    [[nodiscard]] std::string RunFolderDialog(std::string_view title, std::string_view directory,
+                                              bool allowNewFolder) override;
+    void ArrangeWindows() override;
+    void SetCaption(std::string_view caption) override;
+    void ShowProjectWindows() override;
+    void ErrorWindowToFront() override;
+    void ClearToolMessages() override;
+
     void BuildMenus();
+    void BuildFileMenu();
     void RunIdleStep();
 
     TImageList m_toolImageList{16};
@@ -167,6 +190,14 @@ private:
     QTimer* m_idleTimer;
     QTabWidget* m_palette;
     QMenu* m_templatesMenu = nullptr;
+    TProjectFileCommands* m_files = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    struct TFileActions {
+        QAction* saveAs = nullptr;
+        QAction* close = nullptr;
+        QMenu* opened = nullptr;
+        QMenu* recent = nullptr;
+    } m_fileActions;
     std::vector<QWidget*> m_toolWindows;
     struct TEditActions {
         QAction* undo = nullptr;

@@ -28,6 +28,7 @@
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/message_dlg.h"
+#include "foundation/ui/placed_widget.h"
 #include "foundation/user_colors.h"
 #include "items/glbl_item.h"
 #include "items/i_shell.h"
@@ -46,6 +47,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QString>
 #include <QTimer>
 
@@ -174,6 +177,7 @@ public:
                 return false;
             }
             m_errorWin->setAttribute(Qt::WA_QuitOnClose, false);
+            m_errorPlace.Place(m_services.Desktop(), *m_errorWin, "ErrorPanel", false);
             return true;
         }
         if (className == AppPanelClass) {
@@ -182,6 +186,10 @@ public:
             }
             m_projectPanel = m_makeProjectPanel(m_services, m_mainPanel.get(),
                                                 [this](const std::string& path) { Open(path); });
+            m_projectWindow = FindProjectWindow();
+            if (m_projectWindow != nullptr) {
+                m_panelPlace.Place(m_services.Desktop(), *m_projectWindow, "AppPanel", false);
+            }
             return m_projectPanel != nullptr;
         }
         if (className == InspectorWindowClass) {
@@ -235,7 +243,8 @@ public:
 
     void ReleaseWindow(std::string_view className) override {
         if (className == AppPanelClass && m_projectPanel) {
-            m_services.onCurrentProjectChanged = nullptr;
+            m_panelPlace.Forget(m_services.Desktop());
+            m_projectWindow = nullptr;
             m_projectPanel.reset();
             return;
         }
@@ -244,6 +253,7 @@ public:
             return;
         }
         if (className == ErrorWindowClass && m_errorWin) {
+            m_errorPlace.Forget(m_services.Desktop());
             m_services.onShowErrorWindow = nullptr;
             m_services.onErrorWindowIgnoresEntries = nullptr;
             m_errorWin.reset();
@@ -264,6 +274,9 @@ public:
         m_modelWindows.reset();
         SetPopupIconSource({});
         SetExternalEditors(nullptr);
+        m_mainPlace.Forget(m_services.Desktop());
+        m_services.Desktop().onArrange = nullptr;
+        m_mainPanel->SetProjectFiles(nullptr);
         SetCheckListDialog(nullptr);
         m_services.SetUpdateRunShell(nullptr);
         SetShell(nullptr);
@@ -293,31 +306,89 @@ private:
 
     // The per-user files: read when the window is made, written by the shut-down's steps.
     void ConnectSettings() {
-        m_history.Read();
-        m_lastDirs.Read();
-        (void)ReadEnvironmentFile(m_options, EnvironmentContext());
-        m_services.onWriteOpenHistory = [this] {
-            if (const TProjectStd* project = m_services.CurrentProject();
-                project != nullptr && !project->GetFileName().empty()) {
-                m_history.Add(project->GetFileName());
+        m_services.History().Read();
+        m_services.LastDirectories().Read();
+        (void)ReadEnvironmentFile(m_services.Options(), m_services.EnvironmentContext());
+        m_mainPanel->SetProjectFiles(&m_services.Files());
+        m_mainPanel->onErrorWindowToFront = [this] {
+            if (m_errorWin) {
+                m_errorWin->show();
+                m_errorWin->raise();
             }
-            (void)m_history.Write();
         };
-        m_services.onWriteEnvironmentFile = [this] {
-            (void)WriteEnvironmentFile(m_options, EnvironmentContext());
+        m_mainPanel->onShowProjectWindows = [this] {
+            if (m_projectWindow != nullptr) {
+                m_projectWindow->show();
+            }
         };
-        m_services.onWriteGlobalValues = [this] { (void)m_lastDirs.Write(); };
+        m_mainPlace.Place(m_services.Desktop(), *m_mainPanel, "CpuDadarev", true);
+        m_services.Desktop().onArrange = [this] { ArrangeWindows(); };
+        m_mainPanel->onArrangeWindows = [this] { ArrangeWindows(); };
+        m_services.onEndProgram = [this] {
+            QTimer::singleShot(0, m_mainPanel.get(), [this] { m_mainPanel->close(); });
+        };
     }
 
-    [[nodiscard]] TEnvironmentFileContext EnvironmentContext() const {
-        TEnvironmentFileContext context;
-        if (const TProjectStd* project = m_services.CurrentProject()) {
-            context.projectDir = project->GetProjectDir();
-            context.projectName = project->GetName();
+    // A window's place in the desktop file while the window exists.
+    struct TWindowPlace {
+        std::unique_ptr<TPlacedWidget> form;
+        std::unique_ptr<TPlacementSection> section;
+
+        void Place(TDesktopFile& desktop, QWidget& widget, std::string_view name, bool main) {
+            form = std::make_unique<TPlacedWidget>(widget, main);
+            const QRect area = WorkAreaOf(widget);
+            section = std::make_unique<TPlacementSection>(
+                name, *form, TRect{area.left(), area.top(), area.right() + 1, area.bottom() + 1},
+                TScreenSize{area.right() + 1, area.bottom() + 1});
+            desktop.Register(section.get());
         }
-        context.currentFolder = context.projectDir.empty() ? UserDataRoot() : context.projectDir;
-        context.colors = &UserColors();
-        return context;
+        void Forget(TDesktopFile& desktop) {
+            desktop.Unregister(section.get());
+            section.reset();
+            form.reset();
+        }
+    };
+
+    [[nodiscard]] static QRect WorkAreaOf(const QWidget& widget) {
+        const QScreen* screen =
+            widget.screen() != nullptr ? widget.screen() : QGuiApplication::primaryScreen();
+        return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    }
+
+    // The default arrangement: the main window across the top, the project panel on the left,
+    // the Errors window along the bottom.
+    void ArrangeWindows() {
+        const QRect area = WorkAreaOf(*m_mainPanel);
+        TArrangeInput input;
+        input.workArea = {area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+        const QRect main = m_mainPanel->geometry();
+        input.mainWindow = {main.left(), main.top(), main.right() + 1, main.bottom() + 1};
+        input.mainMaximized = m_mainPanel->isMaximized();
+        input.hasPanel = m_projectWindow != nullptr;
+        input.tileCpuAndInspector = m_services.Options().TileCpuPanelAndInspector;
+        const TArrangement out = ds::ArrangeWindows(input);
+        const auto apply = [](QWidget* widget, const TRect& r) {
+            if (widget != nullptr) {
+                widget->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+            }
+        };
+        if (!input.mainMaximized) {
+            apply(m_mainPanel.get(), out.mainWindow);
+        }
+        if (out.panel) {
+            apply(m_projectWindow, *out.panel);
+        }
+        apply(m_errorWin.get(), out.errors);
+    }
+
+    [[nodiscard]] QWidget* FindProjectWindow() const {
+        for (QWidget* child :
+             m_mainPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->isWindow() && child->inherits("ds::TProjectPanel")) {
+                return child;
+            }
+        }
+        return nullptr;
     }
 
     void Listen() {
@@ -346,7 +417,7 @@ private:
             m_mainPanel->activateWindow();
             // Update packages are not installed yet; the program only comes to the front.
             if (!path.empty() && !EndsText(".KSupd", path)) {
-                if (!m_services.LoadProject(path)) {
+                if (!m_services.Files().OpenProjectFile(path)) {
                     m_services.ShowErrorWindow();
                 }
             }
@@ -364,9 +435,6 @@ private:
     TCheckListDlgHost m_checkListHost;
     TCheckListQuestion m_checkList{m_checkListHost};
     TExternalEditors m_externalEditors;
-    TShellOptions m_options;
-    TOpenHistory m_history;
-    TLastDirectories m_lastDirs;
     std::unique_ptr<TKS_MainPanel> m_mainPanel;
     std::unique_ptr<TModelWindows> m_modelWindows;
     std::unique_ptr<TWaitWindow> m_waitWindow;
@@ -374,6 +442,11 @@ private:
     std::shared_ptr<void> m_projectPanel;
     TInspectorWindowMaker m_makeInspectorWindow;
     std::unique_ptr<QWidget> m_inspectorWin;
+    // The project panel's window among the main window's children; null without one.
+    QWidget* m_projectWindow = nullptr;
+    TWindowPlace m_mainPlace;
+    TWindowPlace m_errorPlace;
+    TWindowPlace m_panelPlace;
     std::unique_ptr<THandOverServer> m_server;
     std::unique_ptr<QTimer> m_expiry;
 };

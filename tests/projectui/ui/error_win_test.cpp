@@ -44,6 +44,24 @@ TEST_F(ErrorWin, DoubleClickOnToolEntryAsksTheEditorForItsLine) {
                                                       " 17 focus"}));
 }
 
+TEST_F(ErrorWin, AToolGroupShowsItsKeyBesideItsStatus) {
+    list.AddMessage(mfError | mfTool, "main.c", "syntax error", nullptr);
+    list.AddMessage(mfWarning, "Bean1", "b", nullptr);
+    ASSERT_EQ(win.Tree()->topLevelItemCount(), 2);
+    const auto widthOf = [&](const QTreeWidgetItem* item) {
+        const QList<QSize> sizes = item->icon(0).availableSizes();
+        return sizes.isEmpty() ? 0 : sizes.front().width();
+    };
+    const QTreeWidgetItem* tool =
+        win.Tree()->findItems(QStringLiteral("main.c"), Qt::MatchExactly).value(0);
+    const QTreeWidgetItem* bean =
+        win.Tree()->findItems(QStringLiteral("Bean1"), Qt::MatchExactly).value(0);
+    ASSERT_NE(tool, nullptr);
+    ASSERT_NE(bean, nullptr);
+    EXPECT_EQ(widthOf(tool), 34) << "the tool icon, then the error status";
+    EXPECT_LT(widthOf(bean), 34) << "a group without a key shows its status only";
+}
+
 TEST_F(ErrorWin, OneCaptionUpdatePerBurstAndListedWhileShown) {
     QSignalSpy titles(&win, &QWidget::windowTitleChanged);
     list.AddMessage(mfError, "Bean1", "a", nullptr);

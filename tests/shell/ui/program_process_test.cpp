@@ -173,10 +173,12 @@ TEST_F(ProgramProcess, StartsOnTheSampleCopyAndEndsOnSigterm) {
     // The shut-down wrote the per-user files through the shell's hooks.
     const std::string config = m_folder.File("Data/dadarev-studio/Config/KS");
     EXPECT_TRUE(FileExists(config + "/KS_last.ini"));
+    EXPECT_TRUE(FileExists(config + "/KSfopen.hst"));
     if (!arguments.isEmpty()) {
-        ASSERT_TRUE(FileExists(config + "/KSfopen.hst"));
-        const std::string history = ReadFileBytes(config + "/KSfopen.hst");
-        EXPECT_NE(history.find("TimerUart.ks"), std::string::npos) << history;
+        // A project of the command line is the last project; only opening one records it in
+        // the open history.
+        const std::string environment = ReadFileBytes(config + "/KS_last.ini");
+        EXPECT_NE(environment.find("TimerUart"), std::string::npos) << environment;
     }
 }
 

@@ -1,0 +1,381 @@
+#include "shell/desktop_file.h"
+
+#include "foundation/ascii.h"
+#include "foundation/data_files.h"
+#include "foundation/path_utils.h"
+#include "platform/file_system.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+namespace ds {
+
+IDesktopSection::~IDesktopSection() = default;
+
+namespace {
+
+// A desktop names each window once; more sections than this are a damaged file.
+constexpr int MaxDesktopSections = 256;
+
+constexpr std::string_view OptionsSection = "Options";
+constexpr std::string_view EndSection = "_end_";
+
+// The windows whose section is their placement: a missing window writes "Status=none".
+constexpr std::string_view PlacementSections[] = {"CpuDadarev", "AppPanel",      "CpuPanel",
+                                                  "ErrorPanel", "ResourceMeter", "ObjInspector"};
+// The sections after the placements, written for the windows that exist.
+constexpr std::string_view KeySectionsBefore[] = {"PrphInspector", "Editor", "TableInsp"};
+constexpr std::string_view KeySectionsAfter[] = {"Breakpoints", "Watches",          "Registers",
+                                                 "Dump",        "InterruptVectors", "MemoryMap",
+                                                 "Browser",     "BeanManager"};
+
+[[nodiscard]] bool IsUntitled(std::string_view name) {
+    return SameText(name, "Untitled");
+}
+
+[[nodiscard]] std::string WithSeparator(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+[[nodiscard]] std::int64_t Int32Field(TLinesView lines, int& cursor, std::string_view name,
+                                      std::int64_t def) {
+    const std::int64_t value = ReadInt64Field(lines, cursor, name, def);
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max()) {
+        throw std::runtime_error("Range check error");
+    }
+    return value;
+}
+
+} // namespace
+
+void TPlacementSection::SaveDesktop(TLines& lines, bool) const {
+    SaveFormPlacement(lines, &m_form, normalBounds, std::nullopt);
+}
+
+void TPlacementSection::LoadDesktop(TLinesView lines, int& cursor, bool) {
+    LoadFormPlacement(lines, cursor, &m_form, false, m_workArea, m_screen);
+}
+
+// --- workspace options --------------------------------------------------------------------------
+
+void WriteWorkspaceOptions(TLines& lines, const TWorkspaceOptions& o) {
+    WriteBoolField(lines, "AutosaveWithProject", o.AutosaveWithProject);
+    WriteBoolField(lines, "AutosaveBeforeTool", o.AutosaveBeforeTool);
+    WriteCardinalField(lines, "KsPrjUndoDepht", o.KsPrjUndoDepht);
+    WriteInt64Field(lines, "NumberOfBackupCopies", o.NumberOfBackupCopies);
+    WriteBoolField(lines, "AutoSaveDesktop", o.AutoSaveDesktop);
+    WriteBoolField(lines, "AutoOpenPropEdit", o.AutoOpenPropEdit);
+    WriteBoolField(lines, "AutoConnectDevice", o.AutoConnectDevice);
+    WriteBoolField(lines, "SelectTemplate", o.SelectTemplate);
+    WriteBoolField(lines, "ShowGenProgress", o.ShowGenProgress);
+    WriteBoolField(lines, "AutoShowGeneratedSrc", o.AutoShowGeneratedSrc);
+    WriteBoolField(lines, "AutoShowEventModules", o.AutoShowEventModules);
+    WriteBoolField(lines, "ShowMethodCode", o.ShowMethodCode);
+    WriteBoolField(lines, "DragNDropMethodWithParams", o.DragNDropMethodWithParams);
+    WriteBoolField(lines, "GenerateUndo", o.GenerateUndo);
+    WriteStrField(lines, "CpuBitmapFileName", o.CpuBitmapFileName);
+    WriteBoolField(lines, "CpuBitmapTilled", o.CpuBitmapTilled);
+    WriteBoolField(lines, "ShowProducerLogo", o.ShowProducerLogo);
+    WriteBoolField(lines, "AutoStartApplicationCode", o.AutoStartApplicationCode);
+    WriteBoolField(lines, "ShowSourceLinAfterDbgInit", o.ShowSourceLinAfterDbgInit);
+    WriteBoolField(lines, "RestoreFilesAfterDebug", o.RestoreFilesAfterDebug);
+}
+
+void ReadWorkspaceOptions(TLinesView lines, int& cursor, TWorkspaceOptions& o,
+                          std::uint32_t currentUndoDepth) {
+    o.AutosaveWithProject = ReadBoolField(lines, cursor, "AutosaveWithProject", true);
+    o.AutosaveBeforeTool = ReadBoolField(lines, cursor, "AutosaveBeforeTool", false);
+    const std::int64_t depth = ReadInt64Field(lines, cursor, "KsPrjUndoDepht", currentUndoDepth);
+    if (depth < 0 || depth > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::runtime_error("Range check error");
+    }
+    o.KsPrjUndoDepht = static_cast<std::uint32_t>(depth);
+    const std::int64_t copies = ReadInt64Field(lines, cursor, "NumberOfBackupCopies", 1);
+    if (copies < 0 || copies > 255) {
+        throw std::runtime_error("Range check error");
+    }
+    o.NumberOfBackupCopies = static_cast<int>(copies);
+    o.AutoSaveDesktop = ReadBoolField(lines, cursor, "AutoSaveDesktop", true);
+    o.AutoOpenPropEdit = ReadBoolField(lines, cursor, "AutoOpenPropEdit", false);
+    o.AutoConnectDevice = ReadBoolField(lines, cursor, "AutoConnectDevice", false);
+    o.SelectTemplate = ReadBoolField(lines, cursor, "SelectTemplate", false);
+    o.ShowGenProgress = ReadBoolField(lines, cursor, "ShowGenProgress", true);
+    o.AutoShowGeneratedSrc = ReadBoolField(lines, cursor, "AutoShowGeneratedSrc", false);
+    o.AutoShowEventModules = ReadBoolField(lines, cursor, "AutoShowEventModules", false);
+    o.ShowMethodCode = ReadBoolField(lines, cursor, "ShowMethodCode", o.ShowMethodCode);
+    o.DragNDropMethodWithParams = ReadBoolField(lines, cursor, "DragNDropMethodWithParams", false);
+    o.GenerateUndo = ReadBoolField(lines, cursor, "GenerateUndo", true);
+    o.CpuBitmapFileName = ReadStrField(lines, cursor, "CpuBitmapFileName", "");
+    o.CpuBitmapTilled = ReadBoolField(lines, cursor, "CpuBitmapTilled", true);
+    o.ShowProducerLogo = ReadBoolField(lines, cursor, "ShowProducerLogo", false);
+    o.AutoStartApplicationCode = ReadBoolField(lines, cursor, "AutoStartApplicationCode", false);
+    o.ShowSourceLinAfterDbgInit = ReadBoolField(lines, cursor, "ShowSourceLinAfterDbgInit", false);
+    o.RestoreFilesAfterDebug = ReadBoolField(lines, cursor, "RestoreFilesAfterDebug", false);
+}
+
+// --- sections -----------------------------------------------------------------------------------
+
+void TDesktopFile::Register(IDesktopSection* section) {
+    if (section != nullptr &&
+        std::find(m_sections.begin(), m_sections.end(), section) == m_sections.end()) {
+        m_sections.push_back(section);
+    }
+}
+
+void TDesktopFile::Unregister(IDesktopSection* section) {
+    std::erase(m_sections, section);
+}
+
+IDesktopSection* TDesktopFile::Find(std::string_view name) const {
+    for (IDesktopSection* section : m_sections) {
+        if (section->SectionName() == name) {
+            return section;
+        }
+    }
+    return nullptr;
+}
+
+TLines TDesktopFile::Build(const TDesktopContext& context, bool userLayout) const {
+    TLines lines;
+    WriteSection(lines, "Version", false);
+    WriteInt64Field(lines, "KS_DesktopFileVersion", DesktopFileVersion);
+    if (userLayout) {
+        WriteSection(lines, "UserLayout", true);
+    } else {
+        WriteSection(lines, "Desktop", true);
+        std::string start = IsUntitled(context.projectName)
+                                ? std::string("Untitled.ks")
+                                : context.projectDir + context.projectName + ".ks";
+        const std::string root = WithSeparator(context.installRoot);
+        if (!root.empty() && StartsText(root, start)) {
+            start = start.substr(root.size());
+        }
+        WriteStrField(lines, "StartupPrj", start);
+    }
+    const auto section = [&](std::string_view name, bool placement) {
+        const IDesktopSection* window = Find(name);
+        if (window == nullptr && !placement) {
+            return;
+        }
+        WriteSection(lines, name, true);
+        if (window != nullptr) {
+            window->SaveDesktop(lines, userLayout);
+        } else {
+            WriteStrField(lines, "Status", StatusNoneText);
+        }
+    };
+    for (const std::string_view name : PlacementSections) {
+        if (name == "ObjInspector") {
+            section("BeanSelector", false);
+        }
+        section(name, true);
+    }
+    for (const std::string_view name : KeySectionsBefore) {
+        section(name, false);
+    }
+    WriteSection(lines, "CpuStructure", true);
+    WriteRectField(lines, "Rect", cpuStructureRect);
+    WriteSection(lines, "StrListEditor", true);
+    WriteInt64Field(lines, "WindowWidth", stringListWidth);
+    WriteInt64Field(lines, "WindowHeight", stringListHeight);
+    for (const std::string_view name : KeySectionsAfter) {
+        section(name, false);
+    }
+    if (!userLayout) {
+        WriteSection(lines, OptionsSection, true);
+        TWorkspaceOptions options = m_options;
+        options.KsPrjUndoDepht = context.undoDepth;
+        WriteWorkspaceOptions(lines, options);
+    }
+    WriteSection(lines, EndSection, true);
+    return lines;
+}
+
+std::string TDesktopFile::Apply(TLinesView lines, const TDesktopContext& context) {
+    std::string start = "Untitled.ks";
+    bool userLayout = false;
+    int cursor = 0;
+    try {
+        for (int count = 0; count < MaxDesktopSections; ++count) {
+            const std::string name = NextSectionName(lines, cursor);
+            if (name.empty() || name == EndSection) {
+                break;
+            }
+            if (name == "Desktop") {
+                userLayout = false;
+                start = ReadStrField(lines, cursor, "StartupPrj", "Untitled.ks");
+                if (start.front() != '/') {
+                    start = WithSeparator(context.installRoot) + start;
+                }
+                const TSplitFileName split = SplitFileName(start);
+                m_formerProjectDir = SameText(FileNameNoExt(start), context.projectName) &&
+                                             !SameText(split.directory, context.projectDir)
+                                         ? split.directory
+                                         : std::string();
+            } else if (name == "UserLayout") {
+                userLayout = true;
+            } else if (name == "CpuStructure") {
+                (void)ReadRectField(lines, cursor, "Rect", cpuStructureRect, {});
+            } else if (name == "StrListEditor") {
+                stringListWidth = Int32Field(lines, cursor, "WindowWidth", 320);
+                stringListHeight = Int32Field(lines, cursor, "WindowHeight", 200);
+            } else if (name == OptionsSection) {
+                if (!userLayout) {
+                    ReadWorkspaceOptions(lines, cursor, m_options, context.undoDepth);
+                    if (onOptionsRead) {
+                        onOptionsRead(m_options);
+                    }
+                }
+            } else if (IDesktopSection* section = Find(name)) {
+                section->LoadDesktop(lines, cursor, userLayout);
+            }
+        }
+    } catch (const std::exception&) {
+        // A damaged desktop keeps what was applied before the failing section.
+    }
+    return start;
+}
+
+// --- files --------------------------------------------------------------------------------------
+
+std::string TDesktopFile::ChooseFile(TDesktopMode mode, const TDesktopContext& context) {
+    const std::string folderFile = context.projectDir + std::string(FolderDesktopName);
+    // The data root that holds the file (the user's first).
+    const auto rootFile = [] {
+        const std::optional<std::string> root = DataFiles().FindDataRootPlain(FolderDesktopName);
+        return root ? WithSeparator(*root) + std::string(FolderDesktopName) : std::string();
+    };
+    switch (mode) {
+    case TDesktopMode::ForProject: {
+        const std::string own = context.projectDir + context.projectName + ".dsk";
+        if (!context.projectDir.empty() && FileExists(own)) {
+            return own;
+        }
+        return !context.projectDir.empty() && FileExists(folderFile) ? folderFile : rootFile();
+    }
+    case TDesktopMode::ForDirectory:
+        return !context.projectDir.empty() && FileExists(folderFile) ? folderFile : rootFile();
+    case TDesktopMode::OneGlobal:
+        return rootFile();
+    case TDesktopMode::None:
+        return {};
+    }
+    return {};
+}
+
+std::string TDesktopFile::FileToWrite(TDesktopMode mode, const TDesktopContext& context) {
+    const std::string folder = !context.projectDir.empty() && DirectoryExists(context.projectDir)
+                                   ? WithSeparator(context.projectDir)
+                                   : WithSeparator(context.userDataRoot);
+    switch (mode) {
+    case TDesktopMode::ForProject:
+        if (!context.projectName.empty() && !IsUntitled(context.projectName)) {
+            return folder + context.projectName + ".dsk";
+        }
+        return folder + std::string(FolderDesktopName);
+    case TDesktopMode::ForDirectory:
+        return folder + std::string(FolderDesktopName);
+    case TDesktopMode::OneGlobal:
+        return WithSeparator(context.userDataRoot) + std::string(FolderDesktopName);
+    case TDesktopMode::None:
+        return {};
+    }
+    return {};
+}
+
+std::string TDesktopFile::Read(const std::string& file, const TDesktopContext& context) {
+    if (file.empty() || !FileExists(file)) {
+        if (onArrange) {
+            onArrange();
+        }
+        return "Untitled.ks";
+    }
+    const std::optional<TLines> lines = DataFiles().LoadDataFileFrom(file);
+    if (!lines) {
+        return "Untitled.ks";
+    }
+    return Apply(*lines, context);
+}
+
+std::string TDesktopFile::ChooseAndRead(TDesktopMode mode, const TDesktopContext& context) {
+    if (mode == TDesktopMode::None) {
+        return {};
+    }
+    return Read(ChooseFile(mode, context), context);
+}
+
+bool TDesktopFile::Write(TDesktopMode mode, const TDesktopContext& context, bool userLayout) {
+    if (userLayout) {
+        return SaveStringsAsking(Build(context, true),
+                                 JoinPath(context.userDataRoot, "Config/KS/UserLayout.dsk"));
+    }
+    const std::string file = FileToWrite(mode, context);
+    if (file.empty()) {
+        return false;
+    }
+    // Only the desktop of the user asks to repeat a failing save: the project's are rewritten
+    // with the project anyway.
+    return SaveStringsWithRetry(Build(context, false), file, false,
+                                mode == TDesktopMode::OneGlobal);
+}
+
+// --- default arrangement ------------------------------------------------------------------------
+
+TArrangement ArrangeWindows(const TArrangeInput& in) {
+    const int l = in.workArea.left;
+    const int t = in.workArea.top;
+    const int w = in.workArea.right - in.workArea.left;
+    const int h = in.workArea.bottom - in.workArea.top;
+    TArrangement out;
+    const int mainHeight = in.mainWindow.bottom - in.mainWindow.top;
+    if (in.mainMaximized) {
+        out.mainWindow = {l - 4, t - 4, l - 4 + w + 8, t - 4 + mainHeight};
+    } else if (in.maximize) {
+        out.mainWindow = {-w - 100, -mainHeight - 100, -100, -100};
+    } else {
+        out.mainWindow = {l, t, l + w, t + mainHeight};
+    }
+    const int y = in.maximize ? t - 4 + mainHeight : out.mainWindow.bottom;
+    const int divisor = in.tileCpuAndInspector ? 5 : 4;
+    int panelWidth = 0;
+    if (in.hasPanel) {
+        panelWidth = w / divisor;
+        const int left = in.panelLeft ? l : l + w - panelWidth;
+        out.panel = TRect{left, y, left + panelWidth, t + h};
+    }
+    const int errorsLeft = in.panelLeft && in.hasPanel ? out.panel->right : l;
+    const int errorsHeight = h / 6;
+    out.errors = {errorsLeft, t + h - errorsHeight, errorsLeft + (w - panelWidth), t + h};
+    if (!in.hasCpuWindow) {
+        return out;
+    }
+    const int cpuLeft = in.panelLeft ? l + w / divisor : l;
+    int cpuWidth = w - w / divisor;
+    const int cpuHeight = (t + h - y) - h / 6;
+    if (in.tileCpuAndInspector) {
+        cpuWidth /= 2;
+    }
+    out.cpuWindow = TRect{cpuLeft, y, cpuLeft + cpuWidth, y + cpuHeight};
+    if (!in.hasInspector) {
+        return out;
+    }
+    int inspectorLeft = 0;
+    int inspectorWidth = in.inspectorWidth;
+    if (!in.tileCpuAndInspector && in.hasPanel && panelWidth + cpuWidth < w) {
+        inspectorLeft = in.panelLeft ? panelWidth : w - inspectorWidth - panelWidth;
+    } else if (in.tileCpuAndInspector) {
+        inspectorLeft = out.cpuWindow->right;
+        inspectorWidth = cpuWidth;
+    } else {
+        inspectorLeft = in.panelLeft ? out.cpuWindow->right - inspectorWidth : cpuLeft;
+    }
+    out.inspector = TRect{inspectorLeft, y, inspectorLeft + inspectorWidth, y + cpuHeight};
+    return out;
+}
+
+} // namespace ds

@@ -1,0 +1,177 @@
+#pragma once
+// Desktop files: where the windows are and how they are set up, with the workspace options;
+// one file per project, per project folder, per user or none (the desktop mode), and the user
+// layout that keeps only the windows' places. Each window takes part through its section
+// (IDesktopSection); the default arrangement places the windows when no desktop exists.
+
+#include "shell/settings_files.h"
+
+#include "foundation/form_placement.h"
+#include "foundation/rect.h"
+#include "foundation/sectioned_text.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+inline constexpr int DesktopFileVersion = 855;
+// The desktop of a folder, of the user, and of an untitled project.
+inline constexpr std::string_view FolderDesktopName = "CpuKelvn.dsk";
+inline constexpr std::string_view UserLayoutFile = "Config\\KS\\UserLayout.dsk";
+
+// A window's part of the desktop file.
+class IDesktopSection {
+public:
+    virtual ~IDesktopSection();
+    [[nodiscard]] virtual std::string_view SectionName() const = 0;
+    // Appends the fields; a user layout keeps only the window's place (and layout fields).
+    virtual void SaveDesktop(TLines& lines, bool userLayout) const = 0;
+    // Reads the fields that follow the section's header.
+    virtual void LoadDesktop(TLinesView lines, int& cursor, bool userLayout) = 0;
+};
+
+// A window's section that holds only its placement ("Status", "WindowState", "Rect").
+class TPlacementSection final : public IDesktopSection {
+public:
+    // The form and the work area stay the caller's; normalBounds gives a maximised main
+    // window's normal rectangle (nullptr: none).
+    TPlacementSection(std::string_view name, IPlacedForm& form, const TRect& workArea,
+                      TScreenSize screen)
+        : m_name(name), m_form(form), m_workArea(workArea), m_screen(screen) {}
+    [[nodiscard]] std::string_view SectionName() const override { return m_name; }
+    void SaveDesktop(TLines& lines, bool userLayout) const override;
+    void LoadDesktop(TLinesView lines, int& cursor, bool userLayout) override;
+    void SetWorkArea(const TRect& workArea, TScreenSize screen) {
+        m_workArea = workArea;
+        m_screen = screen;
+    }
+    std::optional<TRect> normalBounds;
+
+private:
+    std::string m_name;
+    IPlacedForm& m_form;
+    TRect m_workArea;
+    TScreenSize m_screen;
+};
+
+// The workspace options of the desktop's section "Options", with their values at program
+// start.
+struct TWorkspaceOptions {
+    bool AutosaveWithProject = false;
+    bool AutosaveBeforeTool = false;
+    std::uint32_t KsPrjUndoDepht = 0;
+    int NumberOfBackupCopies = 0;
+    bool AutoSaveDesktop = false;
+    bool AutoOpenPropEdit = false;
+    bool AutoConnectDevice = false;
+    bool SelectTemplate = false;
+    bool ShowGenProgress = false;
+    bool AutoShowGeneratedSrc = false;
+    bool AutoShowEventModules = false;
+    bool ShowMethodCode = true;
+    bool DragNDropMethodWithParams = false;
+    bool GenerateUndo = false;
+    std::string CpuBitmapFileName;
+    bool CpuBitmapTilled = false;
+    bool ShowProducerLogo = false;
+    bool AutoStartApplicationCode = false;
+    bool ShowSourceLinAfterDbgInit = false;
+    bool RestoreFilesAfterDebug = false;
+
+    friend bool operator==(const TWorkspaceOptions&, const TWorkspaceOptions&) = default;
+};
+
+void WriteWorkspaceOptions(TLines& lines, const TWorkspaceOptions& options);
+// Reads the options in their order with the reading defaults (the undo depth defaults to
+// currentUndoDepth). Throws at a value out of range; the options before it are taken.
+void ReadWorkspaceOptions(TLinesView lines, int& cursor, TWorkspaceOptions& options,
+                          std::uint32_t currentUndoDepth);
+
+// What the desktop is written from and read against.
+struct TDesktopContext {
+    std::string projectDir; // the current project's folder, with a trailing separator
+    std::string projectName;
+    std::string installRoot; // a start project inside it is written relative to it
+    std::string userDataRoot;
+    std::uint32_t undoDepth = 0;
+};
+
+class TDesktopFile final {
+public:
+    TDesktopFile() = default;
+    TDesktopFile(const TDesktopFile&) = delete;
+    TDesktopFile& operator=(const TDesktopFile&) = delete;
+
+    // The window's section takes part while it is registered (the caller keeps it).
+    void Register(IDesktopSection* section);
+    void Unregister(IDesktopSection* section);
+
+    // The lines of the desktop, or of a user layout.
+    [[nodiscard]] TLines Build(const TDesktopContext& context, bool userLayout) const;
+    // Applies the sections in file order and answers the start project ("Untitled.ks" without
+    // one). A damaged section ends the reading; what was applied stays.
+    std::string Apply(TLinesView lines, const TDesktopContext& context);
+
+    // The file the mode reads for the project, empty when none exists (or the mode is none).
+    [[nodiscard]] static std::string ChooseFile(TDesktopMode mode, const TDesktopContext& context);
+    // The file the mode writes; empty for mode none.
+    [[nodiscard]] static std::string FileToWrite(TDesktopMode mode, const TDesktopContext& context);
+
+    // Reads the file; a missing file asks for the default arrangement (onArrange). Answers the
+    // start project.
+    std::string Read(const std::string& file, const TDesktopContext& context);
+    // Chooses the file by the mode and reads it; mode none reads nothing.
+    std::string ChooseAndRead(TDesktopMode mode, const TDesktopContext& context);
+    // Writes the desktop by the mode, or the user layout; false when nothing was written.
+    bool Write(TDesktopMode mode, const TDesktopContext& context, bool userLayout);
+
+    [[nodiscard]] TWorkspaceOptions& Options() { return m_options; }
+    // The folder the desktop's start project lay in when it was the current project moved from
+    // elsewhere; empty otherwise.
+    [[nodiscard]] const std::string& FormerProjectDir() const { return m_formerProjectDir; }
+    // The default arrangement (main window not maximised, panel on the left).
+    std::function<void()> onArrange;
+    // The workspace options were read from a desktop: they take effect.
+    std::function<void(const TWorkspaceOptions&)> onOptionsRead;
+
+    // The string list editor's size and the CPU structure window's remembered rectangle.
+    std::int64_t stringListWidth = 320;
+    std::int64_t stringListHeight = 200;
+    TRect cpuStructureRect;
+
+private:
+    [[nodiscard]] IDesktopSection* Find(std::string_view name) const;
+
+    std::vector<IDesktopSection*> m_sections;
+    TWorkspaceOptions m_options;
+    std::string m_formerProjectDir;
+};
+
+// The default arrangement: the rectangles of the windows that exist.
+struct TArrangeInput {
+    TRect workArea;
+    TRect mainWindow;
+    bool mainMaximized = false;
+    bool maximize = false; // the main window is to be maximised later (put out of sight now)
+    bool panelLeft = true; // the project panel goes to the left side
+    bool tileCpuAndInspector = false;
+    bool hasPanel = true;
+    bool hasCpuWindow = false;
+    bool hasInspector = false;
+    int inspectorWidth = 0;
+};
+struct TArrangement {
+    TRect mainWindow;
+    std::optional<TRect> panel;
+    TRect errors;
+    std::optional<TRect> cpuWindow;
+    std::optional<TRect> inspector;
+};
+[[nodiscard]] TArrangement ArrangeWindows(const TArrangeInput& input);
+
+} // namespace ds

@@ -1,0 +1,297 @@
+// Desktop files: the file each desktop mode reads and writes, the written text, the reading of
+// sections and workspace options (a bad value ends it), user layouts and the default
+// arrangement.
+
+#include "shell/desktop_file.h"
+
+#include "foundation/data_files.h"
+#include "foundation/data_roots.h"
+#include "platform/file_system.h"
+
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+// A window's section that writes one field and records what it read.
+class TRecordingSection final : public IDesktopSection {
+public:
+    explicit TRecordingSection(std::string name) : m_name(std::move(name)) {}
+    std::string_view SectionName() const override { return m_name; }
+    void SaveDesktop(TLines& lines, bool userLayout) const override {
+        WriteStrField(lines, "Status", "Visible");
+        if (!userLayout) {
+            WriteStrField(lines, "Key", value);
+        }
+    }
+    void LoadDesktop(TLinesView lines, int& cursor, bool userLayout) override {
+        loads.push_back(ReadStrField(lines, cursor, "Status", "") + (userLayout ? "/layout" : ""));
+    }
+    std::string value = "1";
+    std::vector<std::string> loads;
+
+private:
+    std::string m_name;
+};
+
+class DesktopFile : public ::testing::Test {
+protected:
+    DesktopFile() {
+        InitDataRoots({m_folder.File("Install"), m_folder.File("Xdg"), m_folder.File("Home")});
+        SetDataFiles(nullptr);
+        MakeDirectories(Project());
+        context.projectDir = Project();
+        context.projectName = "Motor";
+        context.installRoot = m_folder.File("Install");
+        context.userDataRoot = UserDataRoot();
+        context.undoDepth = 16;
+        desktop.Register(&errors);
+    }
+    ~DesktopFile() override { SetDataFiles(nullptr); }
+    [[nodiscard]] std::string Project() const { return m_folder.File("P") + "/"; }
+
+    test::TTestFolder m_folder;
+    TDesktopContext context;
+    TDesktopFile desktop;
+    TRecordingSection errors{"ErrorPanel"};
+};
+
+TEST_F(DesktopFile, TheProjectsDesktopTextByteForByte) {
+    const TLines expected = {
+        "[Version]",
+        "KS_DesktopFileVersion=855",
+        "",
+        "[Desktop]",
+        "StartupPrj=" + Project() + "Motor.ks",
+        "",
+        "[CpuDadarev]",
+        "Status=none",
+        "",
+        "[AppPanel]",
+        "Status=none",
+        "",
+        "[CpuPanel]",
+        "Status=none",
+        "",
+        "[ErrorPanel]",
+        "Status=Visible",
+        "Key=1",
+        "",
+        "[ResourceMeter]",
+        "Status=none",
+        "",
+        "[ObjInspector]",
+        "Status=none",
+        "",
+        "[CpuStructure]",
+        "Rect=[0|0|0|0]",
+        "",
+        "[StrListEditor]",
+        "WindowWidth=320",
+        "WindowHeight=200",
+        "",
+        "[Options]",
+        "AutosaveWithProject=No",
+        "AutosaveBeforeTool=No",
+        "KsPrjUndoDepht=16",
+        "NumberOfBackupCopies=0",
+        "AutoSaveDesktop=No",
+        "AutoOpenPropEdit=No",
+        "AutoConnectDevice=No",
+        "SelectTemplate=No",
+        "ShowGenProgress=No",
+        "AutoShowGeneratedSrc=No",
+        "AutoShowEventModules=No",
+        "ShowMethodCode=Yes",
+        "DragNDropMethodWithParams=No",
+        "GenerateUndo=No",
+        "CpuBitmapFileName=",
+        "CpuBitmapTilled=No",
+        "ShowProducerLogo=No",
+        "AutoStartApplicationCode=No",
+        "ShowSourceLinAfterDbgInit=No",
+        "RestoreFilesAfterDebug=No",
+        "",
+        "[_end_]",
+    };
+    EXPECT_EQ(desktop.Build(context, false), expected);
+
+    // A user layout: no start project, no options, the windows' places only.
+    const TLines layout = desktop.Build(context, true);
+    const TLines head(layout.begin(), layout.begin() + 4);
+    EXPECT_EQ(head, (TLines{"[Version]", "KS_DesktopFileVersion=855", "", "[UserLayout]"}));
+    EXPECT_EQ(std::find(layout.begin(), layout.end(), "[Options]"), layout.end());
+    EXPECT_EQ(std::find(layout.begin(), layout.end(), "Key=1"), layout.end());
+    EXPECT_EQ(layout.back(), "[_end_]");
+
+    // A project below the installation is written relative to it.
+    context.projectDir = m_folder.File("Install/Projects/Motor") + "/";
+    EXPECT_EQ(desktop.Build(context, false)[4], "StartupPrj=Projects/Motor/Motor.ks");
+    context.projectName = "Untitled";
+    EXPECT_EQ(desktop.Build(context, false)[4], "StartupPrj=Untitled.ks");
+}
+
+TEST_F(DesktopFile, EachModeReadsAndWritesItsFile) {
+    struct TRow {
+        const char* name;
+        TDesktopMode mode;
+        std::vector<const char*> files; // present before the choice
+        const char* read;               // the file chosen, "" for none
+        const char* written;
+    };
+    const std::string user = UserDataRoot();
+    const TRow rows[] = {
+        {"project_own",
+         TDesktopMode::ForProject,
+         {"P/Motor.dsk", "P/CpuKelvn.dsk"},
+         "P/Motor.dsk",
+         "P/Motor.dsk"},
+        {"project_folder",
+         TDesktopMode::ForProject,
+         {"P/CpuKelvn.dsk"},
+         "P/CpuKelvn.dsk",
+         "P/Motor.dsk"},
+        {"project_user",
+         TDesktopMode::ForProject,
+         {"Xdg/dadarev-studio/CpuKelvn.dsk"},
+         "Xdg/dadarev-studio/CpuKelvn.dsk",
+         "P/Motor.dsk"},
+        {"project_install",
+         TDesktopMode::ForProject,
+         {"Install/CpuKelvn.dsk"},
+         "Install/CpuKelvn.dsk",
+         "P/Motor.dsk"},
+        {"project_none", TDesktopMode::ForProject, {}, "", "P/Motor.dsk"},
+        {"directory",
+         TDesktopMode::ForDirectory,
+         {"P/Motor.dsk", "P/CpuKelvn.dsk"},
+         "P/CpuKelvn.dsk",
+         "P/CpuKelvn.dsk"},
+        {"global",
+         TDesktopMode::OneGlobal,
+         {"P/CpuKelvn.dsk", "Xdg/dadarev-studio/CpuKelvn.dsk"},
+         "Xdg/dadarev-studio/CpuKelvn.dsk",
+         "Xdg/dadarev-studio/CpuKelvn.dsk"},
+        {"none", TDesktopMode::None, {"P/Motor.dsk"}, "", ""},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const char* file : {"P/Motor.dsk", "P/CpuKelvn.dsk", "Install/CpuKelvn.dsk",
+                                 "Xdg/dadarev-studio/CpuKelvn.dsk"}) {
+            (void)RemoveFile(m_folder.File(file));
+        }
+        for (const char* file : row.files) {
+            m_folder.Write(file, "[Version]\n");
+        }
+        SetDataFiles(nullptr);
+        const std::string chosen = TDesktopFile::ChooseFile(row.mode, context);
+        EXPECT_EQ(chosen, *row.read == '\0' ? std::string() : m_folder.File(row.read));
+        const std::string written = TDesktopFile::FileToWrite(row.mode, context);
+        EXPECT_EQ(written, *row.written == '\0' ? std::string() : m_folder.File(row.written));
+    }
+    // Mode none neither reads nor writes; without any file the windows are arranged.
+    int arranged = 0;
+    desktop.onArrange = [&] { ++arranged; };
+    EXPECT_EQ(desktop.ChooseAndRead(TDesktopMode::None, context), "");
+    EXPECT_FALSE(desktop.Write(TDesktopMode::None, context, false));
+    EXPECT_EQ(arranged, 0);
+    (void)RemoveFile(m_folder.File("P/Motor.dsk"));
+    EXPECT_EQ(desktop.ChooseAndRead(TDesktopMode::ForProject, context), "Untitled.ks");
+    EXPECT_EQ(arranged, 1);
+}
+
+TEST_F(DesktopFile, WrittenDesktopIsReadBack) {
+    desktop.Options().AutoSaveDesktop = true;
+    ASSERT_TRUE(desktop.Write(TDesktopMode::ForProject, context, false));
+    desktop.Options() = TWorkspaceOptions();
+    EXPECT_EQ(desktop.ChooseAndRead(TDesktopMode::ForProject, context), Project() + "Motor.ks");
+    EXPECT_EQ(errors.loads, std::vector<std::string>{"Visible"});
+    EXPECT_TRUE(desktop.Options().AutoSaveDesktop);
+    EXPECT_EQ(desktop.Options().KsPrjUndoDepht, 16U);
+    EXPECT_EQ(desktop.FormerProjectDir(), "");
+
+    // The same project read from another folder: the old folder is remembered.
+    const std::string moved = m_folder.File("New") + "/";
+    MakeDirectories(moved);
+    context.projectDir = moved;
+    EXPECT_EQ(desktop.Read(Project() + "Motor.dsk", context), Project() + "Motor.ks");
+    EXPECT_EQ(desktop.FormerProjectDir(), Project());
+}
+
+TEST_F(DesktopFile, AValueOutOfRangeEndsTheReadingAtItsKey) {
+    TRecordingSection editor("Editor");
+    desktop.Register(&editor);
+    desktop.Options().AutoSaveDesktop = false;
+    desktop.Options().ShowGenProgress = false;
+    const TLines lines = {"[Version]",
+                          "KS_DesktopFileVersion=855",
+                          "[Options]",
+                          "AutosaveWithProject=No",
+                          "AutosaveBeforeTool=Yes",
+                          "KsPrjUndoDepht=3",
+                          "NumberOfBackupCopies=300",
+                          "AutoSaveDesktop=Yes",
+                          "ShowGenProgress=Yes",
+                          "[Editor]",
+                          "Status=Visible",
+                          "[_end_]"};
+    (void)desktop.Apply(lines, context);
+    EXPECT_FALSE(desktop.Options().AutosaveWithProject);
+    EXPECT_TRUE(desktop.Options().AutosaveBeforeTool);
+    EXPECT_EQ(desktop.Options().KsPrjUndoDepht, 3U);
+    EXPECT_FALSE(desktop.Options().AutoSaveDesktop) << "the options after it keep their values";
+    EXPECT_FALSE(desktop.Options().ShowGenProgress);
+    EXPECT_TRUE(editor.loads.empty()) << "the sections after it are not read";
+    desktop.Unregister(&editor);
+}
+
+TEST_F(DesktopFile, AUserLayoutRestoresPlacesOnly) {
+    desktop.Options().AutoSaveDesktop = true;
+    ASSERT_TRUE(desktop.Write(TDesktopMode::ForProject, context, true));
+    const std::string layout = JoinPath(UserDataRoot(), "Config/KS/UserLayout.dsk");
+    ASSERT_TRUE(FileExists(layout));
+    desktop.Options().AutoSaveDesktop = false;
+    const TLines withOptions = {"[UserLayout]", "[ErrorPanel]",        "Status=hiden",
+                                "[Options]",    "AutoSaveDesktop=Yes", "[_end_]"};
+    (void)desktop.Apply(withOptions, context);
+    EXPECT_EQ(errors.loads, std::vector<std::string>{"hiden/layout"});
+    EXPECT_FALSE(desktop.Options().AutoSaveDesktop) << "a layout leaves the options alone";
+}
+
+TEST(ArrangeWindows, DefaultArrangementOn1024By768) {
+    TArrangeInput input;
+    input.workArea = {0, 0, 1024, 768};
+    input.mainWindow = {0, 0, 1024, 118};
+    input.hasCpuWindow = true;
+    input.hasInspector = true;
+    input.inspectorWidth = 300;
+    const TArrangement out = ArrangeWindows(input);
+    ASSERT_TRUE(out.panel);
+    EXPECT_EQ(*out.panel, (TRect{0, 118, 256, 768}));
+    ASSERT_TRUE(out.cpuWindow);
+    EXPECT_EQ(out.cpuWindow->left, 256);
+    EXPECT_EQ(out.cpuWindow->right - out.cpuWindow->left, 768);
+    EXPECT_EQ(out.errors, (TRect{256, 640, 1024, 768}));
+
+    // Tiled: a fifth for the panel, the CPU window and the inspector share the rest.
+    input.tileCpuAndInspector = true;
+    const TArrangement tiled = ArrangeWindows(input);
+    EXPECT_EQ(tiled.panel->right, 204);
+    EXPECT_EQ(tiled.cpuWindow->right - tiled.cpuWindow->left, 410);
+    EXPECT_EQ(tiled.inspector->left, tiled.cpuWindow->right);
+
+    // To be maximised later: out of sight now.
+    input.maximize = true;
+    const TArrangement hidden = ArrangeWindows(input);
+    EXPECT_LT(hidden.mainWindow.left, -99);
+    EXPECT_LT(hidden.mainWindow.top, -99);
+    EXPECT_EQ(hidden.panel->top, -4 + 118);
+}
+
+} // namespace
+} // namespace ds

@@ -1,0 +1,470 @@
+// The project file commands on the shipped data tree with the user folders in a test folder:
+// the load flags, failures, several projects in tabs, Save As with its questions, closing, the
+// remembered dialog folders and the File menu's lists.
+
+#include "shell/project_file_commands.h"
+
+#include "shell/i_multi_project_panel.h"
+#include "shell/shell_services.h"
+
+#include "foundation/i_message_responder.h"
+#include "foundation/message_box.h"
+#include "platform/file_system.h"
+#include "project/project_std.h"
+
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+// Answers the questions in order (No once the script is used up) and records every text.
+class TScriptedAnswers final : public IMessageResponder {
+public:
+    TScriptedAnswers() : m_previous(SetMessageResponder(this)) {}
+    ~TScriptedAnswers() override { (void)SetMessageResponder(m_previous); }
+    TScriptedAnswers(const TScriptedAnswers&) = delete;
+    TScriptedAnswers& operator=(const TScriptedAnswers&) = delete;
+
+    TMessageAnswer Respond(const TMessageRequest& request) override {
+        texts.push_back(request.text);
+        int answer = ModalNo;
+        if (!script.empty()) {
+            answer = script.front();
+            script.pop_front();
+        }
+        return {answer, false};
+    }
+
+    std::deque<int> script;
+    std::vector<std::string> texts;
+
+private:
+    IMessageResponder* m_previous;
+};
+
+class TRecordingFileView final : public IProjectFileView {
+public:
+    std::string RunOpenDialog(const TFileDialogRun& run) override { return Answer(run); }
+    std::string RunSaveDialog(const TFileDialogRun& run) override {
+        if (throwOnSave) {
+            throw std::runtime_error("Disk full");
+        }
+        return Answer(run);
+    }
+    std::string RunFolderDialog(std::string_view, std::string_view directory, bool) override {
+        folderStarts.emplace_back(directory);
+        return Answer({});
+    }
+    void ArrangeWindows() override {}
+    void SetCaption(std::string_view text) override { caption = text; }
+    void ShowProjectWindows() override { ++windowsShown; }
+    void ErrorWindowToFront() override {}
+    void ClearToolMessages() override {}
+
+    std::deque<std::string> answers;
+    std::vector<TFileDialogRun> runs;
+    std::vector<std::string> folderStarts;
+    std::string caption;
+    int windowsShown = 0;
+    bool throwOnSave = false;
+
+private:
+    std::string Answer(const TFileDialogRun& run) {
+        runs.push_back(run);
+        if (answers.empty()) {
+            return {};
+        }
+        std::string answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// Tabs as the multi-project panel keeps them: adding one makes its project current.
+class TRecordingPanel final : public IMultiProjectPanel {
+public:
+    explicit TRecordingPanel(TShellServices& services) : m_services(services) {}
+    int ProjectCount() const override { return static_cast<int>(tabs.size()); }
+    std::string GetProjectFile(int index) const override {
+        return index >= 0 && index < ProjectCount() ? tabs[index]->GetFileName() : std::string();
+    }
+    int FindProject(std::string_view fileName) const override {
+        for (int i = ProjectCount(); i-- > 0;) {
+            if (FileNameNoExtDir(GetProjectFile(i)) == FileNameNoExtDir(std::string(fileName))) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    int SelectedTab() const override { return selected; }
+    void SelectProject(int index) override {
+        selected = index;
+        m_services.ActivateProject(tabs[index]);
+    }
+    void AddProject(std::shared_ptr<TProjectStd> project) override {
+        tabs.push_back(project);
+        SelectProject(ProjectCount() - 1);
+    }
+    void CloseSelectedTab() override {
+        if (ProjectCount() > 1) {
+            tabs.erase(tabs.begin() + selected);
+            SelectProject(selected > 0 ? selected - 1 : 0);
+        }
+    }
+    void ReadMultiProjects() override {}
+    void WriteMultiProjects() override {}
+    bool AskSaveUntitledProjects() override { return true; }
+    bool CloseAllProjects() override { return true; }
+
+    std::vector<std::shared_ptr<TProjectStd>> tabs;
+    int selected = -1;
+
+private:
+    static std::string FileNameNoExtDir(const std::string& file) {
+        return file.substr(0, file.rfind('.'));
+    }
+    TShellServices& m_services;
+};
+
+class ProjectFileCommands : public ::testing::Test {
+protected:
+    ProjectFileCommands()
+        : m_services(TModelStartInputs{{std::string(DS_FIXTURES_DIR) + "/../../data",
+                                        m_folder.File("Xdg"), m_folder.File("Home")}}) {
+        m_services.ReadEnvironmentConfiguration();
+        MakeDirectories(Projects());
+        m_services.SetProjectPanel(&panel);
+        m_services.CreateInitialProject();
+        files().SetView(&view);
+        m_services.Desktop().Register(&m_errorSection);
+    }
+    ~ProjectFileCommands() override {
+        m_services.Desktop().Unregister(&m_errorSection);
+        files().SetView(nullptr);
+        m_services.SetProjectPanel(nullptr);
+    }
+
+    TProjectFileCommands& files() { return m_services.Files(); }
+    TProjectStd& current() { return *m_services.CurrentProject(); }
+    [[nodiscard]] std::string Projects() const {
+        return m_folder.File("Xdg/dadarev-studio/Projects") + "/";
+    }
+    // The sample project copied below the projects folder under the name.
+    std::string Sample(const std::string& name) {
+        const std::string file = Projects() + name + "/" + name + ".ks";
+        m_folder.Write("Xdg/dadarev-studio/Projects/" + name + "/" + name + ".ks",
+                       ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                     "/../../data/Projects/TimerUart/TimerUart.ks"));
+        m_folder.Write("Xdg/dadarev-studio/Projects/" + name + "/" + name + ".dsk",
+                       "[ErrorPanel]\nStatus=hiden\n[_end_]\n");
+        return file;
+    }
+
+    test::TTestFolder m_folder;
+    TShellServices m_services;
+    TRecordingPanel panel{m_services};
+    TRecordingFileView view;
+    TScriptedAnswers answers;
+    // Counts the desktops read: each sample project has its own.
+    class TCountingSection final : public IDesktopSection {
+    public:
+        explicit TCountingSection(int& count) : m_count(count) {}
+        std::string_view SectionName() const override { return "ErrorPanel"; }
+        void SaveDesktop(TLines&, bool) const override {}
+        void LoadDesktop(TLinesView, int&, bool) override { ++m_count; }
+
+    private:
+        int& m_count;
+    };
+    int desktopsRead = 0;
+    TCountingSection m_errorSection{desktopsRead};
+};
+
+TEST_F(ProjectFileCommands, LoadFlagsDecideNameHistoryAndDesktop) {
+    struct TRow {
+        const char* name;
+        std::uint16_t flags;
+        const char* fileName; // relative to the projects folder
+        bool history;
+        bool desktop;
+    };
+    const TRow rows[] = {
+        {"open", TProjectLoadFlags::Open, "Motor/Motor.ks", true, true},
+        {"start_up", 0, "Motor/Motor.ks", false, true},
+        // The loader of a template leaves the new project untitled in the template's folder.
+        {"template", TProjectLoadFlags::NewFromTemplate, "Motor/Untitled.ks", false, false},
+        {"import", TProjectLoadFlags::Import, "Untitled.ks", false, false},
+        {"no_desktop_history", 0x180, "Motor/Motor.ks", true, false},
+    };
+    const std::string sample = Sample("Motor");
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(files().CloseProject(false));
+        m_services.History() = TOpenHistory();
+        desktopsRead = 0;
+        EXPECT_TRUE(files().LoadProject(sample, nullptr, row.flags));
+        EXPECT_EQ(current().GetFileName(), Projects() + row.fileName);
+        EXPECT_EQ(m_services.History().Entries() == std::vector<std::string>{sample}, row.history);
+        EXPECT_EQ(desktopsRead, row.desktop ? 1 : 0);
+        EXPECT_GT(current().GetBean(0) != nullptr ? 1 : 0, 0) << "the beans were read";
+        EXPECT_FALSE(files().Loading());
+    }
+    EXPECT_EQ(panel.ProjectCount(), 1) << "each load went into the untitled project";
+}
+
+TEST_F(ProjectFileCommands, AFailedLoadEmptiesTheProjectAndNamesItUntitled) {
+    const std::string gone = Projects() + "Gone/Gone.ks";
+    EXPECT_FALSE(files().LoadProject(gone, nullptr, TProjectLoadFlags::Open));
+    ASSERT_EQ(answers.texts.size(), 1U);
+    EXPECT_EQ(answers.texts[0].rfind("Cannot load project from file: \"" + gone + "\"\r (", 0), 0U)
+        << answers.texts[0];
+    EXPECT_EQ(answers.texts[0].back(), ')');
+    EXPECT_EQ(current().GetFileName(), Projects() + "Untitled.ks");
+    EXPECT_TRUE(m_services.History().Entries().empty());
+
+    // A file named "Untitled" is refused without a word.
+    EXPECT_FALSE(files().LoadProject(Projects() + "untitled.KS", nullptr, TProjectLoadFlags::Open));
+    EXPECT_EQ(answers.texts.size(), 1U);
+}
+
+TEST_F(ProjectFileCommands, AnotherFileGetsATabAndAnOpenOneIsReloadedOnlyAfterYes) {
+    const std::string motor = Sample("Motor");
+    const std::string pump = Sample("Pump");
+    ASSERT_TRUE(files().OpenProjectFile(motor));
+    EXPECT_EQ(panel.ProjectCount(), 1) << "the untitled project took the first file";
+    ASSERT_TRUE(files().OpenProjectFile(pump));
+    ASSERT_EQ(panel.ProjectCount(), 2);
+    EXPECT_EQ(current().GetName(), "Pump");
+    EXPECT_EQ(view.caption.rfind("Dadarev Studio [Pump], ", 0), 0U) << view.caption;
+
+    // No: only the tab changes.
+    TProjectStd* const motorProject = panel.tabs[0].get();
+    motorProject->SetModifiedFlag(true);
+    EXPECT_FALSE(files().OpenProjectFile(motor));
+    EXPECT_EQ(answers.texts.back(), "Reload current project?\r(" + motor + ")");
+    EXPECT_EQ(panel.selected, 0);
+    EXPECT_TRUE(motorProject->Modified());
+
+    // Yes: the project of the tab reads its file again (after the save question, answered No).
+    answers.script = {ModalYes, ModalNo};
+    EXPECT_TRUE(files().OpenProjectFile(motor));
+    EXPECT_EQ(panel.ProjectCount(), 2);
+    EXPECT_EQ(m_services.CurrentProject(), motorProject);
+    EXPECT_FALSE(motorProject->Modified());
+    EXPECT_EQ(answers.texts.back(), "Save current project before closing?\r(" + motor + ")");
+
+    // The File menu lists both tabs and both history entries, most recent first.
+    const std::vector<TNumberedItem> opened = files().OpenedProjectItems();
+    ASSERT_EQ(opened.size(), 2U);
+    EXPECT_EQ(opened[0].caption, "&1. " + motor);
+    EXPECT_EQ(opened[1].caption, "&2. " + pump);
+    files().OpenedProjectChosen(opened[1].caption);
+    EXPECT_EQ(panel.selected, 1);
+    const std::vector<TNumberedItem> recent = files().RecentProjectItems();
+    ASSERT_EQ(recent.size(), 2U);
+    EXPECT_EQ(recent[0].file, motor);
+
+    // Closing the current project empties it and removes its tab.
+    EXPECT_TRUE(files().CloseProject(true));
+    EXPECT_EQ(panel.ProjectCount(), 1);
+    EXPECT_EQ(current().GetName(), "Motor");
+}
+
+TEST_F(ProjectFileCommands, NumberedCaptionsAndRecentListWithoutMissingFiles) {
+    EXPECT_EQ(NumberedCaption(9, "a.ks"), "&9. a.ks");
+    EXPECT_EQ(NumberedCaption(10, "b.ks"), "10. b.ks");
+    const std::string motor = Sample("Motor");
+    m_services.History().Add(Projects() + "Gone/Gone.ks");
+    m_services.History().Add(motor);
+    const std::vector<TNumberedItem> recent = files().RecentProjectItems();
+    ASSERT_EQ(recent.size(), 1U);
+    EXPECT_EQ(recent[0].caption, "&1. " + motor);
+    EXPECT_EQ(m_services.History().Entries(), std::vector<std::string>{motor})
+        << "a file that no longer exists leaves the history";
+    EXPECT_TRUE(files().HistoryItemChosen(recent[0].caption));
+    EXPECT_EQ(current().GetFileName(), motor);
+}
+
+TEST_F(ProjectFileCommands, SaveAsAsksForASeparateFolder) {
+    struct TRow {
+        const char* name;
+        bool subfolder;
+        bool projectInIt;
+        int answer;
+        const char* middle; // the question's words after the subfolder's name
+        bool saved;
+        bool inSubfolder;
+    };
+    const TRow rows[] = {
+        {"new_subfolder_yes", false, false, ModalYes, "create new subdirectory", true, true},
+        {"existing_subfolder_no", true, false, ModalNo, "use existing subdirectory", true, false},
+        {"existing_project_yes", true, true, ModalYes, "use existing subdirectory", true, true},
+        {"cancel", false, false, ModalCancel, "create new subdirectory", false, false},
+    };
+    int round = 0;
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string name = "Motor" + std::to_string(++round);
+        const std::string chosen = Projects() + name + ".ks";
+        const std::string inSub = Projects() + name + "/" + name + ".ks";
+        if (row.subfolder) {
+            MakeDirectories(Projects() + name);
+        }
+        if (row.projectInIt) {
+            m_folder.Write("Xdg/dadarev-studio/Projects/" + name + "/" + name + ".ks", "old");
+        }
+        ASSERT_TRUE(files().CloseProject(false));
+        view.answers = {chosen};
+        answers.script = {row.answer};
+        answers.texts.clear();
+        EXPECT_EQ(files().SaveProject(), row.saved);
+        ASSERT_EQ(answers.texts.size(), 1U);
+        const std::string& question = answers.texts[0];
+        EXPECT_EQ(question.rfind("It is recommended to save project into separate directory. "
+                                 "Do you want to " +
+                                     std::string(row.middle) + " \"" + name + "\"",
+                                 0),
+                  0U)
+            << question;
+        EXPECT_NE(question.find("\"" + inSub +
+                                "\"?\r\nIf you select NO, the project will be "
+                                "saved as \"" +
+                                chosen + "\"."),
+                  std::string::npos)
+            << question;
+        EXPECT_EQ(question.find("overwrite the project") != std::string::npos, row.projectInIt);
+        if (row.saved) {
+            EXPECT_EQ(current().GetFileName(), row.inSubfolder ? inSub : chosen);
+            EXPECT_TRUE(FileExists(current().GetFileName()));
+            EXPECT_EQ(m_services.History().Entries().front(), current().GetFileName());
+        } else {
+            EXPECT_EQ(current().GetFileName(), Projects() + "Untitled.ks");
+            EXPECT_FALSE(FileExists(chosen));
+            EXPECT_FALSE(FileExists(inSub));
+        }
+    }
+    ASSERT_FALSE(view.runs.empty());
+    EXPECT_EQ(view.runs[0].title, "Save Project As");
+    EXPECT_EQ(view.runs[0].directory, Projects());
+    EXPECT_EQ(view.runs[0].filter, SaveProjectFilter);
+}
+
+TEST_F(ProjectFileCommands, SaveAsUntitledRepeatsTheDialogAfterTheMessage) {
+    view.answers = {Projects() + "Untitled.ks"};
+    EXPECT_FALSE(files().SaveProjectAs(false, true));
+    ASSERT_GE(answers.texts.size(), 1U);
+    EXPECT_EQ(answers.texts[0],
+              "Project can't be saved as \"Untitled\", plase choose another name ...");
+    EXPECT_EQ(view.runs.size(), 2U) << "the dialog came back and was cancelled";
+}
+
+TEST_F(ProjectFileCommands, SaveAsCopyKeepsTheProjectItsNameAndItsRecoveryCopy) {
+    const std::string motor = Sample("Motor");
+    ASSERT_TRUE(files().OpenProjectFile(motor));
+    current().SetModifiedFlag(true);
+    const std::string recovery = current().RecoveryCopyName();
+    m_folder.Write("Xdg/dadarev-studio/Projects/Motor/Motor.~ks", "recovery");
+    ASSERT_TRUE(FileExists(recovery));
+    const std::string copy = Projects() + "Motor/Spare.ks";
+    view.answers = {copy};
+    answers.script = {ModalNo, ModalNo, ModalNo, ModalNo};
+    EXPECT_TRUE(files().SaveProjectAs(true, false));
+    EXPECT_TRUE(FileExists(copy));
+    EXPECT_EQ(current().GetFileName(), motor);
+    EXPECT_TRUE(current().Modified());
+    EXPECT_TRUE(FileExists(recovery)) << "the project stays modified under its name";
+
+    // Copy mode refuses an untitled project.
+    ASSERT_TRUE(files().CloseProject(false));
+    view.runs.clear();
+    EXPECT_FALSE(files().SaveProjectAs(true, false));
+    EXPECT_TRUE(view.runs.empty());
+}
+
+TEST_F(ProjectFileCommands, AnExceptionDuringSaveAsIsShown) {
+    view.throwOnSave = true;
+    EXPECT_FALSE(files().SaveProject());
+    ASSERT_EQ(answers.texts.size(), 1U);
+    EXPECT_EQ(answers.texts[0], "Disk full");
+}
+
+TEST_F(ProjectFileCommands, CloseAsksForAModifiedProjectAndCancelKeepsIt) {
+    const std::string motor = Sample("Motor");
+    ASSERT_TRUE(files().OpenProjectFile(motor));
+    current().SetModifiedFlag(true);
+    answers.script = {ModalCancel};
+    EXPECT_FALSE(files().CloseProject(true));
+    EXPECT_EQ(answers.texts.back(), "Save current project before closing?\r(" + motor + ")");
+    EXPECT_EQ(current().GetFileName(), motor);
+    EXPECT_TRUE(current().Modified());
+
+    answers.script = {ModalNo};
+    EXPECT_TRUE(files().CloseProject(true));
+    EXPECT_EQ(current().GetFileName(), Projects() + "Untitled.ks");
+
+    // An untitled project shows only its file name.
+    current().SetModifiedFlag(true);
+    answers.script = {ModalCancel};
+    EXPECT_FALSE(files().CloseProject(true));
+    EXPECT_EQ(answers.texts.back(), "Save current project before closing?\r(Untitled.ks)");
+}
+
+TEST_F(ProjectFileCommands, PurposesWithTrailingDigitsShareOneFolder) {
+    EXPECT_EQ(PurposeKey("PRJ@12"), "PRJ@");
+    EXPECT_EQ(PurposeKey("123"), "unknown#");
+    const std::string folder = m_folder.File("Docs") + "/";
+    TFileDialogRequest request;
+    request.purpose = "DOC@1";
+    request.title = "Open";
+    request.defaultExtension = "txt";
+    request.baseDirectory = Projects();
+    view.answers = {folder + "a.txt"};
+    EXPECT_EQ(files().ExecuteOpenDialog(request), folder + "a.txt");
+    request.purpose = "DOC@2";
+    EXPECT_EQ(files().ExecuteOpenDialog(request), "");
+    ASSERT_EQ(view.runs.size(), 2U);
+    EXPECT_EQ(view.runs[0].directory, Projects());
+    EXPECT_EQ(view.runs[1].directory, folder) << "remembered under the shared key";
+    EXPECT_EQ(view.runs[1].fileName, "a.txt") << "the name of the previous use";
+    request.startFileName = "notes";
+    (void)files().ExecuteOpenDialog(request);
+    EXPECT_EQ(view.runs[2].fileName, "notes.txt");
+    request.startFileName = ":";
+    (void)files().ExecuteOpenDialog(request);
+    EXPECT_EQ(view.runs[3].fileName, "");
+}
+
+TEST_F(ProjectFileCommands, TheFolderDialogKeepsPurposesWithDigitsApart) {
+    const std::string chosen = m_folder.File("Out");
+    std::string directory = Projects();
+    view.answers = {chosen};
+    EXPECT_TRUE(files().BrowseForFolder("OUT@1", true, directory, "Output"));
+    EXPECT_EQ(directory, chosen);
+    std::string other = Projects();
+    EXPECT_FALSE(files().BrowseForFolder("OUT@2", true, other, "Output"));
+    std::string same = Projects();
+    EXPECT_FALSE(files().BrowseForFolder("OUT@1", true, same, "Output"));
+    EXPECT_EQ(view.folderStarts,
+              (std::vector<std::string>{Projects().substr(0, Projects().size() - 1),
+                                        Projects().substr(0, Projects().size() - 1), chosen}));
+    EXPECT_EQ(same, chosen) << "the remembered folder replaced the given one";
+}
+
+TEST_F(ProjectFileCommands, CaptionFollowsTheDebuggerState) {
+    EXPECT_EQ(DebugStateText(4), "Debugger: STOPPED");
+    EXPECT_EQ(DebugStateText(0x85), "Debugger: RUNNING");
+    EXPECT_EQ(DebugStateText(7), "");
+    files().debugState = 6;
+    EXPECT_EQ(files().Caption(), "Dadarev Studio [Untitled], Debugger: TRACING");
+}
+
+} // namespace
+} // namespace ds

@@ -1,0 +1,181 @@
+// The program with its project panel, offscreen: projects opened in tabs come back at the next
+// start, the one selected at the end loaded and current, the others loading when first chosen.
+
+#include "shell/ui/program_host.h"
+
+#include "foundation/message_box.h"
+#include "platform/file_system.h"
+#include "project/project_std.h"
+#include "projectui/ui/error_win.h"
+#include "projectui/ui/project_panel.h"
+#include "projectui/ui/project_panel_program.h"
+
+#include "support/test_folder.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDevice>
+#include <QMenu>
+#include <QRect>
+#include <QTabBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+class ProgramProjects : public ::testing::Test {
+protected:
+    ProgramProjects()
+        : m_roots{std::string(DS_FIXTURES_DIR) + "/../../data", m_folder.File("Data"),
+                  m_folder.File("Home")} {
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+            m_runtime = runtime;
+        }
+        const std::string runtime = m_folder.File("Run");
+        MakeDirectories(runtime);
+        QFile::setPermissions(QString::fromStdString(runtime), QFileDevice::ReadOwner |
+                                                                   QFileDevice::WriteOwner |
+                                                                   QFileDevice::ExeOwner);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        InitDataRoots(m_roots);
+        // A question closes at once (No, or Cancel where offered): the test never waits.
+        m_modalWatch.setInterval(10);
+        QObject::connect(&m_modalWatch, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();
+            }
+        });
+        m_modalWatch.start();
+    }
+    ~ProgramProjects() override {
+        if (m_runtime) {
+            setenv("XDG_RUNTIME_DIR", m_runtime->c_str(), 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+    }
+
+    // A program's windows made as the main block makes them, and the first activation run.
+    std::unique_ptr<TProgramHost> Start() {
+        auto host = std::make_unique<TProgramHost>(std::vector<std::string>{}, m_roots,
+                                                   MakeProgramErrorWindow, MakeProgramProjectPanel);
+        for (const std::string_view window : PermanentWindowsCreationOrder()) {
+            if (window == "TResMeterWin") {
+                host->CreateInitialProject();
+            }
+            if (host->CreateWindow(window) && window == ErrorWindowClass) {
+                host->BindErrorWindow();
+            }
+        }
+        EXPECT_EQ(StopCode(), 0);
+        host->MainPanel()->FirstActivation();
+        QApplication::processEvents();
+        return host;
+    }
+
+    static void End(TProgramHost& host) {
+        EXPECT_TRUE(host.MainPanel()->Presenter().CloseQuery());
+        for (const std::string_view window : WindowsReleaseOrder()) {
+            host.ReleaseWindow(window);
+        }
+        host.ReleaseWindow(MainWindowClass);
+    }
+
+    static TProjectPanel* PanelWindow(TProgramHost& host) {
+        return host.MainPanel()->findChild<TProjectPanel*>(QString(), Qt::FindDirectChildrenOnly);
+    }
+
+    std::string Sample(const std::string& name) {
+        const std::string rel = "Data/dadarev-studio/Projects/" + name + "/" + name + ".ks";
+        m_folder.Write(rel, ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                          "/../../data/Projects/TimerUart/TimerUart.ks"));
+        return m_folder.File(rel);
+    }
+
+    test::TTestFolder m_folder;
+    TDataRootInputs m_roots;
+    std::optional<std::string> m_runtime;
+    QTimer m_modalWatch;
+};
+
+TEST_F(ProgramProjects, TwoOpenProjectsComeBackInTheirTabsAtTheNextStart) {
+    const std::string motor = Sample("Motor");
+    const std::string pump = Sample("Pump");
+    {
+        std::unique_ptr<TProgramHost> host = Start();
+        TShellServices& services = host->Services();
+        ASSERT_TRUE(services.Files().OpenProjectFile(motor));
+        services.CurrentProject()->SetModifiedFlag(false);
+        ASSERT_TRUE(services.Files().OpenProjectFile(pump));
+        services.CurrentProject()->SetModifiedFlag(false);
+        ASSERT_EQ(services.Panel().ProjectCount(), 2);
+        TProjectPanel* panel = PanelWindow(*host);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->Tabs()->count(), 2);
+        EXPECT_EQ(panel->Tabs()->tabText(1).toStdString(), "Pump");
+        EXPECT_EQ(host->MainPanel()->windowTitle().toStdString().rfind("Dadarev Studio [Pump]", 0),
+                  0U);
+
+        // The File menu lists both open projects.
+        host->MainPanel()->FileMenuOpening();
+        QMenu* opened = nullptr;
+        for (QAction* action : host->MainPanel()->FileMenu()->actions()) {
+            if (action->menu() != nullptr && action->text() == QStringLiteral("Opened &Projects")) {
+                opened = action->menu();
+            }
+        }
+        ASSERT_NE(opened, nullptr);
+        ASSERT_EQ(opened->actions().size(), 2);
+        EXPECT_EQ(opened->actions()[0]->text().toStdString(), "&1. " + motor);
+
+        // The desktop saved with the project keeps the Errors window's place.
+        services.Desktop().Options().AutoSaveDesktop = true;
+        host->ErrorWindow()->show();
+        host->ErrorWindow()->setGeometry(100, 300, 500, 200);
+        QApplication::processEvents();
+        End(*host);
+    }
+    const std::string config = m_folder.File("Data/dadarev-studio/Config/KS/");
+    ASSERT_TRUE(FileExists(config + "MultiProjects.dsk"));
+    EXPECT_EQ(ReadFileBytes(config + "MultiProjects.dsk"),
+              "MultipleProjectsOpened=1\nM_Prj=" + motor + "\n");
+    EXPECT_NE(ReadFileBytes(config + "KS_last.ini").find(pump), std::string::npos)
+        << ReadFileBytes(config + "KS_last.ini");
+
+    EXPECT_TRUE(FileExists(m_folder.File("Data/dadarev-studio/Projects/Pump/Pump.dsk")));
+
+    std::unique_ptr<TProgramHost> host = Start();
+    TShellServices& services = host->Services();
+    EXPECT_EQ(host->ErrorWindow()->geometry(), QRect(100, 300, 500, 200));
+    IMultiProjectPanel& tabs = services.Panel();
+    ASSERT_EQ(tabs.ProjectCount(), 2);
+    ASSERT_NE(services.CurrentProject(), nullptr);
+    EXPECT_EQ(services.CurrentProject()->GetFileName(), pump) << "the last project is current";
+    const int motorTab = tabs.FindProject(motor);
+    ASSERT_GE(motorTab, 0);
+    TProjectPanel* panel = PanelWindow(*host);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Tabs()->count(), 2);
+    EXPECT_EQ(panel->Tabs()->tabText(motorTab).toStdString(), "Motor");
+
+    // The listed project loads when its tab is first chosen.
+    panel->Tabs()->setCurrentIndex(motorTab);
+    QApplication::processEvents();
+    EXPECT_EQ(tabs.SelectedTab(), motorTab);
+    ASSERT_NE(services.CurrentProject(), nullptr);
+    EXPECT_EQ(services.CurrentProject()->GetFileName(), motor);
+    EXPECT_NE(services.CurrentProject()->GetBean(0), nullptr);
+    services.CurrentProject()->SetModifiedFlag(false);
+    End(*host);
+}
+
+} // namespace
+} // namespace ds
