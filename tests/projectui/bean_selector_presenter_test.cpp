@@ -1,0 +1,536 @@
+#include "projectui/bean_selector_presenter.h"
+
+#include "projectui/bean_selector_fixture.h"
+
+#include "foundation/i_message_responder.h"
+#include "foundation/message_box.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace ds::test {
+namespace {
+
+// Answers from a script (Yes when empty) and records the texts.
+class TAnswers final : public IMessageResponder {
+public:
+    TAnswers() : m_previous(SetMessageResponder(this)) {}
+    ~TAnswers() override { SetMessageResponder(m_previous); }
+    TAnswers(const TAnswers&) = delete;
+    TAnswers& operator=(const TAnswers&) = delete;
+    TMessageAnswer Respond(const TMessageRequest& request) override {
+        texts.push_back(request.text);
+        int answer = ModalYes;
+        if (!answers.empty()) {
+            answer = answers.front();
+            answers.pop_front();
+        }
+        return {answer, false};
+    }
+    std::deque<int> answers;
+    std::vector<std::string> texts;
+
+private:
+    IMessageResponder* m_previous;
+};
+
+// The tree as indented lines; "*" marks a template row, "~" a greyed icon, "#N" an image of a
+// peripheral other than the folder.
+void DumpInto(const TSelectorNode& node, int depth, std::vector<std::string>& lines) {
+    for (const auto& child : node.children) {
+        std::string line(static_cast<std::size_t>(depth) * 2, ' ');
+        line += child->text;
+        if (child->isTemplate) {
+            line += " *";
+        }
+        if (!child->imageEnabled) {
+            line += " ~";
+        }
+        if (child->kind == TSelectorNodeKind::Peripheral && child->image != SelectorFolderImage) {
+            line += " #" + std::to_string(child->image);
+        }
+        lines.push_back(line);
+        DumpInto(*child, depth + 1, lines);
+    }
+}
+
+std::vector<std::string> Dump(const TSelectorNode& node) {
+    std::vector<std::string> lines;
+    DumpInto(node, 0, lines);
+    return lines;
+}
+
+class BeanSelector : public ::testing::Test {
+protected:
+    TBeanSelectorPresenter& Open(bool modal = false) {
+        m_selector = std::make_unique<TBeanSelectorPresenter>(view, host, modal);
+        m_selector->UpdateLock(true);
+        return *m_selector;
+    }
+    TSelectorNode* Find(std::string_view path) { return m_selector->FindByPath(path); }
+
+    // The sample target CPU's allocation list: hidden and placeholder devices, a timer group of
+    // two channels, a serial channel and a device only an uninstalled bean can use.
+    void UseTargetCpu() {
+        host.target = "Davez";
+        host.family = "DVZ";
+        host.devices["Davez"] = {"*", "#~none~#", "`HIDDEN", "TPM0", "TPM1", "UART0", "PTA"};
+        host.deviceBeans["Davez/*"] = {{"TimerInt", ""}, {"AsynchroSerial", ""}};
+        host.deviceBeans["Davez/`HIDDEN"] = {{"TimerInt", ";x"}};
+        host.deviceBeans["Davez/#~none~#"] = {{"TimerInt", ";x"}};
+        host.deviceBeans["Davez/TPM0"] = {{"TimerInt", "Compare,Capture;TPM0"}};
+        host.deviceBeans["Davez/TPM1"] = {{"TimerInt", "Compare;TPM1"}};
+        host.deviceBeans["Davez/UART0"] = {{"AsynchroSerial", ";UART0"}, {"Missing", ";UART0"}};
+        host.deviceBeans["Davez/PTA"] = {{"Missing", ";PTA"}};
+        host.timerGroups = {{"TPM", {"TPM0", "TPM1"}}, {"EMPTY", {}}};
+        host.features["TPM"] = {"TCOUNTER"};
+        host.features["UART0"] = {"SERIAL", "TCOUNTER"};
+        host.kssl = TLines{"[UART0]",         "Method=SendChar", "Hint=Sends ", "Hint=a char",
+                           "Method=RecvChar", "[_end_]",         "[TPM0]",      "Method=Never"};
+    }
+
+    TSelectorCatalogue catalogue;
+    TRecordingSelectorView view;
+    TRecordingSelectorHost host;
+    std::unique_ptr<TBeanSelectorPresenter> m_selector;
+};
+
+TEST_F(BeanSelector, CategoriesListEachTypeUnderEachCategory) {
+    const auto& selector = Open();
+    const std::vector<std::string> expected = {
+        "CPU",           "  Davez",      "    Davez", "    DavezFast [Davez] *",
+        "Misc",          "  ThreeCats",  "SERIAL",    "  AsynchroSerial",
+        "  ThreeCats",   "Timers",       "  Basic",   "    MyTimer [TimerInt] *",
+        "    ThreeCats", "    TimerInt", "  OneCat",  "  onecat *",
+    };
+    EXPECT_EQ(Dump(selector.Root()), expected);
+    // The category's spelling and hint come from the categories list.
+    const TSelectorNode* serial = Find("SERIAL");
+    ASSERT_NE(serial, nullptr);
+    EXPECT_EQ(serial->kind, TSelectorNodeKind::CategoryFolder);
+    EXPECT_NE(serial->hint.find("channels"), std::string::npos);
+    EXPECT_EQ(serial->hint.find("<b>"), std::string::npos);
+    EXPECT_EQ(Find("Misc")->hint, "");
+    EXPECT_EQ(selector.TabCount(), 4);
+}
+
+TEST_F(BeanSelector, PreferredTemplatesHideTheirBases) {
+    host.preferTemplates = true;
+    auto& selector = Open();
+    const std::vector<std::string> categories = {
+        "CPU",         "  Davez", "    DavezFast [Davez] *",  "Misc",
+        "  ThreeCats", "SERIAL",  "  AsynchroSerial",         "  ThreeCats",
+        "Timers",      "  Basic", "    MyTimer [TimerInt] *", "    ThreeCats",
+        "  onecat *",
+    };
+    EXPECT_EQ(Dump(selector.Root()), categories);
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::Alphabet));
+    const std::vector<std::string> alphabet = {"DavezFast [Davez] *", "MyTimer [TimerInt] *",
+                                               "onecat *"};
+    EXPECT_EQ(Dump(selector.Root()), alphabet);
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::OnChip));
+    const std::vector<std::string> onChip = {"All Chips", "  Davez", "    DavezFast *",
+                                             "      #> Loading, please wait ..."};
+    EXPECT_EQ(Dump(selector.Root()), onChip);
+}
+
+TEST_F(BeanSelector, AlphabetAndKeywordModes) {
+    auto& selector = Open();
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::Alphabet));
+    const std::vector<std::string> alphabet = {"AsynchroSerial",
+                                               "Davez",
+                                               "DavezFast [Davez] *",
+                                               "MyTimer [TimerInt] *",
+                                               "NoCategory",
+                                               "OneCat",
+                                               "onecat *",
+                                               "ThreeCats",
+                                               "TimerInt"};
+    EXPECT_EQ(Dump(selector.Root()), alphabet);
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::Keywords));
+    // A template without keywords takes its base's; a keyword nobody has is dropped.
+    const std::vector<std::string> keywords = {"interrupt", "  MyTimer [TimerInt] *", "  TimerInt",
+                                               "timer",     "  MyTimer [TimerInt] *", "  TimerInt",
+                                               "uart",      "  AsynchroSerial"};
+    EXPECT_EQ(Dump(selector.Root()), keywords);
+}
+
+TEST_F(BeanSelector, EmptyKeywordsLeaveTwoTabs) {
+    Catalogue().BeanKeywords = std::vector<std::string>{};
+    auto& selector = Open();
+    EXPECT_EQ(selector.TabCount(), 2);
+    EXPECT_FALSE(selector.SetMode(TSelectorMode::Alphabet));
+    EXPECT_EQ(selector.Mode(), TSelectorMode::Categories);
+}
+
+TEST_F(BeanSelector, CpuFilterUsesTheTargetCpu) {
+    catalogue.Bean("DavezOnly", {}).PrphSettingsForCpu = "Davez";
+    auto& fam = catalogue.Bean("FamilyBean", {});
+    fam.PeripheralFamilies = std::vector<std::string>{"OTHER"};
+    auto& selector = Open();
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::Alphabet));
+    auto shown = [&](std::string_view name) { return Find(name) != nullptr; };
+    // Without a target CPU: CPU-dependent descriptions hidden, family ones shown.
+    EXPECT_FALSE(shown("DavezOnly"));
+    EXPECT_TRUE(shown("FamilyBean"));
+    EXPECT_EQ(selector.FilterHint(),
+              "If pressed, only beans for the target CPU are shown and all others are hidden.\r"
+              "WARNING: The filter has no efect until the target CPU is selected.");
+    // With one: only what its allocation list allows ("*") and its family.
+    UseTargetCpu();
+    host.deviceBeans["Davez/*"].push_back({"DavezOnly", ""});
+    selector.RebuildTree();
+    EXPECT_TRUE(shown("DavezOnly"));
+    EXPECT_FALSE(shown("FamilyBean"));
+    EXPECT_FALSE(shown("OneCat"));
+    EXPECT_TRUE(shown("TimerInt"));
+    EXPECT_TRUE(shown("MyTimer [TimerInt]"));
+    EXPECT_TRUE(shown("Davez"));
+    EXPECT_EQ(selector.FilterHint().find("WARNING"), std::string::npos);
+    // Off: everything.
+    selector.ToggleCpuFilter();
+    EXPECT_FALSE(view.filter);
+    EXPECT_TRUE(shown("FamilyBean"));
+    EXPECT_TRUE(shown("OneCat"));
+}
+
+TEST_F(BeanSelector, ExpansionSurvivesTabSwitchesButAllChipsComesBackCollapsed) {
+    UseTargetCpu();
+    auto& selector = Open();
+    selector.SetExpanded(*Find("Timers"), true);
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::Alphabet));
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::Categories));
+    EXPECT_TRUE(Find("Timers")->expanded);
+    EXPECT_FALSE(Find("SERIAL")->expanded);
+
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::OnChip));
+    EXPECT_FALSE(view.panelsShown);
+    selector.RunPendingRefresh();
+    selector.SetExpanded(*Find("Davez"), true);
+    selector.SetExpanded(*Find("All Chips"), true);
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::Categories));
+    EXPECT_TRUE(view.panelsShown);
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::OnChip));
+    selector.RunPendingRefresh();
+    EXPECT_TRUE(Find("Davez")->expanded);
+    EXPECT_FALSE(Find("All Chips")->expanded);
+}
+
+TEST_F(BeanSelector, FocusFallsBackToTheFirstRowWhenItsPathIsGone) {
+    auto& selector = Open();
+    selector.SelectByPath("Timers-Basic-TimerInt");
+    ASSERT_EQ(selector.Focused(), Find("Timers-Basic-TimerInt"));
+    EXPECT_TRUE(Find("Timers")->expanded);
+    EXPECT_TRUE(view.addEnabled);
+    selector.RebuildTree();
+    EXPECT_EQ(selector.Focused(), Find("Timers-Basic-TimerInt"));
+    Catalogue().InstalledBeans->erase(Catalogue().InstalledBeans->begin() + 3);
+    selector.RebuildTree();
+    EXPECT_EQ(Find("Timers-Basic-TimerInt"), nullptr);
+    EXPECT_EQ(selector.Focused(), selector.Root().children.front().get());
+    EXPECT_FALSE(view.addEnabled);
+}
+
+TEST_F(BeanSelector, ModalInstanceLeavesTheToolWindowsListenerAlone) {
+    auto tool = std::make_unique<TBeanSelectorPresenter>(view, host, false);
+    tool->UpdateLock(true);
+    {
+        TRecordingSelectorView modalView;
+        TBeanSelectorPresenter modal(modalView, host, true);
+        modal.UpdateLock(true);
+    }
+    const int before = view.trees;
+    NotifyCatalogueListeners();
+    EXPECT_EQ(view.trees, before + 1);
+    tool.reset();
+    // A destroyed selector is called no more.
+    NotifyCatalogueListeners();
+    EXPECT_EQ(view.trees, before + 1);
+}
+
+TEST_F(BeanSelector, TargetCpuShowsItsPeripheralsModesAndAvailability) {
+    UseTargetCpu();
+    catalogue.Template("TimerInt", "AnyTpm", {}).PrphMode = "TPM";
+    Catalogue().BeanTemplates->back().Descr->IconName = "icon";
+    static_cast<TSavedTemplDescr&>(*(*Catalogue().BeanTemplates)[0].Descr).PrphMode = "TPM-Compare";
+    host.blockedAllocations = {"TPM1"};
+    auto& selector = Open();
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::OnChip));
+    EXPECT_EQ(view.scheduled, 1);
+    selector.RequestRefresh();
+    EXPECT_EQ(view.scheduled, 1);
+    selector.RunPendingRefresh();
+    selector.RunPendingRefresh();
+    const std::vector<std::string> expected = {
+        "Davez (selected target CPU)",
+        "  Serial channel: UART0",
+        "    AsynchroSerial",
+        "    KSSL",
+        "      SendChar",
+        "      RecvChar",
+        "  Timer: TPM #33",
+        "    TPM1",
+        "      TimerInt ~",
+        "        AnyTpm * ~",
+        "    Compare",
+        "      TimerInt",
+        "        AnyTpm *",
+        "        MyTimer *",
+        "      TimerInt ~",
+        "        AnyTpm * ~",
+        "        MyTimer * ~",
+        "    Capture",
+        "      TimerInt",
+        "        AnyTpm *",
+        "    TPM0",
+        "      TimerInt",
+        "        AnyTpm *",
+        "All Chips",
+        "  Davez",
+        "    Davez",
+        "      #> Loading, please wait ...",
+        "    DavezFast *",
+        "      #> Loading, please wait ...",
+    };
+    EXPECT_EQ(Dump(selector.Root()), expected);
+    const TSelectorNode* send = Find("Davez-Serial channel: UART0-KSSL-SendChar");
+    ASSERT_NE(send, nullptr);
+    EXPECT_EQ(send->hint, "Sends a char");
+    EXPECT_EQ(send->image, SelectorMethodImage);
+    EXPECT_EQ(Find("Davez-Timer: TPM")->hint, "Timer TPM in the following modes: TPM0,TPM1");
+    EXPECT_EQ(Find("Davez-Serial channel: UART0")->hint, "Peripheral UART0: hint of UART0");
+
+    // A CPU under "All Chips" is filled when first expanded, without prefixes or availability.
+    selector.SetExpanded(*Find("All Chips-Davez-DavezFast"), true);
+    const TSelectorNode* fast = Find("All Chips-Davez-DavezFast");
+    ASSERT_EQ(fast->children.size(), 3U);
+    EXPECT_EQ(fast->children[0]->text, "TPM0");
+    EXPECT_EQ(fast->children[1]->text, "TPM1");
+    EXPECT_EQ(fast->children[2]->text, "UART0");
+}
+
+TEST_F(BeanSelector, PeripheralImagesTellHowFarTheyAreTaken) {
+    UseTargetCpu();
+    host.takenDevices = {"UART0"};
+    auto& selector = Open();
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::OnChip));
+    selector.RunPendingRefresh();
+    EXPECT_EQ(Find("Davez-Serial channel: UART0")->image, SelectorPrphUsedImage);
+    host.takenDevices.clear();
+    host.blockedAllocations = {"UART0"};
+    selector.RequestRefresh();
+    selector.RunPendingRefresh();
+    EXPECT_EQ(Find("Davez-Serial channel: UART0")->image, SelectorPrphFullImage);
+    host.blockedAllocations.clear();
+    selector.RequestRefresh();
+    selector.RunPendingRefresh();
+    EXPECT_EQ(Find("Davez-Serial channel: UART0")->image, SelectorFolderImage);
+}
+
+TEST_F(BeanSelector, RefreshWaitsForAPendingTargetCpuChange) {
+    UseTargetCpu();
+    auto& selector = Open();
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::OnChip));
+    host.pendingTarget = true;
+    selector.RunPendingRefresh();
+    EXPECT_TRUE(Find("Davez")->children.empty());
+    host.pendingTarget = false;
+    selector.RequestRefresh();
+    selector.RunPendingRefresh();
+    EXPECT_FALSE(Find("Davez")->children.empty());
+    // The target CPU removed: its row goes.
+    host.target.clear();
+    selector.RequestRefresh();
+    selector.RunPendingRefresh();
+    EXPECT_EQ(selector.Root().children.front()->text, "All Chips");
+}
+
+TEST_F(BeanSelector, AddPassesTheTargetPeripheralOnlyUnderTheTargetCpu) {
+    UseTargetCpu();
+    host.autoConnect = false;
+    auto& selector = Open();
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::OnChip));
+    selector.RunPendingRefresh();
+    struct Row {
+        const char* name;
+        const char* path;
+        const char* added;
+    };
+    const Row rows[] = {
+        {"mode_that_is_a_device", "Davez-Timer: TPM-TPM0-TimerInt", "TimerInt|TPM0|1"},
+        {"mode_of_a_group", "Davez-Timer: TPM-Compare-TimerInt", "TimerInt|TPM|1"},
+        {"template_under_bean", "Davez-Timer: TPM-Compare-TimerInt-MyTimer", "MyTimer|TPM|1"},
+        {"no_mode", "Davez-Serial channel: UART0-AsynchroSerial", "AsynchroSerial|UART0|1"},
+        {"target_cpu_itself", "Davez", "Davez||1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TSelectorNode* node = Find(row.path);
+        ASSERT_NE(node, nullptr);
+        host.added.clear();
+        selector.Focus(node);
+        selector.AddFocused();
+        ASSERT_EQ(host.added.size(), 1U);
+        EXPECT_EQ(host.added[0], row.added);
+    }
+    selector.SetExpanded(*Find("All Chips-Davez-Davez"), true);
+    host.added.clear();
+    selector.Focus(Find("All Chips-Davez-Davez-TPM0-Compare-TimerInt"));
+    selector.AddFocused();
+    ASSERT_EQ(host.added.size(), 1U);
+    EXPECT_EQ(host.added[0], "TimerInt||0");
+}
+
+TEST_F(BeanSelector, AddCutsTheBaseSuffixAndReportsFailures) {
+    TAnswers answers;
+    auto& selector = Open();
+    selector.Focus(Find("Timers-Basic-MyTimer [TimerInt]"));
+    selector.AddFocused();
+    ASSERT_EQ(host.added.size(), 1U);
+    EXPECT_EQ(host.added[0], "MyTimer||0");
+    host.addFailure = "Unknown component type";
+    selector.AddFocused();
+    ASSERT_EQ(answers.texts.size(), 1U);
+    EXPECT_EQ(answers.texts[0], "Internal error: Unknown component type");
+    // A folder's default action expands it; adding from a folder does nothing.
+    host.addFailure.clear();
+    host.added.clear();
+    TSelectorNode* timers = Find("Timers");
+    const bool was = timers->expanded;
+    selector.DefaultAction(timers);
+    EXPECT_NE(timers->expanded, was);
+    selector.Focus(timers);
+    selector.AddFocused();
+    EXPECT_TRUE(host.added.empty());
+}
+
+TEST_F(BeanSelector, DoubleClickWhileFrozenBeeps) {
+    host.frozen = true;
+    auto& selector = Open();
+    selector.DefaultAction(Find("Timers-OneCat"));
+    EXPECT_EQ(host.beeps, 1);
+    EXPECT_TRUE(host.added.empty());
+    EXPECT_EQ(selector.StatusText(), " GENERATED CODE FROZEN");
+    host.frozen = false;
+    selector.DefaultAction(Find("Timers-OneCat"));
+    EXPECT_EQ(host.added.size(), 1U);
+}
+
+TEST_F(BeanSelector, TypedSearchInTheAlphabet) {
+    catalogue.Bean("UartLink", {});
+    auto& selector = Open();
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::Alphabet));
+    EXPECT_TRUE(selector.KeyChar('u'));
+    EXPECT_TRUE(selector.KeyChar('a'));
+    EXPECT_EQ(selector.Focused()->text, "UartLink");
+    EXPECT_EQ(view.status, " Find: UA");
+    // Tab changes wait 1000 ms after a letter.
+    host.now += 999;
+    EXPECT_FALSE(selector.SetMode(TSelectorMode::Categories));
+    host.now += 2;
+    selector.IdleStep();
+    EXPECT_EQ(selector.SearchText(), "UA");
+    host.now += 1000;
+    selector.IdleStep();
+    EXPECT_EQ(selector.SearchText(), "");
+    EXPECT_EQ(view.status, "");
+    // A new search; a text between two rows selects the one before.
+    EXPECT_TRUE(selector.KeyChar('T'));
+    EXPECT_EQ(selector.Focused()->text, "ThreeCats");
+    EXPECT_TRUE(selector.KeyChar('i'));
+    EXPECT_TRUE(selector.KeyChar('z'));
+    EXPECT_EQ(selector.Focused()->text, "TimerInt");
+    EXPECT_TRUE(selector.KeyChar('\x1b'));
+    EXPECT_EQ(selector.SearchText(), "");
+    EXPECT_FALSE(selector.KeyChar('-'));
+    host.now += 1001;
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::Categories));
+    EXPECT_FALSE(selector.KeyChar('a'));
+}
+
+TEST_F(BeanSelector, DeletesOnlyTheUsersTemplateFile) {
+    TAnswers answers;
+    auto& selector = Open();
+    selector.Focus(Find("Timers-Basic-MyTimer [TimerInt]"));
+    // No: nothing is tried.
+    answers.answers = {ModalNo};
+    selector.DeleteFocusedTemplate();
+    EXPECT_EQ(answers.texts.back(),
+              "Are you sure? Do you really want to delete template MyTimer [TimerInt].");
+    EXPECT_TRUE(host.removeTries.empty());
+    // Only installed: the warning beep, nothing rescanned.
+    selector.DeleteFocusedTemplate();
+    EXPECT_EQ(host.removeTries,
+              (std::vector<std::string>{"Templts\\MyTimer.cpu", "Templts\\MyTimer.dev"}));
+    EXPECT_EQ(host.beeps, 1);
+    EXPECT_EQ(host.rescans, 0);
+    // The user's copy goes, the templates are rescanned and the parent is focused.
+    host.userFiles["Templts\\MyTimer.dev"] = 1;
+    selector.DeleteFocusedTemplate();
+    EXPECT_TRUE(host.userFiles.empty());
+    EXPECT_EQ(host.rescans, 1);
+    EXPECT_EQ(selector.Focused(), Find("Timers-Basic"));
+    // Not a template: nothing asked.
+    const auto asked = answers.texts.size();
+    selector.Focus(Find("Timers-OneCat"));
+    selector.DeleteFocusedTemplate();
+    EXPECT_EQ(answers.texts.size(), asked);
+}
+
+TEST_F(BeanSelector, UpdateRescansInsideTheBusyState) {
+    auto& selector = Open();
+    selector.SelectByPath("SERIAL-AsynchroSerial");
+    selector.Update();
+    EXPECT_EQ(host.busy, std::vector<std::string>{"Updating List of Beans"});
+    EXPECT_EQ(host.busyEnds, 1);
+    EXPECT_EQ(host.scans, 1);
+    EXPECT_EQ(host.rescans, 1);
+    EXPECT_EQ(selector.Focused(), Find("SERIAL-AsynchroSerial"));
+}
+
+TEST_F(BeanSelector, HintsNameTheTemplateBaseAndTheTargetCpu) {
+    UseTargetCpu();
+    (*Catalogue().InstalledCpus)[0].Descr->Description = "Davez CPU";
+    auto& selector = Open();
+    EXPECT_EQ(selector.HintFor(Find("Timers-Basic-MyTimer [TimerInt]")),
+              "Template of bean \"TimerInt\"\rDouble click to insert the bean into current "
+              "project");
+    EXPECT_EQ(selector.HintFor(Find("Timers-Basic-TimerInt")),
+              "Periodic interrupt\rBean Level: HAL\rDouble click to insert the bean into "
+              "current project");
+    EXPECT_EQ(selector.HintFor(Find("Timers")), "Timer beans");
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::OnChip));
+    selector.RunPendingRefresh();
+    EXPECT_EQ(selector.HintFor(Find("Davez")),
+              "Davez CPU\rDouble click to insert the bean into current project");
+    EXPECT_EQ(selector.HintFor(Find("Davez-Timer: TPM-Compare")), "Peripheral mode: Compare");
+    EXPECT_EQ(selector.HintFor(nullptr), "");
+    EXPECT_EQ(selector.MenuFor(Find("Davez")), TSelectorMenu::ProjectTree);
+    EXPECT_EQ(selector.MenuFor(Find("Davez-Timer: TPM")), TSelectorMenu::PrphFolder);
+    EXPECT_EQ(selector.MenuFor(Find("Davez-Serial channel: UART0-KSSL-SendChar")),
+              TSelectorMenu::None);
+}
+
+TEST_F(BeanSelector, HelpOnBeanCutsTheSuffixes) {
+    UseTargetCpu();
+    auto& selector = Open();
+    selector.Focus(Find("Timers-Basic-MyTimer [TimerInt]"));
+    selector.HelpOnBean();
+    ASSERT_FALSE(host.pages.empty());
+    EXPECT_EQ(host.pages.back(), "Beans\\TimerInt|MyTimer");
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::OnChip));
+    selector.RunPendingRefresh();
+    selector.Focus(Find("Davez"));
+    selector.HelpOnBean();
+    EXPECT_EQ(host.pages.back(), "CPUs\\Davez|");
+    EXPECT_EQ(host.beeps, 0);
+    selector.Focus(Find("All Chips"));
+    selector.HelpOnBean();
+    EXPECT_EQ(host.beeps, 1);
+}
+
+} // namespace
+} // namespace ds::test
