@@ -409,9 +409,8 @@ std::optional<std::set<std::string>> TBeanSelectorPresenter::AllowedList() const
         return std::nullopt;
     }
     std::set<std::string> names;
-    for (const auto& [bean, value] : m_host.DeviceBeans(target, "*")) {
-        (void)value;
-        names.insert(UpperCase(bean));
+    for (const auto& entry : m_host.DeviceBeans(target, "*")) {
+        names.insert(UpperCase(entry.Bean));
     }
     return names;
 }
@@ -841,16 +840,14 @@ void TBeanSelectorPresenter::AddDevice(
     bool somePossible = false;
     bool someBlocked = false;
     const bool prefer = m_host.PreferTemplatesToBeans();
-    for (const auto& [bean, value] : beans) {
+    for (const auto& entry : beans) {
+        const std::string& bean = entry.Bean;
+        const std::string& allocation = entry.Allocation;
         const TSavedCompDescr* beanDescr = FindInstalledBean(bean);
         if (beanDescr == nullptr || beanDescr->OnlyForInheritanceSharing) {
             continue;
         }
-        const auto semicolon = value.find(';');
-        const std::string modeText = value.substr(0, semicolon);
-        const std::string allocation =
-            semicolon == std::string::npos ? std::string() : value.substr(semicolon + 1);
-        std::vector<std::string> modes = SplitCommaText(modeText);
+        std::vector<std::string> modes = SplitCommaText(entry.Mode);
         if (nodeName != device) {
             modes.emplace_back(device);
         }

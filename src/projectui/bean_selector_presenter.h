@@ -6,6 +6,7 @@
 // modal "Add Bean(s) ..." runs a second one.
 
 #include "foundation/sectioned_text.h"
+#include "project/alloc_entry.h"
 
 #include <array>
 #include <cstdint>
@@ -89,8 +90,9 @@ public:
     virtual void ShowQuickHelp(std::string_view file) { (void)file; }
 };
 
-// An entry of a CPU's allocation list: the bean and "modes;allocation".
-using TSelectorDeviceBeans = std::vector<std::pair<std::string, std::string>>;
+// The entries of a CPU's allocation list for one device: bean, comma-separated modes and
+// allocation.
+using TSelectorDeviceBeans = std::vector<TAllocEntry>;
 
 // What the presenter asks of the project, the target CPU and the shell.
 class IBeanSelectorHost {

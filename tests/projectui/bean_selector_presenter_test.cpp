@@ -78,13 +78,14 @@ protected:
         host.target = "Davez";
         host.family = "DVZ";
         host.devices["Davez"] = {"*", "#~none~#", "`HIDDEN", "TPM0", "TPM1", "UART0", "PTA"};
-        host.deviceBeans["Davez/*"] = {{"TimerInt", ""}, {"AsynchroSerial", ""}};
-        host.deviceBeans["Davez/`HIDDEN"] = {{"TimerInt", ";x"}};
-        host.deviceBeans["Davez/#~none~#"] = {{"TimerInt", ";x"}};
-        host.deviceBeans["Davez/TPM0"] = {{"TimerInt", "Compare,Capture;TPM0"}};
-        host.deviceBeans["Davez/TPM1"] = {{"TimerInt", "Compare;TPM1"}};
-        host.deviceBeans["Davez/UART0"] = {{"AsynchroSerial", ";UART0"}, {"Missing", ";UART0"}};
-        host.deviceBeans["Davez/PTA"] = {{"Missing", ";PTA"}};
+        host.deviceBeans["Davez/*"] = {{"TimerInt", "", ""}, {"AsynchroSerial", "", ""}};
+        host.deviceBeans["Davez/`HIDDEN"] = {{"TimerInt", "", "x"}};
+        host.deviceBeans["Davez/#~none~#"] = {{"TimerInt", "", "x"}};
+        host.deviceBeans["Davez/TPM0"] = {{"TimerInt", "Compare,Capture", "TPM0"}};
+        host.deviceBeans["Davez/TPM1"] = {{"TimerInt", "Compare", "TPM1"}};
+        host.deviceBeans["Davez/UART0"] = {{"AsynchroSerial", "", "UART0"},
+                                           {"Missing", "", "UART0"}};
+        host.deviceBeans["Davez/PTA"] = {{"Missing", "", "PTA"}};
         host.timerGroups = {{"TPM", {"TPM0", "TPM1"}}, {"EMPTY", {}}};
         host.features["TPM"] = {"TCOUNTER"};
         host.features["UART0"] = {"SERIAL", "TCOUNTER"};
@@ -181,7 +182,7 @@ TEST_F(BeanSelector, CpuFilterUsesTheTargetCpu) {
               "WARNING: The filter has no efect until the target CPU is selected.");
     // With one: only what its allocation list allows ("*") and its family.
     UseTargetCpu();
-    host.deviceBeans["Davez/*"].push_back({"DavezOnly", ""});
+    host.deviceBeans["Davez/*"].push_back({"DavezOnly", "", ""});
     selector.RebuildTree();
     EXPECT_TRUE(shown("DavezOnly"));
     EXPECT_FALSE(shown("FamilyBean"));
