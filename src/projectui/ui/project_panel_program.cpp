@@ -1,7 +1,13 @@
 #include "projectui/ui/project_panel_program.h"
 
+#include "projectui/ui/bean_selector_win.h"
+#include "projectui/ui/beans_table_wnd.h"
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_tree_widget.h"
+#include "projectui/ui/template_dlgs.h"
+
+#include "projectui/bean_selector_model_host.h"
+#include "projectui/template_dialog_presenter.h"
 
 #include "project/i_project_windows.h"
 #include "shell/shell_services.h"
@@ -31,10 +37,25 @@ TProjectPanelProgram::TProjectPanelProgram(QWidget* mainWindow, TOpenFile openFi
     m_app.Form().SetHost(this);
     SetTextClipboard(&m_clipboard);
     SetProjectTreeLocator(&LocateProjectTree);
+    m_selectorHost = std::make_unique<TBeanSelectorModelHost>();
+    m_selector = std::make_unique<TBeanSelectorWin>(*m_selectorHost, false, mainWindow);
+    m_selector->setWindowFlags(Qt::Tool);
+    m_templateEditor = std::make_unique<TNullBeanTemplateEditor>();
+    m_templateDialog = std::make_unique<TNewDevDlg>(*m_templateEditor, mainWindow);
+    m_beansTable = std::make_unique<TBeansTableWnd>(mainWindow);
+    SetBeanSelector(m_selector.get());
+    SetTemplateDialog(m_templateDialog.get());
+    SetBeansTableWindow(m_beansTable.get());
     m_panel->show();
 }
 
 TProjectPanelProgram::~TProjectPanelProgram() {
+    SetBeansTableWindow(nullptr);
+    SetTemplateDialog(nullptr);
+    SetBeanSelector(nullptr);
+    m_beansTable.reset();
+    m_templateDialog.reset();
+    m_selector.reset();
     SetProjectTreeLocator(nullptr);
     SetTextClipboard(nullptr);
     m_app.Form().SetProject(nullptr);
@@ -51,6 +72,10 @@ void TProjectPanelProgram::OpenProjectFile(std::string_view fileName) {
     if (m_openFile) {
         m_openFile(std::string(fileName));
     }
+}
+
+void TProjectPanelProgram::ShowBeanSelectorModal() {
+    RunBeanSelectorModal(*m_selectorHost, m_selector.get(), m_panel.get());
 }
 
 std::shared_ptr<void> MakeProgramProjectPanel(TShellServices& services, QWidget* mainWindow,

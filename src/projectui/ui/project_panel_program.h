@@ -14,6 +14,11 @@ class QWidget;
 
 namespace ds {
 
+class TBeanSelectorModelHost;
+class TBeanSelectorWin;
+class TBeansTableWnd;
+class TNewDevDlg;
+class TNullBeanTemplateEditor;
 class TProjectPanel;
 
 class TProjectPanelProgram final : private IProjectPanelHost {
@@ -30,14 +35,25 @@ public:
     void Bind(TProjectStd* project);
     [[nodiscard]] TAppPanel& AppPanel() { return m_app; }
     [[nodiscard]] TProjectPanel& Panel() { return *m_panel; }
+    // The bean selector's tool window (hidden until the View menu shows it), the template
+    // dialog and the table of beans settings, which answer the model while the panel lives.
+    [[nodiscard]] TBeanSelectorWin& BeanSelector() { return *m_selector; }
+    [[nodiscard]] TNewDevDlg& TemplateDialog() { return *m_templateDialog; }
+    [[nodiscard]] TBeansTableWnd& BeansTable() { return *m_beansTable; }
 
 private:
     void OpenProjectFile(std::string_view fileName) override;
+    void ShowBeanSelectorModal() override;
 
     TOpenFile m_openFile;
     TQtTextClipboard m_clipboard;
     TAppPanel m_app;
     std::unique_ptr<TProjectPanel> m_panel;
+    std::unique_ptr<TBeanSelectorModelHost> m_selectorHost;
+    std::unique_ptr<TBeanSelectorWin> m_selector;
+    std::unique_ptr<TNullBeanTemplateEditor> m_templateEditor;
+    std::unique_ptr<TNewDevDlg> m_templateDialog;
+    std::unique_ptr<TBeansTableWnd> m_beansTable;
 };
 
 class TShellServices;
