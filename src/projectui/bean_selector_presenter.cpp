@@ -856,7 +856,9 @@ void TBeanSelectorPresenter::AddDevice(
         }
         for (auto m = modes.rbegin(); m != modes.rend(); ++m) {
             TSelectorNode* modeNode = prphNode;
-            std::string basePath = cpuName + "-" + std::string(device);
+            // The rows' own path, so that the expansion saved from the tree is found again
+            // under peripherals shown with a kind prefix or as a timer group.
+            std::string basePath = cpuName + "-" + prphNode->text;
             if (!m->empty()) {
                 modeNode = nullptr;
                 for (auto& child : prphNode->children) {
@@ -896,7 +898,7 @@ void TBeanSelectorPresenter::AddDevice(
                     NewNode(TSelectorNodeKind::Bean, text,
                             m_host.BeanImageIndex("Beans\\" + bean + "\\", beanDescr->IconName));
                 node->imageEnabled = available;
-                node->expanded = IsRememberedExpanded(basePath + "-" + bean);
+                node->expanded = IsRememberedExpanded(basePath + "-" + text);
                 templParent = &Append(*modeNode, std::move(node), false);
             }
             for (auto t = templates.rbegin(); t != templates.rend(); ++t) {

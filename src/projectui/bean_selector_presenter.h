@@ -5,6 +5,7 @@
 // delete templates and rescan the catalogue. The window owns one presenter; the project panel's
 // modal "Add Bean(s) ..." runs a second one.
 
+#include "foundation/ascii.h"
 #include "foundation/sectioned_text.h"
 #include "project/alloc_entry.h"
 
@@ -267,7 +268,9 @@ private:
     std::string m_search;
     std::int64_t m_lastKeyTick = 0;
     std::int64_t m_tabBlockUntil = 0;
-    std::array<std::map<std::string, bool>, 4> m_expansion;
+    // Paths compare without letter case: a category folder takes the spelling of the
+    // categories list, its descriptions may spell it otherwise.
+    std::array<std::map<std::string, bool, TextLess>, 4> m_expansion;
     int m_lockCount = 0;
     bool m_cpuFilter = true;
     std::string m_lastStatus;

@@ -201,11 +201,15 @@ TEST_F(BeanSelector, CpuFilterUsesTheTargetCpu) {
 TEST_F(BeanSelector, ExpansionSurvivesTabSwitchesButAllChipsComesBackCollapsed) {
     UseTargetCpu();
     auto& selector = Open();
+    selector.ToggleCpuFilter();
     selector.SetExpanded(*Find("Timers"), true);
+    // Spelt "SERIAL" by the categories list, "Serial" by its beans.
+    selector.SetExpanded(*Find("SERIAL"), true);
     ASSERT_TRUE(selector.SetMode(TSelectorMode::Alphabet));
     ASSERT_TRUE(selector.SetMode(TSelectorMode::Categories));
     EXPECT_TRUE(Find("Timers")->expanded);
-    EXPECT_FALSE(Find("SERIAL")->expanded);
+    EXPECT_TRUE(Find("SERIAL")->expanded);
+    EXPECT_FALSE(Find("Misc")->expanded);
 
     ASSERT_TRUE(selector.SetMode(TSelectorMode::OnChip));
     EXPECT_FALSE(view.panelsShown);

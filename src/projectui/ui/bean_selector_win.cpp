@@ -219,7 +219,7 @@ void TBeanSelectorWin::BuildLayout(bool modal) {
     tabRow->addWidget(m_tabs, 1);
     m_quickHelpBtn = new QPushButton(QStringLiteral("Quick help >"), this);
     m_quickHelpBtn->setCheckable(true);
-    m_quickHelpBtn->setFixedSize(73, 20);
+    m_quickHelpBtn->setMinimumSize(73, 20);
     tabRow->addWidget(m_quickHelpBtn);
     layout->addLayout(tabRow);
 
