@@ -6,6 +6,8 @@
 // modal "Add Bean(s) ..." runs a second one.
 
 #include "foundation/ascii.h"
+#include "foundation/form_placement.h"
+#include "foundation/rect.h"
 #include "foundation/sectioned_text.h"
 #include "project/alloc_entry.h"
 
@@ -145,6 +147,12 @@ public:
     [[nodiscard]] virtual bool IsDevice(std::string_view name) const = 0;
 };
 
+// The tool window's bounds: at least 350 wide (the multi-project panel's width when there is one,
+// else its current width), the right edge on the bean inspector's, its top and height; never
+// past the work area's right or bottom edge, nor left of or above 0.
+[[nodiscard]] TRect PlaceBeanSelector(int currentWidth, std::optional<int> appPanelWidth,
+                                      const TRect& inspector, const TRect& workArea);
+
 // The kind prefix of a target-CPU peripheral by its features ("Timer: ", ...); empty for none.
 [[nodiscard]] std::string PeripheralKindPrefix(const std::set<std::string>& features);
 // The text less a trailing " [...]" part (one that starts after the first character).
@@ -215,6 +223,13 @@ public:
     void ToggleCpuFilter();
     void UpdateFreezeState();
     [[nodiscard]] std::string StatusText() const;
+
+    // The desktop section "BeanSelector": the placement ("Status", "WindowState", "Rect", the
+    // latter without the quick-help pane's width quickHelpExtra) and "BF_ForTgtCpuOnly".
+    void SaveDesktop(TLines& lines, const IPlacedForm* form, int quickHelpExtra,
+                     bool placementOnly) const;
+    void LoadDesktop(TLinesView lines, int& cursor, IPlacedForm* form, const TRect& workArea,
+                     TScreenSize screen);
 
     // The quick-help page of a node (empty: none).
     [[nodiscard]] std::string QuickHelpPageFor(const TSelectorNode* node);

@@ -34,7 +34,9 @@ void ApplyMarksToList(TInspList* list, int depth) {
     if (list == nullptr) {
         return;
     }
-    for (TInspItem* item = list->GetNext(nullptr); item != nullptr; item = list->GetNext(item)) {
+    std::vector<TInspItem*> items;
+    list->CollectItems(items, false);
+    for (TInspItem* item : items) {
         if (item->statusSign() == TemplateFixedSign) {
             if (!item->getReadOnly()) {
                 item->setReadOnly(true);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -535,6 +536,64 @@ TEST_F(BeanSelector, HelpOnBeanCutsTheSuffixes) {
     selector.Focus(Find("All Chips"));
     selector.HelpOnBean();
     EXPECT_EQ(host.beeps, 1);
+}
+
+TEST(PlaceBeanSelector, StaysInsideTheWorkArea) {
+    const TRect work{0, 0, 1280, 800};
+    struct Row {
+        const char* name;
+        int current;
+        std::optional<int> panel;
+        TRect inspector;
+        TRect expected;
+    };
+    const Row rows[] = {
+        {"right_edge_on_inspector", 300, std::nullopt, {500, 100, 900, 600}, {550, 100, 900, 600}},
+        {"panel_width", 300, 420, {500, 100, 900, 600}, {480, 100, 900, 600}},
+        {"past_the_right_edge", 350, std::nullopt, {1000, 0, 1400, 500}, {930, 0, 1280, 500}},
+        {"past_the_bottom", 350, std::nullopt, {500, 600, 900, 1000}, {550, 400, 900, 800}},
+        {"left_of_zero", 350, std::nullopt, {-50, -20, 200, 300}, {0, 0, 350, 320}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(PlaceBeanSelector(row.current, row.panel, row.inspector, work), row.expected);
+    }
+}
+
+// A window seen by the desktop's placement.
+class TPlacedRecord final : public IPlacedForm {
+public:
+    bool Visible() const override { return visible; }
+    void SetVisible(bool v) override { visible = v; }
+    TWindowState State() const override { return TWindowState::Normal; }
+    void SetState(TWindowState) override {}
+    TRect Bounds() const override { return bounds; }
+    void SetBounds(const TRect& b) override { bounds = b; }
+    bool IsMainForm() const override { return false; }
+    bool Enabled() const override { return true; }
+    void Focus() override {}
+    bool visible = true;
+    TRect bounds{100, 100, 850, 600};
+};
+
+TEST_F(BeanSelector, DesktopRectLeavesOutTheQuickHelpPane) {
+    auto& selector = Open();
+    selector.SetCpuFilter(false);
+    TPlacedRecord form;
+    TLines lines;
+    selector.SaveDesktop(lines, &form, 400, false);
+    EXPECT_EQ(lines, (TLines{"Status=Visible", "WindowState=NORMAL", "Rect=[100|100|350|500]",
+                             "BF_ForTgtCpuOnly=No"}));
+    TLines placement;
+    selector.SaveDesktop(placement, &form, 0, true);
+    EXPECT_EQ(placement.back(), "Rect=[100|100|750|500]");
+    EXPECT_EQ(placement.size(), 3U);
+    selector.SetCpuFilter(true);
+    TPlacedRecord loaded;
+    int cursor = 0;
+    selector.LoadDesktop(lines, cursor, &loaded, {0, 0, 1280, 800}, {1280, 800});
+    EXPECT_FALSE(selector.CpuFilter());
+    EXPECT_EQ(loaded.bounds, (TRect{100, 100, 450, 600}));
 }
 
 } // namespace

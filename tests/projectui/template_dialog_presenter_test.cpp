@@ -2,6 +2,7 @@
 
 #include "project/i_project_environment.h"
 #include "project/prj_user_folder.h"
+#include "projectui/project_tree_fixture.h"
 
 #include "foundation/i_message_responder.h"
 #include "foundation/message_box.h"
@@ -251,6 +252,30 @@ TEST(ChooseIcon, ListsLoadedIconsFromTheFirstBeanIcon) {
     unnamed.Select(0);
     EXPECT_TRUE(unnamed.CanClose());
     EXPECT_EQ(unnamed.Result(true), 48);
+}
+
+TEST(TemplateMarks, FixedItemsBecomeReadOnlyInEmbeddedBeansToo) {
+    TTreeFixture fixture;
+    fixture.Build();
+    auto* tally = dynamic_cast<TBean*>(fixture.tally);
+    ASSERT_NE(tally, nullptr);
+    TInspItem* limit = tally->FindItem("Limit");
+    TInspItem* wrap = tally->FindItem("WrapAround");
+    ASSERT_NE(limit, nullptr);
+    ASSERT_NE(wrap, nullptr);
+    const auto inner = tally->InheritedBeans();
+    ASSERT_EQ(inner.size(), 1U);
+    TInspItem* lit = inner[0]->FindItem("LitAtStart");
+    ASSERT_NE(lit, nullptr);
+    limit->setStatusSign(15);
+    lit->setStatusSign(15);
+    ApplyTemplateMarks(*tally);
+    for (TInspItem* item : {limit, lit}) {
+        EXPECT_TRUE(item->getReadOnly());
+        EXPECT_TRUE(item->getUserReadOnly());
+        EXPECT_EQ(item->statusSign(), -1);
+    }
+    EXPECT_FALSE(wrap->getUserReadOnly());
 }
 
 } // namespace
