@@ -3,6 +3,8 @@
 #include "projectui/ui/template_dlgs.h"
 
 #include "projectui/bean_selector_fixture.h"
+#include "projectui/bean_selector_model_host.h"
+#include "projectui/project_tree_fixture.h"
 #include "support/recording_shell.h"
 
 #include "foundation/i_message_responder.h"
@@ -135,6 +137,37 @@ TEST(NewDevDlg, BadNameKeepsTheDialogOpen) {
     QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+int CountOfType(const TProject& project, std::string_view type) {
+    int count = 0;
+    TComp* comp = nullptr;
+    while (project.NextBean(comp)) {
+        count += comp->GetTypeName() == type ? 1 : 0;
+    }
+    return count;
+}
+
+TEST(BeanSelectorWinProject, DoubleClickAddsTheBeanToTheCurrentProject) {
+    test::TTreeFixture fixture;
+    fixture.Build();
+    test::TSelectorCatalogue catalogue;
+    catalogue.Bean("NoticeLamp", {"Notices"});
+    TBeanSelectorModelHost host;
+    TBeanSelectorWin win(host, true);
+    win.show();
+    win.Presenter().SelectByPath("Notices-NoticeLamp");
+    ASSERT_EQ(win.Presenter().Focused(), win.Presenter().FindByPath("Notices-NoticeLamp"));
+    QApplication::processEvents();
+    const QModelIndex index = win.Tree()->currentIndex();
+    const QRect rect = win.Tree()->visualRect(index);
+    const int before = CountOfType(fixture.project, "NoticeLamp");
+    QTest::mousePress(win.Tree()->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(win.Tree()->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(CountOfType(fixture.project, "NoticeLamp"), before + 1);
+    // The Add button of the modal instance does the same.
+    QTest::mouseClick(win.AddButton(), Qt::LeftButton);
+    EXPECT_EQ(CountOfType(fixture.project, "NoticeLamp"), before + 2);
 }
 
 } // namespace
