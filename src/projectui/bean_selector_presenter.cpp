@@ -1152,6 +1152,93 @@ void TBeanSelectorPresenter::Update() {
     m_host.EndBusy();
 }
 
+void TBeanSelectorPresenter::AddAllBeans() {
+    TSelectorNode* start = m_focused;
+    if (start == nullptr) {
+        return;
+    }
+    const bool templates = ShowMessageBox(0x304, "Add also templates?") == ModalYes;
+    const bool templatesOnly = templates && ShowMessageBox(0x304, "Add also beans?") != ModalYes;
+    std::vector<TSelectorNode*> walk;
+    std::function<void(TSelectorNode&)> collect = [&](TSelectorNode& node) {
+        walk.push_back(&node);
+        for (auto& child : node.children) {
+            collect(*child);
+        }
+    };
+    collect(*start);
+    // Project changes would rebuild the tree under the walk; the lock holds the rows.
+    UpdateLock(false);
+    try {
+        for (TSelectorNode* node : walk) {
+            if (node->kind != TSelectorNodeKind::Bean && node->kind != TSelectorNodeKind::Cpu &&
+                node->kind != TSelectorNodeKind::Other) {
+                continue;
+            }
+            if (node->isTemplate ? !templates : templatesOnly) {
+                continue;
+            }
+            FocusNode(node, true);
+            AddFocused();
+        }
+    } catch (...) {
+        UpdateLock(true);
+        throw;
+    }
+    UpdateLock(true);
+}
+
+void TBeanSelectorPresenter::ShowSupportedCpus() {
+    TSelectorNode* node = m_focused;
+    if (node == nullptr || !node->children.empty()) {
+        return;
+    }
+    const std::string name = CutTemplateSuffix(node->text);
+    const TSavedCompDescr* descr = FindInstalledBean(name);
+    if (descr == nullptr) {
+        return;
+    }
+    m_host.BeginBusy("?Supported CPUs");
+    try {
+        std::vector<std::string> candidates;
+        if (descr->PeripheralFamilies) {
+            for (const auto& family : *descr->PeripheralFamilies) {
+                candidates.push_back(name + "_" + family);
+            }
+        } else {
+            candidates.push_back(node->text);
+        }
+        const auto& cpus = ListOrEmpty(Catalogue().InstalledCpus);
+        for (auto cpu = cpus.rbegin(); cpu != cpus.rend(); ++cpu) {
+            const auto devices = m_host.DeviceTable(cpu->Name);
+            if (!devices || !cpu->Descr) {
+                continue;
+            }
+            bool found = false;
+            for (auto device = devices->rbegin(); device != devices->rend() && !found; ++device) {
+                if (*device == "*") {
+                    continue;
+                }
+                for (const auto& entry : m_host.DeviceBeans(cpu->Name, *device)) {
+                    found = found || HasKeyword(candidates, entry.Bean);
+                }
+            }
+            if (found) {
+                Append(*node,
+                       NewNode(TSelectorNodeKind::Cpu, cpu->Name,
+                               m_host.BeanImageIndex("CPUs\\", cpu->Descr->IconName)),
+                       false);
+            }
+        }
+        node->expanded = !node->children.empty();
+        m_view.ShowTree();
+    } catch (...) {
+        m_host.EndBusy();
+        throw;
+    }
+    m_host.EndBusy();
+}
+
 void TBeanSelectorPresenter::HelpOnBean() {
     if (m_focused == nullptr) {
         m_host.WarningBeep();

@@ -204,6 +204,12 @@ public:
     [[nodiscard]] bool IsTemplateNode(const TSelectorNode* node) const;
     void DeleteFocusedTemplate();
     void Update();
+    // "#Add All Beans to the Current Project": every bean, CPU and template row of the focused
+    // row's subtree, after asking whether templates and beans are wanted.
+    void AddAllBeans();
+    // "#Show Supported Cpus": the installed CPUs whose allocation list names the focused bean,
+    // as rows under it.
+    void ShowSupportedCpus();
     void HelpOnBean();
     void HelpOnSelector();
 

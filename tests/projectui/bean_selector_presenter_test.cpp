@@ -596,5 +596,51 @@ TEST_F(BeanSelector, DesktopRectLeavesOutTheQuickHelpPane) {
     EXPECT_EQ(loaded.bounds, (TRect{100, 100, 450, 600}));
 }
 
+TEST_F(BeanSelector, AddAllBeansAsksForTemplatesAndBeans) {
+    TAnswers answers;
+    auto& selector = Open();
+    struct Row {
+        const char* name;
+        std::deque<int> answers;
+        std::vector<std::string> added;
+    };
+    const Row rows[] = {
+        {"templates_and_beans",
+         {ModalYes, ModalYes},
+         {"MyTimer||0", "ThreeCats||0", "TimerInt||0", "OneCat||0", "onecat||0"}},
+        {"templates_only", {ModalYes, ModalNo}, {"MyTimer||0", "onecat||0"}},
+        {"beans_only", {ModalNo}, {"ThreeCats||0", "TimerInt||0", "OneCat||0"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        answers.answers = row.answers;
+        host.added.clear();
+        selector.Focus(Find("Timers"));
+        selector.AddAllBeans();
+        EXPECT_EQ(host.added, row.added);
+        EXPECT_EQ(selector.LockCount(), 0);
+    }
+    EXPECT_EQ(answers.texts[0], "Add also templates?");
+    EXPECT_EQ(answers.texts[1], "Add also beans?");
+}
+
+TEST_F(BeanSelector, SupportedCpusOfABean) {
+    UseTargetCpu();
+    auto& selector = Open();
+    selector.ToggleCpuFilter();
+    selector.SelectByPath("Timers-Basic-TimerInt");
+    selector.ShowSupportedCpus();
+    const TSelectorNode* bean = Find("Timers-Basic-TimerInt");
+    ASSERT_EQ(bean->children.size(), 1U);
+    EXPECT_EQ(bean->children[0]->text, "Davez");
+    EXPECT_TRUE(bean->expanded);
+    EXPECT_EQ(host.busy, std::vector<std::string>{"?Supported CPUs"});
+    EXPECT_EQ(host.busyEnds, 1);
+    // A bean no allocation list names gets none.
+    selector.SelectByPath("Misc-ThreeCats");
+    selector.ShowSupportedCpus();
+    EXPECT_TRUE(Find("Misc-ThreeCats")->children.empty());
+}
+
 } // namespace
 } // namespace ds::test

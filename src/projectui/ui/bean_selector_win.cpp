@@ -329,6 +329,17 @@ bool TBeanSelectorWin::eventFilter(QObject* watched, QEvent* event) {
         if ((key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) != 0) {
             return false;
         }
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & Qt::ShiftModifier) != 0) {
+            // The hidden items of the folder and bean menus.
+            const TSelectorMenu menu = m_presenter->MenuFor(m_presenter->Focused());
+            if (menu == TSelectorMenu::Folder) {
+                m_presenter->AddAllBeans();
+            } else if (menu == TSelectorMenu::Bean) {
+                m_presenter->ShowSupportedCpus();
+            }
+            return true;
+        }
         char c = 0;
         switch (key->key()) {
         case Qt::Key_Return:
