@@ -529,4 +529,12 @@ bool TBeansTablePresenter::OpenCell(int row, int column) {
     return true;
 }
 
+void TBeansTablePresenter::SaveDesktop(TLines& lines) const {
+    WriteRectField(lines, "Rect", m_placement);
+}
+
+void TBeansTablePresenter::LoadDesktop(TLinesView lines, int& cursor, TScreenSize screen) {
+    (void)ReadRectField(lines, cursor, "Rect", m_placement, screen);
+}
+
 } // namespace ds

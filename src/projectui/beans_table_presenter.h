@@ -3,6 +3,7 @@
 // group item) read against the project into rows of cells, one item of a bean per cell, kept
 // up to date while the project changes and sorted by any column. The window owns one.
 
+#include "foundation/rect.h"
 #include "foundation/sectioned_text.h"
 
 #include <functional>
@@ -84,6 +85,13 @@ public:
     [[nodiscard]] std::string CellHint(int row, int column) const;
     bool OpenCell(int row, int column);
 
+    // The window's place, kept while it is closed; only its left and top are applied, the
+    // size follows from the table. The desktop section "TableInsp" keeps it as "Rect".
+    [[nodiscard]] const TRect& Placement() const { return m_placement; }
+    void SetPlacement(const TRect& placement) { m_placement = placement; }
+    void SaveDesktop(TLines& lines) const;
+    void LoadDesktop(TLinesView lines, int& cursor, TScreenSize screen);
+
 private:
     void Build();
     // The cursor after the "TABLE" section's fields (0 without the section).
@@ -107,6 +115,7 @@ private:
     int m_sortColumn = -1;
     bool m_sortDescending = false;
     std::string m_problem;
+    TRect m_placement;
 };
 
 } // namespace ds

@@ -164,5 +164,16 @@ TEST_F(BeansTable, NoTableSectionGivesNoColumns) {
     EXPECT_EQ(table.Rows().size(), 1U);
 }
 
+TEST_F(BeansTable, DesktopKeepsThePlacement) {
+    table.SetPlacement({10, 20, 310, 220});
+    TLines lines;
+    table.SaveDesktop(lines);
+    EXPECT_EQ(lines, TLines{"Rect=[10|20|300|200]"});
+    TBeansTablePresenter other(view);
+    int cursor = 0;
+    other.LoadDesktop(lines, cursor, {1280, 800});
+    EXPECT_EQ(other.Placement(), (TRect{10, 20, 310, 220}));
+}
+
 } // namespace
 } // namespace ds::test

@@ -76,12 +76,20 @@ void TBeansTableWnd::showEvent(QShowEvent* event) {
 
 void TBeansTableWnd::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    const QRect frame = geometry();
+    m_presenter.SetPlacement({frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1});
     m_listed.Hidden();
 }
 
 void TBeansTableWnd::ShowTable(const TLines& description, std::string_view beanValue,
                                TProject* project) {
     m_presenter.ShowTable(description, beanValue, project);
+    if (!isVisible()) {
+        const TRect& place = m_presenter.Placement();
+        if (place.right > place.left) {
+            move(place.left, place.top);
+        }
+    }
     show();
     raise();
     activateWindow();
