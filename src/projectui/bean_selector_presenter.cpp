@@ -1269,11 +1269,81 @@ void TBeanSelectorPresenter::HelpOnSelector() {
     m_host.ShowHelpTopic("BeanSelector");
 }
 
-std::string TBeanSelectorPresenter::QuickHelpPageFor(const TSelectorNode* node) {
-    if (node == nullptr ||
-        (node->kind != TSelectorNodeKind::Bean && node->kind != TSelectorNodeKind::Cpu &&
-         node->kind != TSelectorNodeKind::Other)) {
+std::string TBeanSelectorPresenter::FolderHelpPage(const TSelectorNode& node) {
+    const auto& catalogue = Catalogue();
+    std::string value;
+    switch (node.kind) {
+    case TSelectorNodeKind::KsslFolder:
+    case TSelectorNodeKind::KsslMethod: {
+        const TSelectorNode* prph = node.parent;
+        while (prph != nullptr && prph->kind != TSelectorNodeKind::Peripheral) {
+            prph = prph->parent;
+        }
+        const TSelectorNode* cpuNode = node.parent;
+        while (cpuNode != nullptr && cpuNode->kind != TSelectorNodeKind::Cpu) {
+            cpuNode = cpuNode->parent;
+        }
+        if (prph == nullptr || cpuNode == nullptr) {
+            return {};
+        }
+        std::string cpuName = cpuNode->text;
+        if (cpuNode->parent == &m_root && cpuNode->IndexInParent() == 0 &&
+            !m_host.TargetCpuName().empty()) {
+            cpuName = m_host.TargetCpuName();
+        }
+        std::string cpu;
+        std::string family;
+        ResolveCpuAndFamily(cpuName, cpu, family);
+        const std::string name = GetPeripheralName(*prph);
+        std::string page = m_host.BuildQuickHelpPage("KSSL - " + family + " - " + name, {},
+                                                     "KSSL\\" + family + "\\DOCs\\" + name, {});
+        if (!page.empty() && node.kind == TSelectorNodeKind::KsslMethod) {
+            page += "#" + node.text;
+        }
+        return page;
+    }
+    case TSelectorNodeKind::Peripheral:
+    case TSelectorNodeKind::PeripheralMode:
+        if (node.hint.empty()) {
+            return {};
+        }
+        return m_host.BuildQuickHelpPage(
+            (node.kind == TSelectorNodeKind::Peripheral ? "Peripheral " : "Peripheral mode ") +
+                node.text,
+            node.hint, {}, {});
+    case TSelectorNodeKind::CategoryFolder: {
+        std::string path = PathOf(node);
+        if (StartsText("All Chips-", path)) {
+            path = "CPU-" + path.substr(10);
+        }
+        if (FindNamedEntry(catalogue.BeanCategories, path, value) == nullptr) {
+            return {};
+        }
+        return m_host.BuildQuickHelpPage("Category " + node.text, value, {}, {});
+    }
+    case TSelectorNodeKind::KeywordFolder:
+        if (FindNamedEntry(catalogue.BeanKeywords, node.text, value) == nullptr) {
+            return {};
+        }
+        return m_host.BuildQuickHelpPage("Keyword " + node.text, value, {},
+                                         catalogue.GeneralInfoText.empty()
+                                             ? std::string()
+                                             : "<I>" + catalogue.GeneralInfoText + "</I>");
+    case TSelectorNodeKind::Other:
+    case TSelectorNodeKind::Bean:
+    case TSelectorNodeKind::Cpu:
         return {};
+    }
+    return {};
+}
+
+std::string TBeanSelectorPresenter::QuickHelpPageFor(const TSelectorNode* node) {
+    if (node == nullptr) {
+        return {};
+    }
+    if (node->kind != TSelectorNodeKind::Bean && node->kind != TSelectorNodeKind::Cpu &&
+        node->kind != TSelectorNodeKind::Other) {
+        return FolderHelpPage(*node);
     }
     std::string name = node->text;
     const std::string target = m_host.TargetCpuName();

@@ -125,6 +125,18 @@ public:
     // The help page of a bean or CPU ("Beans\" or "CPUs\"), empty when there is none.
     [[nodiscard]] virtual std::string BeanHelpPage(std::string_view folder, std::string_view type,
                                                    std::string_view templateName) = 0;
+    // A help page of a title and a text (HTML), with an extra line when not empty, written
+    // as the page file names it; the file to show, empty when there is none.
+    [[nodiscard]] virtual std::string BuildQuickHelpPage(std::string_view title,
+                                                         std::string_view text,
+                                                         std::string_view pageFile,
+                                                         std::string_view extraLine) {
+        (void)title;
+        (void)text;
+        (void)pageFile;
+        (void)extraLine;
+        return {};
+    }
     [[nodiscard]] virtual std::int64_t NowMs() const = 0;
 
     // --- allocation data of a CPU (any installed CPU) ---------------------------------------
@@ -275,6 +287,7 @@ private:
                    const std::vector<std::pair<std::string, std::vector<std::string>>>& groups,
                    const std::optional<TLines>& kssl);
     void FocusNode(TSelectorNode* node, bool clearSearch);
+    [[nodiscard]] std::string FolderHelpPage(const TSelectorNode& node);
     void UpdateStatus();
 
     IBeanSelectorView& m_view;

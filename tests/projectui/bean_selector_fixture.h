@@ -75,6 +75,13 @@ public:
         pages.push_back(std::string(folder) + std::string(type) + "|" + std::string(templ));
         return "page.html";
     }
+    [[nodiscard]] std::string BuildQuickHelpPage(std::string_view title, std::string_view text,
+                                                 std::string_view file,
+                                                 std::string_view extra) override {
+        pages.push_back(std::string(title) + "|" + std::string(text) + "|" + std::string(file) +
+                        "|" + std::string(extra));
+        return "qh.html";
+    }
     [[nodiscard]] std::int64_t NowMs() const override { return now; }
 
     [[nodiscard]] std::optional<std::vector<std::string>>

@@ -642,5 +642,34 @@ TEST_F(BeanSelector, SupportedCpusOfABean) {
     EXPECT_TRUE(Find("Misc-ThreeCats")->children.empty());
 }
 
+TEST_F(BeanSelector, QuickHelpPagesOfFolders) {
+    UseTargetCpu();
+    auto& selector = Open();
+    EXPECT_EQ(selector.QuickHelpPageFor(Find("Timers")), "qh.html");
+    EXPECT_EQ(host.pages.back(), "Category Timers|Timer beans||");
+    EXPECT_EQ(selector.QuickHelpPageFor(Find("Timers-Basic")), "qh.html");
+    EXPECT_EQ(host.pages.back(), "Category Basic|Basic timers||");
+    const auto asked = host.pages.size();
+    EXPECT_EQ(selector.QuickHelpPageFor(Find("SERIAL-AsynchroSerial")), "page.html");
+    EXPECT_EQ(host.pages.back(), "Beans\\AsynchroSerial|");
+    EXPECT_EQ(host.pages.size(), asked + 1);
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::Keywords));
+    EXPECT_EQ(selector.QuickHelpPageFor(Find("uart")), "qh.html");
+    EXPECT_EQ(host.pages.back(), "Keyword uart|Serial||<I>Keywords help</I>");
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::OnChip));
+    selector.RunPendingRefresh();
+    EXPECT_EQ(selector.QuickHelpPageFor(Find("Davez-Serial channel: UART0-KSSL-SendChar")),
+              "qh.html#SendChar");
+    EXPECT_EQ(host.pages.back(), "KSSL - DVZ - UART0||KSSL\\DVZ\\DOCs\\UART0|");
+    EXPECT_EQ(selector.QuickHelpPageFor(Find("Davez-Timer: TPM-Compare")), "qh.html");
+    EXPECT_EQ(host.pages.back(), "Peripheral mode Compare|Peripheral mode: Compare||");
+    // A category folder the categories list does not know has no page.
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::Categories));
+    selector.ToggleCpuFilter();
+    const auto before = host.pages.size();
+    EXPECT_EQ(selector.QuickHelpPageFor(Find("Misc")), "");
+    EXPECT_EQ(host.pages.size(), before);
+}
+
 } // namespace
 } // namespace ds::test
