@@ -1239,6 +1239,47 @@ void TBeanSelectorPresenter::ShowSupportedCpus() {
     m_host.EndBusy();
 }
 
+TPrphMenuState TBeanSelectorPresenter::PeripheralMenu() const {
+    TPrphMenuState state;
+    const std::string target = m_host.TargetCpuName();
+    if (target.empty()) {
+        return state;
+    }
+    const TSelectorNode* top = m_focused;
+    while (top != nullptr && top->parent != nullptr && top->parent != &m_root) {
+        top = top->parent;
+    }
+    if (top != nullptr && top->parent == &m_root && StartsText(target + " (", top->text)) {
+        state.shown = true;
+        state.peripheral = GetPeripheralName(*m_focused);
+        state.device = m_host.ResolveDeviceName(state.peripheral);
+        if (state.device.empty()) {
+            state.device = state.peripheral;
+        }
+        if (m_host.IsDevice(state.device)) {
+            for (const auto command :
+                 {TPrphCommand::ShowStructure, TPrphCommand::Rename, TPrphCommand::ShowUsage,
+                  TPrphCommand::ShowInitialization, TPrphCommand::BlockDiagram}) {
+                state.enabled[static_cast<std::size_t>(command)] =
+                    m_host.PeripheralCommandEnabled(command, state.device, state.peripheral);
+            }
+        } else {
+            state.device.clear();
+        }
+    }
+    state.enabled[static_cast<std::size_t>(TPrphCommand::SearchPdf)] =
+        m_host.PeripheralCommandEnabled(TPrphCommand::SearchPdf, state.device, state.peripheral);
+    return state;
+}
+
+void TBeanSelectorPresenter::RunPeripheralCommand(TPrphCommand command) {
+    const TPrphMenuState state = PeripheralMenu();
+    if (!state.enabled[static_cast<std::size_t>(command)]) {
+        return;
+    }
+    m_host.RunPeripheralCommand(command, state.device, state.peripheral);
+}
+
 void TBeanSelectorPresenter::HelpOnBean() {
     if (m_focused == nullptr) {
         m_host.WarningBeep();

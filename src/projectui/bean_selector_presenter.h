@@ -93,6 +93,25 @@ public:
     virtual void ShowQuickHelp(std::string_view file) { (void)file; }
 };
 
+// The peripheral commands of the peripheral folders' menu.
+enum class TPrphCommand {
+    ShowStructure,
+    Rename,
+    ShowUsage,
+    ShowInitialization,
+    SearchPdf,
+    BlockDiagram,
+};
+
+// What the peripheral menu shows for the focused row: the six items are shown only under the
+// target CPU's row; each is enabled as the CPU views answer for the device.
+struct TPrphMenuState {
+    bool shown = false;
+    std::string device;
+    std::string peripheral;
+    std::array<bool, 6> enabled{};
+};
+
 // The entries of a CPU's allocation list for one device: bean, comma-separated modes and
 // allocation.
 using TSelectorDeviceBeans = std::vector<TAllocEntry>;
@@ -157,6 +176,21 @@ public:
     [[nodiscard]] virtual bool IsDeviceFree(std::string_view device) const = 0;
     [[nodiscard]] virtual bool HasFreeDeviceInEachGroup(std::string_view allocation) const = 0;
     [[nodiscard]] virtual bool IsDevice(std::string_view name) const = 0;
+    // --- the CPU views' peripheral commands; without them every command is disabled -----
+    [[nodiscard]] virtual bool PeripheralCommandEnabled(TPrphCommand command,
+                                                        std::string_view device,
+                                                        std::string_view peripheral) const {
+        (void)command;
+        (void)device;
+        (void)peripheral;
+        return false;
+    }
+    virtual void RunPeripheralCommand(TPrphCommand command, std::string_view device,
+                                      std::string_view peripheral) {
+        (void)command;
+        (void)device;
+        (void)peripheral;
+    }
 };
 
 // The tool window's bounds: at least 350 wide (the multi-project panel's width when there is one,
@@ -224,6 +258,10 @@ public:
     void ShowSupportedCpus();
     void HelpOnBean();
     void HelpOnSelector();
+
+    // The peripheral menu of the focused row, and one of its commands run.
+    [[nodiscard]] TPrphMenuState PeripheralMenu() const;
+    void RunPeripheralCommand(TPrphCommand command);
 
     [[nodiscard]] std::string HintFor(const TSelectorNode* node) const;
     [[nodiscard]] static std::string TabHint(int tab);

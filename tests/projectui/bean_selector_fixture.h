@@ -134,6 +134,17 @@ public:
         return false;
     }
 
+    [[nodiscard]] bool PeripheralCommandEnabled(TPrphCommand command, std::string_view device,
+                                                std::string_view) const override {
+        return command == TPrphCommand::SearchPdf || !device.empty();
+    }
+    void RunPeripheralCommand(TPrphCommand command, std::string_view device,
+                              std::string_view peripheral) override {
+        commands.push_back(std::to_string(static_cast<int>(command)) + "|" + std::string(device) +
+                           "|" + std::string(peripheral));
+    }
+
+    std::vector<std::string> commands;
     std::string target;
     std::string family;
     bool frozen = false;

@@ -671,5 +671,33 @@ TEST_F(BeanSelector, QuickHelpPagesOfFolders) {
     EXPECT_EQ(host.pages.size(), before);
 }
 
+TEST_F(BeanSelector, PeripheralCommandsOnlyUnderTheTargetCpu) {
+    UseTargetCpu();
+    auto& selector = Open();
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::OnChip));
+    selector.RunPendingRefresh();
+    selector.Focus(Find("Davez-Timer: TPM-TPM0"));
+    TPrphMenuState state = selector.PeripheralMenu();
+    EXPECT_TRUE(state.shown);
+    EXPECT_EQ(state.peripheral, "TPM0");
+    EXPECT_EQ(state.device, "TPM0");
+    EXPECT_TRUE(state.enabled[static_cast<std::size_t>(TPrphCommand::ShowUsage)]);
+    selector.RunPeripheralCommand(TPrphCommand::ShowUsage);
+    EXPECT_EQ(host.commands, std::vector<std::string>{"2|TPM0|TPM0"});
+    // A mode that is no device: shown, but only the PDF search is enabled.
+    selector.Focus(Find("Davez-Timer: TPM-Compare"));
+    state = selector.PeripheralMenu();
+    EXPECT_TRUE(state.shown);
+    EXPECT_EQ(state.device, "");
+    EXPECT_FALSE(state.enabled[static_cast<std::size_t>(TPrphCommand::Rename)]);
+    EXPECT_TRUE(state.enabled[static_cast<std::size_t>(TPrphCommand::SearchPdf)]);
+    selector.RunPeripheralCommand(TPrphCommand::Rename);
+    EXPECT_EQ(host.commands.size(), 1U);
+    // Under "All Chips" the items stay hidden.
+    selector.SetExpanded(*Find("All Chips-Davez-Davez"), true);
+    selector.Focus(Find("All Chips-Davez-Davez-TPM0"));
+    EXPECT_FALSE(selector.PeripheralMenu().shown);
+}
+
 } // namespace
 } // namespace ds::test

@@ -501,6 +501,26 @@ void TBeanSelectorWin::ShowContextMenu(const QPoint& at) {
                 });
         menu.addSeparator();
     }
+    if (kind == TSelectorMenu::PrphFolder) {
+        const TPrphMenuState state = m_presenter->PeripheralMenu();
+        static constexpr std::array<const char*, 6> captions = {
+            "&Show Peripheral Structure",
+            "&Rename Peripheral",
+            "Show Peripheral &Usage",
+            "Show Peripheral &Initialization",
+            "Search Related Info in MCU PDF Documentation",
+            "View CPU Block Diagram"};
+        for (std::size_t i = 0; i < captions.size() && state.shown; ++i) {
+            QAction* action = menu.addAction(QString::fromLatin1(captions[i]));
+            action->setEnabled(state.enabled[i]);
+            const auto command = static_cast<TPrphCommand>(i);
+            connect(action, &QAction::triggered, this,
+                    [this, command] { m_presenter->RunPeripheralCommand(command); });
+        }
+        if (state.shown) {
+            menu.addSeparator();
+        }
+    }
     if (kind == TSelectorMenu::Bean || kind == TSelectorMenu::CpuFolder) {
         QAction* add = menu.addAction(QStringLiteral("&Add Bean to the Current Project"));
         add->setEnabled(m_presenter->CanAdd());
