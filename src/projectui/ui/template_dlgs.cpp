@@ -165,10 +165,14 @@ bool TNewDevDlg::RunBeanTemplateDialog(TBeanTemplateRequest& request) {
 }
 
 TChooseIconDlg::TChooseIconDlg(std::string_view beanName, int current, QWidget* parent)
+    : TChooseIconDlg(
+          beanName, current, MainPanel() != nullptr ? &MainPanel()->BeanImageList() : nullptr,
+          [](int index) { return Shell().GetBeanImageName(index); }, parent) {}
+
+TChooseIconDlg::TChooseIconDlg(std::string_view beanName, int current, const TImageList* images,
+                               const std::function<std::string(int)>& nameOf, QWidget* parent)
     : QDialog(parent),
-      m_presenter(beanName, current,
-                  MainPanel() != nullptr ? MainPanel()->BeanImageList().Count() : 0,
-                  [](int index) { return Shell().GetBeanImageName(index); }) {
+      m_presenter(beanName, current, images != nullptr ? images->Count() : 0, nameOf) {
     setWindowTitle(ToQString(m_presenter.Caption()));
     resize(IconDialogWidth, IconDialogHeight);
     auto* layout = new QVBoxLayout(this);
@@ -176,9 +180,11 @@ TChooseIconDlg::TChooseIconDlg(std::string_view beanName, int current, QWidget* 
     m_list->setViewMode(QListView::ListMode);
     m_list->setFlow(QListView::TopToBottom);
     m_list->setWrapping(true);
+    m_list->setResizeMode(QListView::Adjust);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (const auto& choice : m_presenter.Choices()) {
-        m_list->addItem(new QListWidgetItem(BeanIcon(choice.index), ToQString(choice.caption)));
+        m_list->addItem(new QListWidgetItem(
+            images != nullptr ? images->Icon(choice.index) : QIcon(), ToQString(choice.caption)));
     }
     if (m_presenter.Selected() >= 0) {
         m_list->setCurrentRow(m_presenter.Selected());

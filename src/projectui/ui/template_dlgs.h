@@ -9,6 +9,9 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <string>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -17,6 +20,8 @@ class QPushButton;
 class QToolButton;
 
 namespace ds {
+
+class TImageList;
 
 class TNewDevDlg final : public QDialog, public ITemplateDialog, private ITemplateDialogView {
     Q_OBJECT
@@ -58,7 +63,11 @@ class TChooseIconDlg final : public QDialog {
     Q_OBJECT
 
 public:
+    // Over the main window's bean images.
     TChooseIconDlg(std::string_view beanName, int current, QWidget* parent = nullptr);
+    // Over an image list and its icon names (nameOf: empty for an unnamed image).
+    TChooseIconDlg(std::string_view beanName, int current, const TImageList* images,
+                   const std::function<std::string(int)>& nameOf, QWidget* parent = nullptr);
     [[nodiscard]] TChooseIconPresenter& Presenter() { return m_presenter; }
     [[nodiscard]] QListWidget* List() const { return m_list; }
     void accept() override;

@@ -230,7 +230,18 @@ inline std::vector<TWindowSample> WindowSamples() {
              });
          }},
         {"choose_icon_dialog",
-         [] { return std::unique_ptr<QWidget>(std::make_unique<TChooseIconDlg>("TI1", 48)); }},
+         [] {
+             return Hold<TPalette>([](TPalette& d, QWidget* parent) {
+                 TBeanImages names(nullptr, &d.images, true);
+                 names.LoadBuiltIns();
+                 const std::vector<std::string> loaded = names.LoadedIconNames();
+                 auto nameOf = [loaded](int index) {
+                     const auto at = static_cast<std::size_t>(index - FirstBeanIconIndex);
+                     return at < loaded.size() ? loaded[at] : std::string();
+                 };
+                 return new TChooseIconDlg("TI1", 50, &d.images, nameOf, parent);
+             });
+         }},
         {"beans_table",
          [] {
              auto win = std::make_unique<TBeansTableWnd>();
