@@ -129,6 +129,12 @@ struct TBeanTemplateRequest {
     std::vector<std::string> peripherals;
     int mode = 0;
     std::vector<std::string> templates;
+    // The icon's name and the folder it is loaded from ("Beans\TYPE\"); the CPU the settings
+    // depend on (empty: none); whether the author may be changed.
+    std::string icon;
+    std::string iconFolder;
+    std::string prphSettingsForCpu;
+    bool authorEditable = true;
 };
 
 class ITemplateDialog {

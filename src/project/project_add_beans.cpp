@@ -562,9 +562,14 @@ void TProject::SaveBeanAsTemplate(std::string_view templateName, std::string_vie
             header.prphSettingsForCpu = TargetCpuType();
         }
     }
+    request.icon = header.icon;
+    request.iconFolder = bean->GetFilesDir() + header.beanType + "\\";
+    request.prphSettingsForCpu = header.prphSettingsForCpu;
     if (!TemplateDialog().RunBeanTemplateDialog(request) || request.name.empty()) {
         return;
     }
+    header.icon = request.icon;
+    header.prphSettingsForCpu = request.prphSettingsForCpu;
     header.author = request.author;
     header.description = request.description;
     header.prphMode = request.prphMode;

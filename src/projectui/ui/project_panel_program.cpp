@@ -1,7 +1,13 @@
 #include "projectui/ui/project_panel_program.h"
 
+#include "projectui/ui/bean_selector_win.h"
+#include "projectui/ui/beans_table_wnd.h"
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_tree_widget.h"
+#include "projectui/ui/template_dlgs.h"
+
+#include "projectui/bean_selector_model_host.h"
+#include "projectui/template_dialog_presenter.h"
 
 #include "foundation/ui/qt_text.h"
 #include "project/i_project_windows.h"
@@ -47,11 +53,26 @@ TProjectPanelProgram::TProjectPanelProgram(TShellServices& services, QWidget* ma
         m_panel->setWindowTitle(ToQString(caption));
     };
     m_panel->UpdateTabs();
+    m_selectorHost = std::make_unique<TBeanSelectorModelHost>();
+    m_selector = std::make_unique<TBeanSelectorWin>(*m_selectorHost, false, mainWindow);
+    m_selector->setWindowFlags(Qt::Tool);
+    m_templateEditor = std::make_unique<TNullBeanTemplateEditor>();
+    m_templateDialog = std::make_unique<TNewDevDlg>(*m_templateEditor, mainWindow);
+    m_beansTable = std::make_unique<TBeansTableWnd>(mainWindow);
+    SetBeanSelector(m_selector.get());
+    SetTemplateDialog(m_templateDialog.get());
+    SetBeansTableWindow(m_beansTable.get());
     m_panel->show();
 }
 
 TProjectPanelProgram::~TProjectPanelProgram() {
     m_link.reset();
+    SetBeansTableWindow(nullptr);
+    SetTemplateDialog(nullptr);
+    SetBeanSelector(nullptr);
+    m_beansTable.reset();
+    m_templateDialog.reset();
+    m_selector.reset();
     SetProjectTreeLocator(nullptr);
     SetTextClipboard(nullptr);
     m_app.Form().SetProject(nullptr);
@@ -72,6 +93,10 @@ void TProjectPanelProgram::ReloadProject(TProjectStd& project) {
 
 void TProjectPanelProgram::ImportProject() {
     m_services.Files().ImportProject();
+}
+
+void TProjectPanelProgram::ShowBeanSelectorModal() {
+    RunBeanSelectorModal(*m_selectorHost, m_selector.get(), m_panel.get());
 }
 
 std::shared_ptr<void> MakeProgramProjectPanel(TShellServices& services, QWidget* mainWindow,

@@ -16,6 +16,11 @@ class QWidget;
 
 namespace ds {
 
+class TBeanSelectorModelHost;
+class TBeanSelectorWin;
+class TBeansTableWnd;
+class TNewDevDlg;
+class TNullBeanTemplateEditor;
 class TProjectPanel;
 class TShellServices;
 
@@ -31,11 +36,17 @@ public:
 
     [[nodiscard]] TAppPanel& AppPanel() { return m_app; }
     [[nodiscard]] TProjectPanel& Panel() { return *m_panel; }
+    // The bean selector's tool window (hidden until the View menu shows it), the template
+    // dialog and the table of beans settings, which answer the model while the panel lives.
+    [[nodiscard]] TBeanSelectorWin& BeanSelector() { return *m_selector; }
+    [[nodiscard]] TNewDevDlg& TemplateDialog() { return *m_templateDialog; }
+    [[nodiscard]] TBeansTableWnd& BeansTable() { return *m_beansTable; }
 
 private:
     void OpenProjectFile(std::string_view fileName) override;
     void ReloadProject(TProjectStd& project) override;
     void ImportProject() override;
+    void ShowBeanSelectorModal() override;
 
     TShellServices& m_services;
     TOpenFile m_openFile;
@@ -43,6 +54,11 @@ private:
     TAppPanel m_app;
     std::unique_ptr<TProjectPanel> m_panel;
     std::unique_ptr<TAppPanelLink> m_link;
+    std::unique_ptr<TBeanSelectorModelHost> m_selectorHost;
+    std::unique_ptr<TBeanSelectorWin> m_selector;
+    std::unique_ptr<TNullBeanTemplateEditor> m_templateEditor;
+    std::unique_ptr<TNewDevDlg> m_templateDialog;
+    std::unique_ptr<TBeansTableWnd> m_beansTable;
 };
 
 // The program's maker of the panel (see TProgramHost): the panel's tabs are the services' open

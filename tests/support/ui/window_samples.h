@@ -6,7 +6,11 @@
 #include "foundation/ui/color_dlg.h"
 #include "foundation/ui/message_dlg.h"
 #include "platform/clock.h"
+#include "projectui/bean_selector_fixture.h"
+#include "projectui/ui/bean_selector_win.h"
+#include "projectui/ui/beans_table_wnd.h"
 #include "projectui/ui/error_win.h"
+#include "projectui/ui/template_dlgs.h"
 #include "shell/ui/check_list_dlg.h"
 #include "shell/ui/image_list.h"
 #include "shell/ui/palette_toolbar.h"
@@ -14,6 +18,8 @@
 #include "shell/ui/wait_window.h"
 #include "shell/ui/window_list_dlg.h"
 
+#include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -75,6 +81,56 @@ template <typename TData, typename TMake> std::unique_ptr<QWidget> Hold(TMake ma
     holder->resize(child->size().expandedTo(child->sizeHint()));
     return holder;
 }
+
+// The selector's catalogue and a target CPU "Davez" with timers, a serial channel and KSSL.
+struct TSelector {
+    TSelector() {
+        host.target = "Davez";
+        host.family = "DVZ";
+        host.devices["Davez"] = {"*", "TPM0", "TPM1", "UART0"};
+        host.deviceBeans["Davez/*"] = {{"TimerInt", "", ""}, {"AsynchroSerial", "", ""}};
+        host.deviceBeans["Davez/TPM0"] = {{"TimerInt", "Compare,Capture", "TPM0"}};
+        host.deviceBeans["Davez/TPM1"] = {{"TimerInt", "Compare", "TPM1"}};
+        host.deviceBeans["Davez/UART0"] = {{"AsynchroSerial", "", "UART0"}};
+        host.timerGroups = {{"TPM", {"TPM0", "TPM1"}}};
+        host.features["TPM"] = {"TCOUNTER"};
+        host.features["UART0"] = {"SERIAL"};
+        host.blockedAllocations = {"TPM1"};
+        host.kssl =
+            TLines{"[UART0]", "Method=SendChar", "Hint=Sends a character", "Method=RecvChar"};
+    }
+    TSelector(const TSelector&) = delete;
+    TSelector& operator=(const TSelector&) = delete;
+    TSelectorCatalogue catalogue;
+    TRecordingSelectorHost host;
+};
+
+inline std::unique_ptr<QWidget> SelectorSample(TSelectorMode mode, bool quickHelp) {
+    return Hold<TSelector>([mode, quickHelp](TSelector& d, QWidget* parent) {
+        auto* win = new TBeanSelectorWin(d.host, false, parent);
+        win->Presenter().UpdateLock(true);
+        win->Tabs()->setCurrentIndex(static_cast<int>(mode));
+        win->Presenter().RunPendingRefresh();
+        for (const auto& top : win->Presenter().Root().children) {
+            win->Presenter().ExpandAll(*top, true);
+        }
+        // The expansion shows through a rebuild, as after a tab switch.
+        win->RebuildTree();
+        win->Presenter().RunPendingRefresh();
+        win->Presenter().SelectByPath(mode == TSelectorMode::OnChip
+                                          ? "Davez-Timer: TPM-Compare-TimerInt"
+                                          : "Timers-Basic-MyTimer [TimerInt]");
+        if (quickHelp) {
+            win->QuickHelpButton()->setChecked(true);
+        }
+        win->resize(quickHelp ? 750 : 350, 508);
+        return win;
+    });
+}
+
+struct TTemplateSample {
+    TNullBeanTemplateEditor editor;
+};
 
 } // namespace samples
 
@@ -150,6 +206,52 @@ inline std::vector<TWindowSample> WindowSamples() {
                  d.registry.RegisterUserColor("Project Tree - Background", &d.tree);
                  return new TColorDlg(d.registry, parent);
              });
+         }},
+        {"bean_selector_categories",
+         [] { return SelectorSample(TSelectorMode::Categories, false); }},
+        {"bean_selector_on_chip", [] { return SelectorSample(TSelectorMode::OnChip, false); }},
+        {"bean_selector_alphabet", [] { return SelectorSample(TSelectorMode::Alphabet, false); }},
+        {"bean_selector_keywords", [] { return SelectorSample(TSelectorMode::Keywords, false); }},
+        {"bean_selector_quick_help",
+         [] { return SelectorSample(TSelectorMode::Categories, true); }},
+        {"bean_template_dialog",
+         [] {
+             return Hold<TTemplateSample>([](TTemplateSample& d, QWidget* parent) {
+                 auto* dialog = new TNewDevDlg(d.editor, parent);
+                 TBeanTemplateRequest request;
+                 request.name = "FastTimer";
+                 request.author = "Ann";
+                 request.description = "Timer with a 1 ms period";
+                 request.templates = {"SlowTimer", "FastTimer", "Blinker"};
+                 request.peripherals = {"TPM0", "TPM0-Compare"};
+                 request.prphSettingsForCpu = "Davez";
+                 dialog->Prepare(request);
+                 return dialog;
+             });
+         }},
+        {"choose_icon_dialog",
+         [] {
+             return Hold<TPalette>([](TPalette& d, QWidget* parent) {
+                 TBeanImages names(nullptr, &d.images, true);
+                 names.LoadBuiltIns();
+                 const std::vector<std::string> loaded = names.LoadedIconNames();
+                 auto nameOf = [loaded](int index) {
+                     const auto at = static_cast<std::size_t>(index - FirstBeanIconIndex);
+                     return at < loaded.size() ? loaded[at] : std::string();
+                 };
+                 return new TChooseIconDlg("TI1", 50, &d.images, nameOf, parent);
+             });
+         }},
+        {"beans_table",
+         [] {
+             auto win = std::make_unique<TBeansTableWnd>();
+             win->Presenter().ShowTable({"[TABLE]", "HEADER=Timer channels", "COL=Channel",
+                                         "COL=Bean", "COL=Mode", "INDEXED=yes", "[LINE]", "LINE=4",
+                                         "FORBEAN=SELF", "COL=x"},
+                                        "TI1", nullptr);
+             win->Presenter().ColumnClick(0);
+             win->resize(420, 200);
+             return std::unique_ptr<QWidget>(std::move(win));
          }},
         {"palette",
          [] {

@@ -1,0 +1,212 @@
+#include "projectui/bean_selector_model_host.h"
+
+#include "cpu/cdb_cache.h"
+#include "cpu/cpu_bean.h"
+#include "cpu/kssl_config_cache.h"
+#include "devices/device_feature_set.h"
+#include "environment/catalogue.h"
+#include "environment/env_config.h"
+#include "environment/templates.h"
+#include "foundation/data_roots.h"
+#include "foundation/ks_sts.h"
+#include "items/i_shell.h"
+#include "items/insp_item.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
+#include "project/bean.h"
+#include "project/i_project_environment.h"
+#include "project/project.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace ds {
+
+TProject* TBeanSelectorModelHost::Project() {
+    TKS_Sts* status = CurrentStatus();
+    return status != nullptr ? status->Project : nullptr;
+}
+
+TCpu* TBeanSelectorModelHost::TargetCpu() {
+    TProject* project = Project();
+    return project != nullptr ? dynamic_cast<TCpu*>(project->TargetCpuBean()) : nullptr;
+}
+
+std::string TBeanSelectorModelHost::TargetCpuName() const {
+    const TCpu* cpu = TargetCpu();
+    return cpu != nullptr ? cpu->GetTypeName() : std::string();
+}
+
+std::string TBeanSelectorModelHost::TargetCpuFamily() const {
+    const TCpu* cpu = TargetCpu();
+    return cpu != nullptr ? cpu->GetFamily() : std::string();
+}
+
+bool TBeanSelectorModelHost::Frozen() const {
+    const TKS_Sts* status = CurrentStatus();
+    return status != nullptr && status->Frozen;
+}
+
+bool TBeanSelectorModelHost::TargetCpuChangePending() const {
+    const TProject* project = Project();
+    return project != nullptr && project->PendingCpu() != nullptr;
+}
+
+bool TBeanSelectorModelHost::AutoConnectBean() const {
+    return ProjectEnvironment().AutoConnectBean();
+}
+
+bool TBeanSelectorModelHost::PreferTemplatesToBeans() const {
+    return Environment().Options.PreferTemplatesToBeans;
+}
+
+void TBeanSelectorModelHost::AddBean(std::string_view typeName, std::string_view peripheral,
+                                     bool autoConnect) {
+    TProject* project = Project();
+    if (project == nullptr) {
+        throw std::runtime_error("No project is open");
+    }
+    TComp* added = project->AddBean(typeName, peripheral, autoConnect, true, true);
+    if (auto* bean = dynamic_cast<TBean*>(added)) {
+        bean->ChooseMissingSharedBeans();
+    }
+}
+
+int TBeanSelectorModelHost::BeanImageIndex(std::string_view folder, std::string_view icon) {
+    return Shell().GetBeanImageIndex(folder, icon);
+}
+
+bool TBeanSelectorModelHost::RemoveUserTemplateFile(std::string_view fileName) {
+    const bool removed = RemoveFile(ResolveUnderRoot(UserDataRoot(), fileName));
+    if (removed) {
+        InvalidatePathCache();
+    }
+    return removed;
+}
+
+void TBeanSelectorModelHost::RescanTemplates() {
+    ds::RescanTemplates(CurrentStatus());
+}
+
+void TBeanSelectorModelHost::ScanInstalledBeans() {
+    ds::ScanInstalledBeans(CurrentStatus());
+}
+
+void TBeanSelectorModelHost::BeginBusy(std::string_view) {
+    Shell().BeginBusy();
+}
+
+void TBeanSelectorModelHost::EndBusy() {
+    Shell().EndBusy();
+}
+
+void TBeanSelectorModelHost::WarningBeep() {
+    ds::WarningBeep();
+}
+
+void TBeanSelectorModelHost::ShowHelpTopic(std::string_view topic) {
+    Shell().ShowHelpTopic(topic);
+}
+
+std::string TBeanSelectorModelHost::BeanHelpPage(std::string_view, std::string_view,
+                                                 std::string_view) {
+    // The help pages of beans come with the help system; until it serves them there is none.
+    return {};
+}
+
+std::int64_t TBeanSelectorModelHost::NowMs() const {
+    return CurrentClock().NowMs();
+}
+
+std::optional<std::vector<std::string>>
+TBeanSelectorModelHost::DeviceTable(std::string_view cpu) const {
+    const TCdbDeviceTable* table = CdbCache().GetCdbDeviceTable(cpu);
+    if (table == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<std::string> devices;
+    for (const auto& entry : table->Devices) {
+        devices.push_back(entry.first);
+    }
+    return devices;
+}
+
+TSelectorDeviceBeans TBeanSelectorModelHost::DeviceBeans(std::string_view cpu,
+                                                         std::string_view device) const {
+    const TCdbBeanList* list = CdbCache().GetCdbDeviceBeans(cpu, device);
+    return list != nullptr ? *list : TSelectorDeviceBeans();
+}
+
+std::optional<TLines> TBeanSelectorModelHost::KsslConfig(std::string_view family,
+                                                         std::string_view cpu) const {
+    const auto& text = KsslConfigCache().LoadKsslConfig(family, cpu);
+    if (!text) {
+        return std::nullopt;
+    }
+    return SplitLines(*text);
+}
+
+std::vector<std::pair<std::string, std::vector<std::string>>>
+TBeanSelectorModelHost::TimerGroups() const {
+    const TCpu* cpu = TargetCpu();
+    if (cpu == nullptr) {
+        return {};
+    }
+    const auto groups = cpu->GetRegisterDeviceGroups();
+    return {groups.begin(), groups.end()};
+}
+
+std::string TBeanSelectorModelHost::ResolveDeviceName(std::string_view device) const {
+    const TCpu* cpu = TargetCpu();
+    if (cpu == nullptr) {
+        return {};
+    }
+    return cpu->ResolveDeviceName(device).value_or(std::string());
+}
+
+std::string TBeanSelectorModelHost::DeviceHint(std::string_view device) const {
+    const TCpu* cpu = TargetCpu();
+    return cpu != nullptr ? cpu->GetDeviceHint(device) : std::string();
+}
+
+std::set<std::string> TBeanSelectorModelHost::DeviceFeatures(std::string_view device) const {
+    static constexpr std::array<std::string_view, 9> names = {
+        "ISPIN", "PORT", "ADC_C", "SERIAL", "WATCHDOG", "W_CON", "TCOUNTER", "CAN", "ACOMP"};
+    std::set<std::string> found;
+    const TCpu* cpu = TargetCpu();
+    if (cpu == nullptr) {
+        return found;
+    }
+    TDeviceFeatureSet features;
+    cpu->GetDeviceFeatures(device, features);
+    for (const auto name : names) {
+        const int bit = FeatureBit(name);
+        if (bit >= 0 && features.Contains(bit)) {
+            found.emplace(name);
+        }
+    }
+    return found;
+}
+
+bool TBeanSelectorModelHost::IsDeviceFree(std::string_view device) const {
+    const TCpu* cpu = TargetCpu();
+    if (cpu == nullptr) {
+        return true;
+    }
+    std::uint16_t state = 0;
+    const TComp* owner = cpu->GetDeviceOwner(device, state);
+    return owner == nullptr && state == 0;
+}
+
+bool TBeanSelectorModelHost::HasFreeDeviceInEachGroup(std::string_view allocation) const {
+    const TCpu* cpu = TargetCpu();
+    return cpu == nullptr || cpu->HasFreeDeviceInEachGroup(allocation);
+}
+
+bool TBeanSelectorModelHost::IsDevice(std::string_view name) const {
+    const TCpu* cpu = TargetCpu();
+    return cpu != nullptr && cpu->IsDevice(name);
+}
+
+} // namespace ds

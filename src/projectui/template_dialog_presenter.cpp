@@ -1,0 +1,271 @@
+#include "projectui/template_dialog_presenter.h"
+
+#include "environment/catalogue.h"
+#include "environment/saved_descr.h"
+#include "foundation/ascii.h"
+#include "foundation/i_message_responder.h"
+#include "foundation/message_box.h"
+#include "items/i_shell.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
+#include "project/bean.h"
+#include "project/i_project_environment.h"
+#include "project/inhr_item.h"
+
+#include <algorithm>
+
+namespace ds {
+
+IBeanTemplateEditor::~IBeanTemplateEditor() = default;
+ITemplateDialogView::~ITemplateDialogView() = default;
+
+namespace {
+
+constexpr TMsgFlags MsgError = 0x50;
+constexpr TMsgFlags MsgYesNoConfirm = 0x304;
+// The sign the template editor gives an item the template fixes.
+constexpr std::int16_t TemplateFixedSign = 15;
+// Beans inside beans nest through inheritance items; deeper than this is a broken project.
+constexpr int MaxInheritanceDepth = 32;
+
+void ApplyMarksToBean(TPrjNode& node, int depth);
+
+void ApplyMarksToList(TInspList* list, int depth) {
+    if (list == nullptr) {
+        return;
+    }
+    std::vector<TInspItem*> items;
+    list->CollectItems(items, false);
+    for (TInspItem* item : items) {
+        if (item->statusSign() == TemplateFixedSign) {
+            if (!item->getReadOnly()) {
+                item->setReadOnly(true);
+                item->setUserReadOnly(true);
+            }
+            item->setStatusSign(-1);
+        }
+        if (auto* inhr = dynamic_cast<TInhrItem*>(item); inhr != nullptr) {
+            if (TComp* inner = inhr->inheritedBean()) {
+                ApplyMarksToBean(*inner, depth + 1);
+            }
+        }
+    }
+}
+
+void ApplyMarksToBean(TPrjNode& node, int depth) {
+    auto* bean = dynamic_cast<TBean*>(&node);
+    if (bean == nullptr || depth > MaxInheritanceDepth) {
+        return;
+    }
+    ApplyMarksToList(bean->PropertyList(), depth);
+    ApplyMarksToList(bean->MethodList(), depth);
+    ApplyMarksToList(bean->EventList(), depth);
+}
+
+bool IsIdentifierChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+const TSavedCompDescr* TemplateDescr(std::string_view name) {
+    const auto& catalogue = Catalogue();
+    for (const auto* list : {&catalogue.BeanTemplates, &catalogue.CpuTemplates}) {
+        if (!*list) {
+            continue;
+        }
+        const int index = FindCatalogueEntry(**list, name);
+        if (index >= 0) {
+            return (**list)[static_cast<std::size_t>(index)].Descr.get();
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void ApplyTemplateMarks(TPrjNode& bean) {
+    ApplyMarksToBean(bean, 0);
+}
+
+TTemplateDialogPresenter::TTemplateDialogPresenter(ITemplateDialogView& view,
+                                                   IBeanTemplateEditor& editor)
+    : m_view(view), m_editor(editor) {}
+
+void TTemplateDialogPresenter::Open(const TBeanTemplateRequest& request) {
+    m_bean = request.bean;
+    m_customizeVisible = m_bean != nullptr && m_editor.IsAvailable();
+    name = request.name;
+    description = request.description;
+    author = request.author;
+    m_prphSettingsForCpu = request.prphSettingsForCpu;
+    m_existing = request.templates;
+    std::sort(m_existing.begin(), m_existing.end(),
+              [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+    m_existingSelected = -1;
+    for (std::size_t i = 0; i < m_existing.size(); ++i) {
+        if (m_existing[i] == name) {
+            m_existingSelected = static_cast<int>(i);
+        }
+    }
+    m_prphVisible = !request.peripherals.empty();
+    m_prphEntries.clear();
+    prphSelected = -1;
+    if (m_prphVisible) {
+        m_prphEntries.emplace_back(AllPossibleMode);
+        m_prphEntries.insert(m_prphEntries.end(), request.peripherals.begin(),
+                             request.peripherals.end());
+        prphSelected = 0;
+    }
+    m_iconIndex = Shell().GetBeanImageIndex(request.iconFolder, request.icon);
+    m_authorEditable = request.authorEditable;
+    m_openingName = request.name;
+    m_view.ShowState();
+}
+
+std::string TTemplateDialogPresenter::InfoText() const {
+    if (!m_prphSettingsForCpu.empty()) {
+        return "Warning: Setting of the bean template is dependent on the target CPU: " +
+               m_prphSettingsForCpu;
+    }
+    return "Setting of the bean template is not dependent on the target CPU.";
+}
+
+bool TTemplateDialogPresenter::CanClose() {
+    if (!m_authorEditable && name == m_openingName) {
+        return true;
+    }
+    if (name.empty()) {
+        ShowMessageBox(MsgError, "Enter bean template name");
+        return false;
+    }
+    const auto bad = std::find_if_not(name.begin(), name.end(), IsIdentifierChar);
+    if (bad != name.end()) {
+        ShowMessageBox(MsgError, std::string("Template name must be an identifier. Bad character "
+                                             "\"") +
+                                     *bad + "\".");
+        return false;
+    }
+    switch (ProjectEnvironment().FindCompType(name)) {
+    case 0:
+    case 1:
+        ShowMessageBox(MsgError, "Bean \"" + name +
+                                     "\" is already defined. Please, enter another template name.");
+        return false;
+    case 2:
+    case 3:
+        // Only an explicit Yes overwrites; No, Escape or the close button keep the dialog open.
+        return ShowMessageBox(MsgYesNoConfirm, "Template \"" + name +
+                                                   "\" already exists. Do you want to overwrite "
+                                                   "it?") == ModalYes;
+    default:
+        return true;
+    }
+}
+
+void TTemplateDialogPresenter::Confirm(TBeanTemplateRequest& request) const {
+    request.name = name;
+    request.description = description;
+    request.author = author;
+    if (m_prphVisible) {
+        const std::string text =
+            prphSelected >= 0 && prphSelected < static_cast<int>(m_prphEntries.size())
+                ? m_prphEntries[static_cast<std::size_t>(prphSelected)]
+                : std::string();
+        request.prphMode = text == AllPossibleMode ? std::string() : text;
+    }
+    request.icon = Shell().GetBeanImageName(m_iconIndex);
+    request.prphSettingsForCpu = m_prphSettingsForCpu;
+}
+
+void TTemplateDialogPresenter::ChooseIcon(
+    const std::function<int(std::string_view, int)>& chooser) {
+    m_iconIndex = chooser(name, m_iconIndex);
+    m_view.ShowState();
+}
+
+void TTemplateDialogPresenter::Customize() {
+    if (m_bean == nullptr || !m_editor.EditTemplate(*m_bean)) {
+        m_view.ShowState();
+        return;
+    }
+    ApplyTemplateMarks(*m_bean);
+    std::string cpu;
+    std::vector<std::string> peripherals;
+    m_editor.CpuDependence(*m_bean, cpu, peripherals);
+    m_prphSettingsForCpu = cpu;
+    if (cpu.empty()) {
+        m_prphEntries.clear();
+        prphSelected = -1;
+    } else {
+        const std::string remembered =
+            prphSelected >= 0 && prphSelected < static_cast<int>(m_prphEntries.size())
+                ? m_prphEntries[static_cast<std::size_t>(prphSelected)]
+                : std::string();
+        m_prphEntries.assign(1, std::string(AllPossibleMode));
+        m_prphEntries.insert(m_prphEntries.end(), peripherals.begin(), peripherals.end());
+        const auto found = std::find(m_prphEntries.begin(), m_prphEntries.end(), remembered);
+        prphSelected =
+            found == m_prphEntries.end() ? -1 : static_cast<int>(found - m_prphEntries.begin());
+    }
+    m_view.ShowState();
+}
+
+void TTemplateDialogPresenter::PickExisting(int index) {
+    if (index < 0 || index >= static_cast<int>(m_existing.size())) {
+        return;
+    }
+    name = m_existing[static_cast<std::size_t>(index)];
+    if (const TSavedCompDescr* descr = TemplateDescr(name)) {
+        description = descr->Description;
+    }
+    m_existingSelected = index;
+    m_view.ShowState();
+}
+
+std::string TTemplateDialogPresenter::ExistingHint(int index) const {
+    if (index < 0 || index >= static_cast<int>(m_existing.size())) {
+        return {};
+    }
+    const TSavedCompDescr* descr = TemplateDescr(m_existing[static_cast<std::size_t>(index)]);
+    return descr != nullptr ? descr->Description : std::string();
+}
+
+TChooseIconPresenter::TChooseIconPresenter(std::string_view beanName, int current, int count,
+                                           const std::function<std::string(int)>& nameOf)
+    : m_caption("Choose new icon"), m_current(current) {
+    if (!beanName.empty()) {
+        m_caption += " for \"" + std::string(beanName) + "\"";
+    }
+    for (int index = FirstBeanIconIndex; index < count; ++index) {
+        std::string caption = nameOf(index);
+        if (caption.empty()) {
+            caption = "Icon " + std::to_string(index - (FirstBeanIconIndex - 1));
+        }
+        m_choices.push_back({std::move(caption), index});
+    }
+    std::stable_sort(m_choices.begin(), m_choices.end(),
+                     [](const TIconChoice& a, const TIconChoice& b) {
+                         return CompareText(a.caption, b.caption) < 0;
+                     });
+    for (std::size_t row = 0; row < m_choices.size(); ++row) {
+        if (m_choices[row].index == current) {
+            m_selected = static_cast<int>(row);
+        }
+    }
+}
+
+bool TChooseIconPresenter::CanClose() const {
+    if (m_selected >= 0 && m_selected < static_cast<int>(m_choices.size())) {
+        return true;
+    }
+    ShowMessageBox(MsgError, "New icon is not selected, choose one from the list");
+    return false;
+}
+
+int TChooseIconPresenter::Result(bool ok) const {
+    if (!ok || m_selected < 0 || m_selected >= static_cast<int>(m_choices.size())) {
+        return m_current;
+    }
+    return m_choices[static_cast<std::size_t>(m_selected)].index;
+}
+
+} // namespace ds

@@ -1,0 +1,116 @@
+#pragma once
+// The "Bean Selector" window: the tabs of the four display modes, the catalogue tree, the
+// quick-help pane and the status bar with the CPU filter toggle over TBeanSelectorPresenter. One
+// tool window lives for the run (it answers the model as the bean selector); the project panel's
+// "Add Bean(s) ..." runs a second, modal one with the Add and Close buttons.
+
+#include "projectui/bean_selector_presenter.h"
+#include "shell/ui/listed_widget.h"
+
+#include "project/i_project_windows.h"
+
+#include <QAbstractItemModel>
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QSplitter;
+class QTabBar;
+class QTextBrowser;
+class QTimer;
+class QTreeView;
+
+namespace ds {
+
+// The rows of the presenter's tree; the nodes themselves are the indexes' pointers.
+class TSelectorTreeModel final : public QAbstractItemModel {
+    Q_OBJECT
+
+public:
+    explicit TSelectorTreeModel(TBeanSelectorPresenter& presenter, QObject* parent = nullptr)
+        : QAbstractItemModel(parent), m_presenter(presenter) {}
+    [[nodiscard]] QModelIndex index(int row, int column,
+                                    const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QModelIndex parent(const QModelIndex& child) const override;
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+    [[nodiscard]] QModelIndex IndexOf(const TSelectorNode* node) const;
+    [[nodiscard]] static TSelectorNode* NodeOf(const QModelIndex& index);
+    void Reset() {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    TBeanSelectorPresenter& m_presenter;
+};
+
+class TBeanSelectorWin final : public QDialog, public IBeanSelector, private IBeanSelectorView {
+    Q_OBJECT
+
+public:
+    // modal: the project panel's dialog instance, with the button row.
+    TBeanSelectorWin(IBeanSelectorHost& host, bool modal, QWidget* parent = nullptr);
+    ~TBeanSelectorWin() override;
+    TBeanSelectorWin(const TBeanSelectorWin&) = delete;
+    TBeanSelectorWin& operator=(const TBeanSelectorWin&) = delete;
+
+    [[nodiscard]] TBeanSelectorPresenter& Presenter() { return *m_presenter; }
+    [[nodiscard]] QTreeView* Tree() const { return m_tree; }
+    [[nodiscard]] QTabBar* Tabs() const { return m_tabs; }
+    [[nodiscard]] QPushButton* QuickHelpButton() const { return m_quickHelpBtn; }
+    [[nodiscard]] QTextBrowser* QuickHelp() const { return m_quickHelp; }
+    [[nodiscard]] QLabel* FilterPanel() const { return m_filterPanel; }
+    [[nodiscard]] QPushButton* AddButton() const { return m_addBtn; }
+    // The width the quick-help pane adds to the window.
+    [[nodiscard]] int QuickHelpWidth() const { return m_quickHelpWidth; }
+    void SelectNode(const TSelectorNode* node);
+
+    // IBeanSelector
+    void RebuildTree() override { m_presenter->RebuildTree(); }
+    void RequestRefresh() override { m_presenter->RequestRefresh(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // IBeanSelectorView
+    void ShowTree() override;
+    void ShowFocus(const TSelectorNode* node) override;
+    void SetAddEnabled(bool enabled) override;
+    void SetStatusText(std::string_view text) override;
+    void SetFilterPanels(bool shown, bool filterOn) override;
+    void ScheduleRefresh() override;
+    void ShowQuickHelp(std::string_view file) override;
+
+    void BuildLayout(bool modal);
+    void ToggleQuickHelp(bool open);
+    void ShowContextMenu(const QPoint& at);
+    void RestoreExpansion(const QModelIndex& parent);
+
+    std::unique_ptr<TBeanSelectorPresenter> m_presenter;
+    TSelectorTreeModel* m_model = nullptr;
+    QTabBar* m_tabs = nullptr;
+    QPushButton* m_quickHelpBtn = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QTreeView* m_tree = nullptr;
+    QTextBrowser* m_quickHelp = nullptr;
+    QLabel* m_filterLabel = nullptr;
+    QLabel* m_filterPanel = nullptr;
+    QLabel* m_statusText = nullptr;
+    QPushButton* m_addBtn = nullptr;
+    QPushButton* m_addCloseBtn = nullptr;
+    QTimer* m_idle = nullptr;
+    TListedWidget m_listed;
+    int m_quickHelpWidth = 400;
+    bool m_syncing = false;
+};
+
+// Runs the project panel's modal selector; it takes the tool window's size and CPU filter when
+// there is one. Nothing while the generated code is frozen.
+void RunBeanSelectorModal(IBeanSelectorHost& host, TBeanSelectorWin* toolWindow, QWidget* parent);
+
+} // namespace ds

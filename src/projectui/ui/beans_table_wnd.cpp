@@ -1,0 +1,160 @@
+#include "projectui/ui/beans_table_wnd.h"
+
+#include "foundation/ui/qt_text.h"
+#include "items/i_shell.h"
+#include "shell/ui/image_list.h"
+#include "shell/ui/ks_main_panel.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ds {
+
+namespace {
+
+constexpr int ColumnPadding = 15;
+constexpr int FrameWidth = 30;
+
+QIcon RowIcon(int index) {
+    if (index < 0) {
+        return {};
+    }
+    const auto* panel = dynamic_cast<const TKS_MainPanel*>(&Shell());
+    return panel != nullptr ? panel->BeanImageList().Icon(index) : QIcon();
+}
+
+} // namespace
+
+TBeansTableWnd::TBeansTableWnd(QWidget* parent)
+    : QWidget(parent), m_presenter(*this), m_listed(*this, "Table of Beans Settings") {
+    setObjectName(QStringLiteral("BeansTableWnd"));
+    setWindowTitle(QStringLiteral("BeansTableWnd"));
+    setWindowFlags(Qt::Tool);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_list = new QTreeWidget(this);
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setMouseTracking(true);
+    m_list->header()->setSectionsClickable(true);
+    m_list->header()->setSortIndicatorShown(true);
+    layout->addWidget(m_list);
+    connect(m_list->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { m_presenter.ColumnClick(column); });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item, int column) {
+                m_presenter.OpenCell(item->data(0, Qt::UserRole).toInt(), column);
+            });
+    connect(m_list, &QTreeWidget::itemEntered, this, [this](QTreeWidgetItem* item, int column) {
+        m_list->setToolTip(
+            ToQString(m_presenter.CellHint(item->data(0, Qt::UserRole).toInt(), column)));
+    });
+}
+
+TBeansTableWnd::~TBeansTableWnd() = default;
+
+void TBeansTableWnd::keyPressEvent(QKeyEvent* event) {
+    // "Help on Table of Beans Settings".
+    if (event->key() == Qt::Key_F1) {
+        Shell().ShowHelpTopic("Tablesettings");
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TBeansTableWnd::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_listed.Shown();
+}
+
+void TBeansTableWnd::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    const QRect frame = geometry();
+    m_presenter.SetPlacement({frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1});
+    m_listed.Hidden();
+}
+
+void TBeansTableWnd::ShowTable(const TLines& description, std::string_view beanValue,
+                               TProject* project) {
+    m_presenter.ShowTable(description, beanValue, project);
+    if (!isVisible()) {
+        const TRect& place = m_presenter.Placement();
+        if (place.right > place.left) {
+            move(place.left, place.top);
+        }
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TBeansTableWnd::BuildTable() {
+    if (isVisible()) {
+        m_presenter.BuildTable();
+    }
+}
+
+void TBeansTableWnd::ShowTable() {
+    setWindowTitle(ToQString(m_presenter.Caption()));
+    const auto& captions = m_presenter.Captions();
+    const int columns = std::max(1, static_cast<int>(captions.size()));
+    m_list->setColumnCount(columns);
+    QStringList labels;
+    for (const auto& caption : captions) {
+        labels << ToQString(caption);
+    }
+    m_list->setHeaderLabels(labels);
+    int width = FrameWidth;
+    const QFontMetrics metrics(m_list->header()->font());
+    for (int c = 0; c < static_cast<int>(captions.size()); ++c) {
+        int column = metrics.horizontalAdvance(labels.at(c)) + ColumnPadding;
+        if (c == m_presenter.SortColumn()) {
+            column += SortArrowWidth;
+        }
+        m_list->setColumnWidth(c, column);
+        width += column;
+    }
+    const QScreen* screen = QApplication::primaryScreen();
+    if (screen != nullptr) {
+        width = std::min(width, screen->availableGeometry().width() * 2 / 3);
+    }
+    resize(std::max(width, 200), height());
+    ShowOrder();
+}
+
+void TBeansTableWnd::ShowOrder() {
+    m_list->clear();
+    const auto& rows = m_presenter.Rows();
+    const int columns = m_list->columnCount();
+    const QIcon error = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    for (int index : m_presenter.Order()) {
+        const auto& row = rows[static_cast<std::size_t>(index)];
+        auto* item = new QTreeWidgetItem(m_list);
+        item->setData(0, Qt::UserRole, index);
+        for (int c = 0; c < columns; ++c) {
+            item->setText(c, ToQString(m_presenter.CellText(row, c)));
+            const bool hasError = c < static_cast<int>(row.cells.size()) &&
+                                  row.cells[static_cast<std::size_t>(c)].error;
+            if (hasError) {
+                item->setIcon(c, error);
+            }
+        }
+        if (m_presenter.ShowIcon() && item->icon(0).isNull()) {
+            item->setIcon(0, RowIcon(row.icon));
+        }
+    }
+    if (m_presenter.SortColumn() >= 0) {
+        m_list->header()->setSortIndicator(m_presenter.SortColumn(), m_presenter.SortDescending()
+                                                                         ? Qt::DescendingOrder
+                                                                         : Qt::AscendingOrder);
+    }
+}
+
+} // namespace ds

@@ -1,0 +1,50 @@
+#pragma once
+// The "Table of Beans Settings" window over TBeansTablePresenter: a read-only report of the
+// cells of a TABLE description, sortable by column, whose cells open their item in the bean
+// inspector. Answers the model as the bean settings table for the program's run.
+
+#include "projectui/beans_table_presenter.h"
+#include "shell/ui/listed_widget.h"
+
+#include "project/i_project_windows.h"
+
+#include <QWidget>
+
+class QTreeWidget;
+
+namespace ds {
+
+class TBeansTableWnd final : public QWidget, public IBeansTableWindow, private IBeansTableView {
+    Q_OBJECT
+
+public:
+    explicit TBeansTableWnd(QWidget* parent = nullptr);
+    ~TBeansTableWnd() override;
+    TBeansTableWnd(const TBeansTableWnd&) = delete;
+    TBeansTableWnd& operator=(const TBeansTableWnd&) = delete;
+
+    [[nodiscard]] TBeansTablePresenter& Presenter() { return m_presenter; }
+    [[nodiscard]] QTreeWidget* List() const { return m_list; }
+
+    // IBeansTableWindow
+    void ShowTable(const TLines& description, std::string_view beanValue,
+                   TProject* project) override;
+    void BuildTable() override;
+    void InvalidateTable() override { m_presenter.InvalidateTable(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ShowTable() override;
+    void ShowOrder() override;
+    void CloseWindow() override { hide(); }
+
+    TBeansTablePresenter m_presenter;
+    QTreeWidget* m_list = nullptr;
+    TListedWidget m_listed;
+};
+
+} // namespace ds

@@ -1,0 +1,174 @@
+#include "projectui/ui/bean_selector_win.h"
+#include "projectui/ui/beans_table_wnd.h"
+#include "projectui/ui/template_dlgs.h"
+
+#include "projectui/bean_selector_fixture.h"
+#include "projectui/bean_selector_model_host.h"
+#include "projectui/project_tree_fixture.h"
+#include "support/recording_shell.h"
+
+#include "foundation/i_message_responder.h"
+#include "foundation/message_box.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace ds {
+namespace {
+
+class TNoAnswers final : public IMessageResponder {
+public:
+    TNoAnswers() : m_previous(SetMessageResponder(this)) {}
+    ~TNoAnswers() override { SetMessageResponder(m_previous); }
+    TNoAnswers(const TNoAnswers&) = delete;
+    TNoAnswers& operator=(const TNoAnswers&) = delete;
+    TMessageAnswer Respond(const TMessageRequest& request) override {
+        texts.push_back(request.text);
+        return {ModalNo, false};
+    }
+    std::vector<std::string> texts;
+
+private:
+    IMessageResponder* m_previous;
+};
+
+class BeanSelectorWin : public ::testing::Test {
+protected:
+    test::TSelectorCatalogue catalogue;
+    test::TRecordingSelectorHost host;
+};
+
+TEST_F(BeanSelectorWin, DoubleClickAddsTheBeanToTheProject) {
+    TBeanSelectorWin win(host, false);
+    win.show();
+    auto& presenter = win.Presenter();
+    presenter.SelectByPath("Timers-OneCat");
+    const TSelectorNode* node = presenter.Focused();
+    ASSERT_EQ(node, presenter.FindByPath("Timers-OneCat"));
+    const QModelIndex index = win.Tree()->currentIndex();
+    ASSERT_TRUE(index.isValid());
+    win.Tree()->scrollTo(index);
+    QApplication::processEvents();
+    const QRect rect = win.Tree()->visualRect(index);
+    ASSERT_EQ(win.Tree()->indexAt(rect.center()), index);
+    QTest::mousePress(win.Tree()->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(win.Tree()->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(host.added, std::vector<std::string>{"OneCat||0"});
+    // Enter does the same; a folder only opens or closes.
+    QTest::keyClick(win.Tree(), Qt::Key_Return);
+    EXPECT_EQ(host.added.size(), 2U);
+    win.SelectNode(presenter.FindByPath("Misc"));
+    QTest::keyClick(win.Tree(), Qt::Key_Return);
+    EXPECT_EQ(host.added.size(), 2U);
+    EXPECT_TRUE(win.Tree()->isExpanded(win.Tree()->currentIndex()));
+}
+
+TEST_F(BeanSelectorWin, QuickHelpWidensAndNarrowsTheWindow) {
+    TBeanSelectorWin win(host, false);
+    win.show();
+    const int closed = win.width();
+    QTest::mouseClick(win.QuickHelpButton(), Qt::LeftButton);
+    EXPECT_EQ(win.QuickHelpButton()->text().toStdString(), "< Quick help");
+    EXPECT_EQ(win.width(), closed + 400);
+    EXPECT_TRUE(win.QuickHelp()->isVisible());
+    QTest::mouseClick(win.QuickHelpButton(), Qt::LeftButton);
+    EXPECT_EQ(win.QuickHelpButton()->text().toStdString(), "Quick help >");
+    EXPECT_GE(win.QuickHelpWidth(), 128);
+    EXPECT_EQ(win.width(), std::max(350, closed + 400 - win.QuickHelpWidth()));
+}
+
+TEST_F(BeanSelectorWin, FilterPanelTogglesAndHidesInTheOnChipTab) {
+    TBeanSelectorWin win(host, false);
+    win.show();
+    EXPECT_TRUE(win.Presenter().CpuFilter());
+    QTest::mouseClick(win.FilterPanel(), Qt::LeftButton);
+    EXPECT_FALSE(win.Presenter().CpuFilter());
+    win.Tabs()->setCurrentIndex(1);
+    EXPECT_EQ(win.Presenter().Mode(), TSelectorMode::OnChip);
+    EXPECT_EQ(win.FilterPanel()->width(), 0);
+    win.Tabs()->setCurrentIndex(0);
+    EXPECT_EQ(win.FilterPanel()->width(), 50);
+}
+
+TEST(BeansTableWnd, ColumnClickedTwiceReversesAndF1AsksForItsTopic) {
+    test::TRecordingShell shell;
+    TBeansTableWnd win;
+    win.ShowTable({"[TABLE]", "COL=N", "[LINE]", "INDEX=0..2", "FORBEAN=x", "COL=.%INDEX"}, "B",
+                  nullptr);
+    ASSERT_EQ(win.List()->topLevelItemCount(), 3);
+    auto first = [&] { return win.List()->topLevelItem(0)->text(0).toStdString(); };
+    EXPECT_EQ(first(), "");
+    win.Presenter().ShowTable(
+        {"[TABLE]", "COL=N", "[LINE]", "INDEX=0..10", "FORBEAN=SELF", "COL=%INDEX"}, "B", nullptr);
+    win.List()->header()->sectionClicked(0);
+    EXPECT_TRUE(win.Presenter().SortDescending());
+    win.List()->header()->sectionClicked(0);
+    EXPECT_FALSE(win.Presenter().SortDescending());
+    QTest::keyClick(win.List(), Qt::Key_F1);
+    EXPECT_EQ(shell.calls, std::vector<std::string>{"ShowHelpTopic Tablesettings"});
+}
+
+TEST(NewDevDlg, BadNameKeepsTheDialogOpen) {
+    TNoAnswers answers;
+    TNullBeanTemplateEditor editor;
+    TNewDevDlg dialog(editor);
+    TBeanTemplateRequest request;
+    request.name = "Timer";
+    dialog.Prepare(request);
+    dialog.show();
+    dialog.NameEdit()->setText(QStringLiteral("Bad-Name"));
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(answers.texts.size(), 1U);
+    EXPECT_EQ(answers.texts[0], "Template name must be an identifier. Bad character \"-\".");
+    dialog.NameEdit()->setText(QStringLiteral("GoodName"));
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+int CountOfType(const TProject& project, std::string_view type) {
+    int count = 0;
+    TComp* comp = nullptr;
+    while (project.NextBean(comp)) {
+        count += comp->GetTypeName() == type ? 1 : 0;
+    }
+    return count;
+}
+
+TEST(BeanSelectorWinProject, DoubleClickAddsTheBeanToTheCurrentProject) {
+    test::TTreeFixture fixture;
+    fixture.Build();
+    test::TSelectorCatalogue catalogue;
+    catalogue.Bean("NoticeLamp", {"Notices"});
+    TBeanSelectorModelHost host;
+    TBeanSelectorWin win(host, true);
+    win.show();
+    win.Presenter().SelectByPath("Notices-NoticeLamp");
+    ASSERT_EQ(win.Presenter().Focused(), win.Presenter().FindByPath("Notices-NoticeLamp"));
+    QApplication::processEvents();
+    const QModelIndex index = win.Tree()->currentIndex();
+    const QRect rect = win.Tree()->visualRect(index);
+    const int before = CountOfType(fixture.project, "NoticeLamp");
+    QTest::mousePress(win.Tree()->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(win.Tree()->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(CountOfType(fixture.project, "NoticeLamp"), before + 1);
+    // The Add button of the modal instance does the same.
+    QTest::mouseClick(win.AddButton(), Qt::LeftButton);
+    EXPECT_EQ(CountOfType(fixture.project, "NoticeLamp"), before + 2);
+}
+
+} // namespace
+} // namespace ds
