@@ -157,6 +157,18 @@ bool HasWebScheme(std::string_view url) {
 
 } // namespace
 
+std::string ProgramCacheFolder() {
+    const std::optional<std::string> cache = GetEnv("XDG_CACHE_HOME");
+    if (cache && cache->starts_with('/')) {
+        return JoinPath(*cache, ProgramFolderName) + "/";
+    }
+    const std::optional<std::string> home = GetEnv("HOME");
+    if (home && home->starts_with('/')) {
+        return JoinPath(JoinPath(*home, ".cache"), ProgramFolderName) + "/";
+    }
+    return ProgramTempDir();
+}
+
 std::string ShortenUrl(std::string_view url) {
     std::string result(url);
     while (result.size() > 255) {

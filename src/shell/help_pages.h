@@ -14,6 +14,10 @@ class IDesktopOpener;
 class TDataFiles;
 struct TKS_Sts;
 
+// The program's cache folder with a trailing "/": $XDG_CACHE_HOME, else ~/.cache, followed by
+// the program's folder; the program's temporary folder without a home folder.
+[[nodiscard]] std::string ProgramCacheFolder();
+
 // An address of at most 255 characters: a longer one is cut after the last "'&" that starts at
 // position 17 or later (the apostrophe stays), again and again, else to its first 255
 // characters.

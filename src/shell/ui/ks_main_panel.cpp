@@ -1,10 +1,12 @@
 #include "shell/ui/ks_main_panel.h"
 
 #include "shell/beans_palette.h"
+#include "shell/help_pages.h"
 #include "shell/shell_services.h"
 #include "shell/ui/palette_toolbar.h"
 
 #include "environment/palette_pages.h"
+#include "foundation/data_files.h"
 #include "foundation/ui/qt_text.h"
 #include "project/comp.h"
 
@@ -77,6 +79,38 @@ TKS_MainPanel::TKS_MainPanel(IMainPanelServices& services, QWidget* parent)
 }
 
 TKS_MainPanel::~TKS_MainPanel() = default;
+
+THelpPages& TKS_MainPanel::HelpPages() {
+    if (!m_helpPages) {
+        m_helpPages = std::make_unique<THelpPages>(DataFiles(), ProgramCacheFolder(), m_opener,
+                                                   GlobalStatus());
+    }
+    return *m_helpPages;
+}
+
+void TKS_MainPanel::ShowHelpTopic(std::string_view name) {
+    try {
+        HelpPages().ShowHelpTopic(name, {});
+    } catch (const std::exception& e) {
+        ShowMessageBox(ERROR, e.what());
+    }
+}
+
+void TKS_MainPanel::BuildHelpPage(std::string_view file, std::string_view suffix) {
+    try {
+        HelpPages().BuildHelpPage(file, suffix);
+    } catch (const std::exception& e) {
+        ShowMessageBox(ERROR, e.what());
+    }
+}
+
+void TKS_MainPanel::BuildQuickHelpPage(std::string_view file, std::string_view kindWord,
+                                       std::string_view fallback) {
+    const std::string path = HelpPages().BuildQuickHelpPage(kindWord, file, fallback, nullptr);
+    if (!path.empty() && !m_opener.OpenFile(path)) {
+        ShowMessageBox(ERROR, "Cannot display file: \"" + path + "\"");
+    }
+}
 
 void TKS_MainPanel::BuildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));

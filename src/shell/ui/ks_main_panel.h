@@ -6,6 +6,7 @@
 
 #include "shell/bean_images.h"
 #include "shell/main_panel_presenter.h"
+#include "shell/ui/desktop_opener.h"
 #include "shell/ui/image_list.h"
 #include "shell/ui/listed_widget.h"
 
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,8 @@ class QTabWidget;
 class QTimer;
 
 namespace ds {
+
+class THelpPages;
 
 // The main window's name in the window list.
 inline constexpr std::string_view MainPanelWindowName = "Main Panel";
@@ -96,9 +100,12 @@ public:
     void EndBusy() override { m_presenter.EndBusy(false); }
     void ProjectOpened(TProject*) override {}
     void RemoveProject(TProject*) override {}
-    void ShowHelpTopic(std::string_view) override {}
-    void BuildHelpPage(std::string_view, std::string_view) override {}
-    void BuildQuickHelpPage(std::string_view, std::string_view, std::string_view) override {}
+    void ShowHelpTopic(std::string_view name) override;
+    void BuildHelpPage(std::string_view file, std::string_view suffix) override;
+    void BuildQuickHelpPage(std::string_view file, std::string_view kindWord,
+                            std::string_view fallback) override;
+    // The help pages, made on first use (the data roots are fixed by then).
+    [[nodiscard]] THelpPages& HelpPages();
 
     // IUpdateRunShell
     [[nodiscard]] bool OverviewOpen() const override { return false; }
@@ -157,6 +164,8 @@ private:
     QTimer* m_idleTimer;
     QTabWidget* m_palette;
     std::vector<QWidget*> m_toolWindows;
+    TDesktopOpener m_opener;
+    std::unique_ptr<THelpPages> m_helpPages;
     struct TEditActions {
         QAction* undo = nullptr;
         QAction* redo = nullptr;
