@@ -162,7 +162,7 @@ bool THtmlHintFilter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void InstallHtmlHintFilter() {
-    if (qApp != nullptr) {
+    if (qApp != nullptr && qApp->findChild<THtmlHintFilter*>() == nullptr) {
         qApp->installEventFilter(new THtmlHintFilter(qApp));
     }
 }

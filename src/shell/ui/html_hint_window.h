@@ -55,8 +55,6 @@ public:
     explicit THtmlHintFilter(QObject* parent = nullptr);
     ~THtmlHintFilter() override;
     [[nodiscard]] THTMLHintWindow* Window() const { return m_window.get(); }
-
-protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -97,8 +97,9 @@ void TKS_MainPanel::ShowHelpTopic(std::string_view name) {
 }
 
 void TKS_MainPanel::BuildHelpPage(std::string_view file, std::string_view suffix) {
+    // The model names a page by its stem and the section suffix of the page shown.
     try {
-        HelpPages().BuildHelpPage(file, suffix);
+        HelpPages().BuildHelpPage(std::string(file) + std::string(suffix), {});
     } catch (const std::exception& e) {
         ShowMessageBox(ERROR, e.what());
     }

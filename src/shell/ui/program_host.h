@@ -12,6 +12,8 @@
 #include "shell/settings_files.h"
 #include "shell/shell_services.h"
 #include "shell/ui/check_list_dlg.h"
+#include "shell/ui/help_commands.h"
+#include "shell/ui/html_hint_window.h"
 #include "shell/ui/ks_main_panel.h"
 #include "shell/ui/procent_win.h"
 #include "shell/ui/wait_window.h"
@@ -126,8 +128,14 @@ public:
         }
         // Questions go to the dialog from now on; the headless answers stay for batch runs.
         m_previousResponder = SetMessageResponder(&m_dialogResponder);
+        // Before the main window's filter, which is asked first and swallows hints while they
+        // are off.
+        InstallHtmlHintFilter();
         m_mainPanel = std::make_unique<TKS_MainPanel>(m_services);
         SetShell(m_mainPanel.get());
+        // Help, updates, About and the start panel.
+        m_helpCommands = std::make_unique<THelpCommands>(*m_mainPanel);
+        SetHelpCommands(m_helpCommands.get());
         m_services.SetUpdateRunShell(m_mainPanel.get());
         SetCheckListDialog(&m_checkList);
         ConnectSettings();
@@ -179,6 +187,8 @@ public:
             return;
         }
         m_server.reset();
+        SetHelpCommands(nullptr);
+        m_helpCommands.reset();
         SetCheckListDialog(nullptr);
         m_services.SetUpdateRunShell(nullptr);
         SetShell(nullptr);
@@ -282,6 +292,7 @@ private:
     TOpenHistory m_history;
     TLastDirectories m_lastDirs;
     std::unique_ptr<TKS_MainPanel> m_mainPanel;
+    std::unique_ptr<THelpCommands> m_helpCommands;
     std::unique_ptr<TWaitWindow> m_waitWindow;
     std::unique_ptr<QWidget> m_errorWin;
     std::shared_ptr<void> m_projectPanel;
