@@ -13,6 +13,10 @@ class IHelpCommands {
 public:
     virtual ~IHelpCommands();
     virtual void ShowHelpTopic(std::string_view topic) = 0;
+    // A page of the data roots (without ".html") in a frame page, opened at the link.
+    virtual void ShowHelpPage(std::string_view page, std::string_view link) = 0;
+    // A document opened by the desktop's associated program, never run.
+    virtual void OpenDocumentFile(std::string_view fileName) = 0;
     virtual void OpenHomePage() = 0;
     virtual void OpenSupportPage() = 0;
     // "Check Dadarev Studio Web for updates".
@@ -33,6 +37,8 @@ public:
 class TNullHelpCommands final : public IHelpCommands {
 public:
     void ShowHelpTopic(std::string_view) override {}
+    void ShowHelpPage(std::string_view, std::string_view) override {}
+    void OpenDocumentFile(std::string_view) override {}
     void OpenHomePage() override {}
     void OpenSupportPage() override {}
     void CheckWebForUpdates() override {}

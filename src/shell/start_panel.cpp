@@ -52,14 +52,17 @@ TStartPanelPresenter::TStartPanelPresenter(IStartPanelView& view, TTipsOfDay* ti
     : m_view(view), m_tips(tips) {}
 
 void TStartPanelPresenter::LoadStartImage() {
-    const std::string file = ResolveUnderRoot(InstallRoot(), StartPictureFile);
+    LoadStartImageFrom(ResolveUnderRoot(InstallRoot(), StartPictureFile));
+    const std::string tutorial = TutorialProject();
+    m_view.SetTutorialEnabled(!tutorial.empty() && DataFiles().DataFileExistsInRoots(tutorial));
+}
+
+void TStartPanelPresenter::LoadStartImageFrom(const std::string& file) {
     int width = 0;
     int height = 0;
     if (!m_view.LoadPicture(file, width, height)) {
         throw std::runtime_error("Cannot open file \"" + file + "\"");
     }
-    const std::string tutorial = TutorialProject();
-    m_view.SetTutorialEnabled(!tutorial.empty() && DataFiles().DataFileExistsInRoots(tutorial));
     m_view.ApplyLayout(StartPanelLayoutFor(width, height));
 }
 

@@ -73,6 +73,8 @@ public:
     // Loads the picture, decides the tutorial button and the layout. Throws "Cannot open file
     // \"NAME\"" when the picture cannot be read.
     void LoadStartImage();
+    // The same with a picture file of its own (a native path); no tutorial check.
+    void LoadStartImageFrom(const std::string& file);
     // Each activation: the tip when none is shown.
     void Activate(bool chooser);
     void NextTip(bool chooser);

@@ -6,6 +6,7 @@
 
 #include "shell/main_panel_presenter.h"
 #include "shell/ui/ks_main_panel.h"
+#include "support/ui/help_samples.h"
 #include "support/ui/window_samples.h"
 
 #include <QApplication>
@@ -37,6 +38,9 @@ std::vector<TShot> Shots() {
          }},
     };
     for (auto& [name, make] : ds::test::WindowSamples()) {
+        shots.push_back({name, std::move(make)});
+    }
+    for (auto& [name, make] : ds::test::HelpWindowSamples()) {
         shots.push_back({name, std::move(make)});
     }
     return shots;

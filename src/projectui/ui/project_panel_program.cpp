@@ -4,6 +4,7 @@
 #include "projectui/ui/project_tree_widget.h"
 
 #include "project/i_project_windows.h"
+#include "shell/i_help_commands.h"
 #include "shell/shell_services.h"
 
 #include <QRect>
@@ -51,6 +52,18 @@ void TProjectPanelProgram::OpenProjectFile(std::string_view fileName) {
     if (m_openFile) {
         m_openFile(std::string(fileName));
     }
+}
+
+void TProjectPanelProgram::ShowHelpTopic(std::string_view topic) {
+    HelpCommands().ShowHelpTopic(topic);
+}
+
+void TProjectPanelProgram::ShowHelpPage(std::string_view page, std::string_view link) {
+    HelpCommands().ShowHelpPage(page, link);
+}
+
+void TProjectPanelProgram::OpenDocumentExternally(std::string_view fileName) {
+    HelpCommands().OpenDocumentFile(fileName);
 }
 
 std::shared_ptr<void> MakeProgramProjectPanel(TShellServices& services, QWidget* mainWindow,

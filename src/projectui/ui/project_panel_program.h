@@ -33,6 +33,9 @@ public:
 
 private:
     void OpenProjectFile(std::string_view fileName) override;
+    void ShowHelpTopic(std::string_view topic) override;
+    void ShowHelpPage(std::string_view page, std::string_view link) override;
+    void OpenDocumentExternally(std::string_view fileName) override;
 
     TOpenFile m_openFile;
     TQtTextClipboard m_clipboard;

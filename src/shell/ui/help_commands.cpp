@@ -10,8 +10,12 @@
 #include "shell/ui/update_comment_win.h"
 #include "shell/update_installer.h"
 
+#include "cpu/update_run.h"
+#include "environment/catalogue.h"
+#include "environment/templates.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
+#include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
 
@@ -40,7 +44,16 @@ public:
     TUpdateAnswer ShowDescription(const TLines& description, bool moreFollow) override {
         return ShowUpdateDescription(description, moreFollow, &m_panel);
     }
-    void RescanInstalled() override { m_panel.FillPalette(); }
+    void RescanInstalled() override {
+        ScanInstalledBeans(GlobalStatus());
+        RescanTemplates(GlobalStatus());
+        m_panel.FillPalette();
+    }
+    void UpdateBeanDatabases() override {
+        if (TKS_Sts* sts = GlobalStatus()) {
+            ds::UpdateBeanDatabases(*sts, m_panel);
+        }
+    }
 
 private:
     TKS_MainPanel& m_panel;
@@ -105,6 +118,18 @@ THelpCommands::~THelpCommands() = default;
 
 void THelpCommands::ShowHelpTopic(std::string_view topic) {
     m_mainPanel.ShowHelpTopic(topic);
+}
+
+void THelpCommands::ShowHelpPage(std::string_view page, std::string_view link) {
+    try {
+        m_mainPanel.HelpPages().BuildHelpPage(page, link);
+    } catch (const std::exception& e) {
+        ShowMessageBox(ERROR, e.what());
+    }
+}
+
+void THelpCommands::OpenDocumentFile(std::string_view fileName) {
+    m_mainPanel.HelpPages().OpenDocumentFile(fileName);
 }
 
 void THelpCommands::OpenHomePage() {

@@ -39,6 +39,8 @@ public:
     [[nodiscard]] TWebUpdateCheck& WebCheck() { return m_check; }
 
     void ShowHelpTopic(std::string_view topic) override;
+    void ShowHelpPage(std::string_view page, std::string_view link) override;
+    void OpenDocumentFile(std::string_view fileName) override;
     void OpenHomePage() override;
     void OpenSupportPage() override;
     void CheckWebForUpdates() override;

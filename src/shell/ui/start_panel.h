@@ -17,7 +17,7 @@ namespace ds {
 
 class THTMLHintWindow;
 
-class TStartPanel final : public QDialog, private IStartPanelView {
+class TStartPanel final : public QDialog, public IStartPanelView {
     Q_OBJECT
 
 public:
@@ -39,7 +39,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+public:
     // IStartPanelView
     bool LoadPicture(const std::string& file, int& width, int& height) override;
     void ApplyLayout(const TStartPanelLayout& layout) override;
@@ -53,6 +53,7 @@ private:
     bool RunModal() override;
     void CloseModal(bool chosen) override;
 
+private:
     void PlaceTip();
 
     QLabel* m_image;
