@@ -222,7 +222,11 @@ void THtmlHint::SubOrSup(bool superscript) {
 }
 
 void THtmlHint::ListItem() {
-    if (!Current().text.empty()) {
+    // An item starts a line of its own unless its line is still empty (a run closed by a tag
+    // right before it holds no text, but the line does).
+    const auto& runs = m_lines.back().runs;
+    if (std::any_of(runs.begin(), runs.end(),
+                    [](const THintRun& run) { return !run.text.empty(); })) {
         NewLine();
     }
     m_lines.back().indent = 0;

@@ -119,7 +119,8 @@ void THTMLHintWindow::ActivateHint(QPoint topLeft, std::string_view hint) {
 
 void THTMLHintWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setPen(palette().color(QPalette::Mid));
+    painter.fillRect(rect(), QToolTip::palette().color(QPalette::ToolTipBase));
+    painter.setPen(QToolTip::palette().color(QPalette::Mid));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     for (const THintPiece& piece : m_layout.pieces) {
         const QFont font = ToQFont(piece.font);

@@ -11,6 +11,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace ds {
 
 namespace {
@@ -139,11 +141,27 @@ void TStartPanel::ApplyLayout(const TStartPanelLayout& layout) {
         m_benefits->move(35, 173);
         return;
     }
-    // A row along the bottom edge.
-    int x = 12;
+    // A row along the bottom edge, the gaps shrinking (then the letters) until it fits.
+    const auto rowWidth = [&row] {
+        int total = 0;
+        for (const QPushButton* button : row) {
+            total += button->width();
+        }
+        return total;
+    };
+    for (int step = 0; step < 3 && rowWidth() + 4 * 6 > layout.width - 16; ++step) {
+        for (QPushButton* button : row) {
+            QFont font = button->font();
+            font.setPointSizeF(font.pointSizeF() - 1);
+            button->setFont(font);
+            button->adjustSize();
+        }
+    }
+    const int gap = std::max(6, (layout.width - 16 - rowWidth()) / 4);
+    int x = 8;
     for (QPushButton* button : row) {
         button->move(x, layout.height - 34);
-        x += button->width() + 14;
+        x += button->width() + gap;
     }
 }
 
