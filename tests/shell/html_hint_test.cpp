@@ -66,6 +66,9 @@ TEST_F(HtmlHintTest, ParserTable) {
          "<HTML><OL><LI>a<OL><LI>b<LI>c<OL><LI>d</OL></OL></OL>",
          {"1. a", "    a) b", "    b) c", "        A) d"}},
         {"unclosed_tag_dropped", "<HTML>a<B", {"a"}},
+        {"item_after_closing_tag_gets_its_line",
+         "<HTML><UL><LI>a <TT>b</TT><LI>c",
+         {"\u2013 a b", "\u2013 c"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

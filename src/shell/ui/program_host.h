@@ -19,6 +19,7 @@
 #include "shell/ui/wait_window.h"
 
 #include "codegen/i_check_list_dialog.h"
+#include "environment/env_config.h"
 #include "foundation/ascii.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
@@ -136,9 +137,17 @@ public:
         // Help, updates, About and the start panel.
         m_helpCommands = std::make_unique<THelpCommands>(*m_mainPanel);
         SetHelpCommands(m_helpCommands.get());
+        m_helpCommands->WebCheck().writeSettings = [this] {
+            m_options.LastDateOfWebUpdate = Environment().LastWebUpdateDate;
+            (void)WriteEnvironmentFile(m_options, EnvironmentContext());
+        };
         m_services.SetUpdateRunShell(m_mainPanel.get());
         SetCheckListDialog(&m_checkList);
         ConnectSettings();
+        // The date of the last web check recorded for the configured page.
+        if (m_options.LastDateOfWebUpdate > 0) {
+            Environment().LastWebUpdateDate = m_options.LastDateOfWebUpdate;
+        }
         m_mainPanel->Create(ReadStartProjects());
         if (StopCode() != 0) {
             return true; // the program ends without taking hand-overs
