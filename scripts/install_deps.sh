@@ -18,6 +18,7 @@ packages=(
   libbenchmark-dev libexpat1-dev libpugixml-dev zlib1g-dev  # benchmarks (bench/)
   qt6-base-dev                   # the windowed program and its GUI tests (offscreen platform)
   xvfb xauth                     # a virtual display for scripts/screenshots.sh
+  poppler-utils                  # the manual search: pdftotext converts, pdftoppm shows pages
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -190,6 +190,12 @@ bool HasUserWriteBit(std::string_view path) {
     return ::stat(std::string(path).c_str(), &st) == 0 && (st.st_mode & S_IWUSR) != 0;
 }
 
+bool HasAnyExecuteBit(std::string_view path) {
+    struct stat st {};
+    return ::stat(std::string(path).c_str(), &st) == 0 &&
+           (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
 void SetUserWriteBit(std::string_view path, bool writable) {
     const std::string native(path);
     struct stat st {};

@@ -56,6 +56,8 @@ void SetFileModTimeNs(std::string_view path, std::int64_t ns);
 // Sets or clears the owner's write permission, the other permission bits unchanged. Throws
 // "Cannot change the permissions of file" on failure.
 void SetUserWriteBit(std::string_view path, bool writable);
+// Any of the execute permission bits of an existing path; false when it is missing.
+[[nodiscard]] bool HasAnyExecuteBit(std::string_view path);
 
 // Joins a folder and a relative native name with one "/".
 [[nodiscard]] std::string JoinPath(std::string_view dir, std::string_view name);

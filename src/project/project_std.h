@@ -186,6 +186,11 @@ public:
     bool generateCode();
     void undoGeneration();
 
+    // The lines of a new document from "Config\KS\doc" + ext + ".tmplt" of the data roots;
+    // empty without that template or when its run failed.
+    [[nodiscard]] std::vector<std::string> ExpandDocumentTemplate(std::string_view ext,
+                                                                  std::string_view file);
+
 protected:
     // The idle step's generation: prepareGeneration, then generateCode.
     void StartGeneration() override;
@@ -237,10 +242,6 @@ private:
     [[nodiscard]] std::vector<std::string>
     ExpandModuleDescription(std::string_view ext, std::string_view moduleName, bool withHeader,
                             std::vector<std::string>& header);
-    // The lines of a new document from "Config\KS\doc" + ext + ".tmplt" of the data roots;
-    // empty without that template or when its run failed.
-    [[nodiscard]] std::vector<std::string> ExpandDocumentTemplate(std::string_view ext,
-                                                                  std::string_view file);
     void CopyUserModules(const std::string& newDir);
     void CopyDocumentation(const std::string& newDir);
     // The main and event modules of the last generation into the new code folder; true when

@@ -597,8 +597,20 @@ void TProjectForm::RunCommand(TPanelCommand command, int tag) {
         m_tree.PasteFromClipboard();
         return;
     case TPanelCommand::Help:
+        ShowPanelHelp();
+        return;
     case TPanelCommand::HelpOnPanel:
         Host().ShowHelpTopic("ProjectPanel");
+        return;
+    case TPanelCommand::AddDocumentation:
+    case TPanelCommand::NewTextDocumentation:
+    case TPanelCommand::NewHtmlDocumentation:
+    case TPanelCommand::DeleteAllDocumentation:
+    case TPanelCommand::ViewDocumentation:
+    case TPanelCommand::EditDocumentation:
+    case TPanelCommand::OpenDocumentExternally:
+    case TPanelCommand::RemoveDocumentation:
+        RunDocumentationCommand(command);
         return;
     case TPanelCommand::EnabledItemsOnly:
         m_tree.SetViewEnabledItemsOnly(!m_tree.ViewEnabledItemsOnly());

@@ -10,6 +10,7 @@
 #include "foundation/sectioned_text.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 namespace ds {
 
 class TComp;
+class TDocumentation;
 class TPrjNode;
 class TProjectStd;
 class ICpuResources;
@@ -140,6 +142,15 @@ enum class TPanelCommand : int {
     ViewExternalModule,
     // KSSL
     KsslEnabled,
+    // documentation
+    AddDocumentation,
+    NewTextDocumentation,
+    NewHtmlDocumentation,
+    DeleteAllDocumentation,
+    ViewDocumentation,
+    EditDocumentation,
+    OpenDocumentExternally,
+    RemoveDocumentation,
 };
 
 struct TPanelMenuItem {
@@ -203,6 +214,15 @@ public:
     // The beans palette editor on the active palette page with the new template preselected.
     virtual void EditBeansPalette(std::string_view templateFile) { (void)templateFile; }
     virtual void EditApplicationOptions(TComp& cpu) { (void)cpu; }
+    // A help page of the data roots (without ".html") opened at the link.
+    virtual void ShowHelpPage(std::string_view page, std::string_view link) {
+        (void)page;
+        (void)link;
+    }
+    // A document handed to the program the desktop associates with it (never run).
+    virtual void OpenDocumentExternally(std::string_view fileName) { (void)fileName; }
+    // A file opened in the source editor for editing.
+    virtual void EditFile(std::string_view fileName) { (void)fileName; }
 };
 
 class TNullProjectPanelHost final : public IProjectPanelHost {};
@@ -230,6 +250,36 @@ void ApplyPeripheralNames(TProjectStd& project, TComp& cpu, ICpuResources& model
 [[nodiscard]] std::vector<std::string> GetPdfDocumentation(const TComp* component,
                                                            std::string& peripheral);
 [[nodiscard]] bool HasPdfDocumentation(const TComp* component, std::string& peripheral);
+
+// Whether a document is meant for an external program: its extension "xml", and for viewing
+// also "html" or "htm" (letter case ignored); false without a document.
+[[nodiscard]] bool IsExternalDocument(std::string_view documentName, bool forViewing);
+// The file of a documentation node's name: its folder part resolved against the documentation
+// directory of the record (the project directory when that is empty), then its file part.
+[[nodiscard]] std::string DocumentationFile(const TKS_Sts& status, std::string_view name);
+
+// What the panel's help command shows for the focused row.
+struct TPanelHelpTarget {
+    enum class TKind { Topic, Page, BeanHelp, Nothing };
+    TKind kind = TKind::Topic;
+    std::string name;    // topic or page
+    std::string link;    // page link text
+    std::string section; // bean help section ("Properties", "Methods", "Events" or empty)
+};
+// The row as the help command sees it.
+struct TPanelHelpRow {
+    bool exists = false;
+    int kind = 0;        // TreeNodeKind of the row's node
+    int folderGroup = 0; // for folders (kind 0)
+    std::string text;    // the row's text
+    std::string parentText;
+    bool hasTargetCpu = false;
+    std::string family;    // F: the target CPU's family
+    std::string subFamily; // S
+};
+// pageExists: a page (relative, without ".html") exists among the data roots.
+[[nodiscard]] TPanelHelpTarget
+PanelHelpFor(const TPanelHelpRow& row, const std::function<bool(const std::string&)>& pageExists);
 
 class TProjectForm {
 public:
@@ -295,6 +345,15 @@ private:
     [[nodiscard]] std::vector<TPanelMenuItem> ModuleMenus(TPanelMenu menu) const;
     [[nodiscard]] std::vector<TPanelMenuItem> RowMenus(TPanelMenu menu) const;
     [[nodiscard]] std::vector<TPanelMenuItem> ToolMenus(TPanelMenu menu) const;
+    [[nodiscard]] std::vector<TPanelMenuItem> DocumentationMenus(TPanelMenu menu) const;
+    [[nodiscard]] TDocumentation* FocusedDocument() const;
+    void RunDocumentationCommand(TPanelCommand command);
+    void DeleteAllDocumentation();
+    void ViewOrEditDocument(TDocumentation& document, bool edit);
+    // Asks before a file outside the project and documentation folders is opened or created.
+    [[nodiscard]] bool MayTouchDocument(const std::string& file) const;
+    void CreateDocFromTemplate(std::string_view extension, const std::string& file);
+    void ShowPanelHelp();
 
     TProjectTree m_tree;
     class TNullView;

@@ -7,6 +7,7 @@
 #include "project/bean_lists.h"
 #include "project/comp.h"
 #include "project/configuration.h"
+#include "project/documentation.h"
 #include "project/evnt_item.h"
 #include "project/program.h"
 #include "project/project_std.h"
@@ -130,10 +131,47 @@ std::vector<TPanelMenuItem> TProjectForm::BuildMenu(TPanelMenu menu) const {
     }
     case TPanelMenu::DocsFldr:
     case TPanelMenu::Doc:
+        return DocumentationMenus(menu);
     case TPanelMenu::Fpga:
     case TPanelMenu::Task:
         return items;
     }
+    return items;
+}
+
+std::vector<TPanelMenuItem> TProjectForm::DocumentationMenus(TPanelMenu menu) const {
+    const bool frozen = Frozen();
+    std::vector<TPanelMenuItem> items;
+    if (menu == TPanelMenu::DocsFldr) {
+        const TTreeItem* item = m_tree.FocusedItem();
+        const bool children = item != nullptr && !item->children.empty();
+        AddFolderItems(items);
+        items.push_back(
+            Item(TPanelCommand::AddDocumentation, "Add Documentation File", "Ins", !frozen));
+        TPanelMenuItem add = Item(TPanelCommand::None, "New Documentation", {}, !frozen);
+        add.items.push_back(Item(TPanelCommand::NewTextDocumentation, "Text File"));
+        add.items.push_back(Item(TPanelCommand::NewHtmlDocumentation, "HTML File"));
+        items.push_back(std::move(add));
+        items.push_back(Item(TPanelCommand::DeleteAllDocumentation, "&Delete All Documentation", {},
+                             children && !frozen));
+        items.push_back(HelpItem());
+        return items;
+    }
+    const TDocumentation* document = FocusedDocument();
+    const bool user =
+        document != nullptr && document->DocState() != TDocumentation::GeneratedDocument;
+    const bool external = document != nullptr && IsExternalDocument(document->GetName(), false);
+    items.push_back(Item(TPanelCommand::ViewDocumentation, "View Documentation", "F3"));
+    TPanelMenuItem edit = Item(TPanelCommand::EditDocumentation, "Edit Documentation", "F4", user);
+    edit.isDefault = !external;
+    items.push_back(std::move(edit));
+    TPanelMenuItem open = Item(TPanelCommand::OpenDocumentExternally, "Open in External Viewer",
+                               "Enter", document != nullptr);
+    open.isDefault = external;
+    items.push_back(std::move(open));
+    items.push_back(
+        Item(TPanelCommand::RemoveDocumentation, "Remove from Project", "Del", user && !frozen));
+    items.push_back(HelpItem());
     return items;
 }
 

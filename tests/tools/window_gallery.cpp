@@ -28,6 +28,7 @@
 #include "projectui/ui/obj_insp_win.h"
 #include "shell/main_panel_presenter.h"
 #include "shell/ui/ks_main_panel.h"
+#include "support/ui/help_samples.h"
 #include "support/ui/window_samples.h"
 
 #include <QApplication>
@@ -299,6 +300,9 @@ std::vector<TShot> Shots() {
                          return std::unique_ptr<QWidget>(std::move(shot));
                      }});
     for (auto& [name, make] : ds::test::WindowSamples()) {
+        shots.push_back({name, std::move(make)});
+    }
+    for (auto& [name, make] : ds::test::HelpWindowSamples()) {
         shots.push_back({name, std::move(make)});
     }
     return shots;

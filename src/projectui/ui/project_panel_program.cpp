@@ -12,6 +12,7 @@
 #include "foundation/ui/qt_text.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
+#include "shell/i_help_commands.h"
 #include "shell/shell_services.h"
 #include "shell/ui/ks_main_panel.h"
 
@@ -97,6 +98,18 @@ void TProjectPanelProgram::ImportProject() {
 
 void TProjectPanelProgram::ShowBeanSelectorModal() {
     RunBeanSelectorModal(*m_selectorHost, m_selector.get(), m_panel.get());
+}
+
+void TProjectPanelProgram::ShowHelpTopic(std::string_view topic) {
+    HelpCommands().ShowHelpTopic(topic);
+}
+
+void TProjectPanelProgram::ShowHelpPage(std::string_view page, std::string_view link) {
+    HelpCommands().ShowHelpPage(page, link);
+}
+
+void TProjectPanelProgram::OpenDocumentExternally(std::string_view fileName) {
+    HelpCommands().OpenDocumentFile(fileName);
 }
 
 std::shared_ptr<void> MakeProgramProjectPanel(TShellServices& services, QWidget* mainWindow,

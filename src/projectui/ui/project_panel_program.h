@@ -47,6 +47,9 @@ private:
     void ReloadProject(TProjectStd& project) override;
     void ImportProject() override;
     void ShowBeanSelectorModal() override;
+    void ShowHelpTopic(std::string_view topic) override;
+    void ShowHelpPage(std::string_view page, std::string_view link) override;
+    void OpenDocumentExternally(std::string_view fileName) override;
 
     TShellServices& m_services;
     TOpenFile m_openFile;

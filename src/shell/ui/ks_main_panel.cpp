@@ -1,11 +1,13 @@
 #include "shell/ui/ks_main_panel.h"
 
 #include "shell/beans_palette.h"
+#include "shell/help_pages.h"
 #include "shell/palette_click.h"
 #include "shell/shell_services.h"
 #include "shell/ui/palette_toolbar.h"
 
 #include "environment/palette_pages.h"
+#include "foundation/data_files.h"
 #include "foundation/ui/qt_text.h"
 #include "project/comp.h"
 
@@ -268,6 +270,39 @@ void TKS_MainPanel::ErrorWindowToFront() {
 void TKS_MainPanel::ClearToolMessages() {
     if (onClearToolMessages) {
         onClearToolMessages();
+    }
+}
+
+THelpPages& TKS_MainPanel::HelpPages() {
+    if (!m_helpPages) {
+        m_helpPages = std::make_unique<THelpPages>(DataFiles(), ProgramCacheFolder(), m_opener,
+                                                   GlobalStatus());
+    }
+    return *m_helpPages;
+}
+
+void TKS_MainPanel::ShowHelpTopic(std::string_view name) {
+    try {
+        HelpPages().ShowHelpTopic(name, {});
+    } catch (const std::exception& e) {
+        ShowMessageBox(ERROR, e.what());
+    }
+}
+
+void TKS_MainPanel::BuildHelpPage(std::string_view file, std::string_view suffix) {
+    // The model names a page by its stem and the section suffix of the page shown.
+    try {
+        HelpPages().BuildHelpPage(std::string(file) + std::string(suffix), {});
+    } catch (const std::exception& e) {
+        ShowMessageBox(ERROR, e.what());
+    }
+}
+
+void TKS_MainPanel::BuildQuickHelpPage(std::string_view file, std::string_view kindWord,
+                                       std::string_view fallback) {
+    const std::string path = HelpPages().BuildQuickHelpPage(kindWord, file, fallback, nullptr);
+    if (!path.empty() && !m_opener.OpenFile(path)) {
+        ShowMessageBox(ERROR, "Cannot display file: \"" + path + "\"");
     }
 }
 

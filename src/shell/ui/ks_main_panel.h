@@ -7,6 +7,7 @@
 #include "shell/bean_images.h"
 #include "shell/main_panel_presenter.h"
 #include "shell/project_file_commands.h"
+#include "shell/ui/desktop_opener.h"
 #include "shell/ui/image_list.h"
 #include "shell/ui/listed_widget.h"
 
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,8 @@ class QTabWidget;
 class QTimer;
 
 namespace ds {
+
+class THelpPages;
 
 // The main window's name in the window list.
 inline constexpr std::string_view MainPanelWindowName = "Main Panel";
@@ -116,9 +120,12 @@ public:
     void EndBusy() override { m_presenter.EndBusy(false); }
     void ProjectOpened(TProject*) override {}
     void RemoveProject(TProject*) override {}
-    void ShowHelpTopic(std::string_view) override {}
-    void BuildHelpPage(std::string_view, std::string_view) override {}
-    void BuildQuickHelpPage(std::string_view, std::string_view, std::string_view) override {}
+    void ShowHelpTopic(std::string_view name) override;
+    void BuildHelpPage(std::string_view file, std::string_view suffix) override;
+    void BuildQuickHelpPage(std::string_view file, std::string_view kindWord,
+                            std::string_view fallback) override;
+    // The help pages, made on first use (the data roots are fixed by then).
+    [[nodiscard]] THelpPages& HelpPages();
 
     // IUpdateRunShell
     [[nodiscard]] bool OverviewOpen() const override { return false; }
@@ -199,6 +206,8 @@ private:
         QMenu* recent = nullptr;
     } m_fileActions;
     std::vector<QWidget*> m_toolWindows;
+    TDesktopOpener m_opener;
+    std::unique_ptr<THelpPages> m_helpPages;
     struct TEditActions {
         QAction* undo = nullptr;
         QAction* redo = nullptr;

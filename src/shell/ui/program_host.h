@@ -12,6 +12,8 @@
 #include "shell/settings_files.h"
 #include "shell/shell_services.h"
 #include "shell/ui/check_list_dlg.h"
+#include "shell/ui/help_commands.h"
+#include "shell/ui/html_hint_window.h"
 #include "shell/ui/ks_main_panel.h"
 #include "shell/ui/procent_win.h"
 #include "shell/ui/wait_window.h"
@@ -203,8 +205,18 @@ public:
         }
         // Questions go to the dialog from now on; the headless answers stay for batch runs.
         m_previousResponder = SetMessageResponder(&m_dialogResponder);
+        // Before the main window's filter, which is asked first and swallows hints while they
+        // are off.
+        InstallHtmlHintFilter();
         m_mainPanel = std::make_unique<TKS_MainPanel>(m_services);
         SetShell(m_mainPanel.get());
+        // Help, updates, About and the start panel.
+        m_helpCommands = std::make_unique<THelpCommands>(*m_mainPanel);
+        SetHelpCommands(m_helpCommands.get());
+        m_helpCommands->WebCheck().writeSettings = [this] {
+            m_services.Options().LastDateOfWebUpdate = Environment().LastWebUpdateDate;
+            (void)WriteEnvironmentFile(m_services.Options(), m_services.EnvironmentContext());
+        };
         m_services.SetUpdateRunShell(m_mainPanel.get());
         SetCheckListDialog(&m_checkList);
         m_modelWindows = std::make_unique<TModelWindows>([this]() -> TKS_Sts* {
@@ -216,6 +228,10 @@ public:
         SetExternalEditors(&m_externalEditors);
         SetPopupIconSource(
             [panel = m_mainPanel.get()](int index) { return panel->BeanImageList().Icon(index); });
+        // The date of the last web check recorded for the configured page.
+        if (m_services.Options().LastDateOfWebUpdate > 0) {
+            Environment().LastWebUpdateDate = m_services.Options().LastDateOfWebUpdate;
+        }
         m_mainPanel->Create(ReadStartProjects());
         if (StopCode() != 0) {
             return true; // the program ends without taking hand-overs
@@ -277,6 +293,8 @@ public:
         m_mainPlace.Forget(m_services.Desktop());
         m_services.Desktop().onArrange = nullptr;
         m_mainPanel->SetProjectFiles(nullptr);
+        SetHelpCommands(nullptr);
+        m_helpCommands.reset();
         SetCheckListDialog(nullptr);
         m_services.SetUpdateRunShell(nullptr);
         SetShell(nullptr);
@@ -437,6 +455,7 @@ private:
     TExternalEditors m_externalEditors;
     std::unique_ptr<TKS_MainPanel> m_mainPanel;
     std::unique_ptr<TModelWindows> m_modelWindows;
+    std::unique_ptr<THelpCommands> m_helpCommands;
     std::unique_ptr<TWaitWindow> m_waitWindow;
     std::unique_ptr<QWidget> m_errorWin;
     std::shared_ptr<void> m_projectPanel;

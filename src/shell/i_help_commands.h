@@ -1,0 +1,59 @@
+#pragma once
+// The commands of the Help menu and of the program's start that this subsystem carries out:
+// help topics, web pages, the web check, update packages, the About box, the tips of the day,
+// the start panel and the manual search. The main menu and the start-up call them here; the
+// windowed program registers its implementation, headless runs keep the null one.
+
+#include <string>
+#include <string_view>
+
+namespace ds {
+
+class IHelpCommands {
+public:
+    virtual ~IHelpCommands();
+    virtual void ShowHelpTopic(std::string_view topic) = 0;
+    // A page of the data roots (without ".html") in a frame page, opened at the link.
+    virtual void ShowHelpPage(std::string_view page, std::string_view link) = 0;
+    // A document opened by the desktop's associated program, never run.
+    virtual void OpenDocumentFile(std::string_view fileName) = 0;
+    virtual void OpenHomePage() = 0;
+    virtual void OpenSupportPage() = 0;
+    // "Check Dadarev Studio Web for updates".
+    virtual void CheckWebForUpdates() = 0;
+    // "Update Dadarev Studio from Package ...".
+    virtual void UpdateFromPackage() = 0;
+    // Installs the packages named one per line, or those of the UPDATE folders for the token.
+    virtual void InstallUpdatePackages(std::string_view text) = 0;
+    // "&About Dadarev Studio && Tip of the Day".
+    virtual void ShowAbout() = 0;
+    // The start panel's chooser; true with the choice (0 last, 1 existing, 2 new, 5 tutorial)
+    // when a choice button was pressed.
+    virtual bool RunStartPanel(bool lastProjectExists, int& choice) = 0;
+    // The manual search window on a PDF file (the target CPU's manual).
+    virtual void SearchManual(std::string_view pdfFile) = 0;
+};
+
+class TNullHelpCommands final : public IHelpCommands {
+public:
+    void ShowHelpTopic(std::string_view) override {}
+    void ShowHelpPage(std::string_view, std::string_view) override {}
+    void OpenDocumentFile(std::string_view) override {}
+    void OpenHomePage() override {}
+    void OpenSupportPage() override {}
+    void CheckWebForUpdates() override {}
+    void UpdateFromPackage() override {}
+    void InstallUpdatePackages(std::string_view) override {}
+    void ShowAbout() override {}
+    bool RunStartPanel(bool, int& choice) override {
+        choice = 0;
+        return false;
+    }
+    void SearchManual(std::string_view) override {}
+};
+
+// The implementation registered at start-up; the null one until then.
+[[nodiscard]] IHelpCommands& HelpCommands();
+void SetHelpCommands(IHelpCommands* commands);
+
+} // namespace ds

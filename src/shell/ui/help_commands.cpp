@@ -1,0 +1,233 @@
+#include "shell/ui/help_commands.h"
+
+#include "shell/help_pages.h"
+#include "shell/html_hint.h"
+#include "shell/ui/about_dlg.h"
+#include "shell/ui/html_hint_window.h"
+#include "shell/ui/ks_main_panel.h"
+#include "shell/ui/pdf_search_form.h"
+#include "shell/ui/start_panel.h"
+#include "shell/ui/update_comment_win.h"
+#include "shell/update_installer.h"
+
+#include "cpu/update_run.h"
+#include "environment/catalogue.h"
+#include "environment/templates.h"
+#include "foundation/data_files.h"
+#include "foundation/data_roots.h"
+#include "foundation/ks_sts.h"
+#include "foundation/message_box.h"
+#include "foundation/ui/qt_text.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QVBoxLayout>
+
+namespace ds {
+
+namespace {
+
+// The installer's host in the windowed program.
+class TInstallerHost final : public IUpdateInstallerHost {
+public:
+    explicit TInstallerHost(TKS_MainPanel& panel) : m_panel(panel) {}
+    void BeginBusy(std::string_view caption) override { m_panel.BeginBusy(caption); }
+    void EndBusyAll() override { m_panel.EndBusy(true); }
+    std::string AskPassword(std::string_view title, std::string_view prompt) override {
+        return AskPackagePassword(title, prompt, &m_panel);
+    }
+    void Beep() override { m_panel.Beep(); }
+    TUpdateAnswer ShowDescription(const TLines& description, bool moreFollow) override {
+        return ShowUpdateDescription(description, moreFollow, &m_panel);
+    }
+    void RescanInstalled() override {
+        ScanInstalledBeans(GlobalStatus());
+        RescanTemplates(GlobalStatus());
+        m_panel.FillPalette();
+    }
+    void UpdateBeanDatabases() override {
+        if (TKS_Sts* sts = GlobalStatus()) {
+            ds::UpdateBeanDatabases(*sts, m_panel);
+        }
+    }
+
+private:
+    TKS_MainPanel& m_panel;
+};
+
+} // namespace
+
+std::string ExecutePackageDialog(QWidget* parent, const QString& title, const QString& folder,
+                                 bool multiSelection) {
+    QFileDialog dialog(parent, title, folder,
+                       QStringLiteral("Update package (*.KSupd);;Any file (*)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(multiSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("KSupd"));
+    std::unique_ptr<THTMLHintWindow> preview;
+    QString previewed;
+    QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog, [&](const QString& path) {
+        const QFileInfo info(path);
+        const bool package =
+            info.isFile() && !path.contains(QLatin1Char('*')) && !path.contains(QLatin1Char('?')) &&
+            info.suffix().compare(QStringLiteral("KSupd"), Qt::CaseInsensitive) == 0;
+        if (!package) {
+            preview.reset();
+            previewed.clear();
+            return;
+        }
+        if (path.compare(previewed, Qt::CaseInsensitive) == 0) {
+            return;
+        }
+        preview.reset();
+        previewed = path;
+        const std::string html = UpdatePreviewHtml(FromQString(path));
+        if (html.empty()) {
+            return;
+        }
+        const THintMaxWidthScope scope(std::max(dialog.width(), 320));
+        preview = std::make_unique<THTMLHintWindow>(&dialog, false);
+        const QRect frame = dialog.frameGeometry();
+        preview->ActivateHint(QPoint(frame.left(), frame.bottom() + 10), html);
+    });
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    std::string names;
+    for (const QString& file : dialog.selectedFiles()) {
+        names += FromQString(file) + "\n";
+    }
+    return names;
+}
+
+THelpCommands::THelpCommands(TKS_MainPanel& mainPanel)
+    : m_mainPanel(mainPanel),
+      m_tips(DataFiles(),
+             [](int n) {
+                 return n <= 0 ? 0 : static_cast<int>(QRandomGenerator::global()->bounded(n));
+             }),
+      m_check(m_fetcher, *this) {
+    m_check.openPage = [this](const std::string& url) { m_mainPanel.HelpPages().OpenWebPage(url); };
+}
+
+THelpCommands::~THelpCommands() = default;
+
+void THelpCommands::ShowHelpTopic(std::string_view topic) {
+    m_mainPanel.ShowHelpTopic(topic);
+}
+
+void THelpCommands::ShowHelpPage(std::string_view page, std::string_view link) {
+    try {
+        m_mainPanel.HelpPages().BuildHelpPage(page, link);
+    } catch (const std::exception& e) {
+        ShowMessageBox(ERROR, e.what());
+    }
+}
+
+void THelpCommands::OpenDocumentFile(std::string_view fileName) {
+    m_mainPanel.HelpPages().OpenDocumentFile(fileName);
+}
+
+void THelpCommands::OpenHomePage() {
+    m_mainPanel.HelpPages().OpenHomePage({});
+}
+
+void THelpCommands::OpenSupportPage() {
+    m_mainPanel.HelpPages().OpenSupportPage({});
+}
+
+void THelpCommands::CheckWebForUpdates() {
+    m_check.Start();
+}
+
+void THelpCommands::UpdateFromPackage() {
+    const std::string names =
+        ExecutePackageDialog(&m_mainPanel, QStringLiteral("Open Update Package"), QString(), true);
+    if (!names.empty()) {
+        InstallUpdatePackages(names);
+    }
+}
+
+void THelpCommands::InstallUpdatePackages(std::string_view text) {
+    TInstallerHost host(m_mainPanel);
+    TUpdateInstaller installer(DataFiles(), host);
+    try {
+        installer.InstallUpdatePackages(text);
+    } catch (const std::exception& e) {
+        ShowMessageBox(ERROR, e.what());
+    }
+}
+
+void THelpCommands::ShowAbout() {
+    TAboutDlg dialog(&m_tips, "not initialized", &m_mainPanel);
+    dialog.openHomePage = [this] { OpenHomePage(); };
+    dialog.Box().openDialog = [&dialog](const std::string& title, const std::string& folder) {
+        (void)ExecutePackageDialog(&dialog, ToQString(title), ToQString(folder), false);
+    };
+    dialog.exec();
+}
+
+bool THelpCommands::RunStartPanel(bool lastProjectExists, int& choice) {
+    TStartPanel panel(&m_tips, &m_mainPanel);
+    panel.Presenter().showHelpTopic = [this](std::string_view topic) { ShowHelpTopic(topic); };
+    panel.Presenter().buildHelpPage = [this](std::string_view page, std::string_view link) {
+        m_mainPanel.BuildHelpPage(page, link);
+    };
+    TStartChoice chosen = TStartChoice::OpenLast;
+    bool result = false;
+    try {
+        result = panel.Presenter().RunStartPanel(lastProjectExists, chosen);
+    } catch (const std::exception& e) {
+        ShowMessageBox(ERROR, e.what());
+    }
+    choice = result ? static_cast<int>(chosen) : 0;
+    return result;
+}
+
+void THelpCommands::SearchManual(std::string_view pdfFile) {
+    if (!m_pdfSearch) {
+        m_pdfSearch = std::make_unique<TPDFSearchForm>(
+            InstallRoot(), ProgramCacheFolder() + "KS_PDFsearch/", &m_mainPanel);
+    }
+    try {
+        if (!m_pdfSearch->OpenPdf(std::string(pdfFile))) {
+            ShowMessageBox(ERROR,
+                           "File not found or cannot display \"" + std::string(pdfFile) + "\"");
+        }
+    } catch (const std::exception& e) {
+        ShowMessageBox(ERROR, e.what());
+    }
+}
+
+void THelpCommands::BeginBusy(std::string_view caption) {
+    m_mainPanel.BeginBusy(caption);
+}
+
+void THelpCommands::EndBusy() {
+    m_mainPanel.EndBusy(true);
+}
+
+void THelpCommands::ShowWait(std::string_view caption, std::string_view label) {
+    m_wait = std::make_unique<QDialog>(&m_mainPanel, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    m_wait->setObjectName(QStringLiteral("TRunningTool"));
+    m_wait->setWindowTitle(ToQString(caption));
+    auto* layout = new QVBoxLayout(m_wait.get());
+    layout->addWidget(new QLabel(ToQString(label).trimmed(), m_wait.get()));
+    auto* stop = new QPushButton(QStringLiteral("Stop"), m_wait.get());
+    layout->addWidget(stop);
+    connect(stop, &QPushButton::clicked, this, [this] { m_check.Stop(); });
+    m_wait->show();
+}
+
+void THelpCommands::CloseWait() {
+    if (m_wait) {
+        m_wait->hide();
+        m_wait.release()->deleteLater();
+    }
+}
+
+} // namespace ds

@@ -1,0 +1,68 @@
+#pragma once
+// The windowed program's Help commands: the tips of the day, the web check with its wait
+// window, the update installer with its dialogs and the package preview, the About box and the
+// start panel. Owned by the program's entry beside the main window and registered as
+// HelpCommands().
+
+#include "shell/i_help_commands.h"
+#include "shell/tips_of_day.h"
+#include "shell/ui/web_page_fetcher.h"
+#include "shell/web_update_check.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QDialog;
+
+namespace ds {
+
+class TKS_MainPanel;
+class THTMLHintWindow;
+class TPDFSearchForm;
+
+// The open dialog of update packages with the description preview under it; the chosen names
+// one per line, empty when cancelled.
+[[nodiscard]] std::string ExecutePackageDialog(QWidget* parent, const QString& title,
+                                               const QString& folder, bool multiSelection);
+
+class THelpCommands final : public QObject, public IHelpCommands, private IWebCheckView {
+    Q_OBJECT
+
+public:
+    explicit THelpCommands(TKS_MainPanel& mainPanel);
+    ~THelpCommands() override;
+    THelpCommands(const THelpCommands&) = delete;
+    THelpCommands& operator=(const THelpCommands&) = delete;
+
+    [[nodiscard]] TTipsOfDay& Tips() { return m_tips; }
+    [[nodiscard]] TWebUpdateCheck& WebCheck() { return m_check; }
+
+    void ShowHelpTopic(std::string_view topic) override;
+    void ShowHelpPage(std::string_view page, std::string_view link) override;
+    void OpenDocumentFile(std::string_view fileName) override;
+    void OpenHomePage() override;
+    void OpenSupportPage() override;
+    void CheckWebForUpdates() override;
+    void UpdateFromPackage() override;
+    void InstallUpdatePackages(std::string_view text) override;
+    void ShowAbout() override;
+    bool RunStartPanel(bool lastProjectExists, int& choice) override;
+    void SearchManual(std::string_view pdfFile) override;
+
+private:
+    // IWebCheckView
+    void BeginBusy(std::string_view caption) override;
+    void EndBusy() override;
+    void ShowWait(std::string_view caption, std::string_view label) override;
+    void CloseWait() override;
+
+    TKS_MainPanel& m_mainPanel;
+    TTipsOfDay m_tips;
+    TWebPageFetcher m_fetcher;
+    TWebUpdateCheck m_check;
+    std::unique_ptr<QDialog> m_wait;
+    std::unique_ptr<TPDFSearchForm> m_pdfSearch;
+};
+
+} // namespace ds

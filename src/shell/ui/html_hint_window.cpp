@@ -1,0 +1,171 @@
+#include "shell/ui/html_hint_window.h"
+
+#include "foundation/ascii.h"
+#include "foundation/ui/qt_text.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QToolTip>
+
+namespace ds {
+
+namespace {
+
+QFont ToQFont(const THintFont& font) {
+    QFont qfont = QApplication::font();
+    if (!font.name.empty()) {
+        qfont.setFamily(ToQString(font.name));
+    }
+    qfont.setPixelSize(std::max(1, font.height));
+    qfont.setBold(font.bold);
+    qfont.setItalic(font.italic);
+    qfont.setUnderline(font.underline);
+    return qfont;
+}
+
+QColor ToQColor(THintColor color) {
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
+THintColor FromQColor(const QColor& color) {
+    return static_cast<THintColor>(color.red()) | (static_cast<THintColor>(color.green()) << 8) |
+           (static_cast<THintColor>(color.blue()) << 16);
+}
+
+THintFont HintFont() {
+    const QFont font = QToolTip::font();
+    THintFont hint;
+    hint.name = FromQString(font.family());
+    hint.height = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height();
+    hint.color = FromQColor(QToolTip::palette().color(QPalette::ToolTipText));
+    return hint;
+}
+
+bool IsHtmlHint(std::string_view text) {
+    return FindText(text, "<HTML>") != std::string_view::npos;
+}
+
+} // namespace
+
+int TQtTextMetrics::TextWidth(const THintFont& font, std::string_view text) {
+    return QFontMetrics(ToQFont(font)).horizontalAdvance(ToQString(text));
+}
+
+int TQtTextMetrics::TextHeight(const THintFont& font, std::string_view text) {
+    return QFontMetrics(ToQFont(font)).boundingRect(ToQString(text)).height();
+}
+
+bool TQtTextMetrics::HasFont(std::string_view name) {
+    return QFontDatabase::hasFamily(ToQString(name));
+}
+
+THTMLHintWindow::THTMLHintWindow(QWidget* parent, bool topmost)
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint |
+                          (topmost ? Qt::WindowStaysOnTopHint : Qt::WindowFlags())) {
+    setObjectName(QStringLiteral("THTMLHintWindow"));
+    // Presses go to the window below, as a hint never takes them.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAutoFillBackground(true);
+    setPalette(QToolTip::palette());
+}
+
+THTMLHintWindow::~THTMLHintWindow() = default;
+
+bool THTMLHintWindow::HtmlMode() const {
+    return m_hint && m_hint->HtmlMode();
+}
+
+void THTMLHintWindow::ActivateHint(QPoint topLeft, std::string_view hint) {
+    m_hint = std::make_unique<THtmlHint>(m_metrics, HintFont());
+    m_hint->Parse(hint);
+    if (m_hint->HtmlMode()) {
+        m_layout = m_hint->Layout();
+    } else {
+        // A standard hint: its lines as they are.
+        m_layout = {};
+        const QFontMetrics metrics(QToolTip::font());
+        int y = 2;
+        int width = 0;
+        for (const QString& line :
+             ToQString(hint).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+            m_layout.pieces.push_back({3, y, HintFont(), FromQString(line)});
+            width = std::max(width, metrics.horizontalAdvance(line));
+            y += metrics.height();
+        }
+        m_layout.width = width + 8;
+        m_layout.height = y + 4;
+    }
+    resize(m_layout.width, m_layout.height);
+    QPoint place = topLeft;
+    if (const QScreen* screen = QGuiApplication::screenAt(topLeft)) {
+        const QRect desk = screen->availableGeometry();
+        place.setY(std::min(place.y(), desk.bottom() - m_layout.height));
+        place.setX(std::max(desk.left(), std::min(place.x(), desk.right() - m_layout.width)));
+    }
+    move(place);
+    show();
+    raise();
+    update();
+}
+
+void THTMLHintWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QToolTip::palette().color(QPalette::ToolTipBase));
+    painter.setPen(QToolTip::palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    for (const THintPiece& piece : m_layout.pieces) {
+        const QFont font = ToQFont(piece.font);
+        painter.setFont(font);
+        painter.setPen(ToQColor(piece.font.color));
+        painter.drawText(QPoint(piece.x, piece.y + QFontMetrics(font).ascent()),
+                         ToQString(piece.text));
+    }
+}
+
+THtmlHintFilter::THtmlHintFilter(QObject* parent) : QObject(parent) {}
+
+THtmlHintFilter::~THtmlHintFilter() = default;
+
+bool THtmlHintFilter::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ToolTip: {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || !IsHtmlHint(FromQString(widget->toolTip()))) {
+            return false;
+        }
+        if (!m_window) {
+            m_window = std::make_unique<THTMLHintWindow>();
+        }
+        const auto* help = static_cast<QHelpEvent*>(event);
+        m_window->ActivateHint(help->globalPos() + QPoint(0, 20), FromQString(widget->toolTip()));
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Leave:
+    case QEvent::Wheel:
+        if (m_window && m_window->isVisible()) {
+            m_window->hide();
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void InstallHtmlHintFilter() {
+    if (qApp != nullptr && qApp->findChild<THtmlHintFilter*>() == nullptr) {
+        qApp->installEventFilter(new THtmlHintFilter(qApp));
+    }
+}
+
+} // namespace ds

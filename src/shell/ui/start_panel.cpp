@@ -1,0 +1,244 @@
+#include "shell/ui/start_panel.h"
+
+#include "shell/html_hint.h"
+#include "shell/ui/html_hint_window.h"
+
+#include "foundation/ui/qt_text.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace ds {
+
+namespace {
+
+QPushButton* MakeChoiceButton(QWidget* parent, const char* objectName, const QString& caption,
+                              const QString& hint) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(hint);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; font-weight: bold; border: none; }"
+                       "QPushButton:hover { text-decoration: underline; }"));
+    button->adjustSize();
+    button->hide();
+    return button;
+}
+
+} // namespace
+
+TStartPanel::TStartPanel(TTipsOfDay* tips, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_image(new QLabel(this)),
+      m_openLast(MakeChoiceButton(this, "OpenLastBtn", QStringLiteral("&Open last project"),
+                                  QStringLiteral("Open last saved project"))),
+      m_load(MakeChoiceButton(this, "LoadBtn", QStringLiteral("Open &existing project"),
+                              QStringLiteral("Open existing project from disk"))),
+      m_new(MakeChoiceButton(this, "NewBtn", QStringLiteral("Open &new project"),
+                             QStringLiteral("Open new project"))),
+      m_tutorial(MakeChoiceButton(this, "TutorialBtn", QStringLiteral("&Tutorial course"),
+                                  QStringLiteral("Open new project"))),
+      m_benefits(MakeChoiceButton(this, "BenefitsBtn", QStringLiteral("&Benefits"),
+                                  QStringLiteral("Open the user documentation"))),
+      m_nextTip(MakeChoiceButton(this, "NextTipBtn", QStringLiteral("&Next Tip >>"),
+                                 QStringLiteral("Show next tip of the day"))),
+      m_status(new QLabel(QStringLiteral("Initialization of the Dadarev Studio ....."), this)),
+      m_progress(new QProgressBar(this)), m_presenter(*this, tips) {
+    setObjectName(QStringLiteral("TStartPanel"));
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    m_image->setObjectName(QStringLiteral("Image"));
+    m_image->setAlignment(Qt::AlignCenter);
+    m_image->setGeometry(0, 0, StartImageWidth, StartImageHeight);
+    m_status->setObjectName(QStringLiteral("InitStatus"));
+    m_status->setStyleSheet(QStringLiteral("color: white;"));
+    m_progress->setObjectName(QStringLiteral("ProgressBar"));
+    m_progress->setRange(0, 22);
+    m_progress->setTextVisible(false);
+    resize(StartImageWidth, StartImageHeight);
+    connect(m_openLast, &QPushButton::clicked, this,
+            [this] { m_presenter.Choose(TStartChoice::OpenLast); });
+    connect(m_load, &QPushButton::clicked, this,
+            [this] { m_presenter.Choose(TStartChoice::OpenExisting); });
+    connect(m_new, &QPushButton::clicked, this,
+            [this] { m_presenter.Choose(TStartChoice::OpenNew); });
+    connect(m_tutorial, &QPushButton::clicked, this,
+            [this] { m_presenter.Choose(TStartChoice::Tutorial); });
+    connect(m_benefits, &QPushButton::clicked, this, [this] { m_presenter.Benefits(); });
+    connect(m_nextTip, &QPushButton::clicked, this, [this] { m_presenter.NextTip(m_chooser); });
+    ApplyLayout(TStartPanelLayout{});
+}
+
+TStartPanel::~TStartPanel() = default;
+
+QPushButton* TStartPanel::Button(TStartChoice choice) const {
+    switch (choice) {
+    case TStartChoice::OpenLast:
+        return m_openLast;
+    case TStartChoice::OpenExisting:
+        return m_load;
+    case TStartChoice::OpenNew:
+        return m_new;
+    case TStartChoice::Tutorial:
+        return m_tutorial;
+    case TStartChoice::Splash:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void TStartPanel::ShowSplash() {
+    try {
+        m_presenter.LoadStartImage();
+    } catch (const std::exception&) {
+        // The splash keeps its plain layout without a picture.
+    }
+    m_chooser = false;
+    show();
+    m_presenter.Activate(false);
+}
+
+void TStartPanel::SetSplashProgress(int position) {
+    m_progress->setValue(position);
+    m_progress->repaint();
+}
+
+bool TStartPanel::LoadPicture(const std::string& file, int& pictureWidth, int& pictureHeight) {
+    const QPixmap picture(ToQString(file));
+    if (picture.isNull()) {
+        return false;
+    }
+    m_image->setPixmap(picture);
+    pictureWidth = picture.width();
+    pictureHeight = picture.height();
+    return true;
+}
+
+void TStartPanel::ApplyLayout(const TStartPanelLayout& layout) {
+    resize(layout.width, layout.height);
+    m_image->setGeometry(0, 0, layout.width, layout.height);
+    m_status->setGeometry(12, layout.height - 44, layout.width - 24, 18);
+    m_progress->setGeometry(12, layout.height - 22, layout.width - 24, 12);
+    m_nextTip->move(layout.width - m_nextTip->width() - 8, 6);
+    QPushButton* row[] = {m_openLast, m_load, m_new, m_tutorial, m_benefits};
+    if (layout.leftColumn) {
+        const QString black = QStringLiteral("QPushButton { color: black; font-weight: bold; "
+                                             "border: none; }");
+        m_status->setStyleSheet(QStringLiteral("color: black;"));
+        const TPoint places[] = {layout.openLast, layout.load, layout.newProject, layout.tutorial};
+        for (int i = 0; i < 4; ++i) {
+            row[i]->setStyleSheet(black);
+            row[i]->move(places[i].left, places[i].top);
+        }
+        m_benefits->move(35, 173);
+        return;
+    }
+    // A row along the bottom edge, the gaps shrinking (then the letters) until it fits.
+    const auto rowWidth = [&row] {
+        int total = 0;
+        for (const QPushButton* button : row) {
+            total += button->width();
+        }
+        return total;
+    };
+    for (int step = 0; step < 3 && rowWidth() + 4 * 6 > layout.width - 16; ++step) {
+        for (QPushButton* button : row) {
+            QFont font = button->font();
+            font.setPointSizeF(font.pointSizeF() - 1);
+            button->setFont(font);
+            button->adjustSize();
+        }
+    }
+    const int gap = std::max(6, (layout.width - 16 - rowWidth()) / 4);
+    int x = 8;
+    for (QPushButton* button : row) {
+        button->move(x, layout.height - 34);
+        x += button->width() + gap;
+    }
+}
+
+void TStartPanel::SetTutorialEnabled(bool enabled) {
+    m_tutorial->setEnabled(enabled);
+}
+
+void TStartPanel::ShowChooser(bool lastProjectExists) {
+    m_chooser = true;
+    m_progress->hide();
+    m_status->hide();
+    for (QPushButton* button : {m_openLast, m_load, m_new, m_tutorial, m_benefits}) {
+        button->show();
+    }
+    m_openLast->setEnabled(lastProjectExists);
+}
+
+void TStartPanel::ShowTip(std::string_view html, int maxWidth) {
+    const THintMaxWidthScope scope(maxWidth);
+    m_tip = std::make_unique<THTMLHintWindow>(this, false);
+    m_tip->ActivateHint(mapToGlobal(QPoint(100, 0)), html);
+    PlaceTip();
+}
+
+void TStartPanel::PlaceTip() {
+    if (m_tip) {
+        const QPoint top = mapToGlobal(QPoint(100, 0));
+        m_tip->move(top.x(), top.y() - 10 - m_tip->height());
+    }
+}
+
+void TStartPanel::HideTip() {
+    m_tip.reset();
+}
+
+bool TStartPanel::TipShown() const {
+    return m_tip != nullptr;
+}
+
+void TStartPanel::SetNextTipVisible(bool visible) {
+    m_nextTip->setVisible(visible);
+}
+
+bool TStartPanel::RunModal() {
+    return exec() == QDialog::Accepted;
+}
+
+void TStartPanel::CloseModal(bool chosen) {
+    if (chosen) {
+        accept();
+    } else {
+        reject();
+    }
+}
+
+void TStartPanel::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    m_presenter.Activate(m_chooser);
+}
+
+void TStartPanel::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    PlaceTip();
+}
+
+void TStartPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        m_presenter.Help();
+        return;
+    }
+    // Enter and Escape close without a choice.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+        event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace ds

@@ -1,0 +1,73 @@
+#pragma once
+// The start panel's widget: a borderless picture window, the splash while the main window is
+// made and the chooser afterwards, with the tip of the day in a hint window floating above it.
+// Its logic is TStartPanelPresenter's.
+
+#include "shell/start_panel.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace ds {
+
+class THTMLHintWindow;
+
+class TStartPanel final : public QDialog, public IStartPanelView {
+    Q_OBJECT
+
+public:
+    explicit TStartPanel(TTipsOfDay* tips, QWidget* parent = nullptr);
+    ~TStartPanel() override;
+    TStartPanel(const TStartPanel&) = delete;
+    TStartPanel& operator=(const TStartPanel&) = delete;
+
+    [[nodiscard]] TStartPanelPresenter& Presenter() { return m_presenter; }
+    // The splash: picture, status text and progress (0 to 22).
+    void ShowSplash();
+    void SetSplashProgress(int position);
+    [[nodiscard]] QPushButton* Button(TStartChoice choice) const;
+    [[nodiscard]] QPushButton* NextTipButton() const { return m_nextTip; }
+    [[nodiscard]] THTMLHintWindow* TipWindow() const { return m_tip.get(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+public:
+    // IStartPanelView
+    bool LoadPicture(const std::string& file, int& width, int& height) override;
+    void ApplyLayout(const TStartPanelLayout& layout) override;
+    void SetTutorialEnabled(bool enabled) override;
+    void ShowChooser(bool lastProjectExists) override;
+    void ShowTip(std::string_view html, int maxWidth) override;
+    void HideTip() override;
+    [[nodiscard]] bool TipShown() const override;
+    [[nodiscard]] int PanelWidth() const override { return width(); }
+    void SetNextTipVisible(bool visible) override;
+    bool RunModal() override;
+    void CloseModal(bool chosen) override;
+
+private:
+    void PlaceTip();
+
+    QLabel* m_image;
+    QPushButton* m_openLast;
+    QPushButton* m_load;
+    QPushButton* m_new;
+    QPushButton* m_tutorial;
+    QPushButton* m_benefits;
+    QPushButton* m_nextTip;
+    QLabel* m_status;
+    QProgressBar* m_progress;
+    std::unique_ptr<THTMLHintWindow> m_tip;
+    bool m_chooser = false;
+    TStartPanelPresenter m_presenter;
+};
+
+} // namespace ds

@@ -1,0 +1,102 @@
+#include "shell/tips_of_day.h"
+
+#include "support/test_data_roots.h"
+
+#include "foundation/data_files.h"
+#include "foundation/data_roots.h"
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+class TipsOfDayTest : public ::testing::Test {
+protected:
+    void Tips(std::string_view body) const {
+        m_roots.WriteInstalled("Config/KS/tips.xml",
+                               "<daytips version=\"1\">\n" + std::string(body) + "\n</daytips>\n");
+    }
+    [[nodiscard]] std::string Statistics() const {
+        return ReadFileBytes(JoinPath(UserDataRoot(), "Config/KS/tips_statistics.xml"));
+    }
+    [[nodiscard]] TTipsOfDay Make() {
+        return TTipsOfDay(DataFiles(), [this](int n) {
+            ranges.push_back(n);
+            return n == 0 ? 0 : pick % n;
+        });
+    }
+
+    test::TTestDataRoots m_roots;
+    std::vector<int> ranges;
+    int pick = 0;
+};
+
+TEST_F(TipsOfDayTest, ChoosesAmongTheFirstTwoAndWritesStatistics) {
+    Tips("<tip id=\"1\">One</tip><tip id=\"2\" group=\"Editor\">Two <b>bold</b></tip>"
+         "<tip id=\"3\">Three</tip>");
+    pick = 15;
+    TTipsOfDay tips = Make();
+    EXPECT_EQ(tips.GetTipOfTheDay(), "Editor=Two <b>bold</b>");
+    EXPECT_EQ(ranges, std::vector<int>{20});
+    EXPECT_EQ(tips.GetTipOfTheDayHtml(),
+              "<html><b><u>Tip of the day:</u></b> <small>(Editor)</small> Two <b>bold</b>");
+    EXPECT_EQ(Statistics(), "<tips_statistics>\n<tip id=\"3\" used=\"0\"/>\n"
+                            "<tip id=\"2\" used=\"1\"/>\n<tip id=\"1\" used=\"0\"/>\n"
+                            "</tips_statistics>\n");
+    // The next start reads the counts: tip 2 now scores highest and is no candidate.
+    pick = 0;
+    TTipsOfDay again = Make();
+    EXPECT_EQ(again.GetTipOfTheDay(), "General=One");
+}
+
+TEST_F(TipsOfDayTest, ScoreStopsAtEightAndExcludedTipsNeverShow) {
+    Tips("<tip id=\"1\" level=\"8\">High</tip>"
+         "<tip id=\"2\" KSversion=\"IDE\">Ide only</tip>"
+         "<tip id=\"3\" CPUfamilies=\"HCS08,HC12\">Family</tip>");
+    TTipsOfDay tips = Make();
+    EXPECT_EQ(tips.GetTipOfTheDay(), "General=High");
+    EXPECT_EQ(tips.Tips().front().used, 0);
+    // A family with its configuration file makes its tip showable.
+    m_roots.WriteInstalled("Config/KS_HC12.cfg", "x");
+    Tips("<tip id=\"3\" CPUfamilies=\"HCS08,HC12\">Family</tip>"
+         "<tip id=\"4\" KSversion=\"standalone IDE\">Standalone</tip>");
+    TTipsOfDay other = Make();
+    EXPECT_EQ(other.GetTipOfTheDay(), "General=Family");
+}
+
+TEST_F(TipsOfDayTest, ReadingStopsAtTipWithoutIdAndSkipsBadOnes) {
+    Tips("<tip id=\"1\">First</tip><tip>No id</tip><tip id=\"2\">Late</tip>");
+    TTipsOfDay tips = Make();
+    (void)tips.GetTipOfTheDay();
+    ASSERT_EQ(tips.Tips().size(), 1u);
+    Tips("<tip id=\"x\">Bad id</tip><tip id=\"5\"></tip><tip id=\"6\">A</tip><tip id=\"6\">B</tip>"
+         "<tip id=\"7\">" +
+         std::string(8192, 'l') + "</tip>");
+    TTipsOfDay other = Make();
+    EXPECT_EQ(other.GetTipOfTheDay(), "General=A");
+    EXPECT_EQ(other.Tips().size(), 1u);
+}
+
+TEST_F(TipsOfDayTest, NextTipWithASingleTipTriesEightTimes) {
+    Tips("<tip id=\"1\" level=\"5\">Only</tip>");
+    TTipsOfDay tips = Make();
+    EXPECT_EQ(tips.GetTipOfTheDay(), "General=Only");
+    tips.NextTipOfTheDay();
+    EXPECT_EQ(tips.GetTipOfTheDay(), "General=Only");
+    // Each of the 8 tries counts the tip again until its score reaches 8.
+    EXPECT_EQ(tips.Tips().front().used, 3);
+    EXPECT_TRUE(ranges.empty());
+}
+
+TEST_F(TipsOfDayTest, NoFileNoTip) {
+    TTipsOfDay tips = Make();
+    EXPECT_EQ(tips.GetTipOfTheDay(), "");
+    EXPECT_EQ(tips.GetTipOfTheDayHtml(), "");
+}
+
+} // namespace
+} // namespace ds

@@ -1,0 +1,129 @@
+#include "shell/ui/about_dlg.h"
+#include "shell/ui/html_hint_window.h"
+#include "shell/ui/start_panel.h"
+
+#include "shell/tips_of_day.h"
+
+#include "support/recording_responder.h"
+#include "support/test_data_roots.h"
+#include "support/ui/help_samples.h"
+
+#include "foundation/data_files.h"
+#include "foundation/data_roots.h"
+#include "platform/file_system.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+TEST(HtmlHintWindow, FilterShowsHtmlTooltipsOnly) {
+    THtmlHintFilter filter;
+    QLabel target(QStringLiteral("x"));
+    target.setToolTip(QStringLiteral("<HTML><b>Bold</b> and <i>more</i><br>second line"));
+    QHelpEvent event(QEvent::ToolTip, QPoint(1, 1), QPoint(40, 40));
+    EXPECT_TRUE(filter.eventFilter(&target, &event));
+    ASSERT_NE(filter.Window(), nullptr);
+    EXPECT_TRUE(filter.Window()->isVisible());
+    EXPECT_TRUE(filter.Window()->HtmlMode());
+    EXPECT_GE(filter.Window()->Layout().pieces.size(), 3u);
+    EXPECT_TRUE(filter.Window()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // A press hides it and still goes on to its target.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(filter.eventFilter(&target, &press));
+    EXPECT_FALSE(filter.Window()->isVisible());
+    target.setToolTip(QStringLiteral("plain tip"));
+    EXPECT_FALSE(filter.eventFilter(&target, &event));
+}
+
+class StartPanelWidget : public ::testing::Test {
+protected:
+    void Picture(int width, int height) const {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::darkBlue);
+        const std::string path = InstallRoot() + "Config/KS/KSstartup.bmp";
+        MakeDirectories(InstallRoot() + "Config/KS");
+        ASSERT_TRUE(image.save(QString::fromStdString(path), "BMP"));
+    }
+    test::TTestDataRoots roots;
+};
+
+TEST_F(StartPanelWidget, ChooserButtonsChooseAndNarrowPictureMovesThem) {
+    Picture(400, 200);
+    roots.WriteInstalled("Config/KS/tips.xml",
+                         "<daytips><tip id=\"1\">Use <b>F1</b></tip></daytips>");
+    TTipsOfDay tips(DataFiles(), [](int) { return 0; });
+    TStartPanel panel(&tips);
+    TStartChoice choice = TStartChoice::Splash;
+    QTimer::singleShot(0, &panel, [&] {
+        EXPECT_TRUE(panel.NextTipButton()->isVisible());
+        ASSERT_NE(panel.TipWindow(), nullptr);
+        EXPECT_TRUE(panel.TipWindow()->isVisible());
+        EXPECT_EQ(panel.Button(TStartChoice::OpenLast)->pos(), QPoint(36, 42));
+        EXPECT_EQ(panel.Button(TStartChoice::Tutorial)->pos(), QPoint(35, 140));
+        EXPECT_FALSE(panel.Button(TStartChoice::OpenLast)->isEnabled());
+        QTest::mouseClick(panel.Button(TStartChoice::OpenNew), Qt::LeftButton);
+    });
+    EXPECT_TRUE(panel.Presenter().RunStartPanel(false, choice));
+    EXPECT_EQ(choice, TStartChoice::OpenNew);
+    EXPECT_EQ(panel.width(), 400);
+}
+
+TEST_F(StartPanelWidget, EscapeClosesWithoutChoice) {
+    Picture(599, 253);
+    TStartPanel panel(nullptr);
+    TStartChoice choice = TStartChoice::Splash;
+    QTimer::singleShot(0, &panel, [&] { QTest::keyClick(&panel, Qt::Key_Escape); });
+    EXPECT_FALSE(panel.Presenter().RunStartPanel(true, choice));
+}
+
+TEST(AboutDlg, DebuggerLineTipAndNextTip) {
+    const test::TTestDataRoots roots;
+    roots.WriteInstalled("Config/KS/tips.xml",
+                         "<daytips><tip id=\"1\">One</tip><tip id=\"2\">Two</tip></daytips>");
+    TTipsOfDay tips(DataFiles(), [](int n) { return n - 1; });
+    TAboutDlg dialog(&tips, "not initialized");
+    EXPECT_EQ(dialog.DebugLabel()->text().toStdString(), "Debugger: not initialized");
+    EXPECT_EQ(dialog.IdeVersion()->toolTip().toStdString(),
+              "KS - root directory: " + InstallRoot());
+    dialog.show();
+    ASSERT_NE(dialog.TipWindow(), nullptr);
+    EXPECT_TRUE(dialog.NextTipButton()->isVisible());
+    QTest::mouseClick(dialog.NextTipButton(), Qt::LeftButton);
+    EXPECT_EQ(tips.GetTipOfTheDay(), "General=Two");
+    test::TRecordingResponder responder;
+    QTest::mouseClick(dialog.InstalledPackagesButton(), Qt::LeftButton);
+    ASSERT_EQ(responder.texts.size(), 1u);
+    EXPECT_EQ(responder.texts[0].rfind("No installed updates found, directory does not exist: ", 0),
+              0u);
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+// Every scene of the help windows in the window gallery builds, shows and paints.
+TEST(HelpWindowSamples, EachBuildsAndShows) {
+    for (const auto& [name, make] : test::HelpWindowSamples()) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<QWidget> window = make();
+        ASSERT_NE(window, nullptr);
+        window->show();
+        QApplication::processEvents();
+        EXPECT_FALSE(window->grab().isNull());
+    }
+}
+
+} // namespace
+} // namespace ds
