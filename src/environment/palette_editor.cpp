@@ -223,6 +223,14 @@ std::string TPagesEditorPresenter::SelectedCandidate() const {
     return m_candidates[static_cast<std::size_t>(m_candidate)];
 }
 
+bool TPagesEditorPresenter::ShowBeans() {
+    return ShowChoices().beans;
+}
+
+bool TPagesEditorPresenter::ShowTemplates() {
+    return ShowChoices().templates;
+}
+
 // ---- pages ----
 
 void TPagesEditorPresenter::SelectPage(int index) {

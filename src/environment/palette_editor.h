@@ -104,6 +104,10 @@ public:
     [[nodiscard]] bool Modified() const noexcept { return m_modified; }
     [[nodiscard]] int SelectedPage() const noexcept { return m_page; }
     [[nodiscard]] int SelectedRow() const noexcept { return m_row; }
+    [[nodiscard]] std::size_t RowCount() const { return RowRefs().size(); }
+    // The two check boxes, kept for the program's run.
+    [[nodiscard]] static bool ShowBeans();
+    [[nodiscard]] static bool ShowTemplates();
 
 private:
     struct TRowRef {

@@ -2,6 +2,8 @@
 // The first windows with sample content, for the window gallery of scripts/screenshots.sh and
 // for a test that each of them builds and shows. Each sample owns what its window refers to.
 
+#include "environment/catalogue.h"
+#include "environment/ui/palette_editor_dlg.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/color_dlg.h"
 #include "foundation/ui/message_dlg.h"
@@ -179,6 +181,29 @@ inline std::vector<TWindowSample> WindowSamples() {
                  ShowBeansPalette(*pages, palette, d.images, [](const std::string&) {});
                  return pages;
              });
+         }},
+        {"palette_editor",
+         [] {
+             // The dialog copies the pages and the candidates; the program's are left empty.
+             ResetCatalogue();
+             Catalogue().InstalledBeans.emplace();
+             for (const char* bean :
+                  {"ADC", "AsynchroSerial", "BitIO", "ByteIO", "FreeCntr", "TimerInt"}) {
+                 Catalogue().InstalledBeans->push_back(
+                     TCatalogueEntry{bean, std::make_unique<TSavedCompDescr>(nullptr)});
+             }
+             PalettePages().pages = {{"Internal",
+                                      {{"BitIO", std::nullopt},
+                                       {"ByteIO", std::nullopt},
+                                       {"_", std::nullopt},
+                                       {"Timers", std::vector<std::string>{"TimerInt", "FreeCntr"}},
+                                       {"AsynchroSerial", std::nullopt}}},
+                                     {"CPU", {}}};
+             auto dialog = std::make_unique<TPagesEditorDlg>("Internal", "TimerInt");
+             dialog->Presenter().SelectEntry(4);
+             PalettePages() = {};
+             ResetCatalogue();
+             return std::unique_ptr<QWidget>(std::move(dialog));
          }},
     };
 }
