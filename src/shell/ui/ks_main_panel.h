@@ -9,6 +9,7 @@
 #include "shell/ui/image_list.h"
 #include "shell/ui/listed_widget.h"
 
+#include "cpu/bean_manager.h"
 #include "cpu/i_update_run_shell.h"
 #include "items/i_shell.h"
 
@@ -111,7 +112,7 @@ public:
     void BuildQuickHelpPage(std::string_view, std::string_view, std::string_view) override {}
 
     // IUpdateRunShell
-    [[nodiscard]] bool OverviewOpen() const override { return false; }
+    [[nodiscard]] bool OverviewOpen() const override { return BeanManagerOpen(); }
     void Beep() override;
     void BeginBusy(std::string_view caption) override { m_presenter.BeginBusy(caption); }
     void EndBusy(bool all) { m_presenter.EndBusy(all); }
