@@ -56,4 +56,36 @@ bool LoadPalettePages(std::string_view fileName = {});
 // The tab caption of a page: a name of 2 or more characters loses a leading "_".
 [[nodiscard]] std::string ShownPageName(std::string_view pageName);
 
+// The file's lines of the pages: the page list, then per page "[" + name (a leading "_" dropped
+// as on the tab) + "]", its entries, a group as "]NAME", its members and "]".
+[[nodiscard]] TLines PalettePagesLines(const TPalettePages& pages);
+// Writes PalettePages() to the user data root's "Config\KS\" + name ("KS.pgs" when empty),
+// asking whether to repeat a failed write. True when written.
+bool SavePalettePages(std::string_view fileName = {});
+
+// The name with every character outside the blank, letters, digits and
+// !#$%&+,-./:;?@\^_ replaced by "_".
+[[nodiscard]] std::string CleanPaletteName(std::string_view name);
+[[nodiscard]] bool IsPaletteNameChar(char c) noexcept;
+
+// The most top-level entries a page takes.
+inline constexpr std::size_t PaletteMaxEntries = 64;
+
+struct TPaletteCandidateKinds {
+    bool cpuKinds = true;
+    bool beanKinds = true;
+    bool beans = true;
+    bool inheritanceOnly = false; // types meant only for inheritance and sharing
+    bool templates = true;
+};
+// The sorted type names the palette can show: CPU and bean templates, installed beans (not the
+// family variants merged into a peripheral-initialization entry) and the installed built-in CPU
+// models, as the switches ask.
+[[nodiscard]] std::vector<std::string> ListPaletteCandidates(const TPaletteCandidateKinds& kinds);
+
+// For a bean an update package installed: appends the page when missing and the type to it when
+// missing, marking the pages changed. A type that is no candidate is refused with "Cannot
+// automatically install unknown component "NAME" into Beans Palette, bean not found.".
+void AddBeanToPalettePage(std::string_view pageName, std::string_view typeName);
+
 } // namespace ds

@@ -1,6 +1,9 @@
 #include "environment/palette_pages.h"
 
+#include "environment/catalogue.h"
 #include "environment/env_config.h"
+#include "foundation/data_files.h"
+#include "platform/file_system.h"
 #include "project/comp.h"
 #include "support/recording_responder.h"
 #include "support/test_data_roots.h"
@@ -82,6 +85,105 @@ TEST(PalettePages, DefaultFileWhenNoRootHasThePages) {
     EXPECT_TRUE(LoadPalettePages());
     EXPECT_EQ(PalettePages().pages[0].name, "Mine");
     PalettePages() = {};
+}
+
+TEST(PalettePages, WrittenAndReadBack) {
+    TPalettePages pages;
+    pages.pages.push_back({"_Internal",
+                           {{"BitIO", std::nullopt},
+                            {"_", std::nullopt},
+                            {"Timers", std::vector<std::string>{"TimerInt", "_"}},
+                            {"ByteIO", std::nullopt}}});
+    pages.pages.push_back({"Other", {}});
+    const TLines lines = PalettePagesLines(pages);
+    EXPECT_EQ(lines, (TLines{"_Internal", "Other", "[Internal]", "BitIO", "_", "]Timers",
+                             "TimerInt", "_", "]", "ByteIO", "[Other]"}));
+    const TPalettePages back = ParsePalettePages(lines, KnownAreUpperCase);
+    ASSERT_EQ(back.pages.size(), 2u);
+    EXPECT_EQ(back.pages[0].name, "_Internal"); // the full name comes from the page list
+    EXPECT_EQ(PalettePagesLines(back), lines);
+    EXPECT_FALSE(back.changed);
+
+    test::TTestDataRoots roots;
+    PalettePages() = pages;
+    ASSERT_TRUE(SavePalettePages());
+    EXPECT_EQ(ReadFileBytes(DataFiles().UserRoot() + "/Config/KS/KS.pgs"), JoinLines(lines));
+    PalettePages() = {};
+}
+
+TEST(PalettePages, NameCharacters) {
+    EXPECT_EQ(CleanPaletteName("My (new) page"), "My _new_ page");
+    EXPECT_EQ(CleanPaletteName("a!#$%&+,-./:;?@\\^_z"), "a!#$%&+,-./:;?@\\^_z");
+    EXPECT_EQ(CleanPaletteName("q\"'*<=>[]`{|}~\x7f\xc3"), "q_______________");
+}
+
+class TCandidateCatalogue {
+public:
+    TCandidateCatalogue() {
+        ResetCatalogue();
+        ResetEnvironment();
+        Environment().CpuModelStates.fill(CpuModelNotInstalled);
+        Catalogue().InstalledBeans.emplace();
+        Catalogue().BeanTemplates.emplace();
+        Catalogue().CpuTemplates.emplace();
+    }
+    ~TCandidateCatalogue() {
+        ResetCatalogue();
+        ResetEnvironment();
+        PalettePages() = {};
+    }
+    TCandidateCatalogue(const TCandidateCatalogue&) = delete;
+    TCandidateCatalogue& operator=(const TCandidateCatalogue&) = delete;
+    static void Add(std::optional<TCatalogueList>& list, std::string name,
+                    bool inheritOnly = false) {
+        auto descr = std::make_unique<TSavedTemplDescr>(nullptr);
+        descr->OnlyForInheritanceSharing = inheritOnly;
+        list->push_back(TCatalogueEntry{std::move(name), std::move(descr)});
+    }
+};
+
+TEST(PalettePages, CandidatesBySwitches) {
+    TCandidateCatalogue catalogue;
+    TCandidateCatalogue::Add(Catalogue().InstalledBeans, "TimerInt");
+    TCandidateCatalogue::Add(Catalogue().InstalledBeans, "Hidden", true);
+    TCandidateCatalogue::Add(Catalogue().BeanTemplates, "my_timer");
+    TCandidateCatalogue::Add(Catalogue().CpuTemplates, "Board");
+    Environment().CpuModelStates[0] = CpuModelInstalled;
+    const std::string cpu = GetCompTypeName(0);
+    TPaletteCandidateKinds all;
+    std::vector<std::string> expected{"Board", cpu, "my_timer", "TimerInt"};
+    std::sort(expected.begin(), expected.end(), TextLess{});
+    EXPECT_EQ(ListPaletteCandidates(all), expected);
+    all.inheritanceOnly = true;
+    EXPECT_EQ(ListPaletteCandidates(all).size(), 5u);
+    TPaletteCandidateKinds beansOnly;
+    beansOnly.templates = false;
+    beansOnly.cpuKinds = false;
+    EXPECT_EQ(ListPaletteCandidates(beansOnly), (std::vector<std::string>{"TimerInt"}));
+    TPaletteCandidateKinds templatesOnly;
+    templatesOnly.beans = false;
+    EXPECT_EQ(ListPaletteCandidates(templatesOnly),
+              (std::vector<std::string>{"Board", "my_timer"}));
+}
+
+TEST(PalettePages, BeanOfAnUpdatePackage) {
+    TCandidateCatalogue catalogue;
+    test::TRecordingResponder responder;
+    TCandidateCatalogue::Add(Catalogue().InstalledBeans, "TimerInt");
+    TCandidateCatalogue::Add(Catalogue().InstalledBeans, "BitIO");
+    PalettePages().pages.push_back({"Timers", {{"TimerInt", std::nullopt}}});
+    AddBeanToPalettePage("Timers", "TimerInt");
+    EXPECT_FALSE(PalettePages().changed); // already there
+    AddBeanToPalettePage("New page", "BitIO");
+    EXPECT_TRUE(PalettePages().changed);
+    ASSERT_EQ(PalettePages().pages.size(), 2u);
+    EXPECT_EQ(PalettePages().pages[1].name, "New page");
+    EXPECT_EQ(PalettePages().pages[1].entries[0].name, "BitIO");
+    AddBeanToPalettePage("Timers", "Gone");
+    EXPECT_EQ(responder.texts,
+              (std::vector<std::string>{"Cannot automatically install unknown component \"Gone\" "
+                                        "into Beans Palette, bean not found."}));
+    EXPECT_EQ(PalettePages().pages[0].entries.size(), 1u);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "shell/ui/image_list.h"
 #include "shell/ui/listed_widget.h"
 
+#include "cpu/bean_manager.h"
 #include "cpu/i_update_run_shell.h"
 #include "items/i_shell.h"
 
@@ -128,7 +129,7 @@ public:
     [[nodiscard]] THelpPages& HelpPages();
 
     // IUpdateRunShell
-    [[nodiscard]] bool OverviewOpen() const override { return false; }
+    [[nodiscard]] bool OverviewOpen() const override { return BeanManagerOpen(); }
     void Beep() override;
     // The shell's and the update run's busy state are one.
     void BeginBusy(std::string_view caption) override { m_presenter.BeginBusy(caption); }

@@ -2,6 +2,9 @@
 // The first windows with sample content, for the window gallery of scripts/screenshots.sh and
 // for a test that each of them builds and shows. Each sample owns what its window refers to.
 
+#include "cpu/ui/bean_manager_win.h"
+#include "environment/catalogue.h"
+#include "environment/ui/palette_editor_dlg.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/color_dlg.h"
 #include "foundation/ui/message_dlg.h"
@@ -281,6 +284,58 @@ inline std::vector<TWindowSample> WindowSamples() {
                  ShowBeansPalette(*pages, palette, d.images, [](const std::string&) {});
                  return pages;
              });
+         }},
+        {"beans_overview",
+         [] {
+             TBeanListing listing;
+             listing.infos = {
+                 {"BitIO",
+                  false,
+                  {"Description=Digital input/output of one pin", "Status=full source",
+                   "Author=J. Novak", "Current version=02.010"},
+                  {{"DRIVER=BitIO.drv", "Version=02.010", "Date=2026-03-02"}},
+                  {}},
+                 {"TimerInt",
+                  false,
+                  {"Description=Periodic interrupt <timer & counter>", "Status=full source"},
+                  {{"DRIVER=TimerInt.drv", "Version=01.100", "DRIVER=Common.drv"}},
+                  {}},
+                 {"Davez",
+                  true,
+                  {"Description=Sample 8-bit CPU", "Status=full source"},
+                  {{}},
+                  "1.04"}};
+             listing.beanCount = 2;
+             listing.dirs = {"Beans\\"};
+             auto win = std::make_unique<TBeanManagerWin>(std::move(listing));
+             win->setAttribute(Qt::WA_DeleteOnClose, false);
+             TBeanGridChoices choices;
+             choices.driverInfo = TBeanGridChoices::TLevel::Basic;
+             win->Presenter().SetChoices(choices);
+             return std::unique_ptr<QWidget>(std::move(win));
+         }},
+        {"palette_editor",
+         [] {
+             // The dialog copies the pages and the candidates; the program's are left empty.
+             ResetCatalogue();
+             Catalogue().InstalledBeans.emplace();
+             for (const char* bean :
+                  {"ADC", "AsynchroSerial", "BitIO", "ByteIO", "FreeCntr", "TimerInt"}) {
+                 Catalogue().InstalledBeans->push_back(
+                     TCatalogueEntry{bean, std::make_unique<TSavedCompDescr>(nullptr)});
+             }
+             PalettePages().pages = {{"Internal",
+                                      {{"BitIO", std::nullopt},
+                                       {"ByteIO", std::nullopt},
+                                       {"_", std::nullopt},
+                                       {"Timers", std::vector<std::string>{"TimerInt", "FreeCntr"}},
+                                       {"AsynchroSerial", std::nullopt}}},
+                                     {"CPU", {}}};
+             auto dialog = std::make_unique<TPagesEditorDlg>("Internal", "TimerInt");
+             dialog->Presenter().SelectEntry(4);
+             PalettePages() = {};
+             ResetCatalogue();
+             return std::unique_ptr<QWidget>(std::move(dialog));
          }},
     };
 }

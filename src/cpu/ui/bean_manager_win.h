@@ -1,0 +1,60 @@
+#pragma once
+// The "Installed Beans Overview" window: the table of installed beans and CPUs with the View
+// and Help menus, the thin screen of a TBeanManagerPresenter.
+
+#include "cpu/bean_manager.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QTableWidget;
+class QToolButton;
+
+namespace ds {
+
+class TBeanManagerWin final : public QWidget, public IBeanManagerView {
+    Q_OBJECT
+
+public:
+    explicit TBeanManagerWin(TBeanListing listing, QWidget* parent = nullptr);
+    ~TBeanManagerWin() override;
+    TBeanManagerWin(const TBeanManagerWin&) = delete;
+    TBeanManagerWin& operator=(const TBeanManagerWin&) = delete;
+
+    [[nodiscard]] TBeanManagerPresenter& Presenter() { return *m_presenter; }
+    [[nodiscard]] QTableWidget* Table() const { return m_table; }
+    [[nodiscard]] QMenu* ViewMenu() const { return m_viewMenu; }
+    [[nodiscard]] QMenu* HelpMenu() const { return m_helpMenu; }
+    // The folder "As HTML" writes into; the user's cache folder unless a test sets another.
+    void SetHtmlFolder(const QString& folder) { m_htmlFolder = folder; }
+    // The help of a bean (its name) or of the window (empty); the host sets it.
+    std::function<void(const std::string& bean)> onHelp;
+    // Shows the written page; the system's viewer unless a test sets another.
+    std::function<void(const QString& file)> openPage;
+
+    void ShowGrid(const TBeanGrid& grid) override;
+
+private:
+    void BuildViewMenu();
+    void RebuildDriverItems();
+    void ChoicesFromMenu();
+    void ExportHtml();
+
+    std::unique_ptr<TBeanManagerPresenter> m_presenter;
+    QTableWidget* m_table;
+    QToolButton* m_viewBtn;
+    QToolButton* m_helpBtn;
+    QMenu* m_viewMenu;
+    QMenu* m_helpMenu;
+    QMenu* m_driversMenu = nullptr;
+    QString m_htmlFolder;
+    bool m_updating = false;
+};
+
+// Opens the overview, or brings the open one to the front.
+TBeanManagerWin* ShowBeanManager(QWidget* parent);
+
+} // namespace ds

@@ -1,0 +1,424 @@
+#include "environment/ui/palette_editor_dlg.h"
+
+#include "foundation/ui/qt_text.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace ds {
+
+namespace {
+
+// A tree whose drops go to the presenter; Qt itself moves nothing (the drop is reported as a
+// copy, so the drag source removes no rows), the presenter shows the result.
+class TDropTree final : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    std::function<void(QWidget* source, QTreeWidgetItem* target)> onDrop;
+    std::function<void()> onDeleteKey;
+    [[nodiscard]] bool Editing() const { return state() == EditingState; }
+
+protected:
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        QTreeWidget::dragMoveEvent(event);
+        event->accept();
+    }
+    void dropEvent(QDropEvent* event) override {
+        QWidget* source = qobject_cast<QWidget*>(event->source());
+        QTreeWidgetItem* target = itemAt(event->position().toPoint());
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        if (onDrop) {
+            onDrop(source, target);
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Delete && onDeleteKey && state() != EditingState) {
+            onDeleteKey();
+            return;
+        }
+        QTreeWidget::keyPressEvent(event);
+    }
+};
+
+QTreeWidget* MakeTree(QWidget* parent) {
+    auto* tree = new TDropTree(parent);
+    tree->setHeaderHidden(true);
+    tree->setDragEnabled(true);
+    tree->setAcceptDrops(true);
+    tree->setDropIndicatorShown(true);
+    tree->setDragDropMode(QAbstractItemView::DragDrop);
+    tree->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    return tree;
+}
+
+} // namespace
+
+TPagesEditorDlg::TPagesEditorDlg(std::string_view pageName, std::string_view typeName,
+                                 QWidget* parent)
+    : QDialog(parent), m_pagesTree(MakeTree(this)), m_devicesTree(MakeTree(this)),
+      m_allDevices(new QListWidget(this)), m_showBeans(new QCheckBox(tr("&Show beans"), this)),
+      m_showTemplates(new QCheckBox(tr("Show &templates"), this)),
+      m_newPageName(new QLineEdit(this)), m_newPageBtn(new QPushButton(tr("Create"), this)) {
+    setWindowTitle(tr("Beans Palette Editor"));
+    setObjectName("PagesEditor");
+    m_pagesTree->setObjectName("PagesTree");
+    m_devicesTree->setObjectName("DevicesTree");
+    m_allDevices->setObjectName("AllDevices");
+    m_allDevices->setDragEnabled(true);
+    m_allDevices->setToolTip(tr("All beans and templates in your version of Dadarev Studio"));
+    m_allDevices->setMouseTracking(true);
+    m_devicesTree->setMouseTracking(true);
+    m_newPageName->setMaxLength(16);
+
+    auto* columns = new QHBoxLayout;
+    // Pages.
+    auto* pagesBox = new QVBoxLayout;
+    auto* pagesLabel = new QLabel(tr("&Pages of the beans palette:"), this);
+    pagesLabel->setBuddy(m_pagesTree);
+    pagesBox->addWidget(pagesLabel);
+    pagesBox->addWidget(m_pagesTree, 1);
+    auto* newPage = new QGroupBox(tr("Create &new page"), this);
+    auto* newPageRow = new QHBoxLayout(newPage);
+    newPageRow->addWidget(m_newPageName, 1);
+    newPageRow->addWidget(m_newPageBtn);
+    pagesBox->addWidget(newPage);
+    auto* delPage = new QPushButton(tr("Delete selected page"), this);
+    pagesBox->addWidget(delPage);
+    columns->addLayout(pagesBox, 2);
+    // Entries.
+    auto* entriesBox = new QVBoxLayout;
+    auto* entriesLabel = new QLabel(tr("&Beans at the page:"), this);
+    entriesLabel->setBuddy(m_devicesTree);
+    entriesBox->addWidget(entriesLabel);
+    entriesBox->addWidget(m_devicesTree, 1);
+    auto* moves = new QHBoxLayout;
+    moves->addWidget(new QPushButton(tr("Move &up"), this));
+    moves->addWidget(new QPushButton(tr("Move do&wn"), this));
+    entriesBox->addLayout(moves);
+    columns->addLayout(entriesBox, 3);
+    // Buttons between.
+    auto* middle = new QVBoxLayout;
+    middle->addStretch();
+    for (const char* caption : {"<< A&dd", "&Group", "&Separator", "D&elete"}) {
+        middle->addWidget(new QPushButton(tr(caption), this));
+    }
+    middle->addStretch();
+    columns->addLayout(middle);
+    // Candidates.
+    auto* allBox = new QVBoxLayout;
+    auto* allLabel = new QLabel(tr("&All beans and templates:"), this);
+    allLabel->setBuddy(m_allDevices);
+    allBox->addWidget(allLabel);
+    allBox->addWidget(m_allDevices, 1);
+    allBox->addWidget(m_showBeans);
+    allBox->addWidget(m_showTemplates);
+    auto* delTemplate = new QPushButton(tr("Delete selected template"), this);
+    delTemplate->setToolTip(tr("Delete selected template from disk"));
+    allBox->addWidget(delTemplate);
+    columns->addLayout(allBox, 3);
+
+    auto* buttons = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns, 1);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (static_cast<TDropTree*>(m_pagesTree)->Editing() ||
+            static_cast<TDropTree*>(m_devicesTree)->Editing()) {
+            // A running in-place edit ends first; the dialog stays open.
+            setFocus();
+            return;
+        }
+        accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    resize(760, 420);
+
+    m_filling = true;
+    m_presenter = std::make_unique<TPagesEditorPresenter>(*this, pageName, typeName);
+    m_filling = false;
+    m_showBeans->setChecked(m_presenter->ShowBeans());
+    m_showTemplates->setChecked(m_presenter->ShowTemplates());
+    Connect();
+}
+
+TPagesEditorDlg::~TPagesEditorDlg() = default;
+
+QPushButton* TPagesEditorDlg::Button(const QString& text) const {
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void TPagesEditorDlg::Connect() {
+    TPagesEditorPresenter& p = *m_presenter;
+    connect(m_pagesTree, &QTreeWidget::currentItemChanged, this, [this, &p](QTreeWidgetItem* item) {
+        if (!m_filling && item != nullptr) {
+            p.SelectPage(m_pagesTree->indexOfTopLevelItem(item));
+        }
+    });
+    connect(m_pagesTree, &QTreeWidget::itemChanged, this, [this, &p](QTreeWidgetItem* item) {
+        if (m_filling) {
+            return;
+        }
+        const int index = m_pagesTree->indexOfTopLevelItem(item);
+        std::string accepted = p.RenamePage(index, FromQString(item->text(0)));
+        if (accepted.empty()) {
+            accepted = p.Pages()[static_cast<std::size_t>(index)].name;
+        }
+        m_filling = true;
+        item->setText(0, ToQString(accepted));
+        m_filling = false;
+    });
+    connect(m_devicesTree, &QTreeWidget::currentItemChanged, this,
+            [this, &p](QTreeWidgetItem* item) {
+                if (!m_filling && item != nullptr) {
+                    p.SelectEntry(EntryRow(item));
+                }
+            });
+    connect(m_devicesTree, &QTreeWidget::itemChanged, this, [this, &p](QTreeWidgetItem* item) {
+        if (m_filling) {
+            return;
+        }
+        const std::string accepted = p.RenameGroup(EntryRow(item), FromQString(item->text(0)));
+        m_filling = true;
+        item->setText(0, ToQString(accepted));
+        m_filling = false;
+    });
+    connect(m_devicesTree, &QTreeWidget::itemDoubleClicked, this,
+            [this, &p](QTreeWidgetItem* item) {
+                if (item->childCount() == 0 && !(item->flags() & Qt::ItemIsEditable)) {
+                    p.EditTemplate(FromQString(item->text(0)));
+                }
+            });
+    connect(m_devicesTree, &QTreeWidget::itemEntered, this, [this, &p](QTreeWidgetItem* item) {
+        item->setToolTip(0, ToQString(p.HintOfEntry(EntryRow(item))));
+    });
+    connect(m_allDevices, &QListWidget::currentRowChanged, this, [this, &p](int row) {
+        if (!m_filling) {
+            p.SelectCandidate(row);
+        }
+    });
+    connect(m_allDevices, &QListWidget::itemDoubleClicked, this,
+            [&p](QListWidgetItem* item) { p.EditTemplate(FromQString(item->text())); });
+    connect(m_allDevices, &QListWidget::itemEntered, this, [this, &p](QListWidgetItem* item) {
+        item->setToolTip(ToQString(p.HintOfCandidate(m_allDevices->row(item))));
+    });
+    connect(m_showBeans, &QCheckBox::toggled, this, [&p](bool on) { p.SetShowBeans(on); });
+    connect(m_showTemplates, &QCheckBox::toggled, this, [&p](bool on) { p.SetShowTemplates(on); });
+    connect(m_newPageName, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_newPageBtn->setEnabled(!text.isEmpty()); });
+    m_newPageBtn->setEnabled(false);
+    m_newPageBtn->setDefault(true);
+    connect(m_newPageBtn, &QPushButton::clicked, this,
+            [this, &p] { p.CreatePage(FromQString(m_newPageName->text())); });
+    const std::vector<std::pair<const char*, std::function<void()>>> buttons{
+        {"<< A&dd", [&p] { p.AddCandidate(true); }},
+        {"&Group", [&p] { p.AddGroup(); }},
+        {"&Separator", [&p] { p.AddSeparator(); }},
+        {"D&elete", [&p] { p.DeleteEntry(); }},
+        {"Move &up", [&p] { p.MoveUp(); }},
+        {"Move do&wn", [&p] { p.MoveDown(); }},
+        {"Delete selected page", [&p] { p.DeletePage(); }},
+        {"Delete selected template", [&p] { p.DeleteTemplate(); }},
+    };
+    for (const auto& [caption, action] : buttons) {
+        connect(Button(tr(caption)), &QPushButton::clicked, this, action);
+    }
+    auto* pages = static_cast<TDropTree*>(m_pagesTree);
+    pages->onDrop = [this, &p](QWidget* source, QTreeWidgetItem* target) {
+        if (source != m_pagesTree || m_pagesTree->currentItem() == nullptr) {
+            return;
+        }
+        const int last = m_pagesTree->topLevelItemCount() - 1;
+        p.MovePage(m_pagesTree->indexOfTopLevelItem(m_pagesTree->currentItem()),
+                   target == nullptr ? last : m_pagesTree->indexOfTopLevelItem(target));
+    };
+    pages->onDeleteKey = [&p] { p.DeletePage(); };
+    auto* entries = static_cast<TDropTree*>(m_devicesTree);
+    entries->onDrop = [this, &p](QWidget* source, QTreeWidgetItem* target) {
+        const int to = target == nullptr ? static_cast<int>(p.RowCount()) : EntryRow(target);
+        if (source == m_devicesTree && m_devicesTree->currentItem() != nullptr) {
+            p.DropEntry(EntryRow(m_devicesTree->currentItem()), to);
+        } else if (source == m_allDevices) {
+            p.SelectEntry(target == nullptr ? -1 : to);
+            p.AddCandidate(false);
+        }
+    };
+    entries->onDeleteKey = [&p] { p.DeleteEntry(); };
+    auto* deleteTemplate = new QShortcut(QKeySequence::Delete, m_allDevices);
+    deleteTemplate->setContext(Qt::WidgetShortcut);
+    connect(deleteTemplate, &QShortcut::activated, this, [&p] { p.DeleteTemplate(); });
+    connect(this, &QDialog::accepted, this, [&p] { (void)p.Ok(); });
+}
+
+int TPagesEditorDlg::EntryRow(const QTreeWidgetItem* item) const {
+    int row = 0;
+    for (int t = 0; t < m_devicesTree->topLevelItemCount(); ++t) {
+        const QTreeWidgetItem* top = m_devicesTree->topLevelItem(t);
+        if (top == item) {
+            return row;
+        }
+        ++row;
+        for (int c = 0; c < top->childCount(); ++c, ++row) {
+            if (top->child(c) == item) {
+                return row;
+            }
+        }
+    }
+    return -1;
+}
+
+QTreeWidgetItem* TPagesEditorDlg::EntryItem(int row) const {
+    int at = 0;
+    for (int t = 0; t < m_devicesTree->topLevelItemCount(); ++t) {
+        QTreeWidgetItem* top = m_devicesTree->topLevelItem(t);
+        if (at++ == row) {
+            return top;
+        }
+        for (int c = 0; c < top->childCount(); ++c) {
+            if (at++ == row) {
+                return top->child(c);
+            }
+        }
+    }
+    return nullptr;
+}
+
+void TPagesEditorDlg::ShowPages(const std::vector<std::string>& names, int selected) {
+    const bool filling = m_filling;
+    m_filling = true;
+    m_pagesTree->clear();
+    for (const std::string& name : names) {
+        auto* item = new QTreeWidgetItem(m_pagesTree, QStringList{ToQString(name)});
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    }
+    if (selected >= 0) {
+        m_pagesTree->setCurrentItem(m_pagesTree->topLevelItem(selected));
+    }
+    m_filling = filling;
+}
+
+void TPagesEditorDlg::ShowEntries(const std::vector<TPagesEditorRow>& rows, int selected) {
+    const bool filling = m_filling;
+    m_filling = true;
+    m_devicesTree->clear();
+    QTreeWidgetItem* group = nullptr;
+    for (const TPagesEditorRow& row : rows) {
+        QTreeWidgetItem* item = nullptr;
+        if (row.inGroup && group != nullptr) {
+            item = new QTreeWidgetItem(group, QStringList{ToQString(row.text)});
+        } else {
+            item = new QTreeWidgetItem(m_devicesTree, QStringList{ToQString(row.text)});
+            group = row.isGroup ? item : nullptr;
+        }
+        if (row.isGroup) {
+            item->setFlags(item->flags() | Qt::ItemIsEditable);
+            item->setIcon(0, style()->standardIcon(QStyle::SP_DirClosedIcon));
+        }
+    }
+    m_devicesTree->expandAll();
+    if (QTreeWidgetItem* item = EntryItem(selected)) {
+        m_devicesTree->setCurrentItem(item);
+    }
+    m_filling = filling;
+}
+
+void TPagesEditorDlg::ShowCandidates(const std::vector<std::string>& names, int selected) {
+    const bool filling = m_filling;
+    m_filling = true;
+    m_allDevices->clear();
+    for (const std::string& name : names) {
+        m_allDevices->addItem(ToQString(name));
+    }
+    m_allDevices->setCurrentRow(selected);
+    m_filling = filling;
+}
+
+void TPagesEditorDlg::ShowCommands(const TPagesEditorCommands& commands) {
+    const std::vector<std::pair<const char*, bool>> states{
+        {"<< A&dd", commands.add},
+        {"&Group", commands.group},
+        {"&Separator", commands.separator},
+        {"D&elete", commands.deleteEntry},
+        {"Move &up", commands.moveUp},
+        {"Move do&wn", commands.moveDown},
+        {"Delete selected page", commands.deletePage},
+        {"Delete selected template", commands.deleteTemplate},
+    };
+    for (const auto& [caption, on] : states) {
+        if (QPushButton* button = Button(tr(caption))) {
+            button->setEnabled(on);
+        }
+    }
+}
+
+void TPagesEditorDlg::SetNewPageName(std::string_view name) {
+    m_newPageName->setText(ToQString(name));
+}
+
+void TPagesEditorDlg::EditGroupName(int row) {
+    if (QTreeWidgetItem* item = EntryItem(row)) {
+        m_devicesTree->setCurrentItem(item);
+        m_devicesTree->editItem(item);
+    }
+}
+
+void TPagesEditorDlg::Beep() {
+    QApplication::beep();
+}
+
+bool TPagesEditorDlg::RunTemplateDialog(TPaletteTemplateEdit& edit) {
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Bean Template"));
+    auto* name = new QLineEdit(ToQString(edit.name), &dialog);
+    auto* description = new QLineEdit(ToQString(edit.description), &dialog);
+    auto* icon = new QLineEdit(ToQString(edit.icon), &dialog);
+    auto* form = new QFormLayout(&dialog);
+    form->addRow(tr("&Name:"), name);
+    form->addRow(tr("&Description:"), description);
+    form->addRow(tr("&Icon:"), icon);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    edit.name = FromQString(name->text().trimmed());
+    edit.description = FromQString(description->text());
+    edit.icon = FromQString(icon->text());
+    return true;
+}
+
+bool EditBeansPaletteDialog(QWidget* parent, std::string_view pageName, std::string_view typeName) {
+    TPagesEditorDlg dialog(pageName, typeName, parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    return dialog.Presenter().Modified();
+}
+
+} // namespace ds

@@ -1,0 +1,67 @@
+#pragma once
+// The "Beans Palette Editor" dialog: pages, the selected page's buttons and all candidates, the
+// thin screen of a TPagesEditorPresenter.
+
+#include "environment/palette_editor.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace ds {
+
+class TPagesEditorDlg final : public QDialog, public IPagesEditorView {
+    Q_OBJECT
+
+public:
+    TPagesEditorDlg(std::string_view pageName, std::string_view typeName,
+                    QWidget* parent = nullptr);
+    ~TPagesEditorDlg() override;
+    TPagesEditorDlg(const TPagesEditorDlg&) = delete;
+    TPagesEditorDlg& operator=(const TPagesEditorDlg&) = delete;
+
+    [[nodiscard]] TPagesEditorPresenter& Presenter() { return *m_presenter; }
+    [[nodiscard]] QTreeWidget* PagesTree() const { return m_pagesTree; }
+    [[nodiscard]] QTreeWidget* DevicesTree() const { return m_devicesTree; }
+    [[nodiscard]] QListWidget* AllDevices() const { return m_allDevices; }
+    [[nodiscard]] QLineEdit* NewPageName() const { return m_newPageName; }
+    // The button with that caption ("A&dd", "Create", ...), or nullptr.
+    [[nodiscard]] QPushButton* Button(const QString& text) const;
+
+    // IPagesEditorView
+    void ShowPages(const std::vector<std::string>& names, int selected) override;
+    void ShowEntries(const std::vector<TPagesEditorRow>& rows, int selected) override;
+    void ShowCandidates(const std::vector<std::string>& names, int selected) override;
+    void ShowCommands(const TPagesEditorCommands& commands) override;
+    void SetNewPageName(std::string_view name) override;
+    void EditGroupName(int row) override;
+    void Beep() override;
+    [[nodiscard]] bool RunTemplateDialog(TPaletteTemplateEdit& edit) override;
+
+private:
+    [[nodiscard]] int EntryRow(const QTreeWidgetItem* item) const;
+    [[nodiscard]] QTreeWidgetItem* EntryItem(int row) const;
+    void Connect();
+
+    std::unique_ptr<TPagesEditorPresenter> m_presenter;
+    QTreeWidget* m_pagesTree;
+    QTreeWidget* m_devicesTree;
+    QListWidget* m_allDevices;
+    QCheckBox* m_showBeans;
+    QCheckBox* m_showTemplates;
+    QLineEdit* m_newPageName;
+    QPushButton* m_newPageBtn;
+    bool m_filling = false;
+};
+
+// Runs the dialog modally; true when the palette must be rebuilt.
+bool EditBeansPaletteDialog(QWidget* parent, std::string_view pageName, std::string_view typeName);
+
+} // namespace ds

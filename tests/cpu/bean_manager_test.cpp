@@ -1,0 +1,268 @@
+#include "cpu/bean_manager.h"
+
+#include "environment/catalogue.h"
+#include "environment/env_config.h"
+#include "project/comp.h"
+#include "support/test_data_roots.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+TEST(BeanManager, InfoLinesOfTheDescriptionFile) {
+    const std::string longText(300, 'x');
+    const TLines file{"[TimerInt]",
+                      "Author=A. Smith", // before Description: the forward search passes it
+                      "Description=" + longText,
+                      "Version=02.10",
+                      "Author=late",
+                      "[Other]",
+                      "revDate=ignored",
+                      "[Revisions]",
+                      "revDate=1.1.2020",
+                      "revVer=01.00",
+                      "revLvl=1",
+                      "revAuthor=ann",
+                      "revComment=first\\nline",
+                      "revDate=1.1.2020",
+                      "revVer=01.00",
+                      "revLvl=2",
+                      "revAuthor=ann",
+                      "revDate=2.2.2020",
+                      "revLvl=6",
+                      "revComment=hidden",
+                      "revDate=3.3.2020",
+                      "revAuthor=nobody",
+                      "revDate=4.4.2020",
+                      "revLvl=0",
+                      "revComment=ends with period.",
+                      "revDate=4.4.2020",
+                      "revLvl=0",
+                      "revDate=4.4.2020",
+                      "revLvl=0",
+                      "[_end_]",
+                      "[Revisions]",
+                      "revDate=5.5.2020",
+                      "revLvl=0"};
+    const TLines lines = BeanInfoLines(file, "timerint", "full source");
+    // Fields are found only in their order: "Author=late" stands after "Version", which is then
+    // not found; a group without a comment takes the next one in the section (the hidden
+    // group's), and the search passes over that group.
+    EXPECT_EQ(lines,
+              (TLines{"Description=" + longText, "Status=full source", "Author=late",
+                      "Revision=ver.01.00: 1.1.2020 by ann", "RevisionComment=first line.",
+                      "Revision=ver.01.00: 1.1.2020 by ann /0", "RevisionComment=hidden.",
+                      "Revision=4.4.2020 by unknown author", "RevisionComment=ends with period.",
+                      "Revision=4.4.2020 by unknown author /0",
+                      "Revision=4.4.2020 by unknown author /1"}));
+    EXPECT_TRUE(BeanInfoLines(file, "Other", "x").empty());
+}
+
+std::vector<TBeanInfo> SampleInfos() {
+    TBeanInfo timer{"TimerInt",
+                    false,
+                    {"Description=Timer <&\"> int", "Status=full source", "Revision=r1",
+                     "RevisionComment=why."},
+                    {},
+                    {}};
+    timer.driverLines = {{"DRIVER=TimerInt.drv", "Version=1", "Revision=d1",
+                          "RevisionComment=fixed.", "Init.Date=today", "DRIVER=Common.drv"},
+                         {}};
+    TBeanInfo bit{"BitIO", false, {"Status=none"}, {{}, {"DRIVER=BitIO.drv"}}, {}};
+    TBeanInfo none{"Plain", false, {}, {{}, {}}, {}};
+    TBeanInfo cpu{"Davez", true, {"Description=A CPU"}, {{}, {}}, "1.2"};
+    return {timer, bit, none, cpu};
+}
+const std::vector<std::string> SampleDirs{"Beans\\", "Other\\"};
+
+std::vector<std::string> Column(const TBeanGrid& grid, int column) {
+    std::vector<std::string> out;
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        out.push_back(grid.Cell(r, column));
+    }
+    return out;
+}
+
+TEST(BeanManager, FilterTable) {
+    using TC = TBeanGridChoices;
+    struct TRow {
+        const char* name;
+        TC choices;
+        std::vector<std::string> names;
+        std::vector<std::string> drivers; // empty: no Drivers column
+    };
+    TC beansOnly;
+    beansOnly.beanType = TC::TBeanType::BeansOnly;
+    TC cpusOnly;
+    cpusOnly.beanType = TC::TBeanType::CpusOnly;
+    TC otherDir;
+    otherDir.driverDir = 1;
+    TC hideWithout = otherDir;
+    hideWithout.implementation = TC::TImplementation::HideWithout;
+    TC hideWith = otherDir;
+    hideWith.implementation = TC::TImplementation::HideWith;
+    TC noDrivers;
+    noDrivers.drivers = false;
+    const std::vector<TRow> rows{
+        {"all",
+         {},
+         {"BEANS", "TimerInt", "", "", "BitIO", "", "Plain", "", "Davez", ""},
+         {"Drivers", "TimerInt.drv", "Common.drv", "", "BitIO.drv", "", "no driver", "",
+          "no driver", ""}},
+        {"beans_only", beansOnly, {"BEANS", "TimerInt", "", "", "BitIO", "", "Plain"}, {}},
+        {"cpus_only", cpusOnly, {"BEANS", "Davez", ""}, {}},
+        {"one_directory",
+         otherDir,
+         {"BEANS", "TimerInt", "", "", "BitIO", "", "Plain", "", "Davez", ""},
+         {"Drivers", "no OTHER driver", "", "", "BitIO.drv", "", "no driver", "", "no driver", ""}},
+        {"hide_without", hideWithout, {"BEANS", "BitIO"}, {"Drivers", "BitIO.drv"}},
+        {"hide_with", hideWith, {"BEANS", "TimerInt", "", "", "Plain", "", "Davez", ""}, {}},
+        {"no_drivers",
+         noDrivers,
+         {"BEANS", "TimerInt", "", "", "BitIO", "", "Plain", "", "Davez", ""},
+         {}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TBeanGrid grid = FillBeanGrid(SampleInfos(), 3, SampleDirs, row.choices);
+        EXPECT_EQ(Column(grid, 0), row.names);
+        if (!row.drivers.empty()) {
+            EXPECT_EQ(Column(grid, grid.driversColumn), row.drivers);
+        }
+    }
+}
+
+TEST(BeanManager, InfoLevelsAndCpuVersion) {
+    TBeanGridChoices choices;
+    choices.driverInfo = TBeanGridChoices::TLevel::Basic;
+    TBeanGrid grid = FillBeanGrid(SampleInfos(), 3, SampleDirs, choices);
+    EXPECT_EQ(grid.beanInfoColumn, 1);
+    EXPECT_EQ(grid.driverInfoColumn, 3);
+    EXPECT_EQ(grid.Cell(0, 3), "Driver Info");
+    EXPECT_EQ(grid.Cell(1, 1), "Timer <&\"> int");
+    EXPECT_EQ(grid.Cell(2, 1), "Status=full source");
+    EXPECT_EQ(grid.Cell(3, 1), "");
+    EXPECT_EQ(grid.Cell(1, 3), "Version=1");
+    EXPECT_EQ(grid.Cell(2, 2), "Common.drv");
+    choices.beanInfo = TBeanGridChoices::TLevel::All;
+    choices.driverInfo = TBeanGridChoices::TLevel::All;
+    choices.beanType = TBeanGridChoices::TBeanType::All;
+    grid = FillBeanGrid(SampleInfos(), 3, SampleDirs, choices);
+    EXPECT_EQ(Column(grid, 3)[1], "Version=1");
+    EXPECT_EQ(Column(grid, 3)[2], "Revision=d1");
+    EXPECT_EQ(Column(grid, 3)[3], "Init.Date=today");
+    EXPECT_EQ(Column(grid, 2)[4], "Common.drv");
+    EXPECT_EQ(grid.Cell(3, 1), "Revision=r1");
+    const std::vector<std::string> cpu = Column(grid, 1);
+    EXPECT_EQ(cpu[cpu.size() - 1], "CPU DB version: 1.2");
+
+    // Hints.
+    EXPECT_EQ(BeanGridHint(grid, SampleInfos(), 1, 0),
+              "Description=Timer <&\"> int\rStatus=full source");
+    EXPECT_EQ(BeanGridHint(grid, SampleInfos(), 3, 1), "why.");
+    EXPECT_EQ(BeanGridHint(grid, SampleInfos(), 2, 3), "fixed.");
+    EXPECT_EQ(BeanGridHint(grid, SampleInfos(), 1, 2), "Version=1\rInit.Date=today");
+    EXPECT_EQ(BeanGridHint(grid, SampleInfos(), 1, 1), ""); // the description shows whole
+    EXPECT_EQ(BeanGridHint(grid, SampleInfos(), 5, 0), ""); // the separator row
+}
+
+TEST(BeanManager, LongDescriptionIsCutWithItsHint) {
+    const std::string text(300, 'd');
+    std::vector<TBeanInfo> infos{{"B", false, {"Description=" + text}, {}, {}}};
+    const TBeanGrid grid = FillBeanGrid(infos, 1, {}, {});
+    EXPECT_EQ(grid.Cell(1, 1), text.substr(0, 256) + "...");
+    EXPECT_EQ(BeanGridHint(grid, infos, 1, 1), text);
+}
+
+TEST(BeanManager, HtmlEscapesTheCells) {
+    TBeanGridChoices choices;
+    choices.drivers = false;
+    std::vector<TBeanInfo> infos{{"A&B", false, {"Description=x < y \"q\""}, {}, {}}};
+    const TBeanGrid grid = FillBeanGrid(infos, 1, {}, choices);
+    const std::string html = BeanGridHtml(grid, "1.0", "13.12.2026");
+    EXPECT_EQ(html,
+              "<html>\r\n"
+              "<head><title>Installed Beans Overview</title></head>\r\n"
+              "<body bgcolor=\"#FFFFCC\">\r\n"
+              "<table width=\"100%\">\r\n"
+              "<tr><td bgcolor=\"#005BA2\"><b><font color=\"#FFFFFF\" size=\"5\">Installed Beans "
+              "Overview</font></b></td></tr>\r\n"
+              "<tr><td><i><font size=\"4\" color=\"#005BA2\">List of installed beans with "
+              "optional information about bean, drivers and typical settings</font></i></td></tr>"
+              "\r\n"
+              "</table>\r\n"
+              "<P><center>\r\n"
+              "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n"
+              "<tr><th>BEANS</th><th>Bean Info</th></tr>\r\n"
+              "<tr><th>A&amp;B</th><td>x &lt; y &quot;q&quot;</td></tr>\r\n"
+              "</table>\r\n"
+              "</center>\r\n"
+              "<P><small><i>This page was generated by \"Dadarev Studio 1.0\" according to the "
+              "user settings. 13.12.2026</i></small>\r\n"
+              "</body>\r\n"
+              "</html>\r\n");
+}
+
+class TRecordingBeanView final : public IBeanManagerView {
+public:
+    void ShowGrid(const TBeanGrid& grid) override { shown.push_back(grid.RowCount()); }
+    std::vector<int> shown;
+};
+
+TEST(BeanManager, PresenterKeepsTheOverviewOpen) {
+    TRecordingBeanView view;
+    EXPECT_FALSE(BeanManagerOpen());
+    {
+        TBeanManagerPresenter presenter(view, SampleInfos(), 3, SampleDirs);
+        EXPECT_TRUE(BeanManagerOpen());
+        EXPECT_EQ(presenter.DriverDirItems(),
+                  (std::vector<std::pair<std::string, int>>{{"BEANS", 0}, {"OTHER", 1}}));
+        TBeanGridChoices choices;
+        choices.beanType = TBeanGridChoices::TBeanType::CpusOnly;
+        presenter.SetChoices(choices);
+        EXPECT_EQ(view.shown, (std::vector<int>{10, 3}));
+        EXPECT_EQ(presenter.BeanOfRow(2), "Davez");
+    }
+    EXPECT_FALSE(BeanManagerOpen());
+}
+
+TEST(BeanManager, GathersTheListedEntries) {
+    test::TTestDataRoots roots;
+    ResetCatalogue();
+    ResetEnvironment();
+    Environment().CpuModelStates.fill(CpuModelNotInstalled);
+    Environment().CpuModelStates[0] = CpuModelInstalled;
+    Catalogue().InstalledBeans.emplace();
+    Catalogue().InstalledCpus.emplace();
+    const auto add = [](std::optional<TCatalogueList>& list, std::string name, bool merged) {
+        auto descr = std::make_unique<TSavedCompDescr>(nullptr);
+        if (merged) {
+            descr->PeripheralFamilies = std::vector<std::string>{"F1"};
+        }
+        list->push_back(TCatalogueEntry{std::move(name), std::move(descr)});
+    };
+    add(Catalogue().InstalledBeans, "TimerInt", false);
+    add(Catalogue().InstalledBeans, "Init_", true);
+    add(Catalogue().InstalledCpus, GetCompTypeName(0), false);
+    add(Catalogue().InstalledCpus, GetCompTypeName(1), false); // its model is not enabled
+    roots.WriteInstalled("Beans/TimerInt/TimerInt.bean",
+                         "[TimerInt]\r\nDescription=Periodic interrupt\r\n");
+    roots.WriteInstalled("Drivers/Beans/keep", "");
+    const TBeanListing listing = GatherBeanInformation({});
+    ASSERT_EQ(listing.infos.size(), 2u);
+    EXPECT_EQ(listing.beanCount, 1);
+    EXPECT_EQ(listing.infos[0].beanLines,
+              (TLines{"Description=Periodic interrupt", "Status=full source"}));
+    EXPECT_TRUE(listing.infos[1].isCpu);
+    EXPECT_EQ(listing.infos[1].name, GetCompTypeName(0));
+    EXPECT_EQ(listing.dirs, (std::vector<std::string>{"Beans\\"}));
+    ResetCatalogue();
+    ResetEnvironment();
+}
+
+} // namespace
+} // namespace ds

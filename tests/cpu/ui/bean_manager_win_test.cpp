@@ -1,0 +1,92 @@
+#include "cpu/ui/bean_manager_win.h"
+
+#include "shell/main_panel_presenter.h"
+#include "shell/ui/ks_main_panel.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+TBeanListing Listing() {
+    TBeanListing listing;
+    listing.infos = {{"TimerInt",
+                      false,
+                      {"Description=Timer & <co>", "Status=full source"},
+                      {{"DRIVER=T.drv"}, {}},
+                      {}},
+                     {"Davez", true, {"Description=CPU"}, {{}, {}}, {}}};
+    listing.beanCount = 1;
+    listing.dirs = {"Beans\\", "Other\\"};
+    return listing;
+}
+
+QAction* Item(QMenu* menu, const QString& submenu, const QString& caption) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == submenu && action->menu() != nullptr) {
+            for (QAction* item : action->menu()->actions()) {
+                if (item->text() == caption) {
+                    return item;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+TEST(BeanManagerWin, ViewMenuRefillsTheTable) {
+    TNullMainPanelServices services;
+    TKS_MainPanel panel(services);
+    const IUpdateRunShell& updateShell = panel;
+    EXPECT_FALSE(updateShell.OverviewOpen());
+    auto* win = new TBeanManagerWin(Listing());
+    EXPECT_TRUE(updateShell.OverviewOpen()); // the update run is refused now
+    EXPECT_EQ(win->windowTitle(), "Installed Beans Overview");
+    EXPECT_EQ(win->Table()->item(0, 0)->text(), "BEANS");
+    EXPECT_EQ(win->Table()->item(1, 1)->text(), "Timer & <co>");
+    EXPECT_EQ(win->Table()->item(1, 2)->text(), "T.drv");
+    EXPECT_EQ(win->Table()->rowCount(), 5);
+
+    Item(win->ViewMenu(), "Bean &Type", "&CPUs only")->trigger();
+    EXPECT_EQ(win->Table()->item(1, 0)->text(), "Davez");
+    // Only the directory that holds a driver gets a Drivers item.
+    QAction* beans = Item(win->ViewMenu(), "&Drivers", "BEANS");
+    ASSERT_NE(beans, nullptr);
+    EXPECT_EQ(Item(win->ViewMenu(), "&Drivers", "OTHER"), nullptr);
+    Item(win->ViewMenu(), "Bean &Type", "&all")->trigger();
+    Item(win->ViewMenu(), "&Drivers", "&none")->trigger();
+    EXPECT_EQ(win->Table()->columnCount(), 2);
+    EXPECT_FALSE(win->ViewMenu()->actions()[3]->isEnabled());
+
+    QTemporaryDir folder;
+    win->SetHtmlFolder(folder.filePath("Cache Dir"));
+    QString opened;
+    win->openPage = [&opened](const QString& file) { opened = file; };
+    Item(win->ViewMenu(), "&Drivers", "&all")->trigger();
+    for (QAction* action : win->ViewMenu()->actions()) {
+        if (action->text() == "As HTML") {
+            action->trigger();
+        }
+    }
+    EXPECT_EQ(opened, folder.filePath("Cache Dir/BeansOverViewTable.html"));
+    QFile page(opened);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().contains("<td>Timer &amp; &lt;co&gt;</td>"));
+
+    std::string helped = "none";
+    win->onHelp = [&helped](const std::string& bean) { helped = bean; };
+    win->Table()->setCurrentCell(2, 1);
+    win->HelpMenu()->actions()[0]->trigger();
+    EXPECT_EQ(helped, "TimerInt");
+    delete win;
+    EXPECT_FALSE(updateShell.OverviewOpen());
+}
+
+} // namespace
+} // namespace ds
