@@ -93,8 +93,8 @@ void TBeanSelectorModelHost::ScanInstalledBeans() {
     ds::ScanInstalledBeans(CurrentStatus());
 }
 
-void TBeanSelectorModelHost::BeginBusy(std::string_view) {
-    Shell().BeginBusy();
+void TBeanSelectorModelHost::BeginBusy(std::string_view caption) {
+    Shell().BeginBusy(caption);
 }
 
 void TBeanSelectorModelHost::EndBusy() {
