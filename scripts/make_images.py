@@ -3,7 +3,8 @@
 
 Every built-in image of the main window's two image lists becomes one PNG file under
 data/Config/KS/Images/: the name as listed for plain displays (flat colours of the 16-colour
-palette) and "_" + name for deep colour, unless the name already starts with "_". The sample beans
+palette) and "_" + name for deep colour, unless the name already starts with "_". The inspector's
+35 small pictures (11 x 11, "INSP_LIST" ... "INSP_OPENGRP_DSBL") go into the same folder. The sample beans
 and the sample CPU bean get their icon as a 16 x 16 bitmap file beside their description, masked
 by its bottom-left pixel. Nothing is copied: each picture is a handful of shapes drawn here.
 
@@ -22,8 +23,9 @@ SUB = 4    # samples per pixel in each direction (smooth edges)
 
 
 class Canvas:
-    def __init__(self, size):
+    def __init__(self, size, units=16):
         self.size = size
+        self.units = units  # the drawing space is units x units, scaled to size pixels
         self.px = [[(0, 0, 0, 0)] * size for _ in range(size)]
 
     def _blend(self, x, y, colour, cover):
@@ -39,9 +41,10 @@ class Canvas:
         mix = lambda s, d: (s * a + d * ba * (1 - a)) / oa
         self.px[y][x] = (round(mix(r, br)), round(mix(g, bg)), round(mix(b, bb)), round(oa * 255))
 
-    def fill(self, inside, colour, box=(0, 0, 16, 16)):
+    def fill(self, inside, colour, box=None):
         """Paints every pixel by the share of its samples for which inside(u, v) holds."""
-        scale = self.size / 16.0
+        box = box or (0, 0, self.units, self.units)
+        scale = self.size / float(self.units)
         x0 = max(0, int(box[0] * scale) - 1)
         y0 = max(0, int(box[1] * scale) - 1)
         x1 = min(self.size, int(math.ceil(box[2] * scale)) + 1)
@@ -503,6 +506,136 @@ NAMED_NAMES = """CPU_CHIP CPU_CHIP2 BITIO BITSIO BYTEIO BYTE2IO WORDIO EXTINT TM
 WATCHDOG FILE KEYBOARD SIGNAL FLIPFLOP TIMEDATE EVCNTR LCD SIGNALMER PHONE AD USER_DEV BULBON
 RLEDON GLEDON KEY SFC UNSUPPORTED""".split()
 
+# --- the inspector's 35 pictures: 11 x 11, drawn in pixel units, by their index order ---------
+
+INSP_SIZE = 11
+
+INSP_NAMES = """INSP_LIST INSP_MORE INSP_BIN INSP_OCT INSP_DEC INSP_HEX INSP_ADD INSP_DEL
+INSP_ADD_DSBL INSP_DEL_DSBL INSP_CHG INSP_SEL INSP_UNS INSP_SELA INSP_UNSA INSP_READ INSP_EDITABLE
+INSP_OK INSP_ERR INSP_XTRNEDIT INSP_ERROR INSP_PROPERTY INSP_INHERIT INSP_VISIBLE INSP_UNVISIBLE
+INSP_HIDDEN INSP_CLOSEGRP INSP_OPENGRP INSP_NEXT INSP_SHARED_OFF INSP_SHARED_DT INSP_SHARED_RT
+INSP_TABLE INSP_CLOSEGRP_DSBL INSP_OPENGRP_DSBL""".split()
+
+# 5 x 7 letters of the number-base buttons
+INSP_LETTERS = {
+    "B": ["####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."],
+    "O": [".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
+    "D": ["####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."],
+    "H": ["#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
+}
+I_INK = (40, 40, 40)
+I_GREY = (150, 150, 150)
+I_GREEN = (0, 140, 0)
+I_RED = (200, 0, 0)
+I_BLUE = (20, 60, 170)
+I_GOLD = (250, 200, 60)
+
+
+def i_letter(c, ch):
+    for j, row in enumerate(INSP_LETTERS[ch]):
+        for i, dot in enumerate(row):
+            if dot == "#":
+                c.rect(3 + i, 2 + j, 4 + i, 3 + j, I_BLUE)
+
+
+def i_plus_minus(c, plus, colour):
+    c.rect(2, 4, 9, 7, colour)
+    if plus:
+        c.rect(4, 2, 7, 9, colour)
+
+
+def i_group_box(c, plus, colour):
+    c.rect(1, 1, 10, 10, WHITE)
+    c.frame(1, 1, 10, 10, colour, 1.0)
+    c.rect(3, 5, 8, 6, colour)
+    if plus:
+        c.rect(5, 3, 6, 8, colour)
+
+
+def i_check_box(c, checked, colour):
+    c.rect(1, 1, 10, 10, WHITE)
+    c.frame(1, 1, 10, 10, colour, 1.0)
+    if checked:
+        c.polyline([(3, 5.5), (4.8, 7.5), (8.2, 3.2)], 1.6, colour)
+
+
+def i_eye(c, colour, crossed=False, faint=False):
+    if faint:
+        colour = colour + (150,)
+    c.fill(lambda u, v: ((u - 5.5) / 5.2) ** 2 + ((v - 5.5) / 3.2) ** 2 <= 1 and
+           ((u - 5.5) / 4.2) ** 2 + ((v - 5.5) / 2.2) ** 2 > 1, colour)
+    c.circle(5.5, 5.5, 1.8, colour)
+    if crossed:
+        c.line(1, 10, 10, 1, 1.4, I_RED)
+
+
+def i_shared(c, left, right):
+    c.circle(3.2, 6.8, 2.7, I_INK)
+    c.circle(3.2, 6.8, 1.8, left)
+    c.circle(7.8, 4.2, 2.7, I_INK)
+    c.circle(7.8, 4.2, 1.8, right)
+
+
+INSP_DRAW = [
+    lambda c: c.poly([(2, 4), (9, 4), (5.5, 8)], I_INK),                       # 0 list
+    lambda c: [c.rect(x, 7, x + 2, 9, I_INK) for x in (1, 4.5, 8)],            # 1 more
+    lambda c: i_letter(c, "B"),                                                # 2 bin
+    lambda c: i_letter(c, "O"),                                                # 3 oct
+    lambda c: i_letter(c, "D"),                                                # 4 dec
+    lambda c: i_letter(c, "H"),                                                # 5 hex
+    lambda c: i_plus_minus(c, True, I_GREEN),                                  # 6 add
+    lambda c: i_plus_minus(c, False, I_RED),                                   # 7 del
+    lambda c: i_plus_minus(c, True, I_GREY),                                   # 8 add, disabled
+    lambda c: i_plus_minus(c, False, I_GREY),                                  # 9 del, disabled
+    lambda c: (c.polyline([(1, 3.5), (9.5, 3.5)], 1, I_INK),                   # 10 change
+               c.poly([(7, 1), (10, 3.5), (7, 6)], I_INK),
+               c.polyline([(1.5, 7.5), (10, 7.5)], 1, I_INK),
+               c.poly([(4, 5), (1, 7.5), (4, 10)], I_INK)),
+    lambda c: i_check_box(c, True, I_INK),                                     # 11 sel
+    lambda c: i_check_box(c, False, I_INK),                                    # 12 uns
+    lambda c: i_check_box(c, True, I_GREY),                                    # 13 sel, fixed
+    lambda c: i_check_box(c, False, I_GREY),                                   # 14 uns, fixed
+    lambda c: (c.ring(5.5, 4, 3, 1, (110, 110, 110)),                          # 15 read only
+               c.rect(1.5, 4.5, 9.5, 10.5, I_GREY, 0.8),
+               c.rect(5, 6.5, 6, 8.5, WHITE)),
+    lambda c: (c.line(2.5, 8.5, 8.5, 2.5, 2.2, I_BLUE),                        # 16 editable
+               c.poly([(1, 10), (1.5, 8), (3, 9.5)], I_INK)),
+    lambda c: c.polyline([(1.5, 5.5), (4.2, 8.3), (9.5, 2.2)], 2, I_GREEN),    # 17 ok
+    lambda c: (c.poly([(4, 1), (7, 1), (6, 7), (5, 7)], I_RED),                # 18 err
+               c.circle(5.5, 9, 1.3, I_RED)),
+    lambda c: (c.rect(0, 1, 11, 10, WHITE),                                    # 19 external edit
+               c.frame(0, 1, 11, 10, I_INK, 1),
+               c.rect(1, 2, 10, 4, I_BLUE)),
+    lambda c: (c.circle(5.5, 5.5, 5.4, I_RED),                                 # 20 error
+               c.line(3.5, 3.5, 7.5, 7.5, 1.5, WHITE), c.line(7.5, 3.5, 3.5, 7.5, 1.5, WHITE)),
+    lambda c: (c.rect(1, 1, 10, 10, (120, 160, 230)),                          # 21 property
+               c.frame(1, 1, 10, 10, I_INK, 1)),
+    lambda c: (c.polyline([(2.5, 1), (2.5, 8.5), (9, 8.5)], 1, I_INK),         # 22 inherit
+               c.poly([(7, 6), (10, 8.5), (7, 11)], I_INK)),
+    lambda c: i_eye(c, I_INK),                                                 # 23 visible
+    lambda c: i_eye(c, I_INK, crossed=True),                                   # 24 not visible
+    lambda c: i_eye(c, I_GREY, faint=True),                                    # 25 hidden
+    lambda c: i_group_box(c, False, I_INK),                                    # 26 close group
+    lambda c: i_group_box(c, True, I_INK),                                     # 27 open group
+    lambda c: c.poly([(3, 1), (8.5, 5.5), (3, 10)], I_INK),                    # 28 next
+    lambda c: i_shared(c, WHITE, WHITE),                                       # 29 shared, off
+    lambda c: i_shared(c, I_GOLD, WHITE),                                      # 30 shared, design
+    lambda c: i_shared(c, WHITE, I_GOLD),                                      # 31 shared, run
+    lambda c: (c.rect(0, 1, 11, 10, WHITE),                                    # 32 table
+               c.frame(0, 1, 11, 10, I_INK, 1),
+               c.rect(0, 4, 11, 5, I_INK), c.rect(0, 7, 11, 8, I_INK),
+               c.rect(4, 1, 5, 10, I_INK)),
+    lambda c: i_group_box(c, False, I_GREY),                                   # 33 close, disabled
+    lambda c: i_group_box(c, True, I_GREY),                                    # 34 open, disabled
+]
+
+
+def inspector_image(index):
+    c = Canvas(INSP_SIZE, INSP_SIZE)
+    INSP_DRAW[index](c)
+    return c.px
+
+
 # The 16 colours of a plain display: the low-colour pictures use only these.
 VGA = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
        (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0),
@@ -579,6 +712,9 @@ def main():
             (images / f"{name}.png").write_bytes(png(plain(px)))
             (images / f"_{name}.png").write_bytes(png(px))
             written += 2
+    for index, name in enumerate(INSP_NAMES):
+        (images / f"{name}.png").write_bytes(png(inspector_image(index)))
+        written += 1
     for rel, fn in BEAN_ICONS.items():
         c = Canvas(16)
         fn(c)

@@ -313,8 +313,9 @@ void TGenerationRunner::Start() {
 }
 
 // What smart update renames in the user's modules: for beans generated last time and active
-// now, their device names and their used events' handler names as the last generation recorded
-// them; beans from last to first, then the CPU, each after the beans linked to it.
+// now, the code ids of their init-code items, their device names and their used events' handler
+// names as the last generation recorded them; beans from last to first, then the CPU, each after
+// the beans linked to it.
 void TGenerationRunner::CollectRenames() {
     for (int i = m_project.GetBeanCount(); i-- > 0;) {
         if (auto* bean = dynamic_cast<TBean*>(m_project.GetBean(i))) {
@@ -337,6 +338,17 @@ void TGenerationRunner::AddRenames(TBean& bean) {
     TBeanRenames renames;
     renames.owner = &bean;
     renames.device = {bean.GenCompName(), bean.GetDeviceName(), bean.EventMarker("BEAN")};
+    // An init-code item's id is usually made of the bean's symbols, so it follows the bean's
+    // name; user code calling the initialization by its old name must follow it too.
+    const std::vector<TInspItem*>& initCode = bean.InitCodeItems();
+    for (std::size_t i = 0; i < initCode.size(); ++i) {
+        const auto* item = dynamic_cast<const TInitCodeItem*>(initCode[i]);
+        if (item == nullptr) {
+            continue;
+        }
+        renames.items.push_back({item->generatedCodeId(), item->getExpandedCodeId(),
+                                 bean.EventMarker("I" + std::to_string(i) + "-")});
+    }
     for (int i = 0; i < bean.GetEventCount(); ++i) {
         if (!bean.GetGeneratedEventFlag(i) || !bean.IsEventUsed(i)) {
             continue;

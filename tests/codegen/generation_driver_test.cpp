@@ -16,6 +16,7 @@
 #include "platform/file_date.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
+#include "project/evnt_item.h"
 #include "project/i_bean_project.h"
 #include "project/i_generation_driver.h"
 #include "project/i_ks_project_events.h"
@@ -125,8 +126,18 @@ class GenerationDriverTest : public ::testing::Test {
 protected:
     // smartCompiler: the compiler lets smart generation preserve user changes in bean modules.
     // compilerKeys: further option lines of the compiler description.
-    explicit GenerationDriverTest(bool smartCompiler = false, std::string_view compilerKeys = {}) {
+    // tallyProperty: a further property definition of the sample tally bean.
+    explicit GenerationDriverTest(bool smartCompiler = false, std::string_view compilerKeys = {},
+                                  std::string_view tallyProperty = {}) {
         test::CopyTree(std::string(DS_FIXTURES_DIR) + "/../../data", m_folder.File("Install"));
+        if (!tallyProperty.empty()) {
+            const std::string file = "Install/Beans/PulseTally/PulseTally.bean";
+            std::string bean = m_folder.Read(file);
+            const std::string count = "PropertyCount=8";
+            bean.replace(bean.find(count), count.size(), "PropertyCount=9");
+            bean.insert(bean.find("[EndOfProperty]"), tallyProperty);
+            m_folder.Write(file, bean);
+        }
         test::CopyTree(test::FixturePath("codegen/generation/Drivers"),
                        m_folder.File("Install/Drivers"));
         std::string compiler = m_folder.Read("Install/Config/Compiler/AvrGcc.cmplr");
@@ -779,6 +790,45 @@ TEST_F(GenerationDriverTest, SmartUpdateFollowsExchangedHandlerNames) {
     EXPECT_NE(now.find("/* " + a + " is the second */"), std::string::npos) << now;
     EXPECT_EQ(now.find("Ser_Swap"), std::string::npos) << now;
     EXPECT_EQ(now.find("@MT})]"), std::string::npos) << now;
+}
+
+// A tally whose initialization code is named after the bean.
+class InitCodeRenameTest : public GenerationDriverTest {
+protected:
+    InitCodeRenameTest()
+        : GenerationDriverTest(
+              false, {},
+              "[Property]\nType=TInitCodeItem\nName=Initialization\n"
+              "Symbol=Init\nTypeSpec=typeYesNo\nDefaultValue=yes\nCodeId=%'DeviceName'_Init\n") {}
+};
+
+// Renaming the bean renames its initialization code: smart update carries the new id into the
+// user's main module (the whole identifier, not only the bean's name in it) and keeps the
+// user's own text, with the old text as ".undo".
+TEST_F(InitCodeRenameTest, SmartUpdateFollowsARenamedInitCodeId) {
+    auto* tally = dynamic_cast<TBean*>(m_tally);
+    ASSERT_NE(tally, nullptr);
+    ASSERT_EQ(tally->InitCodeItems().size(), 1U);
+    const auto* init = dynamic_cast<const TInitCodeItem*>(tally->InitCodeItems().front());
+    ASSERT_NE(init, nullptr);
+    const std::string name = m_tally->GetDeviceName();
+    ASSERT_EQ(init->getExpandedCodeId(), name + "_Init");
+    m_project->Status().OverwriteEvents = 3;
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(init->generatedCodeId(), name + "_Init");
+    const std::string main = Code("Blinky.c");
+    const std::string edited = ReadFileBytes(main) + "/* user: " + name + "_Init(); " + name +
+                               "_Initial(); " + name + "_Add(); */\n";
+    WriteFileAtomic(main, edited);
+    ASSERT_TRUE(m_tally->SetDeviceName("Counter"));
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string now = ReadFileBytes(main);
+    EXPECT_NE(now.find("/* user: Counter_Init(); " + name + "_Initial(); " + name + "_Add(); */"),
+              std::string::npos)
+        << now;
+    EXPECT_EQ(now.find("@MT})]"), std::string::npos) << now;
+    EXPECT_EQ(ReadFileBytes(main + ".undo"), edited);
+    EXPECT_EQ(init->generatedCodeId(), "Counter_Init");
 }
 
 // "Modified Files": a file the user unchecks, or every file after Cancel, keeps its old text; the

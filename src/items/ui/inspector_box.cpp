@@ -135,6 +135,8 @@ TInspectorBox::TInspectorBox(QWidget* parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     (void)InspectorColors(); // registers the colours with the program's registry
+    // A missing picture is told now, not from inside a paint.
+    PrepareInspectorImages();
     m_scroll->hide();
     connect(m_scroll, &QScrollBar::valueChanged, this, [this](int value) {
         if (m_syncing) {

@@ -1,18 +1,33 @@
 #pragma once
 // The 35 small pictures of the inspector (11 × 11): status signs and value buttons, by the
-// index items store ("INSP_LIST" 0 … "INSP_OPENGRP_DSBL" 34). They are our own, drawn here once.
+// index items store ("INSP_LIST" 0 … "INSP_OPENGRP_DSBL" 34). They are PNG files of the data
+// tree, one per name, found in the data roots without regard to case and read once for them.
 
 #include <QPixmap>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace ds {
 
 inline constexpr int InspectorImageCount = 35;
 inline constexpr int InspectorImageSize = 11;
 
-// An empty picture for an index out of range.
+inline constexpr std::string_view InspectorImagesFolder = "Config\\KS\\Images\\";
+inline constexpr std::string_view InspectorImagesError = "Error in loading inspector images";
+
+// The 35 pictures in index order, each scaled to 11 × 11. A missing, unreadable or broken file
+// leaves its picture empty; problem then names the first such file, else it is empty.
+[[nodiscard]] std::vector<QPixmap> LoadInspectorImages(std::string& problem);
+// Loads the pictures unless they were loaded from the current data roots; a problem shows
+// InspectorImagesError and the file as an error, once per load.
+void PrepareInspectorImages();
+// The picture of an index (loaded on first use); an empty picture for an index out of range or
+// a file that could not be loaded.
 [[nodiscard]] const QPixmap& InspectorImage(int index);
+// The file name of a picture without ".png"; empty out of range.
+[[nodiscard]] std::string_view InspectorImageName(int index);
 // The index of a picture by its name ("INSP_OK" 17), -1 for an unknown name.
 [[nodiscard]] int InspectorImageIndex(std::string_view name);
 

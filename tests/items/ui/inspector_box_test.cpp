@@ -9,6 +9,10 @@
 
 #include "items/items_test_support.h"
 #include "support/recording_responder.h"
+#include "support/test_data_roots.h"
+
+#include "foundation/data_files.h"
+#include "platform/file_system.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -19,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <stdexcept>
 
@@ -100,6 +106,7 @@ protected:
         QTest::keyClick(target, key, mods);
     }
 
+    test::TTestDataRoots roots{test::TTestDataRoots::RepositoryData()};
     TItemsEnv env;
     TInspList list{&env.Status()};
     TIntgItem* number = nullptr;
@@ -111,6 +118,7 @@ protected:
 };
 
 TEST(InspectorImages, ThirtyFiveElevenPixelPicturesInTheirOrder) {
+    const test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
     EXPECT_EQ(InspectorImageIndex("INSP_LIST"), 0);
     EXPECT_EQ(InspectorImageIndex("INSP_READ"), TInspImage::ReadOnly);
     EXPECT_EQ(InspectorImageIndex("INSP_EDITABLE"), TInspImage::Editable);
@@ -119,10 +127,74 @@ TEST(InspectorImages, ThirtyFiveElevenPixelPicturesInTheirOrder) {
     EXPECT_EQ(InspectorImageIndex("INSP_CLOSEGRP"), TGroupImage::Expanded);
     EXPECT_EQ(InspectorImageIndex("INSP_OPENGRP_DSBL"), 34);
     EXPECT_EQ(InspectorImageIndex("INSP_NONE"), -1);
+    test::TRecordingResponder messages;
     for (int i = 0; i < InspectorImageCount; ++i) {
         EXPECT_EQ(InspectorImage(i).size(), QSize(11, 11)) << i;
+        const QImage image = InspectorImage(i).toImage();
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                drawn += image.pixelColor(x, y).alpha() > 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(drawn, 8) << InspectorImageName(i);
+        EXPECT_EQ(InspectorImageIndex(InspectorImageName(i)), i);
     }
     EXPECT_TRUE(InspectorImage(35).isNull());
+    EXPECT_TRUE(InspectorImageName(35).empty());
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+}
+
+// The pictures come from the data roots: a name in another case is found, a missing or broken
+// file is named in one error while the other pictures load, and the user's root goes first.
+TEST(InspectorImages, AMissingOrBrokenFileIsNamedOnce) {
+    const test::TTestDataRoots roots;
+    const std::string source = test::TTestDataRoots::RepositoryData() + "/Config/KS/Images/";
+    for (int i = 0; i < InspectorImageCount; ++i) {
+        const std::string name(InspectorImageName(i));
+        std::string file = name + ".png";
+        if (i == TInspImage::Ok) {
+            std::transform(file.begin(), file.end(), file.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        }
+        if (i != 20) {
+            roots.WriteInstalled("Config/KS/Images/" + file, ReadFileBytes(source + name + ".png"));
+        }
+    }
+    roots.WriteInstalled("Config/KS/Images/INSP_TABLE.png", "not a picture");
+    SetDataFiles(nullptr);
+
+    std::string problem;
+    const std::vector<QPixmap> images = LoadInspectorImages(problem);
+    ASSERT_EQ(images.size(), static_cast<std::size_t>(InspectorImageCount));
+    EXPECT_EQ(problem, "Missing image file \"Config\\KS\\Images\\INSP_ERROR.png\"");
+    EXPECT_TRUE(images[20].isNull());
+    EXPECT_TRUE(images[32].isNull());
+    EXPECT_EQ(images[TInspImage::Ok].size(), QSize(11, 11));
+    EXPECT_EQ(images[0].size(), QSize(11, 11));
+
+    roots.WriteInstalled("Config/KS/Images/INSP_ERROR.png",
+                         ReadFileBytes(source + "INSP_ERROR.png"));
+    SetDataFiles(nullptr);
+    (void)LoadInspectorImages(problem);
+    EXPECT_EQ(problem.rfind("Broken image file \"", 0), 0U) << problem;
+    EXPECT_NE(problem.find("INSP_TABLE.png\": not a PNG picture"), std::string::npos) << problem;
+
+    // The box tells the problem once for these roots; the user's own picture mends it.
+    {
+        test::TRecordingResponder messages;
+        PrepareInspectorImages();
+        PrepareInspectorImages();
+        EXPECT_TRUE(InspectorImage(32).isNull());
+        ASSERT_EQ(messages.texts.size(), 1U);
+        EXPECT_EQ(messages.texts[0], std::string(InspectorImagesError) + "\n" + problem);
+    }
+    const std::string user = DataFiles().UserRoot() + "Config/KS/Images";
+    MakeDirectories(user);
+    WriteFileAtomic(user + "/INSP_TABLE.png", ReadFileBytes(source + "INSP_TABLE.png"));
+    SetDataFiles(nullptr);
+    (void)LoadInspectorImages(problem);
+    EXPECT_EQ(problem, "");
 }
 
 TEST_F(InspectorBoxWidget, TypingInPlaceRefusesKeysRestoresOnEscAndCommitsOnEnter) {
