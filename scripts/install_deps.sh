@@ -18,6 +18,9 @@ packages=(
   libbenchmark-dev libexpat1-dev libpugixml-dev zlib1g-dev  # benchmarks (bench/)
   qt6-base-dev                   # the windowed program and its GUI tests (offscreen platform)
   xvfb xauth                     # a virtual display for scripts/screenshots.sh
+  # The automation server's test runs the program on a session bus of its own
+  # (dbus-run-session) and drives it with a bus client (gdbus).
+  dbus-daemon libglib2.0-bin
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -175,6 +175,9 @@ void TKSApplication::NotifyProjectOpened(const std::shared_ptr<IKSProject>& proj
 }
 
 void TKSApplication::NotifyProjectClosed(const IKSProject* project) {
+    if (onProjectClosed) {
+        onProjectClosed(project);
+    }
     if (m_projects) {
         m_projects->Remove(project);
     }

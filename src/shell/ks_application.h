@@ -78,6 +78,7 @@ public:
 
     // Events to other programs (the session bus), after the sinks.
     std::function<void(IKSProject& project)> onProjectOpened;
+    std::function<void(const IKSProject* project)> onProjectClosed;
 
 private:
     // Runs work on the main thread; E_FAIL when refused or when it threw.

@@ -53,6 +53,8 @@ public:
     std::function<void()> onWriteEnvironmentFile;
     std::function<void()> onWriteGlobalValues;
     std::function<void(bool)> onErrorWindowIgnoresEntries;
+    // The automation clients' answer to the close question (true until set).
+    std::function<bool()> onAutomationAllowsClosing;
 
     void ReadEnvironmentConfiguration() override;
     bool LoadProject(const std::string& file) override;
@@ -68,7 +70,9 @@ public:
     [[nodiscard]] bool CodeFrozen() const override;
     void CloseCurrentProject() override;
     [[nodiscard]] bool SaveCurrentProject() override;
-    [[nodiscard]] bool AutomationAllowsClosing() override { return true; }
+    [[nodiscard]] bool AutomationAllowsClosing() override {
+        return !onAutomationAllowsClosing || onAutomationAllowsClosing();
+    }
     void WriteOpenHistory() override;
     [[nodiscard]] bool AskSaveUntitledProjects() override { return true; }
     void WriteEnvironmentFile() override;

@@ -5,6 +5,8 @@
 // logic is TMainPanelPresenter's; created first by the program's entry and owned by it.
 
 #include "shell/bean_images.h"
+#include "shell/main_menu_presenter.h"
+#include "shell/main_menu_stand_ins.h"
 #include "shell/main_panel_presenter.h"
 #include "shell/ui/image_list.h"
 #include "shell/ui/listed_widget.h"
@@ -16,11 +18,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QAction;
 class QCloseEvent;
+class QMenu;
 class QEvent;
 class QHideEvent;
 class QShowEvent;
@@ -44,7 +49,8 @@ public:
 class TKS_MainPanel final : public QMainWindow,
                             public IShell,
                             public IUpdateRunShell,
-                            private IMainPanelView {
+                            private IMainPanelView,
+                            private IMainMenuView {
     Q_OBJECT
 
 public:
@@ -54,6 +60,16 @@ public:
     TKS_MainPanel& operator=(const TKS_MainPanel&) = delete;
 
     [[nodiscard]] TMainPanelPresenter& Presenter() { return m_presenter; }
+    [[nodiscard]] TMainMenuPresenter& MenuPresenter() { return *m_menuPresenter; }
+    // The model behind the menu commands (not owned; they outlive the window); until then the
+    // commands do nothing.
+    void ConnectMenu(IMainMenuServices& services, IBuildServices& build,
+                     IFileWindowCommands& files);
+    // The QAction of a menu or tool-bar item; the top-level menu of a menu.
+    [[nodiscard]] QAction* Action(TMenuItem item) const;
+    [[nodiscard]] QMenu* Menu(TMenu menu) const;
+    // The About box, modal, answering its code field; a stand-in until the About box exists.
+    std::function<std::string()> runAboutDialog;
     // Not owned; nullptr: no wait window.
     void SetWaitWindow(IWaitWindow* waitWindow) { m_waitWindow = waitWindow; }
     // The windows the busy state disables besides the main window.
@@ -75,7 +91,7 @@ public:
     void UpdateCaption() override {}
     void DefineLanguageSymbols() override;
     void RefreshEditCommands() override { m_presenter.RefreshEditCommands(); }
-    void UpdateFreezeState() override {}
+    void UpdateFreezeState() override;
     void PostCommand(TShellCommand command) override;
     [[nodiscard]] TScreenRect WorkArea() const override;
     [[nodiscard]] TScreenRect MainWindowRect() const override;
@@ -94,8 +110,19 @@ public:
     }
     void BeginBusy() override { m_presenter.BeginBusy({}); }
     void EndBusy() override { m_presenter.EndBusy(false); }
-    void ProjectOpened(TProject*) override {}
-    void RemoveProject(TProject*) override {}
+    void ProjectOpened(TProject* project) override {
+        if (onProjectOpened) {
+            onProjectOpened(project);
+        }
+    }
+    void RemoveProject(TProject* project) override {
+        if (onRemoveProject) {
+            onRemoveProject(project);
+        }
+    }
+    // The application object's announcements of loaded and released projects.
+    std::function<void(TProject*)> onProjectOpened;
+    std::function<void(TProject*)> onRemoveProject;
     void ShowHelpTopic(std::string_view) override {}
     void BuildHelpPage(std::string_view, std::string_view) override {}
     void BuildQuickHelpPage(std::string_view, std::string_view, std::string_view) override {}
@@ -145,7 +172,22 @@ private:
     void ShowEditMenu(const TEditMenu& menu) override;
     void Post(std::function<void()> call) override;
 
+    // IMainMenuView
+    void SetEnabled(TMenuItem item, bool enabled) override;
+    void SetChecked(TMenuItem item, bool checked) override;
+    void SetCaption(TMenuItem item, std::string_view caption) override;
+    void ShowWindowItems(const std::vector<std::string>& captions) override;
+    void ShowToolItems(const std::vector<TToolMenuItem>& items) override;
+    void ShowTemplatesPopup(std::string_view defaultHint,
+                            const std::vector<TTemplateMenuItem>& items) override;
+    std::string RunAboutDialog() override;
+    [[nodiscard]] std::vector<std::string> MenuCaptions() const override;
+    void RevealMenu(int index) override;
+
     void BuildMenus();
+    void BuildEditMenu(QMenu* edit);
+    void BuildToolBar();
+    QAction* AddItem(QMenu* menu, TMenuItem item, const char* caption, const char* shortcut);
     void RunIdleStep();
 
     TImageList m_toolImageList{16};
@@ -157,6 +199,16 @@ private:
     QTimer* m_idleTimer;
     QTabWidget* m_palette;
     std::vector<QWidget*> m_toolWindows;
+    TNullMainMenuServices m_nullMenuServices;
+    TNullBuildServices m_nullBuild;
+    TNullFileWindowCommands m_nullFiles;
+    std::unique_ptr<TMainMenuPresenter> m_menuPresenter;
+    std::map<TMenuItem, QAction*> m_actions;
+    std::map<TMenu, QMenu*> m_menus;
+    // The items the Tools and Window menus add after their separators.
+    std::vector<QAction*> m_toolItems;
+    std::vector<QAction*> m_windowItems;
+    QMenu* m_templatesPopup = nullptr;
     struct TEditActions {
         QAction* undo = nullptr;
         QAction* redo = nullptr;

@@ -14,6 +14,7 @@
 #include "shell/ui/check_list_dlg.h"
 #include "shell/ui/ks_main_panel.h"
 #include "shell/ui/procent_win.h"
+#include "shell/ui/program_automation.h"
 #include "shell/ui/wait_window.h"
 
 #include "codegen/i_check_list_dialog.h"
@@ -75,6 +76,8 @@ public:
     [[nodiscard]] QWidget* ErrorWindow() const { return m_errorWin.get(); }
     [[nodiscard]] TWaitWindow* WaitWindow() const { return m_waitWindow.get(); }
     [[nodiscard]] TShellServices& Services() { return m_services; }
+    // Null before the main window's creation and after its release.
+    [[nodiscard]] TProgramAutomation* Automation() const { return m_automation.get(); }
 
     TProgramHost(std::vector<std::string> parameters, const TDataRootInputs& roots,
                  TErrorWindowMaker makeErrorWindow, TProjectPanelMaker makeProjectPanel = {})
@@ -136,6 +139,10 @@ public:
             return true; // the program ends without taking hand-overs
         }
         m_mainPanel->FillPalette();
+        // The menu's services, the application object and the plug-ins.
+        m_automation = std::make_unique<TProgramAutomation>(
+            m_services, *m_mainPanel, [this] { return m_errorWin != nullptr; });
+        m_automation->StartPlugins();
         QObject::connect(&m_termination, &TTerminationSignal::Requested, m_mainPanel.get(),
                          &QWidget::close);
         Listen();
@@ -179,6 +186,7 @@ public:
             return;
         }
         m_server.reset();
+        m_automation.reset();
         SetCheckListDialog(nullptr);
         m_services.SetUpdateRunShell(nullptr);
         SetShell(nullptr);
@@ -282,6 +290,7 @@ private:
     TOpenHistory m_history;
     TLastDirectories m_lastDirs;
     std::unique_ptr<TKS_MainPanel> m_mainPanel;
+    std::unique_ptr<TProgramAutomation> m_automation;
     std::unique_ptr<TWaitWindow> m_waitWindow;
     std::unique_ptr<QWidget> m_errorWin;
     std::shared_ptr<void> m_projectPanel;
