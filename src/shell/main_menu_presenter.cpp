@@ -4,6 +4,7 @@
 #include "foundation/message_box.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace ds {
 
@@ -62,6 +63,61 @@ std::string CheckResultText(const TErrorCounts& added) {
     }
     list.back() = '.';
     return text + list;
+}
+
+std::string PdfChapterPattern(const std::optional<std::vector<std::string>>& rge,
+                              std::string_view cpuName) {
+    std::string text;
+    if (rge) {
+        for (const std::string& line : *rge) {
+            text += line + "\r\n";
+        }
+        while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) {
+            text.pop_back();
+        }
+    }
+    if (text.empty()) {
+        if (cpuName.find("AZ60") != std::string_view::npos) {
+            return "\\A(.{0,100})(?###)([\\w\\d\\)\\-]{0,4})$\r\\((?###)[\\d\\-]{0,2}\\)$";
+        }
+        return "\\A[\\s\\d]*section \\d+\\s*$\\s+[\\w\\s\\(/\\-]*(?###)\r"
+               "[\\d]+\\.[\\d\\s\\w\\-\\(\\)]+(?###)[\\s\\)$]";
+    }
+    std::string pattern;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto digit = [&](std::size_t at) {
+            return at < text.size() && text[at] >= '0' && text[at] <= '9';
+        };
+        if (text.compare(i, 2, "&#") == 0 && digit(i + 2) && digit(i + 3) && i + 4 < text.size() &&
+            text[i + 4] == ';') {
+            pattern += static_cast<char>((text[i + 2] - '0') * 10 + (text[i + 3] - '0'));
+            i += 4;
+            continue;
+        }
+        pattern += text[i];
+    }
+    return pattern;
+}
+
+std::vector<std::pair<std::string, std::string>>
+PdfPeripherals(const std::vector<TPdfPeripheral>& candidates, std::string& requested,
+               const std::function<bool(std::string_view)>& manualExists,
+               std::string_view defaultManual) {
+    std::vector<std::pair<std::string, std::string>> offered;
+    for (const TPdfPeripheral& peripheral : candidates) {
+        if (peripheral.group && peripheral.name.find('_') != std::string::npos) {
+            if (requested == peripheral.name) {
+                requested.erase(requested.find('_'));
+            }
+            continue;
+        }
+        if (!peripheral.manual.empty() && manualExists(peripheral.manual)) {
+            offered.emplace_back(peripheral.name, peripheral.manual);
+        } else if (!defaultManual.empty()) {
+            offered.emplace_back(peripheral.name, std::string(defaultManual));
+        }
+    }
+    return offered;
 }
 
 std::vector<TTemplateMenuItem> TemplateMenuItems(const std::vector<TBeanTemplate>& first,
@@ -306,6 +362,9 @@ void TMainMenuPresenter::Choose(TMenuItem item, bool extended) {
     case TMenuItem::About:
         About();
         return;
+    case TMenuItem::PdfSearch:
+        SearchPdfDocumentation();
+        return;
     case TMenuItem::EditEventCode:
     case TMenuItem::ProjectPanel:
     case TMenuItem::Inspector:
@@ -349,7 +408,6 @@ void TMainMenuPresenter::Choose(TMenuItem item, bool extended) {
     case TMenuItem::HelpTutorial:
     case TMenuItem::HelpQuickStart:
     case TMenuItem::HelpBeans:
-    case TMenuItem::PdfSearch:
     case TMenuItem::HomePage:
     case TMenuItem::WebUpdate:
     case TMenuItem::OnlineSupport:
@@ -513,6 +571,43 @@ void TMainMenuPresenter::TemplateItem(std::string_view hint) {
         return;
     }
     (void)m_services.AddBean(hint, false);
+}
+
+void TMainMenuPresenter::SearchPdfDocumentation(std::string peripheral) {
+    try {
+        if (!m_services.Facts().hasCpuBean) {
+            m_services.Beep();
+            return;
+        }
+        const std::vector<std::string> manuals = m_services.PdfManuals(peripheral);
+        if (manuals.empty()) {
+            m_services.Beep();
+            return;
+        }
+        std::size_t chosen = 0;
+        if (manuals.size() > 1) {
+            const std::optional<int> index = m_view.ChooseFromList("Select PDF", manuals);
+            if (!index || *index < 0 || static_cast<std::size_t>(*index) >= manuals.size()) {
+                return;
+            }
+            chosen = static_cast<std::size_t>(*index);
+        }
+        TManualSearch search;
+        search.manual = manuals[chosen];
+        const std::vector<std::string> own = m_services.PdfManuals({});
+        search.peripherals = PdfPeripherals(
+            m_services.PdfPeripheralCandidates(), peripheral,
+            [this](std::string_view manual) { return m_services.DataFileExists(manual); },
+            own.empty() ? std::string_view() : std::string_view(own.front()));
+        const std::size_t dot = search.manual.rfind('.');
+        const std::string rge =
+            (dot == std::string::npos ? search.manual : search.manual.substr(0, dot)) + ".rge";
+        search.pattern = PdfChapterPattern(m_services.ReadInstallFile(rge), m_services.CpuName());
+        search.searchFor = peripheral;
+        m_services.OpenManualSearch(search);
+    } catch (const std::exception& error) {
+        ShowMessageBox(INTERNAL_ERROR, error.what());
+    }
 }
 
 void TMainMenuPresenter::About() {

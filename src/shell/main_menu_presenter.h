@@ -7,9 +7,11 @@
 #include "shell/build_commands.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -181,6 +183,22 @@ struct TTemplateMenuItem {
     friend bool operator==(const TTemplateMenuItem&, const TTemplateMenuItem&) = default;
 };
 
+// A peripheral the PDF search may offer: its display name, whether it is a group of several
+// members, and its own first manual (relative; empty when none).
+struct TPdfPeripheral {
+    std::string name;
+    bool group = false;
+    std::string manual;
+};
+
+// What the manual search window receives.
+struct TManualSearch {
+    std::string manual; // relative to the installation root
+    std::vector<std::pair<std::string, std::string>> peripherals; // name, manual
+    std::string pattern;
+    std::string searchFor; // empty: no search started
+};
+
 // Results of the environment and project options dialog.
 constexpr int OptionsDialogOk = 1;
 constexpr int OptionsDialogGenerate = 8;
@@ -245,6 +263,18 @@ public:
     // Adds the bean or template; true when a bean other than a CPU bean resulted.
     virtual bool AddBean(std::string_view name, bool autoConnect) = 0;
     virtual void ChooseMissingSharedBeans() = 0;
+    // --- PDF manual search -----------------------------------------------------------------------
+    // The CPU bean's PDF manuals (relative names) for a peripheral (empty: the CPU's own).
+    [[nodiscard]] virtual std::vector<std::string> PdfManuals(std::string_view peripheral) = 0;
+    [[nodiscard]] virtual std::string CpuName() const = 0;
+    // The CPU model's peripherals the search offers, with their own first manuals.
+    [[nodiscard]] virtual std::vector<TPdfPeripheral> PdfPeripheralCandidates() = 0;
+    [[nodiscard]] virtual bool DataFileExists(std::string_view relative) = 0;
+    // The lines of a file of the installation (nothing when it does not exist).
+    [[nodiscard]] virtual std::optional<std::vector<std::string>>
+    ReadInstallFile(std::string_view relative) = 0;
+    virtual void OpenManualSearch(const TManualSearch& search) = 0;
+    virtual void Beep() = 0;
 };
 
 // What the presenter asks of the menus on the screen.
@@ -263,6 +293,9 @@ public:
                                     const std::vector<TTemplateMenuItem>& items) = 0;
     // The About box, modal; the text of its code field.
     virtual std::string RunAboutDialog() = 0;
+    // A list dialog with the title; the chosen index, nothing when none was chosen.
+    virtual std::optional<int> ChooseFromList(std::string_view title,
+                                              const std::vector<std::string>& items) = 0;
     // The top-level menus' captions in order, and revealing one.
     [[nodiscard]] virtual std::vector<std::string> MenuCaptions() const = 0;
     virtual void RevealMenu(int index) = 0;
@@ -275,6 +308,17 @@ inline constexpr std::string_view DeveloperMenuCaption = "Developer";
 [[nodiscard]] std::vector<std::string> WindowItemCaptions(const std::vector<std::string>& names);
 // The message of Check! for the entries it added.
 [[nodiscard]] std::string CheckResultText(const TErrorCounts& added);
+// The chapter patterns of the manual search: the ".rge" file's lines when there is one and it is
+// not empty ("&#" + two digits + ";" stands for that character), else the default for the CPU.
+[[nodiscard]] std::string PdfChapterPattern(const std::optional<std::vector<std::string>>& rge,
+                                            std::string_view cpuName);
+// The peripherals offered with their manuals; requested loses its "_" part when it names a
+// dropped group.
+[[nodiscard]] std::vector<std::pair<std::string, std::string>>
+PdfPeripherals(const std::vector<TPdfPeripheral>& candidates, std::string& requested,
+               const std::function<bool(std::string_view)>& manualExists,
+               std::string_view defaultManual);
+
 // The templates popup's items for the two template lists.
 [[nodiscard]] std::vector<TTemplateMenuItem>
 TemplateMenuItems(const std::vector<TBeanTemplate>& first,
@@ -309,6 +353,8 @@ public:
     void PaletteBean(std::string_view caption);
     void TemplateItem(std::string_view hint);
     void About();
+    // The PDF search for the CPU bean, and a peripheral when one is named.
+    void SearchPdfDocumentation(std::string peripheral = {});
 
 private:
     void UpdateView(const TMenuFacts& facts);

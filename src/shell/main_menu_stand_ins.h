@@ -42,6 +42,16 @@ public:
                        std::vector<TBeanTemplate>&) override {}
     bool AddBean(std::string_view, bool) override { return false; }
     void ChooseMissingSharedBeans() override {}
+    [[nodiscard]] std::vector<std::string> PdfManuals(std::string_view) override { return {}; }
+    [[nodiscard]] std::string CpuName() const override { return {}; }
+    [[nodiscard]] std::vector<TPdfPeripheral> PdfPeripheralCandidates() override { return {}; }
+    [[nodiscard]] bool DataFileExists(std::string_view) override { return false; }
+    [[nodiscard]] std::optional<std::vector<std::string>>
+    ReadInstallFile(std::string_view) override {
+        return std::nullopt;
+    }
+    void OpenManualSearch(const TManualSearch&) override {}
+    void Beep() override {}
 };
 
 class TNullBuildServices final : public IBuildServices {

@@ -113,6 +113,16 @@ public:
                        std::vector<TBeanTemplate>&) override {}
     bool AddBean(std::string_view name, bool autoConnect) override;
     void ChooseMissingSharedBeans() override {}
+    [[nodiscard]] std::vector<std::string> PdfManuals(std::string_view) override { return {}; }
+    [[nodiscard]] std::string CpuName() const override { return {}; }
+    [[nodiscard]] std::vector<TPdfPeripheral> PdfPeripheralCandidates() override { return {}; }
+    [[nodiscard]] bool DataFileExists(std::string_view) override { return false; }
+    [[nodiscard]] std::optional<std::vector<std::string>>
+    ReadInstallFile(std::string_view) override {
+        return std::nullopt;
+    }
+    void OpenManualSearch(const TManualSearch&) override {}
+    void Beep() override {}
 
     // The windows of the program that a command shows; nothing until set.
     std::function<void(TMenuItem item, bool extended)> onShow;

@@ -27,6 +27,12 @@ public:
         ++popups;
     }
     std::string RunAboutDialog() override { return aboutCode; }
+    std::optional<int> ChooseFromList(std::string_view title,
+                                      const std::vector<std::string>& items) override {
+        chooserTitle = std::string(title);
+        chooserItems = items;
+        return choice;
+    }
     std::vector<std::string> MenuCaptions() const override { return menus; }
     void RevealMenu(int index) override { revealed.push_back(index); }
 
@@ -41,6 +47,9 @@ public:
     std::string aboutCode;
     std::vector<std::string> menus = {"&File", "&Edit", "&Developer", "&Help"};
     std::vector<int> revealed;
+    std::string chooserTitle;
+    std::vector<std::string> chooserItems;
+    std::optional<int> choice;
 };
 
 class TFakeMenuServices final : public IMainMenuServices {
@@ -119,6 +128,18 @@ public:
         return true;
     }
     void ChooseMissingSharedBeans() override { log.emplace_back("Shared"); }
+    std::vector<std::string> PdfManuals(std::string_view peripheral) override {
+        return peripheral.empty() ? manuals : peripheralManuals;
+    }
+    std::string CpuName() const override { return cpuName; }
+    std::vector<TPdfPeripheral> PdfPeripheralCandidates() override { return candidates; }
+    bool DataFileExists(std::string_view relative) override { return relative == "Docs/Adc.pdf"; }
+    std::optional<std::vector<std::string>> ReadInstallFile(std::string_view relative) override {
+        readFiles.emplace_back(relative);
+        return rge;
+    }
+    void OpenManualSearch(const TManualSearch& search) override { searches.push_back(search); }
+    void Beep() override { log.emplace_back("Beep"); }
 
     TMenuFacts facts;
     TMenuOptions options;
@@ -132,6 +153,13 @@ public:
     int optionsResult = 0;
     std::vector<TBeanTemplate> templates;
     std::vector<TBeanTemplate> moreTemplates;
+    std::vector<std::string> manuals;
+    std::vector<std::string> peripheralManuals;
+    std::string cpuName = "MC9S08GB60";
+    std::vector<TPdfPeripheral> candidates;
+    std::optional<std::vector<std::string>> rge;
+    std::vector<std::string> readFiles;
+    std::vector<TManualSearch> searches;
     std::vector<std::string> log;
 };
 
@@ -556,6 +584,50 @@ TEST(MainMenuPresenter, GenerateCodeEndsWhenTheSaveIsCancelled) {
     f.services.saveCancelled = true;
     f.presenter.Choose(TMenuItem::GenerateButton);
     EXPECT_EQ(f.services.log, std::vector<std::string>{"Save code generation"});
+}
+
+TEST(MainMenuPresenter, PdfSearchChoosesAManualAndItsPatterns) {
+    TMenuFixture none;
+    none.presenter.Choose(TMenuItem::PdfSearch);
+    EXPECT_EQ(none.services.log, std::vector<std::string>{"Beep"}) << "no CPU bean";
+    none.services.facts.hasCpuBean = true;
+    none.presenter.Choose(TMenuItem::PdfSearch);
+    EXPECT_EQ(none.services.log.size(), 2U) << "no manual";
+
+    TMenuFixture f;
+    f.services.facts.hasCpuBean = true;
+    f.services.manuals = {"Docs/Cpu.pdf", "Docs/Cpu_Ref.pdf"};
+    f.services.peripheralManuals = {"Docs/Tpm.pdf", "Docs/Tpm_Ref.pdf"};
+    f.presenter.Choose(TMenuItem::PdfSearch);
+    EXPECT_EQ(f.view.chooserTitle, "Select PDF");
+    EXPECT_EQ(f.view.chooserItems, f.services.manuals);
+    EXPECT_TRUE(f.services.searches.empty()) << "no choice ends";
+    f.view.choice = 1;
+    f.services.rge = std::vector<std::string>{"\\A(?###)&#13;", "second&#10;line", "", "\r"};
+    f.services.candidates = {{"ADC", false, "Docs/Adc.pdf"},
+                             {"SCI", false, "Docs/Missing.pdf"},
+                             {"TPM_A", true, ""},
+                             {"KBI", true, "Docs/Adc.pdf"}};
+    f.presenter.SearchPdfDocumentation("TPM_A");
+    ASSERT_EQ(f.services.searches.size(), 1U);
+    const TManualSearch& search = f.services.searches[0];
+    EXPECT_EQ(f.view.chooserItems, f.services.peripheralManuals);
+    EXPECT_EQ(search.manual, "Docs/Tpm_Ref.pdf");
+    EXPECT_EQ(f.services.readFiles.back(), "Docs/Tpm_Ref.rge");
+    EXPECT_EQ(search.pattern, "\\A(?###)\r\r\nsecond\nline");
+    const std::vector<std::pair<std::string, std::string>> offered = {
+        {"ADC", "Docs/Adc.pdf"}, {"SCI", "Docs/Cpu.pdf"}, {"KBI", "Docs/Adc.pdf"}};
+    EXPECT_EQ(search.peripherals, offered) << "a group with \"_\" is dropped";
+    EXPECT_EQ(search.searchFor, "TPM") << "the requested group loses its \"_\" part";
+}
+
+TEST(MainMenuPresenter, PdfDefaultPatternsByCpu) {
+    EXPECT_EQ(PdfChapterPattern(std::nullopt, "MC9S08AZ60"),
+              "\\A(.{0,100})(?###)([\\w\\d\\)\\-]{0,4})$\r\\((?###)[\\d\\-]{0,2}\\)$");
+    EXPECT_EQ(PdfChapterPattern(std::vector<std::string>{"", "\r\n"}, "MC9S08GB60"),
+              "\\A[\\s\\d]*section \\d+\\s*$\\s+[\\w\\s\\(/\\-]*(?###)\r"
+              "[\\d]+\\.[\\d\\s\\w\\-\\(\\)]+(?###)[\\s\\)$]")
+        << "an empty file counts as none";
 }
 
 } // namespace

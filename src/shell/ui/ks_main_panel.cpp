@@ -18,6 +18,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHideEvent>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -402,6 +403,21 @@ void TKS_MainPanel::ShowTemplatesPopup(std::string_view defaultHint,
 
 std::string TKS_MainPanel::RunAboutDialog() {
     return runAboutDialog ? runAboutDialog() : std::string();
+}
+
+std::optional<int> TKS_MainPanel::ChooseFromList(std::string_view title,
+                                                 const std::vector<std::string>& items) {
+    QStringList entries;
+    for (const std::string& item : items) {
+        entries << ToQString(item);
+    }
+    bool chosen = false;
+    const QString choice =
+        QInputDialog::getItem(this, ToQString(title), QString(), entries, 0, false, &chosen);
+    if (!chosen) {
+        return std::nullopt;
+    }
+    return static_cast<int>(entries.indexOf(choice));
 }
 
 std::vector<std::string> TKS_MainPanel::MenuCaptions() const {

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,8 @@ private:
     void ShowTemplatesPopup(std::string_view defaultHint,
                             const std::vector<TTemplateMenuItem>& items) override;
     std::string RunAboutDialog() override;
+    std::optional<int> ChooseFromList(std::string_view title,
+                                      const std::vector<std::string>& items) override;
     [[nodiscard]] std::vector<std::string> MenuCaptions() const override;
     void RevealMenu(int index) override;
 

@@ -4,13 +4,17 @@
 // the plug-ins started) and released before it (clients told of the close, plug-ins stopped).
 // The program host owns it.
 
+#include "shell/auto_test_window.h"
 #include "shell/ks_application.h"
 #include "shell/main_menu_stand_ins.h"
+#include "shell/model_auto_test_project.h"
 #include "shell/plugin_host.h"
 #include "shell/shell_menu_services.h"
 #include "shell/shell_services.h"
+#include "shell/ui/auto_test_prj.h"
 #include "shell/ui/ks_dbus_server.h"
 #include "shell/ui/ks_main_panel.h"
+#include "shell/wait_window_presenter.h"
 
 #include "environment/env_config.h"
 #include "environment/predefined_symbols.h"
@@ -25,6 +29,7 @@
 #include "platform/main_thread_calls.h"
 #include "project/project.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -57,15 +62,57 @@ inline std::string RunAboutStandIn(QWidget* parent) {
     return FromQString(code->text());
 }
 
-class TProgramAutomation final : public IKSApplicationHost, public IPluginReport {
+// The wait window's Cancel button and progress bar for the automatic test of projects.
+class TWaitWindowTestAdapter final : public IAutoTestWaitWindow {
+public:
+    explicit TWaitWindowTestAdapter(std::function<TWaitWindowPresenter*()> wait)
+        : m_wait(std::move(wait)) {}
+    [[nodiscard]] bool CancelPressed() const override {
+        TWaitWindowPresenter* wait = m_wait();
+        return wait != nullptr && wait->CheckCancel();
+    }
+    void ShowCancel(bool show) override {
+        if (TWaitWindowPresenter* wait = m_wait()) {
+            wait->ShowCancel(show);
+            if (!show) {
+                wait->ShowProgress(-1);
+            }
+        }
+    }
+    void SetProgressMax(int max) override {
+        if (TWaitWindowPresenter* wait = m_wait()) {
+            wait->ShowProgress(max);
+        }
+    }
+    void StepProgress() override {
+        if (TWaitWindowPresenter* wait = m_wait()) {
+            wait->StepProgress();
+        }
+    }
+
+private:
+    std::function<TWaitWindowPresenter*()> m_wait;
+};
+
+class TProgramAutomation final : public IKSApplicationHost,
+                                 public IPluginReport,
+                                 private IAutoTestWindow {
 public:
     TProgramAutomation(TShellServices& services, TKS_MainPanel& panel,
-                       std::function<bool()> errorWindowExists)
+                       std::function<bool()> errorWindowExists,
+                       std::function<TWaitWindowPresenter*()> waitWindow = {})
         : m_services(services), m_panel(panel), m_errorWindowExists(std::move(errorWindowExists)),
           m_build(services, panel.Presenter()), m_menu(services, m_build),
-          m_application(*this, DefaultMainThreadCalls()) {
+          m_application(*this, DefaultMainThreadCalls()),
+          m_testWait([waitWindow] { return waitWindow ? waitWindow() : nullptr; }),
+          m_testRun(*this, JoinPath(UserDataRoot(), "Projects") + "/") {
         m_panel.ConnectMenu(m_menu, m_build, m_files);
         m_panel.runAboutDialog = [this] { return RunAboutStandIn(&m_panel); };
+        m_menu.onShow = [this](TMenuItem item, bool) {
+            if (item == TMenuItem::TestAllProjects) {
+                RunTestAll();
+            }
+        };
         m_panel.onProjectOpened = [this](TProject* project) {
             m_application.NotifyProjectOpened(project->Automation());
         };
@@ -138,6 +185,14 @@ public:
         m_panel.onProjectOpened = nullptr;
         m_panel.onRemoveProject = nullptr;
         m_panel.ConnectMenu(m_nullMenu, m_nullBuild, m_files);
+        m_testDialog.reset();
+    }
+
+    // The developer menu's "Test All Projects".
+    void RunTestAll() {
+        // The run loads each project as the current one, with the Errors window's model.
+        TModelAutoTestProject project([] { return std::vector<std::string>(); });
+        (void)m_testRun.TestAllProjects(project, m_testWait);
     }
 
     // IKSApplicationHost
@@ -168,6 +223,25 @@ public:
     void ShowError(std::string_view text) override { ShowMessageBox(ERROR, text); }
 
 private:
+    // IAutoTestWindow
+    bool ExecuteDialog(TAutoTestOptions& options) override {
+        if (!m_testDialog) {
+            m_testDialog = std::make_unique<TAutoTestPrj>(
+                [this](std::string& folder) {
+                    return Shell().BrowseForFolder(
+                        AutoTestFolderPurpose, true, folder,
+                        "Select directory, where the projects are located");
+                },
+                &m_panel);
+        }
+        return m_testDialog->Execute(options);
+    }
+    [[nodiscard]] std::string RememberedFolder(std::string_view) const override { return {}; }
+    void ShowErrorWindow() override { m_services.ShowErrorWindow(); }
+    void BeginBusy(std::string_view caption) override { m_panel.Presenter().BeginBusy(caption); }
+    void EndBusy() override { m_panel.Presenter().EndBusy(true); }
+    void Beep() override { QApplication::beep(); }
+
     // A tool message that is a warning.
     static constexpr TMessageFlags PluginMessageFlags = 0x404;
 
@@ -185,6 +259,10 @@ private:
     std::unique_ptr<TKSDBusServer> m_dbus;
     std::unique_ptr<TPluginHost> m_plugins;
     std::unique_ptr<QTimer> m_reportTimer;
+    TWaitWindowTestAdapter m_testWait;
+    TAutoTestWindowRun m_testRun;
+    // Made on first use and kept, with the options it showed, until the program ends.
+    std::unique_ptr<TAutoTestPrj> m_testDialog;
     bool m_released = false;
 };
 

@@ -141,7 +141,8 @@ public:
         m_mainPanel->FillPalette();
         // The menu's services, the application object and the plug-ins.
         m_automation = std::make_unique<TProgramAutomation>(
-            m_services, *m_mainPanel, [this] { return m_errorWin != nullptr; });
+            m_services, *m_mainPanel, [this] { return m_errorWin != nullptr; },
+            [this] { return m_waitWindow ? &m_waitWindow->Presenter() : nullptr; });
         m_automation->StartPlugins();
         QObject::connect(&m_termination, &TTerminationSignal::Requested, m_mainPanel.get(),
                          &QWidget::close);
