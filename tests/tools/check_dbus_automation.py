@@ -85,6 +85,10 @@ def main():
         if "TimerUart" not in project_id:
             raise RuntimeError(f"unexpected project ID: {project_id}")
 
+        with open(os.path.join(options.work, "signals.txt")) as log:
+            if f"projectOpened (objectpath '{project}'" not in log.read():
+                raise RuntimeError("projectOpened was not heard")
+
         gdbus_call(project, "org.dadarev.Studio.Project.generate", "true")
 
         def heard_generated():
