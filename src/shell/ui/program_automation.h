@@ -14,7 +14,9 @@
 #include "shell/ui/auto_test_prj.h"
 #include "shell/ui/ks_dbus_server.h"
 #include "shell/ui/ks_main_panel.h"
+#include "shell/ui/window_list_dlg.h"
 #include "shell/wait_window_presenter.h"
+#include "shell/window_list.h"
 
 #include "environment/env_config.h"
 #include "environment/predefined_symbols.h"
@@ -94,6 +96,47 @@ private:
     std::function<TWaitWindowPresenter*()> m_wait;
 };
 
+// The File and Window commands that exist so far: saving and closing the current project and
+// the window list. The project file commands' own presenter replaces it.
+class TProgramFileWindowCommands final : public IFileWindowCommands {
+public:
+    TProgramFileWindowCommands(TShellServices& services, TKS_MainPanel& panel)
+        : m_services(services), m_panel(panel) {}
+
+    // The project file and desktop commands are their own presenter's: nothing here.
+    void Run(TMenuItem item) override {
+        if (item == TMenuItem::SaveProject) {
+            (void)m_services.SaveCurrentProject();
+        } else if (item == TMenuItem::CloseProject) {
+            m_services.CloseCurrentProject();
+        } else if (item == TMenuItem::Exit) {
+            m_panel.close();
+        } else if (item == TMenuItem::NextWindow) {
+            WindowList().ActivateNextWindow();
+        } else if (item == TMenuItem::PreviousWindow) {
+            WindowList().ActivatePreviousWindow();
+        } else if (item == TMenuItem::CloseAllWindows) {
+            // The main window stays: closing it would end the program.
+            WindowList().CloseListedWindows(WindowList().FindListedWindow(MainPanelWindowName));
+        } else if (item == TMenuItem::WindowList) {
+            TWindowListDialogRunner dialog;
+            WindowList().ShowWindowListDialog(dialog);
+        }
+    }
+    [[nodiscard]] std::vector<std::string> WindowNames() const override {
+        std::vector<std::string> names;
+        for (int i = 0; i < WindowList().ListedWindowCount(); ++i) {
+            names.push_back(WindowList().ListedWindowName(i));
+        }
+        return names;
+    }
+    void ActivateWindow(int index) override { (void)WindowList().ActivateListedWindow(index); }
+
+private:
+    TShellServices& m_services;
+    TKS_MainPanel& m_panel;
+};
+
 class TProgramAutomation final : public IKSApplicationHost,
                                  public IPluginReport,
                                  private IAutoTestWindow {
@@ -102,7 +145,7 @@ public:
                        std::function<bool()> errorWindowExists,
                        std::function<TWaitWindowPresenter*()> waitWindow = {})
         : m_services(services), m_panel(panel), m_errorWindowExists(std::move(errorWindowExists)),
-          m_build(services, panel.Presenter()), m_menu(services, m_build),
+          m_build(services, panel.Presenter()), m_menu(services, m_build), m_files(services, panel),
           m_application(*this, DefaultMainThreadCalls()),
           m_testWait([waitWindow] { return waitWindow ? waitWindow() : nullptr; }),
           m_testRun(*this, JoinPath(UserDataRoot(), "Projects") + "/") {
@@ -184,7 +227,7 @@ public:
         m_services.onAutomationAllowsClosing = nullptr;
         m_panel.onProjectOpened = nullptr;
         m_panel.onRemoveProject = nullptr;
-        m_panel.ConnectMenu(m_nullMenu, m_nullBuild, m_files);
+        m_panel.ConnectMenu(m_nullMenu, m_nullBuild, m_nullFiles);
         m_testDialog.reset();
     }
 
@@ -250,9 +293,8 @@ private:
     std::function<bool()> m_errorWindowExists;
     TShellBuildServices m_build;
     TShellMenuServices m_menu;
-    // The project file and window commands are their own presenter's; until it is connected
-    // they do nothing.
-    TNullFileWindowCommands m_files;
+    TProgramFileWindowCommands m_files;
+    TNullFileWindowCommands m_nullFiles;
     TNullMainMenuServices m_nullMenu;
     TNullBuildServices m_nullBuild;
     TKSApplication m_application;
