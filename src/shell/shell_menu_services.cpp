@@ -72,6 +72,10 @@ std::string TShellBuildServices::MakefileName() const {
     return stored.empty() ? std::string() : ResolveStoredPath(stored);
 }
 
+bool TShellBuildServices::Autodependency() const {
+    return Environment().Options.Autodependency;
+}
+
 bool TShellBuildServices::Frozen() const {
     const TProjectStd* project = Project();
     return project != nullptr && project->Status().Frozen;

@@ -29,12 +29,14 @@ public:
     [[nodiscard]] std::string ActiveToolWindow() const override;
     void BringWindowToFront(std::string_view name) override;
     void UpdateMemoryMap() override {}
-    [[nodiscard]] TBuildOptions Options() const override { return {}; }
+    [[nodiscard]] TBuildOptions Options() const override {
+        return onOptions ? onOptions() : TBuildOptions{};
+    }
     [[nodiscard]] bool HasProject() const override;
     [[nodiscard]] bool HasCpuBean() const override;
     [[nodiscard]] std::string MakefileName() const override;
     [[nodiscard]] std::string CompilerToolName() const override { return {}; }
-    [[nodiscard]] bool Autodependency() const override { return false; }
+    [[nodiscard]] bool Autodependency() const override;
     [[nodiscard]] bool Frozen() const override;
     [[nodiscard]] bool GenerationFailed() const override;
     [[nodiscard]] bool CodeOutOfDate() const override;
@@ -64,6 +66,9 @@ public:
     [[nodiscard]] std::string InstallRoot() const override;
     bool ExecuteTool(const TToolEntry&, std::string_view) override { return false; }
     bool RunInternalMake(std::string_view commandLine) override;
+
+    // The per-user settings the commands read; the defaults until set.
+    std::function<TBuildOptions()> onOptions;
 
 private:
     [[nodiscard]] TProjectStd* Project() const;

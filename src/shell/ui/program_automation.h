@@ -184,6 +184,10 @@ public:
     TProgramAutomation& operator=(const TProgramAutomation&) = delete;
 
     [[nodiscard]] TKSApplication& Application() { return m_application; }
+    // Where Make and Build read the per-user settings.
+    void SetBuildOptions(std::function<TBuildOptions()> options) {
+        m_build.onOptions = std::move(options);
+    }
 
     // The last step of the main window's creation.
     void StartPlugins() {

@@ -143,6 +143,11 @@ public:
         m_automation = std::make_unique<TProgramAutomation>(
             m_services, *m_mainPanel, [this] { return m_errorWin != nullptr; },
             [this] { return m_waitWindow ? &m_waitWindow->Presenter() : nullptr; });
+        m_automation->SetBuildOptions([this] {
+            return TBuildOptions{m_options.CodesignBeforeMakeBuildIfNeeded,
+                                 m_options.BuildAlwaysCausesCodesign,
+                                 m_options.AutoStartDebugAfterMakeBuild, false};
+        });
         m_automation->StartPlugins();
         QObject::connect(&m_termination, &TTerminationSignal::Requested, m_mainPanel.get(),
                          &QWidget::close);
