@@ -276,8 +276,9 @@ void TPluginHost::EndThread(const std::shared_ptr<TPlugin>& plugin) {
         (void)QueryUnload(*plugin);
     }
     const std::lock_guard lock(plugin->mutex);
-    if (keep) {
-        // Never unloaded: code of the plug-in may still run in threads of its own.
+    if (keep && plugin->library && !plugin->library->KeepLoaded()) {
+        // The library could not be pinned: it is never closed, for code of the plug-in may
+        // still run in threads of its own.
         (void)plugin->library.release();
         return;
     }
