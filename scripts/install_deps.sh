@@ -19,6 +19,9 @@ packages=(
   qt6-base-dev                   # the windowed program and its GUI tests (offscreen platform)
   xvfb xauth                     # a virtual display for scripts/screenshots.sh
   poppler-utils                  # the manual search: pdftotext converts, pdftoppm shows pages
+  # The automation server's test runs the program on a session bus of its own
+  # (dbus-run-session) and drives it with a bus client (gdbus).
+  dbus-daemon libglib2.0-bin
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -213,6 +213,30 @@ void SetUserWriteBit(std::string_view path, bool writable) {
     }
 }
 
+bool IsRegularFileWritableByOwnerOnly(std::string_view path) {
+    struct stat st {};
+    return ::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+void SetOthersWriteBits(std::string_view path, bool writable) {
+    const std::string native(path);
+    struct stat st {};
+    int err = 0;
+    constexpr mode_t others = S_IWGRP | S_IWOTH;
+    if (::stat(native.c_str(), &st) != 0) {
+        err = errno;
+    } else {
+        const mode_t mode = writable ? (st.st_mode | others) : (st.st_mode & ~others);
+        if (::chmod(native.c_str(), mode & 07777) != 0) {
+            err = errno;
+        }
+    }
+    if (err != 0) {
+        throw std::runtime_error(OsErrorText("Cannot change the permissions of file", path, err));
+    }
+}
+
 std::string JoinPath(std::string_view dir, std::string_view name) {
     if (dir.empty()) {
         return std::string(name);

@@ -58,6 +58,12 @@ void SetFileModTimeNs(std::string_view path, std::int64_t ns);
 void SetUserWriteBit(std::string_view path, bool writable);
 // Any of the execute permission bits of an existing path; false when it is missing.
 [[nodiscard]] bool HasAnyExecuteBit(std::string_view path);
+// A regular file (a link followed) that only its owner may write: no write bit for the group or
+// the others. False for a missing file or any other kind.
+[[nodiscard]] bool IsRegularFileWritableByOwnerOnly(std::string_view path);
+// Sets or clears the group's and the others' write permission. Throws "Cannot change the
+// permissions of file" on failure.
+void SetOthersWriteBits(std::string_view path, bool writable);
 
 // Joins a folder and a relative native name with one "/".
 [[nodiscard]] std::string JoinPath(std::string_view dir, std::string_view name);

@@ -28,6 +28,17 @@ TSharedLibrary::~TSharedLibrary() {
     ::dlclose(m_handle);
 }
 
+bool TSharedLibrary::KeepLoaded() const {
+    // A second reference that marks the loaded library as never to be unloaded; it is dropped
+    // again at once, the mark stays.
+    void* pinned = ::dlopen(m_path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    if (pinned == nullptr) {
+        return false;
+    }
+    ::dlclose(pinned);
+    return true;
+}
+
 void* TSharedLibrary::Symbol(const std::string& name) const {
     return ::dlsym(m_handle, name.c_str());
 }

@@ -22,6 +22,9 @@ public:
     // Address of an exported symbol, or nullptr when the library has none of that name.
     [[nodiscard]] void* Symbol(const std::string& name) const;
     [[nodiscard]] const std::string& Path() const noexcept { return m_path; }
+    // The library stays in the process for its whole life, also after this object goes (code
+    // of it may still run in threads the library made); false when that could not be arranged.
+    bool KeepLoaded() const;
 
 private:
     struct TPassKey {}; // only Open may create the object, yet make_unique can reach the ctor

@@ -61,6 +61,11 @@ void TProject::InitProject() {
 }
 
 TProject::~TProject() {
+    // Automation clients may still hold the project's object: the application's project list
+    // lets it go before the link is cut.
+    if (m_automation != nullptr) {
+        Shell().RemoveProject(this);
+    }
     if (m_automationLink != nullptr) {
         m_automationLink->project = nullptr;
     }

@@ -177,6 +177,7 @@ public:
     TMainPanelPresenter(IMainPanelView& view, IMainPanelServices& services);
     TMainPanelPresenter(const TMainPanelPresenter&) = delete;
     TMainPanelPresenter& operator=(const TMainPanelPresenter&) = delete;
+    [[nodiscard]] IMainPanelServices& Services() { return m_services; }
 
     // --- start-up -------------------------------------------------------------------------------
     // The main window's creation at time nowMs: arms the start panel's deadline and reads the

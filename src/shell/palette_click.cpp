@@ -39,18 +39,17 @@ std::vector<TTemplateMenuItem> TemplatesMenu(const std::string& bean) {
     if (listing.matching.empty() && listing.others.empty()) {
         return {};
     }
-    std::vector<TTemplateMenuItem> menu{{false, "Default", bean}};
-    for (const TTemplateListEntry& entry : listing.others) {
-        menu.push_back(
-            {false,
-             entry.description.empty() ? entry.name : entry.name + "  (" + entry.description + ")",
-             entry.name});
-    }
-    if (!listing.matching.empty()) {
-        menu.push_back({true, "-", {}});
-        for (const TTemplateListEntry& entry : listing.matching) {
-            menu.push_back({false, entry.name + " (" + entry.description + ")", entry.name});
+    const auto templates = [](const std::vector<TTemplateListEntry>& entries) {
+        std::vector<TBeanTemplate> list;
+        for (const TTemplateListEntry& entry : entries) {
+            list.push_back({entry.name, entry.description});
         }
+        return list;
+    };
+    std::vector<TTemplateMenuItem> menu{{"Default", bean}};
+    for (TTemplateMenuItem& item : TemplateMenuItems(templates(listing.others),
+                                                     templates(listing.matching))) {
+        menu.push_back(std::move(item));
     }
     return menu;
 }

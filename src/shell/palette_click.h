@@ -4,6 +4,8 @@
 // menu is answered for the main window to show. Refused while the generated code is frozen and
 // while the main window is busy.
 
+#include "shell/main_menu_presenter.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,15 +18,6 @@ class TProject;
 inline constexpr std::string_view FrozenProjectMessage =
     "Project was frozen. It's not possible to modify it unless settings is changed under: main "
     "menu | Code generation";
-
-// One entry of the templates menu; choosing it adds the bean or template its hint names.
-struct TTemplateMenuItem {
-    bool separator = false;
-    std::string caption;
-    std::string hint;
-
-    friend bool operator==(const TTemplateMenuItem&, const TTemplateMenuItem&) = default;
-};
 
 struct TPaletteClick {
     enum class TResult : unsigned char {

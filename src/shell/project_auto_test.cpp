@@ -100,6 +100,9 @@ bool TProjectAutoTest::TestAllProjects() {
     if (!m_project->CloseProject()) {
         return false;
     }
+    if (onProjectClosed) {
+        onProjectClosed();
+    }
     StartProtocol();
     m_project->SetTestMode(2);
     try {
@@ -111,10 +114,16 @@ bool TProjectAutoTest::TestAllProjects() {
         }
     } catch (...) {
         m_project->SetTestMode(0);
+        if (onTreeTested) {
+            onTreeTested();
+        }
         m_wait->ShowCancel(false);
         throw;
     }
     m_project->SetTestMode(0);
+    if (onTreeTested) {
+        onTreeTested();
+    }
     m_wait->ShowCancel(false);
     (void)m_project->CloseProject();
     EndProtocol();

@@ -4,6 +4,7 @@
 // "TestAll.log" in the start folder. The windowed program and the headless test program share it;
 // the project work goes through IAutoTestProject, so the run itself needs no window.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +108,12 @@ public:
     [[nodiscard]] std::string ProtocolFile() const;
     // Whether the run ended early (a cancel or "Stop on errors").
     [[nodiscard]] bool Stopped() const noexcept { return m_stopped; }
+
+    // The windowed run's steps around the run: after the current project was closed (the
+    // Errors window to the front, the busy state), and after the tree was tested and before the
+    // project is closed again (the busy state left).
+    std::function<void()> onProjectClosed;
+    std::function<void()> onTreeTested;
 
 private:
     bool TestFolder(const std::string& folder, int depth);

@@ -88,6 +88,8 @@ public:
     // Writes the current project's desktop (userLayout: the user layout).
     void WriteDesktop(bool userLayout = false);
     void WriteDesktopIfAuto() override;
+    // The automation clients' answer to the close question (true until set).
+    std::function<bool()> onAutomationAllowsClosing;
 
     void ReadEnvironmentConfiguration() override;
     bool LoadProject(const std::string& file) override;
@@ -103,7 +105,9 @@ public:
     [[nodiscard]] bool CodeFrozen() const override;
     void CloseCurrentProject() override;
     [[nodiscard]] bool SaveCurrentProject() override;
-    [[nodiscard]] bool AutomationAllowsClosing() override { return true; }
+    [[nodiscard]] bool AutomationAllowsClosing() override {
+        return !onAutomationAllowsClosing || onAutomationAllowsClosing();
+    }
     void WriteOpenHistory() override;
     [[nodiscard]] bool AskSaveUntitledProjects() override;
     void WriteEnvironmentFile() override;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -207,6 +208,8 @@ TEST_F(ProjectAutomationTest, ObjectsOutlivingTheProjectAnswerFail) {
         ASSERT_EQ(automation->getProjectObject(otFOLDER, id, object), S_OK);
         ASSERT_NE(object, nullptr);
     }
+    // The release told the application's project list first.
+    EXPECT_EQ(std::count(shell.calls.begin(), shell.calls.end(), "RemoveProject"), 1);
     std::string out;
     EXPECT_EQ(object->ID(out), E_FAIL);
     EXPECT_EQ(automation->content(otANY, out), E_FAIL);

@@ -48,11 +48,11 @@ TEST_F(PaletteClick, SavedTemplatesAreOfferedFirst) {
     const TPaletteClick click = ComponentBtnClick(&project, "NoticeLamp", false, true);
     ASSERT_EQ(click.result, TPaletteClick::TResult::TemplateMenu);
     EXPECT_EQ(environment.lastTemplateQuery, "NoticeLamp||*|bean");
-    EXPECT_EQ(click.menu, (std::vector<TTemplateMenuItem>{{false, "Default", "NoticeLamp"},
-                                                          {false, "Bright", "Bright"},
-                                                          {false, "Warm  (warm light)", "Warm"},
-                                                          {true, "-", ""},
-                                                          {false, "Dim (dim lamp)", "Dim"}}));
+    EXPECT_EQ(click.menu, (std::vector<TTemplateMenuItem>{{"Default", "NoticeLamp"},
+                                                          {"Bright", "Bright"},
+                                                          {"Warm  (warm light)", "Warm"},
+                                                          {"-", ""},
+                                                          {"Dim (dim lamp)", "Dim"}}));
     EXPECT_EQ(project.GetBeanCount(), before);
     // "Default" adds the plain bean.
     TComp* added = TemplateMnuClick(&project, click.menu[0].hint, false);

@@ -1,5 +1,7 @@
 #include "shell/project_auto_test.h"
 
+#include "shell/auto_test_window.h"
+
 #include "support/fake_clock.h"
 #include "support/recording_responder.h"
 #include "support/recording_source_editor.h"
@@ -11,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -360,6 +364,87 @@ TEST_F(ProjectAutoTest, TooDeepATreeIsReportedOnce) {
     ASSERT_TRUE(run.TestAllProjects());
     EXPECT_EQ(run.ErrorsFound(), 1);
     EXPECT_EQ(m_project.calls, (std::vector<std::string>{"close", "close"}));
+}
+
+// The dialog keeps what the user chose; the run records the busy state, the Errors window and
+// the beeps around the protocol.
+class TRecordingTestWindow final : public IAutoTestWindow {
+public:
+    bool ExecuteDialog(TAutoTestOptions& options) override {
+        offered.push_back(options);
+        if (!accept) {
+            return false;
+        }
+        if (change) {
+            change(options);
+        }
+        return true;
+    }
+    std::string RememberedFolder(std::string_view purpose) const override {
+        return purpose == AutoTestFolderPurpose ? remembered : std::string();
+    }
+    void ShowErrorWindow() override { log.emplace_back("errors"); }
+    void BeginBusy(std::string_view caption) override {
+        log.push_back("busy " + std::string(caption));
+    }
+    void EndBusy() override { log.emplace_back("idle"); }
+    void Beep() override { log.emplace_back("beep"); }
+
+    bool accept = true;
+    std::function<void(TAutoTestOptions&)> change;
+    std::string remembered;
+    std::vector<TAutoTestOptions> offered;
+    std::vector<std::string> log;
+};
+
+TEST_F(ProjectAutoTest, WindowRunKeepsItsOptionsBeepsAndShowsTheLog) {
+    WriteProject("a.ks");
+    m_project.files["a.ks"] = {};
+    m_project.files["a.ks"].checks = false;
+    test::TRecordingSourceEditor editor;
+    editor.hooks = true;
+    TRecordingTestWindow window;
+    window.remembered = Start();
+    window.change = [](TAutoTestOptions& options) { options.allConfigurations = false; };
+    TAutoTestWindowRun run(window, "unused/");
+    ASSERT_TRUE(run.TestAllProjects(m_project, m_wait));
+    ASSERT_EQ(window.offered.size(), 1U);
+    EXPECT_EQ(window.offered[0].startFolder, Start()) << "the remembered folder first";
+    EXPECT_FALSE(window.offered[0].stopOnErrors);
+    EXPECT_FALSE(window.offered[0].showMessages);
+    EXPECT_TRUE(window.offered[0].allConfigurations);
+    EXPECT_FALSE(window.offered[0].autoConnectBeans);
+    EXPECT_EQ(window.log, (std::vector<std::string>{"errors", "busy Test All Projects", "idle",
+                                                    "beep", "beep", "beep", "beep", "beep"}));
+    EXPECT_EQ(std::count(editor.calls.begin(), editor.calls.end(), "OpenList TestAllPrjLog"), 1);
+    EXPECT_EQ(run.Mode(), 0);
+
+    // The next run offers what the user chose last; a clean tree does not beep.
+    m_project.files["a.ks"].checks = true;
+    window.log.clear();
+    window.change = nullptr;
+    ASSERT_TRUE(run.TestAllProjects(m_project, m_wait));
+    EXPECT_FALSE(window.offered[1].allConfigurations);
+    EXPECT_EQ(window.log, (std::vector<std::string>{"errors", "busy Test All Projects", "idle"}));
+
+    window.accept = false;
+    m_project.calls.clear();
+    EXPECT_FALSE(run.TestAllProjects(m_project, m_wait));
+    EXPECT_TRUE(m_project.calls.empty());
+}
+
+TEST_F(ProjectAutoTest, WindowRunCancelLeavesTheBusyStateAndSaysSo) {
+    WriteProject("a.ks");
+    WriteProject("b.ks");
+    m_project.files["a.ks"] = {};
+    m_project.files["b.ks"] = {};
+    m_project.onMake = [this] { m_wait.cancel = true; };
+    TRecordingTestWindow window;
+    TAutoTestWindowRun run(window, Start());
+    ASSERT_TRUE(run.TestAllProjects(m_project, m_wait));
+    EXPECT_EQ(window.log, (std::vector<std::string>{"errors", "busy Test All Projects", "idle"}));
+    const std::string log = m_roots.Folder().Read("Start Tree/TestAll.log");
+    EXPECT_NE(log.find("#!CANCELED by the user"), std::string::npos);
 }
 
 } // namespace

@@ -27,12 +27,14 @@
 #include "project/ui/choose_shared_bean_dlg.h"
 #include "projectui/ui/obj_insp_win.h"
 #include "shell/main_panel_presenter.h"
+#include "shell/ui/auto_test_prj.h"
 #include "shell/ui/ks_main_panel.h"
 #include "support/ui/help_samples.h"
 #include "support/ui/window_samples.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QPixmap>
 #include <QString>
 #include <QVBoxLayout>
@@ -298,6 +300,32 @@ std::vector<TShot> Shots() {
                          editor.SetTemplateEditorMode(true);
                          editor.Box().SetStateButton(true);
                          return std::unique_ptr<QWidget>(std::move(shot));
+                     }});
+    // Each top-level menu as it opens, its items' states set. The shown menu holds the hidden
+    // main window whose actions it lists, so both go together before the application ends.
+    const std::vector<std::pair<const char*, ds::TMenu>> menus = {
+        {"menu_file", ds::TMenu::File},       {"menu_edit", ds::TMenu::Edit},
+        {"menu_view", ds::TMenu::View},       {"menu_code", ds::TMenu::Code},
+        {"menu_tools", ds::TMenu::Tools},     {"menu_debug", ds::TMenu::Debug},
+        {"menu_options", ds::TMenu::Options}, {"menu_window", ds::TMenu::Window},
+        {"menu_help", ds::TMenu::Help},       {"menu_developer", ds::TMenu::Developer}};
+    for (const auto& [name, menu] : menus) {
+        shots.push_back({name, [menu = menu] {
+                             auto copy = std::make_unique<QMenu>();
+                             auto* panel = new ds::TKS_MainPanel(services, copy.get());
+                             panel->hide();
+                             QMenu* source = panel->Menu(menu);
+                             Q_EMIT source->aboutToShow();
+                             copy->addActions(source->actions());
+                             return std::unique_ptr<QWidget>(std::move(copy));
+                         }});
+    }
+    shots.push_back({"auto_test_prj", [] {
+                         auto dialog = std::make_unique<ds::TAutoTestPrj>(nullptr);
+                         ds::TAutoTestOptions options;
+                         options.startFolder = "/home/user/.local/share/dadarev-studio/Projects/";
+                         dialog->Fill(options);
+                         return std::unique_ptr<QWidget>(std::move(dialog));
                      }});
     for (auto& [name, make] : ds::test::WindowSamples()) {
         shots.push_back({name, std::move(make)});

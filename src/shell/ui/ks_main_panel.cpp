@@ -22,12 +22,14 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHideEvent>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShowEvent>
 #include <QString>
 #include <QStringList>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -58,6 +60,8 @@ TKS_MainPanel::TKS_MainPanel(IMainPanelServices& services, QWidget* parent)
       m_idleTimer(new QTimer(this)), m_palette(new QTabWidget(this)) {
     setObjectName(QStringLiteral("TKS_MainPanel"));
     setWindowTitle(QStringLiteral("Dadarev Studio"));
+    m_menuPresenter = std::make_unique<TMainMenuPresenter>(
+        static_cast<IMainMenuView&>(*this), m_nullMenuServices, m_nullBuild, m_nullFiles);
     BuildMenus();
     m_palette->setObjectName(QStringLiteral("BeansPalette"));
     m_palette->setDocumentMode(true);
@@ -83,38 +87,6 @@ TKS_MainPanel::TKS_MainPanel(IMainPanelServices& services, QWidget* parent)
 
 TKS_MainPanel::~TKS_MainPanel() {
     SetProjectFiles(nullptr);
-}
-
-void TKS_MainPanel::BuildFileMenu() {
-    QMenu* file = m_fileMenu;
-    const auto command = [&](const char* caption, auto run) {
-        QAction* action = file->addAction(QString::fromLatin1(caption));
-        connect(action, &QAction::triggered, this, [this, run] {
-            if (m_files != nullptr) {
-                AtEdge([this, run] { run(*m_files); });
-            }
-        });
-        return action;
-    };
-    command("&Open Project...", [](TProjectFileCommands& files) {
-        (void)files.OpenOrBrowseProject(false);
-    })->setShortcut(QKeySequence::Open);
-    command("Open &Reference Project...",
-            [](TProjectFileCommands& files) { (void)files.OpenOrBrowseProject(true); });
-    command("&Import Project...", [](TProjectFileCommands& files) { files.ImportProject(); });
-    command("&Save Project", [](TProjectFileCommands& files) {
-        (void)files.SaveProject();
-    })->setShortcut(QKeySequence::Save);
-    m_fileActions.saveAs = command("Save Project &As...", [](TProjectFileCommands& files) {
-        (void)files.SaveProjectAs(false, true);
-    });
-    m_fileActions.close = command(
-        "&Close Project", [](TProjectFileCommands& files) { (void)files.CloseProject(true); });
-    file->addSeparator();
-    m_fileActions.opened = file->addMenu(QStringLiteral("Opened &Projects"));
-    m_fileActions.recent = file->addMenu(QStringLiteral("Recent Pro&jects"));
-    file->addSeparator();
-    connect(file, &QMenu::aboutToShow, this, &TKS_MainPanel::FileMenuOpening);
 }
 
 void TKS_MainPanel::FileMenuOpening() {
@@ -306,14 +278,24 @@ void TKS_MainPanel::BuildQuickHelpPage(std::string_view file, std::string_view k
     }
 }
 
-void TKS_MainPanel::BuildMenus() {
-    m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    BuildFileMenu();
-    QMenu* file = m_fileMenu;
-    QAction* exit = file->addAction(QStringLiteral("E&xit"));
-    exit->setShortcut(QKeySequence::Quit);
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+QAction* TKS_MainPanel::AddItem(QMenu* menu, TMenuItem item, const char* caption,
+                                const char* shortcut) {
+    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    if (shortcut != nullptr) {
+        action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+    }
+    m_actions[item] = action;
+    connect(action, &QAction::triggered, this, [this, item] {
+        // Ctrl+Shift held while choosing asks for an extended mode (the beans overview's).
+        const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
+        const bool extended =
+            keys.testFlag(Qt::ControlModifier) && keys.testFlag(Qt::ShiftModifier);
+        AtEdge([&] { m_menuPresenter->Choose(item, extended); });
+    });
+    return action;
+}
+
+void TKS_MainPanel::BuildEditMenu(QMenu* edit) {
     connect(edit, &QMenu::aboutToShow, this, [this] { m_presenter.EditMenuOpening(); });
     m_edit.undo = edit->addAction(QStringLiteral("Undo"));
     m_edit.undo->setShortcut(QKeySequence::Undo);
@@ -332,13 +314,335 @@ void TKS_MainPanel::BuildMenus() {
     m_edit.copy = clipboardAction("&Copy", QKeySequence::Copy, TEditCommand::Copy);
     m_edit.paste = clipboardAction("&Paste", QKeySequence::Paste, TEditCommand::Paste);
     m_edit.clear = clipboardAction("&Delete", QKeySequence::Delete, TEditCommand::Clear);
-    menuBar()->addMenu(QStringLiteral("&View"));
-    menuBar()->addMenu(QStringLiteral("&Tools"));
-    menuBar()->addMenu(QStringLiteral("&Help"));
-    QToolBar* tools = addToolBar(QStringLiteral("Tools"));
-    tools->setObjectName(QStringLiteral("ToolBar"));
-    tools->setMovable(false);
-    tools->addAction(exit);
+    edit->addSeparator();
+    AddItem(edit, TMenuItem::EditEventCode, "Edit Event && Main Code", "Ctrl+U");
+    AddItem(edit, TMenuItem::ClearProject, "Clear Project", nullptr);
+}
+
+void TKS_MainPanel::BuildMenus() {
+    using I = TMenuItem;
+    const auto addMenu = [this](TMenu menu, const char* caption) {
+        QMenu* popup = menuBar()->addMenu(QString::fromUtf8(caption));
+        m_menus[menu] = popup;
+        connect(popup, &QMenu::aboutToShow, this,
+                [this, menu] { AtEdge([&] { m_menuPresenter->MenuOpening(menu); }); });
+        return popup;
+    };
+    QMenu* file = addMenu(TMenu::File, "&File");
+    file->setToolTip(QStringLiteral("Open and save application"));
+    AddItem(file, I::NewDocument, "New ...", "Ctrl+N");
+    AddItem(file, I::NewProject, "&New Project ...", nullptr);
+    AddItem(file, I::OpenProject, "&Open Project ...", "Ctrl+O");
+    AddItem(file, I::OpenReferenceProject, "Open &Reference Project", nullptr);
+    file->addSeparator();
+    AddItem(file, I::SaveProject, "&Save Project", "Ctrl+S");
+    AddItem(file, I::SaveProjectAs, "Save Project &As ...", nullptr);
+    AddItem(file, I::SaveAsTemplate, "Save As Project &Template ...", nullptr);
+    AddItem(file, I::CloseProject, "Close Project", nullptr);
+    file->addSeparator();
+    // The lists of open and recent projects, filled as the menu opens.
+    m_fileMenu = file;
+    m_fileActions.saveAs = m_actions.at(I::SaveProjectAs);
+    m_fileActions.close = m_actions.at(I::CloseProject);
+    m_fileActions.opened = file->addMenu(QStringLiteral("Opened &Projects"));
+    m_fileActions.recent = file->addMenu(QStringLiteral("Recent Pro&jects"));
+    connect(file, &QMenu::aboutToShow, this, &TKS_MainPanel::FileMenuOpening);
+    file->addSeparator();
+    QAction* exit = file->addAction(QStringLiteral("E&xit"));
+    exit->setShortcut(QKeySequence(QStringLiteral("Alt+X")));
+    m_actions[I::Exit] = exit;
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    BuildEditMenu(addMenu(TMenu::Edit, "&Edit"));
+
+    QMenu* view = addMenu(TMenu::View, "&View");
+    AddItem(view, I::ProjectPanel, "&Project Panel", "Ctrl+P");
+    AddItem(view, I::Inspector, "&Inspector", "Ctrl+I");
+    AddItem(view, I::BeanSelector, "Bean Selector", "Ctrl+Shift+B");
+    AddItem(view, I::FileEditor, "File &Editor", "Ctrl+E");
+    AddItem(view, I::TargetCpuPackage, "&Target CPU Package", "Ctrl+T");
+    AddItem(view, I::TargetCpuBlockDiagram, "&Target CPU Block Diagram", "Ctrl+Shift+T");
+    // The form gives this item Ctrl+E as well; only "File Editor" keeps it, so the key is not
+    // ambiguous.
+    AddItem(view, I::ErrorWindow, "E&rror Window", nullptr);
+    AddItem(view, I::CpuStructure, "Target CPU Structure", nullptr);
+    AddItem(view, I::PeripheralInit, "Peripheral Initialization", nullptr);
+    AddItem(view, I::PeripheralsUsage, "Peripherals Usage", nullptr);
+    AddItem(view, I::ResourceMeter, "Resource Meter", "Ctrl+R");
+    AddItem(view, I::MemoryMap, "Memory Map", nullptr);
+    view->addSeparator();
+    AddItem(view, I::BeansOverview, "Installed Beans Overview", nullptr);
+    AddItem(view, I::CpuTypesOverview, "CPU Types Overview", nullptr);
+    AddItem(view, I::CpuParametersOverview, "CPU Parameters Overview", nullptr);
+    view->addSeparator();
+    AddItem(view, I::ViewAllSources, "View &All Generated Sources", "Ctrl+D");
+    AddItem(view, I::ViewEventCode, "View/Edit Event && Main Code", nullptr);
+    AddItem(view, I::ViewListOfMethods, "View List Of Methods", nullptr);
+    AddItem(view, I::ViewMapFile, "View MAP File", nullptr);
+    AddItem(view, I::ViewSignalList, "View Signal List", nullptr);
+
+    QMenu* code = addMenu(TMenu::Code, "&Code generation");
+    code->setToolTip(QStringLiteral("Genrate code for application"));
+    AddItem(code, I::GenerateCode, "&Generate Code", "Ctrl+G");
+    // A hidden item in the form; its command is reached by its own key alone.
+    AddItem(code, I::UndoGeneration, "#&Undo Last Code Generation", nullptr)->setVisible(false);
+    AddItem(code, I::FreezeCode, "Freeze Generated Code", nullptr)->setCheckable(true);
+
+    QMenu* tools = addMenu(TMenu::Tools, "&Tools");
+    AddItem(tools, I::Compile, "Compile", "Shift+F9");
+    AddItem(tools, I::Make, "&Make", "F9");
+    AddItem(tools, I::Build, "&Build", "Ctrl+B");
+    AddItem(tools, I::Clean, "&Clean", nullptr);
+    tools->addSeparator();
+
+    QMenu* debug = addMenu(TMenu::Debug, "&Debug");
+    AddItem(debug, I::Run, "Run", "Ctrl+F9");
+    AddItem(debug, I::GoToCursor, "Go To Cursor", "F4");
+    AddItem(debug, I::Stop, "Stop", "Ctrl+F10");
+    AddItem(debug, I::Reset, "Reset", "Ctrl+F2");
+    AddItem(debug, I::StepInto, "Step Into", "F7");
+    AddItem(debug, I::StepOver, "Step Over", "F8");
+    AddItem(debug, I::StepIntoAsm, "Step Into In Assembler", "Shift+F7");
+    AddItem(debug, I::StepOverAsm, "Step Over In Assembler", "Shift+F8");
+    debug->addSeparator();
+    AddItem(debug, I::ToggleBreak, "Toggle Break", "Ctrl+F8");
+    AddItem(debug, I::AddWatch, "Add Watch ...", "Ctrl+F7");
+    AddItem(debug, I::EvaluateModify, "Evaluate/Modify ...", "Ctrl+F4");
+    debug->addSeparator();
+    AddItem(debug, I::ViewDisassembler, "View &Disassembler", nullptr);
+    AddItem(debug, I::ViewBreakpoints, "View &Breakpoints", nullptr);
+    AddItem(debug, I::ViewWatches, "View &Watches", nullptr);
+    AddItem(debug, I::ViewBrowser, "View Brow&ser", nullptr);
+    AddItem(debug, I::ViewMemoryDump, "View Memory D&ump", nullptr);
+    AddItem(debug, I::DebugMemoryMap, "View &Memory Map", nullptr);
+    AddItem(debug, I::ViewRegisters, "View CPU &Registers", nullptr);
+    AddItem(debug, I::ViewIntVectors, "View &Interrupt Vector Table", nullptr);
+    debug->addSeparator();
+    AddItem(debug, I::ReloadCode, "Reload Code", nullptr)
+        ->setToolTip(QStringLiteral("Reload application code in the target system"));
+    AddItem(debug, I::VerifyCode, "Verify Code", nullptr)
+        ->setToolTip(QStringLiteral("Verify application code in the target system"));
+    AddItem(debug, I::StartEndDebug, "Start Debug", "Shift+F10");
+
+    QMenu* options = addMenu(TMenu::Options, "&Options");
+    options->setToolTip(QStringLiteral("Options settings"));
+    AddItem(options, I::EnvironmentOptions, "Environment and Project &Options", nullptr);
+    AddItem(options, I::ApplicationOptions, "Application Options", "Ctrl+F12");
+    AddItem(options, I::BuildOptions, "Build Options", nullptr);
+    options->addSeparator();
+    AddItem(options, I::PaletteEditor, "&Beans Palette Editor", nullptr);
+    AddItem(options, I::ToolsSetup, "&Tools Setup", nullptr);
+    AddItem(options, I::HelpMenuSetup, "&Help Menu Setup", nullptr);
+    AddItem(options, I::UpdateFromPackage, "Update Dadarev Studio from Package ...", nullptr);
+    options->addSeparator();
+    AddItem(options, I::PrinterSetup, "&Printer Setup", nullptr);
+    AddItem(options, I::SaveDesktop, "&Save Desktop", nullptr);
+
+    QMenu* window = addMenu(TMenu::Window, "&Window");
+    AddItem(window, I::NextWindow, "Next", "F6");
+    AddItem(window, I::PreviousWindow, "Previous", "F5");
+    AddItem(window, I::CloseAllWindows, "Close All", nullptr);
+    AddItem(window, I::ArrangeAll, "Arrange All", nullptr);
+    window->addSeparator();
+    AddItem(window, I::SaveUserLayout, "Save User Layout", nullptr);
+    AddItem(window, I::RestoreUserLayout, "Restore User Layout", nullptr);
+    AddItem(window, I::WindowList, "Window List", "Alt+0");
+    window->addSeparator();
+
+    QMenu* help = addMenu(TMenu::Help, "&Help");
+    AddItem(help, I::HelpIndex, "Dadarev Studio Help", "F1");
+    AddItem(help, I::HelpConcepts, "&Concepts", nullptr);
+    AddItem(help, I::HelpBenefits, "&Benefits", nullptr);
+    AddItem(help, I::HelpUserInterface, "&User Interface", nullptr);
+    AddItem(help, I::HelpTutorial, "&Tutorial", nullptr);
+    AddItem(help, I::HelpQuickStart, "Quick Start", nullptr);
+    AddItem(help, I::HelpBeans, "&Dadarev Beans", nullptr);
+    help->addSeparator();
+    AddItem(help, I::PdfSearch, "Search in PDF Documentation of the Target CPU ...", nullptr);
+    QMenu* www = help->addMenu(QStringLiteral("&WWW"));
+    AddItem(www, I::HomePage, "Go to Dadarev Studio Home page", nullptr);
+    AddItem(www, I::WebUpdate, "Check Dadarev Studio Web for updates", nullptr);
+    AddItem(www, I::OnlineSupport, "Dadarev Studio On-line Support", nullptr);
+    help->addSeparator();
+    AddItem(help, I::About, "&About Dadarev Studio && Tip of the Day", nullptr);
+
+    // Hidden and disabled until the About box's code field names it.
+    QMenu* developer = addMenu(TMenu::Developer, "Developer");
+    QMenu* target = developer->addMenu(QStringLiteral("Target CPU"));
+    m_actions[I::TargetCpuSubmenu] = target->menuAction();
+    AddItem(developer, I::TestAllProjects, "Test All Projects", nullptr);
+    developer->menuAction()->setVisible(false);
+    developer->menuAction()->setEnabled(false);
+
+    m_templatesPopup = new QMenu(this);
+    BuildToolBar();
+}
+
+void TKS_MainPanel::BuildToolBar() {
+    using I = TMenuItem;
+    QToolBar* bar = addToolBar(QStringLiteral("Tools"));
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    bar->setMovable(false);
+    const auto button = [&](TMenuItem item, const char* text, const char* hint,
+                            QStyle::StandardPixmap icon) {
+        QAction* action = bar->addAction(style()->standardIcon(icon), QString::fromUtf8(text));
+        action->setToolTip(QString::fromUtf8(hint));
+        connect(action, &QAction::triggered, this,
+                [this, item] { AtEdge([&] { m_menuPresenter->Choose(item); }); });
+        m_actions[item] = action;
+        return action;
+    };
+    const auto same = [&](TMenuItem item, const char* text, const char* hint,
+                          QStyle::StandardPixmap icon) {
+        QAction* action = bar->addAction(style()->standardIcon(icon), QString::fromUtf8(text));
+        action->setToolTip(QString::fromUtf8(hint));
+        connect(action, &QAction::triggered, m_actions.at(item), &QAction::trigger);
+    };
+    same(I::OpenProject, "Open", "Open existing project from disk", QStyle::SP_DialogOpenButton);
+    same(I::SaveProject, "Save", "Save current project", QStyle::SP_DialogSaveButton);
+    bar->addSeparator();
+    button(I::GenerateButton, "Generate", "Generate code", QStyle::SP_MediaPlay);
+    button(I::CheckButton, "Check!", "Check!", QStyle::SP_DialogApplyButton);
+    button(I::MakeButton, "Make", "Make the project (Run internal make)", QStyle::SP_BrowserReload);
+    bar->addSeparator();
+    same(I::ProjectPanel, "Project", "View project panel", QStyle::SP_DirIcon);
+    same(I::TargetCpuPackage, "CPU", "View target CPU", QStyle::SP_ComputerIcon);
+    same(I::CpuStructure, "Structure", "View target CPU structure",
+         QStyle::SP_FileDialogDetailedView);
+    same(I::ErrorWindow, "Errors", "View errors", QStyle::SP_MessageBoxWarning);
+    same(I::ResourceMeter, "Resources", "View resource meter", QStyle::SP_DriveHDIcon);
+    same(I::ViewAllSources, "Sources", "View all generated sources", QStyle::SP_FileIcon);
+    same(I::ViewEventCode, "Events", "View/edit event code and main module",
+         QStyle::SP_FileDialogContentsView);
+    bar->addAction(m_actions.at(I::Exit));
+}
+
+void TKS_MainPanel::ConnectMenu(IMainMenuServices& services, IBuildServices& build,
+                                IFileWindowCommands& files) {
+    m_menuPresenter = std::make_unique<TMainMenuPresenter>(static_cast<IMainMenuView&>(*this),
+                                                           services, build, files);
+    AtEdge([this] { m_menuPresenter->RebuildToolsMenu(); });
+}
+
+QAction* TKS_MainPanel::Action(TMenuItem item) const {
+    const auto it = m_actions.find(item);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+QMenu* TKS_MainPanel::Menu(TMenu menu) const {
+    const auto it = m_menus.find(menu);
+    return it == m_menus.end() ? nullptr : it->second;
+}
+
+void TKS_MainPanel::SetEnabled(TMenuItem item, bool enabled) {
+    if (QAction* action = Action(item)) {
+        action->setEnabled(enabled);
+    }
+}
+
+void TKS_MainPanel::SetChecked(TMenuItem item, bool checked) {
+    if (QAction* action = Action(item)) {
+        action->setChecked(checked);
+    }
+}
+
+void TKS_MainPanel::SetCaption(TMenuItem item, std::string_view caption) {
+    if (QAction* action = Action(item)) {
+        action->setText(ToQString(caption));
+    }
+}
+
+void TKS_MainPanel::ShowWindowItems(const std::vector<std::string>& captions) {
+    QMenu* window = Menu(TMenu::Window);
+    for (QAction* action : m_windowItems) {
+        window->removeAction(action);
+        action->deleteLater();
+    }
+    m_windowItems.clear();
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        QAction* action = window->addAction(ToQString(captions[i]));
+        const int index = static_cast<int>(i);
+        connect(action, &QAction::triggered, this,
+                [this, index] { AtEdge([&] { m_menuPresenter->ChooseWindow(index); }); });
+        m_windowItems.push_back(action);
+    }
+}
+
+void TKS_MainPanel::ShowToolItems(const std::vector<TToolMenuItem>& items) {
+    QMenu* tools = Menu(TMenu::Tools);
+    for (QAction* action : m_toolItems) {
+        tools->removeAction(action);
+        action->deleteLater();
+    }
+    m_toolItems.clear();
+    for (const TToolMenuItem& item : items) {
+        QAction* action = tools->addAction(ToQString(item.caption));
+        action->setShortcut(QKeySequence(ToQString(item.shortcut)));
+        const std::string caption = item.caption;
+        connect(action, &QAction::triggered, this,
+                [this, caption] { AtEdge([&] { m_menuPresenter->ChooseTool(caption); }); });
+        m_toolItems.push_back(action);
+    }
+}
+
+void TKS_MainPanel::ShowTemplatesPopup(std::string_view defaultHint,
+                                       const std::vector<TTemplateMenuItem>& items) {
+    m_templatesPopup->clear();
+    const auto add = [this](const QString& caption, const std::string& hint) {
+        QAction* action = m_templatesPopup->addAction(caption);
+        action->setToolTip(ToQString(hint));
+        connect(action, &QAction::triggered, this,
+                [this, hint] { AtEdge([&] { m_menuPresenter->TemplateItem(hint); }); });
+    };
+    add(QStringLiteral("Default"), std::string(defaultHint));
+    for (const TTemplateMenuItem& item : items) {
+        if (item.caption == "-") {
+            m_templatesPopup->addSeparator();
+            continue;
+        }
+        add(ToQString(item.caption), item.hint);
+    }
+    m_templatesPopup->popup(mapToGlobal(rect().bottomLeft()));
+}
+
+std::string TKS_MainPanel::RunAboutDialog() {
+    return runAboutDialog ? runAboutDialog() : std::string();
+}
+
+std::optional<int> TKS_MainPanel::ChooseFromList(std::string_view title,
+                                                 const std::vector<std::string>& items) {
+    QStringList entries;
+    for (const std::string& item : items) {
+        entries << ToQString(item);
+    }
+    bool chosen = false;
+    const QString choice =
+        QInputDialog::getItem(this, ToQString(title), QString(), entries, 0, false, &chosen);
+    if (!chosen) {
+        return std::nullopt;
+    }
+    return static_cast<int>(entries.indexOf(choice));
+}
+
+std::vector<std::string> TKS_MainPanel::MenuCaptions() const {
+    std::vector<std::string> captions;
+    for (QAction* action : menuBar()->actions()) {
+        captions.push_back(FromQString(action->text()));
+    }
+    return captions;
+}
+
+void TKS_MainPanel::RevealMenu(int index) {
+    const QList<QAction*> actions = menuBar()->actions();
+    if (index < 0 || index >= actions.size()) {
+        return;
+    }
+    actions[index]->setEnabled(true);
+    actions[index]->setVisible(true);
+}
+
+void TKS_MainPanel::UpdateFreezeState() {
+    m_menuPresenter->UpdateFreezeDisplay(m_presenter.Services().CodeFrozen());
 }
 
 void TKS_MainPanel::AddToolWindow(QWidget* window) {
@@ -383,7 +687,7 @@ void TKS_MainPanel::PaletteBeanClicked(const std::string& caption) {
         delete m_templatesMenu;
         m_templatesMenu = new QMenu(this);
         for (const TTemplateMenuItem& item : click.menu) {
-            if (item.separator) {
+            if (item.caption == "-") {
                 m_templatesMenu->addSeparator();
                 continue;
             }

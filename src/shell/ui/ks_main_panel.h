@@ -5,6 +5,8 @@
 // logic is TMainPanelPresenter's; created first by the program's entry and owned by it.
 
 #include "shell/bean_images.h"
+#include "shell/main_menu_presenter.h"
+#include "shell/main_menu_stand_ins.h"
 #include "shell/main_panel_presenter.h"
 #include "shell/project_file_commands.h"
 #include "shell/ui/desktop_opener.h"
@@ -19,15 +21,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QAction;
 class QCloseEvent;
+class QMenu;
 class QEvent;
 class QHideEvent;
-class QMenu;
 class QShowEvent;
 class QTabWidget;
 class QTimer;
@@ -52,7 +56,8 @@ class TKS_MainPanel final : public QMainWindow,
                             public IShell,
                             public IUpdateRunShell,
                             private IMainPanelView,
-                            private IProjectFileView {
+                            private IProjectFileView,
+                            private IMainMenuView {
     Q_OBJECT
 
 public:
@@ -62,6 +67,16 @@ public:
     TKS_MainPanel& operator=(const TKS_MainPanel&) = delete;
 
     [[nodiscard]] TMainPanelPresenter& Presenter() { return m_presenter; }
+    [[nodiscard]] TMainMenuPresenter& MenuPresenter() { return *m_menuPresenter; }
+    // The model behind the menu commands (not owned; they outlive the window); until then the
+    // commands do nothing.
+    void ConnectMenu(IMainMenuServices& services, IBuildServices& build,
+                     IFileWindowCommands& files);
+    // The QAction of a menu or tool-bar item; the top-level menu of a menu.
+    [[nodiscard]] QAction* Action(TMenuItem item) const;
+    [[nodiscard]] QMenu* Menu(TMenu menu) const;
+    // The About box, modal, answering its code field; a stand-in until the About box exists.
+    std::function<std::string()> runAboutDialog;
     // Not owned; nullptr: no wait window.
     void SetWaitWindow(IWaitWindow* waitWindow) { m_waitWindow = waitWindow; }
     // The windows the busy state disables besides the main window.
@@ -103,7 +118,7 @@ public:
     void UpdateCaption() override;
     void DefineLanguageSymbols() override;
     void RefreshEditCommands() override { m_presenter.RefreshEditCommands(); }
-    void UpdateFreezeState() override {}
+    void UpdateFreezeState() override;
     void PostCommand(TShellCommand command) override;
     [[nodiscard]] TScreenRect WorkArea() const override;
     [[nodiscard]] TScreenRect MainWindowRect() const override;
@@ -119,8 +134,19 @@ public:
         return m_images.GetBeanImageName(index);
     }
     void EndBusy() override { m_presenter.EndBusy(false); }
-    void ProjectOpened(TProject*) override {}
-    void RemoveProject(TProject*) override {}
+    void ProjectOpened(TProject* project) override {
+        if (onProjectOpened) {
+            onProjectOpened(project);
+        }
+    }
+    void RemoveProject(TProject* project) override {
+        if (onRemoveProject) {
+            onRemoveProject(project);
+        }
+    }
+    // The application object's announcements of loaded and released projects.
+    std::function<void(TProject*)> onProjectOpened;
+    std::function<void(TProject*)> onRemoveProject;
     void ShowHelpTopic(std::string_view name) override;
     void BuildHelpPage(std::string_view file, std::string_view suffix) override;
     void BuildQuickHelpPage(std::string_view file, std::string_view kindWord,
@@ -185,8 +211,24 @@ private:
     void ErrorWindowToFront() override;
     void ClearToolMessages() override;
 
+    // IMainMenuView
+    void SetEnabled(TMenuItem item, bool enabled) override;
+    void SetChecked(TMenuItem item, bool checked) override;
+    void SetCaption(TMenuItem item, std::string_view caption) override;
+    void ShowWindowItems(const std::vector<std::string>& captions) override;
+    void ShowToolItems(const std::vector<TToolMenuItem>& items) override;
+    void ShowTemplatesPopup(std::string_view defaultHint,
+                            const std::vector<TTemplateMenuItem>& items) override;
+    std::string RunAboutDialog() override;
+    std::optional<int> ChooseFromList(std::string_view title,
+                                      const std::vector<std::string>& items) override;
+    [[nodiscard]] std::vector<std::string> MenuCaptions() const override;
+    void RevealMenu(int index) override;
+
     void BuildMenus();
-    void BuildFileMenu();
+    void BuildEditMenu(QMenu* edit);
+    void BuildToolBar();
+    QAction* AddItem(QMenu* menu, TMenuItem item, const char* caption, const char* shortcut);
     void RunIdleStep();
 
     TImageList m_toolImageList{16};
@@ -209,6 +251,16 @@ private:
     std::vector<QWidget*> m_toolWindows;
     TDesktopOpener m_opener;
     std::unique_ptr<THelpPages> m_helpPages;
+    TNullMainMenuServices m_nullMenuServices;
+    TNullBuildServices m_nullBuild;
+    TNullFileWindowCommands m_nullFiles;
+    std::unique_ptr<TMainMenuPresenter> m_menuPresenter;
+    std::map<TMenuItem, QAction*> m_actions;
+    std::map<TMenu, QMenu*> m_menus;
+    // The items the Tools and Window menus add after their separators.
+    std::vector<QAction*> m_toolItems;
+    std::vector<QAction*> m_windowItems;
+    QMenu* m_templatesPopup = nullptr;
     struct TEditActions {
         QAction* undo = nullptr;
         QAction* redo = nullptr;

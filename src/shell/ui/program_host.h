@@ -16,6 +16,7 @@
 #include "shell/ui/html_hint_window.h"
 #include "shell/ui/ks_main_panel.h"
 #include "shell/ui/procent_win.h"
+#include "shell/ui/program_automation.h"
 #include "shell/ui/wait_window.h"
 
 #include "codegen/generation_driver.h"
@@ -143,6 +144,8 @@ public:
         m_makeInspectorWindow = std::move(maker);
     }
     [[nodiscard]] QWidget* InspectorWin() const { return m_inspectorWin.get(); }
+    // Null before the main window's creation and after its release.
+    [[nodiscard]] TProgramAutomation* Automation() const { return m_automation.get(); }
 
     TProgramHost(std::vector<std::string> parameters, const TDataRootInputs& roots,
                  TErrorWindowMaker makeErrorWindow, TProjectPanelMaker makeProjectPanel = {})
@@ -238,6 +241,17 @@ public:
         }
         m_mainPanel->paletteProject = [this]() -> TProject* { return m_services.CurrentProject(); };
         m_mainPanel->FillPalette();
+        // The menu's services, the application object and the plug-ins.
+        m_automation = std::make_unique<TProgramAutomation>(
+            m_services, *m_mainPanel, [this] { return m_errorWin != nullptr; },
+            [this] { return m_waitWindow ? &m_waitWindow->Presenter() : nullptr; });
+        m_automation->SetBuildOptions([this] {
+            const TShellOptions& options = m_services.Options();
+            return TBuildOptions{options.CodesignBeforeMakeBuildIfNeeded,
+                                 options.BuildAlwaysCausesCodesign,
+                                 options.AutoStartDebugAfterMakeBuild, false};
+        });
+        m_automation->StartPlugins();
         QObject::connect(&m_termination, &TTerminationSignal::Requested, m_mainPanel.get(),
                          &QWidget::close);
         Listen();
@@ -287,6 +301,7 @@ public:
             return;
         }
         m_server.reset();
+        m_automation.reset();
         m_modelWindows.reset();
         SetPopupIconSource({});
         SetExternalEditors(nullptr);
@@ -456,6 +471,7 @@ private:
     std::unique_ptr<TKS_MainPanel> m_mainPanel;
     std::unique_ptr<TModelWindows> m_modelWindows;
     std::unique_ptr<THelpCommands> m_helpCommands;
+    std::unique_ptr<TProgramAutomation> m_automation;
     std::unique_ptr<TWaitWindow> m_waitWindow;
     std::unique_ptr<QWidget> m_errorWin;
     std::shared_ptr<void> m_projectPanel;

@@ -3,6 +3,7 @@
 #include "projectui/project_tree_fixture.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -144,6 +145,35 @@ TEST_F(PaletteButtons, AddTheBeanOrOfferItsTemplatesAndWaitWhileBusy) {
     panel.TemplatesMenu()->actions().front()->trigger();
     panel.TemplatesMenu()->close();
     EXPECT_EQ(project.GetBeanCount(), before + 2);
+}
+
+TEST(KS_MainPanel, MenusCarryTheirItemsAndTheAboutCodeRevealsTheDeveloperMenu) {
+    TNullServices services;
+    TKS_MainPanel panel(services);
+    panel.show();
+    std::vector<std::string> captions;
+    for (QAction* action : panel.menuBar()->actions()) {
+        captions.push_back(action->text().toStdString());
+    }
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{"&File", "&Edit", "&View", "&Code generation", "&Tools",
+                                        "&Debug", "&Options", "&Window", "&Help", "Developer"}));
+    QAction* developer = panel.Menu(TMenu::Developer)->menuAction();
+    EXPECT_FALSE(developer->isVisible());
+    // Two items of the form carry Ctrl+E; only "File Editor" keeps it, so Qt fires one.
+    EXPECT_EQ(panel.Action(TMenuItem::FileEditor)->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl+E")));
+    EXPECT_TRUE(panel.Action(TMenuItem::ErrorWindow)->shortcut().isEmpty());
+    EXPECT_EQ(panel.Action(TMenuItem::Make)->shortcut(), QKeySequence(QStringLiteral("F9")));
+
+    Q_EMIT panel.Menu(TMenu::Debug)->aboutToShow();
+    EXPECT_EQ(panel.Action(TMenuItem::StartEndDebug)->text().toStdString(), "Start Debug");
+    EXPECT_FALSE(panel.Action(TMenuItem::StartEndDebug)->isEnabled());
+
+    panel.runAboutDialog = [] { return std::string("Developer"); };
+    panel.Action(TMenuItem::About)->trigger();
+    EXPECT_TRUE(developer->isVisible());
+    EXPECT_TRUE(developer->isEnabled());
 }
 
 } // namespace

@@ -1,0 +1,142 @@
+#pragma once
+// The Tools menu's commands without windows: whether Make, Build, Clean and Compile may run, the
+// commands themselves, the configured external tools and the Tools menu's tool items. The model,
+// the debugger, the editor and the tools are reached through IBuildServices; the main window owns
+// one TBuildCommands.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+// One configured external tool as the Tools menu and the commands see it.
+struct TToolEntry {
+    std::string name;
+    std::string menuName;
+    std::string hotKey;
+    bool visible = true;
+    // Some field of the tool names the editor's active file.
+    bool usesActiveFile = false;
+    // The executable before the tool macros are expanded.
+    std::string executable;
+};
+
+// An item of the Tools menu after its separator.
+struct TToolMenuItem {
+    std::string caption;
+    std::string shortcut;
+
+    friend bool operator==(const TToolMenuItem&, const TToolMenuItem&) = default;
+};
+
+// The per-user and desktop options the commands read.
+struct TBuildOptions {
+    bool codesignBeforeMakeBuildIfNeeded = true;
+    bool buildAlwaysCausesCodesign = false;
+    bool autoStartDebugAfterMakeBuild = true;
+    bool autosaveBeforeTool = false;
+};
+
+// Who started a Make: the Tools menu item, the tool bar's button or the automatic test of
+// projects (which passes its own menu item, "Test All Projects").
+enum class TMakeSender { MenuItem, ToolButton, AutoTest };
+
+class IBuildServices {
+public:
+    virtual ~IBuildServices();
+    // --- main window ----------------------------------------------------------------------------
+    [[nodiscard]] virtual bool Terminating() const = 0;
+    [[nodiscard]] virtual int BusyLevel() const = 0;
+    virtual void BeginBusy(std::string_view caption) = 0;
+    virtual void EndBusy(bool all) = 0;
+    virtual void LetPendingMessagesThrough() = 0;
+    // The registered name of the active tool window, and bringing one to the front again.
+    [[nodiscard]] virtual std::string ActiveToolWindow() const = 0;
+    virtual void BringWindowToFront(std::string_view name) = 0;
+    virtual void UpdateMemoryMap() = 0;
+    [[nodiscard]] virtual TBuildOptions Options() const = 0;
+    // --- the current project (false: no status record, project or CPU bean) --------------------
+    [[nodiscard]] virtual bool HasProject() const = 0;
+    [[nodiscard]] virtual bool HasCpuBean() const = 0;
+    [[nodiscard]] virtual std::string MakefileName() const = 0;
+    [[nodiscard]] virtual std::string CompilerToolName() const = 0;
+    [[nodiscard]] virtual bool Autodependency() const = 0;
+    [[nodiscard]] virtual bool Frozen() const = 0;
+    [[nodiscard]] virtual bool GenerationFailed() const = 0;
+    [[nodiscard]] virtual bool CodeOutOfDate() const = 0;
+    virtual void SetCodeOutOfDate() = 0;
+    [[nodiscard]] virtual bool GeneratedFilesChanged() = 0;
+    [[nodiscard]] virtual bool BuildPending() const = 0;
+    virtual void SetBuildPending(bool pending) = 0;
+    virtual void SetBuildState(bool built) = 0;
+    [[nodiscard]] virtual bool PrepareGeneration() = 0;
+    [[nodiscard]] virtual bool GenerateCode() = 0;
+    // --- debugger --------------------------------------------------------------------------------
+    [[nodiscard]] virtual bool TargetRunning() const = 0;
+    [[nodiscard]] virtual bool TargetHalted() const = 0;
+    // False when debugging did not end (or start) cleanly.
+    [[nodiscard]] virtual bool DoneDebug() = 0;
+    [[nodiscard]] virtual bool StartDebug() = 0;
+    // --- editor ----------------------------------------------------------------------------------
+    // False when the user cancelled.
+    [[nodiscard]] virtual bool SaveModifiedEditorFiles(std::string_view reason,
+                                                       bool withoutAsking) = 0;
+    // Reloads the files changed on disk without asking.
+    virtual void ReloadEditorFiles() = 0;
+    [[nodiscard]] virtual std::string ActiveEditorFile() const = 0;
+    virtual void SetActiveFileText(std::string_view file) = 0;
+    // --- tools -----------------------------------------------------------------------------------
+    // Nothing when no tool list was read.
+    [[nodiscard]] virtual std::optional<std::vector<TToolEntry>> Tools() const = 0;
+    // The text with the tool macros expanded; nothing when a macro is wrong.
+    [[nodiscard]] virtual std::optional<std::string> ExpandToolMacros(std::string_view text) = 0;
+    [[nodiscard]] virtual bool FileExists(std::string_view path) const = 0;
+    [[nodiscard]] virtual std::string InstallRoot() const = 0;
+    virtual bool ExecuteTool(const TToolEntry& tool, std::string_view fileArgument) = 0;
+    // The build's make on the command line; true when it succeeded.
+    virtual bool RunInternalMake(std::string_view commandLine) = 0;
+};
+
+// A menu caption without its accelerator marks ("&&" stands for one "&").
+[[nodiscard]] std::string WithoutAccelerators(std::string_view caption);
+
+// The tool run for the active editor file.
+inline constexpr std::string_view ExternalTextEditorTool = "External Text Editor";
+// The tool windows Build brings to the front again when one of them was active before.
+inline constexpr std::string_view BeanInspectorWindowName = "Bean Inspector";
+inline constexpr std::string_view TargetCpuWindowName = "Target CPU";
+
+class TBuildCommands final {
+public:
+    explicit TBuildCommands(IBuildServices& services) : m_services(services) {}
+
+    [[nodiscard]] bool CanMake(bool clean) const;
+    [[nodiscard]] bool CanCompile() const;
+    // Runs a configured tool inside a busy level; false when there is none of that name, the
+    // user cancelled the save question or the tool failed.
+    bool RunTool(std::string_view toolName, std::string_view caption);
+    // The items after the Tools menu's separator: the visible tools in list order.
+    [[nodiscard]] std::vector<TToolMenuItem> ToolMenuItems() const;
+
+    void Make(TMakeSender sender);
+    void Build();
+    void Clean();
+    // The Compile item.
+    void Compile();
+    // A tool item of the Tools menu, by its caption.
+    void RunToolItem(std::string_view caption);
+
+private:
+    // Asks before ending a debug run; false when the command is to end.
+    [[nodiscard]] bool EndDebugging(std::string_view question);
+    void MakeSteps(TMakeSender sender);
+    void BuildSteps();
+    // The build state, the pending build, the reload and the debug start after a make.
+    void AfterMake(bool built, bool letMessagesThrough);
+
+    IBuildServices& m_services;
+};
+
+} // namespace ds

@@ -1,0 +1,142 @@
+#pragma once
+// The menu and build commands' services on the program's model: the current project of the
+// shell services, the busy state of the main window, the editor and the debugger registered at
+// start-up. Windows and services of later parts (the CPU views, the debugger's commands, the
+// options and tools dialogs, the templates, the help) are not reached yet: their items do
+// nothing.
+
+#include "shell/build_commands.h"
+#include "shell/main_menu_presenter.h"
+
+#include <functional>
+
+namespace ds {
+
+class TMainPanelPresenter;
+class TShellServices;
+class TProjectStd;
+
+class TShellBuildServices final : public IBuildServices {
+public:
+    TShellBuildServices(TShellServices& shell, TMainPanelPresenter& panel)
+        : m_shell(shell), m_panel(panel) {}
+
+    [[nodiscard]] bool Terminating() const override;
+    [[nodiscard]] int BusyLevel() const override;
+    void BeginBusy(std::string_view caption) override;
+    void EndBusy(bool all) override;
+    void LetPendingMessagesThrough() override {}
+    [[nodiscard]] std::string ActiveToolWindow() const override;
+    void BringWindowToFront(std::string_view name) override;
+    void UpdateMemoryMap() override {}
+    [[nodiscard]] TBuildOptions Options() const override {
+        return onOptions ? onOptions() : TBuildOptions{};
+    }
+    [[nodiscard]] bool HasProject() const override;
+    [[nodiscard]] bool HasCpuBean() const override;
+    [[nodiscard]] std::string MakefileName() const override;
+    [[nodiscard]] std::string CompilerToolName() const override { return {}; }
+    [[nodiscard]] bool Autodependency() const override;
+    [[nodiscard]] bool Frozen() const override;
+    [[nodiscard]] bool GenerationFailed() const override;
+    [[nodiscard]] bool CodeOutOfDate() const override;
+    void SetCodeOutOfDate() override;
+    [[nodiscard]] bool GeneratedFilesChanged() override { return false; }
+    [[nodiscard]] bool BuildPending() const override;
+    void SetBuildPending(bool pending) override;
+    void SetBuildState(bool built) override;
+    [[nodiscard]] bool PrepareGeneration() override;
+    [[nodiscard]] bool GenerateCode() override;
+    [[nodiscard]] bool TargetRunning() const override;
+    [[nodiscard]] bool TargetHalted() const override;
+    [[nodiscard]] bool DoneDebug() override;
+    [[nodiscard]] bool StartDebug() override { return false; }
+    [[nodiscard]] bool SaveModifiedEditorFiles(std::string_view reason,
+                                               bool withoutAsking) override;
+    void ReloadEditorFiles() override;
+    [[nodiscard]] std::string ActiveEditorFile() const override;
+    void SetActiveFileText(std::string_view) override {}
+    [[nodiscard]] std::optional<std::vector<TToolEntry>> Tools() const override {
+        return std::nullopt;
+    }
+    [[nodiscard]] std::optional<std::string> ExpandToolMacros(std::string_view text) override {
+        return std::string(text);
+    }
+    [[nodiscard]] bool FileExists(std::string_view path) const override;
+    [[nodiscard]] std::string InstallRoot() const override;
+    bool ExecuteTool(const TToolEntry&, std::string_view) override { return false; }
+    bool RunInternalMake(std::string_view commandLine) override;
+
+    // The per-user settings the commands read; the defaults until set.
+    std::function<TBuildOptions()> onOptions;
+
+private:
+    [[nodiscard]] TProjectStd* Project() const;
+
+    TShellServices& m_shell;
+    TMainPanelPresenter& m_panel;
+};
+
+class TShellMenuServices final : public IMainMenuServices {
+public:
+    TShellMenuServices(TShellServices& shell, TShellBuildServices& build)
+        : m_shell(shell), m_build(build) {}
+
+    [[nodiscard]] TMenuFacts Facts() const override;
+    [[nodiscard]] TMenuOptions Options() const override { return {}; }
+    [[nodiscard]] int BusyLevel() const override { return m_build.BusyLevel(); }
+    void Show(TMenuItem item, bool extended) override;
+    [[nodiscard]] bool SaveModifiedEditorFiles(std::string_view reason,
+                                               bool withoutAsking) override {
+        return m_build.SaveModifiedEditorFiles(reason, withoutAsking);
+    }
+    [[nodiscard]] bool PrepareGeneration() override { return m_build.PrepareGeneration(); }
+    void GenerateCode() override { (void)m_build.GenerateCode(); }
+    void ReloadEditorFiles() override { m_build.ReloadEditorFiles(); }
+    void RefreshEditCommands() override;
+    void UndoGeneration() override;
+    void SetFrozen(bool frozen) override;
+    void UpdateFreezeState() override {}
+    void MarkModified() override;
+    void DeleteNonToolMessages() override;
+    [[nodiscard]] TErrorCounts CountMessages() const override;
+    void RecheckAll() override;
+    void ProcessPendingRequests() override;
+    [[nodiscard]] int BeanCount() const override;
+    void EmptyProject() override {}
+    void ShowWindowsAfterClear() override {}
+    void ProjectChanged(std::string_view) override {}
+    int StartDebug() override { return 1; }
+    int DoneDebug() override { return m_build.DoneDebug() ? 0 : 1; }
+    int DownloadAndVerify() override { return 1; }
+    int DebugReset() override { return 1; }
+    void DebugCommand(TMenuItem) override {}
+    int RunOptionsDialog(bool) override { return 0; }
+    void SyncEventModules() override {}
+    void RebuildToolsMenu() override {}
+    void ListTemplates(std::string_view, std::vector<TBeanTemplate>&,
+                       std::vector<TBeanTemplate>&) override {}
+    bool AddBean(std::string_view name, bool autoConnect) override;
+    void ChooseMissingSharedBeans() override {}
+    [[nodiscard]] std::vector<std::string> PdfManuals(std::string_view) override { return {}; }
+    [[nodiscard]] std::string CpuName() const override { return {}; }
+    [[nodiscard]] std::vector<TPdfPeripheral> PdfPeripheralCandidates() override { return {}; }
+    [[nodiscard]] bool DataFileExists(std::string_view) override { return false; }
+    [[nodiscard]] std::optional<std::vector<std::string>>
+    ReadInstallFile(std::string_view) override {
+        return std::nullopt;
+    }
+    void OpenManualSearch(const TManualSearch&) override {}
+    void Beep() override {}
+
+    // The windows of the program that a command shows; nothing until set.
+    std::function<void(TMenuItem item, bool extended)> onShow;
+
+private:
+    [[nodiscard]] TProjectStd* Project() const;
+
+    TShellServices& m_shell;
+    TShellBuildServices& m_build;
+};
+
+} // namespace ds
