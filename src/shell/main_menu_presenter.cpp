@@ -29,7 +29,6 @@ bool NotRunning(int state) {
     return state >= DebugStateReset && state <= DebugStateStopped;
 }
 
-
 void AppendCount(std::string& list, int count, std::string_view one, std::string_view many) {
     if (count == 1) {
         list += " 1 " + std::string(one) + ",";

@@ -47,8 +47,8 @@ std::vector<TTemplateMenuItem> TemplatesMenu(const std::string& bean) {
         return list;
     };
     std::vector<TTemplateMenuItem> menu{{"Default", bean}};
-    for (TTemplateMenuItem& item : TemplateMenuItems(templates(listing.others),
-                                                     templates(listing.matching))) {
+    for (TTemplateMenuItem& item :
+         TemplateMenuItems(templates(listing.others), templates(listing.matching))) {
         menu.push_back(std::move(item));
     }
     return menu;
