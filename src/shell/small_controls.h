@@ -87,4 +87,51 @@ private:
     int m_parentWidth = 0;
 };
 
+// The display settings of a JPEG picture control. Each setter that changes a value tells
+// onChange its code: 1 GrayScale, 2 PixelFormat, 3 ProgressiveDisplay, 4 Performance, 5 Scale,
+// 6 Smoothing.
+enum class TJpegPixelFormat : unsigned char { jf24Bit, jf8Bit };
+enum class TJpegPerformance : unsigned char { jpBestQuality, jpBestSpeed };
+enum class TJpegScale : unsigned char { jsFullSize, jsHalf, jsQuarter, jsEighth };
+
+class TJPEGProperties final {
+public:
+    [[nodiscard]] bool GrayScale() const { return m_grayScale; }
+    [[nodiscard]] TJpegPixelFormat PixelFormat() const { return m_pixelFormat; }
+    [[nodiscard]] bool ProgressiveDisplay() const { return m_progressive; }
+    [[nodiscard]] TJpegPerformance Performance() const { return m_performance; }
+    [[nodiscard]] TJpegScale Scale() const { return m_scale; }
+    [[nodiscard]] bool Smoothing() const { return m_smoothing; }
+
+    void SetGrayScale(bool on) { Set(m_grayScale, on, 1); }
+    void SetPixelFormat(TJpegPixelFormat format) { Set(m_pixelFormat, format, 2); }
+    void SetProgressiveDisplay(bool on) { Set(m_progressive, on, 3); }
+    void SetPerformance(TJpegPerformance performance) { Set(m_performance, performance, 4); }
+    void SetScale(TJpegScale scale) { Set(m_scale, scale, 5); }
+    void SetSmoothing(bool on) { Set(m_smoothing, on, 6); }
+
+    // The divisor of the picture's width and height for the scale: 1, 2, 4 or 8.
+    [[nodiscard]] int ScaleDivisor() const { return 1 << static_cast<int>(m_scale); }
+
+    std::function<void(unsigned char code)> onChange;
+
+private:
+    template <typename T> void Set(T& field, T value, unsigned char code) {
+        if (field == value) {
+            return;
+        }
+        field = value;
+        if (onChange) {
+            onChange(code);
+        }
+    }
+
+    bool m_grayScale = false;
+    TJpegPixelFormat m_pixelFormat = TJpegPixelFormat::jf24Bit;
+    bool m_progressive = false;
+    TJpegPerformance m_performance = TJpegPerformance::jpBestQuality;
+    TJpegScale m_scale = TJpegScale::jsFullSize;
+    bool m_smoothing = true;
+};
+
 } // namespace ds
