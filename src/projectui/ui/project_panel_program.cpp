@@ -3,7 +3,9 @@
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_tree_widget.h"
 
+#include "environment/ui/configurations_editor.h"
 #include "project/i_project_windows.h"
+#include "project/project_std.h"
 #include "shell/shell_services.h"
 #include "shell/ui/ks_main_panel.h"
 
@@ -67,6 +69,10 @@ std::shared_ptr<void> MakeProgramProjectPanel(TShellServices& services, QWidget*
         raw->Bind(project);
     };
     return panel;
+}
+
+void TProjectPanelProgram::EditConfigurations(TProjectStd& project) {
+    ds::EditConfigurations(&project, m_panel.get());
 }
 
 } // namespace ds

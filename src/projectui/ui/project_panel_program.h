@@ -33,6 +33,7 @@ public:
 
 private:
     void OpenProjectFile(std::string_view fileName) override;
+    void EditConfigurations(TProjectStd& project) override;
 
     TOpenFile m_openFile;
     TQtTextClipboard m_clipboard;

@@ -76,12 +76,18 @@ public:
     void PaletteBeanClicked(const std::string& caption);
     // The templates menu opened last (nullptr before the first).
     [[nodiscard]] QMenu* TemplatesMenu() const { return m_templatesMenu; }
+    // The Options window on a project (sheet 1: the project tab); nothing until one is set.
+    std::function<void(TProject* project, int sheet)> showOptions;
 
     // IShell
     void ActivateProject(TProject* project) override;
     void GenerateCode() override {}
     [[nodiscard]] bool SaveProjectAs(TProject*) override { return false; }
-    void ShowProjectOptions(TProject*) override {}
+    void ShowProjectOptions(TProject* project) override {
+        if (showOptions) {
+            showOptions(project, 1);
+        }
+    }
     void UpdateCaption() override {}
     void DefineLanguageSymbols() override;
     void RefreshEditCommands() override { m_presenter.RefreshEditCommands(); }

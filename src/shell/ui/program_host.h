@@ -13,6 +13,7 @@
 #include "shell/shell_services.h"
 #include "shell/ui/check_list_dlg.h"
 #include "shell/ui/ks_main_panel.h"
+#include "shell/ui/option_windows.h"
 #include "shell/ui/procent_win.h"
 #include "shell/ui/wait_window.h"
 
@@ -28,6 +29,7 @@
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/message_dlg.h"
+#include "foundation/ui/qt_text.h"
 #include "foundation/user_colors.h"
 #include "items/glbl_item.h"
 #include "items/i_shell.h"
@@ -43,9 +45,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -125,6 +129,8 @@ public:
     [[nodiscard]] TWaitWindow* WaitWindow() const { return m_waitWindow.get(); }
     [[nodiscard]] TShellServices& Services() { return m_services; }
     [[nodiscard]] TModelWindows* ModelWindows() const { return m_modelWindows.get(); }
+    // The option dialogs and the user's Help menu entries; null without a main window.
+    [[nodiscard]] TOptionWindows* OptionWindows() const { return m_optionWindows.get(); }
 
     TProgramHost(std::vector<std::string> parameters, const TDataRootInputs& roots,
                  TErrorWindowMaker makeErrorWindow, TProjectPanelMaker makeProjectPanel = {})
@@ -191,6 +197,10 @@ public:
         }
         m_mainPanel->paletteProject = [this]() -> TProject* { return m_services.CurrentProject(); };
         m_mainPanel->FillPalette();
+        m_optionWindows = std::make_unique<TOptionWindows>(
+            *m_mainPanel, m_options, [](const std::string& document) {
+                QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(document)));
+            });
         QObject::connect(&m_termination, &TTerminationSignal::Requested, m_mainPanel.get(),
                          &QWidget::close);
         Listen();
@@ -234,6 +244,7 @@ public:
             return;
         }
         m_server.reset();
+        m_optionWindows.reset();
         m_modelWindows.reset();
         SetCheckListDialog(nullptr);
         m_services.SetUpdateRunShell(nullptr);
@@ -338,6 +349,7 @@ private:
     TOpenHistory m_history;
     TLastDirectories m_lastDirs;
     std::unique_ptr<TKS_MainPanel> m_mainPanel;
+    std::unique_ptr<TOptionWindows> m_optionWindows;
     std::unique_ptr<TModelWindows> m_modelWindows;
     std::unique_ptr<TWaitWindow> m_waitWindow;
     std::unique_ptr<QWidget> m_errorWin;
