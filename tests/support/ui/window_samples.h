@@ -2,13 +2,18 @@
 // The first windows with sample content, for the window gallery of scripts/screenshots.sh and
 // for a test that each of them builds and shows. Each sample owns what its window refers to.
 
+#include "environment/env_config.h"
+#include "environment/ui/help_menu_qt.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/color_dlg.h"
 #include "foundation/ui/message_dlg.h"
 #include "platform/clock.h"
+#include "project/project_std.h"
 #include "projectui/ui/error_win.h"
+#include "shell/settings_files.h"
 #include "shell/ui/check_list_dlg.h"
 #include "shell/ui/image_list.h"
+#include "shell/ui/options_win.h"
 #include "shell/ui/palette_toolbar.h"
 #include "shell/ui/procent_win.h"
 #include "shell/ui/wait_window.h"
@@ -63,6 +68,30 @@ struct TColors {
 struct TPalette {
     TImageList images{24};
 };
+
+struct TOptions {
+    TEnvironmentOptions environment;
+    TShellOptions shell;
+    TStdProjectSettings settings;
+};
+
+// A user Help menu with a submenu and a separator.
+inline THelpMenu SampleHelpMenu() {
+    TMenuItmDsc guide;
+    guide.name = "&Getting started";
+    guide.command = "/usr/share/doc/dadarev-studio/start.pdf";
+    guide.hotKey = 0x4070;
+    TMenuItmDsc separator;
+    separator.type = TMenuItemType::Separator;
+    TMenuItmDsc notes;
+    notes.name = "Release notes";
+    notes.command = "notes.txt";
+    TMenuItmDsc more;
+    more.name = "Manuals";
+    more.type = TMenuItemType::SubMenu;
+    more.submenu = {notes, guide};
+    return {guide, separator, more};
+}
 
 // Shows a child window inside its holder's place: the holder is what the gallery photographs.
 template <typename TData, typename TMake> std::unique_ptr<QWidget> Hold(TMake make) {
@@ -150,6 +179,27 @@ inline std::vector<TWindowSample> WindowSamples() {
                  d.registry.RegisterUserColor("Project Tree - Background", &d.tree);
                  return new TColorDlg(d.registry, parent);
              });
+         }},
+        {"options_window",
+         [] {
+             return Hold<TOptions>([](TOptions& d, QWidget* parent) {
+                 return new TOptionsWin({&d.environment, &d.shell, &d.settings, nullptr, true}, 0,
+                                        parent);
+             });
+         }},
+        {"options_window_project",
+         [] {
+             return Hold<TOptions>([](TOptions& d, QWidget* parent) {
+                 return new TOptionsWin({&d.environment, &d.shell, &d.settings, nullptr, true}, 1,
+                                        parent);
+             });
+         }},
+        {"help_menu_editor",
+         [] {
+             auto editor = std::make_unique<TMenuEditor>(SampleHelpMenu());
+             editor->Tree()->expandAll();
+             editor->Tree()->setCurrentItem(editor->Tree()->ItemAt({2, 1}));
+             return std::unique_ptr<QWidget>(std::move(editor));
          }},
         {"palette",
          [] {
