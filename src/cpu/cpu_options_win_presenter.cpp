@@ -1,5 +1,7 @@
 #include "cpu/cpu_options_win_presenter.h"
 
+#include "cpu/cpu_bean.h"
+#include "cpu/i_debugger_descs.h"
 #include "foundation/message_box.h"
 #include "template/compiler_desc.h"
 
@@ -224,6 +226,72 @@ TCpuAppOptions TCpuOptionsWinPresenter::Result() const {
         result.formats[i] = NumberFormatIndex(Combo(FormatCombos[i]).text);
     }
     return result;
+}
+
+TCpuAppOptions CpuAppOptionsOf(const TCpu& cpu) {
+    TCpuAppOptions options;
+    options.language = cpu.LanguageName();
+    options.compiler = cpu.CompilerName();
+    options.debugger = cpu.DebuggerName();
+    options.ivtType = cpu.IvtType();
+    for (std::size_t i = 0; i < options.formats.size(); ++i) {
+        options.formats[i] = cpu.NumberFormats()[i];
+    }
+    return options;
+}
+
+TCpuOptionsChoices CpuOptionsChoicesOf(const TCpu& cpu, const TCompilerDescriptions& compilers,
+                                       bool frozen) {
+    TCpuOptionsChoices choices;
+    const std::string family = cpu.GetFamily();
+    for (const std::string& description : GetLanguagesForCpuFamily(family, compilers)) {
+        if (const TLanguageDesc* desc = FindLanguageDesc(description)) {
+            choices.languages.push_back(*desc);
+        }
+    }
+    choices.compilersFor = [&compilers, family](std::string_view define) {
+        std::vector<std::string> names;
+        for (const TCompilerDesc* desc : compilers.GetCompilersForTarget(define, family)) {
+            names.push_back(desc->Name);
+        }
+        return names;
+    };
+    choices.findCompiler = [&compilers](std::string_view name) {
+        return compilers.FindCompilerDesc(name);
+    };
+    choices.debuggers = DebuggerDescs().GetDebuggersForTarget(family, cpu.GetVariantName());
+    choices.frozen = frozen;
+    return choices;
+}
+
+bool ApplyCpuAppOptions(TCpu& cpu, const TCpuAppOptions& chosen) {
+    const TCpuAppOptions before = CpuAppOptionsOf(cpu);
+    bool changed = false;
+    if (chosen.formats != before.formats) {
+        std::array<std::uint8_t, 4> formats{};
+        for (std::size_t i = 0; i < formats.size(); ++i) {
+            formats[i] = static_cast<std::uint8_t>(chosen.formats[i]);
+        }
+        cpu.SetNumberFormats(formats);
+        changed = true;
+    }
+    if (chosen.language != before.language) {
+        cpu.SetDestLanguage(chosen.language);
+        changed = true;
+    }
+    if (chosen.compiler != before.compiler) {
+        cpu.SetDestCompiler(chosen.compiler);
+        changed = true;
+    }
+    if (chosen.debugger != before.debugger) {
+        cpu.SetDestDebugger(chosen.debugger);
+        changed = true;
+    }
+    if (chosen.ivtType != before.ivtType) {
+        cpu.SetIvtType(static_cast<std::uint8_t>(chosen.ivtType));
+        changed = true;
+    }
+    return changed;
 }
 
 } // namespace ds

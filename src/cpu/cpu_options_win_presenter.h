@@ -13,6 +13,8 @@
 
 namespace ds {
 
+class TCompilerDescriptions;
+class TCpu;
 struct TCompilerDesc;
 
 // The options as the CPU bean holds them; formats: high level, assembler address, data, bits,
@@ -91,5 +93,14 @@ private:
     std::array<TCpuCombo, 7> m_combos;
     int m_ivtType = 0;
 };
+
+// The options the CPU bean holds.
+[[nodiscard]] TCpuAppOptions CpuAppOptionsOf(const TCpu& cpu);
+// What the installation offers for the CPU's family and variant.
+[[nodiscard]] TCpuOptionsChoices
+CpuOptionsChoicesOf(const TCpu& cpu, const TCompilerDescriptions& compilers, bool frozen);
+// Writes what differs into the CPU bean (the compiler and debugger through their choice, which
+// loads their properties); true when anything changed.
+bool ApplyCpuAppOptions(TCpu& cpu, const TCpuAppOptions& chosen);
 
 } // namespace ds

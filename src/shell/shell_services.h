@@ -77,6 +77,8 @@ public:
     void WriteGlobalValues() override;
     void SetErrorWindowIgnoresEntries(bool ignore) override;
     [[nodiscard]] bool CloseAllProjects() override;
+    // The started model's services; nullptr before the start and after the shutdown.
+    [[nodiscard]] const TModelServices* Model() const { return m_model.get(); }
 
 private:
     void MakeCurrent(std::unique_ptr<TProjectStd> project);

@@ -4,6 +4,7 @@
 #include "projectui/ui/project_tree_widget.h"
 
 #include "environment/ui/configurations_editor.h"
+#include "items/i_shell.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
 #include "shell/shell_services.h"
@@ -73,6 +74,15 @@ std::shared_ptr<void> MakeProgramProjectPanel(TShellServices& services, QWidget*
 
 void TProjectPanelProgram::EditConfigurations(TProjectStd& project) {
     ds::EditConfigurations(&project, m_panel.get());
+}
+
+// The options are those of the project's target CPU; another CPU bean of the project has none
+// the window could apply.
+void TProjectPanelProgram::EditApplicationOptions(TComp& cpu) {
+    TProjectStd* project = m_app.Form().Project();
+    if (project != nullptr && project->TargetCpuBean() == &cpu) {
+        Shell().ShowCpuOptions(project);
+    }
 }
 
 } // namespace ds

@@ -34,6 +34,7 @@ public:
 private:
     void OpenProjectFile(std::string_view fileName) override;
     void EditConfigurations(TProjectStd& project) override;
+    void EditApplicationOptions(TComp& cpu) override;
 
     TOpenFile m_openFile;
     TQtTextClipboard m_clipboard;

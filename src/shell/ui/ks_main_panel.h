@@ -78,6 +78,8 @@ public:
     [[nodiscard]] QMenu* TemplatesMenu() const { return m_templatesMenu; }
     // The Options window on a project (sheet 1: the project tab); nothing until one is set.
     std::function<void(TProject* project, int sheet)> showOptions;
+    // The application options of the project's target CPU; nothing until one is set.
+    std::function<void(TProject* project)> showCpuOptions;
 
     // IShell
     void ActivateProject(TProject* project) override;
@@ -86,6 +88,11 @@ public:
     void ShowProjectOptions(TProject* project) override {
         if (showOptions) {
             showOptions(project, 1);
+        }
+    }
+    void ShowCpuOptions(TProject* project) override {
+        if (showCpuOptions) {
+            showCpuOptions(project);
         }
     }
     void UpdateCaption() override {}

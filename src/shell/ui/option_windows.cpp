@@ -7,6 +7,7 @@
 
 #include "cpu/cpu_bean.h"
 #include "cpu/i_compiler_descs.h"
+#include "cpu/ui/cpu_options_win.h"
 #include "environment/env_config.h"
 #include "environment/ui/help_menu_qt.h"
 #include "project/project.h"
@@ -31,8 +32,9 @@ bool BeanModuleSettingsSupported(const TProject* project) {
     return desc != nullptr && desc->SupportsSmartBeanCodeGen;
 }
 
-TOptionWindows::TOptionWindows(TKS_MainPanel& mainPanel, TShellOptions& options, TOpenDocument open)
-    : m_mainPanel(mainPanel), m_options(options), m_open(std::move(open)),
+TOptionWindows::TOptionWindows(TKS_MainPanel& mainPanel, TShellOptions& options, TOpenDocument open,
+                               const TCompilerDescriptions* compilers)
+    : m_mainPanel(mainPanel), m_options(options), m_open(std::move(open)), m_compilers(compilers),
       m_userHelp(LoadHelpMenu()) {
     if (QMenu* help = HelpMenu()) {
         TQtHelpMenu target(help, m_open);
@@ -41,10 +43,16 @@ TOptionWindows::TOptionWindows(TKS_MainPanel& mainPanel, TShellOptions& options,
     m_mainPanel.showOptions = [this](TProject* project, int sheet) {
         (void)RunOptions(project, sheet);
     };
+    m_mainPanel.showCpuOptions = [this](TProject* project) {
+        if (project != nullptr && m_compilers != nullptr) {
+            EditCpuApplicationOptions(*project, *m_compilers, &m_mainPanel);
+        }
+    };
 }
 
 TOptionWindows::~TOptionWindows() {
     m_mainPanel.showOptions = nullptr;
+    m_mainPanel.showCpuOptions = nullptr;
 }
 
 QMenu* TOptionWindows::HelpMenu() const {

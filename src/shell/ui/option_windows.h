@@ -14,6 +14,7 @@ class QWidget;
 
 namespace ds {
 
+class TCompilerDescriptions;
 class TKS_MainPanel;
 class TProject;
 struct TShellOptions;
@@ -27,7 +28,9 @@ public:
 
     // Reads "KS_Help.mnu" into the main window's Help menu and answers the main window's
     // requests for the Options window.
-    TOptionWindows(TKS_MainPanel& mainPanel, TShellOptions& options, TOpenDocument open);
+    // compilers: the installation's compiler descriptions (nullptr: no application options).
+    TOptionWindows(TKS_MainPanel& mainPanel, TShellOptions& options, TOpenDocument open,
+                   const TCompilerDescriptions* compilers = nullptr);
     ~TOptionWindows();
     TOptionWindows(const TOptionWindows&) = delete;
     TOptionWindows& operator=(const TOptionWindows&) = delete;
@@ -45,6 +48,7 @@ private:
     TKS_MainPanel& m_mainPanel;
     TShellOptions& m_options;
     TOpenDocument m_open;
+    const TCompilerDescriptions* m_compilers;
     THelpMenu m_userHelp;
 };
 

@@ -198,9 +198,11 @@ public:
         m_mainPanel->paletteProject = [this]() -> TProject* { return m_services.CurrentProject(); };
         m_mainPanel->FillPalette();
         m_optionWindows = std::make_unique<TOptionWindows>(
-            *m_mainPanel, m_options, [](const std::string& document) {
+            *m_mainPanel, m_options,
+            [](const std::string& document) {
                 QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(document)));
-            });
+            },
+            m_services.Model() != nullptr ? &m_services.Model()->CompilerDescriptions() : nullptr);
         QObject::connect(&m_termination, &TTerminationSignal::Requested, m_mainPanel.get(),
                          &QWidget::close);
         Listen();
