@@ -2,11 +2,13 @@
 // The first windows with sample content, for the window gallery of scripts/screenshots.sh and
 // for a test that each of them builds and shows. Each sample owns what its window refers to.
 
+#include "cpu/ui/cpu_options_win.h"
 #include "environment/env_config.h"
 #include "environment/ui/help_menu_qt.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/color_dlg.h"
 #include "foundation/ui/message_dlg.h"
+#include "foundation/ui/qt_text.h"
 #include "platform/clock.h"
 #include "project/project_std.h"
 #include "projectui/ui/error_win.h"
@@ -18,6 +20,7 @@
 #include "shell/ui/procent_win.h"
 #include "shell/ui/wait_window.h"
 #include "shell/ui/window_list_dlg.h"
+#include "template/compiler_desc.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -67,6 +70,10 @@ struct TColors {
 
 struct TPalette {
     TImageList images{24};
+};
+
+struct TCpuOptions {
+    TCompilerDesc compiler;
 };
 
 struct TOptions {
@@ -192,6 +199,26 @@ inline std::vector<TWindowSample> WindowSamples() {
              return Hold<TOptions>([](TOptions& d, QWidget* parent) {
                  return new TOptionsWin({&d.environment, &d.shell, &d.settings, nullptr, true}, 1,
                                         parent);
+             });
+         }},
+        {"application_options",
+         [] {
+             return Hold<TCpuOptions>([](TCpuOptions& d, QWidget* parent) {
+                 d.compiler.Name = "GNU C for Davez";
+                 d.compiler.HexHighPrefix = d.compiler.HexAsmPrefix = "0x";
+                 TCpuOptionsChoices choices;
+                 choices.languages = {{"C", "ANSIC"}, {"ASM", "Assembler"}};
+                 choices.compilersFor = [&d](std::string_view) {
+                     return std::vector<std::string>{d.compiler.Name};
+                 };
+                 choices.findCompiler = [&d](std::string_view) { return &d.compiler; };
+                 choices.debuggers = {"none", "BDM"};
+                 auto* win =
+                     new TCpuOptionsWin(std::move(choices),
+                                        {"ANSIC", d.compiler.Name, "BDM", 0, {1, 1, 0, 0}}, parent);
+                 win->setWindowTitle(
+                     QString::fromStdString(TCpuOptionsWinPresenter::Caption("Cpu", "Davez")));
+                 return win;
              });
          }},
         {"help_menu_editor",
