@@ -3,6 +3,7 @@
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/sectioned_text.h"
+#include "project/project.h"
 
 #include <exception>
 #include <optional>

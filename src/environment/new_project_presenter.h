@@ -12,7 +12,6 @@ namespace ds {
 
 // The text of the entry that stands for "no template".
 inline constexpr std::string_view EmptyProjectMarker = "./%empty%\\.";
-inline constexpr std::string_view ProjectTemplateFolder = "Config\\KS\\PrjTempl\\";
 
 // One entry of a list: its caption, the text the dialog answers with (a template's file, or an
 // extension), its hint, and for a template its two icon files when both exist.
