@@ -5,6 +5,7 @@
 #include "cpu/ui/cpu_options_win.h"
 #include "environment/env_config.h"
 #include "environment/ui/help_menu_qt.h"
+#include "environment/ui/new_project_dlg.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/color_dlg.h"
 #include "foundation/ui/message_dlg.h"
@@ -22,6 +23,8 @@
 #include "shell/ui/window_list_dlg.h"
 #include "template/compiler_desc.h"
 
+#include <QListWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -220,6 +223,19 @@ inline std::vector<TWindowSample> WindowSamples() {
                      QString::fromStdString(TCpuOptionsWinPresenter::Caption("Cpu", "Davez")));
                  return win;
              });
+         }},
+        {"new_item_dialog",
+         [] {
+             auto dialog = std::make_unique<TNewProjectDlg>(
+                 TNewItemContext{"c", "asm", "h", "ANSIC", true}, false);
+             dialog->Tabs()->setCurrentIndex(2);
+             dialog->List()->setCurrentRow(0);
+             return std::unique_ptr<QWidget>(std::move(dialog));
+         }},
+        {"new_project_template",
+         [] {
+             return std::unique_ptr<QWidget>(std::make_unique<TNewPrjTemplDlg>(
+                 "TimerUart", "Timer and UART", "A timer interrupt and a serial line."));
          }},
         {"help_menu_editor",
          [] {
