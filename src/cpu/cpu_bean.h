@@ -184,10 +184,12 @@ public:
     [[nodiscard]] std::uint16_t RegBase() const { return m_regBase; }
     virtual void SetRegBase(std::uint16_t base) { m_regBase = base; }
     [[nodiscard]] std::uint8_t IvtType() const { return m_ivtType; }
+    void SetIvtType(std::uint8_t type) { m_ivtType = type; }
     // 0 "DEC", 1 "HEX", 2 "BIN" of the high-level, assembler address, data and bits formats.
     [[nodiscard]] const std::array<std::uint8_t, 4>& NumberFormats() const {
         return m_numberFormats;
     }
+    void SetNumberFormats(const std::array<std::uint8_t, 4>& formats) { m_numberFormats = formats; }
     [[nodiscard]] const std::vector<std::string>& UsedResources() const { return m_usedResources; }
     // The same list as the inspector's "Used" page edits it: the devices used outside the beans,
     // sorted without regard to case, each once.

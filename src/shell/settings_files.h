@@ -45,6 +45,18 @@ struct TShellOptions {
     bool SynchrSelBeanInInspAndProjectTree = false;
     // Day number with fraction; 0 when no web update was recorded for the configured address.
     double LastDateOfWebUpdate = 0;
+    // Set in the Options window and kept for the program run; the environment file does not
+    // hold them.
+    bool SelectTemplate = false;
+    bool AutosaveBeforeTool = true;
+    bool AutosaveWithProject = false;
+    std::uint8_t NumberOfBackupCopies = 1;
+    bool ShowSourceLinAfterDbgInit = true;
+    bool AutoStartApplicationCode = false;
+    bool RestoreFilesAfterDebug = true;
+    bool ShowProducerLogo = true;
+    bool CpuBitmapTilled = false;
+    bool DragNDropMethodWithParams = false;
 };
 
 // What the environment file is written from and read against.

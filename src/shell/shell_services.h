@@ -116,6 +116,8 @@ public:
     void WriteGlobalValues() override;
     void SetErrorWindowIgnoresEntries(bool ignore) override;
     [[nodiscard]] bool CloseAllProjects() override;
+    // The started model's services; nullptr before the start and after the shutdown.
+    [[nodiscard]] const TModelServices* Model() const { return m_model.get(); }
 
 private:
     // A desktop's workspace options take effect in the project settings and the current project.

@@ -9,7 +9,9 @@
 #include "projectui/bean_selector_model_host.h"
 #include "projectui/template_dialog_presenter.h"
 
+#include "environment/ui/configurations_editor.h"
 #include "foundation/ui/qt_text.h"
+#include "items/i_shell.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
 #include "shell/i_help_commands.h"
@@ -115,6 +117,19 @@ void TProjectPanelProgram::OpenDocumentExternally(std::string_view fileName) {
 std::shared_ptr<void> MakeProgramProjectPanel(TShellServices& services, QWidget* mainWindow,
                                               std::function<void(const std::string&)> openFile) {
     return std::make_shared<TProjectPanelProgram>(services, mainWindow, std::move(openFile));
+}
+
+void TProjectPanelProgram::EditConfigurations(TProjectStd& project) {
+    ds::EditConfigurations(&project, m_panel.get());
+}
+
+// The options are those of the project's target CPU; another CPU bean of the project has none
+// the window could apply.
+void TProjectPanelProgram::EditApplicationOptions(TComp& cpu) {
+    TProjectStd* project = m_app.Form().Project();
+    if (project != nullptr && project->TargetCpuBean() == &cpu) {
+        Shell().ShowCpuOptions(project);
+    }
 }
 
 } // namespace ds

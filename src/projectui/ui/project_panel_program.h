@@ -50,6 +50,8 @@ private:
     void ShowHelpTopic(std::string_view topic) override;
     void ShowHelpPage(std::string_view page, std::string_view link) override;
     void OpenDocumentExternally(std::string_view fileName) override;
+    void EditConfigurations(TProjectStd& project) override;
+    void EditApplicationOptions(TComp& cpu) override;
 
     TShellServices& m_services;
     TOpenFile m_openFile;

@@ -109,12 +109,25 @@ public:
     std::function<void()> onErrorWindowToFront;
     std::function<void()> onClearToolMessages;
     std::function<void()> onArrangeWindows;
+    // The Options window on a project (sheet 1: the project tab); nothing until one is set.
+    std::function<void(TProject* project, int sheet)> showOptions;
+    // The application options of the project's target CPU; nothing until one is set.
+    std::function<void(TProject* project)> showCpuOptions;
 
     // IShell
     void ActivateProject(TProject* project) override;
     void GenerateCode() override {}
     [[nodiscard]] bool SaveProjectAs(TProject*) override;
-    void ShowProjectOptions(TProject*) override {}
+    void ShowProjectOptions(TProject* project) override {
+        if (showOptions) {
+            showOptions(project, 1);
+        }
+    }
+    void ShowCpuOptions(TProject* project) override {
+        if (showCpuOptions) {
+            showCpuOptions(project);
+        }
+    }
     void UpdateCaption() override;
     void DefineLanguageSymbols() override;
     void RefreshEditCommands() override { m_presenter.RefreshEditCommands(); }

@@ -289,7 +289,7 @@ private:
     bool ExecuteDialog(TAutoTestOptions& options) override {
         if (!m_testDialog) {
             m_testDialog = std::make_unique<TAutoTestPrj>(
-                [this](std::string& folder) {
+                [](std::string& folder) {
                     return Shell().BrowseForFolder(
                         AutoTestFolderPurpose, true, folder,
                         "Select directory, where the projects are located");

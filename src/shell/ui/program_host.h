@@ -15,6 +15,7 @@
 #include "shell/ui/help_commands.h"
 #include "shell/ui/html_hint_window.h"
 #include "shell/ui/ks_main_panel.h"
+#include "shell/ui/option_windows.h"
 #include "shell/ui/procent_win.h"
 #include "shell/ui/program_automation.h"
 #include "shell/ui/wait_window.h"
@@ -32,6 +33,7 @@
 #include "foundation/message_box.h"
 #include "foundation/ui/message_dlg.h"
 #include "foundation/ui/placed_widget.h"
+#include "foundation/ui/qt_text.h"
 #include "foundation/user_colors.h"
 #include "items/glbl_item.h"
 #include "items/i_shell.h"
@@ -49,11 +51,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -138,6 +142,8 @@ public:
     [[nodiscard]] TWaitWindow* WaitWindow() const { return m_waitWindow.get(); }
     [[nodiscard]] TShellServices& Services() { return m_services; }
     [[nodiscard]] TModelWindows* ModelWindows() const { return m_modelWindows.get(); }
+    // The option dialogs and the user's Help menu entries; null without a main window.
+    [[nodiscard]] TOptionWindows* OptionWindows() const { return m_optionWindows.get(); }
 
     // The bean inspector: its maker, set before the windows are created, and the window made.
     void SetInspectorWindowMaker(TInspectorWindowMaker maker) {
@@ -252,6 +258,12 @@ public:
                                  options.AutoStartDebugAfterMakeBuild, false};
         });
         m_automation->StartPlugins();
+        m_optionWindows = std::make_unique<TOptionWindows>(
+            *m_mainPanel, m_services.Options(),
+            [](const std::string& document) {
+                QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(document)));
+            },
+            m_services.Model() != nullptr ? &m_services.Model()->CompilerDescriptions() : nullptr);
         QObject::connect(&m_termination, &TTerminationSignal::Requested, m_mainPanel.get(),
                          &QWidget::close);
         Listen();
@@ -302,6 +314,7 @@ public:
         }
         m_server.reset();
         m_automation.reset();
+        m_optionWindows.reset();
         m_modelWindows.reset();
         SetPopupIconSource({});
         SetExternalEditors(nullptr);
@@ -469,6 +482,7 @@ private:
     TCheckListQuestion m_checkList{m_checkListHost};
     TExternalEditors m_externalEditors;
     std::unique_ptr<TKS_MainPanel> m_mainPanel;
+    std::unique_ptr<TOptionWindows> m_optionWindows;
     std::unique_ptr<TModelWindows> m_modelWindows;
     std::unique_ptr<THelpCommands> m_helpCommands;
     std::unique_ptr<TProgramAutomation> m_automation;

@@ -3,24 +3,34 @@
 // for a test that each of them builds and shows. Each sample owns what its window refers to.
 
 #include "cpu/ui/bean_manager_win.h"
+#include "cpu/ui/cpu_options_win.h"
 #include "environment/catalogue.h"
+#include "environment/env_config.h"
+#include "environment/ui/help_menu_qt.h"
+#include "environment/ui/new_project_dlg.h"
 #include "environment/ui/palette_editor_dlg.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/color_dlg.h"
 #include "foundation/ui/message_dlg.h"
+#include "foundation/ui/qt_text.h"
 #include "platform/clock.h"
+#include "project/project_std.h"
 #include "projectui/bean_selector_fixture.h"
 #include "projectui/ui/bean_selector_win.h"
 #include "projectui/ui/beans_table_wnd.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/template_dlgs.h"
+#include "shell/settings_files.h"
 #include "shell/ui/check_list_dlg.h"
 #include "shell/ui/image_list.h"
+#include "shell/ui/options_win.h"
 #include "shell/ui/palette_toolbar.h"
 #include "shell/ui/procent_win.h"
 #include "shell/ui/wait_window.h"
 #include "shell/ui/window_list_dlg.h"
+#include "template/compiler_desc.h"
 
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -72,6 +82,34 @@ struct TColors {
 struct TPalette {
     TImageList images{24};
 };
+
+struct TCpuOptions {
+    TCompilerDesc compiler;
+};
+
+struct TOptions {
+    TEnvironmentOptions environment;
+    TShellOptions shell;
+    TStdProjectSettings settings;
+};
+
+// A user Help menu with a submenu and a separator.
+inline THelpMenu SampleHelpMenu() {
+    TMenuItmDsc guide;
+    guide.name = "&Getting started";
+    guide.command = "/usr/share/doc/dadarev-studio/start.pdf";
+    guide.hotKey = 0x4070;
+    TMenuItmDsc separator;
+    separator.type = TMenuItemType::Separator;
+    TMenuItmDsc notes;
+    notes.name = "Release notes";
+    notes.command = "notes.txt";
+    TMenuItmDsc more;
+    more.name = "Manuals";
+    more.type = TMenuItemType::SubMenu;
+    more.submenu = {notes, guide};
+    return {guide, separator, more};
+}
 
 // Shows a child window inside its holder's place: the holder is what the gallery photographs.
 template <typename TData, typename TMake> std::unique_ptr<QWidget> Hold(TMake make) {
@@ -255,6 +293,60 @@ inline std::vector<TWindowSample> WindowSamples() {
              win->Presenter().ColumnClick(0);
              win->resize(420, 200);
              return std::unique_ptr<QWidget>(std::move(win));
+         }},
+        {"options_window",
+         [] {
+             return Hold<TOptions>([](TOptions& d, QWidget* parent) {
+                 return new TOptionsWin({&d.environment, &d.shell, &d.settings, nullptr, true}, 0,
+                                        parent);
+             });
+         }},
+        {"options_window_project",
+         [] {
+             return Hold<TOptions>([](TOptions& d, QWidget* parent) {
+                 return new TOptionsWin({&d.environment, &d.shell, &d.settings, nullptr, true}, 1,
+                                        parent);
+             });
+         }},
+        {"application_options",
+         [] {
+             return Hold<TCpuOptions>([](TCpuOptions& d, QWidget* parent) {
+                 d.compiler.Name = "GNU C for Davez";
+                 d.compiler.HexHighPrefix = d.compiler.HexAsmPrefix = "0x";
+                 TCpuOptionsChoices choices;
+                 choices.languages = {{"C", "ANSIC"}, {"ASM", "Assembler"}};
+                 choices.compilersFor = [&d](std::string_view) {
+                     return std::vector<std::string>{d.compiler.Name};
+                 };
+                 choices.findCompiler = [&d](std::string_view) { return &d.compiler; };
+                 choices.debuggers = {"none", "BDM"};
+                 auto* win =
+                     new TCpuOptionsWin(std::move(choices),
+                                        {"ANSIC", d.compiler.Name, "BDM", 0, {1, 1, 0, 0}}, parent);
+                 win->setWindowTitle(
+                     QString::fromStdString(TCpuOptionsWinPresenter::Caption("Cpu", "Davez")));
+                 return win;
+             });
+         }},
+        {"new_item_dialog",
+         [] {
+             auto dialog = std::make_unique<TNewProjectDlg>(
+                 TNewItemContext{"c", "asm", "h", "ANSIC", true}, false);
+             dialog->Tabs()->setCurrentIndex(2);
+             dialog->List()->setCurrentRow(0);
+             return std::unique_ptr<QWidget>(std::move(dialog));
+         }},
+        {"new_project_template",
+         [] {
+             return std::unique_ptr<QWidget>(std::make_unique<TNewPrjTemplDlg>(
+                 "TimerUart", "Timer and UART", "A timer interrupt and a serial line."));
+         }},
+        {"help_menu_editor",
+         [] {
+             auto editor = std::make_unique<TMenuEditor>(SampleHelpMenu());
+             editor->Tree()->expandAll();
+             editor->Tree()->setCurrentItem(editor->Tree()->ItemAt({2, 1}));
+             return std::unique_ptr<QWidget>(std::move(editor));
          }},
         {"palette",
          [] {

@@ -1,0 +1,136 @@
+#include "environment/ui/configurations_editor.h"
+
+#include "foundation/ui/qt_text.h"
+#include "items/i_shell.h"
+#include "items/insp_item.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace ds {
+
+TConfigurationsEditor::TConfigurationsEditor(TProject& project, QWidget* parent)
+    : QDialog(parent), m_presenter(project, *this), m_grid(new QTableWidget(this)) {
+    setWindowTitle(QStringLiteral("Configurations Editor"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->horizontalHeader()->setSectionsMovable(true);
+    m_grid->verticalHeader()->setSectionsMovable(true);
+    m_grid->horizontalHeader()->hide();
+    m_grid->verticalHeader()->hide();
+    m_grid->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
+    auto* usage = new QLabel(ToQString(ConfigurationsUsage));
+    usage->setToolTip(usage->text());
+    usage->setWordWrap(true);
+    layout->addWidget(usage);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                                         QDialogButtonBox::Help);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (m_presenter.Apply()) {
+            accept();
+        } else {
+            reject();
+        }
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this,
+            [] { Shell().ShowHelpTopic(ConfigurationsHelpTopic); });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int column) { m_presenter.DoubleClick(row, column); });
+    // A dragged section is moved in the presenter, which then shows the grid in its new order.
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionMoved, this,
+            [this](int, int from, int to) {
+                const QSignalBlocker block(m_grid->horizontalHeader());
+                m_grid->horizontalHeader()->moveSection(to, from);
+                m_presenter.MoveColumn(from, to);
+            });
+    connect(m_grid->verticalHeader(), &QHeaderView::sectionMoved, this,
+            [this](int, int from, int to) {
+                const QSignalBlocker block(m_grid->verticalHeader());
+                m_grid->verticalHeader()->moveSection(to, from);
+                m_presenter.MoveRow(from, to);
+            });
+    m_presenter.Fill();
+    m_grid->setColumnWidth(0, 128);
+    m_grid->resizeColumnsToContents();
+    m_grid->setColumnWidth(0, m_grid->columnWidth(0) + 15);
+    resize(640, 320);
+}
+
+TConfigurationsEditor::~TConfigurationsEditor() = default;
+
+bool TConfigurationsEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        m_presenter.SpaceKey(m_grid->currentRow(), m_grid->currentColumn());
+        return true;
+    }
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            const QModelIndex index = m_grid->indexAt(mouse->position().toPoint());
+            if (index.isValid()) {
+                m_grid->setCurrentCell(index.row(), index.column());
+                m_presenter.RightClick(index.row(), index.column());
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TConfigurationsEditor::ShowGrid(const std::vector<std::vector<std::string>>& cells) {
+    m_grid->setRowCount(static_cast<int>(cells.size()));
+    m_grid->setColumnCount(cells.empty() ? 0 : static_cast<int>(cells.front().size()));
+    for (std::size_t r = 0; r < cells.size(); ++r) {
+        for (std::size_t c = 0; c < cells[r].size(); ++c) {
+            ShowCell(static_cast<int>(r), static_cast<int>(c), cells[r][c]);
+        }
+    }
+}
+
+void TConfigurationsEditor::ShowCell(int row, int column, std::string_view text) {
+    auto* item = new QTableWidgetItem(ToQString(text));
+    item->setTextAlignment(Qt::AlignCenter);
+    if (row == 0 || column == 0) {
+        item->setBackground(palette().button());
+    }
+    m_grid->setItem(row, column, item);
+}
+
+void TConfigurationsEditor::PopupCpuMenu(const std::vector<std::string>& names, int checked) {
+    delete m_cpuMenu;
+    m_cpuMenu = new QMenu(this);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        QAction* action = m_cpuMenu->addAction(ToQString(names[i]));
+        action->setCheckable(true);
+        action->setChecked(static_cast<int>(i) == checked);
+        connect(action, &QAction::triggered, this,
+                [this, i] { m_presenter.ChooseCpu(static_cast<int>(i)); });
+    }
+    if (popupMenus) {
+        m_cpuMenu->popup(QCursor::pos());
+    }
+}
+
+void EditConfigurations(TProject* project, QWidget* parent) {
+    if (!TConfigurationsEditorPresenter::CanEdit(project)) {
+        WarningBeep();
+        return;
+    }
+    TConfigurationsEditor editor(*project, parent);
+    editor.exec();
+}
+
+} // namespace ds

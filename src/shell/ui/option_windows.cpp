@@ -1,0 +1,83 @@
+#include "shell/ui/option_windows.h"
+
+#include "shell/options_win_presenter.h"
+#include "shell/settings_files.h"
+#include "shell/ui/ks_main_panel.h"
+#include "shell/ui/options_win.h"
+
+#include "cpu/cpu_bean.h"
+#include "cpu/i_compiler_descs.h"
+#include "cpu/ui/cpu_options_win.h"
+#include "environment/env_config.h"
+#include "environment/ui/help_menu_qt.h"
+#include "project/project.h"
+#include "project/project_std.h"
+#include "template/compiler_desc.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <utility>
+
+namespace ds {
+
+bool BeanModuleSettingsSupported(const TProject* project) {
+    const auto* cpu =
+        project != nullptr ? dynamic_cast<const TCpu*>(project->TargetCpuBean()) : nullptr;
+    if (cpu == nullptr) {
+        return true;
+    }
+    const TCompilerDesc* desc = CompilerDescs().Description(cpu->CompilerName());
+    return desc != nullptr && desc->SupportsSmartBeanCodeGen;
+}
+
+TOptionWindows::TOptionWindows(TKS_MainPanel& mainPanel, TShellOptions& options, TOpenDocument open,
+                               const TCompilerDescriptions* compilers)
+    : m_mainPanel(mainPanel), m_options(options), m_open(std::move(open)), m_compilers(compilers),
+      m_userHelp(LoadHelpMenu()) {
+    if (QMenu* help = HelpMenu()) {
+        TQtHelpMenu target(help, m_open);
+        InsertHelpMenuItems(m_userHelp, target, HelpMenuFirstUserIndex);
+    }
+    m_mainPanel.showOptions = [this](TProject* project, int sheet) {
+        (void)RunOptions(project, sheet);
+    };
+    m_mainPanel.showCpuOptions = [this](TProject* project) {
+        if (project != nullptr && m_compilers != nullptr) {
+            EditCpuApplicationOptions(*project, *m_compilers, &m_mainPanel);
+        }
+    };
+}
+
+TOptionWindows::~TOptionWindows() {
+    m_mainPanel.showOptions = nullptr;
+    m_mainPanel.showCpuOptions = nullptr;
+}
+
+QMenu* TOptionWindows::HelpMenu() const {
+    for (QAction* action : m_mainPanel.menuBar()->actions()) {
+        if (action->menu() != nullptr && action->text().remove(QLatin1Char('&')) == "Help") {
+            return action->menu();
+        }
+    }
+    return nullptr;
+}
+
+int TOptionWindows::RunOptions(TProject* project, int sheet) {
+    const TOptionsHomes homes{&Environment().Options, &m_options, &StdProjectSettings(), project,
+                              BeanModuleSettingsSupported(project)};
+    TOptionsWin window(homes, sheet, &m_mainPanel);
+    const int result = window.exec();
+    m_mainPanel.selectTemplate = m_options.SelectTemplate;
+    if (result == OptionsResultGenerate) {
+        m_mainPanel.GenerateCode();
+    }
+    return result;
+}
+
+void TOptionWindows::EditHelpMenu() {
+    (void)ds::EditHelpMenu(m_userHelp, HelpMenu(), m_open, &m_mainPanel);
+}
+
+} // namespace ds

@@ -1,0 +1,103 @@
+#include "shell/ui/options_win.h"
+
+#include "shell/settings_files.h"
+
+#include "environment/env_config.h"
+#include "foundation/ks_sts.h"
+#include "project/project_std.h"
+
+#include "project/project_test_support.h"
+#include "support/recording_responder.h"
+#include "support/test_folder.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+class OptionsWinWidget : public ::testing::Test {
+protected:
+    OptionsWinWidget() {
+        project.Status().ProjectName = "Demo";
+        project.Status().ProjectDir = folder.Path() + "/";
+    }
+    TOptionsHomes Homes() { return {&environment, &shell, &settings, &project, true}; }
+    template <class T> T* Widget(TOptionsWin& win, std::string_view name) {
+        return qobject_cast<T*>(win.ControlWidget(name));
+    }
+
+    test::TProjectEnv env;
+    test::TTestProject project;
+    test::TTestFolder folder;
+    TEnvironmentOptions environment;
+    TShellOptions shell;
+    TStdProjectSettings settings;
+};
+
+TEST_F(OptionsWinWidget, OpensOnTheAskedSheetWithTheOptionsShown) {
+    shell.ShowStartPanel = false;
+    project.Status().CodeDir = "Sources\\";
+    TOptionsWin win(Homes(), 1);
+    EXPECT_EQ(win.windowTitle(), "Options");
+    EXPECT_EQ(win.Sheets()->currentIndex(), 1);
+    EXPECT_EQ(win.Sheets()->tabText(0), "Environment options");
+    EXPECT_FALSE(Widget<QCheckBox>(win, "StartupPanel")->isChecked());
+    EXPECT_EQ(Widget<QLineEdit>(win, "DestEvents")->text(), "Sources\\");
+    EXPECT_FALSE(Widget<QLineEdit>(win, "DestDrivers")->isEnabled());
+    EXPECT_EQ(Widget<QCheckBox>(win, "AutoSaveDesktop")->toolTip(),
+              "Autosave desktop file on saving or closing project.");
+}
+
+TEST_F(OptionsWinWidget, ClicksReachThePresenterAndItsRules) {
+    TOptionsWin win(Homes(), 1);
+    Widget<QCheckBox>(win, "SmartBeanGen")->click();
+    EXPECT_TRUE(Widget<QCheckBox>(win, "GenCHfile")->isChecked());
+    EXPECT_FALSE(Widget<QCheckBox>(win, "GenCHfile")->isEnabled());
+    auto* modes = Widget<QGroupBox>(win, "OverWriteEvent");
+    modes->findChildren<QRadioButton*>().at(0)->click(); // "Do not change"
+    EXPECT_FALSE(Widget<QCheckBox>(win, "GenerateISRs")->isEnabled());
+    EXPECT_EQ(win.Presenter().Control("OverWriteEvent").number, 0);
+    Widget<QSpinBox>(win, "KSprjUndo")->setValue(5);
+    EXPECT_EQ(win.Presenter().Control("KSprjUndo").number, 5);
+}
+
+TEST_F(OptionsWinWidget, OkStaysOpenOnARefusedDirectoryAndClosesWhenStored) {
+    TOptionsWin win(Homes(), 1);
+    win.show();
+    auto* binary = Widget<QLineEdit>(win, "DestBinary");
+    binary->selectAll();
+    QTest::keyClicks(binary, "A\\B");
+    test::TRecordingResponder responder(ModalNo);
+    win.Button("OK")->click();
+    ASSERT_EQ(responder.texts.size(), 1U);
+    EXPECT_EQ(responder.texts[0], "Directory for compiled files can be set only as "
+                                  "subdirectory of the default destination directory");
+    EXPECT_TRUE(win.isVisible());
+    binary->selectAll();
+    QTest::keyClicks(binary, "Bin\\");
+    Widget<QCheckBox>(win, "StartupPanel")->click();
+    win.Button("OK")->click();
+    EXPECT_EQ(win.result(), OptionsResultOk);
+    EXPECT_EQ(project.Status().BinaryDir, "Bin\\");
+    EXPECT_FALSE(shell.ShowStartPanel);
+}
+
+TEST_F(OptionsWinWidget, CancelStoresNothing) {
+    TOptionsWin win(Homes(), 0);
+    Widget<QCheckBox>(win, "StartupPanel")->click();
+    win.Button("Cancel")->click();
+    EXPECT_EQ(win.result(), OptionsResultCancel);
+    EXPECT_TRUE(shell.ShowStartPanel);
+}
+
+} // namespace
+} // namespace ds
