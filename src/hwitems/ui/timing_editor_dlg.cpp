@@ -56,8 +56,10 @@ TTimingEditorDlg::TTimingEditorDlg(QWidget* parent) : QDialog(parent) {
     auto* const percent = new QCheckBox(QStringLiteral("%"), valueGrp);
     m_controls[TTimingControl::PrecInProcent] = percent;
     grid->addWidget(percent, 1, 4);
-    grid->addWidget(new QLabel(QStringLiteral("&Units:"), valueGrp), 0, 5);
+    auto* const unitsLbl = new QLabel(QStringLiteral("&Units:"), valueGrp);
+    grid->addWidget(unitsLbl, 0, 5);
     m_units = new QListWidget(valueGrp);
+    unitsLbl->setBuddy(m_units);
     grid->addWidget(m_units, 0, 6, 3, 1);
     auto* const withValue = new QCheckBox(QStringLiteral("&With value"), valueGrp);
     withValue->setToolTip(QStringLiteral("Recompute value on unit change"));
@@ -81,6 +83,11 @@ TTimingEditorDlg::TTimingEditorDlg(QWidget* parent) : QDialog(parent) {
         grid->addWidget(edit(prescs[i], true), 4, m + 1);
         grid->addWidget(edit(errs[i], true), 5, m + 1);
     }
+    // The labels carry the edits' mnemonics.
+    static_cast<QLabel*>(m_controls[TTimingControl::ReqValueLbl])
+        ->setBuddy(m_controls[TTimingControl::ReqValue]);
+    static_cast<QLabel*>(m_controls[TTimingControl::PrecValueLbl])
+        ->setBuddy(m_controls[TTimingControl::PrecValue]);
     outer->addWidget(valueGrp);
 
     auto* const error = new QLineEdit(this);
