@@ -136,6 +136,7 @@ public:
     void SetIntervalCheck(bool on) { m_intervalCheck = on; }
     // The inspector shows the expert level: the achieved values of every speed mode are listed.
     void SetExpertDisplay(bool on) { m_expertDisplay = on; }
+    [[nodiscard]] bool ExpertDisplay() const { return m_expertDisplay; }
 
     // --- links --------------------------------------------------------------------------------
     [[nodiscard]] TPrphItem* Periphery() const { return m_periphery; }

@@ -35,6 +35,7 @@
 #include "foundation/ui/placed_widget.h"
 #include "foundation/ui/qt_text.h"
 #include "foundation/user_colors.h"
+#include "hwitems/ui/timing_editor_dlg.h"
 #include "items/glbl_item.h"
 #include "items/i_shell.h"
 #include "items/ui/default_value_question_dlg.h"
@@ -107,8 +108,10 @@ public:
         SetSmartBeanAction(&m_smartQuestion.Presenter());
         SetSharedBeanChooserDialog(&m_chooser.Presenter());
         SetDefaultValueQuestion(&m_defaultQuestion.Presenter());
+        SetTimingEditor(&m_timingEditor);
     }
     ~TModelWindows() {
+        SetTimingEditor(nullptr);
         SetDefaultValueQuestion(nullptr);
         SetSharedBeanChooserDialog(nullptr);
         SetSmartBeanAction(nullptr);
@@ -127,6 +130,7 @@ private:
     TSmartBeanGenDlg m_smartQuestion;
     TChooseSharedBeanDlg m_chooser;
     TDefaultValueQuestion m_defaultQuestion;
+    TTimingEditorWindow m_timingEditor;
 };
 // Makes the bean inspector window and registers it as the model's inspector; a window of a
 // higher level as well.

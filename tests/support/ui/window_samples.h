@@ -13,6 +13,7 @@
 #include "foundation/ui/color_dlg.h"
 #include "foundation/ui/message_dlg.h"
 #include "foundation/ui/qt_text.h"
+#include "hwitems/ui/timing_editor_dlg.h"
 #include "platform/clock.h"
 #include "project/project_std.h"
 #include "projectui/bean_selector_fixture.h"
@@ -171,6 +172,13 @@ inline std::unique_ptr<QWidget> SelectorSample(TSelectorMode mode, bool quickHel
 
 struct TTemplateSample {
     TNullBeanTemplateEditor editor;
+};
+
+struct TTimingSample {
+    TTmngItem item{nullptr};
+    TTotalTiming timing;
+    TTimingEditorArgs args;
+    std::unique_ptr<TTimingEditorPresenter> presenter;
 };
 
 } // namespace samples
@@ -428,6 +436,26 @@ inline std::vector<TWindowSample> WindowSamples() {
              PalettePages() = {};
              ResetCatalogue();
              return std::unique_ptr<QWidget>(std::move(dialog));
+         }},
+        {"timing_dialog",
+         [] {
+             return Hold<TTimingSample>([](TTimingSample& d, QWidget* parent) {
+                 d.item.SetUnitTypes(TUnitTypes{TUnitType::unitTIME, TUnitType::unitFREQ});
+                 d.timing.TimingType = static_cast<std::uint8_t>(TTimingType::tmgCOMPACT_PERIOD);
+                 d.timing.RuntimeSetting = TTotalTiming::FromList;
+                 d.timing.InitValue = "10 ms";
+                 d.timing.List = {"20 ms", "50 ms"};
+                 d.args.item = &d.item;
+                 d.args.caption = "Period";
+                 d.args.timing = &d.timing;
+                 d.args.active = {true, true, false};
+                 auto* dlg = new TTimingEditorDlg(parent);
+                 d.presenter =
+                     std::make_unique<TTimingEditorPresenter>(*dlg, d.args, nullptr, true);
+                 d.presenter->Open();
+                 dlg->Bind(*d.presenter);
+                 return dlg;
+             });
          }},
     };
 }

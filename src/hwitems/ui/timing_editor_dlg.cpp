@@ -1,0 +1,292 @@
+#include "hwitems/ui/timing_editor_dlg.h"
+
+#include "foundation/ui/qt_text.h"
+#include "hwitems/hw_item_services.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace ds {
+
+namespace {
+
+QString Tr(const std::string& text) {
+    return ToQString(text);
+}
+
+} // namespace
+
+TTimingEditorDlg::TTimingEditorDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Timing"));
+    auto* const outer = new QVBoxLayout(this);
+
+    auto* const valueGrp = new QGroupBox(QStringLiteral("Value"), this);
+    auto* const grid = new QGridLayout(valueGrp);
+    const auto label = [&](TTimingControl c, const char* text) {
+        auto* const l = new QLabel(QString::fromUtf8(text), valueGrp);
+        m_controls[c] = l;
+        return l;
+    };
+    const auto edit = [&](TTimingControl c, bool readOnly) {
+        auto* const e = new QLineEdit(valueGrp);
+        e->setReadOnly(readOnly);
+        m_controls[c] = e;
+        return e;
+    };
+    m_controls[TTimingControl::ValueGrp] = valueGrp;
+    grid->addWidget(label(TTimingControl::ReqValueLbl, "&Requested baud rate:"), 0, 0);
+    grid->addWidget(edit(TTimingControl::ReqValue, false), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("unit:"), valueGrp), 0, 2);
+    grid->addWidget(edit(TTimingControl::SelUnit, true), 0, 3);
+    grid->addWidget(label(TTimingControl::PrecValueLbl, "&Precision"), 1, 0);
+    grid->addWidget(edit(TTimingControl::PrecValue, false), 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("unit:"), valueGrp), 1, 2);
+    grid->addWidget(edit(TTimingControl::PrecUnit, true), 1, 3);
+    auto* const percent = new QCheckBox(QStringLiteral("%"), valueGrp);
+    m_controls[TTimingControl::PrecInProcent] = percent;
+    grid->addWidget(percent, 1, 4);
+    auto* const unitsLbl = new QLabel(QStringLiteral("&Units:"), valueGrp);
+    grid->addWidget(unitsLbl, 0, 5);
+    m_units = new QListWidget(valueGrp);
+    unitsLbl->setBuddy(m_units);
+    grid->addWidget(m_units, 0, 6, 3, 1);
+    auto* const withValue = new QCheckBox(QStringLiteral("&With value"), valueGrp);
+    withValue->setToolTip(QStringLiteral("Recompute value on unit change"));
+    grid->addWidget(withValue, 3, 6);
+
+    auto* const heads = new QLabel(QStringLiteral("Speed mode: high / low / slow"), valueGrp);
+    m_controls[TTimingControl::SpeedModeHeads] = heads;
+    grid->addWidget(heads, 2, 1, 1, 4);
+    const std::array<TTimingControl, 3> values = {
+        TTimingControl::SetValueH, TTimingControl::SetValueL, TTimingControl::SetValueS};
+    const std::array<TTimingControl, 3> prescs = {
+        TTimingControl::SetPrescH, TTimingControl::SetPrescL, TTimingControl::SetPrescS};
+    const std::array<TTimingControl, 3> errs = {TTimingControl::AdjErrH, TTimingControl::AdjErrL,
+                                                TTimingControl::AdjErrS};
+    grid->addWidget(new QLabel(QStringLiteral("Adjusted value:"), valueGrp), 3, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Prescaler:"), valueGrp), 4, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Error:"), valueGrp), 5, 0);
+    for (int m = 0; m < 3; ++m) {
+        const auto i = static_cast<std::size_t>(m);
+        grid->addWidget(edit(values[i], true), 3, m + 1);
+        grid->addWidget(edit(prescs[i], true), 4, m + 1);
+        grid->addWidget(edit(errs[i], true), 5, m + 1);
+    }
+    // The labels carry the edits' mnemonics.
+    static_cast<QLabel*>(m_controls[TTimingControl::ReqValueLbl])
+        ->setBuddy(m_controls[TTimingControl::ReqValue]);
+    static_cast<QLabel*>(m_controls[TTimingControl::PrecValueLbl])
+        ->setBuddy(m_controls[TTimingControl::PrecValue]);
+    outer->addWidget(valueGrp);
+
+    auto* const error = new QLineEdit(this);
+    error->setReadOnly(true);
+    error->setToolTip(QStringLiteral("Error message"));
+    m_controls[TTimingControl::ErrorMessage] = error;
+    outer->addWidget(error);
+    outer->addWidget(new QLabel(QStringLiteral("Possible settings:"), this));
+    m_settings = new QTextEdit(this);
+    m_settings->setReadOnly(true);
+    outer->addWidget(m_settings);
+
+    auto* const runGrp = new QGroupBox(QStringLiteral("Runtime setting"), this);
+    auto* const runGrid = new QGridLayout(runGrp);
+    auto* const runLabel = new QLabel(QStringLiteral("Runtime setting type:"), runGrp);
+    m_controls[TTimingControl::RunTimeSettingLabel] = runLabel;
+    runGrid->addWidget(runLabel, 0, 0);
+    m_runtime = new QComboBox(runGrp);
+    m_controls[TTimingControl::RunTimeSetting] = m_runtime;
+    runGrid->addWidget(m_runtime, 0, 1);
+    auto* const basicInfo = new QLabel(runGrp);
+    m_controls[TTimingControl::BasicRunTimeSettingInfo] = basicInfo;
+    runGrid->addWidget(basicInfo, 1, 0, 1, 2);
+    m_rows = new QListWidget(runGrp);
+    m_rows->setToolTip(QStringLiteral("Requested time values"));
+    m_controls[TTimingControl::ValueList] = m_rows;
+    runGrid->addWidget(m_rows, 2, 0, 1, 2);
+    auto* const add = new QPushButton(QStringLiteral("&Add"), runGrp);
+    auto* const del = new QPushButton(QStringLiteral("&Delete"), runGrp);
+    m_controls[TTimingControl::AddToListBtn] = add;
+    m_controls[TTimingControl::DelFromListBtn] = del;
+    runGrid->addWidget(add, 3, 0);
+    runGrid->addWidget(del, 3, 1);
+    auto* const intersect = new QCheckBox(QStringLiteral("Intersection of speed modes"), runGrp);
+    intersect->setChecked(true);
+    m_controls[TTimingControl::Intersect] = intersect;
+    runGrid->addWidget(intersect, 4, 0);
+    auto* const over = new QCheckBox(QStringLiteral("Overclocked"), runGrp);
+    over->setEnabled(false);
+    m_controls[TTimingControl::Overclocked] = over;
+    runGrid->addWidget(over, 4, 1);
+    outer->addWidget(runGrp);
+
+    auto* const buttons = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    outer->addWidget(buttons);
+}
+
+TTimingEditorDlg::~TTimingEditorDlg() = default;
+
+void TTimingEditorDlg::Bind(TTimingEditorPresenter& presenter) {
+    m_presenter = &presenter;
+    auto* const req = static_cast<QLineEdit*>(m_controls[TTimingControl::ReqValue]);
+    connect(req, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_presenter->ReqValueChanged(FromQString(text)); });
+    auto* const prec = static_cast<QLineEdit*>(m_controls[TTimingControl::PrecValue]);
+    connect(prec, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_presenter->PrecValueChanged(FromQString(text)); });
+    connect(m_units, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_showing && row >= 0) {
+            m_presenter->UnitClicked(row);
+        }
+    });
+    connect(m_rows, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_showing && row >= 0) {
+            m_presenter->RowSelected(row);
+        }
+    });
+    connect(m_runtime, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_showing) {
+            m_presenter->RuntimeSettingChanged(index);
+        }
+    });
+    connect(static_cast<QPushButton*>(m_controls[TTimingControl::AddToListBtn]),
+            &QPushButton::clicked, this, [this] { m_presenter->AddClicked(); });
+    connect(static_cast<QPushButton*>(m_controls[TTimingControl::DelFromListBtn]),
+            &QPushButton::clicked, this, [this] { m_presenter->DeleteClicked(); });
+}
+
+QWidget* TTimingEditorDlg::Control(TTimingControl control) const {
+    const auto at = m_controls.find(control);
+    return at == m_controls.end() ? nullptr : at->second;
+}
+
+void TTimingEditorDlg::SetCaption(const std::string& caption) {
+    setWindowTitle(Tr(caption));
+}
+
+void TTimingEditorDlg::SetText(TTimingControl control, const std::string& text) {
+    QWidget* const w = Control(control);
+    if (auto* const l = qobject_cast<QLabel*>(w)) {
+        l->setText(Tr(text));
+    } else if (auto* const e = qobject_cast<QLineEdit*>(w)) {
+        if (e->text() != Tr(text)) {
+            e->setText(Tr(text));
+        }
+    } else if (auto* const g = qobject_cast<QGroupBox*>(w)) {
+        g->setTitle(Tr(text));
+    } else if (auto* const c = qobject_cast<QCheckBox*>(w)) {
+        c->setText(Tr(text));
+    }
+}
+
+void TTimingEditorDlg::SetHint(TTimingControl control, const std::string& hint) {
+    if (QWidget* const w = Control(control)) {
+        w->setToolTip(Tr(hint));
+    }
+}
+
+void TTimingEditorDlg::SetVisible(TTimingControl control, bool visible) {
+    if (QWidget* const w = Control(control)) {
+        w->setVisible(visible);
+    }
+}
+
+void TTimingEditorDlg::SetEnabled(TTimingControl control, bool enabled) {
+    if (QWidget* const w = Control(control)) {
+        w->setEnabled(enabled);
+    }
+}
+
+void TTimingEditorDlg::SetChecked(TTimingControl control, bool checked) {
+    if (auto* const c = qobject_cast<QCheckBox*>(Control(control))) {
+        const QSignalBlocker block(c);
+        c->setChecked(checked);
+    }
+}
+
+void TTimingEditorDlg::SetUnits(const std::vector<std::string>& units, int selected) {
+    m_showing = true;
+    m_units->clear();
+    for (const std::string& unit : units) {
+        m_units->addItem(Tr(unit));
+    }
+    m_units->setCurrentRow(selected);
+    m_showing = false;
+}
+
+void TTimingEditorDlg::SetRuntimeItems(const std::vector<std::string>& items, int selected) {
+    m_showing = true;
+    m_runtime->clear();
+    for (const std::string& item : items) {
+        m_runtime->addItem(Tr(item));
+    }
+    m_runtime->setCurrentIndex(selected);
+    m_showing = false;
+}
+
+void TTimingEditorDlg::SetRows(const std::vector<std::string>& rows, int selected) {
+    m_showing = true;
+    m_rows->clear();
+    for (const std::string& row : rows) {
+        m_rows->addItem(Tr(row));
+    }
+    m_rows->setCurrentRow(selected);
+    m_showing = false;
+}
+
+bool TTimingEditorDlg::Ask(const std::string& question) {
+    if (answerQuestion) {
+        return answerQuestion(question);
+    }
+    return QMessageBox::question(this, windowTitle(), Tr(question)) == QMessageBox::Yes;
+}
+
+void TTimingEditorDlg::ShowError(const std::string& message) {
+    if (answerQuestion) {
+        return;
+    }
+    QMessageBox::critical(this, QStringLiteral("Error"), Tr(message));
+}
+
+void TTimingEditorDlg::accept() {
+    if (m_presenter != nullptr && !m_presenter->Ok()) {
+        return;
+    }
+    QDialog::accept();
+}
+
+bool TTimingEditorWindow::ExecuteTimingEditor(const TTimingEditorArgs& args) {
+    if (args.timing == nullptr || args.item == nullptr) {
+        return false;
+    }
+    try {
+        TTimingEditorDlg dlg;
+        TTimingEditorPresenter presenter(dlg, args, GetItemCpu(*args.item),
+                                         args.item->ExpertDisplay());
+        presenter.Open();
+        dlg.Bind(presenter);
+        if (dlg.exec() == QDialog::Accepted) {
+            return true;
+        }
+        presenter.Cancel();
+    } catch (const std::exception&) {
+        // The dialog's own errors end it without a change.
+    }
+    return false;
+}
+
+} // namespace ds

@@ -1,0 +1,70 @@
+#pragma once
+// "Timing": the window of the bean timing dialog. It shows what TTimingEditorPresenter tells it
+// and forwards the user's edits, clicks and OK to it; TTimingEditorWindow opens it for the
+// timing item.
+
+#include "hwitems/timing_editor.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <map>
+
+class QCheckBox;
+class QComboBox;
+class QListWidget;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+
+namespace ds {
+
+class TTimingEditorDlg final : public QDialog, public ITimingEditorView {
+    Q_OBJECT
+
+public:
+    explicit TTimingEditorDlg(QWidget* parent = nullptr);
+    ~TTimingEditorDlg() override;
+
+    // Wires the controls to the presenter; OK closes only when it agrees.
+    void Bind(TTimingEditorPresenter& presenter);
+
+    [[nodiscard]] QWidget* Control(TTimingControl control) const;
+    [[nodiscard]] QListWidget* UnitList() const { return m_units; }
+    [[nodiscard]] QListWidget* ValueList() const { return m_rows; }
+    [[nodiscard]] QComboBox* RuntimeSetting() const { return m_runtime; }
+    [[nodiscard]] QTextEdit* PossibleSettings() const { return m_settings; }
+    // What the user answered to questions, for tests without a screen; unset asks.
+    std::function<bool(const std::string&)> answerQuestion;
+
+    void SetCaption(const std::string& caption) override;
+    void SetText(TTimingControl control, const std::string& text) override;
+    void SetHint(TTimingControl control, const std::string& hint) override;
+    void SetVisible(TTimingControl control, bool visible) override;
+    void SetEnabled(TTimingControl control, bool enabled) override;
+    void SetChecked(TTimingControl control, bool checked) override;
+    void SetUnits(const std::vector<std::string>& units, int selected) override;
+    void SetRuntimeItems(const std::vector<std::string>& items, int selected) override;
+    void SetRows(const std::vector<std::string>& rows, int selected) override;
+    bool Ask(const std::string& question) override;
+    void ShowError(const std::string& message) override;
+
+    void accept() override;
+
+private:
+    std::map<TTimingControl, QWidget*> m_controls;
+    QListWidget* m_units = nullptr;
+    QListWidget* m_rows = nullptr;
+    QComboBox* m_runtime = nullptr;
+    QTextEdit* m_settings = nullptr;
+    TTimingEditorPresenter* m_presenter = nullptr;
+    bool m_showing = false;
+};
+
+// The dialog as the timing item opens it; registered by the program host.
+class TTimingEditorWindow final : public ITimingEditor {
+public:
+    bool ExecuteTimingEditor(const TTimingEditorArgs& args) override;
+};
+
+} // namespace ds
