@@ -88,6 +88,36 @@ std::optional<std::string> IncludedPath(std::string_view line) {
 
 } // namespace
 
+void ForEachIncludedDriver(std::string_view bean, const std::vector<std::string>& dirs,
+                           const std::function<void(std::size_t dirIndex, const std::string& dir,
+                                                    const std::string& file)>& use) {
+    if (dirs.empty()) {
+        return;
+    }
+    const auto lines = DataFiles().LoadDataFile("Drivers\\" + std::string(bean) + ".src");
+    if (!lines) {
+        return;
+    }
+    for (const std::string& line : *lines) {
+        const auto path = IncludedPath(line);
+        if (!path) {
+            continue;
+        }
+        const std::size_t split = path->find_last_of("\\/");
+        const std::string dir = split == std::string::npos ? "" : path->substr(0, split + 1);
+        const auto at = std::find_if(dirs.begin(), dirs.end(),
+                                     [&](const std::string& d) { return SameText(d, dir); });
+        if (at == dirs.end()) {
+            continue;
+        }
+        std::string file = path->substr(dir.size());
+        if (const std::size_t ext = file.find("%DriverExtension"); ext != std::string::npos) {
+            file.replace(ext, 16, "drv");
+        }
+        use(static_cast<std::size_t>(at - dirs.begin()), dir, file);
+    }
+}
+
 struct TAllocListWriter::TCpuList {
     std::string Name;
     IAllocationCpu* Cpu = nullptr;
@@ -677,33 +707,11 @@ std::vector<std::string> ListDriverDirectories() {
 void GatherBeanAllocation(TAllocListWriter& writer, TDriverInfoGatherer& gatherer,
                           std::string_view bean, const std::vector<std::string>& driverDirs) {
     writer.BeginBean(bean);
-    if (driverDirs.empty()) {
-        return;
-    }
-    const auto lines = DataFiles().LoadDataFile("Drivers\\" + std::string(bean) + ".src");
-    if (!lines) {
-        return;
-    }
     TLines info;
-    for (const std::string& line : *lines) {
-        const auto path = IncludedPath(line);
-        if (!path) {
-            continue;
-        }
-        const std::size_t split = path->find_last_of("\\/");
-        const std::string dir = split == std::string::npos ? "" : path->substr(0, split + 1);
-        const bool listed = std::any_of(driverDirs.begin(), driverDirs.end(),
-                                        [&](const std::string& d) { return SameText(d, dir); });
-        if (!listed) {
-            continue;
-        }
-        std::string file = path->substr(dir.size());
-        const std::size_t ext = file.find("%DriverExtension");
-        if (ext != std::string::npos) {
-            file.replace(ext, 16, "drv");
-        }
-        (void)gatherer.GatherDriverInfo(false, bean, dir + file, info);
-    }
+    ForEachIncludedDriver(bean, driverDirs,
+                          [&](std::size_t, const std::string& dir, const std::string& file) {
+                              (void)gatherer.GatherDriverInfo(false, bean, dir + file, info);
+                          });
 }
 
 } // namespace ds

@@ -9,7 +9,9 @@
 #include "environment/driver_info.h"
 #include "project/alloc_entry.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +27,14 @@ class TDriverInfoGatherer;
 inline constexpr std::string_view NoPeripheral = "#~none~#";
 // The kind flags of the writer's Errors window entries (a warning of the driver's group).
 inline constexpr std::uint32_t ReadyEntryFlags = 0x1401;
+
+// Each driver the bean's source "Drivers\BEAN.src" includes ("%include PATH" lines) from one of
+// the folders listed (letter case ignored), in the file's order: the index of the folder in
+// dirs, the folder as the line spells it, and the file name with "%DriverExtension" as "drv".
+// Nothing when the list is empty or the source cannot be read.
+void ForEachIncludedDriver(std::string_view bean, const std::vector<std::string>& dirs,
+                           const std::function<void(std::size_t dirIndex, const std::string& dir,
+                                                    const std::string& file)>& use);
 
 class TAllocListWriter final : public IDriverReadyDirectives {
 public:

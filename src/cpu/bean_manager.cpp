@@ -6,6 +6,7 @@
 #include "environment/env_config.h"
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
+#include "foundation/html_text.h"
 #include "foundation/text_utils.h"
 #include "project/comp.h"
 
@@ -86,30 +87,6 @@ struct TBlock {
         rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::move(text);
     }
 };
-
-std::string HtmlEscaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 std::string TrimTrailingBreaks(std::string text) {
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) {
@@ -433,7 +410,7 @@ std::string BeanGridHtml(const TBeanGrid& grid, std::string_view versionText,
         for (std::size_t c = 0; c < cells.size(); ++c) {
             const bool head = r == 0 || c == 0;
             row += head ? "<th>" : "<td>";
-            row += cells[c].empty() ? "&nbsp;" : HtmlEscaped(cells[c]);
+            row += cells[c].empty() ? "&nbsp;" : EscapeMarkupChars(cells[c], false);
             row += head ? "</th>" : "</td>";
         }
         row += "</tr>";
@@ -450,51 +427,14 @@ std::string BeanGridHtml(const TBeanGrid& grid, std::string_view versionText,
 
 namespace {
 
-std::optional<std::string> IncludeLinePath(std::string_view line) {
-    constexpr std::string_view keyword = "%include";
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos || line.substr(first, keyword.size()) != keyword) {
-        return std::nullopt;
-    }
-    std::string_view rest = line.substr(first + keyword.size());
-    const std::size_t begin = rest.find_first_not_of(" \t");
-    if (begin == std::string_view::npos || begin == 0) {
-        return std::nullopt;
-    }
-    rest = rest.substr(begin);
-    return std::string(rest.substr(0, rest.find_last_not_of(" \t\r") + 1));
-}
-
 void GatherBeanDrivers(TDriverInfoGatherer& gatherer, TBeanInfo& info,
                        const std::vector<std::string>& dirs) {
     info.driverLines.assign(dirs.size(), {});
-    if (dirs.empty()) {
-        return;
-    }
-    const auto lines = DataFiles().LoadDataFile("Drivers\\" + info.name + ".src");
-    if (!lines) {
-        return;
-    }
-    for (const std::string& line : *lines) {
-        const auto path = IncludeLinePath(line);
-        if (!path) {
-            continue;
-        }
-        const std::size_t split = path->find_last_of("\\/");
-        const std::string dir = split == std::string::npos ? "" : path->substr(0, split + 1);
-        const auto at = std::find_if(dirs.begin(), dirs.end(),
-                                     [&](const std::string& d) { return SameText(d, dir); });
-        if (at == dirs.end()) {
-            continue;
-        }
-        std::string file = path->substr(dir.size());
-        if (const std::size_t ext = file.find("%DriverExtension"); ext != std::string::npos) {
-            file.replace(ext, 16, "drv");
-        }
-        (void)gatherer.GatherDriverInfo(
-            info.isCpu, info.name, *at + file,
-            info.driverLines[static_cast<std::size_t>(at - dirs.begin())]);
-    }
+    ForEachIncludedDriver(info.name, dirs,
+                          [&](std::size_t at, const std::string&, const std::string& file) {
+                              (void)gatherer.GatherDriverInfo(
+                                  info.isCpu, info.name, dirs[at] + file, info.driverLines[at]);
+                          });
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
+#include "foundation/html_text.h"
 #include "platform/file_system.h"
 
 #include <algorithm>
@@ -26,29 +27,7 @@ TLines ExtractDerivativesUserLines(const TLines& previous) {
 }
 
 std::string XmlAttributeText(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return EscapeMarkupChars(text, true);
 }
 
 static void AddLine(std::string& text, std::string_view line) {

@@ -189,6 +189,37 @@ std::string HtmlToPlainText(std::string_view text) {
     return HtmlToText(text).text;
 }
 
+std::string EscapeMarkupChars(std::string_view text, bool apostrophes) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            if (apostrophes) {
+                out += "&apos;";
+            } else {
+                out += c;
+            }
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string XmlEscapeText(std::string_view text, bool onlyIfNotHtml) {
     if (onlyIfNotHtml && HtmlToText(text).isHtml) {
         return std::string(text);

@@ -23,6 +23,10 @@ std::string HtmlToPlainText(std::string_view text);
 // onlyIfNotHtml, a text that already is HTML is returned unchanged.
 std::string XmlEscapeText(std::string_view text, bool onlyIfNotHtml);
 
+// Escapes only & < > " (and ' as "&apos;" when apostrophes) as entities, for plain values
+// written into markup: table cells, attribute values.
+std::string EscapeMarkupChars(std::string_view text, bool apostrophes);
+
 // "C:\a\b" gives "C|/a/b".
 std::string PathToUrlPath(std::string_view path);
 

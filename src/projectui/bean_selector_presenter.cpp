@@ -65,6 +65,20 @@ const TCatalogueList& ListOrEmpty(const std::optional<TCatalogueList>& list) {
     return list ? *list : empty;
 }
 
+// The lists the selector shows, in its order: CPUs before beans, each kind's installed types
+// before its templates; with templates preferred, only the templates.
+void AddShownLists(const TCatalogue& catalogue, bool preferTemplates,
+                   const std::function<void(const TCatalogueList&, bool isCpu)>& addList) {
+    if (!preferTemplates) {
+        addList(ListOrEmpty(catalogue.InstalledCpus), true);
+    }
+    addList(ListOrEmpty(catalogue.CpuTemplates), true);
+    if (!preferTemplates) {
+        addList(ListOrEmpty(catalogue.InstalledBeans), false);
+    }
+    addList(ListOrEmpty(catalogue.BeanTemplates), false);
+}
+
 // A "NAME=VALUE" entry of the categories or keywords list, by name (letter case ignored).
 const std::string* FindNamedEntry(const std::optional<std::vector<std::string>>& list,
                                   std::string_view name, std::string& value) {
@@ -568,14 +582,7 @@ void TBeanSelectorPresenter::BuildCategories() {
             }
         }
     };
-    if (!prefer) {
-        addList(ListOrEmpty(catalogue.InstalledCpus), true);
-    }
-    addList(ListOrEmpty(catalogue.CpuTemplates), true);
-    if (!prefer) {
-        addList(ListOrEmpty(catalogue.InstalledBeans), false);
-    }
-    addList(ListOrEmpty(catalogue.BeanTemplates), false);
+    AddShownLists(catalogue, prefer, addList);
     if (!prefer) {
         return;
     }
@@ -630,14 +637,7 @@ void TBeanSelectorPresenter::BuildFlat(TSelectorNode* keywordParent) {
             }
         }
     };
-    if (!prefer) {
-        addList(ListOrEmpty(catalogue.InstalledCpus), true);
-    }
-    addList(ListOrEmpty(catalogue.CpuTemplates), true);
-    if (!prefer) {
-        addList(ListOrEmpty(catalogue.InstalledBeans), false);
-    }
-    addList(ListOrEmpty(catalogue.BeanTemplates), false);
+    AddShownLists(catalogue, prefer, addList);
 }
 
 void TBeanSelectorPresenter::BuildKeywords() {

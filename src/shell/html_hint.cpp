@@ -84,7 +84,7 @@ void THtmlHint::Measure(THintRun& run) {
     run.width = m_metrics.TextWidth(run.font, run.text);
 }
 
-void THtmlHint::NewRun() {
+THintRun THtmlHint::FollowingRun() {
     THintRun run;
     const THintRun& current = Current();
     run.font = current.font;
@@ -92,17 +92,15 @@ void THtmlHint::NewRun() {
     run.superscript = current.superscript;
     run.subscript = current.subscript;
     run.small = current.small;
-    m_lines.back().runs.push_back(std::move(run));
+    return run;
+}
+
+void THtmlHint::NewRun() {
+    m_lines.back().runs.push_back(FollowingRun());
 }
 
 void THtmlHint::NewLine() {
-    THintRun run;
-    const THintRun& current = Current();
-    run.font = current.font;
-    run.savedFont = current.savedFont;
-    run.superscript = current.superscript;
-    run.subscript = current.subscript;
-    run.small = current.small;
+    THintRun run = FollowingRun();
     m_lines.emplace_back();
     m_lines.back().runs.push_back(std::move(run));
 }

@@ -100,6 +100,8 @@ private:
     struct TPass;
     THintRun& Current() { return m_lines.back().runs.back(); }
     void Measure(THintRun& run);
+    // An empty run with the current run's font and its raised, lowered and small state.
+    THintRun FollowingRun();
     void NewRun();
     void NewLine();
     void TextChar(char c);

@@ -2,6 +2,7 @@
 
 #include "environment/catalogue.h"
 #include "environment/env_config.h"
+#include "environment/palette_catalogue.h"
 #include "foundation/data_files.h"
 #include "platform/file_system.h"
 #include "support/recording_responder.h"
@@ -65,31 +66,18 @@ public:
     TPaletteTemplateEdit dialogSaw;
 };
 
+// The palette catalogue with the beans A to D and the template "tmpl".
 class TEditorCatalogue {
 public:
     TEditorCatalogue() {
-        ResetCatalogue();
-        ResetEnvironment();
-        Environment().CpuModelStates.fill(CpuModelNotInstalled);
-        Catalogue().InstalledBeans.emplace();
-        Catalogue().BeanTemplates.emplace();
-        Catalogue().CpuTemplates.emplace();
         for (const char* name : {"A", "B", "C", "D"}) {
-            Add(Catalogue().InstalledBeans, name);
+            test::TPaletteCatalogue::Add(Catalogue().InstalledBeans, name);
         }
-        Add(Catalogue().BeanTemplates, "tmpl");
+        test::TPaletteCatalogue::Add(Catalogue().BeanTemplates, "tmpl");
     }
-    ~TEditorCatalogue() {
-        ResetCatalogue();
-        ResetEnvironment();
-        PalettePages() = {};
-    }
-    TEditorCatalogue(const TEditorCatalogue&) = delete;
-    TEditorCatalogue& operator=(const TEditorCatalogue&) = delete;
-    static void Add(std::optional<TCatalogueList>& list, std::string name) {
-        list->push_back(
-            TCatalogueEntry{std::move(name), std::make_unique<TSavedTemplDescr>(nullptr)});
-    }
+
+private:
+    test::TPaletteCatalogue m_catalogue;
 };
 
 TPaletteEntry Plain(std::string name) {

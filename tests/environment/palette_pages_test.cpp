@@ -2,6 +2,7 @@
 
 #include "environment/catalogue.h"
 #include "environment/env_config.h"
+#include "environment/palette_catalogue.h"
 #include "foundation/data_files.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
@@ -117,37 +118,12 @@ TEST(PalettePages, NameCharacters) {
     EXPECT_EQ(CleanPaletteName("q\"'*<=>[]`{|}~\x7f\xc3"), "q_______________");
 }
 
-class TCandidateCatalogue {
-public:
-    TCandidateCatalogue() {
-        ResetCatalogue();
-        ResetEnvironment();
-        Environment().CpuModelStates.fill(CpuModelNotInstalled);
-        Catalogue().InstalledBeans.emplace();
-        Catalogue().BeanTemplates.emplace();
-        Catalogue().CpuTemplates.emplace();
-    }
-    ~TCandidateCatalogue() {
-        ResetCatalogue();
-        ResetEnvironment();
-        PalettePages() = {};
-    }
-    TCandidateCatalogue(const TCandidateCatalogue&) = delete;
-    TCandidateCatalogue& operator=(const TCandidateCatalogue&) = delete;
-    static void Add(std::optional<TCatalogueList>& list, std::string name,
-                    bool inheritOnly = false) {
-        auto descr = std::make_unique<TSavedTemplDescr>(nullptr);
-        descr->OnlyForInheritanceSharing = inheritOnly;
-        list->push_back(TCatalogueEntry{std::move(name), std::move(descr)});
-    }
-};
-
 TEST(PalettePages, CandidatesBySwitches) {
-    TCandidateCatalogue catalogue;
-    TCandidateCatalogue::Add(Catalogue().InstalledBeans, "TimerInt");
-    TCandidateCatalogue::Add(Catalogue().InstalledBeans, "Hidden", true);
-    TCandidateCatalogue::Add(Catalogue().BeanTemplates, "my_timer");
-    TCandidateCatalogue::Add(Catalogue().CpuTemplates, "Board");
+    test::TPaletteCatalogue catalogue;
+    test::TPaletteCatalogue::Add(Catalogue().InstalledBeans, "TimerInt");
+    test::TPaletteCatalogue::Add(Catalogue().InstalledBeans, "Hidden", true);
+    test::TPaletteCatalogue::Add(Catalogue().BeanTemplates, "my_timer");
+    test::TPaletteCatalogue::Add(Catalogue().CpuTemplates, "Board");
     Environment().CpuModelStates[0] = CpuModelInstalled;
     const std::string cpu = GetCompTypeName(0);
     TPaletteCandidateKinds all;
@@ -167,10 +143,10 @@ TEST(PalettePages, CandidatesBySwitches) {
 }
 
 TEST(PalettePages, BeanOfAnUpdatePackage) {
-    TCandidateCatalogue catalogue;
+    test::TPaletteCatalogue catalogue;
     test::TRecordingResponder responder;
-    TCandidateCatalogue::Add(Catalogue().InstalledBeans, "TimerInt");
-    TCandidateCatalogue::Add(Catalogue().InstalledBeans, "BitIO");
+    test::TPaletteCatalogue::Add(Catalogue().InstalledBeans, "TimerInt");
+    test::TPaletteCatalogue::Add(Catalogue().InstalledBeans, "BitIO");
     PalettePages().pages.push_back({"Timers", {{"TimerInt", std::nullopt}}});
     AddBeanToPalettePage("Timers", "TimerInt");
     EXPECT_FALSE(PalettePages().changed); // already there

@@ -52,6 +52,8 @@ TEST(HtmlText, EscapesText) {
     EXPECT_EQ(XmlEscapeText("x &lt; y", true), "x &lt; y");
     EXPECT_EQ(XmlEscapeText("x &lt; y", false), "x &amp;lt; y");
     EXPECT_EQ(XmlEscapeText("x < y", true), "x &lt; y");
+    EXPECT_EQ(EscapeMarkupChars("a<b>&\"c' ~\r\n", false), "a&lt;b&gt;&amp;&quot;c' ~\r\n");
+    EXPECT_EQ(EscapeMarkupChars("it's \"x\"", true), "it&apos;s &quot;x&quot;");
 }
 
 TEST(HtmlText, PathToUrlPath) {

@@ -2,8 +2,7 @@
 
 #include "projectui/bean_selector_fixture.h"
 
-#include "foundation/i_message_responder.h"
-#include "foundation/message_box.h"
+#include "support/scripted_responder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,29 +13,6 @@
 
 namespace ds::test {
 namespace {
-
-// Answers from a script (Yes when empty) and records the texts.
-class TAnswers final : public IMessageResponder {
-public:
-    TAnswers() : m_previous(SetMessageResponder(this)) {}
-    ~TAnswers() override { SetMessageResponder(m_previous); }
-    TAnswers(const TAnswers&) = delete;
-    TAnswers& operator=(const TAnswers&) = delete;
-    TMessageAnswer Respond(const TMessageRequest& request) override {
-        texts.push_back(request.text);
-        int answer = ModalYes;
-        if (!answers.empty()) {
-            answer = answers.front();
-            answers.pop_front();
-        }
-        return {answer, false};
-    }
-    std::deque<int> answers;
-    std::vector<std::string> texts;
-
-private:
-    IMessageResponder* m_previous;
-};
 
 // The tree as indented lines; "*" marks a template row, "~" a greyed icon, "#N" an image of a
 // peripheral other than the folder.
@@ -391,7 +367,7 @@ TEST_F(BeanSelector, AddPassesTheTargetPeripheralOnlyUnderTheTargetCpu) {
 }
 
 TEST_F(BeanSelector, AddCutsTheBaseSuffixAndReportsFailures) {
-    TAnswers answers;
+    TScriptedResponder answers;
     auto& selector = Open();
     selector.Focus(Find("Timers-Basic-MyTimer [TimerInt]"));
     selector.AddFocused();
@@ -458,7 +434,7 @@ TEST_F(BeanSelector, TypedSearchInTheAlphabet) {
 }
 
 TEST_F(BeanSelector, DeletesOnlyTheUsersTemplateFile) {
-    TAnswers answers;
+    TScriptedResponder answers;
     auto& selector = Open();
     selector.Focus(Find("Timers-Basic-MyTimer [TimerInt]"));
     // No: nothing is tried.
@@ -597,7 +573,7 @@ TEST_F(BeanSelector, DesktopRectLeavesOutTheQuickHelpPane) {
 }
 
 TEST_F(BeanSelector, AddAllBeansAsksForTemplatesAndBeans) {
-    TAnswers answers;
+    TScriptedResponder answers;
     auto& selector = Open();
     struct Row {
         const char* name;

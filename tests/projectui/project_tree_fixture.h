@@ -2,7 +2,7 @@
 // The project of the project tree and panel tests: a standard project with a user folder, a
 // configuration, the test CPU bean, sample beans (one of the operating system, one in the
 // folder, one disabled), a user module and a document, bound to a tree with a recording view.
-// Message boxes answer from a script.
+// Message boxes answer from a script (Yes when it is empty).
 
 #include "project/bean.h"
 #include "project/configuration.h"
@@ -12,15 +12,12 @@
 #include "project/project_std.h"
 #include "projectui/project_tree.h"
 
-#include "foundation/i_message_responder.h"
-#include "foundation/message_box.h"
-
 #include "project/project_test_support.h"
 #include "support/options_test_environment.h"
 #include "support/recording_project_windows.h"
 #include "support/recording_shell.h"
+#include "support/scripted_responder.h"
 
-#include <deque>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -55,32 +52,6 @@ protected:
         importedNames.push_back(Status().ImportedName);
         return TProjectStd::LoadBean(name, kind, cursor, lines);
     }
-};
-
-// Answers each message with the next scripted answer (Yes when the script is empty) and records
-// the texts.
-class TScriptedResponder final : public IMessageResponder {
-public:
-    TScriptedResponder() : m_previous(SetMessageResponder(this)) {}
-    ~TScriptedResponder() override { SetMessageResponder(m_previous); }
-    TScriptedResponder(const TScriptedResponder&) = delete;
-    TScriptedResponder& operator=(const TScriptedResponder&) = delete;
-
-    TMessageAnswer Respond(const TMessageRequest& request) override {
-        texts.push_back(request.text);
-        int answer = ModalYes;
-        if (!answers.empty()) {
-            answer = answers.front();
-            answers.pop_front();
-        }
-        return {answer, false};
-    }
-
-    std::deque<int> answers;
-    std::vector<std::string> texts;
-
-private:
-    IMessageResponder* m_previous;
 };
 
 class TRecordingTreeView final : public IProjectTreeView {

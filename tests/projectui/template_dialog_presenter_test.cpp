@@ -4,9 +4,6 @@
 #include "project/prj_user_folder.h"
 #include "projectui/project_tree_fixture.h"
 
-#include "foundation/i_message_responder.h"
-#include "foundation/message_box.h"
-
 #include "support/recording_shell.h"
 
 #include <gtest/gtest.h>
@@ -30,28 +27,6 @@ public:
         return found == classes.end() ? 4 : found->second;
     }
     std::map<std::string, int> classes;
-};
-
-class TAnswers final : public IMessageResponder {
-public:
-    TAnswers() : m_previous(SetMessageResponder(this)) {}
-    ~TAnswers() override { SetMessageResponder(m_previous); }
-    TAnswers(const TAnswers&) = delete;
-    TAnswers& operator=(const TAnswers&) = delete;
-    TMessageAnswer Respond(const TMessageRequest& request) override {
-        texts.push_back(request.text);
-        int answer = ModalOk;
-        if (!answers.empty()) {
-            answer = answers.front();
-            answers.pop_front();
-        }
-        return {answer, false};
-    }
-    std::deque<int> answers;
-    std::vector<std::string> texts;
-
-private:
-    IMessageResponder* m_previous;
 };
 
 class TCountingView final : public ITemplateDialogView {
@@ -135,7 +110,7 @@ TEST(TemplateDialog, NameRules) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        TAnswers answers;
+        TScriptedResponder answers(ModalOk);
         answers.answers = row.answers;
         dialog.name = row.text;
         EXPECT_EQ(dialog.CanClose(), row.closes);
@@ -157,7 +132,7 @@ TEST(TemplateDialog, FixedAuthorWithTheOpeningNameClosesUnchecked) {
     auto request = Request();
     request.authorEditable = false;
     dialog.Open(request);
-    TAnswers answers;
+    TScriptedResponder answers(ModalOk);
     EXPECT_TRUE(dialog.CanClose());
     EXPECT_TRUE(answers.texts.empty());
     EXPECT_FALSE(dialog.AuthorEditable());
@@ -244,7 +219,7 @@ TEST(ChooseIcon, ListsLoadedIconsFromTheFirstBeanIcon) {
     TChooseIconPresenter unnamed("", 7, 49, nameOf);
     EXPECT_EQ(unnamed.Caption(), "Choose new icon");
     EXPECT_EQ(unnamed.Selected(), -1);
-    TAnswers answers;
+    TScriptedResponder answers(ModalOk);
     EXPECT_FALSE(unnamed.CanClose());
     EXPECT_EQ(answers.texts,
               std::vector<std::string>{"New icon is not selected, choose one from the list"});

@@ -47,6 +47,19 @@ private:
     QPointer<TKSDBusProject> m_target;
 };
 
+// False for a failed result, answering a bus call with the failure code.
+bool CallSucceeded(const QDBusContext& call, THResult result) {
+    if (!IsFailure(result)) {
+        return true;
+    }
+    if (call.calledFromDBus()) {
+        call.sendErrorReply(
+            QString::fromLatin1(FailedError),
+            QStringLiteral("The call failed (0x%1)").arg(result, 8, 16, QLatin1Char('0')));
+    }
+    return false;
+}
+
 } // namespace
 
 TKSDBusServer::TKSDBusServer(TKSApplication& application, QObject* parent)
@@ -120,15 +133,7 @@ void TKSDBusServer::ProjectClosed(const IKSProject* project) {
 }
 
 bool TKSDBusServer::Succeeded(THResult result) {
-    if (!IsFailure(result)) {
-        return true;
-    }
-    if (calledFromDBus()) {
-        sendErrorReply(
-            QString::fromLatin1(FailedError),
-            QStringLiteral("The call failed (0x%1)").arg(result, 8, 16, QLatin1Char('0')));
-    }
-    return false;
+    return CallSucceeded(*this, result);
 }
 
 void TKSDBusServer::close() {
@@ -171,15 +176,7 @@ TKSDBusProject::TKSDBusProject(std::shared_ptr<IKSProject> project, QString path
 TKSDBusProject::~TKSDBusProject() = default;
 
 bool TKSDBusProject::Succeeded(THResult result) {
-    if (!IsFailure(result)) {
-        return true;
-    }
-    if (calledFromDBus()) {
-        sendErrorReply(
-            QString::fromLatin1(FailedError),
-            QStringLiteral("The call failed (0x%1)").arg(result, 8, 16, QLatin1Char('0')));
-    }
-    return false;
+    return CallSucceeded(*this, result);
 }
 
 void TKSDBusProject::close(int saveProject) {

@@ -17,11 +17,9 @@
 #include "projectui/ui/project_panel_program.h"
 #include "shell/ui/program_host.h"
 
-#include "support/test_folder.h"
+#include "support/ui/program_test_setup.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QFileDevice>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,8 +28,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 namespace ds {
@@ -39,27 +35,7 @@ namespace {
 
 class InspectorProgram : public ::testing::Test {
 protected:
-    InspectorProgram()
-        : m_roots{std::string(DS_FIXTURES_DIR) + "/../../data", m_folder.File("Data"),
-                  m_folder.File("Home")} {
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
-            m_runtime = runtime;
-        }
-        const std::string runtime = m_folder.File("Run");
-        MakeDirectories(runtime);
-        QFile::setPermissions(QString::fromStdString(runtime), QFileDevice::ReadOwner |
-                                                                   QFileDevice::WriteOwner |
-                                                                   QFileDevice::ExeOwner);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        InitDataRoots(m_roots);
-        // A modal window closes at once: the test never waits on one.
-        m_modalWatch.setInterval(10);
-        QObject::connect(&m_modalWatch, &QTimer::timeout, [] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                modal->close();
-            }
-        });
-        m_modalWatch.start();
+    InspectorProgram() {
         host.SetInspectorWindowMaker(MakeProgramInspectorWindow);
         for (const std::string_view window : PermanentWindowsCreationOrder()) {
             if (window == "TResMeterWin") {
@@ -75,20 +51,15 @@ protected:
             host.ReleaseWindow(window);
         }
         host.ReleaseWindow(MainWindowClass);
-        if (m_runtime) {
-            setenv("XDG_RUNTIME_DIR", m_runtime->c_str(), 1);
-        } else {
-            unsetenv("XDG_RUNTIME_DIR");
-        }
     }
 
     // The sample project copied into the test's folder and opened as the user opens it.
     TProjectStd* OpenSample() {
-        const std::string dir = m_folder.File("Projects/TimerUart");
+        const std::string dir = m_setUp.folder.File("Projects/TimerUart");
         MakeDirectories(dir);
-        m_folder.Write("Projects/TimerUart/TimerUart.ks",
-                       ReadFileBytes(std::string(DS_FIXTURES_DIR) +
-                                     "/../../data/Projects/TimerUart/TimerUart.ks"));
+        m_setUp.folder.Write("Projects/TimerUart/TimerUart.ks",
+                             ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                           "/../../data/Projects/TimerUart/TimerUart.ks"));
         EXPECT_TRUE(host.Services().LoadProject(dir + "/TimerUart.ks"));
         QApplication::processEvents();
         return host.Services().CurrentProject();
@@ -105,11 +76,8 @@ protected:
         return dynamic_cast<TObjInspWin*>(host.InspectorWin());
     }
 
-    test::TTestFolder m_folder;
-    TDataRootInputs m_roots;
-    std::optional<std::string> m_runtime;
-    QTimer m_modalWatch;
-    TProgramHost host{{}, m_roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
+    test::TProgramTestSetUp m_setUp;
+    TProgramHost host{{}, m_setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
 };
 
 TEST_F(InspectorProgram, TreeChoiceShowsTheBeanAndATypedValueIsRecorded) {

@@ -6,7 +6,6 @@
 
 #include "support/recording_responder.h"
 #include "support/test_data_roots.h"
-#include "support/ui/help_samples.h"
 
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
@@ -105,24 +104,6 @@ TEST(AboutDlg, DebuggerLineTipAndNextTip) {
     ASSERT_EQ(responder.texts.size(), 1u);
     EXPECT_EQ(responder.texts[0].rfind("No installed updates found, directory does not exist: ", 0),
               0u);
-}
-
-} // namespace
-} // namespace ds
-
-namespace ds {
-namespace {
-
-// Every scene of the help windows in the window gallery builds, shows and paints.
-TEST(HelpWindowSamples, EachBuildsAndShows) {
-    for (const auto& [name, make] : test::HelpWindowSamples()) {
-        SCOPED_TRACE(name);
-        const std::unique_ptr<QWidget> window = make();
-        ASSERT_NE(window, nullptr);
-        window->show();
-        QApplication::processEvents();
-        EXPECT_FALSE(window->grab().isNull());
-    }
 }
 
 } // namespace

@@ -16,21 +16,16 @@
 #include "shell/ui/check_list_dlg.h"
 #include "shell/ui/palette_toolbar.h"
 
-#include "support/test_folder.h"
+#include "support/ui/program_test_setup.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QFileDevice>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,39 +49,6 @@ IMessageResponder* CurrentResponder() {
 
 class ProgramHost : public ::testing::Test {
 protected:
-    ProgramHost()
-        : m_roots{std::string(DS_FIXTURES_DIR) + "/../../data", m_folder.File("Data"),
-                  m_folder.File("Home")} {
-        // The hand-over socket goes to a private runtime folder, never the user's.
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
-            m_runtime = runtime;
-        }
-        const std::string runtime = m_folder.File("Run");
-        MakeDirectories(runtime);
-        QFile::setPermissions(QString::fromStdString(runtime), QFileDevice::ReadOwner |
-                                                                   QFileDevice::WriteOwner |
-                                                                   QFileDevice::ExeOwner);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        InitDataRoots(m_roots);
-        m_previousResponder = CurrentResponder();
-        // A modal window closes at once, after its kind is noted: the test never waits on one.
-        m_modalWatch.setInterval(10);
-        QObject::connect(&m_modalWatch, &QTimer::timeout, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                modals.push_back(modal->metaObject()->className());
-                modal->close();
-            }
-        });
-        m_modalWatch.start();
-    }
-    ~ProgramHost() override {
-        if (m_runtime) {
-            setenv("XDG_RUNTIME_DIR", m_runtime->c_str(), 1);
-        } else {
-            unsetenv("XDG_RUNTIME_DIR");
-        }
-    }
-
     // The main block's creation of the permanent windows.
     void CreateWindows() {
         for (const std::string_view window : PermanentWindowsCreationOrder()) {
@@ -107,13 +69,12 @@ protected:
         host.ReleaseWindow(MainWindowClass);
     }
 
-    test::TTestFolder m_folder;
-    TDataRootInputs m_roots;
-    std::optional<std::string> m_runtime;
-    IMessageResponder* m_previousResponder = nullptr;
-    QTimer m_modalWatch;
+    // A modal window closes at once, after its kind is noted: the test never waits on one.
+    test::TProgramTestSetUp m_setUp{
+        [this](QWidget& modal) { modals.push_back(modal.metaObject()->className()); }};
+    IMessageResponder* m_previousResponder = CurrentResponder();
     std::vector<std::string> modals;
-    TProgramHost host{{}, m_roots, MakeProgramErrorWindow};
+    TProgramHost host{{}, m_setUp.roots, MakeProgramErrorWindow};
 };
 
 TEST_F(ProgramHost, EachWindowServesItsInterfaceUntilReleased) {

@@ -10,21 +10,16 @@
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
 
-#include "support/test_folder.h"
+#include "support/ui/program_test_setup.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QFileDevice>
 #include <QMenu>
 #include <QRect>
 #include <QTabBar>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,39 +28,9 @@ namespace {
 
 class ProgramProjects : public ::testing::Test {
 protected:
-    ProgramProjects()
-        : m_roots{std::string(DS_FIXTURES_DIR) + "/../../data", m_folder.File("Data"),
-                  m_folder.File("Home")} {
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
-            m_runtime = runtime;
-        }
-        const std::string runtime = m_folder.File("Run");
-        MakeDirectories(runtime);
-        QFile::setPermissions(QString::fromStdString(runtime), QFileDevice::ReadOwner |
-                                                                   QFileDevice::WriteOwner |
-                                                                   QFileDevice::ExeOwner);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        InitDataRoots(m_roots);
-        // A question closes at once (No, or Cancel where offered): the test never waits.
-        m_modalWatch.setInterval(10);
-        QObject::connect(&m_modalWatch, &QTimer::timeout, [] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                modal->close();
-            }
-        });
-        m_modalWatch.start();
-    }
-    ~ProgramProjects() override {
-        if (m_runtime) {
-            setenv("XDG_RUNTIME_DIR", m_runtime->c_str(), 1);
-        } else {
-            unsetenv("XDG_RUNTIME_DIR");
-        }
-    }
-
     // A program's windows made as the main block makes them, and the first activation run.
     std::unique_ptr<TProgramHost> Start() {
-        auto host = std::make_unique<TProgramHost>(std::vector<std::string>{}, m_roots,
+        auto host = std::make_unique<TProgramHost>(std::vector<std::string>{}, m_setUp.roots,
                                                    MakeProgramErrorWindow, MakeProgramProjectPanel);
         for (const std::string_view window : PermanentWindowsCreationOrder()) {
             if (window == "TResMeterWin") {
@@ -95,15 +60,13 @@ protected:
 
     std::string Sample(const std::string& name) {
         const std::string rel = "Data/dadarev-studio/Projects/" + name + "/" + name + ".ks";
-        m_folder.Write(rel, ReadFileBytes(std::string(DS_FIXTURES_DIR) +
-                                          "/../../data/Projects/TimerUart/TimerUart.ks"));
-        return m_folder.File(rel);
+        m_setUp.folder.Write(rel, ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                                "/../../data/Projects/TimerUart/TimerUart.ks"));
+        return m_setUp.folder.File(rel);
     }
 
-    test::TTestFolder m_folder;
-    TDataRootInputs m_roots;
-    std::optional<std::string> m_runtime;
-    QTimer m_modalWatch;
+    // A question closes at once (No, or Cancel where offered): the test never waits.
+    test::TProgramTestSetUp m_setUp;
 };
 
 TEST_F(ProgramProjects, TwoOpenProjectsComeBackInTheirTabsAtTheNextStart) {
@@ -143,14 +106,14 @@ TEST_F(ProgramProjects, TwoOpenProjectsComeBackInTheirTabsAtTheNextStart) {
         QApplication::processEvents();
         End(*host);
     }
-    const std::string config = m_folder.File("Data/dadarev-studio/Config/KS/");
+    const std::string config = m_setUp.folder.File("Data/dadarev-studio/Config/KS/");
     ASSERT_TRUE(FileExists(config + "MultiProjects.dsk"));
     EXPECT_EQ(ReadFileBytes(config + "MultiProjects.dsk"),
               "MultipleProjectsOpened=1\nM_Prj=" + motor + "\n");
     EXPECT_NE(ReadFileBytes(config + "KS_last.ini").find(pump), std::string::npos)
         << ReadFileBytes(config + "KS_last.ini");
 
-    EXPECT_TRUE(FileExists(m_folder.File("Data/dadarev-studio/Projects/Pump/Pump.dsk")));
+    EXPECT_TRUE(FileExists(m_setUp.folder.File("Data/dadarev-studio/Projects/Pump/Pump.dsk")));
 
     std::unique_ptr<TProgramHost> host = Start();
     TShellServices& services = host->Services();

@@ -1,0 +1,71 @@
+#pragma once
+// The set-up of a test that runs the program in process: the data roots on the shipped data
+// tree with the user's folders in a test folder, the hand-over socket in a private runtime
+// folder (never the user's), and a watch that closes each modal window at once, so the test
+// never waits on one. The runtime folder of the environment is restored at the end.
+
+#include "foundation/data_roots.h"
+#include "platform/file_system.h"
+
+#include "support/test_folder.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDevice>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace ds::test {
+
+class TProgramTestSetUp final {
+public:
+    // onModal sees each modal window just before it is closed.
+    explicit TProgramTestSetUp(std::function<void(QWidget&)> onModal = {})
+        : roots{std::string(DS_FIXTURES_DIR) + "/../../data", folder.File("Data"),
+                folder.File("Home")} {
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+            m_runtime = runtime;
+        }
+        const std::string runtime = folder.File("Run");
+        MakeDirectories(runtime);
+        QFile::setPermissions(QString::fromStdString(runtime), QFileDevice::ReadOwner |
+                                                                   QFileDevice::WriteOwner |
+                                                                   QFileDevice::ExeOwner);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        InitDataRoots(roots);
+        m_modalWatch.setInterval(10);
+        QObject::connect(&m_modalWatch, &QTimer::timeout, [seen = std::move(onModal)] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (seen) {
+                    seen(*modal);
+                }
+                modal->close();
+            }
+        });
+        m_modalWatch.start();
+    }
+    ~TProgramTestSetUp() {
+        if (m_runtime) {
+            setenv("XDG_RUNTIME_DIR", m_runtime->c_str(), 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+    }
+    TProgramTestSetUp(const TProgramTestSetUp&) = delete;
+    TProgramTestSetUp& operator=(const TProgramTestSetUp&) = delete;
+
+    TTestFolder folder;
+    TDataRootInputs roots;
+
+private:
+    std::optional<std::string> m_runtime;
+    QTimer m_modalWatch;
+};
+
+} // namespace ds::test
