@@ -7,8 +7,6 @@
 #include "shell/check_list_presenter.h"
 #include "shell/command_line.h"
 #include "shell/hand_over.h"
-#include "shell/i_help_commands.h"
-#include "shell/i_start_panel.h"
 #include "shell/procent_win_presenter.h"
 #include "shell/program_entry.h"
 #include "shell/settings_files.h"
@@ -132,16 +130,6 @@ private:
     TChooseSharedBeanDlg m_chooser;
     TDefaultValueQuestion m_defaultQuestion;
 };
-// The start panel the first activation runs: the help commands' chooser. Closed without a
-// choice it answers 0, the last project.
-class THelpStartPanel final : public IStartPanel {
-public:
-    [[nodiscard]] std::optional<int> RunStartPanel(bool canReopenLast) override {
-        int choice = 0;
-        return HelpCommands().RunStartPanel(canReopenLast, choice) ? choice : 0;
-    }
-};
-
 // Makes the bean inspector window and registers it as the model's inspector; a window of a
 // higher level as well.
 using TInspectorWindowMaker =
@@ -234,7 +222,6 @@ public:
         // Help, updates, About and the start panel.
         m_helpCommands = std::make_unique<THelpCommands>(*m_mainPanel);
         SetHelpCommands(m_helpCommands.get());
-        m_services.SetStartPanel(&m_startPanel);
         m_helpCommands->WebCheck().writeSettings = [this] {
             m_services.Options().LastDateOfWebUpdate = Environment().LastWebUpdateDate;
             (void)WriteEnvironmentFile(m_services.Options(), m_services.EnvironmentContext());
@@ -327,7 +314,6 @@ public:
         m_mainPlace.Forget(m_services.Desktop());
         m_services.Desktop().onArrange = nullptr;
         m_mainPanel->SetProjectFiles(nullptr);
-        m_services.SetStartPanel(nullptr);
         SetHelpCommands(nullptr);
         m_helpCommands.reset();
         SetCheckListDialog(nullptr);
@@ -528,7 +514,6 @@ private:
     std::unique_ptr<TKS_MainPanel> m_mainPanel;
     std::unique_ptr<TModelWindows> m_modelWindows;
     std::unique_ptr<THelpCommands> m_helpCommands;
-    THelpStartPanel m_startPanel;
     std::unique_ptr<TProgramAutomation> m_automation;
     std::unique_ptr<TWaitWindow> m_waitWindow;
     std::unique_ptr<QWidget> m_errorWin;

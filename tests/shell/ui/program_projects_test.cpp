@@ -27,7 +27,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -54,9 +53,8 @@ protected:
         InitDataRoots(m_roots);
         // A question closes at once (No, or Cancel where offered): the test never waits.
         m_modalWatch.setInterval(10);
-        QObject::connect(&m_modalWatch, &QTimer::timeout, [this] {
+        QObject::connect(&m_modalWatch, &QTimer::timeout, [] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
-                m_closed.push_back(modal->objectName().toStdString());
                 modal->close();
             }
         });
@@ -111,8 +109,6 @@ protected:
     TDataRootInputs m_roots;
     std::optional<std::string> m_runtime;
     QTimer m_modalWatch;
-    // The object names of the modal windows the watch closed.
-    std::vector<std::string> m_closed;
 };
 
 TEST_F(ProgramProjects, TwoOpenProjectsComeBackInTheirTabsAtTheNextStart) {
@@ -214,12 +210,6 @@ public:
 private:
     void Add(std::string call) { calls.push_back(std::move(call)); }
 };
-
-TEST_F(ProgramProjects, TheStartPanelOffersItsChoicesAtTheFirstActivation) {
-    std::unique_ptr<TProgramHost> host = Start();
-    EXPECT_NE(std::find(m_closed.begin(), m_closed.end(), "TStartPanel"), m_closed.end());
-    End(*host);
-}
 
 TEST_F(ProgramProjects, TheMenuItemsShowTheirWindowsAndReachTheHelpCommands) {
     std::unique_ptr<TProgramHost> host = Start();
