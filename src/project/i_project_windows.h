@@ -115,6 +115,8 @@ public:
     virtual ~IBeanSelector();
     virtual void RebuildTree() = 0;
     virtual void RequestRefresh() = 0;
+    // The View menu's "Bean Selector": the tool window shown and brought to the front.
+    virtual void ShowWindow() {}
 };
 
 // What the bean template dialog asks and answers.

@@ -25,8 +25,8 @@ public:
     virtual void UpdateFromPackage() = 0;
     // Installs the packages named one per line, or those of the UPDATE folders for the token.
     virtual void InstallUpdatePackages(std::string_view text) = 0;
-    // "&About Dadarev Studio && Tip of the Day".
-    virtual void ShowAbout() = 0;
+    // "&About Dadarev Studio && Tip of the Day": the text of its code field when it closed.
+    virtual std::string ShowAbout() = 0;
     // The start panel's chooser; true with the choice (0 last, 1 existing, 2 new, 5 tutorial)
     // when a choice button was pressed.
     virtual bool RunStartPanel(bool lastProjectExists, int& choice) = 0;
@@ -44,7 +44,7 @@ public:
     void CheckWebForUpdates() override {}
     void UpdateFromPackage() override {}
     void InstallUpdatePackages(std::string_view) override {}
-    void ShowAbout() override {}
+    std::string ShowAbout() override { return {}; }
     bool RunStartPanel(bool, int& choice) override {
         choice = 0;
         return false;

@@ -7,7 +7,7 @@
 
 namespace ds {
 
-class TNullMainMenuServices final : public IMainMenuServices {
+class TNullMainMenuServices : public IMainMenuServices {
 public:
     [[nodiscard]] TMenuFacts Facts() const override { return {}; }
     [[nodiscard]] TMenuOptions Options() const override { return {}; }

@@ -1,8 +1,8 @@
 #pragma once
-// A press on a bean button or a group's menu item of the beans palette: the bean joins the
-// current project, or, when the user wants to choose among its saved templates, the templates
-// menu is answered for the main window to show. Refused while the generated code is frozen and
-// while the main window is busy.
+// A press on a bean button of the beans palette is the main menu presenter's PaletteBean (and a
+// templates menu item its TemplateItem): refused while busy, refused with a message while the
+// generated code is frozen. Here is the model's side the menu services run it on: the bean's
+// saved templates and the bean joining the project.
 
 #include "shell/main_menu_presenter.h"
 
@@ -19,28 +19,19 @@ inline constexpr std::string_view FrozenProjectMessage =
     "Project was frozen. It's not possible to modify it unless settings is changed under: main "
     "menu | Code generation";
 
-struct TPaletteClick {
-    enum class TResult : unsigned char {
-        Refused,      // busy, or no project
-        Frozen,       // the frozen message was shown
-        Added,        // bean holds the new bean
-        NotAdded,     // the project made none (the user declined a further instance)
-        TemplateMenu, // menu is to be shown
-    };
-    TResult result = TResult::Refused;
-    TComp* bean = nullptr;
-    std::vector<TTemplateMenuItem> menu;
-};
-
 // The bean type of a button or menu caption: the caption without accelerator marks.
 [[nodiscard]] std::string PaletteBeanName(std::string_view caption);
 
-// The palette's command on the project (nullptr: none). selectTemplate is the user's option
-// "SelectTemplate"; the bean's templates come from the project environment.
-[[nodiscard]] TPaletteClick ComponentBtnClick(TProject* project, std::string_view caption,
-                                              bool busy, bool selectTemplate);
+// The saved templates of the bean type from the project environment: those for other CPUs and
+// those matching the project's.
+void ListPaletteTemplates(std::string_view bean, std::vector<TBeanTemplate>& others,
+                          std::vector<TBeanTemplate>& matching);
 
-// A templates menu item: adds the bean or template of the hint, without automatic connection.
-TComp* TemplateMnuClick(TProject* project, std::string_view hint, bool busy);
+// The bean (or the template of that name) joins the project; nullptr when the project made
+// none (the user declined a further instance).
+TComp* AddPaletteBean(TProject& project, std::string_view name, bool autoConnect);
+
+// A bean that joined from the palette asks for the shared beans it misses; a CPU bean does not.
+void ChooseMissingSharedBeansOf(TComp& bean);
 
 } // namespace ds

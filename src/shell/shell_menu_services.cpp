@@ -1,11 +1,15 @@
 #include "shell/shell_menu_services.h"
 
+#include "shell/help_pages.h"
+#include "shell/i_help_commands.h"
 #include "shell/internal_make.h"
 #include "shell/main_panel_presenter.h"
+#include "shell/palette_click.h"
 #include "shell/shell_services.h"
 
 #include "codegen/generated_file_ops.h"
 #include "environment/env_config.h"
+#include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
@@ -15,7 +19,10 @@
 #include "platform/path_resolver.h"
 #include "project/comp.h"
 #include "project/i_debugger.h"
+#include "project/i_project_windows.h"
 #include "project/project_std.h"
+
+#include <utility>
 
 namespace ds {
 
@@ -192,9 +199,74 @@ TMenuFacts TShellMenuServices::Facts() const {
     return facts;
 }
 
+bool TShellMenuServices::ShowHelpItem(TMenuItem item) {
+    IHelpCommands& help = HelpCommands();
+    // A configured page is only shown when its data file exists; else the built-in topic.
+    const auto pageOrTopic = [&help](const std::string& page, std::string_view topic) {
+        if (!page.empty() && DataFiles().DataFileExistsInRoots(page + ".html")) {
+            help.ShowHelpPage(page, {});
+        } else {
+            help.ShowHelpTopic(topic);
+        }
+    };
+    switch (item) {
+    case TMenuItem::HelpIndex:
+        help.ShowHelpTopic("index");
+        return true;
+    case TMenuItem::HelpConcepts:
+        help.ShowHelpTopic("concepts");
+        return true;
+    case TMenuItem::HelpBenefits:
+        pageOrTopic(Environment().BenefitsHelpPage, "Benefits");
+        return true;
+    case TMenuItem::HelpUserInterface:
+        help.ShowHelpTopic("UserInterface");
+        return true;
+    case TMenuItem::HelpTutorial: {
+        const TProjectStd* project = Project();
+        const TComp* cpu = project != nullptr ? project->TargetCpuBean() : nullptr;
+        pageOrTopic(ConfiguredPage(Environment().TutorialHelpPages,
+                                   cpu != nullptr ? cpu->GetName() : std::string(), false),
+                    "Tutorial");
+        return true;
+    }
+    case TMenuItem::HelpQuickStart:
+        help.ShowHelpTopic("Quickstart");
+        return true;
+    case TMenuItem::HelpBeans:
+        help.ShowHelpPage("DOCs\\BEANindex", {});
+        return true;
+    case TMenuItem::HomePage:
+        help.OpenHomePage();
+        return true;
+    case TMenuItem::OnlineSupport:
+        help.OpenSupportPage();
+        return true;
+    case TMenuItem::WebUpdate:
+        help.CheckWebForUpdates();
+        return true;
+    case TMenuItem::UpdateFromPackage:
+        help.UpdateFromPackage();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TShellMenuServices::OpenManualSearch(const TManualSearch& search) {
+    HelpCommands().SearchManual(search.manual);
+}
+
 void TShellMenuServices::Show(TMenuItem item, bool extended) {
     if (item == TMenuItem::ErrorWindow) {
         m_shell.ShowErrorWindow();
+        return;
+    }
+    if (item == TMenuItem::BeanSelector) {
+        BeanSelector().ShowWindow();
+        return;
+    }
+    if (ShowHelpItem(item)) {
         return;
     }
     if (onShow) {
@@ -256,13 +328,33 @@ int TShellMenuServices::BeanCount() const {
     return project == nullptr ? 0 : project->GetBeanCount();
 }
 
+TMenuOptions TShellMenuServices::Options() const {
+    const TWorkspaceOptions& options = m_shell.Desktop().Options();
+    const TProjectStd* project = Project();
+    return {options.AutosaveBeforeTool, options.SelectTemplate,
+            project != nullptr && project->AutoConnectBean()};
+}
+
+void TShellMenuServices::ListTemplates(std::string_view bean, std::vector<TBeanTemplate>& others,
+                                       std::vector<TBeanTemplate>& matching) {
+    ListPaletteTemplates(bean, others, matching);
+}
+
 bool TShellMenuServices::AddBean(std::string_view name, bool autoConnect) {
+    m_added = nullptr;
     TProjectStd* project = Project();
     if (project == nullptr) {
         return false;
     }
-    const TComp* bean = project->AddBean(name, "", autoConnect, true, true);
-    return bean != nullptr && bean != project->TargetCpuBean();
+    m_added = AddPaletteBean(*project, name, autoConnect);
+    return m_added != nullptr && m_added != project->TargetCpuBean();
+}
+
+void TShellMenuServices::ChooseMissingSharedBeans() {
+    TComp* bean = std::exchange(m_added, nullptr);
+    if (bean != nullptr) {
+        ChooseMissingSharedBeansOf(*bean);
+    }
 }
 
 } // namespace ds

@@ -1,9 +1,9 @@
 #pragma once
 // The menu and build commands' services on the program's model: the current project of the
 // shell services, the busy state of the main window, the editor and the debugger registered at
-// start-up. Windows and services of later parts (the CPU views, the debugger's commands, the
-// options and tools dialogs, the templates, the help) are not reached yet: their items do
-// nothing.
+// start-up, the help commands, the bean selector and the palette's templates. Windows and
+// services of later parts (the CPU views, the debugger's commands, the options and tools
+// dialogs) are not reached yet: their items do nothing.
 
 #include "shell/build_commands.h"
 #include "shell/main_menu_presenter.h"
@@ -12,6 +12,7 @@
 
 namespace ds {
 
+class TComp;
 class TMainPanelPresenter;
 class TShellServices;
 class TProjectStd;
@@ -83,7 +84,7 @@ public:
         : m_shell(shell), m_build(build) {}
 
     [[nodiscard]] TMenuFacts Facts() const override;
-    [[nodiscard]] TMenuOptions Options() const override { return {}; }
+    [[nodiscard]] TMenuOptions Options() const override;
     [[nodiscard]] int BusyLevel() const override { return m_build.BusyLevel(); }
     void Show(TMenuItem item, bool extended) override;
     [[nodiscard]] bool SaveModifiedEditorFiles(std::string_view reason,
@@ -114,10 +115,10 @@ public:
     int RunOptionsDialog(bool) override { return 0; }
     void SyncEventModules() override {}
     void RebuildToolsMenu() override {}
-    void ListTemplates(std::string_view, std::vector<TBeanTemplate>&,
-                       std::vector<TBeanTemplate>&) override {}
+    void ListTemplates(std::string_view bean, std::vector<TBeanTemplate>& others,
+                       std::vector<TBeanTemplate>& matching) override;
     bool AddBean(std::string_view name, bool autoConnect) override;
-    void ChooseMissingSharedBeans() override {}
+    void ChooseMissingSharedBeans() override;
     [[nodiscard]] std::vector<std::string> PdfManuals(std::string_view) override { return {}; }
     [[nodiscard]] std::string CpuName() const override { return {}; }
     [[nodiscard]] std::vector<TPdfPeripheral> PdfPeripheralCandidates() override { return {}; }
@@ -126,7 +127,7 @@ public:
     ReadInstallFile(std::string_view) override {
         return std::nullopt;
     }
-    void OpenManualSearch(const TManualSearch&) override {}
+    void OpenManualSearch(const TManualSearch& search) override;
     void Beep() override {}
 
     // The windows of the program that a command shows; nothing until set.
@@ -134,9 +135,13 @@ public:
 
 private:
     [[nodiscard]] TProjectStd* Project() const;
+    // The Help menu's pages and topics and the web and update items: true when item is one.
+    bool ShowHelpItem(TMenuItem item);
 
     TShellServices& m_shell;
     TShellBuildServices& m_build;
+    // The bean AddBean added last, for the shared beans it misses; null when none.
+    TComp* m_added = nullptr;
 };
 
 } // namespace ds

@@ -12,59 +12,34 @@ protected:
     PaletteClick() { Build(); }
 };
 
-TEST_F(PaletteClick, ButtonAddsTheBeanAndTheTreeSelectsIt) {
+TEST_F(PaletteClick, TheBeanJoinsTheProjectAndTheTreeSelectsIt) {
     const int before = project.GetBeanCount();
-    const TPaletteClick click = ComponentBtnClick(&project, "&NoticeLamp", false, false);
-    ASSERT_EQ(click.result, TPaletteClick::TResult::Added);
-    ASSERT_NE(click.bean, nullptr);
-    EXPECT_EQ(click.bean->GetTypeName(), "NoticeLamp");
+    TComp* bean = AddPaletteBean(project, "NoticeLamp", false);
+    ASSERT_NE(bean, nullptr);
+    EXPECT_EQ(bean->GetTypeName(), "NoticeLamp");
     EXPECT_EQ(project.GetBeanCount(), before + 1);
-    EXPECT_EQ(tree.FocusedNode(), click.bean);
+    EXPECT_EQ(tree.FocusedNode(), bean);
     EXPECT_TRUE(UndoCaption().find("Add bean to project") != std::string::npos) << UndoCaption();
+    ChooseMissingSharedBeansOf(*bean);
     EXPECT_TRUE(responder.texts.empty());
 }
 
-TEST_F(PaletteClick, RefusedWhileFrozenOrBusyOrWithoutProject) {
-    const int before = project.GetBeanCount();
-    EXPECT_EQ(ComponentBtnClick(&project, "NoticeLamp", true, false).result,
-              TPaletteClick::TResult::Refused);
-    EXPECT_EQ(ComponentBtnClick(nullptr, "NoticeLamp", false, false).result,
-              TPaletteClick::TResult::Refused);
-    EXPECT_TRUE(responder.texts.empty());
-    project.Status().Frozen = true;
-    EXPECT_EQ(ComponentBtnClick(&project, "NoticeLamp", false, true).result,
-              TPaletteClick::TResult::Frozen);
-    EXPECT_EQ(TemplateMnuClick(&project, "NoticeLamp", false), nullptr);
-    project.Status().Frozen = false;
-    EXPECT_EQ(project.GetBeanCount(), before);
-    const std::string frozen(FrozenProjectMessage);
-    EXPECT_EQ(responder.texts, (std::vector<std::string>{frozen, frozen}));
-}
-
-TEST_F(PaletteClick, SavedTemplatesAreOfferedFirst) {
+TEST_F(PaletteClick, SavedTemplatesComeFromTheEnvironmentOthersFirst) {
     environment.templateListings["NoticeLamp"] =
         TTemplateListing{{{"Dim", "dim lamp"}}, {{"Bright", ""}, {"Warm", "warm light"}}};
-    const int before = project.GetBeanCount();
-    const TPaletteClick click = ComponentBtnClick(&project, "NoticeLamp", false, true);
-    ASSERT_EQ(click.result, TPaletteClick::TResult::TemplateMenu);
+    std::vector<TBeanTemplate> others;
+    std::vector<TBeanTemplate> matching;
+    ListPaletteTemplates("NoticeLamp", others, matching);
     EXPECT_EQ(environment.lastTemplateQuery, "NoticeLamp||*|bean");
-    EXPECT_EQ(click.menu, (std::vector<TTemplateMenuItem>{{"Default", "NoticeLamp"},
-                                                          {"Bright", "Bright"},
-                                                          {"Warm  (warm light)", "Warm"},
-                                                          {"-", ""},
-                                                          {"Dim (dim lamp)", "Dim"}}));
-    EXPECT_EQ(project.GetBeanCount(), before);
-    // "Default" adds the plain bean.
-    TComp* added = TemplateMnuClick(&project, click.menu[0].hint, false);
-    ASSERT_NE(added, nullptr);
-    EXPECT_EQ(added->GetTypeName(), "NoticeLamp");
-    EXPECT_EQ(project.GetBeanCount(), before + 1);
-}
-
-TEST_F(PaletteClick, WithoutTemplatesTheBeanIsAddedAtOnce) {
-    const TPaletteClick click = ComponentBtnClick(&project, "PulseTally", false, true);
-    EXPECT_EQ(click.result, TPaletteClick::TResult::Added);
-    EXPECT_TRUE(click.menu.empty());
+    EXPECT_EQ(TemplateMenuItems(others, matching),
+              (std::vector<TTemplateMenuItem>{{"Bright", "Bright"},
+                                              {"Warm  (warm light)", "Warm"},
+                                              {"-", ""},
+                                              {"Dim (dim lamp)", "Dim"}}));
+    others.clear();
+    matching.clear();
+    ListPaletteTemplates("PulseTally", others, matching);
+    EXPECT_TRUE(others.empty() && matching.empty());
 }
 
 TEST(PaletteBeanName, AcceleratorMarksGo) {

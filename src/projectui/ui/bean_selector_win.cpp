@@ -287,6 +287,12 @@ void TBeanSelectorWin::BuildLayout(bool modal) {
     m_idle->start();
 }
 
+void TBeanSelectorWin::ShowWindow() {
+    show();
+    raise();
+    activateWindow();
+}
+
 void TBeanSelectorWin::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_presenter->IsModal()) {

@@ -70,6 +70,7 @@ public:
     // IBeanSelector
     void RebuildTree() override { m_presenter->RebuildTree(); }
     void RequestRefresh() override { m_presenter->RequestRefresh(); }
+    void ShowWindow() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

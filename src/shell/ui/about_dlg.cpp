@@ -8,6 +8,7 @@
 #include "foundation/ui/qt_text.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
@@ -74,6 +75,12 @@ TAboutDlg::TAboutDlg(TTipsOfDay* tips, const std::string& debuggerIdentification
     m_nextTip->adjustSize();
     m_nextTip->move(16, AboutHeight - 40);
     m_nextTip->hide();
+    // Barely visible on the picture: only those who know of it type into it.
+    m_code = new QLineEdit(this);
+    m_code->setObjectName(QStringLiteral("Code"));
+    m_code->setFrame(false);
+    m_code->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    m_code->setGeometry((AboutWidth - 120) / 2, AboutHeight - 36, 120, 20);
     // Outside the visible area: it only serves Enter and Escape.
     m_close = new QPushButton(QStringLiteral("Close"), this);
     m_close->setObjectName(QStringLiteral("CloseBtn"));

@@ -11,6 +11,7 @@
 #include <string>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace ds {
@@ -33,6 +34,8 @@ public:
     [[nodiscard]] QLabel* IdeVersion() const { return m_ideVersion; }
     [[nodiscard]] QPushButton* NextTipButton() const { return m_nextTip; }
     [[nodiscard]] QPushButton* InstalledPackagesButton() const { return m_installed; }
+    // The code field: its text, read when the dialog closed, reveals the matching menus.
+    [[nodiscard]] QLineEdit* CodeField() const { return m_code; }
     [[nodiscard]] THTMLHintWindow* TipWindow() const { return m_tip.get(); }
     // Opens the home page (set by the program).
     std::function<void()> openHomePage;
@@ -52,6 +55,7 @@ private:
     QLabel* m_ideVersion;
     QPushButton* m_installed;
     QPushButton* m_nextTip;
+    QLineEdit* m_code;
     QPushButton* m_close;
     std::unique_ptr<THTMLHintWindow> m_tip;
 };

@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
@@ -162,13 +163,14 @@ void THelpCommands::InstallUpdatePackages(std::string_view text) {
     }
 }
 
-void THelpCommands::ShowAbout() {
+std::string THelpCommands::ShowAbout() {
     TAboutDlg dialog(&m_tips, "not initialized", &m_mainPanel);
     dialog.openHomePage = [this] { OpenHomePage(); };
     dialog.Box().openDialog = [&dialog](const std::string& title, const std::string& folder) {
         (void)ExecutePackageDialog(&dialog, ToQString(title), ToQString(folder), false);
     };
     dialog.exec();
+    return FromQString(dialog.CodeField()->text());
 }
 
 bool THelpCommands::RunStartPanel(bool lastProjectExists, int& choice) {

@@ -46,7 +46,7 @@ public:
     void CheckWebForUpdates() override;
     void UpdateFromPackage() override;
     void InstallUpdatePackages(std::string_view text) override;
-    void ShowAbout() override;
+    std::string ShowAbout() override;
     bool RunStartPanel(bool lastProjectExists, int& choice) override;
     void SearchManual(std::string_view pdfFile) override;
 

@@ -2,7 +2,6 @@
 
 #include "shell/beans_palette.h"
 #include "shell/help_pages.h"
-#include "shell/palette_click.h"
 #include "shell/shell_services.h"
 #include "shell/ui/palette_toolbar.h"
 
@@ -475,6 +474,7 @@ void TKS_MainPanel::BuildMenus() {
     developer->menuAction()->setEnabled(false);
 
     m_templatesPopup = new QMenu(this);
+    m_templatesPopup->setToolTipsVisible(true);
     BuildToolBar();
 }
 
@@ -677,32 +677,7 @@ void TKS_MainPanel::FillPalette() {
 }
 
 void TKS_MainPanel::PaletteBeanClicked(const std::string& caption) {
-    AtEdge([this, &caption] {
-        TProject* project = paletteProject ? paletteProject() : nullptr;
-        TPaletteClick click =
-            ComponentBtnClick(project, caption, m_presenter.RefusesRequests(), selectTemplate);
-        if (click.result != TPaletteClick::TResult::TemplateMenu) {
-            return;
-        }
-        delete m_templatesMenu;
-        m_templatesMenu = new QMenu(this);
-        for (const TTemplateMenuItem& item : click.menu) {
-            if (item.caption == "-") {
-                m_templatesMenu->addSeparator();
-                continue;
-            }
-            QAction* action = m_templatesMenu->addAction(ToQString(item.caption));
-            action->setToolTip(ToQString(item.hint));
-            connect(action, &QAction::triggered, this, [this, hint = item.hint] {
-                AtEdge([this, &hint] {
-                    (void)TemplateMnuClick(paletteProject ? paletteProject() : nullptr, hint,
-                                           m_presenter.RefusesRequests());
-                });
-            });
-        }
-        m_templatesMenu->setToolTipsVisible(true);
-        m_templatesMenu->popup(mapToGlobal(rect().bottomLeft()));
-    });
+    AtEdge([this, &caption] { m_menuPresenter->PaletteBean(caption); });
 }
 
 void TKS_MainPanel::showEvent(QShowEvent* event) {

@@ -89,15 +89,11 @@ public:
     // beans; a bean button asks the handler to add its type (nothing until one is set).
     void FillPalette();
     std::function<void(const std::string& typeName)> onPaletteBean;
-    // The project the palette's beans join (nullptr: none); without a handler above, a bean
-    // button runs PaletteBeanClicked on it.
-    std::function<TProject*()> paletteProject;
-    // The option "SelectTemplate": a bean with saved templates offers them in a menu first.
-    bool selectTemplate = false;
-    // A bean button or group menu item of that caption was pressed.
+    // A bean button or group menu item of that caption was pressed: without a handler above,
+    // the menu's command adds the bean to the current project or offers its templates.
     void PaletteBeanClicked(const std::string& caption);
-    // The templates menu opened last (nullptr before the first).
-    [[nodiscard]] QMenu* TemplatesMenu() const { return m_templatesMenu; }
+    // The templates menu a bean button opens.
+    [[nodiscard]] QMenu* TemplatesMenu() const { return m_templatesPopup; }
     // The project file commands behind the File menu, the caption and the file dialogs (not
     // owned; nullptr: those menu items do nothing).
     void SetProjectFiles(TProjectFileCommands* files);
@@ -252,7 +248,6 @@ private:
     IWaitWindow* m_waitWindow = nullptr;
     QTimer* m_idleTimer;
     QTabWidget* m_palette;
-    QMenu* m_templatesMenu = nullptr;
     TProjectFileCommands* m_files = nullptr;
     QMenu* m_fileMenu = nullptr;
     struct TFileActions {

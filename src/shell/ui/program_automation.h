@@ -5,6 +5,7 @@
 // The program host owns it.
 
 #include "shell/auto_test_window.h"
+#include "shell/i_help_commands.h"
 #include "shell/ks_application.h"
 #include "shell/main_menu_stand_ins.h"
 #include "shell/model_auto_test_project.h"
@@ -33,12 +34,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
@@ -46,23 +42,6 @@
 #include <string>
 
 namespace ds {
-
-// Until the About box exists: the product's name and the code field the developer menu needs.
-inline std::string RunAboutStandIn(QWidget* parent) {
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("TAboutBox"));
-    dialog.setWindowTitle(QStringLiteral("About Dadarev Studio"));
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral("Dadarev Studio"), &dialog));
-    auto* code = new QLineEdit(&dialog);
-    code->setObjectName(QStringLiteral("Code"));
-    layout->addWidget(code);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    layout->addWidget(buttons);
-    dialog.exec();
-    return FromQString(code->text());
-}
 
 // The wait window's Cancel button and progress bar for the automatic test of projects.
 class TWaitWindowTestAdapter final : public IAutoTestWaitWindow {
@@ -165,10 +144,12 @@ public:
           m_testWait([waitWindow] { return waitWindow ? waitWindow() : nullptr; }),
           m_testRun(*this, JoinPath(UserDataRoot(), "Projects") + "/") {
         m_panel.ConnectMenu(m_menu, m_build, m_files);
-        m_panel.runAboutDialog = [this] { return RunAboutStandIn(&m_panel); };
-        m_menu.onShow = [this](TMenuItem item, bool) {
+        m_panel.runAboutDialog = [] { return HelpCommands().ShowAbout(); };
+        m_menu.onShow = [this](TMenuItem item, bool extended) {
             if (item == TMenuItem::TestAllProjects) {
                 RunTestAll();
+            } else if (onShowWindow) {
+                onShowWindow(item, extended);
             }
         };
         m_panel.onProjectOpened = [this](TProject* project) {
@@ -199,6 +180,9 @@ public:
     TProgramAutomation& operator=(const TProgramAutomation&) = delete;
 
     [[nodiscard]] TKSApplication& Application() { return m_application; }
+    // The menu's windows the program host owns or makes (the inspector, the project panel,
+    // the overviews and editors of the installed beans); nothing until set.
+    std::function<void(TMenuItem item, bool extended)> onShowWindow;
     // Where Make and Build read the per-user settings.
     void SetBuildOptions(std::function<TBuildOptions()> options) {
         m_build.onOptions = std::move(options);

@@ -26,7 +26,11 @@
 #include "codegen/i_smart_bean_action.h"
 #include "codegen/ui/generation_win.h"
 #include "codegen/ui/smart_bean_gen_dlg.h"
+#include "cpu/ui/bean_manager_win.h"
+#include "environment/catalogue.h"
 #include "environment/env_config.h"
+#include "environment/templates.h"
+#include "environment/ui/palette_editor_dlg.h"
 #include "foundation/ascii.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
@@ -57,6 +61,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QString>
+#include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
 
@@ -249,7 +254,6 @@ public:
         if (StopCode() != 0) {
             return true; // the program ends without taking hand-overs
         }
-        m_mainPanel->paletteProject = [this]() -> TProject* { return m_services.CurrentProject(); };
         m_mainPanel->FillPalette();
         // The menu's services, the application object and the plug-ins.
         m_automation = std::make_unique<TProgramAutomation>(
@@ -261,6 +265,7 @@ public:
                                  options.BuildAlwaysCausesCodesign,
                                  options.AutoStartDebugAfterMakeBuild, false};
         });
+        m_automation->onShowWindow = [this](TMenuItem item, bool) { ShowMenuWindow(item); };
         m_automation->StartPlugins();
         m_optionWindows = std::make_unique<TOptionWindows>(
             *m_mainPanel, m_services.Options(),
@@ -341,6 +346,43 @@ public:
     }
 
 private:
+    // The View and Options menus' windows: shown and brought to the front.
+    void ShowMenuWindow(TMenuItem item) {
+        const auto toFront = [](QWidget* window) {
+            if (window != nullptr) {
+                window->show();
+                window->raise();
+                window->activateWindow();
+            }
+        };
+        if (item == TMenuItem::ProjectPanel) {
+            toFront(m_projectWindow);
+        } else if (item == TMenuItem::Inspector) {
+            toFront(m_inspectorWin.get());
+        } else if (item == TMenuItem::BeansOverview) {
+            toFront(ShowBeanManager(m_mainPanel.get()));
+        } else if (item == TMenuItem::PaletteEditor) {
+            EditPalette();
+        }
+    }
+
+    // The palette editor on the active page, over a fresh scan of the installed beans.
+    void EditPalette() {
+        TProjectStd* project = m_services.CurrentProject();
+        TKS_Sts* status = project != nullptr ? &project->Status() : nullptr;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        ScanInstalledBeans(status);
+        RescanTemplates(status);
+        QGuiApplication::restoreOverrideCursor();
+        QTabWidget* palette = m_mainPanel->Palette();
+        const std::string page = palette != nullptr && palette->currentIndex() >= 0
+                                     ? FromQString(palette->tabText(palette->currentIndex()))
+                                     : std::string();
+        if (EditBeansPaletteDialog(m_mainPanel.get(), page, {})) {
+            m_mainPanel->FillPalette();
+        }
+    }
+
     // The command line's project files (last first); its messages are shown as they arose.
     std::vector<std::string> ReadStartProjects() {
         const std::string defaultRoot = UserDataRoot();

@@ -1,5 +1,8 @@
 #include "shell/ui/ks_main_panel.h"
 
+#include "shell/main_menu_stand_ins.h"
+#include "shell/palette_click.h"
+
 #include "projectui/project_tree_fixture.h"
 
 #include <QAction>
@@ -111,15 +114,41 @@ TEST(KS_MainPanel, TheEditMenuShowsTheProjectUndoWhenItOpens) {
     EXPECT_FALSE(items[1]->isEnabled());
 }
 
+// The menu services' palette commands on the fixture's project, as the program's run them.
+class TPaletteMenuServices final : public TNullMainMenuServices {
+public:
+    TPaletteMenuServices(TProject& project, TKS_MainPanel& panel)
+        : m_project(project), m_panel(panel) {}
+    [[nodiscard]] TMenuOptions Options() const override { return {false, selectTemplate, false}; }
+    [[nodiscard]] int BusyLevel() const override { return m_panel.Presenter().BusyLevel(); }
+    void ListTemplates(std::string_view bean, std::vector<TBeanTemplate>& others,
+                       std::vector<TBeanTemplate>& matching) override {
+        ListPaletteTemplates(bean, others, matching);
+    }
+    bool AddBean(std::string_view name, bool autoConnect) override {
+        return AddPaletteBean(m_project, name, autoConnect) != nullptr;
+    }
+    bool selectTemplate = false;
+
+private:
+    TProject& m_project;
+    TKS_MainPanel& m_panel;
+};
+
 class PaletteButtons : public ::testing::Test, public test::TTreeFixture {
 protected:
     PaletteButtons() {
         Build();
-        panel.paletteProject = [this]() -> TProject* { return &project; };
+        panel.ConnectMenu(menu, build, files);
     }
+    ~PaletteButtons() override { panel.ConnectMenu(nullMenu, build, files); }
 
     TNullServices services;
     TKS_MainPanel panel{services};
+    TPaletteMenuServices menu{project, panel};
+    TNullMainMenuServices nullMenu;
+    TNullBuildServices build;
+    TNullFileWindowCommands files;
 };
 
 TEST_F(PaletteButtons, AddTheBeanOrOfferItsTemplatesAndWaitWhileBusy) {
@@ -133,7 +162,7 @@ TEST_F(PaletteButtons, AddTheBeanOrOfferItsTemplatesAndWaitWhileBusy) {
     EXPECT_EQ(project.GetBeanCount(), before + 1);
 
     environment.templateListings["NoticeLamp"] = TTemplateListing{{}, {{"Bright", "strong"}}};
-    panel.selectTemplate = true;
+    menu.selectTemplate = true;
     panel.PaletteBeanClicked("NoticeLamp");
     EXPECT_EQ(project.GetBeanCount(), before + 1);
     ASSERT_NE(panel.TemplatesMenu(), nullptr);

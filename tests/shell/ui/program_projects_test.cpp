@@ -3,17 +3,22 @@
 
 #include "shell/ui/program_host.h"
 
+#include "shell/i_help_commands.h"
+
 #include "foundation/message_box.h"
 #include "platform/file_system.h"
 #include "project/project_std.h"
+#include "projectui/ui/bean_selector_win.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
 
 #include "support/ui/program_test_setup.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRect>
 #include <QTabBar>
 
@@ -137,6 +142,79 @@ TEST_F(ProgramProjects, TwoOpenProjectsComeBackInTheirTabsAtTheNextStart) {
     EXPECT_EQ(services.CurrentProject()->GetFileName(), motor);
     EXPECT_NE(services.CurrentProject()->GetBean(0), nullptr);
     services.CurrentProject()->SetModifiedFlag(false);
+    End(*host);
+}
+
+// The help commands the menu reaches, in the order they came.
+class TRecordingHelp final : public IHelpCommands {
+public:
+    void ShowHelpTopic(std::string_view topic) override { Add("topic " + std::string(topic)); }
+    void ShowHelpPage(std::string_view page, std::string_view) override {
+        Add("page " + std::string(page));
+    }
+    void OpenDocumentFile(std::string_view) override { Add("document"); }
+    void OpenHomePage() override { Add("home"); }
+    void OpenSupportPage() override { Add("support"); }
+    void CheckWebForUpdates() override { Add("web check"); }
+    void UpdateFromPackage() override { Add("package"); }
+    void InstallUpdatePackages(std::string_view) override { Add("install"); }
+    std::string ShowAbout() override {
+        Add("about");
+        return "Developer";
+    }
+    bool RunStartPanel(bool, int& choice) override {
+        choice = 0;
+        return false;
+    }
+    void SearchManual(std::string_view) override { Add("manual"); }
+
+    std::vector<std::string> calls;
+
+private:
+    void Add(std::string call) { calls.push_back(std::move(call)); }
+};
+
+TEST_F(ProgramProjects, TheMenuItemsShowTheirWindowsAndReachTheHelpCommands) {
+    std::unique_ptr<TProgramHost> host = Start();
+    TKS_MainPanel& main = *host->MainPanel();
+    TRecordingHelp help;
+    SetHelpCommands(&help);
+    for (const TMenuItem item :
+         {TMenuItem::HelpIndex, TMenuItem::HelpConcepts, TMenuItem::HelpBenefits,
+          TMenuItem::HelpUserInterface, TMenuItem::HelpTutorial, TMenuItem::HelpQuickStart,
+          TMenuItem::HelpBeans, TMenuItem::HomePage, TMenuItem::OnlineSupport, TMenuItem::WebUpdate,
+          TMenuItem::UpdateFromPackage, TMenuItem::About}) {
+        QAction* action = main.Action(item);
+        ASSERT_NE(action, nullptr) << static_cast<int>(item);
+        action->setEnabled(true);
+        action->trigger();
+    }
+    EXPECT_EQ(help.calls,
+              (std::vector<std::string>{"topic index", "topic concepts", "topic Benefits",
+                                        "topic UserInterface", "topic Tutorial", "topic Quickstart",
+                                        "page DOCs\\BEANindex", "home", "support", "web check",
+                                        "package", "about"}));
+    // The About box's code field reveals the menu of that caption.
+    QAction* developer = nullptr;
+    for (QAction* action : main.menuBar()->actions()) {
+        if (action->text() == QStringLiteral("Developer")) {
+            developer = action;
+        }
+    }
+    ASSERT_NE(developer, nullptr);
+    EXPECT_TRUE(developer->isVisible());
+
+    auto* selector = main.findChild<TBeanSelectorWin*>();
+    ASSERT_NE(selector, nullptr);
+    selector->hide();
+    main.Action(TMenuItem::BeanSelector)->trigger();
+    EXPECT_TRUE(selector->isVisible());
+
+    TProjectPanel* panel = PanelWindow(*host);
+    ASSERT_NE(panel, nullptr);
+    panel->hide();
+    main.Action(TMenuItem::ProjectPanel)->trigger();
+    EXPECT_TRUE(panel->isVisible());
     End(*host);
 }
 
