@@ -67,9 +67,14 @@ QMenu* TOptionWindows::HelpMenu() const {
 int TOptionWindows::RunOptions(TProject* project, int sheet) {
     const TOptionsHomes homes{&Environment().Options, &m_options, &StdProjectSettings(), project,
                               BeanModuleSettingsSupported(project)};
+    if (workspace != nullptr) {
+        m_options.SelectTemplate = workspace->SelectTemplate;
+    }
     TOptionsWin window(homes, sheet, &m_mainPanel);
     const int result = window.exec();
-    m_mainPanel.selectTemplate = m_options.SelectTemplate;
+    if (workspace != nullptr) {
+        workspace->SelectTemplate = m_options.SelectTemplate;
+    }
     if (result == OptionsResultGenerate) {
         m_mainPanel.GenerateCode();
     }

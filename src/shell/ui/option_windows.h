@@ -5,6 +5,7 @@
 // released before it.
 
 #include "environment/help_menu.h"
+#include "shell/desktop_file.h"
 
 #include <functional>
 #include <string>
@@ -38,6 +39,8 @@ public:
     // The Options window on the project (nullptr: none), sheet 1 the project tab; the modal
     // result (1 OK, 2 Cancel, 8 OK and generate code now, which the main window then runs).
     int RunOptions(TProject* project, int sheet);
+    // The desktop's options, where "SelectTemplate" is kept and read (nullptr: none).
+    TWorkspaceOptions* workspace = nullptr;
     // The Help menu command "Help Menu Setup".
     void EditHelpMenu();
     [[nodiscard]] const THelpMenu& UserHelp() const { return m_userHelp; }

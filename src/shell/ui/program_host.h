@@ -273,6 +273,7 @@ public:
                 QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(document)));
             },
             m_services.Model() != nullptr ? &m_services.Model()->CompilerDescriptions() : nullptr);
+        m_optionWindows->workspace = &m_services.Desktop().Options();
         QObject::connect(&m_termination, &TTerminationSignal::Requested, m_mainPanel.get(),
                          &QWidget::close);
         Listen();
