@@ -207,7 +207,7 @@ void TPagesEditorDlg::Connect() {
         m_filling = false;
     });
     connect(m_devicesTree, &QTreeWidget::itemDoubleClicked, this,
-            [this, &p](QTreeWidgetItem* item) {
+            [&p](QTreeWidgetItem* item) {
                 if (item->childCount() == 0 && !(item->flags() & Qt::ItemIsEditable)) {
                     p.EditTemplate(FromQString(item->text(0)));
                 }
