@@ -206,12 +206,11 @@ void TPagesEditorDlg::Connect() {
         item->setText(0, ToQString(accepted));
         m_filling = false;
     });
-    connect(m_devicesTree, &QTreeWidget::itemDoubleClicked, this,
-            [&p](QTreeWidgetItem* item) {
-                if (item->childCount() == 0 && !(item->flags() & Qt::ItemIsEditable)) {
-                    p.EditTemplate(FromQString(item->text(0)));
-                }
-            });
+    connect(m_devicesTree, &QTreeWidget::itemDoubleClicked, this, [&p](QTreeWidgetItem* item) {
+        if (item->childCount() == 0 && !(item->flags() & Qt::ItemIsEditable)) {
+            p.EditTemplate(FromQString(item->text(0)));
+        }
+    });
     connect(m_devicesTree, &QTreeWidget::itemEntered, this, [this, &p](QTreeWidgetItem* item) {
         item->setToolTip(0, ToQString(p.HintOfEntry(EntryRow(item))));
     });
