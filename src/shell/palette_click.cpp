@@ -6,22 +6,6 @@
 
 namespace ds {
 
-std::string PaletteBeanName(std::string_view caption) {
-    std::string name;
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&') {
-            // "&&" stands for one ampersand of the name.
-            if (i + 1 < caption.size() && caption[i + 1] == '&') {
-                name += '&';
-                ++i;
-            }
-            continue;
-        }
-        name += caption[i];
-    }
-    return name;
-}
-
 void ListPaletteTemplates(std::string_view bean, std::vector<TBeanTemplate>& others,
                           std::vector<TBeanTemplate>& matching) {
     const TTemplateListing listing = ProjectEnvironment().ListTemplates(bean, "", "*", false);

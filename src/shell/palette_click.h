@@ -19,9 +19,6 @@ inline constexpr std::string_view FrozenProjectMessage =
     "Project was frozen. It's not possible to modify it unless settings is changed under: main "
     "menu | Code generation";
 
-// The bean type of a button or menu caption: the caption without accelerator marks.
-[[nodiscard]] std::string PaletteBeanName(std::string_view caption);
-
 // The saved templates of the bean type from the project environment: those for other CPUs and
 // those matching the project's.
 void ListPaletteTemplates(std::string_view bean, std::vector<TBeanTemplate>& others,

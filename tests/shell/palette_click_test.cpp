@@ -1,5 +1,7 @@
 #include "shell/palette_click.h"
 
+#include "shell/build_commands.h"
+
 #include "projectui/project_tree_fixture.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +44,7 @@ TEST_F(PaletteClick, SavedTemplatesComeFromTheEnvironmentOthersFirst) {
     EXPECT_TRUE(others.empty() && matching.empty());
 }
 
-TEST(PaletteBeanName, AcceleratorMarksGo) {
+TEST(WithoutAccelerators, AcceleratorMarksGo) {
     struct TRow {
         const char* name;
         const char* caption;
@@ -51,7 +53,7 @@ TEST(PaletteBeanName, AcceleratorMarksGo) {
     for (const TRow& row : {TRow{"plain", "BitIO", "BitIO"}, TRow{"marked", "&BitIO", "BitIO"},
                             TRow{"doubled", "A&&B", "A&B"}, TRow{"trailing", "Bit&", "Bit"}}) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(PaletteBeanName(row.caption), row.bean);
+        EXPECT_EQ(WithoutAccelerators(row.caption), row.bean);
     }
 }
 
