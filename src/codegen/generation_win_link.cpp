@@ -54,6 +54,14 @@ void TGenerationWinLink::ShowFailedModal() {
     m_presenter.ShowFailedModal();
 }
 
+void TGenerationWinLink::CountMessage(int counter, int delta) {
+    if (delta > 0) {
+        m_presenter.IncMessageCount(counter);
+    } else if (delta < 0) {
+        m_presenter.DecMessageCount(counter);
+    }
+}
+
 void TGenerationWinLink::Disconnect() {
     if (m_connected != nullptr && m_connected->MacroOwner) {
         m_connected->MacroOwner->SetLineSink(nullptr);

@@ -29,6 +29,7 @@ public:
     void Show() override;
     void Hide() override;
     void ShowFailedModal() override;
+    void CountMessage(int counter, int delta) override;
 
 private:
     void Disconnect();

@@ -158,6 +158,12 @@ public:
     // Shows the window modally in its error state (the error counter in white on red, the Cancel
     // button as OK) and restores its normal look when the user closes it.
     virtual void ShowFailedModal() = 0;
+    // An error (0), warning (2) or hint (3) of the run reached the Errors window's list (delta
+    // 1), or was taken back there as a duplicate (delta -1).
+    virtual void CountMessage(int counter, int delta) {
+        (void)counter;
+        (void)delta;
+    }
 };
 
 class TNullGenProgressWindow final : public IGenProgressWindow {

@@ -1,6 +1,8 @@
 #include "projectui/error_list.h"
 
 #include "foundation/ascii.h"
+#include "project/i_project_windows.h"
+#include "project/project_std.h"
 
 #include <algorithm>
 #include <array>
@@ -52,6 +54,20 @@ bool KeyMatches(int sought, int key) {
 std::string_view ErrorKindPrefix(int kind) {
     assert(kind >= 0 && kind < 6 && "entry kinds are 0 to 5");
     return ErrorKindPrefixes[static_cast<std::size_t>(kind)];
+}
+
+int GenerationCounterOf(int kind) noexcept {
+    switch (kind) {
+    case 0:
+    case 1:
+    case 5:
+        return 0;
+    case 2:
+    case 3:
+        return kind;
+    default:
+        return -1;
+    }
 }
 
 int DecisiveKind(TMessageFlags flags) noexcept {
@@ -136,9 +152,12 @@ void TErrorList::AddMessage(TMessageFlags flags, std::string_view group, std::st
     }
     const int image = KindImages[static_cast<std::size_t>(kind)];
     ++CounterOf(image);
-    const bool generationCount = kind != 4 && ((flags & mfGeneration) || kind == 5);
-    if (generationCount && m_view != nullptr) {
-        m_view->GenerationMessageCounted(kind, 1);
+    const int generationCounter =
+        (flags & mfGeneration) || kind == 5 ? GenerationCounterOf(kind) : -1;
+    const bool generationCounted = generationCounter >= 0 && StdProjectSettings().showGenProgress &&
+                                   GenProgressWindow().IsVisible();
+    if (generationCounted) {
+        GenProgressWindow().CountMessage(generationCounter, 1);
     }
     RequestCountersUpdate(false);
 
@@ -183,8 +202,8 @@ void TErrorList::AddMessage(TMessageFlags flags, std::string_view group, std::st
                         [&](const TErrorEntry& e) { return e.text == entryText; });
         if (duplicate) {
             --CounterOf(image);
-            if (generationCount && m_view != nullptr) {
-                m_view->GenerationMessageCounted(kind, -1);
+            if (generationCounted) {
+                GenProgressWindow().CountMessage(generationCounter, -1);
             }
             return;
         }

@@ -34,9 +34,6 @@ public:
     virtual void CountersUpdateRequested(bool bringToFront) = 0;
     // A new entry wants the window shown.
     virtual void ShowRequested() = 0;
-    // An error, warning or hint of code generation was counted (delta 1) or, being a duplicate,
-    // uncounted (delta -1); the progress window counts along when it is shown.
-    virtual void GenerationMessageCounted(int kind, int delta) = 0;
 };
 
 // Icons of the group keys.
@@ -73,6 +70,10 @@ struct TErrorGroup {
 // The worst of a running status and one entry's icon.
 [[nodiscard]] int WorseStatus(int current, int image) noexcept;
 
+// The Code Generation window's counter of an entry kind: 0 for errors (kinds 0, 1 and 5), 2 for
+// warnings, 3 for hints; -1 for plain messages, which it does not count.
+[[nodiscard]] int GenerationCounterOf(int kind) noexcept;
+
 // One list serves the whole program: the global status record owns it and every project's
 // adapter reports into it, so the counters cover every open project.
 class TErrorList final {
@@ -86,7 +87,10 @@ public:
     void SetOwnerTree(IErrorOwnerTree* tree) noexcept { m_tree = tree; }
 
     // Adds one entry. Throws std::runtime_error "Unknown error type" when the flags word holds no
-    // kind bit. quiet keeps the window hidden (internal errors show it all the same).
+    // kind bit. quiet keeps the window hidden (internal errors show it all the same). An error,
+    // warning or hint of code generation (or an internal error) is counted in the Code
+    // Generation window too while it shows a run's progress, whether or not the Errors window
+    // exists.
     void AddMessage(TMessageFlags flags, std::string_view group, std::string_view text,
                     IErrorOwner* owner, bool quiet = false);
     int DeleteMessages(TMessageFlags mask, std::string_view group);

@@ -72,10 +72,6 @@ void TErrorWinPresenter::ShowRequested() {
     m_view.ShowWindow();
 }
 
-void TErrorWinPresenter::GenerationMessageCounted(int kind, int delta) {
-    m_around.GenerationMessageCounted(kind, delta);
-}
-
 void TErrorWinPresenter::HandleCountersUpdate() {
     if (m_around.AppTerminating()) {
         return;

@@ -53,11 +53,6 @@ public:
     // The project tree's node of the owner path: select it; show the bean in the inspector.
     virtual void SelectNode(std::string_view ownerPath) { (void)ownerPath; }
     virtual void ShowBeanInInspector(std::string_view ownerPath) { (void)ownerPath; }
-    // The code generation window counts along.
-    virtual void GenerationMessageCounted(int kind, int delta) {
-        (void)kind;
-        (void)delta;
-    }
 };
 
 inline constexpr std::string_view ErrorWindowName = "Error Window";
@@ -82,7 +77,6 @@ public:
     void EntriesChanged() override;
     void CountersUpdateRequested(bool bringToFront) override;
     void ShowRequested() override;
-    void GenerationMessageCounted(int kind, int delta) override;
 
     // The posted refresh: caption, focus, raising, expansion.
     void HandleCountersUpdate();

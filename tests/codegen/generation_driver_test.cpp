@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -427,7 +428,7 @@ public:
     }
     void ShowCurrentLine(std::string_view) override {}
     void ShowTotalLines(std::string_view) override {}
-    void ShowCounter(int, std::string_view) override {}
+    void ShowCounter(int kind, std::string_view text) override { counters[kind] = text; }
     void SetProgress(int, int) override {}
     void Repaint() override {}
     void SetButton(bool, bool) override {}
@@ -439,6 +440,7 @@ public:
     std::vector<bool> modalsHighlighted;
     bool highlighted = false;
     std::function<void(std::string_view)> onModule;
+    std::map<int, std::string> counters; // the text each counter shows last
 };
 
 // The project's generate command as the menu runs it shows the project and the modules in
@@ -490,6 +492,38 @@ TEST_F(GenerationDriverTest, TheCodeGenerationWindowFollowsTheGenerateCommand) {
     EXPECT_FALSE(m_project->generateCode());
     EXPECT_EQ(view.modalsHighlighted, std::vector<bool>{true});
     EXPECT_FALSE(view.highlighted);
+    StdProjectSettings().showGenProgress = false;
+    SetGenProgressWindow(nullptr);
+}
+
+// The window's counters count what the run reports to the Errors window's list: a template's
+// error and a bean driver's warning, each once, and nothing of a plain message.
+TEST_F(GenerationDriverTest, TheCodeGenerationWindowCountsTheRunsErrorsAndWarnings) {
+    TModuleView view;
+    TGenerationWinPresenter presenter(view);
+    TGenerationWinLink link(presenter, m_model->GenerationDriver(),
+                            [this] { return &m_project->Status(); });
+    SetGenProgressWindow(&link);
+    StdProjectSettings().showGenProgress = true;
+    m_folder.Write("Install/Drivers/PulseTally.src",
+                   "%INTERFACE\n%warning Tally too fast\n%IMPLEMENTATION\n/* tally */\n");
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%INTERFACE\n%error Broken lamp\n");
+    ASSERT_TRUE(m_project->prepareGeneration());
+    EXPECT_FALSE(m_project->generateCode());
+    // Counted: the template's error and the driver's refusal of the bean, both of code
+    // generation, and the warning; not the copies the beans list under their own names.
+    EXPECT_EQ(presenter.MessageCount(0), 2) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(presenter.MessageCount(2), 1);
+    EXPECT_EQ(presenter.MessageCount(3), 0);
+    EXPECT_EQ(view.counters[0], "Errors: 2");
+    EXPECT_EQ(view.counters[2], "Warnings: 1");
+    // The next run starts from zero.
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%IMPLEMENTATION\n/* lamp */\n");
+    m_folder.Write("Install/Drivers/PulseTally.src", "%IMPLEMENTATION\n/* tally */\n");
+    ASSERT_TRUE(m_project->prepareGeneration());
+    EXPECT_TRUE(m_project->generateCode()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(view.counters[0], "Errors: 0");
+    EXPECT_EQ(view.counters[2], "Warnings: 0");
     StdProjectSettings().showGenProgress = false;
     SetGenProgressWindow(nullptr);
 }

@@ -1,10 +1,15 @@
 #include "projectui/error_list.h"
 
+#include "project/i_project_windows.h"
+#include "project/project_std.h"
+
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ds {
@@ -44,14 +49,36 @@ public:
     void EntriesChanged() override { ++changes; }
     void CountersUpdateRequested(bool bringToFront) override { raises.push_back(bringToFront); }
     void ShowRequested() override { ++shows; }
-    void GenerationMessageCounted(int kind, int delta) override {
-        generation += delta;
-        (void)kind;
-    }
     int changes = 0;
     int shows = 0;
-    int generation = 0;
     std::vector<bool> raises;
+};
+
+// The Code Generation window's counters, installed while it lives; shown as a run shows it.
+class TCountingGenWindow final : public IGenProgressWindow {
+public:
+    TCountingGenWindow() {
+        SetGenProgressWindow(this);
+        StdProjectSettings().showGenProgress = true;
+    }
+    ~TCountingGenWindow() override {
+        StdProjectSettings().showGenProgress = false;
+        SetGenProgressWindow(nullptr);
+    }
+    TCountingGenWindow(const TCountingGenWindow&) = delete;
+    TCountingGenWindow& operator=(const TCountingGenWindow&) = delete;
+
+    bool IsVisible() const override { return visible; }
+    void Reset(std::string_view) override {}
+    void Show() override {}
+    void Hide() override {}
+    void ShowFailedModal() override {}
+    void CountMessage(int counter, int delta) override {
+        counts.at(static_cast<std::size_t>(counter)) += delta;
+    }
+
+    bool visible = true;
+    std::array<int, 4> counts{};
 };
 
 std::vector<std::string> Listing(const TErrorList& list) {
@@ -112,13 +139,50 @@ TEST(ErrorList, CountsAndPrefixesWithoutView) {
 TEST(ErrorList, DuplicateIsListedAndCountedOnce) {
     TErrorList list;
     TRecordingView view;
+    TCountingGenWindow generation;
     list.SetView(&view);
     list.AddMessage(mfGeneration | mfError, "G", "same", nullptr);
     list.AddMessage(mfGeneration | mfError, "G", "same", nullptr);
     EXPECT_EQ(list.ErrorCount(), 1);
     EXPECT_EQ(list.Groups().front()->entries.size(), 1u);
-    EXPECT_EQ(view.generation, 1);
+    EXPECT_EQ(generation.counts[0], 1);
     EXPECT_EQ(view.shows, 1);
+}
+
+// The Code Generation window counts what code generation reports, and internal errors, while
+// it shows a run's progress; the Errors window need not exist.
+TEST(ErrorList, TheCodeGenerationWindowCountsTheRunsMessages) {
+    struct TCase {
+        const char* name;
+        TMessageFlags flags;
+        std::array<int, 4> counts; // errors, unused, warnings, hints
+    };
+    const TCase cases[] = {
+        {"generation error", mfGeneration | mfError, {1, 0, 0, 0}},
+        {"second-rank error", mfGeneration | mfError2, {1, 0, 0, 0}},
+        {"generation warning", mfGeneration | mfWarning, {0, 0, 1, 0}},
+        {"generation hint", mfGeneration | mfHint, {0, 0, 0, 1}},
+        {"internal error anywhere", mfTool | mfInternal, {1, 0, 0, 0}},
+        {"plain message", mfGeneration | mfMessage, {0, 0, 0, 0}},
+        {"warning of no generation", mfWarning, {0, 0, 0, 0}},
+        {"dropped", mfGeneration | mfError | mfDrop, {0, 0, 0, 0}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TErrorList list;
+        TCountingGenWindow generation;
+        list.AddMessage(c.flags, "Code Generator", "text", nullptr);
+        EXPECT_EQ(generation.counts, c.counts);
+    }
+    TErrorList list;
+    TCountingGenWindow generation;
+    generation.visible = false;
+    list.AddMessage(mfGeneration | mfError, "G", "hidden window", nullptr);
+    generation.visible = true;
+    StdProjectSettings().showGenProgress = false;
+    list.AddMessage(mfGeneration | mfError, "G", "progress not shown", nullptr);
+    EXPECT_EQ(generation.counts, (std::array<int, 4>{}));
+    EXPECT_EQ(list.ErrorCount(), 2);
 }
 
 TEST(ErrorList, WarningGroupBecomesErrorGroupAndMovesForward) {
