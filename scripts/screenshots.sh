@@ -17,6 +17,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/data" "$work/home" "$work/run"
 chmod 700 "$work/run"
+# An unattended start never waits on the start panel's chooser.
+mkdir -p "$work/data/dadarev-studio/Config/KS"
+printf '[Options]\nShowStartPanel=No\n[_end_]\n' >"$work/data/dadarev-studio/Config/KS/KS_last.ini"
 arguments=()
 if [[ -d "$root/data/Projects/TimerUart" ]]; then
   mkdir -p "$work/data/dadarev-studio/Projects"

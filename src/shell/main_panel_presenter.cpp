@@ -60,9 +60,12 @@ void TMainPanelPresenter::FirstActivation(std::int64_t nowMs) {
     }
     m_services.OpenStartProjects(!m_startProjects.empty());
     m_startProjects.clear();
-    if (m_splashDeadline && nowMs >= *m_splashDeadline) {
+    // The main window is ready: the splash ends, its tip staying up until its time is over.
+    if (m_splashDeadline && nowMs < *m_splashDeadline) {
+        m_view.CloseSplash(true);
+    } else {
         m_splashDeadline.reset();
-        m_view.CloseSplash();
+        m_view.CloseSplash(false);
     }
     m_starting = false;
     m_services.SetStarting(false);
@@ -118,7 +121,7 @@ bool TMainPanelPresenter::IdleStep(std::int64_t nowMs) {
     }
     if (m_splashDeadline && nowMs > *m_splashDeadline) {
         m_splashDeadline.reset();
-        m_view.CloseSplash();
+        m_view.CloseSplash(false);
     }
     if (m_starting || m_terminating) {
         return done;

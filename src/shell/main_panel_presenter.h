@@ -67,7 +67,8 @@ public:
     virtual void SetWindowsEnabled(bool enabled) = 0;
     // Focuses the active tool window when it is enabled and visible, else the main window.
     virtual void FocusAfterBusy() = 0;
-    virtual void CloseSplash() = 0;
+    // Ends the start panel's splash; keepHint leaves its tip of the day up a while longer.
+    virtual void CloseSplash(bool keepHint) = 0;
     // Ends the event loop; the main block then reports the stop code.
     virtual void Terminate() = 0;
     [[nodiscard]] virtual bool ModalWindowActive() const = 0;

@@ -4,6 +4,8 @@
 // tip), with the tip of the day floating above it. TStartPanelPresenter holds its logic; the
 // program's start calls RunStartPanel through it.
 
+#include "shell/i_start_panel.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,20 +14,13 @@ namespace ds {
 
 class TTipsOfDay;
 
-// The choice of the chooser; Splash while the panel only shows the start.
-enum class TStartChoice : int {
-    Splash = -1,
-    OpenLast = 0,
-    OpenExisting = 1,
-    OpenNew = 2,
-    Tutorial = 5
-};
-
 // The start picture's place: "Config\KS\KSstartup.bmp" of the installation root.
 inline constexpr std::string_view StartPictureFile = "Config\\KS\\KSstartup.bmp";
 // The size of the picture area at design.
 inline constexpr int StartImageWidth = 599;
 inline constexpr int StartImageHeight = 253;
+// The splash's progress runs from 0 to this many steps of the start.
+inline constexpr int SplashSteps = 22;
 
 struct TPoint {
     int left = 0;
@@ -91,7 +86,7 @@ public:
 private:
     IStartPanelView& m_view;
     TTipsOfDay* m_tips;
-    TStartChoice m_choice = TStartChoice::Splash;
+    TStartChoice m_choice = TStartChoice::None; // none while the panel is the splash
 };
 
 } // namespace ds

@@ -24,7 +24,7 @@ public:
     void SetHintsEnabled(bool on) override { hints = on; }
     void SetWindowsEnabled(bool on) override { enabled = on; }
     void FocusAfterBusy() override { ++focused; }
-    void CloseSplash() override { ++splashClosed; }
+    void CloseSplash(bool keepHint) override { splashCloses.push_back(keepHint); }
     void Terminate() override { ++terminated; }
     bool ModalWindowActive() const override { return modal; }
     bool ApplicationActive() const override { return active; }
@@ -46,7 +46,7 @@ public:
     bool hints = true;
     bool enabled = true;
     int focused = 0;
-    int splashClosed = 0;
+    std::vector<bool> splashCloses; // keepHint of each close
     int terminated = 0;
     bool modal = false;
     bool active = true;
@@ -212,13 +212,21 @@ TEST_F(MainPanelPresenter, ActivationChecksFilesOnceAtATimeAndAFailureClearsTheG
     EXPECT_EQ(m_services.steps, (std::vector<std::string>{"file check", "file check"}));
 }
 
-TEST_F(MainPanelPresenter, TheStartPanelClosesOnceAfterItsDeadline) {
+TEST_F(MainPanelPresenter, TheSplashEndsAtTheFirstActivationAndItsTipAfterTheDeadline) {
     Started();
+    EXPECT_EQ(m_view.splashCloses, std::vector<bool>{true}) << "the tip stays up";
     (void)m_presenter.IdleStep(SplashTimeMs);
-    EXPECT_EQ(m_view.splashClosed, 0);
+    EXPECT_EQ(m_view.splashCloses.size(), 1u);
     (void)m_presenter.IdleStep(SplashTimeMs + 1);
     (void)m_presenter.IdleStep(SplashTimeMs + 2);
-    EXPECT_EQ(m_view.splashClosed, 1);
+    EXPECT_EQ(m_view.splashCloses, (std::vector<bool>{true, false}));
+}
+
+TEST_F(MainPanelPresenter, AFirstActivationAfterTheDeadlineClosesTheSplashWhole) {
+    m_presenter.Create(0, {});
+    m_presenter.FirstActivation(SplashTimeMs);
+    (void)m_presenter.IdleStep(SplashTimeMs + 1);
+    EXPECT_EQ(m_view.splashCloses, std::vector<bool>{false});
 }
 
 TEST_F(MainPanelPresenter, AStopCodeEndsTheLoopOnce) {

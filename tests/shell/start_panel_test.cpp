@@ -84,7 +84,7 @@ TEST(StartPanel, ChooserWithTipTutorialAndChoice) {
         panel.Activate(true);
         panel.Choose(TStartChoice::Tutorial);
     };
-    TStartChoice choice = TStartChoice::Splash;
+    TStartChoice choice = TStartChoice::None;
     EXPECT_TRUE(panel.RunStartPanel(true, choice));
     EXPECT_EQ(choice, TStartChoice::Tutorial);
     EXPECT_TRUE(view.tutorial);
@@ -104,7 +104,7 @@ TEST(StartPanel, MissingPictureIsAnErrorAndHelpGoesToTopics) {
     TStartPanelPresenter panel(view, nullptr);
     std::vector<std::string> topics;
     panel.showHelpTopic = [&](std::string_view topic) { topics.emplace_back(topic); };
-    TStartChoice choice = TStartChoice::Splash;
+    TStartChoice choice = TStartChoice::None;
     EXPECT_THROW((void)panel.RunStartPanel(false, choice), std::runtime_error);
     EXPECT_EQ(view.calls, std::vector<std::string>{"picture"});
     panel.Benefits();

@@ -58,6 +58,11 @@ def main():
     sample = os.path.join(data_home, "dadarev-studio", "Projects", "TimerUart")
     shutil.copytree(os.path.join(options.data, "Projects", "TimerUart"), sample)
     project_file = os.path.join(sample, "TimerUart.ks")
+    # An unattended start never waits on the start panel's chooser.
+    config = os.path.join(data_home, "dadarev-studio", "Config", "KS")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "KS_last.ini"), "w") as settings:
+        settings.write("[Options]\nShowStartPanel=No\n[_end_]\n")
 
     environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_DATA_HOME=data_home,
                        XDG_RUNTIME_DIR=runtime)

@@ -19,6 +19,7 @@
 #include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -28,6 +29,9 @@
 #include <QRandomGenerator>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 namespace ds {
 
 namespace {
@@ -35,7 +39,9 @@ namespace {
 // The installer's host in the windowed program.
 class TInstallerHost final : public IUpdateInstallerHost {
 public:
-    explicit TInstallerHost(TKS_MainPanel& panel) : m_panel(panel) {}
+    TInstallerHost(TKS_MainPanel& panel, std::function<void()> closeSplash)
+        : m_panel(panel), m_closeSplash(std::move(closeSplash)) {}
+    void CloseSplash() override { m_closeSplash(); }
     void BeginBusy(std::string_view caption) override { m_panel.BeginBusy(caption); }
     void EndBusyAll() override { m_panel.EndBusy(true); }
     std::string AskPassword(std::string_view title, std::string_view prompt) override {
@@ -58,6 +64,7 @@ public:
 
 private:
     TKS_MainPanel& m_panel;
+    std::function<void()> m_closeSplash;
 };
 
 } // namespace
@@ -154,7 +161,7 @@ void THelpCommands::UpdateFromPackage() {
 }
 
 void THelpCommands::InstallUpdatePackages(std::string_view text) {
-    TInstallerHost host(m_mainPanel);
+    TInstallerHost host(m_mainPanel, [this] { CloseSplash(false); });
     TUpdateInstaller installer(DataFiles(), host);
     try {
         installer.InstallUpdatePackages(text);
@@ -174,20 +181,54 @@ std::string THelpCommands::ShowAbout() {
 }
 
 bool THelpCommands::RunStartPanel(bool lastProjectExists, int& choice) {
-    TStartPanel panel(&m_tips, &m_mainPanel);
-    panel.Presenter().showHelpTopic = [this](std::string_view topic) { ShowHelpTopic(topic); };
-    panel.Presenter().buildHelpPage = [this](std::string_view page, std::string_view link) {
-        m_mainPanel.BuildHelpPage(page, link);
-    };
+    if (!m_startPanel) {
+        m_startPanel = MakeStartPanel();
+    }
+    m_chooserShown = true;
     TStartChoice chosen = TStartChoice::OpenLast;
     bool result = false;
     try {
-        result = panel.Presenter().RunStartPanel(lastProjectExists, chosen);
+        result = m_startPanel->Presenter().RunStartPanel(lastProjectExists, chosen);
     } catch (const std::exception& e) {
         ShowMessageBox(ERROR, e.what());
     }
     choice = result ? static_cast<int>(chosen) : 0;
     return result;
+}
+
+std::unique_ptr<TStartPanel> THelpCommands::MakeStartPanel() {
+    auto panel = std::make_unique<TStartPanel>(&m_tips, &m_mainPanel);
+    panel->setAttribute(Qt::WA_QuitOnClose, false);
+    panel->Presenter().showHelpTopic = [this](std::string_view topic) { ShowHelpTopic(topic); };
+    panel->Presenter().buildHelpPage = [this](std::string_view page, std::string_view link) {
+        m_mainPanel.BuildHelpPage(page, link);
+    };
+    return panel;
+}
+
+void THelpCommands::ShowSplash() {
+    m_startPanel = MakeStartPanel();
+    m_splashStep = 0;
+    m_chooserShown = false;
+    m_startPanel->ShowSplash();
+    // Painted now: the event loop runs only once every window is made.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void THelpCommands::SplashStep() {
+    if (m_startPanel && !m_chooserShown && m_splashStep < SplashSteps) {
+        m_startPanel->SetSplashProgress(++m_splashStep);
+    }
+}
+
+void THelpCommands::CloseSplash(bool keepHint) {
+    if (!m_startPanel) {
+        return;
+    }
+    if (keepHint && !m_chooserShown && m_startPanel->KeepTip()) {
+        return;
+    }
+    m_startPanel.reset();
 }
 
 void THelpCommands::SearchManual(std::string_view pdfFile) {

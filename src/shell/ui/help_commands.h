@@ -20,6 +20,7 @@ namespace ds {
 class TKS_MainPanel;
 class THTMLHintWindow;
 class TPDFSearchForm;
+class TStartPanel;
 
 // The open dialog of update packages with the description preview under it; the chosen names
 // one per line, empty when cancelled.
@@ -47,10 +48,23 @@ public:
     void UpdateFromPackage() override;
     void InstallUpdatePackages(std::string_view text) override;
     std::string ShowAbout() override;
+    // The chooser reuses the splash while it is up.
     bool RunStartPanel(bool lastProjectExists, int& choice) override;
     void SearchManual(std::string_view pdfFile) override;
 
+    // The start panel as the splash of the program's start: shown while the windows are made,
+    // advanced one step (of 22) by each step of their making, and closed when the main window
+    // is ready. Closed with keepHint, its tip of the day stays up until the next press (not after
+    // the chooser, whose choice ends it).
+    void ShowSplash();
+    void SplashStep();
+    void CloseSplash(bool keepHint);
+    // The splash or chooser while it exists; null otherwise.
+    [[nodiscard]] TStartPanel* StartPanel() const { return m_startPanel.get(); }
+
 private:
+    [[nodiscard]] std::unique_ptr<TStartPanel> MakeStartPanel();
+
     // IWebCheckView
     void BeginBusy(std::string_view caption) override;
     void EndBusy() override;
@@ -63,6 +77,9 @@ private:
     TWebUpdateCheck m_check;
     std::unique_ptr<QDialog> m_wait;
     std::unique_ptr<TPDFSearchForm> m_pdfSearch;
+    std::unique_ptr<TStartPanel> m_startPanel;
+    int m_splashStep = 0;
+    bool m_chooserShown = false;
 };
 
 } // namespace ds

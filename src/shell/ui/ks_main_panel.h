@@ -105,6 +105,8 @@ public:
     std::function<void()> onErrorWindowToFront;
     std::function<void()> onClearToolMessages;
     std::function<void()> onArrangeWindows;
+    // Ends the splash of the start (keepHint: its tip stays up); nothing until set.
+    std::function<void(bool keepHint)> onCloseSplash;
     // The Options window on a project (sheet 1: the project tab); nothing until one is set.
     std::function<void(TProject* project, int sheet)> showOptions;
     // The application options of the project's target CPU; nothing until one is set.
@@ -200,7 +202,11 @@ private:
     void SetHintsEnabled(bool on) override;
     void SetWindowsEnabled(bool enabled) override;
     void FocusAfterBusy() override;
-    void CloseSplash() override {}
+    void CloseSplash(bool keepHint) override {
+        if (onCloseSplash) {
+            onCloseSplash(keepHint);
+        }
+    }
     void Terminate() override;
     [[nodiscard]] bool ModalWindowActive() const override;
     [[nodiscard]] bool ApplicationActive() const override;

@@ -7,6 +7,8 @@
 #include "shell/check_list_presenter.h"
 #include "shell/command_line.h"
 #include "shell/hand_over.h"
+#include "shell/i_help_commands.h"
+#include "shell/i_start_panel.h"
 #include "shell/procent_win_presenter.h"
 #include "shell/program_entry.h"
 #include "shell/settings_files.h"
@@ -137,6 +139,19 @@ private:
     TDefaultValueQuestion m_defaultQuestion;
     TTimingEditorWindow m_timingEditor;
 };
+
+// The start panel the first activation runs when no project was named: the help commands'
+// chooser, which the splash turns into while it is up. Closed without a choice it answers 0, the
+// last project.
+class THelpStartPanel final : public IStartPanel {
+public:
+    [[nodiscard]] std::optional<int> RunStartPanel(bool canReopenLast) override {
+        int choice = 0;
+        (void)HelpCommands().RunStartPanel(canReopenLast, choice);
+        return choice;
+    }
+};
+
 // Makes the bean inspector window and registers it as the model's inspector; a window of a
 // higher level as well.
 using TInspectorWindowMaker =
@@ -184,6 +199,7 @@ public:
     }
 
     bool CreateWindow(std::string_view className) override {
+        SplashStep(); // each window after the main window is a step of the start
         if (className == WaitWindowClass) {
             m_waitWindow = std::make_unique<TWaitWindow>(CurrentClock());
             m_waitWindow->setAttribute(Qt::WA_QuitOnClose, false);
@@ -231,6 +247,12 @@ public:
         // Help, updates, About and the start panel.
         m_helpCommands = std::make_unique<THelpCommands>(*m_mainPanel);
         SetHelpCommands(m_helpCommands.get());
+        // The start panel: the splash until the main window is ready, then the chooser.
+        m_helpCommands->ShowSplash();
+        m_mainPanel->onCloseSplash = [this](bool keepHint) {
+            m_helpCommands->CloseSplash(keepHint);
+        };
+        m_services.SetStartPanel(&m_startPanel);
         m_helpCommands->WebCheck().writeSettings = [this] {
             m_services.Options().LastDateOfWebUpdate = Environment().LastWebUpdateDate;
             (void)WriteEnvironmentFile(m_services.Options(), m_services.EnvironmentContext());
@@ -250,11 +272,14 @@ public:
         if (m_services.Options().LastDateOfWebUpdate > 0) {
             Environment().LastWebUpdateDate = m_services.Options().LastDateOfWebUpdate;
         }
+        SplashStep();
         m_mainPanel->Create(ReadStartProjects());
         if (StopCode() != 0) {
             return true; // the program ends without taking hand-overs
         }
+        SplashStep();
         m_mainPanel->FillPalette();
+        SplashStep();
         // The menu's services, the application object and the plug-ins.
         m_automation = std::make_unique<TProgramAutomation>(
             m_services, *m_mainPanel, [this] { return m_errorWin != nullptr; },
@@ -266,7 +291,9 @@ public:
                                  options.AutoStartDebugAfterMakeBuild, false};
         });
         m_automation->onShowWindow = [this](TMenuItem item, bool) { ShowMenuWindow(item); };
+        SplashStep();
         m_automation->StartPlugins();
+        SplashStep();
         m_optionWindows = std::make_unique<TOptionWindows>(
             *m_mainPanel, m_services.Options(),
             [](const std::string& document) {
@@ -331,6 +358,8 @@ public:
         m_mainPlace.Forget(m_services.Desktop());
         m_services.Desktop().onArrange = nullptr;
         m_mainPanel->SetProjectFiles(nullptr);
+        m_services.SetStartPanel(nullptr);
+        m_mainPanel->onCloseSplash = nullptr;
         SetHelpCommands(nullptr);
         m_helpCommands.reset();
         SetCheckListDialog(nullptr);
@@ -347,6 +376,13 @@ public:
     }
 
 private:
+    // One step of the start on the splash's progress bar.
+    void SplashStep() {
+        if (m_helpCommands) {
+            m_helpCommands->SplashStep();
+        }
+    }
+
     // The View and Options menus' windows: shown and brought to the front.
     void ShowMenuWindow(TMenuItem item) {
         const auto toFront = [](QWidget* window) {
@@ -532,6 +568,7 @@ private:
     std::unique_ptr<TOptionWindows> m_optionWindows;
     std::unique_ptr<TModelWindows> m_modelWindows;
     std::unique_ptr<THelpCommands> m_helpCommands;
+    THelpStartPanel m_startPanel;
     std::unique_ptr<TProgramAutomation> m_automation;
     std::unique_ptr<TWaitWindow> m_waitWindow;
     std::unique_ptr<QWidget> m_errorWin;

@@ -5,11 +5,14 @@
 
 #include "foundation/ui/qt_text.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -61,7 +64,7 @@ TStartPanel::TStartPanel(TTipsOfDay* tips, QWidget* parent)
     m_status->setObjectName(QStringLiteral("InitStatus"));
     m_status->setStyleSheet(QStringLiteral("color: white;"));
     m_progress->setObjectName(QStringLiteral("ProgressBar"));
-    m_progress->setRange(0, 22);
+    m_progress->setRange(0, SplashSteps);
     m_progress->setTextVisible(false);
     resize(StartImageWidth, StartImageHeight);
     connect(m_openLast, &QPushButton::clicked, this,
@@ -69,7 +72,7 @@ TStartPanel::TStartPanel(TTipsOfDay* tips, QWidget* parent)
     connect(m_load, &QPushButton::clicked, this,
             [this] { m_presenter.Choose(TStartChoice::OpenExisting); });
     connect(m_new, &QPushButton::clicked, this,
-            [this] { m_presenter.Choose(TStartChoice::OpenNew); });
+            [this] { m_presenter.Choose(TStartChoice::NewProject); });
     connect(m_tutorial, &QPushButton::clicked, this,
             [this] { m_presenter.Choose(TStartChoice::Tutorial); });
     connect(m_benefits, &QPushButton::clicked, this, [this] { m_presenter.Benefits(); });
@@ -85,14 +88,13 @@ QPushButton* TStartPanel::Button(TStartChoice choice) const {
         return m_openLast;
     case TStartChoice::OpenExisting:
         return m_load;
-    case TStartChoice::OpenNew:
+    case TStartChoice::NewProject:
         return m_new;
     case TStartChoice::Tutorial:
         return m_tutorial;
-    case TStartChoice::Splash:
-        return nullptr;
+    default:
+        return nullptr; // no button of its own
     }
-    return nullptr;
 }
 
 void TStartPanel::ShowSplash() {
@@ -102,8 +104,57 @@ void TStartPanel::ShowSplash() {
         // The splash keeps its plain layout without a picture.
     }
     m_chooser = false;
+    CentreOnScreen();
     show();
     m_presenter.Activate(false);
+    repaint();
+}
+
+bool TStartPanel::KeepTip() {
+    if (!m_tip) {
+        return false;
+    }
+    hide();
+    m_tip->show();
+    m_tip->raise();
+    if (!m_keepingTip) {
+        m_keepingTip = true;
+        qApp->installEventFilter(this);
+    }
+    return true;
+}
+
+bool TStartPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (m_keepingTip) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::KeyPress:
+            HintWindowClosed();
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TStartPanel::HintWindowClosed() {
+    m_keepingTip = false;
+    qApp->removeEventFilter(this);
+    if (m_tip) {
+        // The press may be on its way to the tip: it goes once the press is handled.
+        m_tip->hide();
+        m_tip.release()->deleteLater();
+    }
+}
+
+void TStartPanel::CentreOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
 }
 
 void TStartPanel::SetSplashProgress(int position) {
@@ -206,6 +257,9 @@ void TStartPanel::SetNextTipVisible(bool visible) {
 }
 
 bool TStartPanel::RunModal() {
+    // The splash may still be up: only a window shown anew becomes modal.
+    hide();
+    CentreOnScreen();
     return exec() == QDialog::Accepted;
 }
 

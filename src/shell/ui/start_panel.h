@@ -27,12 +27,17 @@ public:
     TStartPanel& operator=(const TStartPanel&) = delete;
 
     [[nodiscard]] TStartPanelPresenter& Presenter() { return m_presenter; }
-    // The splash: picture, status text and progress (0 to 22).
+    // The splash: picture, status text and progress (0 to 22), in the middle of the screen.
     void ShowSplash();
     void SetSplashProgress(int position);
+    // The end of the splash with its tip kept up: the panel hides, the tip stays until the next
+    // press of a mouse button or key anywhere in the program. False without a tip.
+    bool KeepTip();
     [[nodiscard]] QPushButton* Button(TStartChoice choice) const;
     [[nodiscard]] QPushButton* NextTipButton() const { return m_nextTip; }
     [[nodiscard]] THTMLHintWindow* TipWindow() const { return m_tip.get(); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -55,6 +60,9 @@ public:
 
 private:
     void PlaceTip();
+    void CentreOnScreen();
+    // The kept tip was pressed away.
+    void HintWindowClosed();
 
     QLabel* m_image;
     QPushButton* m_openLast;
@@ -67,6 +75,7 @@ private:
     QProgressBar* m_progress;
     std::unique_ptr<THTMLHintWindow> m_tip;
     bool m_chooser = false;
+    bool m_keepingTip = false;
     TStartPanelPresenter m_presenter;
 };
 

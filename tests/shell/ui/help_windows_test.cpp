@@ -62,7 +62,7 @@ TEST_F(StartPanelWidget, ChooserButtonsChooseAndNarrowPictureMovesThem) {
                          "<daytips><tip id=\"1\">Use <b>F1</b></tip></daytips>");
     TTipsOfDay tips(DataFiles(), [](int) { return 0; });
     TStartPanel panel(&tips);
-    TStartChoice choice = TStartChoice::Splash;
+    TStartChoice choice = TStartChoice::None;
     QTimer::singleShot(0, &panel, [&] {
         EXPECT_TRUE(panel.NextTipButton()->isVisible());
         ASSERT_NE(panel.TipWindow(), nullptr);
@@ -70,17 +70,17 @@ TEST_F(StartPanelWidget, ChooserButtonsChooseAndNarrowPictureMovesThem) {
         EXPECT_EQ(panel.Button(TStartChoice::OpenLast)->pos(), QPoint(36, 42));
         EXPECT_EQ(panel.Button(TStartChoice::Tutorial)->pos(), QPoint(35, 140));
         EXPECT_FALSE(panel.Button(TStartChoice::OpenLast)->isEnabled());
-        QTest::mouseClick(panel.Button(TStartChoice::OpenNew), Qt::LeftButton);
+        QTest::mouseClick(panel.Button(TStartChoice::NewProject), Qt::LeftButton);
     });
     EXPECT_TRUE(panel.Presenter().RunStartPanel(false, choice));
-    EXPECT_EQ(choice, TStartChoice::OpenNew);
+    EXPECT_EQ(choice, TStartChoice::NewProject);
     EXPECT_EQ(panel.width(), 400);
 }
 
 TEST_F(StartPanelWidget, EscapeClosesWithoutChoice) {
     Picture(599, 253);
     TStartPanel panel(nullptr);
-    TStartChoice choice = TStartChoice::Splash;
+    TStartChoice choice = TStartChoice::None;
     QTimer::singleShot(0, &panel, [&] { QTest::keyClick(&panel, Qt::Key_Escape); });
     EXPECT_FALSE(panel.Presenter().RunStartPanel(true, choice));
 }

@@ -24,6 +24,7 @@
 #include <csignal>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -40,6 +41,8 @@ protected:
         SetPrivate(RuntimeDir());
         m_folder.Write("Work/a.ks", "");
         m_folder.Write("Work/proj.ks", "");
+        // An unattended start never waits on the start panel's chooser.
+        m_folder.Write(EnvironmentFile(), "[Options]\nShowStartPanel=No\n[_end_]\n");
     }
     ~ProgramProcess() override {
         if (m_program.state() != QProcess::NotRunning) {
@@ -52,6 +55,9 @@ protected:
         QFile::setPermissions(QString::fromStdString(dir), QFileDevice::ReadOwner |
                                                                QFileDevice::WriteOwner |
                                                                QFileDevice::ExeOwner);
+    }
+    static constexpr std::string_view EnvironmentFile() {
+        return "Data/dadarev-studio/Config/KS/KS_last.ini";
     }
     [[nodiscard]] std::string RuntimeDir() const { return m_folder.File("Run Time"); }
     [[nodiscard]] std::string SocketPath() const {
@@ -172,7 +178,9 @@ TEST_F(ProgramProcess, StartsOnTheSampleCopyAndEndsOnSigterm) {
     EXPECT_EQ(m_program.exitCode(), 0);
     // The shut-down wrote the per-user files through the shell's hooks.
     const std::string config = m_folder.File("Data/dadarev-studio/Config/KS");
-    EXPECT_TRUE(FileExists(config + "/KS_last.ini"));
+    EXPECT_NE(m_folder.Read(EnvironmentFile()).find("KS_GlobalConfiguration_Version"),
+              std::string::npos)
+        << "written anew";
     EXPECT_TRUE(FileExists(config + "/KSfopen.hst"));
     if (!arguments.isEmpty()) {
         // A project of the command line is the last project; only opening one records it in

@@ -93,6 +93,21 @@ HelpWindowSamples() {
              scene->AddWindow(panel);
              return std::unique_ptr<QWidget>(std::move(scene));
          }},
+        {"start_panel_splash",
+         [] {
+             auto scene = std::make_unique<TScene>();
+             auto* panel = new TStartPanel(nullptr, scene.get());
+             try {
+                 panel->Presenter().LoadStartImageFrom(
+                     help_samples::DataFile("Config/KS/KSstartup.bmp"));
+             } catch (const std::exception&) {
+                 // Without the picture the panel keeps its plain layout.
+             }
+             panel->SetSplashProgress(SplashSteps / 2);
+             scene->AddHint(help_samples::TipHtml, std::max(panel->width() - 200, 320));
+             scene->AddWindow(panel);
+             return std::unique_ptr<QWidget>(std::move(scene));
+         }},
         {"html_hint",
          [] {
              auto scene = std::make_unique<TScene>();

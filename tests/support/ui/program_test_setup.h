@@ -1,8 +1,9 @@
 #pragma once
 // The set-up of a test that runs the program in process: the data roots on the shipped data
 // tree with the user's folders in a test folder, the hand-over socket in a private runtime
-// folder (never the user's), and a watch that closes each modal window at once, so the test
-// never waits on one. The runtime folder of the environment is restored at the end.
+// folder (never the user's), the start panel's chooser switched off in the user's settings, and
+// a watch that closes each modal window at once, so the test never waits on one. The runtime
+// folder of the environment is restored at the end.
 
 #include "foundation/data_roots.h"
 #include "platform/file_system.h"
@@ -39,6 +40,7 @@ public:
                                                                    QFileDevice::ExeOwner);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         InitDataRoots(roots);
+        SetStartPanel(false);
         m_modalWatch.setInterval(10);
         QObject::connect(&m_modalWatch, &QTimer::timeout, [seen = std::move(onModal)] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -59,6 +61,17 @@ public:
     }
     TProgramTestSetUp(const TProgramTestSetUp&) = delete;
     TProgramTestSetUp& operator=(const TProgramTestSetUp&) = delete;
+
+    // The user's settings file with the start panel on or off, naming the last project (a full
+    // file name) when one is given.
+    void SetStartPanel(bool show, const std::string& lastProject = {}) const {
+        std::string text = "[Options]\n";
+        if (!lastProject.empty()) {
+            text += "LastProject=" + lastProject + "\n";
+        }
+        text += std::string("ShowStartPanel=") + (show ? "Yes" : "No") + "\n[_end_]\n";
+        folder.Write("Data/dadarev-studio/Config/KS/KS_last.ini", text);
+    }
 
     TTestFolder folder;
     TDataRootInputs roots;

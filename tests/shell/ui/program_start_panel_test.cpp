@@ -1,0 +1,163 @@
+// The start panel in the program, offscreen: the splash while the windows are made, its tip kept
+// up after the main window is ready, and the chooser at the first activation when the user's
+// settings ask for it, whose choice decides which project the program starts with.
+
+#include "shell/ui/program_host.h"
+
+#include "shell/i_help_commands.h"
+#include "shell/ui/help_commands.h"
+#include "shell/ui/html_hint_window.h"
+#include "shell/ui/start_panel.h"
+
+#include "platform/file_system.h"
+#include "project/project_std.h"
+#include "projectui/ui/error_win.h"
+#include "projectui/ui/project_panel_program.h"
+
+#include "support/ui/program_test_setup.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+THelpCommands& ProgramHelp() {
+    return dynamic_cast<THelpCommands&>(HelpCommands());
+}
+
+class ProgramStartPanel : public ::testing::Test {
+protected:
+    // The windows made as the main block makes them; afterMain runs once the main window is.
+    std::unique_ptr<TProgramHost> Create(const std::function<void()>& afterMain = {}) {
+        auto host = std::make_unique<TProgramHost>(std::vector<std::string>{}, m_setUp.roots,
+                                                   MakeProgramErrorWindow, MakeProgramProjectPanel);
+        for (const std::string_view window : PermanentWindowsCreationOrder()) {
+            if (window == "TResMeterWin") {
+                host->CreateInitialProject();
+            }
+            if (host->CreateWindow(window) && window == ErrorWindowClass) {
+                host->BindErrorWindow();
+            }
+            if (window == MainWindowClass && afterMain) {
+                afterMain();
+            }
+        }
+        EXPECT_EQ(StopCode(), 0);
+        return host;
+    }
+
+    static void End(TProgramHost& host) {
+        EXPECT_TRUE(host.MainPanel()->Presenter().CloseQuery());
+        for (const std::string_view window : WindowsReleaseOrder()) {
+            host.ReleaseWindow(window);
+        }
+        host.ReleaseWindow(MainWindowClass);
+    }
+
+    // A copy of the sample project in the user's projects folder.
+    std::string Sample() {
+        const std::string rel = "Data/dadarev-studio/Projects/Pump/Pump.ks";
+        m_setUp.folder.Write(rel, ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                                "/../../data/Projects/TimerUart/TimerUart.ks"));
+        return m_setUp.folder.File(rel);
+    }
+
+    // Sees each modal window before the watch closes it.
+    std::function<void(QWidget&)> m_onModal;
+    std::vector<std::string> m_modals;
+    test::TProgramTestSetUp m_setUp{[this](QWidget& modal) {
+        m_modals.push_back(modal.objectName().toStdString());
+        if (m_onModal) {
+            m_onModal(modal);
+        }
+    }};
+};
+
+TEST_F(ProgramStartPanel, TheSplashShowsWhileTheWindowsAreMadeAndItsTipOutlivesIt) {
+    std::optional<int> progress;
+    std::unique_ptr<TProgramHost> host = Create([&] {
+        TStartPanel* splash = ProgramHelp().StartPanel();
+        ASSERT_NE(splash, nullptr);
+        EXPECT_TRUE(splash->isVisible());
+        progress = splash->findChild<QProgressBar*>(QStringLiteral("ProgressBar"))->value();
+        EXPECT_FALSE(splash->Button(TStartChoice::OpenLast)->isVisible()) << "no chooser yet";
+    });
+    ASSERT_TRUE(progress.has_value());
+    EXPECT_GT(*progress, 0);
+    EXPECT_LE(*progress, SplashSteps);
+    TStartPanel* splash = ProgramHelp().StartPanel();
+    ASSERT_NE(splash, nullptr);
+    ASSERT_NE(splash->TipWindow(), nullptr) << "the data tree has tips";
+
+    // The main window is ready: the panel goes, its tip stays until the next press.
+    host->MainPanel()->FirstActivation();
+    EXPECT_TRUE(m_modals.empty()) << "the chooser is off in the user's settings";
+    ASSERT_EQ(ProgramHelp().StartPanel(), splash);
+    EXPECT_FALSE(splash->isVisible());
+    ASSERT_NE(splash->TipWindow(), nullptr);
+    EXPECT_TRUE(splash->TipWindow()->isVisible());
+    QTest::mouseClick(host->MainPanel(), Qt::LeftButton);
+    EXPECT_EQ(splash->TipWindow(), nullptr);
+
+    // Its time over, the idle step ends it whole.
+    ProgramHelp().CloseSplash(false);
+    EXPECT_EQ(ProgramHelp().StartPanel(), nullptr);
+    End(*host);
+}
+
+// The chooser at the first activation: its choice opens the last project or leaves the new
+// empty one; closed without a choice it counts as "open last project".
+TEST_F(ProgramStartPanel, TheChooserDecidesTheProjectOfTheStart) {
+    struct TCase {
+        std::optional<TStartChoice> press; // none: closed without a choice
+        bool sampleOpened;
+    };
+    const TCase cases[] = {
+        {TStartChoice::OpenLast, true},
+        {TStartChoice::NewProject, false},
+        {std::nullopt, true},
+    };
+    const std::string sample = Sample();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.press ? static_cast<int>(*c.press) : -1);
+        InitDataRoots(m_setUp.roots); // as a new process finds them
+        m_setUp.SetStartPanel(true, sample);
+        m_modals.clear();
+        bool lastEnabled = false;
+        m_onModal = [&](QWidget& modal) {
+            auto* panel = qobject_cast<TStartPanel*>(&modal);
+            if (panel == nullptr) {
+                return;
+            }
+            lastEnabled = panel->Button(TStartChoice::OpenLast)->isEnabled();
+            if (c.press) {
+                panel->Button(*c.press)->click();
+            }
+        };
+        std::unique_ptr<TProgramHost> host = Create();
+        host->MainPanel()->FirstActivation();
+        QApplication::processEvents();
+        m_onModal = nullptr;
+        EXPECT_EQ(m_modals, std::vector<std::string>{"TStartPanel"});
+        EXPECT_TRUE(lastEnabled) << "the last project exists";
+        EXPECT_EQ(ProgramHelp().StartPanel(), nullptr) << "the choice ends the splash";
+        ASSERT_NE(host->Services().CurrentProject(), nullptr);
+        EXPECT_EQ(host->Services().CurrentProject()->GetFileName() == sample, c.sampleOpened)
+            << host->Services().CurrentProject()->GetFileName();
+        End(*host);
+    }
+}
+
+} // namespace
+} // namespace ds
