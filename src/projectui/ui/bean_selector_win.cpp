@@ -445,13 +445,15 @@ void TBeanSelectorWin::ShowQuickHelp(std::string_view file) {
 }
 
 void TBeanSelectorWin::ToggleQuickHelp(bool open) {
-    const int treeWidth = m_tree->width();
+    // The widths are measured and set on a laid-out window, also before it was first shown:
+    // the splitter is placed at once, its panes only once shown, so the closed pane's tree is
+    // measured as the whole splitter.
+    layout()->activate();
     const bool maximised = isMaximized();
     if (open) {
+        const int treeWidth = m_splitter->width();
         m_quickHelpBtn->setText(QStringLiteral("< Quick help"));
         m_quickHelp->show();
-        // The splitter is laid out later; it grows by what the window grows.
-        int splitterWidth = m_splitter->width();
         if (!maximised) {
             const QScreen* screen = this->screen();
             const int screenWidth = screen != nullptr ? screen->availableGeometry().width() : 0;
@@ -459,14 +461,14 @@ void TBeanSelectorWin::ToggleQuickHelp(bool open) {
             if (screenWidth > 0) {
                 width = std::min(width, screenWidth);
             }
-            const int before = this->width();
             resize(std::min(width, MaxWidth), height());
-            splitterWidth += this->width() - before;
         }
+        // The tree keeps its width; the pane takes what the window grew by.
+        layout()->activate();
         const int tree =
             std::max(MinPaneWidth, maximised ? treeWidth - m_quickHelpWidth : treeWidth);
         m_splitter->setSizes(
-            {tree, std::max(MinPaneWidth, splitterWidth - m_splitter->handleWidth() - tree)});
+            {tree, std::max(MinPaneWidth, m_splitter->width() - m_splitter->handleWidth() - tree)});
         ShowQuickHelp(m_presenter->QuickHelpPageFor(m_presenter->Focused()));
     } else {
         m_quickHelpWidth =
