@@ -199,9 +199,20 @@ std::string CutTemplateSuffix(std::string_view text) {
     return std::string(at == std::string_view::npos ? text : text.substr(0, at));
 }
 
+TColorValue& SelectorTemplateColour() {
+    static TColorValue colour = DefaultSelectorTemplateColour;
+    static const bool registered = [] {
+        UserColors().RegisterUserColor(SelectorTemplateColourName, &colour);
+        return true;
+    }();
+    (void)registered;
+    return colour;
+}
+
 TBeanSelectorPresenter::TBeanSelectorPresenter(IBeanSelectorView& view, IBeanSelectorHost& host,
                                                bool modal)
     : m_view(view), m_host(host), m_modal(modal) {
+    (void)SelectorTemplateColour(); // registers the colour with the program's registry
     RebuildTree();
     if (!m_modal) {
         SetCatalogueListener(ListenerName, [this] { RebuildTree(); });

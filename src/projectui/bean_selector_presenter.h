@@ -9,6 +9,7 @@
 #include "foundation/form_placement.h"
 #include "foundation/rect.h"
 #include "foundation/sectioned_text.h"
+#include "foundation/user_colors.h"
 #include "project/alloc_entry.h"
 
 #include <array>
@@ -46,8 +47,13 @@ constexpr int SelectorFolderImage = 24;
 constexpr int SelectorPrphUsedImage = 32;
 constexpr int SelectorPrphFullImage = 33;
 constexpr int SelectorMethodImage = 3;
-// Text colour of template rows (lowest byte red): navy.
-constexpr std::uint32_t SelectorTemplateColour = 0x800000;
+// Text colour of template rows (lowest byte red): navy by default, the user's own colour
+// "Bean Selector - Template (text)" otherwise.
+constexpr TColorValue DefaultSelectorTemplateColour = 0x800000;
+constexpr std::string_view SelectorTemplateColourName = "Bean Selector - Template (text)";
+// The program's template colour, registered with UserColors() the first time it is asked for
+// (the program asks at start, before the settings are read).
+[[nodiscard]] TColorValue& SelectorTemplateColour();
 
 constexpr std::string_view SelectorPlaceholderText = "#> Loading, please wait ...";
 constexpr std::string_view SelectedCpuSuffix = " (selected target CPU)";
@@ -60,7 +66,7 @@ struct TSelectorNode {
     int image = -1;
     bool imageEnabled = true;
     std::string hint;
-    bool isTemplate = false; // drawn in SelectorTemplateColour
+    bool isTemplate = false; // drawn in SelectorTemplateColour()
     bool expanded = false;
     TSelectorNode* parent = nullptr;
     std::vector<std::unique_ptr<TSelectorNode>> children;
@@ -204,13 +210,13 @@ public:
 // The text less a trailing " [...]" part (one that starts after the first character).
 [[nodiscard]] std::string CutTemplateSuffix(std::string_view text);
 
-class TBeanSelectorPresenter final {
+class TBeanSelectorPresenter final : private IUserColorListener {
 public:
     // The tool window (modal false) registers for catalogue changes as "BeanSelector" and
     // clears that registration when destroyed; the modal instance registers nothing, so the
     // tool window's registration is never left calling a freed window.
     TBeanSelectorPresenter(IBeanSelectorView& view, IBeanSelectorHost& host, bool modal);
-    ~TBeanSelectorPresenter();
+    ~TBeanSelectorPresenter() override;
     TBeanSelectorPresenter(const TBeanSelectorPresenter&) = delete;
     TBeanSelectorPresenter& operator=(const TBeanSelectorPresenter&) = delete;
 
@@ -346,6 +352,9 @@ private:
     int m_lockCount = 0;
     bool m_cpuFilter = true;
     std::string m_lastStatus;
+    // A changed template colour repaints the rows by rebuilding them; last, so it goes first.
+    void UserColorsChanged() override { UpdateFreezeState(); }
+    TUserColorListenerScope m_colorListener{*this};
 };
 
 } // namespace ds

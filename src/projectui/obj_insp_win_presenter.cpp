@@ -1235,9 +1235,15 @@ bool TObjInspWinPresenter::EditTemplate(TComp* bean) {
         TKS_Sts* sts;
         const TEnglishStringList& back;
         const TEnglishStringList& forward;
+        const bool& ok;
         ~TRestore() {
             SetTemplateLevelEditing(false);
             TObjInspWinPresenter& second = editor->Presenter();
+            // Confirmed, the marks stay on the bean's items for the template dialog to apply
+            // (leaving the state with the bean shown would clear them); cancelled, they go.
+            if (ok) {
+                second.Inspect(nullptr);
+            }
             second.SetTemplateEditorMode(false);
             second.SetInspectMode(TInspectMode::Bean);
             second.Inspect(nullptr);
@@ -1255,7 +1261,7 @@ bool TObjInspWinPresenter::EditTemplate(TComp* bean) {
             self.UpdateCommands();
             self.m_view.SetShown(shown);
         }
-    } restore{*this, editor, bean, wasShown, sts, back, forward};
+    } restore{*this, editor, bean, wasShown, sts, back, forward, ok};
     TObjInspWinPresenter& second = editor->Presenter();
     const TWinRect bounds = m_view.Bounds();
     const TWinRect work = m_view.WorkArea();

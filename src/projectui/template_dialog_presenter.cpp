@@ -1,9 +1,12 @@
 #include "projectui/template_dialog_presenter.h"
 
+#include "projectui/obj_insp_win_presenter.h"
+
 #include "environment/catalogue.h"
 #include "environment/saved_descr.h"
 #include "foundation/ascii.h"
 #include "foundation/i_message_responder.h"
+#include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "items/i_shell.h"
 #include "items/insp_item.h"
@@ -11,6 +14,7 @@
 #include "project/bean.h"
 #include "project/i_project_environment.h"
 #include "project/inhr_item.h"
+#include "project/project.h"
 
 #include <algorithm>
 
@@ -81,6 +85,38 @@ const TSavedCompDescr* TemplateDescr(std::string_view name) {
 }
 
 } // namespace
+
+namespace {
+
+TObjInspWinPresenter* ProgramInspector() {
+    return dynamic_cast<TObjInspWinPresenter*>(&InspectorWindow());
+}
+
+} // namespace
+
+bool TInspectorTemplateEditor::IsAvailable() const {
+    return ProgramInspector() != nullptr;
+}
+
+bool TInspectorTemplateEditor::EditTemplate(TPrjNode& bean) {
+    TObjInspWinPresenter* inspector = ProgramInspector();
+    return inspector != nullptr && inspector->EditTemplate(dynamic_cast<TComp*>(&bean));
+}
+
+void TInspectorTemplateEditor::CpuDependence(TPrjNode& node, std::string& cpu,
+                                             std::vector<std::string>& peripherals) {
+    cpu.clear();
+    peripherals.clear();
+    const TKS_Sts* status = CurrentStatus();
+    const TProject* project = status != nullptr ? status->Project : nullptr;
+    const TComp* target = project != nullptr ? project->TargetCpuBean() : nullptr;
+    const auto* bean = dynamic_cast<const TBean*>(&node);
+    if (target == nullptr || bean == nullptr || bean->IsCpuBean() || !bean->HasUsedPeripheral()) {
+        return;
+    }
+    cpu = target->GetTypeName();
+    peripherals = bean->GetUsedPeripherals();
+}
 
 void ApplyTemplateMarks(TPrjNode& bean) {
     ApplyMarksToBean(bean, 0);
@@ -266,6 +302,16 @@ int TChooseIconPresenter::Result(bool ok) const {
         return m_current;
     }
     return m_choices[static_cast<std::size_t>(m_selected)].index;
+}
+
+std::string TBeanIconByName::ChooseIcon(std::string_view deviceName, std::string_view current) {
+    const int index = m_find(current);
+    const int chosen = m_choose(deviceName, index);
+    if (chosen == index) {
+        return std::string(current);
+    }
+    std::string name = m_nameOf(chosen);
+    return name.empty() ? std::string(current) : name;
 }
 
 } // namespace ds

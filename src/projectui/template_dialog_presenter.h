@@ -3,11 +3,14 @@
 // template) and the "Choose new icon" dialog without their widgets. The template dialog checks
 // the name before it closes and opens the inspector's template editor to customise the settings.
 
+#include "projectui/i_bean_icon_dialog.h"
+
 #include "project/i_project_windows.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -43,6 +46,18 @@ public:
     void CpuDependence(TPrjNode&, std::string& cpu, std::vector<std::string>&) override {
         cpu.clear();
     }
+};
+
+// The template editor of the program's bean inspector window (the registered inspector), found
+// at each call so that a released window is never reached.
+class TInspectorTemplateEditor final : public IBeanTemplateEditor {
+public:
+    [[nodiscard]] bool IsAvailable() const override;
+    [[nodiscard]] bool EditTemplate(TPrjNode& bean) override;
+    // The settings depend on the project's target CPU when a bean that is not a CPU bean holds
+    // a peripheral of it; the peripherals are then those the bean uses.
+    void CpuDependence(TPrjNode& bean, std::string& cpu,
+                       std::vector<std::string>& peripherals) override;
 };
 
 // Applies the marks the template editor left (status sign 15: fixed by the template) to the
@@ -134,6 +149,28 @@ private:
     std::vector<TIconChoice> m_choices;
     int m_selected = -1;
     int m_current = 0;
+};
+
+// The inspector's icon dialog, which speaks of icon names, over the icon list, which speaks of
+// image indexes: the current name's loaded image is focused, and the chosen image's name comes
+// back. Keeping the icon, cancelling or choosing an image without a name keeps the current name.
+class TBeanIconByName final : public IBeanIconDialog {
+public:
+    // The loaded image of an icon name (-1: none), the name of an image (empty: none) and the
+    // index list's run (bean name, current index) giving the chosen index.
+    using TFindImage = std::function<int(std::string_view name)>;
+    using TImageName = std::function<std::string(int index)>;
+    using TChooseImage = std::function<int(std::string_view beanName, int current)>;
+
+    TBeanIconByName(TFindImage find, TImageName nameOf, TChooseImage choose)
+        : m_find(std::move(find)), m_nameOf(std::move(nameOf)), m_choose(std::move(choose)) {}
+    [[nodiscard]] std::string ChooseIcon(std::string_view deviceName,
+                                         std::string_view current) override;
+
+private:
+    TFindImage m_find;
+    TImageName m_nameOf;
+    TChooseImage m_choose;
 };
 
 } // namespace ds

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <string>
@@ -570,6 +571,32 @@ TEST_F(BeanSelector, DesktopRectLeavesOutTheQuickHelpPane) {
     selector.LoadDesktop(lines, cursor, &loaded, {0, 0, 1280, 800}, {1280, 800});
     EXPECT_FALSE(selector.CpuFilter());
     EXPECT_EQ(loaded.bounds, (TRect{100, 100, 450, 600}));
+}
+
+// The template colour is the user's: listed in the registry with its navy default, read back
+// from the settings under its key, and a change rebuilds the rows of a shown selector.
+TEST_F(BeanSelector, TemplateColourIsAUserColourThatRebuildsTheRows) {
+    auto& selector = Open();
+    const auto& colors = UserColors().Colors();
+    const auto entry = std::find_if(colors.begin(), colors.end(), [](const TRegisteredColor& c) {
+        return c.name == "Bean Selector - Template (text)";
+    });
+    ASSERT_NE(entry, colors.end());
+    EXPECT_EQ(entry->defaultValue, 0x800000);
+    EXPECT_EQ(entry->variable, &SelectorTemplateColour());
+    const int trees = view.trees;
+    const TLines settings{"UsrCol_Bean_Selector___Template__text_=255"};
+    int cursor = 0;
+    UserColors().LoadUserColors(settings, cursor);
+    EXPECT_EQ(SelectorTemplateColour(), 255);
+    EXPECT_GT(view.trees, trees);
+    // Locked (hidden), the selector does not rebuild; an absent key brings the default back.
+    selector.UpdateLock(false);
+    const int hidden = view.trees;
+    cursor = 0;
+    UserColors().LoadUserColors(TLines{}, cursor);
+    EXPECT_EQ(SelectorTemplateColour(), 0x800000);
+    EXPECT_EQ(view.trees, hidden);
 }
 
 TEST_F(BeanSelector, AddAllBeansAsksForTemplatesAndBeans) {

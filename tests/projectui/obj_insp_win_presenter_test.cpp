@@ -1,6 +1,7 @@
 #include "projectui/obj_insp_win_presenter.h"
 
 #include "projectui/i_bean_icon_dialog.h"
+#include "projectui/template_dialog_presenter.h"
 
 #include "codegen/model_services.h"
 #include "cpu/cpu_bean.h"
@@ -16,6 +17,7 @@
 #include "project/evnt_item.h"
 #include "project/mthd_item.h"
 #include "project/project_std.h"
+#include "shell/bean_images.h"
 
 #include "support/current_project.h"
 #include "support/recording_responder.h"
@@ -572,6 +574,59 @@ TEST_F(InspectorPresenter, UsedPageKeepsExpansionAndRow) {
 }
 
 // --- template editor
+// The icon dialog by names over the image indexes of the loaded bean icons: the bean's icon is
+// the current image, the chosen image's name becomes the bean's icon; keeping the image, or
+// choosing one without a name, keeps the bean's icon and records nothing.
+TEST_F(InspectorPresenter, ChangeBeanIconPicksALoadedIconByItsImage) {
+    TBeanImages images(nullptr, nullptr, false);
+    images.LoadBuiltIns();
+    const std::string first = images.GetBeanImageName(50);
+    const std::string other = images.GetBeanImageName(60);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(other.empty());
+    int asked = -1;
+    int chosen = -1;
+    TBeanIconByName dialog(
+        [&images](std::string_view name) {
+            return name.empty() ? DefaultBeanImage : images.FindLoadedBeanImage(name);
+        },
+        [&images](int index) { return images.GetBeanImageName(index); },
+        [&](std::string_view, int index) {
+            asked = index;
+            return chosen;
+        });
+    SetBeanIconDialog(&dialog);
+    TBean* timer = Bean("PTmr1");
+    Show(timer);
+    struct TRow {
+        const char* name;
+        std::string icon;
+        int chosen;
+        int asked;
+        std::string result;
+        const char* undo;
+    };
+    const TRow rows[] = {
+        {"another_loaded_icon", first, 60, 50, other, "Change bean icon"},
+        {"kept_or_cancelled", first, 50, 50, first, ""},
+        {"built_in_image_without_name", first, 5, 50, first, ""},
+        {"no_icon_yet_is_the_default_image", "", 60, DefaultBeanImage, other, "Change bean icon"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        timer->SetIconName(row.icon);
+        project.Status().UndoQueue->SetDepth(0); // a fresh queue for each row
+        project.Status().UndoQueue->SetDepth(20);
+        NextStep();
+        chosen = row.chosen;
+        presenter.ChangeBeanIcon();
+        EXPECT_EQ(asked, row.asked);
+        EXPECT_EQ(timer->IconName(), row.result);
+        EXPECT_EQ(UndoCaption(), row.undo);
+    }
+    SetBeanIconDialog(nullptr);
+}
+
 // ------------------------------------------------------------------------------
 
 // The second instance: its own view and control model; RunModal runs the test's script.
@@ -658,6 +713,77 @@ TEST_F(InspectorPresenter, TemplateMarksAndLevelsCycle) {
         });
     });
     EXPECT_TRUE(presenter.EditTemplate(timer));
+}
+
+class TShownTemplateDialog final : public ITemplateDialogView {
+public:
+    void ShowState() override {}
+};
+
+// "Customize Settings ..." of the template dialog runs the registered inspector's template
+// editor: cancelled, the bean is left as it was; confirmed, the items marked there become
+// read-only for the template's users, and the peripherals the bean holds become the modes.
+TEST_F(InspectorPresenter, TemplateDialogCustomisesInTheInspectorsTemplateEditor) {
+    TBean* timer = Bean("PTmr1");
+    Show(timer);
+    TInspectorTemplateEditor editor;
+    TShownTemplateDialog dialogView;
+    TTemplateDialogPresenter dialog(dialogView, editor);
+    TBeanTemplateRequest request;
+    request.bean = timer;
+    request.name = "TimerT";
+    dialog.Open(request);
+    EXPECT_TRUE(dialog.CustomizeVisible());
+    bool confirm = false;
+    TInspItem* marked = nullptr;
+    presenter.SetTemplateEditorMaker([&] {
+        return std::make_unique<TTestEditor>([&](TObjInspWinPresenter& second) {
+            second.Box().SetStateButton(true);
+            std::vector<TInspItem*> items;
+            timer->PropertyList()->CollectItems(items, true);
+            const auto editable = std::find_if(items.begin(), items.end(), [](TInspItem* item) {
+                return item->getHasValue() && !item->getReadOnly();
+            });
+            EXPECT_NE(editable, items.end());
+            if (editable != items.end()) {
+                marked = *editable;
+                second.BoxStatusClick(*marked);
+                EXPECT_EQ(marked->statusSign(), 15);
+            }
+            return confirm;
+        });
+    });
+    dialog.Customize();
+    ASSERT_NE(marked, nullptr);
+    EXPECT_FALSE(marked->getReadOnly());
+    EXPECT_EQ(marked->statusSign(), -1);
+    EXPECT_FALSE(dialog.InfoIsWarning());
+    EXPECT_FALSE(dialog.PrphVisible());
+
+    confirm = true;
+    dialog.Customize();
+    EXPECT_TRUE(marked->getReadOnly());
+    EXPECT_TRUE(marked->getUserReadOnly());
+    EXPECT_EQ(marked->statusSign(), -1);
+    EXPECT_EQ(presenter.InspectedBean(), timer);
+    // The timer holds a peripheral of the target CPU: its settings depend on that CPU.
+    ASSERT_TRUE(timer->HasUsedPeripheral());
+    EXPECT_TRUE(dialog.InfoIsWarning());
+    EXPECT_EQ(dialog.InfoText(),
+              "Warning: Setting of the bean template is dependent on the target CPU: " +
+                  project.TargetCpuBean()->GetTypeName());
+    std::vector<std::string> modes{"all possible"};
+    for (const std::string& used : timer->GetUsedPeripherals()) {
+        modes.push_back(used);
+    }
+    EXPECT_EQ(dialog.PrphEntries(), modes);
+    EXPECT_GT(modes.size(), 1U);
+
+    // Without the program's inspector there is nothing to customise in.
+    SetInspectorWindow(nullptr);
+    dialog.Open(request);
+    EXPECT_FALSE(dialog.CustomizeVisible());
+    SetInspectorWindow(&presenter);
 }
 
 TEST_F(InspectorPresenter, DuplicateMethodNamesBlockOk) {

@@ -1,5 +1,7 @@
 #include "projectui/ui/bean_selector_win.h"
 
+#include "foundation/ui/color_dlg.h"
+#include "foundation/ui/placed_widget.h"
 #include "foundation/ui/qt_text.h"
 #include "items/i_shell.h"
 #include "shell/ui/image_list.h"
@@ -46,11 +48,6 @@ constexpr int StatusTextWidth = 320;
 constexpr int IdleIntervalMs = 250;
 constexpr std::array<const char*, 4> TabCaptions = {"&Categories", "On-Chip &Prphrls", "&Alphabet",
                                                     "&Keywords"};
-
-QColor ColourOfNumber(std::uint32_t value) {
-    return QColor(static_cast<int>(value & 0xFFU), static_cast<int>((value >> 8U) & 0xFFU),
-                  static_cast<int>((value >> 16U) & 0xFFU));
-}
 
 QIcon NodeIcon(const TSelectorNode& node) {
     const QStyle* style = QApplication::style();
@@ -126,7 +123,7 @@ QVariant TSelectorTreeModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::ForegroundRole:
         if (node->isTemplate) {
-            return QBrush(ColourOfNumber(SelectorTemplateColour));
+            return QBrush(ColorOfValue(SelectorTemplateColour(), QApplication::palette()));
         }
         return {};
     default:
@@ -448,9 +445,13 @@ void TBeanSelectorWin::ShowQuickHelp(std::string_view file) {
 }
 
 void TBeanSelectorWin::ToggleQuickHelp(bool open) {
-    const int treeWidth = m_tree->width();
+    // The widths are measured and set on a laid-out window, also before it was first shown:
+    // the splitter is placed at once, its panes only once shown, so the closed pane's tree is
+    // measured as the whole splitter.
+    layout()->activate();
     const bool maximised = isMaximized();
     if (open) {
+        const int treeWidth = m_splitter->width();
         m_quickHelpBtn->setText(QStringLiteral("< Quick help"));
         m_quickHelp->show();
         if (!maximised) {
@@ -462,9 +463,12 @@ void TBeanSelectorWin::ToggleQuickHelp(bool open) {
             }
             resize(std::min(width, MaxWidth), height());
         }
+        // The tree keeps its width; the pane takes what the window grew by.
+        layout()->activate();
         const int tree =
             std::max(MinPaneWidth, maximised ? treeWidth - m_quickHelpWidth : treeWidth);
-        m_splitter->setSizes({tree, std::max(MinPaneWidth, m_splitter->width() - tree)});
+        m_splitter->setSizes(
+            {tree, std::max(MinPaneWidth, m_splitter->width() - m_splitter->handleWidth() - tree)});
         ShowQuickHelp(m_presenter->QuickHelpPageFor(m_presenter->Focused()));
     } else {
         m_quickHelpWidth =
@@ -476,6 +480,29 @@ void TBeanSelectorWin::ToggleQuickHelp(bool open) {
         }
     }
     m_tree->setFocus();
+}
+
+int TBeanSelectorWin::QuickHelpExtra() const {
+    return m_quickHelpBtn->isChecked() ? m_quickHelp->width() + m_splitter->handleWidth() : 0;
+}
+
+void TBeanSelectorWin::SaveDesktop(TLines& lines) {
+    const TPlacedWidget form(*this, false);
+    m_presenter->SaveDesktop(lines, &form, QuickHelpExtra(), false);
+}
+
+void TBeanSelectorWin::LoadDesktop(TLinesView lines, int& cursor) {
+    const int extra = QuickHelpExtra();
+    const int margins = width() - m_splitter->width();
+    TPlacedWidget form(*this, false);
+    m_presenter->LoadDesktop(lines, cursor, &form, WorkAreaOf(*this), ScreenSizeOf(*this));
+    if (extra > 0) {
+        // The rectangle holds the tree's part only; the open pane keeps its width beside it.
+        resize(width() + extra, height());
+        const int pane = extra - m_splitter->handleWidth();
+        const int total = width() - margins - m_splitter->handleWidth();
+        m_splitter->setSizes({std::max(MinPaneWidth, total - pane), pane});
+    }
 }
 
 void TBeanSelectorWin::ShowContextMenu(const QPoint& at) {

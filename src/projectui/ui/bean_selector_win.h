@@ -8,6 +8,7 @@
 #include "shell/ui/listed_widget.h"
 
 #include "project/i_project_windows.h"
+#include "shell/desktop_file.h"
 
 #include <QAbstractItemModel>
 #include <QDialog>
@@ -66,6 +67,10 @@ public:
     // The width the quick-help pane adds to the window.
     [[nodiscard]] int QuickHelpWidth() const { return m_quickHelpWidth; }
     void SelectNode(const TSelectorNode* node);
+    // The desktop keys: the placement without the open quick-help pane, whose width a reading
+    // window with the pane open keeps, and the CPU filter.
+    void SaveDesktop(TLines& lines);
+    void LoadDesktop(TLinesView lines, int& cursor);
 
     // IBeanSelector
     void RebuildTree() override { m_presenter->RebuildTree(); }
@@ -89,6 +94,8 @@ private:
 
     void BuildLayout(bool modal);
     void ToggleQuickHelp(bool open);
+    // What the open quick-help pane adds to the window (with the splitter); 0 while closed.
+    [[nodiscard]] int QuickHelpExtra() const;
     void ShowContextMenu(const QPoint& at);
     void RestoreExpansion(const QModelIndex& parent);
 
@@ -108,6 +115,20 @@ private:
     TListedWidget m_listed;
     int m_quickHelpWidth = 400;
     bool m_syncing = false;
+};
+
+// The section "BeanSelector" of the desktop file, the same for user layouts.
+class TBeanSelectorDesktopSection final : public IDesktopSection {
+public:
+    explicit TBeanSelectorDesktopSection(TBeanSelectorWin& window) : m_window(window) {}
+    [[nodiscard]] std::string_view SectionName() const override { return "BeanSelector"; }
+    void SaveDesktop(TLines& lines, bool) const override { m_window.SaveDesktop(lines); }
+    void LoadDesktop(TLinesView lines, int& cursor, bool) override {
+        m_window.LoadDesktop(lines, cursor);
+    }
+
+private:
+    TBeanSelectorWin& m_window;
 };
 
 // Runs the project panel's modal selector; it takes the tool window's size and CPU filter when

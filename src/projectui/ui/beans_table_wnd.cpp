@@ -1,5 +1,6 @@
 #include "projectui/ui/beans_table_wnd.h"
 
+#include "foundation/ui/placed_widget.h"
 #include "foundation/ui/qt_text.h"
 #include "items/i_shell.h"
 #include "shell/ui/image_list.h"
@@ -79,6 +80,23 @@ void TBeansTableWnd::hideEvent(QHideEvent* event) {
     const QRect frame = geometry();
     m_presenter.SetPlacement({frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1});
     m_listed.Hidden();
+}
+
+void TBeansTableWnd::SaveDesktop(TLines& lines) {
+    if (isVisible()) {
+        const QRect frame = geometry();
+        m_presenter.SetPlacement(
+            {frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1});
+    }
+    m_presenter.SaveDesktop(lines);
+}
+
+void TBeansTableWnd::LoadDesktop(TLinesView lines, int& cursor) {
+    m_presenter.LoadDesktop(lines, cursor, ScreenSizeOf(*this));
+    const TRect& place = m_presenter.Placement();
+    if (isVisible() && place.right > place.left) {
+        move(place.left, place.top);
+    }
 }
 
 void TBeansTableWnd::ShowTable(const TLines& description, std::string_view beanValue,

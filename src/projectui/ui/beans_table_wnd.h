@@ -7,6 +7,7 @@
 #include "shell/ui/listed_widget.h"
 
 #include "project/i_project_windows.h"
+#include "shell/desktop_file.h"
 
 #include <QWidget>
 
@@ -32,6 +33,10 @@ public:
     void BuildTable() override;
     void InvalidateTable() override { m_presenter.InvalidateTable(); }
 
+    // The desktop's "Rect" of the window: where it is while shown, else where it was last.
+    void SaveDesktop(TLines& lines);
+    void LoadDesktop(TLinesView lines, int& cursor);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -45,6 +50,20 @@ private:
     TBeansTablePresenter m_presenter;
     QTreeWidget* m_list = nullptr;
     TListedWidget m_listed;
+};
+
+// The section "TableInsp" of the desktop file, user layouts included.
+class TBeansTableDesktopSection final : public IDesktopSection {
+public:
+    explicit TBeansTableDesktopSection(TBeansTableWnd& window) : m_window(window) {}
+    [[nodiscard]] std::string_view SectionName() const override { return "TableInsp"; }
+    void SaveDesktop(TLines& lines, bool) const override { m_window.SaveDesktop(lines); }
+    void LoadDesktop(TLinesView lines, int& cursor, bool) override {
+        m_window.LoadDesktop(lines, cursor);
+    }
+
+private:
+    TBeansTableWnd& m_window;
 };
 
 } // namespace ds

@@ -59,17 +59,30 @@ TProjectPanelProgram::TProjectPanelProgram(TShellServices& services, QWidget* ma
     m_selectorHost = std::make_unique<TBeanSelectorModelHost>();
     m_selector = std::make_unique<TBeanSelectorWin>(*m_selectorHost, false, mainWindow);
     m_selector->setWindowFlags(Qt::Tool);
-    m_templateEditor = std::make_unique<TNullBeanTemplateEditor>();
+    m_templateEditor = std::make_unique<TInspectorTemplateEditor>();
     m_templateDialog = std::make_unique<TNewDevDlg>(*m_templateEditor, mainWindow);
     m_beansTable = std::make_unique<TBeansTableWnd>(mainWindow);
     SetBeanSelector(m_selector.get());
     SetTemplateDialog(m_templateDialog.get());
     SetBeansTableWindow(m_beansTable.get());
+    if (auto* main = dynamic_cast<TKS_MainPanel*>(mainWindow)) {
+        m_iconDialog = MakeBeanIconDialog(main->BeanImages());
+        SetBeanIconDialog(m_iconDialog.get());
+    }
+    m_selectorSection = std::make_unique<TBeanSelectorDesktopSection>(*m_selector);
+    m_tableSection = std::make_unique<TBeansTableDesktopSection>(*m_beansTable);
+    m_services.Desktop().Register(m_selectorSection.get());
+    m_services.Desktop().Register(m_tableSection.get());
     m_panel->show();
 }
 
 TProjectPanelProgram::~TProjectPanelProgram() {
     m_link.reset();
+    m_services.Desktop().Unregister(m_tableSection.get());
+    m_services.Desktop().Unregister(m_selectorSection.get());
+    if (m_iconDialog) {
+        SetBeanIconDialog(nullptr);
+    }
     SetBeansTableWindow(nullptr);
     SetTemplateDialog(nullptr);
     SetBeanSelector(nullptr);

@@ -16,11 +16,14 @@ class QWidget;
 
 namespace ds {
 
+class TBeanSelectorDesktopSection;
 class TBeanSelectorModelHost;
+class TBeansTableDesktopSection;
 class TBeanSelectorWin;
 class TBeansTableWnd;
 class TNewDevDlg;
-class TNullBeanTemplateEditor;
+class IBeanIconDialog;
+class IBeanTemplateEditor;
 class TProjectPanel;
 class TShellServices;
 
@@ -38,6 +41,8 @@ public:
     [[nodiscard]] TProjectPanel& Panel() { return *m_panel; }
     // The bean selector's tool window (hidden until the View menu shows it), the template
     // dialog and the table of beans settings, which answer the model while the panel lives.
+    // The template dialog customises a template in the inspector's template editor; the
+    // inspector's "Change bean icon" picks one of the loaded icons through the icon dialog.
     [[nodiscard]] TBeanSelectorWin& BeanSelector() { return *m_selector; }
     [[nodiscard]] TNewDevDlg& TemplateDialog() { return *m_templateDialog; }
     [[nodiscard]] TBeansTableWnd& BeansTable() { return *m_beansTable; }
@@ -61,9 +66,13 @@ private:
     std::unique_ptr<TAppPanelLink> m_link;
     std::unique_ptr<TBeanSelectorModelHost> m_selectorHost;
     std::unique_ptr<TBeanSelectorWin> m_selector;
-    std::unique_ptr<TNullBeanTemplateEditor> m_templateEditor;
+    std::unique_ptr<IBeanTemplateEditor> m_templateEditor;
     std::unique_ptr<TNewDevDlg> m_templateDialog;
+    std::unique_ptr<IBeanIconDialog> m_iconDialog;
     std::unique_ptr<TBeansTableWnd> m_beansTable;
+    // The selector's and the table's sections of the desktop file.
+    std::unique_ptr<TBeanSelectorDesktopSection> m_selectorSection;
+    std::unique_ptr<TBeansTableDesktopSection> m_tableSection;
 };
 
 // The program's maker of the panel (see TProgramHost): the panel's tabs are the services' open

@@ -2,9 +2,11 @@
 
 #include "foundation/ui/qt_text.h"
 #include "items/i_shell.h"
+#include "shell/bean_images.h"
 #include "shell/ui/image_list.h"
 #include "shell/ui/ks_main_panel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -212,6 +214,18 @@ int ChooseBeanIcon(std::string_view beanName, int current, QWidget* parent) {
     TChooseIconDlg dialog(beanName, current, parent);
     const bool ok = dialog.exec() == QDialog::Accepted;
     return dialog.Presenter().Result(ok);
+}
+
+std::unique_ptr<IBeanIconDialog> MakeBeanIconDialog(TBeanImages& images) {
+    return std::make_unique<TBeanIconByName>(
+        [&images](std::string_view name) {
+            // A bean without an icon name shows the default bean image.
+            return name.empty() ? DefaultBeanImage : images.FindLoadedBeanImage(name);
+        },
+        [&images](int index) { return images.GetBeanImageName(index); },
+        [](std::string_view beanName, int current) {
+            return ChooseBeanIcon(beanName, current, QApplication::activeWindow());
+        });
 }
 
 } // namespace ds

@@ -10,6 +10,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class QComboBox;
@@ -21,6 +22,7 @@ class QToolButton;
 
 namespace ds {
 
+class TBeanImages;
 class TImageList;
 
 class TNewDevDlg final : public QDialog, public ITemplateDialog, private ITemplateDialogView {
@@ -38,6 +40,7 @@ public:
     [[nodiscard]] TTemplateDialogPresenter& Presenter() { return m_presenter; }
     [[nodiscard]] QLineEdit* NameEdit() const { return m_name; }
     [[nodiscard]] QPushButton* OkButton() const { return m_ok; }
+    [[nodiscard]] QPushButton* CustomizeButton() const { return m_customize; }
 
     void accept() override;
 
@@ -79,5 +82,9 @@ private:
 
 // ChooseBeanIcon: the chosen image index, or current when the user cancelled.
 [[nodiscard]] int ChooseBeanIcon(std::string_view beanName, int current, QWidget* parent);
+
+// The bean inspector's icon dialog: ChooseBeanIcon over the main window's loaded bean icons,
+// which stay the caller's.
+[[nodiscard]] std::unique_ptr<IBeanIconDialog> MakeBeanIconDialog(TBeanImages& images);
 
 } // namespace ds

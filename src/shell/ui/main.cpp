@@ -6,6 +6,8 @@
 #include "shell/ui/program_host.h"
 
 #include "foundation/data_roots.h"
+#include "items/inspector_colors.h"
+#include "projectui/bean_selector_presenter.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/obj_insp_win.h"
 #include "projectui/ui/project_panel_program.h"
@@ -23,6 +25,9 @@ int main(int argc, char** argv) {
     }
     const ds::TDataRootInputs roots = ds::DataRootInputsFromEnvironment();
     ds::InitDataRoots(roots);
+    // The user colours are registered before the settings that keep them are read.
+    (void)ds::InspectorColors();
+    (void)ds::SelectorTemplateColour();
     ds::TProgramHost host(std::move(parameters), roots, ds::MakeProgramErrorWindow,
                           ds::MakeProgramProjectPanel);
     host.SetInspectorWindowMaker(ds::MakeProgramInspectorWindow);

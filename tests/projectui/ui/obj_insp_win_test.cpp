@@ -13,8 +13,10 @@
 #include "platform/file_system.h"
 #include "project/bean.h"
 #include "project/i_project_windows.h"
+#include "projectui/ui/bean_selector_win.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel_program.h"
+#include "projectui/ui/template_dlgs.h"
 #include "shell/ui/program_host.h"
 
 #include "support/ui/program_test_setup.h"
@@ -22,16 +24,41 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace ds {
 namespace {
+
+// A scripted step found no modal window of its kind: whatever is modal is closed so the test
+// ends instead of waiting.
+void CloseModal() {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+    }
+}
+
+// The lines of a section of the desktop, without its header.
+TLines SectionOf(const TLines& lines, std::string_view name) {
+    TLines section;
+    auto at = std::find(lines.begin(), lines.end(), "[" + std::string(name) + "]");
+    if (at == lines.end()) {
+        return section;
+    }
+    for (++at; at != lines.end() && !at->empty() && at->front() != '['; ++at) {
+        section.push_back(*at);
+    }
+    return section;
+}
 
 class InspectorProgram : public ::testing::Test {
 protected:
@@ -162,6 +189,137 @@ TEST_F(InspectorProgram, TemplateEditorRunsModallyUntilOkOrCancel) {
         }
     });
     EXPECT_TRUE(window->Presenter().EditTemplate(timer));
+}
+
+// "Save Bean Settings as Template": the template dialog's "Customize Settings ..." runs the
+// inspector's template editor; the item marked read-only there is read-only in the bean once
+// the editor is confirmed, and the named template is written.
+TEST_F(InspectorProgram, SavedTemplateIsCustomisedInTheTemplateEditor) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    bool customizeShown = false;
+    std::string editorCaption;
+    TInspItem* marked = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<TNewDevDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            CloseModal();
+            return;
+        }
+        customizeShown = dialog->CustomizeButton()->isVisible();
+        dialog->NameEdit()->setText(QStringLiteral("TimerT"));
+        QTimer::singleShot(0, [&] {
+            auto* editor = dynamic_cast<TObjInspWin*>(QApplication::activeModalWidget());
+            if (editor == nullptr) {
+                CloseModal();
+                return;
+            }
+            editorCaption = editor->windowTitle().toStdString();
+            std::vector<TInspItem*> items;
+            timer->PropertyList()->CollectItems(items, true);
+            const auto editable = std::find_if(items.begin(), items.end(), [](TInspItem* item) {
+                return item->getHasValue() && !item->getReadOnly();
+            });
+            if (editable != items.end()) {
+                marked = *editable;
+                editor->Presenter().Box().SetStateButton(true);
+                editor->Presenter().BoxStatusClick(*marked);
+            }
+            editor->CloseWithResult(true);
+        });
+        dialog->CustomizeButton()->click();
+        dialog->OkButton()->click();
+    });
+    std::string fileName;
+    project->SaveBeanAsTemplate("", "", fileName, timer);
+    EXPECT_TRUE(customizeShown);
+    EXPECT_EQ(editorCaption, "TEMPLATE EDITOR " + timer->GetDisplayName());
+    ASSERT_NE(marked, nullptr);
+    EXPECT_TRUE(marked->getReadOnly());
+    EXPECT_TRUE(marked->getUserReadOnly());
+    EXPECT_EQ(fileName, "TimerT");
+}
+
+// "Change bean icon": the icon dialog lists the loaded bean icons with the bean's own focused;
+// the one chosen becomes the bean's icon by its name.
+TEST_F(InspectorProgram, ChangeBeanIconPicksOneOfTheLoadedIcons) {
+    TObjInspWin* window = Window();
+    ASSERT_NE(window, nullptr);
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    window->Presenter().SetInspectMode(TInspectMode::Bean);
+    window->Presenter().Inspect(timer);
+    TBeanImages& images = host.MainPanel()->BeanImages();
+    const std::string own = timer->IconName();
+    const std::string other = images.GetBeanImageName(60);
+    ASSERT_NE(other, own);
+    std::string caption;
+    std::string focused;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<TChooseIconDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            CloseModal();
+            return;
+        }
+        caption = dialog->windowTitle().toStdString();
+        if (const QListWidgetItem* current = dialog->List()->currentItem()) {
+            focused = current->text().toStdString();
+        }
+        const QList<QListWidgetItem*> found =
+            dialog->List()->findItems(QString::fromStdString(other), Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            dialog->List()->setCurrentItem(found.front());
+        }
+        dialog->accept();
+    });
+    window->Presenter().ChangeBeanIcon();
+    EXPECT_EQ(caption, "Choose new icon for \"PTmr1\"");
+    EXPECT_EQ(focused, own.empty() ? images.GetBeanImageName(DefaultBeanImage) : own);
+    EXPECT_EQ(timer->IconName(), other);
+}
+
+// The desktop keeps the bean selector's section without the open quick-help pane, which a
+// reading window with the pane open keeps beside the restored rectangle, and the table's.
+TEST_F(InspectorProgram, SelectorAndTableKeepTheirDesktopSections) {
+    auto* selector = dynamic_cast<TBeanSelectorWin*>(&BeanSelector());
+    ASSERT_NE(selector, nullptr);
+    selector->ShowWindow();
+    QApplication::processEvents();
+    const int alone = selector->width();
+    selector->QuickHelpButton()->setChecked(true);
+    QApplication::processEvents();
+    const int withPane = selector->width();
+    ASSERT_GT(withPane, alone);
+    TDesktopFile& desktop = host.Services().Desktop();
+    const TDesktopContext context;
+    const TLines lines = desktop.Build(context, false);
+    const TLines section = SectionOf(lines, "BeanSelector");
+    ASSERT_EQ(section.size(), 4U);
+    EXPECT_EQ(section[0], "Status=Visible");
+    EXPECT_EQ(section[3], "BF_ForTgtCpuOnly=Yes");
+    const std::string rect = section[2];
+    EXPECT_NE(rect.find("|" + std::to_string(alone) + "|"), std::string::npos) << rect;
+    EXPECT_EQ(SectionOf(desktop.Build(context, true), "BeanSelector"), section);
+    ASSERT_EQ(SectionOf(lines, "TableInsp").size(), 1U);
+    EXPECT_EQ(SectionOf(lines, "TableInsp")[0].rfind("Rect=[", 0), 0U);
+
+    // Read back with the pane open: the window keeps the pane's width beside the rectangle.
+    selector->Presenter().SetCpuFilter(false);
+    (void)desktop.Apply(lines, context);
+    QApplication::processEvents();
+    EXPECT_TRUE(selector->Presenter().CpuFilter());
+    EXPECT_EQ(selector->width(), withPane);
+    EXPECT_EQ(SectionOf(desktop.Build(context, false), "BeanSelector")[2], rect);
+    // With the pane closed the window is the rectangle alone.
+    selector->QuickHelpButton()->setChecked(false);
+    (void)desktop.Apply(lines, context);
+    QApplication::processEvents();
+    EXPECT_EQ(selector->width(), alone);
+    EXPECT_EQ(SectionOf(desktop.Build(context, false), "BeanSelector")[2], rect);
 }
 
 } // namespace
