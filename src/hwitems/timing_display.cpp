@@ -413,7 +413,9 @@ void ScanInterval(const TInterval& iv, TExtended targetTicks, bool zeroAllowed,
     if (!scan.Take(low + nearest * iv.Step)) {
         return;
     }
-    for (TExtended d = 1; d <= ScanWindow; ++d) {
+    // Without a drop-down to fill, the neighbours of the nearest multiple are enough.
+    const TExtended window = scan.tiers != nullptr ? ScanWindow : 1;
+    for (TExtended d = 1; d <= window; ++d) {
         const bool below = nearest - d >= 0;
         const bool above = nearest + d <= last;
         if (!below && !above) {
@@ -543,7 +545,14 @@ std::vector<TInterval> FlattenNestedIntervals(const TValueIntervalSet& set) {
 std::vector<TMarkedRun> SplitMarkedText(std::string_view text) {
     std::vector<TMarkedRun> runs;
     TMarkedRun current;
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if ((c == '~' || c == '&') && i + 1 < text.size() && text[i + 1] == c) {
+            // A doubled marker is the character itself.
+            current.Text += c;
+            ++i;
+            continue;
+        }
         if (c == '~' || c == '&') {
             if (!current.Text.empty()) {
                 runs.push_back(current);

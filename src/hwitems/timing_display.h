@@ -92,7 +92,8 @@ DropDownEntries(const TTimingTiers& tiers);
 [[nodiscard]] int NearestListEntry(const std::vector<std::pair<TExtended, std::string>>& entries,
                                    TExtended target);
 
-// A run of the settings text with its style; "~" switches bold, "&" underline.
+// A run of the settings text with its style; "~" switches bold, "&" underline, and "~~" and
+// "&&" stand for the characters themselves.
 struct TMarkedRun {
     std::string Text;
     bool Bold = false;

@@ -175,7 +175,8 @@ TEST(TimingDisplayTest, MarkersSwitchBoldAndUnderline) {
                                        {": 1 ms; ", false, false}}));
     EXPECT_EQ(SplitMarkedText("~&a~b&"),
               (std::vector<TMarkedRun>{{"a", true, true}, {"b", false, true}}));
-    EXPECT_TRUE(SplitMarkedText("~~").empty());
+    // A doubled marker is the character itself.
+    EXPECT_EQ(SplitMarkedText("~~&&"), (std::vector<TMarkedRun>{{"~&", false, false}}));
 }
 
 TEST(TimingDisplayTest, ClickPicksTheTokenUnderTheCaret) {
