@@ -217,8 +217,8 @@ private:
     std::string m_settingsBody;
 };
 
-// The dialog as the timing item opens it, over a view the caller makes; registered by the
-// windows at start-up.
+// The runtime settings the dialog offers for a timing type; the interval needs a compiler that
+// supports it.
 [[nodiscard]] std::vector<std::string> TimingRuntimeItems(TTimingType type, bool intervalSupported);
 
 } // namespace ds

@@ -6,6 +6,7 @@
 #include "items/inspector_colors.h"
 #include "items/ui/value_popup.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -158,39 +159,42 @@ TTimingEditorDlg::~TTimingEditorDlg() = default;
 void TTimingEditorDlg::Bind(TTimingEditorPresenter& presenter) {
     m_presenter = &presenter;
     auto* const req = static_cast<QLineEdit*>(m_controls[TTimingControl::ReqValue]);
-    connect(req, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_presenter->ReqValueChanged(FromQString(text)); });
+    connect(req, &QLineEdit::textEdited, this, [this](const QString& text) {
+        Guarded([&] { m_presenter->ReqValueChanged(FromQString(text)); });
+    });
     auto* const prec = static_cast<QLineEdit*>(m_controls[TTimingControl::PrecValue]);
-    connect(prec, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_presenter->PrecValueChanged(FromQString(text)); });
+    connect(prec, &QLineEdit::textEdited, this, [this](const QString& text) {
+        Guarded([&] { m_presenter->PrecValueChanged(FromQString(text)); });
+    });
     connect(m_units, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_showing && row >= 0) {
-            m_presenter->UnitClicked(row);
+            Guarded([&] { m_presenter->UnitClicked(row); });
         }
     });
     connect(m_rows, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_showing && row >= 0) {
-            m_presenter->RowSelected(row);
+            Guarded([&] { m_presenter->RowSelected(row); });
         }
     });
     connect(m_runtime, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!m_showing) {
-            m_presenter->RuntimeSettingChanged(index);
+            Guarded([&] { m_presenter->RuntimeSettingChanged(index); });
         }
     });
     connect(static_cast<QPushButton*>(m_controls[TTimingControl::AddToListBtn]),
-            &QPushButton::clicked, this, [this] { m_presenter->AddClicked(); });
+            &QPushButton::clicked, this, [this] { Guarded([&] { m_presenter->AddClicked(); }); });
     connect(static_cast<QPushButton*>(m_controls[TTimingControl::DelFromListBtn]),
-            &QPushButton::clicked, this, [this] { m_presenter->DeleteClicked(); });
+            &QPushButton::clicked, this,
+            [this] { Guarded([&] { m_presenter->DeleteClicked(); }); });
     const auto box = [this](TTimingControl c) { return static_cast<QCheckBox*>(m_controls[c]); };
     connect(box(TTimingControl::UnitWithValue), &QCheckBox::toggled, this,
-            [this](bool on) { m_presenter->WithValueClicked(on); });
+            [this](bool on) { Guarded([&] { m_presenter->WithValueClicked(on); }); });
     connect(box(TTimingControl::PrecInProcent), &QCheckBox::toggled, this,
-            [this](bool on) { m_presenter->PercentClicked(on); });
+            [this](bool on) { Guarded([&] { m_presenter->PercentClicked(on); }); });
     connect(box(TTimingControl::Intersect), &QCheckBox::toggled, this,
-            [this](bool on) { m_presenter->IntersectClicked(on); });
+            [this](bool on) { Guarded([&] { m_presenter->IntersectClicked(on); }); });
     connect(box(TTimingControl::Overclocked), &QCheckBox::clicked, this,
-            [this] { m_presenter->OverclockedClicked(); });
+            [this] { Guarded([&] { m_presenter->OverclockedClicked(); }); });
     req->installEventFilter(this);
 }
 
@@ -207,7 +211,7 @@ bool TTimingEditorDlg::eventFilter(QObject* watched, QEvent* event) {
     const QPoint under(0, req->height() - 2);
     if (watched == req && (altDown() || event->type() == QEvent::MouseButtonDblClick)) {
         const QPoint at = req->mapToGlobal(under);
-        m_presenter->PickFromRequested(at.x(), at.y());
+        Guarded([&] { m_presenter->PickFromRequested(at.x(), at.y()); });
         return true;
     }
     QTextEdit* const settings = m_settings[m_shown];
@@ -225,9 +229,9 @@ bool TTimingEditorDlg::eventFilter(QObject* watched, QEvent* event) {
             const QString text = settings->toPlainText();
             const auto pos =
                 static_cast<std::size_t>(FromQString(text.left(cursor.position())).size());
-            m_presenter->PickFromSettings(FromQString(text), pos, at.x(), at.y());
+            Guarded([&] { m_presenter->PickFromSettings(FromQString(text), pos, at.x(), at.y()); });
         }
-        return click ? false : true;
+        return !click;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -370,10 +374,24 @@ void TTimingEditorDlg::ShowError(const std::string& message) {
 }
 
 void TTimingEditorDlg::accept() {
-    if (m_presenter != nullptr && !m_presenter->Ok()) {
+    bool ok = m_presenter == nullptr;
+    Guarded([&] { ok = m_presenter->Ok(); });
+    if (ok) {
+        QDialog::accept();
+    }
+}
+
+void TTimingEditorDlg::Guarded(const std::function<void()>& action) {
+    if (!m_failure.empty()) {
         return;
     }
-    QDialog::accept();
+    try {
+        action();
+    } catch (const std::exception& e) {
+        // An error inside the dialog ends it; it never crosses the event loop.
+        m_failure = e.what();
+        QDialog::reject();
+    }
 }
 
 bool TTimingEditorWindow::ExecuteTimingEditor(const TTimingEditorArgs& args) {
@@ -384,9 +402,18 @@ bool TTimingEditorWindow::ExecuteTimingEditor(const TTimingEditorArgs& args) {
         TTimingEditorDlg dlg;
         TTimingEditorPresenter presenter(dlg, args, GetItemCpu(*args.item),
                                          args.item->ExpertDisplay());
-        presenter.Open();
+        {
+            // Solving and listing the achievable values can take a moment.
+            struct TWaitCursor {
+                TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+                ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+                TWaitCursor(const TWaitCursor&) = delete;
+                TWaitCursor& operator=(const TWaitCursor&) = delete;
+            } wait;
+            presenter.Open();
+        }
         dlg.Bind(presenter);
-        if (dlg.exec() == QDialog::Accepted) {
+        if (dlg.exec() == QDialog::Accepted && dlg.Failure().empty()) {
             return true;
         }
         presenter.Cancel();

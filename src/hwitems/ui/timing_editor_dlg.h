@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -59,6 +60,8 @@ public:
     void ShowError(const std::string& message) override;
 
     void accept() override;
+    // The error that ended the dialog; empty while none did.
+    [[nodiscard]] const std::string& Failure() const { return m_failure; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,6 +75,10 @@ private:
     std::size_t m_shown = 0;
     TTimingEditorPresenter* m_presenter = nullptr;
     bool m_showing = false;
+    std::string m_failure;
+
+    // Runs a user action on the presenter; an error it raises ends the dialog.
+    void Guarded(const std::function<void()>& action);
 };
 
 // The dialog as the timing item opens it; registered by the program host.

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,29 @@ TEST_F(TimingEditorDlgOnChip, TheItemOpensTheDialogOnTheModel) {
     EXPECT_TRUE(seen);
     EXPECT_EQ(period->Timing().InitValue, "1 ms");
     SetTimingEditor(nullptr);
+}
+
+// An error raised by an edit ends the dialog as Cancel does instead of crossing the event loop.
+TEST_F(TimingEditorDlgOnChip, AnErrorOfAnEditEndsTheDialog) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 ms");
+    TTimingEditorArgs args;
+    args.item = period;
+    args.periphery = period->Periphery();
+    args.timing = &period->Timing();
+    args.active = {true, false, false};
+    TTimingEditorDlg dlg;
+    TTimingEditorPresenter presenter(dlg, args, davez, true);
+    presenter.Open();
+    presenter.SetSolver([](int, const TTotalTiming&) -> TTimingModeResult {
+        throw std::runtime_error("model failed");
+    });
+    dlg.Bind(presenter);
+    auto* const req = qobject_cast<QLineEdit*>(dlg.Control(TTimingControl::ReqValue));
+    req->setText(QStringLiteral("2"));
+    emit req->textEdited(req->text());
+    EXPECT_EQ(dlg.Failure(), "model failed");
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
 }
 
 } // namespace
