@@ -472,5 +472,24 @@ TEST_F(TimingEditorCpuTest, IntervalOnlyWhereTheCompilerSupportsIt) {
     env.Status().Compiler = nullptr;
 }
 
+// A baud rate: the rate reached with its error in percent, the rates around the request, and a
+// pick from the bare rates of the drop-down keeps the unit.
+TEST_F(TimingEditorCpuTest, BaudRateShowsTheRateReachedAndTheRatesAround) {
+    TTmngItem* const baud = AddBaudItem();
+    ASSERT_NE(baud, nullptr);
+    TTimingEditorPresenter p(view, ArgsOf(*baud), davez, true);
+    p.Open();
+    EXPECT_EQ(view.texts[TTimingControl::SetValueH], "9615.385 baud");
+    EXPECT_EQ(view.texts[TTimingControl::SetPrescH], "104");
+    EXPECT_EQ(view.texts[TTimingControl::AdjErrH], "0.16%");
+    EXPECT_EQ(view.closest, "~Closest values:~ 9524baud, 9615baud; ");
+    EXPECT_EQ(view.body, "~Possible in all speed modes:~ 244-1000000 baud;\r\n");
+    view.pick = "9615.384615";
+    p.PickFromRequested(0, 0);
+    EXPECT_EQ(view.texts[TTimingControl::ReqValue], "9615.384615");
+    EXPECT_EQ(view.texts[TTimingControl::SelUnit], "baud");
+    EXPECT_EQ(view.texts[TTimingControl::AdjErrH], "0%");
+}
+
 } // namespace
 } // namespace ds::test
