@@ -283,6 +283,259 @@ std::string PossibleValuesText(TUnitType kind, const TValueIntervalSet& set, TEx
     return text;
 }
 
+TExtended UnitToBaseFactor(std::string_view unit) {
+    static constexpr std::array<std::pair<std::string_view, TExtended>, 5> Factors = {{
+        {"ms", 1e3L},
+        {"sec", 1e6L},
+        {"kHz", 1e3L},
+        {"MHz", 1e6L},
+        {"kbit/s", 1e3L},
+    }};
+    for (const auto& [name, factor] : Factors) {
+        if (name == unit) {
+            return factor;
+        }
+    }
+    return 1;
+}
+
+std::string FloatToEngText(TExtended value) {
+    if (value == std::trunc(value) && std::fabs(value) < 1e18L) {
+        return FloatToIntText(value);
+    }
+    return FloatToText12TrimMin1(value);
+}
+
+TExtended RoundConvertedValue(TExtended value) {
+    const TExtended six = std::nearbyint(value * 1e6L) / 1e6L;
+    const TExtended whole = std::nearbyint(six);
+    return std::fabs(six - whole) <= 1e-7L ? whole : value;
+}
+
+TExtended TicksToDisplay(TUnitType kind, TExtended f, TExtended ticks) {
+    switch (kind) {
+    case TUnitType::unitTICKS:
+    case TUnitType::unitTIME:
+        return f * ticks;
+    case TUnitType::unitFREQ:
+        return f * ticks != 0 ? 1 / (f * ticks) : HUGE_VALL;
+    case TUnitType::unitBAUD:
+    case TUnitType::unitBITS:
+        return ticks != 0 ? f / ticks : HUGE_VALL;
+    case TUnitType::unitPRCNT:
+        break;
+    }
+    throw std::runtime_error("Unknown UnitType");
+}
+
+TExtended DisplayToTicks(TUnitType kind, TExtended f, TExtended value) {
+    switch (kind) {
+    case TUnitType::unitTICKS:
+    case TUnitType::unitTIME:
+        return f != 0 ? value / f : 0;
+    case TUnitType::unitFREQ:
+        return f * value != 0 ? 1 / (f * value) : HUGE_VALL;
+    case TUnitType::unitBAUD:
+    case TUnitType::unitBITS:
+        return value != 0 ? f / value : HUGE_VALL;
+    case TUnitType::unitPRCNT:
+        break;
+    }
+    throw std::runtime_error("Unknown UnitType");
+}
+
+namespace {
+
+// How far around the multiple nearest the target one interval is scanned for the drop-down; the
+// nearest values on both sides are always among them.
+constexpr TExtended ScanWindow = 96;
+
+struct TClosestScan {
+    TUnitType kind;
+    TExtended f;
+    TExtended target;
+    TClosestValues result;
+    TTimingTiers* tiers;
+    bool full = false;
+
+    // False once a tier is full.
+    bool Take(TExtended ticks) {
+        if (ticks < 0 || ((kind == TUnitType::unitFREQ || kind == TUnitType::unitBAUD ||
+                           kind == TUnitType::unitBITS) &&
+                          ticks == 0)) {
+            return true;
+        }
+        const TExtended value = TicksToDisplay(kind, f, ticks);
+        const TExtended eps = std::fabs(target) * 1e-12L + 1e-15L;
+        if (value <= target + eps && (!result.Lower || value > *result.Lower)) {
+            result.Lower = value;
+        }
+        if (value >= target - eps && (!result.Upper || value < *result.Upper)) {
+            result.Upper = value;
+        }
+        if (tiers == nullptr) {
+            return true;
+        }
+        const std::optional<int> tier = TimingCandidateTier(value, target);
+        if (!tier) {
+            return true;
+        }
+        auto& list = (*tiers)[static_cast<std::size_t>(*tier)];
+        list.emplace(value, DropDownValueText(kind, value));
+        full = list.size() >= TimingTierLimit;
+        return !full;
+    }
+};
+
+void ScanInterval(const TInterval& iv, TExtended targetTicks, bool zeroAllowed,
+                  TClosestScan& scan) {
+    TExtended low = iv.Low;
+    if (low <= 0 && !zeroAllowed) {
+        if (iv.Step <= 0) {
+            if (iv.High <= 0) {
+                return;
+            }
+            low = std::min<TExtended>(1, iv.High);
+        } else {
+            low += iv.Step;
+        }
+    }
+    if (low > iv.High + IntervalTolerance) {
+        return;
+    }
+    if (iv.Step <= 0) {
+        (void)(scan.Take(low) && scan.Take(iv.High) &&
+               scan.Take(std::clamp(targetTicks, low, iv.High)));
+        return;
+    }
+    const TExtended last = std::floor((iv.High - low) / iv.Step + 1e-9L);
+    const TExtended nearest = std::clamp(std::nearbyint((targetTicks - low) / iv.Step), 0.0L, last);
+    if (!scan.Take(low + nearest * iv.Step)) {
+        return;
+    }
+    // Without a drop-down to fill, the neighbours of the nearest multiple are enough.
+    const TExtended window = scan.tiers != nullptr ? ScanWindow : 1;
+    for (TExtended d = 1; d <= window; ++d) {
+        const bool below = nearest - d >= 0;
+        const bool above = nearest + d <= last;
+        if (!below && !above) {
+            return;
+        }
+        if ((below && !scan.Take(low + (nearest - d) * iv.Step)) ||
+            (above && !scan.Take(low + (nearest + d) * iv.Step))) {
+            return;
+        }
+    }
+}
+
+} // namespace
+
+TClosestValues FindClosestValues(const TValueIntervalSet& set, TUnitType kind, TExtended f,
+                                 TExtended target, bool zeroAllowed, TTimingTiers* tiers) {
+    TClosestScan scan{kind, f, target, {}, tiers};
+    const TExtended targetTicks = DisplayToTicks(kind, f, target);
+    const std::vector<TInterval> ivs = FlattenNestedIntervals(set);
+    for (auto it = ivs.rbegin(); it != ivs.rend() && !scan.full; ++it) {
+        ScanInterval(*it, targetTicks, zeroAllowed, scan);
+    }
+    return scan.result;
+}
+
+namespace {
+
+std::string ClosestValueText(TUnitType kind, TExtended value) {
+    switch (kind) {
+    case TUnitType::unitTIME:
+        return FormatTimeOrFrequency(0, true, value);
+    case TUnitType::unitFREQ:
+        return FormatFrequency(value);
+    case TUnitType::unitTICKS:
+    case TUnitType::unitBAUD:
+    case TUnitType::unitBITS: {
+        const std::string number =
+            value >= 1 ? FloatToIntText(std::nearbyint(value)) : FloatToText3Trim(value);
+        return number + (kind == TUnitType::unitTICKS  ? "ticks"
+                         : kind == TUnitType::unitBAUD ? "baud"
+                                                       : "bit/s");
+    }
+    case TUnitType::unitPRCNT:
+        break;
+    }
+    throw std::runtime_error("Unknown UnitType");
+}
+
+} // namespace
+
+std::string ClosestValuesText(const TClosestValues& closest, TUnitType kind) {
+    std::string text;
+    if (closest.Lower && *closest.Lower > 0) {
+        text = ClosestValueText(kind, *closest.Lower);
+    }
+    if (closest.Upper && *closest.Upper < 1e15L) {
+        const std::string upper = ClosestValueText(kind, *closest.Upper);
+        if (upper != text) {
+            text += (text.empty() ? "" : ", ") + upper;
+        }
+    }
+    return text.empty() ? "none" : text;
+}
+
+std::string DropDownValueText(TUnitType kind, TExtended value) {
+    switch (kind) {
+    case TUnitType::unitTIME:
+        return FormatTimeOrFrequency(0, true, value);
+    case TUnitType::unitFREQ:
+        return FormatFrequency(value);
+    case TUnitType::unitBITS:
+        return value > 8000 ? FloatToText3Trim(value / 1000) + " kbit/s"
+                            : FloatToText3Trim(value) + " bit/s";
+    case TUnitType::unitTICKS:
+    case TUnitType::unitBAUD:
+    case TUnitType::unitPRCNT:
+        break;
+    }
+    return FloatToText6Trim(value);
+}
+
+std::vector<std::pair<TExtended, std::string>> DropDownEntries(const TTimingTiers& tiers) {
+    std::map<TExtended, std::string> chosen;
+    bool started = false;
+    for (const auto& tier : tiers) {
+        if (!started) {
+            if (tier.empty()) {
+                continue;
+            }
+            started = true;
+            chosen = tier;
+            continue;
+        }
+        if (chosen.size() + tier.size() >= 128 && chosen.size() >= 16) {
+            break;
+        }
+        chosen.insert(tier.begin(), tier.end());
+    }
+    std::vector<std::pair<TExtended, std::string>> entries;
+    for (const auto& entry : chosen) {
+        if (entries.empty() || entries.back().second != entry.second) {
+            entries.push_back(entry);
+        }
+    }
+    return entries;
+}
+
+int NearestListEntry(const std::vector<std::pair<TExtended, std::string>>& entries,
+                     TExtended target) {
+    if (entries.empty()) {
+        return -1;
+    }
+    std::size_t i = 0;
+    while (i + 1 < entries.size() &&
+           std::fabs(entries[i + 1].first - target) < std::fabs(entries[i].first - target)) {
+        ++i;
+    }
+    return static_cast<int>(i);
+}
+
 std::vector<TInterval> FlattenNestedIntervals(const TValueIntervalSet& set) {
     std::vector<TInterval> out;
     Flatten(set, 1, 1, 1, 0, out);
@@ -292,7 +545,14 @@ std::vector<TInterval> FlattenNestedIntervals(const TValueIntervalSet& set) {
 std::vector<TMarkedRun> SplitMarkedText(std::string_view text) {
     std::vector<TMarkedRun> runs;
     TMarkedRun current;
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if ((c == '~' || c == '&') && i + 1 < text.size() && text[i + 1] == c) {
+            // A doubled marker is the character itself.
+            current.Text += c;
+            ++i;
+            continue;
+        }
         if (c == '~' || c == '&') {
             if (!current.Text.empty()) {
                 runs.push_back(current);

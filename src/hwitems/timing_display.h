@@ -10,6 +10,7 @@
 #include "foundation/extended.h"
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,7 +51,49 @@ inline constexpr int TimingTierCount = 11;
 // scaled by its own bounds and step, at every depth. Throws past a nesting depth of 16.
 [[nodiscard]] std::vector<TInterval> FlattenNestedIntervals(const TValueIntervalSet& set);
 
-// A run of the settings text with its style; "~" switches bold, "&" underline.
+// The multiplier of a unit text to the base of its kind: µs 1, ms 1000, sec 1,000,000; Hz 1,
+// kHz 1000, MHz 1,000,000; bit/s 1, kbit/s 1000; 1 for other units.
+[[nodiscard]] TExtended UnitToBaseFactor(std::string_view unit);
+// Integral values without decimals, values below 1e-12 in exponent form, others with up to 12
+// decimals; the unit conversion writes its results so.
+[[nodiscard]] std::string FloatToEngText(TExtended value);
+// A converted value close to an integer is that integer: the conversions multiply by powers of
+// ten, which leaves 0.9999999 where the user expects 1.
+[[nodiscard]] TExtended RoundConvertedValue(TExtended value);
+
+// A value of v ticks as the display kind shows it with the tick factor f: ticks and times f·v,
+// frequencies 1/(f·v), baud and bit rates f/v; and back. Throws "Unknown UnitType" for percent.
+[[nodiscard]] TExtended TicksToDisplay(TUnitType kind, TExtended f, TExtended ticks);
+[[nodiscard]] TExtended DisplayToTicks(TUnitType kind, TExtended f, TExtended value);
+
+// The candidate lists of the value drop-down, one per tier, each keyed (and sorted) by value.
+using TTimingTiers = std::array<std::map<TExtended, std::string>, TimingTierCount>;
+inline constexpr std::size_t TimingTierLimit = 512;
+
+// The achievable values of one set nearest to the target (display units): the greatest not above
+// and the least not below it. Zero is a candidate only when zeroAllowed. With tiers every value
+// met near the target goes, as the drop-down writes it, into its tier.
+struct TClosestValues {
+    std::optional<TExtended> Lower;
+    std::optional<TExtended> Upper;
+};
+[[nodiscard]] TClosestValues FindClosestValues(const TValueIntervalSet& set, TUnitType kind,
+                                               TExtended f, TExtended target, bool zeroAllowed,
+                                               TTimingTiers* tiers);
+// One set's part of the "Closest values" line: "lower, upper", one of them, or "none".
+[[nodiscard]] std::string ClosestValuesText(const TClosestValues& closest, TUnitType kind);
+// A value as the drop-down lists it.
+[[nodiscard]] std::string DropDownValueText(TUnitType kind, TExtended value);
+// The drop-down's entries: the first non-empty tier and the following ones while fewer than 128
+// (or fewer than 16) entries are listed, sorted by value, equal neighbouring texts once.
+[[nodiscard]] std::vector<std::pair<TExtended, std::string>>
+DropDownEntries(const TTimingTiers& tiers);
+// The entry to preselect: the first whose distance to the target does not shrink any more.
+[[nodiscard]] int NearestListEntry(const std::vector<std::pair<TExtended, std::string>>& entries,
+                                   TExtended target);
+
+// A run of the settings text with its style; "~" switches bold, "&" underline, and "~~" and
+// "&&" stand for the characters themselves.
 struct TMarkedRun {
     std::string Text;
     bool Bold = false;

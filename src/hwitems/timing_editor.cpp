@@ -1,38 +1,25 @@
 #include "hwitems/timing_editor.h"
 
+#include "hwitems/timing_editor_internal.h"
+
+#include "hwitems/prph_item.h"
+
 #include "cpu/cpu_bean.h"
-#include "hwitems/timing_display.h"
+#include "foundation/ks_sts.h"
+#include "foundation/number_conv.h"
+#include "template/compiler_desc.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ds {
 
 namespace {
 
+constexpr std::uint8_t KindAD = 10;
+
 constexpr std::array<std::string_view, 3> RuntimeNames = {"fixed value", "from list of values",
                                                           "from time interval"};
-
-constexpr std::array<TTimingControl, 3> SetValueOf = {
-    TTimingControl::SetValueH, TTimingControl::SetValueL, TTimingControl::SetValueS};
-constexpr std::array<TTimingControl, 3> SetPrescOf = {
-    TTimingControl::SetPrescH, TTimingControl::SetPrescL, TTimingControl::SetPrescS};
-
-// "1 ms" as value and unit, split at the first blank.
-std::pair<std::string, std::string> SplitValueAndUnit(std::string_view text) {
-    const auto blank = text.find(' ');
-    if (blank == std::string_view::npos) {
-        return {std::string(text), {}};
-    }
-    return {std::string(text.substr(0, blank)), std::string(text.substr(blank + 1))};
-}
-
-std::string Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
 
 struct TTypeTexts {
     std::string_view word;
@@ -107,11 +94,22 @@ void TTimingEditorPresenter::Open() {
     m_view.SetChecked(TTimingControl::PrecInProcent, m_precInPercent);
     m_view.SetText(TTimingControl::PrecValue, m_precValue);
 
+    m_device = m_args.periphery != nullptr ? m_args.periphery->getText() : std::string();
+    if (const TTmngItem* const main = m_args.mainTiming) {
+        // A percentage shows as a time of the main timing; a frequency would turn it upside down.
+        m_mainKind = main->Timing().UnitType;
+        m_mainUnit = main->Timing().UnitText;
+        if (m_mainKind == TUnitType::unitFREQ) {
+            m_mainUnit = m_mainUnit == "Hz" ? "ms" : std::string(MicroSeconds);
+            m_mainKind = TUnitType::unitTIME;
+        }
+        for (int m = 0; m < 3; ++m) {
+            m_mainTicks[static_cast<std::size_t>(m)] = main->Request(m).At(1).Achieved;
+        }
+    }
     const TUnitTypes allowed = m_args.item != nullptr ? m_args.item->UnitTypes() : TUnitTypes{};
     m_units = TimingUnitList(allowed, false);
-    // An interval needs the compiler's support, which the item's CPU answers; without a
-    // compiler it is offered.
-    m_runtimeItems = TimingRuntimeItems(type, true);
+    m_runtimeItems = TimingRuntimeItems(type, IntervalSupported());
     if (m_args.timing->RuntimeSetting == TTotalTiming::FromInterval && m_runtimeItems.size() > 2) {
         m_runtime = 2;
     } else if (m_args.timing->RuntimeSetting != TTotalTiming::FixedValue) {
@@ -132,11 +130,31 @@ void TTimingEditorPresenter::Open() {
         m_view.SetHint(TTimingControl::SetValueH, "Adjusted value");
         m_view.SetHint(TTimingControl::SetPrescH, "Adjusted prescaler");
     }
+    if (m_cpu != nullptr && m_args.item != nullptr) {
+        const TSpeedModeRestore restore(m_cpu);
+        m_all = m_args.item->getTimingVariants(m_sets, m_messages);
+    }
     RuntimeSettingChanged(m_runtime);
-    m_view.SetChecked(TTimingControl::Overclocked,
-                      m_args.item != nullptr && m_args.item->Overclocked());
     m_loading = false;
     Refresh();
+    ShowPossibleSettings();
+    OverclockedClicked();
+}
+
+bool TTimingEditorPresenter::IntervalSupported() const {
+    const TKS_Sts* const sts =
+        m_args.item != nullptr && m_args.item->list() != nullptr ? m_args.item->status() : nullptr;
+    return sts == nullptr || sts->Compiler == nullptr || sts->Compiler->SupportsInterval;
+}
+
+void TTimingEditorPresenter::OverclockedClicked() {
+    m_view.SetChecked(TTimingControl::Overclocked,
+                      m_args.item != nullptr && m_args.item->Overclocked());
+}
+
+void TTimingEditorPresenter::IntersectClicked(bool on) {
+    m_intersect = on;
+    ShowPossibleSettings();
 }
 
 std::uint8_t TTimingEditorPresenter::SettingOfIndex() const {
@@ -149,11 +167,12 @@ void TTimingEditorPresenter::UpdateLabels() {
     const auto type = static_cast<TTimingType>(m_args.timing->TimingType);
     const TTypeTexts texts = TextsOf(type);
     const bool interval = SettingOfIndex() == TTotalTiming::FromInterval;
-    m_view.SetText(TTimingControl::ReqValueLbl, "&Requested " + std::string(texts.word) + ":");
+    m_reqLabel = "&Requested " + std::string(texts.word) + ":";
+    m_precLabel =
+        type == TTimingType::tmgCAPTURE || interval ? "&Min.resolution:" : "&Error allowed:";
+    m_view.SetText(TTimingControl::ReqValueLbl, m_reqLabel);
     m_view.SetHint(TTimingControl::ReqValue, std::string(texts.valueHint));
-    m_view.SetText(TTimingControl::PrecValueLbl, type == TTimingType::tmgCAPTURE || interval
-                                                     ? "&Min.resolution:"
-                                                     : "&Error allowed:");
+    m_view.SetText(TTimingControl::PrecValueLbl, m_precLabel);
     const std::string hint = interval ? "Minimal resolution of counter ticks.\rPercentage value is "
                                         "computed from low limit."
                                       : std::string(texts.precisionHint);
@@ -161,7 +180,16 @@ void TTimingEditorPresenter::UpdateLabels() {
     m_view.SetHint(TTimingControl::PrecValue, hint);
 }
 
-void TTimingEditorPresenter::SelectUnit(const std::string& text) {
+std::string TTimingEditorPresenter::CurrentUnit() const {
+    if (m_units.empty()) {
+        return {};
+    }
+    const std::string& unit = m_units[static_cast<std::size_t>(m_unit)];
+    return unit == "Xtal ticks" ? std::string("ticks") : unit;
+}
+
+void TTimingEditorPresenter::SelectUnitText(const std::string& text, bool convertValue,
+                                            bool convertPrecision) {
     std::string unit = text;
     if (unit.empty() && m_args.item != nullptr) {
         unit = m_args.item->DefaultUnit();
@@ -170,11 +198,154 @@ void TTimingEditorPresenter::SelectUnit(const std::string& text) {
         unit = "Xtal ticks";
     }
     const auto at = std::find(m_units.begin(), m_units.end(), unit);
-    m_unit = at == m_units.end() ? 0 : static_cast<int>(at - m_units.begin());
-    const std::string& shown = m_units.empty() ? unit : m_units[static_cast<std::size_t>(m_unit)];
+    ChangeUnit(at == m_units.end() ? 0 : static_cast<int>(at - m_units.begin()), convertValue,
+               convertPrecision);
+}
+
+void TTimingEditorPresenter::ComputeFactors() {
+    const auto type = static_cast<TTimingType>(m_args.timing->TimingType);
+    if (m_cpu == nullptr) {
+        const bool none = type == TTimingType::tmgBAUD || type == TTimingType::tmgBAUD_LIST ||
+                          m_displayKind == TUnitType::unitTICKS;
+        m_factor.fill(none ? 0 : 1);
+        return;
+    }
+    const TExtended d =
+        m_args.periphery != nullptr ? std::max(1, m_args.periphery->getDivisorValue()) : 1;
+    const TSpeedModeRestore restore(m_cpu);
+    for (int m = 0; m < 3; ++m) {
+        TExtended& f = m_factor[static_cast<std::size_t>(m)];
+        f = 0;
+        if (!m_cpu->SetSpeedMode(static_cast<TSpeedMode>(m))) {
+            continue;
+        }
+        const TExtended clock = m_cpu->GetClock();
+        switch (m_displayKind) {
+        case TUnitType::unitTICKS:
+            f = m_cpu->GetXtalToClockRatio() * d;
+            break;
+        case TUnitType::unitTIME:
+        case TUnitType::unitFREQ:
+            f = clock != 0 ? d / clock : 0;
+            break;
+        case TUnitType::unitBAUD:
+        case TUnitType::unitBITS:
+            f = clock * 1e6L / d;
+            break;
+        case TUnitType::unitPRCNT:
+            break;
+        }
+    }
+}
+
+namespace {
+
+bool IsRate(TUnitType kind) {
+    return kind == TUnitType::unitFREQ || kind == TUnitType::unitBAUD ||
+           kind == TUnitType::unitBITS;
+}
+
+TExtended Reciprocal(TExtended x) {
+    return x != 0 ? 1 / x : 0;
+}
+
+} // namespace
+
+TExtended TTimingEditorPresenter::ConvertPrecision(TExtended value, TUnitType oldKind,
+                                                   TExtended oldScale, TExtended newScale) const {
+    TExtended v = IsRate(oldKind) ? Reciprocal(value) : value;
+    v = v * newScale / oldScale;
+    return IsRate(m_displayKind) ? Reciprocal(v) : v;
+}
+
+TExtended TTimingEditorPresenter::ConvertValue(TExtended value, TUnitType oldKind,
+                                               const std::string& oldUnit, TExtended oldScale,
+                                               TExtended newScale) const {
+    if (m_cpu != nullptr && oldKind == TUnitType::unitTICKS &&
+        m_displayKind != TUnitType::unitTICKS) {
+        const TExtended ticks = m_cpu->ValueToTicks(RecKindTicks, value);
+        TExtended v = m_cpu->TicksToValue(UnitTypeToRecKind(m_displayKind), ticks);
+        if (m_displayKind == TUnitType::unitFREQ) {
+            v *= 1e6L;
+        }
+        return v / UnitToBaseFactor(CurrentUnit());
+    }
+    if (m_cpu != nullptr && m_displayKind == TUnitType::unitTICKS &&
+        oldKind != TUnitType::unitTICKS) {
+        TExtended v = value * UnitToBaseFactor(oldUnit);
+        if (oldKind == TUnitType::unitFREQ) {
+            v /= 1e6L;
+        }
+        return m_cpu->TicksToValue(RecKindTicks,
+                                   m_cpu->ValueToTicks(UnitTypeToRecKind(oldKind), v));
+    }
+    return ConvertPrecision(value, oldKind, oldScale, newScale);
+}
+
+void TTimingEditorPresenter::ChangeUnit(int index, bool convertValue, bool convertPrecision) {
+    if (m_changingUnit || m_units.empty()) {
+        return;
+    }
+    m_changingUnit = true;
+    struct TGuard {
+        bool& flag;
+        ~TGuard() { flag = false; }
+    } guard{m_changingUnit};
+    const auto mode = static_cast<std::size_t>(
+        m_cpu != nullptr ? static_cast<int>(m_cpu->CurrentSpeedMode()) : 0);
+    const TExtended oldFactor = m_factor[std::min<std::size_t>(mode, 2)];
+    const std::string oldUnit = CurrentUnit();
+    const TUnitType oldKind = m_displayKind;
+
+    m_unit = std::clamp(index, 0, static_cast<int>(m_units.size()) - 1);
+    const std::string unit = CurrentUnit();
     m_view.SetUnits(m_units, m_unit);
-    m_view.SetText(TTimingControl::SelUnit, shown == "Xtal ticks" ? "ticks" : shown);
-    m_view.SetText(TTimingControl::PrecUnit, m_precInPercent ? "%" : shown);
+    m_view.SetText(TTimingControl::SelUnit, unit);
+    m_view.SetText(TTimingControl::PrecUnit, m_precInPercent ? "%" : unit);
+    m_kind = UnitTypeOfText(unit, TUnitType::unitTICKS);
+    m_displayKind = m_kind == TUnitType::unitPRCNT ? m_mainKind : m_kind;
+    m_displayUnit = m_kind == TUnitType::unitPRCNT ? m_mainUnit : unit;
+    if (m_displayKind != oldKind) {
+        m_rebuild = true;
+    }
+    ComputeFactors();
+    const TExtended newFactor = m_factor[std::min<std::size_t>(mode, 2)];
+    const std::optional<TExtended> requested = TryStrToFloat(Trimmed(m_reqValue));
+    if ((convertValue || convertPrecision) && oldFactor != 0 && newFactor != 0 && requested &&
+        *requested > 0 && oldKind != TUnitType::unitPRCNT && m_kind != TUnitType::unitPRCNT) {
+        const TExtended oldScale = UnitScaleFactor(oldUnit) * oldFactor;
+        const TExtended newScale = UnitScaleFactor(unit) * newFactor;
+        if (convertValue) {
+            m_reqValue = FloatToEngText(RoundConvertedValue(
+                ConvertValue(*requested, oldKind, oldUnit, oldScale, newScale)));
+            m_view.SetText(TTimingControl::ReqValue, m_reqValue);
+        }
+        const std::optional<TExtended> precision = TryStrToFloat(Trimmed(m_precValue));
+        if (convertPrecision && precision && !m_precInPercent) {
+            m_precValue = FloatToEngText(
+                RoundConvertedValue(ConvertPrecision(*precision, oldKind, oldScale, newScale)));
+            m_view.SetText(TTimingControl::PrecValue, m_precValue);
+        }
+    }
+    ReqValueChanged(m_reqValue);
+}
+
+void TTimingEditorPresenter::PercentClicked(bool on) {
+    std::string requestedText = m_reqValue;
+    if (SettingOfIndex() == TTotalTiming::FromInterval && m_rows.Selected() > 0) {
+        // An interval's percentage refers to its initial value.
+        requestedText = SplitValueAndUnit(m_rows.Value(0)).first;
+    }
+    const std::optional<TExtended> requested = TryStrToFloat(Trimmed(requestedText));
+    const std::optional<TExtended> precision = TryStrToFloat(Trimmed(m_precValue));
+    if (requested && precision && *requested != 0 && on != m_precInPercent) {
+        m_precValue =
+            on ? FloatToText3Trim(std::min<TExtended>(*precision * 100 / *requested, 100))
+               : FloatToText6Trim(std::min<TExtended>(*precision, 100) * *requested / 100);
+        m_view.SetText(TTimingControl::PrecValue, m_precValue);
+    }
+    m_precInPercent = on;
+    ChangeUnit(m_unit, false, false);
 }
 
 void TTimingEditorPresenter::StoreRows() {
@@ -196,7 +367,11 @@ void TTimingEditorPresenter::RuntimeSettingChanged(int index) {
     if (!m_loading) {
         StoreRows();
     }
+    const int previous = m_runtime;
     m_runtime = std::clamp(index, 0, static_cast<int>(m_runtimeItems.size()) - 1);
+    if (m_runtime != previous) {
+        m_rebuild = true;
+    }
     UpdateLabels();
     const std::uint8_t setting = SettingOfIndex();
     const bool basicFixed =
@@ -221,7 +396,7 @@ void TTimingEditorPresenter::RuntimeSettingChanged(int index) {
         auto [value, unit] = SplitValueAndUnit(m_initValue);
         m_reqValue = value;
         m_view.SetText(TTimingControl::ReqValue, value);
-        SelectUnit(unit);
+        SelectUnitText(unit, false, true);
     } else {
         ShowRows();
         RowSelected(0);
@@ -237,16 +412,14 @@ void TTimingEditorPresenter::RowSelected(int row) {
     auto [value, unit] = SplitValueAndUnit(m_rows.Value(m_rows.Selected()));
     m_reqValue = value;
     m_view.SetText(TTimingControl::ReqValue, value);
-    SelectUnit(unit);
+    SelectUnitText(unit, false, true);
     m_view.SetText(TTimingControl::ValueGrp, m_rows.Label(m_rows.Selected()));
 }
 
 void TTimingEditorPresenter::ReqValueChanged(const std::string& text) {
     m_reqValue = text;
     const std::string trimmed = Trimmed(text);
-    const std::string unit =
-        m_units.empty() ? std::string{} : m_units[static_cast<std::size_t>(m_unit)];
-    const std::string value = trimmed.empty() ? std::string{} : trimmed + " " + unit;
+    const std::string value = trimmed.empty() ? std::string{} : trimmed + " " + CurrentUnit();
     if (SettingOfIndex() == TTotalTiming::FixedValue || m_rows.Selected() == 0) {
         m_initValue = value;
     }
@@ -255,6 +428,11 @@ void TTimingEditorPresenter::ReqValueChanged(const std::string& text) {
         ShowRows();
     }
     Refresh();
+    if (m_rebuild) {
+        ShowPossibleSettings();
+    } else {
+        ShowClosestValues();
+    }
 }
 
 void TTimingEditorPresenter::PrecValueChanged(const std::string& text) {
@@ -263,18 +441,11 @@ void TTimingEditorPresenter::PrecValueChanged(const std::string& text) {
 }
 
 void TTimingEditorPresenter::UnitClicked(int index) {
-    if (m_units.empty()) {
-        return;
-    }
-    m_unit = std::clamp(index, 0, static_cast<int>(m_units.size()) - 1);
-    SelectUnit(m_units[static_cast<std::size_t>(m_unit)]);
-    ReqValueChanged(m_reqValue);
+    ChangeUnit(index, m_withValue, m_withValue);
 }
 
 void TTimingEditorPresenter::AddClicked() {
-    const std::string unit =
-        m_units.empty() ? std::string{} : m_units[static_cast<std::size_t>(m_unit)];
-    if (m_rows.Add(unit)) {
+    if (m_rows.Add(CurrentUnit())) {
         RowSelected(m_rows.Selected());
     }
 }
@@ -294,48 +465,21 @@ void TTimingEditorPresenter::RowDragged(int from, int to) {
 }
 
 void TTimingEditorPresenter::Refresh() {
-    if (m_loading) {
+    if (m_loading || m_refreshing) {
         return;
     }
-    std::array<bool, 3> active = m_args.active;
-    for (std::size_t m = 0; m < 3; ++m) {
-        m_view.SetText(SetValueOf[m], active[m] ? "none" : "disabled");
-        m_view.SetText(SetPrescOf[m], "");
-    }
-    m_view.SetText(TTimingControl::ErrorMessage, "");
-    if (m_cpu == nullptr || !m_solver) {
-        return;
-    }
-    const bool anyActive = std::any_of(active.begin(), active.end(), [](bool a) { return a; });
-    const TTotalTiming timing = ApplyToTiming(true);
-    // Solving switches the CPU through the modes; it gets back the mode it had at opening,
-    // also when the solver throws.
-    TSpeedModeRestore restore(m_cpu);
-    for (int m = 0; m < 3; ++m) {
-        const auto mode = static_cast<std::size_t>(m);
-        if (anyActive ? !active[mode] : m > 0) {
-            continue;
-        }
-        if (m > 0 && m_args.item != nullptr && m_args.item->IsOnlyHighSpeedOff()) {
-            break;
-        }
-        (void)m_cpu->SetSpeedMode(static_cast<TSpeedMode>(m));
-        const TTimingModeResult result = m_solver(m, timing);
-        if (!result.Error.empty()) {
-            m_view.SetText(TTimingControl::ErrorMessage, result.Error);
-            break;
-        }
-        if (active[mode]) {
-            m_view.SetText(SetValueOf[mode], result.Value);
-            m_view.SetText(SetPrescOf[mode], result.Prescaler);
-        }
-    }
+    m_refreshing = true;
+    struct TGuard {
+        bool& flag;
+        ~TGuard() { flag = false; }
+    } guard{m_refreshing};
+    ShowTimingStatus(ValidateInput());
+    SolveAndShowResults();
 }
 
 TTotalTiming TTimingEditorPresenter::ApplyToTiming(bool editFields) const {
     TTotalTiming timing = *m_args.timing;
-    const std::string unit =
-        m_units.empty() ? std::string{} : m_units[static_cast<std::size_t>(m_unit)];
+    const std::string unit = CurrentUnit();
     const std::string text = editFields ? Trimmed(m_reqValue) + " " + unit : m_initValue;
     timing.InitValue = text.empty() || text.front() == ' ' ? std::string{} : text;
     timing.PrecInProc = m_precInPercent;
@@ -351,7 +495,8 @@ TTotalTiming TTimingEditorPresenter::ApplyToTiming(bool editFields) const {
         timing.LowLimit = m_lowLimit;
         timing.HighLimit = m_highLimit;
     }
-    timing.UnitText = unit == "Xtal ticks" ? "ticks" : unit;
+    timing.UnitText = unit;
+    timing.UnitType = m_kind;
     return timing;
 }
 
@@ -381,6 +526,12 @@ bool TTimingEditorPresenter::Ok() {
 
 void TTimingEditorPresenter::Cancel() {
     m_args.timing->InitValue = m_oldInitValue;
+    // A conversion time request stays with the converter's other requests; an empty one
+    // replaces it so the cancelled value is not solved any more.
+    if (m_request.TimingMode == KindAD && m_cpu != nullptr && m_args.item != nullptr) {
+        m_request.RequirementCount = 0;
+        (void)m_cpu->SetDeviceTiming(m_device, m_args.item, m_request);
+    }
 }
 
 } // namespace ds

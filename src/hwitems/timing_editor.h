@@ -5,10 +5,15 @@
 // ITimingEditorView and forwards the user's actions.
 
 #include "hwitems/i_timing_editor.h"
+#include "hwitems/timing_display.h"
 #include "hwitems/timing_value_rows.h"
+
+#include "devices/timing_request.h"
+#include "devices/timing_value.h"
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +30,7 @@ enum class TTimingControl : std::uint8_t {
     PrecValue,
     PrecUnit,
     PrecInProcent,
+    UnitWithValue,
     RunTimeSetting,
     RunTimeSettingLabel,
     BasicRunTimeSettingInfo,
@@ -58,21 +64,30 @@ public:
     virtual void SetUnits(const std::vector<std::string>& units, int selected) = 0;
     virtual void SetRuntimeItems(const std::vector<std::string>& items, int selected) = 0;
     virtual void SetRows(const std::vector<std::string>& rows, int selected) = 0;
+    // The possible settings: the "Closest values" line (in the warning colour when warning) and
+    // the sections after it; "~" switches bold and "&" underline in both.
+    virtual void ShowPossibleSettings(const std::string& closest, bool warning,
+                                      const std::string& body) = 0;
+    // The drop-down of values at (x, y) of the requested value's edit (fromRequested) or of the
+    // possible settings; the chosen index, -1 for none.
+    virtual int ChooseValue(bool fromRequested, int x, int y,
+                            const std::vector<std::string>& entries, int selected) = 0;
     // Yes/No question; true for Yes.
     virtual bool Ask(const std::string& question) = 0;
     virtual void ShowError(const std::string& message) = 0;
 };
 
-// The result of one speed mode as the solver reports it; an error stops the other modes.
+// The solution of one speed mode: the first achieved value in ticks and its prescaler, or the
+// error that stops the other modes.
 struct TTimingModeResult {
-    std::string Value;
-    std::string Prescaler;
     std::string Error;
+    TExtended Ticks = 0;
+    std::int64_t Prescaler = 0;
 };
 
 class TTimingEditorPresenter {
 public:
-    // Solves the requirement of the dialog (initial value text given) in the CPU's current mode.
+    // Solves a requirement in the CPU's current mode; the model's own solving unless replaced.
     using TSolver = std::function<TTimingModeResult(int mode, const TTotalTiming& timing)>;
 
     TTimingEditorPresenter(ITimingEditorView& view, const TTimingEditorArgs& args, TCpu* cpu,
@@ -86,6 +101,15 @@ public:
     void ReqValueChanged(const std::string& text);
     void PrecValueChanged(const std::string& text);
     void UnitClicked(int index);
+    void WithValueClicked(bool on) { m_withValue = on; }
+    void PercentClicked(bool on);
+    void IntersectClicked(bool on);
+    // The box shows the item's flag; the user cannot change it.
+    void OverclockedClicked();
+    // Alt+Down or a double click in the requested value; the drop-down opens at (x, y).
+    void PickFromRequested(int x, int y);
+    // A click at pos of the possible settings' text.
+    void PickFromSettings(const std::string& text, std::size_t pos, int x, int y);
     void AddClicked();
     void DeleteClicked();
     void RowDragged(int from, int to);
@@ -95,10 +119,46 @@ public:
 
     [[nodiscard]] const TTimingValueRows& Rows() const { return m_rows; }
     [[nodiscard]] const std::vector<std::string>& RuntimeItems() const { return m_runtimeItems; }
+    [[nodiscard]] TExtended Factor(int mode) const {
+        return m_factor[static_cast<std::size_t>(mode)];
+    }
 
 private:
     void UpdateLabels();
+    [[nodiscard]] bool IntervalSupported() const;
     void SelectUnit(const std::string& unit);
+    void ChangeUnit(int index, bool convertValue, bool convertPrecision);
+    void SelectUnitText(const std::string& unit, bool convertValue, bool convertPrecision);
+    void ComputeFactors();
+    [[nodiscard]] std::string CurrentUnit() const;
+    [[nodiscard]] TExtended ConvertValue(TExtended value, TUnitType oldKind,
+                                         const std::string& oldUnit, TExtended oldScale,
+                                         TExtended newScale) const;
+    [[nodiscard]] TExtended ConvertPrecision(TExtended value, TUnitType oldKind, TExtended oldScale,
+                                             TExtended newScale) const;
+    // timing_editor_settings.cpp
+    void ShowPossibleSettings();
+    void ShowClosestValues();
+    [[nodiscard]] std::string PossibleSettingsBody() const;
+    [[nodiscard]] std::string SectionText(const TValueIntervalSet& set, int mode) const;
+    // The closest values line, its warning mark, and with tiers the drop-down candidates.
+    [[nodiscard]] std::pair<std::string, bool> BuildClosestValuesText(TExtended target,
+                                                                      TTimingTiers* tiers) const;
+    [[nodiscard]] std::optional<TExtended> TargetValue() const;
+    [[nodiscard]] int CurrentMode() const;
+    [[nodiscard]] bool ZeroAllowed() const;
+    [[nodiscard]] std::string DeviceKindText() const;
+    void PickValue(bool fromRequested, int x, int y, const std::string& text);
+    // timing_editor_solve.cpp
+    [[nodiscard]] std::string ValidateInput();
+    void ShowTimingStatus(std::string text);
+    void SolveAndShowResults();
+    [[nodiscard]] TTimingModeResult SolveInModel(int mode, const TTotalTiming& timing);
+    [[nodiscard]] std::string BuildRequest(const TTotalTiming& timing, bool editFields,
+                                           TTimingRequest& request);
+    void CheckRuntimeValues(int mode);
+    [[nodiscard]] std::string ShownValue(TExtended ticks, std::string& error) const;
+    [[nodiscard]] bool DeviceKnown() const;
     void StoreRows();
     void ShowRows();
     void Refresh();
@@ -124,10 +184,41 @@ private:
     int m_runtime = 0;
     TTimingValueRows m_rows;
     bool m_loading = true;
+    bool m_refreshing = false;
+    bool m_changingUnit = false;
+    bool m_withValue = false;
+    bool m_intersect = true;
+    bool m_rebuild = true;
+    std::string m_device;
+    // Per speed mode the achievable values (ticks) and why a mode has none; the values of all
+    // modes at once.
+    std::array<TIntervalSetPtr, 3> m_sets;
+    std::array<std::string, 3> m_messages;
+    TIntervalSetPtr m_all;
+    // Per speed mode the factor from ticks to the display unit's base.
+    std::array<TExtended, 3> m_factor{};
+    TUnitType m_kind = TUnitType::unitTICKS;
+    TUnitType m_displayKind = TUnitType::unitTICKS;
+    std::string m_displayUnit;
+    // A percentage refers to the main timing: its unit and achieved ticks per speed mode.
+    TUnitType m_mainKind = TUnitType::unitTIME;
+    std::string m_mainUnit;
+    std::array<TExtended, 3> m_mainTicks{};
+    // The parsed requested value and precision of the last input check.
+    TTimingRec m_reqRec;
+    TTimingRec m_precRec;
+    // The last request built, withdrawn on Cancel when it asks for an A/D conversion time.
+    TTimingRequest m_request{};
+    std::string m_reqLabel;
+    std::string m_precLabel;
+    // What ErrorMessage shows; a text stops the results.
+    std::string m_status;
+    // The sections of the possible settings, kept while only the closest values change.
+    std::string m_settingsBody;
 };
 
-// The dialog as the timing item opens it, over a view the caller makes; registered by the
-// windows at start-up.
+// The runtime settings the dialog offers for a timing type; the interval needs a compiler that
+// supports it.
 [[nodiscard]] std::vector<std::string> TimingRuntimeItems(TTimingType type, bool intervalSupported);
 
 } // namespace ds

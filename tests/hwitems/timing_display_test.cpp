@@ -175,7 +175,8 @@ TEST(TimingDisplayTest, MarkersSwitchBoldAndUnderline) {
                                        {": 1 ms; ", false, false}}));
     EXPECT_EQ(SplitMarkedText("~&a~b&"),
               (std::vector<TMarkedRun>{{"a", true, true}, {"b", false, true}}));
-    EXPECT_TRUE(SplitMarkedText("~~").empty());
+    // A doubled marker is the character itself.
+    EXPECT_EQ(SplitMarkedText("~~&&"), (std::vector<TMarkedRun>{{"~&", false, false}}));
 }
 
 TEST(TimingDisplayTest, ClickPicksTheTokenUnderTheCaret) {
@@ -189,6 +190,85 @@ TEST(TimingDisplayTest, ClickPicksTheTokenUnderTheCaret) {
     const std::string ticks = "1-30 by 2 ticks";
     EXPECT_EQ(PickedSettingToken(ticks, 3), "30 ticks");
     EXPECT_EQ(PickedSettingToken(";", 0), "");
+}
+
+// The closest values on both sides of the target, in the kind's display: times and baud rates
+// here, with the zero rule of the kinds that take a zero count.
+TEST(TimingDisplayTest, ClosestValuesOnBothSidesOfTheTarget) {
+    struct Row {
+        std::string name;
+        std::vector<TInterval> set;
+        TUnitType kind;
+        TExtended f;
+        TExtended target;
+        bool zeroAllowed;
+        std::string text;
+    };
+    using enum TUnitType;
+    const std::string us{MicroSeconds};
+    const std::vector<Row> rows = {
+        {"between_two_steps", {{100, 1000, 4}}, unitTIME, 1, 502, false, "500" + us + ", 504" + us},
+        {"exact_hit", {{100, 1000, 4}}, unitTIME, 1, 500, false, "500" + us},
+        {"below_all", {{100, 1000, 4}}, unitTIME, 1, 50, false, "100" + us},
+        {"above_all", {{100, 1000, 4}}, unitTIME, 1, 2000, false, "1000" + us},
+        {"gap_between_intervals",
+         {{10, 20, 1}, {40, 60, 10}},
+         unitTIME,
+         0.5L,
+         15,
+         false,
+         "10" + us + ", 20" + us},
+        {"zero_refused", {{0, 100, 10}}, unitTIME, 1, 0, false, "10" + us},
+        {"zero_allowed", {{0, 100, 10}}, unitTIME, 1, 0, true, "0" + us},
+        // Divisors 52 and 53 of 500 kHz.
+        {"baud_divisors", {{52, 53, 1}}, unitBAUD, 500000, 9600, false, "9434baud, 9615baud"},
+        {"nothing", {}, unitTIME, 1, 5, false, "none"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TValueIntervalSet set = SetOf(row.set);
+        EXPECT_EQ(ClosestValuesText(
+                      FindClosestValues(set, row.kind, row.f, row.target, row.zeroAllowed, nullptr),
+                      row.kind),
+                  row.text);
+    }
+}
+
+// The drop-down takes the first tier that has values and the next ones while fewer than 128
+// entries (or fewer than 16) are listed.
+TEST(TimingDisplayTest, DropDownTakesTiersUntilTheListIsLongEnough) {
+    const auto tiers = [](std::size_t first, std::size_t second) {
+        TTimingTiers t;
+        for (std::size_t i = 0; i < first; ++i) {
+            t[1].emplace(static_cast<TExtended>(i), std::to_string(i));
+        }
+        for (std::size_t i = 0; i < second; ++i) {
+            t[2].emplace(1000 + static_cast<TExtended>(i), std::to_string(1000 + i));
+        }
+        t[3].emplace(5000, "5000");
+        return t;
+    };
+    EXPECT_EQ(DropDownEntries(tiers(20, 100)).size(), 121U) << "121 < 128";
+    EXPECT_EQ(DropDownEntries(tiers(20, 120)).size(), 20U) << "a short first tier is enough";
+    EXPECT_EQ(DropDownEntries(tiers(10, 200)).size(), 210U) << "fewer than 16 take the next";
+    EXPECT_TRUE(DropDownEntries(TTimingTiers{}).empty());
+    // Equal texts next to each other are listed once; the nearest entry is preselected.
+    TTimingTiers same;
+    same[0] = {{1.0001L, "1"}, {1.0002L, "1"}, {2, "2"}};
+    const auto entries = DropDownEntries(same);
+    ASSERT_EQ(entries.size(), 2U);
+    EXPECT_EQ(NearestListEntry(entries, 1.9L), 1);
+    EXPECT_EQ(NearestListEntry(entries, 0), 0);
+}
+
+TEST(TimingDisplayTest, ConvertedValuesAndUnitFactors) {
+    EXPECT_EQ(UnitToBaseFactor("ms"), 1000);
+    EXPECT_EQ(UnitToBaseFactor("MHz"), 1e6L);
+    EXPECT_EQ(UnitToBaseFactor("kbit/s"), 1000);
+    EXPECT_EQ(UnitToBaseFactor("baud"), 1);
+    EXPECT_EQ(FloatToEngText(RoundConvertedValue(999.99999999L)), "1000");
+    EXPECT_EQ(FloatToEngText(RoundConvertedValue(0.5L)), "0.5");
+    EXPECT_EQ(FloatToEngText(0.0005L), "0.0005");
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 #include "hwitems/timing_editor.h"
 
 #include "hwitems/prph_bean_fixture.h"
+#include "hwitems/tmng_fixture.h"
 #include "items/grup_items.h"
+#include "template/compiler_desc.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -40,6 +43,19 @@ public:
         return answer;
     }
     void ShowError(const std::string& m) override { errors.push_back(m); }
+    void ShowPossibleSettings(const std::string& c, bool w, const std::string& b) override {
+        closest = c;
+        warning = w;
+        body = b;
+    }
+    int ChooseValue(bool fromRequested, int, int, const std::vector<std::string>& entries,
+                    int selected) override {
+        offered = entries;
+        preselected = selected;
+        offeredForRequested = fromRequested;
+        const auto at = std::find(entries.begin(), entries.end(), pick);
+        return at == entries.end() ? -1 : static_cast<int>(at - entries.begin());
+    }
 
     std::string caption;
     std::map<TTimingControl, std::string> texts, hints;
@@ -47,6 +63,13 @@ public:
     std::vector<std::string> units, runtimeItems, rows, questions, errors;
     int unit = -1, runtime = -1, row = -1;
     bool answer = true;
+    std::string closest, body;
+    bool warning = false;
+    std::vector<std::string> offered;
+    int preselected = -2;
+    bool offeredForRequested = false;
+    // The entry the drop-down answers; none when it is not offered.
+    std::string pick;
 };
 
 struct TEditorSetup {
@@ -177,28 +200,46 @@ TEST(TimingEditorTest, CancelGivesTheInitialValueBack) {
     EXPECT_EQ(s.timing.InitValue, "1 ms");
 }
 
-class TimingEditorCpuTest : public TPrphBeanFixture<tCPUUniversal_GDN> {};
+class TimingEditorCpuTest : public TTmngFixture<tCPUUniversal_GDN> {
+protected:
+    // The dialog as the period item's drop-down opens it.
+    TTimingEditorArgs ArgsOf(TTmngItem& item) {
+        TTimingEditorArgs args;
+        args.item = &item;
+        args.periphery = item.Periphery();
+        args.caption = item.itemName();
+        args.mainTiming = item.MainTiming();
+        if (args.mainTiming != nullptr) {
+            args.periphery = args.mainTiming->Periphery();
+        }
+        args.timing = &item.Timing();
+        args.active = {true, false, false};
+        return args;
+    }
+    TRecordingTimingView view;
+};
 
 TEST_F(TimingEditorCpuTest, SolvingGivesTheCpuItsSpeedModeBack) {
-    ASSERT_NE(davez, nullptr);
+    ASSERT_NE(period, nullptr);
     auto* const lowSpeed = dynamic_cast<TBoolGrupItem*>(davez->FindCpuItem("LowSpeed"));
     ASSERT_NE(lowSpeed, nullptr);
     lowSpeed->setValue(true);
     davez->SetSpeedClockText(TSpeedMode::Low, "Main clock frequency / 8");
+    period->setText("1 ms");
 
-    TEditorSetup s(TTimingType::tmgPERIOD);
-    s.args.active = {true, true, false};
-    TTimingEditorPresenter p(s.view, s.args, davez, true);
+    TTimingEditorArgs args = ArgsOf(*period);
+    args.active = {true, true, false};
+    TTimingEditorPresenter p(view, args, davez, true);
     std::vector<TSpeedMode> seen;
     p.SetSolver([&](int mode, const TTotalTiming& timing) {
         seen.push_back(davez->CurrentSpeedMode());
         EXPECT_EQ(timing.InitValue, "1 ms");
-        return TTimingModeResult{"1 ms", std::to_string(mode + 1), ""};
+        return TTimingModeResult{"", 16000, mode + 1};
     });
     p.Open();
     EXPECT_EQ(seen, (std::vector<TSpeedMode>{TSpeedMode::High, TSpeedMode::Low}));
-    EXPECT_EQ(s.view.texts[TTimingControl::SetPrescL], "2");
-    EXPECT_EQ(s.view.texts[TTimingControl::SetValueS], "disabled");
+    EXPECT_EQ(view.texts[TTimingControl::SetPrescL], "2");
+    EXPECT_EQ(view.texts[TTimingControl::SetValueS], "disabled");
     EXPECT_EQ(davez->CurrentSpeedMode(), TSpeedMode::High);
 
     // A failure in the low speed mode leaves the CPU in the mode it had too.
@@ -211,13 +252,243 @@ TEST_F(TimingEditorCpuTest, SolvingGivesTheCpuItsSpeedModeBack) {
     EXPECT_THROW(p.ReqValueChanged("2"), std::runtime_error);
     EXPECT_EQ(davez->CurrentSpeedMode(), TSpeedMode::High);
 
-    // With no mode enabled the high speed mode is still solved for its messages.
-    s.args.active = {false, false, false};
-    TTimingEditorPresenter q(s.view, s.args, davez, true);
-    q.SetSolver([](int, const TTotalTiming&) { return TTimingModeResult{"", "", "bad value"}; });
+    // With no mode enabled nothing is solved, but the request of the high speed mode is still
+    // built, so an input it cannot take is reported.
+    args.active = {false, false, false};
+    TTimingEditorPresenter q(view, args, davez, true);
+    int solved = 0;
+    q.SetSolver([&](int, const TTotalTiming&) {
+        ++solved;
+        return TTimingModeResult{};
+    });
     q.Open();
-    EXPECT_EQ(s.view.texts[TTimingControl::SetValueH], "disabled");
-    EXPECT_EQ(s.view.texts[TTimingControl::ErrorMessage], "bad value");
+    EXPECT_EQ(view.texts[TTimingControl::SetValueH], "disabled");
+    EXPECT_EQ(solved, 0);
+    EXPECT_EQ(view.closest, "~Unavailable, bean is disabled~");
+}
+
+// The model solves the requirement as the user types: the achieved value, its prescaler and the
+// error per mode, or the input's error prefixed by its field.
+TEST_F(TimingEditorCpuTest, TheModelSolvesEachEditInTheEnabledModes) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 ms");
+    TTimingEditorPresenter p(view, ArgsOf(*period), davez, true);
+    p.Open();
+    EXPECT_EQ(view.texts[TTimingControl::SetValueH], "1 ms");
+    EXPECT_EQ(view.texts[TTimingControl::SetPrescH], "64");
+    EXPECT_EQ(view.texts[TTimingControl::AdjErrH], "0%");
+    EXPECT_EQ(view.texts[TTimingControl::SetValueL], "disabled");
+    EXPECT_EQ(view.texts[TTimingControl::ErrorMessage], "");
+    EXPECT_EQ(view.hints[TTimingControl::ErrorMessage], "Timing setting O.K.");
+
+    p.ReqValueChanged("1.01");
+    EXPECT_EQ(view.texts[TTimingControl::SetValueH], "1.008 ms");
+    EXPECT_EQ(view.texts[TTimingControl::AdjErrH], "0.198%");
+    p.PercentClicked(false);
+    EXPECT_EQ(view.texts[TTimingControl::PrecValue], "0.0505");
+    EXPECT_EQ(view.texts[TTimingControl::AdjErrH], "0.002 ms");
+
+    p.ReqValueChanged("x");
+    EXPECT_EQ(view.texts[TTimingControl::SetValueH], "none");
+    EXPECT_TRUE(view.texts[TTimingControl::ErrorMessage].starts_with("Requested value: "))
+        << view.texts[TTimingControl::ErrorMessage];
+    EXPECT_TRUE(view.hints[TTimingControl::ErrorMessage].starts_with("Timing setting error: "));
+    // The item keeps its own requirement until OK.
+    EXPECT_EQ(period->Timing().InitValue, "1 ms");
+    EXPECT_EQ(davez->CurrentSpeedMode(), TSpeedMode::High);
+
+    // Without its peripheral the dialog says so and solves nothing.
+    TTimingEditorArgs unassigned = ArgsOf(*period);
+    unassigned.periphery = nullptr;
+    TTimingEditorPresenter q(view, unassigned, davez, true);
+    q.Open();
+    EXPECT_EQ(view.texts[TTimingControl::ErrorMessage],
+              "Timing setting is not available, unassigned peripheral");
+    EXPECT_EQ(view.texts[TTimingControl::SetValueH], "none");
+    EXPECT_EQ(view.closest, "~Unavailable, unassigned timer~");
+    EXPECT_TRUE(view.warning);
+}
+
+TEST_F(TimingEditorCpuTest, PossibleSettingsPerSpeedModeOrInAll) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 ms");
+    TTimingEditorPresenter expert(view, ArgsOf(*period), davez, true);
+    expert.Open();
+    EXPECT_EQ(view.closest, "~Closest values:~ 1000\xC2\xB5s; ");
+    EXPECT_FALSE(view.warning);
+    EXPECT_TRUE(
+        view.body.starts_with("~Possible in all speed modes:~ 0.062\xC2\xB5s-16\xC2\xB5s by "
+                              "0.062\xC2\xB5s, "))
+        << view.body;
+    EXPECT_TRUE(view.body.ends_with("4160\xC2\xB5s-16.384ms by 64\xC2\xB5s;\r\n")) << view.body;
+    expert.IntersectClicked(false);
+    EXPECT_EQ(view.closest, "~Closest values:~ &high&: 1000\xC2\xB5s; ");
+    EXPECT_TRUE(view.body.starts_with("~Possible in high speed mode:~ ")) << view.body;
+    // A value between two achievable ones names both; 0 is none for a period.
+    expert.ReqValueChanged("1.01");
+    EXPECT_EQ(view.closest, "~Closest values:~ &high&: 1008\xC2\xB5s, 1012\xC2\xB5s; ");
+    expert.ReqValueChanged("0");
+    EXPECT_EQ(view.closest, "~Closest values:~ none; ");
+
+    TTimingEditorPresenter basic(view, ArgsOf(*period), davez, false);
+    basic.Open();
+    EXPECT_TRUE(view.body.starts_with("~Possible values:~ ")) << view.body;
+
+    TTimingEditorPresenter noCpu(view, ArgsOf(*period), nullptr, true);
+    noCpu.Open();
+    EXPECT_EQ(view.closest, "~Unavailable, Target CPU is not selected~");
+    EXPECT_TRUE(view.warning);
+    EXPECT_EQ(view.body, "");
+}
+
+// A unit change with "With value" converts the value and the precision; without it only the
+// unit changes.
+TEST_F(TimingEditorCpuTest, UnitChangeConvertsWithValue) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 ms");
+    period->Timing().PrecInProc = false;
+    period->Timing().Precision = "0.5";
+    struct Row {
+        std::string name;
+        bool withValue;
+        std::string unit;
+        std::string value;
+        std::string precision;
+    };
+    const std::string us{MicroSeconds};
+    for (const Row& row : std::vector<Row>{
+             {"ms_to_us", true, us, "1000", "500"},
+             {"ms_to_sec", true, "sec", "0.001", "0.0005"},
+             // The precision goes through the reciprocal as the value does.
+             {"ms_to_hz", true, "Hz", "1000", "2000"},
+             {"unit_only", false, us, "1", "0.5"},
+         }) {
+        SCOPED_TRACE(row.name);
+        TTimingEditorPresenter p(view, ArgsOf(*period), davez, true);
+        p.Open();
+        p.WithValueClicked(row.withValue);
+        const auto at = std::find(view.units.begin(), view.units.end(), row.unit);
+        ASSERT_NE(at, view.units.end());
+        p.UnitClicked(static_cast<int>(at - view.units.begin()));
+        EXPECT_EQ(view.texts[TTimingControl::SelUnit], row.unit);
+        EXPECT_EQ(view.texts[TTimingControl::ReqValue], row.value);
+        EXPECT_EQ(view.texts[TTimingControl::PrecValue], row.precision);
+        EXPECT_EQ(view.texts[TTimingControl::PrecUnit], row.unit);
+    }
+}
+
+TEST_F(TimingEditorCpuTest, PercentToggleConvertsThePrecision) {
+    ASSERT_NE(period, nullptr);
+    period->setText("2 ms");
+    period->Timing().PrecInProc = false;
+    period->Timing().Precision = "0.5";
+    TTimingEditorPresenter p(view, ArgsOf(*period), davez, true);
+    p.Open();
+    p.PercentClicked(true);
+    EXPECT_EQ(view.texts[TTimingControl::PrecValue], "25");
+    EXPECT_EQ(view.texts[TTimingControl::PrecUnit], "%");
+    p.PercentClicked(false);
+    EXPECT_EQ(view.texts[TTimingControl::PrecValue], "0.5");
+    // A precision above the value is capped at 100 %.
+    p.PrecValueChanged("3");
+    p.PercentClicked(true);
+    EXPECT_EQ(view.texts[TTimingControl::PrecValue], "100");
+}
+
+// The drop-down offers achievable values near the request with the nearest preselected; a pick
+// sets the value and its unit. A click in the possible settings offers values near the token.
+TEST_F(TimingEditorCpuTest, DropDownOffersValuesNearTheRequest) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1.001 ms");
+    TTimingEditorPresenter p(view, ArgsOf(*period), davez, true);
+    p.Open();
+    view.pick = "1000\xC2\xB5s";
+    p.PickFromRequested(0, 0);
+    EXPECT_TRUE(view.offeredForRequested);
+    ASSERT_GE(view.preselected, 0);
+    EXPECT_EQ(view.offered[static_cast<std::size_t>(view.preselected)], view.pick);
+    EXPECT_TRUE(std::is_sorted(
+        view.offered.begin(), view.offered.end(),
+        [](const std::string& a, const std::string& b) { return std::stod(a) < std::stod(b); }));
+    EXPECT_EQ(view.texts[TTimingControl::ReqValue], "1000");
+    EXPECT_EQ(view.texts[TTimingControl::SelUnit], std::string(MicroSeconds));
+    EXPECT_EQ(view.texts[TTimingControl::SetValueH], "1000 \xC2\xB5s");
+
+    // "132µs-1024µs by 4µs": a click on the step picks the bound before it.
+    const std::string text = "~Possible:~ 132\xC2\xB5s-1024\xC2\xB5s by 4\xC2\xB5s, x";
+    view.pick = "1024\xC2\xB5s";
+    view.offered.clear();
+    p.PickFromSettings(text, text.find("by") + 3, 0, 0);
+    EXPECT_FALSE(view.offeredForRequested);
+    EXPECT_FALSE(view.offered.empty());
+    EXPECT_EQ(view.texts[TTimingControl::ReqValue], "1024");
+    // Nothing picked changes nothing.
+    view.pick.clear();
+    p.PickFromRequested(0, 0);
+    EXPECT_EQ(view.texts[TTimingControl::ReqValue], "1024");
+}
+
+// Cancel gives the conversion time request of the dialog back: the converter forgets it.
+TEST_F(TimingEditorCpuTest, CancelWithdrawsTheConversionTimeRequest) {
+    roots.WriteInstalled("Beans/AdTm/AdTm.bean", AdTmDescription);
+    catalogue.beans.insert("AdTm");
+    TBean* const adBean = AddEnabled("AdTm", "Ad");
+    ASSERT_NE(adBean, nullptr);
+    Item(adBean, "Presc").setText("ADC_MODE");
+    TTmngItem* const conv = Timing(adBean, "Conv");
+    ASSERT_NE(conv, nullptr);
+    conv->setText("13 us");
+    const auto requester = [&] {
+        for (const auto& [device, ad] : davez->TimingState().ADRequests) {
+            if (device == "ADC_MODE") {
+                return ad->RequesterIndex(conv);
+            }
+        }
+        return 0;
+    };
+    TTimingEditorPresenter p(view, ArgsOf(*conv), davez, true);
+    p.Open();
+    EXPECT_EQ(view.texts[TTimingControl::ErrorMessage], "");
+    EXPECT_EQ(view.texts[TTimingControl::SetValueH], "13 \xC2\xB5s");
+    EXPECT_EQ(requester(), 1);
+    p.ReqValueChanged("20");
+    p.Cancel();
+    EXPECT_EQ(requester(), 0);
+    EXPECT_EQ(conv->Timing().InitValue, "13 \xC2\xB5s");
+}
+
+// The interval setting needs a compiler that supports it; without a compiler it is offered.
+TEST_F(TimingEditorCpuTest, IntervalOnlyWhereTheCompilerSupportsIt) {
+    ASSERT_NE(timesOnly, nullptr);
+    TCompilerDesc compiler;
+    for (const bool supports : {true, false}) {
+        SCOPED_TRACE(supports);
+        compiler.SupportsInterval = supports;
+        env.Status().Compiler = &compiler;
+        TTimingEditorPresenter p(view, ArgsOf(*timesOnly), davez, true);
+        p.Open();
+        EXPECT_EQ(view.runtimeItems.size(), supports ? 3U : 2U);
+    }
+    env.Status().Compiler = nullptr;
+}
+
+// A baud rate: the rate reached with its error in percent, the rates around the request, and a
+// pick from the bare rates of the drop-down keeps the unit.
+TEST_F(TimingEditorCpuTest, BaudRateShowsTheRateReachedAndTheRatesAround) {
+    TTmngItem* const baud = AddBaudItem();
+    ASSERT_NE(baud, nullptr);
+    TTimingEditorPresenter p(view, ArgsOf(*baud), davez, true);
+    p.Open();
+    EXPECT_EQ(view.texts[TTimingControl::SetValueH], "9615.385 baud");
+    EXPECT_EQ(view.texts[TTimingControl::SetPrescH], "104");
+    EXPECT_EQ(view.texts[TTimingControl::AdjErrH], "0.16%");
+    EXPECT_EQ(view.closest, "~Closest values:~ 9524baud, 9615baud; ");
+    EXPECT_EQ(view.body, "~Possible in all speed modes:~ 244-1000000 baud;\r\n");
+    view.pick = "9615.384615";
+    p.PickFromRequested(0, 0);
+    EXPECT_EQ(view.texts[TTimingControl::ReqValue], "9615.384615");
+    EXPECT_EQ(view.texts[TTimingControl::SelUnit], "baud");
+    EXPECT_EQ(view.texts[TTimingControl::AdjErrH], "0%");
 }
 
 } // namespace

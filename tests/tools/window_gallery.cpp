@@ -9,6 +9,9 @@
 #include "codegen/ui/smart_bean_gen_dlg.h"
 #include "cpu/cpu_bean.h"
 #include "foundation/data_roots.h"
+#include "hwitems/hw_item_services.h"
+#include "hwitems/tmng_item.h"
+#include "hwitems/ui/timing_editor_dlg.h"
 #include "items/date_time_text.h"
 #include "items/grup_items.h"
 #include "items/insp_item.h"
@@ -203,6 +206,47 @@ private:
     ds::TProjectStd m_project;
 };
 
+// The timing dialog on the period of the sample project's timer bean, as its drop-down opens it.
+class TTimingShot final : public QWidget {
+public:
+    TTimingShot() {
+        auto* bean = dynamic_cast<ds::TBean*>(m_project.Bean("PTmr1"));
+        auto* item =
+            bean != nullptr
+                ? dynamic_cast<ds::TTmngItem*>(bean->PropertyList()->FindItemBySymbol("Period"))
+                : nullptr;
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_dialog = new ds::TTimingEditorDlg(this);
+        m_dialog->setWindowFlags(Qt::Widget);
+        layout->addWidget(m_dialog);
+        if (item == nullptr) {
+            return;
+        }
+        m_args.item = item;
+        m_args.periphery = item->Periphery();
+        m_args.caption = item->itemName();
+        m_args.timing = &item->Timing();
+        for (int mode = 0; mode < 3; ++mode) {
+            m_args.active[static_cast<std::size_t>(mode)] = bean->IsActiveInSpeedMode(mode);
+        }
+        m_presenter = std::make_unique<ds::TTimingEditorPresenter>(*m_dialog, m_args,
+                                                                   ds::GetItemCpu(*item), true);
+        m_presenter->Open();
+        m_dialog->Bind(*m_presenter);
+        setWindowTitle(m_dialog->windowTitle());
+    }
+    ~TTimingShot() override { delete m_dialog; }
+    TTimingShot(const TTimingShot&) = delete;
+    TTimingShot& operator=(const TTimingShot&) = delete;
+
+private:
+    TInspectorShot m_project{false};
+    ds::TTimingEditorArgs m_args;
+    std::unique_ptr<ds::TTimingEditorPresenter> m_presenter;
+    ds::TTimingEditorDlg* m_dialog = nullptr;
+};
+
 std::vector<TShot> Shots() {
     static ds::TNullMainPanelServices services;
     std::vector<TShot> shots = {
@@ -301,6 +345,8 @@ std::vector<TShot> Shots() {
                          editor.Box().SetStateButton(true);
                          return std::unique_ptr<QWidget>(std::move(shot));
                      }});
+    shots.push_back({"timing_dialog_project",
+                     [] { return std::unique_ptr<QWidget>(std::make_unique<TTimingShot>()); }});
     // Each top-level menu as it opens, its items' states set. The shown menu holds the hidden
     // main window whose actions it lists, so both go together before the application ends.
     const std::vector<std::pair<const char*, ds::TMenu>> menus = {

@@ -1,19 +1,26 @@
 #include "hwitems/ui/timing_editor_dlg.h"
 
+#include "foundation/ui/color_dlg.h"
 #include "foundation/ui/qt_text.h"
 #include "hwitems/hw_item_services.h"
+#include "items/inspector_colors.h"
+#include "items/ui/value_popup.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -63,6 +70,7 @@ TTimingEditorDlg::TTimingEditorDlg(QWidget* parent) : QDialog(parent) {
     grid->addWidget(m_units, 0, 6, 3, 1);
     auto* const withValue = new QCheckBox(QStringLiteral("&With value"), valueGrp);
     withValue->setToolTip(QStringLiteral("Recompute value on unit change"));
+    m_controls[TTimingControl::UnitWithValue] = withValue;
     grid->addWidget(withValue, 3, 6);
 
     auto* const heads = new QLabel(QStringLiteral("Speed mode: high / low / slow"), valueGrp);
@@ -96,9 +104,15 @@ TTimingEditorDlg::TTimingEditorDlg(QWidget* parent) : QDialog(parent) {
     m_controls[TTimingControl::ErrorMessage] = error;
     outer->addWidget(error);
     outer->addWidget(new QLabel(QStringLiteral("Possible settings:"), this));
-    m_settings = new QTextEdit(this);
-    m_settings->setReadOnly(true);
-    outer->addWidget(m_settings);
+    for (QTextEdit*& settings : m_settings) {
+        settings = new QTextEdit(this);
+        settings->setReadOnly(true);
+        settings->setAcceptRichText(false);
+        settings->viewport()->installEventFilter(this);
+        settings->installEventFilter(this);
+        outer->addWidget(settings);
+    }
+    m_settings[1]->hide();
 
     auto* const runGrp = new QGroupBox(QStringLiteral("Runtime setting"), this);
     auto* const runGrid = new QGridLayout(runGrp);
@@ -122,11 +136,13 @@ TTimingEditorDlg::TTimingEditorDlg(QWidget* parent) : QDialog(parent) {
     runGrid->addWidget(add, 3, 0);
     runGrid->addWidget(del, 3, 1);
     auto* const intersect = new QCheckBox(QStringLiteral("Intersection of speed modes"), runGrp);
+    intersect->setToolTip(
+        QStringLiteral("Display possible settings supported in all enabled speed modes."));
     intersect->setChecked(true);
     m_controls[TTimingControl::Intersect] = intersect;
     runGrid->addWidget(intersect, 4, 0);
     auto* const over = new QCheckBox(QStringLiteral("Overclocked"), runGrp);
-    over->setEnabled(false);
+    over->setToolTip(QStringLiteral("Bean timing supports software extension of the counter."));
     m_controls[TTimingControl::Overclocked] = over;
     runGrid->addWidget(over, 4, 1);
     outer->addWidget(runGrp);
@@ -143,30 +159,121 @@ TTimingEditorDlg::~TTimingEditorDlg() = default;
 void TTimingEditorDlg::Bind(TTimingEditorPresenter& presenter) {
     m_presenter = &presenter;
     auto* const req = static_cast<QLineEdit*>(m_controls[TTimingControl::ReqValue]);
-    connect(req, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_presenter->ReqValueChanged(FromQString(text)); });
+    connect(req, &QLineEdit::textEdited, this, [this](const QString& text) {
+        Guarded([&] { m_presenter->ReqValueChanged(FromQString(text)); });
+    });
     auto* const prec = static_cast<QLineEdit*>(m_controls[TTimingControl::PrecValue]);
-    connect(prec, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_presenter->PrecValueChanged(FromQString(text)); });
+    connect(prec, &QLineEdit::textEdited, this, [this](const QString& text) {
+        Guarded([&] { m_presenter->PrecValueChanged(FromQString(text)); });
+    });
     connect(m_units, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_showing && row >= 0) {
-            m_presenter->UnitClicked(row);
+            Guarded([&] { m_presenter->UnitClicked(row); });
         }
     });
     connect(m_rows, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_showing && row >= 0) {
-            m_presenter->RowSelected(row);
+            Guarded([&] { m_presenter->RowSelected(row); });
         }
     });
     connect(m_runtime, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!m_showing) {
-            m_presenter->RuntimeSettingChanged(index);
+            Guarded([&] { m_presenter->RuntimeSettingChanged(index); });
         }
     });
     connect(static_cast<QPushButton*>(m_controls[TTimingControl::AddToListBtn]),
-            &QPushButton::clicked, this, [this] { m_presenter->AddClicked(); });
+            &QPushButton::clicked, this, [this] { Guarded([&] { m_presenter->AddClicked(); }); });
     connect(static_cast<QPushButton*>(m_controls[TTimingControl::DelFromListBtn]),
-            &QPushButton::clicked, this, [this] { m_presenter->DeleteClicked(); });
+            &QPushButton::clicked, this,
+            [this] { Guarded([&] { m_presenter->DeleteClicked(); }); });
+    const auto box = [this](TTimingControl c) { return static_cast<QCheckBox*>(m_controls[c]); };
+    connect(box(TTimingControl::UnitWithValue), &QCheckBox::toggled, this,
+            [this](bool on) { Guarded([&] { m_presenter->WithValueClicked(on); }); });
+    connect(box(TTimingControl::PrecInProcent), &QCheckBox::toggled, this,
+            [this](bool on) { Guarded([&] { m_presenter->PercentClicked(on); }); });
+    connect(box(TTimingControl::Intersect), &QCheckBox::toggled, this,
+            [this](bool on) { Guarded([&] { m_presenter->IntersectClicked(on); }); });
+    connect(box(TTimingControl::Overclocked), &QCheckBox::clicked, this,
+            [this] { Guarded([&] { m_presenter->OverclockedClicked(); }); });
+    req->installEventFilter(this);
+}
+
+bool TTimingEditorDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (m_presenter == nullptr) {
+        return QDialog::eventFilter(watched, event);
+    }
+    auto* const req = m_controls[TTimingControl::ReqValue];
+    const auto altDown = [event] {
+        const auto* const key = static_cast<QKeyEvent*>(event);
+        return event->type() == QEvent::KeyPress && key->key() == Qt::Key_Down &&
+               (key->modifiers() & Qt::AltModifier) != 0;
+    };
+    const QPoint under(0, req->height() - 2);
+    if (watched == req && (altDown() || event->type() == QEvent::MouseButtonDblClick)) {
+        const QPoint at = req->mapToGlobal(under);
+        Guarded([&] { m_presenter->PickFromRequested(at.x(), at.y()); });
+        return true;
+    }
+    QTextEdit* const settings = m_settings[m_shown];
+    const bool click = watched == settings->viewport() && event->type() == QEvent::MouseButtonPress;
+    if (click || (watched == settings && altDown())) {
+        QTextCursor cursor = settings->textCursor();
+        QPoint at = settings->viewport()->mapToGlobal(settings->cursorRect(cursor).bottomLeft());
+        if (click) {
+            const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+            cursor = settings->cursorForPosition(pos);
+            settings->setTextCursor(cursor);
+            at = settings->viewport()->mapToGlobal(pos);
+        }
+        if (!cursor.hasSelection()) {
+            const QString text = settings->toPlainText();
+            const auto pos =
+                static_cast<std::size_t>(FromQString(text.left(cursor.position())).size());
+            Guarded([&] { m_presenter->PickFromSettings(FromQString(text), pos, at.x(), at.y()); });
+        }
+        return !click;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TTimingEditorDlg::ShowPossibleSettings(const std::string& closest, bool warning,
+                                            const std::string& body) {
+    // Built in the hidden edit and then swapped in, so no half-built text shows.
+    QTextEdit* const hidden = m_settings[1 - m_shown];
+    hidden->clear();
+    QTextCursor cursor(hidden->document());
+    const QColor normal = palette().color(QPalette::WindowText);
+    const QColor warn = ColorOfValue(InspectorColors().errorText, palette());
+    const auto add = [&](const std::string& text, const QColor& color) {
+        for (const TMarkedRun& run : SplitMarkedText(text)) {
+            QTextCharFormat format;
+            format.setFontWeight(run.Bold ? QFont::Bold : QFont::Normal);
+            format.setFontUnderline(run.Underline);
+            format.setForeground(color);
+            QString chunk = Tr(run.Text);
+            chunk.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            cursor.insertText(chunk, format);
+        }
+    };
+    add(closest, warning ? warn : normal);
+    cursor.insertText(QStringLiteral("\n"));
+    add(body, normal);
+    hidden->moveCursor(QTextCursor::Start);
+    m_settings[m_shown]->hide();
+    hidden->show();
+    m_shown = 1 - m_shown;
+}
+
+int TTimingEditorDlg::ChooseValue(bool fromRequested, int x, int y,
+                                  const std::vector<std::string>& entries, int selected) {
+    if (answerChoice) {
+        return answerChoice(entries, selected);
+    }
+    QWidget* const anchor =
+        fromRequested ? m_controls[TTimingControl::ReqValue] : m_settings[m_shown];
+    const int rows = std::min<int>(static_cast<int>(entries.size()), 12);
+    const QRect rect(x, y, std::max(anchor->width() / 2, 120), rows * fontMetrics().height() + 6);
+    return RunValuePopup(rect, entries, nullptr, nullptr, selected);
 }
 
 QWidget* TTimingEditorDlg::Control(TTimingControl control) const {
@@ -190,6 +297,10 @@ void TTimingEditorDlg::SetText(TTimingControl control, const std::string& text) 
         g->setTitle(Tr(text));
     } else if (auto* const c = qobject_cast<QCheckBox*>(w)) {
         c->setText(Tr(text));
+    }
+    if (control == TTimingControl::ErrorMessage) {
+        // An error stands out on white; an empty line keeps the dialog's colour.
+        w->setStyleSheet(text.empty() ? QString() : QStringLiteral("background: white;"));
     }
 }
 
@@ -263,10 +374,24 @@ void TTimingEditorDlg::ShowError(const std::string& message) {
 }
 
 void TTimingEditorDlg::accept() {
-    if (m_presenter != nullptr && !m_presenter->Ok()) {
+    bool ok = m_presenter == nullptr;
+    Guarded([&] { ok = m_presenter->Ok(); });
+    if (ok) {
+        QDialog::accept();
+    }
+}
+
+void TTimingEditorDlg::Guarded(const std::function<void()>& action) {
+    if (!m_failure.empty()) {
         return;
     }
-    QDialog::accept();
+    try {
+        action();
+    } catch (const std::exception& e) {
+        // An error inside the dialog ends it; it never crosses the event loop.
+        m_failure = e.what();
+        QDialog::reject();
+    }
 }
 
 bool TTimingEditorWindow::ExecuteTimingEditor(const TTimingEditorArgs& args) {
@@ -277,9 +402,18 @@ bool TTimingEditorWindow::ExecuteTimingEditor(const TTimingEditorArgs& args) {
         TTimingEditorDlg dlg;
         TTimingEditorPresenter presenter(dlg, args, GetItemCpu(*args.item),
                                          args.item->ExpertDisplay());
-        presenter.Open();
+        {
+            // Solving and listing the achievable values can take a moment.
+            struct TWaitCursor {
+                TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+                ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+                TWaitCursor(const TWaitCursor&) = delete;
+                TWaitCursor& operator=(const TWaitCursor&) = delete;
+            } wait;
+            presenter.Open();
+        }
         dlg.Bind(presenter);
-        if (dlg.exec() == QDialog::Accepted) {
+        if (dlg.exec() == QDialog::Accepted && dlg.Failure().empty()) {
             return true;
         }
         presenter.Cancel();

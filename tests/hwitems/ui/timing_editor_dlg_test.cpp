@@ -1,15 +1,27 @@
 // The timing dialog's window on Qt's offscreen platform: the presenter's texts reach the
-// controls, a typed value reaches the rows, and OK writes the requirement only when the
-// presenter agrees.
+// controls, a typed value reaches the rows, OK writes the requirement only when the presenter
+// agrees, and the timing item opens it on the sample chip.
 
 #include "hwitems/ui/timing_editor_dlg.h"
 
+#include "hwitems/tmng_fixture.h"
+
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -59,3 +71,102 @@ TEST(TimingEditorDlg, ShowsTheRequirementAndWritesTheListOnOk) {
 
 } // namespace
 } // namespace ds
+
+namespace ds::test {
+namespace {
+
+class TimingEditorDlgOnChip : public TTmngFixture<tCPUUniversal_GDN> {};
+
+// The timing item's drop-down opens the registered dialog: it shows the model's result and the
+// possible settings with their bold heads, re-solves a typed value, picks from the drop-down on
+// Alt+Down and on a click in the settings, and gives the initial value back on Cancel.
+TEST_F(TimingEditorDlgOnChip, TheItemOpensTheDialogOnTheModel) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 ms");
+    TTimingEditorWindow window;
+    SetTimingEditor(&window);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* const dlg = qobject_cast<TTimingEditorDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        const auto text = [&](TTimingControl c) {
+            return qobject_cast<QLineEdit*>(dlg->Control(c))->text().toStdString();
+        };
+        EXPECT_EQ(text(TTimingControl::SetValueH), "1 ms");
+        EXPECT_EQ(text(TTimingControl::SetPrescH), "64");
+        QTextEdit* settings = dlg->PossibleSettings();
+        EXPECT_TRUE(settings->isVisibleTo(dlg));
+        const QString plain = settings->toPlainText();
+        EXPECT_TRUE(plain.startsWith(QStringLiteral("Closest values: 1000")))
+            << plain.toStdString();
+        QTextCursor bold(settings->document());
+        bold.movePosition(QTextCursor::NextCharacter);
+        EXPECT_EQ(bold.charFormat().fontWeight(), QFont::Bold);
+
+        auto* const req = qobject_cast<QLineEdit*>(dlg->Control(TTimingControl::ReqValue));
+        req->setText(QStringLiteral("2"));
+        emit req->textEdited(req->text());
+        EXPECT_EQ(text(TTimingControl::SetValueH), "2 ms");
+        // The new closest values were written into the other rich edit, which took the place.
+        EXPECT_NE(dlg->PossibleSettings(), settings);
+        EXPECT_FALSE(settings->isVisibleTo(dlg));
+        EXPECT_TRUE(dlg->PossibleSettings()->toPlainText().startsWith(
+            QString::fromUtf8("Closest values: 2000\xC2\xB5s")))
+            << dlg->PossibleSettings()->toPlainText().toStdString();
+
+        std::vector<std::string> offered;
+        dlg->answerChoice = [&](const std::vector<std::string>& entries, int selected) {
+            offered = entries;
+            EXPECT_GE(selected, 0);
+            const auto at = std::find(entries.begin(), entries.end(), "2048\xC2\xB5s");
+            return at == entries.end() ? -1 : static_cast<int>(at - entries.begin());
+        };
+        QTest::keyClick(req, Qt::Key_Down, Qt::AltModifier);
+        EXPECT_FALSE(offered.empty());
+        EXPECT_EQ(req->text(), QStringLiteral("2048"));
+        EXPECT_EQ(text(TTimingControl::SetValueH), "2048 \xC2\xB5s");
+
+        // A click on a value of the settings offers values near it.
+        settings = dlg->PossibleSettings();
+        offered.clear();
+        const int at = settings->toPlainText().indexOf(QStringLiteral("1040"));
+        ASSERT_GE(at, 0);
+        QTextCursor cursor(settings->document());
+        cursor.setPosition(at + 1);
+        const QPoint point = settings->cursorRect(cursor).center();
+        QTest::mouseClick(settings->viewport(), Qt::LeftButton, {}, point);
+        EXPECT_FALSE(offered.empty());
+        dlg->reject();
+    });
+    EXPECT_EQ(period->action(nullptr, 4, 0, 0), 10);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(period->Timing().InitValue, "1 ms");
+    SetTimingEditor(nullptr);
+}
+
+// An error raised by an edit ends the dialog as Cancel does instead of crossing the event loop.
+TEST_F(TimingEditorDlgOnChip, AnErrorOfAnEditEndsTheDialog) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 ms");
+    TTimingEditorArgs args;
+    args.item = period;
+    args.periphery = period->Periphery();
+    args.timing = &period->Timing();
+    args.active = {true, false, false};
+    TTimingEditorDlg dlg;
+    TTimingEditorPresenter presenter(dlg, args, davez, true);
+    presenter.Open();
+    presenter.SetSolver([](int, const TTotalTiming&) -> TTimingModeResult {
+        throw std::runtime_error("model failed");
+    });
+    dlg.Bind(presenter);
+    auto* const req = qobject_cast<QLineEdit*>(dlg.Control(TTimingControl::ReqValue));
+    req->setText(QStringLiteral("2"));
+    emit req->textEdited(req->text());
+    EXPECT_EQ(dlg.Failure(), "model failed");
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
+
+} // namespace
+} // namespace ds::test
