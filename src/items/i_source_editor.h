@@ -47,6 +47,18 @@ public:
     }
     virtual void SetViewFileShown(bool shown) { (void)shown; }
 
+    // The debugger's use of the editor: whether the editor is the active tool window with its
+    // caret at a debuggable position; running to the caret; toggling a breakpoint there; the
+    // disassembly of a module at a line (no module: at the execution point).
+    [[nodiscard]] virtual bool DebuggablePositionActive() const { return false; }
+    virtual void RunToCursor() {}
+    virtual void ToggleBreakpoint() {}
+    virtual bool ShowModuleDisassembly(std::string_view module, int line) {
+        (void)module;
+        (void)line;
+        return false;
+    }
+
     // The list-document hooks, installed by the editor at start.
     [[nodiscard]] virtual bool ListHooksInstalled() const = 0;
     virtual void OpenListInEditor(std::string_view title, std::vector<std::string>& list,

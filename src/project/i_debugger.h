@@ -1,41 +1,129 @@
 #pragma once
-// What the project asks of the debugger front end, which lives above it: whether the target runs
-// or is halted, ending a debug session, and removing the watches and breakpoints. The debugger
-// registers itself at start-up; until then the recording stand-in notes each call and answers
-// as a debugger without a session would.
+// What the model and the main window ask of the debugger front end, which lives above them: its
+// state, the debug commands of the Debug menu, ending a debug session, and its windows. The
+// debugger registers itself at start-up; until then the recording stand-in notes each call and
+// answers as a debugger without a session would.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ds {
 
+// The debugger's states; lower values mean that no debugger is active.
+constexpr int DebugStateReset = 2;
+constexpr int DebugStateLoaded = 3;
+constexpr int DebugStateStopped = 4;
+constexpr int DebugStateRunning = 5;
+// While a step runs.
+constexpr int DebugStateTracing = 6;
+
 class IDebugger {
 public:
     virtual ~IDebugger();
-    [[nodiscard]] virtual bool IsTargetRunning() const = 0;
-    [[nodiscard]] virtual bool IsTargetHalted() const = 0;
-    // Ends debugging of the target; anything but 0 means it did not end cleanly.
+    [[nodiscard]] virtual int GetDebugState() const = 0;
+    // The CPU bean names a debugger.
+    [[nodiscard]] virtual bool IsDebuggerSelected() const = 0;
+    // The debugger library's identification, "not initialized" without one.
+    [[nodiscard]] virtual std::string GetDebuggerIdentification() const = 0;
+
+    // The state's tests, as every debugger answers them.
+    [[nodiscard]] bool IsDebuggerInitialized() const { return GetDebugState() >= DebugStateReset; }
+    [[nodiscard]] bool IsTracing() const { return GetDebugState() == DebugStateTracing; }
+    [[nodiscard]] bool IsTargetRunning() const { return GetDebugState() == DebugStateRunning; }
+    [[nodiscard]] bool IsTargetHalted() const {
+        const int state = GetDebugState();
+        return state == DebugStateLoaded || state == DebugStateStopped;
+    }
+    [[nodiscard]] bool IsTargetNotRunning() const {
+        const int state = GetDebugState();
+        return state >= DebugStateReset && state <= DebugStateStopped;
+    }
+    [[nodiscard]] static bool IsDebugSupported() { return true; }
+
+    // Starts debugging (checks the generation, may offer a rebuild, loads the code and the debug
+    // information); 0 on success.
+    virtual int StartDebug() = 0;
+    // Ends debugging of the target; 0 on success or when no debugging runs.
     virtual int DoneDebug() = 0;
+    // The commands; those with a result give 0 on success.
+    virtual void DebugRun() = 0;
+    virtual void DebugStepInto(bool sourceLevel) = 0;
+    virtual void DebugStepOver(bool sourceLevel) = 0;
+    virtual void DebugStop() = 0;
+    virtual int DebugReset() = 0;
+    virtual int DownloadAndVerify() = 0;
+    virtual void VerifyCodeWithReport() = 0;
+    // The Evaluate/Modify dialog; an empty expression asks for one.
+    virtual void EvaluateModify(std::string_view expression) = 0;
+    // The idle tick and the refresh of the views that show the target.
+    virtual void DebuggerIdle() = 0;
+    virtual void RefreshDebugViews() = 0;
+
     // The watch and breakpoint windows may close with them.
     virtual void DeleteAllWatches() = 0;
     virtual void ClearAllBreakpoints() = 0;
+
+    // The debugger's windows, made (at their remembered places) when missing and shown; a new
+    // watch asked for in the watch properties dialog.
+    virtual void ShowWatchWindow() = 0;
+    virtual void AddWatchDialog() = 0;
+    virtual void ShowBreaksWindow() = 0;
+    virtual void ShowDumpWindow() = 0;
+    virtual void ShowIntVectWindow() = 0;
+    virtual void ShowRegistersWindow() = 0;
+    virtual void ShowBrowseWindow() = 0;
 };
 
 class TRecordingDebugger : public IDebugger {
 public:
-    [[nodiscard]] bool IsTargetRunning() const override { return running; }
-    [[nodiscard]] bool IsTargetHalted() const override { return halted; }
-    int DoneDebug() override {
-        calls.emplace_back("DoneDebug");
-        return doneResult;
+    [[nodiscard]] int GetDebugState() const override { return state; }
+    [[nodiscard]] bool IsDebuggerSelected() const override { return selected; }
+    [[nodiscard]] std::string GetDebuggerIdentification() const override {
+        return "not initialized";
     }
-    void DeleteAllWatches() override { calls.emplace_back("DeleteAllWatches"); }
-    void ClearAllBreakpoints() override { calls.emplace_back("ClearAllBreakpoints"); }
+    int StartDebug() override { return Note("StartDebug", startResult); }
+    int DoneDebug() override { return Note("DoneDebug", doneResult); }
+    void DebugRun() override { Note("DebugRun"); }
+    void DebugStepInto(bool sourceLevel) override {
+        Note(sourceLevel ? "DebugStepInto source" : "DebugStepInto instruction");
+    }
+    void DebugStepOver(bool sourceLevel) override {
+        Note(sourceLevel ? "DebugStepOver source" : "DebugStepOver instruction");
+    }
+    void DebugStop() override { Note("DebugStop"); }
+    int DebugReset() override { return Note("DebugReset", resetResult); }
+    int DownloadAndVerify() override { return Note("DownloadAndVerify", downloadResult); }
+    void VerifyCodeWithReport() override { Note("VerifyCodeWithReport"); }
+    void EvaluateModify(std::string_view expression) override {
+        Note("EvaluateModify " + std::string(expression));
+    }
+    void DebuggerIdle() override { Note("DebuggerIdle"); }
+    void RefreshDebugViews() override { Note("RefreshDebugViews"); }
+    void DeleteAllWatches() override { Note("DeleteAllWatches"); }
+    void ClearAllBreakpoints() override { Note("ClearAllBreakpoints"); }
+    void ShowWatchWindow() override { Note("ShowWatchWindow"); }
+    void AddWatchDialog() override { Note("AddWatchDialog"); }
+    void ShowBreaksWindow() override { Note("ShowBreaksWindow"); }
+    void ShowDumpWindow() override { Note("ShowDumpWindow"); }
+    void ShowIntVectWindow() override { Note("ShowIntVectWindow"); }
+    void ShowRegistersWindow() override { Note("ShowRegistersWindow"); }
+    void ShowBrowseWindow() override { Note("ShowBrowseWindow"); }
 
     std::vector<std::string> calls;
-    bool running = false;
-    bool halted = false;
+    int state = 0;
+    bool selected = false;
+    // Without a debugger nothing starts; ending one that never ran succeeds.
+    int startResult = 1;
     int doneResult = 0;
+    int resetResult = 1;
+    int downloadResult = 1;
+
+private:
+    int Note(std::string call, int result = 0) {
+        calls.push_back(std::move(call));
+        return result;
+    }
 };
 
 // The registered debugger, or a recording stand-in kept for the program's life.

@@ -4,6 +4,7 @@
 // the debugger, the editor and the tools are reached through IBuildServices; the main window owns
 // one TBuildCommands.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,8 +20,12 @@ struct TToolEntry {
     bool visible = true;
     // Some field of the tool names the editor's active file.
     bool usesActiveFile = false;
-    // The executable before the tool macros are expanded.
+    // The executable, its parameters and working folder before the tool macros are expanded.
     std::string executable;
+    std::string parameters{};
+    std::string workDir{};
+    // The place in the Tools menu.
+    std::int64_t order = 0;
 };
 
 // An item of the Tools menu after its separator.

@@ -6,6 +6,8 @@
 
 #include "shell/build_commands.h"
 
+#include "project/i_debugger.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -124,13 +126,6 @@ enum class TMenuItem {
     MakeButton,
     CheckButton,
 };
-
-// The debugger's states (below Reset: no debugger active).
-constexpr int DebugStateReset = 2;
-constexpr int DebugStateLoaded = 3;
-constexpr int DebugStateStopped = 4;
-constexpr int DebugStateRunning = 5;
-constexpr int DebugStateTracing = 6;
 
 // What the enabled states depend on, read once when a menu opens.
 struct TMenuFacts {

@@ -1,5 +1,6 @@
 #include "shell/shell_menu_services.h"
 
+#include "shell/external_tools.h"
 #include "shell/help_pages.h"
 #include "shell/i_help_commands.h"
 #include "shell/internal_make.h"
@@ -21,6 +22,7 @@
 #include "project/i_debugger.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
+#include "template/compiler_desc.h"
 
 #include <utility>
 
@@ -31,6 +33,8 @@ namespace {
 constexpr int ForcedReload = 1;
 // The Errors window's entries of the generation groups; tool entries stay.
 constexpr TMessageFlags CheckDeleteMask = 0x800;
+// Where a tool description that cannot be read is reported.
+constexpr std::string_view ExternalToolsGroup = "External tools";
 } // namespace
 
 TProjectStd* TShellBuildServices::Project() const {
@@ -143,6 +147,10 @@ bool TShellBuildServices::DoneDebug() {
     return Debugger().DoneDebug() == 0;
 }
 
+bool TShellBuildServices::StartDebug() {
+    return Debugger().StartDebug() == 0;
+}
+
 bool TShellBuildServices::SaveModifiedEditorFiles(std::string_view reason, bool withoutAsking) {
     return SourceEditor().SaveModifiedEditorFiles(reason, !withoutAsking) != 2;
 }
@@ -163,6 +171,82 @@ std::string TShellBuildServices::InstallRoot() const {
     return ds::InstallRoot();
 }
 
+std::string TShellBuildServices::CompilerToolName() const {
+    const TProjectStd* project = Project();
+    if (project == nullptr || project->Status().Compiler == nullptr) {
+        return {};
+    }
+    // The compiler's tool is named like the compiler description's "Description".
+    return project->Status().Compiler->Description;
+}
+
+IErrorReport* TShellBuildServices::Report() const {
+    if (TProjectStd* project = Project()) {
+        return &project->Status().ErrorReport();
+    }
+    TKS_Sts* status = CurrentStatus();
+    return status != nullptr ? &status->ErrorReport() : nullptr;
+}
+
+void TShellBuildServices::LoadTools() {
+    TToolList list = LoadToolDescriptions();
+    m_tools = std::move(list.tools);
+    if (!list.problem.empty()) {
+        if (IErrorReport* report = Report()) {
+            report->AddGroupMessage(mfError | mfTool, ExternalToolsGroup, list.problem);
+        }
+    }
+}
+
+std::optional<std::string> TShellBuildServices::ExpandToolMacros(std::string_view text) {
+    if (text.find('$') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return std::string(text);
+}
+
+bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view fileArgument) {
+    IErrorReport* report = Report();
+    if (report == nullptr) {
+        return false;
+    }
+    const std::string group = ToolMessageGroup(tool.name);
+    const std::optional<std::string> executable = ExpandToolMacros(tool.executable);
+    const std::optional<std::string> parameters = ExpandToolMacros(tool.parameters);
+    if (!executable || executable->empty() || !parameters) {
+        report->AddGroupMessage(mfError | mfTool, group,
+                                "Cannot expand the command of the tool \"" + tool.name + "\"");
+        return false;
+    }
+    std::vector<std::string> arguments{*executable};
+    // A relative program is the installation's when it is there, else looked up in PATH.
+    if (executable->front() != '/' && ds::FileExists(JoinPath(ds::InstallRoot(), *executable))) {
+        arguments[0] = JoinPath(ds::InstallRoot(), *executable);
+    }
+    for (std::string& argument : SplitToolParameters(*parameters)) {
+        arguments.push_back(std::move(argument));
+    }
+    if (fileArgument == "*") {
+        if (!m_activeFile.empty()) {
+            arguments.push_back(m_activeFile);
+        }
+    } else if (!fileArgument.empty()) {
+        arguments.emplace_back(fileArgument);
+    }
+    // The tool's own folder when it expands, else the project's compiled files.
+    std::optional<std::string> workDir = ExpandToolMacros(tool.workDir);
+    if (!workDir || workDir->empty()) {
+        const TProjectStd* project = Project();
+        workDir = project != nullptr
+                      ? ResolveStoredPath(project->Status().GenerationInfo.LastGenCompiledDir)
+                      : std::string();
+        if (!DirectoryExists(*workDir)) {
+            workDir = std::string();
+        }
+    }
+    return RunExternalTool(tool.name, arguments, *workDir, *report);
+}
+
 bool TShellBuildServices::RunInternalMake(std::string_view commandLine) {
     TProjectStd* project = Project();
     if (project == nullptr) {
@@ -180,6 +264,10 @@ TProjectStd* TShellMenuServices::Project() const {
 
 TMenuFacts TShellMenuServices::Facts() const {
     TMenuFacts facts;
+    const IDebugger& debugger = Debugger();
+    facts.debugState = debugger.GetDebugState();
+    facts.debuggerSelected = debugger.IsDebuggerSelected();
+    facts.editorActive = SourceEditor().DebuggablePositionActive();
     const TProjectStd* project = Project();
     if (project == nullptr) {
         return facts;
@@ -191,12 +279,95 @@ TMenuFacts TShellMenuServices::Facts() const {
     facts.codeGenerated = project->GeneratedCpu() != nullptr;
     facts.canUndoGeneration =
         !facts.frozen && facts.codeGenerated && project->LastGenerationFailed();
-    if (Debugger().IsTargetRunning()) {
-        facts.debugState = DebugStateRunning;
-    } else if (Debugger().IsTargetHalted()) {
-        facts.debugState = DebugStateStopped;
-    }
     return facts;
+}
+
+int TShellMenuServices::StartDebug() {
+    return Debugger().StartDebug();
+}
+
+int TShellMenuServices::DoneDebug() {
+    return Debugger().DoneDebug();
+}
+
+int TShellMenuServices::DownloadAndVerify() {
+    return Debugger().DownloadAndVerify();
+}
+
+int TShellMenuServices::DebugReset() {
+    return Debugger().DebugReset();
+}
+
+void TShellMenuServices::DebugCommand(TMenuItem item) {
+    IDebugger& debugger = Debugger();
+    switch (item) {
+    case TMenuItem::Run:
+        debugger.DebugRun();
+        return;
+    case TMenuItem::Stop:
+        debugger.DebugStop();
+        return;
+    case TMenuItem::StepInto:
+    case TMenuItem::StepIntoAsm:
+        debugger.DebugStepInto(item == TMenuItem::StepInto);
+        return;
+    case TMenuItem::StepOver:
+    case TMenuItem::StepOverAsm:
+        debugger.DebugStepOver(item == TMenuItem::StepOver);
+        return;
+    case TMenuItem::VerifyCode:
+        debugger.VerifyCodeWithReport();
+        return;
+    // The editor's commands act only while it is the active tool window.
+    case TMenuItem::GoToCursor:
+        if (SourceEditor().DebuggablePositionActive()) {
+            SourceEditor().RunToCursor();
+        }
+        return;
+    case TMenuItem::ToggleBreak:
+        if (SourceEditor().DebuggablePositionActive()) {
+            SourceEditor().ToggleBreakpoint();
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+bool TShellMenuServices::ShowDebugItem(TMenuItem item) {
+    IDebugger& debugger = Debugger();
+    switch (item) {
+    case TMenuItem::AddWatch:
+        debugger.ShowWatchWindow();
+        debugger.AddWatchDialog();
+        return true;
+    case TMenuItem::EvaluateModify:
+        debugger.EvaluateModify({});
+        return true;
+    case TMenuItem::ViewDisassembler:
+        (void)SourceEditor().ShowModuleDisassembly({}, -1);
+        return true;
+    case TMenuItem::ViewBreakpoints:
+        debugger.ShowBreaksWindow();
+        return true;
+    case TMenuItem::ViewWatches:
+        debugger.ShowWatchWindow();
+        return true;
+    case TMenuItem::ViewBrowser:
+        debugger.ShowBrowseWindow();
+        return true;
+    case TMenuItem::ViewMemoryDump:
+        debugger.ShowDumpWindow();
+        return true;
+    case TMenuItem::ViewRegisters:
+        debugger.ShowRegistersWindow();
+        return true;
+    case TMenuItem::ViewIntVectors:
+        debugger.ShowIntVectWindow();
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool TShellMenuServices::ShowHelpItem(TMenuItem item) {
@@ -266,7 +437,7 @@ void TShellMenuServices::Show(TMenuItem item, bool extended) {
         BeanSelector().ShowWindow();
         return;
     }
-    if (ShowHelpItem(item)) {
+    if (ShowHelpItem(item) || ShowDebugItem(item)) {
         return;
     }
     if (onShow) {
@@ -326,6 +497,27 @@ void TShellMenuServices::ProcessPendingRequests() {
 int TShellMenuServices::BeanCount() const {
     const TProjectStd* project = Project();
     return project == nullptr ? 0 : project->GetBeanCount();
+}
+
+void TShellMenuServices::EmptyProject() {
+    if (TProjectStd* project = Project()) {
+        (void)project->Close(false);
+    }
+}
+
+void TShellMenuServices::ShowWindowsAfterClear() {
+    // The target CPU window comes with the CPU views; until then the inspector and the
+    // multi-project panel.
+    if (onShow) {
+        onShow(TMenuItem::Inspector, false);
+        onShow(TMenuItem::ProjectPanel, false);
+    }
+}
+
+void TShellMenuServices::ProjectChanged(std::string_view undoText) {
+    if (TProjectStd* project = Project()) {
+        project->ProjectChanged(undoText);
+    }
 }
 
 TMenuOptions TShellMenuServices::Options() const {

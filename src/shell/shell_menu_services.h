@@ -2,8 +2,8 @@
 // The menu and build commands' services on the program's model: the current project of the
 // shell services, the busy state of the main window, the editor and the debugger registered at
 // start-up, the help commands, the bean selector and the palette's templates. Windows and
-// services of later parts (the CPU views, the debugger's commands, the options and tools
-// dialogs) are not reached yet: their items do nothing.
+// services of later parts (the CPU views, the options and tools dialogs) are not reached yet:
+// their items do nothing.
 
 #include "shell/build_commands.h"
 #include "shell/main_menu_presenter.h"
@@ -12,6 +12,7 @@
 
 namespace ds {
 
+class IErrorReport;
 class TComp;
 class TMainPanelPresenter;
 class TShellServices;
@@ -36,7 +37,7 @@ public:
     [[nodiscard]] bool HasProject() const override;
     [[nodiscard]] bool HasCpuBean() const override;
     [[nodiscard]] std::string MakefileName() const override;
-    [[nodiscard]] std::string CompilerToolName() const override { return {}; }
+    [[nodiscard]] std::string CompilerToolName() const override;
     [[nodiscard]] bool Autodependency() const override;
     [[nodiscard]] bool Frozen() const override;
     [[nodiscard]] bool GenerationFailed() const override;
@@ -51,31 +52,36 @@ public:
     [[nodiscard]] bool TargetRunning() const override;
     [[nodiscard]] bool TargetHalted() const override;
     [[nodiscard]] bool DoneDebug() override;
-    [[nodiscard]] bool StartDebug() override { return false; }
+    [[nodiscard]] bool StartDebug() override;
     [[nodiscard]] bool SaveModifiedEditorFiles(std::string_view reason,
                                                bool withoutAsking) override;
     void ReloadEditorFiles() override;
     [[nodiscard]] std::string ActiveEditorFile() const override;
-    void SetActiveFileText(std::string_view) override {}
-    [[nodiscard]] std::optional<std::vector<TToolEntry>> Tools() const override {
-        return std::nullopt;
-    }
-    [[nodiscard]] std::optional<std::string> ExpandToolMacros(std::string_view text) override {
-        return std::string(text);
-    }
+    void SetActiveFileText(std::string_view file) override { m_activeFile = file; }
+    [[nodiscard]] std::optional<std::vector<TToolEntry>> Tools() const override { return m_tools; }
+    // Until the tool macros exist only a text without "$" expands (to itself).
+    [[nodiscard]] std::optional<std::string> ExpandToolMacros(std::string_view text) override;
     [[nodiscard]] bool FileExists(std::string_view path) const override;
     [[nodiscard]] std::string InstallRoot() const override;
-    bool ExecuteTool(const TToolEntry&, std::string_view) override { return false; }
+    // Runs the program with its parameters as an argument vector (no shell); "*" as file
+    // argument stands for the editor's active file. Its output goes to the Errors window.
+    bool ExecuteTool(const TToolEntry& tool, std::string_view fileArgument) override;
     bool RunInternalMake(std::string_view commandLine) override;
+
+    // (Re)reads the tool descriptions; what could not be read becomes an error entry.
+    void LoadTools();
 
     // The per-user settings the commands read; the defaults until set.
     std::function<TBuildOptions()> onOptions;
 
 private:
     [[nodiscard]] TProjectStd* Project() const;
+    [[nodiscard]] IErrorReport* Report() const;
 
     TShellServices& m_shell;
     TMainPanelPresenter& m_panel;
+    std::optional<std::vector<TToolEntry>> m_tools;
+    std::string m_activeFile;
 };
 
 class TShellMenuServices final : public IMainMenuServices {
@@ -104,17 +110,17 @@ public:
     void RecheckAll() override;
     void ProcessPendingRequests() override;
     [[nodiscard]] int BeanCount() const override;
-    void EmptyProject() override {}
-    void ShowWindowsAfterClear() override {}
-    void ProjectChanged(std::string_view) override {}
-    int StartDebug() override { return 1; }
-    int DoneDebug() override { return m_build.DoneDebug() ? 0 : 1; }
-    int DownloadAndVerify() override { return 1; }
-    int DebugReset() override { return 1; }
-    void DebugCommand(TMenuItem) override {}
+    void EmptyProject() override;
+    void ShowWindowsAfterClear() override;
+    void ProjectChanged(std::string_view undoText) override;
+    int StartDebug() override;
+    int DoneDebug() override;
+    int DownloadAndVerify() override;
+    int DebugReset() override;
+    void DebugCommand(TMenuItem item) override;
     int RunOptionsDialog(bool) override { return 0; }
     void SyncEventModules() override {}
-    void RebuildToolsMenu() override {}
+    void RebuildToolsMenu() override { m_build.LoadTools(); }
     void ListTemplates(std::string_view bean, std::vector<TBeanTemplate>& others,
                        std::vector<TBeanTemplate>& matching) override;
     bool AddBean(std::string_view name, bool autoConnect) override;
@@ -137,6 +143,8 @@ private:
     [[nodiscard]] TProjectStd* Project() const;
     // The Help menu's pages and topics and the web and update items: true when item is one.
     bool ShowHelpItem(TMenuItem item);
+    // The debugger's windows and dialogs: true when item is one.
+    static bool ShowDebugItem(TMenuItem item);
 
     TShellServices& m_shell;
     TShellBuildServices& m_build;

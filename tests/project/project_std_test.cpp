@@ -358,7 +358,7 @@ TEST_F(ProjectStdTest, TemporaryFolderClashAsksUntilAnswered) {
 TEST_F(ProjectStdTest, GenerationIsRefusedWhileDebuggingUnlessEnded) {
     TTestProjectStd project;
     project.SetFileName(env.folder.File("Demo.ks"));
-    debugger.running = true;
+    debugger.state = DebugStateRunning;
     responder.Script(ModalNo);
     EXPECT_FALSE(project.prepareGeneration());
     EXPECT_TRUE(driver.calls.empty());
@@ -399,7 +399,7 @@ TEST_F(ProjectStdTest, TheIdleStepRunsTheStandardGenerationStart) {
 
     // Refused by its checks, the driver is not asked.
     driver.calls.clear();
-    debugger.running = true;
+    debugger.state = DebugStateRunning;
     responder.Script(ModalNo);
     project.RequestGeneration(true);
     project.ProcessPendingRequests();

@@ -21,6 +21,8 @@ public:
     bool hooks = false;
     int saveAnswer = 0;
     bool hasWindow = false;
+    std::string activeFile;
+    bool debuggable = false;
 
     bool OpenInEditor(std::string_view file, int line, bool focus) override {
         calls.push_back("Open " + std::string(file) + " " + std::to_string(line) +
@@ -50,7 +52,14 @@ public:
     void SetViewFileShown(bool shown) override {
         calls.push_back(shown ? "ViewFileShown" : "ViewFileHidden");
     }
-    std::string GetActiveEditorFile() const override { return {}; }
+    std::string GetActiveEditorFile() const override { return activeFile; }
+    [[nodiscard]] bool DebuggablePositionActive() const override { return debuggable; }
+    void RunToCursor() override { calls.emplace_back("RunToCursor"); }
+    void ToggleBreakpoint() override { calls.emplace_back("ToggleBreakpoint"); }
+    bool ShowModuleDisassembly(std::string_view module, int line) override {
+        calls.push_back("Disassembly " + std::string(module) + " " + std::to_string(line));
+        return true;
+    }
     bool ListHooksInstalled() const override { return hooks; }
     void OpenListInEditor(std::string_view title, std::vector<std::string>&, bool,
                           TListDocumentClosed, TInspItem*) override {

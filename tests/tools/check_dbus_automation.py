@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The automation server on the session bus, from outside: the program starts offscreen on a
-copy of the sample project's folder, a client opens the sample, reads its ID, asks for a
-generation and hears "generated", and closes the program over the bus (exit code 0).
+copy of the sample project's folder; a missing project file given to the open call comes back
+as an error reply at once (no question waits on the screen); a client opens the sample, reads
+its ID, asks for a generation and hears "generated", and closes the program over the bus (exit
+code 0).
 
 Run under dbus-run-session, which gives the run a session bus of its own."""
 
@@ -22,6 +24,18 @@ def gdbus_call(path, method, *args, timeout=60):
     if result.returncode != 0:
         raise RuntimeError(f"{method} failed: {result.stderr.strip()}")
     return result.stdout.strip()
+
+
+def gdbus_error(path, method, *args, timeout=30):
+    """The error reply of a call that must fail; raises when it succeeds or hangs."""
+    command = ["gdbus", "call", "--session", "--dest", SERVICE, "--object-path", path,
+               "--method", method, "--timeout", str(timeout), *args]
+    result = subprocess.run(command, capture_output=True, text=True, timeout=timeout + 10)
+    if result.returncode == 0:
+        raise RuntimeError(f"{method} succeeded: {result.stdout.strip()}")
+    if "Timeout" in result.stderr or "NoReply" in result.stderr:
+        raise RuntimeError(f"{method} got no reply: {result.stderr.strip()}")
+    return result.stderr.strip()
 
 
 def name_has_owner():
@@ -78,6 +92,15 @@ def main():
         application_id = gdbus_call("/Application", "org.dadarev.Studio.Application.ID")
         if "<KS>" not in application_id or "KS_API version" not in application_id:
             raise RuntimeError(f"unexpected ID: {application_id}")
+
+        # Unattended: the open path's message is the error reply, never a box on the screen.
+        missing = os.path.join(sample, "Missing.ks")
+        error = gdbus_error("/Application", "org.dadarev.Studio.Application.openProject",
+                            missing, timeout=20)
+        if "org.dadarev.Studio.Error.Failed" not in error or missing not in error:
+            raise RuntimeError(f"unexpected error reply: {error}")
+        if program.poll() is not None:
+            raise RuntimeError("the program ended after the failed open")
 
         gdbus_call("/Application", "org.dadarev.Studio.Application.openProject", project_file)
         projects = gdbus_call("/Application", "org.dadarev.Studio.Application.projects")

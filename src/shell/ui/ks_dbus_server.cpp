@@ -1,5 +1,7 @@
 #include "shell/ui/ks_dbus_server.h"
 
+#include "foundation/headless_responder.h"
+#include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
 #include "project/i_ks_project_events.h"
 
@@ -7,6 +9,9 @@
 #include <QDBusConnectionInterface>
 #include <QMetaType>
 #include <QPointer>
+
+#include <memory>
+#include <string>
 
 namespace ds {
 
@@ -47,18 +52,46 @@ private:
     QPointer<TKSDBusProject> m_target;
 };
 
-// False for a failed result, answering a bus call with the failure code.
-bool CallSucceeded(const QDBusContext& call, THResult result) {
+// False for a failed result, answering a bus call with the failure code and what the call
+// would have told a user.
+bool CallSucceeded(const QDBusContext& call, THResult result, const std::string& told = {}) {
     if (!IsFailure(result)) {
         return true;
     }
     if (call.calledFromDBus()) {
-        call.sendErrorReply(
-            QString::fromLatin1(FailedError),
-            QStringLiteral("The call failed (0x%1)").arg(result, 8, 16, QLatin1Char('0')));
+        QString text =
+            QStringLiteral("The call failed (0x%1)").arg(result, 8, 16, QLatin1Char('0'));
+        if (!told.empty()) {
+            text += QStringLiteral(": ") + ToQString(told);
+        }
+        call.sendErrorReply(QString::fromLatin1(FailedError), text);
     }
     return false;
 }
+
+// A bus client is a program, not a user at the screen: while its call runs, questions are
+// answered as in a batch run (declined) and their texts kept for the error reply.
+class TUnattendedCall final {
+public:
+    explicit TUnattendedCall(const QDBusContext& call)
+        : m_responder([this](std::string_view line) { Keep(line); }),
+          m_scope(call.calledFromDBus() ? std::make_unique<TMessageResponderScope>(m_responder)
+                                        : nullptr) {}
+
+    [[nodiscard]] const std::string& Told() const { return m_told; }
+
+private:
+    void Keep(std::string_view line) {
+        if (!m_told.empty()) {
+            m_told += "; ";
+        }
+        m_told += line;
+    }
+
+    std::string m_told;
+    THeadlessResponder m_responder;
+    std::unique_ptr<TMessageResponderScope> m_scope;
+};
 
 } // namespace
 
@@ -142,7 +175,9 @@ void TKSDBusServer::close() {
 
 void TKSDBusServer::openProject(const QString& filePath) {
     std::shared_ptr<IKSProject> project;
-    (void)Succeeded(m_application.openProject(FromQString(filePath), project));
+    const TUnattendedCall unattended(*this);
+    const THResult result = m_application.openProject(FromQString(filePath), project);
+    (void)CallSucceeded(*this, result, unattended.Told());
 }
 
 QString TKSDBusServer::ID() {

@@ -8,6 +8,9 @@
 #include "foundation/data_roots.h"
 #include "items/inspector_colors.h"
 #include "projectui/bean_selector_presenter.h"
+#include "foundation/ks_sts.h"
+#include "projectui/error_adapter.h"
+#include "projectui/error_list.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/obj_insp_win.h"
 #include "projectui/ui/project_panel_program.h"
@@ -31,5 +34,13 @@ int main(int argc, char** argv) {
     ds::TProgramHost host(std::move(parameters), roots, ds::MakeProgramErrorWindow,
                           ds::MakeProgramProjectPanel);
     host.SetInspectorWindowMaker(ds::MakeProgramInspectorWindow);
+    host.SetErrorLinesSource([] {
+        std::vector<std::string> lines;
+        const ds::TKS_Sts* const status = ds::CurrentStatus();
+        if (status != nullptr && status->ErrorAdapter) {
+            (void)status->ErrorAdapter->List().CopyLines(lines);
+        }
+        return lines;
+    });
     return ds::RunMainBlock(host);
 }

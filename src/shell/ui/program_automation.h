@@ -143,6 +143,8 @@ public:
           m_application(*this, DefaultMainThreadCalls()),
           m_testWait([waitWindow] { return waitWindow ? waitWindow() : nullptr; }),
           m_testRun(*this, JoinPath(UserDataRoot(), "Projects") + "/") {
+        // The tool descriptions before the menu, which lists the visible ones.
+        m_build.LoadTools();
         m_panel.ConnectMenu(m_menu, m_build, m_files);
         m_panel.runAboutDialog = [] { return HelpCommands().ShowAbout(); };
         m_menu.onShow = [this](TMenuItem item, bool extended) {
@@ -183,6 +185,9 @@ public:
     // The menu's windows the program host owns or makes (the inspector, the project panel,
     // the overviews and editors of the installed beans); nothing until set.
     std::function<void(TMenuItem item, bool extended)> onShowWindow;
+    // The Errors window's entries as lines ("+" marks), which the test's protocol copies; none
+    // until set.
+    std::function<std::vector<std::string>()> errorLines;
     // Where Make and Build read the per-user settings.
     void SetBuildOptions(std::function<TBuildOptions()> options) {
         m_build.onOptions = std::move(options);
@@ -237,7 +242,8 @@ public:
     // The developer menu's "Test All Projects".
     void RunTestAll() {
         // The run loads each project as the current one, with the Errors window's model.
-        TModelAutoTestProject project([] { return std::vector<std::string>(); });
+        TModelAutoTestProject project(
+            [this] { return errorLines ? errorLines() : std::vector<std::string>(); });
         (void)m_testRun.TestAllProjects(project, m_testWait);
     }
 
@@ -282,7 +288,9 @@ private:
         }
         return m_testDialog->Execute(options);
     }
-    [[nodiscard]] std::string RememberedFolder(std::string_view) const override { return {}; }
+    [[nodiscard]] std::string RememberedFolder(std::string_view purpose) const override {
+        return m_services.LastDirectories().Get(purpose);
+    }
     void ShowErrorWindow() override { m_services.ShowErrorWindow(); }
     void BeginBusy(std::string_view caption) override { m_panel.Presenter().BeginBusy(caption); }
     void EndBusy() override { m_panel.Presenter().EndBusy(true); }

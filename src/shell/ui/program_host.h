@@ -174,6 +174,10 @@ public:
         m_makeInspectorWindow = std::move(maker);
     }
     [[nodiscard]] QWidget* InspectorWin() const { return m_inspectorWin.get(); }
+    // The Errors window's entries as lines, for the automatic test's protocol.
+    void SetErrorLinesSource(std::function<std::vector<std::string>()> lines) {
+        m_errorLines = std::move(lines);
+    }
     // Null before the main window's creation and after its release.
     [[nodiscard]] TProgramAutomation* Automation() const { return m_automation.get(); }
 
@@ -292,6 +296,7 @@ public:
         });
         m_automation->onShowWindow = [this](TMenuItem item, bool) { ShowMenuWindow(item); };
         SplashStep();
+        m_automation->errorLines = m_errorLines;
         m_automation->StartPlugins();
         SplashStep();
         m_optionWindows = std::make_unique<TOptionWindows>(
@@ -556,6 +561,7 @@ private:
     std::vector<std::string> m_parameters;
     TShellServices m_services;
     TErrorWindowMaker m_makeErrorWindow;
+    std::function<std::vector<std::string>()> m_errorLines;
     TProjectPanelMaker m_makeProjectPanel;
     THandOverReceiver m_receiver;
     TTerminationSignal m_termination;

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRect>
@@ -215,6 +216,25 @@ TEST_F(ProgramProjects, TheMenuItemsShowTheirWindowsAndReachTheHelpCommands) {
     panel->hide();
     main.Action(TMenuItem::ProjectPanel)->trigger();
     EXPECT_TRUE(panel->isVisible());
+    End(*host);
+}
+
+TEST_F(ProgramProjects, TheToolsMenuListsTheVisibleToolsOfTheDataRoots) {
+    m_setUp.folder.Write("Data/dadarev-studio/Config/KS/Tools/Lint.tol",
+                         "[ToolInfo]\nExeDsc=Lint\nExePth=/bin/true\nOrder=1\nVisible=Yes\n"
+                         "HotKey=16504\n\n[_end_]\n");
+    std::unique_ptr<TProgramHost> host = Start();
+    QApplication::processEvents();
+    QMenu* tools = host->MainPanel()->Menu(TMenu::Tools);
+    ASSERT_NE(tools, nullptr);
+    // The shipped tools serve the make and stay out of the menu.
+    const QList<QAction*> actions = tools->actions();
+    ASSERT_FALSE(actions.isEmpty());
+    EXPECT_EQ(actions.back()->text(), QStringLiteral("Lint"));
+    EXPECT_EQ(actions.back()->shortcut(), QKeySequence(QStringLiteral("Ctrl+F9")));
+    for (const QAction* action : actions) {
+        EXPECT_FALSE(action->text().startsWith(QStringLiteral("AVR")));
+    }
     End(*host);
 }
 

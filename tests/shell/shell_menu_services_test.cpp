@@ -1,0 +1,313 @@
+#include "shell/shell_menu_services.h"
+
+#include "shell/external_tools.h"
+#include "shell/main_menu_stand_ins.h"
+#include "shell/main_panel_presenter.h"
+#include "shell/shell_services.h"
+
+#include "foundation/ks_sts.h"
+#include "foundation/message_box.h"
+#include "foundation/undo_queue.h"
+#include "platform/file_system.h"
+#include "project/i_debugger.h"
+#include "project/project_std.h"
+#include "projectui/error_adapter.h"
+#include "projectui/error_list.h"
+
+#include "support/recording_menu_view.h"
+#include "support/recording_responder.h"
+#include "support/recording_source_editor.h"
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+class TQuietPanelView final : public IMainPanelView {
+public:
+    void SetWaitCaption(std::string_view) override {}
+    void ShowWaitWindow() override {}
+    void HideWaitWindow() override {}
+    void SetWaitCursor(bool) override {}
+    void SetHintsEnabled(bool) override {}
+    void SetWindowsEnabled(bool) override {}
+    void FocusAfterBusy() override {}
+    void CloseSplash() override {}
+    void Terminate() override {}
+    [[nodiscard]] bool ModalWindowActive() const override { return false; }
+    [[nodiscard]] bool ApplicationActive() const override { return true; }
+    [[nodiscard]] bool OwnWindowFocused() const override { return true; }
+    [[nodiscard]] bool GenerationWindowVisible() const override { return false; }
+    void ShowEditMenu(const TEditMenu&) override {}
+    void Post(std::function<void()>) override {}
+};
+
+// The menu on the program's services: the model started on the shipped data tree, the user's
+// folders in a test folder, the debugger and the editor recording stand-ins.
+class ShellMenu : public ::testing::Test {
+protected:
+    ShellMenu()
+        : m_services(TModelStartInputs{{std::string(DS_FIXTURES_DIR) + "/../../data",
+                                        m_folder.File("Xdg"), m_folder.File("Home")}}) {
+        SetDebugger(&debugger);
+        m_services.ReadEnvironmentConfiguration();
+        m_services.CreateInitialProject();
+        menu.onShow = [this](TMenuItem item, bool) { shown.push_back(item); };
+    }
+    ~ShellMenu() override { SetDebugger(nullptr); }
+
+    // The sample project as the current one.
+    void LoadSample() {
+        m_folder.Write("Work/Motor.ks",
+                       ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                     "/../../data/Projects/TimerUart/TimerUart.ks"));
+        ASSERT_TRUE(m_services.LoadProject(m_folder.File("Work/Motor.ks")));
+        ASSERT_NE(m_services.CurrentProject()->TargetCpuBean(), nullptr);
+    }
+    // A tool description in the user's data root.
+    void WriteTool(const std::string& file, const std::string& fields) {
+        m_folder.Write("Xdg/dadarev-studio/Config/KS/Tools/" + file,
+                       "[ToolInfo]\nPrjPth=\n" + fields + "\n\n[_end_]\n");
+    }
+    std::vector<std::string> ErrorLines() {
+        std::vector<std::string> lines;
+        (void)m_services.CurrentProject()->Status().ErrorAdapter->List().CopyLines(lines);
+        return lines;
+    }
+
+    test::TTestFolder m_folder;
+    test::TRecordingSourceEditor editor;
+    TRecordingDebugger debugger;
+    TShellServices m_services;
+    TQuietPanelView panelView;
+    TMainPanelPresenter panel{panelView, m_services};
+    TShellBuildServices build{m_services, panel};
+    TShellMenuServices menu{m_services, build};
+    test::TRecordingMenuView view;
+    TNullFileWindowCommands files;
+    TMainMenuPresenter presenter{view, menu, build, files};
+    std::vector<TMenuItem> shown;
+};
+
+TEST_F(ShellMenu, TheDebugMenuFollowsTheRegisteredDebuggersState) {
+    struct TRow {
+        int state;
+        bool selected;
+        bool editor;
+        bool run, stop, reset, evaluate, toggleBreak, goToCursor, breakpoints, startEnd;
+        const char* caption;
+    };
+    const TRow rows[] = {
+        {0, false, true, false, false, false, false, false, false, false, false, "Start Debug"},
+        {0, true, true, false, false, false, false, true, false, true, true, "Start Debug"},
+        {DebugStateReset, true, false, true, false, true, false, false, false, true, true,
+         "End Debug"},
+        {DebugStateStopped, true, true, true, false, true, true, true, true, true, true,
+         "End Debug"},
+        {DebugStateRunning, true, true, false, true, true, false, true, false, true, true,
+         "End Debug"},
+        {DebugStateTracing, true, true, false, false, true, false, true, false, true, true,
+         "End Debug"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.state);
+        debugger.state = row.state;
+        debugger.selected = row.selected;
+        editor.debuggable = row.editor;
+        presenter.MenuOpening(TMenu::Debug);
+        EXPECT_EQ(view.enabled[TMenuItem::Run], row.run);
+        EXPECT_EQ(view.enabled[TMenuItem::StepOverAsm], row.run);
+        EXPECT_EQ(view.enabled[TMenuItem::Stop], row.stop);
+        EXPECT_EQ(view.enabled[TMenuItem::Reset], row.reset);
+        EXPECT_EQ(view.enabled[TMenuItem::ViewRegisters], row.reset);
+        EXPECT_EQ(view.enabled[TMenuItem::EvaluateModify], row.evaluate);
+        EXPECT_EQ(view.enabled[TMenuItem::VerifyCode], row.evaluate);
+        EXPECT_EQ(view.enabled[TMenuItem::ToggleBreak], row.toggleBreak);
+        EXPECT_EQ(view.enabled[TMenuItem::GoToCursor], row.goToCursor);
+        EXPECT_EQ(view.enabled[TMenuItem::ViewBreakpoints], row.breakpoints);
+        EXPECT_EQ(view.enabled[TMenuItem::StartEndDebug], row.startEnd);
+        EXPECT_EQ(view.captions[TMenuItem::StartEndDebug], row.caption);
+    }
+}
+
+TEST_F(ShellMenu, DebugCommandsReachTheDebuggerAndTheEditor) {
+    // Without a CPU bean the target commands do nothing, not even start debugging.
+    presenter.Choose(TMenuItem::Run);
+    EXPECT_TRUE(debugger.calls.empty());
+    LoadSample();
+
+    struct TRow {
+        TMenuItem item;
+        int state;
+        std::vector<std::string> calls;
+    };
+    const std::vector<TRow> rows = {
+        // A failed start ends the command; a failed download ends Run.
+        {TMenuItem::Run, 0, {"StartDebug"}},
+        {TMenuItem::Run, DebugStateReset, {"DownloadAndVerify"}},
+        {TMenuItem::StepInto, DebugStateStopped, {"DebugStepInto source"}},
+        {TMenuItem::StepIntoAsm, DebugStateStopped, {"DebugStepInto instruction"}},
+        {TMenuItem::StepOver, DebugStateStopped, {"DebugStepOver source"}},
+        {TMenuItem::StepOverAsm, DebugStateStopped, {"DebugStepOver instruction"}},
+        {TMenuItem::Stop, DebugStateRunning, {"DebugStop"}},
+        {TMenuItem::Reset, DebugStateRunning, {"DebugReset"}},
+        {TMenuItem::VerifyCode, DebugStateReset, {}},
+        {TMenuItem::VerifyCode, DebugStateLoaded, {"VerifyCodeWithReport"}},
+        {TMenuItem::AddWatch, DebugStateStopped, {"ShowWatchWindow", "AddWatchDialog"}},
+        {TMenuItem::EvaluateModify, DebugStateStopped, {"EvaluateModify "}},
+        {TMenuItem::ViewBreakpoints, 0, {"ShowBreaksWindow"}},
+        {TMenuItem::ViewMemoryDump, DebugStateReset, {"ShowDumpWindow"}},
+        {TMenuItem::ViewIntVectors, DebugStateReset, {"ShowIntVectWindow"}},
+        {TMenuItem::ViewBrowser, DebugStateReset, {"ShowBrowseWindow"}},
+        {TMenuItem::StartEndDebug, DebugStateStopped, {"DoneDebug"}},
+        {TMenuItem::StartEndDebug, 0, {"StartDebug"}},
+        // Loaded code is reloaded at once.
+        {TMenuItem::ReloadCode, DebugStateLoaded, {"DownloadAndVerify"}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.item));
+        debugger.calls.clear();
+        debugger.state = row.state;
+        presenter.Choose(row.item);
+        EXPECT_EQ(debugger.calls, row.calls);
+    }
+    EXPECT_TRUE(shown.empty()) << "the debugger's windows are its own";
+
+    // A started debugger that downloads runs.
+    debugger.calls.clear();
+    debugger.state = DebugStateReset;
+    debugger.downloadResult = 0;
+    presenter.Choose(TMenuItem::Run);
+    EXPECT_EQ(debugger.calls, (std::vector<std::string>{"DownloadAndVerify", "DebugRun"}));
+
+    // Running code is reloaded only after Yes, reset first.
+    debugger.state = DebugStateRunning;
+    for (const int answer : {ModalNo, ModalYes}) {
+        test::TRecordingResponder responder(answer);
+        debugger.calls.clear();
+        presenter.Choose(TMenuItem::ReloadCode);
+        EXPECT_EQ(responder.texts, std::vector<std::string>{
+                                       "Do you really want to stop the debugging and reload the "
+                                       "application code?"});
+        const std::vector<std::string> reloaded = {"DebugReset", "DownloadAndVerify"};
+        EXPECT_EQ(debugger.calls, answer == ModalYes ? reloaded : std::vector<std::string>());
+    }
+
+    // The editor's commands act at a debuggable position only; the disassembly is the editor's.
+    editor.calls.clear();
+    presenter.Choose(TMenuItem::ToggleBreak);
+    editor.debuggable = true;
+    presenter.Choose(TMenuItem::ToggleBreak);
+    presenter.Choose(TMenuItem::GoToCursor);
+    presenter.Choose(TMenuItem::ViewDisassembler);
+    EXPECT_EQ(editor.calls,
+              (std::vector<std::string>{"ToggleBreakpoint", "RunToCursor", "Disassembly  -1"}));
+}
+
+TEST_F(ShellMenu, ClearProjectEmptiesTheProjectAfterItsQuestion) {
+    LoadSample();
+    TProjectStd& project = *m_services.CurrentProject();
+    const int beans = project.GetBeanCount();
+    ASSERT_GT(beans, 0);
+    {
+        test::TRecordingResponder responder(ModalNo);
+        presenter.Choose(TMenuItem::ClearProject);
+        EXPECT_EQ(responder.texts,
+                  std::vector<std::string>{"Do you really want to delete all components from the "
+                                           "project?"});
+        EXPECT_EQ(project.GetBeanCount(), beans);
+        EXPECT_TRUE(shown.empty());
+    }
+    project.Status().UndoQueue->SetDepth(5);
+    project.TakeUndoSnapshot();
+    test::TRecordingResponder responder(ModalYes);
+    presenter.Choose(TMenuItem::ClearProject);
+    EXPECT_EQ(project.GetBeanCount(), 0);
+    EXPECT_EQ(project.TargetCpuBean(), nullptr);
+    EXPECT_TRUE(project.Modified());
+    EXPECT_EQ(project.Status().UndoQueue->UndoCaption(), "Clear project");
+    EXPECT_EQ(shown, (std::vector<TMenuItem>{TMenuItem::Inspector, TMenuItem::ProjectPanel}));
+
+    // An empty project is cleared without a question.
+    responder.texts.clear();
+    presenter.Choose(TMenuItem::ClearProject);
+    EXPECT_TRUE(responder.texts.empty());
+}
+
+TEST_F(ShellMenu, ToolDescriptionsFillTheToolsMenuInTheirOrder) {
+    // The older common file: its first record is replaced by the ".tol" file of the same name,
+    // a name that cannot be a file name is mended.
+    m_folder.Write("Xdg/dadarev-studio/Config/KS/KS_Tools.cnf",
+                   "[ToolsInfo]\nExeDsc=Lint\nExePth=/bin/true\nOrder=9\nNextToolInfo=Yes\n"
+                   "ExeDsc=Old/Tool\nExePth=/bin/true\nNextToolInfo=No\n[_end_]\n");
+    WriteTool("Lint.tol", "ExeDsc=Lint\nExePth=/bin/true\nOrder=2\nVisible=Yes\nHotKey=16504");
+    WriteTool("Zip.tol", "ExeDsc=Zip\nExePth=/bin/true\nOrder=1\nVisible=Yes\nHotKey=41009");
+    WriteTool("Quiet.tol", "ExeDsc=Quiet\nExePth=/bin/true\nOrder=3\nVisible=No");
+    build.LoadTools();
+    presenter.RebuildToolsMenu();
+    EXPECT_EQ(view.toolItems, (std::vector<TToolMenuItem>{
+                                  {"Zip", "Alt+Shift+1"}, {"Lint", "Ctrl+F9"}, {"Old_Tool", ""}}));
+
+    // Options | Tools Setup reads them again.
+    WriteTool("Aaa.tol", "ExeDsc=Aaa\nExePth=/bin/true\nOrder=0\nVisible=Yes");
+    presenter.Choose(TMenuItem::ToolsSetup);
+    ASSERT_FALSE(view.toolItems.empty());
+    EXPECT_EQ(view.toolItems.front().caption, "Aaa");
+}
+
+TEST_F(ShellMenu, ABrokenToolDescriptionIsNamedAndEndsTheReading) {
+    // The files are read from the last name to the first: the broken first one comes last.
+    WriteTool("Aaa.tol", "ExeDsc=Aaa\nExePth=/bin/true\nHotKey=70000");
+    WriteTool("Zip.tol", "ExeDsc=Zip\nExePth=/bin/true");
+    const TToolList list = LoadToolDescriptions();
+    const auto listed = [&list](const std::string& name) {
+        return std::any_of(list.tools.begin(), list.tools.end(),
+                           [&](const TToolEntry& tool) { return tool.name == name; });
+    };
+    EXPECT_TRUE(listed("Zip"));
+    EXPECT_FALSE(listed("Aaa"));
+    EXPECT_NE(list.problem.find("Aaa.tol\", line 5"), std::string::npos) << list.problem;
+
+    int cursor = 0;
+    EXPECT_THROW((void)ReadToolDescription({"ExeDsc=X", "Order=4294967296"}, cursor, "X.tol"),
+                 std::runtime_error);
+}
+
+TEST_F(ShellMenu, CompileRunsTheCompilersToolWithAnArgumentVector) {
+    LoadSample();
+    const std::string compiler = build.CompilerToolName();
+    ASSERT_FALSE(compiler.empty());
+    // The shipped compiler tool may be missing on this machine: a tool of the user's takes its
+    // place. No shell runs it, so ";" is an argument's character.
+    WriteTool(compiler + ".tol", "ExeDsc=" + compiler +
+                                     "\nExePth=/usr/bin/printf\nExePar=\"[%s]\\n\" \"a b\" "
+                                     "c;d\nVisible=No");
+    build.LoadTools();
+    presenter.MenuOpening(TMenu::Tools);
+    EXPECT_TRUE(view.enabled[TMenuItem::Compile]);
+    presenter.Choose(TMenuItem::Compile);
+    const std::string group = "+" + ToolMessageGroup(compiler);
+    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{group, "  +[a b]", "  +[c;d]"}));
+    EXPECT_EQ(panel.BusyLevel(), 0);
+
+    // A tool that needs the editor's file is refused without one; a failing tool is an error.
+    WriteTool(compiler + ".tol",
+              "ExeDsc=" + compiler + "\nExePth=/bin/false\nExePar=$FILENAME\nVisible=No");
+    build.LoadTools();
+    presenter.MenuOpening(TMenu::Tools);
+    EXPECT_FALSE(view.enabled[TMenuItem::Compile]);
+    WriteTool(compiler + ".tol", "ExeDsc=" + compiler + "\nExePth=/bin/false\nVisible=No");
+    build.LoadTools();
+    presenter.Choose(TMenuItem::Compile);
+    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{group, "  +ERROR: " + compiler +
+                                                                 " ended with exit code 1"}));
+}
+
+} // namespace
+} // namespace ds
