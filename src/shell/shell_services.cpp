@@ -332,7 +332,8 @@ void TShellServices::OpenStartProjects(bool projectsOnCommandLine) {
         }
         return;
     case static_cast<int>(TStartChoice::NewProject):
-        // The new-project dialog comes with the bean manager; the empty project stays.
+        // The start's empty project takes the template: no second untitled tab beside it.
+        (void)m_files.NewProjectFromDialog(true);
         StartWithoutProject();
         return;
     case static_cast<int>(TStartChoice::EndProgram):
