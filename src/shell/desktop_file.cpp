@@ -53,12 +53,18 @@ constexpr std::string_view KeySectionsAfter[] = {"Breakpoints", "Watches",      
 
 } // namespace
 
-void TPlacementSection::SaveDesktop(TLines& lines, bool) const {
+void TPlacementSection::SaveDesktop(TLines& lines, bool userLayout) const {
     SaveFormPlacement(lines, &m_form, normalBounds, std::nullopt);
+    if (!userLayout && saveState) {
+        saveState(lines);
+    }
 }
 
-void TPlacementSection::LoadDesktop(TLinesView lines, int& cursor, bool) {
+void TPlacementSection::LoadDesktop(TLinesView lines, int& cursor, bool userLayout) {
     LoadFormPlacement(lines, cursor, &m_form, false, m_workArea, m_screen);
+    if (!userLayout && loadState) {
+        loadState(lines, cursor);
+    }
 }
 
 // --- workspace options --------------------------------------------------------------------------

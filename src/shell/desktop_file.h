@@ -35,7 +35,8 @@ public:
     virtual void LoadDesktop(TLinesView lines, int& cursor, bool userLayout) = 0;
 };
 
-// A window's section that holds only its placement ("Status", "WindowState", "Rect").
+// A window's section: its placement ("Status", "WindowState", "Rect"), then the window's own
+// state where it keeps one (never in a user layout, which keeps only the places).
 class TPlacementSection final : public IDesktopSection {
 public:
     // The form and the work area stay the caller's; normalBounds gives a maximised main
@@ -51,6 +52,9 @@ public:
         m_screen = screen;
     }
     std::optional<TRect> normalBounds;
+    // The window's own fields after its place; nothing while unset.
+    std::function<void(TLines& lines)> saveState;
+    std::function<void(TLinesView lines, int& cursor)> loadState;
 
 private:
     std::string m_name;

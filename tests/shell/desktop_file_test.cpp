@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,56 @@ TEST_F(DesktopFile, AUserLayoutRestoresPlacesOnly) {
     (void)desktop.Apply(withOptions, context);
     EXPECT_EQ(errors.loads, std::vector<std::string>{"hiden/layout"});
     EXPECT_FALSE(desktop.Options().AutoSaveDesktop) << "a layout leaves the options alone";
+}
+
+// A window that stays where it is put.
+class TStillForm final : public IPlacedForm {
+public:
+    bool Visible() const override { return true; }
+    void SetVisible(bool) override {}
+    TWindowState State() const override { return TWindowState::Normal; }
+    void SetState(TWindowState) override {}
+    TRect Bounds() const override { return bounds; }
+    void SetBounds(const TRect& b) override { bounds = b; }
+    bool IsMainForm() const override { return false; }
+    bool Enabled() const override { return true; }
+    void Focus() override {}
+
+    TRect bounds{0, 100, 256, 700};
+};
+
+TEST_F(DesktopFile, ThePanelsTreeStateFollowsItsPlaceButNotInAUserLayout) {
+    TStillForm form;
+    TPlacementSection panel("AppPanel", form, {0, 0, 1024, 768}, {1024, 768});
+    std::vector<std::string> read;
+    panel.saveState = [](TLines& lines) {
+        WriteStrField(lines, "AllFocusedNode", "Cpu:Davez");
+        WriteBoolField(lines, "ViewEnabledItemsOnly", true);
+    };
+    panel.loadState = [&read](TLinesView lines, int& cursor) {
+        read.push_back(ReadStrField(lines, cursor, "AllFocusedNode", ""));
+        read.push_back(ReadStrField(lines, cursor, "ViewEnabledItemsOnly", ""));
+    };
+    desktop.Register(&panel);
+    const TLines written = desktop.Build(context, false);
+    const auto at = std::find(written.begin(), written.end(), "[AppPanel]");
+    ASSERT_NE(at, written.end());
+    EXPECT_EQ(TLines(at, at + 6),
+              (TLines{"[AppPanel]", "Status=Visible", "WindowState=NORMAL", "Rect=[0|100|256|600]",
+                      "AllFocusedNode=Cpu:Davez", "ViewEnabledItemsOnly=Yes"}));
+    form.bounds = {};
+    (void)desktop.Apply(written, context);
+    EXPECT_EQ(read, (std::vector<std::string>{"Cpu:Davez", "Yes"}));
+    EXPECT_EQ(form.bounds, (TRect{0, 100, 256, 700}));
+
+    const TLines layout = desktop.Build(context, true);
+    EXPECT_EQ(std::find(layout.begin(), layout.end(), "AllFocusedNode=Cpu:Davez"), layout.end());
+    read.clear();
+    (void)desktop.Apply(
+        {"[UserLayout]", "[AppPanel]", "Status=Visible", "AllFocusedNode=Lamp:", "[_end_]"},
+        context);
+    EXPECT_TRUE(read.empty()) << "a layout keeps the tree as it is";
+    desktop.Unregister(&panel);
 }
 
 TEST(ArrangeWindows, DefaultArrangementOn1024By768) {

@@ -220,6 +220,41 @@ TEST_F(ProgramProjects, FileNewProjectMakesAndOpensAProjectFromTheSampleTemplate
     End(*host);
 }
 
+TEST_F(ProgramProjects, TheProjectTreeComesBackWithTheDesktop) {
+    const std::string motor = Sample("Motor");
+    std::unique_ptr<TProgramHost> host = Start();
+    TShellServices& services = host->Services();
+    ASSERT_TRUE(services.Files().OpenProjectFile(motor));
+    TProjectTree& tree = PanelWindow(*host)->TreeWidget()->Tree();
+    constexpr int BeansGroup = 4;
+    ASSERT_NE(tree.FindGroupItem(BeansGroup), nullptr);
+    tree.SetItemExpanded(*tree.FindGroupItem(BeansGroup), false);
+    TTreeItem* bean = tree.FindNodeItem(services.CurrentProject()->GetBean(1));
+    ASSERT_NE(bean, nullptr);
+    tree.SetFocusedItem(bean);
+    const std::string focused = bean->text;
+    services.Desktop().Options().AutoSaveDesktop = false;
+    services.Files().SaveDesktop();
+    const std::string desktop =
+        ReadFileBytes(m_setUp.folder.File("Data/dadarev-studio/Projects/Motor/Motor.dsk"));
+    const std::size_t section = desktop.find("[AppPanel]\n");
+    ASSERT_NE(section, std::string::npos) << desktop;
+    EXPECT_LT(desktop.find("Rect=", section), desktop.find("AllFocusedNode=" + focused + "\n"))
+        << desktop;
+    EXPECT_NE(desktop.find("BeansInAllExpanded=No\n", section), std::string::npos) << desktop;
+
+    // Whatever the tree shows now, reading the project's desktop brings the saved state back.
+    tree.SetItemExpanded(*tree.FindGroupItem(BeansGroup), true);
+    tree.SetFocusedItem(tree.FindGroupItem(0));
+    ASSERT_TRUE(services.Files().LoadProject(motor, nullptr, TProjectLoadFlags::Reload));
+    ASSERT_NE(tree.FindGroupItem(BeansGroup), nullptr);
+    EXPECT_FALSE(tree.FindGroupItem(BeansGroup)->expanded);
+    ASSERT_NE(tree.FocusedItem(), nullptr);
+    EXPECT_EQ(tree.FocusedItem()->text, focused);
+    services.CurrentProject()->SetModifiedFlag(false);
+    End(*host);
+}
+
 // The help commands the menu reaches, in the order they came.
 class TRecordingHelp final : public IHelpCommands {
 public:
