@@ -93,6 +93,11 @@ TShellServices::TShellServices(TModelStartInputs inputs)
     m_desktop.onOptionsRead = [this](const TWorkspaceOptions& options) {
         ApplyWorkspaceOptions(options);
     };
+    m_desktop.onFormerProjectDir = [this](const std::string& formerProjectDir) {
+        if (m_project) {
+            m_project->Status().FormerProjectDir = formerProjectDir;
+        }
+    };
 }
 
 void TShellServices::ApplyWorkspaceOptions(const TWorkspaceOptions& options) {

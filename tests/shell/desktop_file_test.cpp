@@ -220,8 +220,38 @@ TEST_F(DesktopFile, WrittenDesktopIsReadBack) {
     const std::string moved = m_folder.File("New") + "/";
     MakeDirectories(moved);
     context.projectDir = moved;
+    std::vector<std::string> told;
+    desktop.onFormerProjectDir = [&told](const std::string& dir) { told.push_back(dir); };
     EXPECT_EQ(desktop.Read(Project() + "Motor.dsk", context), Project() + "Motor.ks");
     EXPECT_EQ(desktop.FormerProjectDir(), Project());
+    // Another project's desktop in that folder names no former folder.
+    context.projectName = "Pump";
+    (void)desktop.Read(Project() + "Motor.dsk", context);
+    EXPECT_EQ(told, (std::vector<std::string>{Project(), ""}));
+}
+
+TEST_F(DesktopFile, RememberedFilesAreFoundBelowTheMovedProject) {
+    const std::string former = m_folder.File("Old") + "/";
+    const std::string now = m_folder.File("New") + "/";
+    m_folder.Write("New/CODE/main.c", "");
+    struct TRow {
+        const char* name;
+        std::string file;
+        std::string former;
+        std::string expected;
+    };
+    const TRow rows[] = {
+        {"below_former", former + "CODE/main.c", former, now + "CODE/main.c"},
+        {"case_of_former_ignored", m_folder.File("OLD") + "/CODE/main.c", former,
+         now + "CODE/main.c"},
+        {"missing_below_project", former + "CODE/gone.c", former, former + "CODE/gone.c"},
+        {"elsewhere", m_folder.File("Other/main.c"), former, m_folder.File("Other/main.c")},
+        {"no_former", former + "CODE/main.c", "", former + "CODE/main.c"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(RebasedOnProjectDir(row.file, row.former, now), row.expected);
+    }
 }
 
 TEST_F(DesktopFile, AValueOutOfRangeEndsTheReadingAtItsKey) {

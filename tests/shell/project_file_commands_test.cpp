@@ -653,6 +653,20 @@ TEST_F(ProjectFileCommands, SaveAsTemplateWritesTheUsersTemplateAfterItsChecks) 
     EXPECT_EQ(current().GetFileName(), Projects() + "Untitled.ks");
 }
 
+TEST_F(ProjectFileCommands, ADesktopWrittenElsewhereNamesTheProjectsFormerFolder) {
+    const std::string motor = Sample("Motor");
+    const std::string old = m_folder.File("Old Place") + "/";
+    m_folder.Write("Xdg/dadarev-studio/Projects/Motor/Motor.dsk",
+                   "[Desktop]\nStartupPrj=" + old + "motor.ks\n[_end_]\n");
+    ASSERT_TRUE(files().OpenProjectFile(motor));
+    EXPECT_EQ(current().Status().FormerProjectDir, old);
+
+    m_folder.Write("Xdg/dadarev-studio/Projects/Motor/Motor.dsk",
+                   "[Desktop]\nStartupPrj=" + motor + "\n[_end_]\n");
+    ASSERT_TRUE(files().LoadProject(motor, nullptr, TProjectLoadFlags::Reload));
+    EXPECT_EQ(current().Status().FormerProjectDir, "");
+}
+
 TEST_F(ProjectFileCommands, AnUntitledProjectOffersNoTemplateFileName) {
     view.templateAnswer = {"Plain", "Plain project", ""};
     EXPECT_TRUE(files().SaveAsProjectTemplate());
