@@ -2,14 +2,30 @@
 
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
+#include "foundation/ks_sts.h"
 #include "foundation/sectioned_text.h"
 #include "project/project.h"
+#include "template/compiler_desc.h"
+#include "template/compiler_notation.h"
 
 #include <exception>
 #include <optional>
 #include <stdexcept>
 
 namespace ds {
+
+TNewItemContext NewItemContextOf(const TKS_Sts& status) {
+    TNewItemContext context;
+    if (status.Compiler == nullptr) {
+        return context;
+    }
+    context.codeExt = GetCompilerFileExt(status, static_cast<int>(TModuleKind::Code));
+    context.asmExt = GetCompilerFileExt(status, static_cast<int>(TModuleKind::Asembl));
+    context.headerExt = GetCompilerFileExt(status, static_cast<int>(TModuleKind::Header));
+    context.language = status.Compiler->Language;
+    context.headersAllowed = status.Compiler->HeaderAlone;
+    return context;
+}
 
 bool OffersUserModules(const TNewItemContext& context) {
     return !context.codeExt.empty() || !context.asmExt.empty();

@@ -10,6 +10,8 @@
 
 namespace ds {
 
+struct TKS_Sts;
+
 // The text of the entry that stands for "no template".
 inline constexpr std::string_view EmptyProjectMarker = "./%empty%\\.";
 
@@ -32,6 +34,10 @@ struct TNewItemContext {
     std::string language;
     bool headersAllowed = false;
 };
+
+// The context of the record's target compiler: its code, assembler and header extensions, its
+// language, and whether it keeps header files apart. Without a compiler every extension is empty.
+[[nodiscard]] TNewItemContext NewItemContextOf(const TKS_Sts& status);
 
 // Tab 0: "Empty project" first, then each template file of both data roots that has the
 // section "Template", by its Description (default: the file name without folder). Tab 1: the

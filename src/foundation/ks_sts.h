@@ -164,6 +164,10 @@ struct TKS_Sts {
     std::string ProjectName;
     std::string ProjectDir;
     std::string PrevProjectDir;
+    // The folder the project lay in when its desktop was written, when it has moved since (the
+    // desktop names the same project elsewhere); empty otherwise. The desktop reader sets it, and
+    // the windows' readers find their remembered files below the project folder again.
+    std::string FormerProjectDir;
     std::string ViewFile;
     std::string ExternalProjectFile;
     std::int32_t ExternalProjectAge = -1;

@@ -213,7 +213,7 @@ TProgram* TProjectStd::AddUserModule(int fileKind, bool create) {
         dirText = split.directory.substr(GetProjectDir().size());
     }
     auto* module =
-        dynamic_cast<TUserProgram*>(AddExternalModule(fileKind == 1 ? "user" : "header"));
+        dynamic_cast<TUserProgram*>(AddExternalModule(fileKind == 0 ? "header" : "user"));
     if (module == nullptr) {
         return nullptr;
     }

@@ -47,6 +47,10 @@ public:
     [[nodiscard]] bool AskSaveUntitledProjects() override;
     [[nodiscard]] bool CloseAllProjects() override;
     void RefreshTabs() override { TabsChanged(); }
+    void SaveTreeState(TLines& lines) override { m_panel.Form().SaveTreeState(lines); }
+    void LoadTreeState(TLinesView lines, int& cursor) override {
+        m_panel.Form().LoadTreeState(lines, cursor);
+    }
 
 private:
     // IAppPanelHost

@@ -295,6 +295,9 @@ public:
 
     void SetProject(TProjectStd* project);
     [[nodiscard]] TProjectStd* Project() const { return m_tree.Project(); }
+    // The tree's state in the panel's desktop section.
+    void LoadTreeState(TLinesView lines, int& cursor) { m_tree.LoadState(lines, cursor); }
+    void SaveTreeState(TLines& lines) { m_tree.SaveState(lines); }
     void UpdateStatusLine();
     // The menu of the node (TPanelMenu), -1 for none; the project menu with the no-item flag.
     [[nodiscard]] int PopupForNode(TPrjNode* node, bool noItem) const;

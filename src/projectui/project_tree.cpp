@@ -1294,7 +1294,7 @@ void TProjectTree::SaveState(TLines& lines) {
     WriteBoolField(lines, "ViewEnabledItemsOnly", m_enabledOnly);
 }
 
-void TProjectTree::LoadState(const TLines& lines, int& cursor) {
+void TProjectTree::LoadState(TLinesView lines, int& cursor) {
     m_savedFocus = ReadStrField(lines, cursor, "AllFocusedNode", "");
     for (std::uint8_t group = 0; group < FolderKindCount; ++group) {
         m_groups->groups[group]->SetExpanded(

@@ -217,7 +217,7 @@ public:
 
     // --- persisted state (the panel's section of the desktop file) ----------------------------
     void SaveState(TLines& lines);
-    void LoadState(const TLines& lines, int& cursor);
+    void LoadState(TLinesView lines, int& cursor);
 
     // --- mouse and hints ---------------------------------------------------------------------
     // A press on the item's part (nullptr: no item in that row); doubleClick with the left

@@ -53,12 +53,18 @@ constexpr std::string_view KeySectionsAfter[] = {"Breakpoints", "Watches",      
 
 } // namespace
 
-void TPlacementSection::SaveDesktop(TLines& lines, bool) const {
+void TPlacementSection::SaveDesktop(TLines& lines, bool userLayout) const {
     SaveFormPlacement(lines, &m_form, normalBounds, std::nullopt);
+    if (!userLayout && saveState) {
+        saveState(lines);
+    }
 }
 
-void TPlacementSection::LoadDesktop(TLinesView lines, int& cursor, bool) {
+void TPlacementSection::LoadDesktop(TLinesView lines, int& cursor, bool userLayout) {
     LoadFormPlacement(lines, cursor, &m_form, false, m_workArea, m_screen);
+    if (!userLayout && loadState) {
+        loadState(lines, cursor);
+    }
 }
 
 // --- workspace options --------------------------------------------------------------------------
@@ -217,6 +223,9 @@ std::string TDesktopFile::Apply(TLinesView lines, const TDesktopContext& context
                                              !SameText(split.directory, context.projectDir)
                                          ? split.directory
                                          : std::string();
+                if (onFormerProjectDir) {
+                    onFormerProjectDir(m_formerProjectDir);
+                }
             } else if (name == "UserLayout") {
                 userLayout = true;
             } else if (name == "CpuStructure") {
@@ -322,6 +331,16 @@ bool TDesktopFile::Write(TDesktopMode mode, const TDesktopContext& context, bool
     // with the project anyway.
     return SaveStringsWithRetry(Build(context, false), file, false,
                                 mode == TDesktopMode::OneGlobal);
+}
+
+std::string RebasedOnProjectDir(std::string_view file, std::string_view formerProjectDir,
+                                std::string_view projectDir) {
+    if (formerProjectDir.empty() || projectDir.empty() || !StartsText(formerProjectDir, file)) {
+        return std::string(file);
+    }
+    const std::string moved =
+        WithSeparator(std::string(projectDir)) + std::string(file.substr(formerProjectDir.size()));
+    return FileExists(moved) ? moved : std::string(file);
 }
 
 // --- default arrangement ------------------------------------------------------------------------

@@ -35,7 +35,8 @@ public:
     virtual void LoadDesktop(TLinesView lines, int& cursor, bool userLayout) = 0;
 };
 
-// A window's section that holds only its placement ("Status", "WindowState", "Rect").
+// A window's section: its placement ("Status", "WindowState", "Rect"), then the window's own
+// state where it keeps one (never in a user layout, which keeps only the places).
 class TPlacementSection final : public IDesktopSection {
 public:
     // The form and the work area stay the caller's; normalBounds gives a maximised main
@@ -51,6 +52,9 @@ public:
         m_screen = screen;
     }
     std::optional<TRect> normalBounds;
+    // The window's own fields after its place; nothing while unset.
+    std::function<void(TLines& lines)> saveState;
+    std::function<void(TLinesView lines, int& cursor)> loadState;
 
 private:
     std::string m_name;
@@ -138,6 +142,8 @@ public:
     std::function<void()> onArrange;
     // The workspace options were read from a desktop: they take effect.
     std::function<void(const TWorkspaceOptions&)> onOptionsRead;
+    // A desktop's start project was read: the former project folder (see FormerProjectDir).
+    std::function<void(const std::string& formerProjectDir)> onFormerProjectDir;
 
     // The string list editor's size and the CPU structure window's remembered rectangle.
     std::int64_t stringListWidth = 320;
@@ -151,6 +157,13 @@ private:
     TWorkspaceOptions m_options;
     std::string m_formerProjectDir;
 };
+
+// A file a window remembered in the desktop, found again after the project moved: a file below
+// the former project folder (letter case ignored) becomes the same relative file below the
+// project folder when that one exists; any other file, and one not found there, stays as it is.
+[[nodiscard]] std::string RebasedOnProjectDir(std::string_view file,
+                                              std::string_view formerProjectDir,
+                                              std::string_view projectDir);
 
 // The default arrangement: the rectangles of the windows that exist.
 struct TArrangeInput {

@@ -3,6 +3,8 @@
 // project, one of them selected and current. The project panel implements it; without that
 // window TSingleProjectPanel stands in: one tab whose project is replaced by the next.
 
+#include "foundation/sectioned_text.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +39,13 @@ public:
     [[nodiscard]] virtual bool CloseAllProjects() = 0;
     // A project was named anew (loaded, saved as, closed): the tabs show the names again.
     virtual void RefreshTabs() {}
+    // The state of the panel's project tree in the desktop's "AppPanel" section, after the
+    // panel's place: the focused node, the groups' expansion and the enabled-only view.
+    virtual void SaveTreeState(TLines& lines) { (void)lines; }
+    virtual void LoadTreeState(TLinesView lines, int& cursor) {
+        (void)lines;
+        (void)cursor;
+    }
 };
 
 } // namespace ds

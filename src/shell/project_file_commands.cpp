@@ -2,8 +2,10 @@
 
 #include "shell/shell_services.h"
 
+#include "environment/new_project_presenter.h"
 #include "environment/predefined_symbols.h"
 #include "foundation/ascii.h"
+#include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
@@ -11,10 +13,14 @@
 #include "foundation/path_utils.h"
 #include "items/insp_item.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 #include "project/i_bean_project.h"
 #include "project/project_std.h"
+#include "template/compiler_desc.h"
+#include "template/compiler_notation.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace ds {
@@ -159,7 +165,12 @@ bool TProjectFileCommands::LoadSteps(std::string_view fileName, TProjectStd& tar
     const std::string oldName = target.GetName();
     bool result = false;
     try {
-        if (!into) {
+        // A template is read where it lies, but the new project goes where new projects go:
+        // named after the template, it would put its desktop and generated files into the data
+        // tree.
+        if ((flags & TProjectLoadFlags::Template) != 0) {
+            target.SetFileName(DefaultProjectsDir() + std::string(UntitledName) + ".ks");
+        } else if (!into) {
             target.SetFileName(fileName);
         }
         if ((flags & (TProjectLoadFlags::Template | TProjectLoadFlags::NoDesktop)) == 0) {
@@ -254,6 +265,134 @@ void TProjectFileCommands::ImportProject() {
     if (!file.empty()) {
         (void)LoadProject(file, nullptr, TProjectLoadFlags::Import);
     }
+}
+
+// --- new projects and items
+// -----------------------------------------------------------------------
+
+bool TProjectFileCommands::NewProjectFromDialog(bool reuseCurrent) {
+    const std::string chosen = View().RunNewProjectDialog();
+    return !chosen.empty() && NewProjectFromTemplate(0, chosen, reuseCurrent);
+}
+
+bool TProjectFileCommands::NewItemFromDialog() {
+    const TProjectStd* project = Current();
+    const TNewItemContext context =
+        project != nullptr ? NewItemContextOf(project->Status()) : TNewItemContext{};
+    std::string text;
+    const int kind = View().RunNewItemDialog(context, text);
+    return kind >= 0 && NewProjectFromTemplate(kind, text, false);
+}
+
+bool TProjectFileCommands::NewProjectFromTemplate(int kind, std::string_view text,
+                                                  bool reuseCurrent) {
+    try {
+        switch (kind) {
+        case 0:
+            return NewFromTemplate(text, reuseCurrent);
+        case 1:
+            return NewDocument(text);
+        case 2:
+            return NewUserModule(text);
+        default:
+            return false;
+        }
+    } catch (const std::exception& error) {
+        // A half-made item or project must not pass unnoticed.
+        (void)ShowMessageBox(ERROR, error.what());
+        return false;
+    }
+}
+
+bool TProjectFileCommands::NewFromTemplate(std::string_view text, bool reuseCurrent) {
+    IMultiProjectPanel& panel = m_services.Panel();
+    if ((!reuseCurrent || Current() == nullptr) && panel.HoldsSeveral()) {
+        panel.AddProject(m_services.NewProject());
+    }
+    if (!CloseProject(false)) {
+        return false;
+    }
+    bool result = true;
+    if (text != EmptyProjectMarker) {
+        if (const std::optional<std::string> root = DataFiles().FindDataRoot(text)) {
+            result = LoadProject(ResolveUnderRoot(*root, text), nullptr,
+                                 TProjectLoadFlags::NewFromTemplate);
+        }
+    }
+    View().ShowProjectWindows();
+    return result;
+}
+
+bool TProjectFileCommands::NewDocument(std::string_view extension) {
+    TProjectStd* project = Current();
+    if (project == nullptr) {
+        return false;
+    }
+    const std::string documentExt =
+        GetCompilerFileExt(project->Status(), static_cast<int>(TModuleKind::TextDoc));
+    int docType = -1;
+    if (SameText(extension, "txt") || (!documentExt.empty() && SameText(extension, documentExt))) {
+        docType = 0;
+    } else if (SameText(extension, "html")) {
+        docType = 1;
+    }
+    return docType >= 0 && project->AddDocumentation(true, docType) != nullptr;
+}
+
+bool TProjectFileCommands::NewUserModule(std::string_view extension) {
+    TProjectStd* project = Current();
+    if (project == nullptr || extension.empty()) {
+        return false;
+    }
+    // Code before assembler: a compiler that writes both with one extension makes code modules.
+    for (const TModuleKind kind : {TModuleKind::Code, TModuleKind::Asembl, TModuleKind::Header}) {
+        if (SameText(extension, GetCompilerFileExt(project->Status(), static_cast<int>(kind)))) {
+            return project->AddUserModule(static_cast<int>(kind), true) != nullptr;
+        }
+    }
+    return false;
+}
+
+bool TProjectFileCommands::SaveAsProjectTemplate() {
+    TProjectStd* project = Current();
+    if (project == nullptr) {
+        return false;
+    }
+    std::string fileName =
+        IsUntitledFile(project->GetFileName()) ? std::string() : project->GetName();
+    std::string templateName;
+    std::string description;
+    if (!View().RunProjectTemplateDialog(fileName, templateName, description)) {
+        return false;
+    }
+    // Only the name counts: the template goes into the user's templates folder, never elsewhere.
+    const std::string name = FileNameNoExt(fileName);
+    if (name.find_first_not_of('.') == std::string::npos) {
+        (void)ShowMessageBox(ERROR, "Invalid project name - " + Quoted(fileName));
+        return false;
+    }
+    if (project->Status().SymbolNames.IndexOf(name) >= 0 && !SameText(name, project->GetName())) {
+        (void)ShowMessageBox(
+            ERROR, "The project template name is duplicated with any name in the project");
+        return false;
+    }
+    const std::string folder = JoinPath(UserDataRoot(), "Config/KS/PrjTempl");
+    const std::string file = folder + "/" + name + ".ks";
+    if (FileExists(file) &&
+        ShowMessageBox(YN_CNFRM, "Project template " + Quoted(file) +
+                                     " already exists. Overwrite?") != ModalYes) {
+        return false;
+    }
+    try {
+        MakeDirectories(folder);
+        if (project->SaveAsProjectTemplate(file, templateName, description)) {
+            return true;
+        }
+    } catch (const std::exception&) {
+        // Reported below as the file that could not be written.
+    }
+    (void)ShowMessageBox(ERROR, "Cannot write file " + Quoted(file));
+    return false;
 }
 
 // --- saving and closing -------------------------------------------------------------------------

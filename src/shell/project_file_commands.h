@@ -5,6 +5,7 @@
 // caption. The screen is reached through IProjectFileView; the projects, the panel of open
 // projects and the per-user files through TShellServices, which owns this object.
 
+#include "environment/new_project_presenter.h"
 #include "items/i_shell.h"
 
 #include <cstdint>
@@ -72,6 +73,16 @@ public:
     virtual void ErrorWindowToFront() = 0;
     // Removes the tool messages of the Errors window.
     virtual void ClearToolMessages() = 0;
+    // "New project": the chosen template (relative to the data roots), EmptyProjectMarker, or
+    // empty when cancelled.
+    [[nodiscard]] virtual std::string RunNewProjectDialog() = 0;
+    // "New ...": the chosen tab (0 project, 1 documentation, 2 user module), -1 when cancelled;
+    // text becomes the chosen template or extension.
+    [[nodiscard]] virtual int RunNewItemDialog(const TNewItemContext& context,
+                                               std::string& text) = 0;
+    // "New Project Template": the arguments change only on OK.
+    [[nodiscard]] virtual bool RunProjectTemplateDialog(std::string& fileName, std::string& name,
+                                                        std::string& description) = 0;
 };
 
 class TNullProjectFileView final : public IProjectFileView {
@@ -86,6 +97,11 @@ public:
     void ShowProjectWindows() override {}
     void ErrorWindowToFront() override {}
     void ClearToolMessages() override {}
+    [[nodiscard]] std::string RunNewProjectDialog() override { return {}; }
+    [[nodiscard]] int RunNewItemDialog(const TNewItemContext&, std::string&) override { return -1; }
+    [[nodiscard]] bool RunProjectTemplateDialog(std::string&, std::string&, std::string&) override {
+        return false;
+    }
 };
 
 // A numbered item of the File menu's lists: "&1. " … "&9. ", then "10. " without accelerator.
@@ -127,6 +143,20 @@ public:
     // nothing was opened.
     bool OpenOrBrowseProject(bool reference);
     void ImportProject();
+
+    // --- new projects and items -----------------------------------------------------------------
+    // "New Project": a project from the template the dialog chose, in a tab of its own unless
+    // reuseCurrent. False when cancelled or refused.
+    bool NewProjectFromDialog(bool reuseCurrent = false);
+    // "New ...": a project from a template, or a new document or user module of the current
+    // project. False when cancelled or nothing was made.
+    bool NewItemFromDialog();
+    // kind 0: text is a template relative to the data roots (EmptyProjectMarker: none); kind 1:
+    // a document of the extension; kind 2: a user module of the extension.
+    bool NewProjectFromTemplate(int kind, std::string_view text, bool reuseCurrent);
+    // "Save As Project Template": the current project as a template in the user's templates
+    // folder. False when cancelled, refused or not written (then shown to the user).
+    bool SaveAsProjectTemplate();
 
     // --- saving and closing ---------------------------------------------------------------------
     bool SaveProject();
@@ -182,6 +212,9 @@ private:
     void LoadFailed(std::string_view fileName, TProjectStd& target, std::uint16_t flags,
                     std::string_view reason, const std::string& oldDir);
     bool SaveAsSteps(bool copy, bool askRegenerate);
+    bool NewFromTemplate(std::string_view text, bool reuseCurrent);
+    bool NewDocument(std::string_view extension);
+    bool NewUserModule(std::string_view extension);
     // The separate-folder question: the file to save, empty when cancelled or failed.
     [[nodiscard]] std::string AskSeparateDirectory(const std::string& chosen);
     void AddToOpenHistory(const std::string& directory, std::string_view file);

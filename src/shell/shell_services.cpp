@@ -93,6 +93,11 @@ TShellServices::TShellServices(TModelStartInputs inputs)
     m_desktop.onOptionsRead = [this](const TWorkspaceOptions& options) {
         ApplyWorkspaceOptions(options);
     };
+    m_desktop.onFormerProjectDir = [this](const std::string& formerProjectDir) {
+        if (m_project) {
+            m_project->Status().FormerProjectDir = formerProjectDir;
+        }
+    };
 }
 
 void TShellServices::ApplyWorkspaceOptions(const TWorkspaceOptions& options) {
@@ -332,7 +337,8 @@ void TShellServices::OpenStartProjects(bool projectsOnCommandLine) {
         }
         return;
     case static_cast<int>(TStartChoice::NewProject):
-        // The new-project dialog comes with the bean manager; the empty project stays.
+        // The start's empty project takes the template: no second untitled tab beside it.
+        (void)m_files.NewProjectFromDialog(true);
         StartWithoutProject();
         return;
     case static_cast<int>(TStartChoice::EndProgram):

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -219,8 +220,38 @@ TEST_F(DesktopFile, WrittenDesktopIsReadBack) {
     const std::string moved = m_folder.File("New") + "/";
     MakeDirectories(moved);
     context.projectDir = moved;
+    std::vector<std::string> told;
+    desktop.onFormerProjectDir = [&told](const std::string& dir) { told.push_back(dir); };
     EXPECT_EQ(desktop.Read(Project() + "Motor.dsk", context), Project() + "Motor.ks");
     EXPECT_EQ(desktop.FormerProjectDir(), Project());
+    // Another project's desktop in that folder names no former folder.
+    context.projectName = "Pump";
+    (void)desktop.Read(Project() + "Motor.dsk", context);
+    EXPECT_EQ(told, (std::vector<std::string>{Project(), ""}));
+}
+
+TEST_F(DesktopFile, RememberedFilesAreFoundBelowTheMovedProject) {
+    const std::string former = m_folder.File("Old") + "/";
+    const std::string now = m_folder.File("New") + "/";
+    m_folder.Write("New/CODE/main.c", "");
+    struct TRow {
+        const char* name;
+        std::string file;
+        std::string former;
+        std::string expected;
+    };
+    const TRow rows[] = {
+        {"below_former", former + "CODE/main.c", former, now + "CODE/main.c"},
+        {"case_of_former_ignored", m_folder.File("OLD") + "/CODE/main.c", former,
+         now + "CODE/main.c"},
+        {"missing_below_project", former + "CODE/gone.c", former, former + "CODE/gone.c"},
+        {"elsewhere", m_folder.File("Other/main.c"), former, m_folder.File("Other/main.c")},
+        {"no_former", former + "CODE/main.c", "", former + "CODE/main.c"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(RebasedOnProjectDir(row.file, row.former, now), row.expected);
+    }
 }
 
 TEST_F(DesktopFile, AValueOutOfRangeEndsTheReadingAtItsKey) {
@@ -261,6 +292,56 @@ TEST_F(DesktopFile, AUserLayoutRestoresPlacesOnly) {
     (void)desktop.Apply(withOptions, context);
     EXPECT_EQ(errors.loads, std::vector<std::string>{"hiden/layout"});
     EXPECT_FALSE(desktop.Options().AutoSaveDesktop) << "a layout leaves the options alone";
+}
+
+// A window that stays where it is put.
+class TStillForm final : public IPlacedForm {
+public:
+    bool Visible() const override { return true; }
+    void SetVisible(bool) override {}
+    TWindowState State() const override { return TWindowState::Normal; }
+    void SetState(TWindowState) override {}
+    TRect Bounds() const override { return bounds; }
+    void SetBounds(const TRect& b) override { bounds = b; }
+    bool IsMainForm() const override { return false; }
+    bool Enabled() const override { return true; }
+    void Focus() override {}
+
+    TRect bounds{0, 100, 256, 700};
+};
+
+TEST_F(DesktopFile, ThePanelsTreeStateFollowsItsPlaceButNotInAUserLayout) {
+    TStillForm form;
+    TPlacementSection panel("AppPanel", form, {0, 0, 1024, 768}, {1024, 768});
+    std::vector<std::string> read;
+    panel.saveState = [](TLines& lines) {
+        WriteStrField(lines, "AllFocusedNode", "Cpu:Davez");
+        WriteBoolField(lines, "ViewEnabledItemsOnly", true);
+    };
+    panel.loadState = [&read](TLinesView lines, int& cursor) {
+        read.push_back(ReadStrField(lines, cursor, "AllFocusedNode", ""));
+        read.push_back(ReadStrField(lines, cursor, "ViewEnabledItemsOnly", ""));
+    };
+    desktop.Register(&panel);
+    const TLines written = desktop.Build(context, false);
+    const auto at = std::find(written.begin(), written.end(), "[AppPanel]");
+    ASSERT_NE(at, written.end());
+    EXPECT_EQ(TLines(at, at + 6),
+              (TLines{"[AppPanel]", "Status=Visible", "WindowState=NORMAL", "Rect=[0|100|256|600]",
+                      "AllFocusedNode=Cpu:Davez", "ViewEnabledItemsOnly=Yes"}));
+    form.bounds = {};
+    (void)desktop.Apply(written, context);
+    EXPECT_EQ(read, (std::vector<std::string>{"Cpu:Davez", "Yes"}));
+    EXPECT_EQ(form.bounds, (TRect{0, 100, 256, 700}));
+
+    const TLines layout = desktop.Build(context, true);
+    EXPECT_EQ(std::find(layout.begin(), layout.end(), "AllFocusedNode=Cpu:Davez"), layout.end());
+    read.clear();
+    (void)desktop.Apply(
+        {"[UserLayout]", "[AppPanel]", "Status=Visible", "AllFocusedNode=Lamp:", "[_end_]"},
+        context);
+    EXPECT_TRUE(read.empty()) << "a layout keeps the tree as it is";
+    desktop.Unregister(&panel);
 }
 
 TEST(ArrangeWindows, DefaultArrangementOn1024By768) {

@@ -7,17 +7,27 @@
 #include "shell/i_multi_project_panel.h"
 #include "shell/shell_services.h"
 
+#include "foundation/ascii.h"
+#include "foundation/data_files.h"
 #include "foundation/i_message_responder.h"
+#include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "platform/file_system.h"
+#include "project/comp.h"
+#include "project/documentation.h"
+#include "project/program.h"
 #include "project/project_std.h"
 
+#include "support/recording_shell.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -68,7 +78,31 @@ public:
     void ShowProjectWindows() override { ++windowsShown; }
     void ErrorWindowToFront() override {}
     void ClearToolMessages() override {}
+    std::string RunNewProjectDialog() override { return newProject; }
+    int RunNewItemDialog(const TNewItemContext& context, std::string& text) override {
+        itemContext = context;
+        text = newItem.second;
+        return newItem.first;
+    }
+    bool RunProjectTemplateDialog(std::string& fileName, std::string& name,
+                                  std::string& description) override {
+        templateFileShown = fileName;
+        if (!templateAnswer) {
+            return false;
+        }
+        fileName = templateAnswer->at(0);
+        name = templateAnswer->at(1);
+        description = templateAnswer->at(2);
+        return true;
+    }
 
+    // The dialogs' answers: the template chosen, the tab and text of "New ...", and the file,
+    // name and description of a new template (none: cancelled).
+    std::string newProject;
+    std::pair<int, std::string> newItem{-1, ""};
+    std::optional<std::array<std::string, 3>> templateAnswer;
+    TNewItemContext itemContext;
+    std::string templateFileShown;
     std::deque<std::string> answers;
     std::vector<TFileDialogRun> runs;
     std::vector<std::string> folderStarts;
@@ -199,8 +233,8 @@ TEST_F(ProjectFileCommands, LoadFlagsDecideNameHistoryAndDesktop) {
     const TRow rows[] = {
         {"open", TProjectLoadFlags::Open, "Motor/Motor.ks", true, true},
         {"start_up", 0, "Motor/Motor.ks", false, true},
-        // The loader of a template leaves the new project untitled in the template's folder.
-        {"template", TProjectLoadFlags::NewFromTemplate, "Motor/Untitled.ks", false, false},
+        // A project made from a template stays untitled in the folder it had.
+        {"template", TProjectLoadFlags::NewFromTemplate, "Untitled.ks", false, false},
         {"import", TProjectLoadFlags::Import, "Untitled.ks", false, false},
         {"no_desktop_history", 0x180, "Motor/Motor.ks", true, false},
     };
@@ -464,6 +498,180 @@ TEST_F(ProjectFileCommands, CaptionFollowsTheDebuggerState) {
     EXPECT_EQ(DebugStateText(7), "");
     files().debugState = 6;
     EXPECT_EQ(files().Caption(), "Dadarev Studio [Untitled], Debugger: TRACING");
+}
+
+// The sample project as a template of the user's data root, under the name.
+std::string WriteTemplate(const test::TTestFolder& folder, const std::string& name) {
+    folder.Write("Xdg/dadarev-studio/Config/KS/PrjTempl/" + name + ".ks",
+                 ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                               "/../../data/Projects/TimerUart/TimerUart.ks"));
+    return "Config\\KS\\PrjTempl\\" + name + ".ks";
+}
+
+TEST_F(ProjectFileCommands, NewProjectTakesTheChosenTemplateIntoATabOfItsOwn) {
+    const std::string motor = WriteTemplate(m_folder, "Motor");
+    view.newProject = motor;
+    EXPECT_TRUE(files().NewProjectFromDialog());
+    ASSERT_EQ(panel.ProjectCount(), 2);
+    EXPECT_EQ(panel.SelectedTab(), 1);
+    EXPECT_NE(current().GetBean(0), nullptr) << "the template's beans were read";
+    // Untitled where new projects go: never named after the template or put beside it.
+    EXPECT_EQ(current().GetFileName(), Projects() + "Untitled.ks");
+    EXPECT_TRUE(m_services.History().Entries().empty());
+    EXPECT_EQ(desktopsRead, 0);
+    EXPECT_EQ(view.windowsShown, 1);
+    EXPECT_FALSE(FileExists(m_folder.File("Xdg/dadarev-studio/Config/KS/PrjTempl/CpuKelvn.dsk")));
+
+    // The empty project adds an empty tab; Cancel adds nothing.
+    view.newProject = std::string(EmptyProjectMarker);
+    EXPECT_TRUE(files().NewProjectFromDialog());
+    ASSERT_EQ(panel.ProjectCount(), 3);
+    EXPECT_EQ(current().GetBean(0), nullptr);
+    view.newProject.clear();
+    EXPECT_FALSE(files().NewProjectFromDialog());
+    EXPECT_EQ(panel.ProjectCount(), 3);
+
+    // Reusing the current project (the start's empty one) makes no tab.
+    view.newProject = motor;
+    EXPECT_TRUE(files().NewProjectFromDialog(true));
+    EXPECT_EQ(panel.ProjectCount(), 3);
+    EXPECT_NE(current().GetBean(0), nullptr);
+    EXPECT_TRUE(answers.texts.empty()) << answers.texts.front();
+}
+
+TEST_F(ProjectFileCommands, NewItemAddsADocumentOrAModuleOfTheChosenExtension) {
+    test::TRecordingShell shell;
+    ASSERT_TRUE(files().OpenProjectFile(Sample("Motor")));
+    ASSERT_NE(current().Status().Compiler, nullptr);
+    struct TRow {
+        const char* name;
+        int tab;
+        const char* text;
+        const char* file; // answered by the save dialog, in the project folder; empty: none asked
+        int nodeKind;     // the project's node list that gets it
+        bool header;
+    };
+    const TRow rows[] = {
+        {"text_document", 1, "txt", "Notes.txt", 15, false},
+        {"html_document", 1, "HTML", "Guide.html", 15, false},
+        {"unknown_document", 1, "pdf", "", 15, false},
+        {"code_module", 2, "c", "Util.c", 11, false},
+        {"assembler_module", 2, "S", "Fast.S", 11, false},
+        {"header_module", 2, "h", "Util.h", 11, true},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::size_t before = current().NodeList(row.nodeKind).size();
+        const std::size_t asked = shell.requests.size();
+        shell.dialogAnswer = *row.file != '\0' ? Projects() + "Motor/" + row.file : "";
+        view.newItem = {row.tab, row.text};
+        EXPECT_EQ(files().NewItemFromDialog(), *row.file != '\0');
+        if (*row.file == '\0') {
+            EXPECT_EQ(shell.requests.size(), asked);
+            EXPECT_EQ(current().NodeList(row.nodeKind).size(), before);
+            continue;
+        }
+        EXPECT_TRUE(FileExists(shell.dialogAnswer)) << "the new file was written";
+        ASSERT_EQ(current().NodeList(row.nodeKind).size(), before + 1);
+        if (row.nodeKind == 11) {
+            const auto* module =
+                dynamic_cast<const TUserProgram*>(current().NodeList(11).back().get());
+            ASSERT_NE(module, nullptr);
+            EXPECT_EQ(dynamic_cast<const THeaderProgram*>(module) != nullptr, row.header);
+            EXPECT_TRUE(SameText(module->GetFileName(), row.file)) << module->GetFileName();
+        }
+    }
+    EXPECT_EQ(view.itemContext.codeExt, "c");
+    EXPECT_EQ(view.itemContext.asmExt, "S");
+    EXPECT_EQ(view.itemContext.language, "ANSIC");
+
+    // Cancel adds nothing; a project chosen in "New ..." gets a tab as New Project does.
+    view.newItem = {-1, ""};
+    EXPECT_FALSE(files().NewItemFromDialog());
+    view.newItem = {0, std::string(EmptyProjectMarker)};
+    EXPECT_TRUE(files().NewItemFromDialog());
+    EXPECT_EQ(panel.ProjectCount(), 2);
+}
+
+TEST_F(ProjectFileCommands, SaveAsTemplateWritesTheUsersTemplateAfterItsChecks) {
+    ASSERT_TRUE(files().OpenProjectFile(Sample("Motor")));
+    const std::string file = m_folder.File("Xdg/dadarev-studio/Config/KS/PrjTempl/Timer.ks");
+
+    // Cancel writes nothing; the dialog starts with the project's name.
+    EXPECT_FALSE(files().SaveAsProjectTemplate());
+    EXPECT_EQ(view.templateFileShown, "Motor");
+
+    // Only the name of the answer counts: the template never leaves the templates folder.
+    view.templateAnswer = {"../../Timer.ks", "Timer and UART", "Line one\nLine two"};
+    EXPECT_TRUE(files().SaveAsProjectTemplate());
+    ASSERT_TRUE(FileExists(file));
+    const std::vector<TNewItemEntry> listed = BuildContentList(0, {});
+    const auto made = std::find_if(listed.begin(), listed.end(), [](const TNewItemEntry& entry) {
+        return entry.caption == "Timer and UART";
+    });
+    ASSERT_NE(made, listed.end()) << "New Project offers it";
+    EXPECT_EQ(made->hint, "Line one\r\nLine two");
+    EXPECT_EQ(made->text, "Config\\KS\\PrjTempl\\Timer.ks");
+
+    // An existing template is replaced only after Yes.
+    const std::string written = ReadFileBytes(file);
+    view.templateAnswer = {"Timer", "Other", ""};
+    answers.script = {ModalNo};
+    EXPECT_FALSE(files().SaveAsProjectTemplate());
+    EXPECT_EQ(answers.texts.back(), "Project template \"" + file + "\" already exists. Overwrite?");
+    EXPECT_EQ(ReadFileBytes(file), written);
+    answers.script = {ModalYes};
+    EXPECT_TRUE(files().SaveAsProjectTemplate());
+    EXPECT_NE(ReadFileBytes(file), written);
+
+    // A name the project uses is refused, the project's own name is not; nor is a name of dots.
+    const std::string bean = current().GetBean(0)->GetDeviceName();
+    struct TRow {
+        const char* name;
+        std::string file;
+        bool saved;
+        std::string message;
+    };
+    const TRow rows[] = {
+        {"bean_name", bean, false,
+         "The project template name is duplicated with any name in the project"},
+        {"project_name", "Motor", true, ""},
+        {"dots", "..", false, "Invalid project name - \"..\""},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        answers.texts.clear();
+        view.templateAnswer = {row.file, "Name", ""};
+        EXPECT_EQ(files().SaveAsProjectTemplate(), row.saved);
+        EXPECT_EQ(answers.texts.empty() ? std::string() : answers.texts.front(), row.message);
+    }
+
+    // The template made here is what New Project offers and reads.
+    view.newProject = "Config\\KS\\PrjTempl\\Timer.ks";
+    EXPECT_TRUE(files().NewProjectFromDialog());
+    EXPECT_NE(current().GetBean(0), nullptr);
+    EXPECT_EQ(current().GetFileName(), Projects() + "Untitled.ks");
+}
+
+TEST_F(ProjectFileCommands, ADesktopWrittenElsewhereNamesTheProjectsFormerFolder) {
+    const std::string motor = Sample("Motor");
+    const std::string old = m_folder.File("Old Place") + "/";
+    m_folder.Write("Xdg/dadarev-studio/Projects/Motor/Motor.dsk",
+                   "[Desktop]\nStartupPrj=" + old + "motor.ks\n[_end_]\n");
+    ASSERT_TRUE(files().OpenProjectFile(motor));
+    EXPECT_EQ(current().Status().FormerProjectDir, old);
+
+    m_folder.Write("Xdg/dadarev-studio/Projects/Motor/Motor.dsk",
+                   "[Desktop]\nStartupPrj=" + motor + "\n[_end_]\n");
+    ASSERT_TRUE(files().LoadProject(motor, nullptr, TProjectLoadFlags::Reload));
+    EXPECT_EQ(current().Status().FormerProjectDir, "");
+}
+
+TEST_F(ProjectFileCommands, AnUntitledProjectOffersNoTemplateFileName) {
+    view.templateAnswer = {"Plain", "Plain project", ""};
+    EXPECT_TRUE(files().SaveAsProjectTemplate());
+    EXPECT_EQ(view.templateFileShown, "");
+    EXPECT_TRUE(FileExists(m_folder.File("Xdg/dadarev-studio/Config/KS/PrjTempl/Plain.ks")));
 }
 
 } // namespace

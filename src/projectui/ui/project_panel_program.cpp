@@ -96,6 +96,28 @@ TProjectPanelProgram::~TProjectPanelProgram() {
     m_panel.reset();
 }
 
+void TProjectPanelProgram::RunShellCommand(TPanelCommand command) {
+    // The windows of later parts (CPU views, editor) answer the other commands.
+    TProjectFileCommands& files = m_services.Files();
+    if (command == TPanelCommand::NewProject) {
+        (void)files.NewProjectFromDialog();
+    } else if (command == TPanelCommand::OpenProject) {
+        (void)files.OpenOrBrowseProject(false);
+    } else if (command == TPanelCommand::SaveProject) {
+        (void)files.SaveProject();
+    } else if (command == TPanelCommand::SaveProjectAs) {
+        (void)files.SaveProjectAs(false, true);
+    } else if (command == TPanelCommand::CopyProjectTo) {
+        (void)files.SaveProjectAs(true, false);
+    } else if (command == TPanelCommand::CloseProject) {
+        (void)files.CloseProject(true);
+    } else if (command == TPanelCommand::SaveAllModified) {
+        m_app.SaveModifiedProjects();
+    } else if (command == TPanelCommand::CloseProjects) {
+        m_app.CloseProjectsCommand();
+    }
+}
+
 void TProjectPanelProgram::OpenProjectFile(std::string_view fileName) {
     if (m_openFile) {
         m_openFile(std::string(fileName));

@@ -48,6 +48,8 @@ public:
     [[nodiscard]] TBeansTableWnd& BeansTable() { return *m_beansTable; }
 
 private:
+    // The project menu's commands on project files are the main window's.
+    void RunShellCommand(TPanelCommand command) override;
     void OpenProjectFile(std::string_view fileName) override;
     void ReloadProject(TProjectStd& project) override;
     void ImportProject() override;

@@ -6,6 +6,7 @@
 #include "shell/ui/palette_toolbar.h"
 
 #include "environment/palette_pages.h"
+#include "environment/ui/new_project_dlg.h"
 #include "foundation/data_files.h"
 #include "foundation/ui/qt_text.h"
 #include "project/comp.h"
@@ -242,6 +243,19 @@ void TKS_MainPanel::ClearToolMessages() {
     if (onClearToolMessages) {
         onClearToolMessages();
     }
+}
+
+std::string TKS_MainPanel::RunNewProjectDialog() {
+    return ShowNewProjectDialog(this);
+}
+
+int TKS_MainPanel::RunNewItemDialog(const TNewItemContext& context, std::string& text) {
+    return ShowNewItemDialog(context, text, this);
+}
+
+bool TKS_MainPanel::RunProjectTemplateDialog(std::string& fileName, std::string& name,
+                                             std::string& description) {
+    return ShowNewProjectTemplateDialog(fileName, name, description, this);
 }
 
 THelpPages& TKS_MainPanel::HelpPages() {

@@ -225,6 +225,10 @@ private:
     void ShowProjectWindows() override;
     void ErrorWindowToFront() override;
     void ClearToolMessages() override;
+    [[nodiscard]] std::string RunNewProjectDialog() override;
+    [[nodiscard]] int RunNewItemDialog(const TNewItemContext& context, std::string& text) override;
+    [[nodiscard]] bool RunProjectTemplateDialog(std::string& fileName, std::string& name,
+                                                std::string& description) override;
 
     // IMainMenuView
     void SetEnabled(TMenuItem item, bool enabled) override;

@@ -85,7 +85,13 @@ public:
     // The project file and desktop commands are the file commands' presenter's.
     void Run(TMenuItem item) override {
         TProjectFileCommands& files = m_services.Files();
-        if (item == TMenuItem::OpenProject) {
+        if (item == TMenuItem::NewProject) {
+            (void)files.NewProjectFromDialog();
+        } else if (item == TMenuItem::NewDocument) {
+            (void)files.NewItemFromDialog();
+        } else if (item == TMenuItem::SaveAsTemplate) {
+            (void)files.SaveAsProjectTemplate();
+        } else if (item == TMenuItem::OpenProject) {
             (void)files.OpenOrBrowseProject(false);
         } else if (item == TMenuItem::OpenReferenceProject) {
             (void)files.OpenOrBrowseProject(true);

@@ -229,6 +229,13 @@ public:
             m_projectWindow = FindProjectWindow();
             if (m_projectWindow != nullptr) {
                 m_panelPlace.Place(m_services.Desktop(), *m_projectWindow, "AppPanel", false);
+                // The tree's state follows the panel's place in its section.
+                m_panelPlace.section->saveState = [this](TLines& lines) {
+                    m_services.Panel().SaveTreeState(lines);
+                };
+                m_panelPlace.section->loadState = [this](TLinesView lines, int& cursor) {
+                    m_services.Panel().LoadTreeState(lines, cursor);
+                };
             }
             return m_projectPanel != nullptr;
         }

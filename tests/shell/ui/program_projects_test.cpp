@@ -5,26 +5,34 @@
 
 #include "shell/i_help_commands.h"
 
+#include "environment/ui/new_project_dlg.h"
+
 #include "foundation/message_box.h"
 #include "platform/file_system.h"
 #include "project/project_std.h"
+#include "projectui/project_tree.h"
 #include "projectui/ui/bean_selector_win.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
+#include "projectui/ui/project_tree_widget.h"
 
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPoint>
+#include <QPushButton>
 #include <QRect>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,8 +79,14 @@ protected:
         return m_setUp.folder.File(rel);
     }
 
+    // Sees each modal window before it closes (a dialog the test answers); nothing until set.
+    std::function<void(QWidget&)> onModal;
     // A question closes at once (No, or Cancel where offered): the test never waits.
-    test::TProgramTestSetUp m_setUp;
+    test::TProgramTestSetUp m_setUp{[this](QWidget& modal) {
+        if (onModal) {
+            onModal(modal);
+        }
+    }};
 };
 
 TEST_F(ProgramProjects, TwoOpenProjectsComeBackInTheirTabsAtTheNextStart) {
@@ -142,6 +156,102 @@ TEST_F(ProgramProjects, TwoOpenProjectsComeBackInTheirTabsAtTheNextStart) {
     ASSERT_NE(services.CurrentProject(), nullptr);
     EXPECT_EQ(services.CurrentProject()->GetFileName(), motor);
     EXPECT_NE(services.CurrentProject()->GetBean(0), nullptr);
+    services.CurrentProject()->SetModifiedFlag(false);
+    End(*host);
+}
+
+TEST_F(ProgramProjects, FileNewProjectMakesAndOpensAProjectFromTheSampleTemplate) {
+    std::vector<std::string> offered;
+    onModal = [&offered](QWidget& modal) {
+        auto* dialog = qobject_cast<TNewProjectDlg*>(&modal);
+        if (dialog == nullptr) {
+            return;
+        }
+        for (int row = 0; row < dialog->List()->count(); ++row) {
+            offered.push_back(dialog->List()->item(row)->text().toStdString());
+            if (dialog->List()->item(row)->text() == QStringLiteral("Timer and serial port")) {
+                dialog->List()->setCurrentRow(row);
+                dialog->OkButton()->click();
+                return;
+            }
+        }
+    };
+    std::unique_ptr<TProgramHost> host = Start();
+    TShellServices& services = host->Services();
+    const int tabs = services.Panel().ProjectCount();
+    QAction* action = host->MainPanel()->Action(TMenuItem::NewProject);
+    ASSERT_NE(action, nullptr);
+    action->setEnabled(true);
+    action->trigger();
+    QApplication::processEvents();
+
+    EXPECT_EQ(offered, (std::vector<std::string>{"Empty project", "Timer and serial port"}));
+    ASSERT_EQ(services.Panel().ProjectCount(), tabs + 1) << "the new project has a tab of its own";
+    TProjectStd* project = services.CurrentProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->GetName(), "Untitled");
+    EXPECT_EQ(project->GetProjectDir().rfind(m_setUp.folder.File("Data"), 0), 0U)
+        << "a new project lies in the user's folders: " << project->GetProjectDir();
+    ASSERT_NE(project->GetBean(0), nullptr);
+    TProjectPanel* panel = PanelWindow(*host);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Tabs()->count(), tabs + 1);
+    TProjectTree& tree = panel->TreeWidget()->Tree();
+    EXPECT_EQ(tree.Project(), project);
+    EXPECT_NE(tree.FindNodeItem(project->GetBean(0)), nullptr) << "the panel shows its beans";
+    project->SetModifiedFlag(false);
+
+    // The project panel's own "&New Project ..." is the same command.
+    panel->PopupMenu(TPanelMenu::Prj, QPoint(0, 0));
+    ASSERT_NE(panel->LastMenu(), nullptr);
+    QAction* item = nullptr;
+    for (QAction* candidate : panel->LastMenu()->actions()) {
+        if (candidate->text() == QStringLiteral("&New Project ...")) {
+            item = candidate;
+        }
+    }
+    ASSERT_NE(item, nullptr);
+    panel->LastMenu()->close();
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(services.Panel().ProjectCount(), tabs + 2);
+    ASSERT_NE(services.CurrentProject(), nullptr);
+    EXPECT_NE(services.CurrentProject()->GetBean(0), nullptr);
+    services.CurrentProject()->SetModifiedFlag(false);
+    End(*host);
+}
+
+TEST_F(ProgramProjects, TheProjectTreeComesBackWithTheDesktop) {
+    const std::string motor = Sample("Motor");
+    std::unique_ptr<TProgramHost> host = Start();
+    TShellServices& services = host->Services();
+    ASSERT_TRUE(services.Files().OpenProjectFile(motor));
+    TProjectTree& tree = PanelWindow(*host)->TreeWidget()->Tree();
+    constexpr int BeansGroup = 4;
+    ASSERT_NE(tree.FindGroupItem(BeansGroup), nullptr);
+    tree.SetItemExpanded(*tree.FindGroupItem(BeansGroup), false);
+    TTreeItem* bean = tree.FindNodeItem(services.CurrentProject()->GetBean(1));
+    ASSERT_NE(bean, nullptr);
+    tree.SetFocusedItem(bean);
+    const std::string focused = bean->text;
+    services.Desktop().Options().AutoSaveDesktop = false;
+    services.Files().SaveDesktop();
+    const std::string desktop =
+        ReadFileBytes(m_setUp.folder.File("Data/dadarev-studio/Projects/Motor/Motor.dsk"));
+    const std::size_t section = desktop.find("[AppPanel]\n");
+    ASSERT_NE(section, std::string::npos) << desktop;
+    EXPECT_LT(desktop.find("Rect=", section), desktop.find("AllFocusedNode=" + focused + "\n"))
+        << desktop;
+    EXPECT_NE(desktop.find("BeansInAllExpanded=No\n", section), std::string::npos) << desktop;
+
+    // Whatever the tree shows now, reading the project's desktop brings the saved state back.
+    tree.SetItemExpanded(*tree.FindGroupItem(BeansGroup), true);
+    tree.SetFocusedItem(tree.FindGroupItem(0));
+    ASSERT_TRUE(services.Files().LoadProject(motor, nullptr, TProjectLoadFlags::Reload));
+    ASSERT_NE(tree.FindGroupItem(BeansGroup), nullptr);
+    EXPECT_FALSE(tree.FindGroupItem(BeansGroup)->expanded);
+    ASSERT_NE(tree.FocusedItem(), nullptr);
+    EXPECT_EQ(tree.FocusedItem()->text, focused);
     services.CurrentProject()->SetModifiedFlag(false);
     End(*host);
 }
