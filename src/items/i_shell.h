@@ -91,6 +91,8 @@ public:
     virtual void RemoveProject(TProject* project) = 0;
     virtual void ShowHelpTopic(std::string_view name) = 0;
     virtual void BuildHelpPage(std::string_view file, std::string_view suffix) = 0;
+    // A help page (its name without ".html") opened at an anchor of the page.
+    virtual void ShowHelpPageAt(std::string_view page, std::string_view anchor) = 0;
     virtual void BuildQuickHelpPage(std::string_view file, std::string_view kindWord,
                                     std::string_view data) = 0;
 };
@@ -120,6 +122,7 @@ public:
     void RemoveProject(TProject*) override {}
     void ShowHelpTopic(std::string_view) override {}
     void BuildHelpPage(std::string_view, std::string_view) override {}
+    void ShowHelpPageAt(std::string_view, std::string_view) override {}
     void BuildQuickHelpPage(std::string_view, std::string_view, std::string_view) override {}
 };
 

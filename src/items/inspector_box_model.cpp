@@ -689,7 +689,8 @@ void TInspectorBoxModel::MouseDown(int x, int y) {
         DoAction(5, x, y);
     } else if (m_stateColumnWidth > 0 && x > 10 * level && x < 10 * level + m_stateColumnWidth) {
         DoAction(0, x, y);
-    } else if (nearColumn(m_column1End) || nearColumn(m_column2End)) {
+    } else if (m_captureMouse && m_column1End >= 1 &&
+               (nearColumn(m_column1End) || nearColumn(m_column2End))) {
         m_columnDrag = nearColumn(m_column1End) ? 1 : 2;
         ApplyEdit();
         HideEditor();

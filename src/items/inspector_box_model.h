@@ -194,6 +194,9 @@ public:
     void SetShowHiddenItems(bool on);
     void SetKeepGroupSigns(bool on) { m_keepGroupSigns = on; }
     void SetStatusClickMode(bool on) { m_statusClickMode = on; }
+    // Capturing the mouse while a button is down; without it no column is dragged.
+    [[nodiscard]] bool CaptureMouse() const { return m_captureMouse; }
+    void SetCaptureMouse(bool on) { m_captureMouse = on; }
     void SetEvents(TInspectorBoxEvents events) { m_events = std::move(events); }
 
     // Row drawing facts.
@@ -283,6 +286,7 @@ private:
     bool m_showHiddenItems = false;
     bool m_keepGroupSigns = false;
     bool m_statusClickMode = false;
+    bool m_captureMouse = true;
     bool m_rebuilding = false;
     bool m_inAction = false;
     bool m_mouseDown = false;

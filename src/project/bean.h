@@ -126,8 +126,10 @@ public:
                                                      std::string_view typeName, std::string& title,
                                                      std::string_view suffix, std::string_view data,
                                                      std::string_view templateName);
-    // The page of the bean's template, else of its type; false when neither exists.
-    [[nodiscard]] bool ShowHelp(std::string_view suffix) const;
+    // The page of the bean's template, else of its type, for a section ("Properties",
+    // "Methods" …; empty for the bean's own page) and opened at the anchor when one is given;
+    // false when neither page exists.
+    [[nodiscard]] bool ShowHelp(std::string_view suffix, std::string_view anchor = {}) const;
 
     // --- component ---------------------------------------------------------------------------
     [[nodiscard]] std::string GetTypeName() const override;

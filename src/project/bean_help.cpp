@@ -112,7 +112,7 @@ bool TBean::ShowComponentQuickHelp(std::string_view filesDir, std::string_view t
     return true;
 }
 
-bool TBean::ShowHelp(std::string_view suffix) const {
+bool TBean::ShowHelp(std::string_view suffix, std::string_view anchor) const {
     std::optional<std::string> page = TemplatePage(m_templateName, suffix);
     if (!page) {
         const std::string type = GetTypeName();
@@ -121,6 +121,10 @@ bool TBean::ShowHelp(std::string_view suffix) const {
             return false;
         }
         page = own;
+    }
+    if (!anchor.empty()) {
+        Shell().ShowHelpPageAt(*page + std::string(suffix), anchor);
+        return true;
     }
     Shell().BuildHelpPage(*page, suffix);
     return true;

@@ -593,6 +593,7 @@ void TObjInspWinPresenter::ShowPage() {
     m_pageKind = PageItems;
     m_box.SetReadOnly(IsFrozen());
     m_tabColours = {};
+    SetControlMenu(TInspMenu::None);
     const std::string tab = TabCaptionAt(m_tab);
     if (tab == TabComment) {
         m_pageKind = PageComment;
@@ -632,12 +633,16 @@ void TObjInspWinPresenter::ShowPage() {
         };
         if (tab == TabProperties) {
             showList(bean->PropertyList(), {});
+            SetControlMenu(TInspMenu::Property);
         } else if (tab == TabMethods) {
             showList(bean->MethodList(), NoMethods);
+            SetControlMenu(TInspMenu::Method);
         } else if (tab == TabEvents) {
             showList(bean->EventList(), NoEvents);
+            SetControlMenu(TInspMenu::Event);
         } else if (tab == TabBuildOptions && m_cpu != nullptr) {
             showList(m_cpu->CompilerProperties(), {});
+            SetControlMenu(TInspMenu::Property);
         } else if (tab == TabDebugger && m_cpu != nullptr) {
             m_pageKind = PageDebugger;
             showList(m_cpu->DebuggerProperties(), {});
@@ -656,6 +661,11 @@ void TObjInspWinPresenter::ShowPage() {
     }
     RememberGroups();
     UpdateStatusLine();
+}
+
+void TObjInspWinPresenter::SetControlMenu(TInspMenu menu) {
+    m_controlMenu = menu;
+    m_view.SetControlMenu(menu);
 }
 
 void TObjInspWinPresenter::RememberGroups() {
@@ -1091,9 +1101,24 @@ void TObjInspWinPresenter::HelpOnSelectedTab() {
         showPage("Config\\KS\\Debugger\\" + m_cpu->DebuggerName())) {
         return;
     }
-    // TODO: the bean's own help pages (per section, with the item's anchor) come with the
-    // bean help files of the project model; until then the inspector's topic stands for them.
-    Shell().ShowHelpTopic("GeneralBeanInspector");
+    const TBean* bean = AsBean(m_bean);
+    if (bean == nullptr) {
+        return;
+    }
+    // The item pages open at the selected item; a missing page shows nothing (the bean's help
+    // decides).
+    if (tab == TabProperties || tab == TabMethods || tab == TabEvents) {
+        const TInspItem* item = m_box.GetSelectedItem();
+        (void)bean->ShowHelp(tab.substr(1), item != nullptr ? item->symbol() : std::string());
+        return;
+    }
+    (void)bean->ShowHelp(tab == TabUsed ? "Used" : "");
+}
+
+void TObjInspWinPresenter::HelpOnBean() {
+    if (const TBean* bean = AsBean(m_bean)) {
+        (void)bean->ShowHelp("");
+    }
 }
 
 void TObjInspWinPresenter::RestoreTemplateSettings() {
@@ -1104,6 +1129,22 @@ void TObjInspWinPresenter::RestoreTemplateSettings() {
         (void)project->RestoreTemplateSettings(*m_bean);
     }
     ShowPage();
+}
+
+bool TObjInspWinPresenter::CanDeleteListItem() const {
+    return m_controlMenu == TInspMenu::Property && m_pageKind == PageItems && !IsFrozen() &&
+           m_box.CanDeleteListElement(m_box.GetSelectedItem());
+}
+
+void TObjInspWinPresenter::DeleteListItem() {
+    if (CanDeleteListItem()) {
+        m_box.DeleteListElement(m_box.GetSelectedItem());
+    }
+}
+
+int TObjInspWinPresenter::MinimumTrackingWidth(int windowWidth, int controlWidth) const {
+    const int widest = std::max(m_box.Column1End(), m_box.Column2End());
+    return std::max(InspMinimumWidth, widest + windowWidth - controlWidth + MinimumColumnGap);
 }
 
 std::vector<std::string> TObjInspWinPresenter::ActiveTemplates(int& checked) const {
@@ -1158,7 +1199,7 @@ void TObjInspWinPresenter::SaveDesktopKeys(TLines& lines) const {
     WriteInt64Field(lines, "ViewItemLevel", InspectorDisplayLevel());
 }
 
-void TObjInspWinPresenter::LoadDesktopKeys(const TLines& lines, int& cursor) {
+void TObjInspWinPresenter::LoadDesktopKeys(TLinesView lines, int& cursor) {
     for (std::size_t position = 0; position < m_tabColWidths.size(); ++position) {
         for (std::size_t end = 0; end < 2; ++end) {
             int& value = m_tabColWidths[position][end];

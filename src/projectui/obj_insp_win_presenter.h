@@ -48,6 +48,18 @@ struct TInspStatusLine {
     std::string hint;
 };
 
+// The context menu of the inspector control on the page shown.
+enum class TInspMenu : std::uint8_t {
+    None,
+    Property, // "&Delete item from list" and the help
+    Method,   // the help
+    Event,    // the help
+};
+
+// The window is never narrower than this, nor lower than InspMinimumHeight.
+inline constexpr int InspMinimumWidth = 300;
+inline constexpr int InspMinimumHeight = 240;
+
 // Colours of the tab captions (lowest byte red).
 inline constexpr std::uint32_t TabColourNormal = 0x000000;
 inline constexpr std::uint32_t TabColourError = 0x800080;
@@ -62,6 +74,8 @@ public:
     virtual void SetTabColours(const std::vector<std::uint32_t>& colours) = 0;
     // A text in place of the control; empty shows the control again.
     virtual void ShowHeader(const std::string& text) = 0;
+    // The control's context menu for the page.
+    virtual void SetControlMenu(TInspMenu menu) = 0;
     // The comment memo in place of the control (shown), or the control again.
     virtual void ShowComment(bool shown, bool enabled, const TLines& lines) = 0;
     [[nodiscard]] virtual TLines CommentLines() const = 0;
@@ -159,9 +173,19 @@ public:
     void Disconnect();
     // The icon dialog for the bean; a different choice becomes the bean's icon.
     void ChangeBeanIcon();
-    // F1: the help for the selected tab.
+    // F1: the help for the selected tab: an item page of a bean opens at the selected item.
     void HelpOnSelectedTab();
+    // The bean's own help page (without section).
+    void HelpOnBean();
     void RestoreTemplateSettings();
+    // "&Delete item from list": the selected row is an element of a list that may lose one,
+    // on a page of properties, and the code is not frozen.
+    [[nodiscard]] bool CanDeleteListItem() const;
+    void DeleteListItem();
+    [[nodiscard]] TInspMenu ControlMenu() const { return m_controlMenu; }
+    // The narrowest the window may be made: the control's wider column end stays 50 pixels
+    // inside it.
+    [[nodiscard]] int MinimumTrackingWidth(int windowWidth, int controlWidth) const;
     // The "&Active Template" entries ("No template" first) and the checked one.
     [[nodiscard]] std::vector<std::string> ActiveTemplates(int& checked) const;
     void Activated();
@@ -176,7 +200,7 @@ public:
 
     // Desktop keys of the section "ObjInspector".
     void SaveDesktopKeys(TLines& lines) const;
-    void LoadDesktopKeys(const TLines& lines, int& cursor);
+    void LoadDesktopKeys(TLinesView lines, int& cursor);
     [[nodiscard]] std::array<int, 2> TabColumns(int position) const;
 
     // Template editor.
@@ -214,6 +238,7 @@ private:
     void UpdateTabColours();
     void UpdateCommands();
     void RememberGroups();
+    void SetControlMenu(TInspMenu menu);
     void PushHistory(TComp& old);
     void Browse(bool back);
     // False when the change needs no generation (a debugger setting that says so).
@@ -231,6 +256,7 @@ private:
     TInspList* m_itemList = nullptr;
     int m_mode = 0;
     int m_pageKind = 3;
+    TInspMenu m_controlMenu = TInspMenu::None;
     std::array<std::array<int, 2>, 5> m_tabColWidths{};
     std::array<int, 5> m_tabItemIndex{};
     std::array<std::uint32_t, 9> m_tabColours{};

@@ -502,6 +502,13 @@ TEST_F(InspectorBoxModel, DraggingAColumnKeepsFiftyPixels) {
     EXPECT_EQ(box.Column2End(), 250);
     box.MouseUp();
     EXPECT_EQ(box.ColumnDrag(), 0);
+    // Without the mouse capture the column ends stay where they are.
+    box.SetCaptureMouse(false);
+    box.MouseDown(151, 3);
+    EXPECT_EQ(box.ColumnDrag(), 0);
+    box.MouseMove(120, 3);
+    EXPECT_EQ(box.Column1End(), 150);
+    box.MouseUp();
 }
 
 TEST_F(InspectorBoxModel, TreeLinesAndTextColours) {

@@ -12,6 +12,7 @@
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/inspector_box_model.h"
+#include "items/list_items.h"
 #include "project/bean.h"
 #include "project/cpu_items.h"
 #include "project/evnt_item.h"
@@ -66,6 +67,7 @@ public:
             comment = lines;
         }
     }
+    void SetControlMenu(TInspMenu menu) override { controlMenu = menu; }
     [[nodiscard]] TLines CommentLines() const override { return comment; }
     [[nodiscard]] bool CommentModified() const override { return commentModified; }
     void SetCommentModified(bool modified) override { commentModified = modified; }
@@ -104,6 +106,7 @@ public:
     std::vector<std::uint32_t> tabColours;
     std::string header;
     bool commentShown = false;
+    TInspMenu controlMenu = TInspMenu::None;
     TLines comment;
     bool commentModified = false;
     std::array<bool, 7> enabledCommands{};
@@ -448,30 +451,123 @@ TEST_F(InspectorPresenter, ChangedBeanIconIsRecordedAndAKeptOneIsNot) {
 TEST_F(InspectorPresenter, HelpForTheSelectedTab) {
     test::TRecordingShell shell;
     TInspList configuration(&project.Status());
+    using TCalls = std::vector<std::string>;
     struct TRow {
         const char* name;
         std::function<void()> show;
-        std::string expected;
+        TCalls expected;
+    };
+    const auto showTab = [this](std::string_view bean, std::string_view tab) {
+        Show(Bean(bean));
+        presenter.SelectTab(tab);
     };
     const std::vector<TRow> rows = {
-        {"no_bean", [this] { presenter.Inspect(nullptr); }, "ShowHelpTopic GeneralBeanInspector"},
-        {"comment",
-         [this] {
-             Show(Bean("PTmr1"));
-             presenter.SelectTab("&Comment");
+        {"no_bean", [this] { presenter.Inspect(nullptr); }, {"ShowHelpTopic GeneralBeanInspector"}},
+        {"comment", [&] { showTab("PTmr1", "&Comment"); }, {"ShowHelpTopic GeneralBeanInspector"}},
+        {"configuration",
+         [&] { presenter.ShowItemList(1, nullptr, &configuration); },
+         {"ShowHelpTopic ConfigurationProperties"}},
+        // The bean's section page opens at the selected item.
+        {"property_at_item",
+         [&] {
+             showTab("PTmr1", "&Properties");
+             box.SelectItem(Bean("PTmr1")->PropertyList()->FindBySymbol("Period"));
          },
-         "ShowHelpTopic GeneralBeanInspector"},
-        {"configuration", [&] { presenter.ShowItemList(1, nullptr, &configuration); },
-         "ShowHelpTopic ConfigurationProperties"},
+         {"ShowHelpPageAt Beans\\PeriodicTimer\\PeriodicTimerProperties Period"}},
+        {"method_at_first_row",
+         [&] { showTab("PTmr1", "&Methods"); },
+         {"ShowHelpPageAt Beans\\PeriodicTimer\\PeriodicTimerMethods Enable"}},
+        {"event_without_selection",
+         [&] {
+             showTab("PTmr1", "&Events");
+             box.SelectItem(nullptr);
+         },
+         {"BuildHelpPage Beans\\PeriodicTimer\\PeriodicTimer"}},
+        // The sample CPU has no help pages: nothing opens.
+        {"missing_page",
+         [&] {
+             Show(cpu);
+             presenter.SelectTab("&Used");
+         },
+         {}},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
         row.show();
         shell.calls.clear();
         presenter.HelpOnSelectedTab();
-        EXPECT_EQ(shell.calls, std::vector<std::string>{row.expected});
+        EXPECT_EQ(shell.calls, row.expected);
     }
+    Show(Bean("PTmr1"));
+    shell.calls.clear();
+    presenter.HelpOnBean();
+    EXPECT_EQ(shell.calls, TCalls{"BuildHelpPage Beans\\PeriodicTimer\\PeriodicTimer"});
     presenter.SetInspectMode(TInspectMode::Nothing);
+}
+
+TEST_F(InspectorPresenter, DeleteItemFromListOnlyForADeletableElementOfAPropertyPage) {
+    std::unique_ptr<TBean> made = TBean::Create("PulseTally", &project.Status());
+    ASSERT_NE(made, nullptr);
+    made->SetName("Tally");
+    auto* tally = dynamic_cast<TBean*>(project.AddNode(std::move(made)));
+    ASSERT_NE(tally, nullptr);
+    Show(tally);
+    EXPECT_EQ(view.controlMenu, TInspMenu::Property);
+    auto* steps = dynamic_cast<TListItem*>(tally->PropertyList()->FindBySymbol("Steps"));
+    ASSERT_NE(steps, nullptr);
+    steps->setText("3");
+    // Opened as the control opens it, which tells the window.
+    steps->setExpanded(TExpanded::expYES);
+    box.RebuildRows();
+    presenter.BoxChanged(*steps);
+    box.SelectItem(steps->children().GetItem(1));
+    ASSERT_TRUE(presenter.CanDeleteListItem());
+    project.Status().Frozen = true;
+    EXPECT_FALSE(presenter.CanDeleteListItem()) << "not while the code is frozen";
+    presenter.DeleteListItem();
+    EXPECT_EQ(steps->count(), 3);
+    project.Status().Frozen = false;
+    NextStep();
+    presenter.DeleteListItem();
+    EXPECT_EQ(steps->count(), 2);
+    EXPECT_EQ(UndoCaption(),
+              "Change property \"" + steps->itemName() + "\" from bean " + tally->GetDeviceName());
+    // Down to MinItems (1) the last element stays.
+    box.SelectItem(steps->children().GetItem(0));
+    presenter.DeleteListItem();
+    EXPECT_EQ(steps->count(), 1);
+    box.SelectItem(steps->children().GetItem(0));
+    EXPECT_FALSE(presenter.CanDeleteListItem());
+    // A row that is no list element, and the other pages, have no such command.
+    box.SelectItem(steps);
+    EXPECT_FALSE(presenter.CanDeleteListItem());
+    presenter.SelectTab("&Methods");
+    EXPECT_EQ(view.controlMenu, TInspMenu::Method);
+    EXPECT_FALSE(presenter.CanDeleteListItem());
+    presenter.SelectTab("&Comment");
+    EXPECT_FALSE(presenter.CanDeleteListItem());
+}
+
+TEST_F(InspectorPresenter, MinimumWidthKeepsTheWiderColumnEndInside) {
+    struct TRow {
+        const char* name;
+        int column1;
+        int column2;
+        int expected;
+    };
+    // The window is 40 pixels wider than its control.
+    const std::vector<TRow> rows = {
+        {"narrow_columns", 100, 200, InspMinimumWidth},
+        {"wide_message_column", 100, 250, 250 + 40 + 50},
+        {"no_message_column", 240, -1, 240 + 40 + 50},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        box.SetColumn2End(-1);
+        box.SetColumn1End(row.column1);
+        box.SetColumn2End(row.column2);
+        EXPECT_EQ(presenter.MinimumTrackingWidth(420, 380), row.expected);
+    }
 }
 
 TEST_F(InspectorPresenter, TabOfAListWithAnErrorIsPurple) {

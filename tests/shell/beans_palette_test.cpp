@@ -42,6 +42,7 @@ public:
     void RemoveProject(TProject*) override {}
     void ShowHelpTopic(std::string_view) override {}
     void BuildHelpPage(std::string_view, std::string_view) override {}
+    void ShowHelpPageAt(std::string_view, std::string_view) override {}
     void BuildQuickHelpPage(std::string_view, std::string_view, std::string_view) override {}
 };
 

@@ -111,6 +111,9 @@ public:
     void BuildHelpPage(std::string_view file, std::string_view) override {
         calls.push_back("BuildHelpPage " + std::string(file));
     }
+    void ShowHelpPageAt(std::string_view page, std::string_view anchor) override {
+        calls.push_back("ShowHelpPageAt " + std::string(page) + " " + std::string(anchor));
+    }
     void BuildQuickHelpPage(std::string_view file, std::string_view kindWord,
                             std::string_view data) override {
         calls.push_back("BuildQuickHelpPage " + std::string(file) + " " + std::string(kindWord) +

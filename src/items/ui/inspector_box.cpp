@@ -341,12 +341,22 @@ void TInspectorBox::paintEvent(QPaintEvent* event) {
     const int visible = height() / RowHeight + 1;
     for (int row = first; row < std::min(m_model->RowCount(), first + visible); ++row) {
         if (event->rect().intersects(ToRect(m_model->RowRect(row)))) {
-            PaintRow(painter, row);
+            PaintRow(painter, row, row == m_model->SelectedRow());
         }
     }
 }
 
-void TInspectorBox::PaintRow(QPainter& p, int row) {
+void TInspectorBox::PaintToDC(QPaintDevice& device) {
+    QPainter painter(&device);
+    for (int row = m_model->TopRow(); row < m_model->RowCount(); ++row) {
+        if (m_model->RowRect(row).top >= height()) {
+            break;
+        }
+        PaintRow(painter, row, false);
+    }
+}
+
+void TInspectorBox::PaintRow(QPainter& p, int row, bool selected) {
     const TInspItem* item = m_model->ItemAtRow(row);
     if (item == nullptr) {
         return;
@@ -379,7 +389,6 @@ void TInspectorBox::PaintRow(QPainter& p, int row) {
     const int level = m_model->LevelOfRow(row);
     const int indent = 10 * level;
     const int statusWidth = m_model->StateColumnWidth();
-    const bool selected = row == m_model->SelectedRow();
     const int column1 = m_model->Column1End();
     const int column2 = m_model->Column2End();
 
@@ -584,12 +593,17 @@ void TInspectorBox::mouseMoveEvent(QMouseEvent* event) {
     if ((event->buttons() & Qt::LeftButton) != 0) {
         m_model->MouseMove(at.x(), at.y());
     }
+    if (!m_model->CaptureMouse() && m_model->IsMouseDown() &&
+        (event->buttons() & Qt::LeftButton) == 0) {
+        // Without the capture the button may have gone up outside the box.
+        m_model->MouseUp();
+    }
     const auto near = [&](int end) { return end >= 1 && std::abs(at.x() - end) <= 2; };
     const int row = m_model->SelectedRow();
     const TBoxRect button1 = m_model->Button1Rect(row);
     const bool leftOfButton = !button1.IsValid() || at.x() <= button1.right;
     if (m_model->ColumnDrag() != 0 ||
-        (m_model->RowCount() > 0 && m_model->Column1End() > 0 &&
+        (m_model->CaptureMouse() && m_model->RowCount() > 0 && m_model->Column1End() > 0 &&
          (near(m_model->Column1End()) || (leftOfButton && near(m_model->Column2End()))))) {
         setCursor(Qt::SplitHCursor);
     } else if (m_model->ValueCell(row).Contains(at.x(), at.y())) {

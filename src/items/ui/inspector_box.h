@@ -14,6 +14,8 @@
 
 #include <memory>
 
+class QPaintDevice;
+class QPainter;
 class QScrollBar;
 
 namespace ds {
@@ -60,6 +62,10 @@ public:
     // A right click selects the row under the mouse before the context menu.
     void SetRightButtonSelect(bool on) { m_rightButtonSelect = on; }
 
+    // Draws the rows from the top row down to the bottom of the control onto a device (a picture
+    // of the rows, a print), each as an unselected row; the editor is not drawn.
+    void PaintToDC(QPaintDevice& device);
+
     // The Edit menu's commands on the in-place editor's text.
     [[nodiscard]] bool CanCopy() const;
     [[nodiscard]] bool CanPaste() const;
@@ -100,7 +106,7 @@ private:
     // IUserColorListener.
     void UserColorsChanged() override;
 
-    void PaintRow(QPainter& painter, int row);
+    void PaintRow(QPainter& painter, int row, bool selected);
     // The hint at a point as the tool tip shows it (rich text for "<HTML>" hints).
     [[nodiscard]] QString HintText(const QPoint& at) const;
     void SyncScrollBar();

@@ -1,5 +1,8 @@
 #include "projectui/ui/obj_insp_win.h"
 
+#include "projectui/obj_insp_desktop_section.h"
+
+#include "foundation/ui/placed_widget.h"
 #include "foundation/ui/qt_text.h"
 #include "items/i_shell.h"
 #include "items/inspector_box_model.h"
@@ -14,6 +17,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,8 +39,6 @@ namespace {
 
 constexpr int DefaultWidth = 400;
 constexpr int DefaultHeight = 520;
-constexpr int MinimumHeight = 240;
-constexpr int MinimumWidth = 300;
 
 constexpr const char* InstructionText =
     "TEMPLATE EDITOR: For each property, method and event select default value and toggle "
@@ -57,6 +59,30 @@ QToolButton* MakeButton(QWidget* parent, const QString& text, const QString& hin
     button->setToolTip(hint);
     button->setAutoRaise(true);
     return button;
+}
+
+// Every item of the menu that has a shortcut, sub-menus included and the last item first, gets a
+// twin in the window's hidden menu with the same shortcut and name that runs the item, so that
+// the shortcut works while the window has the focus (a menu's own items act only while it is
+// open).
+void AddShortcutTwins(const QMenu& menu, QWidget& window, QMenu& twins) {
+    const QList<QAction*> actions = menu.actions();
+    for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
+        QAction* source = *it;
+        if (source->menu() != nullptr) {
+            AddShortcutTwins(*source->menu(), window, twins);
+            continue;
+        }
+        if (source->shortcut().isEmpty()) {
+            continue;
+        }
+        QAction* twin = twins.addAction(source->text());
+        twin->setObjectName(source->objectName());
+        twin->setShortcut(source->shortcut());
+        twin->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(twin, &QAction::triggered, source, [source] { source->trigger(); });
+        window.addAction(twin);
+    }
 }
 
 // The modal second instance of a template editing run.
@@ -158,11 +184,14 @@ TObjInspWin::TObjInspWin(const TInspectorControlMaker& makeControl, QWidget* par
     if (!m_templateEditor) {
         m_listed = std::make_unique<TListedWidget>(*this, m_presenter->WindowName());
     }
-    setMinimumSize(MinimumWidth, MinimumHeight);
+    setMinimumSize(InspMinimumWidth, InspMinimumHeight);
     resize(DefaultWidth, DefaultHeight);
 }
 
 TObjInspWin::~TObjInspWin() {
+    if (m_desktop != nullptr) {
+        m_desktop->Unregister(m_desktopSection.get());
+    }
     if (m_editMenuOwner != nullptr) {
         m_editMenuOwner->ResetActiveToolForm(this);
     }
@@ -271,16 +300,108 @@ void TObjInspWin::BuildMenus() {
     connect(helpTab, &QAction::triggered, this, [this] { m_presenter->HelpOnSelectedTab(); });
     connect(help->addAction(QStringLiteral("Help on &Inspector")), &QAction::triggered, this,
             [] { Shell().ShowHelpTopic("GeneralBeanInspector"); });
+    m_helpOnBean = help->addAction(QStringLiteral("Help on Bean"));
+    connect(m_helpOnBean, &QAction::triggered, this, [this] { m_presenter->HelpOnBean(); });
+    connect(help, &QMenu::aboutToShow, this,
+            [this] { m_helpOnBean->setEnabled(m_presenter->InspectedBean() != nullptr); });
     connect(help->addAction(QStringLiteral("Dadarev Beans Page")), &QAction::triggered, this,
             [] { Shell().ShowHelpTopic("DadarevBeans"); });
     m_helpButton->setMenu(help);
-    // The shortcuts work while the window has the focus.
-    for (QAction* action : {save, autoconnect, disconnect, m_levelActions[0], m_levelActions[1],
-                            m_levelActions[2], helpTab}) {
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(action);
+    m_shortcutTwins = new QMenu(this);
+    for (const QMenu* menu : {help, m_levelMenu, m_beanMenu}) {
+        AddShortcutTwins(*menu, *this, *m_shortcutTwins);
     }
+    BuildControlMenus();
     ShowStatus(m_presenter->Status());
+}
+
+void TObjInspWin::BuildControlMenus() {
+    const auto addHelp = [this](QMenu* menu) {
+        QAction* item = menu->addAction(QStringLiteral("Help on Selected Tab"));
+        item->setShortcut(QKeySequence(Qt::Key_F1));
+        connect(item, &QAction::triggered, this, [this] { m_presenter->HelpOnSelectedTab(); });
+    };
+    m_propertyMenu = new QMenu(this);
+    m_deleteElement = m_propertyMenu->addAction(QStringLiteral("&Delete item from list"));
+    m_deleteElement->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Delete));
+    connect(m_deleteElement, &QAction::triggered, this, [this] { m_presenter->DeleteListItem(); });
+    connect(m_propertyMenu, &QMenu::aboutToShow, this,
+            [this] { m_deleteElement->setEnabled(m_presenter->CanDeleteListItem()); });
+    m_propertyMenu->addSeparator();
+    addHelp(m_propertyMenu);
+    m_methodMenu = new QMenu(this);
+    addHelp(m_methodMenu);
+    m_eventMenu = new QMenu(this);
+    addHelp(m_eventMenu);
+    // The deletion's shortcut works while the control (or its editor) has the focus; the
+    // presenter refuses it on pages without the property menu. F1 is the window's already.
+    auto* deleteTwin = new QAction(m_deleteElement->text(), m_control.widget);
+    deleteTwin->setShortcut(m_deleteElement->shortcut());
+    deleteTwin->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(deleteTwin, &QAction::triggered, this, [this] { m_presenter->DeleteListItem(); });
+    m_control.widget->addAction(deleteTwin);
+    if (auto* box = dynamic_cast<TInspectorBox*>(m_control.widget)) {
+        box->SetRightButtonSelect(true);
+    }
+    m_control.widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_control.widget, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+        if (QMenu* menu = ControlMenu()) {
+            menu->popup(m_control.widget->mapToGlobal(at));
+        }
+    });
+    m_control.widget->installEventFilter(this);
+}
+
+QMenu* TObjInspWin::ControlMenu() const {
+    switch (m_controlMenu) {
+    case TInspMenu::None:
+        return nullptr;
+    case TInspMenu::Property:
+        return m_propertyMenu;
+    case TInspMenu::Method:
+        return m_methodMenu;
+    case TInspMenu::Event:
+        return m_eventMenu;
+    }
+    return nullptr;
+}
+
+void TObjInspWin::SetControlMenu(TInspMenu menu) {
+    m_controlMenu = menu;
+}
+
+void TObjInspWin::UpdateMinimumSize() {
+    if (!isVisible() || m_control.widget == nullptr) {
+        return;
+    }
+    // Never more than the window's width: the columns may not yet have followed a new size.
+    const int least = m_presenter->MinimumTrackingWidth(width(), m_control.widget->width());
+    setMinimumSize(std::min(least, width()), InspMinimumHeight);
+}
+
+void TObjInspWin::PlaceInDesktop(TDesktopFile& desktop) {
+    if (m_desktop != nullptr) {
+        m_desktop->Unregister(m_desktopSection.get());
+    }
+    const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    const QRect area = shown != nullptr ? shown->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect whole = shown != nullptr ? shown->geometry() : area;
+    m_placedForm = std::make_unique<TPlacedWidget>(*this, false);
+    m_desktopSection = std::make_unique<TObjInspDesktopSection>(
+        *m_presenter, *m_placedForm,
+        TRect{area.left(), area.top(), area.right() + 1, area.bottom() + 1},
+        TScreenSize{whole.width(), whole.height()});
+    // The rectangle of the normal state, also while the window is maximised.
+    m_desktopSection->normalBounds = [this] {
+        QRect bounds = normalGeometry();
+        if (bounds.isEmpty()) {
+            bounds = geometry();
+        }
+        return TRect{bounds.left(), bounds.top(), bounds.left() + bounds.width(),
+                     bounds.top() + bounds.height()};
+    };
+    m_desktop = &desktop;
+    desktop.Register(m_desktopSection.get());
 }
 
 bool TObjInspWin::RunModal() {
@@ -346,6 +467,7 @@ void TObjInspWin::moveEvent(QMoveEvent* event) {
 void TObjInspWin::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_presenter->Moved();
+    UpdateMinimumSize();
 }
 
 void TObjInspWin::changeEvent(QEvent* event) {
@@ -365,6 +487,11 @@ void TObjInspWin::changeEvent(QEvent* event) {
 }
 
 bool TObjInspWin::eventFilter(QObject* watched, QEvent* event) {
+    // A column end dragged in the control moves the window's least width.
+    if (watched == m_control.widget && event->type() == QEvent::MouseButtonRelease) {
+        UpdateMinimumSize();
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         for (std::size_t i = 0; i < m_levelPanels.size(); ++i) {
             if (watched == m_levelPanels[i]) {
@@ -545,6 +672,7 @@ void TObjInspWin::ShowStatus(const TInspStatusLine& status) {
     }
     m_statusText->setText(ToQString(status.text));
     m_statusLine->setToolTip(ToQString(status.hint));
+    UpdateMinimumSize();
 }
 
 void TObjInspWin::ShowTemplateState(bool on) {
@@ -619,7 +747,6 @@ void TObjInspWin::ProcessPendingEvents() {
 }
 
 std::unique_ptr<QWidget> MakeProgramInspectorWindow(TShellServices& services, QWidget* mainWindow) {
-    (void)services;
     auto window = std::make_unique<TObjInspWin>();
     if (auto* main = dynamic_cast<TKS_MainPanel*>(mainWindow)) {
         window->SetEditMenuOwner(&main->Presenter());
@@ -632,6 +759,7 @@ std::unique_ptr<QWidget> MakeProgramInspectorWindow(TShellServices& services, QW
         window->move(std::max(main.left(), main.right() - DefaultWidth), main.bottom() + 1);
     }
     SetInspectorWindow(&window->Presenter());
+    window->PlaceInDesktop(services.Desktop());
     window->show();
     return window;
 }

@@ -29,7 +29,10 @@ class QWidget;
 
 namespace ds {
 
+class IPlacedForm;
+class TDesktopFile;
 class TInspectorBoxModel;
+class TObjInspDesktopSection;
 
 // What the window hosts as its inspector control: the widget (owned by the window's layout) and
 // the control's model behind it (owned by the widget). The default is the program's control.
@@ -64,6 +67,14 @@ public:
     void CloseWithResult(bool ok);
     // The main window whose Edit menu the window owns while it is active (nullptr: none).
     void SetEditMenuOwner(TMainPanelPresenter* owner) { m_editMenuOwner = owner; }
+    // The window takes part in the desktop file with its section "ObjInspector" for its life.
+    void PlaceInDesktop(TDesktopFile& desktop);
+    // The control's context menu of the page shown (nullptr: none).
+    [[nodiscard]] QMenu* ControlMenu() const;
+    [[nodiscard]] QAction* DeleteElementAction() const { return m_deleteElement; }
+    // The hidden twins of the menus' shortcut items, which make the shortcuts work while the
+    // window has the focus.
+    [[nodiscard]] QMenu* ShortcutTwins() const { return m_shortcutTwins; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -85,6 +96,7 @@ private:
     [[nodiscard]] TLines CommentLines() const override;
     [[nodiscard]] bool CommentModified() const override;
     void SetCommentModified(bool modified) override;
+    void SetControlMenu(TInspMenu menu) override;
     void SetCommandEnabled(TInspCommand command, bool enabled) override;
     void ShowStatus(const TInspStatusLine& status) override;
     void ShowTemplateState(bool on) override;
@@ -106,6 +118,9 @@ private:
 
     void BuildToolBar();
     void BuildMenus();
+    void BuildControlMenus();
+    // The window cannot be made narrower than the control's columns need.
+    void UpdateMinimumSize();
     void ShowPageWidget(QWidget* page);
 
     TInspectorControl m_control;
@@ -120,6 +135,13 @@ private:
     QMenu* m_templateMenu = nullptr;
     QMenu* m_activeTemplateMenu = nullptr;
     QAction* m_restoreTemplate = nullptr;
+    QAction* m_helpOnBean = nullptr;
+    QMenu* m_propertyMenu = nullptr;
+    QMenu* m_methodMenu = nullptr;
+    QMenu* m_eventMenu = nullptr;
+    QAction* m_deleteElement = nullptr;
+    QMenu* m_shortcutTwins = nullptr;
+    TInspMenu m_controlMenu = TInspMenu::None;
     std::array<QAction*, 3> m_levelActions{};
     QWidget* m_templatePanel = nullptr;
     QTabBar* m_tabs = nullptr;
@@ -138,6 +160,9 @@ private:
     std::unique_ptr<TObjInspWinPresenter> m_presenter;
     std::unique_ptr<TListedWidget> m_listed;
     TMainPanelPresenter* m_editMenuOwner = nullptr;
+    TDesktopFile* m_desktop = nullptr;
+    std::unique_ptr<IPlacedForm> m_placedForm;
+    std::unique_ptr<TObjInspDesktopSection> m_desktopSection;
 };
 
 class TShellServices;

@@ -283,6 +283,14 @@ void TKS_MainPanel::BuildHelpPage(std::string_view file, std::string_view suffix
     }
 }
 
+void TKS_MainPanel::ShowHelpPageAt(std::string_view page, std::string_view anchor) {
+    try {
+        HelpPages().BuildHelpPage(page, anchor);
+    } catch (const std::exception& e) {
+        ShowMessageBox(ERROR, e.what());
+    }
+}
+
 void TKS_MainPanel::BuildQuickHelpPage(std::string_view file, std::string_view kindWord,
                                        std::string_view fallback) {
     const std::string path = HelpPages().BuildQuickHelpPage(kindWord, file, fallback, nullptr);

@@ -160,6 +160,7 @@ public:
     std::function<void(TProject*)> onRemoveProject;
     void ShowHelpTopic(std::string_view name) override;
     void BuildHelpPage(std::string_view file, std::string_view suffix) override;
+    void ShowHelpPageAt(std::string_view page, std::string_view anchor) override;
     void BuildQuickHelpPage(std::string_view file, std::string_view kindWord,
                             std::string_view fallback) override;
     // The help pages, made on first use (the data roots are fixed by then).

@@ -291,6 +291,23 @@ TEST_F(InspectorBoxWidget, ABoxGoesWhileItsEditorHasTheFocus) {
     EXPECT_EQ(list.InspectorBox(), nullptr);
 }
 
+TEST_F(InspectorBoxWidget, APictureOfTheRowsShowsNoSelection) {
+    Select(picky);
+    const int row = box.Model().RowIndexOf(*picky);
+    const int top = box.Model().RowRect(row).top;
+    const QImage screen = box.grab().toImage();
+    QImage picture(box.size(), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    box.PaintToDC(picture);
+    // The selected row's black frame runs along its left edge on the screen only.
+    EXPECT_EQ(QColor(screen.pixel(0, top + 5)), QColor(Qt::black));
+    EXPECT_NE(QColor(picture.pixel(0, top + 5)), QColor(Qt::black));
+    // Every row is drawn; below the last one the device is left as it was.
+    const int last = box.Model().RowCount() - 1;
+    EXPECT_NE(QColor(picture.pixel(1, box.Model().RowRect(last).top + 5)), QColor(Qt::white));
+    EXPECT_EQ(QColor(picture.pixel(1, box.Model().RowRect(last).bottom + 2)), QColor(Qt::white));
+}
+
 TEST_F(InspectorBoxWidget, RightButtonSelectsTheRowWhenAsked) {
     box.SetRightButtonSelect(true);
     const int row = box.Model().RowIndexOf(*picky);

@@ -17,14 +17,17 @@
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel_program.h"
 #include "projectui/ui/template_dlgs.h"
+#include "shell/desktop_file.h"
 #include "shell/ui/program_host.h"
 
 #include "support/ui/program_test_setup.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -320,6 +323,83 @@ TEST_F(InspectorProgram, SelectorAndTableKeepTheirDesktopSections) {
     QApplication::processEvents();
     EXPECT_EQ(selector->width(), alone);
     EXPECT_EQ(SectionOf(desktop.Build(context, false), "BeanSelector")[2], rect);
+// The lines of a section of the desktop, up to the next section.
+TLines SectionLines(const TLines& desktop, std::string_view name) {
+    const auto start = std::find(desktop.begin(), desktop.end(), "[" + std::string(name) + "]");
+    TLines lines;
+    for (auto it = start == desktop.end() ? start : start + 1;
+         it != desktop.end() && (it->empty() || it->front() != '['); ++it) {
+        if (!it->empty()) {
+            lines.push_back(*it);
+        }
+    }
+    return lines;
+}
+
+TEST_F(InspectorProgram, DesktopBringsBackPlaceLevelAndColumns) {
+    TObjInspWin* window = Window();
+    ASSERT_NE(window, nullptr);
+    TDesktopFile& desktop = host.Services().Desktop();
+    window->Presenter().ChooseLevel(2);
+    window->setGeometry(40, 60, 420, 500);
+    const TLines saved = desktop.Build({}, false);
+    const TLines section = SectionLines(saved, "ObjInspector");
+    ASSERT_FALSE(section.empty());
+    EXPECT_EQ(section.front(), "Status=Visible");
+    EXPECT_EQ(std::count(section.begin(), section.end(), "ViewItemLevel=2"), 1);
+    EXPECT_EQ(std::count_if(section.begin(), section.end(),
+                            [](const std::string& line) { return line.rfind("ColWidth", 0) == 0; }),
+              10);
+    // A user layout keeps the place alone.
+    const TLines layout = SectionLines(desktop.Build({}, true), "ObjInspector");
+    EXPECT_EQ(layout.size(), 3U);
+    EXPECT_EQ(std::count(layout.begin(), layout.end(), "ViewItemLevel=2"), 0);
+
+    window->Presenter().ChooseLevel(0);
+    window->setGeometry(200, 200, 400, 400);
+    (void)desktop.Apply(saved, {});
+    EXPECT_EQ(window->Presenter().Status().level, 2);
+    EXPECT_EQ(window->geometry(), QRect(40, 60, 420, 500));
+    (void)desktop.Apply({"[ObjInspector]", "ViewItemLevel=4", "[_end_]"}, {});
+    EXPECT_EQ(window->Presenter().Status().level, 0) << "the full views read as Basic";
+}
+
+TEST_F(InspectorProgram, MenusShortcutTwinsAndTheControlsMenu) {
+    TObjInspWin* window = Window();
+    ASSERT_NE(window, nullptr);
+    // Every shortcut of the Bean, Items Visibility and Help menus has its twin on the window.
+    QStringList shortcuts;
+    for (const QAction* twin : window->ShortcutTwins()->actions()) {
+        EXPECT_TRUE(window->actions().contains(const_cast<QAction*>(twin)));
+        shortcuts.push_back(twin->shortcut().toString(QKeySequence::PortableText));
+    }
+    shortcuts.sort();
+    EXPECT_EQ(shortcuts,
+              QStringList({"Alt+1", "Alt+2", "Alt+3", "Ctrl+A", "Ctrl+D", "Ctrl+T", "F1"}));
+    for (QAction* twin : window->ShortcutTwins()->actions()) {
+        if (twin->shortcut() == QKeySequence(Qt::ALT | Qt::Key_3)) {
+            twin->trigger();
+        }
+    }
+    EXPECT_EQ(window->Presenter().Status().level, 2);
+    window->Presenter().ChooseLevel(0);
+
+    // The control's menu follows the page: the property menu offers the list deletion.
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    window->Presenter().SetInspectMode(TInspectMode::Bean);
+    window->Presenter().Inspect(Bean(*project, "PTmr1"));
+    ASSERT_NE(window->ControlMenu(), nullptr);
+    EXPECT_TRUE(window->ControlMenu()->actions().contains(window->DeleteElementAction()));
+    EXPECT_EQ(window->DeleteElementAction()->text().toStdString(), "&Delete item from list");
+    EXPECT_EQ(window->DeleteElementAction()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Delete));
+    emit window->ControlMenu()->aboutToShow();
+    EXPECT_FALSE(window->DeleteElementAction()->isEnabled()) << "no list element is selected";
+    window->TabBar()->setCurrentIndex(1);
+    ASSERT_NE(window->ControlMenu(), nullptr);
+    EXPECT_FALSE(window->ControlMenu()->actions().contains(window->DeleteElementAction()));
+    window->TabBar()->setCurrentIndex(window->TabBar()->count() - 1);
+    EXPECT_EQ(window->ControlMenu(), nullptr) << "the comment page has none";
 }
 
 } // namespace
