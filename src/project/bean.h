@@ -128,6 +128,9 @@ public:
                                                      std::string_view templateName);
     // The page of the bean's template, else of its type; false when neither exists.
     [[nodiscard]] bool ShowHelp(std::string_view suffix) const;
+    // The page ShowHelp shows (relative to the data roots, without ".html", the section
+    // appended); nullopt when neither page exists.
+    [[nodiscard]] std::optional<std::string> HelpPage(std::string_view section) const;
 
     // --- component ---------------------------------------------------------------------------
     [[nodiscard]] std::string GetTypeName() const override;
