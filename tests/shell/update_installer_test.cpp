@@ -52,7 +52,10 @@ public:
     }
     void InstallIntoPalette(const std::vector<std::string>& pairs) override { palette = pairs; }
     void RescanInstalled() override { calls.emplace_back("rescan"); }
+    void GenerateDocIndexes() override { calls.emplace_back("doc indexes"); }
     void UpdateBeanDatabases() override { calls.emplace_back("databases"); }
+    void RebuildBeanSelector() override { calls.emplace_back("selector"); }
+    void RecheckCurrentProject() override { calls.emplace_back("recheck"); }
 
     std::vector<std::string> calls;
     std::vector<TLines> descriptions;
@@ -118,8 +121,21 @@ TEST_F(UpdateInstallerTest, FolderRunReportsBadPackageOnceAndInstallsTheGoodOne)
     EXPECT_TRUE(FileExists(User("INSTALLED/B.KSupd")));
     EXPECT_FALSE(FileExists(User("upd.tmp")));
     EXPECT_FALSE(FileExists(User("upd.tmp.index")));
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"busy update", "rescan", "databases",
-                                                    "reload projects", "end busy"}));
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"busy update", "rescan", "doc indexes", "databases",
+                                        "selector", "recheck", "reload projects", "end busy"}));
+}
+
+// A marker file leaves the databases to the next start; the other steps still run.
+TEST_F(UpdateInstallerTest, MarkerFileLeavesTheDatabasesToTheNextStart) {
+    MakePackage(User("UPDATE/M.KSupd"),
+                {{"Config\\KS\\new.txt", "new"}, {"Config\\DoUpdateCDB.$$$", ""}});
+    Run(UpdateFolderToken);
+    ASSERT_EQ(responder.texts.size(), 2u);
+    EXPECT_EQ(responder.texts[1], "To finish update please restart Dadarev Studio.");
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"busy update", "rescan", "doc indexes", "selector",
+                                        "recheck", "reload projects", "end busy"}));
 }
 
 TEST_F(UpdateInstallerTest, OlderEntriesUpdateNothingButFolderPackageIsDeleted) {
