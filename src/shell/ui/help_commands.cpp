@@ -10,12 +10,8 @@
 #include "shell/ui/update_comment_win.h"
 #include "shell/update_installer.h"
 
-#include "cpu/update_run.h"
-#include "environment/catalogue.h"
-#include "environment/templates.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
-#include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
 
@@ -32,10 +28,12 @@ namespace ds {
 
 namespace {
 
-// The installer's host in the windowed program.
-class TInstallerHost final : public IUpdateInstallerHost {
+// The installer's host in the windowed program: the model's steps with the main window's
+// dialogs, busy state and palette.
+class TInstallerHost final : public TModelUpdateHost {
 public:
-    explicit TInstallerHost(TKS_MainPanel& panel) : m_panel(panel) {}
+    TInstallerHost(TKS_MainPanel& panel, const TCompilerDescriptions* compilers)
+        : TModelUpdateHost(compilers, &panel), m_panel(panel) {}
     void BeginBusy(std::string_view caption) override { m_panel.BeginBusy(caption); }
     void EndBusyAll() override { m_panel.EndBusy(true); }
     std::string AskPassword(std::string_view title, std::string_view prompt) override {
@@ -46,14 +44,8 @@ public:
         return ShowUpdateDescription(description, moreFollow, &m_panel);
     }
     void RescanInstalled() override {
-        ScanInstalledBeans(GlobalStatus());
-        RescanTemplates(GlobalStatus());
+        TModelUpdateHost::RescanInstalled();
         m_panel.FillPalette();
-    }
-    void UpdateBeanDatabases() override {
-        if (TKS_Sts* sts = GlobalStatus()) {
-            ds::UpdateBeanDatabases(*sts, m_panel);
-        }
     }
 
 private:
@@ -154,7 +146,7 @@ void THelpCommands::UpdateFromPackage() {
 }
 
 void THelpCommands::InstallUpdatePackages(std::string_view text) {
-    TInstallerHost host(m_mainPanel);
+    TInstallerHost host(m_mainPanel, m_compilers);
     TUpdateInstaller installer(DataFiles(), host);
     try {
         installer.InstallUpdatePackages(text);
@@ -170,7 +162,7 @@ std::string THelpCommands::ShowAbout() {
         (void)ExecutePackageDialog(&dialog, ToQString(title), ToQString(folder), false);
     };
     dialog.exec();
-    return FromQString(dialog.CodeField()->text());
+    return dialog.TakePassword();
 }
 
 bool THelpCommands::RunStartPanel(bool lastProjectExists, int& choice) {

@@ -17,6 +17,7 @@ class QDialog;
 
 namespace ds {
 
+class TCompilerDescriptions;
 class TKS_MainPanel;
 class THTMLHintWindow;
 class TPDFSearchForm;
@@ -36,6 +37,9 @@ public:
     THelpCommands& operator=(const THelpCommands&) = delete;
 
     [[nodiscard]] TTipsOfDay& Tips() { return m_tips; }
+    // The start-up's compiler descriptions, which the documentation indexes after an update
+    // read; without them those indexes are not written anew.
+    void SetCompilers(const TCompilerDescriptions* compilers) { m_compilers = compilers; }
     [[nodiscard]] TWebUpdateCheck& WebCheck() { return m_check; }
 
     void ShowHelpTopic(std::string_view topic) override;
@@ -63,6 +67,7 @@ private:
     TWebUpdateCheck m_check;
     std::unique_ptr<QDialog> m_wait;
     std::unique_ptr<TPDFSearchForm> m_pdfSearch;
+    const TCompilerDescriptions* m_compilers = nullptr;
 };
 
 } // namespace ds
