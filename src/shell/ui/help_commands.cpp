@@ -146,7 +146,7 @@ void THelpCommands::UpdateFromPackage() {
 }
 
 void THelpCommands::InstallUpdatePackages(std::string_view text) {
-    TInstallerHost host(m_mainPanel, m_compilers);
+    TInstallerHost host(m_mainPanel, compilers ? compilers() : nullptr);
     TUpdateInstaller installer(DataFiles(), host);
     try {
         installer.InstallUpdatePackages(text);

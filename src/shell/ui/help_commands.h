@@ -11,6 +11,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class QDialog;
@@ -38,8 +39,9 @@ public:
 
     [[nodiscard]] TTipsOfDay& Tips() { return m_tips; }
     // The start-up's compiler descriptions, which the documentation indexes after an update
-    // read; without them those indexes are not written anew.
-    void SetCompilers(const TCompilerDescriptions* compilers) { m_compilers = compilers; }
+    // read; asked at each update, since the model starts after this object. Without them (or
+    // while they answer nullptr) those indexes are not written anew.
+    std::function<const TCompilerDescriptions*()> compilers;
     [[nodiscard]] TWebUpdateCheck& WebCheck() { return m_check; }
 
     void ShowHelpTopic(std::string_view topic) override;
@@ -67,7 +69,6 @@ private:
     TWebUpdateCheck m_check;
     std::unique_ptr<QDialog> m_wait;
     std::unique_ptr<TPDFSearchForm> m_pdfSearch;
-    const TCompilerDescriptions* m_compilers = nullptr;
 };
 
 } // namespace ds

@@ -231,9 +231,10 @@ public:
         // Help, updates, About and the start panel.
         m_helpCommands = std::make_unique<THelpCommands>(*m_mainPanel);
         SetHelpCommands(m_helpCommands.get());
-        if (m_services.Model() != nullptr) {
-            m_helpCommands->SetCompilers(&m_services.Model()->CompilerDescriptions());
-        }
+        m_helpCommands->compilers = [this]() -> const TCompilerDescriptions* {
+            return m_services.Model() != nullptr ? &m_services.Model()->CompilerDescriptions()
+                                                 : nullptr;
+        };
         m_helpCommands->WebCheck().writeSettings = [this] {
             m_services.Options().LastDateOfWebUpdate = Environment().LastWebUpdateDate;
             (void)WriteEnvironmentFile(m_services.Options(), m_services.EnvironmentContext());
