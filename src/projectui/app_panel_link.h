@@ -47,6 +47,8 @@ public:
     [[nodiscard]] bool AskSaveUntitledProjects() override;
     [[nodiscard]] bool CloseAllProjects() override;
     void RefreshTabs() override { TabsChanged(); }
+    void SaveProjectsToMemory() override { m_panel.temporarySaveAllProjects(); }
+    void RestoreSavedProjects(bool reload) override;
 
 private:
     // IAppPanelHost

@@ -37,6 +37,11 @@ public:
     [[nodiscard]] virtual bool CloseAllProjects() = 0;
     // A project was named anew (loaded, saved as, closed): the tabs show the names again.
     virtual void RefreshTabs() {}
+    // While update packages are installed every open project is kept as a copy in memory;
+    // afterwards each is read back from its copy (reload) or the copies are dropped. Without
+    // copies the restore does nothing.
+    virtual void SaveProjectsToMemory() {}
+    virtual void RestoreSavedProjects(bool reload) { (void)reload; }
 };
 
 } // namespace ds

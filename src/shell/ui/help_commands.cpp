@@ -2,6 +2,7 @@
 
 #include "shell/help_pages.h"
 #include "shell/html_hint.h"
+#include "shell/i_multi_project_panel.h"
 #include "shell/ui/about_dlg.h"
 #include "shell/ui/html_hint_window.h"
 #include "shell/ui/ks_main_panel.h"
@@ -32,8 +33,9 @@ namespace {
 // dialogs, busy state and palette.
 class TInstallerHost final : public TModelUpdateHost {
 public:
-    TInstallerHost(TKS_MainPanel& panel, const TCompilerDescriptions* compilers)
-        : TModelUpdateHost(compilers, &panel), m_panel(panel) {}
+    TInstallerHost(TKS_MainPanel& panel, const TCompilerDescriptions* compilers,
+                   IMultiProjectPanel* projects)
+        : TModelUpdateHost(compilers, &panel), m_panel(panel), m_projects(projects) {}
     void BeginBusy(std::string_view caption) override { m_panel.BeginBusy(caption); }
     void EndBusyAll() override { m_panel.EndBusy(true); }
     std::string AskPassword(std::string_view title, std::string_view prompt) override {
@@ -47,9 +49,27 @@ public:
         TModelUpdateHost::RescanInstalled();
         m_panel.FillPalette();
     }
+    void SaveProjectsToMemory() override {
+        if (m_projects != nullptr) {
+            m_projects->SaveProjectsToMemory();
+        }
+    }
+    // Runs at the end of every run, also while an error leaves it: it reports and never
+    // throws.
+    void RestoreProjects(bool reload) override {
+        if (m_projects == nullptr) {
+            return;
+        }
+        try {
+            m_projects->RestoreSavedProjects(reload);
+        } catch (const std::exception& e) {
+            ShowMessageBox(ERROR, e.what());
+        }
+    }
 
 private:
     TKS_MainPanel& m_panel;
+    IMultiProjectPanel* m_projects;
 };
 
 } // namespace
@@ -146,7 +166,8 @@ void THelpCommands::UpdateFromPackage() {
 }
 
 void THelpCommands::InstallUpdatePackages(std::string_view text) {
-    TInstallerHost host(m_mainPanel, compilers ? compilers() : nullptr);
+    TInstallerHost host(m_mainPanel, compilers ? compilers() : nullptr,
+                        projectPanel ? projectPanel() : nullptr);
     TUpdateInstaller installer(DataFiles(), host);
     try {
         installer.InstallUpdatePackages(text);

@@ -18,6 +18,7 @@ class QDialog;
 
 namespace ds {
 
+class IMultiProjectPanel;
 class TCompilerDescriptions;
 class TKS_MainPanel;
 class THTMLHintWindow;
@@ -42,6 +43,9 @@ public:
     // read; asked at each update, since the model starts after this object. Without them (or
     // while they answer nullptr) those indexes are not written anew.
     std::function<const TCompilerDescriptions*()> compilers;
+    // The open projects, kept in memory while packages are installed and read back afterwards;
+    // without it they stay as they are.
+    std::function<IMultiProjectPanel*()> projectPanel;
     [[nodiscard]] TWebUpdateCheck& WebCheck() { return m_check; }
 
     void ShowHelpTopic(std::string_view topic) override;
