@@ -207,9 +207,10 @@ void TUpdateInstaller::LeaveAside(const std::string& package) {
 void TUpdateInstaller::InstallUpdatePackages(std::string_view text) {
     m_host.CloseSplash();
     m_host.BeginBusy("update");
+    // From here on every way out leaves the busy state, also a failure to keep the projects.
+    const TRunEnd runEnd(m_host, m_filesUpdated);
     m_host.CloseBeanManager();
     m_host.SaveProjectsToMemory();
-    const TRunEnd runEnd(m_host, m_filesUpdated);
     const bool fromFolder = text == UpdateFolderToken;
     std::vector<std::string> list;
     if (fromFolder) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ public:
         calls.push_back("busy " + std::string(caption));
     }
     void EndBusyAll() override { calls.emplace_back("end busy"); }
+    void SaveProjectsToMemory() override {
+        if (failSave) {
+            throw std::runtime_error("Nested temporarySaveAllProjects");
+        }
+    }
     void RestoreProjects(bool reload) override {
         calls.push_back(reload ? "reload projects" : "discard projects");
     }
@@ -63,6 +69,7 @@ public:
     std::vector<std::string> palette;
     TUpdateAnswer answer = TUpdateAnswer::Yes;
     std::string password;
+    bool failSave = false;
 };
 
 class UpdateInstallerTest : public ::testing::Test {
@@ -236,6 +243,13 @@ TEST_F(UpdateInstallerTest, YesToAllSkipsLaterDialogsAndSingleHasNoButton) {
     host.more.clear();
     Run(MakePackage(m_roots.Folder().File("in/single.KSupd"), {{"Config\\s.txt", "s"}}));
     EXPECT_EQ(host.more, std::vector<bool>{false});
+}
+
+TEST_F(UpdateInstallerTest, ProjectsThatCannotBeKeptEndTheRunOutOfTheBusyState) {
+    host.failSave = true;
+    EXPECT_THROW(Run(UpdateFolderToken), std::runtime_error);
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"busy update", "discard projects", "end busy"}));
 }
 
 TEST_F(UpdateInstallerTest, RefusalEndsTheRunWithoutRescans) {
