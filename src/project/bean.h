@@ -130,6 +130,9 @@ public:
     // "Methods" …; empty for the bean's own page) and opened at the anchor when one is given;
     // false when neither page exists.
     [[nodiscard]] bool ShowHelp(std::string_view suffix, std::string_view anchor = {}) const;
+    // The page ShowHelp shows (relative to the data roots, without ".html", the section
+    // appended); nullopt when neither page exists.
+    [[nodiscard]] std::optional<std::string> HelpPage(std::string_view section) const;
 
     // --- component ---------------------------------------------------------------------------
     [[nodiscard]] std::string GetTypeName() const override;

@@ -112,21 +112,29 @@ bool TBean::ShowComponentQuickHelp(std::string_view filesDir, std::string_view t
     return true;
 }
 
+std::optional<std::string> TBean::HelpPage(std::string_view section) const {
+    if (std::optional<std::string> page = TemplatePage(m_templateName, section)) {
+        return *page + std::string(section);
+    }
+    const std::string type = GetTypeName();
+    const std::string own = GetFilesDir() + type + "\\" + type + std::string(section);
+    if (!DataFiles().DataFileExistsInRoots(own + ".html")) {
+        return std::nullopt;
+    }
+    return own;
+}
+
 bool TBean::ShowHelp(std::string_view suffix, std::string_view anchor) const {
-    std::optional<std::string> page = TemplatePage(m_templateName, suffix);
+    std::optional<std::string> page = HelpPage(suffix);
     if (!page) {
-        const std::string type = GetTypeName();
-        const std::string own = GetFilesDir() + type + "\\" + type;
-        if (!DataFiles().DataFileExistsInRoots(own + std::string(suffix) + ".html")) {
-            return false;
-        }
-        page = own;
+        return false;
     }
     if (!anchor.empty()) {
-        Shell().ShowHelpPageAt(*page + std::string(suffix), anchor);
+        Shell().ShowHelpPageAt(*page, anchor);
         return true;
     }
-    Shell().BuildHelpPage(*page, suffix);
+    // The shell takes the stem and the suffix apart.
+    Shell().BuildHelpPage(page->substr(0, page->size() - suffix.size()), suffix);
     return true;
 }
 

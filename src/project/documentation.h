@@ -39,6 +39,10 @@ public:
     [[nodiscard]] std::uint8_t DocState() const { return m_docState; }
     void SetDocState(std::uint8_t state) { m_docState = state; }
     [[nodiscard]] bool IsBinary() const { return m_isBinary; }
+    // Meant for an external program: the project panel opens it there by default. Kept in
+    // memory only; the project file has no key for it.
+    [[nodiscard]] bool External() const { return m_external; }
+    void SetExternal(bool external) { m_external = external; }
 
 private:
     // The native path of the document, resolved against the documentation directory.
@@ -49,6 +53,7 @@ private:
     // True only while the node writes itself, so the file keeps the "[KS]\" form.
     mutable bool m_saving = false;
     bool m_isBinary = false;
+    bool m_external = false;
 };
 
 } // namespace ds

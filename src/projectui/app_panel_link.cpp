@@ -46,6 +46,18 @@ void TAppPanelLink::CloseSelectedTab() {
     TabsChanged();
 }
 
+void TAppPanelLink::RestoreSavedProjects(bool reload) {
+    if (!m_panel.HoldsSavedProjects()) {
+        return;
+    }
+    if (reload) {
+        m_panel.RestoreAllProjects();
+        TabsChanged();
+    } else {
+        m_panel.DiscardSavedProjects();
+    }
+}
+
 void TAppPanelLink::ReadMultiProjects() {
     m_panel.ReadMultiProjects();
     TabsChanged();

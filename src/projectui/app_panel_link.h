@@ -51,6 +51,8 @@ public:
     void LoadTreeState(TLinesView lines, int& cursor) override {
         m_panel.Form().LoadTreeState(lines, cursor);
     }
+    void SaveProjectsToMemory() override { m_panel.temporarySaveAllProjects(); }
+    void RestoreSavedProjects(bool reload) override;
 
 private:
     // IAppPanelHost

@@ -254,6 +254,9 @@ void ApplyPeripheralNames(TProjectStd& project, TComp& cpu, ICpuResources& model
 // Whether a document is meant for an external program: its extension "xml", and for viewing
 // also "html" or "htm" (letter case ignored); false without a document.
 [[nodiscard]] bool IsExternalDocument(std::string_view documentName, bool forViewing);
+// The same for a documentation node, which is also external when its flag says so; false for
+// nullptr.
+[[nodiscard]] bool IsExternalDocument(const TDocumentation* document, bool forViewing);
 // The file of a documentation node's name: its folder part resolved against the documentation
 // directory of the record (the project directory when that is empty), then its file part.
 [[nodiscard]] std::string DocumentationFile(const TKS_Sts& status, std::string_view name);

@@ -84,6 +84,11 @@ bool IsExternalDocument(std::string_view documentName, bool forViewing) {
     return SameText(ext, "xml") || (forViewing && (SameText(ext, "html") || SameText(ext, "htm")));
 }
 
+bool IsExternalDocument(const TDocumentation* document, bool forViewing) {
+    return document != nullptr &&
+           (document->External() || IsExternalDocument(document->GetName(), forViewing));
+}
+
 std::string DocumentationFile(const TKS_Sts& status, std::string_view name) {
     const std::string base = status.DocDirAbs.empty() ? status.ProjectDir : status.DocDirAbs;
     const TSplitFileName parts = SplitFileName(name);
@@ -232,7 +237,7 @@ void TProjectForm::ViewOrEditDocument(TDocumentation& document, bool edit) {
     }
     const std::string name = document.GetName();
     const std::string file = DocumentationFile(project->Status(), name);
-    if (IsExternalDocument(name, !edit)) {
+    if (IsExternalDocument(&document, !edit)) {
         const std::string question = edit ? "Do you want to open documentation in external editor?"
                                           : "Do you want to open documentation in external viewer?";
         const int answer = ShowMessageBox(YNC_CNFRM, question + "\r\n(" + name + ")");
@@ -272,9 +277,9 @@ void TProjectForm::ViewOrEditDocument(TDocumentation& document, bool edit) {
 void TProjectForm::CreateDocFromTemplate(std::string_view extension, const std::string& file) {
     TProjectStd* const project = Project();
     // Without a template (or a processor) the expansion gives no lines: an empty file.
-    const std::vector<std::string> lines =
-        project != nullptr ? project->ExpandDocumentTemplate("." + std::string(extension), file)
-                           : std::vector<std::string>{};
+    const std::vector<std::string> lines = project != nullptr
+                                               ? project->ExpandDocumentTemplate(extension, file)
+                                               : std::vector<std::string>{};
     (void)SaveStringsAsking(lines, file);
 }
 
@@ -306,11 +311,22 @@ void TProjectForm::ShowPanelHelp() {
         Host().ShowHelpPage(target.name, target.link);
         return;
     case TPanelHelpTarget::TKind::BeanHelp: {
-        const TPrjNode* owner = row.kind == 2 || row.kind == 4
-                                    ? item->node
+        const TPrjNode* owner = row.kind == 2 || row.kind == 4 ? item->node
+                                : item->node->DetailBean() != nullptr
+                                    ? item->node->DetailBean()
                                     : (item->parent != nullptr ? item->parent->node : nullptr);
-        if (const auto* bean = dynamic_cast<const TBean*>(owner)) {
-            (void)bean->ShowHelp(target.section);
+        const auto* bean = dynamic_cast<const TBean*>(owner);
+        if (bean == nullptr) {
+            return;
+        }
+        std::string link = target.link;
+        // The anchor is the method's name as the description declares it; the row shows the
+        // name the user gave it.
+        if (row.kind == 6) {
+            link = bean->GetMethodName(item->node->DetailIndex());
+        }
+        if (const std::optional<std::string> page = bean->HelpPage(target.section)) {
+            Host().ShowHelpPage(*page, link);
         }
         return;
     }

@@ -160,7 +160,7 @@ std::vector<TPanelMenuItem> TProjectForm::DocumentationMenus(TPanelMenu menu) co
     const TDocumentation* document = FocusedDocument();
     const bool user =
         document != nullptr && document->DocState() != TDocumentation::GeneratedDocument;
-    const bool external = document != nullptr && IsExternalDocument(document->GetName(), false);
+    const bool external = IsExternalDocument(document, false);
     items.push_back(Item(TPanelCommand::ViewDocumentation, "View Documentation", "F3"));
     TPanelMenuItem edit = Item(TPanelCommand::EditDocumentation, "Edit Documentation", "F4", user);
     edit.isDefault = !external;

@@ -46,6 +46,11 @@ public:
         (void)lines;
         (void)cursor;
     }
+    // While update packages are installed every open project is kept as a copy in memory;
+    // afterwards each is read back from its copy (reload) or the copies are dropped. Without
+    // copies the restore does nothing.
+    virtual void SaveProjectsToMemory() {}
+    virtual void RestoreSavedProjects(bool reload) { (void)reload; }
 };
 
 } // namespace ds

@@ -1,14 +1,21 @@
 #include "shell/update_installer.h"
 
+#include "codegen/doc_indexes.h"
+#include "cpu/update_run.h"
+#include "environment/catalogue.h"
 #include "environment/predefined_symbols.h"
+#include "environment/templates.h"
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/file_pak.h"
+#include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/path_utils.h"
 #include "foundation/text_utils.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "project/i_project_windows.h"
+#include "project/project.h"
 
 #include <algorithm>
 #include <exception>
@@ -18,6 +25,33 @@
 namespace ds {
 
 IUpdateInstallerHost::~IUpdateInstallerHost() = default;
+
+void TModelUpdateHost::RescanInstalled() {
+    ScanInstalledBeans(GlobalStatus());
+    RescanTemplates(GlobalStatus());
+}
+
+void TModelUpdateHost::GenerateDocIndexes() {
+    if (m_compilers != nullptr && GlobalStatus() != nullptr) {
+        ds::GenerateDocIndexes(*GlobalStatus(), *m_compilers);
+    }
+}
+
+void TModelUpdateHost::UpdateBeanDatabases() {
+    if (m_runShell != nullptr && GlobalStatus() != nullptr) {
+        ds::UpdateBeanDatabases(*GlobalStatus(), *m_runShell);
+    }
+}
+
+void TModelUpdateHost::RebuildBeanSelector() {
+    BeanSelector().RebuildTree();
+}
+
+void TModelUpdateHost::RecheckCurrentProject() {
+    if (const TKS_Sts* status = CurrentStatus(); status != nullptr && status->Project != nullptr) {
+        (void)status->Project->RecheckAll();
+    }
+}
 
 namespace {
 
@@ -173,9 +207,10 @@ void TUpdateInstaller::LeaveAside(const std::string& package) {
 void TUpdateInstaller::InstallUpdatePackages(std::string_view text) {
     m_host.CloseSplash();
     m_host.BeginBusy("update");
+    // From here on every way out leaves the busy state, also a failure to keep the projects.
+    const TRunEnd runEnd(m_host, m_filesUpdated);
     m_host.CloseBeanManager();
     m_host.SaveProjectsToMemory();
-    const TRunEnd runEnd(m_host, m_filesUpdated);
     const bool fromFolder = text == UpdateFolderToken;
     std::vector<std::string> list;
     if (fromFolder) {
@@ -203,12 +238,14 @@ void TUpdateInstaller::InstallUpdatePackages(std::string_view text) {
         return;
     }
     m_host.RescanInstalled();
+    m_host.GenerateDocIndexes();
     if (m_files.FindDataRootPlain(DoNotUpdateMarker) || m_files.FindDataRootPlain(DoUpdateMarker)) {
         ShowMessageBox(INFO, "To finish update please restart Dadarev Studio.");
     } else {
         m_host.UpdateBeanDatabases();
     }
-    m_host.AfterRescan();
+    m_host.RebuildBeanSelector();
+    m_host.RecheckCurrentProject();
 }
 
 bool TUpdateInstaller::InstallOne(const std::string& package, bool moreFollow) {

@@ -15,6 +15,8 @@
 
 namespace ds {
 
+class IUpdateRunShell;
+class TCompilerDescriptions;
 class TDataFiles;
 
 // The package list of a run given instead of file names: every "UPDATE\*.KSupd" of both roots.
@@ -52,10 +54,35 @@ public:
     // Puts each bean on its page (page, bean, page, bean ...), rebuilds the palette and shows
     // the last pair's page.
     virtual void InstallIntoPalette(const std::vector<std::string>& pairs) { (void)pairs; }
-    // Rescans of the installed beans, the templates and the documentation indexes.
+    // The steps after a run that updated files, in this order: the installed beans and the
+    // templates rescanned, the documentation indexes written anew, the allocation databases
+    // (left to the next start while a marker file exists), the bean selector's tree and the
+    // re-check of the current project.
     virtual void RescanInstalled() {}
+    virtual void GenerateDocIndexes() {}
     virtual void UpdateBeanDatabases() {}
-    virtual void AfterRescan() {}
+    virtual void RebuildBeanSelector() {}
+    virtual void RecheckCurrentProject() {}
+};
+
+// The steps after a run on the program's own services; the windowed program's host adds the
+// dialogs, a test's its scripted answers.
+class TModelUpdateHost : public IUpdateInstallerHost {
+public:
+    // compilers: the start-up's compiler descriptions, for the CPU index; runShell: the windows
+    // the allocation databases' update run hides and shows. Either may be null: its step is left
+    // out.
+    TModelUpdateHost(const TCompilerDescriptions* compilers, IUpdateRunShell* runShell)
+        : m_compilers(compilers), m_runShell(runShell) {}
+    void RescanInstalled() override;
+    void GenerateDocIndexes() override;
+    void UpdateBeanDatabases() override;
+    void RebuildBeanSelector() override;
+    void RecheckCurrentProject() override;
+
+private:
+    const TCompilerDescriptions* m_compilers;
+    IUpdateRunShell* m_runShell;
 };
 
 class TUpdateInstaller final {

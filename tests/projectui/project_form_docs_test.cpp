@@ -1,7 +1,10 @@
 #include "projectui/project_form.h"
 
 #include "projectui/project_tree_fixture.h"
+#include "support/test_data_roots.h"
 #include "support/test_folder.h"
+
+#include "project/mthd_item.h"
 
 #include "foundation/ks_sts.h"
 #include "platform/file_system.h"
@@ -237,6 +240,63 @@ TEST_F(ProjectFormDocsTest, HelpOnRowsWithoutCpuPagesGoesToTopics) {
     EXPECT_EQ(host.calls,
               (std::vector<std::string>{"topic ProjectPanel", "topic ConfigurationProperties",
                                         "topic ProjectPanel", "topic ProjectPanel"}));
+}
+
+TEST_F(ProjectFormDocsTest, HelpOnBeanRowsOpensTheSectionPageAtTheDeclaredName) {
+    BuildForm();
+    // The beans are made from the built-in samples; the pages are the data roots' files.
+    const test::TTestDataRoots roots;
+    roots.WriteInstalled("Beans/PulseTally/PulseTallyMethods.html", "<html></html>");
+    roots.WriteInstalled("Beans/PulseTally/PulseTallyEvents.html", "<html></html>");
+    // The user's name of the method differs from the name its description declares.
+    const TInspList& methods = *dynamic_cast<TBean&>(*tally).MethodList();
+    for (int i = 0; i < methods.GetCount(); ++i) {
+        auto* method = dynamic_cast<TMthdItem*>(methods.GetItem(i));
+        if (method != nullptr && method->symbol() == "Add") {
+            method->renameMethod("Count");
+        }
+    }
+    form.SetProject(&project);
+    TTreeItem* method = nullptr;
+    TTreeItem* event = nullptr;
+    for (const auto& child : form.Tree().FindNodeItem(tally)->children) {
+        if (TreeNodeKind(*child->node) == 6 && child->text == "Count") {
+            method = child.get();
+        }
+        if (TreeNodeKind(*child->node) == 7) {
+            event = child.get();
+        }
+    }
+    ASSERT_NE(method, nullptr);
+    ASSERT_NE(event, nullptr);
+    form.Tree().SetFocusedItem(method);
+    form.Run(TPanelCommand::Help);
+    form.Tree().SetFocusedItem(event);
+    form.Run(TPanelCommand::Help);
+    // The bean itself has no page of its own: nothing is shown.
+    Focus(*tally);
+    form.Run(TPanelCommand::Help);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"page Beans\\PulseTally\\PulseTallyMethods#Add",
+                                                    "page Beans\\PulseTally\\PulseTallyEvents#" +
+                                                        event->text}));
+}
+
+TEST_F(ProjectFormDocsTest, FlaggedDocumentsOpenExternallyWhateverTheirExtension) {
+    BuildForm();
+    TDocumentation& notes = dynamic_cast<TDocumentation&>(*Item("notes.txt")->node);
+    EXPECT_FALSE(IsExternalDocument(&notes, true));
+    notes.SetExternal(true);
+    EXPECT_TRUE(IsExternalDocument(&notes, false));
+    EXPECT_FALSE(IsExternalDocument(static_cast<const TDocumentation*>(nullptr), true));
+    Focus(notes);
+    for (const TPanelMenuItem& item : form.BuildMenu(TPanelMenu::Doc)) {
+        EXPECT_EQ(item.isDefault, item.command == TPanelCommand::OpenDocumentExternally);
+    }
+    responder.answers = {ModalYes};
+    form.Run(TPanelCommand::EditDocumentation);
+    EXPECT_EQ(responder.texts.at(0),
+              "Do you want to open documentation in external editor?\r\n(notes.txt)");
+    EXPECT_EQ(host.calls, std::vector<std::string>{"external " + folder.Path() + "/notes.txt"});
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ public:
         calls.push_back("busy " + std::string(caption));
     }
     void EndBusyAll() override { calls.emplace_back("end busy"); }
+    void SaveProjectsToMemory() override {
+        if (failSave) {
+            throw std::runtime_error("Nested temporarySaveAllProjects");
+        }
+    }
     void RestoreProjects(bool reload) override {
         calls.push_back(reload ? "reload projects" : "discard projects");
     }
@@ -52,7 +58,10 @@ public:
     }
     void InstallIntoPalette(const std::vector<std::string>& pairs) override { palette = pairs; }
     void RescanInstalled() override { calls.emplace_back("rescan"); }
+    void GenerateDocIndexes() override { calls.emplace_back("doc indexes"); }
     void UpdateBeanDatabases() override { calls.emplace_back("databases"); }
+    void RebuildBeanSelector() override { calls.emplace_back("selector"); }
+    void RecheckCurrentProject() override { calls.emplace_back("recheck"); }
 
     std::vector<std::string> calls;
     std::vector<TLines> descriptions;
@@ -60,6 +69,7 @@ public:
     std::vector<std::string> palette;
     TUpdateAnswer answer = TUpdateAnswer::Yes;
     std::string password;
+    bool failSave = false;
 };
 
 class UpdateInstallerTest : public ::testing::Test {
@@ -118,8 +128,21 @@ TEST_F(UpdateInstallerTest, FolderRunReportsBadPackageOnceAndInstallsTheGoodOne)
     EXPECT_TRUE(FileExists(User("INSTALLED/B.KSupd")));
     EXPECT_FALSE(FileExists(User("upd.tmp")));
     EXPECT_FALSE(FileExists(User("upd.tmp.index")));
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"busy update", "rescan", "databases",
-                                                    "reload projects", "end busy"}));
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"busy update", "rescan", "doc indexes", "databases",
+                                        "selector", "recheck", "reload projects", "end busy"}));
+}
+
+// A marker file leaves the databases to the next start; the other steps still run.
+TEST_F(UpdateInstallerTest, MarkerFileLeavesTheDatabasesToTheNextStart) {
+    MakePackage(User("UPDATE/M.KSupd"),
+                {{"Config\\KS\\new.txt", "new"}, {"Config\\DoUpdateCDB.$$$", ""}});
+    Run(UpdateFolderToken);
+    ASSERT_EQ(responder.texts.size(), 2u);
+    EXPECT_EQ(responder.texts[1], "To finish update please restart Dadarev Studio.");
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"busy update", "rescan", "doc indexes", "selector",
+                                        "recheck", "reload projects", "end busy"}));
 }
 
 TEST_F(UpdateInstallerTest, OlderEntriesUpdateNothingButFolderPackageIsDeleted) {
@@ -220,6 +243,13 @@ TEST_F(UpdateInstallerTest, YesToAllSkipsLaterDialogsAndSingleHasNoButton) {
     host.more.clear();
     Run(MakePackage(m_roots.Folder().File("in/single.KSupd"), {{"Config\\s.txt", "s"}}));
     EXPECT_EQ(host.more, std::vector<bool>{false});
+}
+
+TEST_F(UpdateInstallerTest, ProjectsThatCannotBeKeptEndTheRunOutOfTheBusyState) {
+    host.failSave = true;
+    EXPECT_THROW(Run(UpdateFolderToken), std::runtime_error);
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"busy update", "discard projects", "end busy"}));
 }
 
 TEST_F(UpdateInstallerTest, RefusalEndsTheRunWithoutRescans) {

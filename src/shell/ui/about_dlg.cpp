@@ -75,12 +75,19 @@ TAboutDlg::TAboutDlg(TTipsOfDay* tips, const std::string& debuggerIdentification
     m_nextTip->adjustSize();
     m_nextTip->move(16, AboutHeight - 40);
     m_nextTip->hide();
-    // Barely visible on the picture: only those who know of it type into it.
+    // Below the visible area: only those who know of it reach it, through the label's
+    // accelerator. Masked, and a password field keeps no undo, history or completion.
+    m_codeLabel = new QLabel(QStringLiteral("&Kingfisher Password:"), this);
+    m_codeLabel->setObjectName(QStringLiteral("KingfisherPasswordLbl"));
+    m_codeLabel->move(16, AboutHeight + 10);
     m_code = new QLineEdit(this);
-    m_code->setObjectName(QStringLiteral("Code"));
-    m_code->setFrame(false);
-    m_code->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    m_code->setGeometry((AboutWidth - 120) / 2, AboutHeight - 36, 120, 20);
+    m_code->setObjectName(QStringLiteral("KingfisherPassword"));
+    m_code->setEchoMode(QLineEdit::Password);
+    m_code->setContextMenuPolicy(Qt::NoContextMenu);
+    m_code->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                                Qt::ImhNoAutoUppercase);
+    m_code->setGeometry(160, AboutHeight + 10, 120, 20);
+    m_codeLabel->setBuddy(m_code);
     // Outside the visible area: it only serves Enter and Escape.
     m_close = new QPushButton(QStringLiteral("Close"), this);
     m_close->setObjectName(QStringLiteral("CloseBtn"));
@@ -101,6 +108,12 @@ TAboutDlg::TAboutDlg(TTipsOfDay* tips, const std::string& debuggerIdentification
 }
 
 TAboutDlg::~TAboutDlg() = default;
+
+std::string TAboutDlg::TakePassword() {
+    std::string text = FromQString(m_code->text());
+    m_code->clear();
+    return text;
+}
 
 void TAboutDlg::ShowTip(const std::string& html) {
     if (html.empty()) {

@@ -34,8 +34,11 @@ public:
     [[nodiscard]] QLabel* IdeVersion() const { return m_ideVersion; }
     [[nodiscard]] QPushButton* NextTipButton() const { return m_nextTip; }
     [[nodiscard]] QPushButton* InstalledPackagesButton() const { return m_installed; }
-    // The code field: its text, read when the dialog closed, reveals the matching menus.
-    [[nodiscard]] QLineEdit* CodeField() const { return m_code; }
+    // The password field below the visible area, reached only through its label's accelerator
+    // (Alt+K); its text, read once the dialog closed, reveals the matching menus.
+    [[nodiscard]] QLineEdit* PasswordField() const { return m_code; }
+    // The field's text; the field is emptied so that no copy of it stays with the dialog.
+    [[nodiscard]] std::string TakePassword();
     [[nodiscard]] THTMLHintWindow* TipWindow() const { return m_tip.get(); }
     // Opens the home page (set by the program).
     std::function<void()> openHomePage;
@@ -55,6 +58,7 @@ private:
     QLabel* m_ideVersion;
     QPushButton* m_installed;
     QPushButton* m_nextTip;
+    QLabel* m_codeLabel;
     QLineEdit* m_code;
     QPushButton* m_close;
     std::unique_ptr<THTMLHintWindow> m_tip;

@@ -2,6 +2,7 @@
 
 #include "shell/help_pages.h"
 #include "shell/html_hint.h"
+#include "shell/i_multi_project_panel.h"
 #include "shell/ui/about_dlg.h"
 #include "shell/ui/html_hint_window.h"
 #include "shell/ui/ks_main_panel.h"
@@ -10,12 +11,8 @@
 #include "shell/ui/update_comment_win.h"
 #include "shell/update_installer.h"
 
-#include "cpu/update_run.h"
-#include "environment/catalogue.h"
-#include "environment/templates.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
-#include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
 
@@ -36,11 +33,14 @@ namespace ds {
 
 namespace {
 
-// The installer's host in the windowed program.
-class TInstallerHost final : public IUpdateInstallerHost {
+// The installer's host in the windowed program: the model's steps with the main window's
+// dialogs, busy state and palette.
+class TInstallerHost final : public TModelUpdateHost {
 public:
-    TInstallerHost(TKS_MainPanel& panel, std::function<void()> closeSplash)
-        : m_panel(panel), m_closeSplash(std::move(closeSplash)) {}
+    TInstallerHost(TKS_MainPanel& panel, const TCompilerDescriptions* compilers,
+                   IMultiProjectPanel* projects, std::function<void()> closeSplash)
+        : TModelUpdateHost(compilers, &panel), m_panel(panel), m_projects(projects),
+          m_closeSplash(std::move(closeSplash)) {}
     void CloseSplash() override { m_closeSplash(); }
     void BeginBusy(std::string_view caption) override { m_panel.BeginBusy(caption); }
     void EndBusyAll() override { m_panel.EndBusy(true); }
@@ -52,18 +52,30 @@ public:
         return ShowUpdateDescription(description, moreFollow, &m_panel);
     }
     void RescanInstalled() override {
-        ScanInstalledBeans(GlobalStatus());
-        RescanTemplates(GlobalStatus());
+        TModelUpdateHost::RescanInstalled();
         m_panel.FillPalette();
     }
-    void UpdateBeanDatabases() override {
-        if (TKS_Sts* sts = GlobalStatus()) {
-            ds::UpdateBeanDatabases(*sts, m_panel);
+    void SaveProjectsToMemory() override {
+        if (m_projects != nullptr) {
+            m_projects->SaveProjectsToMemory();
+        }
+    }
+    // Runs at the end of every run, also while an error leaves it: it reports and never
+    // throws.
+    void RestoreProjects(bool reload) override {
+        if (m_projects == nullptr) {
+            return;
+        }
+        try {
+            m_projects->RestoreSavedProjects(reload);
+        } catch (const std::exception& e) {
+            ShowMessageBox(ERROR, e.what());
         }
     }
 
 private:
     TKS_MainPanel& m_panel;
+    IMultiProjectPanel* m_projects;
     std::function<void()> m_closeSplash;
 };
 
@@ -161,7 +173,8 @@ void THelpCommands::UpdateFromPackage() {
 }
 
 void THelpCommands::InstallUpdatePackages(std::string_view text) {
-    TInstallerHost host(m_mainPanel, [this] { CloseSplash(false); });
+    TInstallerHost host(m_mainPanel, compilers ? compilers() : nullptr,
+                        projectPanel ? projectPanel() : nullptr, [this] { CloseSplash(false); });
     TUpdateInstaller installer(DataFiles(), host);
     try {
         installer.InstallUpdatePackages(text);
@@ -177,7 +190,7 @@ std::string THelpCommands::ShowAbout() {
         (void)ExecutePackageDialog(&dialog, ToQString(title), ToQString(folder), false);
     };
     dialog.exec();
-    return FromQString(dialog.CodeField()->text());
+    return dialog.TakePassword();
 }
 
 bool THelpCommands::RunStartPanel(bool lastProjectExists, int& choice) {

@@ -11,12 +11,15 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class QDialog;
 
 namespace ds {
 
+class IMultiProjectPanel;
+class TCompilerDescriptions;
 class TKS_MainPanel;
 class THTMLHintWindow;
 class TPDFSearchForm;
@@ -37,6 +40,13 @@ public:
     THelpCommands& operator=(const THelpCommands&) = delete;
 
     [[nodiscard]] TTipsOfDay& Tips() { return m_tips; }
+    // The start-up's compiler descriptions, which the documentation indexes after an update
+    // read; asked at each update, since the model starts after this object. Without them (or
+    // while they answer nullptr) those indexes are not written anew.
+    std::function<const TCompilerDescriptions*()> compilers;
+    // The open projects, kept in memory while packages are installed and read back afterwards;
+    // without it they stay as they are.
+    std::function<IMultiProjectPanel*()> projectPanel;
     [[nodiscard]] TWebUpdateCheck& WebCheck() { return m_check; }
 
     void ShowHelpTopic(std::string_view topic) override;

@@ -9,9 +9,12 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QMainWindow>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
 #include <QToolTip>
 
 namespace ds {
@@ -53,7 +56,75 @@ bool IsHtmlHint(std::string_view text) {
     return FindText(text, "<HTML>") != std::string_view::npos;
 }
 
+// The hint target: a control whose next hint goes to a fixed screen point.
+QPointer<QWidget>& TargetControl() {
+    static QPointer<QWidget> control;
+    return control;
+}
+QPoint& TargetPoint() {
+    static QPoint point(-1, -1);
+    return point;
+}
+
+QColor SystemHintColor() {
+    return QApplication::style() != nullptr
+               ? QApplication::style()->standardPalette().color(QPalette::ToolTipBase)
+               : QToolTip::palette().color(QPalette::ToolTipBase);
+}
+
 } // namespace
+
+THTMLHint::THTMLHint(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("THTMLHint"));
+}
+
+THTMLHint::~THTMLHint() = default;
+
+THintColor THTMLHint::Color() const {
+    return FromQColor(QToolTip::palette().color(QPalette::ToolTipBase));
+}
+
+void THTMLHint::SetColor(THintColor color) {
+    QPalette palette = QToolTip::palette();
+    palette.setColor(QPalette::ToolTipBase, ToQColor(color));
+    QToolTip::setPalette(palette);
+}
+
+THTMLHint* THTMLHintWindow::FindHTMLHint() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QWidget* mainWindow = nullptr;
+    for (QWidget* window : windows) {
+        if (qobject_cast<QMainWindow*>(window) != nullptr) {
+            mainWindow = window;
+            break;
+        }
+    }
+    if (mainWindow != nullptr) {
+        if (auto* hint = mainWindow->findChild<THTMLHint*>()) {
+            return hint;
+        }
+    }
+    for (QWidget* window : windows) {
+        if (window == mainWindow) {
+            continue;
+        }
+        if (auto* hint = window->findChild<THTMLHint*>()) {
+            return hint;
+        }
+    }
+    return nullptr;
+}
+
+void SetHTMLHintTarget(QWidget* control, QPoint screenPoint) {
+    TargetControl() = control;
+    TargetPoint() = control != nullptr ? screenPoint : QPoint(-1, -1);
+    if (control == nullptr && qApp != nullptr) {
+        if (auto* filter = qApp->findChild<THtmlHintFilter*>();
+            filter != nullptr && filter->Window() != nullptr) {
+            filter->Window()->hide();
+        }
+    }
+}
 
 int TQtTextMetrics::TextWidth(const THintFont& font, std::string_view text) {
     return QFontMetrics(ToQFont(font)).horizontalAdvance(ToQString(text));
@@ -76,6 +147,9 @@ THTMLHintWindow::THTMLHintWindow(QWidget* parent, bool topmost)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAutoFillBackground(true);
     setPalette(QToolTip::palette());
+    const THTMLHint* component = FindHTMLHint();
+    m_linkColor = component != nullptr ? component->LinkColor() : 0xFF0000;
+    m_background = QToolTip::palette().color(QPalette::ToolTipBase);
 }
 
 THTMLHintWindow::~THTMLHintWindow() = default;
@@ -85,7 +159,9 @@ bool THTMLHintWindow::HtmlMode() const {
 }
 
 void THTMLHintWindow::ActivateHint(QPoint topLeft, std::string_view hint) {
-    m_hint = std::make_unique<THtmlHint>(m_metrics, HintFont());
+    m_background = FindHTMLHint() != nullptr ? QToolTip::palette().color(QPalette::ToolTipBase)
+                                             : SystemHintColor();
+    m_hint = std::make_unique<THtmlHint>(m_metrics, HintFont(), m_linkColor);
     m_hint->Parse(hint);
     if (m_hint->HtmlMode()) {
         m_layout = m_hint->Layout();
@@ -119,7 +195,7 @@ void THTMLHintWindow::ActivateHint(QPoint topLeft, std::string_view hint) {
 
 void THTMLHintWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QToolTip::palette().color(QPalette::ToolTipBase));
+    painter.fillRect(rect(), m_background);
     painter.setPen(QToolTip::palette().color(QPalette::Mid));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     for (const THintPiece& piece : m_layout.pieces) {
@@ -146,7 +222,9 @@ bool THtmlHintFilter::eventFilter(QObject* watched, QEvent* event) {
             m_window = std::make_unique<THTMLHintWindow>();
         }
         const auto* help = static_cast<QHelpEvent*>(event);
-        m_window->ActivateHint(help->globalPos() + QPoint(0, 20), FromQString(widget->toolTip()));
+        const QPoint place =
+            widget == TargetControl() ? TargetPoint() : help->globalPos() + QPoint(0, 20);
+        m_window->ActivateHint(place, FromQString(widget->toolTip()));
         return true;
     }
     case QEvent::MouseButtonPress:

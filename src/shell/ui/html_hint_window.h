@@ -5,7 +5,9 @@
 
 #include "shell/html_hint.h"
 
+#include <QColor>
 #include <QObject>
+#include <QPoint>
 #include <QWidget>
 
 #include <memory>
@@ -22,21 +24,51 @@ public:
     bool HasFont(std::string_view name) override;
 };
 
+// The optional component that sets the colours of every hint: Color is the application's hint
+// colour, LinkColor the colour of links ($FF0000, blue in the platform layout). A form owns it
+// as a child; hint windows look for it (THTMLHintWindow::FindHTMLHint).
+class THTMLHint final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit THTMLHint(QObject* parent = nullptr);
+    ~THTMLHint() override;
+    THTMLHint(const THTMLHint&) = delete;
+    THTMLHint& operator=(const THTMLHint&) = delete;
+
+    // Reads and writes the application's hint colour (the tooltips' background).
+    [[nodiscard]] THintColor Color() const;
+    void SetColor(THintColor color);
+    [[nodiscard]] THintColor LinkColor() const noexcept { return m_linkColor; }
+    void SetLinkColor(THintColor color) noexcept { m_linkColor = color; }
+
+private:
+    THintColor m_linkColor = 0xFF0000;
+};
+
 class THTMLHintWindow final : public QWidget {
     Q_OBJECT
 
 public:
     // topmost: kept above other windows (tooltips); a hint of a window of its own is not.
+    // Takes the link colour of the THTMLHint found, else $FF0000.
     explicit THTMLHintWindow(QWidget* parent = nullptr, bool topmost = true);
     ~THTMLHintWindow() override;
     THTMLHintWindow(const THTMLHintWindow&) = delete;
     THTMLHintWindow& operator=(const THTMLHintWindow&) = delete;
 
+    // The component of the main window first, then of every other top-level window in the
+    // application's order; nullptr when none exists.
+    [[nodiscard]] static THTMLHint* FindHTMLHint();
+
     // Parses and lays out the hint and shows it with its top-left corner at the point (kept on
-    // the screen). A hint without "<HTML>" is shown as plain text lines.
+    // the screen). A hint without "<HTML>" is shown as plain text lines. The background is the
+    // application's hint colour while a THTMLHint exists, else the system's.
     void ActivateHint(QPoint topLeft, std::string_view hint);
     [[nodiscard]] const THintLayout& Layout() const noexcept { return m_layout; }
     [[nodiscard]] bool HtmlMode() const;
+    [[nodiscard]] THintColor LinkColor() const noexcept { return m_linkColor; }
+    [[nodiscard]] QColor Background() const { return m_background; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,7 +77,13 @@ private:
     TQtTextMetrics m_metrics;
     std::unique_ptr<THtmlHint> m_hint;
     THintLayout m_layout;
+    THintColor m_linkColor;
+    QColor m_background;
 };
+
+// The next hint of that control shows with its top-left corner at the screen point instead of
+// below the cursor. No control (and the point (-1, -1)) forgets the target and hides the hint.
+void SetHTMLHintTarget(QWidget* control, QPoint screenPoint);
 
 // Shows "<HTML>" tooltips of every widget in the hint window; any press, key or leaving hides it.
 class THtmlHintFilter final : public QObject {

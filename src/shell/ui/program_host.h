@@ -264,6 +264,11 @@ public:
             m_helpCommands->CloseSplash(keepHint);
         };
         m_services.SetStartPanel(&m_startPanel);
+        m_helpCommands->compilers = [this]() -> const TCompilerDescriptions* {
+            return m_services.Model() != nullptr ? &m_services.Model()->CompilerDescriptions()
+                                                 : nullptr;
+        };
+        m_helpCommands->projectPanel = [this] { return &m_services.Panel(); };
         m_helpCommands->WebCheck().writeSettings = [this] {
             m_services.Options().LastDateOfWebUpdate = Environment().LastWebUpdateDate;
             (void)WriteEnvironmentFile(m_services.Options(), m_services.EnvironmentContext());

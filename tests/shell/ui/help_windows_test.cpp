@@ -15,11 +15,17 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ds {
 namespace {
@@ -42,6 +48,53 @@ TEST(HtmlHintWindow, FilterShowsHtmlTooltipsOnly) {
     EXPECT_FALSE(filter.Window()->isVisible());
     target.setToolTip(QStringLiteral("plain tip"));
     EXPECT_FALSE(filter.eventFilter(&target, &event));
+}
+
+// The component's link colour reaches windows made after it; its colour is the tooltips' and the
+// windows' background, the system's while no component exists.
+TEST(HtmlHintWindow, ColoursComeFromTheHintComponent) {
+    const QPalette saved = QToolTip::palette();
+    {
+        THTMLHintWindow plain;
+        EXPECT_EQ(plain.LinkColor(), 0xFF0000u);
+        plain.ActivateHint(QPoint(10, 10), "<HTML><A href=x>link</A>");
+        EXPECT_EQ(plain.Background(),
+                  QApplication::style()->standardPalette().color(QPalette::ToolTipBase));
+    }
+    QMainWindow main;
+    auto* component = new THTMLHint(&main);
+    component->SetLinkColor(0x0000FF);
+    component->SetColor(0x00FFFF); // yellow: red and green
+    EXPECT_EQ(component->Color(), 0x00FFFFu);
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), QColor(255, 255, 0));
+    EXPECT_EQ(THTMLHintWindow::FindHTMLHint(), component);
+    THTMLHintWindow window;
+    EXPECT_EQ(window.LinkColor(), 0x0000FFu);
+    window.ActivateHint(QPoint(10, 10), "<HTML>see <A href=x>link</A>");
+    EXPECT_EQ(window.Background(), QColor(255, 255, 0));
+    const auto link = std::find_if(window.Layout().pieces.begin(), window.Layout().pieces.end(),
+                                   [](const THintPiece& piece) { return piece.text == "link"; });
+    ASSERT_NE(link, window.Layout().pieces.end());
+    EXPECT_EQ(link->font.color, 0x0000FFu);
+    QToolTip::setPalette(saved);
+}
+
+TEST(HtmlHintWindow, TargetPlacesTheControlsNextHint) {
+    THtmlHintFilter filter;
+    QLabel target(QStringLiteral("x"));
+    QLabel other(QStringLiteral("y"));
+    target.setToolTip(QStringLiteral("<HTML>truncated item text"));
+    other.setToolTip(QStringLiteral("<HTML>other"));
+    SetHTMLHintTarget(&target, QPoint(300, 200));
+    QHelpEvent event(QEvent::ToolTip, QPoint(1, 1), QPoint(40, 40));
+    ASSERT_TRUE(filter.eventFilter(&target, &event));
+    EXPECT_EQ(filter.Window()->pos(), QPoint(300, 200));
+    // Another control's hint stays below the cursor.
+    ASSERT_TRUE(filter.eventFilter(&other, &event));
+    EXPECT_EQ(filter.Window()->pos(), QPoint(40, 60));
+    SetHTMLHintTarget(nullptr, QPoint(-1, -1));
+    ASSERT_TRUE(filter.eventFilter(&target, &event));
+    EXPECT_EQ(filter.Window()->pos(), QPoint(40, 60));
 }
 
 class StartPanelWidget : public ::testing::Test {
@@ -104,6 +157,22 @@ TEST(AboutDlg, DebuggerLineTipAndNextTip) {
     ASSERT_EQ(responder.texts.size(), 1u);
     EXPECT_EQ(responder.texts[0].rfind("No installed updates found, directory does not exist: ", 0),
               0u);
+}
+
+TEST(AboutDlg, PasswordFieldIsMaskedHiddenAndEmptiedWhenRead) {
+    const test::TTestDataRoots roots;
+    TAboutDlg dialog(nullptr, "not initialized");
+    QLineEdit* field = dialog.PasswordField();
+    EXPECT_EQ(field->objectName(), QStringLiteral("KingfisherPassword"));
+    EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+    EXPECT_GE(field->y(), dialog.height());
+    const auto* label = dialog.findChild<QLabel*>(QStringLiteral("KingfisherPasswordLbl"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("&Kingfisher Password:"));
+    EXPECT_EQ(label->buddy(), field);
+    QTest::keyClicks(field, QStringLiteral("Developer"));
+    EXPECT_EQ(dialog.TakePassword(), "Developer");
+    EXPECT_TRUE(field->text().isEmpty());
 }
 
 } // namespace

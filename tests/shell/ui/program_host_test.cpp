@@ -5,6 +5,9 @@
 #include "shell/ui/program_host.h"
 
 #include "codegen/i_check_list_dialog.h"
+#include "environment/catalogue.h"
+#include "foundation/data_roots.h"
+#include "foundation/file_pak.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/message_dlg.h"
@@ -13,12 +16,14 @@
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
 #include "projectui/ui/error_win.h"
+#include "shell/i_help_commands.h"
 #include "shell/ui/check_list_dlg.h"
 #include "shell/ui/palette_toolbar.h"
 
 #include "support/ui/program_test_setup.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
@@ -26,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,8 +77,14 @@ protected:
     }
 
     // A modal window closes at once, after its kind is noted: the test never waits on one.
-    test::TProgramTestSetUp m_setUp{
-        [this](QWidget& modal) { modals.push_back(modal.metaObject()->className()); }};
+    test::TProgramTestSetUp m_setUp{[this](QWidget& modal) {
+        modals.push_back(modal.metaObject()->className());
+        if (answerModal) {
+            answerModal(modal);
+        }
+    }};
+    // Answers a modal window before the watch closes it.
+    std::function<void(QWidget&)> answerModal;
     IMessageResponder* m_previousResponder = CurrentResponder();
     std::vector<std::string> modals;
     TProgramHost host{{}, m_setUp.roots, MakeProgramErrorWindow};
@@ -148,6 +161,36 @@ TEST_F(ProgramHost, EachWindowServesItsInterfaceUntilReleased) {
     EXPECT_NE(dynamic_cast<TNullCheckListDialog*>(&CheckListDialog()), nullptr);
     EXPECT_FALSE(host.Services().onShowErrorWindow);
     EXPECT_EQ(WindowList().ListedWindowCount(), 0);
+}
+
+// A package installed through the program's Help commands: the description is accepted, the new
+// bean reaches the catalogue and the bean index is written anew into the user data root.
+TEST_F(ProgramHost, UpdatePackageRunsTheRescansOnTheProgramsServices) {
+    CreateWindows();
+    std::string bean = ReadFileBytes(JoinPath(InstallRoot(), "Beans/NoticeLamp/NoticeLamp.bean"));
+    bean.replace(0, bean.find(']') + 1, "[GlowLamp]");
+    const std::string package = m_setUp.folder.File("GlowLamp.KSupd");
+    {
+        constexpr std::int32_t date2020 = (40 << 25) | (1 << 21) | (1 << 16);
+        TFilePak pak(m_setUp.folder.File("glow.pak"), false);
+        pak.AddStream("Beans\\GlowLamp\\GlowLamp.bean", bean, date2020);
+        pak.AddStream("Beans\\GlowLamp\\GlowLamp.html", "<html></html>", date2020);
+        const TLines description = {"[Comment]", "The glowing lamp"};
+        pak.SaveAsUpdate(package, 0, "", &description);
+    }
+    answerModal = [](QWidget& modal) {
+        if (auto* yes = modal.findChild<QPushButton*>(QStringLiteral("YesBtn"))) {
+            yes->click();
+        }
+    };
+    HelpCommands().InstallUpdatePackages(package);
+    answerModal = nullptr;
+    EXPECT_EQ(modals.front(), "ds::TUpdateCommentWin");
+    EXPECT_TRUE(IsBeanInstalled("GlowLamp"));
+    const std::string index = JoinPath(UserDataRoot(), "DOCs/BEANindex.html");
+    EXPECT_TRUE(FileExists(index)) << ::testing::PrintToString(modals);
+    EXPECT_NE(ReadFileBytes(index).find("GlowLamp"), std::string::npos);
+    ReleaseWindows();
 }
 
 } // namespace

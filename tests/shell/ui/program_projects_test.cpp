@@ -6,9 +6,12 @@
 #include "shell/i_help_commands.h"
 
 #include "environment/ui/new_project_dlg.h"
-
+#include "foundation/file_pak.h"
 #include "foundation/message_box.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
 #include "platform/file_system.h"
+#include "project/bean.h"
 #include "project/project_std.h"
 #include "projectui/project_tree.h"
 #include "projectui/ui/bean_selector_win.h"
@@ -222,6 +225,9 @@ TEST_F(ProgramProjects, FileNewProjectMakesAndOpensAProjectFromTheSampleTemplate
 }
 
 TEST_F(ProgramProjects, TheProjectTreeComesBackWithTheDesktop) {
+// A package that changes a bean's description: the open project is kept in memory over the
+// installation and read back afterwards, so its bean shows the new description.
+TEST_F(ProgramProjects, OpenProjectsAreReadBackAfterAnUpdate) {
     const std::string motor = Sample("Motor");
     std::unique_ptr<TProgramHost> host = Start();
     TShellServices& services = host->Services();
@@ -252,6 +258,37 @@ TEST_F(ProgramProjects, TheProjectTreeComesBackWithTheDesktop) {
     EXPECT_FALSE(tree.FindGroupItem(BeansGroup)->expanded);
     ASSERT_NE(tree.FocusedItem(), nullptr);
     EXPECT_EQ(tree.FocusedItem()->text, focused);
+    const auto timerHint = [&] {
+        TProjectStd* project = services.CurrentProject();
+        auto* timer = dynamic_cast<TBean*>(
+            project != nullptr ? project->FindNodeByName("PTmr1", NodeListMask(4), 1) : nullptr);
+        TInspItem* name =
+            timer != nullptr ? timer->PropertyList()->FindBySymbol("DeviceName") : nullptr;
+        return name != nullptr ? name->storedHint() : std::string("(no timer)");
+    };
+    ASSERT_EQ(timerHint(), "Name of the timer in the generated code");
+
+    std::string bean = ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                     "/../../data/Beans/PeriodicTimer/PeriodicTimer.bean");
+    const std::string old = "Hint=Name of the timer in the generated code";
+    bean.replace(bean.find(old), old.size(), "Hint=Name of the updated timer");
+    const std::string package = m_setUp.folder.File("Timer.KSupd");
+    {
+        TFilePak pak(m_setUp.folder.File("timer.pak"), false);
+        pak.AddStream("Beans\\PeriodicTimer\\PeriodicTimer.bean", bean,
+                      (40 << 25) | (1 << 21) | (1 << 16));
+        const TLines description = {"[Comment]", "A clearer hint"};
+        pak.SaveAsUpdate(package, 0, "", &description);
+    }
+    onModal = [](QWidget& modal) {
+        if (auto* yes = modal.findChild<QPushButton*>(QStringLiteral("YesBtn"))) {
+            yes->click();
+        }
+    };
+    HelpCommands().InstallUpdatePackages(package);
+    onModal = nullptr;
+    EXPECT_EQ(services.CurrentProject()->GetFileName(), motor);
+    EXPECT_EQ(timerHint(), "Name of the updated timer");
     services.CurrentProject()->SetModifiedFlag(false);
     End(*host);
 }
