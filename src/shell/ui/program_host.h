@@ -265,7 +265,9 @@ public:
                                  options.BuildAlwaysCausesCodesign,
                                  options.AutoStartDebugAfterMakeBuild, false};
         });
-        m_automation->onShowWindow = [this](TMenuItem item, bool) { ShowMenuWindow(item); };
+        m_automation->onShowWindow = [this](TMenuItem item, bool extended) {
+            ShowMenuWindow(item, extended);
+        };
         m_automation->StartPlugins();
         m_optionWindows = std::make_unique<TOptionWindows>(
             *m_mainPanel, m_services.Options(),
@@ -274,6 +276,9 @@ public:
             },
             m_services.Model() != nullptr ? &m_services.Model()->CompilerDescriptions() : nullptr);
         m_optionWindows->workspace = &m_services.Desktop().Options();
+        m_automation->SetOptionsDialog([this](bool projectPage) {
+            return m_optionWindows->RunOptions(m_services.CurrentProject(), projectPage ? 1 : 0);
+        });
         QObject::connect(&m_termination, &TTerminationSignal::Requested, m_mainPanel.get(),
                          &QWidget::close);
         Listen();
@@ -348,7 +353,8 @@ public:
 
 private:
     // The View and Options menus' windows: shown and brought to the front.
-    void ShowMenuWindow(TMenuItem item) {
+    // extended: the overview computes the CPU lists (its "CPU DB version: " rows).
+    void ShowMenuWindow(TMenuItem item, bool extended) {
         const auto toFront = [](QWidget* window) {
             if (window != nullptr) {
                 window->show();
@@ -361,10 +367,28 @@ private:
         } else if (item == TMenuItem::Inspector) {
             toFront(m_inspectorWin.get());
         } else if (item == TMenuItem::BeansOverview) {
-            toFront(ShowBeanManager(m_mainPanel.get()));
+            toFront(ShowBeanManager(m_mainPanel.get(), BeanManagerOpening(extended)));
+        } else if (item == TMenuItem::ApplicationOptions) {
+            m_mainPanel->ShowCpuOptions(m_services.CurrentProject());
         } else if (item == TMenuItem::PaletteEditor) {
             EditPalette();
         }
+    }
+
+    // The overview's busy state and progress are the main window's; its Cancel the wait
+    // window's.
+    TBeanManagerOpening BeanManagerOpening(bool computeMode) {
+        TBeanManagerOpening opening;
+        opening.computeMode = computeMode;
+        TProjectStd* project = m_services.CurrentProject();
+        opening.status = project != nullptr ? &project->Status() : nullptr;
+        opening.shell = m_mainPanel.get();
+        if (m_waitWindow) {
+            TWaitWindowPresenter* wait = &m_waitWindow->Presenter();
+            opening.showCancel = [wait](bool on) { wait->ShowCancel(on); };
+            opening.cancelled = [wait] { return wait->CheckCancel(); };
+        }
+        return opening;
     }
 
     // The palette editor on the active page, over a fresh scan of the installed beans.

@@ -13,6 +13,7 @@
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
 #include "projectui/ui/error_win.h"
+#include "shell/procent_win_presenter.h"
 #include "shell/ui/check_list_dlg.h"
 #include "shell/ui/palette_toolbar.h"
 
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -148,6 +150,31 @@ TEST_F(ProgramHost, EachWindowServesItsInterfaceUntilReleased) {
     EXPECT_NE(dynamic_cast<TNullCheckListDialog*>(&CheckListDialog()), nullptr);
     EXPECT_FALSE(host.Services().onShowErrorWindow);
     EXPECT_EQ(WindowList().ListedWindowCount(), 0);
+}
+
+// The Options and View menus' commands reach their windows: the Options window (modal, closed
+// at once here) and the overview, gathered with the main window's progress.
+TEST_F(ProgramHost, MenuCommandsOpenTheOptionsWindowAndTheOverview) {
+    CreateWindows();
+    ASSERT_NE(host.MainPanel(), nullptr);
+    host.MainPanel()->Action(TMenuItem::EnvironmentOptions)->trigger();
+    EXPECT_NE(std::find(modals.begin(), modals.end(), "ds::TOptionsWin"), modals.end());
+
+    host.MainPanel()->Action(TMenuItem::BeansOverview)->trigger();
+    TBeanManagerWin* overview = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<TBeanManagerWin*>(window)) {
+            overview = found;
+        }
+    }
+    ASSERT_NE(overview, nullptr);
+    EXPECT_TRUE(overview->isVisible());
+    EXPECT_GT(overview->Table()->rowCount(), 2);
+    EXPECT_FALSE(ProcentWin() != nullptr && ProcentWin()->Visible());
+    EXPECT_FALSE(host.MainPanel()->Presenter().BusyLevel() > 0);
+    overview->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ReleaseWindows();
 }
 
 } // namespace
