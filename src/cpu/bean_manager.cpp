@@ -560,9 +560,12 @@ void SaveBeanManagerSettings(TLines& lines, bool placementOnly) {
 void LoadBeanManagerSettings(TLinesView lines, int& cursor, TScreenSize screen) {
     TBeanManagerSettings& settings = BeanManagerSettings();
     (void)ReadRectField(lines, cursor, "Rect", settings.rect, screen);
-    settings.beanInfoFilter = ReadStrField(lines, cursor, "BeanInfoFilter", "");
-    settings.driverFilter = ReadStrField(lines, cursor, "DriverFilter", "");
-    settings.driverInfoFilter = ReadStrField(lines, cursor, "DriverInfoFilter", "");
+    // A field the section lacks (a user layout keeps only the place) leaves the choice as it is.
+    settings.beanInfoFilter =
+        ReadStrField(lines, cursor, "BeanInfoFilter", settings.beanInfoFilter);
+    settings.driverFilter = ReadStrField(lines, cursor, "DriverFilter", settings.driverFilter);
+    settings.driverInfoFilter =
+        ReadStrField(lines, cursor, "DriverInfoFilter", settings.driverInfoFilter);
 }
 
 namespace {

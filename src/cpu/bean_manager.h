@@ -118,7 +118,8 @@ struct TBeanManagerSettings {
 };
 [[nodiscard]] TBeanManagerSettings& BeanManagerSettings() noexcept;
 // The desktop's section: "Rect", then (unless placementOnly) "BeanInfoFilter", "DriverFilter"
-// and "DriverInfoFilter". Reading clamps the rectangle to the screen.
+// and "DriverInfoFilter". Reading clamps the rectangle to the screen; a missing field keeps
+// its value.
 void SaveBeanManagerSettings(TLines& lines, bool placementOnly);
 void LoadBeanManagerSettings(TLinesView lines, int& cursor, TScreenSize screen);
 // The choices a new window starts with: the initial ones, with each menu's item whose caption

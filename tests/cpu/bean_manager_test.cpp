@@ -339,6 +339,13 @@ TEST(BeanManager, SettingsKeepTheViewChoicesBetweenOpenings) {
         LoadBeanManagerSettings(lines, cursor, {1024, 768});
         EXPECT_EQ(settings.rect.right, 610);
         EXPECT_EQ(settings.beanInfoFilter, placementOnly ? "" : saved.beanInfoFilter);
+        if (placementOnly) {
+            // A user layout's section keeps the choices the program has.
+            settings.driverFilter = "OTHER";
+            cursor = 0;
+            LoadBeanManagerSettings(lines, cursor, {1024, 768});
+            EXPECT_EQ(settings.driverFilter, "OTHER");
+        }
         settings = saved;
     }
     struct TRow {

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace ds {
 
@@ -58,18 +59,36 @@ TConfigurationsEditor::TConfigurationsEditor(TProject& project, QWidget* parent)
     });
     // A dragged header is moved in the presenter, which then shows the grid in its new order;
     // the header's own visual order is put back, so section i always shows the presenter's i.
+    // The section's size goes with it.
+    const auto moved = [this](QHeaderView* header, int from, int to, bool columns) {
+        const QSignalBlocker block(header);
+        header->moveSection(to, from);
+        std::vector<int> sizes;
+        for (int i = 0; i < header->count(); ++i) {
+            sizes.push_back(header->sectionSize(i));
+        }
+        const auto first = sizes.begin();
+        if (from < to) {
+            std::rotate(first + from, first + from + 1, first + to + 1);
+        } else {
+            std::rotate(first + to, first + from, first + from + 1);
+        }
+        if (columns) {
+            m_presenter.MoveColumn(from + HeaderCells, to + HeaderCells);
+        } else {
+            m_presenter.MoveRow(from + HeaderCells, to + HeaderCells);
+        }
+        for (int i = 0; i < header->count(); ++i) {
+            header->resizeSection(i, sizes[static_cast<std::size_t>(i)]);
+        }
+    };
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionMoved, this,
-            [this](int, int from, int to) {
-                const QSignalBlocker block(m_grid->horizontalHeader());
-                m_grid->horizontalHeader()->moveSection(to, from);
-                m_presenter.MoveColumn(from + HeaderCells, to + HeaderCells);
+            [this, moved](int, int from, int to) {
+                moved(m_grid->horizontalHeader(), from, to, true);
             });
-    connect(m_grid->verticalHeader(), &QHeaderView::sectionMoved, this,
-            [this](int, int from, int to) {
-                const QSignalBlocker block(m_grid->verticalHeader());
-                m_grid->verticalHeader()->moveSection(to, from);
-                m_presenter.MoveRow(from + HeaderCells, to + HeaderCells);
-            });
+    connect(
+        m_grid->verticalHeader(), &QHeaderView::sectionMoved, this,
+        [this, moved](int, int from, int to) { moved(m_grid->verticalHeader(), from, to, false); });
     m_presenter.Fill();
     m_grid->verticalHeader()->setMinimumWidth(128);
     m_grid->resizeColumnsToContents();

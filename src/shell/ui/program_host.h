@@ -143,6 +143,24 @@ using TInspectorWindowMaker =
     std::function<std::unique_ptr<QWidget>(TShellServices& services, QWidget* mainWindow)>;
 inline constexpr std::string_view InspectorWindowClass = "TObjInspWin";
 
+// The overview's place and View choices in the desktop's section "BeanManager", written whether
+// the overview is open or not; a user layout keeps only the place.
+class TBeanManagerSection final : public IDesktopSection {
+public:
+    explicit TBeanManagerSection(std::function<TScreenSize()> screen)
+        : m_screen(std::move(screen)) {}
+    [[nodiscard]] std::string_view SectionName() const override { return "BeanManager"; }
+    void SaveDesktop(TLines& lines, bool userLayout) const override {
+        SaveBeanManagerSettings(lines, userLayout);
+    }
+    void LoadDesktop(TLinesView lines, int& cursor, bool) override {
+        LoadBeanManagerSettings(lines, cursor, m_screen());
+    }
+
+private:
+    std::function<TScreenSize()> m_screen;
+};
+
 class TProgramHost final : public IProgramHost {
 public:
     // The windows made so far; null before their creation and after their release.
@@ -334,6 +352,7 @@ public:
         SetPopupIconSource({});
         SetExternalEditors(nullptr);
         m_mainPlace.Forget(m_services.Desktop());
+        m_services.Desktop().Unregister(&m_beanManagerSection);
         m_services.Desktop().onArrange = nullptr;
         m_mainPanel->SetProjectFiles(nullptr);
         SetHelpCommands(nullptr);
@@ -439,6 +458,7 @@ private:
             }
         };
         m_mainPlace.Place(m_services.Desktop(), *m_mainPanel, "CpuDadarev", true);
+        m_services.Desktop().Register(&m_beanManagerSection);
         m_services.Desktop().onArrange = [this] { ArrangeWindows(); };
         m_mainPanel->onArrangeWindows = [this] { ArrangeWindows(); };
         m_services.onEndProgram = [this] {
@@ -564,6 +584,10 @@ private:
     std::unique_ptr<QWidget> m_inspectorWin;
     // The project panel's window among the main window's children; null without one.
     QWidget* m_projectWindow = nullptr;
+    TBeanManagerSection m_beanManagerSection{[this] {
+        const QRect area = m_mainPanel ? WorkAreaOf(*m_mainPanel) : QRect(0, 0, 1024, 768);
+        return TScreenSize{area.right() + 1, area.bottom() + 1};
+    }};
     TWindowPlace m_mainPlace;
     TWindowPlace m_errorPlace;
     TWindowPlace m_panelPlace;

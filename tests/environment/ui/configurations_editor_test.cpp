@@ -82,7 +82,9 @@ TEST(ConfigurationsEditorWidget, DraggedHeadersMoveColumnsAndRows) {
     TConfigurationsEditor editor(project);
     QTableWidget* grid = editor.Grid();
     ASSERT_EQ(grid->columnCount(), 3);
+    grid->setColumnWidth(2, 77);
     grid->horizontalHeader()->moveSection(2, 0); // "Horn" before "Target CPU"
+    EXPECT_EQ(grid->columnWidth(0), 77);         // its width came along
     EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "Horn");
     EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Target CPU");
     EXPECT_EQ(grid->horizontalHeader()->logicalIndex(0), 0); // the model moved, not the view

@@ -172,8 +172,22 @@ TEST_F(ProgramHost, MenuCommandsOpenTheOptionsWindowAndTheOverview) {
     EXPECT_GT(overview->Table()->rowCount(), 2);
     EXPECT_FALSE(ProcentWin() != nullptr && ProcentWin()->Visible());
     EXPECT_FALSE(host.MainPanel()->Presenter().BusyLevel() > 0);
+    overview->setGeometry(20, 30, 500, 300);
     overview->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The desktop keeps the closed overview's place and choices in its section "BeanManager";
+    // reading the section brings them back.
+    const TBeanManagerSettings closed = BeanManagerSettings();
+    const TLines desktop = host.Services().Desktop().Build({}, false);
+    const auto section = std::find(desktop.begin(), desktop.end(), "[BeanManager]");
+    ASSERT_NE(section, desktop.end());
+    EXPECT_EQ(*(section + 1), "Rect=[20|30|500|300]");
+    EXPECT_EQ(*(section + 2), "BeanInfoFilter=" + closed.beanInfoFilter);
+    BeanManagerSettings() = {};
+    (void)host.Services().Desktop().Apply(desktop, {});
+    EXPECT_EQ(BeanManagerSettings().rect.right, 520);
+    EXPECT_EQ(BeanManagerSettings().driverInfoFilter, closed.driverInfoFilter);
     ReleaseWindows();
 }
 
