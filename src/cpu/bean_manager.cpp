@@ -1,6 +1,9 @@
 #include "cpu/bean_manager.h"
 
 #include "cpu/alloc_list_writer.h"
+#include "cpu/cpu_bean.h"
+#include "cpu/i_update_run_shell.h"
+#include "cpu/update_run.h"
 #include "environment/catalogue.h"
 #include "environment/driver_info.h"
 #include "environment/env_config.h"
@@ -11,6 +14,9 @@
 #include "project/comp.h"
 
 #include <algorithm>
+#include <array>
+#include <exception>
+#include <memory>
 
 namespace ds {
 
@@ -439,9 +445,50 @@ void GatherBeanDrivers(TDriverInfoGatherer& gatherer, TBeanInfo& info,
 
 } // namespace
 
-TBeanListing GatherBeanInformation(const std::function<bool()>& cancelled) {
+namespace {
+
+// The CPU database version of a listed CPU's bean; empty when the bean or its model cannot be
+// made (the row is then left out).
+std::string CpuDbVersionOf(std::string_view cpu, TKS_Sts* status) {
+    try {
+        const std::unique_ptr<TComp> bean = CreateCpuBean(FindCpuModelIndex(cpu), true, 2, status);
+        const auto* model = dynamic_cast<const TCpu*>(bean.get());
+        return model != nullptr ? model->GetDBVersion() : std::string();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// Closes the progress window however the gathering ends.
+class TProgressScope final {
+public:
+    explicit TProgressScope(IUpdateRunShell* shell) : m_shell(shell) {}
+    ~TProgressScope() {
+        if (m_shell != nullptr) {
+            m_shell->CloseProgress();
+        }
+    }
+    TProgressScope(const TProgressScope&) = delete;
+    TProgressScope& operator=(const TProgressScope&) = delete;
+
+private:
+    IUpdateRunShell* m_shell;
+};
+
+} // namespace
+
+TBeanListing GatherBeanInformation(const TGatherOptions& options) {
     TBeanListing listing;
     const TCatalogue& catalogue = Catalogue();
+    const std::size_t installed =
+        (catalogue.InstalledBeans ? catalogue.InstalledBeans->size() : 0) +
+        (catalogue.InstalledCpus ? catalogue.InstalledCpus->size() : 0);
+    IUpdateRunShell* const progress = options.progress;
+    if (progress != nullptr) {
+        progress->ShowProgress(options.caption, TUpdateRun::GatheringLabel,
+                               static_cast<int>(installed), 2);
+    }
+    const TProgressScope closeProgress(progress);
     if (catalogue.InstalledBeans) {
         for (const TCatalogueEntry& entry : *catalogue.InstalledBeans) {
             if (entry.Descr && entry.Descr->PeripheralFamilies) {
@@ -460,16 +507,102 @@ TBeanListing GatherBeanInformation(const std::function<bool()>& cancelled) {
             }
         }
     }
+    if (options.computeMode && options.status != nullptr) {
+        for (TBeanInfo& info : listing.infos) {
+            if (info.isCpu) {
+                info.cpuDbVersion = CpuDbVersionOf(info.name, options.status);
+            }
+        }
+    }
+    if (progress != nullptr) {
+        progress->SetProgressMax(static_cast<int>(listing.infos.size()));
+    }
     listing.dirs = ListDriverDirectories();
+    if (progress != nullptr) {
+        progress->SetProgressStage(1);
+    }
     TDriverInfoGatherer gatherer(false, nullptr);
+    int position = 0;
     for (TBeanInfo& info : listing.infos) {
-        if (cancelled && cancelled()) {
-            break;
+        if (options.cancelled && options.cancelled()) {
+            listing.cancelled = true;
+            return listing;
+        }
+        if (progress != nullptr) {
+            progress->ProgressStep(++position);
         }
         info.beanLines = ReadBeanInfo(info.isCpu, info.name);
         GatherBeanDrivers(gatherer, info, listing.dirs);
     }
+    if (progress != nullptr) {
+        progress->ProgressStep(0);
+        progress->SetProgressStage(2);
+    }
     return listing;
+}
+
+TBeanManagerSettings& BeanManagerSettings() noexcept {
+    static TBeanManagerSettings settings;
+    return settings;
+}
+
+void SaveBeanManagerSettings(TLines& lines, bool placementOnly) {
+    const TBeanManagerSettings& settings = BeanManagerSettings();
+    WriteRectField(lines, "Rect", settings.rect);
+    if (placementOnly) {
+        return;
+    }
+    WriteStrField(lines, "BeanInfoFilter", settings.beanInfoFilter);
+    WriteStrField(lines, "DriverFilter", settings.driverFilter);
+    WriteStrField(lines, "DriverInfoFilter", settings.driverInfoFilter);
+}
+
+void LoadBeanManagerSettings(TLinesView lines, int& cursor, TScreenSize screen) {
+    TBeanManagerSettings& settings = BeanManagerSettings();
+    (void)ReadRectField(lines, cursor, "Rect", settings.rect, screen);
+    // A field the section lacks (a user layout keeps only the place) leaves the choice as it is.
+    settings.beanInfoFilter =
+        ReadStrField(lines, cursor, "BeanInfoFilter", settings.beanInfoFilter);
+    settings.driverFilter = ReadStrField(lines, cursor, "DriverFilter", settings.driverFilter);
+    settings.driverInfoFilter =
+        ReadStrField(lines, cursor, "DriverInfoFilter", settings.driverInfoFilter);
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 3> LevelCaptions = {"&all", "&basic", "&none"};
+
+void CheckLevelByCaption(std::string_view caption, TBeanGridChoices::TLevel& level) {
+    for (std::size_t i = 0; i < LevelCaptions.size(); ++i) {
+        if (caption == LevelCaptions[i]) {
+            level = static_cast<TBeanGridChoices::TLevel>(i);
+        }
+    }
+}
+
+} // namespace
+
+TBeanGridChoices ChoicesOfSettings(const TBeanManagerSettings& settings) {
+    TBeanGridChoices choices;
+    CheckLevelByCaption(settings.beanInfoFilter, choices.beanInfo);
+    CheckLevelByCaption(settings.driverInfoFilter, choices.driverInfo);
+    if (settings.driverFilter == "&none") {
+        choices.drivers = false;
+    }
+    return choices;
+}
+
+void StoreChoiceCaptions(const TBeanGridChoices& choices, const std::vector<std::string>& dirs,
+                         TBeanManagerSettings& settings) {
+    settings.beanInfoFilter = LevelCaptions[static_cast<std::size_t>(choices.beanInfo)];
+    settings.driverInfoFilter = LevelCaptions[static_cast<std::size_t>(choices.driverInfo)];
+    if (!choices.drivers) {
+        settings.driverFilter = "&none";
+    } else if (choices.driverDir >= 0 && choices.driverDir < static_cast<int>(dirs.size())) {
+        settings.driverFilter = DriverDirCaption(dirs[static_cast<std::size_t>(choices.driverDir)]);
+    } else {
+        settings.driverFilter = "&all";
+    }
 }
 
 bool BeanManagerOpen() noexcept {
@@ -520,6 +653,10 @@ std::string TBeanManagerPresenter::BeanOfRow(int row) const {
 
 std::string TBeanManagerPresenter::Html(std::string_view versionText, std::string_view date) const {
     return BeanGridHtml(m_grid, versionText, date);
+}
+
+void TBeanManagerPresenter::RememberChoices(TBeanManagerSettings& settings) const {
+    StoreChoiceCaptions(m_choices, m_dirs, settings);
 }
 
 } // namespace ds

@@ -4,6 +4,7 @@
 // directory, the drivers it includes with their header information. The presenter builds the
 // table the window shows from the View choices, its hints and its HTML page.
 
+#include "foundation/rect.h"
 #include "foundation/sectioned_text.h"
 
 #include <functional>
@@ -12,6 +13,9 @@
 #include <vector>
 
 namespace ds {
+
+class IUpdateRunShell;
+struct TKS_Sts;
 
 // One listed bean or CPU.
 struct TBeanInfo {
@@ -81,12 +85,50 @@ struct TBeanListing {
     std::vector<TBeanInfo> infos;
     int beanCount = 0;
     std::vector<std::string> dirs;
+    // The gathering stopped at a Cancel (the overview is then not shown).
+    bool cancelled = false;
+};
+// How a gathering runs: the progress it shows, the Cancel it asks, the CPU beans it makes.
+struct TGatherOptions {
+    // The progress window's caption ("Beans Overview"); the progress goes to the shell's window.
+    std::string caption;
+    IUpdateRunShell* progress = nullptr; // none: no progress shown
+    // The wait window's Cancel: the reading stops after the current entry.
+    std::function<bool()> cancelled;
+    // A CPU bean is made for every listed CPU, which adds its "CPU DB version: " row; the
+    // beans belong to the record (none: no CPU beans are made).
+    bool computeMode = false;
+    TKS_Sts* status = nullptr;
 };
 // Reads the listing from the catalogue and the data roots: every installed bean but the merged
 // peripheral-initialization entries, then every installed CPU whose built-in model is enabled,
 // each with its description lines and, per driver directory, the information of the drivers its
-// "Drivers\NAME.src" includes. Stops after the current entry when cancelled answers true.
-[[nodiscard]] TBeanListing GatherBeanInformation(const std::function<bool()>& cancelled);
+// "Drivers\NAME.src" includes. The progress window shows "Gathering information" over the
+// entries in two stages and is closed in every case, also when an error leaves.
+[[nodiscard]] TBeanListing GatherBeanInformation(const TGatherOptions& options);
+
+// The overview's View choices and place, global, kept between openings and in the desktop
+// file's section "BeanManager": the rectangle and the captions of the checked items of the Bean
+// Info, Drivers and Driver Info menus.
+struct TBeanManagerSettings {
+    TRect rect;
+    std::string beanInfoFilter;
+    std::string driverFilter;
+    std::string driverInfoFilter;
+};
+[[nodiscard]] TBeanManagerSettings& BeanManagerSettings() noexcept;
+// The desktop's section: "Rect", then (unless placementOnly) "BeanInfoFilter", "DriverFilter"
+// and "DriverInfoFilter". Reading clamps the rectangle to the screen; a missing field keeps
+// its value.
+void SaveBeanManagerSettings(TLines& lines, bool placementOnly);
+void LoadBeanManagerSettings(TLinesView lines, int& cursor, TScreenSize screen);
+// The choices a new window starts with: the initial ones, with each menu's item whose caption
+// equals the saved one checked. The Drivers menu then holds only "&all" and "&none", so a saved
+// directory keeps "&all".
+[[nodiscard]] TBeanGridChoices ChoicesOfSettings(const TBeanManagerSettings& settings);
+// The captions of the choices' checked items (a directory by its Drivers menu caption).
+void StoreChoiceCaptions(const TBeanGridChoices& choices, const std::vector<std::string>& dirs,
+                         TBeanManagerSettings& settings);
 
 // Whether an overview window exists: the update run of the allocation lists is refused then.
 [[nodiscard]] bool BeanManagerOpen() noexcept;
@@ -115,6 +157,8 @@ public:
     [[nodiscard]] std::string BeanOfRow(int row) const;
     [[nodiscard]] const TBeanGrid& Grid() const noexcept { return m_grid; }
     [[nodiscard]] std::string Html(std::string_view versionText, std::string_view date) const;
+    // The captions of the checked View items into the settings (the window's closing).
+    void RememberChoices(TBeanManagerSettings& settings) const;
 
 private:
     IBeanManagerView& m_view;

@@ -3,6 +3,10 @@
 #include "cpu/cpu_bean.h"
 #include "cpu/i_debugger_descs.h"
 #include "foundation/message_box.h"
+#include "items/i_shell.h"
+#include "items/i_source_editor.h"
+#include "project/i_project_windows.h"
+#include "project/project_std.h"
 #include "template/compiler_desc.h"
 
 #include <algorithm>
@@ -292,6 +296,37 @@ bool ApplyCpuAppOptions(TCpu& cpu, const TCpuAppOptions& chosen) {
         changed = true;
     }
     return changed;
+}
+
+void ApplyCpuApplicationOptionsOk(TProject& project, TCpu& cpu, const TCpuAppOptions& chosen) {
+    const bool compilerChanged = chosen.compiler != cpu.CompilerName();
+    IInspectorWindow& inspector = InspectorWindow();
+    if (ApplyCpuAppOptions(cpu, chosen)) {
+        inspector.SetInspectMode(TInspectMode::Nothing);
+        inspector.InspectComponent(cpu);
+        project.ProjectChanged(ChangeApplicationOptionsUndo);
+        Shell().DefineLanguageSymbols();
+    }
+    Shell().DefineLanguageSymbols();
+    IProjectTree* tree = ProjectTreeOf(&project.Status());
+    if (tree != nullptr) {
+        tree->UpdateAllItems();
+    }
+    SourceEditor().UpdateEditorFileKinds();
+    if (auto* modules = dynamic_cast<TProjectStd*>(&project)) {
+        modules->NotifyProgramsChanged(nullptr);
+    }
+    if (project.TargetCpuBean() == &cpu) {
+        project.SelectTargetCpu(&cpu);
+        project.Changed(ChangeApplicationOptionsUndo);
+    }
+    if (compilerChanged && inspector.InspectedNode() == &cpu) {
+        inspector.SetInspectMode(TInspectMode::Nothing);
+        inspector.InspectComponent(cpu);
+    }
+    if (tree != nullptr) {
+        (void)tree->SelectNode(cpu);
+    }
 }
 
 } // namespace ds

@@ -15,6 +15,7 @@ namespace ds {
 
 class TCompilerDescriptions;
 class TCpu;
+class TProject;
 struct TCompilerDesc;
 
 // The options as the CPU bean holds them; formats: high level, assembler address, data, bits,
@@ -102,5 +103,15 @@ CpuOptionsChoicesOf(const TCpu& cpu, const TCompilerDescriptions& compilers, boo
 // Writes what differs into the CPU bean (the compiler and debugger through their choice, which
 // loads their properties); true when anything changed.
 bool ApplyCpuAppOptions(TCpu& cpu, const TCpuAppOptions& chosen);
+
+// OK of the dialog on the project's CPU bean: the chosen options are applied, then everything
+// that shows what they decide follows them. With a change the inspector shows the bean afresh
+// and the project is changed ("Change Application Options", re-checked). Then always: the
+// language symbols are defined again; the project tree's entries, the editor's file kinds and
+// the program modules' nodes (their file kinds) are refreshed; the target CPU is selected again,
+// which re-evaluates the project for the new compiler, and the project is marked changed; an
+// inspector showing the bean shows it again when the compiler changed; the bean's node is
+// selected in the tree.
+void ApplyCpuApplicationOptionsOk(TProject& project, TCpu& cpu, const TCpuAppOptions& chosen);
 
 } // namespace ds

@@ -8,6 +8,7 @@
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "foundation/path_utils.h"
 #include "foundation/undo_queue.h"
 #include "items/glbl_item.h"
 #include "items/i_shell.h"
@@ -523,7 +524,8 @@ int TOptionsWinPresenter::Store() {
 // The folder dialog of a directory given relative to the project's folder.
 void TOptionsWinPresenter::BrowseRelative(std::string_view control, std::string_view title) {
     const std::string projectDir = StatusOf(m_homes).ProjectDir;
-    std::string folder = projectDir + At(control).text;
+    // An absolute folder in the edit is kept as it is.
+    std::string folder = ExpandRelativePath(projectDir, At(control).text, false);
     if (!Shell().BrowseForFolder("", true, folder, title)) {
         return;
     }
@@ -541,7 +543,7 @@ void TOptionsWinPresenter::BrowseRelative(std::string_view control, std::string_
 // The folder dialog of a direct subdirectory of the code directory.
 void TOptionsWinPresenter::BrowseSubdir(std::string_view control, std::string_view title) {
     const std::string codeDir = StatusOf(m_homes).EventsDirAbs;
-    std::string folder = codeDir + At(control).text;
+    std::string folder = ExpandRelativePath(codeDir, At(control).text, false);
     if (!Shell().BrowseForFolder("", true, folder, title)) {
         return;
     }
@@ -568,6 +570,10 @@ void TOptionsWinPresenter::BrowseDocDir() {
     BrowseRelative("DestDocumentation", "Select directory for documentation");
 }
 
+void TOptionsWinPresenter::BrowseDriversDir() {
+    BrowseSubdir("DestDrivers", "Select subdirectory for generated drivers");
+}
+
 void TOptionsWinPresenter::BrowseBinaryDir() {
     BrowseSubdir("DestBinary", "Select directory for binary files");
 }
@@ -583,13 +589,37 @@ void TOptionsWinPresenter::BrowseTempDir() {
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') {
         folder += '\\';
     }
-    if (SameText(folder, ProgramTempDir()) &&
+    const auto bare = [](std::string_view path) {
+        while (!path.empty() && (path.back() == '\\' || path.back() == '/')) {
+            path.remove_suffix(1);
+        }
+        return std::string(path);
+    };
+    if (SameText(bare(folder), bare(ProgramTempDir())) &&
         ShowMessageBox(YN_CNFRM, "Do you want to use system TEMP environment variable?") ==
             ModalYes) {
         folder = "%TEMP%";
     }
     At("DestTemporary").text = folder;
     Show("DestTemporary");
+}
+
+void TOptionsWinPresenter::BrowseBitmap() {
+    TFileDialogRequest request;
+    request.defaultExtension = "bmp";
+    request.filter = "Bitmaps (*.bmp)|*.bmp";
+    request.mustExist = true;
+    request.startFileName = At("BitmapCPU").text;
+    const std::string file = Shell().ExecuteOpenDialog(request);
+    if (file.empty()) {
+        return;
+    }
+    if (!SameText(FileExtNoDot(file), "bmp")) {
+        ShowMessageBox(ERROR, "Unknown picture extension");
+        return;
+    }
+    At("BitmapCPU").text = file;
+    Show("BitmapCPU");
 }
 
 void TOptionsWinPresenter::DeleteDefaultValues() {

@@ -80,8 +80,11 @@ public:
     // The buttons beside the fields.
     void BrowseCodeDir();
     void BrowseDocDir();
+    void BrowseDriversDir();
     void BrowseBinaryDir();
     void BrowseTempDir();
+    // The picture under the CPU package: a "bmp" file chosen in the open dialog.
+    void BrowseBitmap();
     void DeleteDefaultValues();
     void DeletePermanentSettings();
     // The help topic of the sheet (0 environment, 1 project).

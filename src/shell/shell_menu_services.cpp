@@ -488,6 +488,12 @@ void TShellMenuServices::RecheckAll() {
     }
 }
 
+void TShellMenuServices::SyncEventModules() {
+    if (TProjectStd* project = Project()) {
+        project->SyncEventModules();
+    }
+}
+
 void TShellMenuServices::ProcessPendingRequests() {
     if (TProjectStd* project = Project()) {
         project->ProcessPendingRequests();

@@ -2,8 +2,8 @@
 // The menu and build commands' services on the program's model: the current project of the
 // shell services, the busy state of the main window, the editor and the debugger registered at
 // start-up, the help commands, the bean selector and the palette's templates. Windows and
-// services of later parts (the CPU views, the options and tools dialogs) are not reached yet:
-// their items do nothing.
+// services of later parts (the CPU views, the tools dialog) are not reached yet: their items do
+// nothing. The Options window is the program host's (onRunOptions).
 
 #include "shell/build_commands.h"
 #include "shell/main_menu_presenter.h"
@@ -118,8 +118,10 @@ public:
     int DownloadAndVerify() override;
     int DebugReset() override;
     void DebugCommand(TMenuItem item) override;
-    int RunOptionsDialog(bool) override { return 0; }
-    void SyncEventModules() override {}
+    int RunOptionsDialog(bool projectPage) override {
+        return onRunOptions ? onRunOptions(projectPage) : 0;
+    }
+    void SyncEventModules() override;
     void RebuildToolsMenu() override { m_build.LoadTools(); }
     void ListTemplates(std::string_view bean, std::vector<TBeanTemplate>& others,
                        std::vector<TBeanTemplate>& matching) override;
@@ -138,6 +140,9 @@ public:
 
     // The windows of the program that a command shows; nothing until set.
     std::function<void(TMenuItem item, bool extended)> onShow;
+    // The Options window on the current project (project tab first when asked): its modal
+    // result; 0 (nothing shown) until set.
+    std::function<int(bool projectPage)> onRunOptions;
 
 private:
     [[nodiscard]] TProjectStd* Project() const;

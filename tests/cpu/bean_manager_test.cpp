@@ -1,8 +1,15 @@
 #include "cpu/bean_manager.h"
 
+#include "cpu/cpu_families.h"
+#include "cpu/i_update_run_shell.h"
+#include "cpu/sample_cpu_fixture.h"
 #include "environment/catalogue.h"
 #include "environment/env_config.h"
+#include "project/bean_lists.h"
 #include "project/comp.h"
+
+#include "items/items_test_support.h"
+#include "support/recording_responder.h"
 #include "support/test_data_roots.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +19,32 @@
 
 namespace ds {
 namespace {
+
+// The progress window as the gathering drives it, one line per call.
+class TRecordingProgress final : public IUpdateRunShell {
+public:
+    [[nodiscard]] bool OverviewOpen() const override { return false; }
+    void Beep() override {}
+    void BeginBusy(std::string_view) override {}
+    void EndBusy() override {}
+    void HideWindows() override {}
+    void ShowWindows() override {}
+    void ShowProgress(std::string_view caption, std::string_view label, int maximum,
+                      int stages) override {
+        calls.push_back("Show " + std::string(caption) + "|" + std::string(label) + "|" +
+                        std::to_string(maximum) + "|" + std::to_string(stages));
+    }
+    void SetProgressMax(int maximum) override { calls.push_back("Max " + std::to_string(maximum)); }
+    void ProgressStep(int position) override {
+        calls.push_back("Step " + std::to_string(position));
+    }
+    void SetProgressStage(int stage) override { calls.push_back("Stage " + std::to_string(stage)); }
+    void CloseProgress() override { calls.emplace_back("Close"); }
+    bool SetAskBeforeRenaming(bool) override { return false; }
+    void RebuildProjectTree() override {}
+
+    std::vector<std::string> calls;
+};
 
 TEST(BeanManager, InfoLinesOfTheDescriptionFile) {
     const std::string longText(300, 'x');
@@ -260,6 +293,138 @@ TEST(BeanManager, GathersTheListedEntries) {
     EXPECT_TRUE(listing.infos[1].isCpu);
     EXPECT_EQ(listing.infos[1].name, GetCompTypeName(0));
     EXPECT_EQ(listing.dirs, (std::vector<std::string>{"Beans\\"}));
+    EXPECT_FALSE(listing.cancelled);
+
+    // The progress window over the listed entries in two stages; a Cancel stops the reading
+    // after the current entry and still closes the window.
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel);
+        TRecordingProgress progress;
+        TGatherOptions options;
+        options.caption = "Beans Overview";
+        options.progress = &progress;
+        int asked = 0;
+        options.cancelled = [&asked, cancel] { return cancel && ++asked == 2; };
+        const TBeanListing read = GatherBeanInformation(options);
+        EXPECT_EQ(read.cancelled, cancel);
+        const std::vector<std::string> whole = {"Show Beans Overview|Gathering information|4|2",
+                                                "Max 2",
+                                                "Stage 1",
+                                                "Step 1",
+                                                "Step 2",
+                                                "Step 0",
+                                                "Stage 2",
+                                                "Close"};
+        const std::vector<std::string> stopped = {"Show Beans Overview|Gathering information|4|2",
+                                                  "Max 2", "Stage 1", "Step 1", "Close"};
+        EXPECT_EQ(progress.calls, cancel ? stopped : whole);
+    }
+    ResetCatalogue();
+    ResetEnvironment();
+}
+
+TEST(BeanManager, SettingsKeepTheViewChoicesBetweenOpenings) {
+    TBeanManagerSettings& settings = BeanManagerSettings();
+    const TBeanManagerSettings before = settings;
+    settings = {{10, 20, 610, 420}, "&all", "BEANS", "&basic"};
+    for (const bool placementOnly : {false, true}) {
+        SCOPED_TRACE(placementOnly);
+        TLines lines;
+        SaveBeanManagerSettings(lines, placementOnly);
+        EXPECT_EQ(lines.size(), placementOnly ? 1U : 4U);
+        const TBeanManagerSettings saved = settings;
+        settings = {};
+        lines.emplace_back("[_end_]");
+        int cursor = 0;
+        LoadBeanManagerSettings(lines, cursor, {1024, 768});
+        EXPECT_EQ(settings.rect.right, 610);
+        EXPECT_EQ(settings.beanInfoFilter, placementOnly ? "" : saved.beanInfoFilter);
+        if (placementOnly) {
+            // A user layout's section keeps the choices the program has.
+            settings.driverFilter = "OTHER";
+            cursor = 0;
+            LoadBeanManagerSettings(lines, cursor, {1024, 768});
+            EXPECT_EQ(settings.driverFilter, "OTHER");
+        }
+        settings = saved;
+    }
+    struct TRow {
+        std::string name;
+        TBeanManagerSettings saved;
+        TBeanGridChoices::TLevel beanInfo, driverInfo;
+        bool drivers;
+    };
+    using L = TBeanGridChoices::TLevel;
+    const TRow rows[] = {
+        {"nothing_saved", {}, L::Basic, L::None, true},
+        {"levels", {{}, "&all", "&none", "&basic"}, L::All, L::Basic, false},
+        // The Drivers menu has no directory items yet when the saved captions are applied.
+        {"saved_directory_keeps_all", {{}, "&none", "BEANS", "&all"}, L::None, L::All, true},
+        {"unknown_caption", {{}, "&most", "&all", "most"}, L::Basic, L::None, true},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TBeanGridChoices choices = ChoicesOfSettings(row.saved);
+        EXPECT_EQ(choices.beanInfo, row.beanInfo);
+        EXPECT_EQ(choices.driverInfo, row.driverInfo);
+        EXPECT_EQ(choices.drivers, row.drivers);
+        EXPECT_EQ(choices.driverDir, -1);
+    }
+    TBeanGridChoices chosen;
+    chosen.driverDir = 1;
+    chosen.beanInfo = L::All;
+    TBeanManagerSettings stored;
+    StoreChoiceCaptions(chosen, {"Beans\\", "Other\\"}, stored);
+    EXPECT_EQ(stored.driverFilter, "OTHER");
+    EXPECT_EQ(stored.beanInfoFilter, "&all");
+    EXPECT_EQ(stored.driverInfoFilter, "&none");
+    chosen.drivers = false;
+    StoreChoiceCaptions(chosen, {}, stored);
+    EXPECT_EQ(stored.driverFilter, "&none");
+    settings = before;
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+// Opened with Left Alt and Right Shift held, the overview makes a CPU bean of every listed CPU:
+// its database version becomes a last row of the CPU's information.
+TEST(BeanManager, ComputeModeAddsTheCpuDatabaseVersion) {
+    RegisterBeanItemClasses();
+    RegisterCpuBeanClasses();
+    test::TItemsEnv env;
+    test::TRecordingResponder responder;
+    const test::TTestDataRoots roots;
+    test::InstallSampleCpu(roots);
+    ResetCatalogue();
+    ResetEnvironment();
+    Environment().CpuModelStates[static_cast<std::size_t>(FindCpuModelIndex("Davez"))] =
+        CpuModelInstalled;
+    Catalogue().InstalledBeans.emplace();
+    Catalogue().InstalledCpus.emplace();
+    Catalogue().InstalledCpus->push_back({"Davez", nullptr});
+    const auto sample = test::MakeSampleCpu(env.Status());
+    ASSERT_NE(sample, nullptr);
+    ASSERT_FALSE(sample->GetDBVersion().empty());
+    for (const bool compute : {false, true}) {
+        SCOPED_TRACE(compute);
+        TGatherOptions options;
+        options.computeMode = compute;
+        options.status = &env.Status();
+        const TBeanListing listing = GatherBeanInformation(options);
+        ASSERT_EQ(listing.infos.size(), 1U);
+        EXPECT_EQ(listing.infos[0].cpuDbVersion, compute ? sample->GetDBVersion() : "");
+        const TBeanGrid grid = FillBeanGrid(listing.infos, listing.beanCount, listing.dirs, {});
+        bool shown = false;
+        for (int r = 0; r < grid.RowCount(); ++r) {
+            shown = shown || grid.Cell(r, grid.beanInfoColumn).starts_with("CPU DB version: ");
+        }
+        EXPECT_EQ(shown, compute);
+    }
+    EXPECT_TRUE(responder.texts.empty());
     ResetCatalogue();
     ResetEnvironment();
 }

@@ -1,12 +1,25 @@
 #include "cpu/cpu_options_win_presenter.h"
 
+#include "cpu/cpu_bean.h"
+#include "cpu/cpu_universal.h"
+#include "cpu/i_compiler_descs.h"
+#include "cpu/sample_cpu_fixture.h"
+#include "project/bean_lists.h"
+#include "project/cpu_items.h"
 #include "template/compiler_desc.h"
 
+#include "items/items_test_support.h"
+#include "support/recording_project_windows.h"
 #include "support/recording_responder.h"
+#include "support/recording_shell.h"
+#include "support/recording_source_editor.h"
+#include "support/test_data_roots.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -172,6 +185,77 @@ TEST_F(CpuOptions, AFrozenProjectDisablesOkAndTextsAreKept) {
     presenter.SetIvtType(1);
     EXPECT_EQ(presenter.Result().debugger, "BDM");
     EXPECT_EQ(presenter.Result().ivtType, 1);
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+// One compiler without properties of its own; installed for its own life.
+class TBareCompilers final : public ICompilerDescs {
+public:
+    TBareCompilers() {
+        bare.Description = bare.Name = "Bare C";
+        SetCompilerDescs(this);
+    }
+    ~TBareCompilers() override { SetCompilerDescs(nullptr); }
+    TBareCompilers(const TBareCompilers&) = delete;
+    TBareCompilers& operator=(const TBareCompilers&) = delete;
+    [[nodiscard]] const TCompilerDesc* Description(std::string_view name) const override {
+        return name == bare.Description ? &bare : nullptr;
+    }
+    [[nodiscard]] std::unique_ptr<TInspList>
+    LoadCompilerProperties(TCpu&, std::string_view) const override {
+        return nullptr;
+    }
+    TCompilerDesc bare;
+};
+
+// OK on the sample chip, the project's target CPU: the windows that show what the options
+// decide follow them; the inspector shows the bean afresh only for another compiler.
+TEST(CpuOptionsOk, TheWindowsFollowTheAppliedOptions) {
+    RegisterBeanItemClasses();
+    RegisterCpuItemClasses();
+    test::TItemsEnv env;
+    test::TTestDataRoots roots;
+    test::InstallSampleCpu(roots);
+    const TBareCompilers compilers;
+    test::TSampleCpuProject project{env.Status()};
+    tCPUUniversal_GDN* cpu = project.AddSampleCpu();
+    ASSERT_NE(cpu, nullptr);
+    test::TRecordingShell shell;
+    test::TRecordingProjectTree tree;
+    test::TRecordingInspectorWindow inspector;
+    test::TRecordingSourceEditor editor;
+    inspector.InspectComponent(*cpu);
+    TCpuAppOptions chosen = CpuAppOptionsOf(*cpu);
+    chosen.compiler = "Bare C";
+    chosen.formats = {1, 1, 0, 0};
+    project.SetModifiedFlag(false);
+
+    ApplyCpuApplicationOptionsOk(project, *cpu, chosen);
+    EXPECT_EQ(cpu->CompilerName(), "Bare C");
+    EXPECT_EQ(CpuAppOptionsOf(*cpu).formats, chosen.formats);
+    EXPECT_EQ(shell.Count("DefineLanguageSymbols"), 2);
+    EXPECT_EQ(std::count(tree.calls.begin(), tree.calls.end(), "UpdateAllItems"), 1);
+    EXPECT_EQ(std::count(editor.calls.begin(), editor.calls.end(), "FileKinds"), 1);
+    EXPECT_EQ(std::count(inspector.calls.begin(), inspector.calls.end(), "SetInspectMode 0"), 2);
+    EXPECT_EQ(inspector.node, cpu);
+    ASSERT_FALSE(tree.selected.empty());
+    EXPECT_EQ(tree.selected.back(), cpu);
+    EXPECT_EQ(project.TargetCpuBean(), cpu);
+    EXPECT_TRUE(project.Modified());
+
+    // Nothing chosen differently: the views still follow, the inspector is left alone.
+    shell.calls.clear();
+    inspector.calls.clear();
+    project.SetModifiedFlag(false);
+    ApplyCpuApplicationOptionsOk(project, *cpu, CpuAppOptionsOf(*cpu));
+    EXPECT_EQ(shell.Count("DefineLanguageSymbols"), 1);
+    EXPECT_TRUE(inspector.calls.empty());
+    EXPECT_TRUE(project.Modified());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "shell/settings_files.h"
 
 #include "environment/env_config.h"
+#include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "foundation/undo_queue.h"
 #include "platform/file_system.h"
@@ -10,6 +11,7 @@
 
 #include "project/project_test_support.h"
 #include "support/recording_responder.h"
+#include "support/recording_shell.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +242,69 @@ TEST_F(OptionsWin, TheTemporaryDirectoryLiesInTheProjectFolder) {
     ASSERT_TRUE(presenter.Validate());
     EXPECT_TRUE(DirectoryExists(folder.File("Tmp Work")));
     EXPECT_EQ(presenter.Control("DestTemporary").text, "Tmp Work\\");
+}
+
+// The "Browse..." buttons: what the chooser answered, the question asked, what the edit shows.
+TEST_F(OptionsWin, BrowseButtonsFillTheirEdits) {
+    const std::string prj = project.Status().ProjectDir;
+    project.Status().EventsDirAbs = prj + "Code\\";
+    using TBrowse = void (TOptionsWinPresenter::*)();
+    struct TRow {
+        std::string name;
+        TBrowse browse;
+        std::string control, answer;
+        int reply;
+        std::string expected; // the edit's text afterwards
+        std::string message;  // the last message shown; empty: none
+    };
+    const std::string kept = "Keep\\";
+    const TRow rows[] = {
+        {"code_relative", &TOptionsWinPresenter::BrowseCodeDir, "DestEvents", prj + "Src", ModalYes,
+         "Src\\", "Do you want to use relative path?"},
+        {"code_absolute", &TOptionsWinPresenter::BrowseCodeDir, "DestEvents", prj + "Src", ModalNo,
+         prj + "Src\\", "Do you want to use relative path?"},
+        {"code_cancelled", &TOptionsWinPresenter::BrowseCodeDir, "DestEvents", "", ModalYes, kept,
+         ""},
+        {"binary_direct", &TOptionsWinPresenter::BrowseBinaryDir, "DestBinary", prj + "Code\\Bin",
+         ModalYes, "Bin\\", ""},
+        {"binary_two_levels", &TOptionsWinPresenter::BrowseBinaryDir, "DestBinary",
+         prj + "Code\\A\\B", ModalYes, kept,
+         "This directory can be set only as the direct subdirectory of the default destination "
+         "path"},
+        {"drivers_direct", &TOptionsWinPresenter::BrowseDriversDir, "DestDrivers",
+         prj + "Code\\Drv\\", ModalYes, "Drv\\", ""},
+        {"temporary_system", &TOptionsWinPresenter::BrowseTempDir, "DestTemporary",
+         ProgramTempDir(), ModalYes, "%TEMP%",
+         "Do you want to use system TEMP environment variable?"},
+        {"bitmap", &TOptionsWinPresenter::BrowseBitmap, "BitmapCPU", "/pics/Board.BMP", ModalYes,
+         "/pics/Board.BMP", ""},
+        {"bitmap_other_kind", &TOptionsWinPresenter::BrowseBitmap, "BitmapCPU", "/pics/Board.png",
+         ModalYes, kept, "Unknown picture extension"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TRecordingOptionsView fresh;
+        TOptionsWinPresenter presenter(Homes(), fresh);
+        presenter.Load();
+        presenter.SetText(row.control, kept);
+        test::TRecordingShell recordingShell;
+        recordingShell.dialogAnswer = row.answer;
+        test::TRecordingResponder responder(row.reply);
+        (presenter.*row.browse)();
+        // The drivers edit is disabled: its text stays empty, the chooser still answers.
+        const std::string before = row.control == "DestDrivers" ? "" : kept;
+        EXPECT_EQ(presenter.Control(row.control).text,
+                  row.expected == kept ? before : row.expected);
+        EXPECT_EQ(responder.texts.empty() ? "" : responder.texts.back(), row.message);
+    }
+    test::TRecordingShell recordingShell;
+    recordingShell.dialogAnswer = "/pics/x.bmp";
+    TOptionsWinPresenter presenter(Homes(), view);
+    presenter.Load();
+    presenter.BrowseBitmap();
+    EXPECT_EQ(recordingShell.lastRequest.defaultExtension, "bmp");
+    EXPECT_EQ(recordingShell.lastRequest.filter, "Bitmaps (*.bmp)|*.bmp");
+    EXPECT_TRUE(recordingShell.lastRequest.mustExist);
 }
 
 TEST_F(OptionsWin, AnUntitledProjectMakesNoRelativeTemporaryDirectory) {

@@ -38,7 +38,7 @@ public:
     void SetHintsEnabled(bool) override {}
     void SetWindowsEnabled(bool) override {}
     void FocusAfterBusy() override {}
-    void CloseSplash() override {}
+    void CloseSplash(bool) override {}
     void Terminate() override {}
     [[nodiscard]] bool ModalWindowActive() const override { return false; }
     [[nodiscard]] bool ApplicationActive() const override { return true; }

@@ -1,11 +1,15 @@
 #include "cpu/ui/bean_manager_win.h"
 
+#include "cpu/i_update_run_shell.h"
+#include "environment/catalogue.h"
 #include "environment/predefined_symbols.h"
+#include "environment/templates.h"
 #include "foundation/ui/qt_text.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
@@ -27,6 +31,7 @@ namespace ds {
 namespace {
 
 constexpr int DriversNone = -2;
+constexpr const char* BeansOverviewCaption = "Beans Overview";
 
 QActionGroup* RadioMenu(QMenu* parent, const QString& title,
                         const std::vector<std::pair<QString, int>>& items, int checked,
@@ -91,7 +96,13 @@ TBeanManagerWin::TBeanManagerWin(TBeanListing listing, QWidget* parent)
 
     m_presenter = std::make_unique<TBeanManagerPresenter>(
         *this, std::move(listing.infos), listing.beanCount, std::move(listing.dirs));
+    // The View choices of the last opening; the menus are built to show them.
+    m_presenter->SetChoices(ChoicesOfSettings(BeanManagerSettings()));
     BuildViewMenu();
+    const TRect& saved = BeanManagerSettings().rect;
+    if (saved.left < saved.right && saved.top < saved.bottom) {
+        setGeometry(saved.left, saved.top, saved.right - saved.left, saved.bottom - saved.top);
+    }
     QAction* beanHelp = m_helpMenu->addAction(tr("Help on &Bean"));
     beanHelp->setShortcut(QKeySequence(Qt::Key_F1));
     addAction(beanHelp);
@@ -237,16 +248,71 @@ void TBeanManagerWin::ExportHtml() {
     }
 }
 
-TBeanManagerWin* ShowBeanManager(QWidget* parent) {
+void TBeanManagerWin::closeEvent(QCloseEvent* event) {
+    TBeanManagerSettings& settings = BeanManagerSettings();
+    const QRect place = geometry();
+    settings.rect = {place.left(), place.top(), place.left() + place.width(),
+                     place.top() + place.height()};
+    m_presenter->RememberChoices(settings);
+    QWidget::closeEvent(event);
+}
+
+namespace {
+
+// Puts back the busy state and the wait window's Cancel however the gathering ends.
+class TOpeningScope final {
+public:
+    explicit TOpeningScope(const TBeanManagerOpening& opening) : m_opening(opening) {
+        if (m_opening.shell != nullptr) {
+            m_opening.shell->BeginBusy(BeansOverviewCaption);
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (m_opening.showCancel) {
+            m_opening.showCancel(true);
+        }
+    }
+    ~TOpeningScope() {
+        if (m_opening.showCancel) {
+            m_opening.showCancel(false);
+        }
+        QApplication::restoreOverrideCursor();
+        if (m_opening.shell != nullptr) {
+            m_opening.shell->EndBusy();
+        }
+    }
+    TOpeningScope(const TOpeningScope&) = delete;
+    TOpeningScope& operator=(const TOpeningScope&) = delete;
+
+private:
+    const TBeanManagerOpening& m_opening;
+};
+
+} // namespace
+
+TBeanManagerWin* ShowBeanManager(QWidget* parent, const TBeanManagerOpening& opening) {
     static QPointer<TBeanManagerWin> open;
     if (open) {
         open->raise();
         open->activateWindow();
         return open;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    TBeanListing listing = GatherBeanInformation({});
-    QApplication::restoreOverrideCursor();
+    TBeanListing listing;
+    {
+        const TOpeningScope scope(opening);
+        // The catalogue is brought up to date first: beans installed since the start are listed.
+        ScanInstalledBeans(opening.status);
+        RescanTemplates(opening.status);
+        TGatherOptions gather;
+        gather.caption = BeansOverviewCaption;
+        gather.progress = opening.shell;
+        gather.cancelled = opening.cancelled;
+        gather.computeMode = opening.computeMode;
+        gather.status = opening.status;
+        listing = GatherBeanInformation(gather);
+    }
+    if (listing.cancelled) {
+        return nullptr;
+    }
     open = new TBeanManagerWin(std::move(listing), parent);
     open->show();
     return open;

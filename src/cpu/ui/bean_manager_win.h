@@ -15,6 +15,9 @@ class QToolButton;
 
 namespace ds {
 
+class IUpdateRunShell;
+struct TKS_Sts;
+
 class TBeanManagerWin final : public QWidget, public IBeanManagerView {
     Q_OBJECT
 
@@ -37,6 +40,10 @@ public:
 
     void ShowGrid(const TBeanGrid& grid) override;
 
+protected:
+    // Keeps the place and the View choices for the next opening (BeanManagerSettings).
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void BuildViewMenu();
     void RebuildDriverItems();
@@ -54,7 +61,22 @@ private:
     bool m_updating = false;
 };
 
-// Opens the overview, or brings the open one to the front.
-TBeanManagerWin* ShowBeanManager(QWidget* parent);
+// How the main window opens the overview.
+struct TBeanManagerOpening {
+    // The CPU beans are made (Left Alt and Right Shift held): "CPU DB version: " rows.
+    bool computeMode = false;
+    // The current project's record: the catalogue is scanned for it, the CPU beans are its.
+    TKS_Sts* status = nullptr;
+    // The busy state ("Beans Overview") and the progress window; none: neither.
+    IUpdateRunShell* shell = nullptr;
+    // The wait window's Cancel button: shown while gathering (on), asked between entries.
+    std::function<void(bool on)> showCancel;
+    std::function<bool()> cancelled;
+};
+
+// Opens the overview, or brings the open one to the front. nullptr when the user cancelled the
+// gathering; an error of the gathering reaches the caller after the busy state, the progress
+// window and the Cancel button were put back.
+TBeanManagerWin* ShowBeanManager(QWidget* parent, const TBeanManagerOpening& opening = {});
 
 } // namespace ds

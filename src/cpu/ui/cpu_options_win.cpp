@@ -152,10 +152,7 @@ void EditCpuApplicationOptions(TProject& project, const TCompilerDescriptions& c
     if (window.exec() != QDialog::Accepted) {
         return;
     }
-    if (ApplyCpuAppOptions(*cpu, window.Presenter().Result())) {
-        project.ProjectChanged(ChangeApplicationOptionsUndo);
-        Shell().DefineLanguageSymbols();
-    }
+    ApplyCpuApplicationOptionsOk(project, *cpu, window.Presenter().Result());
 }
 
 } // namespace ds

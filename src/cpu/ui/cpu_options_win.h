@@ -48,8 +48,7 @@ private:
 };
 
 // The project's command on its target CPU bean: only the warning beep while another CPU stands
-// in for the target; otherwise the dialog, and after OK with a change the project is marked
-// changed and the language symbols are defined again.
+// in for the target; otherwise the dialog, and after OK ApplyCpuApplicationOptionsOk.
 void EditCpuApplicationOptions(TProject& project, const TCompilerDescriptions& compilers,
                                QWidget* parent);
 

@@ -15,7 +15,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace ds {
+
+// The presenter's row 0 and column 0 are the grid's headers.
+static constexpr int HeaderCells = 1;
 
 TConfigurationsEditor::TConfigurationsEditor(TProject& project, QWidget* parent)
     : QDialog(parent), m_presenter(project, *this), m_grid(new QTableWidget(this)) {
@@ -23,10 +29,12 @@ TConfigurationsEditor::TConfigurationsEditor(TProject& project, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The bean names and "Target CPU" head the columns, the configuration names the rows: the
+    // user drags them to move a column or a row.
     m_grid->horizontalHeader()->setSectionsMovable(true);
     m_grid->verticalHeader()->setSectionsMovable(true);
-    m_grid->horizontalHeader()->hide();
-    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_grid->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
     auto* usage = new QLabel(ToQString(ConfigurationsUsage));
@@ -46,25 +54,47 @@ TConfigurationsEditor::TConfigurationsEditor(TProject& project, QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this,
             [] { Shell().ShowHelpTopic(ConfigurationsHelpTopic); });
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int column) { m_presenter.DoubleClick(row, column); });
-    // A dragged section is moved in the presenter, which then shows the grid in its new order.
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        m_presenter.DoubleClick(row + HeaderCells, column + HeaderCells);
+    });
+    // A dragged header is moved in the presenter, which then shows the grid in its new order;
+    // the header's own visual order is put back, so section i always shows the presenter's i.
+    // The section's size goes with it.
+    const auto moved = [this](QHeaderView* header, int from, int to, bool columns) {
+        const QSignalBlocker block(header);
+        header->moveSection(to, from);
+        std::vector<int> sizes;
+        for (int i = 0; i < header->count(); ++i) {
+            sizes.push_back(header->sectionSize(i));
+        }
+        const auto first = sizes.begin();
+        if (from < to) {
+            std::rotate(first + from, first + from + 1, first + to + 1);
+        } else {
+            std::rotate(first + to, first + from, first + from + 1);
+        }
+        if (columns) {
+            m_presenter.MoveColumn(from + HeaderCells, to + HeaderCells);
+        } else {
+            m_presenter.MoveRow(from + HeaderCells, to + HeaderCells);
+        }
+        for (int i = 0; i < header->count(); ++i) {
+            header->resizeSection(i, sizes[static_cast<std::size_t>(i)]);
+        }
+    };
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionMoved, this,
-            [this](int, int from, int to) {
-                const QSignalBlocker block(m_grid->horizontalHeader());
-                m_grid->horizontalHeader()->moveSection(to, from);
-                m_presenter.MoveColumn(from, to);
+            [this, moved](int, int from, int to) {
+                moved(m_grid->horizontalHeader(), from, to, true);
             });
-    connect(m_grid->verticalHeader(), &QHeaderView::sectionMoved, this,
-            [this](int, int from, int to) {
-                const QSignalBlocker block(m_grid->verticalHeader());
-                m_grid->verticalHeader()->moveSection(to, from);
-                m_presenter.MoveRow(from, to);
-            });
+    connect(
+        m_grid->verticalHeader(), &QHeaderView::sectionMoved, this,
+        [this, moved](int, int from, int to) { moved(m_grid->verticalHeader(), from, to, false); });
     m_presenter.Fill();
-    m_grid->setColumnWidth(0, 128);
+    m_grid->verticalHeader()->setMinimumWidth(128);
     m_grid->resizeColumnsToContents();
-    m_grid->setColumnWidth(0, m_grid->columnWidth(0) + 15);
+    for (int c = 0; c < m_grid->columnCount(); ++c) {
+        m_grid->setColumnWidth(c, m_grid->columnWidth(c) + 5);
+    }
     resize(640, 320);
 }
 
@@ -73,7 +103,10 @@ TConfigurationsEditor::~TConfigurationsEditor() = default;
 bool TConfigurationsEditor::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_grid && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
-        m_presenter.SpaceKey(m_grid->currentRow(), m_grid->currentColumn());
+        if (m_grid->currentRow() >= 0 && m_grid->currentColumn() >= 0) {
+            m_presenter.SpaceKey(m_grid->currentRow() + HeaderCells,
+                                 m_grid->currentColumn() + HeaderCells);
+        }
         return true;
     }
     if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress) {
@@ -82,7 +115,7 @@ bool TConfigurationsEditor::eventFilter(QObject* watched, QEvent* event) {
             const QModelIndex index = m_grid->indexAt(mouse->position().toPoint());
             if (index.isValid()) {
                 m_grid->setCurrentCell(index.row(), index.column());
-                m_presenter.RightClick(index.row(), index.column());
+                m_presenter.RightClick(index.row() + HeaderCells, index.column() + HeaderCells);
             }
             return true;
         }
@@ -91,8 +124,10 @@ bool TConfigurationsEditor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TConfigurationsEditor::ShowGrid(const std::vector<std::vector<std::string>>& cells) {
-    m_grid->setRowCount(static_cast<int>(cells.size()));
-    m_grid->setColumnCount(cells.empty() ? 0 : static_cast<int>(cells.front().size()));
+    const int rows = static_cast<int>(cells.size());
+    const int columns = cells.empty() ? 0 : static_cast<int>(cells.front().size());
+    m_grid->setRowCount(std::max(rows - HeaderCells, 0));
+    m_grid->setColumnCount(std::max(columns - HeaderCells, 0));
     for (std::size_t r = 0; r < cells.size(); ++r) {
         for (std::size_t c = 0; c < cells[r].size(); ++c) {
             ShowCell(static_cast<int>(r), static_cast<int>(c), cells[r][c]);
@@ -103,10 +138,15 @@ void TConfigurationsEditor::ShowGrid(const std::vector<std::vector<std::string>>
 void TConfigurationsEditor::ShowCell(int row, int column, std::string_view text) {
     auto* item = new QTableWidgetItem(ToQString(text));
     item->setTextAlignment(Qt::AlignCenter);
-    if (row == 0 || column == 0) {
-        item->setBackground(palette().button());
+    if (row == 0 && column == 0) {
+        delete item; // the corner holds nothing
+    } else if (row == 0) {
+        m_grid->setHorizontalHeaderItem(column - HeaderCells, item);
+    } else if (column == 0) {
+        m_grid->setVerticalHeaderItem(row - HeaderCells, item);
+    } else {
+        m_grid->setItem(row - HeaderCells, column - HeaderCells, item);
     }
-    m_grid->setItem(row, column, item);
 }
 
 void TConfigurationsEditor::PopupCpuMenu(const std::vector<std::string>& names, int checked) {

@@ -1,7 +1,9 @@
 #pragma once
 // The "Configurations Editor" dialog: a grid of the project's beans by its configurations over
 // TConfigurationsEditorPresenter. Double-click or Space toggles a bean, a right click on the
-// target CPU column offers the CPU beans; rows and columns may be dragged.
+// target CPU column offers the CPU beans. The bean names and "Target CPU" are the column
+// headers and the configuration names the row headers, which the user drags to move a column or
+// a row: the grid's cell (r, c) is the presenter's (r + 1, c + 1).
 
 #include "environment/configurations_editor_presenter.h"
 

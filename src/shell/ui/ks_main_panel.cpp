@@ -2,6 +2,7 @@
 
 #include "shell/beans_palette.h"
 #include "shell/help_pages.h"
+#include "shell/procent_win_presenter.h"
 #include "shell/shell_services.h"
 #include "shell/ui/palette_toolbar.h"
 
@@ -134,6 +135,27 @@ void TKS_MainPanel::UpdateCaption() {
     if (m_files != nullptr) {
         m_files->UpdateCaption();
     }
+}
+
+void TKS_MainPanel::ShowProgress(std::string_view caption, std::string_view label, int maximum,
+                                 int stages) {
+    ShowProgressWindow(caption, label, 0, maximum, stages, false);
+}
+
+void TKS_MainPanel::SetProgressMax(int maximum) {
+    ds::SetProgressMax(maximum);
+}
+
+void TKS_MainPanel::ProgressStep(int position) {
+    (void)ProgressWindowStep(position);
+}
+
+void TKS_MainPanel::SetProgressStage(int stage) {
+    (void)SetProgressLEDPosition(stage);
+}
+
+void TKS_MainPanel::CloseProgress() {
+    CloseProgressWindow();
 }
 
 std::string TKS_MainPanel::ExecuteOpenDialog(const TFileDialogRequest& request) {

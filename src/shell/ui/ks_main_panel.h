@@ -174,11 +174,13 @@ public:
     void EndBusy(bool all) { m_presenter.EndBusy(all); }
     void HideWindows() override {}
     void ShowWindows() override {}
-    void ShowProgress(std::string_view, std::string_view, int, int) override {}
-    void SetProgressMax(int) override {}
-    void ProgressStep(int) override {}
-    void SetProgressStage(int) override {}
-    void CloseProgress() override {}
+    // The progress window of the update run and the overview's gathering.
+    void ShowProgress(std::string_view caption, std::string_view label, int maximum,
+                      int stages) override;
+    void SetProgressMax(int maximum) override;
+    void ProgressStep(int position) override;
+    void SetProgressStage(int stage) override;
+    void CloseProgress() override;
     bool SetAskBeforeRenaming(bool ask) override;
     void RebuildProjectTree() override {}
 

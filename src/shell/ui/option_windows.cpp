@@ -10,6 +10,7 @@
 #include "cpu/ui/cpu_options_win.h"
 #include "environment/env_config.h"
 #include "environment/ui/help_menu_qt.h"
+#include "project/i_project_windows.h"
 #include "project/project.h"
 #include "project/project_std.h"
 #include "template/compiler_desc.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 #include <utility>
 
@@ -40,8 +42,14 @@ TOptionWindows::TOptionWindows(TKS_MainPanel& mainPanel, TShellOptions& options,
         TQtHelpMenu target(help, m_open);
         InsertHelpMenuItems(m_userHelp, target, HelpMenuFirstUserIndex);
     }
+    // The model asks for the project options while it works (a generation that needs other
+    // directories): Generate Code, when the user asked for it, runs after that work is done.
     m_mainPanel.showOptions = [this](TProject* project, int sheet) {
-        (void)RunOptions(project, sheet);
+        if (RunOptions(project, sheet) == OptionsResultGenerate) {
+            QTimer::singleShot(0, &m_mainPanel,
+                               [panel = &m_mainPanel] { panel->MenuPresenter().GenerateCode(); });
+        }
+        m_mainPanel.RefreshEditCommands();
     };
     m_mainPanel.showCpuOptions = [this](TProject* project) {
         if (project != nullptr && m_compilers != nullptr) {
@@ -75,8 +83,12 @@ int TOptionWindows::RunOptions(TProject* project, int sheet) {
     if (workspace != nullptr) {
         workspace->SelectTemplate = m_options.SelectTemplate;
     }
-    if (result == OptionsResultGenerate) {
-        m_mainPanel.GenerateCode();
+    if (result != OptionsResultCancel && project != nullptr) {
+        // The CPU windows draw the bitmap and the beans' nodes show the names the options
+        // format: their views follow the stored options.
+        if (IProjectTree* tree = ProjectTreeOf(&project->Status())) {
+            tree->UpdateAllItems();
+        }
     }
     return result;
 }

@@ -37,7 +37,8 @@ public:
     TOptionWindows& operator=(const TOptionWindows&) = delete;
 
     // The Options window on the project (nullptr: none), sheet 1 the project tab; the modal
-    // result (1 OK, 2 Cancel, 8 OK and generate code now, which the main window then runs).
+    // result (1 OK, 2 Cancel, 8 OK and generate code now, which the caller then runs). After
+    // OK the project tree shows its items again.
     int RunOptions(TProject* project, int sheet);
     // The desktop's options, where "SelectTemplate" is kept and read (nullptr: none).
     TWorkspaceOptions* workspace = nullptr;

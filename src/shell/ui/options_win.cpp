@@ -1,6 +1,8 @@
 #include "shell/ui/options_win.h"
 
+#include "foundation/ui/color_dlg.h"
 #include "foundation/ui/qt_text.h"
+#include "foundation/user_colors.h"
 #include "items/i_shell.h"
 
 #include <QButtonGroup>
@@ -79,7 +81,7 @@ void TOptionsWin::AddNumber(QVBoxLayout* layout, std::string_view name, const QS
 }
 
 QLabel* TOptionsWin::AddEdit(QVBoxLayout* layout, std::string_view name, const QString& caption,
-                             void (TOptionsWinPresenter::*browse)()) {
+                             void (TOptionsWinPresenter::*browse)(), const char* buttonName) {
     auto* label = new QLabel(caption);
     auto* row = new QHBoxLayout;
     auto* edit = new QLineEdit;
@@ -90,7 +92,9 @@ QLabel* TOptionsWin::AddEdit(QVBoxLayout* layout, std::string_view name, const Q
     layout->addWidget(label);
     if (browse != nullptr) {
         auto* button = new QPushButton(QStringLiteral("Browse..."));
+        button->setObjectName(QString::fromLatin1(buttonName));
         row->addWidget(button);
+        m_widgets[buttonName] = button;
         connect(button, &QPushButton::clicked, this, [this, browse] { (m_presenter.*browse)(); });
     }
     layout->addLayout(row);
@@ -176,7 +180,9 @@ void TOptionsWin::Build() {
     AddControl(codesign, "DelUnusedGenrtedFiles",
                QStringLiteral("Delete unused files from previous code gener."));
     QVBoxLayout* bitmap = Group(right, QStringLiteral("Bitmap under CPU package"));
-    AddEdit(bitmap, "BitmapCPU", QStringLiteral("Bitmap file name:"), nullptr);
+    AddEdit(bitmap, "BitmapCPU", QStringLiteral("Bitmap file name:"),
+            &TOptionsWinPresenter::BrowseBitmap, "BmpCPUBtn");
+    ControlWidget("BmpCPUBtn")->setToolTip(QStringLiteral("Browse bitmap file on the disk ..."));
     AddControl(bitmap, "ShowProducerLogo", QStringLiteral("Show producer logo if exists"));
     AddChoice(bitmap, "BitmapStrTill", QStringLiteral("Bitmap"),
               {QStringLiteral("Stretched"), QStringLiteral("Tiled")});
@@ -216,20 +222,31 @@ void TOptionsWin::Build() {
     QVBoxLayout* dirs = Group(pRight, QStringLiteral("Destination directories"));
     AddEdit(dirs, "PrjDirectory", QStringLiteral("Project directory:"), nullptr);
     AddEdit(dirs, "DestEvents", QStringLiteral("Directory for code:"),
-            &TOptionsWinPresenter::BrowseCodeDir);
-    AddEdit(dirs, "DestDrivers", QStringLiteral("Driver subdirectory:"), nullptr)->hide();
+            &TOptionsWinPresenter::BrowseCodeDir, "BrowseDestEventsBtn");
+    // The drivers subdirectory's edit stays (disabled); its label and button are hidden.
+    AddEdit(dirs, "DestDrivers", QStringLiteral("Driver subdirectory:"),
+            &TOptionsWinPresenter::BrowseDriversDir, "BrowseDestDriversBtn")
+        ->hide();
+    ControlWidget("BrowseDestDriversBtn")->hide();
     AddEdit(dirs, "DestDocumentation", QStringLiteral("Documentation:"),
-            &TOptionsWinPresenter::BrowseDocDir);
+            &TOptionsWinPresenter::BrowseDocDir, "BrowseDestDocBtn");
     AddEdit(dirs, "DestBinary", QStringLiteral("Subdirectory for binary files:"),
-            &TOptionsWinPresenter::BrowseBinaryDir);
+            &TOptionsWinPresenter::BrowseBinaryDir, "BrowserDestBinaryBtn");
     AddEdit(dirs, "DestTemporary", QStringLiteral("Temporary:"),
-            &TOptionsWinPresenter::BrowseTempDir);
+            &TOptionsWinPresenter::BrowseTempDir, "BrowserDestTemporaryBtn");
     AddEdit(dirs, "DestFpga", QStringLiteral("Synchronized:"), nullptr)->hide();
     pRight->addStretch();
     m_sheets->addTab(project, QStringLiteral("Project options"));
 
     auto* buttons = new QDialogButtonBox;
-    buttons->addButton(QStringLiteral("Colors ..."), QDialogButtonBox::ActionRole);
+    QPushButton* colors =
+        buttons->addButton(QStringLiteral("Colors ..."), QDialogButtonBox::ActionRole);
+    colors->setObjectName(QStringLiteral("ColorsBtn"));
+    // The colours apply at once (the dialog's own OK or Apply); Cancel here keeps them.
+    connect(colors, &QPushButton::clicked, this, [this] {
+        TColorDlg dialog(UserColors(), this);
+        dialog.exec();
+    });
     buttons->addButton(QDialogButtonBox::Ok);
     buttons->addButton(QDialogButtonBox::Cancel);
     buttons->addButton(QDialogButtonBox::Help);

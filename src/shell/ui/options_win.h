@@ -30,7 +30,8 @@ public:
 
     [[nodiscard]] TOptionsWinPresenter& Presenter() { return m_presenter; }
     [[nodiscard]] QTabWidget* Sheets() const { return m_sheets; }
-    // The widget of a control by its name (a radio group's box for a choice); nullptr if none.
+    // The widget of a control by its name (a radio group's box for a choice, "BmpCPUBtn" and
+    // the directories' "Browse..." buttons by their names); nullptr if none.
     [[nodiscard]] QWidget* ControlWidget(std::string_view name) const;
     [[nodiscard]] QAbstractButton* Button(const QString& text) const;
 
@@ -42,8 +43,9 @@ private:
     void AddChoice(QVBoxLayout* layout, std::string_view name, const QString& caption,
                    const QStringList& items);
     void AddNumber(QVBoxLayout* layout, std::string_view name, const QString& caption);
+    // With browse, a "Browse..." button named buttonName beside the edit.
     QLabel* AddEdit(QVBoxLayout* layout, std::string_view name, const QString& caption,
-                    void (TOptionsWinPresenter::*browse)());
+                    void (TOptionsWinPresenter::*browse)(), const char* buttonName = nullptr);
     void Accept();
 
     TOptionsWinPresenter m_presenter;

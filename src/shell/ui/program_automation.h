@@ -194,6 +194,10 @@ public:
     // The Errors window's entries as lines ("+" marks), which the test's protocol copies; none
     // until set.
     std::function<std::vector<std::string>()> errorLines;
+    // The menu's Options window; its modal result (0 until set).
+    void SetOptionsDialog(std::function<int(bool projectPage)> run) {
+        m_menu.onRunOptions = std::move(run);
+    }
     // Where Make and Build read the per-user settings.
     void SetBuildOptions(std::function<TBuildOptions()> options) {
         m_build.onOptions = std::move(options);

@@ -158,6 +158,24 @@ using TInspectorWindowMaker =
     std::function<std::unique_ptr<QWidget>(TShellServices& services, QWidget* mainWindow)>;
 inline constexpr std::string_view InspectorWindowClass = "TObjInspWin";
 
+// The overview's place and View choices in the desktop's section "BeanManager", written whether
+// the overview is open or not; a user layout keeps only the place.
+class TBeanManagerSection final : public IDesktopSection {
+public:
+    explicit TBeanManagerSection(std::function<TScreenSize()> screen)
+        : m_screen(std::move(screen)) {}
+    [[nodiscard]] std::string_view SectionName() const override { return "BeanManager"; }
+    void SaveDesktop(TLines& lines, bool userLayout) const override {
+        SaveBeanManagerSettings(lines, userLayout);
+    }
+    void LoadDesktop(TLinesView lines, int& cursor, bool) override {
+        LoadBeanManagerSettings(lines, cursor, m_screen());
+    }
+
+private:
+    std::function<TScreenSize()> m_screen;
+};
+
 class TProgramHost final : public IProgramHost {
 public:
     // The windows made so far; null before their creation and after their release.
@@ -306,7 +324,9 @@ public:
                                  options.BuildAlwaysCausesCodesign,
                                  options.AutoStartDebugAfterMakeBuild, false};
         });
-        m_automation->onShowWindow = [this](TMenuItem item, bool) { ShowMenuWindow(item); };
+        m_automation->onShowWindow = [this](TMenuItem item, bool extended) {
+            ShowMenuWindow(item, extended);
+        };
         SplashStep();
         m_automation->errorLines = m_errorLines;
         m_automation->StartPlugins();
@@ -318,6 +338,9 @@ public:
             },
             m_services.Model() != nullptr ? &m_services.Model()->CompilerDescriptions() : nullptr);
         m_optionWindows->workspace = &m_services.Desktop().Options();
+        m_automation->SetOptionsDialog([this](bool projectPage) {
+            return m_optionWindows->RunOptions(m_services.CurrentProject(), projectPage ? 1 : 0);
+        });
         QObject::connect(&m_termination, &TTerminationSignal::Requested, m_mainPanel.get(),
                          &QWidget::close);
         Listen();
@@ -373,6 +396,7 @@ public:
         SetPopupIconSource({});
         SetExternalEditors(nullptr);
         m_mainPlace.Forget(m_services.Desktop());
+        m_services.Desktop().Unregister(&m_beanManagerSection);
         m_services.Desktop().onArrange = nullptr;
         m_mainPanel->SetProjectFiles(nullptr);
         m_services.SetStartPanel(nullptr);
@@ -401,7 +425,8 @@ private:
     }
 
     // The View and Options menus' windows: shown and brought to the front.
-    void ShowMenuWindow(TMenuItem item) {
+    // extended: the overview computes the CPU lists (its "CPU DB version: " rows).
+    void ShowMenuWindow(TMenuItem item, bool extended) {
         const auto toFront = [](QWidget* window) {
             if (window != nullptr) {
                 window->show();
@@ -414,10 +439,28 @@ private:
         } else if (item == TMenuItem::Inspector) {
             toFront(m_inspectorWin.get());
         } else if (item == TMenuItem::BeansOverview) {
-            toFront(ShowBeanManager(m_mainPanel.get()));
+            toFront(ShowBeanManager(m_mainPanel.get(), BeanManagerOpening(extended)));
+        } else if (item == TMenuItem::ApplicationOptions) {
+            m_mainPanel->ShowCpuOptions(m_services.CurrentProject());
         } else if (item == TMenuItem::PaletteEditor) {
             EditPalette();
         }
+    }
+
+    // The overview's busy state and progress are the main window's; its Cancel the wait
+    // window's.
+    TBeanManagerOpening BeanManagerOpening(bool computeMode) {
+        TBeanManagerOpening opening;
+        opening.computeMode = computeMode;
+        TProjectStd* project = m_services.CurrentProject();
+        opening.status = project != nullptr ? &project->Status() : nullptr;
+        opening.shell = m_mainPanel.get();
+        if (m_waitWindow) {
+            TWaitWindowPresenter* wait = &m_waitWindow->Presenter();
+            opening.showCancel = [wait](bool on) { wait->ShowCancel(on); };
+            opening.cancelled = [wait] { return wait->CheckCancel(); };
+        }
+        return opening;
     }
 
     // The palette editor on the active page, over a fresh scan of the installed beans.
@@ -468,6 +511,7 @@ private:
             }
         };
         m_mainPlace.Place(m_services.Desktop(), *m_mainPanel, "CpuDadarev", true);
+        m_services.Desktop().Register(&m_beanManagerSection);
         m_services.Desktop().onArrange = [this] { ArrangeWindows(); };
         m_mainPanel->onArrangeWindows = [this] { ArrangeWindows(); };
         m_services.onEndProgram = [this] {
@@ -595,6 +639,10 @@ private:
     std::unique_ptr<QWidget> m_inspectorWin;
     // The project panel's window among the main window's children; null without one.
     QWidget* m_projectWindow = nullptr;
+    TBeanManagerSection m_beanManagerSection{[this] {
+        const QRect area = m_mainPanel ? WorkAreaOf(*m_mainPanel) : QRect(0, 0, 1024, 768);
+        return TScreenSize{area.right() + 1, area.bottom() + 1};
+    }};
     TWindowPlace m_mainPlace;
     TWindowPlace m_errorPlace;
     TWindowPlace m_panelPlace;

@@ -88,5 +88,29 @@ TEST(BeanManagerWin, ViewMenuRefillsTheTable) {
     EXPECT_FALSE(updateShell.OverviewOpen());
 }
 
+// The View choices and the place of the last opening come back with the next one.
+TEST(BeanManagerWin, ClosingKeepsThePlaceAndTheChoices) {
+    TBeanManagerSettings& settings = BeanManagerSettings();
+    const TBeanManagerSettings before = settings;
+    settings = {{40, 50, 640, 450}, "&all", "&none", "&basic"};
+    auto* win = new TBeanManagerWin(Listing());
+    win->show();
+    EXPECT_TRUE(Item(win->ViewMenu(), "&Bean Info", "&all")->isChecked());
+    EXPECT_TRUE(Item(win->ViewMenu(), "&Drivers", "&none")->isChecked());
+    EXPECT_EQ(win->Table()->columnCount(), 2); // no Drivers column
+    EXPECT_EQ(win->geometry().width(), 600);
+    Item(win->ViewMenu(), "&Drivers", "&all")->trigger();
+    Item(win->ViewMenu(), "&Drivers", "BEANS")->trigger();
+    Item(win->ViewMenu(), "Driver &Info", "&all")->trigger();
+    win->setGeometry(30, 60, 500, 300);
+    win->close(); // deletes itself
+    EXPECT_EQ(settings.rect.left, 30);
+    EXPECT_EQ(settings.rect.bottom, 360);
+    EXPECT_EQ(settings.beanInfoFilter, "&all");
+    EXPECT_EQ(settings.driverFilter, "BEANS");
+    EXPECT_EQ(settings.driverInfoFilter, "&all");
+    settings = before;
+}
+
 } // namespace
 } // namespace ds

@@ -1,5 +1,6 @@
 #include "environment/ui/configurations_editor.h"
 
+#include "foundation/ui/qt_text.h"
 #include "project/bean.h"
 #include "project/configuration.h"
 #include "project/item_bool_list.h"
@@ -7,11 +8,14 @@
 #include "project/project_test_support.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace ds {
 namespace {
@@ -31,26 +35,67 @@ TEST(ConfigurationsEditorWidget, GridEventsReachThePresenter) {
     TConfigurationsEditor editor(project);
     editor.popupMenus = false;
     QTableWidget* grid = editor.Grid();
-    ASSERT_EQ(grid->rowCount(), 2);
-    ASSERT_EQ(grid->columnCount(), 3);
-    EXPECT_EQ(grid->item(0, 1)->text(), "Target CPU");
-    EXPECT_EQ(grid->item(1, 1)->text(), "Cpu1");
-    EXPECT_EQ(grid->item(1, 2)->text(), "Y");
-    emit grid->cellDoubleClicked(1, 2);
-    EXPECT_EQ(grid->item(1, 2)->text(), "N");
-    grid->setCurrentCell(1, 2);
+    ASSERT_EQ(grid->rowCount(), 1);
+    ASSERT_EQ(grid->columnCount(), 2);
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "Target CPU");
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Lamp");
+    EXPECT_EQ(grid->verticalHeaderItem(0)->text(), ToQString(config->GetName()));
+    EXPECT_EQ(grid->item(0, 0)->text(), "Cpu1");
+    EXPECT_EQ(grid->item(0, 1)->text(), "Y");
+    emit grid->cellDoubleClicked(0, 1);
+    EXPECT_EQ(grid->item(0, 1)->text(), "N");
+    grid->setCurrentCell(0, 1);
     QTest::keyClick(grid, Qt::Key_Space);
-    EXPECT_EQ(grid->item(1, 2)->text(), "Y");
+    EXPECT_EQ(grid->item(0, 1)->text(), "Y");
     editor.show();
-    const QRect cell = grid->visualItemRect(grid->item(1, 1));
+    EXPECT_TRUE(grid->horizontalHeader()->isVisible());
+    EXPECT_TRUE(grid->verticalHeader()->isVisible());
+    const QRect cell = grid->visualItemRect(grid->item(0, 0));
     QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cell.center());
     ASSERT_NE(editor.CpuMenu(), nullptr);
     ASSERT_EQ(editor.CpuMenu()->actions().size(), 1);
     EXPECT_TRUE(editor.CpuMenu()->actions()[0]->isChecked());
-    emit grid->cellDoubleClicked(1, 2);
+    emit grid->cellDoubleClicked(0, 1);
     editor.Presenter().Apply();
     EXPECT_FALSE(config->GetBoolList(4)->GetValue(added.GetId()));
     EXPECT_FALSE(added.GetEnabled());
+}
+
+// Dragging a header moves the presenter's column or row; the cells keep their beans, so what OK
+// writes follows the bean, not the place.
+TEST(ConfigurationsEditorWidget, DraggedHeadersMoveColumnsAndRows) {
+    test::TProjectEnv env;
+    test::TTestProject project;
+    auto& cpu = dynamic_cast<TComp&>(
+        *project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
+    cpu.SetDeviceName("Cpu1");
+    std::vector<TBean*> beans;
+    for (const char* name : {"Lamp", "Horn"}) {
+        auto bean = TBean::Create("PulseTally", &project.Status());
+        bean->SetEnabled(true);
+        beans.push_back(&dynamic_cast<TBean&>(*project.AddNode(std::move(bean))));
+        beans.back()->SetDeviceName(name);
+    }
+    TConfiguration* first = project.CreateConfiguration();
+    TConfiguration* second = project.CreateConfiguration();
+
+    TConfigurationsEditor editor(project);
+    QTableWidget* grid = editor.Grid();
+    ASSERT_EQ(grid->columnCount(), 3);
+    grid->setColumnWidth(2, 77);
+    grid->horizontalHeader()->moveSection(2, 0); // "Horn" before "Target CPU"
+    EXPECT_EQ(grid->columnWidth(0), 77);         // its width came along
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "Horn");
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Target CPU");
+    EXPECT_EQ(grid->horizontalHeader()->logicalIndex(0), 0); // the model moved, not the view
+    grid->verticalHeader()->moveSection(1, 0);
+    EXPECT_EQ(grid->verticalHeaderItem(0)->text(), ToQString(second->GetName()));
+    emit grid->cellDoubleClicked(0, 0); // "Horn" in the second configuration
+    EXPECT_EQ(grid->item(0, 0)->text(), "N");
+    ASSERT_TRUE(editor.Presenter().Apply());
+    EXPECT_FALSE(second->GetBoolList(4)->GetValue(beans[1]->GetId()));
+    EXPECT_TRUE(second->GetBoolList(4)->GetValue(beans[0]->GetId()));
+    EXPECT_TRUE(first->GetBoolList(4)->GetValue(beans[1]->GetId()));
 }
 
 } // namespace

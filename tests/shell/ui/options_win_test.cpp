@@ -4,20 +4,25 @@
 
 #include "environment/env_config.h"
 #include "foundation/ks_sts.h"
+#include "foundation/ui/color_dlg.h"
 #include "project/project_std.h"
 
 #include "project/project_test_support.h"
 #include "support/recording_responder.h"
+#include "support/recording_shell.h"
 #include "support/test_folder.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +94,26 @@ TEST_F(OptionsWinWidget, OkStaysOpenOnARefusedDirectoryAndClosesWhenStored) {
     EXPECT_EQ(win.result(), OptionsResultOk);
     EXPECT_EQ(project.Status().BinaryDir, "Bin\\");
     EXPECT_FALSE(shell.ShowStartPanel);
+}
+
+TEST_F(OptionsWinWidget, ColorsAndBrowseButtonsOpenTheirDialogs) {
+    TOptionsWin win(Homes(), 0);
+    win.show();
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* dialog = qobject_cast<TColorDlg*>(QApplication::activeModalWidget())) {
+            shown = dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    win.Button("Colors ...")->click();
+    EXPECT_EQ(shown, "Customize Colors");
+    test::TRecordingShell recordingShell;
+    recordingShell.dialogAnswer = "/pics/Board.bmp";
+    Widget<QPushButton>(win, "BmpCPUBtn")->click();
+    EXPECT_EQ(Widget<QLineEdit>(win, "BitmapCPU")->text(), "/pics/Board.bmp");
+    EXPECT_TRUE(Widget<QPushButton>(win, "BrowseDestDriversBtn")->isHidden());
+    EXPECT_FALSE(Widget<QPushButton>(win, "BrowseDestEventsBtn")->isHidden());
 }
 
 TEST_F(OptionsWinWidget, CancelStoresNothing) {

@@ -17,6 +17,7 @@
 #include "projectui/error_list.h"
 #include "projectui/ui/error_win.h"
 #include "shell/i_help_commands.h"
+#include "shell/procent_win_presenter.h"
 #include "shell/ui/check_list_dlg.h"
 #include "shell/ui/palette_toolbar.h"
 
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -190,6 +192,42 @@ TEST_F(ProgramHost, UpdatePackageRunsTheRescansOnTheProgramsServices) {
     const std::string index = JoinPath(UserDataRoot(), "DOCs/BEANindex.html");
     EXPECT_TRUE(FileExists(index)) << ::testing::PrintToString(modals);
     EXPECT_NE(ReadFileBytes(index).find("GlowLamp"), std::string::npos);
+// The Options and View menus' commands reach their windows: the Options window (modal, closed
+// at once here) and the overview, gathered with the main window's progress.
+TEST_F(ProgramHost, MenuCommandsOpenTheOptionsWindowAndTheOverview) {
+    CreateWindows();
+    ASSERT_NE(host.MainPanel(), nullptr);
+    host.MainPanel()->Action(TMenuItem::EnvironmentOptions)->trigger();
+    EXPECT_NE(std::find(modals.begin(), modals.end(), "ds::TOptionsWin"), modals.end());
+
+    host.MainPanel()->Action(TMenuItem::BeansOverview)->trigger();
+    TBeanManagerWin* overview = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<TBeanManagerWin*>(window)) {
+            overview = found;
+        }
+    }
+    ASSERT_NE(overview, nullptr);
+    EXPECT_TRUE(overview->isVisible());
+    EXPECT_GT(overview->Table()->rowCount(), 2);
+    EXPECT_FALSE(ProcentWin() != nullptr && ProcentWin()->Visible());
+    EXPECT_FALSE(host.MainPanel()->Presenter().BusyLevel() > 0);
+    overview->setGeometry(20, 30, 500, 300);
+    overview->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The desktop keeps the closed overview's place and choices in its section "BeanManager";
+    // reading the section brings them back.
+    const TBeanManagerSettings closed = BeanManagerSettings();
+    const TLines desktop = host.Services().Desktop().Build({}, false);
+    const auto section = std::find(desktop.begin(), desktop.end(), "[BeanManager]");
+    ASSERT_NE(section, desktop.end());
+    EXPECT_EQ(*(section + 1), "Rect=[20|30|500|300]");
+    EXPECT_EQ(*(section + 2), "BeanInfoFilter=" + closed.beanInfoFilter);
+    BeanManagerSettings() = {};
+    (void)host.Services().Desktop().Apply(desktop, {});
+    EXPECT_EQ(BeanManagerSettings().rect.right, 520);
+    EXPECT_EQ(BeanManagerSettings().driverInfoFilter, closed.driverInfoFilter);
     ReleaseWindows();
 }
 
