@@ -323,17 +323,6 @@ TEST_F(InspectorProgram, SelectorAndTableKeepTheirDesktopSections) {
     QApplication::processEvents();
     EXPECT_EQ(selector->width(), alone);
     EXPECT_EQ(SectionOf(desktop.Build(context, false), "BeanSelector")[2], rect);
-// The lines of a section of the desktop, up to the next section.
-TLines SectionLines(const TLines& desktop, std::string_view name) {
-    const auto start = std::find(desktop.begin(), desktop.end(), "[" + std::string(name) + "]");
-    TLines lines;
-    for (auto it = start == desktop.end() ? start : start + 1;
-         it != desktop.end() && (it->empty() || it->front() != '['); ++it) {
-        if (!it->empty()) {
-            lines.push_back(*it);
-        }
-    }
-    return lines;
 }
 
 TEST_F(InspectorProgram, DesktopBringsBackPlaceLevelAndColumns) {
@@ -343,7 +332,7 @@ TEST_F(InspectorProgram, DesktopBringsBackPlaceLevelAndColumns) {
     window->Presenter().ChooseLevel(2);
     window->setGeometry(40, 60, 420, 500);
     const TLines saved = desktop.Build({}, false);
-    const TLines section = SectionLines(saved, "ObjInspector");
+    const TLines section = SectionOf(saved, "ObjInspector");
     ASSERT_FALSE(section.empty());
     EXPECT_EQ(section.front(), "Status=Visible");
     EXPECT_EQ(std::count(section.begin(), section.end(), "ViewItemLevel=2"), 1);
@@ -351,7 +340,7 @@ TEST_F(InspectorProgram, DesktopBringsBackPlaceLevelAndColumns) {
                             [](const std::string& line) { return line.rfind("ColWidth", 0) == 0; }),
               10);
     // A user layout keeps the place alone.
-    const TLines layout = SectionLines(desktop.Build({}, true), "ObjInspector");
+    const TLines layout = SectionOf(desktop.Build({}, true), "ObjInspector");
     EXPECT_EQ(layout.size(), 3U);
     EXPECT_EQ(std::count(layout.begin(), layout.end(), "ViewItemLevel=2"), 0);
 

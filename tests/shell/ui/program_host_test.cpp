@@ -192,6 +192,9 @@ TEST_F(ProgramHost, UpdatePackageRunsTheRescansOnTheProgramsServices) {
     const std::string index = JoinPath(UserDataRoot(), "DOCs/BEANindex.html");
     EXPECT_TRUE(FileExists(index)) << ::testing::PrintToString(modals);
     EXPECT_NE(ReadFileBytes(index).find("GlowLamp"), std::string::npos);
+    ReleaseWindows();
+}
+
 // The Options and View menus' commands reach their windows: the Options window (modal, closed
 // at once here) and the overview, gathered with the main window's progress.
 TEST_F(ProgramHost, MenuCommandsOpenTheOptionsWindowAndTheOverview) {

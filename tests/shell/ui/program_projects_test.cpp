@@ -225,9 +225,6 @@ TEST_F(ProgramProjects, FileNewProjectMakesAndOpensAProjectFromTheSampleTemplate
 }
 
 TEST_F(ProgramProjects, TheProjectTreeComesBackWithTheDesktop) {
-// A package that changes a bean's description: the open project is kept in memory over the
-// installation and read back afterwards, so its bean shows the new description.
-TEST_F(ProgramProjects, OpenProjectsAreReadBackAfterAnUpdate) {
     const std::string motor = Sample("Motor");
     std::unique_ptr<TProgramHost> host = Start();
     TShellServices& services = host->Services();
@@ -258,6 +255,17 @@ TEST_F(ProgramProjects, OpenProjectsAreReadBackAfterAnUpdate) {
     EXPECT_FALSE(tree.FindGroupItem(BeansGroup)->expanded);
     ASSERT_NE(tree.FocusedItem(), nullptr);
     EXPECT_EQ(tree.FocusedItem()->text, focused);
+    services.CurrentProject()->SetModifiedFlag(false);
+    End(*host);
+}
+
+// A package that changes a bean's description: the open project is kept in memory over the
+// installation and read back afterwards, so its bean shows the new description.
+TEST_F(ProgramProjects, OpenProjectsAreReadBackAfterAnUpdate) {
+    const std::string motor = Sample("Motor");
+    std::unique_ptr<TProgramHost> host = Start();
+    TShellServices& services = host->Services();
+    ASSERT_TRUE(services.Files().OpenProjectFile(motor));
     const auto timerHint = [&] {
         TProjectStd* project = services.CurrentProject();
         auto* timer = dynamic_cast<TBean*>(

@@ -77,7 +77,7 @@ protected:
     std::function<void(QWidget&)> m_onModal;
     std::vector<std::string> m_modals;
     test::TProgramTestSetUp m_setUp{[this](QWidget& modal) {
-        m_modals.push_back(modal.objectName().toStdString());
+        m_modals.push_back(modal.metaObject()->className());
         if (m_onModal) {
             m_onModal(modal);
         }
@@ -122,11 +122,14 @@ TEST_F(ProgramStartPanel, TheChooserDecidesTheProjectOfTheStart) {
     struct TCase {
         std::optional<TStartChoice> press; // none: closed without a choice
         bool sampleOpened;
+        std::vector<std::string> modals;
     };
+    const std::string chooser = "ds::TStartPanel";
+    // A new project is chosen in the New Project dialog, which the test closes at once.
     const TCase cases[] = {
-        {TStartChoice::OpenLast, true},
-        {TStartChoice::NewProject, false},
-        {std::nullopt, true},
+        {TStartChoice::OpenLast, true, {chooser}},
+        {TStartChoice::NewProject, false, {chooser, "ds::TNewProjectDlg"}},
+        {std::nullopt, true, {chooser}},
     };
     const std::string sample = Sample();
     for (const TCase& c : cases) {
@@ -149,7 +152,7 @@ TEST_F(ProgramStartPanel, TheChooserDecidesTheProjectOfTheStart) {
         host->MainPanel()->FirstActivation();
         QApplication::processEvents();
         m_onModal = nullptr;
-        EXPECT_EQ(m_modals, std::vector<std::string>{"TStartPanel"});
+        EXPECT_EQ(m_modals, c.modals);
         EXPECT_TRUE(lastEnabled) << "the last project exists";
         EXPECT_EQ(ProgramHelp().StartPanel(), nullptr) << "the choice ends the splash";
         ASSERT_NE(host->Services().CurrentProject(), nullptr);
