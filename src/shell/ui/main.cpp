@@ -6,9 +6,9 @@
 #include "shell/ui/program_host.h"
 
 #include "foundation/data_roots.h"
+#include "foundation/ks_sts.h"
 #include "items/inspector_colors.h"
 #include "projectui/bean_selector_presenter.h"
-#include "foundation/ks_sts.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
 #include "projectui/ui/error_win.h"
