@@ -45,15 +45,19 @@ build_only() { # folder cmake-arguments...
 "$root/scripts/install_deps.sh"
 phase "format check" bash "$root/scripts/check_format.sh" ${base:+"$base"}
 # CI's budget is 30 minutes on 2 cores. Each fuzz target runs a fixed wall time however fast
-# the machine is (6 s each); sanitizer reports need only line tables, not full debug information;
-# GoogleTest's header is compiled once per test program and the standard headers once per
-# library; test programs run in shards, not one process per test case. The benchmarks run once
-# each on a small input (their timings mean nothing here: scripts/bench.sh makes the optimised
-# build for that).
+# the machine is (3 s each); sanitizer reports name functions, not lines (debug information
+# would cost a sixth of the build, line tables included), and the dynamic-type check is off
+# (a third of a test file's compile time); lld links the many test programs; GoogleTest's header
+# is compiled once per test program and the standard headers once per library; test programs
+# run in shards, not one process per test case. The benchmarks run once each on a small input
+# (their timings mean nothing here: scripts/bench.sh makes the optimised build for that).
+lld_flags=-fuse-ld=lld
 phase "clang Debug + sanitizers" build_and_test "$build" \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" \
-  -DCMAKE_CXX_COMPILER=clang++ -DDS_SANITIZE=ON -DDS_FUZZ=ON -DDS_FUZZ_SECONDS=6 \
-  -DDS_BENCH=ON -DDS_TEST_SHARDS=4 -DDS_TEST_PCH=ON -DDS_PCH=ON
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0" \
+  -DCMAKE_EXE_LINKER_FLAGS="$lld_flags" -DCMAKE_SHARED_LINKER_FLAGS="$lld_flags" \
+  -DCMAKE_MODULE_LINKER_FLAGS="$lld_flags" \
+  -DCMAKE_CXX_COMPILER=clang++ -DDS_SANITIZE=ON -DDS_SANITIZE_VPTR=OFF -DDS_FUZZ=ON \
+  -DDS_FUZZ_SECONDS=3 -DDS_BENCH=ON -DDS_TEST_SHARDS=4 -DDS_TEST_PCH=ON -DDS_PCH=ON
 # The plain build with Debian's default compiler, as README's first commands make it. Compiling
 # the tests a second time would cost a third of the budget and check only the other compiler's
 # warnings on test code, so this build leaves them out.
