@@ -2,8 +2,8 @@
 # Installs what is missing, checks the format of the C++ files, then builds and tests twice:
 #  1. clang, Debug, with AddressSanitizer, UndefinedBehaviorSanitizer, the fuzz targets and the
 #     benchmarks: it builds and runs every test through CTest and prints its summary;
-#  2. g++ (Debian's default compiler), the plain build without a build type: the libraries, both
-#     programs and the benchmarks, without the tests the first build already compiled and ran.
+#  2. g++ (Debian's default compiler) checks every file of the libraries, both programs and the
+#     benchmarks (-fsyntax-only), without the tests the first build already compiled and ran.
 # Both treat warnings as errors.
 # Usage: scripts/test.sh [build-folder] [format-base-revision]
 #   build-folder          the clang build (default: build-test); the g++ build goes to
@@ -42,10 +42,19 @@ build_only() { # folder cmake-arguments...
   cmake --build "$folder" -j "$jobs"
 }
 
+gcc_syntax_check() { # folder
+  local folder=$1
+  cmake -S "$root" -B "$folder" -G Ninja -DDS_WERROR=ON -DCMAKE_CXX_COMPILER=g++ -DDS_BENCH=ON \
+    -DDS_TESTS=OFF || return
+  # The GUI sources include the meta-object code Qt's moc writes.
+  cmake --build "$folder" -j "$jobs" --target ds_gui_autogen || return
+  python3 "$root/scripts/syntax_check.py" "$folder" "$jobs"
+}
+
 "$root/scripts/install_deps.sh"
 phase "format check" bash "$root/scripts/check_format.sh" ${base:+"$base"}
 # CI's budget is 30 minutes on 2 cores. Each fuzz target runs a fixed wall time however fast
-# the machine is (3 s each); sanitizer reports name functions, not lines (debug information
+# the machine is (3 s each), guided by its own coverage, not the library's; sanitizer reports name functions, not lines (debug information
 # would cost a sixth of the build, line tables included), and the dynamic-type check is off
 # (a third of a test file's compile time); lld links the many test programs; GoogleTest's header
 # is compiled once per test program and the standard headers once per library; test programs
@@ -57,13 +66,12 @@ phase "clang Debug + sanitizers" build_and_test "$build" \
   -DCMAKE_EXE_LINKER_FLAGS="$lld_flags" -DCMAKE_SHARED_LINKER_FLAGS="$lld_flags" \
   -DCMAKE_MODULE_LINKER_FLAGS="$lld_flags" \
   -DCMAKE_CXX_COMPILER=clang++ -DDS_SANITIZE=ON -DDS_SANITIZE_VPTR=OFF -DDS_FUZZ=ON \
-  -DDS_FUZZ_SECONDS=3 -DDS_BENCH=ON -DDS_TEST_SHARDS=4 -DDS_TEST_PCH=ON -DDS_PCH=ON
-# The plain build with Debian's default compiler, as README's first commands make it. Compiling
-# the tests a second time would cost a third of the budget and check only the other compiler's
-# warnings on test code, so this build leaves them out.
-phase "g++ plain build" build_only "$build-gcc" \
-  -DCMAKE_CXX_COMPILER=g++ -DDS_BENCH=ON -DDS_TESTS=OFF
-
+  -DDS_FUZZ_COVERAGE=OFF -DDS_FUZZ_SECONDS=3 -DDS_BENCH=ON -DDS_TEST_SHARDS=4 -DDS_TEST_PCH=ON -DDS_PCH=ON
+# Debian's default compiler, as README's first commands use it, on the libraries, both programs
+# and the benchmarks: it parses and type-checks every file (where compilers disagree) without the
+# code generation and linking the first build did, and without precompiled headers, so a file
+# that forgets an include fails here. The tests, compiled and run by the first build, are left out.
+phase "g++ syntax check" gcc_syntax_check "$build-gcc"
 echo "=== timings"
 printf '%s\n' "${timings[@]}"
 exit "$failed"
