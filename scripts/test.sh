@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the format of the C++ files, then builds and tests twice:
-#  1. clang, Debug, with AddressSanitizer, UndefinedBehaviorSanitizer, the fuzz targets and the
-#     benchmarks: it builds and runs every test through CTest and prints its summary;
-#  2. g++ (Debian's default compiler) checks every file of the libraries, both programs and the
-#     benchmarks (-fsyntax-only), without the tests the first build already compiled and ran.
-# Both treat warnings as errors.
+# Installs what is missing, checks the format of the C++ files, then builds with clang (Debug,
+# AddressSanitizer, UndefinedBehaviorSanitizer, the fuzz targets and the benchmarks) and runs
+# every test through CTest, printing its summary. Warnings are errors.
+# Debian's default compiler is checked by scripts/check_gcc.sh, which CI's budget of 30 minutes
+# on 2 cores leaves out: run it before landing a change.
 # Usage: scripts/test.sh [build-folder] [format-base-revision]
-#   build-folder          the clang build (default: build-test); the g++ build goes to
-#                         <build-folder>-gcc
+#   build-folder          the clang build (default: build-test)
 #   format-base-revision  check only the files changed since it (default: all tracked files)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,7 +16,7 @@ timings=()
 failed=0
 
 # Runs one step and records its time; a failed step is noted and the next ones still run, so
-# the log shows both builds' summaries.
+# the log shows every step's result.
 phase() { # name command...
   local name=$1 start=$SECONDS result=ok
   shift
@@ -35,30 +33,15 @@ build_and_test() { # folder cmake-arguments...
   (cd "$folder" && ctest --output-on-failure -j "$jobs")
 }
 
-build_only() { # folder cmake-arguments...
-  local folder=$1
-  shift
-  cmake -S "$root" -B "$folder" -G Ninja -DDS_WERROR=ON "$@" || return
-  cmake --build "$folder" -j "$jobs"
-}
-
-gcc_syntax_check() { # folder
-  local folder=$1
-  cmake -S "$root" -B "$folder" -G Ninja -DDS_WERROR=ON -DCMAKE_CXX_COMPILER=g++ -DDS_BENCH=ON \
-    -DDS_TESTS=OFF || return
-  # The GUI sources include the meta-object code Qt's moc writes.
-  cmake --build "$folder" -j "$jobs" --target ds_gui_autogen || return
-  python3 "$root/scripts/syntax_check.py" "$folder" "$jobs"
-}
-
 "$root/scripts/install_deps.sh"
 phase "format check" bash "$root/scripts/check_format.sh" ${base:+"$base"}
 # CI's budget is 30 minutes on 2 cores. Each fuzz target runs a fixed wall time however fast
-# the machine is (3 s each), guided by its own coverage, not the library's; sanitizer reports name functions, not lines (debug information
-# would cost a sixth of the build, line tables included), and the dynamic-type check is off
-# (a third of a test file's compile time); lld links the many test programs; GoogleTest's header
-# is compiled once per test program and the standard headers once per library; test programs
-# run in shards, not one process per test case. The benchmarks run once each on a small input
+# the machine is (3 s each), guided by its own coverage, not the library's; sanitizer reports
+# name functions, not lines (debug information would cost a sixth of the build, line tables
+# included), and the dynamic-type check is off (a third of a test file's compile time); lld
+# links the many test programs; GoogleTest's header is compiled once for all model test
+# programs and the standard headers once per library; test programs run in shards, not one
+# process per test case. The benchmarks run once each on a small input
 # (their timings mean nothing here: scripts/bench.sh makes the optimised build for that).
 lld_flags=-fuse-ld=lld
 phase "clang Debug + sanitizers" build_and_test "$build" \
@@ -66,12 +49,8 @@ phase "clang Debug + sanitizers" build_and_test "$build" \
   -DCMAKE_EXE_LINKER_FLAGS="$lld_flags" -DCMAKE_SHARED_LINKER_FLAGS="$lld_flags" \
   -DCMAKE_MODULE_LINKER_FLAGS="$lld_flags" \
   -DCMAKE_CXX_COMPILER=clang++ -DDS_SANITIZE=ON -DDS_SANITIZE_VPTR=OFF -DDS_FUZZ=ON \
-  -DDS_FUZZ_COVERAGE=OFF -DDS_FUZZ_SECONDS=3 -DDS_BENCH=ON -DDS_TEST_SHARDS=4 -DDS_TEST_PCH=ON -DDS_PCH=ON
-# Debian's default compiler, as README's first commands use it, on the libraries, both programs
-# and the benchmarks: it parses and type-checks every file (where compilers disagree) without the
-# code generation and linking the first build did, and without precompiled headers, so a file
-# that forgets an include fails here. The tests, compiled and run by the first build, are left out.
-phase "g++ syntax check" gcc_syntax_check "$build-gcc"
+  -DDS_FUZZ_COVERAGE=OFF -DDS_FUZZ_SECONDS=3 -DDS_BENCH=ON -DDS_TEST_SHARDS=4 -DDS_TEST_PCH=ON \
+  -DDS_PCH=ON
 echo "=== timings"
 printf '%s\n' "${timings[@]}"
 exit "$failed"
