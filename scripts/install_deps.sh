@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++          # the build
   clang libclang-rt-14-dev       # sanitizer and libFuzzer runtimes for the test build
+  lld                            # links the test build's many programs in a fraction of ld's time
   libgtest-dev libgmock-dev      # unit tests
   libbenchmark-dev               # benchmarks
   python3                        # the include-layering and class-name checks

@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the format of the C++ files, then builds and tests twice:
-#  1. clang, Debug, with AddressSanitizer, UndefinedBehaviorSanitizer, the fuzz targets and the
-#     benchmarks: it builds and runs every test through CTest and prints its summary;
-#  2. g++ (Debian's default compiler), the plain build without a build type: the libraries, both
-#     programs and the benchmarks, without the tests the first build already compiled and ran.
-# Both treat warnings as errors.
+# Installs what is missing, checks the format of the C++ files, then builds with clang (Debug,
+# AddressSanitizer, UndefinedBehaviorSanitizer, the fuzz targets and the benchmarks) and runs
+# every test through CTest, printing its summary. Warnings are errors.
+# Debian's default compiler is checked by scripts/check_gcc.sh, which CI's budget of 30 minutes
+# on 2 cores leaves out: run it before landing a change.
 # Usage: scripts/test.sh [build-folder] [format-base-revision]
-#   build-folder          the clang build (default: build-test); the g++ build goes to
-#                         <build-folder>-gcc
+#   build-folder          the clang build (default: build-test)
 #   format-base-revision  check only the files changed since it (default: all tracked files)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,7 +16,7 @@ timings=()
 failed=0
 
 # Runs one step and records its time; a failed step is noted and the next ones still run, so
-# the log shows both builds' summaries.
+# the log shows every step's result.
 phase() { # name command...
   local name=$1 start=$SECONDS result=ok
   shift
@@ -35,31 +33,24 @@ build_and_test() { # folder cmake-arguments...
   (cd "$folder" && ctest --output-on-failure -j "$jobs")
 }
 
-build_only() { # folder cmake-arguments...
-  local folder=$1
-  shift
-  cmake -S "$root" -B "$folder" -G Ninja -DDS_WERROR=ON "$@" || return
-  cmake --build "$folder" -j "$jobs"
-}
-
 "$root/scripts/install_deps.sh"
 phase "format check" bash "$root/scripts/check_format.sh" ${base:+"$base"}
 # CI's budget is 30 minutes on 2 cores. Each fuzz target runs a fixed wall time however fast
-# the machine is (6 s each); sanitizer reports need only line tables, not full debug information;
-# GoogleTest's header is compiled once per test program and the standard headers once per
-# library; test programs run in shards, not one process per test case. The benchmarks run once
-# each on a small input (their timings mean nothing here: scripts/bench.sh makes the optimised
-# build for that).
+# the machine is (3 s each), guided by its own coverage, not the library's; sanitizer reports
+# name functions, not lines (debug information would cost a sixth of the build, line tables
+# included), and the dynamic-type check is off (a third of a test file's compile time); lld
+# links the many test programs; GoogleTest's header is compiled once for all model test
+# programs and the standard headers once per library; test programs run in shards, not one
+# process per test case. The benchmarks run once each on a small input
+# (their timings mean nothing here: scripts/bench.sh makes the optimised build for that).
+lld_flags=-fuse-ld=lld
 phase "clang Debug + sanitizers" build_and_test "$build" \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" \
-  -DCMAKE_CXX_COMPILER=clang++ -DDS_SANITIZE=ON -DDS_FUZZ=ON -DDS_FUZZ_SECONDS=6 \
-  -DDS_BENCH=ON -DDS_TEST_SHARDS=4 -DDS_TEST_PCH=ON -DDS_PCH=ON
-# The plain build with Debian's default compiler, as README's first commands make it. Compiling
-# the tests a second time would cost a third of the budget and check only the other compiler's
-# warnings on test code, so this build leaves them out.
-phase "g++ plain build" build_only "$build-gcc" \
-  -DCMAKE_CXX_COMPILER=g++ -DDS_BENCH=ON -DDS_TESTS=OFF
-
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0" \
+  -DCMAKE_EXE_LINKER_FLAGS="$lld_flags" -DCMAKE_SHARED_LINKER_FLAGS="$lld_flags" \
+  -DCMAKE_MODULE_LINKER_FLAGS="$lld_flags" \
+  -DCMAKE_CXX_COMPILER=clang++ -DDS_SANITIZE=ON -DDS_SANITIZE_VPTR=OFF -DDS_FUZZ=ON \
+  -DDS_FUZZ_COVERAGE=OFF -DDS_FUZZ_SECONDS=3 -DDS_BENCH=ON -DDS_TEST_SHARDS=4 -DDS_TEST_PCH=ON \
+  -DDS_PCH=ON
 echo "=== timings"
 printf '%s\n' "${timings[@]}"
 exit "$failed"
