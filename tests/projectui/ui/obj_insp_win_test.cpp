@@ -67,21 +67,9 @@ class InspectorProgram : public ::testing::Test {
 protected:
     InspectorProgram() {
         host.SetInspectorWindowMaker(MakeProgramInspectorWindow);
-        for (const std::string_view window : PermanentWindowsCreationOrder()) {
-            if (window == "TResMeterWin") {
-                host.CreateInitialProject();
-            }
-            if (host.CreateWindow(window) && window == ErrorWindowClass) {
-                host.BindErrorWindow();
-            }
-        }
+        test::CreateProgramWindows(host);
     }
-    ~InspectorProgram() override {
-        for (const std::string_view window : WindowsReleaseOrder()) {
-            host.ReleaseWindow(window);
-        }
-        host.ReleaseWindow(MainWindowClass);
-    }
+    ~InspectorProgram() override { test::ReleaseProgramWindows(host); }
 
     // The sample project copied into the test's folder and opened as the user opens it.
     TProjectStd* OpenSample() {

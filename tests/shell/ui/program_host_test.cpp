@@ -60,23 +60,11 @@ class ProgramHost : public ::testing::Test {
 protected:
     // The main block's creation of the permanent windows.
     void CreateWindows() {
-        for (const std::string_view window : PermanentWindowsCreationOrder()) {
-            if (window == "TResMeterWin") {
-                host.CreateInitialProject();
-            }
-            if (host.CreateWindow(window) && window == ErrorWindowClass) {
-                host.BindErrorWindow();
-            }
-        }
+        test::CreateProgramWindows(host);
         ASSERT_EQ(StopCode(), 0);
     }
 
-    void ReleaseWindows() {
-        for (const std::string_view window : WindowsReleaseOrder()) {
-            host.ReleaseWindow(window);
-        }
-        host.ReleaseWindow(MainWindowClass);
-    }
+    void ReleaseWindows() { test::ReleaseProgramWindows(host); }
 
     // A modal window closes at once, after its kind is noted: the test never waits on one.
     test::TProgramTestSetUp m_setUp{[this](QWidget& modal) {

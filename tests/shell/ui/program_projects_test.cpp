@@ -49,14 +49,7 @@ protected:
     std::unique_ptr<TProgramHost> Start() {
         auto host = std::make_unique<TProgramHost>(std::vector<std::string>{}, m_setUp.roots,
                                                    MakeProgramErrorWindow, MakeProgramProjectPanel);
-        for (const std::string_view window : PermanentWindowsCreationOrder()) {
-            if (window == "TResMeterWin") {
-                host->CreateInitialProject();
-            }
-            if (host->CreateWindow(window) && window == ErrorWindowClass) {
-                host->BindErrorWindow();
-            }
-        }
+        test::CreateProgramWindows(*host);
         EXPECT_EQ(StopCode(), 0);
         host->MainPanel()->FirstActivation();
         QApplication::processEvents();
@@ -65,10 +58,7 @@ protected:
 
     static void End(TProgramHost& host) {
         EXPECT_TRUE(host.MainPanel()->Presenter().CloseQuery());
-        for (const std::string_view window : WindowsReleaseOrder()) {
-            host.ReleaseWindow(window);
-        }
-        host.ReleaseWindow(MainWindowClass);
+        test::ReleaseProgramWindows(host);
     }
 
     static TProjectPanel* PanelWindow(TProgramHost& host) {

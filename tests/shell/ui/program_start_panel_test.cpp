@@ -42,27 +42,18 @@ protected:
     std::unique_ptr<TProgramHost> Create(const std::function<void()>& afterMain = {}) {
         auto host = std::make_unique<TProgramHost>(std::vector<std::string>{}, m_setUp.roots,
                                                    MakeProgramErrorWindow, MakeProgramProjectPanel);
-        for (const std::string_view window : PermanentWindowsCreationOrder()) {
-            if (window == "TResMeterWin") {
-                host->CreateInitialProject();
-            }
-            if (host->CreateWindow(window) && window == ErrorWindowClass) {
-                host->BindErrorWindow();
-            }
+        test::CreateProgramWindows(*host, [&](std::string_view window) {
             if (window == MainWindowClass && afterMain) {
                 afterMain();
             }
-        }
+        });
         EXPECT_EQ(StopCode(), 0);
         return host;
     }
 
     static void End(TProgramHost& host) {
         EXPECT_TRUE(host.MainPanel()->Presenter().CloseQuery());
-        for (const std::string_view window : WindowsReleaseOrder()) {
-            host.ReleaseWindow(window);
-        }
-        host.ReleaseWindow(MainWindowClass);
+        test::ReleaseProgramWindows(host);
     }
 
     // A copy of the sample project in the user's projects folder.

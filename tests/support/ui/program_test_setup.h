@@ -7,6 +7,7 @@
 
 #include "foundation/data_roots.h"
 #include "platform/file_system.h"
+#include "shell/ui/program_host.h"
 
 #include "support/test_folder.h"
 
@@ -20,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace ds::test {
@@ -80,5 +82,30 @@ private:
     std::optional<std::string> m_runtime;
     QTimer m_modalWatch;
 };
+
+// The permanent windows made in the main block's order (the initial project before the
+// resource meter, the Errors window bound once made); afterWindow, when given, runs after each.
+inline void CreateProgramWindows(TProgramHost& host,
+                                 const std::function<void(std::string_view)>& afterWindow = {}) {
+    for (const std::string_view window : PermanentWindowsCreationOrder()) {
+        if (window == "TResMeterWin") {
+            host.CreateInitialProject();
+        }
+        if (host.CreateWindow(window) && window == ErrorWindowClass) {
+            host.BindErrorWindow();
+        }
+        if (afterWindow) {
+            afterWindow(window);
+        }
+    }
+}
+
+// The windows released in the order the program's end releases them, the main window last.
+inline void ReleaseProgramWindows(TProgramHost& host) {
+    for (const std::string_view window : WindowsReleaseOrder()) {
+        host.ReleaseWindow(window);
+    }
+    host.ReleaseWindow(MainWindowClass);
+}
 
 } // namespace ds::test
