@@ -71,6 +71,20 @@ inline std::string DataFile(std::string_view relative) {
     return JoinPath(DataRootInputsFromEnvironment().installRoot, relative);
 }
 
+// The start panel with its picture and a tip above it, as set by arrange (chooser or splash).
+inline std::unique_ptr<QWidget> StartPanelScene(const std::function<void(TStartPanel&)>& arrange) {
+    auto scene = std::make_unique<TScene>();
+    auto* panel = new TStartPanel(nullptr, scene.get());
+    try {
+        panel->Presenter().LoadStartImageFrom(DataFile("Config/KS/KSstartup.bmp"));
+    } catch (const std::exception&) {
+        // Without the picture the panel keeps its plain layout.
+    }
+    arrange(*panel);
+    scene->AddHint(TipHtml, std::max(panel->width() - 200, 320));
+    scene->AddWindow(panel);
+    return std::unique_ptr<QWidget>(std::move(scene));
+}
 } // namespace help_samples
 
 inline std::vector<std::pair<const char*, std::function<std::unique_ptr<QWidget>()>>>
@@ -79,34 +93,15 @@ HelpWindowSamples() {
     return {
         {"start_panel_with_tip",
          [] {
-             auto scene = std::make_unique<TScene>();
-             auto* panel = new TStartPanel(nullptr, scene.get());
-             try {
-                 panel->Presenter().LoadStartImageFrom(
-                     help_samples::DataFile("Config/KS/KSstartup.bmp"));
-             } catch (const std::exception&) {
-                 // Without the picture the panel keeps its plain layout.
-             }
-             panel->ShowChooser(true);
-             panel->SetNextTipVisible(true);
-             scene->AddHint(help_samples::TipHtml, std::max(panel->width() - 200, 320));
-             scene->AddWindow(panel);
-             return std::unique_ptr<QWidget>(std::move(scene));
+             return help_samples::StartPanelScene([](TStartPanel& panel) {
+                 panel.ShowChooser(true);
+                 panel.SetNextTipVisible(true);
+             });
          }},
         {"start_panel_splash",
          [] {
-             auto scene = std::make_unique<TScene>();
-             auto* panel = new TStartPanel(nullptr, scene.get());
-             try {
-                 panel->Presenter().LoadStartImageFrom(
-                     help_samples::DataFile("Config/KS/KSstartup.bmp"));
-             } catch (const std::exception&) {
-                 // Without the picture the panel keeps its plain layout.
-             }
-             panel->SetSplashProgress(SplashSteps / 2);
-             scene->AddHint(help_samples::TipHtml, std::max(panel->width() - 200, 320));
-             scene->AddWindow(panel);
-             return std::unique_ptr<QWidget>(std::move(scene));
+             return help_samples::StartPanelScene(
+                 [](TStartPanel& panel) { panel.SetSplashProgress(SplashSteps / 2); });
          }},
         {"html_hint",
          [] {
