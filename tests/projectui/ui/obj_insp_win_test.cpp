@@ -94,6 +94,18 @@ protected:
         return dynamic_cast<TObjInspWin*>(host.InspectorWin());
     }
 
+    // The sample project opened and its timer bean "PTmr1" shown in the window; null when the
+    // sample has no such bean.
+    TBean* InspectSampleTimer(TObjInspWin& window) {
+        TProjectStd* project = OpenSample();
+        TBean* timer = project != nullptr ? Bean(*project, "PTmr1") : nullptr;
+        if (timer != nullptr) {
+            window.Presenter().SetInspectMode(TInspectMode::Bean);
+            window.Presenter().Inspect(timer);
+        }
+        return timer;
+    }
+
     test::TProgramTestSetUp m_setUp;
     TProgramHost host{{}, m_setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
 };
@@ -151,12 +163,8 @@ TEST_F(InspectorProgram, TreeChoiceShowsTheBeanAndATypedValueIsRecorded) {
 TEST_F(InspectorProgram, TemplateEditorRunsModallyUntilOkOrCancel) {
     TObjInspWin* window = Window();
     ASSERT_NE(window, nullptr);
-    TProjectStd* project = OpenSample();
-    ASSERT_NE(project, nullptr);
-    TBean* timer = Bean(*project, "PTmr1");
+    TBean* timer = InspectSampleTimer(*window);
     ASSERT_NE(timer, nullptr);
-    window->Presenter().SetInspectMode(TInspectMode::Bean);
-    window->Presenter().Inspect(timer);
     // The editor's own close button is refused; Cancel ends the run.
     bool refused = false;
     std::string caption;
@@ -238,12 +246,8 @@ TEST_F(InspectorProgram, SavedTemplateIsCustomisedInTheTemplateEditor) {
 TEST_F(InspectorProgram, ChangeBeanIconPicksOneOfTheLoadedIcons) {
     TObjInspWin* window = Window();
     ASSERT_NE(window, nullptr);
-    TProjectStd* project = OpenSample();
-    ASSERT_NE(project, nullptr);
-    TBean* timer = Bean(*project, "PTmr1");
+    TBean* timer = InspectSampleTimer(*window);
     ASSERT_NE(timer, nullptr);
-    window->Presenter().SetInspectMode(TInspectMode::Bean);
-    window->Presenter().Inspect(timer);
     TBeanImages& images = host.MainPanel()->BeanImages();
     const std::string own = timer->IconName();
     const std::string other = images.GetBeanImageName(60);
@@ -362,10 +366,7 @@ TEST_F(InspectorProgram, MenusShortcutTwinsAndTheControlsMenu) {
     window->Presenter().ChooseLevel(0);
 
     // The control's menu follows the page: the property menu offers the list deletion.
-    TProjectStd* project = OpenSample();
-    ASSERT_NE(project, nullptr);
-    window->Presenter().SetInspectMode(TInspectMode::Bean);
-    window->Presenter().Inspect(Bean(*project, "PTmr1"));
+    ASSERT_NE(InspectSampleTimer(*window), nullptr);
     ASSERT_NE(window->ControlMenu(), nullptr);
     EXPECT_TRUE(window->ControlMenu()->actions().contains(window->DeleteElementAction()));
     EXPECT_EQ(window->DeleteElementAction()->text().toStdString(), "&Delete item from list");
