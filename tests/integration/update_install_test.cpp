@@ -15,6 +15,7 @@
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
 
+#include "support/counting_project.h"
 #include "support/current_project.h"
 #include "support/recording_responder.h"
 #include "support/test_data_roots.h"
@@ -48,14 +49,7 @@ public:
     int rebuilds = 0;
 };
 
-class TCountingProject final : public TProjectStd {
-public:
-    bool RecheckAll() override {
-        ++rechecks;
-        return TProjectStd::RecheckAll();
-    }
-    int rechecks = 0;
-};
+using test::TCountingProject;
 
 TEST(UpdateInstall, RunsTheRescansOnTheStartedModel) {
     const test::TTestFolder folder;

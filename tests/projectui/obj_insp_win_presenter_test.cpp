@@ -20,6 +20,7 @@
 #include "project/project_std.h"
 #include "shell/bean_images.h"
 
+#include "support/counting_project.h"
 #include "support/current_project.h"
 #include "support/recording_responder.h"
 #include "support/recording_shell.h"
@@ -120,15 +121,7 @@ public:
     bool shown = true;
 };
 
-// Counts the full re-checks.
-class TCountingProject final : public TProjectStd {
-public:
-    bool RecheckAll() override {
-        ++rechecks;
-        return TProjectStd::RecheckAll();
-    }
-    int rechecks = 0;
-};
+using test::TCountingProject;
 
 // The sample project on a copy of the shipped data tree, with an inspector over a real control
 // model; the presenter is the registered inspector window.
