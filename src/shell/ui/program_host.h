@@ -444,6 +444,8 @@ private:
             m_mainPanel->ShowCpuOptions(m_services.CurrentProject());
         } else if (item == TMenuItem::PaletteEditor) {
             EditPalette();
+        } else if (item == TMenuItem::HelpMenuSetup && m_optionWindows) {
+            m_optionWindows->EditHelpMenu();
         }
     }
 

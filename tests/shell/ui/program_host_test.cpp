@@ -183,13 +183,16 @@ TEST_F(ProgramHost, UpdatePackageRunsTheRescansOnTheProgramsServices) {
     ReleaseWindows();
 }
 
-// The Options and View menus' commands reach their windows: the Options window (modal, closed
-// at once here) and the overview, gathered with the main window's progress.
+// The Options and View menus' commands reach their windows: the Options window and the help
+// menu's editor (modal, closed at once here) and the overview, gathered with the main window's
+// progress.
 TEST_F(ProgramHost, MenuCommandsOpenTheOptionsWindowAndTheOverview) {
     CreateWindows();
     ASSERT_NE(host.MainPanel(), nullptr);
     host.MainPanel()->Action(TMenuItem::EnvironmentOptions)->trigger();
     EXPECT_NE(std::find(modals.begin(), modals.end(), "ds::TOptionsWin"), modals.end());
+    host.MainPanel()->Action(TMenuItem::HelpMenuSetup)->trigger();
+    EXPECT_NE(std::find(modals.begin(), modals.end(), "ds::TMenuEditor"), modals.end());
 
     host.MainPanel()->Action(TMenuItem::BeansOverview)->trigger();
     TBeanManagerWin* overview = nullptr;
