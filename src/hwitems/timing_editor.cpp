@@ -7,6 +7,7 @@
 #include "cpu/cpu_bean.h"
 #include "foundation/ks_sts.h"
 #include "foundation/number_conv.h"
+#include "items/i_shell.h"
 #include "template/compiler_desc.h"
 
 #include <algorithm>
@@ -150,6 +151,10 @@ bool TTimingEditorPresenter::IntervalSupported() const {
 void TTimingEditorPresenter::OverclockedClicked() {
     m_view.SetChecked(TTimingControl::Overclocked,
                       m_args.item != nullptr && m_args.item->Overclocked());
+}
+
+void TTimingEditorPresenter::HelpClicked() {
+    Shell().BuildHelpPage("DOCs\\BeanTiming", {});
 }
 
 void TTimingEditorPresenter::IntersectClicked(bool on) {

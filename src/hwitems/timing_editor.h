@@ -112,6 +112,8 @@ public:
     void PickFromSettings(const std::string& text, std::size_t pos, int x, int y);
     void AddClicked();
     void DeleteClicked();
+    // The Help button: the dialog's own page, "DOCs\BeanTiming".
+    void HelpClicked();
     void RowDragged(int from, int to);
     // OK: false keeps the dialog open (a duplicate the user did not confirm).
     [[nodiscard]] bool Ok();

@@ -151,6 +151,11 @@ TTimingEditorDlg::TTimingEditorDlg(QWidget* parent) : QDialog(parent) {
         QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
+        if (m_presenter != nullptr) {
+            Guarded([&] { m_presenter->HelpClicked(); });
+        }
+    });
     outer->addWidget(buttons);
 }
 

@@ -5,9 +5,11 @@
 #include "hwitems/ui/timing_editor_dlg.h"
 
 #include "hwitems/tmng_fixture.h"
+#include "support/recording_shell.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -52,6 +54,11 @@ TEST(TimingEditorDlg, ShowsTheRequirementAndWritesTheListOnOk) {
     ASSERT_NE(req, nullptr);
     EXPECT_EQ(req->text(), QStringLiteral("1"));
     EXPECT_EQ(dlg.UnitList()->currentItem()->text(), QStringLiteral("ms"));
+    {
+        test::TRecordingShell shell;
+        dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help)->click();
+        EXPECT_EQ(shell.calls, (std::vector<std::string>{"BuildHelpPage DOCs\\BeanTiming"}));
+    }
 
     qobject_cast<QPushButton*>(dlg.Control(TTimingControl::AddToListBtn))->click();
     req->setText(QStringLiteral("2"));
