@@ -397,4 +397,19 @@ TArrangement ArrangeWindows(const TArrangeInput& in) {
     return out;
 }
 
+TRect PlaceBeanSelector(const TRect& selector, std::optional<int> panelWidth,
+                        const TRect& inspector, const TRect& workArea) {
+    const int width = std::max(350, panelWidth.value_or(selector.right - selector.left));
+    const int height = inspector.bottom - inspector.top;
+    int left = std::max(0, inspector.right - width);
+    if (left + width > workArea.right) {
+        left = workArea.right - width;
+    }
+    int top = std::max(0, inspector.top);
+    if (top + height > workArea.bottom) {
+        top = workArea.bottom - height;
+    }
+    return {left, top, left + width, top + height};
+}
+
 } // namespace ds

@@ -187,4 +187,10 @@ struct TArrangement {
 };
 [[nodiscard]] TArrangement ArrangeWindows(const TArrangeInput& input);
 
+// The bean selector's bounds beside the bean inspector: at least 350 wide (the project panel's
+// width when the panel exists, else the selector's own), its right edge on the inspector's, as
+// high as the inspector, moved back inside the work area's right and bottom edges.
+[[nodiscard]] TRect PlaceBeanSelector(const TRect& selector, std::optional<int> panelWidth,
+                                      const TRect& inspector, const TRect& workArea);
+
 } // namespace ds

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,30 @@ TEST_F(DesktopFile, ThePanelsTreeStateFollowsItsPlaceButNotInAUserLayout) {
         context);
     EXPECT_TRUE(read.empty()) << "a layout keeps the tree as it is";
     desktop.Unregister(&panel);
+}
+
+TEST(ArrangeWindows, TheBeanSelectorStandsBesideTheInspector) {
+    const TRect work{0, 0, 1024, 768};
+    const TRect inspector{600, 100, 900, 600};
+    struct TCase {
+        TRect selector;
+        std::optional<int> panelWidth;
+        TRect inspector;
+        TRect expected;
+    };
+    const TCase cases[] = {
+        // The panel's width, right edges aligned, the inspector's top and height.
+        {{0, 0, 200, 50}, 400, inspector, {500, 100, 900, 600}},
+        // Without the panel the selector's own width, never below 350.
+        {{0, 0, 200, 50}, std::nullopt, inspector, {550, 100, 900, 600}},
+        {{0, 0, 500, 50}, std::nullopt, inspector, {400, 100, 900, 600}},
+        // Kept off the left and top edges, moved back inside the right and bottom ones.
+        {{0, 0, 400, 50}, std::nullopt, {-50, -20, 200, 300}, {0, 0, 400, 320}},
+        {{0, 0, 400, 50}, std::nullopt, {900, 500, 1100, 900}, {624, 368, 1024, 768}},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(PlaceBeanSelector(c.selector, c.panelWidth, c.inspector, work), c.expected);
+    }
 }
 
 TEST(ArrangeWindows, DefaultArrangementOn1024By768) {

@@ -571,12 +571,31 @@ private:
             apply(m_projectWindow, *out.panel);
         }
         apply(m_errorWin.get(), out.errors);
+        // Without a target CPU window the bean selector, once made, stands beside the inspector.
+        QWidget* selector = FindMainPanelWindow("ds::TBeanSelectorWin");
+        if (selector != nullptr && m_inspectorWin) {
+            const auto rectOf = [](const QWidget& widget) {
+                const QRect r = widget.geometry();
+                return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+            };
+            std::optional<int> panelWidth;
+            if (m_projectWindow != nullptr) {
+                panelWidth = m_projectWindow->width();
+            }
+            apply(selector, PlaceBeanSelector(rectOf(*selector), panelWidth,
+                                              rectOf(*m_inspectorWin), input.workArea));
+        }
     }
 
     [[nodiscard]] QWidget* FindProjectWindow() const {
+        return FindMainPanelWindow("ds::TProjectPanel");
+    }
+
+    // A window the main window owns, by its class.
+    [[nodiscard]] QWidget* FindMainPanelWindow(const char* className) const {
         for (QWidget* child :
              m_mainPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (child->isWindow() && child->inherits("ds::TProjectPanel")) {
+            if (child->isWindow() && child->inherits(className)) {
                 return child;
             }
         }

@@ -277,6 +277,22 @@ TEST_F(InspectorProgram, ChangeBeanIconPicksOneOfTheLoadedIcons) {
     EXPECT_EQ(timer->IconName(), other);
 }
 
+// Arranging the windows without a target CPU window puts the bean selector beside the
+// inspector: its right edge on the inspector's, as high as it, as wide as the project panel.
+TEST_F(InspectorProgram, ArrangedSelectorStandsBesideTheInspector) {
+    TObjInspWin* window = Window();
+    ASSERT_NE(window, nullptr);
+    auto* selector = dynamic_cast<TBeanSelectorWin*>(&BeanSelector());
+    ASSERT_NE(selector, nullptr);
+    window->setGeometry(500, 100, 300, 400);
+    ASSERT_TRUE(host.MainPanel()->onArrangeWindows);
+    host.MainPanel()->onArrangeWindows();
+    EXPECT_EQ(selector->geometry().right(), window->geometry().right());
+    EXPECT_EQ(selector->geometry().top(), window->geometry().top());
+    EXPECT_EQ(selector->height(), window->height());
+    EXPECT_GE(selector->width(), 350);
+}
+
 // The desktop keeps the bean selector's section without the open quick-help pane, which a
 // reading window with the pane open keeps beside the restored rectangle, and the table's.
 TEST_F(InspectorProgram, SelectorAndTableKeepTheirDesktopSections) {
