@@ -243,6 +243,9 @@ std::string TDesktopFile::Apply(TLinesView lines, const TDesktopContext& context
             } else if (IDesktopSection* section = Find(name)) {
                 section->LoadDesktop(lines, cursor, userLayout);
             }
+            if (onSectionRead) {
+                onSectionRead();
+            }
         }
     } catch (const std::exception&) {
         // A damaged desktop keeps what was applied before the failing section.

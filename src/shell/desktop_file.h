@@ -144,6 +144,8 @@ public:
     std::function<void(const TWorkspaceOptions&)> onOptionsRead;
     // A desktop's start project was read: the former project folder (see FormerProjectDir).
     std::function<void(const std::string& formerProjectDir)> onFormerProjectDir;
+    // A section was read: windows may have been placed over the start panel's tip.
+    std::function<void()> onSectionRead;
 
     // The string list editor's size and the CPU structure window's remembered rectangle.
     std::int64_t stringListWidth = 320;

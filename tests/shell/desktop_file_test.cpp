@@ -6,6 +6,7 @@
 
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
+#include "foundation/sectioned_text.h"
 #include "platform/file_system.h"
 
 #include "support/test_folder.h"
@@ -211,7 +212,15 @@ TEST_F(DesktopFile, WrittenDesktopIsReadBack) {
     desktop.Options().AutoSaveDesktop = true;
     ASSERT_TRUE(desktop.Write(TDesktopMode::ForProject, context, false));
     desktop.Options() = TWorkspaceOptions();
+    // After each section the start panel's tip is brought back to the front.
+    int sectionsRead = 0;
+    desktop.onSectionRead = [&sectionsRead] { ++sectionsRead; };
     EXPECT_EQ(desktop.ChooseAndRead(TDesktopMode::ForProject, context), Project() + "Motor.ks");
+    const TLines written = SplitLines(ReadFileBytes(Project() + "Motor.dsk"));
+    EXPECT_EQ(sectionsRead, std::count_if(written.begin(), written.end(), [](const std::string& l) {
+                  return !l.empty() && l.front() == '[' && l != "[_end_]";
+              }));
+    desktop.onSectionRead = nullptr;
     EXPECT_EQ(errors.loads, std::vector<std::string>{"Visible"});
     EXPECT_TRUE(desktop.Options().AutoSaveDesktop);
     EXPECT_EQ(desktop.Options().KsPrjUndoDepht, 16U);

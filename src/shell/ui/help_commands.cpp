@@ -244,6 +244,14 @@ void THelpCommands::CloseSplash(bool keepHint) {
     m_startPanel.reset();
 }
 
+void THelpCommands::BringSplashHintToFront() {
+    if (m_startPanel && m_startPanel->TipWindow() != nullptr &&
+        m_startPanel->TipWindow()->isVisible()) {
+        m_startPanel->TipWindow()->raise();
+        m_startPanel->TipWindow()->update();
+    }
+}
+
 void THelpCommands::SearchManual(std::string_view pdfFile) {
     if (!m_pdfSearch) {
         m_pdfSearch = std::make_unique<TPDFSearchForm>(

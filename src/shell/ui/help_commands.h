@@ -69,6 +69,8 @@ public:
     void ShowSplash();
     void SplashStep();
     void CloseSplash(bool keepHint);
+    // The tip of a shown start panel in front of the windows placed since, repainted.
+    void BringSplashHintToFront();
     // The splash or chooser while it exists; null otherwise.
     [[nodiscard]] TStartPanel* StartPanel() const { return m_startPanel.get(); }
 

@@ -281,6 +281,7 @@ public:
         m_mainPanel->onCloseSplash = [this](bool keepHint) {
             m_helpCommands->CloseSplash(keepHint);
         };
+        m_services.Desktop().onSectionRead = [this] { m_helpCommands->BringSplashHintToFront(); };
         m_services.SetStartPanel(&m_startPanel);
         m_helpCommands->compilers = [this]() -> const TCompilerDescriptions* {
             return m_services.Model() != nullptr ? &m_services.Model()->CompilerDescriptions()
@@ -401,6 +402,7 @@ public:
         m_mainPanel->SetProjectFiles(nullptr);
         m_services.SetStartPanel(nullptr);
         m_mainPanel->onCloseSplash = nullptr;
+        m_services.Desktop().onSectionRead = nullptr;
         SetHelpCommands(nullptr);
         m_helpCommands.reset();
         SetCheckListDialog(nullptr);
