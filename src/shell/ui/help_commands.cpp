@@ -16,6 +16,7 @@
 #include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -44,6 +45,14 @@ public:
     void CloseSplash() override { m_closeSplash(); }
     void BeginBusy(std::string_view caption) override { m_panel.BeginBusy(caption); }
     void EndBusyAll() override { m_panel.EndBusy(true); }
+    // The overview lists what the run replaces.
+    void CloseBeanManager() override {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->inherits("ds::TBeanManagerWin")) {
+                window->close();
+            }
+        }
+    }
     std::string AskPassword(std::string_view title, std::string_view prompt) override {
         return AskPackagePassword(title, prompt, &m_panel);
     }

@@ -24,6 +24,7 @@
 #include "support/ui/program_test_setup.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -173,8 +174,18 @@ TEST_F(ProgramHost, UpdatePackageRunsTheRescansOnTheProgramsServices) {
             yes->click();
         }
     };
+    // An open overview closes: the run replaces what it lists.
+    host.MainPanel()->Action(TMenuItem::BeansOverview)->trigger();
+    QPointer<QWidget> overview;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<TBeanManagerWin*>(window) != nullptr && window->isVisible()) {
+            overview = window;
+        }
+    }
+    ASSERT_FALSE(overview.isNull());
     HelpCommands().InstallUpdatePackages(package);
     answerModal = nullptr;
+    EXPECT_TRUE(overview.isNull() || !overview->isVisible());
     EXPECT_EQ(modals.front(), "ds::TUpdateCommentWin");
     EXPECT_TRUE(IsBeanInstalled("GlowLamp"));
     const std::string index = JoinPath(UserDataRoot(), "DOCs/BEANindex.html");
