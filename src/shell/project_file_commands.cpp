@@ -15,6 +15,7 @@
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "project/i_bean_project.h"
+#include "project/i_debugger.h"
 #include "project/project_std.h"
 #include "template/compiler_desc.h"
 #include "template/compiler_notation.h"
@@ -760,7 +761,7 @@ void TProjectFileCommands::ArrangeAll() {
 std::string TProjectFileCommands::Caption() const {
     const TProjectStd* project = Current();
     return "Dadarev Studio [" + (project != nullptr ? project->GetName() : std::string()) + "], " +
-           DebugStateText(debugState);
+           DebugStateText(Debugger().GetDebugState());
 }
 
 void TProjectFileCommands::ShowProjectWindows() {

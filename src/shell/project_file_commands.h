@@ -202,9 +202,6 @@ public:
     [[nodiscard]] bool SaveAsEnabled() const;
     [[nodiscard]] bool CloseEnabled() const;
 
-    // The debugger state for the caption (0 until the debugger exists).
-    int debugState = 0;
-
 private:
     [[nodiscard]] IProjectFileView& View() const;
     [[nodiscard]] TProjectStd* Current() const;

@@ -15,6 +15,7 @@
 #include "platform/file_system.h"
 #include "project/comp.h"
 #include "project/documentation.h"
+#include "project/i_debugger.h"
 #include "project/program.h"
 #include "project/project_std.h"
 
@@ -496,8 +497,11 @@ TEST_F(ProjectFileCommands, CaptionFollowsTheDebuggerState) {
     EXPECT_EQ(DebugStateText(4), "Debugger: STOPPED");
     EXPECT_EQ(DebugStateText(0x85), "Debugger: RUNNING");
     EXPECT_EQ(DebugStateText(7), "");
-    files().debugState = 6;
+    TRecordingDebugger debugger;
+    debugger.state = DebugStateTracing;
+    SetDebugger(&debugger);
     EXPECT_EQ(files().Caption(), "Dadarev Studio [Untitled], Debugger: TRACING");
+    SetDebugger(nullptr);
 }
 
 // The sample project as a template of the user's data root, under the name.
