@@ -127,6 +127,8 @@ TTimingEditorDlg::TTimingEditorDlg(QWidget* parent) : QDialog(parent) {
     runGrid->addWidget(basicInfo, 1, 0, 1, 2);
     m_rows = new QListWidget(runGrp);
     m_rows->setToolTip(QStringLiteral("Requested time values"));
+    // Rows are dragged within the list only; the presenter moves the values, the labels stay.
+    m_rows->setDragDropMode(QAbstractItemView::InternalMove);
     m_controls[TTimingControl::ValueList] = m_rows;
     runGrid->addWidget(m_rows, 2, 0, 1, 2);
     auto* const add = new QPushButton(QStringLiteral("&Add"), runGrp);
@@ -168,8 +170,11 @@ void TTimingEditorDlg::Bind(TTimingEditorPresenter& presenter) {
         Guarded([&] { m_presenter->ReqValueChanged(FromQString(text)); });
     });
     auto* const prec = static_cast<QLineEdit*>(m_controls[TTimingControl::PrecValue]);
-    connect(prec, &QLineEdit::textEdited, this, [this](const QString& text) {
+    // The precision cannot be typed into while the results are solved again for it.
+    connect(prec, &QLineEdit::textEdited, this, [this, prec](const QString& text) {
+        prec->setReadOnly(true);
         Guarded([&] { m_presenter->PrecValueChanged(FromQString(text)); });
+        prec->setReadOnly(false);
     });
     connect(m_units, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_showing && row >= 0) {
@@ -181,6 +186,17 @@ void TTimingEditorDlg::Bind(TTimingEditorPresenter& presenter) {
             Guarded([&] { m_presenter->RowSelected(row); });
         }
     });
+    // The list has moved its items already; once the move is over the presenter shows the rows
+    // again with their values moved and their labels in place.
+    connect(
+        m_rows->model(), &QAbstractItemModel::rowsMoved, this,
+        [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
+            if (!m_showing) {
+                const int to = row > start ? row - 1 : row;
+                Guarded([&] { m_presenter->RowDragged(start, to); });
+            }
+        },
+        Qt::QueuedConnection);
     connect(m_runtime, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!m_showing) {
             Guarded([&] { m_presenter->RuntimeSettingChanged(index); });

@@ -64,6 +64,20 @@ TEST(TimingEditorDlg, ShowsTheRequirementAndWritesTheListOnOk) {
     req->setText(QStringLiteral("2"));
     emit req->textEdited(QStringLiteral("2"));
     EXPECT_EQ(dlg.ValueList()->item(2)->text(), QStringLiteral("Mode 2: 2 ms"));
+    // A dragged row moves its value; the labels stay.
+    req->setText(QStringLiteral("3"));
+    emit req->textEdited(QStringLiteral("3"));
+    ASSERT_TRUE(dlg.ValueList()->model()->moveRow({}, 1, {}, 3));
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.ValueList()->item(1)->text(), QStringLiteral("Mode 1: 3 ms"));
+    EXPECT_EQ(dlg.ValueList()->item(2)->text(), QStringLiteral("Mode 2: 2 ms"));
+    ASSERT_TRUE(dlg.ValueList()->model()->moveRow({}, 2, {}, 1));
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.ValueList()->item(1)->text(), QStringLiteral("Mode 1: 2 ms"));
+    dlg.ValueList()->setCurrentRow(2);
+    req->setText(QStringLiteral("2"));
+    emit req->textEdited(QStringLiteral("2"));
+    EXPECT_EQ(dlg.ValueList()->item(2)->text(), QStringLiteral("Mode 2: 2 ms"));
 
     // The duplicate refused keeps the dialog open and the requirement unchanged.
     dlg.answerQuestion = [](const std::string&) { return false; };
