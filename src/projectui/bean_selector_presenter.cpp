@@ -172,25 +172,6 @@ std::string PeripheralKindPrefix(const std::set<std::string>& features) {
     return {};
 }
 
-TRect PlaceBeanSelector(int currentWidth, std::optional<int> appPanelWidth, const TRect& inspector,
-                        const TRect& workArea) {
-    constexpr int MinWidth = 350;
-    const int width = std::max(MinWidth, appPanelWidth.value_or(currentWidth));
-    const int height = inspector.bottom - inspector.top;
-    int left = std::max(0, inspector.right - width);
-    if (left + width > workArea.right) {
-        left = workArea.right - width;
-    }
-    int top = std::max(0, inspector.top);
-    if (top + height > workArea.bottom) {
-        top = workArea.bottom - height;
-    }
-    // A work area smaller than the window still keeps it on the screen's origin side.
-    left = std::max(0, left);
-    top = std::max(0, top);
-    return {left, top, left + width, top + height};
-}
-
 std::string CutTemplateSuffix(std::string_view text) {
     if (text.empty() || text.back() != ']') {
         return std::string(text);

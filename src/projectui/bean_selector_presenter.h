@@ -199,12 +199,6 @@ public:
     }
 };
 
-// The tool window's bounds: at least 350 wide (the multi-project panel's width when there is one,
-// else its current width), the right edge on the bean inspector's, its top and height; never
-// past the work area's right or bottom edge, nor left of or above 0.
-[[nodiscard]] TRect PlaceBeanSelector(int currentWidth, std::optional<int> appPanelWidth,
-                                      const TRect& inspector, const TRect& workArea);
-
 // The kind prefix of a target-CPU peripheral by its features ("Timer: ", ...); empty for none.
 [[nodiscard]] std::string PeripheralKindPrefix(const std::set<std::string>& features);
 // The text less a trailing " [...]" part (one that starts after the first character).

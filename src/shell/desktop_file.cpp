@@ -400,9 +400,10 @@ TArrangement ArrangeWindows(const TArrangeInput& in) {
     return out;
 }
 
-TRect PlaceBeanSelector(const TRect& selector, std::optional<int> panelWidth,
-                        const TRect& inspector, const TRect& workArea) {
-    const int width = std::max(350, panelWidth.value_or(selector.right - selector.left));
+TRect PlaceBeanSelector(int currentWidth, std::optional<int> appPanelWidth, const TRect& inspector,
+                        const TRect& workArea) {
+    constexpr int MinWidth = 350;
+    const int width = std::max(MinWidth, appPanelWidth.value_or(currentWidth));
     const int height = inspector.bottom - inspector.top;
     int left = std::max(0, inspector.right - width);
     if (left + width > workArea.right) {
@@ -412,6 +413,9 @@ TRect PlaceBeanSelector(const TRect& selector, std::optional<int> panelWidth,
     if (top + height > workArea.bottom) {
         top = workArea.bottom - height;
     }
+    // A work area smaller than the window still keeps it on the screen's origin side.
+    left = std::max(0, left);
+    top = std::max(0, top);
     return {left, top, left + width, top + height};
 }
 

@@ -189,10 +189,10 @@ struct TArrangement {
 };
 [[nodiscard]] TArrangement ArrangeWindows(const TArrangeInput& input);
 
-// The bean selector's bounds beside the bean inspector: at least 350 wide (the project panel's
-// width when the panel exists, else the selector's own), its right edge on the inspector's, as
-// high as the inspector, moved back inside the work area's right and bottom edges.
-[[nodiscard]] TRect PlaceBeanSelector(const TRect& selector, std::optional<int> panelWidth,
+// The bean selector's bounds: at least 350 wide (the multi-project panel's width when there is
+// one, else its current width), the right edge on the bean inspector's, its top and height; never
+// past the work area's right or bottom edge, nor left of or above 0.
+[[nodiscard]] TRect PlaceBeanSelector(int currentWidth, std::optional<int> appPanelWidth,
                                       const TRect& inspector, const TRect& workArea);
 
 } // namespace ds

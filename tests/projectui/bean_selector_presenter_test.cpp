@@ -515,28 +515,6 @@ TEST_F(BeanSelector, HelpOnBeanCutsTheSuffixes) {
     EXPECT_EQ(host.beeps, 1);
 }
 
-TEST(PlaceBeanSelector, StaysInsideTheWorkArea) {
-    const TRect work{0, 0, 1280, 800};
-    struct Row {
-        const char* name;
-        int current;
-        std::optional<int> panel;
-        TRect inspector;
-        TRect expected;
-    };
-    const Row rows[] = {
-        {"right_edge_on_inspector", 300, std::nullopt, {500, 100, 900, 600}, {550, 100, 900, 600}},
-        {"panel_width", 300, 420, {500, 100, 900, 600}, {480, 100, 900, 600}},
-        {"past_the_right_edge", 350, std::nullopt, {1000, 0, 1400, 500}, {930, 0, 1280, 500}},
-        {"past_the_bottom", 350, std::nullopt, {500, 600, 900, 1000}, {550, 400, 900, 800}},
-        {"left_of_zero", 350, std::nullopt, {-50, -20, 200, 300}, {0, 0, 350, 320}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(PlaceBeanSelector(row.current, row.panel, row.inspector, work), row.expected);
-    }
-}
-
 // A window seen by the desktop's placement.
 class TPlacedRecord final : public IPlacedForm {
 public:

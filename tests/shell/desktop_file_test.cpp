@@ -354,27 +354,25 @@ TEST_F(DesktopFile, ThePanelsTreeStateFollowsItsPlaceButNotInAUserLayout) {
     desktop.Unregister(&panel);
 }
 
-TEST(ArrangeWindows, TheBeanSelectorStandsBesideTheInspector) {
-    const TRect work{0, 0, 1024, 768};
-    const TRect inspector{600, 100, 900, 600};
-    struct TCase {
-        TRect selector;
-        std::optional<int> panelWidth;
+TEST(PlaceBeanSelector, StaysInsideTheWorkArea) {
+    const TRect work{0, 0, 1280, 800};
+    struct Row {
+        const char* name;
+        int current;
+        std::optional<int> panel;
         TRect inspector;
         TRect expected;
     };
-    const TCase cases[] = {
-        // The panel's width, right edges aligned, the inspector's top and height.
-        {{0, 0, 200, 50}, 400, inspector, {500, 100, 900, 600}},
-        // Without the panel the selector's own width, never below 350.
-        {{0, 0, 200, 50}, std::nullopt, inspector, {550, 100, 900, 600}},
-        {{0, 0, 500, 50}, std::nullopt, inspector, {400, 100, 900, 600}},
-        // Kept off the left and top edges, moved back inside the right and bottom ones.
-        {{0, 0, 400, 50}, std::nullopt, {-50, -20, 200, 300}, {0, 0, 400, 320}},
-        {{0, 0, 400, 50}, std::nullopt, {900, 500, 1100, 900}, {624, 368, 1024, 768}},
+    const Row rows[] = {
+        {"right_edge_on_inspector", 300, std::nullopt, {500, 100, 900, 600}, {550, 100, 900, 600}},
+        {"panel_width", 300, 420, {500, 100, 900, 600}, {480, 100, 900, 600}},
+        {"past_the_right_edge", 350, std::nullopt, {1000, 0, 1400, 500}, {930, 0, 1280, 500}},
+        {"past_the_bottom", 350, std::nullopt, {500, 600, 900, 1000}, {550, 400, 900, 800}},
+        {"left_of_zero", 350, std::nullopt, {-50, -20, 200, 300}, {0, 0, 350, 320}},
     };
-    for (const TCase& c : cases) {
-        EXPECT_EQ(PlaceBeanSelector(c.selector, c.panelWidth, c.inspector, work), c.expected);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(PlaceBeanSelector(row.current, row.panel, row.inspector, work), row.expected);
     }
 }
 

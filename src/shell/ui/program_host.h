@@ -584,7 +584,7 @@ private:
             if (m_projectWindow != nullptr) {
                 panelWidth = m_projectWindow->width();
             }
-            apply(selector, PlaceBeanSelector(rectOf(*selector), panelWidth,
+            apply(selector, PlaceBeanSelector(selector->width(), panelWidth,
                                               rectOf(*m_inspectorWin), input.workArea));
         }
     }
