@@ -5,6 +5,7 @@
 // window's edit-command protocol and opens dropped project files. The main window, the inspector
 // and the dialogs are reached through IProjectPanelHost; the widget adapts the rest.
 
+#include "cpu/pdf_documentation.h"
 #include "projectui/project_tree.h"
 
 #include "foundation/sectioned_text.h"
@@ -243,13 +244,6 @@ struct TPreviousModule {
 void ApplyPeripheralNames(TProjectStd& project, TComp& cpu, ICpuResources& model,
                           const std::vector<std::string>& oldNames,
                           const std::vector<std::string>& hints, int modalResult);
-
-// The PDF manuals of a component's type (data-file names below the data roots): those its
-// selection file names for the peripheral (which a selection may hand back changed), else every
-// PDF file of the type's folder in the installation. Errors end the lookup with what was found.
-[[nodiscard]] std::vector<std::string> GetPdfDocumentation(const TComp* component,
-                                                           std::string& peripheral);
-[[nodiscard]] bool HasPdfDocumentation(const TComp* component, std::string& peripheral);
 
 // Whether a document is meant for an external program: its extension "xml", and for viewing
 // also "html" or "htm" (letter case ignored); false without a document.

@@ -9,6 +9,7 @@
 #include "shell/shell_services.h"
 
 #include "codegen/generated_file_ops.h"
+#include "cpu/pdf_documentation.h"
 #include "environment/env_config.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
@@ -276,6 +277,8 @@ TMenuFacts TShellMenuServices::Facts() const {
     facts.codeOutOfDate = project->GetNeedsGeneration();
     facts.hasCpuBean = project->TargetCpuBean() != nullptr;
     facts.hasCpuComponent = facts.hasCpuBean;
+    std::string anyPeripheral;
+    facts.hasPdfDocumentation = HasPdfDocumentation(project->TargetCpuBean(), anyPeripheral);
     facts.codeGenerated = project->GeneratedCpu() != nullptr;
     facts.canUndoGeneration =
         !facts.frozen && facts.codeGenerated && project->LastGenerationFailed();
@@ -553,6 +556,28 @@ void TShellMenuServices::ChooseMissingSharedBeans() {
     if (bean != nullptr) {
         ChooseMissingSharedBeansOf(*bean);
     }
+}
+
+std::vector<std::string> TShellMenuServices::PdfManuals(std::string_view peripheral) {
+    const TProjectStd* project = Project();
+    std::string name(peripheral);
+    return project != nullptr ? GetPdfDocumentation(project->TargetCpuBean(), name)
+                              : std::vector<std::string>{};
+}
+
+std::string TShellMenuServices::CpuName() const {
+    const TProjectStd* project = Project();
+    const TComp* cpu = project != nullptr ? project->TargetCpuBean() : nullptr;
+    return cpu != nullptr ? cpu->GetTypeName() : std::string();
+}
+
+bool TShellMenuServices::DataFileExists(std::string_view relative) {
+    return DataFiles().DataFileExistsInRoots(relative);
+}
+
+std::optional<std::vector<std::string>>
+TShellMenuServices::ReadInstallFile(std::string_view relative) {
+    return DataFiles().LoadDataFile(relative);
 }
 
 } // namespace ds

@@ -127,14 +127,13 @@ public:
                        std::vector<TBeanTemplate>& matching) override;
     bool AddBean(std::string_view name, bool autoConnect) override;
     void ChooseMissingSharedBeans() override;
-    [[nodiscard]] std::vector<std::string> PdfManuals(std::string_view) override { return {}; }
-    [[nodiscard]] std::string CpuName() const override { return {}; }
+    [[nodiscard]] std::vector<std::string> PdfManuals(std::string_view peripheral) override;
+    [[nodiscard]] std::string CpuName() const override;
+    // The CPU views' peripheral list comes with those views; until then the search offers none.
     [[nodiscard]] std::vector<TPdfPeripheral> PdfPeripheralCandidates() override { return {}; }
-    [[nodiscard]] bool DataFileExists(std::string_view) override { return false; }
+    [[nodiscard]] bool DataFileExists(std::string_view relative) override;
     [[nodiscard]] std::optional<std::vector<std::string>>
-    ReadInstallFile(std::string_view) override {
-        return std::nullopt;
-    }
+    ReadInstallFile(std::string_view relative) override;
     void OpenManualSearch(const TManualSearch& search) override;
     void Beep() override {}
 

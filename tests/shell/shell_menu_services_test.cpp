@@ -210,6 +210,23 @@ TEST_F(ShellMenu, DebugCommandsReachTheDebuggerAndTheEditor) {
               (std::vector<std::string>{"ToggleBreakpoint", "RunToCursor", "Disassembly  -1"}));
 }
 
+// The PDF search reaches the target CPU's manuals as its selection file names them; without
+// one the menu item stays off.
+TEST_F(ShellMenu, PdfSearchFindsTheTargetCpusManuals) {
+    LoadSample();
+    EXPECT_FALSE(menu.Facts().hasPdfDocumentation) << "the shipped data has no manual";
+    const std::string type = menu.CpuName();
+    ASSERT_FALSE(type.empty());
+    const std::string folder = "Xdg/dadarev-studio/CPUs/" + type + "/";
+    m_folder.Write(folder + "manual.pdf", "%PDF-1.4\n");
+    m_folder.Write(folder + type + "_PDFsrchPrphs.cfg",
+                   "[PDFsearchPeripherals]\nCpu=CPUs\\" + type + "\\manual.pdf\n");
+    EXPECT_TRUE(menu.Facts().hasPdfDocumentation);
+    EXPECT_EQ(menu.PdfManuals({}), std::vector<std::string>{"CPUs\\" + type + "\\manual.pdf"});
+    EXPECT_TRUE(menu.DataFileExists("CPUs\\" + type + "\\manual.pdf"));
+    EXPECT_FALSE(menu.ReadInstallFile("CPUs\\" + type + "\\manual.rge").has_value());
+}
+
 TEST_F(ShellMenu, ClearProjectEmptiesTheProjectAfterItsQuestion) {
     LoadSample();
     TProjectStd& project = *m_services.CurrentProject();
