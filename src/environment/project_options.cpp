@@ -293,6 +293,32 @@ static std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
+// The whole character at byte i when i lies in a well-formed UTF-8 sequence, else the byte
+// alone: a name in another alphabet is quoted as the user wrote it, never as half a letter.
+static std::string_view CharacterAt(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const auto continuation = [&](std::size_t at) { return (byte(at) & 0xC0U) == 0x80U; };
+    constexpr std::size_t MaxSequence = 4;
+    std::size_t start = i;
+    while (start > 0 && i - start < MaxSequence - 1 && continuation(start)) {
+        --start;
+    }
+    const unsigned lead = byte(start);
+    const std::size_t length = (lead & 0xE0U) == 0xC0U   ? 2
+                               : (lead & 0xF0U) == 0xE0U ? 3
+                               : (lead & 0xF8U) == 0xF0U ? 4
+                                                         : 1;
+    if (length == 1 || start + length <= i || start + length > text.size()) {
+        return text.substr(i, 1);
+    }
+    for (std::size_t at = start + 1; at < start + length; ++at) {
+        if (!continuation(at)) {
+            return text.substr(i, 1);
+        }
+    }
+    return text.substr(start, length);
+}
+
 static bool IsReservedKeyword(const TCompilerDesc& desc, std::string_view text) {
     return std::any_of(desc.KeyWord.begin(), desc.KeyWord.end(), [&](const std::string& k) {
         return desc.CaseSensitive ? k == text : SameText(k, text);
@@ -339,7 +365,7 @@ int CheckIdentifier(int kind, std::string_view text, std::string& message, const
     }
     for (std::size_t i = text.size(); i-- > 0;) {
         if (!CharInClass(static_cast<unsigned char>(text[i]), cls)) {
-            message = "unknown char in identifier: " + Quoted(text.substr(i, 1));
+            message = "unknown char in identifier: " + Quoted(CharacterAt(text, i));
             return 2;
         }
     }

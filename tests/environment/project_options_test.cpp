@@ -260,6 +260,27 @@ TEST_F(ProjectOptionsTest, CheckIdentifierTable) {
         {"bad_char_before_digit_test", true, 1, "1a_", 2, "unknown char in identifier: \"_\""},
         {"any_without_compiler", false, 1, "1a-b", 0, ""},
         {"kind2_without_compiler", false, 2, "a-b", 2, "unknown char in identifier: \"-\""},
+        // A letter of another alphabet is quoted whole, whatever its length in UTF-8; a byte
+        // that is no part of a whole character is quoted alone.
+        {"utf8_two_bytes", true, 2,
+         "Zeitgeber_\xC3\x9C"
+         "bung",
+         2, "unknown char in identifier: \"\xC3\x9C\""},
+        {"utf8_three_bytes", true, 2, "a\xE2\x82\xAC", 2,
+         "unknown char in identifier: \"\xE2\x82\xAC\""},
+        {"utf8_four_bytes", true, 2,
+         "\xF0\x9F\x98\x80"
+         "a",
+         2, "unknown char in identifier: \"\xF0\x9F\x98\x80\""},
+        {"stray_continuation", true, 2,
+         "a\x9C"
+         "b",
+         2, "unknown char in identifier: \"\x9C\""},
+        {"cut_sequence", true, 2, "ab\xE2\x82", 2, "unknown char in identifier: \"\x82\""},
+        {"latin1_byte", true, 2,
+         "a\xDC"
+         "b",
+         2, "unknown char in identifier: \"\xDC\""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
