@@ -40,6 +40,23 @@ constexpr std::string_view OldVersion = "0100";
 constexpr std::string_view CreationSection = "create_KS_project";
 constexpr std::string_view ProjectRootSection = "KS_project";
 
+// Text that holds something but neither the project header nor a section: a file of another kind
+// (a binary file, a note), which must not open as an empty project. A file without any text
+// opens as an empty project.
+bool IsForeignText(const TLines& lines, int cursor) {
+    const auto begin = lines.begin() + std::clamp<std::ptrdiff_t>(cursor, 0, std::ssize(lines));
+    if (begin != lines.end() && begin->starts_with(ProjectHeaderPrefix)) {
+        return false;
+    }
+    int probe = cursor;
+    if (!NextSectionName(lines, probe).empty()) {
+        return false;
+    }
+    return std::any_of(begin, lines.end(), [](const std::string& line) {
+        return line.find_first_not_of(" \t\r\n\f\v") != std::string::npos;
+    });
+}
+
 // "*", "?" and bracketed sets ("[a-c]", "[!x]"), ASCII case ignored. Greedy with one saved star,
 // so the time stays bounded by the product of the lengths.
 bool MatchSet(std::string_view mask, std::size_t& m, char c) {
@@ -214,6 +231,9 @@ bool TProject::LoadFromText(const TLines& lines, int& cursor, std::uint16_t flag
                             TTemplateInfo& templateInfo) {
     const bool paste = (flags & TLoadFlags::Paste) != 0;
     const bool merge = (flags & TLoadFlags::Merge) != 0;
+    if (!paste && IsForeignText(lines, cursor)) {
+        ThrowInputError(LoadSourceName(), 0, "not a project file");
+    }
     int errorCount = 0;
     int cpuCountBefore = 0;
     m_skippedSections.clear();

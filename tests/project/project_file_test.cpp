@@ -297,6 +297,56 @@ TEST_F(ProjectFileTest, ReaderCases) {
     }
 }
 
+// A file of another kind never opens as an empty project: text without the header and without
+// a section is refused by name. A file without text is an empty project; pasted text is taken as
+// it comes.
+TEST_F(ProjectFileTest, TextWithNeitherHeaderNorSectionIsNoProject) {
+    std::string binary;
+    for (int i = 0; i < 4096; ++i) {
+        binary += static_cast<char>((i * 73 + 41) % 256);
+    }
+    struct TRow {
+        std::string name;
+        std::string text;
+        std::uint16_t flags;
+        bool refused;
+    };
+    const std::vector<TRow> rows = {
+        {"binary", binary, 0, true},
+        {"note", "Hello\nthis is no project\n", 0, true},
+        {"fields_only", "ProjectModificationStamp=5\n", TLoadFlags::Merge, true},
+        {"blank_lines", "\n  \n\t\n", 0, false},
+        {"header_only", "Dadarev Studio Version 0357\n", 0, false},
+        {"pasted_note", "Hello\n", TLoadFlags::Paste, false},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TTestProject project;
+        int cursor = 0;
+        TTemplateInfo info;
+        if (!row.refused) {
+            EXPECT_TRUE(project.LoadFromText(SplitLines(row.text), cursor, row.flags, info));
+            EXPECT_EQ(project.GetBeanCount(), 0);
+            continue;
+        }
+        try {
+            (void)project.LoadFromText(SplitLines(row.text), cursor, row.flags, info);
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "project text: not a project file");
+        }
+    }
+    // Read from a file, the message names it.
+    env.folder.Write("Binary.ks", binary);
+    test::TTestProject opened;
+    try {
+        (void)opened.OpenProjectFile(env.folder.File("Binary.ks"), 0);
+        ADD_FAILURE() << "opened";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), env.folder.File("Binary.ks") + ": not a project file");
+    }
+}
+
 TEST_F(ProjectFileTest, UnknownSectionIsListedWithItsLineInTheErrorsWindow) {
     test::TTestProject project;
     Load(project, SplitLines("Dadarev Studio Version 0357\n\n[Mystery]\nA=1\n"));

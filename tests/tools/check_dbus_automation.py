@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """The automation server on the session bus, from outside: the program starts offscreen on a
 copy of the sample project's folder; a missing project file given to the open call comes back
-as an error reply at once (no question waits on the screen); a client opens the sample, reads
-its ID, asks for a generation and hears "generated", and closes the program over the bus (exit
-code 0).
+as an error reply at once (no question waits on the screen), and so does a file that is no
+project; a client opens the sample, reads its ID, asks for a generation and hears "generated",
+and closes the program over the bus (exit code 0).
 
 Run under dbus-run-session, which gives the run a session bus of its own."""
 
 import argparse
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -101,6 +102,15 @@ def main():
             raise RuntimeError(f"unexpected error reply: {error}")
         if program.poll() is not None:
             raise RuntimeError("the program ended after the failed open")
+
+        # A file of another kind is refused, never opened as an empty project.
+        binary = os.path.join(sample, "Binary.ks")
+        with open(binary, "wb") as f:
+            f.write(random.Random(141).randbytes(4096))
+        error = gdbus_error("/Application", "org.dadarev.Studio.Application.openProject",
+                            binary, timeout=20)
+        if "not a project file" not in error or binary not in error:
+            raise RuntimeError(f"unexpected error reply for a binary file: {error}")
 
         gdbus_call("/Application", "org.dadarev.Studio.Application.openProject", project_file)
         projects = gdbus_call("/Application", "org.dadarev.Studio.Application.projects")
