@@ -327,6 +327,8 @@ public:
     [[nodiscard]] std::string GetVariantName() const override = 0;
     virtual void GetCpuParams(TPackageParams& params) const = 0;
     [[nodiscard]] std::vector<std::string> GetVariantList() const override = 0;
+    [[nodiscard]] std::string MissingVariant() const override { return m_missingVariant; }
+    void SetMissingVariant(std::string_view name) override { m_missingVariant = name; }
     virtual void UseBeanResource(TInspItem* ownerItem, std::string_view name);
     virtual void ReleaseBeanResource(std::string_view name, bool flag);
     // False with message "Interrupt priority sharing error" when another user of the vector
@@ -884,6 +886,7 @@ private:
     bool m_modelReady = false;
     std::optional<std::vector<std::string>> m_modelStateLines;
     std::string m_variantName;
+    std::string m_missingVariant;
     std::vector<std::string> m_cpuDbValues;
     std::string m_globalPriorityDevice;
     bool m_bitNumbersInversed = false;

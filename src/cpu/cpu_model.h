@@ -344,6 +344,7 @@ private:
         [[nodiscard]] bool SelectVariant(std::string_view name) override {
             return m_model.SelectVariant(name);
         }
+        void VariantMissing(std::string_view name) override { m_model.SetMissingVariant(name); }
 
     private:
         TCpuModel& m_model;

@@ -206,6 +206,14 @@ bool TCpu::CheckRules() {
         ReportGenerationMessage(0, NoCompilerText);
         result = false;
     }
+    if (GetEnabled() && !m_missingVariant.empty()) {
+        // The project was made for a chip the database does not know; what is checked and
+        // generated is for the variant in its place, which the user has to confirm.
+        ReportGenerationMessage(0, "CPU variant \"" + m_missingVariant +
+                                       "\" is not in the CPU database; \"" + GetVariantName() +
+                                       "\" is used until a variant is chosen");
+        result = false;
+    }
     if (compiler != nullptr && !compiler->SupportsSmartBeanCodeGen && Owner() != nullptr) {
         if (Owner()->OverwriteBeanDrv == 2) {
             ReportGenerationMessage(0, "Target CPU does not support preserving user changes for "

@@ -17,6 +17,8 @@ public:
     // Switches the model to the variant, reloading the device tables when it differs from the
     // loaded one; false when the model cannot be switched.
     [[nodiscard]] virtual bool SelectVariant(std::string_view name) = 0;
+    // The saved variant is not in the list: the model went on with another one.
+    virtual void VariantMissing(std::string_view name) = 0;
 };
 
 } // namespace ds

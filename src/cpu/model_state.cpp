@@ -55,7 +55,12 @@ bool ChooseVariant(TCpuModelCore& core, IModelVariantSelect& variants, std::stri
     const auto list = variants.GetVariantList();
     // Without a list the saved name is offered as it is; the model decides.
     if (list && !list->empty() && !Contains(*list, saved)) {
+        const std::string missing = saved;
         saved = Contains(*list, current) ? current : list->front();
+        const bool selected = variants.SelectVariant(saved);
+        // The fallback stands, reported, until the user chooses a variant.
+        variants.VariantMissing(missing);
+        return selected;
     }
     return variants.SelectVariant(saved);
 }

@@ -322,8 +322,13 @@ void TCpuVariantItem::setText(std::string_view text) {
     }
     try {
         if (!cpu->SelectVariant(text)) {
+            // A name the database does not list stays the CPU's error until one is chosen.
+            if (!ContainsIgnoringCase(cpu->GetVariantList(), text)) {
+                cpu->SetMissingVariant(text);
+            }
             return;
         }
+        cpu->SetMissingVariant({});
     } catch (const std::exception&) {
         // The model of the variant failed to load; the CPU keeps what it has and the symbols
         // and checks below still run.

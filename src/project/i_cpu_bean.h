@@ -81,6 +81,11 @@ public:
     [[nodiscard]] virtual bool SelectVariant(std::string_view name) = 0;
     [[nodiscard]] virtual std::string GetVariantName() const = 0;
     [[nodiscard]] virtual std::vector<std::string> GetVariantList() const = 0;
+    // The variant a project asked for that the CPU's database lacks, empty when none. The CPU
+    // goes on with the variant it has and reports the missing one as its error until a variant
+    // is chosen; an empty name clears it.
+    [[nodiscard]] virtual std::string MissingVariant() const = 0;
+    virtual void SetMissingVariant(std::string_view name) = 0;
     virtual void SetDestCompiler(std::string_view compiler) = 0;
     // "none" for no debugger.
     virtual void SetDestDebugger(std::string_view debugger) = 0;
@@ -237,6 +242,8 @@ public:
     [[nodiscard]] bool SelectVariant(std::string_view) override { return false; }
     [[nodiscard]] std::string GetVariantName() const override { return {}; }
     [[nodiscard]] std::vector<std::string> GetVariantList() const override { return {}; }
+    [[nodiscard]] std::string MissingVariant() const override { return {}; }
+    void SetMissingVariant(std::string_view) override {}
     void SetDestCompiler(std::string_view) override {}
     void SetDestDebugger(std::string_view) override {}
     void UpdateToolProperties() override {}

@@ -26,6 +26,8 @@ public:
         selected.emplace_back(name);
         return accept;
     }
+    void VariantMissing(std::string_view name) override { missing.emplace_back(name); }
+    std::vector<std::string> missing;
     std::optional<std::vector<std::string>> list = std::vector<std::string>{"A", "B"};
     std::vector<std::string> selected;
     bool accept = true;
@@ -114,13 +116,14 @@ TEST(ModelState, ChoosesAListedVariant) {
         std::string saved;
         std::optional<std::vector<std::string>> list;
         std::string expected;
+        std::vector<std::string> missing; // told to the CPU, which reports it
     };
     const TRow rows[] = {
-        {"saved_listed", "A", std::vector<std::string>{"A", "B"}, "A"},
-        {"empty_means_current", "", std::vector<std::string>{"A", "B"}, "B"},
-        {"unlisted_takes_current", "Z", std::vector<std::string>{"A", "B"}, "B"},
-        {"current_unlisted_takes_first", "Z", std::vector<std::string>{"C", "D"}, "C"},
-        {"no_list_offers_saved", "Z", std::nullopt, "Z"},
+        {"saved_listed", "A", std::vector<std::string>{"A", "B"}, "A", {}},
+        {"empty_means_current", "", std::vector<std::string>{"A", "B"}, "B", {}},
+        {"unlisted_takes_current", "Z", std::vector<std::string>{"A", "B"}, "B", {"Z"}},
+        {"current_unlisted_takes_first", "Z", std::vector<std::string>{"C", "D"}, "C", {"Z"}},
+        {"no_list_offers_saved", "Z", std::nullopt, "Z", {}},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -130,6 +133,7 @@ TEST(ModelState, ChoosesAListedVariant) {
         int cursor = 0;
         EXPECT_TRUE(t.Load(lines, cursor));
         EXPECT_EQ(t.variants.selected, std::vector<std::string>{row.expected});
+        EXPECT_EQ(t.variants.missing, row.missing);
     }
 }
 

@@ -326,6 +326,8 @@ public:
     bool SelectVariant(std::string_view) override { return false; }
     std::string GetVariantName() const override { return {}; }
     std::vector<std::string> GetVariantList() const override { return {}; }
+    std::string MissingVariant() const override { return {}; }
+    void SetMissingVariant(std::string_view) override {}
     void SetDestCompiler(std::string_view) override {}
     void SetDestDebugger(std::string_view) override {}
     void UpdateToolProperties() override {}

@@ -217,8 +217,11 @@ TEST_F(CpuItemsTest, VariantIsTheCpusAndARefusedOneChangesNothing) {
     EXPECT_EQ(item->getItems().values, (std::vector<std::string>{"64-pin", "48-pin"}));
     item->setText("100-pin");
     EXPECT_EQ(item->getText(), "64-pin");
+    // A name the CPU does not list is kept as the CPU's missing variant until one is chosen.
+    EXPECT_EQ(Cpu().Model().MissingVariant(), "100-pin");
     item->setText("48-pin");
     EXPECT_EQ(item->getText(), "48-pin");
+    EXPECT_EQ(Cpu().Model().MissingVariant(), "");
 }
 
 TEST_F(CpuItemsTest, UsedPeripheralTellsWhoUsesIt) {

@@ -49,6 +49,8 @@ public:
     [[nodiscard]] bool SelectVariant(std::string_view name) override;
     [[nodiscard]] std::string GetVariantName() const override { return m_variant; }
     [[nodiscard]] std::vector<std::string> GetVariantList() const override;
+    [[nodiscard]] std::string MissingVariant() const override { return m_missingVariant; }
+    void SetMissingVariant(std::string_view name) override { m_missingVariant = name; }
     void SetDestCompiler(std::string_view compiler) override { m_compiler = compiler; }
     void SetDestDebugger(std::string_view debugger) override { m_debugger = debugger; }
     void UpdateToolProperties() override {}
@@ -182,6 +184,7 @@ private:
     std::map<int, std::string> m_pins;
     std::map<std::string, std::vector<TPrjNode*>> m_users;
     std::string m_variant = "64-pin";
+    std::string m_missingVariant;
     std::string m_compiler;
     std::string m_debugger;
     bool m_loaded = false;
