@@ -97,23 +97,30 @@ std::optional<std::string> WorkDirSwitch(std::string_view argument) {
     return std::string(argument.substr(1 + key.size()));
 }
 
-std::optional<std::string> SetUserDataRoot(std::string_view folder) {
+std::optional<std::string> ChangeUserDataRoot(std::string_view folder) {
     TDataRootState& state = State();
-    const std::string keep = "; the data folder \"" + state.userDataRoot + "\" is used";
     if (folder.empty()) {
-        return "The working data folder is empty" + keep;
+        return "The working data folder is empty";
     }
     const std::string root = WithSlash(AbsolutePath(folder));
     if (IsInside(root, state.installRoot)) {
-        return "The working data folder \"" + root + "\" lies in the installation folder" + keep;
+        return "The working data folder \"" + root + "\" lies in the installation folder";
     }
     try {
         MakeDirectories(root);
     } catch (const std::runtime_error&) {
-        return "Cannot create the working data folder \"" + root + "\"" + keep;
+        return "Cannot create the working data folder \"" + root + "\"";
     }
     state.userDataRoot = root;
     return std::nullopt;
+}
+
+std::optional<std::string> SetUserDataRoot(std::string_view folder) {
+    std::optional<std::string> reason = ChangeUserDataRoot(folder);
+    if (reason) {
+        *reason += "; the data folder \"" + State().userDataRoot + "\" is used";
+    }
+    return reason;
 }
 
 const std::string& InstallRoot() noexcept {

@@ -48,6 +48,8 @@ void InitDataRoots(const TDataRootInputs& inputs);
 // data root, creating it with its missing parents. Returns nullopt on success, else a warning for
 // the user; the previous root is kept then. A folder inside the installation root is refused.
 [[nodiscard]] std::optional<std::string> SetUserDataRoot(std::string_view folder);
+// The same without the words about the folder kept: for a caller that does not go on with it.
+[[nodiscard]] std::optional<std::string> ChangeUserDataRoot(std::string_view folder);
 
 [[nodiscard]] const std::string& InstallRoot() noexcept;
 [[nodiscard]] const std::string& UserDataRoot() noexcept;

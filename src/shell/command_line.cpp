@@ -31,9 +31,12 @@ bool IsAbsoluteFileName(std::string_view parameter) {
 void ReadFile(std::string_view parameter, TCommandLine& result);
 
 void ReadSwitch(std::string_view parameter, const TOwnSwitchReader& ownSwitch,
-                TCommandLine& result) {
+                TWorkDirFailure workDirFailure, TCommandLine& result) {
     if (const std::optional<std::string> folder = WorkDirSwitch(parameter)) {
-        if (std::optional<std::string> warning = SetUserDataRoot(*folder)) {
+        std::optional<std::string> warning = workDirFailure == TWorkDirFailure::KeepsRoot
+                                                 ? SetUserDataRoot(*folder)
+                                                 : ChangeUserDataRoot(*folder);
+        if (warning) {
             result.messages.push_back({WARN, std::move(*warning)});
         }
         return;
@@ -69,7 +72,7 @@ void ReadFile(std::string_view parameter, TCommandLine& result) {
 } // namespace
 
 TCommandLine ReadCommandLine(const std::vector<std::string>& parameters,
-                             const TOwnSwitchReader& ownSwitch) {
+                             const TOwnSwitchReader& ownSwitch, TWorkDirFailure workDirFailure) {
     TCommandLine result;
     for (auto it = parameters.rbegin(); it != parameters.rend(); ++it) {
         const std::string_view parameter = *it;
@@ -77,7 +80,7 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& parameters,
             continue;
         }
         if (IsSwitch(parameter)) {
-            ReadSwitch(parameter, ownSwitch, result);
+            ReadSwitch(parameter, ownSwitch, workDirFailure, result);
             continue;
         }
         ReadFile(parameter, result);
@@ -107,7 +110,7 @@ TBatchCommandLine ReadBatchCommandLine(const std::vector<std::string>& parameter
         }
         return false;
     };
-    TCommandLine common = ReadCommandLine(parameters, ownSwitch);
+    TCommandLine common = ReadCommandLine(parameters, ownSwitch, TWorkDirFailure::EndsRun);
     batch.messages = std::move(common.messages);
     // The test run opens the projects of its folder tree itself; a file named besides would be
     // silently left out, so it is refused.

@@ -31,17 +31,23 @@ struct TCommandLine {
 // A switch of the caller's own ("-X" or "/X", the whole parameter); true when it took it.
 using TOwnSwitchReader = std::function<bool(std::string_view parameter)>;
 
+// What a "WD=" switch whose folder cannot be the user data root means: the windowed program goes
+// on with the root it has (the warning says which), the test run does not start at all.
+enum class TWorkDirFailure { KeepsRoot, EndsRun };
+
 // Reads the parameters (without the program name) from the last to the first. A "WD=" switch
 // becomes the user data root at once (SetUserDataRoot; its warning joins the messages), so the
 // first such switch of the command line wins. Other switches go to ownSwitch; one it does not
 // take is a file when it starts with "/" and holds a further "/" (an absolute name), else it
 // gives "Unknown command-line parameter: "; files without extension get ".ks"; files
 // that are neither ".ks" nor ".KSupd" give "Unknown argument: ". Never throws for bad input.
-[[nodiscard]] TCommandLine ReadCommandLine(const std::vector<std::string>& parameters,
-                                           const TOwnSwitchReader& ownSwitch = {});
+[[nodiscard]] TCommandLine
+ReadCommandLine(const std::vector<std::string>& parameters, const TOwnSwitchReader& ownSwitch = {},
+                TWorkDirFailure workDirFailure = TWorkDirFailure::KeepsRoot);
 
 // The headless test run's command line: the common one plus "-TestAll=" (or "/TestAll=", the
-// start folder) and "-StopOnErrors"; it takes no project or package file.
+// start folder) and "-StopOnErrors"; it takes no project or package file. A "WD=" folder that
+// cannot be the user data root ends the run (TWorkDirFailure::EndsRun).
 struct TBatchCommandLine {
     std::optional<std::string> startFolder; // absolute, with a trailing separator
     bool stopOnErrors = false;

@@ -90,6 +90,8 @@ struct TBatchRow {
 TEST(CommandLine, BatchSwitches) {
     test::TTestDataRoots roots;
     const std::string tree = roots.Folder().File("My Tree");
+    roots.Folder().Write("plain file", "x");
+    const std::string underFile = roots.Folder().File("plain file") + "/below";
     const std::vector<TBatchRow> rows = {
         {"defaults", {}, std::nullopt, false, {}},
         {"dash_switches", {"-TestAll=" + tree, "-StopOnErrors"}, tree + "/", true, {}},
@@ -111,6 +113,12 @@ TEST(CommandLine, BatchSwitches) {
          std::nullopt,
          false,
          {{ERROR, "An update package cannot be given to the test run: \"u.KSupd\""}}},
+        // The run does not go on with another folder: the message claims none.
+        {"work_dir_refused",
+         {"-WD=" + underFile},
+         std::nullopt,
+         false,
+         {{WARN, "Cannot create the working data folder \"" + underFile + "/\""}}},
         {"unknown_switch",
          {"-StopOnError"},
          std::nullopt,

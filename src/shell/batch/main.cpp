@@ -28,6 +28,7 @@ namespace {
 constexpr int ExitClean = 0;
 constexpr int ExitErrors = 1;
 constexpr int ExitWrongCommandLine = 2;
+constexpr const char* NothingTested = "The command line is wrong: nothing was tested";
 
 void PrintError(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
@@ -55,6 +56,7 @@ int Run(const std::vector<std::string>& parameters) {
         PrintError(message.text);
     }
     if (!line.messages.empty()) {
+        PrintError(NothingTested);
         return ExitWrongCommandLine;
     }
     const std::string chosenRoot = ds::UserDataRoot();
