@@ -4,7 +4,9 @@
 
 #include "codegen/generated_file_ops.h"
 #include "environment/env_config.h"
+#include "foundation/headless_responder.h"
 #include "foundation/i_error_report.h"
+#include "foundation/i_message_responder.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "platform/path_resolver.h"
@@ -29,6 +31,41 @@ constexpr std::string_view InternalMakeGroup = "Internal make";
 constexpr TMessageFlags TestDeleteMask = 0xC05;
 // The generated modules of the last generation.
 constexpr unsigned GeneratedModuleFiles = 0x3000;
+
+// A message box breaks its lines with a lone "\r"; the protocol's entries with "\r\n".
+std::string ProtocolText(std::string_view text) {
+    std::string result;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        result += text[i];
+        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) {
+            result += '\n';
+        }
+    }
+    return result;
+}
+
+// Notes the errors shown while a project is read and hands every question on to the responder
+// that was installed before, so the run can count what the user would have seen.
+class TLoadErrorRecorder final : public IMessageResponder {
+public:
+    explicit TLoadErrorRecorder(std::vector<std::string>& errors)
+        : m_errors(errors), m_previous(SetMessageResponder(this)) {}
+    ~TLoadErrorRecorder() override { SetMessageResponder(m_previous); }
+    TLoadErrorRecorder(const TLoadErrorRecorder&) = delete;
+    TLoadErrorRecorder& operator=(const TLoadErrorRecorder&) = delete;
+
+    TMessageAnswer Respond(const TMessageRequest& request) override {
+        if (request.kind == TMsgKind::Error || request.kind == TMsgKind::InternalError) {
+            m_errors.push_back(ProtocolText(request.text));
+        }
+        return m_previous != nullptr ? m_previous->Respond(request) : m_unattended.Respond(request);
+    }
+
+private:
+    std::vector<std::string>& m_errors;
+    IMessageResponder* m_previous;
+    THeadlessResponder m_unattended;
+};
 
 std::string FolderForCompare(std::string_view dir) {
     std::string native = NativeSeparators(dir);
@@ -70,20 +107,32 @@ bool TModelAutoTestProject::CloseProject() {
 
 bool TModelAutoTestProject::LoadProject(std::string_view file) {
     Forget();
+    m_loadErrors.clear();
     m_project = std::make_unique<TProjectStd>();
     MakeProjectCurrent(m_project.get());
+    std::string failure;
     try {
+        const TLoadErrorRecorder recorder(m_loadErrors);
         m_project->SetFileName(file);
         TTemplateInfo templateInfo;
         m_project->Load(file, templateInfo, 0);
     } catch (const std::runtime_error& e) {
-        (void)m_project->Close(false);
-        Forget();
-        (void)ShowMessageBox(ERROR, "Cannot load project from file: \"" + std::string(file) +
-                                        "\"\r (" + e.what() + ")");
-        return false;
+        failure = e.what();
     }
-    return true;
+    if (failure.empty()) {
+        return true;
+    }
+    (void)m_project->Close(false);
+    Forget();
+    const std::string message =
+        "Cannot load project from file: \"" + std::string(file) + "\"\r (" + failure + ")";
+    m_loadErrors.push_back(ProtocolText(message));
+    (void)ShowMessageBox(ERROR, message);
+    return false;
+}
+
+std::vector<std::string> TModelAutoTestProject::LoadErrors() {
+    return m_loadErrors;
 }
 
 void TModelAutoTestProject::SetTestOptions() {

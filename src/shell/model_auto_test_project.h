@@ -30,6 +30,8 @@ public:
     bool CloseProject() override;
     // A file that cannot be read is shown as "Cannot load project from file: " with the reason.
     bool LoadProject(std::string_view file) override;
+    // The error boxes of the last load (they are shown as well), then the failure's own.
+    [[nodiscard]] std::vector<std::string> LoadErrors() override;
     void SetTestOptions() override;
     [[nodiscard]] int ConfigurationCount() override;
     std::string ActivateConfiguration(int index) override;
@@ -50,6 +52,7 @@ private:
 
     std::function<std::vector<std::string>()> m_errorLines;
     std::unique_ptr<TProjectStd> m_project;
+    std::vector<std::string> m_loadErrors;
     int m_testMode = 0;
 };
 

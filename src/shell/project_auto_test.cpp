@@ -199,8 +199,17 @@ bool TProjectAutoTest::TestProjectFile(const std::string& folder, const std::str
     try {
         if (!m_project->LoadProject(file)) {
             stop = ReportTestError("Cannot open project: " + file, true);
+            AppendLines(m_project->LoadErrors());
         } else {
-            stop = TestConfigurations();
+            // A project that lost a part while it was read is not the project on disk: each
+            // error the loader showed counts, and the rest of the project is tested all the same.
+            for (const std::string& error : m_project->LoadErrors()) {
+                stop = ReportTestError(error, true);
+                if (stop) {
+                    break;
+                }
+            }
+            stop = stop || TestConfigurations();
         }
     } catch (const std::exception& e) {
         stop = ReportTestError("Exception: " + std::string(e.what()) + " in " + file, false);
@@ -284,7 +293,11 @@ bool TProjectAutoTest::ReportWithErrorLines(std::string_view message, bool mayCa
 }
 
 void TProjectAutoTest::AppendErrorLines() {
-    for (std::string& line : m_project->ErrorLines()) {
+    AppendLines(m_project->ErrorLines());
+}
+
+void TProjectAutoTest::AppendLines(std::vector<std::string> lines) {
+    for (std::string& line : lines) {
         m_protocol.push_back(std::move(line));
     }
 }

@@ -57,6 +57,9 @@ public:
     // Loads the file as the current project without its desktop; false when it failed (the
     // loader reported why).
     virtual bool LoadProject(std::string_view file) = 0;
+    // The errors the loader showed during the last LoadProject, in order; after a failed load
+    // the last one says why it failed.
+    [[nodiscard]] virtual std::vector<std::string> LoadErrors() = 0;
     // Generation options for a test: no deleting or renaming of earlier files, no sources shown,
     // existing modules used.
     virtual void SetTestOptions() = 0;
@@ -125,6 +128,7 @@ private:
     void TestConfiguration(int index, bool& stop);
     bool ReportWithErrorLines(std::string_view message, bool mayCancel);
     void AppendErrorLines();
+    void AppendLines(std::vector<std::string> lines);
     void SaveProtocol();
     void StartProtocol();
     void EndProtocol();

@@ -8,6 +8,7 @@
 #include "foundation/headless_responder.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "platform/file_system.h"
 #include "project/configuration.h"
 #include "project/i_bean_project.h"
 #include "project/i_generation_driver.h"
@@ -188,6 +189,36 @@ TEST_F(ModelAutoTestProject, FindsBeansGeneratedUnderAnotherNameAndAnOwnTemporar
 
     timer->SetEnabled(false);
     EXPECT_EQ(project.ConsistencyFindings().size(), 1U); // a disabled bean is not generated
+}
+
+// What the loader shows while it reads the sample cut at 3,000 bytes is kept for the run, which
+// counts it; a file that is no project fails with the loader's reason last; a file without text
+// is an empty project.
+TEST_F(ModelAutoTestProject, TheLoadersErrorsAreKeptForTheRun) {
+    const std::string sample =
+        ReadFileBytes(test::TTestDataRoots::RepositoryData() + "/Projects/TimerUart/TimerUart.ks");
+    ASSERT_GT(sample.size(), 3000U);
+    m_folder.Write("Cut/TimerUart.ks", sample.substr(0, 3000));
+    m_folder.Write("Binary.ks", std::string("\x01\x02[x\xff\n\x7f\x80]\n\x00\x10", 12));
+    m_folder.Write("Empty.ks", "");
+    TModelAutoTestProject project(ErrorWindowLines);
+
+    ASSERT_TRUE(project.LoadProject(m_folder.File("Cut/TimerUart.ks")));
+    EXPECT_EQ(project.LoadErrors(),
+              std::vector<std::string>{"Error during loading bean \"PTmr1\" from project file"});
+    EXPECT_TRUE(project.CloseProject());
+
+    const std::string binary = m_folder.File("Binary.ks");
+    EXPECT_FALSE(project.LoadProject(binary));
+    EXPECT_EQ(project.LoadErrors(),
+              std::vector<std::string>{"Cannot load project from file: \"" + binary + "\"\r\n (" +
+                                       binary + ": not a project file)"});
+    EXPECT_EQ(project.Project(), nullptr);
+
+    ASSERT_TRUE(project.LoadProject(m_folder.File("Empty.ks")));
+    EXPECT_TRUE(project.LoadErrors().empty());
+    EXPECT_EQ(project.Project()->GetBeanCount(), 0);
+    EXPECT_TRUE(project.CloseProject());
 }
 
 TEST_F(ModelAutoTestProject, AMissingProjectIsShownAndNotLoaded) {

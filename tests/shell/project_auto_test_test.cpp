@@ -29,6 +29,7 @@ namespace {
 struct TFakeProjectFile {
     std::vector<std::string> configurations;
     bool loads = true;
+    std::vector<std::string> loadErrors; // what the loader showed
     bool checks = true;
     bool generationErrors = false;
     bool canMake = true;
@@ -65,6 +66,7 @@ public:
         m_errors = 0;
         return m_current->loads;
     }
+    std::vector<std::string> LoadErrors() override { return m_current->loadErrors; }
     void SetTestOptions() override { calls.emplace_back("options"); }
     int ConfigurationCount() override { return int(m_current->configurations.size()); }
     std::string ActivateConfiguration(int index) override {
@@ -213,6 +215,47 @@ TEST_F(ProjectAutoTest, ProtocolIsWrittenByteForByte) {
         "Total errors found: 2\n";
     EXPECT_EQ(m_roots.Folder().Read("Start Tree/TestAll.log"), expected);
     EXPECT_TRUE(m_responder.texts.empty()); // without "Show messages" nothing is asked
+}
+
+// A project that loses a bean while it is read is no clean project: each error the loader
+// showed counts, and what was read is tested all the same. A failed load is followed by the
+// loader's reason.
+TEST_F(ProjectAutoTest, ErrorsShownWhileLoadingAreCounted) {
+    WriteProject("a.ks");
+    WriteProject("b.ks");
+    m_project.files["a.ks"] = {};
+    m_project.files["a.ks"].loadErrors = {"Error during loading bean \"PTmr1\" from project file",
+                                          "Cannot create bean \"Gone\""};
+    m_project.files["b.ks"] = {};
+    m_project.files["b.ks"].loads = false;
+    m_project.files["b.ks"].loadErrors = {"Cannot load project from file: \"" + Start() +
+                                          "b.ks\"\r\n (b.ks: not a project file)"};
+    TProjectAutoTest run(m_project, m_wait, Options());
+    ASSERT_TRUE(run.TestAllProjects());
+    const std::vector<std::string>& protocol = run.Protocol();
+    const auto at = std::find(protocol.begin(), protocol.end(),
+                              "#ERROR>Error during loading bean \"PTmr1\" from project file");
+    ASSERT_NE(at, protocol.end());
+    ASSERT_LT(at + 2, protocol.end());
+    EXPECT_EQ(at[1], "#ERROR>Cannot create bean \"Gone\"");
+    const auto failed = std::find(protocol.begin(), protocol.end(),
+                                  "#ERROR>Cannot open project: " + Start() + "b.ks");
+    ASSERT_NE(failed, protocol.end());
+    ASSERT_LT(failed + 1, protocol.end());
+    EXPECT_EQ(failed[1], m_project.files["b.ks"].loadErrors[0]);
+    EXPECT_EQ(run.ErrorsFound(), 3);
+    EXPECT_EQ(m_project.calls,
+              (std::vector<std::string>{"close", "load a.ks", "options", "check", "generate",
+                                        "make", "close", "load b.ks", "close", "close"}));
+
+    // With "Stop on errors" the first of them ends the run.
+    m_project.calls.clear();
+    TAutoTestOptions options = Options();
+    options.stopOnErrors = true;
+    TProjectAutoTest stopped(m_project, m_wait, options);
+    ASSERT_TRUE(stopped.TestAllProjects());
+    EXPECT_EQ(stopped.ErrorsFound(), 1);
+    EXPECT_EQ(m_project.calls, (std::vector<std::string>{"close", "load a.ks", "close"}));
 }
 
 TEST_F(ProjectAutoTest, TheProtocolIsShownInTheEditorWhenItCanShowLists) {
