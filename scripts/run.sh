@@ -7,6 +7,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
 shift || true
+# A project file or a switch in the build folder's place would be made a build folder.
+if [[ "$build" == -* || "$build" == *.ks || "$build" == *.KS || -f "$build" ]]; then
+  echo "scripts/run.sh: the first argument is the build folder, not \"$build\"" >&2
+  echo "usage: scripts/run.sh [build-folder] [program arguments...]" >&2
+  echo "e.g.:  scripts/run.sh build \"$build\"" >&2
+  exit 2
+fi
 [[ -f "$build/build.ninja" || -f "$build/Makefile" ]] || cmake -S "$root" -B "$build"
 cmake --build "$build" -j "$(nproc)" --target dadarev-studio
 projects="${XDG_DATA_HOME:-$HOME/.local/share}/dadarev-studio/Projects"
