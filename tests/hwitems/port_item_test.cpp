@@ -4,6 +4,7 @@
 #include "hwitems/port_item.h"
 
 #include "hwitems/a_d_item.h"
+#include "hwitems/cfpi_item.h"
 #include "hwitems/hw_pin_rules.h"
 #include "hwitems/hw_setting_texts.h"
 #include "hwitems/i_pin_link_items.h"
@@ -392,6 +393,39 @@ TEST_F(PortItemTest, ALinkedSettingChangeTakesThePinAgain) {
 
     pin.setText("");
     EXPECT_EQ(Owner("PD3"), nullptr);
+}
+
+// A general notice is no change of a link the item lacks: a port without pull or direction
+// items keeps its device and its recorded owner.
+TEST_F(PortItemTest, AGeneralNoticeLeavesAPortWithoutLinksHeld) {
+    ASSERT_NE(pins, nullptr);
+    TPortItem& port = Port("Port");
+    port.setText("PORTC");
+    ASSERT_TRUE(port.GetAllocated());
+    davez->events.clear();
+    port.itemChanged(nullptr);
+    EXPECT_EQ(davez->events, std::vector<std::string>{});
+    EXPECT_EQ(Owner("PORTC"), pins);
+}
+
+// The real compare item answers the pin's questions: a flip-flop output offers only the pins of
+// the compare channels of the chosen timer.
+TEST_F(PortItemTest, AFlipFlopPinOffersTheOutputsOfTheRealCompareItemsTimer) {
+    ASSERT_NE(pins, nullptr);
+    TPortItem& pin = Port("Pin");
+    TCfpiItem compare(pins->PropertyList());
+    compare.init();
+    compare.SetAllocate(false);
+    compare.RequiredFeatures() = test::Features("TIMER");
+    compare.ForbiddenFeatures() = test::Features("ISPIN TCOUNTER");
+    compare.SetFather(&Item(first, "Counter"));
+    Item(first, "Counter").setText("TC0");
+    pin.SetPortType(TPortType::pt_FLIPFLOP);
+    pin.SetConnectTo(&compare);
+    std::vector<std::string> offered = pin.getItems().values;
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (std::vector<std::string>{"PD5", "PD6"}));
+    pin.SetConnectTo(nullptr);
 }
 
 TEST_F(PortItemTest, AllocatedPinsFollowTheDirectionFilter) {
