@@ -80,20 +80,6 @@ public:
     }
 };
 
-// A compare channel whose candidates are those of a timer channel item.
-class TFakeCompare final : public TPrphItem, public ICompareOutputItem {
-public:
-    explicit TFakeCompare(TInspList* owner) : TPrphItem(owner) {
-        SetAllocate(false);
-        RequiredFeatures() = test::Features("TIMER");
-        ForbiddenFeatures() = test::Features("ISPIN TCOUNTER");
-    }
-    [[nodiscard]] std::vector<std::string> GetPPGOutputPins(std::string_view) const override {
-        return {};
-    }
-    [[nodiscard]] TInspItem* SecondCompare() const override { return nullptr; }
-};
-
 // A compare channel whose PPG register drives only the pins the test names; its second compare
 // channel stands in when its own value is no device.
 class TFakePpg final : public TPrphItem, public ICompareOutputItem {
@@ -408,8 +394,8 @@ TEST_F(PortItemTest, AGeneralNoticeLeavesAPortWithoutLinksHeld) {
     EXPECT_EQ(Owner("PORTC"), pins);
 }
 
-// The real compare item answers the pin's questions: a flip-flop output offers only the pins of
-// the compare channels of the chosen timer.
+// Compare outputs: the real compare item answers the pin's questions, so a flip-flop output
+// offers only the pins of the compare channels of the chosen timer.
 TEST_F(PortItemTest, AFlipFlopPinOffersTheOutputsOfTheRealCompareItemsTimer) {
     ASSERT_NE(pins, nullptr);
     TPortItem& pin = Port("Pin");
@@ -530,20 +516,6 @@ TEST_F(PortItemTest, ComparatorAndComparePinsComeFromTheirItems) {
     EXPECT_FALSE(pin.IsInterconnected("PD7", message));
     EXPECT_EQ(message, "Pin \"PD7\" is not supported as analog comparator positive input device");
     pin.setText("");
-
-    // Compare outputs: only the pins of the compare item's timer channels.
-    TFakeCompare compare(pins->PropertyList());
-    pin.SetPortType(TPortType::pt_FLIPFLOP);
-    pin.SetConnectTo(&compare);
-    const std::vector<std::string> all = pin.getItems().values;
-    compare.SetFather(&Item(first, "Counter"));
-    Item(first, "Counter").setText("TC0");
-    const std::vector<std::string> ofTc0 = pin.getItems().values;
-    EXPECT_FALSE(ofTc0.empty());
-    EXPECT_LT(ofTc0.size(), all.size());
-    for (const std::string& name : ofTc0) {
-        EXPECT_NE(std::find(all.begin(), all.end(), name), all.end()) << name;
-    }
     pin.SetConnectTo(nullptr);
 }
 
