@@ -566,11 +566,11 @@ void TCpu::RecheckResourceItems(const std::vector<std::string>& names, bool only
     }
 }
 
-// Port items are the stand-ins of that class until the hardware items exist.
+// Every pin and port item, those of the edge pin and pin number classes too.
 void TCpu::RecheckPortItems(std::string_view name, bool checkBeans) {
     const std::vector<TInspItem*> items = m_resourceItems;
     for (TInspItem* const item : items) {
-        if (item->className() != "TPortItem" || item->getText() != name ||
+        if (dynamic_cast<IPinPortItem*>(item) == nullptr || item->getText() != name ||
             std::find(m_resourceItems.begin(), m_resourceItems.end(), item) ==
                 m_resourceItems.end()) {
             continue;

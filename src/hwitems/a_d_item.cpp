@@ -105,13 +105,6 @@ void TA_D_Item::checkIt_Ex() {
     }
 }
 
-void TA_D_Item::itemChanged(TInspItem* item) {
-    TPrphItem::itemChanged(item);
-    if (item == nullptr && isAutoSetNeeded()) {
-        RunAutoSelect();
-    }
-}
-
 void TA_D_Item::makeDefines() {
     TPrphItem::makeDefines();
     TCpu* const cpu = Cpu();

@@ -27,7 +27,6 @@ public:
     void checkIt_Ex() override;
     void makeDefines() override;
     void init() override;
-    void itemChanged(TInspItem* item) override;
     void checkValue(std::string_view value) override;
     [[nodiscard]] std::string getResourceKindText() const override { return "A/D converter"; }
 

@@ -361,6 +361,12 @@ std::string TCfpiItem::FindPPGPartner(std::string_view device, int mode) const {
     return mode == 1 ? c1 : std::string();
 }
 
+std::vector<std::string> TCfpiItem::GetPPGOutputPins(std::string_view ppgRegister) const {
+    std::vector<std::string> pins;
+    (void)GetPPGOutputPins(ppgRegister, pins);
+    return pins;
+}
+
 bool TCfpiItem::GetPPGOutputPins(std::string_view device, std::vector<std::string>& pins) const {
     const TCpu* const cpu = Cpu();
     pins.clear();

@@ -5,6 +5,7 @@
 // TCaptItem chooses an input-capture channel. Owned by their bean's list; the links are not.
 
 #include "hwitems/i_counter_channel_item.h"
+#include "hwitems/i_pin_link_items.h"
 #include "hwitems/prph_item.h"
 
 #include "items/i_hw_resource_item.h"
@@ -71,7 +72,10 @@ protected:
     TBoolItem* m_entireTimer = nullptr;
 };
 
-class TCfpiItem : public TTimerChannelItem, public ICountItem, public ICounterChannelItem {
+class TCfpiItem : public TTimerChannelItem,
+                  public ICountItem,
+                  public ICounterChannelItem,
+                  public ICompareOutputItem {
 public:
     explicit TCfpiItem(TInspList* owner);
 
@@ -115,7 +119,9 @@ public:
     void SetCompWidth(TTimerWidth width);
     void SetMinCount(std::int64_t value) override { m_minCount = value; }
     void SetMaxCount(std::int64_t value) override { m_maxCount = value; }
-    [[nodiscard]] TCfpiItem* SecondCompare() const { return m_secondCompare; }
+    // The item's own maximum as the definition or a template set it; 0 when it sets none.
+    [[nodiscard]] std::int64_t OwnMaxCount() const { return m_maxCount; }
+    [[nodiscard]] TCfpiItem* SecondCompare() const override { return m_secondCompare; }
     [[nodiscard]] TPortItem* OutputPin() const { return m_outputPin; }
     // The other item takes this one as its second compare.
     void SetSecondCompare(TCfpiItem* item);
@@ -129,6 +135,9 @@ public:
     // register.
     [[nodiscard]] bool GetPPGOutputPins(std::string_view device,
                                         std::vector<std::string>& pins) const;
+    // The same for the pin items that follow the channel: empty for no PPG register.
+    [[nodiscard]] std::vector<std::string>
+    GetPPGOutputPins(std::string_view ppgRegister) const override;
     // The counter item is shared: another channel counts on it or an item follows it.
     [[nodiscard]] bool IsCounterShared() const;
     [[nodiscard]] bool IsSharedEntry(std::string_view value) const;

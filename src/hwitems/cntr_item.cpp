@@ -1,5 +1,6 @@
 #include "hwitems/cntr_item.h"
 
+#include "hwitems/cfpi_item.h"
 #include "hwitems/hw_setting_texts.h"
 #include "hwitems/i_counter_channel_item.h"
 #include "hwitems/port_item.h"
@@ -159,17 +160,9 @@ void TCntrItem::loadLinks(const TLines& lines, int& cursor) {
         ReadLinkOf<TPortItem>(*this, lines, cursor, "ClckLink", m_externClock, "a pin item"));
     m_entireTimer =
         ReadLinkOf<TBoolItem>(*this, lines, cursor, "EntrLink", m_entireTimer, "a Boolean item");
-    // The compare channel is known by its class name: its stand-in answers the same name.
-    const int at = cursor;
-    TInspItem* const cfpi = readLink(lines, cursor, "CfpiLink", m_cfpiItem);
-    if (cfpi == nullptr || (cfpi->className() == "TCfpiItem" && cfpi != this)) {
-        m_cfpiItem = cfpi;
-    } else {
-        m_cfpiItem = nullptr;
-        if (list() != nullptr) {
-            list()->ReportDefinitionError(at, "CfpiLink must name an item of TCfpiItem");
-        }
-    }
+    // Any compare item, the overflow test item among them.
+    m_cfpiItem =
+        ReadLinkOf<TCfpiItem>(*this, lines, cursor, "CfpiLink", m_cfpiItem, "an item of TCfpiItem");
 }
 
 void TCntrItem::saveLinks(TLines& lines) const {

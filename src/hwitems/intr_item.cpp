@@ -619,7 +619,14 @@ void TIntrSrcPrphItem::allocInCpu() {
         return;
     }
     SetAllocated(true);
-    cpu->ResourceUse(counter, Bean());
+    try {
+        cpu->ResourceUse(counter, Bean());
+    } catch (...) {
+        // A refused use holds nothing: a later release must not give back another bean's
+        // device.
+        SetAllocated(false);
+        throw;
+    }
     m_heldCounter = counter;
 }
 

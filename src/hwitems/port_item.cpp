@@ -593,6 +593,10 @@ void TPortItem::itemChanged(TInspItem* item) {
         RunAutoSelect();
     }
     checkIt_Ex();
+    // A general notice is no change of a link, also where a link is unset.
+    if (item == nullptr) {
+        return;
+    }
     const bool serialLink = item == m_connectTo &&
                             (m_portType == TPortType::pt_RxD || m_portType == TPortType::pt_TxD ||
                              IsMasterSlavePinType(m_portType));

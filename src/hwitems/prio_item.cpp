@@ -355,7 +355,9 @@ void TPriorItem::checkLevel() {
             if (m_level < 0 && (mainMessage == TPrioItem::NotSupported ||
                                 mainMessage == TPrioItem::NotUsedForSharedRti)) {
                 m_level = cpu->ResolvePriorityText(InterruptsDisabled, ranges);
-            } else if (m_level >= 0 && !cpu->PrioritySwapped()) {
+            } else if (!cpu->PrioritySwapped()) {
+                // Above the interrupt's level; an interrupt item without a vector has none, so
+                // the event takes the lowest level.
                 ++m_level;
             }
         }

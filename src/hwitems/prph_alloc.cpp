@@ -319,10 +319,11 @@ void TPrphItem::itemChanged(TInspItem* item) {
                     do_alloc(false);
                 }
             }
+            return;
         }
-        return;
     }
-    if (item == m_father) {
+    // An item that allocates nothing or holds no device chooses on every general notice.
+    if (item == nullptr || item == m_father) {
         if (isAutoSetNeeded()) {
             RunAutoSelect();
         }

@@ -143,8 +143,13 @@ void TSignName::setText(std::string_view text) {
     if (!NamesCount()) {
         return;
     }
-    for (std::size_t i = std::max(oldNames.size(), newNames.size()); i-- > 0;) {
-        RenameSignalName(sts, this, NameAt(oldNames, i), NameAt(newNames, i));
+    // Every old name goes before any new one is registered: a name that only moved to another
+    // position stays registered.
+    for (auto it = oldNames.rbegin(); it != oldNames.rend(); ++it) {
+        RenameSignalName(sts, this, *it, "");
+    }
+    for (auto it = newNames.rbegin(); it != newNames.rend(); ++it) {
+        RenameSignalName(sts, this, "", *it);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "cpu/cpu_bean.h"
 #include "environment/env_config.h"
 #include "project/bean.h"
+#include "project/bean_lists.h"
 
 #include "foundation/abstract_storage.h"
 #include "foundation/ascii.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 namespace ds {
@@ -286,6 +288,10 @@ void TTmngItem::ApplyParts(std::string_view text) {
         return part.selector == TSelector::Mode && part.mode > 0 && part.value.empty();
     };
     std::vector<std::size_t> applied;
+    // The positions of the values to delete. Until the deletions only appends change the list's
+    // length, so the marked positions stay; deleting from the last keeps the earlier ones, and
+    // exactly the marked values go.
+    std::vector<std::size_t> marked;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (!isDeletion(parts[i])) {
             ApplyPart(parts[i]);
@@ -294,8 +300,10 @@ void TTmngItem::ApplyParts(std::string_view text) {
         }
         // Marked so that the values moving into its place are not taken for duplicates.
         const auto at = static_cast<std::size_t>(parts[i].mode - 1);
-        if (at < m_timing.List.size()) {
+        if (at < m_timing.List.size() &&
+            std::find(marked.begin(), marked.end(), at) == marked.end()) {
             m_timing.List[at] = "00000" + m_timing.List[at];
+            marked.push_back(at);
         }
     }
     for (auto it = applied.rbegin(); it != applied.rend(); ++it) {
@@ -304,12 +312,9 @@ void TTmngItem::ApplyParts(std::string_view text) {
         }
         ApplyPart(parts[*it]);
     }
+    std::sort(marked.begin(), marked.end(), std::greater<>());
     bool deleted = false;
-    for (const TPart& part : parts) {
-        if (!isDeletion(part)) {
-            continue;
-        }
-        const auto at = static_cast<std::size_t>(part.mode - 1);
+    for (const std::size_t at : marked) {
         if (at < m_timing.List.size()) {
             m_timing.List.erase(m_timing.List.begin() + static_cast<std::ptrdiff_t>(at));
             deleted = true;
@@ -798,7 +803,7 @@ void TTmngItem::itemChanged(TInspItem* item) {
     }
     const bool related = item == this || item == nullptr || item == m_prescaler ||
                          item == m_periphery || item == m_sameValues || item == m_onlyHighSpeed ||
-                         (item != nullptr && item->className() == "TSpeedItem");
+                         dynamic_cast<TSpeedItem*>(item) != nullptr;
     if (!related) {
         return;
     }

@@ -153,7 +153,8 @@ public:
     // --- requests (tmng_requests.cpp) -----------------------------------------------------------
     [[nodiscard]] const TTimingRequest& Request(int speedMode) const;
     [[nodiscard]] TTimingRequest& Request(int speedMode);
-    // The precision in ticks of the request of the mode; 0 for percent values and lists.
+    // The precision in ticks of the request of the mode, as its record holds it (also one the
+    // timing dialog stored); 0 for percent values and lists.
     [[nodiscard]] TExtended PrecisionTicks(int speedMode) const;
     // 2 when built, 3 when a value failed (the item's error is set). Throws "Unknown TimingType",
     // "Unknown timing type info", "... prph access does not support requested timing type" and
@@ -259,6 +260,7 @@ private:
     struct TSymbolRun;
     void DefinePositionSymbols(TSymbolRun& run, int mode, int j);
     void DefineUndefinedPosition(TSymbolRun& run, int j);
+    [[nodiscard]] std::uint16_t PeriodSymbolFlags() const;
     void DefineModeClockSymbols(TSymbolRun& run, int mode);
     void DefineRunTimeSymbols(TSymbolRun& run);
 
@@ -272,11 +274,18 @@ private:
                                                std::string& message);
     void CheckSameValues(TCpu& cpu, int mode);
     bool EndCheck(bool result);
+    // An achieved value in the unit the item shows it in.
+    struct TShownValue {
+        TUnitType kind;
+        std::string unit;
+        double value;
+    };
+    [[nodiscard]] TShownValue AchievedInUnit(TCpu& cpu, int mode, int k) const;
+    [[nodiscard]] std::string FormatShown(const TShownValue& shown) const;
     [[nodiscard]] std::string ShownValue(TCpu& cpu, int mode) const;
 
     TTotalTiming m_timing;
     std::array<TTimingRequest, 3> m_requests{};
-    std::array<TExtended, 3> m_precisionTicks{};
     std::array<TExtended, 3> m_ticksPerCount{};
     std::array<TExtended, 3> m_ticksPerPrescalerInput{};
     TTmngState m_state = TTmngState::Changed;

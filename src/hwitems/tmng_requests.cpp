@@ -3,8 +3,10 @@
 #include "hwitems/tmng_item.h"
 
 #include "hwitems/a_d_item.h"
+#include "hwitems/cfpi_item.h"
 #include "hwitems/hw_item_services.h"
 #include "hwitems/prph_item.h"
+#include "hwitems/prsc_item.h"
 
 #include "cpu/cpu_bean.h"
 #include "devices/device_feature_set.h"
@@ -60,7 +62,7 @@ TTimingRequest& TTmngItem::Request(int speedMode) {
 }
 
 TExtended TTmngItem::PrecisionTicks(int speedMode) const {
-    return m_precisionTicks[static_cast<std::size_t>(std::clamp(speedMode, 0, 2))];
+    return Request(speedMode).Resolution;
 }
 
 int TTmngItem::getTimeDivisor() const {
@@ -76,9 +78,8 @@ void TTmngItem::FillRequestCounts(TTimingRequest& request) {
     if (const auto* const prescaler = dynamic_cast<const IPrescalerItem*>(m_prescaler)) {
         request.RequiredPrescaler = prescaler->GetPrescalerValue();
     }
-    const auto* const channel = m_periphery != nullptr && m_periphery->className() == "TCfpiItem"
-                                    ? dynamic_cast<const ICountItem*>(m_periphery)
-                                    : nullptr;
+    // Any compare item, the overflow test item among them, limits the count.
+    const auto* const channel = dynamic_cast<const TCfpiItem*>(m_periphery);
     TDeviceFeatureSet features;
     if (TCpu* const cpu = GetItemCpu(*this); cpu != nullptr && m_periphery != nullptr) {
         cpu->GetTimingFeatures(PeripheralText(), features);
@@ -95,8 +96,9 @@ void TTmngItem::FillRequestCounts(TTimingRequest& request) {
         }
         request.MinCount = std::max(minimum, channel->GetMinCount());
         request.CountLimit = channel->GetMaxCount();
-        if (!features.Contains(FeatPERIOD)) {
-            // The count that ends the period is one more than the highest compare value.
+        if (!features.Contains(FeatPERIOD) && channel->OwnMaxCount() == 0) {
+            // The count that ends the period is one more than the highest compare value; a
+            // maximum the item sets itself is the period's own limit.
             request.CountLimit += 1;
         }
         return;
@@ -208,6 +210,19 @@ int TTmngItem::BuildTimingRequest(TTimingRequest& request, std::string& message)
     InitTimingRec(limit);
     precision.Reference = &value;
     limit.Reference = &value;
+    request.Resolution = 0;
+    // A prescaler text that is no value fails this item's build alone, naming the prescaler;
+    // the other items of the timing cycle still solve.
+    if (const auto* const prescaler = dynamic_cast<const IPrescalerItem*>(m_prescaler)) {
+        try {
+            (void)prescaler->GetPrescalerValue();
+        } catch (const std::runtime_error&) {
+            setError("Prescaler is not set properly (property \"" + m_prescaler->itemName() +
+                     "\")");
+            m_state = TTmngState::Failed;
+            return 3;
+        }
+    }
     FillRequestCounts(request);
     const TTimingType type = GetTimingType();
     if (!BeanActiveIn(mode)) {
@@ -246,8 +261,8 @@ int TTmngItem::BuildTimingRequest(TTimingRequest& request, std::string& message)
     } else if (type == TTimingType::tmgCAPTURE) {
         request.TimingMode = 1;
     } else if (IsCompactGroup(type)) {
-        const auto* const channel = dynamic_cast<const ICountItem*>(m_periphery);
-        if (timer && channel != nullptr && m_periphery->className() == "TCfpiItem") {
+        const auto* const channel = dynamic_cast<const TCfpiItem*>(m_periphery);
+        if (timer && channel != nullptr) {
             request.CountLimit = channel->GetMaxCount();
         }
         const bool onTimer = IsCompactCompare(type) || timer;
@@ -310,8 +325,8 @@ int TTmngItem::BuildTimingRequest(TTimingRequest& request, std::string& message)
                    : TExtended(0);
     };
     int result = 2;
-    TExtended& ticks = m_precisionTicks[static_cast<std::size_t>(std::clamp(mode, 0, 2))];
-    ticks = 0;
+    // The precision ticks stay 0 for lists and failed values.
+    TExtended& ticks = request.Resolution;
     switch (decode) {
     case TDecode::Fixed:
         request.RequirementCount = 1;
@@ -390,8 +405,8 @@ void TTmngItem::PrepareTimingRequest() {
             place.Achieved = 0;
         }
         request.TimingMode = 0;
-        if (auto* const prescaler = dynamic_cast<IPrescalerItem*>(m_prescaler)) {
-            prescaler->SetAdjustedValue(mode, "");
+        if (auto* const prescaler = dynamic_cast<TPrscItem*>(m_prescaler)) {
+            prescaler->clearAdjustedValue(mode);
         }
     }
     TCpu* const cpu = GetItemCpu(*this);

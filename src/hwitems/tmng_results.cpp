@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -298,44 +299,51 @@ bool TTmngItem::SetConversionPrescaler(TCpu& cpu, const TTimingRequest& request)
     return !hasError();
 }
 
-std::string TTmngItem::ShownValue(TCpu& cpu, int mode) const {
+TTmngItem::TShownValue TTmngItem::AchievedInUnit(TCpu& cpu, int mode, int k) const {
     const TTimingRequest& request = Request(mode);
-    TUnitType kind = m_timing.UnitType;
-    std::string unit = m_timing.UnitText;
-    if (kind == TUnitType::unitPRCNT && m_mainTiming != nullptr) {
-        kind = m_mainTiming->m_timing.UnitType;
-        unit = m_mainTiming->m_timing.UnitText;
-        if (kind == TUnitType::unitFREQ) {
-            kind = TUnitType::unitTIME;
+    TShownValue shown{m_timing.UnitType, m_timing.UnitText, 0};
+    if (shown.kind == TUnitType::unitPRCNT && m_mainTiming != nullptr) {
+        shown.kind = m_mainTiming->m_timing.UnitType;
+        shown.unit = m_mainTiming->m_timing.UnitText;
+        if (shown.kind == TUnitType::unitFREQ) {
+            shown.kind = TUnitType::unitTIME;
         }
-        if (kind == TUnitType::unitPRCNT) {
+        if (shown.kind == TUnitType::unitPRCNT) {
             throw std::runtime_error("unknown unit type");
         }
     }
-    double value = cpu.TicksToValue(UnitTypeToRecKind(kind), request.At(1).Achieved);
+    shown.value = cpu.TicksToValue(UnitTypeToRecKind(shown.kind), request.At(k).Achieved);
     const int divisor = getTimeDivisor();
-    if (kind == TUnitType::unitBAUD || kind == TUnitType::unitBITS) {
-        value /= divisor;
+    if (shown.kind == TUnitType::unitBAUD || shown.kind == TUnitType::unitBITS) {
+        shown.value /= divisor;
     } else {
-        value *= divisor;
+        shown.value *= divisor;
     }
+    return shown;
+}
+
+std::string TTmngItem::FormatShown(const TShownValue& shown) const {
     if (m_timing.UnitType != TUnitType::unitPRCNT) {
-        return FormatTimingValue(kind, unit, " ", value);
+        return FormatTimingValue(shown.kind, shown.unit, " ", shown.value);
     }
-    switch (kind) {
+    switch (shown.kind) {
     case TUnitType::unitTICKS:
-        return FloatToText3Trim(value) + " ticks";
+        return FloatToText3Trim(shown.value) + " ticks";
     case TUnitType::unitTIME:
     case TUnitType::unitFREQ:
-        return FormatTimeOrFrequency(0, true, value);
+        return FormatTimeOrFrequency(0, true, shown.value);
     case TUnitType::unitBAUD:
-        return FloatToText3Trim(value) + " baud";
+        return FloatToText3Trim(shown.value) + " baud";
     case TUnitType::unitBITS:
-        return FloatToText3Trim(value) + " bit/s";
+        return FloatToText3Trim(shown.value) + " bit/s";
     case TUnitType::unitPRCNT:
         break;
     }
     throw std::runtime_error("unknown unit type");
+}
+
+std::string TTmngItem::ShownValue(TCpu& cpu, int mode) const {
+    return FormatShown(AchievedInUnit(cpu, mode, 1));
 }
 
 void TTmngItem::showAdjustedTiming() {
@@ -351,6 +359,9 @@ void TTmngItem::showAdjustedTiming() {
     std::string text;
     std::array<std::string, 3> prescalers = {"-", "-", "-"};
     bool shown = false;
+    // The range every shown mode reaches, for an interval.
+    std::optional<TShownValue> lowest;
+    std::optional<TShownValue> highest;
     const bool shared = cpu->HasSharedDeviceEntry(PeripheralText());
     for (int mode = 0; mode <= 2; ++mode) {
         if (!BeanActiveIn(mode)) {
@@ -375,11 +386,24 @@ void TTmngItem::showAdjustedTiming() {
             text += std::string(Names[m]) + ": ";
         }
         text += ShownValue(*cpu, mode);
+        if (m_timing.RuntimeSetting == 1 && Request(mode).RequirementCount >= 3) {
+            const TShownValue low = AchievedInUnit(*cpu, mode, 2);
+            const TShownValue high = AchievedInUnit(*cpu, mode, 3);
+            if (!lowest || low.value > lowest->value) {
+                lowest = low;
+            }
+            if (!highest || high.value < highest->value) {
+                highest = high;
+            }
+        }
         const TTimingRequirementPlace& first = Request(mode).At(1);
         prescalers[m] = FloatToIntText(TExtended(shared ? first.Divider : first.Prescaler));
     }
     if (m_pendingWarning.empty()) {
         if (shown) {
+            if (lowest && highest && lowest->value < highest->value) {
+                text += "; Interval: " + FormatShown(*lowest) + " to " + FormatShown(*highest);
+            }
             if (m_timing.RuntimeSetting == 2) {
                 text += "; " + std::to_string(Request(0).RequirementCount) + " values in list";
             }

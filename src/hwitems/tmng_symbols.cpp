@@ -113,12 +113,7 @@ void TTmngItem::DefinePositionSymbols(TSymbolRun& run, int mode, int j) {
                      std::to_string(request.At(k).Divider));
     }
     if (!IsBaudKind(type)) {
-        const std::uint16_t flags = IsCompareValue() ? 7
-                                    : type == TTimingType::tmgCONVERSION_TIME ||
-                                            GetTimingInfo() == TTimingInfo::tmgiWATCHDOG
-                                        ? 23
-                                        : 63;
-        cpu.DefineTicksSymbols(k - 1, j == 0, flags, run.p + "InitPeriod", achieved);
+        cpu.DefineTicksSymbols(k - 1, j == 0, PeriodSymbolFlags(), run.p + "InitPeriod", achieved);
         if (IsCompareValue() && m_mainTiming != nullptr) {
             const TExtended mainWanted = m_mainTiming->Request(mode).At(1).Wanted;
             const std::string name = j == 0
@@ -201,14 +196,25 @@ void TTmngItem::DefinePositionSymbols(TSymbolRun& run, int mode, int j) {
     }
 }
 
+// One rule for the active and the inactive modes, so that a list symbol's entries are of the
+// same families in every mode.
+std::uint16_t TTmngItem::PeriodSymbolFlags() const {
+    if (IsCompareValue()) {
+        return 7;
+    }
+    return GetTimingType() == TTimingType::tmgCONVERSION_TIME ||
+                   GetTimingInfo() == TTimingInfo::tmgiWATCHDOG
+               ? 23
+               : 63;
+}
+
 void TTmngItem::DefineUndefinedPosition(TSymbolRun& run, int j) {
     TCpu& cpu = run.cpu;
     const int k = j <= 1 ? 1 : j;
     const std::string s = PositionSuffix(j);
     const TTimingType type = GetTimingType();
     if (!IsBaudKind(type)) {
-        const std::uint16_t flags = IsCompareValue() ? 7 : 63;
-        cpu.DefineTicksSymbols(k - 1, j == 0, flags, run.p + "InitPeriod", -1);
+        cpu.DefineTicksSymbols(k - 1, j == 0, PeriodSymbolFlags(), run.p + "InitPeriod", -1);
         if (IsCompareValue()) {
             addToListSymbol(j == 0 ? run.p + "InitPeriod_reqprc"
                                    : run.p + "InitPeriod" + std::to_string(k - 1) + "_reqprc",

@@ -3,6 +3,7 @@
 // the counter's vectors registered while it is held, and its symbols.
 #include "hwitems/cntr_item.h"
 
+#include "hwitems/cfpi_item.h"
 #include "hwitems/i_counter_channel_item.h"
 #include "hwitems/port_item.h"
 #include "hwitems/prph_bean_fixture.h"
@@ -50,15 +51,14 @@ constexpr std::string_view LinkedDescription =
     "CounterWidth=16\nClckLink=Clock\nEntrLink=Entire\nCfpiLink=Compare\n"
     "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
 
-// A compare channel naming the counter its device counts on (the CPU's by default).
-class TFakeCfpi final : public TPrphItem, public ICounterChannelItem {
+// A compare item naming the counter its device counts on (the CPU's by default).
+class TFakeCfpi final : public TCfpiItem {
 public:
-    explicit TFakeCfpi(TInspList* owner) : TPrphItem(owner) {
+    explicit TFakeCfpi(TInspList* owner) : TCfpiItem(owner) {
         SetAllocate(false);
         RequiredFeatures() = test::Features("TIMER");
         ForbiddenFeatures() = test::Features("ISPIN TCOUNTER");
     }
-    [[nodiscard]] std::string_view className() const override { return "TCfpiItem"; }
     [[nodiscard]] std::string GetCounterOf(std::string_view channel) const override {
         if (!counter.empty()) {
             return counter;

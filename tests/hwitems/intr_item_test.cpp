@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace ds::test {
@@ -459,6 +460,53 @@ TEST_F(IntrItemTest, LinksNameTheirItemsAndAreSaved) {
     links.clear();
     Served(bean).saveLinks(links);
     EXPECT_EQ(links.back(), "IntrLink=Vect");
+}
+
+// The sample chip's CPU bean refusing the use of one device.
+class TRefusingCpu final : public tCPUUniversal_GDN {
+public:
+    TRefusingCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    void ResourceUse(std::string_view name, TComp* owner) override {
+        if (name == refused) {
+            throw std::runtime_error("Peripheral " + refused + " is refused");
+        }
+        tCPUUniversal_GDN::ResourceUse(name, owner);
+    }
+    std::string refused;
+};
+
+class IntrRefusedUseTest : public TPrphBeanFixture<TRefusingCpu> {
+protected:
+    IntrRefusedUseTest() : TPrphBeanFixture<TRefusingCpu>(EditInterruptDatabase) {
+        SetPinRules(&HwPinRules());
+        Environment().Options.RenamePeripheries = false;
+        roots.WriteInstalled("Beans/Intr/Intr.bean", IntrDescription);
+        catalogue.beans.emplace("Intr");
+        bean = AddEnabled("Intr", "Intr");
+    }
+    ~IntrRefusedUseTest() override { SetPinRules(nullptr); }
+
+    TBean* bean = nullptr;
+};
+
+// A refused use of the reloading counter leaves nothing held, so emptying the item later gives
+// back nothing of another bean's.
+TEST_F(IntrRefusedUseTest, ARefusedUseOfTheReloadingCounterHoldsNothing) {
+    ASSERT_NE(bean, nullptr);
+    auto* const vector = dynamic_cast<TIntrItem*>(bean->PropertyList()->FindItemBySymbol("Vect"));
+    auto* const served =
+        dynamic_cast<TIntrSrcPrphItem*>(bean->PropertyList()->FindItemBySymbol("Served"));
+    ASSERT_NE(vector, nullptr);
+    ASSERT_NE(served, nullptr);
+    vector->setText("TIMER1_COMPA_vect");
+    davez->ResourceUse("TC1_OCA", first);
+    ASSERT_EQ(Owner("TC1_OCA"), first);
+    davez->refused = "TC1";
+    EXPECT_THROW(served->setText("TC1_OCA"), std::runtime_error);
+    EXPECT_FALSE(served->GetAllocated());
+    davez->refused.clear();
+    served->setText("");
+    EXPECT_EQ(Owner("TC1_OCA"), first);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "hwitems/port_item.h"
 
 #include "hwitems/a_d_item.h"
+#include "hwitems/cfpi_item.h"
 #include "hwitems/hw_pin_rules.h"
 #include "hwitems/hw_setting_texts.h"
 #include "hwitems/i_pin_link_items.h"
@@ -77,20 +78,6 @@ public:
     [[nodiscard]] bool CheckPinOfType(TPortType type, std::string_view name) const override {
         return type == TPortType::pt_CMP_POS_INP && (name == "PD6" || name == "BANDGAP");
     }
-};
-
-// A compare channel whose candidates are those of a timer channel item.
-class TFakeCompare final : public TPrphItem, public ICompareOutputItem {
-public:
-    explicit TFakeCompare(TInspList* owner) : TPrphItem(owner) {
-        SetAllocate(false);
-        RequiredFeatures() = test::Features("TIMER");
-        ForbiddenFeatures() = test::Features("ISPIN TCOUNTER");
-    }
-    [[nodiscard]] std::vector<std::string> GetPPGOutputPins(std::string_view) const override {
-        return {};
-    }
-    [[nodiscard]] TInspItem* SecondCompare() const override { return nullptr; }
 };
 
 // A compare channel whose PPG register drives only the pins the test names; its second compare
@@ -394,6 +381,39 @@ TEST_F(PortItemTest, ALinkedSettingChangeTakesThePinAgain) {
     EXPECT_EQ(Owner("PD3"), nullptr);
 }
 
+// A general notice is no change of a link the item lacks: a port without pull or direction
+// items keeps its device and its recorded owner.
+TEST_F(PortItemTest, AGeneralNoticeLeavesAPortWithoutLinksHeld) {
+    ASSERT_NE(pins, nullptr);
+    TPortItem& port = Port("Port");
+    port.setText("PORTC");
+    ASSERT_TRUE(port.GetAllocated());
+    davez->events.clear();
+    port.itemChanged(nullptr);
+    EXPECT_EQ(davez->events, std::vector<std::string>{});
+    EXPECT_EQ(Owner("PORTC"), pins);
+}
+
+// Compare outputs: the real compare item answers the pin's questions, so a flip-flop output
+// offers only the pins of the compare channels of the chosen timer.
+TEST_F(PortItemTest, AFlipFlopPinOffersTheOutputsOfTheRealCompareItemsTimer) {
+    ASSERT_NE(pins, nullptr);
+    TPortItem& pin = Port("Pin");
+    TCfpiItem compare(pins->PropertyList());
+    compare.init();
+    compare.SetAllocate(false);
+    compare.RequiredFeatures() = test::Features("TIMER");
+    compare.ForbiddenFeatures() = test::Features("ISPIN TCOUNTER");
+    compare.SetFather(&Item(first, "Counter"));
+    Item(first, "Counter").setText("TC0");
+    pin.SetPortType(TPortType::pt_FLIPFLOP);
+    pin.SetConnectTo(&compare);
+    std::vector<std::string> offered = pin.getItems().values;
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (std::vector<std::string>{"PD5", "PD6"}));
+    pin.SetConnectTo(nullptr);
+}
+
 TEST_F(PortItemTest, AllocatedPinsFollowTheDirectionFilter) {
     ASSERT_NE(pins, nullptr);
     TPortItem& pin = Port("Pin");
@@ -496,20 +516,6 @@ TEST_F(PortItemTest, ComparatorAndComparePinsComeFromTheirItems) {
     EXPECT_FALSE(pin.IsInterconnected("PD7", message));
     EXPECT_EQ(message, "Pin \"PD7\" is not supported as analog comparator positive input device");
     pin.setText("");
-
-    // Compare outputs: only the pins of the compare item's timer channels.
-    TFakeCompare compare(pins->PropertyList());
-    pin.SetPortType(TPortType::pt_FLIPFLOP);
-    pin.SetConnectTo(&compare);
-    const std::vector<std::string> all = pin.getItems().values;
-    compare.SetFather(&Item(first, "Counter"));
-    Item(first, "Counter").setText("TC0");
-    const std::vector<std::string> ofTc0 = pin.getItems().values;
-    EXPECT_FALSE(ofTc0.empty());
-    EXPECT_LT(ofTc0.size(), all.size());
-    for (const std::string& name : ofTc0) {
-        EXPECT_NE(std::find(all.begin(), all.end(), name), all.end()) << name;
-    }
     pin.SetConnectTo(nullptr);
 }
 

@@ -187,6 +187,23 @@ TEST_F(PrioItemTest, AnEventWithoutItsInterruptPriority) {
     EXPECT_EQ(EvPrior(bean).errorText(), "maximal priority");
 }
 
+// An interrupt item without a vector gives its priority no level: the event priority "same as
+// interrupt" takes the level just above none, the lowest.
+TEST_F(PrioItemTest, SameAsAnEmptiedInterruptIsTheLowestLevel) {
+    ASSERT_NE(bean, nullptr);
+    OnTimer0("3");
+    Int(bean).setText("");
+    Priority(bean).checkIt_Ex();
+    ASSERT_EQ(Priority(bean).errorText(), "peripheral does not support interrupt");
+    ASSERT_EQ(Priority(bean).Level(), -1);
+    TPriorItem& event = EvPrior(bean);
+    event.setText("same as interrupt");
+    event.checkIt_Ex();
+    EXPECT_FALSE(event.hasError()) << event.errorText();
+    EXPECT_EQ(event.Level(), 0);
+    EXPECT_EQ(event.errorText(), "0");
+}
+
 TEST_F(PrioItemTest, ADisabledInterruptPriorityDisablesTheEventPriority) {
     ASSERT_NE(bean, nullptr);
     OnTimer0("3");

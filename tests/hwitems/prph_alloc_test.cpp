@@ -48,6 +48,22 @@ TEST_F(PrphAllocTest, AFailedUseLeavesNothingHeld) {
     EXPECT_TRUE(counter.GetAllocated());
 }
 
+// An emptied item that sets itself holds no device, so the allocation step has nothing to do;
+// the general notices of disabling, enabling and re-checking the bean still make it choose.
+TEST_F(PrphAllocTest, AnEmptiedSelfSettingItemChoosesOnAGeneralNotice) {
+    ASSERT_NE(davez, nullptr);
+    TPrphItem& serial = Item(first, "Serial");
+    serial.SetAutoSet(TAutoSet::as_AUTOSET);
+    serial.setText("");
+    ASSERT_EQ(serial.getText(), "");
+    first->SetEnabled(false);
+    first->SetEnabled(true);
+    (void)project.RecheckAll();
+    EXPECT_EQ(serial.getText(), "USART0");
+    EXPECT_EQ(Owner("USART0"), first);
+    EXPECT_FALSE(serial.hasError()) << serial.errorText();
+}
+
 // The CPU bean asks the project for the users of a device: a counter taken without sharing is
 // in no registry of shared holders.
 TEST_F(PrphAllocTest, TheUsersOfADeviceAreTheBeansWhoseItemsHoldIt) {

@@ -158,6 +158,22 @@ TEST_F(SignNameTest, DuplicatesCountWhileTheBeanIsEnabled) {
     EXPECT_EQ(CheckedError(two), "Signal name is duplicated: Data");
 }
 
+// Names that only change places stay registered, so another bean's use of one is a duplicate.
+TEST_F(SignNameTest, ExchangedNamesStayRegistered) {
+    TSignName& one = Signals(AddSignals(), "PortSignals");
+    TSignName& two = Signals(AddSignals(), "PortSignals");
+    TKS_Sts* const sts = &env.Status();
+    one.setText("Alpha,Beta");
+    one.setText("Beta,Alpha");
+    EXPECT_EQ(CountSignalName(sts, "Alpha"), 1);
+    EXPECT_EQ(CountSignalName(sts, "Beta"), 1);
+    two.setText("Alpha");
+    EXPECT_EQ(CheckedError(two), "Signal name is duplicated: Alpha");
+    (void)project.RecheckAll();
+    EXPECT_EQ(two.errorText(), "Signal name is duplicated: Alpha");
+    EXPECT_EQ(one.errorText(), "Signal name is duplicated: Alpha");
+}
+
 // The project's signal list: a whole port's pins in turn, a pin with its name, and a pin or
 // signal listed by an earlier pair left out unless all are kept for a chosen pin.
 TEST_F(SignNameTest, CollectsThePinsOfTheSignals) {

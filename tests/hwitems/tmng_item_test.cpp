@@ -4,6 +4,7 @@
 
 #include "hwitems/a_d_item.h"
 #include "hwitems/cfpi_item.h"
+#include "hwitems/cntr_item.h"
 #include "hwitems/i_timing_editor.h"
 #include "hwitems/prph_bean_fixture.h"
 #include "hwitems/prsc_item.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -109,6 +111,13 @@ TEST_F(TmngItemTest, TextLanguage) {
          {"1 ms; mode 1: 2 ms; mode 2: 3 ms; mode 1:"},
          "1 ms",
          {"3 ms"},
+         0,
+         false},
+        // Exactly the marked values go, whatever the first deletion moved into their place.
+        {"two_deletions_in_one_edit",
+         {"1 ms", "mode 1: 2 ms", "mode 2: 3 ms", "mode 3: 4 ms", "mode 1:; mode 2:"},
+         "1 ms",
+         {"4 ms"},
          0,
          false},
     };
@@ -567,6 +576,102 @@ TEST_F(TmngItemTest, RequestsPerRuntimeSetting) {
         EXPECT_EQ(period->errorText(), row.error);
         EXPECT_EQ(period->PendingError(), row.error);
     }
+}
+
+// A run-time interval on the timer channel: the record carries the precision in ticks, which the
+// channel's solver takes as the coarsest counter step it may use, and the item shows the range.
+TEST_F(TmngItemTest, AnIntervalSolvesAndShowsItsRange) {
+    ASSERT_NE(period, nullptr);
+    period->SetTimingType(TTimingType::tmgCOMPACT_PERIOD);
+    period->setText("1 ms");
+    period->setText("low: 0.5 ms; high: 2 ms; RTS: limits");
+    ASSERT_EQ(period->Timing().RuntimeSetting, 1);
+    ASSERT_TRUE(project.ChooseTimingSpeedMode()) << period->errorText();
+    ASSERT_EQ(period->State(), TTmngState::Solved) << period->errorText();
+    const TTimingRequest& request = period->Request(0);
+    EXPECT_EQ(request.TimingMode, 3);
+    // 5 % of the low limit, the last value the precision was taken of.
+    EXPECT_NEAR(static_cast<double>(request.Resolution), 400, 1e-6);
+    EXPECT_NEAR(static_cast<double>(period->PrecisionTicks(0)), 400, 1e-6);
+    EXPECT_EQ(request.At(1).Prescaler, 256);
+    EXPECT_NEAR(static_cast<double>(request.At(1).Achieved), 15872, 1e-6);
+    EXPECT_NEAR(static_cast<double>(request.At(2).Achieved), 7936, 1e-6);
+    EXPECT_NEAR(static_cast<double>(request.At(3).Achieved), 32000, 1e-6);
+    EXPECT_EQ(period->errorText(), "0.992 ms; Interval: 0.496 ms to 2 ms");
+    // A list keeps no precision ticks.
+    period->setText("RTS: none");
+    period->setText("mode 1: 2 ms; RTS: list");
+    ASSERT_TRUE(project.ChooseTimingSpeedMode()) << period->errorText();
+    EXPECT_EQ(period->Request(0).Resolution, 0);
+}
+
+// A prescaler text that is no value fails the build of its own timing item, naming the
+// prescaler; another bean's baud rate still solves, and the prescaler shows no adjusted value.
+TEST_F(TmngItemTest, APrescalerThatIsNoValueFailsOnlyItsOwnTiming) {
+    ASSERT_NE(period, nullptr);
+    TTmngItem* const baud = AddBaudItem();
+    ASSERT_NE(baud, nullptr);
+    period->setText("1 ms");
+    TInspList list(&env.Status());
+    auto made = std::make_unique<TPrscItem>(&list);
+    TPrscItem* const presc = made.get();
+    list.Add(std::move(made));
+    presc->setItemName("Prescaler");
+    presc->setText("64");
+    period->SetPrescalerValue(presc);
+    ASSERT_TRUE(project.ChooseTimingSpeedMode()) << period->errorText();
+    EXPECT_EQ(presc->AdjustedValues()[0], "64");
+    presc->setText("1x");
+    EXPECT_NO_THROW((void)project.ChooseTimingSpeedMode());
+    EXPECT_EQ(period->State(), TTmngState::Failed);
+    EXPECT_EQ(period->errorText(), "Prescaler is not set properly (property \"Prescaler\")");
+    EXPECT_EQ(presc->AdjustedValues()[0], "-");
+    EXPECT_EQ(baud->State(), TTmngState::Solved) << baud->errorText();
+    EXPECT_FALSE(baud->errorText().empty());
+    period->SetPrescalerValue(nullptr);
+}
+
+// A PWM period on compare items: the item's own maximum is the limit of the count, also on the
+// overflow test item, which is a compare item too.
+constexpr std::string_view PwmDescription =
+    "[Pwm]\nDescription=Pwm\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
+    "[Properties]\nPropertyCount=6\n"
+    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Pw\n"
+    "[Property]\nType=TCfpiItem\nName=Compare\nSymbol=Compare\nAllocate=no\nCfpiType=compare\n"
+    "CompWidth=all\nMaxCount=100\n"
+    "[Property]\nType=TOverFlowTestItem\nName=Overflow\nSymbol=Ovf\nAllocate=no\n"
+    "CfpiType=compare\nCompWidth=all\nMaxCount=100\nCompLink=Compare\n"
+    "[Property]\nType=TCntrItem\nName=Counter\nSymbol=Counter\nAllocate=no\nCfpiLink=Ovf\n"
+    "[Property]\nType=TTmngItem\nName=Pulse period\nSymbol=Pulse\nTimingType=period\n"
+    "TimingInfo=PWM\nDefaultUnit=ms\nUnitTypes=time,\nPrphLink=Compare\n"
+    "[Property]\nType=TTmngItem\nName=Overflow period\nSymbol=OvfPeriod\nTimingType=period\n"
+    "DefaultUnit=ms\nUnitTypes=time,\nPrphLink=Ovf\n"
+    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
+
+TEST_F(TmngItemTest, CountLimitsOfCompareItemsWithTheirOwnMaximum) {
+    roots.WriteInstalled("Beans/Pwm/Pwm.bean", PwmDescription);
+    catalogue.beans.insert("Pwm");
+    TBean* const pwm = AddEnabled("Pwm", "Pw");
+    ASSERT_NE(pwm, nullptr);
+    for (const std::string& line : env.Reported()) {
+        EXPECT_EQ(line.find("must name"), std::string::npos) << line;
+    }
+    auto* const counter =
+        dynamic_cast<TCntrItem*>(pwm->PropertyList()->FindItemBySymbol("Counter"));
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->CfpiItem(), pwm->PropertyList()->FindItemBySymbol("Ovf"));
+    Item(pwm, "Compare").setText("TC0_OCA");
+    Item(pwm, "Ovf").setText("TC0_OCA");
+    TTmngItem* const pulse = Timing(pwm, "Pulse");
+    TTmngItem* const overflow = Timing(pwm, "OvfPeriod");
+    ASSERT_NE(pulse, nullptr);
+    ASSERT_NE(overflow, nullptr);
+    TTimingRequest request;
+    pulse->FillRequestCounts(request);
+    EXPECT_EQ(request.MinCount, 2);
+    EXPECT_EQ(request.CountLimit, 100);
+    overflow->FillRequestCounts(request);
+    EXPECT_EQ(request.CountLimit, 100);
 }
 
 // A precision without "%" is read in the unit of the value, whatever unit was typed with it.
