@@ -1,0 +1,135 @@
+// The source editor window offscreen: through the program host (registered as the model's
+// source editor, reached from the View menu), and its wiring of documents, key releases, saving
+// and dropped files.
+
+#include "editor/ui/editor_win.h"
+
+#include "editor/editor_disk.h"
+#include "editor/editor_settings.h"
+#include "editor/i_editor_context.h"
+#include "editor/i_external_text_editor.h"
+#include "editor/ui/source_editor_window.h"
+#include "items/i_source_editor.h"
+#include "platform/file_system.h"
+#include "projectui/ui/error_win.h"
+#include "projectui/ui/project_panel_program.h"
+#include "shell/main_menu_presenter.h"
+#include "shell/ui/program_automation.h"
+#include "shell/ui/program_host.h"
+
+#include "support/ui/program_test_setup.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QMimeData>
+#include <QTabBar>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace ds {
+namespace {
+
+TEST(EditorWin, RegisteredAtStartAndReachedFromTheMenu) {
+    test::TProgramTestSetUp setUp;
+    setUp.folder.Write("Src/Note Book.txt", "first line\nsecond\n");
+    auto host = std::make_unique<TProgramHost>(std::vector<std::string>{}, setUp.roots,
+                                               MakeProgramErrorWindow, MakeProgramProjectPanel);
+    host->SetSourceEditorMaker(MakeProgramSourceEditor);
+    test::CreateProgramWindows(*host);
+    TEditorWin* window = SourceEditorWindow(host->SourceEditor());
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_NE(host->Automation(), nullptr);
+    host->Automation()->onShowWindow(TMenuItem::FileEditor, false);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Editor"));
+
+    EXPECT_TRUE(SourceEditor().OpenFileInEditor(setUp.folder.File("Src/Note Book.txt")));
+    EXPECT_EQ(window->Control()->text(), QStringLiteral("first line\nsecond\n"));
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), setUp.folder.File("Src/Note Book.txt"));
+    EXPECT_FALSE(SourceEditor().OpenFileInEditor(setUp.folder.File("Src/missing.txt")));
+    EXPECT_EQ(window->StatusText(1), QStringLiteral(" Saved"));
+    EXPECT_TRUE(host->MainPanel()->Presenter().CloseQuery());
+    test::ReleaseProgramWindows(*host);
+    EXPECT_FALSE(SourceEditor().ListHooksInstalled()); // the null editor again
+}
+
+struct Editor {
+    Editor() {
+        window.resize(600, 400);
+        window.show();
+    }
+    test::TTestFolder folder;
+    TEditorSettings settings;
+    TNoEditorContext context;
+    TEditorDisk disk;
+    TNoExternalTextEditor external;
+    TEditorWin window{settings, context, disk, external, nullptr};
+};
+
+TEST(EditorWin, UndoStepsStayWithTheirTab) {
+    Editor e;
+    e.folder.Write("a.txt", "alpha");
+    e.folder.Write("b.txt", "beta");
+    e.window.Presenter().OpenFile(e.folder.File("a.txt"), false, false, true);
+    QsciScintilla* control = e.window.Control();
+    control->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    control->insert(QStringLiteral(" one"));
+    e.window.Presenter().OpenFile(e.folder.File("b.txt"), false, false, true);
+    EXPECT_EQ(control->text(), QStringLiteral("beta"));
+    EXPECT_FALSE(control->isUndoAvailable());
+    e.window.TabBar()->setCurrentIndex(0);
+    EXPECT_EQ(control->text(), QStringLiteral("alpha one"));
+    ASSERT_TRUE(control->isUndoAvailable());
+    control->undo();
+    EXPECT_EQ(control->text(), QStringLiteral("alpha"));
+}
+
+TEST(EditorWin, KeyChordsRunOnRelease) {
+    Editor e;
+    e.folder.Write("t.tpl", "a\nb\nc");
+    e.window.Presenter().OpenFile(e.folder.File("t.tpl"), false, false, true);
+    QsciScintilla* control = e.window.Control();
+    control->selectAll();
+    QTest::keyRelease(control, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyRelease(control, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(control->text(), QStringLiteral("%-a\n%-b\n%-c"));
+    control->undo(); // one step
+    EXPECT_EQ(control->text(), QStringLiteral("a\nb\nc"));
+}
+
+TEST(EditorWin, SaveKeepsBytesAndLineEnds) {
+    Editor e;
+    std::string bytes = "caf\xe9\r\n\x80\xff end\r\n";
+    e.folder.Write("l1.c", bytes);
+    e.window.Presenter().OpenFile(e.folder.File("l1.c"), false, false, true);
+    QsciScintilla* control = e.window.Control();
+    control->SendScintilla(QsciScintillaBase::SCI_DOCUMENTSTART);
+    control->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, 1UL, static_cast<const char*>("x"));
+    e.window.Presenter().Save();
+    EXPECT_EQ(e.folder.Read("l1.c"), "x" + bytes);
+    EXPECT_EQ(e.folder.Read("l1.~c0"), bytes);
+}
+
+TEST(EditorWin, DroppedFileOpens) {
+    Editor e;
+    e.folder.Write("drop.txt", "dropped");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(e.folder.File("drop.txt")))});
+    QWidget* target = e.window.Control()->viewport();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_EQ(e.window.Control()->text(), QStringLiteral("dropped"));
+    EXPECT_EQ(e.window.TabBar()->tabText(0), QStringLiteral("drop.txt"));
+}
+
+} // namespace
+} // namespace ds
