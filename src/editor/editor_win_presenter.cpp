@@ -527,6 +527,10 @@ void TEditorWinPresenter::ApplySyntaxColouring() {
     m_view.SetStatusText(2, SyntaxStatusText(rules), false);
 }
 
+int TEditorWinPresenter::CaretLine() const {
+    return CurrentInfo() == nullptr ? -1 : m_view.ViewPos().caretLine + 1;
+}
+
 bool TEditorWinPresenter::GotoLine(int line) {
     if (line > m_view.TextLineCount()) {
         return false;

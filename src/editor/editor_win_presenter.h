@@ -86,6 +86,8 @@ public:
     void StoreCurrentState(bool keepTextInControl);
     void RefreshEditor(bool closeCompare);
     bool GotoLine(int line);
+    // The caret line, 1-based; -1 without a tab.
+    [[nodiscard]] int CaretLine() const;
 
     // --- saving and closing --------------------------------------------------------------
     bool SaveFile(int tab, int kind);

@@ -2,6 +2,7 @@
 
 #include "codegen/model_services.h"
 #include "editor/editor_colors.h"
+#include "editor/editor_desktop_section.h"
 #include "editor/editor_disk.h"
 #include "editor/editor_settings.h"
 #include "editor/i_editor_context.h"
@@ -9,8 +10,12 @@
 #include "editor/source_editor.h"
 #include "editor/ui/editor_win.h"
 #include "foundation/ks_sts.h"
+#include "project/project_std.h"
 #include "shell/desktop_file.h"
 #include "shell/shell_services.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace ds {
 
@@ -45,12 +50,18 @@ struct TProgramSourceEditor {
     TProgramSourceEditor(TShellServices& services, QWidget* mainWindow)
         : context(services),
           window(std::make_unique<TEditorWin>(settings, context, disk, external, mainWindow)),
-          service(window->Presenter(), *window, disk) {
+          service(window->Presenter(), *window, disk),
+          section(window->Presenter(), settings, Place(services, *window)),
+          desktop(services.Desktop()) {
         (void)EditorColors();
         window->resize(700, 500);
         SetSourceEditor(&service);
+        desktop.Register(&section);
     }
-    ~TProgramSourceEditor() { SetSourceEditor(nullptr); }
+    ~TProgramSourceEditor() {
+        desktop.Unregister(&section);
+        SetSourceEditor(nullptr);
+    }
     TProgramSourceEditor(const TProgramSourceEditor&) = delete;
     TProgramSourceEditor& operator=(const TProgramSourceEditor&) = delete;
 
@@ -61,6 +72,33 @@ struct TProgramSourceEditor {
     TNoExternalTextEditor external;
     std::unique_ptr<TEditorWin> window;
     TSourceEditor service;
+    TEditorDesktopSection section;
+    TDesktopFile& desktop;
+
+    static TEditorDesktopPlace Place(TShellServices& services, TEditorWin& window) {
+        TEditorDesktopPlace place;
+        place.normalRect = [&window]() -> std::optional<TRect> {
+            if (window.isMinimized() || window.isMaximized()) {
+                return std::nullopt;
+            }
+            const QRect r = window.geometry();
+            return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+        };
+        place.applyRect = [&window](const TRect& r) {
+            window.setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        };
+        place.screen = [] {
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            const QRect area = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
+            return TScreenSize{area.width(), area.height()};
+        };
+        place.formerProjectDir = [&services] { return services.Desktop().FormerProjectDir(); };
+        place.projectDir = [&services] {
+            const TProjectStd* project = services.CurrentProject();
+            return project != nullptr ? project->Status().ProjectDir : std::string();
+        };
+        return place;
+    }
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "editor/editor_settings.h"
 #include "editor/i_editor_context.h"
 #include "editor/i_external_text_editor.h"
+#include "editor/ui/editor_options_dlg.h"
 #include "editor/ui/source_editor_window.h"
 #include "items/i_source_editor.h"
 #include "platform/file_system.h"
@@ -22,7 +23,10 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMimeData>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 #include <QUrl>
@@ -129,6 +133,35 @@ TEST(EditorWin, DroppedFileOpens) {
     QApplication::sendEvent(target, &drop);
     EXPECT_EQ(e.window.Control()->text(), QStringLiteral("dropped"));
     EXPECT_EQ(e.window.TabBar()->tabText(0), QStringLiteral("drop.txt"));
+}
+
+TEST(EditorWin, OptionsDialogFillsAndTakesTheRecord) {
+    TEditorSettings settings;
+    settings.ModulesInOneWindow = false;
+    settings.TabSize = 4;
+    settings.HintDelay = 15;
+    TEditorOptionsDlg dialog(nullptr);
+    dialog.Fill(settings);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Editor Options"));
+    EXPECT_EQ(dialog.HintDelayText(), QStringLiteral("Hint delay: 1.5 sec"));
+    const auto boxes = dialog.findChildren<QCheckBox*>();
+    for (QCheckBox* box : boxes) {
+        if (box->text() == QStringLiteral("Show &line numbers")) {
+            box->setChecked(true);
+        }
+        if (box->text() == QStringLiteral("Show modules in separate &tabs")) {
+            EXPECT_TRUE(box->isChecked());
+            box->setChecked(false);
+        }
+    }
+    dialog.findChild<QSlider*>()->setValue(3);
+    EXPECT_EQ(dialog.HintDelayText(), QStringLiteral("Hint delay: 300 ms"));
+    EXPECT_EQ(dialog.findChild<QSpinBox*>()->maximum(), 64);
+    dialog.Take(settings);
+    EXPECT_TRUE(settings.ShowLineNumbers);
+    EXPECT_TRUE(settings.ModulesInOneWindow);
+    EXPECT_EQ(settings.TabSize, 4);
+    EXPECT_EQ(settings.HintDelay, 3);
 }
 
 } // namespace
