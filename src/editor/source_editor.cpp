@@ -63,6 +63,17 @@ void TSourceEditor::ShowFileModal(std::string_view file, std::string_view compar
     m_window.ShowTextModal(std::string(file), other);
 }
 
+void TSourceEditor::ShowTextModal(std::string_view file, const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += lines[i];
+        if (i + 1 < lines.size()) {
+            text += '\n';
+        }
+    }
+    m_window.ShowTextModal(std::string(file), text);
+}
+
 bool TSourceEditor::HasEditorWindow() const {
     return m_window.EditorWindowShown();
 }

@@ -25,6 +25,7 @@ public:
     [[nodiscard]] std::string GetActiveEditorFile() const override;
     void SetDefaultDirectory(std::string_view directory) override;
     void ShowFileModal(std::string_view file, std::string_view compareWith) override;
+    void ShowTextModal(std::string_view file, const std::vector<std::string>& lines) override;
     [[nodiscard]] bool HasEditorWindow() const override;
     void PlaceEditorWindow(int left, int top, int width, int height) override;
     [[nodiscard]] bool ListHooksInstalled() const override { return true; }

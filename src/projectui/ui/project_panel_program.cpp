@@ -131,6 +131,11 @@ void TProjectPanelProgram::OpenMainModule() {
     }
 }
 
+// The previously generated module beside the file on disk, in the editor's modal compare.
+void TProjectPanelProgram::ShowComparison(const TLines& previous, std::string_view currentFile) {
+    SourceEditor().ShowTextModal(currentFile, previous);
+}
+
 void TProjectPanelProgram::OpenProjectFile(std::string_view fileName) {
     if (m_openFile) {
         m_openFile(std::string(fileName));

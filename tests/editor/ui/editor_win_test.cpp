@@ -6,8 +6,10 @@
 
 #include "editor/editor_disk.h"
 #include "editor/editor_settings.h"
+#include "editor/file_compare.h"
 #include "editor/i_editor_context.h"
 #include "editor/i_external_text_editor.h"
+#include "editor/source_editor.h"
 #include "editor/ui/editor_options_dlg.h"
 #include "editor/ui/source_editor_window.h"
 #include "items/i_source_editor.h"
@@ -24,11 +26,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QMimeData>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -162,6 +166,35 @@ TEST(EditorWin, OptionsDialogFillsAndTakesTheRecord) {
     EXPECT_TRUE(settings.ModulesInOneWindow);
     EXPECT_EQ(settings.TabSize, 4);
     EXPECT_EQ(settings.HintDelay, 3);
+}
+
+TEST(EditorWin, ModalCompareShowsTheOtherText) {
+    Editor e;
+    e.folder.Write("m.c", "one\ntwo\nthree\nfour\nfive\n");
+    TSourceEditor service(e.window.Presenter(), e.window, e.disk);
+    QString title;
+    QString other;
+    bool compareShown = false;
+    int partner = -2;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        auto* inner = dialog->findChild<TEditorWin*>();
+        ASSERT_NE(inner, nullptr);
+        other = inner->CompareControl()->text();
+        compareShown = inner->CompareControl()->isVisibleTo(dialog);
+        ASSERT_NE(inner->Presenter().Compare(), nullptr);
+        partner = inner->Presenter().Compare()->Partner(TCompareSide::Left, 3);
+        dialog->close();
+    });
+    service.ShowTextModal(e.folder.File("m.c"),
+                          {"one", "two", "inserted", "three", "four", "five"});
+    EXPECT_EQ(title, QString::fromStdString("Editor - " + e.folder.File("m.c") + " - READ-ONLY"));
+    EXPECT_EQ(other, QStringLiteral("one\ntwo\ninserted\nthree\nfour\nfive"));
+    EXPECT_TRUE(compareShown);
+    EXPECT_EQ(partner, 4);
+    EXPECT_EQ(e.window.Presenter().TabCount(), 0); // the shared window is left alone
 }
 
 } // namespace
