@@ -18,6 +18,10 @@ packages=(
   libsimavr-dev libelf-dev pkg-config
   libbenchmark-dev libexpat1-dev libpugixml-dev zlib1g-dev  # benchmarks (bench/)
   qt6-base-dev                   # the windowed program and its GUI tests (offscreen platform)
+  libqscintilla2-qt6-dev         # the source editor's text control (QScintilla on Qt 6)
+  # The editor's fonts: "Courier New" is shown as Liberation Mono, the rest as DejaVu, so the
+  # screenshots look alike on every machine.
+  fonts-liberation2 fonts-dejavu-core
   xvfb xauth                     # a virtual display for scripts/screenshots.sh
   poppler-utils                  # the manual search: pdftotext converts, pdftoppm shows pages
   # The automation server's test runs the program on a session bus of its own

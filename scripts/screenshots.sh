@@ -9,7 +9,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${2:-"$root/build"}")
 out=$(realpath -m "${1:-"$build/screenshots"}")
-cmake --build "$build" -j2 --target dadarev-studio grab_screen window_gallery
+cmake --build "$build" -j2 --target dadarev-studio dadarev-studio-batch grab_screen window_gallery
+# The same fonts on every machine (scripts/install_deps.sh installs them).
+export FONTCONFIG_FILE="$root/scripts/screenshots-fonts.conf"
 mkdir -p "$out"
 
 # The program gets user folders of its own, so no setting or history of the user is touched.
@@ -55,6 +57,15 @@ XDG_DATA_HOME="$work/data" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_
   xvfb-run -a -s "-screen 0 1280x800x24" \
   bash "$work/shots.sh" "$build/src/dadarev-studio" "$build/tests/grab_screen" "$out" \
   ${arguments[@]+"${arguments[@]}"}
+# The editor's pictures show the sample project's generated sources: the headless test program
+# generates them on a copy of its own.
+if [[ -d "$root/data/Projects/TimerUart" ]]; then
+  mkdir -p "$work/generated"
+  cp -r "$root/data/Projects/TimerUart" "$work/generated/"
+  "$build/src/dadarev-studio-batch" -WD="$work/generated/User Data" \
+    -TestAll="$work/generated/TimerUart" >/dev/null || true
+  export DS_EDITOR_SAMPLE_DIR="$work/generated/TimerUart/CODE"
+fi
 # The windows the program does not show at start, each with sample content.
 XDG_DATA_HOME="$work/data" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb \
   xvfb-run -a -s "-screen 0 1280x800x24" "$build/tests/window_gallery" "$out"

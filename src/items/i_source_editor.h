@@ -36,6 +36,11 @@ public:
         (void)file;
         (void)compareWith;
     }
+    // Shows file beside the given lines in a modal window for comparison (nothing headless).
+    virtual void ShowTextModal(std::string_view file, const std::vector<std::string>& lines) {
+        (void)file;
+        (void)lines;
+    }
     // Whether the editor window exists; places it on the screen; marks that it shows the
     // project's view file.
     [[nodiscard]] virtual bool HasEditorWindow() const { return false; }

@@ -8,6 +8,12 @@
 #include "codegen/ui/generation_win.h"
 #include "codegen/ui/smart_bean_gen_dlg.h"
 #include "cpu/cpu_bean.h"
+#include "editor/editor_disk.h"
+#include "editor/editor_settings.h"
+#include "editor/i_editor_context.h"
+#include "editor/i_external_text_editor.h"
+#include "editor/ui/editor_options_dlg.h"
+#include "editor/ui/editor_win.h"
 #include "foundation/data_roots.h"
 #include "hwitems/hw_item_services.h"
 #include "hwitems/tmng_item.h"
@@ -24,6 +30,7 @@
 #include "items/ui/inspector_box.h"
 #include "items/ui/strng_list_editor.h"
 #include "items/ui/value_popup.h"
+#include "platform/file_system.h"
 #include "project/bean.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
@@ -34,6 +41,7 @@
 #include "shell/ui/ks_main_panel.h"
 #include "support/ui/help_samples.h"
 #include "support/ui/window_samples.h"
+#include "template/compiler_desc.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,7 +51,10 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <Qsci/qsciscintilla.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -247,6 +258,117 @@ private:
     ds::TTimingEditorDlg* m_dialog = nullptr;
 };
 
+// The editor with the sample's compiler (AvrGcc) on files of the data tree, or on the generated
+// sources of the sample project when scripts/screenshots.sh names their folder.
+class TEditorShot final : public QWidget, public ds::IEditorContext {
+public:
+    TEditorShot() : m_temp("editor-shot") {
+        m_compilers.Load(std::vector<std::string>{ds::InstallRoot()});
+        m_settings.ShowLineNumbers = true;
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_win = new ds::TEditorWin(m_settings, *this, m_disk, m_external, this, true);
+        layout->addWidget(m_win);
+        resize(760, 460);
+    }
+    const ds::TCompilerDesc* TargetCompiler() const override {
+        return m_compilers.FindByName("AvrGcc");
+    }
+    const ds::TCompilerDescriptions* Compilers() const override { return &m_compilers; }
+    int BackupCopies() const override { return 1; }
+    std::vector<std::string> GeneratedFiles() const override { return {}; }
+    bool Terminating() const override { return false; }
+
+    ds::TEditorWin& Win() { return *m_win; }
+    // A generated source of the sample, or a small one of ours in a folder of the shot.
+    std::string Source(const char* name, const char* fallback) {
+        if (const char* dir = std::getenv("DS_EDITOR_SAMPLE_DIR")) {
+            const std::string file = ds::JoinPath(dir, name);
+            if (ds::FileExists(file)) {
+                return file;
+            }
+        }
+        const std::string file = ds::JoinPath(m_temp.Path(), name);
+        ds::WriteFileAtomic(file, fallback);
+        return file;
+    }
+    void Caret(int line, int col) {
+        m_win->Select({line, col}, {line, col});
+        m_win->Control()->ensureLineVisible(line);
+        // The control has no width yet: it scrolled sideways to show the caret.
+        m_win->Control()->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 0UL);
+    }
+
+private:
+    ds::TTempFolder m_temp;
+    ds::TCompilerDescriptions m_compilers;
+    ds::TEditorSettings m_settings;
+    ds::TEditorDisk m_disk;
+    ds::TNoExternalTextEditor m_external;
+    ds::TEditorWin* m_win = nullptr;
+};
+
+constexpr const char* SampleEvents =
+    "/* Events.c: the user's code of the events of TimerUart */\n"
+    "#include \"Cpu.h\"\n#include \"Events.h\"\n\n"
+    "/* Called every 10 ms by the periodic timer */\nvoid TI1_OnInterrupt(void)\n{\n"
+    "  static uint8_t ticks = 0x0A;\n  if (++ticks >= 100) {\n    ticks = 0;\n"
+    "    AS1_SendChar('*');\n  }\n}\n";
+
+void AddEditorShots(std::vector<TShot>& shots) {
+    shots.push_back({"editor_two_tabs", [] {
+                         auto shot = std::make_unique<TEditorShot>();
+                         ds::TEditorWinPresenter& p = shot->Win().Presenter();
+                         const std::string events = shot->Source("Events.c", SampleEvents);
+                         (void)p.OpenFile(shot->Source("TimerUart.c",
+                                                       "int main(void)\n{\n  for (;;) {\n  }\n}\n"),
+                                          false, false, true);
+                         (void)p.OpenFile(events, false, false, true);
+                         shot->setWindowTitle(shot->Win().windowTitle());
+                         return std::unique_ptr<QWidget>(std::move(shot));
+                     }});
+    for (const int keywords : {0, 1}) {
+        shots.push_back(
+            {keywords != 0 ? "editor_template_keywords" : "editor_template_bracket", [keywords] {
+                 auto shot = std::make_unique<TEditorShot>();
+                 const std::string drv =
+                     ds::JoinPath(ds::InstallRoot(), "Drivers/AVR/SerialPort.drv");
+                 (void)shot->Win().Presenter().OpenFile(drv, false, false, true);
+                 if (keywords != 0) {
+                     shot->Caret(17, 2); // inside "%if"
+                 } else {
+                     shot->Caret(20, 17); // after "(" of "(1U << UCSZ00)"
+                 }
+                 return std::unique_ptr<QWidget>(std::move(shot));
+             }});
+    }
+    shots.push_back(
+        {"editor_compare", [] {
+             auto shot = std::make_unique<TEditorShot>();
+             ds::TEditorWinPresenter& p = shot->Win().Presenter();
+             (void)p.OpenFile(shot->Source("Events.c", SampleEvents), true, false, true);
+             std::string other = shot->Win().Text();
+             other.insert(other.find("void"), "/* A line of the new text */\n#define LIMIT 100\n");
+             // A changed line: a few characters of it differ.
+             for (const char* word : {"interrupt when", "100)"}) {
+                 const std::size_t at = other.find(word);
+                 if (at != std::string::npos) {
+                     other.replace(at, std::string(word).find_first_of(" )"), "IRQ");
+                     break;
+                 }
+             }
+             p.CompareWithLines(other);
+             return std::unique_ptr<QWidget>(std::move(shot));
+         }});
+    shots.push_back({"editor_options", [] {
+                         auto dlg = std::make_unique<ds::TEditorOptionsDlg>(nullptr);
+                         ds::TEditorSettings settings;
+                         settings.ShowLineNumbers = true;
+                         dlg->Fill(settings);
+                         return std::unique_ptr<QWidget>(std::move(dlg));
+                     }});
+}
+
 std::vector<TShot> Shots() {
     static ds::TNullMainPanelServices services;
     std::vector<TShot> shots = {
@@ -278,6 +400,7 @@ std::vector<TShot> Shots() {
         return std::unique_ptr<QWidget>(std::move(win));
     };
     shots.push_back({"generation_window", [generation] { return generation(false); }});
+    AddEditorShots(shots);
     shots.push_back({"generation_window_errors", [generation] { return generation(true); }});
     shots.push_back({"smart_bean_question", [] {
                          auto dlg = std::make_unique<ds::TSmartBeanGenDlg>();

@@ -10,8 +10,10 @@
 #include "projectui/template_dialog_presenter.h"
 
 #include "environment/ui/configurations_editor.h"
+#include "foundation/ks_sts.h"
 #include "foundation/ui/qt_text.h"
 #include "items/i_shell.h"
+#include "items/i_source_editor.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
 #include "shell/i_help_commands.h"
@@ -115,7 +117,23 @@ void TProjectPanelProgram::RunShellCommand(TPanelCommand command) {
         m_app.SaveModifiedProjects();
     } else if (command == TPanelCommand::CloseProjects) {
         m_app.CloseProjectsCommand();
+    } else if (command == TPanelCommand::ViewMainModule) {
+        OpenMainModule();
     }
+}
+
+// The current project's main module (its code companion and the others) in the editor.
+void TProjectPanelProgram::OpenMainModule() {
+    TProjectStd* project = m_services.CurrentProject();
+    if (project != nullptr) {
+        (void)SourceEditor().OpenInEditor(project->Status().EventsDirAbs + project->GetName(), -1,
+                                          true);
+    }
+}
+
+// The previously generated module beside the file on disk, in the editor's modal compare.
+void TProjectPanelProgram::ShowComparison(const TLines& previous, std::string_view currentFile) {
+    SourceEditor().ShowTextModal(currentFile, previous);
 }
 
 void TProjectPanelProgram::OpenProjectFile(std::string_view fileName) {

@@ -50,6 +50,8 @@ public:
 private:
     // The project menu's commands on project files are the main window's.
     void RunShellCommand(TPanelCommand command) override;
+    void OpenMainModule();
+    void ShowComparison(const TLines& previous, std::string_view currentFile) override;
     void OpenProjectFile(std::string_view fileName) override;
     void ReloadProject(TProjectStd& project) override;
     void ImportProject() override;

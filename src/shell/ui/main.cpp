@@ -5,6 +5,8 @@
 #include "shell/program_entry.h"
 #include "shell/ui/program_host.h"
 
+#include "editor/editor_colors.h"
+#include "editor/ui/source_editor_window.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "items/inspector_colors.h"
@@ -31,9 +33,11 @@ int main(int argc, char** argv) {
     // The user colours are registered before the settings that keep them are read.
     (void)ds::InspectorColors();
     (void)ds::SelectorTemplateColour();
+    (void)ds::EditorColors();
     ds::TProgramHost host(std::move(parameters), roots, ds::MakeProgramErrorWindow,
                           ds::MakeProgramProjectPanel);
     host.SetInspectorWindowMaker(ds::MakeProgramInspectorWindow);
+    host.SetSourceEditorMaker(ds::MakeProgramSourceEditor);
     host.SetErrorLinesSource([] {
         std::vector<std::string> lines;
         const ds::TKS_Sts* const status = ds::CurrentStatus();

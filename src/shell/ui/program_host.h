@@ -44,12 +44,14 @@
 #include "hwitems/ui/timing_editor_dlg.h"
 #include "items/glbl_item.h"
 #include "items/i_shell.h"
+#include "items/i_source_editor.h"
 #include "items/ui/default_value_question_dlg.h"
 #include "items/ui/strng_list_editor.h"
 #include "items/ui/value_popup.h"
 #include "platform/clock.h"
 #include "platform/ui/single_instance.h"
 #include "platform/ui/termination_signal.h"
+#include "project/comp.h"
 #include "project/i_generation_driver.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
@@ -158,6 +160,11 @@ using TInspectorWindowMaker =
     std::function<std::unique_ptr<QWidget>(TShellServices& services, QWidget* mainWindow)>;
 inline constexpr std::string_view InspectorWindowClass = "TObjInspWin";
 
+// Makes the source editor (its window and the model's source editor service, registered while
+// the result lives); made with the main window, released before it.
+using TSourceEditorMaker =
+    std::function<std::shared_ptr<void>(TShellServices& services, QWidget* mainWindow)>;
+
 // The overview's place and View choices in the desktop's section "BeanManager", written whether
 // the overview is open or not; a user layout keeps only the place.
 class TBeanManagerSection final : public IDesktopSection {
@@ -192,6 +199,9 @@ public:
         m_makeInspectorWindow = std::move(maker);
     }
     [[nodiscard]] QWidget* InspectorWin() const { return m_inspectorWin.get(); }
+    // The source editor: its maker, set before the windows are created, and what it made.
+    void SetSourceEditorMaker(TSourceEditorMaker maker) { m_makeSourceEditor = std::move(maker); }
+    [[nodiscard]] const std::shared_ptr<void>& SourceEditor() const { return m_sourceEditor; }
     // The Errors window's entries as lines, for the automatic test's protocol.
     void SetErrorLinesSource(std::function<std::vector<std::string>()> lines) {
         m_errorLines = std::move(lines);
@@ -299,6 +309,9 @@ public:
             return project != nullptr ? &project->Status() : nullptr;
         });
         ConnectSettings();
+        if (m_makeSourceEditor) {
+            m_sourceEditor = m_makeSourceEditor(m_services, m_mainPanel.get());
+        }
         // The string list editor and picture viewer for the items; the value lists' icons.
         SetExternalEditors(&m_externalEditors);
         SetPopupIconSource(
@@ -394,6 +407,7 @@ public:
         m_automation.reset();
         m_optionWindows.reset();
         m_modelWindows.reset();
+        m_sourceEditor.reset();
         SetPopupIconSource({});
         SetExternalEditors(nullptr);
         m_mainPlace.Forget(m_services.Desktop());
@@ -448,6 +462,12 @@ private:
             EditPalette();
         } else if (item == TMenuItem::HelpMenuSetup && m_optionWindows) {
             m_optionWindows->EditHelpMenu();
+        } else if (item == TMenuItem::FileEditor) {
+            (void)ds::SourceEditor().OpenInEditor({}, -1, true);
+        } else if (item == TMenuItem::EditEventCode || item == TMenuItem::ViewEventCode) {
+            if (TProjectStd* project = m_services.CurrentProject()) {
+                (void)project->OpenMainAndEventModules(ModuleKindCode, true);
+            }
         }
     }
 
@@ -659,6 +679,8 @@ private:
     std::unique_ptr<QWidget> m_errorWin;
     std::shared_ptr<void> m_projectPanel;
     TInspectorWindowMaker m_makeInspectorWindow;
+    TSourceEditorMaker m_makeSourceEditor;
+    std::shared_ptr<void> m_sourceEditor;
     std::unique_ptr<QWidget> m_inspectorWin;
     // The project panel's window among the main window's children; null without one.
     QWidget* m_projectWindow = nullptr;

@@ -1,0 +1,169 @@
+#pragma once
+// The source editor's tabs and files without a widget: which files are open in which tab (a
+// module shows up to six companion files that share folder and base name), reading, saving with
+// backups, closing, captions and status texts, the file history, string-list documents, the
+// check against the disk, and the compare with other contents. TEditorWin shows it.
+
+#include "editor/i_editor_win_view.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+class IEditorContext;
+class IEditorDisk;
+class IExternalTextEditor;
+class TFileCompare;
+struct TEditorSettings;
+
+inline constexpr int CompanionKinds = 6; // code, header, manifest constants, asm, listing, Java
+inline constexpr int KindOtherFile = 6;
+inline constexpr int KindStringList = 7;
+inline constexpr int KindDisassembly = 8;
+
+// One open tab. Slot k of the arrays belongs to companion kind k; tabs of kinds 6-8 use slot 0.
+struct TEditorFileInfo {
+    std::uint64_t serial = 0; // names the tab's documents in the widget
+    std::string Dir;          // with a trailing "/"
+    std::string Caption;
+    int Kind = KindOtherFile;
+    bool ReadOnly = false;
+    std::array<bool, CompanionKinds> Exists{};
+    std::array<std::string, CompanionKinds> Exts;
+    std::array<TViewPos, CompanionKinds> Pos{};
+    std::array<std::optional<std::string>, CompanionKinds> Lines; // the text, once shown
+    std::array<bool, CompanionKinds> Modified{};
+    std::array<TBookmarks, CompanionKinds> Bookmarks{};
+    // Modification time when read or saved; RemovalAccepted once the user kept a removed file.
+    std::array<std::int64_t, CompanionKinds> FileAge{};
+    // A string-list tab: the owner's list (not owned) and its notification on close.
+    std::vector<std::string>* List = nullptr;
+    std::string ListNote;
+    std::function<void(std::vector<std::string>&)> OnListClose;
+
+    [[nodiscard]] int CurKind() const noexcept { return Kind <= 5 ? Kind : 0; }
+};
+
+inline constexpr std::int64_t RemovalAccepted = -1;
+
+class TEditorWinPresenter final {
+public:
+    TEditorWinPresenter(IEditorWinView& view, TEditorSettings& settings, IEditorContext& context,
+                        IEditorDisk& disk, IExternalTextEditor& externalEditor);
+    ~TEditorWinPresenter();
+    TEditorWinPresenter(const TEditorWinPresenter&) = delete;
+    TEditorWinPresenter& operator=(const TEditorWinPresenter&) = delete;
+
+    // --- companion kinds -------------------------------------------------------------------
+    [[nodiscard]] std::string ExtOfKind(int kind) const;
+    [[nodiscard]] int KindOfExt(std::string_view ext) const;
+
+    // --- tabs ----------------------------------------------------------------------------
+    [[nodiscard]] int TabCount() const noexcept { return static_cast<int>(m_tabs.size()); }
+    [[nodiscard]] int CurrentTab() const noexcept { return m_current; }
+    [[nodiscard]] const TEditorFileInfo& Tab(int index) const {
+        return *m_tabs.at(static_cast<std::size_t>(index));
+    }
+    [[nodiscard]] std::string FileNameOfTab(int tab, int kind) const;
+    [[nodiscard]] std::string CurrentFileName() const;
+    [[nodiscard]] int FindTab(std::string_view fullName, bool disassembly) const;
+    // Returns the tab index or -1 (nothing to open).
+    int OpenFile(std::string_view name, bool readOnly, bool addToHistory, bool activate);
+    // The entry of the rest of the program; false when nothing opened.
+    bool OpenInEditor(std::string_view name, int line, bool readOnly, bool activate,
+                      bool addToHistory);
+    [[nodiscard]] std::string ResolveModuleFileName(std::string_view name) const;
+    // The user picked another tab.
+    void TabSelected(int index);
+    void SwitchCompanion(int kind);
+    void StoreCurrentState(bool keepTextInControl);
+    void RefreshEditor(bool closeCompare);
+    bool GotoLine(int line);
+    // The caret line, 1-based; -1 without a tab.
+    [[nodiscard]] int CaretLine() const;
+
+    // --- saving and closing --------------------------------------------------------------
+    bool SaveFile(int tab, int kind);
+    void Save();
+    // Save As under a new full name (the dialog's answer; empty: cancelled).
+    bool SaveAs(std::string_view newName);
+    void SaveAll();
+    // 1 nothing saved, 0 saved, 2 cancelled.
+    int SaveModified(std::string_view reason, bool withoutAsking, bool offerCancel);
+    bool AskSaveOnClose(int tab, int kind, bool offerCancel);
+    bool CloseTab(int tab, bool ask, bool offerCancel);
+    bool CloseAllTabs(bool ask, bool offerCancel);
+    void NewFile();
+    void DeleteCurrentFile();
+    [[nodiscard]] bool AnyFileModified();
+    // The control's text or modified flag changed.
+    void TextChanged();
+    void CaretMoved();
+
+    // --- string lists --------------------------------------------------------------------
+    int ShowStringList(std::string_view caption, std::string_view note, bool activate,
+                       bool readOnly, std::function<void(std::vector<std::string>&)> onClose,
+                       std::vector<std::string>& list);
+    void FlushStringList(const std::vector<std::string>& list);
+    void CloseStringList(const std::vector<std::string>& list);
+
+    // --- files on disk -------------------------------------------------------------------
+    void CheckFilesOnDisk(bool afterGeneration);
+    void RenameModuleTabs(std::string_view oldBase, std::string_view newBase);
+    void RenameFileTabs(std::string_view oldName, std::string_view newName);
+    void ResortCompanions();
+
+    // --- compare -------------------------------------------------------------------------
+    void CompareWithLines(const std::string& otherText);
+    [[nodiscard]] const TFileCompare* Compare() const noexcept { return m_compare.get(); }
+    // False (and a beep) when there is no further difference.
+    bool NextDifference(bool backwards);
+
+    // --- settings ------------------------------------------------------------------------
+    void SetDefaultDirectory(std::string_view dir) { m_defaultDir = dir; }
+    [[nodiscard]] const std::string& DefaultDirectory() const noexcept { return m_defaultDir; }
+    [[nodiscard]] TEditorSettings& Settings() noexcept { return m_settings; }
+    void ApplySyntaxColouring();
+
+private:
+    [[nodiscard]] TEditorFileInfo* CurrentInfo() const;
+    [[nodiscard]] TDocumentId DocumentOf(const TEditorFileInfo& info, int kind) const;
+    void ShowCurrentTab();
+    void UpdateEditorCaption();
+    void UpdateEditorStatus();
+    void UpdateCompanionMenu(TEditorFileInfo& info);
+    bool ReadText(TEditorFileInfo& info, int kind);
+    void FreeText(TEditorFileInfo& info, int kind);
+    bool WriteWithBackups(const std::string& name, const std::string& text);
+    void RemoveTabAt(int index);
+    bool AskCompanionsOnClose(int tab, bool offerCancel);
+    void ResortTab(TEditorFileInfo& info, const TCompilerDesc* desc);
+    void DropCompanion(TEditorFileInfo& info, int tab, int kind);
+    bool CheckCompanion(int tab, int kind, bool afterGeneration, const std::string& active,
+                        bool& refresh, bool& stop);
+    [[nodiscard]] bool MayReloadSilently(const std::string& name, int kind,
+                                         const TEditorFileInfo& info, bool afterGeneration) const;
+
+    IEditorWinView& m_view;
+    TEditorSettings& m_settings;
+    IEditorContext& m_context;
+    IEditorDisk& m_disk;
+    IExternalTextEditor& m_external;
+    std::vector<std::unique_ptr<TEditorFileInfo>> m_tabs;
+    int m_current = -1;
+    std::uint64_t m_nextSerial = 1;
+    std::string m_defaultDir;
+    bool m_switching = false;
+    bool m_closingAll = false;
+    bool m_fileCheckRunning = false;
+    std::unique_ptr<TFileCompare> m_compare;
+};
+
+} // namespace ds

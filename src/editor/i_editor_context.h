@@ -1,0 +1,37 @@
+#pragma once
+// What the editor reads of the rest of the program: the target compiler and the loaded
+// compiler descriptions, the backup option, the project's generated files and whether the
+// program is ending. The start-up connects it to the status record and the shell's options.
+
+#include <string>
+#include <vector>
+
+namespace ds {
+
+struct TCompilerDesc;
+class TCompilerDescriptions;
+
+class IEditorContext {
+public:
+    virtual ~IEditorContext();
+    // The current status record's compiler description; nullptr when none is selected.
+    [[nodiscard]] virtual const TCompilerDesc* TargetCompiler() const = 0;
+    [[nodiscard]] virtual const TCompilerDescriptions* Compilers() const = 0;
+    // "NumberOfBackupCopies" of the desktop options, 0 to 255.
+    [[nodiscard]] virtual int BackupCopies() const = 0;
+    // Full names of the project's generated modules that reload without a question.
+    [[nodiscard]] virtual std::vector<std::string> GeneratedFiles() const = 0;
+    [[nodiscard]] virtual bool Terminating() const = 0;
+};
+
+// Before the start-up connects the program: no compiler, one backup copy.
+class TNoEditorContext final : public IEditorContext {
+public:
+    [[nodiscard]] const TCompilerDesc* TargetCompiler() const override { return nullptr; }
+    [[nodiscard]] const TCompilerDescriptions* Compilers() const override { return nullptr; }
+    [[nodiscard]] int BackupCopies() const override { return 1; }
+    [[nodiscard]] std::vector<std::string> GeneratedFiles() const override { return {}; }
+    [[nodiscard]] bool Terminating() const override { return false; }
+};
+
+} // namespace ds

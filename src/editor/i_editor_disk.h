@@ -1,0 +1,30 @@
+#pragma once
+// The files the editor reads and writes, through one seam so that the check against the disk
+// is tested on a fake disk with scripted times. TEditorDisk is the real one.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ds {
+
+class IEditorDisk {
+public:
+    virtual ~IEditorDisk();
+    [[nodiscard]] virtual bool Exists(std::string_view path) const = 0;
+    // Modification time in nanoseconds; nullopt when the file is missing.
+    [[nodiscard]] virtual std::optional<std::int64_t> Age(std::string_view path) const = 0;
+    // Throws std::runtime_error when the file cannot be read.
+    [[nodiscard]] virtual std::string Read(std::string_view path) const = 0;
+    // Writes the bytes whole into a new file beside path and returns its name; throws on
+    // failure (nothing is left behind then).
+    [[nodiscard]] virtual std::string WriteBeside(std::string_view path,
+                                                  std::string_view bytes) = 0;
+    // Renames, replacing an existing target; throws on failure.
+    virtual void Rename(std::string_view from, std::string_view to) = 0;
+    // False when the file was missing or could not be removed.
+    virtual bool Remove(std::string_view path) = 0;
+};
+
+} // namespace ds

@@ -1,0 +1,99 @@
+#include "editor/source_editor.h"
+
+#include "editor/editor_win_presenter.h"
+#include "editor/i_editor_disk.h"
+#include "editor/i_editor_window_shell.h"
+#include "foundation/message_box.h"
+
+#include <stdexcept>
+
+namespace ds {
+
+IEditorWindowShell::~IEditorWindowShell() = default;
+
+TSourceEditor::TSourceEditor(TEditorWinPresenter& presenter, IEditorWindowShell& window,
+                             IEditorDisk& disk)
+    : m_presenter(presenter), m_window(window), m_disk(disk) {}
+
+bool TSourceEditor::OpenInEditor(std::string_view file, int line, bool focus) {
+    if (!m_presenter.OpenInEditor(file, line, false, true, false)) {
+        return false;
+    }
+    m_window.ShowEditorWindow(focus);
+    return true;
+}
+
+int TSourceEditor::SaveModifiedEditorFiles(std::string_view purpose, bool ask) {
+    return m_presenter.SaveModified(purpose, !ask, true);
+}
+
+void TSourceEditor::CheckEditorFilesOnDisk(int mode) {
+    m_presenter.CheckFilesOnDisk(mode != 0);
+}
+
+void TSourceEditor::CloseEditorWindow() {
+    (void)m_presenter.CloseAllTabs(true, false);
+    m_window.HideEditorWindow();
+}
+
+void TSourceEditor::RenameFileInEditor(std::string_view oldName, std::string_view newName) {
+    m_presenter.RenameFileTabs(oldName, newName);
+}
+
+void TSourceEditor::UpdateEditorFileKinds() {
+    m_presenter.ResortCompanions();
+}
+
+std::string TSourceEditor::GetActiveEditorFile() const {
+    return m_presenter.CurrentFileName();
+}
+
+void TSourceEditor::SetDefaultDirectory(std::string_view directory) {
+    m_presenter.SetDefaultDirectory(directory);
+}
+
+void TSourceEditor::ShowFileModal(std::string_view file, std::string_view compareWith) {
+    std::string other;
+    try {
+        other = m_disk.Read(compareWith);
+    } catch (const std::runtime_error& e) {
+        ShowMessageBox(ERROR, e.what());
+        return;
+    }
+    m_window.ShowTextModal(std::string(file), other);
+}
+
+void TSourceEditor::ShowTextModal(std::string_view file, const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += lines[i];
+        if (i + 1 < lines.size()) {
+            text += '\n';
+        }
+    }
+    m_window.ShowTextModal(std::string(file), text);
+}
+
+bool TSourceEditor::HasEditorWindow() const {
+    return m_window.EditorWindowShown();
+}
+
+void TSourceEditor::PlaceEditorWindow(int left, int top, int width, int height) {
+    m_window.PlaceEditorWindow(left, top, width, height);
+}
+
+void TSourceEditor::OpenListInEditor(std::string_view title, std::vector<std::string>& list,
+                                     bool bringUp, TListDocumentClosed onClose, TInspItem*) {
+    (void)m_presenter.ShowStringList(title, {}, bringUp, false, std::move(onClose), list);
+    m_window.ShowEditorWindow(bringUp);
+}
+
+void TSourceEditor::SyncListFromEditor(std::vector<std::string>& list) {
+    m_presenter.FlushStringList(list);
+}
+
+void TSourceEditor::CloseListInEditor(std::vector<std::string>& list) {
+    m_presenter.CloseStringList(list);
+}
+
+} // namespace ds

@@ -1,0 +1,43 @@
+#pragma once
+// The source editor as the rest of the program reaches it (ISourceEditor): opening files and
+// string lists, saving before generation and tools, the check against the disk and renames,
+// all handed to the editor presenter and its window.
+
+#include "items/i_source_editor.h"
+
+namespace ds {
+
+class IEditorDisk;
+class IEditorWindowShell;
+class TEditorWinPresenter;
+
+class TSourceEditor final : public ISourceEditor {
+public:
+    // Both stay the caller's and outlive this object.
+    TSourceEditor(TEditorWinPresenter& presenter, IEditorWindowShell& window, IEditorDisk& disk);
+
+    bool OpenInEditor(std::string_view file, int line, bool focus) override;
+    int SaveModifiedEditorFiles(std::string_view purpose, bool ask) override;
+    void CheckEditorFilesOnDisk(int mode) override;
+    void CloseEditorWindow() override;
+    void RenameFileInEditor(std::string_view oldName, std::string_view newName) override;
+    void UpdateEditorFileKinds() override;
+    [[nodiscard]] std::string GetActiveEditorFile() const override;
+    void SetDefaultDirectory(std::string_view directory) override;
+    void ShowFileModal(std::string_view file, std::string_view compareWith) override;
+    void ShowTextModal(std::string_view file, const std::vector<std::string>& lines) override;
+    [[nodiscard]] bool HasEditorWindow() const override;
+    void PlaceEditorWindow(int left, int top, int width, int height) override;
+    [[nodiscard]] bool ListHooksInstalled() const override { return true; }
+    void OpenListInEditor(std::string_view title, std::vector<std::string>& list, bool bringUp,
+                          TListDocumentClosed onClose, TInspItem* item) override;
+    void SyncListFromEditor(std::vector<std::string>& list) override;
+    void CloseListInEditor(std::vector<std::string>& list) override;
+
+private:
+    TEditorWinPresenter& m_presenter;
+    IEditorWindowShell& m_window;
+    IEditorDisk& m_disk;
+};
+
+} // namespace ds

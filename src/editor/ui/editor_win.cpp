@@ -1,0 +1,689 @@
+#include "editor/ui/editor_win.h"
+
+#include "editor/editor_colors.h"
+#include "editor/editor_settings.h"
+#include "editor/file_compare.h"
+#include "editor/ui/editor_lexer.h"
+#include "editor/ui/editor_options_dlg.h"
+#include "foundation/ui/font_table.h"
+#include "foundation/ui/qt_text.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStringDecoder>
+#include <QTabBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace ds {
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// Markers and indicators of the text controls.
+constexpr int CompareInsertedMarker = 21;
+constexpr int CompareChangedMarker = 22;
+constexpr int MatchIndicator = 8;
+constexpr int ChangedCharIndicator = 9;
+
+QColor FromColorValue(TColorValue value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    return {static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+            static_cast<int>((v >> 16) & 0xFF)};
+}
+
+// Valid UTF-8 shows as UTF-8; any other bytes as Latin-1, one character each, so they come
+// back unchanged.
+bool IsUtf8(const std::string& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    (void)decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return !decoder.hasError();
+}
+
+// The key codes and modifier bits of the key commands, from Qt's keys.
+struct TKeyCode {
+    int qtKey;
+    std::uint16_t code;
+};
+constexpr std::array<TKeyCode, 4> KeyTable{{
+    {Qt::Key_Left, KeyLeft},
+    {Qt::Key_Right, KeyRight},
+    {Qt::Key_Up, 0x26},
+    {Qt::Key_Down, 0x28},
+}};
+
+std::uint16_t KeyCodeOf(int qtKey) {
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) {
+        return static_cast<std::uint16_t>(qtKey); // the same numbers as the virtual keys
+    }
+    for (const TKeyCode& k : KeyTable) {
+        if (k.qtKey == qtKey) {
+            return k.code;
+        }
+    }
+    return 0;
+}
+
+std::uint8_t ModifierBits(Qt::KeyboardModifiers modifiers) {
+    std::uint8_t bits = 0;
+    if (modifiers & Qt::ShiftModifier) {
+        bits |= KeyShift;
+    }
+    if (modifiers & Qt::AltModifier) {
+        bits |= KeyAlt;
+    }
+    if (modifiers & Qt::ControlModifier) {
+        bits |= KeyCtrl;
+    }
+    return bits;
+}
+
+long Send(const QsciScintilla& c, unsigned int msg, unsigned long w = 0, long l = 0) {
+    return c.SendScintilla(msg, w, l);
+}
+
+void SetUpControl(QsciScintilla& control) {
+    control.setUtf8(false);
+    control.setMarginWidth(1, 16);
+    control.setMarginSensitivity(1, false);
+    for (int i = 0; i < EditorBookmarkCount; ++i) {
+        Send(control, Sci::SCI_MARKERDEFINE, static_cast<unsigned long>(i),
+             Sci::SC_MARK_CHARACTER + '0' + i % 10);
+    }
+    Send(control, Sci::SCI_MARKERDEFINE, CompareInsertedMarker, Sci::SC_MARK_BACKGROUND);
+    Send(control, Sci::SCI_MARKERDEFINE, CompareChangedMarker, Sci::SC_MARK_BACKGROUND);
+    Send(control, Sci::SCI_INDICSETSTYLE, MatchIndicator, Sci::INDIC_TEXTFORE);
+    Send(control, Sci::SCI_INDICSETSTYLE, ChangedCharIndicator, Sci::INDIC_TEXTFORE);
+    control.setAutoIndent(true);
+    control.setBackspaceUnindents(true);
+    control.setEolMode(QsciScintilla::EolWindows);
+    control.setEolVisibility(false);
+}
+
+} // namespace
+
+TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEditorDisk& disk,
+                       IExternalTextEditor& externalEditor, QWidget* parent, bool embedded)
+    : QWidget(parent, embedded ? Qt::Widget : Qt::Window), m_settings(settings), m_context(context),
+      m_disk(disk), m_external(externalEditor),
+      m_presenter(*this, settings, context, disk, externalEditor) {
+    setObjectName(QStringLiteral("EditorWin"));
+    setWindowTitle(QStringLiteral("Editor"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_tabBar = new QTabBar(this);
+    m_tabBar->setFixedHeight(20);
+    m_tabBar->setDocumentMode(true);
+    m_tabBar->setExpanding(false);
+    m_tabBar->setTabsClosable(false);
+    m_tabBar->setVisible(false);
+    layout->addWidget(m_tabBar);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_edit = new QsciScintilla(m_splitter);
+    m_compareControl = new QsciScintilla(m_splitter);
+    m_splitter->addWidget(m_edit);
+    m_splitter->addWidget(m_compareControl);
+    m_compareControl->setReadOnly(true);
+    m_compareControl->setMinimumWidth(50);
+    m_compareControl->hide();
+    layout->addWidget(m_splitter, 1);
+    auto* statusLine = new QHBoxLayout();
+    statusLine->setContentsMargins(2, 1, 2, 1);
+    for (int i = 0; i < 3; ++i) {
+        m_status[i] = new QLabel(this);
+        m_status[i]->setFrameShape(QFrame::Panel);
+        m_status[i]->setFrameShadow(QFrame::Sunken);
+        statusLine->addWidget(m_status[i], i == 2 ? 1 : 0);
+    }
+    m_status[0]->setMinimumWidth(70);
+    m_status[1]->setMinimumWidth(80);
+    m_status[0]->setText(QStringLiteral("1: 1"));
+    layout->addLayout(statusLine);
+
+    SetUpControl(*m_edit);
+    SetUpControl(*m_compareControl);
+    m_lexer = new TEditorLexer(m_edit);
+    m_edit->setLexer(m_lexer);
+    // The chords of the key commands run on release; the control must not act on their press.
+    for (const int chord :
+         {Sci::SCK_LEFT + (Sci::SCMOD_ALT << 16), Sci::SCK_RIGHT + (Sci::SCMOD_ALT << 16),
+          Sci::SCK_LEFT + ((Sci::SCMOD_ALT | Sci::SCMOD_CTRL) << 16),
+          Sci::SCK_RIGHT + ((Sci::SCMOD_ALT | Sci::SCMOD_CTRL) << 16),
+          'U' + (Sci::SCMOD_CTRL << 16)}) {
+        Send(*m_edit, Sci::SCI_CLEARCMDKEY, static_cast<unsigned long>(chord));
+    }
+    m_edit->installEventFilter(this);
+    m_edit->viewport()->installEventFilter(this);
+    m_edit->setAcceptDrops(true);
+
+    connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
+        if (!m_updatingTabs && index >= 0) {
+            m_presenter.TabSelected(index);
+        }
+    });
+    connect(m_tabBar, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ShowCompanionMenu(at); });
+    connect(m_edit, &QsciScintilla::cursorPositionChanged, this, [this] { CaretMoved(); });
+    connect(m_edit, &QsciScintilla::modificationChanged, this,
+            [this] { m_presenter.TextChanged(); });
+    connect(m_edit->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { SyncCompare(); });
+    BuildActions();
+    ApplyEditorSettings();
+    m_presenter.RefreshEditor(true);
+}
+
+TEditorWin::~TEditorWin() {
+    m_edit->removeEventFilter(this);
+    m_edit->viewport()->removeEventFilter(this);
+}
+
+void TEditorWin::BuildActions() {
+    const auto add = [this](const char* caption, const QKeySequence& keys, auto slot) {
+        auto* action = new QAction(QString::fromLatin1(caption), this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+        return action;
+    };
+    add("&New", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { m_presenter.NewFile(); });
+    add("&Save", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { m_presenter.Save(); });
+    add("Save &All", QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_S),
+        [this] { m_presenter.SaveAll(); });
+    add("&Close", QKeySequence(Qt::CTRL | Qt::Key_F4),
+        [this] { (void)m_presenter.CloseTab(m_presenter.CurrentTab(), true, true); });
+    add("Next Difference", QKeySequence(Qt::ALT | Qt::Key_F8),
+        [this] { (void)m_presenter.NextDifference(false); });
+    add("Prev Difference", QKeySequence(Qt::ALT | Qt::Key_F7),
+        [this] { (void)m_presenter.NextDifference(true); });
+    add("Editor &Options ...", QKeySequence(), [this] { (void)RunOptionsDialog(); });
+    m_edit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_edit, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addActions(actions());
+        menu.exec(m_edit->mapToGlobal(at));
+    });
+}
+
+QString TEditorWin::StatusText(int panel) const {
+    return m_status[panel]->text();
+}
+
+void TEditorWin::ApplyEditorSettings() {
+    const QFont font = MakeInstalledFont(m_settings.Font.name, m_settings.Font.size,
+                                         m_settings.Font.bold, m_settings.Font.italic);
+    m_lexer->ApplyColours(font);
+    m_edit->setFont(font);
+    m_compareControl->setFont(font);
+    for (QsciScintilla* control : {m_edit, m_compareControl}) {
+        control->setMarginLineNumbers(0, m_settings.ShowLineNumbers);
+        control->setMarginWidth(0, m_settings.ShowLineNumbers ? 32 : 0);
+        control->setMarginsForegroundColor(FromColorValue(EditorColors().lineNumbers));
+        control->setTabWidth(std::max<int>(m_settings.TabSize, 1));
+        Send(*control, Sci::SCI_SETHSCROLLBAR, m_settings.NoHorizScrollBar ? 0 : 1);
+        Send(*control, Sci::SCI_INDICSETFORE, MatchIndicator,
+             m_match.colour == TMatchState::TColour::Parenthesis ? EditorColors().parenthesis
+                                                                 : EditorColors().matchedKeywords);
+        Send(*control, Sci::SCI_INDICSETFORE, ChangedCharIndicator, EditorColors().changedChar);
+        Send(*control, Sci::SCI_MARKERSETBACK, CompareInsertedMarker, EditorColors().insertedLine);
+        Send(*control, Sci::SCI_MARKERSETBACK, CompareChangedMarker, EditorColors().changedLine);
+    }
+    m_edit->setIndentationsUseTabs(m_settings.UseTabChar);
+    m_edit->setCaretLineVisible(m_settings.FrameLine);
+    m_presenter.ApplySyntaxColouring();
+}
+
+bool TEditorWin::RunOptionsDialog() {
+    TEditorOptionsDlg dialog(this);
+    dialog.Fill(m_settings);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    dialog.Take(m_settings);
+    ApplyEditorSettings();
+    return true;
+}
+
+// --- tabs, caption, status -----------------------------------------------------------------
+
+void TEditorWin::InsertTab(int index, const std::string& caption) {
+    m_updatingTabs = true;
+    m_tabBar->insertTab(index, ToQString(caption));
+    m_updatingTabs = false;
+}
+
+void TEditorWin::RemoveTab(int index) {
+    m_updatingTabs = true;
+    m_tabBar->removeTab(index);
+    m_updatingTabs = false;
+}
+
+void TEditorWin::SetTabCaption(int index, const std::string& caption) {
+    m_tabBar->setTabText(index, ToQString(caption));
+}
+
+void TEditorWin::SelectTab(int index) {
+    m_updatingTabs = true;
+    m_tabBar->setCurrentIndex(index);
+    m_updatingTabs = false;
+}
+
+void TEditorWin::SetTabBarVisible(bool visible) {
+    m_tabBar->setVisible(visible);
+}
+
+void TEditorWin::SetCaption(const std::string& caption) {
+    setWindowTitle(ToQString(caption));
+}
+
+void TEditorWin::SetStatusText(int panel, const std::string& text, bool raised) {
+    m_status[panel]->setText(ToQString(text));
+    m_status[panel]->setFrameShadow(raised ? QFrame::Raised : QFrame::Sunken);
+}
+
+void TEditorWin::SetCompanionMenu(const std::vector<TCompanionMenuItem>& items) {
+    m_companions = items;
+    m_tabBar->setContextMenuPolicy(items.size() >= 2 ? Qt::CustomContextMenu : Qt::NoContextMenu);
+}
+
+// The companion menu on the active tab: a click switches to that companion.
+void TEditorWin::ShowCompanionMenu(const QPoint& at) {
+    if (m_tabBar->tabAt(at) != m_tabBar->currentIndex()) {
+        return;
+    }
+    QMenu menu(this);
+    for (const TCompanionMenuItem& item : m_companions) {
+        QAction* action = menu.addAction(ToQString(item.caption));
+        action->setCheckable(true);
+        action->setChecked(item.checked);
+        const std::string caption = item.caption;
+        connect(action, &QAction::triggered, this, [this, caption] {
+            m_presenter.SwitchCompanion(
+                m_presenter.KindOfExt(caption.substr(caption.rfind('.') + 1)));
+        });
+    }
+    menu.exec(m_tabBar->mapToGlobal(at));
+}
+
+// --- the text control ----------------------------------------------------------------------
+
+void TEditorWin::SetBytes(QsciScintilla& control, const std::string& text) {
+    control.setUtf8(IsUtf8(text));
+    control.SendScintilla(Sci::SCI_SETTEXT, 0UL, static_cast<const char*>(text.c_str()));
+    Send(control, Sci::SCI_EMPTYUNDOBUFFER);
+    Send(control, Sci::SCI_SETSAVEPOINT);
+}
+
+void TEditorWin::ShowDocument(TDocumentId id, const std::string& text) {
+    auto it = m_documents.find(id);
+    if (it == m_documents.end()) {
+        it = m_documents.emplace(id, TDocument{}).first;
+        m_edit->setDocument(it->second.document);
+        SetBytes(*m_edit, text);
+        it->second.utf8 = m_edit->isUtf8();
+        return;
+    }
+    m_edit->setDocument(it->second.document);
+    m_edit->setUtf8(it->second.utf8);
+    if (Text() != text) {
+        SetBytes(*m_edit, text);
+        it->second.utf8 = m_edit->isUtf8();
+    }
+}
+
+void TEditorWin::ClearText() {
+    m_emptyDocument = QsciDocument();
+    m_edit->setDocument(m_emptyDocument);
+}
+
+void TEditorWin::DropDocument(TDocumentId id) {
+    m_documents.erase(id);
+}
+
+std::string TEditorWin::Text() const {
+    const long length = Send(*m_edit, Sci::SCI_GETLENGTH);
+    std::string bytes(static_cast<std::size_t>(length) + 1, '\0');
+    (void)m_edit->SendScintilla(Sci::SCI_GETTEXT, static_cast<unsigned long>(length + 1),
+                                static_cast<void*>(bytes.data()));
+    bytes.resize(static_cast<std::size_t>(length));
+    return bytes;
+}
+
+bool TEditorWin::TextModified() const {
+    return m_edit->isModified();
+}
+
+void TEditorWin::SetTextModified(bool modified) {
+    m_edit->setModified(modified);
+}
+
+void TEditorWin::SetReadOnly(bool readOnly) {
+    m_edit->setReadOnly(readOnly);
+}
+
+int TEditorWin::TextLineCount() const {
+    return m_edit->lines();
+}
+
+long TEditorWin::PositionOf(TTextPos pos) const {
+    const long lines = Send(*m_edit, Sci::SCI_GETLINECOUNT);
+    const long line = std::clamp<long>(pos.line, 0, lines - 1);
+    const long start = Send(*m_edit, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long end = Send(*m_edit, Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    return std::min(start + std::max(pos.col, 0), end);
+}
+
+TTextPos TEditorWin::PosOf(long position) const {
+    const long line =
+        Send(*m_edit, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+    const long start = Send(*m_edit, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    return {static_cast<int>(line), static_cast<int>(position - start)};
+}
+
+TViewPos TEditorWin::ViewPos() const {
+    TViewPos pos;
+    const long caret = Send(*m_edit, Sci::SCI_GETCURRENTPOS);
+    const long anchor = Send(*m_edit, Sci::SCI_GETANCHOR);
+    const TTextPos at = PosOf(caret);
+    pos.caretLine = at.line;
+    pos.caretCol = at.col;
+    pos.selLength = static_cast<int>(anchor - caret);
+    pos.topLine = static_cast<int>(Send(*m_edit, Sci::SCI_GETFIRSTVISIBLELINE));
+    pos.horzPos = static_cast<int>(Send(*m_edit, Sci::SCI_GETXOFFSET));
+    return pos;
+}
+
+void TEditorWin::SetViewPos(const TViewPos& pos) {
+    const long caret = PositionOf({pos.caretLine, pos.caretCol});
+    const long length = Send(*m_edit, Sci::SCI_GETLENGTH);
+    const long anchor = std::clamp<long>(caret + pos.selLength, 0, length);
+    Send(*m_edit, Sci::SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+    Send(*m_edit, Sci::SCI_SETFIRSTVISIBLELINE,
+         static_cast<unsigned long>(std::max(pos.topLine, 0)));
+    Send(*m_edit, Sci::SCI_SETXOFFSET, static_cast<unsigned long>(std::max(pos.horzPos, 0)));
+}
+
+TBookmarks TEditorWin::Bookmarks() const {
+    TBookmarks marks;
+    for (int i = 0; i < EditorBookmarkCount; ++i) {
+        marks[static_cast<std::size_t>(i)] =
+            static_cast<int>(Send(*m_edit, Sci::SCI_MARKERNEXT, 0UL, 1L << i));
+    }
+    return marks;
+}
+
+void TEditorWin::SetBookmarks(const TBookmarks& bookmarks) {
+    for (int i = 0; i < EditorBookmarkCount; ++i) {
+        Send(*m_edit, Sci::SCI_MARKERDELETEALL, static_cast<unsigned long>(i));
+        const int line = bookmarks[static_cast<std::size_t>(i)];
+        if (line >= 0) {
+            Send(*m_edit, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), i);
+        }
+    }
+}
+
+void TEditorWin::ApplySyntax(const TSyntaxRules& rules) {
+    m_separators = rules.separators;
+    m_lexer->SetRules(rules);
+}
+
+void TEditorWin::Beep() {
+    QApplication::beep();
+}
+
+// --- key commands and marks ------------------------------------------------------------------
+
+int TEditorWin::LineCount() const {
+    return static_cast<int>(Send(*m_edit, Sci::SCI_GETLINECOUNT));
+}
+
+std::string TEditorWin::Line(int line) const {
+    const long start = Send(*m_edit, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long end = Send(*m_edit, Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(std::max(end - start, 0L)));
+    for (long i = start; i < end; ++i) {
+        bytes +=
+            static_cast<char>(Send(*m_edit, Sci::SCI_GETCHARAT, static_cast<unsigned long>(i)));
+    }
+    return bytes;
+}
+
+TTextPos TEditorWin::Caret() const {
+    return PosOf(Send(*m_edit, Sci::SCI_GETCURRENTPOS));
+}
+
+TTextPos TEditorWin::Anchor() const {
+    return PosOf(Send(*m_edit, Sci::SCI_GETANCHOR));
+}
+
+void TEditorWin::Select(TTextPos anchor, TTextPos caret) {
+    Send(*m_edit, Sci::SCI_SETSEL, static_cast<unsigned long>(PositionOf(anchor)),
+         PositionOf(caret));
+}
+
+void TEditorWin::Replace(TTextPos from, TTextPos to, std::string_view text) {
+    const long start = PositionOf(from);
+    Send(*m_edit, Sci::SCI_SETTARGETSTART, static_cast<unsigned long>(start));
+    Send(*m_edit, Sci::SCI_SETTARGETEND, static_cast<unsigned long>(PositionOf(to)));
+    const std::string bytes(text);
+    (void)m_edit->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
+                                static_cast<const char*>(bytes.c_str()));
+    Send(*m_edit, Sci::SCI_GOTOPOS,
+         static_cast<unsigned long>(start + static_cast<long>(bytes.size())));
+}
+
+void TEditorWin::BeginEdit() {
+    Send(*m_edit, Sci::SCI_BEGINUNDOACTION);
+}
+
+void TEditorWin::EndEdit() {
+    Send(*m_edit, Sci::SCI_ENDUNDOACTION);
+}
+
+void TEditorWin::CaretMoved() {
+    m_presenter.CaretMoved();
+    MarkMatches();
+    SyncCompare();
+}
+
+void TEditorWin::MarkMatches() {
+    bool repaint = false;
+    if (!MatchBracketAtCaret(*this, m_match, repaint)) {
+        bool keywordRepaint = false;
+        (void)MatchKeywordAtCaret(*this, m_match, keywordRepaint);
+        repaint = repaint || keywordRepaint;
+    }
+    if (!repaint) {
+        return;
+    }
+    Send(*m_edit, Sci::SCI_SETINDICATORCURRENT, MatchIndicator);
+    Send(*m_edit, Sci::SCI_INDICATORCLEARRANGE, 0UL, Send(*m_edit, Sci::SCI_GETLENGTH));
+    if (!m_match.active) {
+        return;
+    }
+    Send(*m_edit, Sci::SCI_INDICSETFORE, MatchIndicator,
+         m_match.colour == TMatchState::TColour::Parenthesis ? EditorColors().parenthesis
+                                                             : EditorColors().matchedKeywords);
+    std::vector<TMatchMark> marks = m_match.middle;
+    marks.push_back(m_match.first);
+    marks.push_back(m_match.second);
+    for (const TMatchMark& mark : marks) {
+        const long start = PositionOf({mark.line, mark.pos - 1});
+        Send(*m_edit, Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start),
+             static_cast<long>(mark.word.size()));
+    }
+}
+
+// --- compare -------------------------------------------------------------------------------
+
+void TEditorWin::ShowCompare(const TFileCompare* compare, const std::string& otherText) {
+    m_compare = compare;
+    Send(*m_edit, Sci::SCI_MARKERDELETEALL, CompareInsertedMarker);
+    Send(*m_edit, Sci::SCI_MARKERDELETEALL, CompareChangedMarker);
+    Send(*m_edit, Sci::SCI_SETINDICATORCURRENT, ChangedCharIndicator);
+    Send(*m_edit, Sci::SCI_INDICATORCLEARRANGE, 0UL, Send(*m_edit, Sci::SCI_GETLENGTH));
+    if (compare == nullptr) {
+        m_compareControl->hide();
+        m_compareControl->setReadOnly(false);
+        SetBytes(*m_compareControl, {});
+        m_compareControl->setReadOnly(true);
+        return;
+    }
+    m_compareControl->setReadOnly(false);
+    SetBytes(*m_compareControl, otherText);
+    m_compareControl->setReadOnly(true);
+    m_compareControl->show();
+    const int half = std::max(m_splitter->width() / 2, 50);
+    m_splitter->setSizes({half, half});
+    PaintCompare();
+    SyncCompare();
+}
+
+void TEditorWin::PaintCompare() {
+    for (const TCompareSide side : {TCompareSide::Left, TCompareSide::Right}) {
+        QsciScintilla& control = side == TCompareSide::Left ? *m_edit : *m_compareControl;
+        Send(control, Sci::SCI_SETINDICATORCURRENT, ChangedCharIndicator);
+        const int lines = static_cast<int>(Send(control, Sci::SCI_GETLINECOUNT));
+        for (int line = 0; line < lines; ++line) {
+            const TDiffLine state = m_compare->LineState(side, line);
+            if (state.kind == TDiffLineKind::Equal) {
+                continue;
+            }
+            const long start =
+                Send(control, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+            const bool inserted = state.kind == TDiffLineKind::Inserted;
+            Send(control, Sci::SCI_MARKERADD, static_cast<unsigned long>(line),
+                 inserted ? CompareInsertedMarker : CompareChangedMarker);
+            for (std::size_t i = 0; i < state.changedChars.size(); ++i) {
+                if (state.changedChars[i]) {
+                    Send(control, Sci::SCI_INDICATORFILLRANGE,
+                         static_cast<unsigned long>(start + static_cast<long>(i)), 1);
+                }
+            }
+        }
+    }
+}
+
+// The compare control follows the text control's top line and caret.
+void TEditorWin::SyncCompare() {
+    if (m_compare == nullptr || m_syncing || !m_compareControl->isVisible()) {
+        return;
+    }
+    m_syncing = true;
+    const TViewPos pos = ViewPos();
+    const int partner = m_compare->Partner(TCompareSide::Left, pos.caretLine);
+    if (partner >= 0) {
+        const int offset = pos.caretLine - pos.topLine;
+        Send(*m_compareControl, Sci::SCI_SETFIRSTVISIBLELINE,
+             static_cast<unsigned long>(std::max(partner - offset, 0)));
+    }
+    m_syncing = false;
+}
+
+// --- the window ------------------------------------------------------------------------------
+
+void TEditorWin::ShowEditorWindow(bool focus) {
+    if (isMinimized()) {
+        showNormal();
+    }
+    show();
+    if (focus) {
+        raise();
+        activateWindow();
+    }
+}
+
+void TEditorWin::HideEditorWindow() {
+    hide();
+}
+
+bool TEditorWin::EditorWindowShown() const {
+    return isVisible();
+}
+
+void TEditorWin::PlaceEditorWindow(int left, int top, int width, int height) {
+    setGeometry(left, top, width, height);
+}
+
+void TEditorWin::ShowTextModal(const std::string& file, const std::string& otherText) {
+    TEditorSettings settings = m_settings;
+    settings.ToolBarPosition = 1;
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("EditorCompareDlg"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* inner = new TEditorWin(settings, m_context, m_disk, m_external, &dialog, true);
+    layout->addWidget(inner);
+    inner->Presenter().SetDefaultDirectory(m_presenter.DefaultDirectory());
+    (void)inner->Presenter().OpenFile(file, true, false, true);
+    inner->Presenter().CompareWithLines(otherText);
+    connect(inner, &QWidget::windowTitleChanged, &dialog, &QWidget::setWindowTitle);
+    dialog.setWindowTitle(inner->windowTitle());
+    dialog.resize(900, 600);
+    dialog.exec();
+}
+
+bool TEditorWin::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_edit && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const std::uint16_t code = KeyCodeOf(key->key());
+        if (!key->isAutoRepeat() && code != 0 &&
+            m_keys.HandleKeyUp(code, ModifierBits(key->modifiers()), *this)) {
+            return true;
+        }
+        return false;
+    }
+    const bool control = watched == m_edit || watched == m_edit->viewport();
+    if (control && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (drag->mimeData() != nullptr && drag->mimeData()->hasUrls()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+    }
+    if (control && event->type() == QEvent::Drop) {
+        const auto* drop = static_cast<QDropEvent*>(event);
+        if (drop->mimeData() != nullptr && drop->mimeData()->hasUrls()) {
+            for (const QUrl& url : drop->mimeData()->urls()) {
+                if (!url.isLocalFile() ||
+                    m_presenter.OpenFile(FromQString(url.toLocalFile()), false, true, true) < 0) {
+                    Beep();
+                }
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TEditorWin::closeEvent(QCloseEvent* event) {
+    // Closing the window asks about each modified file; a Cancel keeps the window.
+    for (int t = m_presenter.TabCount() - 1; t >= 0; --t) {
+        if (!m_presenter.CloseTab(t, true, true)) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+} // namespace ds

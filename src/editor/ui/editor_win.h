@@ -1,0 +1,139 @@
+#pragma once
+// The source editor window: a QScintilla text control under a 20-pixel tab bar, a compare
+// control beside it, and a three-panel status line. It shows what TEditorWinPresenter decides,
+// keeps one text document per tab and companion (each with its own undo steps), and hands key
+// releases, caret moves and dropped files to the model.
+
+#include "editor/editor_keys.h"
+#include "editor/editor_win_presenter.h"
+#include "editor/i_editor_text_buffer.h"
+#include "editor/i_editor_window_shell.h"
+
+#include <Qsci/qscidocument.h>
+
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QPoint;
+class QSplitter;
+class QTabBar;
+class QsciScintilla;
+
+namespace ds {
+
+class IEditorContext;
+class IEditorDisk;
+class IExternalTextEditor;
+class TEditorLexer;
+struct TEditorSettings;
+
+class TEditorWin final : public QWidget,
+                         public IEditorWinView,
+                         public IEditorTextBuffer,
+                         public IEditorWindowShell {
+    Q_OBJECT
+public:
+    // embedded: a child of another window (the modal compare) rather than a window of its own.
+    TEditorWin(TEditorSettings& settings, IEditorContext& context, IEditorDisk& disk,
+               IExternalTextEditor& externalEditor, QWidget* parent, bool embedded = false);
+    ~TEditorWin() override;
+
+    [[nodiscard]] TEditorWinPresenter& Presenter() noexcept { return m_presenter; }
+    [[nodiscard]] QsciScintilla* Control() const noexcept { return m_edit; }
+    [[nodiscard]] QsciScintilla* CompareControl() const noexcept { return m_compareControl; }
+    [[nodiscard]] QTabBar* TabBar() const noexcept { return m_tabBar; }
+    [[nodiscard]] QString StatusText(int panel) const;
+    // Applies the settings record: font, gutter, tabs, scroll bars, colouring.
+    void ApplyEditorSettings();
+    // The Editor Options dialog; true when OK changed the record.
+    bool RunOptionsDialog();
+
+    // IEditorWinView
+    void InsertTab(int index, const std::string& caption) override;
+    void RemoveTab(int index) override;
+    void SetTabCaption(int index, const std::string& caption) override;
+    void SelectTab(int index) override;
+    void SetTabBarVisible(bool visible) override;
+    void SetCaption(const std::string& caption) override;
+    void SetStatusText(int panel, const std::string& text, bool raised) override;
+    void SetCompanionMenu(const std::vector<TCompanionMenuItem>& items) override;
+    void ShowDocument(TDocumentId id, const std::string& text) override;
+    void ClearText() override;
+    void DropDocument(TDocumentId id) override;
+    [[nodiscard]] std::string Text() const override;
+    [[nodiscard]] bool TextModified() const override;
+    void SetTextModified(bool modified) override;
+    void SetReadOnly(bool readOnly) override;
+    [[nodiscard]] int TextLineCount() const override;
+    [[nodiscard]] TViewPos ViewPos() const override;
+    void SetViewPos(const TViewPos& pos) override;
+    [[nodiscard]] TBookmarks Bookmarks() const override;
+    void SetBookmarks(const TBookmarks& bookmarks) override;
+    void ApplySyntax(const TSyntaxRules& rules) override;
+    void ShowCompare(const TFileCompare* compare, const std::string& otherText) override;
+    void Beep() override;
+
+    // IEditorTextBuffer
+    [[nodiscard]] int LineCount() const override;
+    [[nodiscard]] std::string Line(int line) const override;
+    [[nodiscard]] TTextPos Caret() const override;
+    [[nodiscard]] TTextPos Anchor() const override;
+    void Select(TTextPos anchor, TTextPos caret) override;
+    void Replace(TTextPos from, TTextPos to, std::string_view text) override;
+    [[nodiscard]] std::string Separators() const override { return m_separators; }
+    void BeginEdit() override;
+    void EndEdit() override;
+
+    // IEditorWindowShell
+    void ShowEditorWindow(bool focus) override;
+    void HideEditorWindow() override;
+    [[nodiscard]] bool EditorWindowShown() const override;
+    void PlaceEditorWindow(int left, int top, int width, int height) override;
+    void ShowTextModal(const std::string& file, const std::string& otherText) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildActions();
+    void ShowCompanionMenu(const QPoint& at);
+    void CaretMoved();
+    void MarkMatches();
+    void PaintCompare();
+    void SyncCompare();
+    [[nodiscard]] long PositionOf(TTextPos pos) const;
+    [[nodiscard]] TTextPos PosOf(long position) const;
+    void SetBytes(QsciScintilla& control, const std::string& text);
+
+    TEditorSettings& m_settings;
+    IEditorContext& m_context;
+    IEditorDisk& m_disk;
+    IExternalTextEditor& m_external;
+    TEditorWinPresenter m_presenter;
+    TEditorKeys m_keys;
+    TMatchState m_match;
+    QTabBar* m_tabBar = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QsciScintilla* m_edit = nullptr;
+    QsciScintilla* m_compareControl = nullptr;
+    TEditorLexer* m_lexer = nullptr;
+    QLabel* m_status[3] = {nullptr, nullptr, nullptr};
+    struct TDocument {
+        QsciDocument document;
+        bool utf8 = false;
+    };
+    std::map<TDocumentId, TDocument> m_documents;
+    QsciDocument m_emptyDocument;
+    std::string m_separators = "\t #$%&()*+,-./:;<=>@[]|";
+    const TFileCompare* m_compare = nullptr;
+    std::vector<TCompanionMenuItem> m_companions;
+    bool m_updatingTabs = false;
+    bool m_syncing = false;
+};
+
+} // namespace ds

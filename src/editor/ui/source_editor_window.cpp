@@ -1,0 +1,114 @@
+#include "editor/ui/source_editor_window.h"
+
+#include "codegen/model_services.h"
+#include "editor/editor_colors.h"
+#include "editor/editor_desktop_section.h"
+#include "editor/editor_disk.h"
+#include "editor/editor_settings.h"
+#include "editor/i_editor_context.h"
+#include "editor/i_external_text_editor.h"
+#include "editor/source_editor.h"
+#include "editor/ui/editor_win.h"
+#include "foundation/ks_sts.h"
+#include "project/project_std.h"
+#include "shell/desktop_file.h"
+#include "shell/shell_services.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace ds {
+
+namespace {
+
+// The editor's view of the program: the current project's compiler, the loaded descriptions
+// and the desktop's backup option.
+class TProgramEditorContext final : public IEditorContext {
+public:
+    explicit TProgramEditorContext(TShellServices& services) : m_services(services) {}
+    [[nodiscard]] const TCompilerDesc* TargetCompiler() const override {
+        const TKS_Sts* status = CurrentStatus();
+        return status != nullptr ? status->Compiler : nullptr;
+    }
+    [[nodiscard]] const TCompilerDescriptions* Compilers() const override {
+        return m_services.Model() != nullptr ? &m_services.Model()->CompilerDescriptions()
+                                             : nullptr;
+    }
+    [[nodiscard]] int BackupCopies() const override {
+        return m_services.Desktop().Options().NumberOfBackupCopies;
+    }
+    // TODO: the project's generated-file list (flags 0x2400) once the generation driver offers
+    // it by name; until then only code and header modules reload without a question.
+    [[nodiscard]] std::vector<std::string> GeneratedFiles() const override { return {}; }
+    [[nodiscard]] bool Terminating() const override { return false; }
+
+private:
+    TShellServices& m_services;
+};
+
+struct TProgramSourceEditor {
+    TProgramSourceEditor(TShellServices& services, QWidget* mainWindow)
+        : context(services),
+          window(std::make_unique<TEditorWin>(settings, context, disk, external, mainWindow)),
+          service(window->Presenter(), *window, disk),
+          section(window->Presenter(), settings, Place(services, *window)),
+          desktop(services.Desktop()) {
+        (void)EditorColors();
+        window->resize(700, 500);
+        SetSourceEditor(&service);
+        desktop.Register(&section);
+    }
+    ~TProgramSourceEditor() {
+        desktop.Unregister(&section);
+        SetSourceEditor(nullptr);
+    }
+    TProgramSourceEditor(const TProgramSourceEditor&) = delete;
+    TProgramSourceEditor& operator=(const TProgramSourceEditor&) = delete;
+
+    TEditorSettings settings;
+    TProgramEditorContext context;
+    TEditorDisk disk;
+    // The "External Text Editor" tool reaches the editor once the tool runner offers it.
+    TNoExternalTextEditor external;
+    std::unique_ptr<TEditorWin> window;
+    TSourceEditor service;
+    TEditorDesktopSection section;
+    TDesktopFile& desktop;
+
+    static TEditorDesktopPlace Place(TShellServices& services, TEditorWin& window) {
+        TEditorDesktopPlace place;
+        place.normalRect = [&window]() -> std::optional<TRect> {
+            if (window.isMinimized() || window.isMaximized()) {
+                return std::nullopt;
+            }
+            const QRect r = window.geometry();
+            return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+        };
+        place.applyRect = [&window](const TRect& r) {
+            window.setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        };
+        place.screen = [] {
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            const QRect area = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
+            return TScreenSize{area.width(), area.height()};
+        };
+        place.formerProjectDir = [&services] { return services.Desktop().FormerProjectDir(); };
+        place.projectDir = [&services] {
+            const TProjectStd* project = services.CurrentProject();
+            return project != nullptr ? project->Status().ProjectDir : std::string();
+        };
+        return place;
+    }
+};
+
+} // namespace
+
+std::shared_ptr<void> MakeProgramSourceEditor(TShellServices& services, QWidget* mainWindow) {
+    return std::make_shared<TProgramSourceEditor>(services, mainWindow);
+}
+
+TEditorWin* SourceEditorWindow(const std::shared_ptr<void>& editor) {
+    return editor ? static_cast<TProgramSourceEditor*>(editor.get())->window.get() : nullptr;
+}
+
+} // namespace ds

@@ -1,0 +1,322 @@
+#include "editor/editor_win_presenter.h"
+
+#include "editor/editor_disk.h"
+#include "editor/editor_settings.h"
+#include "editor/fake_editor_disk.h"
+#include "editor/i_external_text_editor.h"
+#include "editor/recording_editor_view.h"
+#include "foundation/message_box.h"
+#include "platform/file_system.h"
+#include "support/scripted_responder.h"
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+using test::TFakeEditorDisk;
+using test::TRecordingEditorView;
+using test::TScriptedResponder;
+
+constexpr std::string_view Dir = "/Prj Dir/Code/";
+
+std::string At(std::string_view name) {
+    return std::string(Dir) + std::string(name);
+}
+
+struct Editor {
+    TRecordingEditorView view;
+    TEditorSettings settings;
+    test::TEditorTestContext context;
+    TFakeEditorDisk disk;
+    TNoExternalTextEditor external;
+    TScriptedResponder responder{ModalYes};
+    TEditorWinPresenter p{view, settings, context, disk, external};
+};
+
+TEST(EditorWinPresenter, HeaderThenCodeShareATabOnlyWithModulesInOneWindow) {
+    for (const bool oneWindow : {true, false}) {
+        SCOPED_TRACE(oneWindow);
+        Editor e;
+        e.settings.ModulesInOneWindow = oneWindow;
+        e.disk.Put(At("main.h"), "int f(void);\n");
+        EXPECT_EQ(e.p.OpenFile(At("main"), false, false, true), 0);
+        EXPECT_EQ(e.p.Tab(0).Kind, 1);
+        EXPECT_EQ(e.view.tabs, (std::vector<std::string>{"main.h"}));
+        EXPECT_EQ(e.view.caption, "Editor - /Prj Dir/Code/main.h");
+        EXPECT_EQ(e.view.status[1], " Saved");
+        EXPECT_EQ(e.view.status[2], "Syntax highlighting for: Test C");
+
+        e.disk.Put(At("main.c"), "int f(void) { return 1; }\n");
+        const int tab = e.p.OpenFile(At("main.c"), false, false, true);
+        if (oneWindow) {
+            EXPECT_EQ(tab, 0);
+            EXPECT_EQ(e.view.tabs, (std::vector<std::string>{"main.c"}));
+            EXPECT_EQ(e.view.companions, (std::vector<std::string>{"*main.c", "main.h"}));
+            EXPECT_FALSE(e.view.tabBarVisible);
+        } else {
+            EXPECT_EQ(tab, 1);
+            EXPECT_EQ(e.view.tabs, (std::vector<std::string>{"main.h", "main.c"}));
+            EXPECT_TRUE(e.view.tabBarVisible);
+        }
+        EXPECT_EQ(e.view.Text(), "int f(void) { return 1; }\n");
+    }
+}
+
+TEST(EditorWinPresenter, OpenFileAndFindTab) {
+    Editor e;
+    e.disk.Put(At("main.c"), "c");
+    e.disk.Put(At("main.h"), "h");
+    e.disk.Put(At("notes.txt"), "n");
+    e.disk.Put(At("only.h"), "h");
+    ASSERT_EQ(e.p.OpenFile(At("main.c"), false, false, true), 0);
+    ASSERT_EQ(e.p.OpenFile(At("notes.txt"), false, false, true), 1);
+    std::vector<std::string> list{"x"};
+    e.p.ShowStringList("Init code", "", false, false, nullptr, list);
+    struct FindRow {
+        const char* name;
+        std::string file;
+        int tab;
+    };
+    const FindRow finds[] = {
+        {"companion_other_case", At("MAIN.H"), 0},    {"shown_companion", At("main.c"), 0},
+        {"other_file_ext_case", At("notes.TXT"), 1},  {"other_file_other_ext", At("notes.doc"), -1},
+        {"other_folder", "/Elsewhere/main.c", -1},    {"untitled", At(""), -1},
+        {"string_list_caption", At("Init code"), -1},
+    };
+    for (const FindRow& row : finds) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(e.p.FindTab(row.file, false), row.tab);
+    }
+    struct OpenRow {
+        const char* name;
+        std::string file;
+        int tab;
+        int kind;
+    };
+    const OpenRow opens[] = {
+        {"missing_other_file", At("missing.txt"), -1, -1},
+        {"module_without_companions", At("none.c"), -1, -1},
+        {"missing_companion_shows_one_that_exists", At("only.c"), 3, 1},
+        {"no_extension_first_kind_present", At("only"), 3, 1},
+        {"existing_tab_switches_companion", At("main.h"), 0, 1},
+    };
+    for (const OpenRow& row : opens) {
+        SCOPED_TRACE(row.name);
+        const int tab = e.p.OpenFile(row.file, false, false, true);
+        EXPECT_EQ(tab, row.tab);
+        if (tab >= 0) {
+            EXPECT_EQ(e.p.Tab(tab).Kind, row.kind);
+        }
+    }
+}
+
+TEST(EditorWinPresenter, UntitledFile) {
+    Editor e;
+    e.p.NewFile();
+    EXPECT_EQ(e.view.tabs, (std::vector<std::string>{""}));
+    EXPECT_EQ(e.p.CurrentFileName(), "");
+    e.view.Type("text");
+    e.p.TextChanged();
+    EXPECT_EQ(e.view.status[1], " Modified");
+    e.responder.answers = {ModalNo};
+    EXPECT_TRUE(e.p.CloseTab(0, true, true));
+    EXPECT_EQ(e.responder.texts,
+              (std::vector<std::string>{"New file was changed, do you want to save it?"}));
+    EXPECT_EQ(e.p.TabCount(), 0);
+    EXPECT_EQ(e.view.caption, "Editor");
+    EXPECT_EQ(e.view.status[1], " No File");
+}
+
+TEST(EditorWinPresenter, SavesWithBackupsAndKeepsBytes) {
+    const test::TTestFolder folder;
+    TRecordingEditorView view;
+    TEditorSettings settings;
+    test::TEditorTestContext context;
+    context.backups = 2;
+    TEditorDisk disk;
+    TNoExternalTextEditor external;
+    TScriptedResponder responder;
+    TEditorWinPresenter p(view, settings, context, disk, external);
+    const std::string file = folder.File("a.c");
+    folder.Write("a.c", "one");
+    ASSERT_EQ(p.OpenFile(file, false, true, true), 0);
+    // Bytes that are no UTF-8 and Windows line ends go back to the disk as they came.
+    const std::string bytes = "x\r\n\x80\xe9\xff\r\n";
+    for (const std::string text : {"two", "three", bytes.c_str()}) {
+        view.Type(text);
+        p.Save();
+    }
+    EXPECT_EQ(folder.Read("a.c"), bytes);
+    EXPECT_EQ(folder.Read("a.~c0"), "three");
+    EXPECT_EQ(folder.Read("a.~c1"), "two");
+    EXPECT_FALSE(FileExists(folder.File("a.~c2")));
+    EXPECT_EQ(p.Tab(0).FileAge[0], FileModTimeNs(file).value());
+    EXPECT_FALSE(p.Tab(0).Modified[0]);
+    EXPECT_EQ(settings.FileHistory, (std::vector<std::string>{file}));
+    EXPECT_TRUE(responder.texts.empty());
+}
+
+TEST(EditorWinPresenter, FailedWriteLeavesTheFileAndItsBackups) {
+    Editor e;
+    e.disk.Put(At("a.c"), "old");
+    e.disk.Put(At("a.~c0"), "older");
+    e.p.OpenFile(At("a.c"), false, false, true);
+    e.view.Type("new");
+    e.disk.failWrites = true;
+    e.p.Save();
+    EXPECT_EQ(e.disk.files.at(At("a.c")).bytes, "old");
+    EXPECT_EQ(e.disk.files.at(At("a.~c0")).bytes, "older");
+    EXPECT_TRUE(e.disk.log.empty());
+    EXPECT_TRUE(e.p.Tab(0).Modified[0]);
+    ASSERT_EQ(e.responder.texts.size(), 1U);
+    EXPECT_EQ(e.responder.texts[0], "Cannot write file \"/Prj Dir/Code/a.c\": No space");
+}
+
+TEST(EditorWinPresenter, SaveAsOntoAnOpenFileIsAbandoned) {
+    Editor e;
+    e.disk.Put(At("a.txt"), "a");
+    e.disk.Put(At("b.txt"), "b");
+    e.p.OpenFile(At("b.txt"), false, false, true);
+    e.p.OpenFile(At("a.txt"), false, false, true);
+    e.view.Type("changed a");
+    EXPECT_FALSE(e.p.SaveAs(At("B.TXT")));
+    EXPECT_EQ(e.responder.texts,
+              (std::vector<std::string>{"File is already opened.\r/Prj Dir/Code/B.TXT"}));
+    EXPECT_EQ(e.disk.files.at(At("b.txt")).bytes, "b");
+    EXPECT_EQ(e.view.tabs, (std::vector<std::string>{"b.txt", "a.txt"}));
+
+    EXPECT_TRUE(e.p.SaveAs(At("c.txt")));
+    EXPECT_EQ(e.disk.files.at(At("c.txt")).bytes, "changed a");
+    EXPECT_EQ(e.view.tabs, (std::vector<std::string>{"b.txt", "c.txt"}));
+}
+
+TEST(EditorWinPresenter, SaveModifiedAnswers) {
+    struct Row {
+        const char* name;
+        bool modify, withoutAsking;
+        std::vector<int> answers;
+        int result;
+        std::size_t questions;
+        std::string aText, bText;
+    };
+    const Row rows[] = {
+        {"nothing_modified", false, false, {}, 1, 0, "a", "b"},
+        {"saved_without_asking", true, true, {}, 0, 0, "A2", "B2"},
+        {"yes_and_no", true, false, {ModalYes, ModalNo}, 0, 2, "a", "B2"},
+        {"cancel_stops_at_the_first", true, false, {ModalCancel}, 2, 1, "a", "b"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Editor e;
+        e.disk.Put(At("a.txt"), "a");
+        e.disk.Put(At("b.txt"), "b");
+        e.p.OpenFile(At("a.txt"), false, false, true);
+        if (row.modify) {
+            e.view.Type("A2");
+        }
+        e.p.OpenFile(At("b.txt"), false, false, true);
+        if (row.modify) {
+            e.view.Type("B2");
+        }
+        e.responder.answers.assign(row.answers.begin(), row.answers.end());
+        EXPECT_EQ(e.p.SaveModified("code generation", row.withoutAsking, true), row.result);
+        EXPECT_EQ(e.responder.texts.size(), row.questions);
+        EXPECT_EQ(e.disk.files.at(At("a.txt")).bytes, row.aText);
+        EXPECT_EQ(e.disk.files.at(At("b.txt")).bytes, row.bText);
+        if (!e.responder.texts.empty()) {
+            EXPECT_EQ(e.responder.texts[0], "File was changed (/Prj Dir/Code/b.txt).\r\nDo you "
+                                            "want to save it before code generation?");
+        }
+    }
+}
+
+TEST(EditorWinPresenter, HistoryKeepsEightNewestLast) {
+    TEditorSettings settings;
+    for (int i = 1; i <= 9; ++i) {
+        AddToFileHistory(settings, "/f" + std::to_string(i));
+    }
+    ASSERT_EQ(settings.FileHistory.size(), 8U);
+    EXPECT_EQ(settings.FileHistory.front(), "/f2");
+    AddToFileHistory(settings, "/F2");
+    EXPECT_EQ(settings.FileHistory.front(), "/f3");
+    EXPECT_EQ(settings.FileHistory.back(), "/F2");
+}
+
+TEST(EditorWinPresenter, StringListTabs) {
+    Editor e;
+    std::vector<std::string> list{"a", "b"};
+    int closed = 0;
+    const int tab = e.p.ShowStringList(
+        "Init", "note", true, false, [&](std::vector<std::string>&) { ++closed; }, list);
+    EXPECT_EQ(e.view.Text(), "a\nb");
+    EXPECT_EQ(e.p.CurrentFileName(), "string-list: Init");
+    e.view.Type("a\nc\nd");
+    e.p.FlushStringList(list);
+    EXPECT_EQ(list, (std::vector<std::string>{"a", "c", "d"}));
+    // No question: the owner holds the text already; nothing goes to the disk.
+    EXPECT_EQ(e.p.SaveModified("closing", false, true), 0);
+    EXPECT_TRUE(e.responder.texts.empty());
+    EXPECT_EQ(e.p.ShowStringList("Init 2", "", true, false, nullptr, list), tab);
+    EXPECT_EQ(e.view.tabs, (std::vector<std::string>{"Init 2"}));
+    EXPECT_TRUE(e.p.CloseTab(tab, true, true));
+    EXPECT_EQ(closed, 1);
+
+    std::vector<std::string> other{"x"};
+    e.p.ShowStringList(
+        "Other", "", true, false, [&](std::vector<std::string>&) { ++closed; }, other);
+    e.p.CloseStringList(other); // the owner goes away: it hears nothing
+    EXPECT_EQ(e.p.TabCount(), 0);
+    EXPECT_EQ(closed, 1);
+}
+
+class TRecordingExternalEditor final : public IExternalTextEditor {
+public:
+    bool Defined() const override { return true; }
+    bool Run(std::string_view file, int line) override {
+        runs.push_back(std::string(file) + ":" + std::to_string(line));
+        return result;
+    }
+    bool result = false;
+    std::vector<std::string> runs;
+};
+
+TEST(EditorWinPresenter, ExternalEditorAnswersWithItsRun) {
+    TRecordingEditorView view;
+    TEditorSettings settings;
+    test::TEditorTestContext context;
+    TFakeEditorDisk disk;
+    TRecordingExternalEditor external;
+    TEditorWinPresenter p(view, settings, context, disk, external);
+    disk.Put(At("main.c"), "c");
+    p.SetDefaultDirectory(Dir);
+    EXPECT_FALSE(p.OpenInEditor("main", 12, false, true, false));
+    external.result = true;
+    EXPECT_TRUE(p.OpenInEditor(At("x.txt"), -1, false, true, false));
+    EXPECT_EQ(external.runs,
+              (std::vector<std::string>{"/Prj Dir/Code/main.c:12", "/Prj Dir/Code/x.txt:0"}));
+    EXPECT_EQ(p.TabCount(), 0);
+}
+
+TEST(EditorWinPresenter, CompareWithLinesAndStepThroughDifferences) {
+    Editor e;
+    e.disk.Put(At("a.c"), "one\ntwo\nthree\nfour\nfive\nsix\n");
+    e.p.OpenFile(At("a.c"), false, false, true);
+    e.p.CompareWithLines("one\ntwo\n3\nfour\nfive\nsix\n");
+    ASSERT_NE(e.view.compare, nullptr);
+    EXPECT_TRUE(e.p.NextDifference(false));
+    EXPECT_EQ(e.view.pos.caretLine, 2);
+    EXPECT_FALSE(e.p.NextDifference(false));
+    EXPECT_EQ(e.view.beeps, 1);
+    EXPECT_EQ(e.view.pos.caretLine, 2);
+    e.p.TabSelected(0);
+    e.p.NewFile(); // another tab: the compare ends
+    EXPECT_EQ(e.view.compare, nullptr);
+}
+
+} // namespace
+} // namespace ds

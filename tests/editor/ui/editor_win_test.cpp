@@ -1,0 +1,201 @@
+// The source editor window offscreen: through the program host (registered as the model's
+// source editor, reached from the View menu), and its wiring of documents, key releases, saving
+// and dropped files.
+
+#include "editor/ui/editor_win.h"
+
+#include "editor/editor_disk.h"
+#include "editor/editor_settings.h"
+#include "editor/file_compare.h"
+#include "editor/i_editor_context.h"
+#include "editor/i_external_text_editor.h"
+#include "editor/source_editor.h"
+#include "editor/ui/editor_options_dlg.h"
+#include "editor/ui/source_editor_window.h"
+#include "items/i_source_editor.h"
+#include "platform/file_system.h"
+#include "projectui/ui/error_win.h"
+#include "projectui/ui/project_panel_program.h"
+#include "shell/main_menu_presenter.h"
+#include "shell/ui/program_automation.h"
+#include "shell/ui/program_host.h"
+
+#include "support/ui/program_test_setup.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QMimeData>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace ds {
+namespace {
+
+TEST(EditorWin, RegisteredAtStartAndReachedFromTheMenu) {
+    test::TProgramTestSetUp setUp;
+    setUp.folder.Write("Src/Note Book.txt", "first line\nsecond\n");
+    auto host = std::make_unique<TProgramHost>(std::vector<std::string>{}, setUp.roots,
+                                               MakeProgramErrorWindow, MakeProgramProjectPanel);
+    host->SetSourceEditorMaker(MakeProgramSourceEditor);
+    test::CreateProgramWindows(*host);
+    TEditorWin* window = SourceEditorWindow(host->SourceEditor());
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_NE(host->Automation(), nullptr);
+    host->Automation()->onShowWindow(TMenuItem::FileEditor, false);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Editor"));
+
+    EXPECT_TRUE(SourceEditor().OpenFileInEditor(setUp.folder.File("Src/Note Book.txt")));
+    EXPECT_EQ(window->Control()->text(), QStringLiteral("first line\nsecond\n"));
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), setUp.folder.File("Src/Note Book.txt"));
+    EXPECT_FALSE(SourceEditor().OpenFileInEditor(setUp.folder.File("Src/missing.txt")));
+    EXPECT_EQ(window->StatusText(1), QStringLiteral(" Saved"));
+    EXPECT_TRUE(host->MainPanel()->Presenter().CloseQuery());
+    test::ReleaseProgramWindows(*host);
+    EXPECT_FALSE(SourceEditor().ListHooksInstalled()); // the null editor again
+}
+
+struct Editor {
+    Editor() {
+        window.resize(600, 400);
+        window.show();
+    }
+    test::TTestFolder folder;
+    TEditorSettings settings;
+    TNoEditorContext context;
+    TEditorDisk disk;
+    TNoExternalTextEditor external;
+    TEditorWin window{settings, context, disk, external, nullptr};
+};
+
+TEST(EditorWin, UndoStepsStayWithTheirTab) {
+    Editor e;
+    e.folder.Write("a.txt", "alpha");
+    e.folder.Write("b.txt", "beta");
+    e.window.Presenter().OpenFile(e.folder.File("a.txt"), false, false, true);
+    QsciScintilla* control = e.window.Control();
+    control->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    control->insert(QStringLiteral(" one"));
+    e.window.Presenter().OpenFile(e.folder.File("b.txt"), false, false, true);
+    EXPECT_EQ(control->text(), QStringLiteral("beta"));
+    EXPECT_FALSE(control->isUndoAvailable());
+    e.window.TabBar()->setCurrentIndex(0);
+    EXPECT_EQ(control->text(), QStringLiteral("alpha one"));
+    ASSERT_TRUE(control->isUndoAvailable());
+    control->undo();
+    EXPECT_EQ(control->text(), QStringLiteral("alpha"));
+}
+
+TEST(EditorWin, KeyChordsRunOnRelease) {
+    Editor e;
+    e.folder.Write("t.tpl", "a\nb\nc");
+    e.window.Presenter().OpenFile(e.folder.File("t.tpl"), false, false, true);
+    QsciScintilla* control = e.window.Control();
+    control->selectAll();
+    QTest::keyRelease(control, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyRelease(control, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(control->text(), QStringLiteral("%-a\n%-b\n%-c"));
+    control->undo(); // one step
+    EXPECT_EQ(control->text(), QStringLiteral("a\nb\nc"));
+}
+
+TEST(EditorWin, SaveKeepsBytesAndLineEnds) {
+    Editor e;
+    std::string bytes = "caf\xe9\r\n\x80\xff end\r\n";
+    e.folder.Write("l1.c", bytes);
+    e.window.Presenter().OpenFile(e.folder.File("l1.c"), false, false, true);
+    QsciScintilla* control = e.window.Control();
+    control->SendScintilla(QsciScintillaBase::SCI_DOCUMENTSTART);
+    control->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, 1UL, static_cast<const char*>("x"));
+    e.window.Presenter().Save();
+    EXPECT_EQ(e.folder.Read("l1.c"), "x" + bytes);
+    EXPECT_EQ(e.folder.Read("l1.~c0"), bytes);
+}
+
+TEST(EditorWin, DroppedFileOpens) {
+    Editor e;
+    e.folder.Write("drop.txt", "dropped");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(e.folder.File("drop.txt")))});
+    QWidget* target = e.window.Control()->viewport();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_EQ(e.window.Control()->text(), QStringLiteral("dropped"));
+    EXPECT_EQ(e.window.TabBar()->tabText(0), QStringLiteral("drop.txt"));
+}
+
+TEST(EditorWin, OptionsDialogFillsAndTakesTheRecord) {
+    TEditorSettings settings;
+    settings.ModulesInOneWindow = false;
+    settings.TabSize = 4;
+    settings.HintDelay = 15;
+    TEditorOptionsDlg dialog(nullptr);
+    dialog.Fill(settings);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Editor Options"));
+    EXPECT_EQ(dialog.HintDelayText(), QStringLiteral("Hint delay: 1.5 sec"));
+    const auto boxes = dialog.findChildren<QCheckBox*>();
+    for (QCheckBox* box : boxes) {
+        if (box->text() == QStringLiteral("Show &line numbers")) {
+            box->setChecked(true);
+        }
+        if (box->text() == QStringLiteral("Show modules in separate &tabs")) {
+            EXPECT_TRUE(box->isChecked());
+            box->setChecked(false);
+        }
+    }
+    dialog.findChild<QSlider*>()->setValue(3);
+    EXPECT_EQ(dialog.HintDelayText(), QStringLiteral("Hint delay: 300 ms"));
+    EXPECT_EQ(dialog.findChild<QSpinBox*>()->maximum(), 64);
+    dialog.Take(settings);
+    EXPECT_TRUE(settings.ShowLineNumbers);
+    EXPECT_TRUE(settings.ModulesInOneWindow);
+    EXPECT_EQ(settings.TabSize, 4);
+    EXPECT_EQ(settings.HintDelay, 3);
+}
+
+TEST(EditorWin, ModalCompareShowsTheOtherText) {
+    Editor e;
+    e.folder.Write("m.c", "one\ntwo\nthree\nfour\nfive\n");
+    TSourceEditor service(e.window.Presenter(), e.window, e.disk);
+    QString title;
+    QString other;
+    bool compareShown = false;
+    int partner = -2;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        auto* inner = dialog->findChild<TEditorWin*>();
+        ASSERT_NE(inner, nullptr);
+        other = inner->CompareControl()->text();
+        compareShown = inner->CompareControl()->isVisibleTo(dialog);
+        ASSERT_NE(inner->Presenter().Compare(), nullptr);
+        partner = inner->Presenter().Compare()->Partner(TCompareSide::Left, 3);
+        dialog->close();
+    });
+    service.ShowTextModal(e.folder.File("m.c"),
+                          {"one", "two", "inserted", "three", "four", "five"});
+    EXPECT_EQ(title, QString::fromStdString("Editor - " + e.folder.File("m.c") + " - READ-ONLY"));
+    EXPECT_EQ(other, QStringLiteral("one\ntwo\ninserted\nthree\nfour\nfive"));
+    EXPECT_TRUE(compareShown);
+    EXPECT_EQ(partner, 4);
+    EXPECT_EQ(e.window.Presenter().TabCount(), 0); // the shared window is left alone
+}
+
+} // namespace
+} // namespace ds
