@@ -8,8 +8,9 @@
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/line_pattern.h"
+#include "foundation/sectioned_text.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
-#include "platform/process_runner.h"
 
 #include <stdexcept>
 
@@ -18,6 +19,8 @@ namespace ds {
 namespace {
 
 constexpr std::string_view InternalMakeGroup = "Internal make";
+// How long a stopped tool has to end after SIGTERM before it is killed.
+constexpr std::int64_t StopGraceMs = 2000;
 
 // The program of a command line: up to the first blank, or between double quotes; rest is what
 // follows after one separating character. Never cut: a cut line would run another command.
@@ -47,7 +50,113 @@ std::string FolderOf(std::string_view path) {
                                                        : path.substr(0, slash));
 }
 
+// The file of a standard handle: the configured one (relative to the working folder), else a new
+// empty one in the run's own folder.
+std::string RedirectionFile(const std::string& configured, std::string_view workDir,
+                            const std::string& folder, std::string_view prefix) {
+    if (configured.empty()) {
+        return MakeUniqueFile(folder, prefix);
+    }
+    return configured.starts_with('/') ? configured : JoinPath(workDir, configured);
+}
+
+// Directory, name without extension, extension and whole path of one name.
+struct TNameParts {
+    std::string dir, name, ext, path;
+};
+
+TNameParts PartsOf(std::string_view path) {
+    TNameParts parts;
+    parts.path = std::string(path);
+    const std::size_t slash = path.find_last_of("/\\:");
+    const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    parts.dir = std::string(path.substr(0, nameStart));
+    const std::string_view file = path.substr(nameStart);
+    const std::size_t dot = file.rfind('.');
+    parts.name = std::string(file.substr(0, dot));
+    parts.ext = dot == std::string_view::npos ? std::string() : std::string(file.substr(dot + 1));
+    return parts;
+}
+
+// The item of a ";" list; empty when missing.
+std::string ListItem(std::string_view list, std::size_t index) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < index; ++i) {
+        start = list.find(';', start);
+        if (start == std::string_view::npos) {
+            return {};
+        }
+        ++start;
+    }
+    return std::string(list.substr(start, list.find(';', start) - start));
+}
+
+std::string PartMacro(std::string_view kind, const TNameParts& parts) {
+    if (kind == "DIR") {
+        return parts.dir;
+    }
+    if (kind == "NAM") {
+        return parts.name;
+    }
+    return kind == "EXT" ? parts.ext : parts.path;
+}
+
 } // namespace
+
+std::string ReplaceProcessMacros(std::string_view text, const TToolEntry& tool,
+                                 const TProcessStart& start) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t dollar = text.find('$', at);
+        if (dollar == std::string_view::npos || dollar + 7 > text.size()) {
+            out += text.substr(at);
+            break;
+        }
+        out += text.substr(at, dollar - at);
+        const std::string_view macro = text.substr(dollar + 1, 6);
+        const std::string_view kind = macro.substr(3);
+        const bool part = kind == "DIR" || kind == "NAM" || kind == "EXT" || kind == "PTH";
+        std::optional<std::string> value;
+        if (macro == "REDDIR") {
+            value = start.workDir.empty() ? std::string() : start.workDir + "/";
+        } else if (macro == "REDINP") {
+            value = start.inputFile;
+        } else if (macro == "REDOUT") {
+            value = start.outputFile;
+        } else if (macro == "REDERR") {
+            value = start.errorFile;
+        } else if (part && macro.starts_with("IN") && macro[2] >= '0' && macro[2] <= '9') {
+            const std::string item = ListItem(tool.inp, static_cast<std::size_t>(macro[2] - '0'));
+            value = PartMacro(kind, PartsOf(item));
+        } else if (part && macro.starts_with("OUT")) {
+            value = PartMacro(kind, PartsOf(tool.out));
+        } else if (part && macro.starts_with("PRJ")) {
+            value = PartMacro(kind, PartsOf(start.workDir));
+        }
+        if (!value) {
+            out += '$';
+            at = dollar + 1;
+            continue;
+        }
+        out += *value;
+        at = dollar + 7;
+    }
+    return out;
+}
+
+int TToolRunner::WaitFor(TChildProcess& child) {
+    while (!child.Poll()) {
+        if (onWait) {
+            onWait();
+        }
+        if (m_stop) {
+            return child.Stop(CurrentClock(), StopGraceMs);
+        }
+        CurrentClock().SleepMs(1);
+    }
+    return *child.Poll();
+}
 
 TToolRunContext ConfiguredToolContext() {
     TToolRunContext context;
@@ -161,14 +270,38 @@ bool TToolRunner::RunArguments(const TToolEntry& tool, const std::vector<std::st
     m_state.ToolCollect = 1;
     m_state.ToolErrorsSeen = 0;
     m_state.ToolReported = 0;
-    std::vector<std::string> output;
+    // The redirection files lie in a folder of our own, under names no one can guess, readable
+    // by the user only: tool output may hold anything of the project.
+    const TTempFolder temp("ds-tool-");
+    TProcessStart start;
+    start.workDir = std::string(workDir);
+    start.inputFile = RedirectionFile(tool.inpPth, workDir, temp.Path(), "in");
+    start.outputFile = RedirectionFile(tool.outPth, workDir, temp.Path(), "out");
+    const bool ownErrorFile = tool.errPth.starts_with('-');
+    start.errorFile = tool.errPth == tool.outPth && !tool.errPth.empty()
+                          ? start.outputFile
+                          : RedirectionFile(ownErrorFile ? std::string() : tool.errPth, workDir,
+                                            temp.Path(), "err");
+    if (!tool.environment.empty()) {
+        start.environment.push_back(tool.environment);
+    }
+    start.arguments = arguments;
+    for (std::size_t i = 1; i < start.arguments.size(); ++i) {
+        start.arguments[i] = ReplaceProcessMacros(start.arguments[i], tool, start);
+    }
     int exitCode = 0;
     try {
-        exitCode = RunProcess(arguments, workDir, [&](std::string_view line) {
-                       output.emplace_back(line);
-                   }).exitCode;
+        TChildProcess child = TChildProcess::Start(start);
+        if (!tool.appWai) {
+            child.Detach();
+            return true;
+        }
+        exitCode = WaitFor(child);
     } catch (const std::runtime_error&) {
         return NotStarted(tool, workDir, quiet, viaInterpreter);
+    }
+    if (m_stop) {
+        return false;
     }
     TToolEntry parsed = tool;
     if (exitCode != 0 && tool.nonZeroExitCode != TNonZeroExit::Ignore) {
@@ -181,6 +314,18 @@ bool TToolRunner::RunArguments(const TToolEntry& tool, const std::vector<std::st
             parsed.msgHin.clear();
             parsed.msgWar.clear();
             parsed.msgFat = "$ERRMSG";
+        }
+    }
+    std::vector<std::string> output = SplitLines(ReadFileBytes(start.outputFile));
+    if (start.errorFile != start.outputFile) {
+        // A "-" error file is one the tool writes itself; when it did not, nothing is parsed.
+        const std::string errors = ownErrorFile
+                                       ? JoinPath(workDir, std::string_view(tool.errPth).substr(1))
+                                       : start.errorFile;
+        if (!ownErrorFile || FileExists(errors)) {
+            for (std::string& line : SplitLines(ReadFileBytes(errors))) {
+                output.push_back(std::move(line));
+            }
         }
     }
     if (!ParseOutput(output, parsed)) {

@@ -8,6 +8,10 @@
 #include "shell/internal_make.h"
 #include "shell/tool_message_pattern.h"
 
+#include "platform/process_runner.h"
+
+#include <functional>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +38,13 @@ struct TToolRunContext {
 // The Errors window group of a run: "External tool: " + name + " [" + ExePth + "]".
 [[nodiscard]] std::string ToolRunGroup(const TToolEntry& tool);
 
+// The process macros of a tool's parameters: "$REDDIR", "$REDINP", "$REDOUT", "$REDERR", and
+// the folder, name, extension and path ("DIR", "NAM", "EXT", "PTH") of input file 0..9
+// ("$IN0DIR"), of the output file ("$OUTNAM") and of the working folder ("$PRJPTH"). Any other
+// "$" stays.
+[[nodiscard]] std::string ReplaceProcessMacros(std::string_view text, const TToolEntry& tool,
+                                               const TProcessStart& start);
+
 // Runs tools for one status record's report; state is that record's tool-run state.
 class TToolRunner final : public IMakeActionRunner {
 public:
@@ -49,8 +60,11 @@ public:
     bool RunMakeAction(std::string_view action, std::string_view defaultFile,
                        std::string_view workDir) override;
     [[nodiscard]] bool StopRequested() const override { return m_stop; }
-    // The user's Stop.
+    // The user's Stop: the running tool gets SIGTERM, then SIGKILL after a grace.
     void RequestStop() { m_stop = true; }
+
+    // Called while a waiting tool runs, so that the window can take the user's Stop.
+    std::function<void()> onWait;
 
 private:
     [[nodiscard]] bool Allowed(std::string_view commandLine) const;
@@ -61,6 +75,7 @@ private:
     // Matches the output lines; false for a pattern that cannot be read.
     bool ParseOutput(const std::vector<std::string>& lines, const TToolEntry& tool);
     [[nodiscard]] bool ProgramExists(std::string_view program) const;
+    int WaitFor(TChildProcess& child);
     bool RunArguments(const TToolEntry& tool, const std::vector<std::string>& arguments,
                       std::string_view workDir, bool quiet, bool viaInterpreter);
     // The program could not be started: "Application not found: ", or the retry through the
