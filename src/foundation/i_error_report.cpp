@@ -50,4 +50,6 @@ int TNullErrorReport::HintCount() const {
     return 0;
 }
 
+void TNullErrorReport::ReportToolMessage(TToolRunState&) {}
+
 } // namespace ds

@@ -9,6 +9,8 @@
 
 namespace ds {
 
+struct TToolRunState;
+
 // Message kinds; kind k is the bit 1 << k of a flags word. Kinds 6 to 9 and 16 have no meaning.
 enum class TMessageKind : std::uint8_t {
     mkError = 0,  // counts as an error, makes its group an error group
@@ -107,6 +109,9 @@ public:
     [[nodiscard]] virtual int ErrorCount() const = 0;
     [[nodiscard]] virtual int WarningCount() const = 0;
     [[nodiscard]] virtual int HintCount() const = 0;
+    // Reports the message a tool run has placed in its state (file, position, text, severity)
+    // and resets the severity; nothing once the state stopped collecting.
+    virtual void ReportToolMessage(TToolRunState& tool) = 0;
 
     // A problem found in a file: listed under the file's name as "at line N: text" (the text
     // alone for a line of 0 or below), which the list's jump to source understands.
@@ -132,6 +137,7 @@ public:
     [[nodiscard]] int ErrorCount() const override;
     [[nodiscard]] int WarningCount() const override;
     [[nodiscard]] int HintCount() const override;
+    void ReportToolMessage(TToolRunState& tool) override;
 };
 
 } // namespace ds

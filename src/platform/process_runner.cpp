@@ -1,8 +1,12 @@
 #include "platform/process_runner.h"
 
+#include "platform/clock.h"
 #include "platform/os_error_internal.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -107,7 +111,172 @@ int WaitForChild(pid_t pid) {
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 255;
 }
 
+int StatusCode(int status) {
+    if (WIFEXITED(status)) {
+        return WEXITSTATUS(status);
+    }
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 255;
+}
+
+// Children left running by Detach: reaped without waiting at the next start.
+struct TDetached {
+    std::mutex lock;
+    std::vector<pid_t> pids;
+};
+TDetached& Detached() {
+    static TDetached detached;
+    return detached;
+}
+
+void ReapDetached() {
+    TDetached& detached = Detached();
+    const std::lock_guard<std::mutex> lock(detached.lock);
+    std::erase_if(detached.pids, [](pid_t pid) {
+        int status = 0;
+        return ::waitpid(pid, &status, WNOHANG) != 0;
+    });
+}
+
+struct TSpawnAttributes {
+    posix_spawnattr_t attributes{};
+    TSpawnAttributes() { ::posix_spawnattr_init(&attributes); }
+    ~TSpawnAttributes() { ::posix_spawnattr_destroy(&attributes); }
+    TSpawnAttributes(const TSpawnAttributes&) = delete;
+    TSpawnAttributes& operator=(const TSpawnAttributes&) = delete;
+};
+
+void Redirect(TSpawnActions& spawn, int fd, const std::string& file, int flags) {
+    const char* path = file.empty() ? "/dev/null" : file.c_str();
+    ::posix_spawn_file_actions_addopen(&spawn.actions, fd, path, flags, 0600);
+}
+
 } // namespace
+
+TChildProcess TChildProcess::Start(const TProcessStart& start) {
+    ReapDetached();
+    CheckArguments(start.arguments);
+    std::vector<char*> argv;
+    for (const std::string& argument : start.arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> env;
+    for (const std::string& entry : start.environment) {
+        env.push_back(const_cast<char*>(entry.c_str()));
+    }
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        env.push_back(*entry);
+    }
+    env.push_back(nullptr);
+    // The files must exist and be ours to write: opened here first, so that a missing folder is
+    // reported as the failed start it is.
+    for (const std::string* file : {&start.outputFile, &start.errorFile}) {
+        if (!file->empty()) {
+            const int fd = ::open(file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                throw std::runtime_error(OsErrorText("Cannot open file", *file, errno));
+            }
+            ::close(fd);
+        }
+    }
+    TSpawnActions spawn;
+    if (!start.workDir.empty() &&
+        ::posix_spawn_file_actions_addchdir_np(&spawn.actions, start.workDir.c_str()) != 0) {
+        throw std::runtime_error(OsErrorText("Cannot run", start.arguments.front(), errno));
+    }
+    Redirect(spawn, STDIN_FILENO, start.inputFile, O_RDONLY);
+    Redirect(spawn, STDOUT_FILENO, start.outputFile, O_WRONLY | O_APPEND);
+    if (!start.errorFile.empty() && start.errorFile == start.outputFile) {
+        ::posix_spawn_file_actions_adddup2(&spawn.actions, STDOUT_FILENO, STDERR_FILENO);
+    } else {
+        Redirect(spawn, STDERR_FILENO, start.errorFile, O_WRONLY | O_APPEND);
+    }
+    TSpawnAttributes attributes;
+    ::posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETPGROUP);
+    ::posix_spawnattr_setpgroup(&attributes.attributes, 0);
+    pid_t pid = 0;
+    const int err = ::posix_spawnp(&pid, argv[0], &spawn.actions, &attributes.attributes,
+                                   argv.data(), env.data());
+    if (err != 0) {
+        throw std::runtime_error(OsErrorText("Cannot run", start.arguments.front(), err));
+    }
+    return TChildProcess(pid);
+}
+
+TChildProcess::TChildProcess(TChildProcess&& other) noexcept
+    : m_pid(other.m_pid), m_exitCode(other.m_exitCode) {
+    other.m_pid = -1;
+}
+
+TChildProcess::~TChildProcess() {
+    if (m_pid > 0 && !m_exitCode) {
+        ::kill(-m_pid, SIGKILL);
+        int status = 0;
+        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+std::optional<int> TChildProcess::Poll() {
+    if (m_exitCode || m_pid <= 0) {
+        return m_exitCode;
+    }
+    int status = 0;
+    pid_t done = 0;
+    while ((done = ::waitpid(m_pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (done == m_pid) {
+        m_exitCode = StatusCode(status);
+    } else if (done < 0) {
+        m_exitCode = 255;
+    }
+    return m_exitCode;
+}
+
+int TChildProcess::Wait() {
+    if (!m_exitCode && m_pid > 0) {
+        m_exitCode = WaitForChild(m_pid);
+    }
+    return m_exitCode.value_or(255);
+}
+
+int TChildProcess::Stop(IClock& clock, std::int64_t graceMs) {
+    if (Poll()) {
+        return *m_exitCode;
+    }
+    ::kill(-m_pid, SIGTERM);
+    const std::int64_t until = clock.NowMs() + graceMs;
+    while (!Poll()) {
+        if (clock.NowMs() >= until) {
+            ::kill(-m_pid, SIGKILL);
+            return Wait();
+        }
+        clock.SleepMs(10);
+    }
+    // The group may hold programs the tool started: they end with it.
+    ::kill(-m_pid, SIGKILL);
+    return *m_exitCode;
+}
+
+void TChildProcess::Detach() noexcept {
+    if (m_pid > 0 && !m_exitCode) {
+        TDetached& detached = Detached();
+        const std::lock_guard<std::mutex> lock(detached.lock);
+        detached.pids.push_back(m_pid);
+    }
+    m_pid = -1;
+}
+
+std::string MakeUniqueFile(std::string_view folder, std::string_view prefix) {
+    std::string pattern = std::string(folder) + "/" + std::string(prefix) + "XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        throw std::runtime_error(
+            OsErrorText("Cannot create a file in", std::string(folder), errno));
+    }
+    ::close(fd);
+    return pattern;
+}
 
 TProcessResult RunProcess(const std::vector<std::string>& arguments, std::string_view workDir,
                           const TProcessLineSink& onLine) {

@@ -2,7 +2,9 @@
 // Runs a program as a child process with an argument vector (no shell, so names with blanks or
 // quotes pass as they are) and hands its output over line by line.
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,5 +26,51 @@ using TProcessLineSink = std::function<void(std::string_view line)>;
 // byte, no arguments).
 [[nodiscard]] TProcessResult RunProcess(const std::vector<std::string>& arguments,
                                         std::string_view workDir, const TProcessLineSink& onLine);
+
+// How a child is started without waiting: its arguments (no shell), its folder, the files of
+// its standard handles and environment entries added to the program's own.
+struct TProcessStart {
+    std::vector<std::string> arguments;
+    std::string workDir;    // empty: the current folder
+    std::string inputFile;  // empty: /dev/null
+    std::string outputFile; // empty: /dev/null
+    std::string errorFile;  // empty: /dev/null; the output file's name: that same file
+    std::vector<std::string> environment; // "NAME=value" entries put before the program's own
+};
+
+class IClock;
+
+// A child process in its own process group, so that Stop reaches the programs it started too.
+// Destroying a child that still runs stops it; Detach leaves it running and reaped later.
+class TChildProcess final {
+public:
+    // Throws std::runtime_error naming the program when it cannot be started or a redirection
+    // file cannot be opened.
+    [[nodiscard]] static TChildProcess Start(const TProcessStart& start);
+    TChildProcess(TChildProcess&& other) noexcept;
+    TChildProcess& operator=(TChildProcess&&) = delete;
+    TChildProcess(const TChildProcess&) = delete;
+    TChildProcess& operator=(const TChildProcess&) = delete;
+    ~TChildProcess();
+
+    // The exit code (128 + the signal for a signal) once it ended; nothing while it runs.
+    [[nodiscard]] std::optional<int> Poll();
+    // Waits for the end; the exit code.
+    int Wait();
+    // SIGTERM to the group, SIGKILL when it has not ended graceMs later by the clock; the exit
+    // code.
+    int Stop(IClock& clock, std::int64_t graceMs);
+    // Leaves the child running; it is reaped by a later Start.
+    void Detach() noexcept;
+
+private:
+    explicit TChildProcess(int pid) : m_pid(pid) {}
+    int m_pid = -1;
+    std::optional<int> m_exitCode;
+};
+
+// A new empty file in folder, readable and writable by its owner only, under a name no one can
+// guess beforehand; its full path.
+[[nodiscard]] std::string MakeUniqueFile(std::string_view folder, std::string_view prefix);
 
 } // namespace ds

@@ -185,7 +185,10 @@ int TErrorAdapter::HintCount() const {
 }
 
 void TErrorAdapter::ReportToolMessage() {
-    TToolRunState& tool = m_status->ToolRun;
+    ReportToolMessage(m_status->ToolRun);
+}
+
+void TErrorAdapter::ReportToolMessage(TToolRunState& tool) {
     const TSeverityReset reset(tool);
     if (tool.ToolCollect == 0 || tool.ToolMessage.empty() || tool.ToolSeverity == 0) {
         return;

@@ -48,6 +48,7 @@ public:
     // Reports the message that the tool runner has just placed in the record's tool-run state.
     // Main thread only: the runner hands its messages over in order from its worker.
     void ReportToolMessage();
+    void ReportToolMessage(TToolRunState& tool) override;
 
 private:
     void Add(TMessageFlags flags, std::string_view group, std::string_view text,

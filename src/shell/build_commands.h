@@ -12,11 +12,15 @@
 
 namespace ds {
 
-// One configured external tool as the Tools menu and the commands see it.
+// How a tool's exit code other than 0 is taken; stored as "ignore", "errmsg", "all_output".
+enum class TNonZeroExit { Ignore = 0, ErrMsg = 1, AllOutput = 2 };
+
+// One configured external tool: its whole description as its ".tol" file holds it, and what the
+// Tools menu and the commands derive from it.
 struct TToolEntry {
-    std::string name;
+    std::string name; // "ExeDsc": unique without case, also the name of its ".tol" file
     std::string menuName;
-    std::string hotKey;
+    std::string hotKey; // the menu text of hotKeyCode
     bool visible = true;
     // Some field of the tool names the editor's active file.
     bool usesActiveFile = false;
@@ -26,6 +30,22 @@ struct TToolEntry {
     std::string workDir{};
     // The place in the Tools menu.
     std::int64_t order = 0;
+    std::string inp{};
+    std::string out{};
+    std::string environment{}; // one "NAME=value" added to the program's environment
+    bool appRed = false;       // standard handles go to files and the output is parsed
+    bool appWai = false;       // the program waits for the tool
+    int appTyp = 0;
+    std::string inpPth{};
+    std::string outPth{};
+    std::string errPth{}; // a leading "-" names a file the tool writes itself
+    std::string msgHin{};
+    std::string msgWar{};
+    std::string msgErr{};
+    std::string msgFat{};
+    TNonZeroExit nonZeroExitCode = TNonZeroExit::ErrMsg;
+    int hotKeyCode = 0; // in the encoding of the shortcut editor; stored unchanged
+    std::vector<std::string> comment{};
 };
 
 // An item of the Tools menu after its separator.

@@ -1,12 +1,20 @@
 #include "shell/external_tools.h"
 
+#include "shell/tool_macros.h"
+
+#include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/i_error_report.h"
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
 #include "platform/process_runner.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <exception>
+#include <iterator>
+#include <set>
 #include <stdexcept>
 
 namespace ds {
@@ -14,7 +22,14 @@ namespace ds {
 namespace {
 
 constexpr std::string_view LegacyToolsFile = "Config\\KS\\KS_Tools.cnf";
+// Written to the user data root once a save has taken the common file's tools over: the common
+// file may lie under the installation root, which the user cannot change, and its tools must
+// not come back after the user removed them.
+constexpr std::string_view LegacyTakenOverMark = "Config\\KS\\KS_Tools.cnf.taken-over";
+constexpr std::string_view ToolFolder = "Config\\KS\\Tools\\";
 constexpr std::string_view ToolFiles = "Config\\KS\\Tools\\*.tol";
+constexpr std::string_view ToolExtension = ".tol";
+constexpr std::array<std::string_view, 3> NonZeroExitNames = {"ignore", "errmsg", "all_output"};
 // A description without "Order" goes after the numbered ones.
 constexpr std::int64_t NoOrder = 0xFFFF;
 
@@ -37,18 +52,6 @@ std::int64_t ReadRangedField(TLinesView lines, int& cursor, std::string_view nam
     return value;
 }
 
-// A tool name is a file name: the characters a file name cannot hold become "_".
-std::string FileNameSafe(std::string name) {
-    for (char& c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u >= 0x7F ||
-            std::string_view("\"%*/:<>?\\|").find(c) != std::string::npos) {
-            c = '_';
-        }
-    }
-    return name;
-}
-
 // Merges a description into the list: one of the same name takes its fields, else it goes to
 // the front (the files are read from the last to the first).
 void Merge(std::vector<TToolEntry>& tools, TToolEntry tool, bool atFront) {
@@ -64,10 +67,14 @@ void Merge(std::vector<TToolEntry>& tools, TToolEntry tool, bool atFront) {
     }
 }
 
+bool LegacyTakenOver() {
+    return FileExists(ResolveUnderRoot(DataFiles().UserRoot(), LegacyTakenOverMark));
+}
+
 void ReadLegacyFile(std::vector<TToolEntry>& tools) {
     try {
         const std::optional<std::string> root = DataFiles().FindDataRoot(LegacyToolsFile);
-        if (!root) {
+        if (!root || LegacyTakenOver()) {
             return;
         }
         const std::string file = *root + std::string(LegacyToolsFile);
@@ -79,8 +86,6 @@ void ReadLegacyFile(std::vector<TToolEntry>& tools) {
         std::vector<TToolEntry> read;
         for (;;) {
             TToolEntry tool = ReadToolDescription(*lines, cursor, file);
-            tool.name = FileNameSafe(tool.name);
-            tool.menuName = tool.name;
             read.push_back(std::move(tool));
             if (!ReadBoolField(*lines, cursor, "NextToolInfo", false)) {
                 break;
@@ -96,22 +101,101 @@ void ReadLegacyFile(std::vector<TToolEntry>& tools) {
 
 TToolEntry ReadToolDescription(TLinesView lines, int& cursor, std::string_view file) {
     TToolEntry tool;
+    tool.inp = ReadStrField(lines, cursor, "Inp", "");
+    tool.out = ReadStrField(lines, cursor, "Out", "");
+    tool.appRed = ReadBoolField(lines, cursor, "AppRed", false);
+    tool.appWai = ReadBoolField(lines, cursor, "AppWai", false);
+    tool.appTyp = static_cast<int>(ReadRangedField(lines, cursor, "AppTyp", 0, 0, 4, file));
     tool.workDir = ReadStrField(lines, cursor, "PrjPth", "");
-    tool.name = ReadStrField(lines, cursor, "ExeDsc", "");
+    tool.name = CleanToolName(ReadStrField(lines, cursor, "ExeDsc", ""));
     tool.menuName = tool.name;
     tool.executable = ReadStrField(lines, cursor, "ExePth", "");
     tool.parameters = ReadStrField(lines, cursor, "ExePar", "");
+    tool.inpPth = ReadStrField(lines, cursor, "InpPth", "");
+    tool.outPth = ReadStrField(lines, cursor, "OutPth", "");
+    tool.errPth = ReadStrField(lines, cursor, "ErrPth", "");
+    tool.msgHin = ReadStrField(lines, cursor, "MsgHin", "");
+    tool.msgWar = ReadStrField(lines, cursor, "MsgWar", "");
+    tool.msgErr = ReadStrField(lines, cursor, "MsgErr", "");
+    tool.msgFat = ReadStrField(lines, cursor, "MsgFat", "");
+    tool.environment = ReadStrFieldIfAt(lines, cursor, "Environment", "");
     tool.order = ReadRangedField(lines, cursor, "Order", NoOrder, INT32_MIN, INT32_MAX, file);
     tool.visible = ReadBoolField(lines, cursor, "Visible", true);
-    tool.hotKey = ToolHotKeyText(
-        static_cast<int>(ReadRangedField(lines, cursor, "HotKey", 0, 0, 0xFFFF, file)));
-    // "$FILENAME", "$FILENAM" and "$FILEDIR" name the editor's active file.
-    tool.usesActiveFile = tool.parameters.find("$FILE") != std::string::npos ||
-                          tool.workDir.find("$FILE") != std::string::npos ||
-                          tool.executable.find("$FILE") != std::string::npos;
-    TLines comment;
-    ReadLinesField(lines, cursor, "Comment", comment);
+    // Older files say only whether a non-zero exit code is an error.
+    const bool errorIfNonZero = ReadBoolField(lines, cursor, "ErrorIfNonZeroExitCode",
+                                              tool.nonZeroExitCode == TNonZeroExit::ErrMsg);
+    tool.nonZeroExitCode = errorIfNonZero ? TNonZeroExit::ErrMsg : TNonZeroExit::Ignore;
+    const std::string exitName = ReadStrField(lines, cursor, "NonZeroExitCode", "");
+    const auto known = std::find(NonZeroExitNames.begin(), NonZeroExitNames.end(), exitName);
+    if (known != NonZeroExitNames.end()) {
+        tool.nonZeroExitCode = static_cast<TNonZeroExit>(known - NonZeroExitNames.begin());
+    }
+    tool.hotKeyCode =
+        static_cast<int>(ReadRangedField(lines, cursor, "HotKey", 0, 0, 0xFFFF, file));
+    tool.hotKey = ToolHotKeyText(tool.hotKeyCode);
+    ReadLinesField(lines, cursor, "Comment", tool.comment);
+    tool.usesActiveFile = ToolUsesEditorFile(tool);
     return tool;
+}
+
+void WriteToolDescription(const TToolEntry& tool, TLines& lines) {
+    WriteStrField(lines, "Inp", tool.inp);
+    WriteStrField(lines, "Out", tool.out);
+    WriteBoolField(lines, "AppRed", tool.appRed);
+    WriteBoolField(lines, "AppWai", tool.appWai);
+    WriteInt64Field(lines, "AppTyp", tool.appTyp);
+    WriteStrField(lines, "PrjPth", tool.workDir);
+    WriteStrField(lines, "ExeDsc", tool.name);
+    WriteStrField(lines, "ExePth", tool.executable);
+    WriteStrField(lines, "ExePar", tool.parameters);
+    WriteStrField(lines, "InpPth", tool.inpPth);
+    WriteStrField(lines, "OutPth", tool.outPth);
+    WriteStrField(lines, "ErrPth", tool.errPth);
+    WriteStrField(lines, "MsgHin", tool.msgHin);
+    WriteStrField(lines, "MsgWar", tool.msgWar);
+    WriteStrField(lines, "MsgErr", tool.msgErr);
+    WriteStrField(lines, "MsgFat", tool.msgFat);
+    WriteStrField(lines, "Environment", tool.environment);
+    WriteInt64Field(lines, "Order", tool.order);
+    WriteBoolField(lines, "Visible", tool.visible);
+    WriteStrField(lines, "NonZeroExitCode",
+                  NonZeroExitNames[static_cast<std::size_t>(tool.nonZeroExitCode)]);
+    WriteInt64Field(lines, "HotKey", tool.hotKeyCode);
+    WriteLinesField(lines, "Comment", tool.comment);
+}
+
+TLines ToolFileLines(const TToolEntry& tool) {
+    TLines lines;
+    WriteSection(lines, "ToolInfo", false);
+    WriteToolDescription(tool, lines);
+    WriteSection(lines, "_end_", true);
+    return lines;
+}
+
+std::string CleanToolName(std::string_view name) {
+    std::string clean(name);
+    for (char& c : clean) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7F ||
+            std::string_view("\"%*/:<>?\\|").find(c) != std::string::npos) {
+            c = '_';
+        }
+    }
+    return clean;
+}
+
+const TToolEntry* FindToolByName(const std::vector<TToolEntry>& tools, std::string_view name) {
+    const auto withoutMarks = [](std::string_view text) {
+        std::string plain;
+        std::copy_if(text.begin(), text.end(), std::back_inserter(plain),
+                     [](char c) { return c != '&'; });
+        return plain;
+    };
+    const std::string wanted = withoutMarks(name);
+    const auto found = std::find_if(tools.begin(), tools.end(), [&](const TToolEntry& tool) {
+        return withoutMarks(tool.name) == wanted;
+    });
+    return found != tools.end() ? &*found : nullptr;
 }
 
 TToolList LoadToolDescriptions() {
@@ -144,6 +228,43 @@ TToolList LoadToolDescriptions() {
         list.tools[i].order = static_cast<std::int64_t>(i) + 1;
     }
     return list;
+}
+
+bool SaveToolDescriptions(const std::vector<TToolEntry>& tools) {
+    TDataFiles& files = DataFiles();
+    const std::string folder = ResolveUnderRoot(files.UserRoot(), ToolFolder);
+    std::set<std::string> written;
+    for (const TToolEntry& tool : tools) {
+        const std::string name = tool.name.empty() ? "_" : CleanToolName(tool.name);
+        const std::string file =
+            ResolveUnderRoot(files.UserRoot(), std::string(ToolFolder) + name + ".tol");
+        if (!SaveStringsAsking(ToolFileLines(tool), file)) {
+            return false;
+        }
+        written.insert(file.substr(file.find_last_of('/') + 1));
+    }
+    // Only now, with every description written whole, do the files of removed tools go: a save
+    // given up half-way must not cost the user a tool.
+    for (const TDirEntry& entry : ListDirectory(folder)) {
+        const bool toolFile = EndsText(ToolExtension, entry.name);
+        if (entry.isDirectory || entry.isLink || !toolFile || written.count(entry.name) != 0) {
+            continue;
+        }
+        const std::string path = JoinPath(folder, entry.name);
+        if (!IsFileReadOnly(path)) {
+            (void)RemoveFile(path);
+        }
+    }
+    InvalidatePathCache(folder);
+    if (files.FindDataRoot(LegacyToolsFile)) {
+        (void)RemoveFile(ResolveUnderRoot(files.UserRoot(), LegacyToolsFile));
+        if (files.FindDataRoot(LegacyToolsFile) && !LegacyTakenOver() &&
+            !SaveStringsAsking({"The tools of KS_Tools.cnf are kept in Config\\KS\\Tools."},
+                               ResolveUnderRoot(files.UserRoot(), LegacyTakenOverMark))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string ToolHotKeyText(int hotKey) {

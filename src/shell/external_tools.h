@@ -22,15 +22,36 @@ struct TToolList {
     std::string problem;
 };
 
-// One description from its section's fields onward. Throws std::runtime_error naming the file
-// and line for a "HotKey" outside 0..65535 or an "Order" outside the 32-bit range.
+// One description from its section's fields onward: each key searched forward from the one
+// before, a missing key keeping the default, except "Order" (missing: after the numbered ones),
+// "Visible" (missing: true) and "Environment" (read only as the very next key). The name is
+// cleaned with CleanToolName. Throws std::runtime_error naming the file and line for a
+// "HotKey" outside 0..65535 or an "Order" outside the 32-bit range.
 [[nodiscard]] TToolEntry ReadToolDescription(TLinesView lines, int& cursor, std::string_view file);
-// The common file's descriptions first (a broken one is skipped), then the ".tol" files of the
-// user data root and of the installation root (the user's copy of a name wins); a ".tol" file
-// that cannot be read ends the reading and is named in problem. A description whose name is
-// already listed replaces the listed one's fields. Sorted by "Order", equal orders kept in
-// their place.
+// Appends the keys of one description in their stored order (the section is the caller's).
+void WriteToolDescription(const TToolEntry& tool, TLines& lines);
+// The whole ".tol" text: "[ToolInfo]", the keys, an empty line and "[_end_]".
+[[nodiscard]] TLines ToolFileLines(const TToolEntry& tool);
+
+// A tool name is also a file name: every character below a blank, from 127 up, or one of
+// " % * / : < > ? \ | becomes "_", so no name reaches outside the tools' folder.
+[[nodiscard]] std::string CleanToolName(std::string_view name);
+// The tool of that name; "&" accelerator marks are removed from both names, which then compare
+// exactly (case matters). Null when there is none.
+[[nodiscard]] const TToolEntry* FindToolByName(const std::vector<TToolEntry>& tools,
+                                               std::string_view name);
+
+// The common file's descriptions first (a broken one is skipped; a file already taken over by
+// a save is not read again), then the ".tol" files of the user data root and of the
+// installation root (the user's copy of a name wins); a ".tol" file that cannot be read ends
+// the reading and is named in problem. A description whose name is already listed replaces the
+// listed one's fields. Sorted by "Order", equal orders kept in their place, then numbered 1..n.
 [[nodiscard]] TToolList LoadToolDescriptions();
+// Writes every description to Config\KS\Tools\NAME.tol under the user data root, each whole
+// through a temporary file renamed over the old one; only when every write succeeded are the
+// user's ".tol" files of tools no longer listed removed and the common file marked as taken
+// over. False (nothing removed) when a write was given up.
+[[nodiscard]] bool SaveToolDescriptions(const std::vector<TToolEntry>& tools);
 
 // The menu text of a shortcut in the encoding of the shortcut editor (the key code in the low
 // byte, Shift 0x2000, Ctrl 0x4000, Alt 0x8000): "Ctrl+Shift+F9"; empty for 0 or a key without

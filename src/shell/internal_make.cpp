@@ -1,10 +1,18 @@
 #include "shell/internal_make.h"
 
+#include "shell/tool_runner.h"
+
 #include "foundation/ascii.h"
 #include "foundation/i_error_report.h"
+#include "foundation/ks_sts.h"
+#include "foundation/line_pattern.h"
+#include "foundation/path_utils.h"
+#include "foundation/sectioned_text.h"
 #include "platform/file_system.h"
-#include "platform/process_runner.h"
+#include "platform/path_resolver.h"
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -13,8 +21,8 @@ namespace ds {
 namespace {
 
 constexpr std::string_view InternalMakeGroup = "Internal make";
-// The program that stands in for the system's own make.
-constexpr std::string_view MakeProgram = "make";
+// What a failed action returns when the runner has reported the failure itself.
+constexpr std::string_view ActionReported = "\x01";
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -62,6 +70,417 @@ void ReadOption(std::string_view text, std::size_t& at, TMakeCommand& command) {
     at += (after == '-' || after == '+') ? 3 : 2;
 }
 
+// The extension of a name with its dot; empty without one.
+std::string_view Extension(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    const std::size_t slash = name.find_last_of("/\\");
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
+        return {};
+    }
+    return name.substr(dot);
+}
+
+std::string_view WithoutExtension(std::string_view name) {
+    return name.substr(0, name.size() - Extension(name).size());
+}
+
+// One node of a make tree: an entry of the makefile, the root trees it depends on and the trees
+// of its implicitly made dependencies.
+struct TMakeNode {
+    TTarget target;
+    std::vector<std::size_t> links;
+    std::vector<std::unique_ptr<TMakeNode>> subtrees;
+};
+
+// One run of the make on the entries of a makefile.
+class TMakeRun final {
+public:
+    TMakeRun(std::vector<TTarget> entries, std::string workDir, bool autoDepend,
+             const TInternalMakeSetup& setup, IMakeActionRunner& runner)
+        : m_entries(std::move(entries)), m_workDir(std::move(workDir)), m_autoDepend(autoDepend),
+          m_setup(setup), m_runner(runner),
+          m_cache(setup.includeCache != nullptr ? *setup.includeCache : m_ownCache) {
+        for (auto& [name, info] : m_cache) {
+            info.current = false;
+            info.compareOwnTime = false;
+        }
+    }
+
+    // The error text; empty when every tree was built.
+    std::string Build() {
+        for (const TTarget& entry : m_entries) {
+            if (!entry.IsImplicitRule()) {
+                auto node = std::make_unique<TMakeNode>();
+                node->target = entry;
+                m_roots.push_back(std::move(node));
+            }
+        }
+        if (m_roots.empty()) {
+            return "No target";
+        }
+        m_made.assign(m_roots.size(), false);
+        m_making.assign(m_roots.size(), false);
+        for (auto& root : m_roots) {
+            if (std::string error = BuildNode(*root); !error.empty()) {
+                return error;
+            }
+        }
+        return {};
+    }
+
+    // The first root of that name (without case); the first root for an empty name.
+    [[nodiscard]] std::optional<std::size_t> FindRoot(std::string_view name) const {
+        if (name.empty()) {
+            return 0;
+        }
+        for (std::size_t i = 0; i < m_roots.size(); ++i) {
+            if (SameText(m_roots[i]->target.name, name)) {
+                return i;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The error text; empty when made. ActionReported when an action failed and said why.
+    std::string MakeRoot(std::size_t index) {
+        if (m_made[index]) {
+            return {};
+        }
+        const std::string& name = m_roots[index]->target.name;
+        if (m_making[index]) {
+            std::string cycle;
+            const auto first = std::find(m_path.begin(), m_path.end(), name);
+            for (auto it = first; it != m_path.end(); ++it) {
+                cycle += *it + " -> ";
+            }
+            return name + ": circular dependency " + cycle + name;
+        }
+        m_making[index] = true;
+        m_path.push_back(name);
+        std::string error = MakeNode(*m_roots[index]);
+        m_path.pop_back();
+        m_making[index] = false;
+        // A root reached again later is not made twice in one run.
+        m_made[index] = error.empty();
+        return error;
+    }
+
+    [[nodiscard]] int ActionCount() const { return m_actionCount; }
+
+private:
+    [[nodiscard]] const TTarget* FindImplicitRule(std::string_view extension) const {
+        for (const TTarget& entry : m_entries) {
+            if (entry.IsImplicitRule() && !extension.empty() && SameText(entry.name, extension)) {
+                return &entry;
+            }
+        }
+        return nullptr;
+    }
+
+    std::string BuildNode(TMakeNode& node) {
+        TTarget& target = node.target;
+        if (target.IsMacro()) {
+            const std::string& value = target.dependencies[1];
+            const std::optional<std::string> expanded =
+                ExpandMakeMacros(m_macros, value, "$<", "$*");
+            if (!expanded) {
+                return "Error during macro expansion in: " + value;
+            }
+            if (!m_macros.Define(target.name, *expanded)) {
+                return "Macro redefined: " + target.name;
+            }
+            return {};
+        }
+        if (std::string error = BuildActions(target); !error.empty()) {
+            return error;
+        }
+        return BuildDependencies(node);
+    }
+
+    std::string BuildActions(TTarget& target) {
+        if (target.actions) {
+            for (std::string& action : *target.actions) {
+                std::optional<std::string> expanded =
+                    ExpandMakeMacros(m_macros, action, std::nullopt, std::nullopt);
+                if (!expanded) {
+                    return "Wrong macro in command in target " + target.name;
+                }
+                action = std::move(*expanded);
+            }
+            return {};
+        }
+        const TTarget* rule = FindImplicitRule(Extension(target.name));
+        target.actions.emplace();
+        if (rule == nullptr) {
+            return {};
+        }
+        const std::string source =
+            std::string(WithoutExtension(target.name)) + rule->sourceExtension;
+        const std::string base(WithoutExtension(source));
+        for (const std::string& action : *rule->actions) {
+            std::optional<std::string> expanded = ExpandMakeMacros(m_macros, action, source, base);
+            if (!expanded) {
+                return "Error during macro expansion in: " + action;
+            }
+            target.actions->push_back(std::move(*expanded));
+        }
+        return {};
+    }
+
+    // Dependencies may name macros ("$(OBJECTS)"): they are expanded and split at blanks.
+    std::string BuildDependencies(TMakeNode& node) {
+        std::vector<std::string> names;
+        for (const std::string& dependency : node.target.dependencies) {
+            if (dependency.find('$') == std::string::npos) {
+                names.push_back(dependency);
+                continue;
+            }
+            const std::optional<std::string> expanded =
+                ExpandMakeMacros(m_macros, dependency, std::nullopt, std::nullopt);
+            if (!expanded) {
+                return "Wrong macro in dependency of target " + node.target.name;
+            }
+            for (std::string& name : SplitAtBlanks(*expanded)) {
+                names.push_back(std::move(name));
+            }
+        }
+        node.target.dependencies = names;
+        for (const std::string& name : names) {
+            if (const std::optional<std::size_t> root = FindNamedRoot(name)) {
+                node.links.push_back(*root);
+                continue;
+            }
+            const TTarget* rule = FindImplicitRule(Extension(name));
+            if (rule == nullptr) {
+                continue; // a plain file
+            }
+            auto sub = std::make_unique<TMakeNode>();
+            sub->target.name = name;
+            sub->target.dependencies = {std::string(WithoutExtension(name)) +
+                                        rule->sourceExtension};
+            if (std::string error = BuildActions(sub->target); !error.empty()) {
+                return error;
+            }
+            node.subtrees.push_back(std::move(sub));
+        }
+        return {};
+    }
+
+    [[nodiscard]] std::optional<std::size_t> FindNamedRoot(std::string_view name) const {
+        for (std::size_t i = 0; i < m_roots.size(); ++i) {
+            if (SameText(m_roots[i]->target.name, name)) {
+                return i;
+            }
+        }
+        return std::nullopt;
+    }
+
+    static std::vector<std::string> SplitAtBlanks(std::string_view text) {
+        std::vector<std::string> parts;
+        std::size_t at = 0;
+        while ((at = text.find_first_not_of(' ', at)) != std::string_view::npos) {
+            const std::size_t end = std::min(text.find(' ', at), text.size());
+            parts.emplace_back(text.substr(at, end - at));
+            at = end;
+        }
+        return parts;
+    }
+
+    std::string MakeNode(TMakeNode& node) {
+        for (const std::size_t link : node.links) {
+            if (std::string error = MakeRoot(link); !error.empty()) {
+                return error;
+            }
+        }
+        for (auto& sub : node.subtrees) {
+            if (std::string error = MakeNode(*sub); !error.empty()) {
+                return error;
+            }
+        }
+        return MakeTarget(node.target);
+    }
+
+    [[nodiscard]] std::string Resolve(std::string_view name) const {
+        if (name.starts_with('/')) {
+            return ResolveStoredPath(name);
+        }
+        return ResolveStoredPath(JoinPath(m_workDir, name));
+    }
+
+    [[nodiscard]] bool OutOfDate(const TTarget& target) {
+        const std::optional<std::int64_t> targetTime = FileModTimeNs(Resolve(target.name));
+        if (!targetTime) {
+            return true;
+        }
+        if (target.IsMacro()) {
+            return false;
+        }
+        for (const std::string& dependency : target.dependencies) {
+            const std::optional<std::int64_t> time = FileModTimeNs(Resolve(dependency));
+            // Equal times rebuild: the file system may not tell which was written first.
+            if (!time || *time >= *targetTime) {
+                return true;
+            }
+        }
+        if (!m_autoDepend) {
+            return false;
+        }
+        for (const std::string& dependency : target.dependencies) {
+            bool cycle = false;
+            if (IsNewerWithIncludes(Resolve(dependency), *targetTime, cycle, 0)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::string MakeTarget(const TTarget& target) {
+        if (!OutOfDate(target)) {
+            return {};
+        }
+        if (!target.actions) {
+            return "No actions defined";
+        }
+        const std::string dependency =
+            target.dependencies.size() == 1 ? Resolve(target.dependencies[0]) : std::string();
+        for (const std::string& action : *target.actions) {
+            if (std::string error = ExecuteAction(action, dependency); !error.empty()) {
+                return error;
+            }
+        }
+        return {};
+    }
+
+    std::string ExecuteAction(std::string_view action, const std::string& dependency) {
+        if (action.starts_with('@')) {
+            action.remove_prefix(1);
+        }
+        if (action.empty()) {
+            return "Action is empty...";
+        }
+        // An action marked "~" is kept in the makefile but not run.
+        if (action.starts_with('~')) {
+            return {};
+        }
+        if (m_runner.StopRequested()) {
+            return std::string(ActionReported);
+        }
+        ++m_actionCount;
+        if (!m_runner.RunMakeAction(action, dependency, m_workDir)) {
+            return std::string(ActionReported);
+        }
+        return {};
+    }
+
+    // Whether the file or a file it includes (searched with the include rule) is later than
+    // targetTime. Results are cached per file; a file met again while it is being tested is a
+    // cycle and counts as not newer.
+    bool IsNewerWithIncludes(const std::string& file, std::int64_t targetTime, bool& cycle,
+                             int depth) {
+        const std::optional<std::int64_t> time = FileModTimeNs(file);
+        if (!time) {
+            return false;
+        }
+        auto found = m_cache.find(file);
+        if (found == m_cache.end()) {
+            TIncludesInfo& info = m_cache[file];
+            info.time = *time;
+            info.compareOwnTime = true;
+            const bool newer = *time > targetTime;
+            return ScanIncludes(file, targetTime, newer, depth);
+        }
+        TIncludesInfo& info = found->second;
+        if (info.visiting) {
+            cycle = true;
+            return false;
+        }
+        if (info.current) {
+            return info.newer || (info.compareOwnTime && info.time > targetTime);
+        }
+        if (info.time != *time) {
+            info.time = *time;
+            return ScanIncludes(file, targetTime, true, depth);
+        }
+        info.visiting = true;
+        bool newer = false;
+        bool innerCycle = false;
+        const std::vector<std::string> includes = info.includes;
+        for (const std::string& include : includes) {
+            newer = IsNewerWithIncludes(include, targetTime, innerCycle, depth + 1) || newer;
+        }
+        TIncludesInfo& again = m_cache[file];
+        again.visiting = false;
+        again.current = !(depth >= 2 && innerCycle);
+        again.newer = newer;
+        cycle = cycle || innerCycle;
+        return newer;
+    }
+
+    bool ScanIncludes(const std::string& file, std::int64_t targetTime, bool newer, int depth) {
+        m_cache[file].visiting = true;
+        std::vector<std::string> includes;
+        if (m_setup.includes) {
+            std::vector<std::string> lines;
+            try {
+                lines = SplitLines(ReadFileBytes(file));
+            } catch (const std::runtime_error&) {
+                lines.clear(); // an unreadable file includes nothing
+            }
+            const std::string fileDir = ParentDirectory(file);
+            for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+                std::optional<std::string> include = IncludedFile(*line, fileDir);
+                if (include &&
+                    std::find(includes.begin(), includes.end(), *include) == includes.end()) {
+                    includes.push_back(std::move(*include));
+                }
+            }
+        }
+        bool cycle = false;
+        for (const std::string& include : includes) {
+            newer = IsNewerWithIncludes(include, targetTime, cycle, depth + 1) || newer;
+        }
+        TIncludesInfo& info = m_cache[file];
+        info.includes = std::move(includes);
+        info.visiting = false;
+        info.current = true;
+        info.newer = newer;
+        return newer;
+    }
+
+    std::optional<std::string> IncludedFile(const std::string& line, const std::string& fileDir) {
+        TLineCaptures captures;
+        if (!MatchLinePattern(line, m_setup.includes->pattern, captures) ||
+            captures.first.empty()) {
+            return std::nullopt;
+        }
+        std::string name = captures.skip + captures.first;
+        if (Extension(name).empty()) {
+            name += "." + m_setup.includes->defaultExtension;
+        }
+        for (const std::string& folder : {fileDir, m_workDir}) {
+            const std::string path = ResolveStoredPath(JoinPath(folder, name));
+            if (FileExists(path)) {
+                return path;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::vector<TTarget> m_entries;
+    std::string m_workDir;
+    bool m_autoDepend;
+    const TInternalMakeSetup& m_setup;
+    IMakeActionRunner& m_runner;
+    TIncludeCache m_ownCache;
+    TIncludeCache& m_cache;
+    TMacroTable m_macros;
+    std::vector<std::unique_ptr<TMakeNode>> m_roots;
+    std::vector<bool> m_made;
+    std::vector<bool> m_making;
+    std::vector<std::string> m_path;
+    int m_actionCount = 0;
+};
+
 std::string InFolder(std::string_view workDir, const std::string& makefile) {
     if (makefile.empty() || makefile.front() == '/' || workDir.empty()) {
         return makefile;
@@ -69,7 +488,44 @@ std::string InFolder(std::string_view workDir, const std::string& makefile) {
     return JoinPath(workDir, makefile);
 }
 
+// Reads, builds and makes; the error entry's text, empty when made, ActionReported when an
+// action said why it failed.
+std::string MakeFromFile(const TMakeCommand& command, std::string_view workDir,
+                         const TInternalMakeSetup& setup, IMakeActionRunner& runner,
+                         int& actionCount) {
+    const std::string makefile = InFolder(workDir, command.makefile);
+    if (!FileExists(makefile)) {
+        return "Makefile not found: \"" + command.makefile + "\"";
+    }
+    TMakefileError parseError;
+    std::optional<std::vector<TTarget>> entries =
+        ParseMakefile(SplitLines(ReadFileBytes(makefile)), ParentDirectory(makefile), parseError);
+    if (!entries) {
+        return "Error in makefile - line " + std::to_string(parseError.line) +
+               (parseError.text.empty() ? "" : ": " + parseError.text);
+    }
+    TMakeRun run(std::move(*entries), std::string(workDir), command.autoDepend, setup, runner);
+    if (std::string error = run.Build(); !error.empty()) {
+        return "Error in makefile: " + error;
+    }
+    const std::optional<std::size_t> root = run.FindRoot(command.target);
+    if (!root) {
+        return "Target \"" + command.target + "\" not found in makefile";
+    }
+    std::string error = run.MakeRoot(*root);
+    actionCount = run.ActionCount();
+    if (runner.StopRequested()) {
+        return "Internal make terminated by user";
+    }
+    if (error.empty() || error == ActionReported) {
+        return error;
+    }
+    return "Error while making target " + error;
+}
+
 } // namespace
+
+IMakeActionRunner::~IMakeActionRunner() = default;
 
 std::string MakeCommandLine(std::string_view makefile, bool autodependency,
                             std::string_view target) {
@@ -97,45 +553,42 @@ TMakeCommand ParseMakeCommand(std::string_view commandLine) {
 }
 
 bool RunInternalMake(std::string_view toolName, std::string_view commandLine,
-                     std::string_view workDir, IErrorReport& report) {
+                     std::string_view workDir, IErrorReport& report,
+                     const TInternalMakeSetup& setup) {
     const std::string group = toolName.empty()
                                   ? std::string(InternalMakeGroup)
                                   : std::string(toolName) + " - " + std::string(InternalMakeGroup);
     report.DeleteMessages(mfTool, "");
-    const auto error = [&](const std::string& text) {
-        report.AddGroupMessage(mfError | mfTool, group, text);
-        return false;
-    };
+    std::string error;
     TMakeCommand command;
+    int actionCount = 0;
     try {
         command = ParseMakeCommand(commandLine);
+        error = MakeFromFile(command, workDir, setup, *setup.runner, actionCount);
     } catch (const std::runtime_error& e) {
-        return error(e.what());
+        error = e.what();
     }
-    const std::string makefile = InFolder(workDir, command.makefile);
-    if (!FileExists(makefile)) {
-        return error("Makefile not found: \"" + command.makefile + "\"");
+    if (error == ActionReported) {
+        return false;
     }
-    // GNU make checks the dependencies its makefile names itself; the autodependency option of
-    // the command line has nothing to switch there.
-    std::vector<std::string> arguments = {std::string(MakeProgram), "-f", makefile};
-    if (!command.target.empty()) {
-        arguments.push_back(command.target);
+    if (!error.empty()) {
+        report.AddGroupMessage(mfError | mfTool, group, error);
+        return false;
     }
-    int exitCode = 0;
-    try {
-        exitCode = RunProcess(arguments, workDir, [&](std::string_view line) {
-                       report.AddGroupMessage(mfMessage | mfTool, group, line);
-                   }).exitCode;
-    } catch (const std::runtime_error& e) {
-        return error(e.what());
-    }
-    if (exitCode != 0) {
-        const std::string target = command.target.empty() ? "implicit" : command.target;
-        return error("Error while making target " + target + ": " + std::string(MakeProgram) +
-                     " ended with exit code " + std::to_string(exitCode));
-    }
+    const std::string target = command.target.empty() ? "implicit" : "\"" + command.target + "\"";
+    report.AddGroupMessage(mfMessage | mfTool, group,
+                           "Internal make successfuly complete the " + target + " target. Total: " +
+                               std::to_string(actionCount) + " operations processed.");
     return true;
+}
+
+bool RunInternalMake(std::string_view toolName, std::string_view commandLine,
+                     std::string_view workDir, IErrorReport& report) {
+    TToolRunState state;
+    TToolRunner runner(ConfiguredToolContext(), report, state);
+    TInternalMakeSetup setup;
+    setup.runner = &runner;
+    return RunInternalMake(toolName, commandLine, workDir, report, setup);
 }
 
 } // namespace ds

@@ -1,10 +1,17 @@
 #pragma once
 // The build's make: the command line the Make command builds for the generated makefile, and
-// the make that runs it. Until the system has a make of its own, GNU make runs the makefile;
-// its output becomes tool entries of the Errors window.
+// the internal make that runs it. The make reads the makefile, builds one tree per entry,
+// compares file times (optionally also of the files a source includes) and runs the actions of
+// out-of-date targets one by one as tool command lines.
 
+#include "shell/makefile.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ds {
 
@@ -28,11 +35,53 @@ struct TMakeCommand {
 // for a makefile name without its closing quote or an empty one.
 [[nodiscard]] TMakeCommand ParseMakeCommand(std::string_view commandLine);
 
+// Runs the make's actions. The tool runner implements it; tests script it.
+class IMakeActionRunner {
+public:
+    virtual ~IMakeActionRunner();
+    // Runs one action line in workDir; the action's messages name defaultFile when they name
+    // none. False when it failed; the runner has reported why.
+    virtual bool RunMakeAction(std::string_view action, std::string_view defaultFile,
+                               std::string_view workDir) = 0;
+    // The user pressed Stop.
+    [[nodiscard]] virtual bool StopRequested() const = 0;
+};
+
+// The include lines the check of "-A+" follows: a line pattern of the target compiler
+// description and the extension a name without one gets.
+struct TMakeIncludeRule {
+    std::string pattern;
+    std::string defaultExtension;
+};
+
+// What the include check knows of one file; kept by the caller for the life of the project so
+// that a file is scanned again only when its time changed.
+struct TIncludesInfo {
+    std::int64_t time = 0;
+    std::vector<std::string> includes;
+    bool visiting = false;
+    bool current = false;
+    bool compareOwnTime = false;
+    bool newer = false;
+};
+using TIncludeCache = std::map<std::string, TIncludesInfo>;
+
+// What one run of the make needs beside its command line.
+struct TInternalMakeSetup {
+    IMakeActionRunner* runner = nullptr;
+    std::optional<TMakeIncludeRule> includes; // none: no include is found
+    TIncludeCache* includeCache = nullptr;    // none: a cache for this run alone
+};
+
 // Runs the command line's make in workDir (a relative makefile is taken from there). Every entry
-// goes to the group toolName + " - Internal make" ("Internal make" without a name): each output
-// line of make a tool message, and an error entry for a command that cannot run, a missing
-// makefile or a make that failed. Earlier tool entries are removed first. True when make
-// succeeded.
+// goes to the group toolName + " - Internal make" ("Internal make" without a name), as an error
+// with the tool flag for a wrong command line or makefile, a failed target or a cycle, else the
+// closing information "Internal make successfuly complete the ..." with the number of actions
+// run. Earlier tool entries are removed first. True when the make succeeded.
+bool RunInternalMake(std::string_view toolName, std::string_view commandLine,
+                     std::string_view workDir, IErrorReport& report,
+                     const TInternalMakeSetup& setup);
+// The same with the actions run by the tool runner on the configured tools.
 bool RunInternalMake(std::string_view toolName, std::string_view commandLine,
                      std::string_view workDir, IErrorReport& report);
 

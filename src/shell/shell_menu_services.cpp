@@ -7,6 +7,8 @@
 #include "shell/main_panel_presenter.h"
 #include "shell/palette_click.h"
 #include "shell/shell_services.h"
+#include "shell/tool_macros.h"
+#include "shell/tool_runner.h"
 
 #include "codegen/generated_file_ops.h"
 #include "cpu/pdf_documentation.h"
@@ -15,6 +17,7 @@
 #include "foundation/data_roots.h"
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
+#include "foundation/message_box.h"
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
 #include "platform/file_system.h"
@@ -25,6 +28,7 @@
 #include "project/project_std.h"
 #include "template/compiler_desc.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ds {
@@ -36,6 +40,9 @@ constexpr int ForcedReload = 1;
 constexpr TMessageFlags CheckDeleteMask = 0x800;
 // Where a tool description that cannot be read is reported.
 constexpr std::string_view ExternalToolsGroup = "External tools";
+constexpr std::string_view InternalMakeGroup = "Internal make";
+// The program of a tool that is the internal make.
+constexpr std::string_view InternalMakeTool = "#MAKE#";
 } // namespace
 
 TProjectStd* TShellBuildServices::Project() const {
@@ -199,11 +206,64 @@ void TShellBuildServices::LoadTools() {
     }
 }
 
+TToolMacroValues TShellBuildServices::MacroValues() const {
+    TToolMacroValues values;
+    values.userRoot = DataFiles().UserRoot() + "/";
+    values.installRoot = ds::InstallRoot() + "/";
+    values.toolFileArgument = m_fileArgument;
+    values.editorFile = SourceEditor().GetActiveEditorFile();
+    values.comSpec = GetEnv("ComSpec").value_or("");
+    const TProjectStd* project = Project();
+    if (project == nullptr) {
+        return values;
+    }
+    const TKS_Sts& sts = project->Status();
+    values.projectDir = sts.ProjectDir;
+    values.driversDirAbs = sts.DriversDirAbs;
+    values.eventsDirAbs = sts.EventsDirAbs;
+    values.binaryDirAbs = sts.BinaryDirAbs;
+    values.codeDir = sts.CodeDir;
+    values.driversDir = sts.DriversDir;
+    values.binaryDir = sts.BinaryDir;
+    values.projectName = sts.ProjectName;
+    const TGenerationInfo& last = sts.GenerationInfo;
+    values.genProjectDir = DirectoryExists(ResolveStoredPath(last.LastGenProjectDir))
+                               ? last.LastGenProjectDir
+                               : sts.ProjectDir;
+    values.genDriversDirAbs = last.LastGenDriversDir;
+    values.genEventsDirAbs = last.LastGenEventsDir;
+    values.genBinaryDirAbs = last.LastGenCompiledDir;
+    // The generation records its folders only as absolute ones; the texts as entered are the
+    // project's options, which a generation does not change.
+    values.genCodeDir = sts.CodeDir;
+    values.genDriversDir = sts.DriversDir;
+    values.genBinaryDir = sts.BinaryDir;
+    values.genProjectName = last.LastGenProjectName;
+    values.makefile = GetMakefileName(sts);
+    values.hasCpu = project->TargetCpuBean() != nullptr;
+    values.generatedForCpu = values.hasCpu && project->GeneratedCpu() == project->TargetCpuBean();
+    for (const TComp* bean : project->ProjectBeans()) {
+        if (!bean->GetEnabled()) {
+            continue;
+        }
+        values.driverModules.push_back(bean->GetDeviceName());
+        const std::string events = bean->GetEventModuleName();
+        if (!events.empty() && std::find(values.eventModules.begin(), values.eventModules.end(),
+                                         events) == values.eventModules.end()) {
+            values.eventModules.push_back(events);
+        }
+    }
+    values.internalMakeRunning = m_internalMakeRunning;
+    return values;
+}
+
 std::optional<std::string> TShellBuildServices::ExpandToolMacros(std::string_view text) {
-    if (text.find('$') != std::string_view::npos) {
+    try {
+        return ds::ExpandToolMacros(text, MacroValues(), ToolQuestions());
+    } catch (const std::runtime_error& error) {
+        ShowMessageBox(ERROR, error.what());
         return std::nullopt;
     }
-    return std::string(text);
 }
 
 bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view fileArgument) {
@@ -212,6 +272,12 @@ bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view f
         return false;
     }
     const std::string group = ToolMessageGroup(tool.name);
+    m_fileArgument = fileArgument == "*" ? std::string_view() : fileArgument;
+    if (tool.executable == InternalMakeTool) {
+        const std::optional<std::string> commandLine = ExpandToolMacros(tool.parameters);
+        const std::optional<std::string> workDir = ExpandToolMacros(tool.workDir);
+        return commandLine && workDir && RunMake(tool.name, *commandLine, *workDir);
+    }
     const std::optional<std::string> executable = ExpandToolMacros(tool.executable);
     const std::optional<std::string> parameters = ExpandToolMacros(tool.parameters);
     if (!executable || executable->empty() || !parameters) {
@@ -249,14 +315,43 @@ bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view f
 }
 
 bool TShellBuildServices::RunInternalMake(std::string_view commandLine) {
+    return RunMake("", commandLine, "");
+}
+
+bool TShellBuildServices::RunMake(std::string_view toolName, std::string_view commandLine,
+                                  std::string workDir) {
     TProjectStd* project = Project();
     if (project == nullptr) {
         return false;
     }
     TKS_Sts& status = project->Status();
-    return ds::RunInternalMake("", commandLine,
-                               ResolveStoredPath(status.GenerationInfo.LastGenCompiledDir),
-                               status.ErrorReport());
+    if (m_internalMakeRunning) {
+        status.ErrorReport().AddGroupMessage(
+            mfError | mfTool, InternalMakeGroup,
+            "Internal make is already running. It cannot be called recursivly");
+        return false;
+    }
+    if (project->TargetCpuBean() == nullptr ||
+        project->GeneratedCpu() != project->TargetCpuBean() || project->LastGenerationFailed()) {
+        ShowMessageBox(ERROR, "Internal make can be run only after successful project generation");
+        return false;
+    }
+    if (workDir.empty()) {
+        workDir = ResolveStoredPath(status.GenerationInfo.LastGenCompiledDir);
+    }
+    TToolRunner runner(ConfiguredToolContext(), status.ErrorReport(), status.ToolRun);
+    TInternalMakeSetup setup;
+    setup.runner = &runner;
+    setup.includeCache = &m_includeCache;
+    if (status.Compiler != nullptr && !status.Compiler->Include.empty()) {
+        setup.includes =
+            TMakeIncludeRule{status.Compiler->Include, status.Compiler->Ext(TModuleKind::Header)};
+    }
+    m_internalMakeRunning = true;
+    const bool made =
+        ds::RunInternalMake(toolName, commandLine, workDir, status.ErrorReport(), setup);
+    m_internalMakeRunning = false;
+    return made;
 }
 
 TProjectStd* TShellMenuServices::Project() const {

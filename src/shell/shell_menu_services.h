@@ -6,7 +6,9 @@
 // nothing. The Options window is the program host's (onRunOptions).
 
 #include "shell/build_commands.h"
+#include "shell/internal_make.h"
 #include "shell/main_menu_presenter.h"
+#include "shell/tool_macros.h"
 
 #include <functional>
 
@@ -59,7 +61,7 @@ public:
     [[nodiscard]] std::string ActiveEditorFile() const override;
     void SetActiveFileText(std::string_view file) override { m_activeFile = file; }
     [[nodiscard]] std::optional<std::vector<TToolEntry>> Tools() const override { return m_tools; }
-    // Until the tool macros exist only a text without "$" expands (to itself).
+    // A wrong macro is shown in an error box.
     [[nodiscard]] std::optional<std::string> ExpandToolMacros(std::string_view text) override;
     [[nodiscard]] bool FileExists(std::string_view path) const override;
     [[nodiscard]] std::string InstallRoot() const override;
@@ -77,11 +79,19 @@ public:
 private:
     [[nodiscard]] TProjectStd* Project() const;
     [[nodiscard]] IErrorReport* Report() const;
+    [[nodiscard]] TToolMacroValues MacroValues() const;
+    // The internal make of the current project; workDir empty: the last generation's folder
+    // of compiled files.
+    bool RunMake(std::string_view toolName, std::string_view commandLine, std::string workDir);
 
     TShellServices& m_shell;
     TMainPanelPresenter& m_panel;
     std::optional<std::vector<TToolEntry>> m_tools;
     std::string m_activeFile;
+    // The file argument of the tool being run, for "$FILENAME" and its kin.
+    std::string m_fileArgument;
+    bool m_internalMakeRunning = false;
+    TIncludeCache m_includeCache;
 };
 
 class TShellMenuServices final : public IMainMenuServices {

@@ -41,6 +41,7 @@ public:
     [[nodiscard]] int ErrorCount() const override { return static_cast<int>(entries.size()); }
     [[nodiscard]] int WarningCount() const override { return 0; }
     [[nodiscard]] int HintCount() const override { return 0; }
+    void ReportToolMessage(TToolRunState&) override {}
 
     std::vector<std::string> entries;
 };

@@ -1,6 +1,9 @@
 #include "platform/process_runner.h"
 
+#include "support/fake_clock.h"
 #include "support/test_folder.h"
+
+#include "platform/file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,60 @@ TEST(ProcessRunner, ASinkThatThrowsStillReapsTheChild) {
     EXPECT_THROW((void)RunProcess({"sh", "-c", "yes | head -n 100000"}, "",
                                   [](std::string_view) { throw std::runtime_error("stop"); }),
                  std::runtime_error);
+}
+
+TEST(ChildProcess, RedirectsEachHandleToItsFileAndAddsEnvironment) {
+    test::TTestFolder folder;
+    folder.Write("in.txt", "from input\n");
+    TProcessStart start;
+    start.arguments = {"sh", "-c", "read line; echo \"$line $EXTRA\"; echo oops >&2; exit 4"};
+    start.workDir = folder.Path();
+    start.inputFile = folder.File("in.txt");
+    start.outputFile = MakeUniqueFile(folder.Path(), "out");
+    start.errorFile = MakeUniqueFile(folder.Path(), "err");
+    start.environment = {"EXTRA=added"};
+    EXPECT_TRUE(IsRegularFileWritableByOwnerOnly(start.outputFile));
+    TChildProcess child = TChildProcess::Start(start);
+    EXPECT_EQ(child.Wait(), 4);
+    EXPECT_EQ(ReadFileBytes(start.outputFile), "from input added\n");
+    EXPECT_EQ(ReadFileBytes(start.errorFile), "oops\n");
+
+    // The same name for both: one file, in the order written.
+    start.errorFile = start.outputFile;
+    TChildProcess both = TChildProcess::Start(start);
+    EXPECT_EQ(both.Wait(), 4);
+    EXPECT_EQ(ReadFileBytes(start.outputFile), "from input added\noops\n");
+}
+
+TEST(ChildProcess, StopEndsTheToolAndWhatItStartedAfterTheGrace) {
+    test::TTestFolder folder;
+    test::TFakeClock clock;
+    TProcessStart start;
+    // Both ignore SIGTERM: only the SIGKILL after the grace ends them.
+    start.arguments = {"sh", "-c",
+                       "trap '' TERM; (trap '' TERM; exec sleep 1000) & echo $! > child; "
+                       "echo started > ready; wait"};
+    start.workDir = folder.Path();
+    TChildProcess child = TChildProcess::Start(start);
+    while (!FileExists(folder.File("ready"))) {
+        ASSERT_FALSE(child.Poll());
+    }
+    EXPECT_FALSE(child.Poll());
+    EXPECT_EQ(child.Stop(clock, 2000), 128 + 9);
+    EXPECT_GE(clock.NowMs(), 2000);
+    const std::string pid = folder.Read("child");
+    const std::string stat = "/proc/" + pid.substr(0, pid.find('\n')) + "/stat";
+    const std::string state = FileExists(stat) ? ReadFileBytes(stat) : std::string();
+    EXPECT_TRUE(state.empty() || state.find(") Z ") != std::string::npos) << state;
+}
+
+TEST(ChildProcess, RefusesAMissingProgramOrFolder) {
+    TProcessStart start;
+    start.arguments = {"no-such-program-of-ours"};
+    EXPECT_THROW((void)TChildProcess::Start(start), std::runtime_error);
+    start.arguments = {"true"};
+    start.outputFile = "/no such folder/out";
+    EXPECT_THROW((void)TChildProcess::Start(start), std::runtime_error);
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 #include "support/test_folder.h"
 
 #include "foundation/i_error_report.h"
+#include "platform/file_system.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,6 +43,7 @@ public:
     [[nodiscard]] int ErrorCount() const override { return 0; }
     [[nodiscard]] int WarningCount() const override { return 0; }
     [[nodiscard]] int HintCount() const override { return 0; }
+    void ReportToolMessage(TToolRunState&) override {}
 };
 
 const std::string ToolFlags = std::to_string(mfMessage | mfTool);
@@ -84,54 +88,176 @@ TEST(InternalMake, ParsesTheCommandLine) {
     }
 }
 
-// A folder name that makes the command line longer than 255 characters: a line cut there lost
-// its closing quote and ran no make, or the wrong one.
-TEST(InternalMake, LongCommandLinesAreKeptWholeAndRun) {
-    test::TTestFolder folder;
-    const std::string dir = folder.File(std::string(120, 'L') + "/" + std::string(120, 'm'));
-    folder.Write(dir.substr(folder.Path().size() + 1) + "/Long Name.mak",
-                 "all:\n\t@echo made \"$(CURDIR)\"\n");
-    const std::string line = MakeCommandLine(dir + "/Long Name.mak", false, "all");
-    ASSERT_GT(line.size(), 255U);
-    EXPECT_EQ(line, "\"" + dir + "/Long Name.mak\" -A- all");
-    EXPECT_EQ(MakeCommandLine("x.mak", true, "build"), "\"x.mak\" -A+ build");
+// Runs no process: records each action, "touches" its target (the word after "-o") one second
+// after the latest file time, and fails the actions listed.
+class TScriptedRunner final : public IMakeActionRunner {
+public:
+    explicit TScriptedRunner(const test::TTestFolder& folder) : m_folder(folder) {}
+    bool RunMakeAction(std::string_view action, std::string_view defaultFile,
+                       std::string_view) override {
+        actions.emplace_back(action);
+        files.emplace_back(defaultFile);
+        if (std::find(failing.begin(), failing.end(), std::string(action)) != failing.end()) {
+            return false;
+        }
+        const std::size_t out = action.find("-o ");
+        if (out != std::string_view::npos) {
+            const std::string target(action.substr(out + 3));
+            m_folder.Write("Code Dir/" + target, "made");
+            SetFileModTimeNs(m_folder.File("Code Dir/" + target), now += Second);
+        }
+        if (stopAfter != 0 && actions.size() >= stopAfter) {
+            stop = true;
+        }
+        return true;
+    }
+    [[nodiscard]] bool StopRequested() const override { return stop; }
 
+    static constexpr std::int64_t Second = 1'000'000'000;
+    std::vector<std::string> actions;
+    std::vector<std::string> files;
+    std::vector<std::string> failing;
+    std::int64_t now = 100 * Second;
+    std::size_t stopAfter = 0;
+    bool stop = false;
+
+private:
+    const test::TTestFolder& m_folder;
+};
+
+class InternalMakeRun : public ::testing::Test {
+protected:
+    // A file below "Code Dir" with its time in seconds.
+    void Write(const std::string& name, const std::string& text, std::int64_t seconds) {
+        folder.Write("Code Dir/" + name, text);
+        SetFileModTimeNs(folder.File("Code Dir/" + name), seconds * TScriptedRunner::Second);
+    }
+    bool Make(const std::string& line) {
+        TInternalMakeSetup setup;
+        setup.runner = &runner;
+        setup.includes = TMakeIncludeRule{"#include \"#M#.h\"", "h"};
+        setup.includeCache = &cache;
+        return RunInternalMake("", line, folder.File("Code Dir"), report, setup);
+    }
+    [[nodiscard]] std::string Last() const {
+        return report.entries.empty() ? std::string() : report.entries.back();
+    }
+
+    test::TTestFolder folder;
     TRecordingReport report;
-    EXPECT_TRUE(RunInternalMake("", line, dir, report));
-    EXPECT_EQ(report.entries,
-              std::vector<std::string>{"Internal make|" + ToolFlags + "|made " + dir});
-    EXPECT_EQ(report.deleted, std::vector<TMessageFlags>{mfTool});
+    TScriptedRunner runner{folder};
+    TIncludeCache cache;
+};
+
+constexpr const char* SampleMakefile = "CC=gcc\n"
+                                       "OBJECTS=a.o b.o\n"
+                                       "all: p.elf\n"
+                                       "\n"
+                                       "p.elf: $(OBJECTS)\n"
+                                       "\t$(CC) -o p.elf\n"
+                                       "# a comment between rules\n"
+                                       "a.o: a.c\n"
+                                       "\t$(CC) -c a.c -o a.o\n"
+                                       "b.o: b.c\n"
+                                       "\t~$(CC) -c b.c -o b.o\n"
+                                       "\t$(CC) -c b.c -o b.o\n";
+
+TEST_F(InternalMakeRun, BuildsOutOfDateTargetsInDependencyOrder) {
+    Write("p.mak", SampleMakefile, 1);
+    Write("a.c", "#include \"a.h\"\n", 10);
+    Write("a.h", "", 10);
+    Write("b.c", "", 10);
+    ASSERT_TRUE(Make("\"p.mak\" -A- all"));
+    EXPECT_EQ(runner.actions,
+              (std::vector<std::string>{"gcc -c a.c -o a.o", "gcc -c b.c -o b.o", "gcc -o p.elf"}));
+    EXPECT_EQ(runner.files[0], folder.File("Code Dir/a.c"));
+    EXPECT_EQ(runner.files[2], "");
+    // The action marked "~" is neither run nor counted.
+    EXPECT_EQ(Last(), "Internal make|" + ToolFlags +
+                          "|Internal make successfuly complete the \"all\" target. Total: 3 "
+                          "operations processed.");
+
+    // Nothing changed: nothing to do, and no target named means the first one ("CC" is made:
+    // a file "CC" is missing, and a macro has no actions).
+    runner.actions.clear();
+    ASSERT_TRUE(Make("\"p.mak\" -A- all"));
+    EXPECT_TRUE(runner.actions.empty());
+    EXPECT_FALSE(Make("p.mak"));
+    EXPECT_EQ(Last(),
+              "Internal make|" + ErrorFlags + "|Error while making target No actions defined");
+
+    // A header changed: rebuilt only with the include check on.
+    SetFileModTimeNs(folder.File("Code Dir/a.h"), 500 * TScriptedRunner::Second);
+    ASSERT_TRUE(Make("\"p.mak\" -A- all"));
+    EXPECT_TRUE(runner.actions.empty());
+    ASSERT_TRUE(Make("\"p.mak\" -A+ all"));
+    EXPECT_EQ(runner.actions, (std::vector<std::string>{"gcc -c a.c -o a.o", "gcc -o p.elf"}));
+
+    // Equal times rebuild.
+    runner.actions.clear();
+    SetFileModTimeNs(folder.File("Code Dir/b.c"), *FileModTimeNs(folder.File("Code Dir/b.o")));
+    ASSERT_TRUE(Make("\"p.mak\" -A- all"));
+    EXPECT_EQ(runner.actions, (std::vector<std::string>{"gcc -c b.c -o b.o", "gcc -o p.elf"}));
 }
 
-TEST(InternalMake, FailuresBecomeErrorEntries) {
-    test::TTestFolder folder;
-    folder.Write("Code Dir/p.mak", "all:\n\t@echo compiling\n\t@exit 3\n");
-    const std::string dir = folder.File("Code Dir");
+TEST_F(InternalMakeRun, ImplicitRulesMakeDependenciesWithTheirActions) {
+    Write("p.mak", ".c.o:\n\tcc -c $< -o $*.o\nall: x.o\n\techo done\n", 1);
+    Write("x.c", "", 10);
+    ASSERT_TRUE(Make("p.mak all"));
+    EXPECT_EQ(runner.actions, (std::vector<std::string>{"cc -c x.c -o x.o", "echo done"}));
+}
+
+TEST_F(InternalMakeRun, ReportsEachErrorOnce) {
     struct TRow {
-        std::string name;
-        std::string line;
-        std::vector<std::string> entries;
+        const char* name;
+        const char* makefile;
+        const char* line;
+        std::string entry;
     };
-    const std::vector<TRow> rows = {
-        // make's own closing complaint lies between; its wording is make's.
-        {"make_fails",
-         "\"p.mak\" -A- all",
-         {"Tool - Internal make|" + ToolFlags + "|compiling",
-          "Tool - Internal make|" + ErrorFlags +
-              "|Error while making target all: make ended with exit code 2"}},
-        {"missing_makefile",
-         "\"none.mak\" -A- all",
-         {"Tool - Internal make|" + ErrorFlags + "|Makefile not found: \"none.mak\""}},
-        {"bad_command", "p.mak -Z all", {"Tool - Internal make|" + ErrorFlags + "|Uknown option"}},
+    const TRow rows[] = {
+        {"cycle", "all: a\na: b\n\tx -o a\nb: a\n\tx -o b\n", "p.mak all",
+         "Error while making target a: circular dependency a -> b -> a"},
+        {"undefined_in_macro", "A=$(B)x\nB=1\nall:\n\techo\n", "p.mak",
+         "Error in makefile: Error during macro expansion in: $(B)x"},
+        {"self_macro", "A=$$(A)\nall:\n\techo $(A)\n", "p.mak all",
+         "Error in makefile: Wrong macro in command in target all"},
+        {"redefined", "A=1\nA=2\nall:\n\techo\n", "p.mak", "Error in makefile: Macro redefined: A"},
+        {"source_in_explicit_rule", "all: a.c\n\tcc $<\n", "p.mak",
+         "Error in makefile: Wrong macro in command in target all"},
+        {"parse_error", "all: a\n\techo\n\x01\n", "p.mak",
+         "Error in makefile - line 3: Unexpected begin of line"},
+        {"no_target", "\n# only a comment\n", "p.mak", "Error in makefile: No target"},
+        {"unknown_target", "all:\n\techo\n", "p.mak clean",
+         "Target \"clean\" not found in makefile"},
+        {"unknown_option", "all:\n", "p.mak -x", "Uknown option"},
+        {"missing_makefile", "", "none.mak all", "Makefile not found: \"none.mak\""},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
-        TRecordingReport report;
-        EXPECT_FALSE(RunInternalMake("Tool", row.line, dir, report));
-        ASSERT_GE(report.entries.size(), row.entries.size());
-        EXPECT_EQ(report.entries.front(), row.entries.front());
-        EXPECT_EQ(report.entries.back(), row.entries.back());
+        report.entries.clear();
+        Write("p.mak", row.makefile, 1);
+        EXPECT_FALSE(Make(row.line));
+        EXPECT_EQ(report.entries,
+                  std::vector<std::string>{"Internal make|" + ErrorFlags + "|" + row.entry});
     }
+    EXPECT_TRUE(runner.actions.empty());
+}
+
+TEST_F(InternalMakeRun, AFailedOrStoppedActionEndsTheMake) {
+    Write("p.mak", "all: a b\na:\n\tbad -o a\nb:\n\tgood -o b\n", 1);
+    runner.failing = {"bad -o a"};
+    report.entries.clear();
+    EXPECT_FALSE(Make("p.mak all"));
+    // The runner reported the failure itself.
+    EXPECT_TRUE(report.entries.empty());
+    EXPECT_EQ(runner.actions, std::vector<std::string>{"bad -o a"});
+
+    runner.failing.clear();
+    runner.actions.clear();
+    runner.stopAfter = 1;
+    EXPECT_FALSE(Make("p.mak all"));
+    EXPECT_EQ(runner.actions, std::vector<std::string>{"bad -o a"});
+    EXPECT_EQ(Last(), "Internal make|" + ErrorFlags + "|Internal make terminated by user");
 }
 
 } // namespace

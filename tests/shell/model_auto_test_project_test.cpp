@@ -140,7 +140,9 @@ TEST_F(ModelAutoTestProject, MakeRunsTheGeneratedMakefileAndReportsItsFailure) {
     ASSERT_TRUE(project.LoadProject(file));
     EXPECT_FALSE(project.CanMake());
 
-    m_folder.Write("Work Dir/Code Out/Demo.mak", "all:\n\t@echo building\n\t@false\n");
+    // The internal make runs each action as a tool: "echo" is none of the configured tools, so
+    // its output lines are errors.
+    m_folder.Write("Work Dir/Code Out/Demo.mak", "all:\n\t@true\n\t@false\n");
     TKS_Sts& sts = project.Project()->Status();
     sts.GenerationInfo.LastGenCompiledDir = m_folder.File("Work Dir/Code Out") + "/";
     sts.GenerationInfo.LastGenProjectName = "Demo";
@@ -155,14 +157,19 @@ TEST_F(ModelAutoTestProject, MakeRunsTheGeneratedMakefileAndReportsItsFailure) {
             return line.find(text) != std::string::npos;
         });
     };
-    EXPECT_TRUE(has("building"));
-    EXPECT_TRUE(has("Error while making target all"));
+    EXPECT_TRUE(has("Tool returned the exit code: 1"));
+    EXPECT_FALSE(has("Internal make successfuly"));
 
-    m_folder.Write("Work Dir/Code Out/Demo.mak", "all:\n\t@echo building\n");
+    m_folder.Write("Work Dir/Code Out/Demo.mak", "all:\n\t@true\n");
     project.DeleteMessages();
     project.Make();
     EXPECT_EQ(project.ErrorCount(), 0);
     EXPECT_TRUE(project.Project()->BuildState());
+    const std::vector<std::string> made = project.ErrorLines();
+    EXPECT_TRUE(std::any_of(made.begin(), made.end(), [](const std::string& line) {
+        return line.find("Internal make successfuly complete the \"all\" target. Total: 1 "
+                         "operations processed.") != std::string::npos;
+    }));
     EXPECT_TRUE(project.CloseProject());
 }
 

@@ -268,8 +268,9 @@ TEST_F(ShellMenu, ToolDescriptionsFillTheToolsMenuInTheirOrder) {
     WriteTool("Quiet.tol", "ExeDsc=Quiet\nExePth=/bin/true\nOrder=3\nVisible=No");
     build.LoadTools();
     presenter.RebuildToolsMenu();
-    EXPECT_EQ(view.toolItems, (std::vector<TToolMenuItem>{
-                                  {"Zip", "Alt+Shift+1"}, {"Lint", "Ctrl+F9"}, {"Old_Tool", ""}}));
+    EXPECT_EQ(view.toolItems,
+              (std::vector<TToolMenuItem>{
+                  {"Zip", "Alt+Shift+1"}, {"Lint", "Ctrl+F9"}, {"Make", ""}, {"Old_Tool", ""}}));
 
     // Options | Tools Setup reads them again.
     WriteTool("Aaa.tol", "ExeDsc=Aaa\nExePth=/bin/true\nOrder=0\nVisible=Yes");

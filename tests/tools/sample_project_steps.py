@@ -10,6 +10,8 @@ call, so that CTest runs the steps as a chain of fixtures on one copy of the pro
   usercode  code added to PTmr1_OnInterrupt in Events.c (every 50th call "UART" through
             Ser1_SendChar) survives a third run, which builds it
   simulate  TimerUart.elf runs in simavr; check_timer_uart.py checks its timing
+  planted   an error planted in Events.c fails the build with an Errors window entry at its file
+            and line, found by the compiler tool's message patterns; Events.c is restored after
 
 Usage: sample_project_steps.py STEP --batch PROGRAM --source-data DATA --work WORK
                                [--harness AVR_RUN]
@@ -148,16 +150,49 @@ def step_simulate(args):
     sys.exit(done.returncode)
 
 
+def step_planted(args):
+    folder = code_folder(args.work)
+    events = os.path.join(folder, "Events.c")
+    with open(events, encoding="latin-1") as f:
+        text = f.read()
+    at = text.find("PTmr1_OnInterrupt(")
+    brace = text.find("{", at) if at >= 0 else -1
+    if brace < 0:
+        fail("no body of PTmr1_OnInterrupt in Events.c")
+    planted = text[:brace + 1] + "\n  planted_error_here = 1;" + text[brace + 1:]
+    line = planted[:planted.find("planted_error_here")].count("\n") + 1
+    with open(events, "w", encoding="latin-1") as f:
+        f.write(planted)
+    try:
+        user_root = os.path.join(args.work, "User Data")
+        done = subprocess.run([args.batch, "-WD=" + user_root,
+                               "-TestAll=" + project_copy(args.work)],
+                              capture_output=True, text=True)
+        with open(os.path.join(project_copy(args.work), "TestAll.log"), encoding="latin-1") as f:
+            log = f.read().splitlines()
+    finally:
+        with open(events, "w", encoding="latin-1") as f:
+            f.write(text)
+    if done.returncode == 0:
+        fail("the build with the planted error succeeded")
+    group = [i for i, l in enumerate(log) if l.startswith("+") and l.endswith("/Events.c")]
+    entry = f"  +ERROR: at line {line} column "
+    if not group or not any(l.startswith(entry) and "planted_error_here" in l
+                            for l in log[group[0] + 1:]):
+        fail(f"no entry \"{entry}...\" under Events.c in:\n" + "\n".join(log))
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("step", choices=["copy", "first", "second", "usercode", "simulate"])
+    parser.add_argument("step",
+                        choices=["copy", "first", "second", "usercode", "simulate", "planted"])
     parser.add_argument("--batch")
     parser.add_argument("--source-data", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--harness")
     args = parser.parse_args()
     {"copy": step_copy, "first": step_first, "second": step_second, "usercode": step_usercode,
-     "simulate": step_simulate}[args.step](args)
+     "simulate": step_simulate, "planted": step_planted}[args.step](args)
 
 
 if __name__ == "__main__":

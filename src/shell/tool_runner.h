@@ -1,0 +1,93 @@
+#pragma once
+// The tool runner: runs one tool description whose macros are expanded, or one command line of
+// the internal make as a tool, as a child process by argument vector (never through a shell
+// unless the program is not found and no allow-list is set), and turns its output into Errors
+// window entries through the tool's message patterns.
+
+#include "shell/build_commands.h"
+#include "shell/internal_make.h"
+#include "shell/tool_message_pattern.h"
+
+#include "platform/process_runner.h"
+
+#include <functional>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+class IErrorReport;
+struct TToolRunState;
+
+// What the runner takes from the program: the configured tools (their ExePth as written), the
+// allow-list of command masks (none: every command may run), the installation root and the
+// command interpreter of "ComSpec" (empty: "/bin/sh -c").
+struct TToolRunContext {
+    std::vector<TToolEntry> tools;
+    std::optional<std::vector<std::string>> enabledToolMasks;
+    std::string installRoot;
+    std::string comSpec;
+};
+
+// The configured tools, the environment configuration's allow-list and the program's roots.
+[[nodiscard]] TToolRunContext ConfiguredToolContext();
+
+// The Errors window group of a run: "External tool: " + name + " [" + ExePth + "]".
+[[nodiscard]] std::string ToolRunGroup(const TToolEntry& tool);
+
+// The process macros of a tool's parameters: "$REDDIR", "$REDINP", "$REDOUT", "$REDERR", and
+// the folder, name, extension and path ("DIR", "NAM", "EXT", "PTH") of input file 0..9
+// ("$IN0DIR"), of the output file ("$OUTNAM") and of the working folder ("$PRJPTH"). Any other
+// "$" stays.
+[[nodiscard]] std::string ReplaceProcessMacros(std::string_view text, const TToolEntry& tool,
+                                               const TProcessStart& start);
+
+// Runs tools for one status record's report; state is that record's tool-run state.
+class TToolRunner final : public IMakeActionRunner {
+public:
+    TToolRunner(TToolRunContext context, IErrorReport& report, TToolRunState& state)
+        : m_context(std::move(context)), m_report(report), m_state(state) {}
+
+    // Runs the tool (macros expanded) in workDir. quiet: no "Tool operation was successful";
+    // viaInterpreter: a bare program name that cannot be started is tried once more through
+    // the command interpreter. True when no error was reported.
+    bool RunTool(const TToolEntry& tool, std::string_view workDir, bool quiet, bool viaInterpreter);
+    // One make action: refused outside the allow-list, else run with the patterns of the first
+    // tool whose program has its file name, or as a tool whose every output line is an error.
+    bool RunMakeAction(std::string_view action, std::string_view defaultFile,
+                       std::string_view workDir) override;
+    [[nodiscard]] bool StopRequested() const override { return m_stop; }
+    // The user's Stop: the running tool gets SIGTERM, then SIGKILL after a grace.
+    void RequestStop() { m_stop = true; }
+
+    // Called while a waiting tool runs, so that the window can take the user's Stop.
+    std::function<void()> onWait;
+
+private:
+    [[nodiscard]] bool Allowed(std::string_view commandLine) const;
+    [[nodiscard]] const TToolEntry* ToolOfProgram(std::string_view program) const;
+    // Hands one message over to the report; severity 1 hint .. 4 fatal error.
+    void HandOver(int severity, std::string_view file, std::string_view text,
+                  const TToolMessageMatch* position);
+    // Matches the output lines; false for a pattern that cannot be read.
+    bool ParseOutput(const std::vector<std::string>& lines, const TToolEntry& tool);
+    [[nodiscard]] bool ProgramExists(std::string_view program) const;
+    int WaitFor(TChildProcess& child);
+    bool RunArguments(const TToolEntry& tool, const std::vector<std::string>& arguments,
+                      std::string_view workDir, bool quiet, bool viaInterpreter);
+    // The program could not be started: "Application not found: ", or the retry through the
+    // command interpreter.
+    bool NotStarted(const TToolEntry& tool, std::string_view workDir, bool quiet,
+                    bool viaInterpreter);
+
+    TToolRunContext m_context;
+    IErrorReport& m_report;
+    TToolRunState& m_state;
+    TSavedToolPosition m_saved;
+    bool m_stop = false;
+};
+
+} // namespace ds

@@ -1,0 +1,162 @@
+#include "shell/makefile.h"
+
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+// An entry as "name|sourceExtension|dep,dep|action;action" ("-" for no action list).
+std::string Describe(const TTarget& t) {
+    std::string text = t.name + "|" + t.sourceExtension + "|";
+    for (std::size_t i = 0; i < t.dependencies.size(); ++i) {
+        text += (i == 0 ? "" : ",") + t.dependencies[i];
+    }
+    text += "|";
+    if (!t.actions) {
+        return text + "-";
+    }
+    for (std::size_t i = 0; i < t.actions->size(); ++i) {
+        text += (i == 0 ? "" : ";") + (*t.actions)[i];
+    }
+    return text;
+}
+
+struct TParseRow {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<std::string> entries; // empty with an error line
+    int errorLine;
+    const char* errorText;
+};
+
+TEST(Makefile, ParsesEntriesOrNamesTheLineAtFault) {
+    const TParseRow rows[] = {
+        {"rule_with_actions",
+         {"all: a.obj b.obj", "# note", "\tcc a", "\t  cc b", "x=1"},
+         {"all||a.obj,b.obj|cc a;cc b", "x||..=,1|-"},
+         0,
+         ""},
+        {"rule_without_actions", {"a: b", "c:"}, {"a||b|-", "c|||-"}, 0, ""},
+        {"implicit_rule", {".c.obj:", "\tcc -c $<"}, {".obj|.c||cc -c $<"}, 0, ""},
+        {"quoted_names",
+         {"\"my app.elf\": \"a b.o\" c.o", "\tld"},
+         {"my app.elf||a b.o,c.o|ld"},
+         0,
+         ""},
+        {"continuation_keeps_blank",
+         {"A=x\\", " y", "B=z\\\\"},
+         {"A||..=,x y|-", "B||..=,z\\|-"},
+         0,
+         ""},
+        {"continuation_at_end", {"A=x", "B=y\\"}, {}, 2, ""},
+        {"implicit_rule_text_after", {".c.obj: x", "\tcc"}, {}, 1, "Error in implicit rule"},
+        {"implicit_rule_eof",
+         {".c.obj:", "# end"},
+         {},
+         1,
+         "Action for implicit rule not found (EOF)."},
+        {"implicit_rule_no_action",
+         {".c.obj:", "all:"},
+         {},
+         1,
+         "Action for implicit rule not found."},
+        {"indented_entry", {"all:", "", " \tcc", "x:", "\x01"}, {}, 5, "Unexpected begin of line"},
+        {"empty_quoted_name", {"\"\": a"}, {}, 1, "target name not found"},
+        {"quote_at_end", {"\"a\""}, {}, 1, "target name not found"},
+        {"no_colon_after_quote", {"\"a\" : b"}, {}, 1, "\":\" not found"},
+        {"no_separator", {"all"}, {}, 1, "target not specified or EOLN"},
+        {"open_quote_dependency", {"all: \"a b"}, {}, 1, "character \" not found at the end"},
+        {"missing_include", {"include nothing.mk"}, {}, 1, "File not found: nothing.mk"},
+    };
+    for (const TParseRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TMakefileError error;
+        const std::optional<std::vector<TTarget>> parsed = ParseMakefile(row.lines, "", error);
+        if (row.entries.empty()) {
+            EXPECT_FALSE(parsed);
+            EXPECT_EQ(error.line, row.errorLine);
+            EXPECT_EQ(error.text, row.errorText);
+            continue;
+        }
+        ASSERT_TRUE(parsed) << error.line << ": " << error.text;
+        std::vector<std::string> entries;
+        for (const TTarget& t : *parsed) {
+            entries.push_back(Describe(t));
+        }
+        EXPECT_EQ(entries, row.entries);
+    }
+    TMakefileError error;
+    EXPECT_FALSE(ParseMakefile({}, "", error));
+    EXPECT_EQ(error.line, 0);
+}
+
+TEST(Makefile, IncludesInsertTheirLinesUnjoinedAndEndWhenTooMany) {
+    test::TTestFolder folder;
+    folder.Write("dir/rules.mk", "B=in\\\nC=2\n");
+    TMakefileError error;
+    const auto parsed =
+        ParseMakefile({"A=1", "include  rules.mk ", "D=4"}, folder.File("dir"), error);
+    ASSERT_TRUE(parsed) << error.text;
+    ASSERT_EQ(parsed->size(), 4U);
+    EXPECT_EQ(Describe((*parsed)[1]), "B||..=,in\\|-");
+
+    // A file that includes itself ends at the line limit, naming the line before the include.
+    folder.Write("dir/self.mk", "X=1\ninclude self.mk\n");
+    EXPECT_FALSE(ParseMakefile({"A=1", "include self.mk"}, folder.File("dir"), error));
+    EXPECT_EQ(error.text, "");
+    EXPECT_GT(error.line, 1000);
+}
+
+TEST(Makefile, EnvironmentValuesInAtSigns) {
+    ::setenv("DS_TEST_CC_PATH", "/opt/cc/bin/cc", 1);
+    ::unsetenv("DS_TEST_UNSET");
+    TMakefileError error;
+    const auto parsed =
+        ParseMakefile({"CC=@DS_TEST_CC_PATH@", "LD=@DS_TEST_UNSET@", "X=@@"}, "", error);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ((*parsed)[0].dependencies[1], "/opt/cc/bin/cc");
+    EXPECT_EQ((*parsed)[1].dependencies[1], "@DS_TEST_UNSET@");
+    EXPECT_EQ((*parsed)[2].dependencies[1], "@@");
+}
+
+TEST(Makefile, ExpandsMacroReferences) {
+    TMacroTable table;
+    EXPECT_TRUE(table.Define("A", "$(B)x"));
+    EXPECT_TRUE(table.Define("B", "y"));
+    EXPECT_FALSE(table.Define("B", "z"));
+    EXPECT_TRUE(table.Define("SELF", "a$(SELF)"));
+    EXPECT_TRUE(table.Define("P", "$(Q)"));
+    EXPECT_TRUE(table.Define("Q", "$(P)$(P)"));
+    struct TRow {
+        const char* name;
+        const char* text;
+        std::optional<std::string> expanded;
+    };
+    const TRow rows[] = {
+        {"nested", "[$(A)] {${B}}", "[yx] {y}"},
+        {"dollar_dollar_is_literal", "$$(A) $$", "$(A) $"},
+        {"source_and_base", "cc $< -o $*.o", "cc m.c -o m.o"},
+        {"undefined", "$(NONE)", std::nullopt},
+        {"unclosed", "$(A", std::nullopt},
+        {"empty_name", "$()", std::nullopt},
+        {"other_character", "$x", std::nullopt},
+        {"dollar_at_end", "a$", std::nullopt},
+        {"self_reference", "$(SELF)", std::nullopt},
+        {"growing_cycle", "$(P)", std::nullopt},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ExpandMakeMacros(table, row.text, "m.c", "m"), row.expanded);
+    }
+    EXPECT_EQ(ExpandMakeMacros(table, "$<", std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_EQ(ExpandMakeMacros(table, "$< $* $(B)", "$<", "$*"), "$< $* y");
+}
+
+} // namespace
+} // namespace ds

@@ -1,0 +1,180 @@
+#include "shell/tool_macros.h"
+
+#include "foundation/message_box.h"
+
+#include "support/scripted_responder.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+namespace ds {
+namespace {
+
+// Answers each question with the next scripted answer (nullopt: Cancel) and records it.
+class TScriptedQuestions final : public IToolQuestions {
+public:
+    std::optional<std::string> AskToolParameter(std::string_view caption, std::string_view prompt,
+                                                std::string_view text) override {
+        asked.push_back(std::string(caption) + "|" + std::string(prompt) + "|" + std::string(text));
+        return Next();
+    }
+    std::optional<std::string> AskToolFile(std::string_view title,
+                                           std::string_view folder) override {
+        asked.push_back(std::string(title) + "|" + std::string(folder));
+        return Next();
+    }
+    std::deque<std::optional<std::string>> answers;
+    std::vector<std::string> asked;
+
+private:
+    std::optional<std::string> Next() {
+        if (answers.empty()) {
+            return std::nullopt;
+        }
+        std::optional<std::string> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+TToolMacroValues SampleValues() {
+    TToolMacroValues v;
+    v.userRoot = "/home/u/.local/share/dadarev-studio/";
+    v.installRoot = "/opt/ds/data/";
+    v.projectDir = "/w/Motor/";
+    v.driversDirAbs = "/w/Motor/Code/Drv/";
+    v.eventsDirAbs = "/w/Motor/Code/";
+    v.binaryDirAbs = "/w/Motor/Code/Bin/";
+    v.codeDir = "Code\\";
+    v.driversDir = "Drv\\";
+    v.binaryDir = "";
+    v.projectName = "Motor";
+    v.genBinaryDirAbs = "/w/Motor/Code/Gen/";
+    v.genCodeDir = "Code\\";
+    v.genDriversDir = "";
+    v.genBinaryDir = "Bin\\";
+    v.makefile = "/w/Motor/Code/Motor.mak";
+    v.hasCpu = true;
+    v.generatedForCpu = true;
+    v.driverModules = {"Bit1", "AD1"};
+    v.editorFile = "/w/Motor/Code/Events.c";
+    v.comSpec = "/bin/sh";
+    v.toolDir = "/usr/bin";
+    return v;
+}
+
+struct TMacroRow {
+    const char* name;
+    const char* text;
+    const char* expanded; // nullptr: the error below
+    const char* error;
+};
+
+TEST(ToolMacros, ExpandsEachMacroOrNamesItsError) {
+    const TMacroRow rows[] = {
+        {"user_root", "$DIR_KS_USER|$DIR_KS", "/home/u/.local/share/dadarev-studio/|/opt/ds/data/",
+         nullptr},
+        {"project", "$DIRPRJ$PRJNAME", "/w/Motor/Motor", nullptr},
+        {"relative", "$DIRRELDRV $DIRRELBIN $GENDIRRELBIN", "Code\\Drv\\ Code\\ Code\\Bin\\",
+         nullptr},
+        {"up", "[$DRVTOEVENT][$BINTOEVENT][$GENDRVTOEVENT][$GENBINTOEVENT]", "[..\\][][][..\\]",
+         nullptr},
+        {"generated_bin", "$GENDIRBIN", "/w/Motor/Code/Gen/", nullptr},
+        {"filename_first", "$FILENAME.o $FILENAM.o $FILEDIR", "Events.c.o Events.o /w/Motor/Code/",
+         nullptr},
+        {"unknown_kept", "$$ $X a$", "$$ $X a$", nullptr},
+        {"values_not_rescanned", "$TOOLDIR$COMSPEC", "/usr/bin/bin/sh", nullptr},
+        {"makefile", "\"$MAKEFILE\" all", "\"/w/Motor/Code/Motor.mak\" all", nullptr},
+        {"drivers", "$DRIVERS($DIRDRV$..c) end",
+         "/w/Motor/Code/Drv/Bit1.c;/w/Motor/Code/Drv/AD1.c; end", nullptr},
+        {"drivers_without_place", "$DRIVERS(x)", "x;x;", nullptr},
+        {"events_none", "a $EVENTS($..c) b", "a  b", nullptr},
+        {"drivers_open", "$DRIVERS($..c", nullptr, "error in $macro parametr, \")\" not found"},
+        {"internal_make", "$INTERNALMAKE", nullptr,
+         "This tool can be called by internal make only"},
+        {"file_open", "$?FILE(Pick", nullptr, "error in $?FILE parameter, \")\" not found"},
+        {"param_open", "$?PARAM(Name", nullptr,
+         "Error in $?PARAM macro parameter, \")\" not found"},
+    };
+    for (const TMacroRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TScriptedQuestions questions;
+        if (row.expanded != nullptr) {
+            EXPECT_EQ(ExpandToolMacros(row.text, SampleValues(), questions), row.expanded);
+            continue;
+        }
+        try {
+            (void)ExpandToolMacros(row.text, SampleValues(), questions);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), row.error);
+        }
+    }
+}
+
+TEST(ToolMacros, ListMacrosNeedATargetCpuGeneratedForIt) {
+    TScriptedQuestions questions;
+    TToolMacroValues v = SampleValues();
+    v.generatedForCpu = false;
+    EXPECT_THROW((void)ExpandToolMacros("$SHARED($.)", v, questions), std::runtime_error);
+    v.hasCpu = false;
+    try {
+        (void)ExpandToolMacros("$DRIVERS($.)", v, questions);
+        ADD_FAILURE();
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Target CPU is not selected");
+    }
+}
+
+TEST(ToolMacros, TheFileMacrosTakeTheRunsFileOrTheEditors) {
+    TScriptedQuestions questions;
+    TToolMacroValues v = SampleValues();
+    v.toolFileArgument = "*";
+    EXPECT_EQ(ExpandToolMacros("[$FILENAME]", v, questions), "[]");
+    v.toolFileArgument = "/x/y/Main.c";
+    EXPECT_EQ(ExpandToolMacros("$FILENAM", v, questions), "Main");
+    v.toolFileArgument.clear();
+    v.editorFile.clear();
+    EXPECT_THROW((void)ExpandToolMacros("$FILEDIR", v, questions), std::runtime_error);
+    EXPECT_EQ(ExpandToolMacros("$DIRPRJ", v, questions), "/w/Motor/");
+}
+
+TEST(ToolMacros, QuestionsGiveTheAnswerTheDefaultOrStopTheRun) {
+    TScriptedQuestions questions;
+    const TToolMacroValues v = SampleValues();
+    questions.answers = {std::string("fast"), std::nullopt, std::nullopt};
+    EXPECT_EQ(ExpandToolMacros("-O $?PARAM(Mode|slow) x", v, questions), "-O fast x");
+    EXPECT_EQ(ExpandToolMacros("-O $?PARAM(Mode|slow) x", v, questions), "-O slow x");
+    EXPECT_EQ(ExpandToolMacros("[$?PARAM(Mode)]", v, questions), "[]");
+    EXPECT_EQ(questions.asked.front(), "Question: Mode|Mode|slow");
+
+    questions.answers = {std::string("/tmp/a.c"), std::nullopt, std::nullopt};
+    EXPECT_EQ(ExpandToolMacros("<$?FILE(Pick)>", v, questions), "</tmp/a.c>");
+    EXPECT_EQ(questions.asked.back(), "Pick|/opt/ds/");
+    test::TScriptedResponder responder(ModalNo);
+    responder.answers = {ModalYes};
+    EXPECT_EQ(ExpandToolMacros("<$?FILE(Pick)>", v, questions), "<>");
+    EXPECT_EQ(ExpandToolMacros("<$?FILE(Pick)>", v, questions), std::nullopt);
+    EXPECT_EQ(responder.texts.back(), "Unassigned file, do you want to run selected tool anyway?");
+
+    TToolMacroValues running = v;
+    running.internalMakeRunning = true;
+    EXPECT_EQ(ExpandToolMacros("a$INTERNALMAKE b", running, questions), "a b");
+}
+
+TEST(ToolMacros, TellWhatATextNeeds) {
+    EXPECT_TRUE(ToolTextNeedsGeneration("x $GENDIRBIN"));
+    EXPECT_TRUE(ToolTextNeedsGeneration("$MAKEFILE"));
+    EXPECT_FALSE(ToolTextNeedsGeneration("$DIRBIN $FILENAME"));
+    EXPECT_TRUE(ToolTextUsesEditorFile("-c $FILEDIR"));
+    EXPECT_FALSE(ToolTextUsesEditorFile("$DIRPRJ $TOOLDIR"));
+    TToolEntry tool;
+    tool.msgErr = "$FILENAME: $ERRMSG";
+    EXPECT_TRUE(ToolUsesEditorFile(tool));
+}
+
+} // namespace
+} // namespace ds

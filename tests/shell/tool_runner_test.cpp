@@ -1,0 +1,200 @@
+#include "shell/tool_runner.h"
+
+#include "foundation/i_error_report.h"
+#include "foundation/ks_sts.h"
+#include "platform/file_system.h"
+
+#include "support/fake_clock.h"
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+// Keeps group entries as "group|text" and tool messages as "severity file:line:column text";
+// stops collecting after limit tool messages, as the Errors window does.
+class TToolReport final : public IErrorReport {
+public:
+    std::vector<std::string> entries;
+    std::size_t limit = 100000;
+
+    void AddKindMessage(TMessageKind, std::string_view, IErrorOwner*) override {}
+    void AddOwnerMessage(TMessageFlags, std::string_view, IErrorOwner*) override {}
+    void AddGroupMessage(TMessageFlags, std::string_view group, std::string_view text) override {
+        entries.push_back(std::string(group) + "|" + std::string(text));
+    }
+    int DeleteMessages(TMessageFlags, std::string_view) override { return StatusNone; }
+    int DeleteOwnerMessages(std::string_view, std::string_view, bool, bool, IErrorOwner*) override {
+        return StatusNone;
+    }
+    void RenameGroup(IErrorOwner*, std::string_view, std::string_view) override {}
+    void UpdateCounters(bool) override {}
+    void EnableDisplay(bool) override {}
+    [[nodiscard]] bool DisplayEnabled() const override { return true; }
+    [[nodiscard]] int ErrorCount() const override { return 0; }
+    [[nodiscard]] int WarningCount() const override { return 0; }
+    [[nodiscard]] int HintCount() const override { return 0; }
+    void ReportToolMessage(TToolRunState& tool) override {
+        const std::string file = tool.ToolFile.empty() ? tool.ToolDefaultFile : tool.ToolFile;
+        entries.push_back(std::to_string(tool.ToolSeverity) + " " + file + ":" +
+                          std::to_string(tool.ToolLine) + ":" + std::to_string(tool.ToolColumn) +
+                          " " + tool.ToolMessage);
+        if (tool.ToolSeverity >= 3) {
+            tool.ToolErrorsSeen = 1;
+        }
+        if (entries.size() > limit) {
+            tool.ToolCollect = 0;
+        }
+        tool.ToolSeverity = 0;
+    }
+};
+
+class ToolRunner : public ::testing::Test {
+protected:
+    TToolEntry Script(const std::string& name, const std::string& script) {
+        folder.Write("Work Dir/" + name + ".sh", script);
+        TToolEntry tool;
+        tool.name = name;
+        tool.executable = "/bin/sh";
+        tool.parameters = "\"" + folder.File("Work Dir/" + name + ".sh") + "\"";
+        tool.appRed = true;
+        tool.appWai = true;
+        tool.msgErr = "$ERRPTH:$FIRROW:$FIRCOL: error: $ERRMSG";
+        tool.msgWar = "$ERRPTH:$FIRROW:$FIRCOL: warning: $ERRMSG";
+        return tool;
+    }
+    bool Run(const TToolEntry& tool, TToolRunContext context = {}) {
+        TToolRunner runner(std::move(context), report, state);
+        return runner.RunTool(tool, folder.File("Work Dir"), false, false);
+    }
+
+    test::TTestFolder folder;
+    test::TScopedFakeClock clock;
+    TToolReport report;
+    TToolRunState state;
+};
+
+TEST_F(ToolRunner, ParsesBothOutputsAndTakesTheExitCodeAsConfigured) {
+    TToolEntry tool = Script("cc", "echo 'a.c:1:2: error: bad'\n"
+                                   "echo 'b.c:3:4: warning: odd' >&2\n"
+                                   "echo 'plain words'\nexit 2\n");
+    struct TRow {
+        const char* name;
+        TNonZeroExit mode;
+        bool ok;
+        std::vector<std::string> entries;
+    };
+    const std::string group = "External tool: cc [/bin/sh]";
+    const TRow rows[] = {
+        {"ignore", TNonZeroExit::Ignore, false, {"3 a.c:1:2 bad", "2 b.c:3:4 odd"}},
+        {"errmsg",
+         TNonZeroExit::ErrMsg,
+         false,
+         {"3 " + group + ":0:0 Tool returned the exit code: 2", "3 a.c:1:2 bad", "2 b.c:3:4 odd"}},
+        {"all_output",
+         TNonZeroExit::AllOutput,
+         false,
+         {"3 " + group + ":0:0 Tool returned the exit code: 2",
+          "3 :0:0 Error messages of the tool could not be parsed, complete output of the tool is "
+          "displayed below (if any):",
+          "3 a.c:1:2 bad", "4 :0:0 a.c:1:2: error: bad", "4 :0:0 plain words",
+          "4 :0:0 b.c:3:4: warning: odd"}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        report.entries.clear();
+        tool.nonZeroExitCode = row.mode;
+        EXPECT_EQ(Run(tool), row.ok);
+        EXPECT_EQ(report.entries, row.entries);
+    }
+    // A clean run says so, unless quiet.
+    report.entries.clear();
+    EXPECT_TRUE(Run(Script("ok", "echo 'just talk'\n")));
+    EXPECT_EQ(report.entries, std::vector<std::string>{
+                                  "External tool: ok [/bin/sh]|Tool operation was successful"});
+}
+
+TEST_F(ToolRunner, AnOwnErrorFileIsParsedWhenTheToolWroteIt) {
+    TToolEntry tool = Script("lst", "echo 'x.c:5:1: error: listed' > errors.lst\n");
+    tool.errPth = "-errors.lst";
+    EXPECT_FALSE(Run(tool));
+    EXPECT_EQ(report.entries, std::vector<std::string>{"3 x.c:5:1 listed"});
+
+    report.entries.clear();
+    tool = Script("nolst", "echo 'stderr is not parsed: e.c:1:1: error: no' >&2\n");
+    tool.errPth = "-none.lst";
+    EXPECT_TRUE(Run(tool));
+}
+
+TEST_F(ToolRunner, LongLinesManyLinesAndProcessMacros) {
+    // A 5,000-character line is one line (its message kept to 511 characters); 2,000 error
+    // lines stop at the Errors window's limit.
+    TToolEntry tool = Script("long", "printf 'a.c:1:1: error: %05000d\\n' 7\n"
+                                     "i=0; while [ $i -lt 2000 ]; do echo \"m.c:$i:1: error: e\"; "
+                                     "i=$((i+1)); done\n");
+    report.limit = 512;
+    EXPECT_FALSE(Run(tool));
+    EXPECT_EQ(report.entries.size(), 513U);
+    EXPECT_EQ(report.entries.front().size(), std::string("3 a.c:1:1 ").size() + 511);
+
+    report.entries.clear();
+    tool = Script("macros", "echo \"$1|$2|$3\"\n");
+    tool.msgErr = "$ERRMSG";
+    tool.inp = "src/main.c;lib/util.h";
+    tool.parameters += " $IN1NAM.$IN0EXT \"$OUTPTH x\" $NOTHING";
+    tool.out = "bin/app.elf";
+    EXPECT_FALSE(Run(tool));
+    EXPECT_EQ(report.entries, std::vector<std::string>{"3 :0:0 util.c|bin/app.elf x|$NOTHING"});
+}
+
+TEST_F(ToolRunner, StopEndsTheToolAndWhatItStarted) {
+    TToolEntry tool = Script("hang", "trap '' TERM; (exec sleep 1000) & echo up > ready; wait\n");
+    TToolRunner runner({}, report, state);
+    runner.onWait = [&] {
+        if (FileExists(folder.File("Work Dir/ready"))) {
+            runner.RequestStop();
+        }
+    };
+    EXPECT_FALSE(runner.RunTool(tool, folder.File("Work Dir"), false, false));
+    EXPECT_TRUE(runner.StopRequested());
+    EXPECT_TRUE(report.entries.empty());
+}
+
+TEST_F(ToolRunner, MissingProgramsAndTheAllowList) {
+    TToolRunContext context;
+    TToolRunner runner(context, report, state);
+    // A bare name is tried once more through the shell, with the line unchanged.
+    EXPECT_FALSE(runner.RunMakeAction("no-such-tool-of-ours -x", "", folder.Path()));
+    ASSERT_FALSE(report.entries.empty());
+    EXPECT_EQ(report.entries.back(), "External tool: Action: no-such-tool-of-ours "
+                                     "[no-such-tool-of-ours]|Application not found or caused "
+                                     "previous error(s): \"no-such-tool-of-ours\"");
+    // A name with a folder is not found at once.
+    report.entries.clear();
+    EXPECT_FALSE(runner.RunMakeAction("/no/such/cc -c a.c", "", folder.Path()));
+    EXPECT_EQ(report.entries, std::vector<std::string>{"External tool: Action: /no/such/cc "
+                                                       "[/no/such/cc]|Application not found: "
+                                                       "\"/no/such/cc\""});
+
+    // With an allow-list: a refused line runs nothing; an allowed one is never retried through
+    // the shell, where ";" would run more.
+    context.enabledToolMasks = std::vector<std::string>{"no-such-tool-of-ours #S#"};
+    TToolRunner guarded(context, report, state);
+    report.entries.clear();
+    EXPECT_FALSE(guarded.RunMakeAction("touch made", "", folder.Path()));
+    EXPECT_EQ(report.entries,
+              std::vector<std::string>{"Internal make|Cannot process command because of the "
+                                       "security restrictions! >touch made"});
+    report.entries.clear();
+    EXPECT_FALSE(guarded.RunMakeAction("no-such-tool-of-ours x;touch made", "", folder.Path()));
+    EXPECT_FALSE(FileExists(folder.File("made")));
+    EXPECT_EQ(report.entries.size(), 1U);
+    EXPECT_NE(report.entries.back().find("Application not found: "), std::string::npos);
+}
+
+} // namespace
+} // namespace ds
