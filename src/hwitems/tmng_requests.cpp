@@ -5,6 +5,7 @@
 #include "hwitems/a_d_item.h"
 #include "hwitems/cfpi_item.h"
 #include "hwitems/hw_item_services.h"
+#include "hwitems/i_counter_channel_item.h"
 #include "hwitems/prph_item.h"
 #include "hwitems/prsc_item.h"
 
@@ -17,7 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace ds {
 
@@ -44,6 +47,24 @@ bool IsCompactGroup(TTimingType type) {
 bool IsCompactCompare(TTimingType type) {
     return type == TTimingType::tmgCMPVAL_COMPACT || type == TTimingType::tmgCMPVAL_full_COMPACT ||
            type == TTimingType::tmgCMPVAL_NoHiLIMIT_COMPACT;
+}
+
+constexpr int FeatCOM_RESET = 10;
+
+// The most counts a timer channel gives a value of the type. A compare channel that clears its
+// counter on a match counts from 0 to the compare value, so a period reaches the counter mask + 1
+// (256 counts at 8 bits) unless the channel's own maximum is lower.
+std::int64_t ChannelCountLimit(const ICountItem& channel, const TInspItem& periphery,
+                               const TDeviceFeatureSet& features, TTimingType type) {
+    const std::int64_t limit = channel.GetMaxCount();
+    const bool period = type == TTimingType::tmgPERIOD || type == TTimingType::tmgCOMPACT_PERIOD;
+    const auto* const counter = dynamic_cast<const ICounterChannelItem*>(&periphery);
+    if (!period || counter == nullptr || !features.Contains(FeatCOM_RESET) ||
+        !std::cmp_equal(limit, counter->GetCounterMask()) ||
+        limit == std::numeric_limits<std::int64_t>::max()) {
+        return limit;
+    }
+    return limit + 1;
 }
 
 std::string ModeName(int mode) {
@@ -112,7 +133,9 @@ void TTmngItem::FillRequestCounts(TTimingRequest& request) {
         type == TTimingType::tmgCOMPARE_VALUE || type == TTimingType::tmgCMPVAL_NoHiLIMIT ||
         type == TTimingType::tmgCMPVAL_full_COMPACT || type == TTimingType::tmgCMPVAL_incl0 ||
         type == TTimingType::tmgCMPVAL_full;
-    request.CountLimit = countLimited && channel != nullptr && timer ? channel->GetMaxCount() : 0;
+    request.CountLimit = countLimited && channel != nullptr && timer
+                             ? ChannelCountLimit(*channel, *m_periphery, features, type)
+                             : 0;
 }
 
 bool TTmngItem::EvaluateValue(TTimingRec& rec, bool isPrecision, int& result) {

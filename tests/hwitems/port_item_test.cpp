@@ -598,7 +598,7 @@ TEST_F(PortItemTest, APinDefinesItsNumbersAndItsPortButNotThePortsPins) {
     EXPECT_EQ(mp.SymbolValue("PinPortReg"), "PORTD");
     EXPECT_TRUE(mp.SymbolValue("PinPortAddr").has_value());
     EXPECT_EQ(mp.SymbolValue("PinPullOption"), "up");
-    EXPECT_EQ(mp.SymbolValue("PinPullVariants"), "1");
+    EXPECT_EQ(mp.SymbolValue("PinPullVariants"), "2"); // a pull-up, or none
     EXPECT_FALSE(mp.SymbolValue("PinPinNumbers").has_value());
     EXPECT_FALSE(mp.SymbolValue("PinBitsMask").has_value());
     EXPECT_FALSE(mp.SymbolValue("InitPullOption").has_value());
@@ -646,7 +646,7 @@ TEST_F(PortItemTest, ASymbolOfUnderscoreAndDigitNamesWithoutPrefixAndWithSuffix)
                                                           {"PortName_2", "PORTD"},
                                                           {"PortReg_2", "PORTD"},
                                                           {"InitPullOption_2", "up"},
-                                                          {"InitPullVariants_2", "1"}}) {
+                                                          {"InitPullVariants_2", "2"}}) {
         EXPECT_EQ(mp.SymbolValue(name), value) << name;
     }
     EXPECT_TRUE(mp.SymbolValue("PortAddr_2").has_value());

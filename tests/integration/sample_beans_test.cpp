@@ -284,6 +284,51 @@ TEST_F(SampleBeanData, TheTimerAndTheSerialChannelSolveTheirTimings) {
     project.SetModifiedFlag(false);
 }
 
+// The chip's defaults and its usual settings pass: a pin without a pull resistor (the pins have
+// a pull-up only, off by their port bit), and TC0 clearing on its compare channel for 256
+// counts, the longest period of the 8-bit counter (16.384 ms at 16 MHz / 1024).
+TEST_F(SampleBeanData, APinWithoutPullAndTheLongestTimerPeriodPass) {
+    TProjectStd project;
+    const TCurrentProject current(project);
+    project.SetFileName(m_folder.File("Limits.ks"));
+    ASSERT_NE(AddDavez(project), nullptr);
+    auto* const pin = dynamic_cast<TBean*>(project.AddBean("DigitalPin", "", true, false, false));
+    auto* const timer =
+        dynamic_cast<TBean*>(project.AddBean("PeriodicTimer", "", true, false, false));
+    ASSERT_NE(pin, nullptr);
+    ASSERT_NE(timer, nullptr);
+    TInspItem* const bit = pin->PropertyList()->FindItemBySymbol("Bit");
+    TInspItem* const pull = pin->PropertyList()->FindItemBySymbol("Pull");
+    TInspItem* const period = timer->PropertyList()->FindItemBySymbol("Period");
+    ASSERT_NE(bit, nullptr);
+    ASSERT_NE(pull, nullptr);
+    ASSERT_NE(period, nullptr);
+    bit->setText("PB5");
+    EXPECT_EQ(pull->getText(), "no pull resistor");
+    period->setText("16.384 ms");
+    EXPECT_TRUE(project.RecheckAll());
+    EXPECT_EQ(ItemErrors(project), std::vector<std::string>{});
+    EXPECT_EQ(Complaints(project.Status()), std::vector<std::string>{});
+    TMacroProcessor& mp = *project.Status().MacroProcessor;
+    const auto symbol = [&mp](TBean* bean, std::string_view name) {
+        mp.ClearCurrentLists();
+        mp.ResetTables();
+        bean->DefineSymbols(true);
+        std::string value(name);
+        return mp.GetSymbolValue(value) ? value : std::string("(undefined)");
+    };
+    EXPECT_EQ(symbol(timer, "PeriodInitPrescaler"), "\x01"
+                                                    "1024\x03undef\x03undef\x02");
+    // 256 counts, masked with the 8-bit counter as the register takes them.
+    EXPECT_EQ(symbol(timer, "PeriodCompareValue"), "\x01"
+                                                   "0\x03undef\x03undef\x02");
+    // A pull-up the pin has is still offered.
+    pull->setText("pull up");
+    EXPECT_TRUE(project.RecheckAll());
+    EXPECT_EQ(ItemErrors(project), std::vector<std::string>{});
+    project.SetModifiedFlag(false);
+}
+
 TEST_F(SampleBeanData, ASecondWatchdogIsQuestionedAndReported) {
     TProjectStd project;
     const TCurrentProject current(project);

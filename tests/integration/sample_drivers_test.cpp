@@ -280,6 +280,97 @@ TEST_F(SampleDrivers, TheGenerationDriverWritesProjectsThatMakeBuilds) {
     }
 }
 
+// The sample project for a variant the database lacks, named in its CPU item and model state,
+// opens with the variant the database has in its place and an error of the CPU bean naming the
+// missing one, which stays until a variant is chosen.
+TEST_F(SampleDrivers, AVariantMissingFromTheDatabaseIsTheCpusErrorUntilOneIsChosen) {
+    std::string text = ReadFileBytes(Installed("Projects/TimerUart/TimerUart.ks"));
+    int replaced = 0;
+    for (std::size_t at = text.find("ATmega328P"); at != std::string::npos;
+         at = text.find("ATmega328P", at)) {
+        text.replace(at, 10, "ATmega2560");
+        ++replaced;
+    }
+    ASSERT_EQ(replaced, 2); // the CPU item and the model state
+    MakeDirectories(m_folder.File("Other Chip"));
+    const std::string file = m_folder.File("Other Chip/TimerUart.ks");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << text;
+    }
+    TProjectStd project;
+    const TCurrentProject current(project);
+    TTemplateInfo info;
+    project.Load(file, info, 0);
+    ICpuBean* const cpu = project.TargetCpu();
+    ASSERT_NE(cpu, nullptr);
+    EXPECT_EQ(cpu->GetVariantName(), "ATmega328P");
+    EXPECT_EQ(cpu->MissingVariant(), "ATmega2560");
+    const std::string error = "CPU variant \"ATmega2560\" is not in the CPU database; "
+                              "\"ATmega328P\" is used until a variant is chosen";
+    const auto reported = [&] {
+        const std::vector<std::string> complaints = Complaints(project.Status());
+        return std::any_of(complaints.begin(), complaints.end(), [&](const std::string& line) {
+            return line.find(error) != std::string::npos;
+        });
+    };
+    EXPECT_FALSE(project.RecheckAll());
+    EXPECT_TRUE(reported());
+
+    TInspItem* const variant = cpu->FindItemBySymbol("CPU");
+    ASSERT_NE(variant, nullptr);
+    variant->setText("ATmega328P");
+    EXPECT_EQ(cpu->MissingVariant(), "");
+    EXPECT_TRUE(project.RecheckAll());
+    EXPECT_FALSE(reported());
+    EXPECT_EQ(Complaints(project.Status()), std::vector<std::string>{});
+    project.SetModifiedFlag(false);
+}
+
+// The longest period of TC0 in the sample: 256 counts of /1024 load the compare register with
+// 255, and the program builds.
+TEST_F(SampleDrivers, TheLongestTimerPeriodLoadsTheFullCompareRegister) {
+    MakeDirectories(m_folder.File("Long"));
+    const std::string file = m_folder.File("Long/TimerUart.ks");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << ReadFileBytes(Installed("Projects/TimerUart/TimerUart.ks"));
+    }
+    TProjectStd project;
+    const TCurrentProject current(project);
+    TTemplateInfo info;
+    project.Load(file, info, 0);
+    TBean* timer = nullptr;
+    for (int i = 0; i < project.GetBeanCount(); ++i) {
+        auto* const bean = dynamic_cast<TBean*>(project.GetBean(i));
+        if (bean != nullptr && bean->GetName() == "PTmr1") {
+            timer = bean;
+        }
+    }
+    ASSERT_NE(timer, nullptr);
+    TInspItem* const period = timer->PropertyList()->FindItemBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    period->setText("16.384 ms");
+    ASSERT_TRUE(project.RecheckAll());
+    IGenerationDriver& driver = GenerationDriver();
+    ASSERT_TRUE(driver.prepareGeneration(project));
+    driver.generateCode(project);
+    EXPECT_FALSE(project.LastGenerationFailed());
+    EXPECT_EQ(Complaints(project.Status()), std::vector<std::string>{});
+    const TTextLines cpu = ReadLines(project.Status().EventsDirAbs + "Cpu.c");
+    for (const char* line : {"  /* PTmr1: TC0 clears on TC0_OCA every 256 x 1024 CPU ticks */",
+                             "  setReg8(OCR0A, 255U);", "  setReg8Bits(TCCR0B, 5U << CS00);"}) {
+        EXPECT_NE(std::find(cpu.begin(), cpu.end(), line), cpu.end()) << line;
+    }
+    std::string output;
+    EXPECT_EQ(
+        RunCommand("cd '" + project.Status().BinaryDirAbs + "' && make -f TimerUart.mak", output),
+        0)
+        << output;
+    EXPECT_EQ(output.find("warning"), std::string::npos) << output;
+    project.SetModifiedFlag(false);
+}
+
 // The allocation list shipped with the chip is the one the update run writes from the drivers'
 // ready lines (under the user data root), given the time stamp it was made with.
 TEST_F(SampleDrivers, TheUpdateRunRemakesTheShippedAllocationList) {

@@ -7,6 +7,8 @@ call, so that CTest runs the steps as a chain of fixtures on one copy of the pro
             folder holds the generated files and TimerUart.elf
   second    a second run rewrites no generated source, header or makefile (time and inode kept)
             and make has nothing left to do
+  headers   after a change of Ser1.h make recompiles every object that includes it, and only
+            those
   usercode  code added to PTmr1_OnInterrupt in Events.c (every 50th call "UART" through
             Ser1_SendChar) survives a third run, which builds it
   simulate  TimerUart.elf runs in simavr; check_timer_uart.py checks its timing
@@ -119,6 +121,22 @@ def step_second(args):
         fail("make still has work after the second run")
 
 
+def step_headers(args):
+    folder = code_folder(args.work)
+    os.utime(os.path.join(folder, "Ser1.h"))  # touch: newer than every object built before
+    plan = subprocess.run(["make", "-n", "-f", PROJECT + ".mak", "all"], cwd=folder,
+                          capture_output=True, text=True)
+    if plan.returncode != 0:
+        fail(f"make -n failed:\n{plan.stdout}{plan.stderr}")
+    compiled = sorted(word[:-2] for line in plan.stdout.splitlines() if " -c " in line
+                      for word in line.split() if word.endswith(".c"))
+    # Events.h includes Ser1.h, so every module that includes Events.h is rebuilt too.
+    expected = sorted([PROJECT, "PTmr1", "Ser1", "Events"])
+    if compiled != expected:
+        fail(f"after touching Ser1.h make compiles {compiled}, {expected} expected:\n"
+             f"{plan.stdout}")
+
+
 def step_usercode(args):
     folder = code_folder(args.work)
     events = os.path.join(folder, "Events.c")
@@ -185,14 +203,15 @@ def step_planted(args):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("step",
-                        choices=["copy", "first", "second", "usercode", "simulate", "planted"])
+                        choices=["copy", "first", "second", "headers", "usercode", "simulate",
+                                 "planted"])
     parser.add_argument("--batch")
     parser.add_argument("--source-data", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--harness")
     args = parser.parse_args()
-    {"copy": step_copy, "first": step_first, "second": step_second, "usercode": step_usercode,
-     "simulate": step_simulate, "planted": step_planted}[args.step](args)
+    {"copy": step_copy, "first": step_first, "second": step_second, "headers": step_headers,
+     "usercode": step_usercode, "simulate": step_simulate, "planted": step_planted}[args.step](args)
 
 
 if __name__ == "__main__":
