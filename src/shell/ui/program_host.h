@@ -20,6 +20,7 @@
 #include "shell/ui/option_windows.h"
 #include "shell/ui/procent_win.h"
 #include "shell/ui/program_automation.h"
+#include "shell/ui/tools_setup_dlg.h"
 #include "shell/ui/wait_window.h"
 
 #include "codegen/generation_driver.h"
@@ -468,6 +469,17 @@ private:
             if (TProjectStd* project = m_services.CurrentProject()) {
                 (void)project->OpenMainAndEventModules(ModuleKindCode, true);
             }
+        } else if (item == TMenuItem::ToolsSetup) {
+            // A program made of macros is checked when the tool runs, not here.
+            (void)RunToolsSetup(
+                m_mainPanel.get(),
+                [](std::string_view program) -> std::optional<std::string> {
+                    if (program.find('$') != std::string_view::npos) {
+                        return std::nullopt;
+                    }
+                    return std::string(program);
+                },
+                m_toolsSetupIndex);
         }
     }
 
@@ -671,6 +683,8 @@ private:
     TExternalEditors m_externalEditors;
     std::unique_ptr<TKS_MainPanel> m_mainPanel;
     std::unique_ptr<TOptionWindows> m_optionWindows;
+    // The tool Tools Setup selected last, selected first at its next opening.
+    int m_toolsSetupIndex = 0;
     std::unique_ptr<TModelWindows> m_modelWindows;
     std::unique_ptr<THelpCommands> m_helpCommands;
     THelpStartPanel m_startPanel;

@@ -20,6 +20,7 @@
 #include "shell/procent_win_presenter.h"
 #include "shell/ui/check_list_dlg.h"
 #include "shell/ui/palette_toolbar.h"
+#include "shell/ui/tools_setup_dlg.h"
 
 #include "support/ui/program_test_setup.h"
 
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -191,6 +193,46 @@ TEST_F(ProgramHost, UpdatePackageRunsTheRescansOnTheProgramsServices) {
     const std::string index = JoinPath(UserDataRoot(), "DOCs/BEANindex.html");
     EXPECT_TRUE(FileExists(index)) << ::testing::PrintToString(modals);
     EXPECT_NE(ReadFileBytes(index).find("GlowLamp"), std::string::npos);
+    ReleaseWindows();
+}
+
+// Options | Tools Setup edits the configured tools: Cancel writes nothing; OK after moving a
+// tool saves the user's copies numbered in the new order, and the Tools menu follows.
+TEST_F(ProgramHost, ToolsSetupSavesTheToolsOnlyWithOk) {
+    CreateWindows();
+    ASSERT_NE(host.MainPanel(), nullptr);
+    std::vector<std::string> listed;
+    answerModal = [&](QWidget& modal) {
+        auto* dialog = qobject_cast<TToolsSetupDlg*>(&modal);
+        ASSERT_NE(dialog, nullptr);
+        for (const TToolEntry& tool : dialog->Presenter().Tools()) {
+            listed.push_back(tool.name);
+        }
+        dialog->Presenter().Select(3);
+        dialog->findChild<QToolButton*>(QStringLiteral("MoveUpBtn"))->click();
+        dialog->findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
+    };
+    host.MainPanel()->Action(TMenuItem::ToolsSetup)->trigger();
+    EXPECT_EQ(modals, std::vector<std::string>{"ds::TToolsSetupDlg"});
+    EXPECT_EQ(listed, (std::vector<std::string>{"AVR GCC", "AVR OBJCOPY", "AVR SIZE", "Make"}));
+    const std::string userTools = JoinPath(UserDataRoot(), "Config/KS/Tools");
+    EXPECT_FALSE(DirectoryExists(userTools));
+
+    answerModal = [&](QWidget& modal) {
+        auto* dialog = qobject_cast<TToolsSetupDlg*>(&modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->Presenter().Index(), 2) << "the last selection comes back";
+        dialog->Presenter().Select(3);
+        dialog->findChild<QToolButton*>(QStringLiteral("MoveUpBtn"))->click();
+        dialog->findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+    };
+    host.MainPanel()->Action(TMenuItem::ToolsSetup)->trigger();
+    answerModal = nullptr;
+    ASSERT_TRUE(FileExists(JoinPath(userTools, "Make.tol")));
+    EXPECT_NE(ReadFileBytes(JoinPath(userTools, "Make.tol")).find("\nOrder=2\n"),
+              std::string::npos);
+    EXPECT_NE(ReadFileBytes(JoinPath(userTools, "AVR SIZE.tol")).find("\nOrder=3\n"),
+              std::string::npos);
     ReleaseWindows();
 }
 

@@ -1,0 +1,275 @@
+#include "shell/ui/tools_setup_dlg.h"
+
+#include "shell/external_tools.h"
+
+#include "foundation/data_roots.h"
+#include "foundation/ui/qt_text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+#include <utility>
+
+namespace ds {
+
+namespace {
+
+struct TEditField {
+    const char* objectName;
+    const char* label;
+    std::string TToolEntry::*field;
+};
+
+// The editors of the text fields, in the order the dialog shows them.
+const std::array<TEditField, 12>& EditFields() {
+    static const std::array<TEditField, 12> fields = {{
+        {"Exe_Pth", "Application:", &TToolEntry::executable},
+        {"Exe_Par", "Parameters:", &TToolEntry::parameters},
+        {"Prj_Pth", "Working directory:", &TToolEntry::workDir},
+        {"Inp_", "Input files:", &TToolEntry::inp},
+        {"Out_", "Output file:", &TToolEntry::out},
+        {"Inp_Pth", "Standard input:", &TToolEntry::inpPth},
+        {"Out_Pth", "Standard output:", &TToolEntry::outPth},
+        {"Err_Pth", "Error output:", &TToolEntry::errPth},
+        {"Msg_Hin", "Hints:", &TToolEntry::msgHin},
+        {"Msg_War", "Warnings:", &TToolEntry::msgWar},
+        {"Msg_Err", "Errors:", &TToolEntry::msgErr},
+        {"Msg_Fat", "Fatal errors:", &TToolEntry::msgFat},
+    }};
+    return fields;
+}
+
+// The fields that matter only for a tool the program waits for.
+bool OnlyWhenWaiting(std::string_view objectName) {
+    return objectName.starts_with("Msg_") ||
+           (objectName.ends_with("_Pth") && objectName != "Exe_Pth" && objectName != "Prj_Pth");
+}
+
+QToolButton* ListButton(QWidget* parent, const char* name, const QString& text,
+                        const QString& hint) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(text);
+    button->setToolTip(hint);
+    return button;
+}
+
+} // namespace
+
+TToolsSetupDlg::TToolsSetupDlg(
+    std::vector<TToolEntry> tools,
+    std::function<std::optional<std::string>(std::string_view)> expandProgram,
+    std::string installRoot, QWidget* parent)
+    : QDialog(parent),
+      m_presenter(std::move(tools), *this, std::move(expandProgram), std::move(installRoot)) {
+    setObjectName(QStringLiteral("ToolsSetup"));
+    setWindowTitle(QStringLiteral("Tools Setup"));
+    auto* top = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("ToolList"));
+    m_list->setToolTip(QStringLiteral("List of defined tools"));
+    left->addWidget(m_list);
+    auto* buttons = new QHBoxLayout;
+    auto* add =
+        ListButton(this, "NewToolBtn", QStringLiteral("New"), QStringLiteral("Add new tool"));
+    m_remove = ListButton(this, "DelToolBtn", QStringLiteral("Delete"),
+                          QStringLiteral("Delete selected tool"));
+    m_up = ListButton(this, "MoveUpBtn", QStringLiteral("Up"),
+                      QStringLiteral("Move selected tool up"));
+    m_down = ListButton(this, "MoveDownBtn", QStringLiteral("Down"),
+                        QStringLiteral("Move selected tool down"));
+    auto* copy = ListButton(this, "CopyBtn", QStringLiteral("Copy"),
+                            QStringLiteral("Duplicate selected tool"));
+    for (QToolButton* button : {add, m_remove, m_up, m_down, copy}) {
+        buttons->addWidget(button);
+    }
+    left->addLayout(buttons);
+    top->addLayout(left);
+
+    auto* form = new QFormLayout;
+    m_name = new QComboBox(this);
+    m_name->setObjectName(QStringLiteral("Exe_Dsc"));
+    m_name->setEditable(true);
+    m_name->addItem(QStringLiteral("External Text Editor"));
+    form->addRow(QStringLiteral("Tool name:"), m_name);
+    for (const TEditField& field : EditFields()) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(field.objectName));
+        m_edits[field.objectName] = edit;
+        form->addRow(QString::fromLatin1(field.label), edit);
+    }
+    m_appTyp = new QComboBox(this);
+    m_appTyp->setObjectName(QStringLiteral("App_Typ"));
+    m_appTyp->addItems({QStringLiteral("Autodetect (NT only)"), QStringLiteral("MS-DOS real mode"),
+                        QStringLiteral("MS-DOS protected"), QStringLiteral("Windows 16 bits"),
+                        QStringLiteral("Windows 32 bits")});
+    form->addRow(QStringLiteral("Application type:"), m_appTyp);
+    m_appWai = new QCheckBox(QStringLiteral("Wait for application termination"), this);
+    m_appWai->setObjectName(QStringLiteral("App_Wai"));
+    m_appRed = new QCheckBox(QStringLiteral("Redirection of application output"), this);
+    m_appRed->setObjectName(QStringLiteral("App_Red"));
+    form->addRow(m_appWai);
+    form->addRow(m_appRed);
+    m_exitCode = new QComboBox(this);
+    m_exitCode->setObjectName(QStringLiteral("ExitCodeResult"));
+    m_exitCode->addItems({QStringLiteral("Ignore"), QStringLiteral("Display error"),
+                          QStringLiteral("Show output file")});
+    form->addRow(QStringLiteral("Non-zero exit code:"), m_exitCode);
+    m_visible = new QCheckBox(QStringLiteral("Visible in Tools menu"), this);
+    m_visible->setObjectName(QStringLiteral("VisibleInTools"));
+    form->addRow(m_visible);
+    // The shortcut keeps its stored number, in the encoding of the shortcut editor.
+    m_hotKey = new QSpinBox(this);
+    m_hotKey->setObjectName(QStringLiteral("HotKey"));
+    m_hotKey->setRange(0, 0xFFFF);
+    form->addRow(QStringLiteral("Shortcut:"), m_hotKey);
+    m_comment = new QPlainTextEdit(this);
+    m_comment->setObjectName(QStringLiteral("ToolComment"));
+    m_comment->setMaximumHeight(60);
+    form->addRow(QStringLiteral("Comment:"), m_comment);
+    top->addLayout(form, 1);
+
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OkBtn"));
+    box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(box);
+
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_showing && row != m_presenter.Index()) {
+            m_presenter.Select(row);
+        }
+    });
+    connect(add, &QToolButton::clicked, this, [this] { m_presenter.AddTool(); });
+    connect(copy, &QToolButton::clicked, this, [this] { m_presenter.CopyTool(); });
+    connect(m_remove, &QToolButton::clicked, this, [this] { m_presenter.DeleteTool(); });
+    connect(m_up, &QToolButton::clicked, this, [this] { m_presenter.MoveUp(); });
+    connect(m_down, &QToolButton::clicked, this, [this] { m_presenter.MoveDown(); });
+    connect(m_appWai, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
+    connect(m_visible, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
+    connect(m_name, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (!m_showing && m_list->currentItem() != nullptr) {
+            m_list->currentItem()->setText(text);
+        }
+    });
+}
+
+TToolsSetupDlg::~TToolsSetupDlg() = default;
+
+void TToolsSetupDlg::done(int result) {
+    if (result == QDialog::Accepted && !m_presenter.Check()) {
+        return;
+    }
+    QDialog::done(result);
+}
+
+void TToolsSetupDlg::ShowToolNames(const std::vector<std::string>& names, int index) {
+    m_showing = true;
+    m_list->clear();
+    for (const std::string& name : names) {
+        m_list->addItem(ToQString(name));
+    }
+    m_list->setCurrentRow(index);
+    m_showing = false;
+}
+
+void TToolsSetupDlg::ShowTool(const TToolEntry* tool) {
+    m_showing = true;
+    static const TToolEntry none;
+    const TToolEntry& shown = tool != nullptr ? *tool : none;
+    m_name->setEditText(ToQString(shown.name));
+    for (const TEditField& field : EditFields()) {
+        m_edits[field.objectName]->setText(ToQString(shown.*(field.field)));
+    }
+    m_appTyp->setCurrentIndex(shown.appTyp);
+    m_exitCode->setCurrentIndex(static_cast<int>(shown.nonZeroExitCode));
+    m_appWai->setChecked(shown.appWai);
+    m_appRed->setChecked(shown.appRed);
+    m_visible->setChecked(tool != nullptr && shown.visible);
+    m_hotKey->setValue(shown.hotKeyCode);
+    QString comment;
+    for (const std::string& line : shown.comment) {
+        comment += (comment.isEmpty() ? QString() : QStringLiteral("\n")) + ToQString(line);
+    }
+    m_comment->setPlainText(comment);
+    for (QWidget* editor : findChildren<QWidget*>()) {
+        if (editor != m_list && editor->parentWidget() == this &&
+            qobject_cast<QToolButton*>(editor) == nullptr &&
+            qobject_cast<QDialogButtonBox*>(editor) == nullptr) {
+            editor->setEnabled(tool != nullptr);
+        }
+    }
+    m_showing = false;
+    UpdateEnabled();
+}
+
+void TToolsSetupDlg::UpdateEnabled() {
+    if (m_list->currentRow() < 0) {
+        return;
+    }
+    const bool waiting = m_appWai->isChecked();
+    m_appRed->setEnabled(waiting);
+    m_exitCode->setEnabled(waiting);
+    for (const TEditField& field : EditFields()) {
+        if (OnlyWhenWaiting(field.objectName)) {
+            m_edits[field.objectName]->setEnabled(waiting);
+        }
+    }
+    m_hotKey->setEnabled(m_visible->isChecked());
+}
+
+void TToolsSetupDlg::EnableListButtons(bool up, bool down, bool remove) {
+    m_up->setEnabled(up);
+    m_down->setEnabled(down);
+    m_remove->setEnabled(remove);
+}
+
+TToolEntry TToolsSetupDlg::EditedTool() const {
+    TToolEntry tool;
+    tool.name = FromQString(m_name->currentText());
+    for (const TEditField& field : EditFields()) {
+        tool.*(field.field) = FromQString(m_edits.at(field.objectName)->text());
+    }
+    tool.appTyp = m_appTyp->currentIndex();
+    tool.nonZeroExitCode = static_cast<TNonZeroExit>(m_exitCode->currentIndex());
+    tool.appWai = m_appWai->isChecked();
+    // Redirection means nothing without waiting.
+    tool.appRed = tool.appWai && m_appRed->isChecked();
+    tool.visible = m_visible->isChecked();
+    tool.hotKeyCode = m_hotKey->value();
+    const QString comment = m_comment->toPlainText();
+    if (!comment.isEmpty()) {
+        for (const QString& line : comment.split(QLatin1Char('\n'))) {
+            tool.comment.push_back(FromQString(line));
+        }
+    }
+    return tool;
+}
+
+bool RunToolsSetup(QWidget* parent,
+                   std::function<std::optional<std::string>(std::string_view)> expandProgram,
+                   int& index) {
+    TToolsSetupDlg dialog(LoadToolDescriptions().tools, std::move(expandProgram), InstallRoot(),
+                          parent);
+    dialog.Presenter().Open(index);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    index = dialog.Presenter().Index();
+    return ok && SaveToolDescriptions(dialog.Presenter().Tools());
+}
+
+} // namespace ds

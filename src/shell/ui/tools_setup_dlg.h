@@ -1,0 +1,66 @@
+#pragma once
+// The Tools Setup dialog: the list of tools with its commands and the editors of the selected
+// tool's fields. Shows a TToolsSetupPresenter modally.
+
+#include "shell/tools_setup_presenter.h"
+
+#include <QDialog>
+
+#include <map>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QSpinBox;
+class QToolButton;
+
+namespace ds {
+
+class TToolsSetupDlg final : public QDialog, private IToolsSetupView {
+    Q_OBJECT
+
+public:
+    // The presenter is made over the given tools; the dialog is its view.
+    TToolsSetupDlg(std::vector<TToolEntry> tools,
+                   std::function<std::optional<std::string>(std::string_view)> expandProgram,
+                   std::string installRoot, QWidget* parent = nullptr);
+    ~TToolsSetupDlg() override;
+    TToolsSetupDlg(const TToolsSetupDlg&) = delete;
+    TToolsSetupDlg& operator=(const TToolsSetupDlg&) = delete;
+
+    [[nodiscard]] TToolsSetupPresenter& Presenter() { return m_presenter; }
+    void done(int result) override;
+
+private:
+    void ShowToolNames(const std::vector<std::string>& names, int index) override;
+    void ShowTool(const TToolEntry* tool) override;
+    void EnableListButtons(bool up, bool down, bool remove) override;
+    [[nodiscard]] TToolEntry EditedTool() const override;
+    void UpdateEnabled();
+
+    TToolsSetupPresenter m_presenter;
+    QListWidget* m_list = nullptr;
+    QComboBox* m_name = nullptr;
+    std::map<std::string, QLineEdit*> m_edits;
+    QComboBox* m_appTyp = nullptr;
+    QComboBox* m_exitCode = nullptr;
+    QCheckBox* m_appWai = nullptr;
+    QCheckBox* m_appRed = nullptr;
+    QCheckBox* m_visible = nullptr;
+    QSpinBox* m_hotKey = nullptr;
+    QPlainTextEdit* m_comment = nullptr;
+    QToolButton* m_up = nullptr;
+    QToolButton* m_down = nullptr;
+    QToolButton* m_remove = nullptr;
+    bool m_showing = false;
+};
+
+// Runs the dialog over the configured tools; with OK the edited tools are saved. True with OK.
+// index is the tool selected first and, after, the one selected last.
+bool RunToolsSetup(QWidget* parent,
+                   std::function<std::optional<std::string>(std::string_view)> expandProgram,
+                   int& index);
+
+} // namespace ds

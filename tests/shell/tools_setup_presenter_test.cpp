@@ -1,0 +1,138 @@
+#include "shell/tools_setup_presenter.h"
+
+#include "foundation/i_message_responder.h"
+
+#include "support/scripted_responder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+// Keeps what the presenter shows; the editors hold the shown tool, changed by the test.
+class TRecordingToolsView final : public IToolsSetupView {
+public:
+    void ShowToolNames(const std::vector<std::string>& shown, int index) override {
+        names = shown;
+        selected = index;
+    }
+    void ShowTool(const TToolEntry* tool) override {
+        edited = tool != nullptr ? *tool : TToolEntry{};
+        editorsEnabled = tool != nullptr;
+    }
+    void EnableListButtons(bool upOn, bool downOn, bool removeOn) override {
+        up = upOn;
+        down = downOn;
+        remove = removeOn;
+    }
+    [[nodiscard]] TToolEntry EditedTool() const override { return edited; }
+
+    std::vector<std::string> names;
+    int selected = -2;
+    TToolEntry edited;
+    bool editorsEnabled = false;
+    bool up = false, down = false, remove = false;
+};
+
+TToolEntry Tool(const std::string& name, const std::string& program, bool visible = true) {
+    TToolEntry tool;
+    tool.name = name;
+    tool.executable = program;
+    tool.visible = visible;
+    return tool;
+}
+
+class ToolsSetupPresenter : public ::testing::Test {
+protected:
+    TToolsSetupPresenter Make(std::vector<TToolEntry> tools) {
+        return TToolsSetupPresenter(std::move(tools), view, nullptr, "/no-install-root");
+    }
+    TRecordingToolsView view;
+    test::TScriptedResponder responder{ModalNo};
+};
+
+TEST_F(ToolsSetupPresenter, ListCommandsKeepTheEditsOfTheShownTool) {
+    TToolsSetupPresenter presenter = Make({Tool("A", "/bin/true"), Tool("B", "/bin/true")});
+    presenter.Open(7);
+    EXPECT_EQ(view.selected, 0);
+    EXPECT_FALSE(view.up);
+    EXPECT_TRUE(view.down && view.remove);
+    view.edited.parameters = "-x";
+    presenter.MoveDown();
+    EXPECT_EQ(view.names, (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(view.selected, 1);
+    EXPECT_EQ(presenter.Tools()[1].parameters, "-x");
+    presenter.CopyTool();
+    EXPECT_EQ(view.names.back(), "Copy of A");
+    presenter.AddTool();
+    EXPECT_EQ(view.names.back(), "NewTool");
+    EXPECT_TRUE(view.edited.visible);
+
+    // Removing asks, No as the default.
+    presenter.DeleteTool();
+    EXPECT_EQ(view.names.size(), 4U);
+    EXPECT_EQ(responder.texts.back(), "Do you really want to remove tool \"NewTool\"?");
+    responder.answers = {ModalYes};
+    presenter.DeleteTool();
+    EXPECT_EQ(view.names, (std::vector<std::string>{"B", "A", "Copy of A"}));
+    EXPECT_EQ(view.selected, 2);
+    presenter.Select(-1);
+    EXPECT_FALSE(view.editorsEnabled || view.remove);
+}
+
+TEST_F(ToolsSetupPresenter, ChecksNamesThenProgramsInListOrder) {
+    struct TRow {
+        const char* name;
+        std::vector<TToolEntry> tools;
+        int selected;
+        std::string message;
+    };
+    const std::vector<TRow> rows = {
+        {"empty_name",
+         {Tool("A", "/bin/true"), Tool("", "/bin/true")},
+         1,
+         "Selected tool has no name"},
+        {"bad_character",
+         {Tool("a:b", "/bin/true")},
+         0,
+         "Error in tool name \"a:b\", character \":\" cannot be used in tool name"},
+        {"duplicate",
+         {Tool("Make", "#MAKE#"), Tool("make", "/bin/true")},
+         0,
+         "Tool name \"make\" is duplicated"},
+        {"missing_program",
+         {Tool("Gone", "/no/such/program")},
+         0,
+         "Application \"/no/such/program\" not found (tool \"Gone\"), do you want to change it "
+         "now?"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        responder.texts.clear();
+        responder.answers = {ModalYes};
+        TToolsSetupPresenter presenter = Make(row.tools);
+        presenter.Open(row.selected == 0 ? 1 : 0);
+        EXPECT_FALSE(presenter.Check());
+        EXPECT_EQ(view.selected, row.selected);
+        ASSERT_EQ(responder.texts.size(), 1U);
+        EXPECT_EQ(responder.texts.back(), row.message);
+    }
+
+    // No goes on, No to All stops asking; the internal make and invisible tools are never
+    // asked about. The orders follow the list.
+    responder.texts.clear();
+    responder.answers = {ModalNo, ModalNoToAll};
+    TToolsSetupPresenter presenter =
+        Make({Tool("Make", "#make#"), Tool("Hidden", "/no/a", false), Tool("One", "/no/b"),
+              Tool("Two", "/no/c"), Tool("Three", "/no/d")});
+    presenter.Open(0);
+    EXPECT_TRUE(presenter.Check());
+    EXPECT_EQ(responder.texts.size(), 2U);
+    EXPECT_EQ(presenter.Tools()[4].order, 4);
+}
+
+} // namespace
+} // namespace ds
