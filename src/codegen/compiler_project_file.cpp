@@ -1,5 +1,7 @@
 #include "codegen/compiler_project_file.h"
 
+#include "codegen/generated_file_ops.h"
+
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/ks_sts.h"
@@ -96,10 +98,6 @@ void RenameProject(const TCompilerDesc& compiler, TLines& lines, std::string_vie
     }
 }
 
-[[nodiscard]] bool StoredFileExists(const std::string& name) {
-    return !name.empty() && FileExists(ResolveStoredPath(name));
-}
-
 void Remember(TKS_Sts& sts, const std::string& file) {
     sts.ExternalProjectFile = ResolveStoredPath(file);
     sts.ExternalProjectAge = FileDateOf(sts.ExternalProjectFile);
@@ -121,15 +119,17 @@ void RemoveStoredFile(const std::string& name) {
     return first && first == CanonicalPath(ResolveStoredPath(b));
 }
 
-// The generated lines replace the file; with undo its last generation's copy (under the last
-// project name) becomes target + ".undo".
+// The generated lines replace the file; with undo its previous content becomes target +
+// ".undo": the last generation's copy (under the last project name), else the file in place,
+// which may be the user's own before the first generation.
 void Rewrite(TKS_Sts& sts, const std::string& target, const std::string& lastFile,
              const TLines& generated) {
     bool undoTaken = false;
-    if (sts.UndoCodeGeneration && StoredFileExists(lastFile)) {
+    const std::string previous = StoredFileExists(lastFile) ? lastFile : target;
+    if (sts.UndoCodeGeneration && StoredFileExists(previous)) {
         // Copied, not moved: the old file goes only once its successor is in place, so a
         // failed write leaves the user with the old project file.
-        undoTaken = CopyFileTo(lastFile, target + ".undo");
+        undoTaken = CopyFileTo(previous, target + ".undo");
     }
     bool replaced = false;
     if (generated.empty()) {
@@ -221,6 +221,9 @@ void WriteCompilerProjectFile(TKS_Sts& sts, const TLines& generated) {
             // that copy it is not touched.
             if (!SaveStringsAsking(lines, existing + ".bup")) {
                 return;
+            }
+            if (sts.UndoCodeGeneration) {
+                (void)CopyFileTo(existing, target + ".undo");
             }
             const TLines merged = MergeCompilerProjectLines(*compiler, lines, generated,
                                                             renamedFrom, sts.ProjectName);

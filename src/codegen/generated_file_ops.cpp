@@ -14,11 +14,21 @@ namespace {
 // The compiler's makefile extension for a compiler that writes no makefile.
 constexpr std::string_view NoMakefileExt = "---";
 
-[[nodiscard]] bool StoredFileExists(const std::string& name) {
-    return FileExists(ResolveStoredPath(name));
+} // namespace
+
+bool StoredFileExists(std::string_view name) {
+    return !name.empty() && FileExists(ResolveStoredPath(name));
 }
 
-} // namespace
+bool MoveIntoPlace(TKS_Sts& sts, std::string_view temp, std::string_view destination) {
+    if (MoveFileWritable(temp, destination)) {
+        return true;
+    }
+    sts.ErrorReport().AddGroupMessage(GenerationError, "Code Generator",
+                                      "Error during writing into file: \"" +
+                                          std::string(destination) + "\"");
+    return false;
+}
 
 bool MoveFileWritable(std::string_view source, std::string_view destination) {
     const bool moved = MoveFileWithRetry(source, destination);

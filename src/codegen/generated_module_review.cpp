@@ -1,5 +1,6 @@
 #include "codegen/generated_module_review.h"
 
+#include "codegen/generated_file_ops.h"
 #include "codegen/generation_backup.h"
 #include "codegen/i_smart_bean_action.h"
 #include "codegen/method_changes.h"
@@ -26,10 +27,6 @@ namespace ds {
 
 namespace {
 
-[[nodiscard]] bool Exists(std::string_view name) {
-    return !name.empty() && FileExists(ResolveStoredPath(name));
-}
-
 [[nodiscard]] bool SameName(std::string_view a, std::string_view b) {
     return SameText(NativeSeparators(a), NativeSeparators(b));
 }
@@ -41,7 +38,7 @@ void RemoveStored(const std::string& name) {
 }
 
 void CopyWhenPresent(const std::string& from, const std::string& to) {
-    if (Exists(from)) {
+    if (StoredFileExists(from)) {
         (void)CopyFileTo(from, to);
     }
 }
@@ -92,7 +89,7 @@ TFilePak* TGeneratedModuleReview::LastPackage(std::string_view lastDriversDir) {
     m_packageTried = true;
     const std::string name = std::string(lastDriversDir) + std::string(LastGenFolder) + "\\" +
                              std::string(GenBackupName);
-    if (!Exists(name)) {
+    if (!StoredFileExists(name)) {
         return nullptr;
     }
     try {
@@ -123,7 +120,7 @@ bool TGeneratedModuleReview::ReviewGeneratedModule(std::string_view lastDriversD
         const TSplitFileName old = SplitFileName(call.old);
         call.old = old.directory + bean->GenCompName() +
                    (old.extension.empty() ? std::string() : "." + old.extension);
-        if (!Exists(destination) && Exists(call.old)) {
+        if (!StoredFileExists(destination) && StoredFileExists(call.old)) {
             call.copied = CopyFileTo(call.old, destination);
         }
     }
@@ -151,7 +148,7 @@ bool TGeneratedModuleReview::ReviewGeneratedModule(std::string_view lastDriversD
         return write;
     }
     if (smart && bean != nullptr && bean->GetGenCodeMode() == TGenCodeMode::CheckAndWrite &&
-        LastPackage(lastDriversDir) != nullptr && Exists(call.old) &&
+        LastPackage(lastDriversDir) != nullptr && StoredFileExists(call.old) &&
         ReviewChanged(call) == TOutcome::Keep) {
         Keep(call);
         return false;
@@ -290,16 +287,12 @@ bool TGeneratedModuleReview::Replace(TCall& call) {
     }
     // An existing destination is left for the commit, which replaces it by a whole new copy;
     // deleting it here would lose it should the move fail.
-    if (Exists(call.destination)) {
+    if (StoredFileExists(call.destination)) {
         return true;
     }
     // A destination left unwritten is an error of the run, so that the run is not taken as
     // clean and records no success.
-    if (!MoveFileWithRetry(call.tempFile, call.destination)) {
-        m_project.Status().ErrorReport().AddGroupMessage(mfGeneration | mfError, "Code Generator",
-                                                         "Error during writing into file: \"" +
-                                                             std::string(call.destination) + "\"");
-    }
+    (void)MoveIntoPlace(m_project.Status(), call.tempFile, call.destination);
     return false;
 }
 

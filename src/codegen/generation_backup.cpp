@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace ds {
@@ -72,9 +73,56 @@ void BackupBeanModule(TGenerationRun& run, std::string_view temp, std::string_vi
     run.Backup->AddFile(temp, entry);
 }
 
+void KeepLastBeanModule(const TKS_Sts& sts, TGenerationRun& run, std::string_view destination) {
+    if (run.Backup == nullptr) {
+        return;
+    }
+    const std::string entry = SplitFileName(destination).name;
+    if (const int at = run.Backup->IndexOf(entry); at >= 0) {
+        run.Backup->Delete(at);
+    }
+    TFilePak* last = nullptr;
+    try {
+        last = OpenLastGenerationBackup(sts, run);
+    } catch (const std::runtime_error&) {
+        // A broken last package knows no text: the module then has no entry, and the next run
+        // replaces it (with its ".undo" copy) instead of calling its text the user's.
+        return;
+    }
+    if (last == nullptr) {
+        return;
+    }
+    if (const int at = last->IndexOf(entry); at >= 0) {
+        run.Backup->AddStream(entry, last->ExtractStream(at), last->GetDate(at));
+    }
+}
+
+// The last generation's package becomes its ".undo" copy (with GenerateUndo), so that undoing
+// this generation gives the next run the package that matches the restored modules; stale
+// copies of an older generation go first, as every ".undo" copy belongs to the last generation.
+void KeepPackageUndoCopy(const TKS_Sts& sts, const std::string& lastGen) {
+    for (const std::string_view name : {GenBackupIndexName, GenBackupName}) {
+        const std::string undo = ResolveStoredPath(InFolder(lastGen, name) + ".undo");
+        if (RemoveFile(undo)) {
+            InvalidatePathCache();
+        }
+    }
+    if (!sts.UndoCodeGeneration ||
+        !FileExists(ResolveStoredPath(InFolder(lastGen, GenBackupName)))) {
+        return;
+    }
+    for (const std::string_view name : {GenBackupIndexName, GenBackupName}) {
+        const std::string file = InFolder(lastGen, name);
+        if (FileExists(ResolveStoredPath(file))) {
+            (void)MoveFileWithRetry(file, file + ".undo");
+        }
+    }
+}
+
 void RotateGenerationBackup(const TKS_Sts& sts, TGenerationRun& run) {
     run.LastBackup.reset();
     const std::string lastGen = LastGenFolderOf(sts.DriversDirAbs);
+    KeepPackageUndoCopy(sts, lastGen);
     DeletePackage(lastGen);
     run.Backup.reset();
     if (sts.OverwriteBeanDrv != SmartBeanGeneration) {
@@ -91,6 +139,26 @@ void RotateGenerationBackup(const TKS_Sts& sts, TGenerationRun& run) {
     for (const std::string_view name : {GenBackupIndexName, GenBackupName}) {
         (void)MoveFileWithRetry(InFolder(sts.DriversDirAbs, name), InFolder(lastGen, name));
     }
+}
+
+void RestoreLastGenerationBackup(std::string_view driversDir) {
+    if (driversDir.empty()) {
+        return;
+    }
+    const std::string lastGen = LastGenFolderOf(driversDir);
+    if (!FileExists(ResolveStoredPath(InFolder(lastGen, GenBackupName) + ".undo"))) {
+        // The generation found no package: the one it left would pass its texts off as the
+        // ones the restored modules were generated from.
+        DeletePackage(lastGen);
+        return;
+    }
+    for (const std::string_view name : {GenBackupIndexName, GenBackupName}) {
+        const std::string file = InFolder(lastGen, name);
+        if (FileExists(ResolveStoredPath(file + ".undo"))) {
+            (void)MoveFileWithRetry(file + ".undo", file);
+        }
+    }
+    InvalidatePathCache();
 }
 
 TFilePak* OpenLastGenerationBackup(const TKS_Sts& sts, TGenerationRun& run) {

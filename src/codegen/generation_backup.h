@@ -29,10 +29,23 @@ void StartGenerationBackup(const TKS_Sts& sts, TGenerationRun& run);
 // name; nothing without run.Backup. An entry of that name is replaced.
 void BackupBeanModule(TGenerationRun& run, std::string_view temp, std::string_view destination);
 
-// After the commit: closes both packages, deletes the "~LASTGEN\" package of the drivers
-// directory, and moves the new package there in smart mode or deletes it otherwise. The index
-// is moved first, so that a failure leaves no data file without its index.
+// A bean module that the commit left unwritten (unchecked in "Modified Files", the dialog
+// cancelled, or its move failed): the new package drops the text it stored for it and keeps the
+// last generation's entry instead (none when there was none), so that the next run compares the
+// file on disk with the text that really was written there and does not take the unwritten
+// text's difference for the user's change.
+void KeepLastBeanModule(const TKS_Sts& sts, TGenerationRun& run, std::string_view destination);
+
+// After the commit: closes both packages, turns the "~LASTGEN\" package of the drivers
+// directory into its ".undo" copy with GenerateUndo (else deletes it; older copies go first), and
+// moves the new package there in smart mode or deletes it otherwise. The index is moved first, so
+// that a failure leaves no data file without its index.
 void RotateGenerationBackup(const TKS_Sts& sts, TGenerationRun& run);
+
+// Undo of the last generation: the "~LASTGEN\" package of the drivers directory becomes the
+// one the generation found, from its ".undo" copy; without a copy the generation found none,
+// and the package it left is deleted.
+void RestoreLastGenerationBackup(std::string_view driversDir);
 
 // The last generation's package ("~LASTGEN\" of the last generation's drivers directory), read
 // only, opened once per run; nullptr when there was none. Throws "Package is corrupted" and the

@@ -50,6 +50,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -63,7 +64,6 @@ namespace ds {
 
 namespace {
 
-constexpr TMessageFlags GenerationError = mfGeneration | mfError; // 0x801
 constexpr std::string_view CodeGeneratorGroup = "Code Generator";
 constexpr std::string_view BeanErrorText =
     "There are errors in this bean, it is impossible to generate code";
@@ -208,7 +208,8 @@ private:
     void RunSteps();
     [[nodiscard]] std::string DeviceOfHandler(std::string_view handler) const;
     [[nodiscard]] TComp* FindBean(std::string_view deviceName) const;
-    void MoveIntoPlace(const TPendingEntry& entry);
+    [[nodiscard]] bool IsBeanName(std::string_view name) const;
+    bool MoveIntoPlace(const TPendingEntry& entry);
 
     [[nodiscard]] TModuleSyncInput SyncInput() const;
     void StepProgress();
@@ -290,6 +291,8 @@ void TGenerationRunner::TakeOldFileSet() {
 // Steps 3 to 5.
 void TGenerationRunner::Start() {
     m_started = true;
+    // The window's total counts the lines of this generation's template runs.
+    m_sts.TemplateRun.TotalGeneratedLines = 0;
     m_project.SetLastGenerationFailed(true);
     m_project.SetGenerating(true);
     (void)Errors().DeleteMessages(0xC00, "");
@@ -1020,7 +1023,7 @@ void TGenerationRunner::Commit() {
                 continue;
             }
             if (codeDirChanged) {
-                MoveIntoPlace(entry);
+                (void)MoveIntoPlace(entry);
             } else {
                 m_review.emplace_back(RelativeTo(m_sts.ProjectDir, entry.destination),
                                       static_cast<int>(i));
@@ -1043,7 +1046,9 @@ void TGenerationRunner::Commit() {
                                   static_cast<int>(i));
             continue;
         }
-        MoveIntoPlace(entry);
+        if (!MoveIntoPlace(entry) && kind == TPendingKind::BeanModule) {
+            KeepLastBeanModule(m_sts, m_run, entry.destination);
+        }
     }
     review.CloseLastPackage();
 }
@@ -1058,18 +1063,35 @@ TComp* TGenerationRunner::FindBean(std::string_view deviceName) const {
     return nullptr;
 }
 
+// A bean or CPU bean of the project bears the name, enabled or not: in smart mode its modules
+// hold the user's changes, which a disabled bean keeps for when it comes back.
+bool TGenerationRunner::IsBeanName(std::string_view name) const {
+    TComp* comp = nullptr;
+    while (m_project.NextBean(comp)) {
+        if (SameText(comp->GetDeviceName(), name)) {
+            return true;
+        }
+    }
+    for (const auto& node : m_project.NodeList(static_cast<int>(TNodeKind::CpuBean))) {
+        if (const auto* cpu = dynamic_cast<const TComp*>(node.get());
+            cpu != nullptr && SameText(cpu->GetDeviceName(), name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Replaces the destination by the new text in one move, which writes the new file whole before
 // the old one goes; a destination that stays unwritten is an error of the run, so that the run
 // does not count as clean.
-void TGenerationRunner::MoveIntoPlace(const TPendingEntry& entry) {
-    if (!MoveFileWritable(entry.temp, entry.destination)) {
-        Errors().AddGroupMessage(GenerationError, CodeGeneratorGroup,
-                                 "Error during writing into file: \"" + entry.destination + "\"");
-        return;
+bool TGenerationRunner::MoveIntoPlace(const TPendingEntry& entry) {
+    if (!ds::MoveIntoPlace(m_sts, entry.temp, entry.destination)) {
+        return false;
     }
     if (m_driver.m_commitHook) {
         m_driver.m_commitHook(entry.destination);
     }
+    return true;
 }
 
 // Step 25.
@@ -1095,10 +1117,12 @@ void TGenerationRunner::WriteReviewedFiles() {
         }
     }
     for (const auto& [name, index] : m_review) {
-        if (!ContainsText(checked, name)) {
-            continue;
+        const auto& [pending, kind] = m_run.PendingFiles[std::size_t(index)];
+        const TPendingEntry entry = SplitPendingEntry(pending);
+        const bool written = ContainsText(checked, name) && MoveIntoPlace(entry);
+        if (!written && kind == TPendingKind::BeanModule) {
+            KeepLastBeanModule(m_sts, m_run, entry.destination);
         }
-        MoveIntoPlace(SplitPendingEntry(m_run.PendingFiles[std::size_t(index)].first));
     }
 }
 
@@ -1109,9 +1133,6 @@ void TGenerationRunner::AfterCommit() {
     }
     (void)CommitUntouchedModules(m_untouched, m_sts.UndoCodeGeneration, Errors());
     RotateGenerationBackup(m_sts, m_run);
-    if (m_sts.Compiler != nullptr && !Ext(m_sts, TModuleKind::Project).empty()) {
-        WriteCompilerProjectFile(m_sts, m_projectLines);
-    }
     if (!SamePath(m_lastCodeDir, m_sts.EventsDirAbs)) {
         SourceEditor().RenameFileInEditor(m_lastCodeDir + "*", m_sts.EventsDirAbs + "*");
     }
@@ -1207,10 +1228,10 @@ std::vector<std::string> TGenerationRunner::UnusedCandidates() {
         if (!linkerExt.empty() && SameText(FileExtNoDot(file), linkerExt)) {
             continue;
         }
-        if (RelativeTo(m_sts.ProjectDir, file) == NativeSeparators(file)) {
-            continue; // outside the project folder
+        if (!IsPathInside(m_sts.ProjectDir, file)) {
+            continue; // outside the project folder, ".." steps folded
         }
-        if (Smart() && FindBean(NameWithoutExt(file)) != nullptr) {
+        if (Smart() && IsBeanName(NameWithoutExt(file))) {
             continue;
         }
         if (m_oldExtra2 && ContainsText(*m_oldExtra2, file)) {
@@ -1333,11 +1354,21 @@ void TGenerationRunner::RunSteps() {
         WriteReviewedFiles();
         AfterCommit();
     }
+    (void)WriteSignalList(m_project, m_driver.m_clock);
+    TLines infoProjectLines = WriteProjectInformation(m_project);
+    // The compiler project file is written once, by a committed run only, from the lines of the
+    // modules and of the project information together: a second write would drop the first
+    // one's lines and replace its ".undo" copy, and a failed run replaced no module it names.
+    // It is found under the last generation's project name, so that comes after.
+    if (!m_failed) {
+        TLines lines = m_projectLines;
+        lines.insert(lines.end(), std::make_move_iterator(infoProjectLines.begin()),
+                     std::make_move_iterator(infoProjectLines.end()));
+        WriteCompilerProjectFile(m_sts, lines);
+    }
     TGenerationInfo& last = m_sts.GenerationInfo;
     last.LastGenProjectName = m_sts.ProjectName;
     last.LastGenProjectDir = m_sts.ProjectDir;
-    (void)WriteSignalList(m_project, m_driver.m_clock);
-    WriteProjectInformation(m_project);
     if (Cancelled()) {
         return;
     }

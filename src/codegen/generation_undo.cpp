@@ -1,8 +1,13 @@
 #include "codegen/generation_undo.h"
 
+#include "codegen/generated_file_ops.h"
+#include "codegen/generation_backup.h"
+
 #include "environment/generation_info.h"
 #include "foundation/data_files.h"
 #include "foundation/ks_sts.h"
+#include "foundation/message_box.h"
+#include "foundation/path_utils.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "project/comp.h"
@@ -11,6 +16,8 @@
 #include "template/compiler_notation.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,20 +25,8 @@ namespace ds {
 
 namespace {
 
-[[nodiscard]] bool StoredFileExists(std::string_view name) {
-    return !name.empty() && FileExists(ResolveStoredPath(name));
-}
-
 [[nodiscard]] std::string Ext(const TKS_Sts& sts, TModuleKind kind) {
     return GetCompilerFileExt(sts, static_cast<int>(kind));
-}
-
-// RestoreFromUndo for base + "." + the extension of each kind.
-void RestoreKinds(const TKS_Sts& sts, const std::string& base,
-                  std::initializer_list<TModuleKind> kinds) {
-    for (const TModuleKind kind : kinds) {
-        (void)RestoreFromUndo(base + "." + Ext(sts, kind));
-    }
 }
 
 // Every component of the project that the last generation generated, in walk order.
@@ -45,52 +40,113 @@ void RestoreKinds(const TKS_Sts& sts, const std::string& base,
     return beans;
 }
 
-// An extra file as the generation information recorded it: a whole path, or one relative to
-// the last generation's code directory.
-[[nodiscard]] std::string ExtraFilePath(const TKS_Sts& sts, const std::string& name) {
+// One undo: puts the ".undo" copies back, except over a file changed since the generation
+// (later than the generation information the generation wrote last), which stays as the user
+// left it and is named in one message at the end.
+class TUndoRun final {
+public:
+    TUndoRun(const TKS_Sts& sts, const std::string& info)
+        : m_sts(sts), m_generated(FileModTimeNs(ResolveStoredPath(info))) {}
+
+    void Restore(const std::string& file) {
+        if (!StoredFileExists(file + std::string(UndoSuffix))) {
+            return;
+        }
+        if (ChangedSince(file)) {
+            m_left.push_back(file);
+            return;
+        }
+        (void)RestoreFromUndo(file);
+    }
+    // Restore for base + "." + the extension of each kind.
+    void RestoreKinds(const std::string& base, std::initializer_list<TModuleKind> kinds) {
+        for (const TModuleKind kind : kinds) {
+            Restore(base + "." + GetCompilerFileExt(m_sts, static_cast<int>(kind)));
+        }
+    }
+    void RestoreBeanModules(const TComp& comp) {
+        for (const int kind : {ModuleKindHeader, ModuleKindCode, ModuleKindAsembl}) {
+            Restore(comp.GetModuleFileName(kind, false, false));
+        }
+    }
+    void ReportLeftFiles() const {
+        if (m_left.empty()) {
+            return;
+        }
+        std::string text = "The following files were changed since the last code generation; "
+                           "they were not restored:";
+        for (const std::string& file : m_left) {
+            text += "\r" + file;
+        }
+        ShowMessageBox(WARN, text);
+    }
+
+private:
+    [[nodiscard]] bool ChangedSince(const std::string& file) const {
+        const std::optional<std::int64_t> date = FileModTimeNs(ResolveStoredPath(file));
+        return m_generated && date && *date > *m_generated;
+    }
+
+    const TKS_Sts& m_sts;
+    std::optional<std::int64_t> m_generated;
+    std::vector<std::string> m_left;
+};
+
+// An extra file as the generation information recorded it: a whole path inside the project
+// folder, or one relative to the last generation's code directory; nullopt for a name that
+// would reach outside the project.
+[[nodiscard]] std::optional<std::string> ExtraFilePath(const TKS_Sts& sts,
+                                                       const std::string& name) {
     if (IsSafeRelativeName(name)) {
         return sts.GenerationInfo.LastGenEventsDir + name;
+    }
+    if (!IsPathInside(sts.GenerationInfo.LastGenProjectDir, name)) {
+        return std::nullopt;
     }
     return name;
 }
 
-void RestoreGeneratedFiles(TProject& project) {
+void RestoreGeneratedFiles(TProject& project, TUndoRun& undo) {
     const TKS_Sts& sts = project.Status();
     const TGenerationInfo& last = sts.GenerationInfo;
     const std::vector<TComp*> beans = GeneratedBeans(project);
     for (auto it = beans.rbegin(); it != beans.rend(); ++it) {
-        RestoreBeanModules(**it);
+        undo.RestoreBeanModules(**it);
     }
     if (TComp* cpu = project.GeneratedCpu(); cpu != nullptr) {
-        RestoreBeanModules(*cpu);
+        undo.RestoreBeanModules(*cpu);
     }
     const TGenerationContents* gen = sts.GenerationContents.get();
     if (gen != nullptr) {
         for (const std::string& shared : gen->GenSharedModules) {
-            RestoreKinds(sts, last.LastGenDriversDir + shared,
-                         {TModuleKind::Header, TModuleKind::Code, TModuleKind::Asembl});
+            undo.RestoreKinds(last.LastGenDriversDir + shared,
+                              {TModuleKind::Header, TModuleKind::Code, TModuleKind::Asembl});
         }
     }
-    RestoreKinds(sts, last.LastGenEventsDir + sts.ProjectName,
-                 {TModuleKind::Header, TModuleKind::Code});
+    undo.RestoreKinds(last.LastGenEventsDir + sts.ProjectName,
+                      {TModuleKind::Header, TModuleKind::Code});
     if (gen != nullptr && gen->GenEventModules) {
         for (auto it = gen->GenEventModules->rbegin(); it != gen->GenEventModules->rend(); ++it) {
-            RestoreKinds(sts, last.LastGenEventsDir + it->Name,
-                         {TModuleKind::Header, TModuleKind::Code});
+            undo.RestoreKinds(last.LastGenEventsDir + it->Name,
+                              {TModuleKind::Header, TModuleKind::Code});
         }
     }
     for (const TModuleKind kind : {TModuleKind::Linker, TModuleKind::Maker}) {
         if (const std::string ext = Ext(sts, kind); !ext.empty()) {
-            (void)RestoreFromUndo(last.LastGenCompiledDir + last.LastGenProjectName + "." + ext);
+            undo.Restore(last.LastGenCompiledDir + last.LastGenProjectName + "." + ext);
         }
     }
     if (gen != nullptr) {
         for (const TGenExtraFile& extra : gen->GenExtraFiles) {
             if (extra.Type == 3 || extra.Type == 4) {
-                (void)RestoreFromUndo(ExtraFilePath(sts, extra.Name));
+                if (const std::optional<std::string> path = ExtraFilePath(sts, extra.Name)) {
+                    undo.Restore(*path);
+                }
             }
         }
     }
+    // The package the next smart run compares with must be the one of the restored modules.
+    RestoreLastGenerationBackup(last.LastGenDriversDir);
 }
 
 } // namespace
@@ -114,12 +170,6 @@ bool RestoreFromUndo(std::string_view file) {
     return MoveFileWithRetry(undo, file);
 }
 
-void RestoreBeanModules(const TComp& comp) {
-    for (const int kind : {ModuleKindHeader, ModuleKindCode, ModuleKindAsembl}) {
-        (void)RestoreFromUndo(comp.GetModuleFileName(kind, false, false));
-    }
-}
-
 void UndoGeneration(TProject& project) {
     if (project.GeneratedCpu() == nullptr) {
         return;
@@ -138,11 +188,13 @@ void UndoGeneration(TProject& project) {
     if (!StoredFileExists(info + std::string(UndoSuffix))) {
         return;
     }
-    RestoreGeneratedFiles(project);
+    TUndoRun undo(sts, info);
+    RestoreGeneratedFiles(project, undo);
     (void)RestoreFromUndo(info);
     if (!project.LoadGenerationInfo()) {
         project.SetNeedsGeneration(false);
     }
+    undo.ReportLeftFiles();
 }
 
 } // namespace ds

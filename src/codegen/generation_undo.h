@@ -7,7 +7,6 @@
 
 namespace ds {
 
-class TComp;
 class TProject;
 struct TKS_Sts;
 
@@ -22,11 +21,10 @@ void KeepUndoCopy(const TKS_Sts& sts, std::string_view destination, std::string_
 // whole before the copy goes, so a failed move loses neither). True when the file was restored.
 bool RestoreFromUndo(std::string_view file);
 
-// RestoreFromUndo for the component's header, code and assembler module of the last
-// generation.
-void RestoreBeanModules(const TComp& comp);
-
-// Puts back every ".undo" copy of the last generation and reloads the generation information.
+// Puts back every ".undo" copy of the last generation, and the last generation's backup package
+// (generation_backup.h), and reloads the generation information. A file changed since the
+// generation (dated after the generation information it wrote) is not put back; such files are
+// named in one warning after the undo. Recorded extra files outside the project folder are left.
 // Nothing without a CPU bean from a generation; after a failed generation only the reload;
 // nothing without a target compiler or without the generation information's own ".undo" copy,
 // which only a successful generation with GenerateUndo leaves. A second undo finds no copies.

@@ -47,6 +47,10 @@ void TGenerationWinPresenter::Reset() {
     m_view.SetButton(true, true);
     SetCancelRequested(false);
     ResetMessageCounts();
+    // Each generation counts its lines afresh: its first run shows "Preparing for code gener."
+    // and its total grows from 0.
+    m_lastLine = -1;
+    m_lastTotal = 0;
     m_view.ShowModule(ModuleText);
     m_position = 0;
     m_view.SetProgress(m_position, m_maximum);

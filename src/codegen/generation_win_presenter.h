@@ -81,7 +81,7 @@ public:
     void StepProgress();
     // 0 or less: a template run starts.
     void SetCurrentLine(std::int64_t line) override;
-    void SetTotalLines(std::int64_t total);
+    void SetTotalLines(std::int64_t total) override;
     void IncMessageCount(int kind);
     void DecMessageCount(int kind);
     void ShowMessageCount(int kind);

@@ -5,6 +5,7 @@
 #include "foundation/text_utils.h"
 #include "template/compiler_desc.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -183,8 +184,15 @@ void SetReplacement(TFileChange& change, const TMapping& m, const std::string& n
             change.MethodName = name;
             TMethodPos from = p;
             from.lineBeg = static_cast<std::int32_t>(start);
-            change.OldLines = MethodText(m.oldText, from);
+            (void)MethodText(m.oldText, from);
             p.lineEnd = from.lineEnd;
+            // The whole method goes, its last line included: the change counts every line of
+            // it, and a method ending on its "}" would otherwise leave that brace behind in the
+            // user's module.
+            const auto through =
+                std::min<std::size_t>(static_cast<std::size_t>(from.lineEnd) + 1, m.oldText.size());
+            change.OldLines = TLines(m.oldText.begin() + start,
+                                     m.oldText.begin() + static_cast<std::ptrdiff_t>(through));
             return true;
         }
         if (!StrictlyContains(p, change)) {

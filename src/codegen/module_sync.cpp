@@ -1,5 +1,7 @@
 #include "codegen/module_sync.h"
 
+#include "codegen/generated_file_ops.h"
+
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/i_error_report.h"
@@ -14,12 +16,13 @@
 #include <cstddef>
 #include <map>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace ds {
 
 namespace {
 
-constexpr TMessageFlags GenerationError = mfGeneration | mfError; // 0x801
 constexpr std::string_view CodeGeneratorGroup = "Code Generator";
 constexpr std::string_view PatternSeparator = "|||";
 
@@ -262,6 +265,25 @@ std::string HandlerPattern(const TCompilerDesc& compiler, bool header,
     return pattern;
 }
 
+namespace {
+
+// Where the body's brace opens on a declaration line ("void X(void) {"); npos without one.
+// Users write the brace on the declaration's line as often as below it.
+[[nodiscard]] std::size_t BraceOnLine(std::string_view line, std::string_view pattern) {
+    if (pattern.find('{') != std::string_view::npos) {
+        return std::string_view::npos; // the pattern places the brace itself
+    }
+    return line.find('{');
+}
+
+// The declaration part of a line: the text before a brace opening the body on the same line.
+[[nodiscard]] std::string_view DeclarationPart(std::string_view line, std::string_view pattern) {
+    const std::size_t brace = BraceOnLine(line, pattern);
+    return brace == std::string_view::npos ? line : line.substr(0, brace);
+}
+
+} // namespace
+
 int FindHandlerLine(const TLines& lines, std::string_view moduleName, std::string_view pattern,
                     std::string_view handlerName) {
     const std::size_t split = pattern.find(PatternSeparator);
@@ -288,7 +310,14 @@ int FindHandlerLine(const TLines& lines, std::string_view moduleName, std::strin
         TLineCaptures captures;
         captures.first = std::string(moduleName);
         if (!MatchLinePattern(lines[i], pattern, captures, true, true)) {
-            continue;
+            // A declaration followed by its body's brace on the same line.
+            const std::string_view declaration = DeclarationPart(lines[i], pattern);
+            captures = TLineCaptures{};
+            captures.first = std::string(moduleName);
+            if (declaration.size() == lines[i].size() ||
+                !MatchLinePattern(declaration, pattern, captures, true, true)) {
+                continue;
+            }
         }
         if (captures.second == handlerName && (!withModule || captures.first == moduleName)) {
             return static_cast<int>(i);
@@ -313,16 +342,20 @@ void MergeHandler(const TCompilerDesc& compiler, bool header, bool check, TLines
     if (!check) {
         return;
     }
+    // A brace the user put after the declaration belongs to the body: only the declaration
+    // before it is compared and, when the user agrees, replaced.
+    const std::string_view declaration = DeclarationPart(lines[found], pattern);
+    const std::string body(lines[found].substr(declaration.size()));
     TLineCaptures exact;
     exact.first = std::string(moduleName);
-    if (MatchLinePattern(lines[found], pattern, exact, true, false)) {
+    if (MatchLinePattern(declaration, pattern, exact, true, false)) {
         return;
     }
     const int generated = FindHandlerLine(handlerLines, moduleName, pattern, handlerName);
     if (generated < 0) {
         return;
     }
-    const std::string_view current = TrimText(lines[found]);
+    const std::string_view current = TrimText(declaration);
     const std::string_view fresh = TrimText(handlerLines[generated]);
     if (current == fresh) {
         return;
@@ -334,7 +367,15 @@ void MergeHandler(const TCompilerDesc& compiler, bool header, bool check, TLines
                                  "\rDo you want to replace the declaration by generated version "
                                  "(recommended)?";
     if (ShowMessageBox(YN_CNFRM, question) == ModalYes) {
-        lines[found] = handlerLines[generated];
+        std::string replacement = handlerLines[generated];
+        if (!body.empty()) {
+            while (!replacement.empty() &&
+                   (replacement.back() == ' ' || replacement.back() == '\t')) {
+                replacement.pop_back();
+            }
+            replacement += " " + body;
+        }
+        lines[found] = std::move(replacement);
     }
 }
 

@@ -1,7 +1,5 @@
 #include "codegen/project_information.h"
 
-#include "codegen/compiler_project_file.h"
-
 #include "foundation/data_files.h"
 #include "foundation/ks_sts.h"
 #include "foundation/xml_storage.h"
@@ -99,12 +97,12 @@ void DefineProjectInfoSymbols(TProject& project, TComp& comp) {
     }
 }
 
-void WriteProjectInformation(TProject& project) {
+TLines WriteProjectInformation(TProject& project) {
     WriteSettingsXml(project);
     TKS_Sts& sts = project.Status();
     TMacroProcessor* const mp = sts.MacroProcessor.get();
     if (mp == nullptr) {
-        return;
+        return {};
     }
     TTextLines implementation;
     TTextLines projectLines;
@@ -129,17 +127,13 @@ void WriteProjectInformation(TProject& project) {
         param.extraFiles = &extraFiles;
         mp->ProcessDriverFile(param);
     }
-    const TCompilerDesc* const compiler = sts.Compiler;
-    if (!projectLines.empty() && compiler != nullptr &&
-        !compiler->Ext(TModuleKind::Project).empty()) {
-        WriteCompilerProjectFile(sts, projectLines);
-    }
     if (!implementation.empty()) {
         const std::string fileName = ProjectInformationFileName(project);
         if (SaveStringsAsking(implementation, fileName)) {
             project.MarkGeneratedDocumentation(fileName);
         }
     }
+    return projectLines;
 }
 
 std::string SettingsXmlFileName(const TProject& project) {

@@ -3,6 +3,8 @@
 // settings as XML, and the document and compiler project lines that the template
 // "Drivers\_KS_ProjectInfo.src" makes from the beans' project-information symbols.
 
+#include "foundation/sectioned_text.h"
+
 #include <string>
 
 namespace ds {
@@ -17,11 +19,12 @@ class TProject;
 void DefineProjectInfoSymbols(TProject& project, TComp& comp);
 
 // Writes the settings XML (a failure there is ignored, the rest is written all the same), expands
-// the project-information template and writes its document and, when the compiler names a
-// Project extension, merges its project lines into the compiler project file. The macro
-// processor's current tables and the record's project-information state are released on every
-// way out. Nothing from the template without a macro processor.
-void WriteProjectInformation(TProject& project);
+// the project-information template and writes its document. Returns the template's lines for
+// the compiler project file, which the generation writes once with its own (a second write
+// would drop the first one's lines and its ".undo" copy). The macro processor's current tables
+// and the record's project-information state are released on every way out. Nothing from the
+// template without a macro processor.
+[[nodiscard]] TLines WriteProjectInformation(TProject& project);
 
 // Documentation folder + project name + "_Setings.xml" (the name has one "t").
 [[nodiscard]] std::string SettingsXmlFileName(const TProject& project);

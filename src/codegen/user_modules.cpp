@@ -33,12 +33,6 @@ IModuleSynchronizer::~IModuleSynchronizer() = default;
 namespace {
 
 constexpr std::string_view NewSuffix = ".new";
-constexpr std::string_view CodeGeneratorGroup = "Code Generator";
-constexpr TMessageFlags GenerationError = mfGeneration | mfError;
-
-[[nodiscard]] bool StoredFileExists(std::string_view name) {
-    return !name.empty() && FileExists(ResolveStoredPath(name));
-}
 
 [[nodiscard]] std::string KindExt(const TKS_Sts& sts, TModuleKind kind) {
     return GetCompilerFileExt(sts, static_cast<int>(kind));
@@ -50,10 +44,7 @@ constexpr TMessageFlags GenerationError = mfGeneration | mfError;
 
 // Moves a new text into place at the commit; a failure is an error of the run.
 void PlaceNewText(TKS_Sts& sts, std::string_view temp, const std::string& target) {
-    if (!MoveFileWritable(temp, target)) {
-        sts.ErrorReport().AddGroupMessage(GenerationError, CodeGeneratorGroup,
-                                          "Error during writing into file: \"" + target + "\"");
-    }
+    (void)MoveIntoPlace(sts, temp, target);
 }
 
 [[nodiscard]] std::string AskOverwriteSuffix(const TKS_Sts& sts, std::string_view destination) {
@@ -328,9 +319,12 @@ void MergeDeclarations(TKS_Sts& sts, TGenerationRun& run, IModuleSynchronizer& s
 bool ApplyUserModulePolicy(TKS_Sts& sts, const TGenerationRun& run, std::string_view temp,
                            std::string_view destination, std::string_view lastDestination) {
     const std::string dest(destination);
-    // The module lived in the last generation's code directory when that directory differs.
+    // The module lived in the last generation's code directory when that directory differs and
+    // the new one holds no file of that name yet. A file already at the destination is the
+    // user's: it is what the new text is compared with and what ".undo" keeps, never replaced
+    // by the old folder's copy.
     const bool fromLast = !lastDestination.empty() && !SamePath(lastDestination, destination) &&
-                          StoredFileExists(lastDestination);
+                          StoredFileExists(lastDestination) && !StoredFileExists(dest);
     const std::string previous = fromLast ? std::string(lastDestination) : dest;
     if (!fromLast && !StoredFileExists(dest)) {
         KeepUndoCopy(sts, dest, dest);

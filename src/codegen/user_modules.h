@@ -15,7 +15,8 @@ struct TKS_Sts;
 
 // The user-module policy for a pending entry of kind UserModule, at the commit: temp is the new
 // text, destination the module and lastDestination the last generation's code directory + its
-// file name (the previous text when it exists). A text without relevant difference (only
+// file name (the previous text when it exists and the destination does not; an existing
+// destination is always the previous text). A text without relevant difference (only
 // time-stamp lines) is not written; otherwise by OverwriteEvents the new text goes beside the
 // module as ".new" (0, or 1 answered No) or replaces it with an ".undo" copy (2, 3, and every
 // destination in run.ConfirmedOverwrites). True when the commit is to replace the destination

@@ -76,7 +76,8 @@ struct TGenerationInfo {
 // What the code generator tells the template runs of this record, and what they count.
 struct TTemplateRunInfo {
     int GenerationMode = 0; // 1 records change dependencies; 0, 3 and 5 let any bean change
-    std::int64_t GeneratedLines = 0;
+    std::int64_t GeneratedLines = 0;      // of the template run in progress
+    std::int64_t TotalGeneratedLines = 0; // of the code generation in progress
     bool PendingGeneration = false;
     bool BeanVersionEnabled = false;
     bool CancelRequested = false;               // the user cancelled generation

@@ -6,6 +6,8 @@
 #include "platform/path_resolver.h"
 #include "platform/program_file.h"
 
+#include <vector>
+
 namespace ds {
 
 static std::size_t LastSeparator(std::string_view path) {
@@ -135,6 +137,55 @@ std::string ExpandRelativePath(std::string_view base, std::string_view relative,
         break;
     }
     return WithTrailingBackslash(dir + std::string(relative));
+}
+
+std::string NormalizedPath(std::string_view path) {
+    std::string prefix;
+    if (HasDrive(path)) {
+        prefix = std::string(path.substr(0, 2));
+        path.remove_prefix(2);
+    }
+    const bool rooted = !path.empty() && IsPathSeparator(path.front());
+    if (rooted) {
+        prefix += '/';
+    }
+    std::vector<std::string_view> segments;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("\\/", start);
+        if (end == std::string_view::npos) {
+            end = path.size();
+        }
+        const std::string_view segment = path.substr(start, end - start);
+        if (segment == "..") {
+            if (!segments.empty() && segments.back() != "..") {
+                segments.pop_back();
+            } else if (!rooted && prefix.empty()) {
+                segments.push_back(segment);
+            }
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
+        start = end + 1;
+    }
+    std::string out = prefix;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        out += i == 0 ? "" : "/";
+        out += segments[i];
+    }
+    return out;
+}
+
+bool IsPathInside(std::string_view folder, std::string_view path) {
+    if (folder.empty() || path.empty()) {
+        return false;
+    }
+    std::string base = ResolveStoredPath(NormalizedPath(folder));
+    const std::string full = ResolveStoredPath(NormalizedPath(path));
+    if (base.empty() || base.back() != '/') {
+        base += '/';
+    }
+    return full.size() > base.size() && full.compare(0, base.size(), base) == 0;
 }
 
 std::string RemovePathPrefix(std::string_view path, std::string_view prefix) {

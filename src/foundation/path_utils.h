@@ -52,6 +52,16 @@ struct TSplitFileName {
 [[nodiscard]] std::string ExpandRelativePath(std::string_view base, std::string_view relative,
                                              bool nearest);
 
+// The path with "\" as "/", repeated separators as one, "." segments dropped and each ".."
+// taking the segment before it off (never above the root, a leading drive or, for a relative
+// path, its start, where the ".." stays). No disk access.
+[[nodiscard]] std::string NormalizedPath(std::string_view path);
+
+// Reads the disk: path names a file or folder strictly below folder. Both are normalised first
+// (NormalizedPath), so "Proj\CODE\..\..\x" is not inside "Proj", and then resolved as stored
+// names, so the letter case the disk has decides. Empty names are inside nothing.
+[[nodiscard]] bool IsPathInside(std::string_view folder, std::string_view path);
+
 // path without a leading prefix compared ignoring case; unchanged when it does not start so.
 [[nodiscard]] std::string RemovePathPrefix(std::string_view path, std::string_view prefix);
 

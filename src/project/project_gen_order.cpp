@@ -462,6 +462,9 @@ void TProject::AddLastGenerationExtraFiles(std::uint16_t flags, const TLastGener
                (type == 2 && (flags & F::ExtraFiles2) != 0);
     };
     const std::string& eventsDir = m_status->GenerationInfo.LastGenEventsDir;
+    const std::string& projectDir = m_status->GenerationInfo.LastGenProjectDir.empty()
+                                        ? m_status->ProjectDir
+                                        : m_status->GenerationInfo.LastGenProjectDir;
     for (auto it = lists.extraFiles.rbegin(); it != lists.extraFiles.rend(); ++it) {
         if (!selected(it->second)) {
             continue;
@@ -471,8 +474,11 @@ void TProject::AddLastGenerationExtraFiles(std::uint16_t flags, const TLastGener
             files.push_back(*inEvents);
             continue;
         }
-        // A name the template gave whole; a relative one has no folder to stand in.
-        if (IsSafeRelativeName(it->first) || it->first.empty()) {
+        // A name the template gave whole; a relative one has no folder to stand in. A whole
+        // name counts only inside the project folder: the generation information is a file
+        // anyone can edit, and the files listed here may be deleted as unused.
+        if (IsSafeRelativeName(it->first) || it->first.empty() ||
+            !IsPathInside(projectDir, it->first)) {
             continue;
         }
         const std::string whole = ResolveStoredPath(it->first);

@@ -1,5 +1,7 @@
 #include "shell/shell_services.h"
 
+#include "codegen/doc_indexes.h"
+#include "codegen/model_services.h"
 #include "cpu/i_update_run_shell.h"
 #include "cpu/update_run.h"
 #include "foundation/ascii.h"
@@ -213,6 +215,14 @@ void TShellServices::ReadEnvironmentConfiguration() {
     // TODO: hand the chosen root to the start itself, so the catalogue of that root is read.
     if (!m_chosenUserDataRoot.empty()) {
         (void)SetUserDataRoot(m_chosenUserDataRoot);
+    }
+    // The index pages over the installed documentation (Help > Beans opens the bean index),
+    // written into the user data root once the catalogue, categories and keywords are read. A
+    // failure loses only the pages; it is shown, and the start goes on.
+    try {
+        GenerateDocIndexes(*GlobalStatus(), m_model->CompilerDescriptions());
+    } catch (const std::exception& error) {
+        ShowMessageBox(WARN, error.what());
     }
 }
 

@@ -15,6 +15,7 @@ int TNullMacroOwner::ScriptPhase() const {
 int TNullMacroOwner::GenerationMode() const {
     return 0;
 }
+void TNullMacroOwner::TemplateRunStarted() {}
 void TNullMacroOwner::CountGeneratedLine() {}
 void TNullMacroOwner::ClearPendingGeneration() {}
 bool TNullMacroOwner::BeanVersionEnabled() const {

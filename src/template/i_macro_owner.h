@@ -37,7 +37,9 @@ public:
     // The bean template run in progress: 0 none, 1 change script, 2 test run, 3 second test
     // run, 4 cached second test run, 5 output collection.
     [[nodiscard]] virtual int ScriptPhase() const = 0;
-    // One more generated line (the record's counter).
+    // A template run starts: its generated lines count from 0 again.
+    virtual void TemplateRunStarted() = 0;
+    // One more generated line (the record's counters of the run and of the generation).
     virtual void CountGeneratedLine() = 0;
     virtual void ClearPendingGeneration() = 0;
     [[nodiscard]] virtual bool BeanVersionEnabled() const = 0;
@@ -84,6 +86,7 @@ public:
     [[nodiscard]] int BeanMessageClass() const override;
     [[nodiscard]] int GenerationMode() const override;
     [[nodiscard]] int ScriptPhase() const override;
+    void TemplateRunStarted() override;
     void CountGeneratedLine() override;
     void ClearPendingGeneration() override;
     [[nodiscard]] bool BeanVersionEnabled() const override;

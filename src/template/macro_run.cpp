@@ -201,6 +201,7 @@ void TMacroProcessor::ProcessDriverFile(TMacroProcParam& param) {
         e.loopList = nullptr;
     }
     m_linesOutput = 0;
+    m_owner.TemplateRunStarted();
     m_methodName.clear();
     m_fileInfo = std::make_unique<TFileInfo>();
     m_fileInfo->SetName(param.sourceName);

@@ -67,10 +67,19 @@ int TStatusMacroOwner::GenerationMode() const {
 }
 IGeneratedLineSink::~IGeneratedLineSink() = default;
 
+void TStatusMacroOwner::TemplateRunStarted() {
+    m_status.TemplateRun.GeneratedLines = 0;
+    if (m_lineSink != nullptr) {
+        m_lineSink->SetCurrentLine(0);
+    }
+}
+
 void TStatusMacroOwner::CountGeneratedLine() {
     ++m_status.TemplateRun.GeneratedLines;
+    ++m_status.TemplateRun.TotalGeneratedLines;
     if (m_lineSink != nullptr) {
         m_lineSink->SetCurrentLine(m_status.TemplateRun.GeneratedLines);
+        m_lineSink->SetTotalLines(m_status.TemplateRun.TotalGeneratedLines);
     }
 }
 void TStatusMacroOwner::ClearPendingGeneration() {

@@ -15,12 +15,14 @@ namespace ds {
 
 struct TKS_Sts;
 
-// Told each generated line with the record's count of generated lines (the Code Generation
-// window shows it as the current line).
+// Told each generated line with the record's counts of generated lines: of the template run
+// (0 when a run starts; the Code Generation window shows it as the current line) and of the
+// generation (its total).
 class IGeneratedLineSink {
 public:
     virtual ~IGeneratedLineSink();
     virtual void SetCurrentLine(std::int64_t line) = 0;
+    virtual void SetTotalLines(std::int64_t total) = 0;
 };
 
 // Owned by its status record next to the record's macro processor, which it outlives.
@@ -36,6 +38,7 @@ public:
     [[nodiscard]] int BeanMessageClass() const override;
     [[nodiscard]] int GenerationMode() const override;
     [[nodiscard]] int ScriptPhase() const override;
+    void TemplateRunStarted() override;
     void CountGeneratedLine() override;
     void ClearPendingGeneration() override;
     [[nodiscard]] bool BeanVersionEnabled() const override;

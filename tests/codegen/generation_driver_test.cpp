@@ -12,6 +12,7 @@
 #include "codegen/model_services.h"
 
 #include "cpu/cpu_bean.h"
+#include "environment/generation_info.h"
 #include "foundation/ks_sts.h"
 #include "platform/file_date.h"
 #include "platform/file_system.h"
@@ -348,6 +349,32 @@ TEST_F(GenerationDriverTest, UnusedFilesAreDeletedAsTheCheckListSays) {
     EXPECT_TRUE(FileExists(lampHeader));
 }
 
+// A file the last generation recorded outside the project folder ("CODE/../../" leaves it) is
+// never deleted as unused, whatever its recorded type.
+TEST_F(GenerationDriverTest, UnusedFilesOutsideTheProjectFolderStay) {
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string victim = m_folder.File("victim.txt");
+    WriteFileAtomic(victim, "not the project's\n");
+    const std::string info = m_project->GenerationInfoFileName();
+    std::string text = ReadFileBytes(info);
+    const std::string none = "GenExtraFiles=0\n";
+    ASSERT_NE(text.find(none), std::string::npos) << text;
+    for (const int type : {2, 3}) {
+        SCOPED_TRACE(type);
+        std::string edited = text;
+        edited.replace(edited.find(none), none.size(),
+                       "GenExtraFiles=1\nLine=" + m_project->Status().ProjectDir +
+                           "CODE/../../victim.txt\nGenExtraFileType0=" + std::to_string(type) +
+                           "\n");
+        WriteFileAtomic(info, edited);
+        (void)m_project->LoadGenerationInfo();
+        ASSERT_EQ(m_project->Status().GenerationContents->GenExtraFiles.size(), 1U);
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_TRUE(FileExists(victim));
+        text = ReadFileBytes(info);
+    }
+}
+
 // The user's edited event module by OverwriteEvents: 0 keeps it and writes ".new"; 1 asks (Yes
 // replaces, No writes ".new"); 2 replaces it keeping ".undo"; 3 keeps the user's code in the
 // synchronized module.
@@ -390,6 +417,23 @@ TEST_F(GenerationDriverTest, AnEditedEventModuleFollowsTheOverwritePolicy) {
             [](const std::string& text) { return text.starts_with("Overwrite user module?"); });
         EXPECT_EQ(asked, row.questions) << ::testing::PrintToString(responder.texts);
     }
+}
+
+// The code folder changes to one that already holds the user's main module: the new text is
+// compared with the user's file, not with the old folder's copy, and the user's text is kept as
+// ".undo" when "Always overwrite" replaces it.
+TEST_F(GenerationDriverTest, AUserModuleInTheNewCodeFolderIsWhatGetsReplaced) {
+    m_project->Status().OverwriteEvents = 2;
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string generated = ReadFileBytes(Code("Blinky.c"));
+    const std::string mine = m_folder.File("My Project/CODE2/Blinky.c");
+    MakeDirectories(m_folder.File("My Project/CODE2"));
+    WriteFileAtomic(mine, "/* the user's own main module */\n");
+    m_project->Status().CodeDir = "CODE2\\";
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    ASSERT_TRUE(SamePath(Code("Blinky.c"), mine)) << Code("Blinky.c");
+    EXPECT_EQ(ReadFileBytes(mine), generated);
+    EXPECT_EQ(ReadFileBytes(mine + ".undo"), "/* the user's own main module */\n");
 }
 
 // The sinks hear "generated" once a run: S_OK after a clean run, E_FAIL after a cancel; the
@@ -528,6 +572,68 @@ TEST_F(GenerationDriverTest, TheCodeGenerationWindowCountsTheRunsErrorsAndWarnin
     SetGenProgressWindow(nullptr);
 }
 
+// Notes the line texts the window shows, in order.
+class TLineView final : public IGenerationWinView {
+public:
+    void ShowProject(std::string_view) override {}
+    void ShowModule(std::string_view) override {}
+    void ShowCurrentLine(std::string_view text) override { shown.emplace_back(text); }
+    void ShowTotalLines(std::string_view text) override { shown.emplace_back(text); }
+    void ShowCounter(int, std::string_view) override {}
+    void SetProgress(int, int) override {}
+    void Repaint() override {}
+    void SetButton(bool, bool) override {}
+    void SetErrorHighlight(bool) override {}
+    void SetVisible(bool) override {}
+    void ShowModal() override {}
+    std::vector<std::string> shown;
+};
+
+// The window's current line counts the lines of each template run from "Preparing for code
+// gener.", and its total the lines of one generation: a second run counts from 0 again.
+TEST_F(GenerationDriverTest, TheCodeGenerationWindowCountsEachRunsLinesAfresh) {
+    std::string main = "%IMPLEMENTATION\nint main(void);\n";
+    for (int i = 0; i < 80; ++i) {
+        main += "/* line " + std::to_string(i) + " */\n";
+    }
+    m_folder.Write("Install/Drivers/Main.src", main);
+    TLineView view;
+    TGenerationWinPresenter presenter(view);
+    TGenerationWinLink link(presenter, m_model->GenerationDriver(),
+                            [this] { return &m_project->Status(); });
+    SetGenProgressWindow(&link);
+    StdProjectSettings().showGenProgress = true;
+    std::vector<std::vector<std::string>> runs;
+    for (int run = 0; run < 2; ++run) {
+        view.shown.clear();
+        ASSERT_TRUE(m_project->prepareGeneration());
+        ASSERT_TRUE(m_project->generateCode()) << ::testing::PrintToString(Complaints());
+        runs.push_back(view.shown);
+    }
+    StdProjectSettings().showGenProgress = false;
+    SetGenProgressWindow(nullptr);
+    for (const auto& shown : runs) {
+        SCOPED_TRACE(::testing::PrintToString(shown));
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), "Preparing for code gener.");
+        const auto firstLine = std::find_if(shown.begin(), shown.end(), [](const std::string& s) {
+            return s.starts_with(" Current line: ");
+        });
+        ASSERT_NE(firstLine, shown.end());
+        EXPECT_EQ(*firstLine, " Current line: 16");
+        EXPECT_NE(std::find(shown.begin(), shown.end(), " Current line: 80"), shown.end());
+        std::vector<int> totals;
+        for (const std::string& text : shown) {
+            if (text.starts_with(" Total lines: ")) {
+                totals.push_back(std::stoi(text.substr(14)));
+            }
+        }
+        ASSERT_FALSE(totals.empty());
+        EXPECT_EQ(totals.front(), 33);
+        EXPECT_TRUE(std::is_sorted(totals.begin(), totals.end()));
+    }
+}
+
 // Undo puts back what the last generation replaced; a second undo finds nothing to put back.
 TEST_F(GenerationDriverTest, UndoRestoresTheReplacedModulesOnce) {
     ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
@@ -543,6 +649,32 @@ TEST_F(GenerationDriverTest, UndoRestoresTheReplacedModulesOnce) {
     EXPECT_FALSE(FileExists(lamp + ".undo"));
     GenerationDriver().undoGeneration(*m_project);
     EXPECT_EQ(ReadFileBytes(lamp), first);
+}
+
+// Undo leaves a file the user changed after the generation (dated after the generation
+// information) and names it in one warning; the other replaced files go back.
+TEST_F(GenerationDriverTest, UndoLeavesAFileChangedSinceTheGeneration) {
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string lamp = Code(m_lamp->GetDeviceName() + ".c");
+    const std::string tally = Code(m_tally->GetDeviceName() + ".c");
+    const std::string firstTally = ReadFileBytes(tally);
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%IMPLEMENTATION\n/* lamp, second take */\n");
+    m_folder.Write("Install/Drivers/PulseTally.src", "%IMPLEMENTATION\n/* tally, second take */\n");
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    ASSERT_TRUE(FileExists(lamp + ".undo"));
+    const std::string edited = ReadFileBytes(lamp) + "/* added after the generation */\n";
+    WriteFileAtomic(lamp, edited);
+    const std::optional<std::int64_t> generated =
+        FileModTimeNs(m_project->GenerationInfoFileName());
+    ASSERT_TRUE(generated.has_value());
+    SetFileModTimeNs(lamp, *generated + 1000000000);
+    test::TRecordingResponder responder(ModalOk);
+    GenerationDriver().undoGeneration(*m_project);
+    EXPECT_EQ(ReadFileBytes(lamp), edited);
+    EXPECT_EQ(ReadFileBytes(tally), firstTally);
+    ASSERT_EQ(responder.texts.size(), 1U) << ::testing::PrintToString(responder.texts);
+    EXPECT_NE(responder.texts[0].find(lamp), std::string::npos) << responder.texts[0];
+    EXPECT_EQ(responder.texts[0].find(tally), std::string::npos) << responder.texts[0];
 }
 
 // Smart generation reviews the bean modules: a change of the user alone is kept with one
@@ -627,6 +759,119 @@ TEST_F(SmartGenerationTest, EditedBeanModulesAreReviewed) {
             << now;
         EXPECT_EQ(m_lamp->GetGenCodeMode(), row.mode);
         EXPECT_EQ(m_project->Status().OverwriteBeanDrv, row.overwriteBeanDrv);
+    }
+    SetSmartBeanAction(nullptr);
+}
+
+// In smart mode a disabled bean's modules hold the user's changes for when it comes back: they
+// are not unused files, with or without ".undo" copies.
+TEST_F(SmartGenerationTest, ADisabledBeansModulesStay) {
+    m_project->Status().OverwriteBeanDrv = 2;
+    m_project->Status().UndoCodeGeneration = false;
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%IMPLEMENTATION\nvoid lamp(void)\n{\n}\n");
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string lamp = Code(m_lamp->GetDeviceName() + ".c");
+    const std::string edited = ReadFileBytes(lamp) + "/* mine */\n";
+    WriteFileAtomic(lamp, edited);
+    {
+        test::TRecordingResponder responder(ModalOk);
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    }
+    m_lamp->SetEnabled(false);
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(ReadFileBytes(lamp), edited);
+}
+
+// In smart mode a bean module left unwritten in "Modified Files" (unchecked, or the dialog
+// cancelled) keeps the last package's text: the next run offers the new text again instead of
+// calling the unwritten difference the user's change, with or without ".undo" copies.
+TEST_F(SmartGenerationTest, AModuleLeftUnwrittenInTheReviewIsOfferedAgain) {
+    TScriptedCheckList dialog;
+    SetCheckListDialog(&dialog);
+    TScriptedSmartAction question;
+    SetSmartBeanAction(&question);
+    struct TRow {
+        const char* name;
+        bool cancel;
+        bool undo;
+    };
+    int take = 0;
+    const auto newTemplate = [&] {
+        m_folder.Write("Install/Drivers/NoticeLamp.src",
+                       "%IMPLEMENTATION\nvoid lamp(void)\n{\n  take(" + std::to_string(++take) +
+                           ");\n}\n");
+    };
+    for (const TRow& row : {TRow{"unchecked", false, true}, TRow{"cancelled", true, true},
+                            TRow{"unchecked_without_undo", false, false},
+                            TRow{"cancelled_without_undo", true, false}}) {
+        SCOPED_TRACE(row.name);
+        m_project->Status().OverwriteBeanDrv = 2;
+        m_project->Status().UndoCodeGeneration = row.undo;
+        m_project->Status().ReviewCodeGenChanges = false;
+        newTemplate();
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        const std::string lamp = Code(m_lamp->GetDeviceName() + ".c");
+        const std::string written = ReadFileBytes(lamp);
+        m_project->Status().ReviewCodeGenChanges = true;
+        dialog.cancel = row.cancel;
+        dialog.uncheck = {"CODE/" + m_lamp->GetDeviceName() + ".c"};
+        newTemplate();
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        ASSERT_EQ(ReadFileBytes(lamp), written);
+        dialog.cancel = false;
+        dialog.uncheck.clear();
+        dialog.items.clear();
+        test::TRecordingResponder responder(ModalOk);
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_TRUE(responder.texts.empty()) << ::testing::PrintToString(responder.texts);
+        EXPECT_NE(std::find(dialog.items.begin(), dialog.items.end(),
+                            "CODE/" + m_lamp->GetDeviceName() + ".c"),
+                  dialog.items.end())
+            << ::testing::PrintToString(dialog.items);
+        EXPECT_NE(ReadFileBytes(lamp).find("take(" + std::to_string(take) + ")"), std::string::npos)
+            << ReadFileBytes(lamp);
+        EXPECT_TRUE(question.asked.empty());
+    }
+    SetSmartBeanAction(nullptr);
+}
+
+// Undo puts back the last generation's package with the modules: the next run compares the
+// restored module with the text it was generated from, so the generator's change is written
+// again and nothing is called the user's.
+TEST_F(SmartGenerationTest, UndoRestoresTheLastGenerationsPackage) {
+    m_project->Status().OverwriteBeanDrv = 2;
+    TScriptedSmartAction question;
+    SetSmartBeanAction(&question);
+    const auto lampTemplate = [&](int take) {
+        m_folder.Write("Install/Drivers/NoticeLamp.src",
+                       "%IMPLEMENTATION\nvoid lamp(void)\n{\n  take(" + std::to_string(take) +
+                           ");\n}\n");
+    };
+    // The generation undone found no package (the run before it was not smart), or one.
+    for (const bool smartBefore : {false, true}) {
+        SCOPED_TRACE(smartBefore ? "package_before" : "no_package_before");
+        m_project->Status().OverwriteBeanDrv = smartBefore ? 2 : 1;
+        lampTemplate(0);
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        lampTemplate(1);
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        const std::string lamp = Code(m_lamp->GetDeviceName() + ".c");
+        const std::string first = ReadFileBytes(lamp);
+        ASSERT_NE(first.find("take(1)"), std::string::npos) << first;
+        m_project->Status().OverwriteBeanDrv = 2;
+        lampTemplate(2);
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        {
+            test::TRecordingResponder responder(ModalOk);
+            GenerationDriver().undoGeneration(*m_project);
+            EXPECT_TRUE(responder.texts.empty()) << ::testing::PrintToString(responder.texts);
+        }
+        ASSERT_EQ(ReadFileBytes(lamp), first);
+        test::TRecordingResponder responder(ModalOk);
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_TRUE(responder.texts.empty()) << ::testing::PrintToString(responder.texts);
+        EXPECT_NE(ReadFileBytes(lamp).find("take(2)"), std::string::npos) << ReadFileBytes(lamp);
+        EXPECT_TRUE(question.asked.empty());
     }
     SetSmartBeanAction(nullptr);
 }
@@ -935,6 +1180,40 @@ TEST_F(CompilerProjectFileTest, ARenamedProjectCarriesItsCompilerProjectFile) {
     EXPECT_EQ(ReadFileBytes(old + ".bup"), edited);
     EXPECT_TRUE(
         SamePath(m_project->Status().ExternalProjectFile, m_folder.File("My Project/Counter.prj")));
+}
+
+// A compiler whose project file is rewritten (not merged) from the generated lines.
+class RewrittenCompilerProjectFileTest : public GenerationDriverTest {
+protected:
+    RewrittenCompilerProjectFileTest() : GenerationDriverTest(false, "ProjectExt=prj\n") {}
+};
+
+// The compiler project file holds the lines of the modules and of the project information
+// together, written once a committed run: the user's file before the first generation is kept
+// as ".undo", and a run with errors leaves the file as it is.
+TEST_F(RewrittenCompilerProjectFileTest, TheFileIsWrittenOnceWithBothListsAndItsUndoCopy) {
+    m_folder.Write("Install/Drivers/Main.src",
+                   "%IMPLEMENTATION\nint main(void);\n%PROJECT\nFile=%'ModuleName'.c\n");
+    m_folder.Write("Install/Drivers/_KS_ProjectInfo.src",
+                   "%IMPLEMENTATION\ninformation\n%PROJECT\nInfo=%'ModuleName'\n");
+    const std::string file = m_folder.File("My Project/Blinky.prj");
+    m_folder.Write("My Project/Blinky.prj", "the user's own\n");
+    for (const bool undo : {true, false}) {
+        SCOPED_TRACE(undo ? "with_undo" : "without_undo");
+        m_project->Status().UndoCodeGeneration = undo;
+        const std::string before = ReadFileBytes(file);
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_EQ(ReadFileBytes(file), "File=Blinky.c\nInfo=ProjectInformation\n");
+        EXPECT_EQ(FileExists(file + ".undo"), undo);
+        if (undo) {
+            EXPECT_EQ(ReadFileBytes(file + ".undo"), before);
+        }
+    }
+    // A run with errors replaces no module the file names, and not the file either.
+    m_folder.Write("My Project/Blinky.prj", "the user's own\n");
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%INTERFACE\n%error Broken lamp\n");
+    EXPECT_FALSE(Generate());
+    EXPECT_EQ(ReadFileBytes(file), "the user's own\n");
 }
 
 // A project without signals still gets its signal list, saying so above two empty tables.

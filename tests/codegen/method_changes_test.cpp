@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,11 +29,15 @@ struct TMethodSpec {
     TLines body;
 };
 
-// A generated method: its comment head, its code and a blank line after it.
-TLines MethodLines(const TMethodSpec& spec) {
+// A generated method: its comment head, its code and (unless told otherwise) a blank line after
+// it.
+TLines MethodLines(const TMethodSpec& spec, bool blankAfter = true) {
     TLines lines{"/*", "** Method " + spec.name, "*/", "void " + spec.name + "(void)", "{"};
     lines.insert(lines.end(), spec.body.begin(), spec.body.end());
-    lines.insert(lines.end(), {"}", ""});
+    lines.emplace_back("}");
+    if (blankAfter) {
+        lines.emplace_back("");
+    }
     return lines;
 }
 
@@ -46,11 +51,12 @@ struct TGeneration {
     TMethodPositions positions;
 };
 
-TGeneration Generate(const std::vector<TMethodSpec>& methods, const TLines& head = Head) {
+TGeneration Generate(const std::vector<TMethodSpec>& methods, const TLines& head = Head,
+                     bool blankAfter = true) {
     TGeneration gen;
     gen.text = head;
     for (const TMethodSpec& spec : methods) {
-        const TLines lines = MethodLines(spec);
+        const TLines lines = MethodLines(spec, blankAfter);
         TMethodPos pos;
         pos.methodType = spec.methodType;
         pos.moduleType = 1;
@@ -145,30 +151,39 @@ TEST(MethodChanges, AddsANewMethodWholeBeforeTheModuleEnd) {
     }
 }
 
-TEST(MethodChanges, RemovesAMethodFromItsFirstLine) {
-    const TGeneration oldGen = Generate({MethodA, MethodB});
-    const TGeneration newGen = Generate({MethodA});
-    TLines user = UserText(oldGen);
-    const TLines before = user;
+// A method removed by the generator goes whole from the user's module, its last line included:
+// the blank line after it, or its closing brace when the method's position ends there. The
+// user's lines around it stay.
+TEST(MethodChanges, RemovesAMethodFromItsFirstLineThroughItsLast) {
+    for (const bool endsOnBrace : {false, true}) {
+        SCOPED_TRACE(endsOnBrace ? "ends_on_brace" : "ends_blank");
+        const TGeneration oldGen = Generate({MethodA, MethodB}, Head, !endsOnBrace);
+        const TGeneration newGen = Generate({MethodA}, Head, !endsOnBrace);
+        TLines user = UserText(oldGen);
+        const TLines before = user;
 
-    const TMerge m = Merge(oldGen, newGen, user);
-    EXPECT_EQ(m.compared, 1);
-    ASSERT_TRUE(m.mapped);
-    ASSERT_EQ(m.changes.size(), 1u);
-    const TFileChange& c = m.changes[0];
-    EXPECT_EQ(c.Kind, 2);
-    EXPECT_EQ(c.State, 2);
-    // Found one line below the method's first, moved back up to it.
-    EXPECT_EQ(c.Position, 11u);
-    EXPECT_EQ(c.MethodName, "Cpu_B");
-    // Up to, not including, the method's last line, the blank line after it.
-    const TLines b = MethodLines(MethodB);
-    EXPECT_EQ(c.OldLines, Lines(b, 0, b.size() - 1));
-    EXPECT_EQ(m.applied, 1);
+        const TMerge m = Merge(oldGen, newGen, user);
+        EXPECT_EQ(m.compared, 1);
+        ASSERT_TRUE(m.mapped);
+        ASSERT_EQ(m.changes.size(), 1u);
+        const TFileChange& c = m.changes[0];
+        EXPECT_EQ(c.Kind, 2);
+        EXPECT_EQ(c.State, 2);
+        EXPECT_EQ(c.MethodName, "Cpu_B");
+        const std::size_t length = MethodLines(MethodB, !endsOnBrace).size();
+        EXPECT_EQ(c.OldLines, Lines(oldGen.text, c.Position, c.Position + length));
+        EXPECT_EQ(c.OldLines.size(), c.Count);
+        EXPECT_EQ(m.applied, 1);
 
-    TLines expected = before;
-    expected.erase(expected.begin() + 12, expected.begin() + 21);
-    EXPECT_EQ(user, expected);
+        // Cpu_B starts at line 12 of the user's text (one line of the user's in Cpu_A above);
+        // what remains is what the generator left.
+        const std::size_t first = 12 - (endsOnBrace ? 1 : 0);
+        TLines expected = before;
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(first),
+                       expected.begin() + static_cast<std::ptrdiff_t>(first + length));
+        EXPECT_EQ(user, expected);
+        EXPECT_NE(std::find(user.begin(), user.end(), "  a += mine;"), user.end());
+    }
 }
 
 TEST(MethodChanges, ReplacesAChangedMethodBodyUnlessTheUserChangedIt) {

@@ -79,6 +79,49 @@ TEST(ModuleSync, FindsHandlersByPatternAndName) {
     EXPECT_EQ(HandlerPattern(bare, false, "  void #C#(void);  "), HandlerPattern(c, false, ""));
 }
 
+// A handler whose body's brace stands on its declaration's line is found, so no second
+// definition is inserted; a changed declaration before the brace is offered for replacement and
+// the brace and the user's lines stay.
+TEST(ModuleSync, FindsAHandlerWithItsBraceOnTheDeclarationLine) {
+    const TCompilerDesc c = CDesc();
+    const std::string pattern = HandlerPattern(c, false, "");
+    const TLines handler = {"void PTmr1_OnInterrupt(void)", "{", "}"};
+    struct Row {
+        const char* name;
+        std::string declaration;
+        int answer;
+        std::string expected;
+        std::size_t questions;
+    };
+    for (const Row& row : {
+             Row{"same_declaration", "void PTmr1_OnInterrupt(void) {", ModalYes,
+                 "void PTmr1_OnInterrupt(void) {", 0},
+             Row{"whole_body_on_the_line", "void PTmr1_OnInterrupt(void) { user(); }", ModalYes,
+                 "void PTmr1_OnInterrupt(void) { user(); }", 0},
+             Row{"changed_yes", "void PTmr1_OnInterrupt(int x) {", ModalYes,
+                 "void PTmr1_OnInterrupt(void) {", 1},
+             Row{"changed_no", "void PTmr1_OnInterrupt(int x) {", ModalNo,
+                 "void PTmr1_OnInterrupt(int x) {", 1},
+         }) {
+        SCOPED_TRACE(row.name);
+        test::TRecordingResponder responder(row.answer);
+        TLines lines = {"/* MODULE Events */", row.declaration, "  user();", "}",
+                        "/* END Events */"};
+        EXPECT_EQ(FindHandlerLine(lines, "Events", pattern, "PTmr1_OnInterrupt"), 1);
+        int insertAt = 4;
+        MergeHandler(c, false, true, lines, handler, insertAt, "Events", "PTmr1_OnInterrupt",
+                     pattern);
+        EXPECT_EQ(lines, (TLines{"/* MODULE Events */", row.expected, "  user();", "}",
+                                 "/* END Events */"}));
+        EXPECT_EQ(insertAt, 4);
+        EXPECT_EQ(responder.texts.size(), row.questions);
+    }
+    // A call of the handler followed by a brace is no declaration.
+    EXPECT_EQ(
+        FindHandlerLine({"if (PTmr1_OnInterrupt()) {"}, "Events", pattern, "PTmr1_OnInterrupt"),
+        -1);
+}
+
 TEST(ModuleSync, OffersAChangedDeclarationForReplacement) {
     const TCompilerDesc c = CDesc();
     const std::string pattern = HandlerPattern(c, false, "");

@@ -54,14 +54,17 @@ TEST_F(ProjectInformation, ExpandsTheTemplateWithTheActiveBeansSymbols) {
     env.Status().Compiler = &compiler;
     const std::vector<std::string> reportedBefore = env.Reported();
 
-    WriteProjectInformation(project);
+    const TLines projectLines = WriteProjectInformation(project);
     const std::string document = folder.Read("Prj/Doc/Blink.txt");
     EXPECT_NE(document.find("Bean " + name + "\n"), std::string::npos) << document;
     EXPECT_NE(document.find("Bean " + davez->GetDeviceName() + "\n"), std::string::npos);
     EXPECT_EQ(document.find("Bean " + off->GetDeviceName() + "\n"), std::string::npos);
     EXPECT_NE(document.find("Type Signals\nModule ProjectInformation\n"), std::string::npos);
     EXPECT_EQ(document.find("[Sources]"), std::string::npos);
-    EXPECT_EQ(folder.Read("Prj/Blink.prj"), "[Sources]\n");
+    // The lines for the compiler project file go back to the generation, which writes the
+    // file once with its own.
+    EXPECT_EQ(projectLines, TLines{"[Sources]"});
+    EXPECT_FALSE(FileExists(folder.File("Prj/Blink.prj")));
     EXPECT_NE(folder.Read("Prj/Doc/Blink_Setings.xml").find("KS_PROJECT_SETTINGS_DOCUMENTATION"),
               std::string::npos);
     EXPECT_TRUE(DocumentRegistered("Blink.txt"));
@@ -77,7 +80,7 @@ TEST_F(ProjectInformation, ExpandsTheTemplateWithTheActiveBeansSymbols) {
 }
 
 TEST_F(ProjectInformation, WithoutTheTemplateOnlyTheSettingsAreWritten) {
-    WriteProjectInformation(project);
+    EXPECT_TRUE(WriteProjectInformation(project).empty());
     EXPECT_TRUE(FileExists(folder.File("Prj/Doc/Blink_Setings.xml")));
     EXPECT_FALSE(FileExists(folder.File("Prj/Doc/Blink.txt")));
     EXPECT_FALSE(FileExists(folder.File("Prj/Blink.prj")));

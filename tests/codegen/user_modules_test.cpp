@@ -194,16 +194,34 @@ TEST_F(UserModulesTest, UnchangedModuleFollowsTheMovedCodeDirectory) {
     EXPECT_EQ(Content(Dest("Blink.c.undo")), "main\n");
 }
 
+// A changed module of the old code directory is replaced with its ".undo" copy; when the new
+// code directory already holds a file of that name, that file is the user's: it is what the new
+// text is compared with and what ".undo" keeps, and the commit replaces it.
 TEST_F(UserModulesTest, ChangedModuleOfTheOldCodeDirectoryIsReplacedWithItsUndoCopy) {
-    folder.Write("Old Code/Blink.c", "user\n");
-    WriteFileAtomic(Dest("Blink.c"), "stray\n");
-    const std::string t = Temp("Blink.tmp");
-    WriteFileAtomic(t, "generated\n");
-    project.Status().OverwriteEvents = 2;
-    EXPECT_FALSE(ApplyUserModulePolicy(project.Status(), run, t, Dest("Blink.c"),
-                                       folder.File("Old Code/Blink.c")));
-    EXPECT_EQ(Content(Dest("Blink.c")), "generated\n");
-    EXPECT_EQ(Content(Dest("Blink.c.undo")), "user\n");
+    struct TRow {
+        const char* name;
+        const char* atDestination; // nullptr: no file there
+        bool leftToCommit;
+        const char* undo;
+    };
+    for (const TRow& row : {TRow{"new_folder_empty", nullptr, false, "user\n"},
+                            TRow{"new_folder_holds_the_users", "mine\n", true, "mine\n"}}) {
+        SCOPED_TRACE(row.name);
+        folder.Write("Old Code/Blink.c", "user\n");
+        (void)RemoveFile(Dest("Blink.c"));
+        if (row.atDestination != nullptr) {
+            WriteFileAtomic(Dest("Blink.c"), row.atDestination);
+        }
+        const std::string t = Temp("Blink.tmp");
+        WriteFileAtomic(t, "generated\n");
+        project.Status().OverwriteEvents = 2;
+        EXPECT_EQ(ApplyUserModulePolicy(project.Status(), run, t, Dest("Blink.c"),
+                                        folder.File("Old Code/Blink.c")),
+                  row.leftToCommit);
+        EXPECT_EQ(Content(Dest("Blink.c")), row.leftToCommit ? row.atDestination : "generated\n");
+        EXPECT_EQ(Content(Dest("Blink.c.undo")), row.undo);
+        EXPECT_EQ(Content(folder.File("Old Code/Blink.c")), "user\n");
+    }
 }
 
 TEST_F(UserModulesTest, RegistersDeclaredModulesAsNodes) {

@@ -75,6 +75,42 @@ TEST(PathUtils, ExpandRelativePathResolvesOnlyLeadingSteps) {
     }
 }
 
+TEST(PathUtils, NormalizedPathFoldsDotsAndSeparators) {
+    struct Row {
+        const char* name;
+        const char* path;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"parent_steps", "/home/u/Prj/CODE/../../victim.txt", "/home/u/victim.txt"},
+        {"dots_and_doubles", "/home//u/./Prj\\CODE\\", "/home/u/Prj/CODE"},
+        {"above_the_root", "/../../etc", "/etc"},
+        {"drive", "C:\\prj\\..\\x", "C:/x"},
+        {"relative_keeps_leading_parents", "..\\a\\..\\..\\b", "../../b"},
+        {"empty", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(NormalizedPath(row.path), row.expected);
+    }
+}
+
+// Inside is decided on normalised paths, so ".." cannot lead out of the folder, and a sibling
+// folder whose name starts like the folder's is not inside.
+TEST(PathUtils, IsPathInsideFoldsParentSteps) {
+    test::TTestFolder dir;
+    dir.Write("Prj/CODE/a.c", "x");
+    const std::string prj = dir.Path() + "/Prj/";
+    EXPECT_TRUE(IsPathInside(prj, prj + "CODE/a.c"));
+    EXPECT_TRUE(IsPathInside(dir.Path() + "\\prj", prj + "code\\a.c"));
+    EXPECT_TRUE(IsPathInside(prj, prj + "CODE/../CODE/a.c"));
+    EXPECT_FALSE(IsPathInside(prj, prj + "CODE/../../victim.txt"));
+    EXPECT_FALSE(IsPathInside(prj, dir.Path() + "/Prj2/a.c"));
+    EXPECT_FALSE(IsPathInside(prj, prj));
+    EXPECT_FALSE(IsPathInside(prj, prj + "CODE/.."));
+    EXPECT_FALSE(IsPathInside("", prj + "CODE/a.c"));
+}
+
 TEST(PathUtils, DiskFunctionsFindTheNearestExistingFolder) {
     test::TTestFolder dir;
     dir.Write("Prj/Code/a.c", "x");

@@ -84,6 +84,14 @@ TEST_F(ShellServicesStarted, TheInitialProjectIsUntitledInTheProjectsFolderWhenI
               m_folder.File("Xdg/dadarev-studio/Projects/Untitled.ks"));
 }
 
+// The start writes the index pages over the installed documentation into the user data root,
+// where Help > Beans finds the bean index.
+TEST_F(ShellServicesStarted, TheStartWritesTheDocumentationIndexes) {
+    for (const char* page : {"DOCs/BEANindex.html", "DOCs/CPUindex.html"}) {
+        EXPECT_TRUE(FileExists(m_folder.File(std::string("Xdg/dadarev-studio/") + page))) << page;
+    }
+}
+
 TEST_F(ShellServicesStarted, TheDatabaseMarkersAreTakenOnceFromTheUserDataRoot) {
     m_folder.Write("Xdg/dadarev-studio/Config/DoNotUpdateCDB.$$$", "");
     m_folder.Write("Xdg/dadarev-studio/Config/DoUpdateCDB.$$$", "");

@@ -30,6 +30,7 @@ public:
         messages.push_back({flags, std::string(group), std::string(text)});
     }
     [[nodiscard]] int BeanMessageClass() const override { return messageClass; }
+    void TemplateRunStarted() override {}
     void CountGeneratedLine() override {
         ++generatedLines;
         if (onGeneratedLine) {
