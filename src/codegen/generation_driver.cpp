@@ -1444,6 +1444,7 @@ void TGenerationDriver::generateCode(TProject& project) {
     if (project.Status().Frozen || project.Status().MacroProcessor == nullptr) {
         return;
     }
+    const TFileMoveRun moves;
     TGenerationRunner runner(*this, project);
     runner.Run();
 }

@@ -652,6 +652,17 @@ void TPagesEditorPresenter::EditTemplate(std::string_view name) {
             return;
         }
     }
+    // Another template of the new name is replaced only when the user says so, and then it
+    // leaves the catalogue: one entry per name.
+    bool otherIsCpu = false;
+    std::optional<TCatalogueList>* otherList =
+        renamed ? TemplateList(edit.name, otherIsCpu) : nullptr;
+    if (otherList != nullptr &&
+        ShowMessageBox(YN_CNFRM, "Template \"" + edit.name +
+                                     "\" already exists. Do you want to overwrite it?") !=
+            ModalYes) {
+        return;
+    }
     const int index = FindCatalogueEntry(**list, name);
     TCatalogueEntry& entry = (**list)[static_cast<std::size_t>(index)];
     const bool changed = edit.description != header.description || edit.icon != header.icon;
@@ -673,7 +684,16 @@ void TPagesEditorPresenter::EditTemplate(std::string_view name) {
     }
     if (renamed) {
         (void)RemoveFile(ResolveUnderRoot(files.UserRoot(), relative));
-        entry.Name = edit.name;
+        if (otherList != nullptr) {
+            if (otherIsCpu != isCpu) {
+                (void)RemoveFile(
+                    ResolveUnderRoot(files.UserRoot(), TemplateFileName(edit.name, otherIsCpu)));
+            }
+            (*otherList)->erase((*otherList)->begin() + FindCatalogueEntry(**otherList, edit.name));
+        }
+        TCatalogueEntry& kept =
+            (**list)[static_cast<std::size_t>(FindCatalogueEntry(**list, name))];
+        kept.Name = edit.name;
         RenameInPages(m_pages, name, edit.name);
         m_modified = true;
         const std::string old(name);

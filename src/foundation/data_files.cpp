@@ -2,6 +2,8 @@
 
 #include "foundation/ascii.h"
 #include "foundation/data_roots.h"
+#include "foundation/i_error_report.h"
+#include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/multi_pak.h"
 #include "foundation/path_utils.h"
@@ -493,6 +495,30 @@ bool CopyFileTo(std::string_view source, std::string_view target) {
     }
 }
 
+namespace {
+
+struct TMoveRunState {
+    int depth = 0;
+    bool declined = false;
+};
+
+TMoveRunState& MoveRun() {
+    static TMoveRunState state;
+    return state;
+}
+
+} // namespace
+
+TFileMoveRun::TFileMoveRun() noexcept {
+    ++MoveRun().depth;
+}
+
+TFileMoveRun::~TFileMoveRun() {
+    if (--MoveRun().depth == 0) {
+        MoveRun().declined = false;
+    }
+}
+
 bool MoveFileWithRetry(std::string_view source, std::string_view target) {
     for (;;) {
         const std::string from = ResolveStoredPath(source);
@@ -511,11 +537,20 @@ bool MoveFileWithRetry(std::string_view source, std::string_view target) {
                            "File moving - source file not found: \"" + std::string(source) + "\"");
             return false;
         }
-        const std::string question = "Error in moving file from \"" + std::string(source) +
-                                     "\" into \"" + std::string(target) +
-                                     "\". Please check, if the target file is not used by "
-                                     "another application.\r\nRepeat the operation?";
-        if (ShowMessageBox(YN_CNFRM, question) != ModalYes) {
+        const std::string problem = "Error in moving file from \"" + std::string(source) +
+                                    "\" into \"" + std::string(target) +
+                                    "\". Please check, if the target file is not used by "
+                                    "another application.";
+        TMoveRunState& run = MoveRun();
+        if (run.depth > 0 && run.declined) {
+            if (TKS_Sts* status = CurrentStatus()) {
+                status->ErrorReport().AddKindMessage(TMessageKind::mkError, problem, nullptr);
+            }
+            return false;
+        }
+        // Yes would only ask again while the folder stays as it is: No has the focus.
+        if (ShowMessageBox(YN_CNFRM_N, problem + "\r\nRepeat the operation?") != ModalYes) {
+            run.declined = run.depth > 0;
             return false;
         }
     }

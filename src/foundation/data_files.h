@@ -161,8 +161,19 @@ inline void FreePackageSet() noexcept {
                                      std::string_view fileName);
 // Copies a file over the target, keeping its date; false on failure.
 [[nodiscard]] bool CopyFileTo(std::string_view source, std::string_view target);
-// Copies, then deletes the source; asks whether to repeat a failed copy. True when the source
-// was deleted after a successful copy.
+// Copies, then deletes the source; asks whether to repeat a failed copy (No focused). True when
+// the source was deleted after a successful copy.
 [[nodiscard]] bool MoveFileWithRetry(std::string_view source, std::string_view target);
+
+// One generation or save of a project (main thread, nestable): once the user declined to repeat
+// a failed move, the later failed moves of the same run go to the current status record's
+// Errors window list without a question, instead of one box per file.
+class TFileMoveRun final {
+public:
+    TFileMoveRun() noexcept;
+    ~TFileMoveRun();
+    TFileMoveRun(const TFileMoveRun&) = delete;
+    TFileMoveRun& operator=(const TFileMoveRun&) = delete;
+};
 
 } // namespace ds

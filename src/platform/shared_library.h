@@ -15,6 +15,12 @@ public:
     // given in *error when error is not null.
     [[nodiscard]] static std::unique_ptr<TSharedLibrary> Open(const std::string& absolutePath,
                                                               std::string* error = nullptr);
+    // Checks and loads one and the same file: opened without following a link, it must be a
+    // regular file owned by the user or root that neither the group nor others may write, in a
+    // folder of the same kind; the loader then reads the opened file itself, so nothing put in
+    // its place after the check is loaded. nullptr (why in *error) when refused or unloadable.
+    [[nodiscard]] static std::unique_ptr<TSharedLibrary>
+    OpenTrusted(const std::string& absolutePath, std::string* error = nullptr);
     ~TSharedLibrary();
     TSharedLibrary(const TSharedLibrary&) = delete;
     TSharedLibrary& operator=(const TSharedLibrary&) = delete;
@@ -30,12 +36,15 @@ private:
     struct TPassKey {}; // only Open may create the object, yet make_unique can reach the ctor
 
 public:
-    TSharedLibrary(TPassKey, void* handle, std::string path)
-        : m_handle(handle), m_path(std::move(path)) {}
+    TSharedLibrary(TPassKey, void* handle, std::string path, int fd = -1)
+        : m_handle(handle), m_path(std::move(path)), m_fd(fd) {}
 
 private:
     void* m_handle;
     std::string m_path;
+    // The checked file a trusted library was loaded from, open for the library's life (its
+    // path names it); -1 otherwise.
+    int m_fd;
 };
 
 } // namespace ds

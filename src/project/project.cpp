@@ -941,6 +941,10 @@ bool TProject::Close(bool notify) {
                 }
                 sink.reset();
             }
+            // A closed project is no longer the application's; a later load lists it again.
+            if (m_automation != nullptr) {
+                Shell().RemoveProject(this);
+            }
         }
     }
     m_closing = false;

@@ -233,7 +233,9 @@ THResult TProjectAutomation::content(std::uint32_t objectType, std::string& out)
 THResult TProjectAutomation::activate() {
     return OnMainThread(m_link, [&](TProject& project) {
         Shell().ActivateProject(&project);
-        return S_OK;
+        // The main window selects a project's tab by its name: another project of that name
+        // may stand first, and then this one did not become current.
+        return IsCurrentProject(project) ? S_OK : E_FAIL;
     });
 }
 

@@ -171,6 +171,7 @@ bool TProject::WriteFileWhole(const TLines& lines, std::string_view fileName) co
 }
 
 bool TProject::SaveProject(bool withGenerationInfo, bool recovery) {
+    const TFileMoveRun moves;
     InspectorWindow().LeaveTab();
     TLines lines;
     WriteProjectText(lines, nullptr);

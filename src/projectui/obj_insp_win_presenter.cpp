@@ -229,6 +229,11 @@ TObjInspWinPresenter::~TObjInspWinPresenter() {
 
 void TObjInspWinPresenter::SetInspectMode(TInspectMode mode) {
     const int value = static_cast<int>(mode);
+    if (mode == TInspectMode::Nothing) {
+        // The model asks for nothing when the inspected node goes away: in every mode, since a
+        // bean shown from the beans table is inspected in mode 0 too.
+        ForgetBean();
+    }
     if (value == m_mode) {
         return;
     }
@@ -422,6 +427,28 @@ void TObjInspWinPresenter::ShowItemList(int mode, TPrjNode* node, TInspList* lis
     m_box.SetList(list);
     ShowPage();
     UpdateCaption();
+}
+
+void TObjInspWinPresenter::ForgetBean() {
+    TComp* const old = m_bean;
+    if (old == nullptr) {
+        return;
+    }
+    m_bean = nullptr;
+    m_cpu = nullptr;
+    // Neither Back nor Forward may lead to it again, not even to a later bean of its id.
+    if (TKS_Sts* sts = old->Owner()) {
+        const std::string id = std::to_string(old->GetId());
+        for (TEnglishStringList* list : {&sts->BrowseBack, &sts->BrowseForward}) {
+            for (int i = list->Count(); i-- > 0;) {
+                if ((*list)[i] == id) {
+                    list->Delete(i);
+                }
+            }
+        }
+    }
+    m_box.SetList(nullptr);
+    RebuildTabs();
 }
 
 void TObjInspWinPresenter::PushHistory(TComp& old) {
@@ -1025,8 +1052,10 @@ void TObjInspWinPresenter::BoxChanged(TInspItem& item) {
 }
 
 void TObjInspWinPresenter::CommentEdited() {
-    if (TProject* project = CurrentProject()) {
-        project->Changed("");
+    // Each keystroke only marks the project modified: an undo step per keystroke, and without a
+    // caption, would push every earlier step out of reach. Leaving the page records one step.
+    if (TProject* project = CurrentProject(); project != nullptr && !project->Modified()) {
+        project->SetModifiedFlag(true);
     }
 }
 

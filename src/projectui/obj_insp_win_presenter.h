@@ -240,6 +240,8 @@ private:
     void RememberGroups();
     void SetControlMenu(TInspMenu menu);
     void PushHistory(TComp& old);
+    // Lets the inspected bean go, out of the history too, without leaving its page.
+    void ForgetBean();
     void Browse(bool back);
     // False when the change needs no generation (a debugger setting that says so).
     bool RecordValueChange(TInspItem& item);

@@ -123,6 +123,7 @@ TProjectForm::TProjectForm() : m_nullView(std::make_unique<TNullView>()), m_view
         SelectionRequest(node, x, request, y);
     };
     m_tree.RunDefaultCommand = [this](int menu) { RunDefault(static_cast<TPanelMenu>(menu)); };
+    m_tree.RunShortcutCommand = [this](std::string_view shortcut) { RunShortcut(shortcut); };
     RegisterProjectTree(&m_tree);
 }
 
@@ -309,6 +310,21 @@ void TProjectForm::RunDefault(TPanelMenu menu) {
     for (const TPanelMenuItem& item : BuildMenu(menu)) {
         if (item.isDefault && item.enabled) {
             Run(item.command, item.tag);
+            return;
+        }
+    }
+}
+
+void TProjectForm::RunShortcut(std::string_view shortcut) {
+    const int menu = m_tree.FocusedPopup();
+    if (menu < 0) {
+        return;
+    }
+    for (const TPanelMenuItem& item : BuildMenu(static_cast<TPanelMenu>(menu))) {
+        if (item.shortcut == shortcut) {
+            if (item.enabled) {
+                Run(item.command, item.tag);
+            }
             return;
         }
     }

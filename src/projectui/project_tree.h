@@ -229,6 +229,9 @@ public:
     [[nodiscard]] TItemPart LastMousePart() const { return m_lastPart; }
     // Set by the panel: runs the default command of a menu kind for the focused node.
     std::function<void(int menu)> RunDefaultCommand;
+    // Set by the panel: runs the focused node's menu item bound to the shortcut ("Del"), with
+    // its enable rule and error guard.
+    std::function<void(std::string_view shortcut)> RunShortcutCommand;
     // Set while a mouse button or navigation key is handled.
     void SetUserNavigation(bool on) { m_userNavigation = on; }
     [[nodiscard]] const std::vector<std::string>& KsslHints() const { return m_ksslHints; }
@@ -251,6 +254,8 @@ public:
     void CutSelection();
     void PasteFromClipboard();
     void DeleteCommand();
+    // The Delete key: the editor's clear while renaming, else the focused node's "Del" item.
+    void DeleteKey();
     void WriteSelection(TLines& lines);
     void ToggleBeanEnabled(bool allSelected);
     void ToggleProgramEnabled(bool allSelected);

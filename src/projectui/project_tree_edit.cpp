@@ -580,6 +580,16 @@ void TProjectTree::DeleteCommand() {
     DeleteSelection(true);
 }
 
+void TProjectTree::DeleteKey() {
+    if (m_editing != nullptr) {
+        View().EditorCommand(3);
+        return;
+    }
+    if (RunShortcutCommand) {
+        RunShortcutCommand("Del");
+    }
+}
+
 void TProjectTree::PasteFromClipboard() {
     if (m_editing != nullptr) {
         View().EditorCommand(2);

@@ -79,7 +79,10 @@ THResult TKSProjectList::count(std::int32_t& value) {
 
 void TKSProjectList::Add(std::shared_ptr<IKSProject> project) {
     const std::lock_guard lock(m_mutex);
-    m_projects.push_back(std::move(project));
+    // One entry per project: a project loaded again (reverted, reloaded) is listed once.
+    if (std::find(m_projects.begin(), m_projects.end(), project) == m_projects.end()) {
+        m_projects.push_back(std::move(project));
+    }
 }
 
 void TKSProjectList::Remove(const IKSProject* project) {

@@ -118,6 +118,9 @@ public:
     virtual void SetErrorWindowIgnoresEntries(bool ignore) = 0;
     // Closes every project, asking the save questions; false when the user refused.
     [[nodiscard]] virtual bool CloseAllProjects() = 0;
+    // The project tabs: the first tab of that project name is selected, its project made
+    // current, unless the selected tab has the name already; nothing when no tab has it.
+    virtual void SelectProjectTab(std::string_view projectName) = 0;
     // Closing: the desktop is written when it is saved automatically.
     virtual void WriteDesktopIfAuto() {}
     // From the creation to the end of the first activation.
@@ -156,6 +159,7 @@ public:
     void WriteGlobalValues() override {}
     void SetErrorWindowIgnoresEntries(bool) override {}
     [[nodiscard]] bool CloseAllProjects() override { return true; }
+    void SelectProjectTab(std::string_view) override {}
 };
 
 // The main window's fixed height at start, the most it grows to for a tool bar of two rows, and

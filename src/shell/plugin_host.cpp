@@ -178,14 +178,15 @@ void TPluginHost::Start(std::string_view announcement, std::string_view name) {
 void TPluginHost::Execute(const std::shared_ptr<TPlugin>& plugin) {
     const std::string& path = plugin->path;
     // Only a library of the installation's own plug-ins folder that no other user may replace
-    // is loaded: an announcement can come from the user's data root.
-    if (!BareFileName(plugin->module) || !IsRegularFileWritableByOwnerOnly(path)) {
+    // is loaded: an announcement can come from the user's data root. The file checked is the
+    // file loaded.
+    if (!BareFileName(plugin->module)) {
         Report("Could not load " + path, true);
         return;
     }
     {
         const std::lock_guard lock(plugin->mutex);
-        plugin->library = TSharedLibrary::Open(path);
+        plugin->library = TSharedLibrary::OpenTrusted(path);
         if (!plugin->library) {
             Report("Could not load " + path, true);
             return;

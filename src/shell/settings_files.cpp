@@ -223,7 +223,11 @@ void TLastDirectories::Read() {
         if (count < INT32_MIN || count > INT32_MAX) {
             return;
         }
+        // The count is the file's word only: reading ends at the first pair the file lacks.
         for (std::int64_t i = 0; i < count; ++i) {
+            if (int probe = cursor; !FindField(*lines, probe, "DirId")) {
+                break;
+            }
             std::string id = ReadStrField(*lines, cursor, "DirId", "");
             std::string dir = ReadStrField(*lines, cursor, "Directory", "");
             if (!id.empty() && !dir.empty()) {
@@ -288,9 +292,13 @@ void TOpenHistory::Read() {
         }
         const std::int32_t count =
             ReadIntField(*lines, cursor, std::string(HistoryPrefix) + "Count", 0);
+        // The count is the file's word only: reading ends at the first entry the file lacks.
         for (std::int32_t i = 1; i <= count; ++i) {
-            const std::string name =
-                ReadStrField(*lines, cursor, std::string(HistoryPrefix) + std::to_string(i), "");
+            const std::string field = std::string(HistoryPrefix) + std::to_string(i);
+            if (int probe = cursor; !FindField(*lines, probe, field)) {
+                break;
+            }
+            const std::string name = ReadStrField(*lines, cursor, field, "");
             if (!name.empty()) {
                 Add(name);
             }

@@ -157,6 +157,21 @@ void TShellServices::ActivateProject(std::shared_ptr<TProjectStd> project) {
     m_files.UpdateCaption();
 }
 
+void TShellServices::SelectProjectTab(std::string_view projectName) {
+    IMultiProjectPanel& panel = Panel();
+    const auto caption = [&panel](int tab) { return FileNameNoExt(panel.GetProjectFile(tab)); };
+    const int selected = panel.SelectedTab();
+    if (selected >= 0 && selected < panel.ProjectCount() && caption(selected) == projectName) {
+        return;
+    }
+    for (int tab = 0; tab < panel.ProjectCount(); ++tab) {
+        if (caption(tab) == projectName) {
+            panel.SelectProject(tab);
+            return;
+        }
+    }
+}
+
 std::string DefaultProjectsDir() {
     const std::string projects = JoinPath(UserDataRoot(), "Projects") + "/";
     return DirectoryExists(projects) ? projects : UserDataRoot();
@@ -209,13 +224,8 @@ void TShellServices::WriteDesktopIfAuto() {
 }
 
 void TShellServices::ReadEnvironmentConfiguration() {
+    // The inputs hold the command line's "WD=" root: the catalogue is read from it.
     m_model = StartModel(m_inputs);
-    // The start sets the default roots again; the folder of the command line's "WD=" was made
-    // and checked when it was read.
-    // TODO: hand the chosen root to the start itself, so the catalogue of that root is read.
-    if (!m_chosenUserDataRoot.empty()) {
-        (void)SetUserDataRoot(m_chosenUserDataRoot);
-    }
     // The index pages over the installed documentation (Help > Beans opens the bean index),
     // written into the user data root once the catalogue, categories and keywords are read. A
     // failure loses only the pages; it is shown, and the start goes on.

@@ -43,7 +43,7 @@ public:
     // nowhere.
     void SetUpdateRunShell(IUpdateRunShell* shell) { m_updateShell = shell; }
     // The user data root the command line chose; the start keeps it.
-    void SetChosenUserDataRoot(std::string root) { m_chosenUserDataRoot = std::move(root); }
+    void SetChosenUserDataRoot(std::string root) { m_inputs.userDataRoot = std::move(root); }
     // Makes the initial empty project, "Untitled" in DefaultProjectsDir, current, in a tab.
     void CreateInitialProject();
     [[nodiscard]] TProjectStd* CurrentProject() const { return m_project.get(); }
@@ -116,6 +116,7 @@ public:
     void WriteGlobalValues() override;
     void SetErrorWindowIgnoresEntries(bool ignore) override;
     [[nodiscard]] bool CloseAllProjects() override;
+    void SelectProjectTab(std::string_view projectName) override;
     // The started model's services; nullptr before the start and after the shutdown.
     [[nodiscard]] const TModelServices* Model() const { return m_model.get(); }
 
@@ -128,7 +129,6 @@ private:
 
     TModelStartInputs m_inputs;
     IUpdateRunShell* m_updateShell = nullptr;
-    std::string m_chosenUserDataRoot;
     std::unique_ptr<TModelServices> m_model;
     // Shared with the tab of the multi-project panel that shows it.
     std::shared_ptr<TProjectStd> m_project;

@@ -12,6 +12,7 @@
 #include "foundation/message_box.h"
 #include "foundation/path_utils.h"
 #include "foundation/text_utils.h"
+#include "platform/file_date.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "project/i_project_windows.h"
@@ -229,6 +230,9 @@ void TUpdateInstaller::InstallUpdatePackages(std::string_view text) {
         if (!InstallOne(package, list.size() > 1)) {
             return;
         }
+        // Handled once per run: a package that could not be deleted (a packaged one, or one in
+        // a folder that refuses it) would else come back after every package.
+        LeaveAside(package);
         list.erase(list.begin());
         if (fromFolder) {
             AddUpdateFolderPackages(list);
@@ -370,13 +374,18 @@ bool TUpdateInstaller::ExtractEntry(TFilePak& pak, int index) {
     const std::string& userRoot = m_files.UserRoot();
     const std::string fullName = userRoot + entry;
     // Dates are compared unsigned: a signed compare would take dates from 2044 on for older.
+    // An undated entry (-1) is no date at all: it only creates a missing file.
+    const std::int32_t date = pak.GetDate(index);
     if (m_files.DataFileExists(fullName) &&
-        static_cast<std::uint32_t>(pak.GetDate(index)) <=
-            static_cast<std::uint32_t>(m_files.DataFileDate(fullName))) {
+        (date == NoFileDate || static_cast<std::uint32_t>(date) <=
+                                   static_cast<std::uint32_t>(m_files.DataFileDate(fullName)))) {
         return false;
     }
     const std::string target = ResolveUnderRoot(userRoot, entry);
     const std::string relative = target.substr(userRoot.size());
+    if (date == NoFileDate && FileExists(target)) {
+        return false;
+    }
     if (!FileExists(target)) {
         try {
             pak.ExtractToFile(index, relative);

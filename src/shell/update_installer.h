@@ -109,7 +109,8 @@ private:
     IUpdateInstallerHost& m_host;
     int m_filesUpdated = 0;
     bool m_yesToAll = false;
-    std::set<std::string> m_leftAside; // upper-cased names
+    // Packages left aside or handled in this run (upper-cased names): never taken again.
+    std::set<std::string> m_leftAside;
     std::vector<std::string> m_failedFiles;
 };
 

@@ -6,10 +6,12 @@
 #include "foundation/data_files.h"
 #include "platform/file_system.h"
 #include "support/recording_responder.h"
+#include "support/scripted_responder.h"
 #include "support/test_data_roots.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -315,6 +317,34 @@ TEST(PagesEditor, RenameTemplateKeepsTheOtherHeaders) {
     EXPECT_EQ(Catalogue().BeanTemplates->front().Name, "renamed");
     EXPECT_EQ(Catalogue().BeanTemplates->front().Descr->Description, "new text");
     EXPECT_TRUE(editor.Modified());
+}
+
+TEST(PagesEditor, RenamingOntoAnotherTemplateAsksAndKeepsOneEntry) {
+    test::TTestDataRoots roots;
+    TEditorCatalogue catalogue;
+    test::TPaletteCatalogue::Add(Catalogue().BeanTemplates, "other");
+    roots.WriteInstalled("Templts/tmpl.dev", TemplateText);
+    const std::string otherFile = DataFiles().UserRoot() + "/Templts/other.dev";
+    ASSERT_TRUE(SaveStringsAsking({"[_TEMPLATE_]", "Description=theirs"}, otherFile));
+    test::TScriptedResponder responder;
+    TRecordingPagesView view;
+    TPagesEditorPresenter editor(view, "", "tmpl");
+    const std::string question = "Template \"other\" already exists. Do you want to overwrite it?";
+    view.templateAnswer = TPaletteTemplateEdit{"other", "mine", "new.bmp"};
+
+    responder.answers = {ModalYes, ModalNo};
+    editor.EditTemplate("tmpl");
+    EXPECT_EQ(responder.texts.back(), question);
+    EXPECT_NE(ReadFileBytes(otherFile).find("theirs"), std::string::npos);
+    EXPECT_EQ(Catalogue().BeanTemplates->size(), 2U);
+    EXPECT_FALSE(editor.Modified());
+
+    responder.answers = {ModalYes, ModalYes};
+    editor.EditTemplate("tmpl");
+    EXPECT_NE(ReadFileBytes(otherFile).find("Description=mine"), std::string::npos);
+    ASSERT_EQ(Catalogue().BeanTemplates->size(), 1U);
+    EXPECT_EQ(Catalogue().BeanTemplates->front().Name, "other");
+    EXPECT_EQ(std::count(view.candidates.begin(), view.candidates.end(), "other"), 1);
 }
 
 TEST(PagesEditor, DeleteTemplateEverywhere) {

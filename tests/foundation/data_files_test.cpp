@@ -3,6 +3,8 @@
 #include "foundation/data_roots.h"
 #include "foundation/file_pak.h"
 #include "foundation/headless_responder.h"
+#include "foundation/i_error_report.h"
+#include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "platform/file_date.h"
 #include "platform/file_system.h"
@@ -404,6 +406,36 @@ TEST(DataFiles, MoveReportsAMissingSourceAsInternalError) {
     EXPECT_EQ(responder.Requests()[0].text,
               "Internal error: File moving - source file not found: \"" + dir.File("gone.txt") +
                   "\"");
+}
+
+// A read-only project folder: the first failed move of a generation asks, with No focused;
+// after a No the rest of that run goes to the Errors window without a box.
+TEST(DataFiles, AMoveDeclinedOnceSendsTheRestOfTheRunToTheErrorsWindow) {
+    TLockedTarget first;
+    TLockedTarget second;
+    first.dir.Write("a.txt", "a");
+    second.dir.Write("b.txt", "b");
+    TKS_Sts status;
+    TKS_Sts* const previous = CurrentStatus();
+    SetCurrentStatus(&status);
+    THeadlessResponder responder([](std::string_view) {});
+    TMessageResponderScope scope(responder);
+    {
+        const TFileMoveRun run;
+        responder.Script(ModalNo);
+        EXPECT_FALSE(MoveFileWithRetry(first.dir.File("a.txt"), first.file));
+        EXPECT_FALSE(MoveFileWithRetry(second.dir.File("b.txt"), second.file));
+    }
+    ASSERT_EQ(responder.Requests().size(), 1u);
+    EXPECT_EQ(responder.Requests()[0].defaultButton, ModalNo);
+    EXPECT_EQ(status.ErrorReport().ErrorCount(), 1);
+    // The next run asks again.
+    {
+        const TFileMoveRun run;
+        EXPECT_FALSE(MoveFileWithRetry(second.dir.File("b.txt"), second.file));
+    }
+    EXPECT_EQ(responder.Requests().size(), 2u);
+    SetCurrentStatus(previous);
 }
 
 TEST(DataFiles, MoveAsksWhileTheTargetCannotBeWritten) {

@@ -227,7 +227,8 @@ TEST_F(ProjectAutomationTest, OnlyTheCurrentProjectIsClosedOrSaved) {
     EXPECT_EQ(automation->close(1), E_FAIL);
     EXPECT_EQ(automation->save(), E_FAIL);
     EXPECT_TRUE(shell.calls.empty());
-    EXPECT_EQ(automation->activate(), S_OK);
+    // The shell was asked but this project did not become current: the call says so.
+    EXPECT_EQ(automation->activate(), E_FAIL);
     EXPECT_EQ(shell.calls, std::vector<std::string>{"ActivateProject"});
 }
 

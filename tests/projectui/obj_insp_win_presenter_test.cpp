@@ -310,6 +310,30 @@ TEST_F(InspectorPresenter, BackAndForwardBrowseTheInspectedBeans) {
     EXPECT_EQ(presenter.InspectedBean(), b);
 }
 
+TEST_F(InspectorPresenter, ADestroyedBeanLeavesTheInspectorAndItsHistoryInEveryMode) {
+    for (const TInspectMode mode : {TInspectMode::Nothing, TInspectMode::Bean}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        TComp* a = Bean("PTmr1");
+        TComp* b = Bean("Ser1");
+        TComp* doomed = project.AddBean("PeriodicTimer", "", true, false, false);
+        ASSERT_NE(doomed, nullptr);
+        const std::string id = std::to_string(doomed->GetId());
+        // The beans table shows beans without changing the mode.
+        presenter.SetInspectMode(mode);
+        presenter.Inspect(doomed);
+        presenter.Inspect(b);
+        presenter.Inspect(doomed);
+        ASSERT_EQ(presenter.InspectedBean(), doomed);
+        project.DeleteItem(doomed).reset();
+        EXPECT_EQ(presenter.InspectedBean(), nullptr);
+        EXPECT_EQ(project.Status().BrowseBack.IndexOf(id), -1);
+        EXPECT_EQ(project.Status().BrowseForward.IndexOf(id), -1);
+        Show(a);
+        presenter.BrowseBack();
+        EXPECT_EQ(presenter.InspectedBean(), b);
+    }
+}
+
 TEST_F(InspectorPresenter, DesktopKeysRoundTripAndFullLevelsReadAsBasic) {
     Show(Bean("PTmr1"));
     presenter.ChooseLevel(2);
@@ -348,6 +372,26 @@ TEST_F(InspectorPresenter, CommentIsStoredWhenTheTabIsLeft) {
     presenter.SelectTab("&Properties");
     EXPECT_EQ(timer->Comment(), TLines{"first line"});
     EXPECT_EQ(UndoCaption(), "Change bean comment");
+}
+
+TEST_F(InspectorPresenter, CommentKeystrokesOnlyMarkTheProjectAndLeavingRecordsOneStep) {
+    TBean* timer = Bean("PTmr1");
+    Show(timer);
+    project.Changed("Earlier step");
+    NextStep();
+    presenter.SelectTab("&Comment");
+    view.comment = {"first line"};
+    view.commentModified = true;
+    for (int keystroke = 0; keystroke < 3; ++keystroke) {
+        presenter.CommentEdited();
+        NextStep();
+    }
+    EXPECT_TRUE(project.Modified());
+    EXPECT_EQ(UndoCaption(), "Earlier step");
+    presenter.SelectTab("&Properties");
+    EXPECT_EQ(UndoCaption(), "Change bean comment");
+    project.UndoRedo(false);
+    EXPECT_EQ(UndoCaption(), "Earlier step");
 }
 
 TEST_F(InspectorPresenter, ConfigurationAndUnsupportedItemListModes) {

@@ -277,6 +277,66 @@ TEST_F(ProjectFormTest, FrozenFolderMenuKeepsBeansFromBeingDeleted) {
     EXPECT_FALSE(states.at("Change Folder Name"));
 }
 
+TEST_F(ProjectFormTest, DeleteKeyRunsTheFocusedNodesDelItemOnly) {
+    BuildForm();
+    struct TRow {
+        std::string name;
+        std::function<void()> focus;
+        bool frozen;
+        std::vector<std::string> asked;
+        std::vector<std::string> deleted;
+    };
+    const auto focusNode = [&](TPrjNode* node) {
+        return [this, node] { ASSERT_TRUE(PanelTree().SelectNode(*node)); };
+    };
+    const auto focusItem = [&](std::function<TTreeItem*()> item) {
+        return [this, item] { PanelTree().SetFocusedItem(item()); };
+    };
+    TPrjNode* method = nullptr;
+    for (const auto& child : PanelTree().FindNodeItem(tally)->children) {
+        if (TreeNodeKind(*child->node) == 6) {
+            method = child->node;
+        }
+    }
+    ASSERT_NE(method, nullptr);
+    // Destructive rows last: each row works on what the rows before it left.
+    const std::vector<TRow> rows = {
+        {"group_folder", focusItem([&] { return PanelTree().FindGroupItem(4); }), false, {}, {}},
+        {"method_has_no_del_item", focusNode(method), false, {}, {}},
+        {"frozen_bean", focusNode(lamp), true, {}, {}},
+        {"frozen_user_folder",
+         focusItem([&] { return PanelTree().FindFolderItem("Drivers"); }),
+         true,
+         {},
+         {}},
+        {"bean", focusNode(lamp), false, {"Do you really want to remove selected bean?"}, {"Lamp"}},
+        {"user_folder_with_its_bean",
+         focusItem([&] { return PanelTree().FindFolderItem("Drivers"); }),
+         false,
+         {"Do you really want to remove folder \"Drivers\" and all its content?"},
+         {"Tally"}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.focus();
+        project.Status().Frozen = row.frozen;
+        responder.texts.clear();
+        project.deleted.clear();
+        EXPECT_NO_THROW(PanelTree().DeleteKey());
+        EXPECT_EQ(responder.texts, row.asked);
+        for (const std::string& name : row.deleted) {
+            EXPECT_NE(std::find(project.deleted.begin(), project.deleted.end(), name),
+                      project.deleted.end())
+                << name;
+        }
+        if (row.deleted.empty()) {
+            EXPECT_TRUE(project.deleted.empty());
+        }
+    }
+    project.Status().Frozen = false;
+    EXPECT_NE(PanelTree().FindNodeItem(spare), nullptr);
+}
+
 TEST_F(ProjectFormTest, DeletesAllConfigurationsWithTheActiveOneLast) {
     BuildForm();
     for (const char* name : {"Release", "Test"}) {

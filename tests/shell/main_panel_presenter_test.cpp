@@ -112,6 +112,7 @@ public:
         }
         return true;
     }
+    void SelectProjectTab(std::string_view) override {}
 
     bool configurationReadable = true;
     bool automationAllows = true;

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -188,6 +191,46 @@ TEST(PluginHost, RefusedLibrariesAreReportedInOrder) {
         f.pluginHost->DeliverReports();
         EXPECT_EQ(f.report.warnings, row.messages);
     }
+    f.Stop();
+}
+
+// What another user could have placed is never loaded: a link to a library elsewhere, a file of
+// a foreign owner, a library in a folder others may write. The same library, trusted, loads.
+TEST(PluginHost, LinksForeignFilesAndOpenFoldersAreRefused) {
+    TPluginFixture f;
+    f.Install("plugin_newer");
+    f.folder.Write("Elsewhere/newer.so", ReadFileBytes(LibraryFile("plugin_newer")));
+    ASSERT_EQ(
+        ::symlink(f.folder.File("Elsewhere/newer.so").c_str(), (f.plugins + "link.so").c_str()), 0);
+    const std::string foreign = f.plugins + "foreign.so";
+    f.folder.Write("Config/KS/plugins/foreign.so", ReadFileBytes(LibraryFile("plugin_newer")));
+    const bool ownerChanged = ::chown(foreign.c_str(), 4242, 4242) == 0;
+    const std::string mismatch = "Plugin name or required COM API version mismatch ";
+    struct TRow {
+        std::string module;
+        bool openFolder;
+        std::string message;
+    };
+    const std::vector<TRow> rows = {
+        {"plugin_newer.so", false, mismatch + f.plugins + "plugin_newer.so"},
+        {"link.so", false, "Could not load " + f.plugins + "link.so"},
+        {"foreign.so", false, "Could not load " + foreign},
+        {"plugin_newer.so", true, "Could not load " + f.plugins + "plugin_newer.so"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.module + (row.openFolder ? " in an open folder" : ""));
+        if (row.module == "foreign.so" && !ownerChanged) {
+            std::cout << "[ SKIPPED  ] a foreign owner: this user cannot change owners\n";
+            continue;
+        }
+        SetOthersWriteBits(f.plugins, row.openFolder);
+        f.report.warnings.clear();
+        f.pluginHost->Start(TPluginFixture::Announcement(row.module, "Newer"), "a.xml");
+        f.pluginHost->WaitUntilSettled();
+        f.pluginHost->DeliverReports();
+        EXPECT_EQ(f.report.warnings, std::vector<std::string>{row.message});
+    }
+    SetOthersWriteBits(f.plugins, false);
     f.Stop();
 }
 

@@ -157,6 +157,27 @@ TEST_F(SettingsFiles, LastDirectoriesReadSkipsEmptyPairsAndShortCounts) {
     EXPECT_TRUE(dirs.Entries().empty());
 }
 
+// A count of 2147483647 over two entries: each reader stops at the first entry the file lacks
+// (CTest runs this case again alone with a time-out of seconds).
+TEST_F(SettingsFiles, HugeCountsStopAtTheFirstMissingEntry) {
+    WriteUserFile("LastDirs.cnf", "[LastDirectories]\nCount=2147483647\n"
+                                  "DirId=b\nDirectory=/b/\n"
+                                  "DirId=a\nDirectory=/a/\n[_end_]\n");
+    TLastDirectories dirs;
+    dirs.Read();
+    ASSERT_EQ(dirs.Entries().size(), 2u);
+    EXPECT_EQ(dirs.Get("a"), "/a/");
+    EXPECT_EQ(dirs.Get("b"), "/b/");
+
+    WriteUserFile("KSfopen.hst", "[FILE OPEN HISTORY]\n\n[Project open history]\n"
+                                 "ProjectOpenHistoryCount=2147483647\n"
+                                 "ProjectOpenHistory1=/p/B.ks\n"
+                                 "ProjectOpenHistory2=/p/A.ks\n");
+    TOpenHistory history;
+    history.Read();
+    EXPECT_EQ(history.Entries(), (std::vector<std::string>{"/p/A.ks", "/p/B.ks"}));
+}
+
 TEST_F(SettingsFiles, HistoryByteForByteAndRestored) {
     TOpenHistory history;
     history.Add("/p/C.ks");

@@ -87,7 +87,13 @@ protected:
         MakeDirectories(work);
         TFilePak pak(work + "/p.pak", false);
         for (const TEntry& e : entries) {
-            pak.AddStream(e.name, e.bytes, e.date);
+            if (e.date == NoFileDate) {
+                // The package layer's own undated entries: lines without a date.
+                const TLines lines{e.bytes};
+                pak.AddStrings(e.name, &lines);
+            } else {
+                pak.AddStream(e.name, e.bytes, e.date);
+            }
         }
         MakeDirectories(path.substr(0, path.rfind('/')));
         pak.SaveAsUpdate(path, 0, "", &description);
@@ -167,6 +173,38 @@ TEST_F(UpdateInstallerTest, DatesFrom2044AreNewerThanOldFiles) {
     EXPECT_EQ(ReadFileBytes(User("Config/KS/later.txt")), "2044");
     // A package from outside the UPDATE folders stays.
     EXPECT_TRUE(FileExists(package));
+}
+
+TEST_F(UpdateInstallerTest, UndatedEntriesOnlyCreateMissingFiles) {
+    WriteUser("Config/KS/newer.txt", "mine", Date2044);
+    const std::string package = MakePackage(m_roots.Folder().File("in/U.KSupd"),
+                                            {{"Config\\KS\\newer.txt", "theirs", NoFileDate},
+                                             {"Config\\KS\\missing.txt", "made", NoFileDate}});
+    Run(package);
+    EXPECT_EQ(ReadFileBytes(User("Config/KS/newer.txt")), "mine");
+    EXPECT_EQ(ReadFileBytes(User("Config/KS/missing.txt")), "made\r\n");
+    EXPECT_EQ(responder.texts.back(), "OK -- Just one file was successfuly created or updated from "
+                                      "the \"U.KSupd\" package.");
+}
+
+TEST_F(UpdateInstallerTest, APackageHandledInTheRunIsNeverTakenAgain) {
+    MakePackage(User("UPDATE/A.KSupd"), {{"Config\\a.txt", "a"}});
+    MakePackage(User("UPDATE/B.KSupd"), {{"Config\\b.txt", "b"}});
+    const std::string kept = ReadFileBytes(User("UPDATE/A.KSupd"));
+    TUpdateInstaller installer(DataFiles(), host);
+    std::vector<std::string> asked;
+    installer.kindOf = [&](std::string_view name) {
+        asked.emplace_back(name.substr(name.rfind('/') + 1));
+        // A's deletion failed: it is still in the folder while B is installed.
+        if (!FileExists(User("UPDATE/A.KSupd"))) {
+            WriteFileAtomic(User("UPDATE/A.KSupd"), kept);
+        }
+        return IsUpdatePackage(name);
+    };
+    installer.InstallUpdatePackages(UpdateFolderToken);
+    EXPECT_EQ(asked, (std::vector<std::string>{"A.KSupd", "B.KSupd"}));
+    EXPECT_EQ(host.descriptions.size(), 2u);
+    EXPECT_EQ(ReadFileBytes(User("Config/b.txt")), "b");
 }
 
 TEST_F(UpdateInstallerTest, UnwritableFileIsNamedAndTheOthersInstalled) {

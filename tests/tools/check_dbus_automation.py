@@ -2,8 +2,10 @@
 """The automation server on the session bus, from outside: the program starts offscreen on a
 copy of the sample project's folder; a missing project file given to the open call comes back
 as an error reply at once (no question waits on the screen), and so does a file that is no
-project; a client opens the sample, reads its ID, asks for a generation and hears "generated",
-and closes the program over the bus (exit code 0).
+project; a client opens the sample, reads its ID, asks for a generation and hears "generated";
+closing the program over the modified project is refused with the question in the reply; after a
+save the project is closed, leaves the project list and is listed once when opened again; then
+the program closes over the bus (exit code 0).
 
 Run under dbus-run-session, which gives the run a session bus of its own."""
 
@@ -135,6 +137,18 @@ def main():
 
         wait_for(heard_generated, 120, "the generated signal")
 
+        # The generated project is modified: the close question runs inside the call, which
+        # declines it; the refusal is the error reply and the program stays.
+        error = gdbus_error("/Application", "org.dadarev.Studio.Application.close", timeout=30)
+        if "org.dadarev.Studio.Error.Failed" not in error or "?" not in error:
+            raise RuntimeError(f"unexpected close reply: {error}")
+        time.sleep(1)
+        if program.poll() is not None or not name_has_owner():
+            raise RuntimeError("the program ended although its close was refused")
+
+        # Activating the current project answers; it is listed once.
+        gdbus_call(project, "org.dadarev.Studio.Project.activate")
+
         # Saved first, so that the close asks no question.
         gdbus_call(project, "org.dadarev.Studio.Project.save")
 
@@ -143,6 +157,16 @@ def main():
                 return "org.dadarev.Studio.Project.saved" in log.read()
 
         wait_for(heard_saved, 60, "the saved signal")
+
+        # Closed with notification, the project leaves the list; opened again, it is listed
+        # once.
+        gdbus_call(project, "org.dadarev.Studio.Project.close", "0")
+        wait_for(lambda: project not in gdbus_call(
+            "/Application", "org.dadarev.Studio.Application.projects"), 30, "the closed project")
+        gdbus_call("/Application", "org.dadarev.Studio.Application.openProject", project_file)
+        listed = gdbus_call("/Application", "org.dadarev.Studio.Application.projects")
+        if listed.count("/Project/") != 1:
+            raise RuntimeError(f"the project is not listed once: {listed}")
 
         gdbus_call("/Application", "org.dadarev.Studio.Application.close")
         code = program.wait(timeout=60)

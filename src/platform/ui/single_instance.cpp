@@ -31,11 +31,21 @@ THandOverServer::~THandOverServer() = default;
 
 bool THandOverServer::Listen(const std::string& path) {
     const QString name = QString::fromStdString(path);
+    // A socket that answers belongs to a running program, which may have refused a hand-over
+    // for now: it stays. Asked first, since listening with access options puts the new socket
+    // in place of whatever file is there.
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(ProbeTimeoutMs)) {
+        probe.abort();
+        return false;
+    }
     // Only the user may connect; the folder is private as well.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (m_server->listen(name)) {
         return true;
     }
+    // A file that nobody serves any more is replaced.
     QLocalServer::removeServer(name);
     return m_server->listen(name);
 }

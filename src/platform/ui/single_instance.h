@@ -35,8 +35,11 @@ public:
     THandOverServer& operator=(const THandOverServer&) = delete;
 
     // Listens at the path, replacing a socket file left by a program that ended without
-    // removing it. False when listening failed.
+    // removing it. False when listening failed or another server answers there: its socket is
+    // never removed.
     bool Listen(const std::string& path);
+    // How long Listen waits for a server already at the path to answer.
+    static constexpr int ProbeTimeoutMs = 1000;
     // Closes a connection without an answer.
     void Drop(int id);
 

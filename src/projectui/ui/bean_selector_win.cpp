@@ -516,22 +516,28 @@ void TBeanSelectorWin::ShowContextMenu(const QPoint& at) {
     const bool folder = kind == TSelectorMenu::Folder || kind == TSelectorMenu::CpuFolder ||
                         kind == TSelectorMenu::PrphFolder;
     if (folder) {
+        // A refresh while the menu is open may rebuild the tree: each action looks its folder up
+        // when chosen, and does nothing when it is gone.
+        const std::string path = m_presenter->PathOf(*node);
         QAction* expand = menu.addAction(node->expanded ? QStringLiteral("&Collapse")
                                                         : QStringLiteral("&Expand"));
-        connect(expand, &QAction::triggered, this,
-                [this, node] { m_presenter->DefaultAction(node); });
+        connect(expand, &QAction::triggered, this, [this, path] {
+            if (TSelectorNode* folderNode = m_presenter->FindByPath(path)) {
+                m_presenter->DefaultAction(folderNode);
+            }
+        });
         menu.setDefaultAction(expand);
         menu.addSeparator();
+        const auto expandAll = [this, path](bool expanded) {
+            if (TSelectorNode* folderNode = m_presenter->FindByPath(path)) {
+                m_presenter->ExpandAll(*folderNode, expanded);
+                ShowTree();
+            }
+        };
         connect(menu.addAction(QStringLiteral("E&xpand All")), &QAction::triggered, this,
-                [this, node] {
-                    m_presenter->ExpandAll(*node, true);
-                    ShowTree();
-                });
+                [expandAll] { expandAll(true); });
         connect(menu.addAction(QStringLiteral("C&ollapse All")), &QAction::triggered, this,
-                [this, node] {
-                    m_presenter->ExpandAll(*node, false);
-                    ShowTree();
-                });
+                [expandAll] { expandAll(false); });
         menu.addSeparator();
     }
     if (kind == TSelectorMenu::PrphFolder) {

@@ -467,7 +467,7 @@ void TProjectTreeWidget::keyPressEvent(QKeyEvent* event) {
             return;
         }
         if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
-            m_tree.DeleteCommand();
+            m_tree.DeleteKey();
             return;
         }
     }

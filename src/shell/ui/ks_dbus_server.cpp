@@ -1,6 +1,5 @@
 #include "shell/ui/ks_dbus_server.h"
 
-#include "foundation/headless_responder.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
 #include "project/i_ks_project_events.h"
@@ -10,6 +9,7 @@
 #include <QMetaType>
 #include <QPointer>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -52,6 +52,41 @@ private:
     QPointer<TKSDBusProject> m_target;
 };
 
+// A bus client is a program, not a user at the screen: while its call runs, each question is
+// answered by the call itself, Cancel where offered, else No, so that nothing is discarded or
+// done that nobody agreed to; whatever the call would have told a user is kept for its reply.
+class TBusCallResponder final : public IMessageResponder {
+public:
+    TMessageAnswer Respond(const TMessageRequest& request) override {
+        const auto offers = [&request](int button) {
+            return std::find(request.buttons.begin(), request.buttons.end(), button) !=
+                   request.buttons.end();
+        };
+        TMessageAnswer answer;
+        answer.checkState = request.checkState;
+        answer.result = request.defaultButton;
+        for (const int decline : {ModalCancel, ModalNo}) {
+            if (offers(decline)) {
+                answer.result = decline;
+                m_asked = true;
+                break;
+            }
+        }
+        if (!m_told.empty()) {
+            m_told += "; ";
+        }
+        m_told += request.text;
+        return answer;
+    }
+    [[nodiscard]] const std::string& Told() const { return m_told; }
+    // A question was declined: the call did not do what it was asked.
+    [[nodiscard]] bool Asked() const { return m_asked; }
+
+private:
+    std::string m_told;
+    bool m_asked = false;
+};
+
 // False for a failed result, answering a bus call with the failure code and what the call
 // would have told a user.
 bool CallSucceeded(const QDBusContext& call, THResult result, const std::string& told = {}) {
@@ -69,29 +104,32 @@ bool CallSucceeded(const QDBusContext& call, THResult result, const std::string&
     return false;
 }
 
-// A bus client is a program, not a user at the screen: while its call runs, questions are
-// answered as in a batch run (declined) and their texts kept for the error reply.
+// The questions of one bus call go to its own responder; a call that had to decline one fails
+// with the question in its error reply.
 class TUnattendedCall final {
 public:
-    explicit TUnattendedCall(const QDBusContext& call)
-        : m_responder([this](std::string_view line) { Keep(line); }),
-          m_scope(call.calledFromDBus() ? std::make_unique<TMessageResponderScope>(m_responder)
-                                        : nullptr) {}
+    explicit TUnattendedCall(const QDBusContext& call) : m_call(call), m_scope(m_responder) {}
 
-    [[nodiscard]] const std::string& Told() const { return m_told; }
-
-private:
-    void Keep(std::string_view line) {
-        if (!m_told.empty()) {
-            m_told += "; ";
+    // Answers the call: false, with the error reply sent, for a failure or a declined question.
+    bool Succeeded(THResult result) const {
+        if (m_responder.Asked() && !IsFailure(result)) {
+            result = E_FAIL;
         }
-        m_told += line;
+        return CallSucceeded(m_call, result, m_responder.Told());
+    }
+    bool Failed(const std::string& why) const {
+        const std::string told = m_responder.Told();
+        return CallSucceeded(m_call, E_FAIL, told.empty() ? why : why + "; " + told);
     }
 
-    std::string m_told;
-    THeadlessResponder m_responder;
-    std::unique_ptr<TMessageResponderScope> m_scope;
+private:
+    const QDBusContext& m_call;
+    TBusCallResponder m_responder;
+    TMessageResponderScope m_scope;
 };
+
+// What a refused close or save of a project means.
+constexpr char NotCurrentText[] = "The project is not the current project; activate it first";
 
 } // namespace
 
@@ -170,14 +208,24 @@ bool TKSDBusServer::Succeeded(THResult result) {
 }
 
 void TKSDBusServer::close() {
-    (void)Succeeded(m_application.close());
+    const TUnattendedCall unattended(*this);
+    if (!closeNow) {
+        (void)unattended.Succeeded(m_application.close());
+        return;
+    }
+    // The close question runs inside the call: a refusal (a modified project, a client's veto)
+    // is the reply and the program stays.
+    if (!closeNow()) {
+        (void)unattended.Failed("The program did not close");
+        return;
+    }
+    (void)unattended.Succeeded(S_OK);
 }
 
 void TKSDBusServer::openProject(const QString& filePath) {
     std::shared_ptr<IKSProject> project;
     const TUnattendedCall unattended(*this);
-    const THResult result = m_application.openProject(FromQString(filePath), project);
-    (void)CallSucceeded(*this, result, unattended.Told());
+    (void)unattended.Succeeded(m_application.openProject(FromQString(filePath), project));
 }
 
 QString TKSDBusServer::ID() {
@@ -215,11 +263,23 @@ bool TKSDBusProject::Succeeded(THResult result) {
 }
 
 void TKSDBusProject::close(int saveProject) {
-    (void)Succeeded(m_project->close(saveProject));
+    const TUnattendedCall unattended(*this);
+    const THResult result = m_project->close(saveProject);
+    if (result == E_FAIL) {
+        (void)unattended.Failed(NotCurrentText);
+        return;
+    }
+    (void)unattended.Succeeded(result);
 }
 
 void TKSDBusProject::save() {
-    (void)Succeeded(m_project->save());
+    const TUnattendedCall unattended(*this);
+    const THResult result = m_project->save();
+    if (result == E_FAIL) {
+        (void)unattended.Failed(NotCurrentText);
+        return;
+    }
+    (void)unattended.Succeeded(result);
 }
 
 QString TKSDBusProject::ID() {
@@ -228,7 +288,8 @@ QString TKSDBusProject::ID() {
 }
 
 void TKSDBusProject::generate(bool forceGen) {
-    (void)Succeeded(m_project->generate(forceGen ? 1 : 0));
+    const TUnattendedCall unattended(*this);
+    (void)unattended.Succeeded(m_project->generate(forceGen ? 1 : 0));
 }
 
 QString TKSDBusProject::content(uint objectType) {
@@ -237,7 +298,13 @@ QString TKSDBusProject::content(uint objectType) {
 }
 
 void TKSDBusProject::activate() {
-    (void)Succeeded(m_project->activate());
+    const TUnattendedCall unattended(*this);
+    const THResult result = m_project->activate();
+    if (result == E_FAIL) {
+        (void)unattended.Failed("Another open project of the same name is shown instead");
+        return;
+    }
+    (void)unattended.Succeeded(result);
 }
 
 } // namespace ds

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -38,6 +39,9 @@ public:
     // On the main thread: a project was announced or goes away.
     void ProjectOpened(IKSProject& project);
     void ProjectClosed(const IKSProject* project);
+    // Closes the program inside the call, asking its close question; false when it was
+    // refused. Unset: close posts the close as in-process clients do.
+    std::function<bool()> closeNow;
 
 public Q_SLOTS:
     void close();

@@ -11,6 +11,7 @@
 #include "foundation/data_files.h"
 #include "foundation/ui/qt_text.h"
 #include "project/comp.h"
+#include "project/project.h"
 
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
@@ -769,7 +770,11 @@ void TKS_MainPanel::closeEvent(QCloseEvent* event) {
     QApplication::quit();
 }
 
-void TKS_MainPanel::ActivateProject(TProject*) {
+void TKS_MainPanel::ActivateProject(TProject* project) {
+    // The project's tab, found by its name, makes it current.
+    if (project != nullptr) {
+        m_presenter.Services().SelectProjectTab(project->GetName());
+    }
     UpdateCaption();
 }
 

@@ -171,6 +171,8 @@ public:
         m_dbus = std::make_unique<TKSDBusServer>(m_application);
         if (!m_dbus->Register()) {
             m_dbus.reset();
+        } else {
+            m_dbus->closeNow = [this] { return m_panel.close(); };
         }
         m_application.onProjectOpened = [this](IKSProject& project) {
             if (m_dbus) {

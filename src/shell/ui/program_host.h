@@ -35,6 +35,7 @@
 #include "environment/templates.h"
 #include "environment/ui/palette_editor_dlg.h"
 #include "foundation/ascii.h"
+#include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
@@ -216,7 +217,16 @@ public:
           m_makeErrorWindow(std::move(makeErrorWindow)),
           m_makeProjectPanel(std::move(makeProjectPanel)),
           m_receiver([this] { return !m_mainPanel || m_mainPanel->Presenter().RefusesRequests(); },
-                     [this](const std::string& path) { Open(path); }) {}
+                     [this](const std::string& path) { Open(path); }) {
+        // A SIGTERM during the start is kept until the loop runs, then closes as the user would.
+        QObject::connect(&m_termination, &TTerminationSignal::Requested, &m_termination, [this] {
+            if (m_loopRunning && m_mainPanel) {
+                m_mainPanel->close();
+            } else {
+                m_terminationPending = true;
+            }
+        });
+    }
 
     bool HandOverToRunningInstance() override {
         const std::optional<std::string> socket = HandOverSocketPath();
@@ -309,6 +319,9 @@ public:
             TProjectStd* project = m_services.CurrentProject();
             return project != nullptr ? &project->Status() : nullptr;
         });
+        // The command line first: a "WD=" root holds the per-user files read below, and the
+        // model starts on it.
+        std::vector<std::string> startProjects = ReadStartProjects();
         ConnectSettings();
         if (m_makeSourceEditor) {
             m_sourceEditor = m_makeSourceEditor(m_services, m_mainPanel.get());
@@ -322,7 +335,7 @@ public:
             Environment().LastWebUpdateDate = m_services.Options().LastDateOfWebUpdate;
         }
         SplashStep();
-        m_mainPanel->Create(ReadStartProjects());
+        m_mainPanel->Create(std::move(startProjects));
         if (StopCode() != 0) {
             return true; // the program ends without taking hand-overs
         }
@@ -356,8 +369,6 @@ public:
         m_automation->SetOptionsDialog([this](bool projectPage) {
             return m_optionWindows->RunOptions(m_services.CurrentProject(), projectPage ? 1 : 0);
         });
-        QObject::connect(&m_termination, &TTerminationSignal::Requested, m_mainPanel.get(),
-                         &QWidget::close);
         Listen();
         return true;
     }
@@ -369,7 +380,12 @@ public:
     void RunEventLoop() override {
         m_mainPanel->show();
         QTimer::singleShot(0, m_mainPanel.get(), [this] { m_mainPanel->FirstActivation(); });
+        m_loopRunning = true;
+        if (m_terminationPending) {
+            QTimer::singleShot(0, m_mainPanel.get(), [this] { m_mainPanel->close(); });
+        }
         QApplication::exec();
+        m_loopRunning = false;
         SetApplicationTerminating(true);
     }
 
@@ -522,6 +538,8 @@ private:
         const TCommandLine line = ReadCommandLine(m_parameters);
         if (UserDataRoot() != defaultRoot) {
             m_services.SetChosenUserDataRoot(UserDataRoot());
+            // The data files layer is made anew on the chosen root.
+            SetDataFiles(nullptr);
         }
         for (const TCommandLineMessage& message : line.messages) {
             ShowMessageBox(message.style, message.text);
@@ -676,6 +694,8 @@ private:
     TProjectPanelMaker m_makeProjectPanel;
     THandOverReceiver m_receiver;
     TTerminationSignal m_termination;
+    bool m_loopRunning = false;
+    bool m_terminationPending = false;
     TDialogResponder m_dialogResponder;
     IMessageResponder* m_previousResponder = nullptr;
     TCheckListDlgHost m_checkListHost;

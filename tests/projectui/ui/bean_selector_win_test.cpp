@@ -14,10 +14,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -100,6 +102,50 @@ TEST_F(BeanSelectorWin, FilterPanelTogglesAndHidesInTheOnChipTab) {
     EXPECT_EQ(win.FilterPanel()->width(), 0);
     win.Tabs()->setCurrentIndex(0);
     EXPECT_EQ(win.FilterPanel()->width(), 50);
+}
+
+TEST_F(BeanSelectorWin, FolderMenuActionsFindTheirFolderAfterARefresh) {
+    struct TRow {
+        std::string name;
+        // What happens while the menu is open: the tree is built anew either way.
+        std::function<void(TBeanSelectorWin&)> meanwhile;
+        bool expandedAfter;
+    };
+    const std::vector<TRow> rows = {
+        {"rebuilt", [](TBeanSelectorWin& win) { win.Presenter().RebuildTree(); }, true},
+        {"gone", [](TBeanSelectorWin& win) { win.Tabs()->setCurrentIndex(1); }, false},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TBeanSelectorWin win(host, false);
+        win.show();
+        auto& presenter = win.Presenter();
+        presenter.SelectByPath("Timers");
+        ASSERT_NE(presenter.Focused(), nullptr);
+        const QModelIndex index = win.Tree()->currentIndex();
+        win.Tree()->scrollTo(index);
+        QApplication::processEvents();
+        const QPoint at = win.Tree()->visualRect(index).center();
+        bool chosen = false;
+        QTimer::singleShot(0, &win, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            row.meanwhile(win);
+            for (QAction* action : menu->actions()) {
+                if (action->text() == QStringLiteral("E&xpand All")) {
+                    action->trigger();
+                    chosen = true;
+                }
+            }
+            menu->close();
+        });
+        emit win.Tree()->customContextMenuRequested(at);
+        EXPECT_TRUE(chosen);
+        win.Tabs()->setCurrentIndex(0);
+        const TSelectorNode* basic = presenter.FindByPath("Timers-Basic");
+        ASSERT_NE(basic, nullptr);
+        EXPECT_EQ(basic->expanded, row.expandedAfter);
+    }
 }
 
 TEST(BeansTableWnd, ColumnClickedTwiceReversesAndF1AsksForItsTopic) {

@@ -43,6 +43,7 @@ public:
     void WriteGlobalValues() override {}
     void SetErrorWindowIgnoresEntries(bool) override {}
     bool CloseAllProjects() override { return closeAllowed; }
+    void SelectProjectTab(std::string_view) override {}
 
     bool closeAllowed = true;
 };

@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -22,6 +23,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,6 +89,35 @@ protected:
         return m_program.state() == QProcess::NotRunning;
     }
 
+    // Serves events until the condition holds, the program ended or the time is over.
+    [[nodiscard]] bool WaitWhileRunning(const std::function<bool()>& condition) {
+        const QDeadlineTimer deadline(StartTimeoutMs);
+        while (!condition() && !deadline.hasExpired() &&
+               m_program.state() != QProcess::NotRunning) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return condition();
+    }
+
+    // Whether a hand-over that only brings a program to the front is accepted at the socket;
+    // the client blocks, so it runs on a thread of its own while this one serves events (an
+    // in-process server answers only then).
+    [[nodiscard]] bool Accepted() const {
+        std::atomic<bool> done = false;
+        bool accepted = false;
+        std::thread client([&] {
+            THandOverClient handOver(SocketPath(), 5000);
+            accepted =
+                handOver.Connect() && handOver.Send(std::string_view("\0", 1)) == HandOverAccepted;
+            done = true;
+        });
+        while (!done) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        client.join();
+        return accepted;
+    }
+
     // Waits until the program's main window answers a hand-over that only brings it to the
     // front. The client blocks, so it runs on a thread of its own while this one serves events.
     [[nodiscard]] bool WaitUntilServing() {
@@ -122,14 +153,19 @@ public:
     explicit TRunningProgram(const std::string& socket)
         : m_receiver([this] { return busy; },
                      [this](const std::string& path) { opened.push_back(path); }),
-          m_server([this](int id) { return m_receiver.Connect(id, 0); },
-                   [this](int id, std::string_view bytes) { return m_receiver.Receive(id, bytes); },
-                   [this](int id) { m_receiver.Disconnect(id); }) {
+          m_server(
+              [this](int id) {
+                  ++connections;
+                  return m_receiver.Connect(id, 0);
+              },
+              [this](int id, std::string_view bytes) { return m_receiver.Receive(id, bytes); },
+              [this](int id) { m_receiver.Disconnect(id); }) {
         EXPECT_TRUE(m_server.Listen(socket));
     }
 
     bool busy = false;
     std::vector<std::string> opened;
+    int connections = 0;
 
 private:
     THandOverReceiver m_receiver;
@@ -149,16 +185,55 @@ TEST_F(ProgramProcess, ASecondStartHandsItsProjectOverAndEnds) {
                                                         m_folder.File("Work/proj.ks")}));
 }
 
-TEST_F(ProgramProcess, ABusyProgramLetsTheSecondStartNormally) {
+TEST_F(ProgramProcess, ABusyProgramKeepsItsSocketWhileASecondStartRunsBesideIt) {
     TRunningProgram running(SocketPath());
     running.busy = true;
     Start({"a.ks"});
-    ASSERT_TRUE(WaitUntilServing()) << "the second start took over and serves hand-overs itself";
-    EXPECT_TRUE(running.opened.empty());
+    // The second start asked and was refused; it goes on as a program of its own. A SIGTERM
+    // during its start is honoured once its loop runs.
+    ASSERT_TRUE(WaitWhileRunning([&] { return running.connections > 0; }));
     Terminate();
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_program.exitCode(), 0);
+    EXPECT_TRUE(running.opened.empty());
+    // The running program still serves its socket: the next start hands over to it.
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(SocketPath())));
+    running.busy = false;
+    EXPECT_TRUE(Accepted());
+    Start({"proj"});
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(m_program.exitCode(), 0);
+    ASSERT_FALSE(running.opened.empty());
+    EXPECT_EQ(running.opened.back(), m_folder.File("Work/proj.ks"));
+}
+
+TEST_F(ProgramProcess, ACommandLineRootHoldsTheUserFilesAndHugeCountsEndAtOnce) {
+    const std::string defaultConfig = "Data/dadarev-studio/Config/KS/";
+    m_folder.Write(defaultConfig + "KSfopen.hst",
+                   "[FILE OPEN HISTORY]\n\n[Project open history]\n"
+                   "ProjectOpenHistoryCount=1\nProjectOpenHistory1=/default/D.ks\n");
+    // The chosen root's files count 2147483647 entries over two.
+    const std::string chosen = m_folder.File("Chosen Root");
+    m_folder.Write("Chosen Root/Config/KS/KS_last.ini", "[Options]\nShowStartPanel=No\n[_end_]\n");
+    m_folder.Write("Chosen Root/Config/KS/KSfopen.hst",
+                   "[FILE OPEN HISTORY]\n\n[Project open history]\n"
+                   "ProjectOpenHistoryCount=2147483647\n"
+                   "ProjectOpenHistory1=/chosen/B.ks\nProjectOpenHistory2=/chosen/A.ks\n");
+    m_folder.Write("Chosen Root/Config/KS/LastDirs.cnf",
+                   "[LastDirectories]\nCount=2147483647\nDirId=a\nDirectory=/a/\n"
+                   "DirId=b\nDirectory=/b/\n[_end_]\n");
+    Start({QString::fromStdString("-WD=" + chosen)});
+    ASSERT_TRUE(WaitUntilServing());
+    Terminate();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(m_program.exitCode(), 0);
+    const std::string history = m_folder.Read("Chosen Root/Config/KS/KSfopen.hst");
+    EXPECT_NE(history.find("/chosen/A.ks"), std::string::npos) << history;
+    EXPECT_NE(history.find("/chosen/B.ks"), std::string::npos) << history;
+    EXPECT_EQ(history.find("/default/D.ks"), std::string::npos) << history;
+    EXPECT_NE(m_folder.Read(defaultConfig + "KSfopen.hst").find("/default/D.ks"),
+              std::string::npos);
 }
 
 TEST_F(ProgramProcess, StartsOnTheSampleCopyAndEndsOnSigterm) {
