@@ -20,11 +20,13 @@
 #include "shell/procent_win_presenter.h"
 #include "shell/ui/check_list_dlg.h"
 #include "shell/ui/palette_toolbar.h"
+#include "shell/ui/tool_questions_dlg.h"
 #include "shell/ui/tools_setup_dlg.h"
 
 #include "support/ui/program_test_setup.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -234,6 +236,25 @@ TEST_F(ProgramHost, ToolsSetupSavesTheToolsOnlyWithOk) {
     EXPECT_NE(ReadFileBytes(JoinPath(userTools, "AVR SIZE.tol")).find("\nOrder=3\n"),
               std::string::npos);
     ReleaseWindows();
+}
+
+// The "$?PARAM(" macro asks through the program's question box: OK gives the edited text.
+TEST_F(ProgramHost, ToolParametersAreAskedInTheQuestionBox) {
+    CreateWindows();
+    answerModal = [](QWidget& modal) {
+        EXPECT_EQ(modal.windowTitle(), QStringLiteral("Question: Mode"));
+        auto* edit = modal.findChild<QLineEdit*>(QStringLiteral("EditLine"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), QStringLiteral("slow"));
+        edit->setText(QStringLiteral("fast"));
+        modal.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+    };
+    TToolMacroValues values;
+    EXPECT_EQ(ExpandToolMacros("-O $?PARAM(Mode|slow)", values, ToolQuestions()), "-O fast");
+    answerModal = nullptr;
+    EXPECT_EQ(ExpandToolMacros("-O $?PARAM(Mode|slow)", values, ToolQuestions()), "-O slow");
+    ReleaseWindows();
+    EXPECT_EQ(dynamic_cast<TToolQuestionsDlg*>(&ToolQuestions()), nullptr);
 }
 
 // The Options and View menus' commands reach their windows: the Options window and the help
