@@ -26,6 +26,7 @@
 #include "support/ui/program_test_setup.h"
 
 #include <QApplication>
+#include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -226,12 +227,16 @@ TEST_F(ProgramHost, ToolsSetupSavesTheToolsOnlyWithOk) {
         EXPECT_EQ(dialog->Presenter().Index(), 2) << "the last selection comes back";
         dialog->Presenter().Select(3);
         dialog->findChild<QToolButton*>(QStringLiteral("MoveUpBtn"))->click();
+        dialog->findChild<QKeySequenceEdit*>(QStringLiteral("HotKey"))
+            ->setKeySequence(QKeySequence(QStringLiteral("Ctrl+F9")));
         dialog->findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
     };
     host.MainPanel()->Action(TMenuItem::ToolsSetup)->trigger();
     answerModal = nullptr;
     ASSERT_TRUE(FileExists(JoinPath(userTools, "Make.tol")));
     EXPECT_NE(ReadFileBytes(JoinPath(userTools, "Make.tol")).find("\nOrder=2\n"),
+              std::string::npos);
+    EXPECT_NE(ReadFileBytes(JoinPath(userTools, "Make.tol")).find("\nHotKey=16504\n"),
               std::string::npos);
     EXPECT_NE(ReadFileBytes(JoinPath(userTools, "AVR SIZE.tol")).find("\nOrder=3\n"),
               std::string::npos);
