@@ -107,8 +107,20 @@ TEST(ChildProcess, StopEndsTheToolAndWhatItStartedAfterTheGrace) {
     EXPECT_GE(clock.NowMs(), 2000);
     const std::string pid = folder.Read("child");
     const std::string stat = "/proc/" + pid.substr(0, pid.find('\n')) + "/stat";
-    const std::string state = FileExists(stat) ? ReadFileBytes(stat) : std::string();
-    EXPECT_TRUE(state.empty() || state.find(") Z ") != std::string::npos) << state;
+    // SIGKILL was sent to the whole group; the kernel ends the grandchild a moment later.
+    const auto alive = [&stat] {
+        std::string state;
+        try {
+            state = ReadFileBytes(stat);
+        } catch (const std::runtime_error&) {
+            return false; // gone between the listing and the read
+        }
+        return !state.empty() && state.find(") Z ") == std::string::npos &&
+               state.find(") X ") == std::string::npos;
+    };
+    for (int tries = 0; tries < 100000 && alive(); ++tries) {
+    }
+    EXPECT_FALSE(alive());
 }
 
 TEST(ChildProcess, RefusesAMissingProgramOrFolder) {

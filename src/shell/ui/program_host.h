@@ -20,6 +20,7 @@
 #include "shell/ui/option_windows.h"
 #include "shell/ui/procent_win.h"
 #include "shell/ui/program_automation.h"
+#include "shell/ui/tool_questions_dlg.h"
 #include "shell/ui/tools_setup_dlg.h"
 #include "shell/ui/wait_window.h"
 
@@ -120,8 +121,10 @@ public:
         SetSharedBeanChooserDialog(&m_chooser.Presenter());
         SetDefaultValueQuestion(&m_defaultQuestion.Presenter());
         SetTimingEditor(&m_timingEditor);
+        SetToolQuestions(&m_toolQuestions);
     }
     ~TModelWindows() {
+        SetToolQuestions(nullptr);
         SetTimingEditor(nullptr);
         SetDefaultValueQuestion(nullptr);
         SetSharedBeanChooserDialog(nullptr);
@@ -142,6 +145,7 @@ private:
     TChooseSharedBeanDlg m_chooser;
     TDefaultValueQuestion m_defaultQuestion;
     TTimingEditorWindow m_timingEditor;
+    TToolQuestionsDlg m_toolQuestions;
 };
 
 // The start panel the first activation runs when no project was named: the help commands'

@@ -2,6 +2,7 @@
 
 #include "shell/external_tools.h"
 
+#include "environment/ui/help_menu_qt.h"
 #include "foundation/data_roots.h"
 #include "foundation/ui/qt_text.h"
 
@@ -10,11 +11,11 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -130,10 +131,9 @@ TToolsSetupDlg::TToolsSetupDlg(
     m_visible = new QCheckBox(QStringLiteral("Visible in Tools menu"), this);
     m_visible->setObjectName(QStringLiteral("VisibleInTools"));
     form->addRow(m_visible);
-    // The shortcut keeps its stored number, in the encoding of the shortcut editor.
-    m_hotKey = new QSpinBox(this);
+    // The shortcut is stored as the number of the shortcut editor's encoding.
+    m_hotKey = new QKeySequenceEdit(this);
     m_hotKey->setObjectName(QStringLiteral("HotKey"));
-    m_hotKey->setRange(0, 0xFFFF);
     form->addRow(QStringLiteral("Shortcut:"), m_hotKey);
     m_comment = new QPlainTextEdit(this);
     m_comment->setObjectName(QStringLiteral("ToolComment"));
@@ -201,7 +201,8 @@ void TToolsSetupDlg::ShowTool(const TToolEntry* tool) {
     m_appWai->setChecked(shown.appWai);
     m_appRed->setChecked(shown.appRed);
     m_visible->setChecked(tool != nullptr && shown.visible);
-    m_hotKey->setValue(shown.hotKeyCode);
+    m_hotKeyCode = shown.hotKeyCode;
+    m_hotKey->setKeySequence(HotKeyToSequence(static_cast<std::uint16_t>(shown.hotKeyCode)));
     QString comment;
     for (const std::string& line : shown.comment) {
         comment += (comment.isEmpty() ? QString() : QStringLiteral("\n")) + ToQString(line);
@@ -251,7 +252,11 @@ TToolEntry TToolsSetupDlg::EditedTool() const {
     // Redirection means nothing without waiting.
     tool.appRed = tool.appWai && m_appRed->isChecked();
     tool.visible = m_visible->isChecked();
-    tool.hotKeyCode = m_hotKey->value();
+    // A number without a key of its own here is kept as it was stored.
+    const QKeySequence sequence = HotKeyToSequence(static_cast<std::uint16_t>(m_hotKeyCode));
+    tool.hotKeyCode = m_hotKey->keySequence() == sequence
+                          ? m_hotKeyCode
+                          : SequenceToHotKey(m_hotKey->keySequence());
     const QString comment = m_comment->toPlainText();
     if (!comment.isEmpty()) {
         for (const QString& line : comment.split(QLatin1Char('\n'))) {

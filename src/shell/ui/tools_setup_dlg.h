@@ -13,7 +13,7 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
-class QSpinBox;
+class QKeySequenceEdit;
 class QToolButton;
 
 namespace ds {
@@ -49,7 +49,8 @@ private:
     QCheckBox* m_appWai = nullptr;
     QCheckBox* m_appRed = nullptr;
     QCheckBox* m_visible = nullptr;
-    QSpinBox* m_hotKey = nullptr;
+    QKeySequenceEdit* m_hotKey = nullptr;
+    int m_hotKeyCode = 0; // the shown tool's stored shortcut
     QPlainTextEdit* m_comment = nullptr;
     QToolButton* m_up = nullptr;
     QToolButton* m_down = nullptr;

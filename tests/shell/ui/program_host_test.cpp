@@ -20,11 +20,14 @@
 #include "shell/procent_win_presenter.h"
 #include "shell/ui/check_list_dlg.h"
 #include "shell/ui/palette_toolbar.h"
+#include "shell/ui/tool_questions_dlg.h"
 #include "shell/ui/tools_setup_dlg.h"
 
 #include "support/ui/program_test_setup.h"
 
 #include <QApplication>
+#include <QKeySequenceEdit>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -224,6 +227,8 @@ TEST_F(ProgramHost, ToolsSetupSavesTheToolsOnlyWithOk) {
         EXPECT_EQ(dialog->Presenter().Index(), 2) << "the last selection comes back";
         dialog->Presenter().Select(3);
         dialog->findChild<QToolButton*>(QStringLiteral("MoveUpBtn"))->click();
+        dialog->findChild<QKeySequenceEdit*>(QStringLiteral("HotKey"))
+            ->setKeySequence(QKeySequence(QStringLiteral("Ctrl+F9")));
         dialog->findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
     };
     host.MainPanel()->Action(TMenuItem::ToolsSetup)->trigger();
@@ -231,9 +236,30 @@ TEST_F(ProgramHost, ToolsSetupSavesTheToolsOnlyWithOk) {
     ASSERT_TRUE(FileExists(JoinPath(userTools, "Make.tol")));
     EXPECT_NE(ReadFileBytes(JoinPath(userTools, "Make.tol")).find("\nOrder=2\n"),
               std::string::npos);
+    EXPECT_NE(ReadFileBytes(JoinPath(userTools, "Make.tol")).find("\nHotKey=16504\n"),
+              std::string::npos);
     EXPECT_NE(ReadFileBytes(JoinPath(userTools, "AVR SIZE.tol")).find("\nOrder=3\n"),
               std::string::npos);
     ReleaseWindows();
+}
+
+// The "$?PARAM(" macro asks through the program's question box: OK gives the edited text.
+TEST_F(ProgramHost, ToolParametersAreAskedInTheQuestionBox) {
+    CreateWindows();
+    answerModal = [](QWidget& modal) {
+        EXPECT_EQ(modal.windowTitle(), QStringLiteral("Question: Mode"));
+        auto* edit = modal.findChild<QLineEdit*>(QStringLiteral("EditLine"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), QStringLiteral("slow"));
+        edit->setText(QStringLiteral("fast"));
+        modal.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+    };
+    TToolMacroValues values;
+    EXPECT_EQ(ExpandToolMacros("-O $?PARAM(Mode|slow)", values, ToolQuestions()), "-O fast");
+    answerModal = nullptr;
+    EXPECT_EQ(ExpandToolMacros("-O $?PARAM(Mode|slow)", values, ToolQuestions()), "-O slow");
+    ReleaseWindows();
+    EXPECT_EQ(dynamic_cast<TToolQuestionsDlg*>(&ToolQuestions()), nullptr);
 }
 
 // The Options and View menus' commands reach their windows: the Options window and the help

@@ -372,11 +372,14 @@ TEST_F(ProgramProjects, TheToolsMenuListsTheVisibleToolsOfTheDataRoots) {
     QApplication::processEvents();
     QMenu* tools = host->MainPanel()->Menu(TMenu::Tools);
     ASSERT_NE(tools, nullptr);
-    // The shipped tools serve the make and stay out of the menu.
+    // The shipped compiler tools serve the make and stay out of the menu; the shipped Make
+    // (the internal make) follows the user's tool.
     const QList<QAction*> actions = tools->actions();
-    ASSERT_FALSE(actions.isEmpty());
-    EXPECT_EQ(actions.back()->text(), QStringLiteral("Lint"));
-    EXPECT_EQ(actions.back()->shortcut(), QKeySequence(QStringLiteral("Ctrl+F9")));
+    ASSERT_GE(actions.size(), 2);
+    EXPECT_EQ(actions.back()->text(), QStringLiteral("Make"));
+    const QAction* lint = actions[actions.size() - 2];
+    EXPECT_EQ(lint->text(), QStringLiteral("Lint"));
+    EXPECT_EQ(lint->shortcut(), QKeySequence(QStringLiteral("Ctrl+F9")));
     for (const QAction* action : actions) {
         EXPECT_FALSE(action->text().startsWith(QStringLiteral("AVR")));
     }

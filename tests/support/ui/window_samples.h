@@ -27,6 +27,7 @@
 #include "shell/ui/options_win.h"
 #include "shell/ui/palette_toolbar.h"
 #include "shell/ui/procent_win.h"
+#include "shell/ui/tools_setup_dlg.h"
 #include "shell/ui/wait_window.h"
 #include "shell/ui/window_list_dlg.h"
 #include "template/compiler_desc.h"
@@ -240,6 +241,26 @@ inline std::vector<TWindowSample> WindowSamples() {
                      d.request, std::vector<std::string>{"Sources/TI1.c"});
                  return new TCheckListDlg(*d.presenter, parent);
              });
+         }},
+        {"tools_setup",
+         [] {
+             std::vector<TToolEntry> tools(4);
+             const char* names[] = {"AVR GCC", "AVR OBJCOPY", "AVR SIZE", "Make"};
+             const char* programs[] = {"/usr/bin/avr-gcc", "/usr/bin/avr-objcopy",
+                                       "/usr/bin/avr-size", "#MAKE#"};
+             for (std::size_t i = 0; i < tools.size(); ++i) {
+                 tools[i].name = names[i];
+                 tools[i].executable = programs[i];
+                 tools[i].parameters = i < 3 ? "--version" : "\"$GENMAKEFILE\" -A+ all";
+                 tools[i].workDir = "$GENDIRBIN";
+                 tools[i].appWai = tools[i].appRed = true;
+                 tools[i].visible = i == 3;
+             }
+             tools[0].msgErr = "$ERRPTH:$FIRROW:$FIRCOL: error: $ERRMSG";
+             tools[0].comment = {"The compiler of the AVR chips."};
+             auto dialog = std::make_unique<TToolsSetupDlg>(tools, nullptr, "/opt/ds");
+             dialog->Presenter().Open(0);
+             return std::unique_ptr<QWidget>(std::move(dialog));
          }},
         {"window_list",
          [] {
