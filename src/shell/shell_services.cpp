@@ -12,6 +12,7 @@
 #include "foundation/undo_queue.h"
 #include "foundation/user_colors.h"
 #include "items/i_shell.h"
+#include "items/i_source_editor.h"
 #include "platform/file_system.h"
 #include "platform/main_thread_calls.h"
 #include "project/i_bean_project.h"
@@ -274,6 +275,8 @@ void TShellServices::CheckFilesOnDisk() {
     if (m_project) {
         m_project->CheckFileChangedOnDisk();
     }
+    // The editor's open files, changed or removed by other programs.
+    SourceEditor().CheckEditorFilesOnDisk(0);
 }
 
 std::string TShellServices::UndoCaption() const {

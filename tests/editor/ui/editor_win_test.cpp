@@ -27,9 +27,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QMimeData>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStringList>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -63,6 +65,13 @@ TEST(EditorWin, RegisteredAtStartAndReachedFromTheMenu) {
     EXPECT_EQ(SourceEditor().GetActiveEditorFile(), setUp.folder.File("Src/Note Book.txt"));
     EXPECT_FALSE(SourceEditor().OpenFileInEditor(setUp.folder.File("Src/missing.txt")));
     EXPECT_EQ(window->StatusText(1), QStringLiteral(" Saved"));
+    // The shell's idle check reaches the editor: a read-only file rewritten outside reloads.
+    setUp.folder.Write("Src/listing.lst", "old listing\n");
+    ASSERT_GE(window->Presenter().OpenFile(setUp.folder.File("Src/listing.lst"), true, false, true),
+              0);
+    setUp.folder.Write("Src/listing.lst", "new listing\n");
+    host->Services().CheckFilesOnDisk();
+    EXPECT_EQ(window->Control()->text(), QStringLiteral("new listing\n"));
     EXPECT_TRUE(host->MainPanel()->Presenter().CloseQuery());
     test::ReleaseProgramWindows(*host);
     EXPECT_FALSE(SourceEditor().ListHooksInstalled()); // the null editor again
