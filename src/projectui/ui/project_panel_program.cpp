@@ -57,6 +57,11 @@ TProjectPanelProgram::TProjectPanelProgram(TShellServices& services, QWidget* ma
     };
     m_panel->UpdateTabs();
     m_selectorHost = std::make_unique<TBeanSelectorModelHost>();
+    m_selectorHost->searchManual = [this](const std::string& peripheral) {
+        if (m_services.onSearchManual) {
+            m_services.onSearchManual(peripheral);
+        }
+    };
     m_selector = std::make_unique<TBeanSelectorWin>(*m_selectorHost, false, mainWindow);
     m_selector->setWindowFlags(Qt::Tool);
     m_templateEditor = std::make_unique<TInspectorTemplateEditor>();
@@ -115,6 +120,8 @@ void TProjectPanelProgram::RunShellCommand(TPanelCommand command) {
         m_app.SaveModifiedProjects();
     } else if (command == TPanelCommand::CloseProjects) {
         m_app.CloseProjectsCommand();
+    } else if (command == TPanelCommand::SearchPdf && m_services.onSearchManual) {
+        m_services.onSearchManual({});
     }
 }
 
