@@ -3,6 +3,7 @@
 #include "cpu/cdb_cache.h"
 #include "cpu/cpu_bean.h"
 #include "cpu/kssl_config_cache.h"
+#include "cpu/pdf_documentation.h"
 #include "devices/device_feature_set.h"
 #include "environment/catalogue.h"
 #include "environment/env_config.h"
@@ -31,6 +32,23 @@ TProject* TBeanSelectorModelHost::Project() {
 TCpu* TBeanSelectorModelHost::TargetCpu() {
     TProject* project = Project();
     return project != nullptr ? dynamic_cast<TCpu*>(project->TargetCpuBean()) : nullptr;
+}
+
+bool TBeanSelectorModelHost::PeripheralCommandEnabled(TPrphCommand command, std::string_view,
+                                                      std::string_view peripheral) const {
+    if (command != TPrphCommand::SearchPdf || !searchManual) {
+        return false;
+    }
+    const TProject* project = Project();
+    std::string name(peripheral);
+    return project != nullptr && HasPdfDocumentation(project->TargetCpuBean(), name);
+}
+
+void TBeanSelectorModelHost::RunPeripheralCommand(TPrphCommand command, std::string_view,
+                                                  std::string_view peripheral) {
+    if (command == TPrphCommand::SearchPdf && searchManual) {
+        searchManual(std::string(peripheral));
+    }
 }
 
 std::string TBeanSelectorModelHost::TargetCpuName() const {

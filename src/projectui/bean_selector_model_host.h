@@ -4,6 +4,9 @@
 
 #include "projectui/bean_selector_presenter.h"
 
+#include <functional>
+#include <string>
+
 namespace ds {
 
 class TCpu;
@@ -43,6 +46,13 @@ public:
     [[nodiscard]] bool IsDeviceFree(std::string_view device) const override;
     [[nodiscard]] bool HasFreeDeviceInEachGroup(std::string_view allocation) const override;
     [[nodiscard]] bool IsDevice(std::string_view name) const override;
+    // The manual search of a peripheral: enabled while the target CPU has a manual for it.
+    [[nodiscard]] bool PeripheralCommandEnabled(TPrphCommand command, std::string_view device,
+                                                std::string_view peripheral) const override;
+    void RunPeripheralCommand(TPrphCommand command, std::string_view device,
+                              std::string_view peripheral) override;
+    // The menu's manual search; without it the command stays disabled.
+    std::function<void(const std::string& peripheral)> searchManual;
 
 private:
     [[nodiscard]] static TProject* Project();

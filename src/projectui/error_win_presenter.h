@@ -5,6 +5,8 @@
 
 #include "projectui/error_list.h"
 
+#include "items/window_names.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,7 +57,6 @@ public:
     virtual void ShowBeanInInspector(std::string_view ownerPath) { (void)ownerPath; }
 };
 
-inline constexpr std::string_view ErrorWindowName = "Error Window";
 inline constexpr std::string_view ErrorWindowFirstCaption = "Errors";
 inline constexpr std::string_view ErrorWindowHelpTopic = "ErrorWindow";
 

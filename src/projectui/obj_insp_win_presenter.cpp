@@ -19,6 +19,7 @@
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/inspector_box_model.h"
+#include "items/window_names.h"
 #include "project/bean.h"
 #include "project/bean_lists.h"
 #include "project/configuration.h"
@@ -47,7 +48,6 @@ IBeanIconDialog* s_beanIconDialog = nullptr;
 
 bool s_templateLevelEditing = false;
 
-constexpr std::string_view WindowTitle = "Inspector";
 constexpr std::array<std::string_view, 7> ModeNames = {
     "Object Inspector", "Configuration Inspector", "CPU Inspector",        "FPGA Inspector",
     "Bean Inspector",   "Task Inspector",          "User Module Inspector"};
@@ -352,7 +352,7 @@ void TObjInspWinPresenter::SelectItem(TInspItem& item) {
 }
 
 std::string TObjInspWinPresenter::WindowName() const {
-    return std::string(WindowTitle);
+    return std::string(InspectorWindowName);
 }
 
 std::string TObjInspWinPresenter::TabCaption() const {

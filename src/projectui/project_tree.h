@@ -9,6 +9,7 @@
 #include "projectui/i_project_tree_view.h"
 
 #include "foundation/sectioned_text.h"
+#include "items/window_names.h"
 
 #include <array>
 #include <cstdint>
@@ -168,7 +169,9 @@ public:
     void SetBusy(bool busy) override;
     void RemoveNodeItem(const TPrjNode& node) override;
     void Repaint() override;
-    [[nodiscard]] std::string WindowName() const override { return "Project Panel"; }
+    [[nodiscard]] std::string WindowName() const override {
+        return std::string(ProjectPanelWindowName);
+    }
     [[nodiscard]] TPrjNode* FocusedNode() const override;
 
     // --- item model --------------------------------------------------------------------------

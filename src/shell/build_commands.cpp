@@ -244,7 +244,8 @@ void TBuildCommands::Build() {
         remembered = m_services.ActiveToolWindow();
         BuildSteps();
     }
-    if (remembered == BeanInspectorWindowName || remembered == TargetCpuWindowName) {
+    // The inspector and the target CPU window come back to the front when Build left them.
+    if (remembered == InspectorWindowName || remembered == TargetCpuWindowName) {
         m_services.BringWindowToFront(remembered);
     }
 }

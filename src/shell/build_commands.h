@@ -4,6 +4,8 @@
 // the debugger, the editor and the tools are reached through IBuildServices; the main window owns
 // one TBuildCommands.
 
+#include "items/window_names.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -129,9 +131,6 @@ public:
 
 // The tool run for the active editor file.
 inline constexpr std::string_view ExternalTextEditorTool = "External Text Editor";
-// The tool windows Build brings to the front again when one of them was active before.
-inline constexpr std::string_view BeanInspectorWindowName = "Bean Inspector";
-inline constexpr std::string_view TargetCpuWindowName = "Target CPU";
 
 class TBuildCommands final {
 public:

@@ -6,8 +6,19 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ds {
+
+// A manual search the menu asks for: the manual, the target CPU's peripherals with the manual
+// of each, the chapter pattern (alternatives separated by CR) and the peripheral to look up.
+struct TManualSearch {
+    std::string manual; // a data file, relative to a data root
+    std::vector<std::pair<std::string, std::string>> peripherals; // name, manual
+    std::string pattern;
+    std::string searchFor; // empty: no search started
+};
 
 class IHelpCommands {
 public:
@@ -30,8 +41,8 @@ public:
     // The start panel's chooser; true with the choice (0 last, 1 existing, 2 new, 5 tutorial)
     // when a choice button was pressed.
     virtual bool RunStartPanel(bool lastProjectExists, int& choice) = 0;
-    // The manual search window on a PDF file (the target CPU's manual).
-    virtual void SearchManual(std::string_view pdfFile) = 0;
+    // The manual search window on the target CPU's manual, looking the peripheral up.
+    virtual void SearchManual(const TManualSearch& search) = 0;
 };
 
 class TNullHelpCommands final : public IHelpCommands {
@@ -49,7 +60,7 @@ public:
         choice = 0;
         return false;
     }
-    void SearchManual(std::string_view) override {}
+    void SearchManual(const TManualSearch&) override {}
 };
 
 // The implementation registered at start-up; the null one until then.

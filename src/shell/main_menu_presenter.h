@@ -5,6 +5,7 @@
 // project file and window commands through IFileWindowCommands.
 
 #include "shell/build_commands.h"
+#include "shell/i_help_commands.h"
 
 #include "project/i_debugger.h"
 
@@ -187,12 +188,6 @@ struct TPdfPeripheral {
 };
 
 // What the manual search window receives.
-struct TManualSearch {
-    std::string manual; // relative to the installation root
-    std::vector<std::pair<std::string, std::string>> peripherals; // name, manual
-    std::string pattern;
-    std::string searchFor; // empty: no search started
-};
 
 // Results of the environment and project options dialog.
 constexpr int OptionsDialogOk = 1;

@@ -35,8 +35,10 @@ template <typename Step> static void Protected(Step&& step) {
     }
 }
 
-void TMainPanelPresenter::Create(std::int64_t nowMs, std::vector<std::string> startProjects) {
+void TMainPanelPresenter::Create(std::int64_t nowMs, std::vector<std::string> startProjects,
+                                 std::vector<std::string> startUpdatePackages) {
     m_startProjects = std::move(startProjects);
+    m_startUpdatePackages = std::move(startUpdatePackages);
     m_splashDeadline = nowMs + SplashTimeMs;
     m_starting = true;
     m_services.SetStarting(true);
@@ -51,6 +53,15 @@ void TMainPanelPresenter::Create(std::int64_t nowMs, std::vector<std::string> st
 void TMainPanelPresenter::FirstActivation(std::int64_t nowMs) {
     if (!m_starting) {
         return;
+    }
+    if (!m_startUpdatePackages.empty()) {
+        // Installed before the projects open, so they load with what the packages brought.
+        std::string text;
+        for (auto it = m_startUpdatePackages.rbegin(); it != m_startUpdatePackages.rend(); ++it) {
+            text += *it + "\n";
+        }
+        m_startUpdatePackages.clear();
+        Protected([&] { m_services.InstallUpdatePackages(text); });
     }
     // The list holds the command line's projects last first.
     for (auto it = m_startProjects.rbegin(); it != m_startProjects.rend(); ++it) {
@@ -70,6 +81,7 @@ void TMainPanelPresenter::FirstActivation(std::int64_t nowMs) {
     m_starting = false;
     m_services.SetStarting(false);
     m_services.ApplyDatabaseMarkers();
+    Protected([this] { m_services.OfferUpdatePackages(); });
     Activate();
 }
 
@@ -248,6 +260,16 @@ void TMainPanelPresenter::EditCommand(TEditCommand command) {
             tool->RunEditCommand(command);
         }
     });
+}
+
+void TMainPanelPresenter::ProjectUndoRedo(bool redo) {
+    // The key reaches the command also while the menu shows it disabled.
+    const std::string caption = redo ? m_services.RedoCaption() : m_services.UndoCaption();
+    if (caption.empty() || m_services.CodeFrozen() || RefusesRequests()) {
+        return;
+    }
+    m_services.UndoRedo(redo);
+    RefreshEditCommands();
 }
 
 bool TMainPanelPresenter::CloseProjects() {

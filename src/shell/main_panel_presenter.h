@@ -104,6 +104,8 @@ public:
     [[nodiscard]] virtual std::string UndoCaption() const = 0;
     [[nodiscard]] virtual std::string RedoCaption() const = 0;
     [[nodiscard]] virtual bool CodeFrozen() const = 0;
+    // Takes the current project's last step back (redo: forward again).
+    virtual void UndoRedo(bool redo) = 0;
     // Posted commands on the current project.
     virtual void CloseCurrentProject() = 0;
     [[nodiscard]] virtual bool SaveCurrentProject() = 0;
@@ -131,6 +133,10 @@ public:
     // The first activation after the command line's projects were opened: the last project
     // (or the start panel's choice) and the projects listed as open at the last end.
     virtual void OpenStartProjects(bool projectsOnCommandLine) { (void)projectsOnCommandLine; }
+    // The first activation: installs the command line's update packages (one name a line) and,
+    // at its end, offers those waiting in the data roots' "UPDATE\" folders.
+    virtual void InstallUpdatePackages(std::string_view text) = 0;
+    virtual void OfferUpdatePackages() = 0;
 };
 
 // Services that do nothing: the main window of window tests and of the screenshot gallery.
@@ -148,6 +154,7 @@ public:
     [[nodiscard]] std::string UndoCaption() const override { return {}; }
     [[nodiscard]] std::string RedoCaption() const override { return {}; }
     [[nodiscard]] bool CodeFrozen() const override { return false; }
+    void UndoRedo(bool) override {}
     void CloseCurrentProject() override {}
     [[nodiscard]] bool SaveCurrentProject() override { return false; }
     [[nodiscard]] bool AutomationAllowsClosing() override { return true; }
@@ -160,6 +167,8 @@ public:
     void SetErrorWindowIgnoresEntries(bool) override {}
     [[nodiscard]] bool CloseAllProjects() override { return true; }
     void SelectProjectTab(std::string_view) override {}
+    void InstallUpdatePackages(std::string_view) override {}
+    void OfferUpdatePackages() override {}
 };
 
 // The main window's fixed height at start, the most it grows to for a tool bar of two rows, and
@@ -189,7 +198,9 @@ public:
     // configuration; a failure sets stop code 1 and ends the creation. There is no check for a
     // new program file prepared in a data folder: a program found there is not to be trusted,
     // so the program never updates itself and stop code 255 is never set.
-    void Create(std::int64_t nowMs, std::vector<std::string> startProjects);
+    // The command line's update packages (last first) are installed at the first activation.
+    void Create(std::int64_t nowMs, std::vector<std::string> startProjects,
+                std::vector<std::string> startUpdatePackages = {});
     // The first activation: opens the command line's projects in command-line order (the list
     // is kept in reverse) and ends the start.
     void FirstActivation(std::int64_t nowMs);
@@ -227,6 +238,8 @@ public:
     void EditMenuOpening();
     // Copy, paste, cut or clear: posted to the active tool window; nothing without one.
     void EditCommand(TEditCommand command);
+    // The Edit menu's Undo and Redo: the project's step, when the menu offers one.
+    void ProjectUndoRedo(bool redo);
 
     // --- closing --------------------------------------------------------------------------------
     // Whether the main window may close. Runs once at a time; a refusal re-arms it.
@@ -246,6 +259,7 @@ private:
     bool m_starting = false;
     std::optional<std::int64_t> m_splashDeadline;
     std::vector<std::string> m_startProjects;
+    std::vector<std::string> m_startUpdatePackages;
     std::optional<std::int64_t> m_lastFileCheck;
     bool m_checkingFiles = false;
     bool m_closeQueryRunning = false;

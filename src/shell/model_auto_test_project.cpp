@@ -77,16 +77,25 @@ std::string FolderForCompare(std::string_view dir) {
 
 } // namespace
 
-TModelAutoTestProject::TModelAutoTestProject(std::function<std::vector<std::string>()> errorLines)
-    : m_errorLines(std::move(errorLines)) {}
+TModelAutoTestProject::TModelAutoTestProject(std::function<std::vector<std::string>()> errorLines,
+                                             TAutoTestShellProjects shell)
+    : m_errorLines(std::move(errorLines)), m_shell(std::move(shell)) {}
 
 TModelAutoTestProject::~TModelAutoTestProject() {
     Forget();
 }
 
+TProjectStd* TModelAutoTestProject::Project() const {
+    if (m_shell.current) {
+        return m_loadedByTest ? m_shell.current() : nullptr;
+    }
+    return m_project.get();
+}
+
 TProjectStd& TModelAutoTestProject::Current() const {
-    assert(m_project != nullptr && "a project is loaded while it is tested");
-    return *m_project;
+    TProjectStd* const project = Project();
+    assert(project != nullptr && "a project is loaded while it is tested");
+    return *project;
 }
 
 void TModelAutoTestProject::Forget() noexcept {
@@ -98,6 +107,14 @@ void TModelAutoTestProject::Forget() noexcept {
 }
 
 bool TModelAutoTestProject::CloseProject() {
+    if (m_shell.close) {
+        TProjectStd* const project = m_shell.current();
+        if (m_loadedByTest && project != nullptr) {
+            project->SetModifiedFlag(false);
+        }
+        m_loadedByTest = false;
+        return m_shell.close();
+    }
     if (m_project != nullptr && !m_project->Close(false)) {
         return false;
     }
@@ -106,6 +123,10 @@ bool TModelAutoTestProject::CloseProject() {
 }
 
 bool TModelAutoTestProject::LoadProject(std::string_view file) {
+    if (m_shell.load) {
+        m_loadedByTest = m_shell.load(file) && m_shell.current() != nullptr;
+        return m_loadedByTest;
+    }
     Forget();
     m_loadErrors.clear();
     m_project = std::make_unique<TProjectStd>();
@@ -214,10 +235,11 @@ void TModelAutoTestProject::GenerateCode() {
 }
 
 bool TModelAutoTestProject::CanMake() {
-    if (m_project == nullptr || Environment().AppTerminating) {
+    const TProjectStd* const project = Project();
+    if (project == nullptr || Environment().AppTerminating) {
         return false;
     }
-    const TKS_Sts& sts = m_project->Status();
+    const TKS_Sts& sts = project->Status();
     return sts.Cpu != nullptr && !GetMakefileName(sts).empty();
 }
 

@@ -8,23 +8,35 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ds {
 
 class TProjectStd;
 
+// The program's project commands the test goes through, so the project tested is the one its
+// windows show and the model's current one. Unset, the test keeps a project of its own.
+struct TAutoTestShellProjects {
+    // Closes the current project, asking to save it when it was changed.
+    std::function<bool()> close;
+    // Loads the file into the current project; failures are reported by the commands.
+    std::function<bool(std::string_view file)> load;
+    std::function<TProjectStd*()> current;
+};
+
 class TModelAutoTestProject final : public IAutoTestProject {
 public:
     // errorLines copies the Errors window's entries, which live above this level.
-    explicit TModelAutoTestProject(std::function<std::vector<std::string>()> errorLines);
+    explicit TModelAutoTestProject(std::function<std::vector<std::string>()> errorLines,
+                                   TAutoTestShellProjects shell = {});
     ~TModelAutoTestProject() override;
     TModelAutoTestProject(const TModelAutoTestProject&) = delete;
     TModelAutoTestProject& operator=(const TModelAutoTestProject&) = delete;
 
     [[nodiscard]] int TestMode() const noexcept { return m_testMode; }
     // The project under test; nullptr between projects.
-    [[nodiscard]] TProjectStd* Project() const noexcept { return m_project.get(); }
+    [[nodiscard]] TProjectStd* Project() const;
 
     void SetTestMode(int mode) override { m_testMode = mode; }
     bool CloseProject() override;
@@ -51,6 +63,9 @@ private:
     void Forget() noexcept;
 
     std::function<std::vector<std::string>()> m_errorLines;
+    TAutoTestShellProjects m_shell;
+    // The program's project was loaded by the test: its changes are the test's, never saved.
+    bool m_loadedByTest = false;
     std::unique_ptr<TProjectStd> m_project;
     std::vector<std::string> m_loadErrors;
     int m_testMode = 0;

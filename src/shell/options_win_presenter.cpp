@@ -251,6 +251,7 @@ void TOptionsWinPresenter::LoadEnvironment() {
     Set("KSprjUndo", TOptionControlKind::Number,
         "Number of steps of UNDO operations for project settings (Dadarev Studio project only)");
     At("KSprjUndo").number = std::min(sts.UndoQueue->GetDepth(), MaxUndoDepth);
+    m_undoDepthShown = At("KSprjUndo").number;
 }
 
 void TOptionsWinPresenter::LoadProject() {
@@ -431,8 +432,12 @@ bool TOptionsWinPresenter::Validate() {
     if (!ResolveDirectories()) {
         return false;
     }
+    // Only folders that are set can clash: the drivers edit, for one, is always empty.
     const std::string& temp = At("DestTemporary").text;
-    if (SameText(At("DestEvents").text, temp) || SameText(At("DestDrivers").text, temp)) {
+    const auto same = [&temp](const std::string& other) {
+        return !temp.empty() && !other.empty() && SameText(other, temp);
+    };
+    if (same(At("DestEvents").text) || same(At("DestDrivers").text)) {
         return Refuse(TempSameMessage, "DestTemporary");
     }
     return true;
@@ -455,7 +460,8 @@ void TOptionsWinPresenter::StoreEnvironment() {
     TKS_Sts& sts = m_homes.project->Status();
     sts.UndoCodeGeneration = At("UndoCodesign").checked;
     const int depth = At("KSprjUndo").number;
-    if (depth != sts.UndoQueue->GetDepth()) {
+    // A depth above the edit's bound (from the desktop) shows as the bound: untouched, it stays.
+    if (depth != m_undoDepthShown && depth != sts.UndoQueue->GetDepth()) {
         sts.UndoQueue->SetDepth(depth);
         m_homes.project->SetModified(ChangeOptionsUndo);
     }

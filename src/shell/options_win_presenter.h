@@ -109,6 +109,8 @@ private:
     TOptionsHomes m_homes;
     IOptionsWinView& m_view;
     std::map<std::string, TOptionControl, std::less<>> m_controls;
+    // The undo depth the sheet showed, bounded by the edit.
+    int m_undoDepthShown = 0;
 };
 
 } // namespace ds

@@ -7,8 +7,10 @@
 #include "foundation/text_utils.h"
 #include "platform/file_date.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace ds {
@@ -60,10 +62,24 @@ TPDFAccess::TPDFAccess(std::string pdfRoot, std::string cacheFolder, std::string
     : m_pdfRoot(std::move(pdfRoot)), m_cacheFolder(std::move(cacheFolder)),
       m_converter(std::move(converter)) {}
 
+std::string TPDFAccess::FullPath(std::string_view pdfFile) const {
+    const std::string pdf(pdfFile);
+    if (pdf.empty() || pdf.front() == '/' || pdf.starts_with(m_pdfRoot)) {
+        return pdf;
+    }
+    // A manual named as a data file ("CPUs\Davez\manual.pdf") lies in a data root, the user's
+    // first; never in the working folder.
+    const std::optional<std::string> root = DataFiles().FindDataRootPlain(pdf);
+    return root ? ResolveStoredPath(*root + pdf) : std::string();
+}
+
 std::string TPDFAccess::GetTextFileName(std::string_view pdfFile) {
     const std::string pdf(pdfFile);
-    const std::string name = pdf.starts_with(m_pdfRoot) ? pdf.substr(m_pdfRoot.size()) : pdf;
-    const std::string full = pdf.starts_with(m_pdfRoot) ? m_pdfRoot + name : pdf;
+    const std::string full = FullPath(pdf);
+    std::string name = pdf.starts_with(m_pdfRoot) ? pdf.substr(m_pdfRoot.size()) : pdf;
+    if (full != pdf) {
+        name = ReplaceAll(pdf, "\\", "/");
+    }
     const auto size = FileSize(full);
     if (!FileExists(full) || !size) {
         throw std::runtime_error("File not found");

@@ -31,6 +31,9 @@ public:
     [[nodiscard]] std::string GetTextFileName(std::string_view pdfFile);
     // The text, empty when there is none.
     [[nodiscard]] std::string GetText(std::string_view pdfFile);
+    // The PDF's file on disk: a relative name is looked up in the data roots (empty when no
+    // root has it); a full name stays.
+    [[nodiscard]] std::string FullPath(std::string_view pdfFile) const;
 
     // Runs the converter; true on success. The program runs it as a process; tests count.
     std::function<bool(const std::vector<std::string>& arguments)> runConverter;

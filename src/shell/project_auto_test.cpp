@@ -4,6 +4,7 @@
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
+#include "foundation/headless_responder.h"
 #include "foundation/i_message_responder.h"
 #include "foundation/message_box.h"
 #include "items/date_time_text.h"
@@ -104,6 +105,17 @@ bool TProjectAutoTest::TestAllProjects() {
         onProjectClosed();
     }
     StartProtocol();
+    // Without "Show messages" the run never waits on a question: a dialog's questions are
+    // answered as an unattended run answers them; the errors go to the protocol.
+    THeadlessResponder quiet([](std::string_view) {});
+    IMessageResponder* const previous = SetMessageResponder(nullptr);
+    const bool swap =
+        !m_options.showMessages && dynamic_cast<THeadlessResponder*>(previous) == nullptr;
+    (void)SetMessageResponder(swap ? &quiet : previous);
+    struct TRestore {
+        IMessageResponder* previous;
+        ~TRestore() { (void)SetMessageResponder(previous); }
+    } restore{previous};
     m_project->SetTestMode(2);
     try {
         m_wait->ShowCancel(true);

@@ -68,7 +68,11 @@ bool IsUntitledName(std::string_view fileName) {
 
 std::string NumberedCaption(int number, std::string_view text) {
     const std::string prefix = std::to_string(number) + ". ";
-    return (number <= 9 ? "&" + prefix : prefix) + std::string(text);
+    std::string caption = number <= 9 ? "&" + prefix : prefix;
+    for (const char c : text) {
+        caption += c == '&' ? std::string("&&") : std::string(1, c);
+    }
+    return caption;
 }
 
 std::string PurposeKey(std::string_view purpose) {
@@ -812,39 +816,16 @@ std::vector<TNumberedItem> TProjectFileCommands::RecentProjectItems() {
     return items;
 }
 
-namespace {
-
-// The file of a numbered caption: the text after the number's ". ", accelerators removed.
-[[nodiscard]] std::string CaptionFile(std::string_view caption) {
-    const std::size_t dot = caption.find('.');
-    if (dot == std::string_view::npos || dot + 2 > caption.size()) {
-        return {};
-    }
-    std::string file;
-    for (const char c : caption.substr(dot + 2)) {
-        if (c != '&') {
-            file += c;
-        }
-    }
-    return file;
-}
-
-} // namespace
-
-void TProjectFileCommands::OpenedProjectChosen(std::string_view caption) {
+void TProjectFileCommands::OpenedProjectChosen(std::string_view file) {
     IMultiProjectPanel& panel = m_services.Panel();
-    const int index = panel.FindProject(CaptionFile(caption));
+    const int index = panel.FindProject(file);
     if (index >= 0) {
         panel.SelectProject(index);
     }
 }
 
-bool TProjectFileCommands::HistoryItemChosen(std::string_view caption) {
-    const std::size_t dot = caption.find(". ");
-    if (dot == std::string_view::npos) {
-        return false;
-    }
-    return LoadProject(caption.substr(dot + 2), nullptr, TProjectLoadFlags::History);
+bool TProjectFileCommands::HistoryItemChosen(std::string_view file) {
+    return !file.empty() && LoadProject(file, nullptr, TProjectLoadFlags::History);
 }
 
 bool TProjectFileCommands::SaveAsEnabled() const {

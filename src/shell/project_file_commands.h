@@ -104,7 +104,8 @@ public:
     }
 };
 
-// A numbered item of the File menu's lists: "&1. " … "&9. ", then "10. " without accelerator.
+// A numbered item of the File menu's lists: "&1. " … "&9. ", then "10. " without accelerator;
+// an "&" of the text is doubled, so it shows as itself.
 struct TNumberedItem {
     std::string caption;
     std::string file;
@@ -196,8 +197,10 @@ public:
     [[nodiscard]] std::vector<TNumberedItem> OpenedProjectItems() const;
     // The history's files that exist; the others leave the history.
     [[nodiscard]] std::vector<TNumberedItem> RecentProjectItems();
-    void OpenedProjectChosen(std::string_view caption);
-    bool HistoryItemChosen(std::string_view caption);
+    // An item of either list was chosen: its file (TNumberedItem::file), never the caption,
+    // whose "&" marks an accelerator.
+    void OpenedProjectChosen(std::string_view file);
+    bool HistoryItemChosen(std::string_view file);
     // Save As and Save As Project Template are enabled only while the code is not frozen.
     [[nodiscard]] bool SaveAsEnabled() const;
     [[nodiscard]] bool CloseEnabled() const;

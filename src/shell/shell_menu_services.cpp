@@ -523,7 +523,7 @@ bool TShellMenuServices::ShowHelpItem(TMenuItem item) {
 }
 
 void TShellMenuServices::OpenManualSearch(const TManualSearch& search) {
-    HelpCommands().SearchManual(search.manual);
+    HelpCommands().SearchManual(search);
 }
 
 void TShellMenuServices::Show(TMenuItem item, bool extended) {

@@ -2,15 +2,20 @@
 
 #include "codegen/doc_indexes.h"
 #include "codegen/model_services.h"
+#include "shell/i_help_commands.h"
+#include "shell/update_installer.h"
+
 #include "cpu/i_update_run_shell.h"
 #include "cpu/update_run.h"
 #include "foundation/ascii.h"
+#include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/path_utils.h"
 #include "foundation/undo_queue.h"
 #include "foundation/user_colors.h"
+#include "items/glbl_item.h"
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
 #include "platform/file_system.h"
@@ -291,6 +296,31 @@ bool TShellServices::CodeFrozen() const {
     return m_project && m_project->Status().Frozen;
 }
 
+void TShellServices::InstallUpdatePackages(std::string_view text) {
+    HelpCommands().InstallUpdatePackages(text);
+}
+
+void TShellServices::OfferUpdatePackages() {
+    const std::vector<std::string> found = DataFiles().FindDataFiles("UPDATE\\*.KSupd", 0, false);
+    if (found.empty()) {
+        return;
+    }
+    const std::string question =
+        found.size() == 1 ? "There is an update package in subdirectory UPDATE\\ (" +
+                                found.front() + "). Install now?"
+                          : "There are some update packages in subdirectory UPDATE\\ (" +
+                                std::to_string(found.size()) + " packages found). Install now?";
+    if (ShowMessageBox(YN_CNFRM, question) == ModalYes) {
+        InstallUpdatePackages(UpdateFolderToken);
+    }
+}
+
+void TShellServices::UndoRedo(bool redo) {
+    if (m_project) {
+        m_project->UndoRedo(redo);
+    }
+}
+
 void TShellServices::CloseCurrentProject() {
     (void)m_files.CloseProject(true);
 }
@@ -324,6 +354,8 @@ std::string TShellServices::CurrentProjectName() const {
 
 void TShellServices::WriteGlobalValues() {
     (void)m_lastDirs.Write();
+    // The usual values of global items the user chose to keep, for the next start.
+    (void)SaveRememberedDefaults();
 }
 
 void TShellServices::SetErrorWindowIgnoresEntries(bool ignore) {

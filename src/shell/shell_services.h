@@ -67,6 +67,8 @@ public:
     // The start panel (not owned); nullptr: none is shown.
     void SetStartPanel(IStartPanel* panel) { m_startPanel = panel; }
     void OpenStartProjects(bool projectsOnCommandLine) override;
+    void InstallUpdatePackages(std::string_view text) override;
+    void OfferUpdatePackages() override;
     // Closes the current project and forgets the model; before the program ends.
     void Shutdown();
 
@@ -77,6 +79,9 @@ public:
     std::function<void(bool)> onErrorWindowIgnoresEntries;
     // The start panel asked to end the program.
     std::function<void()> onEndProgram;
+    // The menu's manual search, on a peripheral when one is named (the panel's and the
+    // selector's items reach it here).
+    std::function<void(const std::string& peripheral)> onSearchManual;
 
     // The desktop files: the windows register their sections there.
     [[nodiscard]] TDesktopFile& Desktop() { return m_desktop; }
@@ -103,6 +108,7 @@ public:
     [[nodiscard]] std::string UndoCaption() const override;
     [[nodiscard]] std::string RedoCaption() const override;
     [[nodiscard]] bool CodeFrozen() const override;
+    void UndoRedo(bool redo) override;
     void CloseCurrentProject() override;
     [[nodiscard]] bool SaveCurrentProject() override;
     [[nodiscard]] bool AutomationAllowsClosing() override {

@@ -3,6 +3,7 @@
 #include "codegen/doc_indexes.h"
 #include "cpu/update_run.h"
 #include "environment/catalogue.h"
+#include "environment/palette_pages.h"
 #include "environment/predefined_symbols.h"
 #include "environment/templates.h"
 #include "foundation/ascii.h"
@@ -26,6 +27,19 @@
 namespace ds {
 
 IUpdateInstallerHost::~IUpdateInstallerHost() = default;
+
+void TModelUpdateHost::InstallIntoPalette(const std::vector<std::string>& pairs) {
+    ScanInstalledBeans(GlobalStatus());
+    RescanTemplates(GlobalStatus());
+    // The palette is rebuilt from the pages file: unwritten pages would be lost.
+    (void)LoadPalettePages();
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        AddBeanToPalettePage(pairs[i], pairs[i + 1]);
+    }
+    if (PalettePages().changed && SavePalettePages()) {
+        PalettePages().changed = false;
+    }
+}
 
 void TModelUpdateHost::RescanInstalled() {
     ScanInstalledBeans(GlobalStatus());

@@ -74,6 +74,8 @@ public:
     // out.
     TModelUpdateHost(const TCompilerDescriptions* compilers, IUpdateRunShell* runShell)
         : m_compilers(compilers), m_runShell(runShell) {}
+    // After a fresh scan, so the package's beans are known; the pages are written at once.
+    void InstallIntoPalette(const std::vector<std::string>& pairs) override;
     void RescanInstalled() override;
     void GenerateDocIndexes() override;
     void UpdateBeanDatabases() override;

@@ -351,7 +351,7 @@ TEST(BuildCommands, BuildAlwaysGeneratesWithTheOptionUnlessFrozen) {
         TFakeBuildServices services;
         services.options.buildAlwaysCausesCodesign = true;
         services.frozen = frozen;
-        services.activeWindow = std::string(BeanInspectorWindowName);
+        services.activeWindow = std::string(InspectorWindowName);
         TBuildCommands(services).Build();
         const bool generated =
             std::find(services.log.begin(), services.log.end(), "Generate") != services.log.end();
@@ -361,7 +361,7 @@ TEST(BuildCommands, BuildAlwaysGeneratesWithTheOptionUnlessFrozen) {
             services.log.end());
         EXPECT_EQ(std::find(services.log.begin(), services.log.end(), "LetThrough"),
                   services.log.end());
-        EXPECT_EQ(services.log.back(), "Front Bean Inspector");
+        EXPECT_EQ(services.log.back(), "Front Inspector") << "the inspector's own name";
     }
 }
 

@@ -95,6 +95,9 @@ public:
     std::string UndoCaption() const override { return undo; }
     std::string RedoCaption() const override { return redo; }
     bool CodeFrozen() const override { return frozen; }
+    void UndoRedo(bool) override {}
+    void InstallUpdatePackages(std::string_view) override {}
+    void OfferUpdatePackages() override {}
     bool AutomationAllowsClosing() override { return automationAllows; }
     void WriteOpenHistory() override { steps.push_back("history"); }
     bool AskSaveUntitledProjects() override { return true; }

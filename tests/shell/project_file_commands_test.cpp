@@ -301,7 +301,7 @@ TEST_F(ProjectFileCommands, AnotherFileGetsATabAndAnOpenOneIsReloadedOnlyAfterYe
     ASSERT_EQ(opened.size(), 2U);
     EXPECT_EQ(opened[0].caption, "&1. " + motor);
     EXPECT_EQ(opened[1].caption, "&2. " + pump);
-    files().OpenedProjectChosen(opened[1].caption);
+    files().OpenedProjectChosen(opened[1].file);
     EXPECT_EQ(panel.selected, 1);
     const std::vector<TNumberedItem> recent = files().RecentProjectItems();
     ASSERT_EQ(recent.size(), 2U);
@@ -316,6 +316,7 @@ TEST_F(ProjectFileCommands, AnotherFileGetsATabAndAnOpenOneIsReloadedOnlyAfterYe
 TEST_F(ProjectFileCommands, NumberedCaptionsAndRecentListWithoutMissingFiles) {
     EXPECT_EQ(NumberedCaption(9, "a.ks"), "&9. a.ks");
     EXPECT_EQ(NumberedCaption(10, "b.ks"), "10. b.ks");
+    EXPECT_EQ(NumberedCaption(2, "R&D/c.ks"), "&2. R&&D/c.ks") << "the file's & shows as itself";
     const std::string motor = Sample("Motor");
     m_services.History().Add(Projects() + "Gone/Gone.ks");
     m_services.History().Add(motor);
@@ -324,7 +325,7 @@ TEST_F(ProjectFileCommands, NumberedCaptionsAndRecentListWithoutMissingFiles) {
     EXPECT_EQ(recent[0].caption, "&1. " + motor);
     EXPECT_EQ(m_services.History().Entries(), std::vector<std::string>{motor})
         << "a file that no longer exists leaves the history";
-    EXPECT_TRUE(files().HistoryItemChosen(recent[0].caption));
+    EXPECT_TRUE(files().HistoryItemChosen(recent[0].file));
     EXPECT_EQ(current().GetFileName(), motor);
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/ui/placed_widget.h"
 #include "foundation/ui/qt_text.h"
 #include "items/i_shell.h"
+#include "items/window_names.h"
 #include "shell/ui/image_list.h"
 #include "shell/ui/ks_main_panel.h"
 
@@ -145,7 +146,7 @@ TSelectorNode* TSelectorTreeModel::NodeOf(const QModelIndex& index) {
 // --- the window ----------------------------------------------------------------------------
 
 TBeanSelectorWin::TBeanSelectorWin(IBeanSelectorHost& host, bool modal, QWidget* parent)
-    : QDialog(parent), m_listed(*this, "Bean Selector") {
+    : QDialog(parent), m_listed(*this, std::string(BeanSelectorWindowName)) {
     setObjectName(QStringLiteral("BeanSelector"));
     setWindowTitle(QStringLiteral("Bean Selector"));
     BuildLayout(modal);

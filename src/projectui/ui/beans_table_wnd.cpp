@@ -3,6 +3,7 @@
 #include "foundation/ui/placed_widget.h"
 #include "foundation/ui/qt_text.h"
 #include "items/i_shell.h"
+#include "items/window_names.h"
 #include "shell/ui/image_list.h"
 #include "shell/ui/ks_main_panel.h"
 
@@ -34,7 +35,7 @@ QIcon RowIcon(int index) {
 } // namespace
 
 TBeansTableWnd::TBeansTableWnd(QWidget* parent)
-    : QWidget(parent), m_presenter(*this), m_listed(*this, "Table of Beans Settings") {
+    : QWidget(parent), m_presenter(*this), m_listed(*this, std::string(BeansTableWindowName)) {
     setObjectName(QStringLiteral("BeansTableWnd"));
     setWindowTitle(QStringLiteral("BeansTableWnd"));
     setWindowFlags(Qt::Tool);

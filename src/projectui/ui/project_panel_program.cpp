@@ -59,6 +59,11 @@ TProjectPanelProgram::TProjectPanelProgram(TShellServices& services, QWidget* ma
     };
     m_panel->UpdateTabs();
     m_selectorHost = std::make_unique<TBeanSelectorModelHost>();
+    m_selectorHost->searchManual = [this](const std::string& peripheral) {
+        if (m_services.onSearchManual) {
+            m_services.onSearchManual(peripheral);
+        }
+    };
     m_selector = std::make_unique<TBeanSelectorWin>(*m_selectorHost, false, mainWindow);
     m_selector->setWindowFlags(Qt::Tool);
     m_templateEditor = std::make_unique<TInspectorTemplateEditor>();
@@ -119,6 +124,8 @@ void TProjectPanelProgram::RunShellCommand(TPanelCommand command) {
         m_app.CloseProjectsCommand();
     } else if (command == TPanelCommand::ViewMainModule) {
         OpenMainModule();
+    } else if (command == TPanelCommand::SearchPdf && m_services.onSearchManual) {
+        m_services.onSearchManual({});
     }
 }
 

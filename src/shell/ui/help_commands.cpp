@@ -11,6 +11,7 @@
 #include "shell/ui/update_comment_win.h"
 #include "shell/update_installer.h"
 
+#include "environment/palette_pages.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "foundation/message_box.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -59,6 +61,21 @@ public:
     void Beep() override { m_panel.Beep(); }
     TUpdateAnswer ShowDescription(const TLines& description, bool moreFollow) override {
         return ShowUpdateDescription(description, moreFollow, &m_panel);
+    }
+    // The palette shows the pages with the new beans, the last pair's page in front.
+    void InstallIntoPalette(const std::vector<std::string>& pairs) override {
+        TModelUpdateHost::InstallIntoPalette(pairs);
+        m_panel.FillPalette();
+        if (pairs.size() < 2) {
+            return;
+        }
+        QTabWidget* palette = m_panel.Palette();
+        const QString page = ToQString(ShownPageName(pairs[pairs.size() - 2]));
+        for (int i = 0; i < palette->count(); ++i) {
+            if (palette->tabText(i) == page) {
+                palette->setCurrentIndex(i);
+            }
+        }
     }
     void RescanInstalled() override {
         TModelUpdateHost::RescanInstalled();
@@ -261,15 +278,26 @@ void THelpCommands::BringSplashHintToFront() {
     }
 }
 
-void THelpCommands::SearchManual(std::string_view pdfFile) {
+void THelpCommands::SearchManual(const TManualSearch& search) {
     if (!m_pdfSearch) {
         m_pdfSearch = std::make_unique<TPDFSearchForm>(
             InstallRoot(), ProgramCacheFolder() + "KS_PDFsearch/", &m_mainPanel);
     }
     try {
-        if (!m_pdfSearch->OpenPdf(std::string(pdfFile))) {
-            ShowMessageBox(ERROR,
-                           "File not found or cannot display \"" + std::string(pdfFile) + "\"");
+        std::vector<std::string> names;
+        std::vector<std::string> manuals;
+        for (const auto& [name, manual] : search.peripherals) {
+            names.push_back(name);
+            manuals.push_back(manual);
+        }
+        m_pdfSearch->Search().SetPeripheralLists(std::move(names), std::move(manuals), {});
+        m_pdfSearch->Search().SetChapterPattern(search.pattern);
+        if (!m_pdfSearch->OpenPdf(search.manual)) {
+            ShowMessageBox(ERROR, "File not found or cannot display \"" + search.manual + "\"");
+            return;
+        }
+        if (!search.searchFor.empty()) {
+            m_pdfSearch->SearchPeripheral(search.searchFor);
         }
     } catch (const std::exception& e) {
         ShowMessageBox(ERROR, e.what());

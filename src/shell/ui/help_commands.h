@@ -60,7 +60,7 @@ public:
     std::string ShowAbout() override;
     // The chooser reuses the splash while it is up.
     bool RunStartPanel(bool lastProjectExists, int& choice) override;
-    void SearchManual(std::string_view pdfFile) override;
+    void SearchManual(const TManualSearch& search) override;
 
     // The start panel as the splash of the program's start: shown while the windows are made,
     // advanced one step (of 22) by each step of their making, and closed when the main window

@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QInputDialog>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -32,10 +33,12 @@
 #include <QString>
 #include <QStringList>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <exception>
 
 namespace ds {
@@ -100,17 +103,15 @@ void TKS_MainPanel::FileMenuOpening() {
         return;
     }
     for (const TNumberedItem& item : m_files->OpenedProjectItems()) {
-        const std::string caption = item.caption;
-        connect(m_fileActions.opened->addAction(ToQString(caption)), &QAction::triggered, this,
-                [this, caption] { m_files->OpenedProjectChosen(caption); });
+        const std::string file = item.file;
+        connect(m_fileActions.opened->addAction(ToQString(item.caption)), &QAction::triggered, this,
+                [this, file] { m_files->OpenedProjectChosen(file); });
         m_fileActions.opened->setEnabled(true);
     }
     for (const TNumberedItem& item : m_files->RecentProjectItems()) {
-        const std::string caption = item.caption;
-        connect(m_fileActions.recent->addAction(ToQString(caption)), &QAction::triggered, this,
-                [this, caption] {
-                    AtEdge([this, caption] { (void)m_files->HistoryItemChosen(caption); });
-                });
+        const std::string file = item.file;
+        connect(m_fileActions.recent->addAction(ToQString(item.caption)), &QAction::triggered, this,
+                [this, file] { AtEdge([this, file] { (void)m_files->HistoryItemChosen(file); }); });
         m_fileActions.recent->setEnabled(true);
     }
     m_fileActions.saveAs->setEnabled(m_files->SaveAsEnabled());
@@ -342,9 +343,13 @@ QAction* TKS_MainPanel::AddItem(QMenu* menu, TMenuItem item, const char* caption
 void TKS_MainPanel::BuildEditMenu(QMenu* edit) {
     connect(edit, &QMenu::aboutToShow, this, [this] { m_presenter.EditMenuOpening(); });
     m_edit.undo = edit->addAction(QStringLiteral("Undo"));
-    m_edit.undo->setShortcut(QKeySequence::Undo);
+    m_edit.undo->setShortcut(QKeySequence(QStringLiteral("Alt+Backspace")));
+    connect(m_edit.undo, &QAction::triggered, this,
+            [this] { AtEdge([this] { m_presenter.ProjectUndoRedo(false); }); });
     m_edit.redo = edit->addAction(QStringLiteral("Redo"));
-    m_edit.redo->setShortcut(QKeySequence::Redo);
+    m_edit.redo->setShortcut(QKeySequence(QStringLiteral("Shift+Alt+Backspace")));
+    connect(m_edit.redo, &QAction::triggered, this,
+            [this] { AtEdge([this] { m_presenter.ProjectUndoRedo(true); }); });
     edit->addSeparator();
     const auto clipboardAction = [&](const char* caption, QKeySequence::StandardKey key,
                                      TEditCommand command) {
@@ -691,11 +696,19 @@ void TKS_MainPanel::UpdateFreezeState() {
 }
 
 void TKS_MainPanel::AddToolWindow(QWidget* window) {
-    m_toolWindows.push_back(window);
+    if (window != nullptr) {
+        m_toolWindows.push_back(window);
+    }
 }
 
-void TKS_MainPanel::Create(std::vector<std::string> startProjects) {
-    m_presenter.Create(CurrentClock().NowMs(), std::move(startProjects));
+void TKS_MainPanel::RemoveToolWindow(QWidget* window) {
+    std::erase(m_toolWindows, window);
+}
+
+void TKS_MainPanel::Create(std::vector<std::string> startProjects,
+                           std::vector<std::string> startUpdatePackages) {
+    m_presenter.Create(CurrentClock().NowMs(), std::move(startProjects),
+                       std::move(startUpdatePackages));
 }
 
 void TKS_MainPanel::FillPalette() {
@@ -737,17 +750,39 @@ void TKS_MainPanel::hideEvent(QHideEvent* event) {
 
 void TKS_MainPanel::FirstActivation() {
     // The tool bar keeps its buttons in one row; a tool bar that wraps reports its rows here.
-    const int height = FitMainWindowHeight([](int) { return 1; });
+    // The height stays fixed, but never below what the menu, the tool bar and the palette's
+    // buttons with their whole captions take.
+    const int height = std::max(FitMainWindowHeight([](int) { return 1; }), PaletteFitHeight());
     setMinimumHeight(height);
     setMaximumHeight(height);
     AtEdge([this] { m_presenter.FirstActivation(CurrentClock().NowMs()); });
     m_idleTimer->start(IdleActiveMs);
 }
 
+int TKS_MainPanel::PaletteFitHeight() {
+    if (layout() == nullptr) {
+        return 0;
+    }
+    layout()->activate();
+    int page = 0;
+    for (int i = 0; i < m_palette->count(); ++i) {
+        page = std::max(page, m_palette->widget(i)->minimumHeight());
+    }
+    const int frame = 2 * m_palette->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    // Above the palette: the menu, the tool bar and the spacing between them.
+    return height() - m_palette->height() + m_palette->tabBar()->sizeHint().height() + page + frame;
+}
+
 void TKS_MainPanel::RunIdleStep() {
     bool done = true;
     AtEdge([&] { done = m_presenter.IdleStep(CurrentClock().NowMs()); });
-    m_idleTimer->setInterval(!done ? 0 : ApplicationActive() ? IdleActiveMs : IdleInactiveMs);
+    // A step that asks to come again soon comes at the active pace, never at once: an interval
+    // of 0 would keep a core busy while the program waits for the user.
+    m_idleTimer->setInterval(!done || ApplicationActive() ? IdleActiveMs : IdleInactiveMs);
+}
+
+int TKS_MainPanel::IdleIntervalMs() const {
+    return m_idleTimer->interval();
 }
 
 void TKS_MainPanel::changeEvent(QEvent* event) {
@@ -783,6 +818,32 @@ void TKS_MainPanel::PostCommand(TShellCommand command) {
     QTimer::singleShot(0, this, [this, command] {
         AtEdge([&] { (void)m_presenter.RunCommand(command, CurrentClock().NowMs()); });
     });
+}
+
+std::string TKS_MainPanel::ActiveWindowName() const {
+    const TWindowList& list = WindowList();
+    for (int i = 0; i < list.ListedWindowCount(); ++i) {
+        const std::string name = list.ListedWindowName(i);
+        if (const IListedWindow* window = list.FindListedWindow(name);
+            window != nullptr && window->IsActive()) {
+            return name;
+        }
+    }
+    return {};
+}
+
+void TKS_MainPanel::BringWindowToFront(std::string_view name) {
+    IListedWindow* window = WindowList().FindListedWindow(name);
+    if (window == nullptr) {
+        return;
+    }
+    if (window->Minimized()) {
+        window->RestoreNormal();
+    }
+    if (!window->Visible()) {
+        window->Show();
+    }
+    window->Focus();
 }
 
 TScreenRect TKS_MainPanel::WorkArea() const {

@@ -16,6 +16,7 @@
 #include "cpu/bean_manager.h"
 #include "cpu/i_update_run_shell.h"
 #include "items/i_shell.h"
+#include "items/window_names.h"
 
 #include <QMainWindow>
 
@@ -39,9 +40,6 @@ class QTimer;
 namespace ds {
 
 class THelpPages;
-
-// The main window's name in the window list.
-inline constexpr std::string_view MainPanelWindowName = "Main Panel";
 
 // The wait window the busy state shows; the wait window's widget implements it.
 class IWaitWindow {
@@ -79,8 +77,10 @@ public:
     std::function<std::string()> runAboutDialog;
     // Not owned; nullptr: no wait window.
     void SetWaitWindow(IWaitWindow* waitWindow) { m_waitWindow = waitWindow; }
-    // The windows the busy state disables besides the main window.
+    // The windows the busy state disables besides the main window; a window leaves the list
+    // before it goes.
     void AddToolWindow(QWidget* window);
+    void RemoveToolWindow(QWidget* window);
     // The palette's tab pages; the palette fills them.
     [[nodiscard]] QTabWidget* Palette() const { return m_palette; }
     [[nodiscard]] TBeanImages& BeanImages() { return m_images; }
@@ -114,7 +114,8 @@ public:
 
     // IShell
     void ActivateProject(TProject* project) override;
-    void GenerateCode() override {}
+    // The model's "generate now?" questions answered Yes: the menu's Generate Code.
+    void GenerateCode() override { m_menuPresenter->GenerateCode(); }
     [[nodiscard]] bool SaveProjectAs(TProject*) override;
     void ShowProjectOptions(TProject* project) override {
         if (showOptions) {
@@ -131,6 +132,9 @@ public:
     void RefreshEditCommands() override { m_presenter.RefreshEditCommands(); }
     void UpdateFreezeState() override;
     void PostCommand(TShellCommand command) override;
+    // By the window list: the listed window that is active, and a listed window brought back.
+    [[nodiscard]] std::string ActiveWindowName() const override;
+    void BringWindowToFront(std::string_view name) override;
     [[nodiscard]] TScreenRect WorkArea() const override;
     [[nodiscard]] TScreenRect MainWindowRect() const override;
     [[nodiscard]] std::string ExecuteOpenDialog(const TFileDialogRequest& request) override;
@@ -185,8 +189,12 @@ public:
     void RebuildProjectTree() override {}
 
     // The main window's creation and first activation (the event loop runs in between).
-    void Create(std::vector<std::string> startProjects);
+    void Create(std::vector<std::string> startProjects,
+                std::vector<std::string> startUpdatePackages = {});
     void FirstActivation();
+    // One idle step, as the idle timer runs it, and the timer's interval after it.
+    void RunIdleStep();
+    [[nodiscard]] int IdleIntervalMs() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -250,8 +258,9 @@ private:
     void BuildMenus();
     void BuildEditMenu(QMenu* edit);
     void BuildToolBar();
+    // The least height that shows the palette's pages whole below the menu and the tool bar.
+    [[nodiscard]] int PaletteFitHeight();
     QAction* AddItem(QMenu* menu, TMenuItem item, const char* caption, const char* shortcut);
-    void RunIdleStep();
 
     TImageList m_toolImageList{16};
     TImageList m_beanImageList{24};

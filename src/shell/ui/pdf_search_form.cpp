@@ -2,13 +2,14 @@
 
 #include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
+#include "items/window_names.h"
 #include "platform/file_system.h"
 #include "platform/process_runner.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -50,7 +52,8 @@ bool RegexFindInPage(std::string_view text, std::string_view pattern, bool caseS
 }
 
 TPDFSearchForm::TPDFSearchForm(std::string pdfRoot, std::string cacheFolder, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_cacheFolder(std::move(cacheFolder)),
+    : QWidget(parent, Qt::Window), m_listed(*this, std::string(PdfSearchWindowName)),
+      m_cacheFolder(std::move(cacheFolder)),
       m_access(std::move(pdfRoot), m_cacheFolder, "pdftotext"), m_search(m_access, RegexFindInPage),
       m_mode(new QTabBar(this)), m_text(new QComboBox(this)),
       m_start(new QPushButton(QStringLiteral("Search"), this)),
@@ -103,13 +106,25 @@ TPDFSearchForm::TPDFSearchForm(std::string pdfRoot, std::string cacheFolder, QWi
 
 TPDFSearchForm::~TPDFSearchForm() = default;
 
+void TPDFSearchForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_listed.Shown();
+}
+
+void TPDFSearchForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_listed.Hidden();
+}
+
 bool TPDFSearchForm::OpenPdf(const std::string& pdfFile) {
     m_mode->setCurrentIndex(1);
     if (!m_search.LoadPdf(pdfFile)) {
         return false;
     }
     m_results->clear();
-    setWindowTitle(QStringLiteral("PDF Search - ") + QFileInfo(ToQString(pdfFile)).fileName());
+    const std::size_t folder = pdfFile.find_last_of("/\\");
+    setWindowTitle(QStringLiteral("PDF Search - ") +
+                   ToQString(folder == std::string::npos ? pdfFile : pdfFile.substr(folder + 1)));
     show();
     m_text->setFocus();
     return true;
@@ -124,6 +139,11 @@ void TPDFSearchForm::SetSearchMode(int tab) {
     }
     m_text->clear();
     m_text->setEditable(!peripherals);
+    if (m_text->lineEdit() != nullptr) {
+        // Enter in the search text presses "Search".
+        connect(m_text->lineEdit(), &QLineEdit::returnPressed, this, &TPDFSearchForm::StartSearch,
+                Qt::UniqueConnection);
+    }
     if (peripherals) {
         for (const std::string& name : m_search.PeripheralNames()) {
             m_text->addItem(ToQString(name));
@@ -134,6 +154,20 @@ void TPDFSearchForm::SetSearchMode(int tab) {
     m_start->setVisible(!peripherals);
     m_info->setVisible(peripherals);
     m_info->clear();
+}
+
+void TPDFSearchForm::SearchPeripheral(const std::string& name) {
+    SetSearchMode(0);
+    const int index = m_text->findText(ToQString(name), Qt::MatchFixedString);
+    if (index >= 0) {
+        m_text->setCurrentIndex(index);
+    } else {
+        // Not listed: the name itself is searched.
+        m_text->setEditable(true);
+        m_text->setEditText(ToQString(name));
+    }
+    StartSearch();
+    m_text->setEditable(false);
 }
 
 void TPDFSearchForm::StartSearch() {
@@ -182,7 +216,7 @@ void TPDFSearchForm::ShowPage(int page) {
     MakeDirectories(m_cacheFolder);
     const std::string number = std::to_string(page);
     if (!RunQuiet({"pdftoppm", "-png", "-r", "72", "-f", number, "-l", number, "-singlefile",
-                   m_search.FileShown(), prefix})) {
+                   m_access.FullPath(m_search.FileShown()), prefix})) {
         ShowMessageBox(ERROR, ReaderMissing);
         return;
     }

@@ -4,6 +4,7 @@
 // created on first use and kept until closed.
 
 #include "shell/pdf_search.h"
+#include "shell/ui/listed_widget.h"
 
 #include <QWidget>
 
@@ -11,6 +12,8 @@
 #include <string>
 
 class QCheckBox;
+class QHideEvent;
+class QShowEvent;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -41,6 +44,8 @@ public:
     // 0 "Peripherals", 1 "Basic search", 2 "Advanced search".
     void SetSearchMode(int tab);
     void StartSearch();
+    // The tab "Peripherals" on that peripheral, searched.
+    void SearchPeripheral(const std::string& name);
     // Shows the page of the result row (from 0).
     void ShowResult(int row);
     [[nodiscard]] QComboBox* SearchText() const { return m_text; }
@@ -48,10 +53,15 @@ public:
     [[nodiscard]] QLabel* PageView() const { return m_page; }
     [[nodiscard]] int PageShown() const noexcept { return m_pageShown; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void ShowResults();
     void ShowPage(int page);
 
+    TListedWidget m_listed;
     std::string m_cacheFolder;
     TPDFAccess m_access;
     TPdfSearch m_search;

@@ -254,8 +254,17 @@ public:
     // The developer menu's "Test All Projects".
     void RunTestAll() {
         // The run loads each project as the current one, with the Errors window's model.
+        // The run goes through the program's project commands: the windows show the project
+        // tested, and the model's current project stays the panel's.
+        TAutoTestShellProjects shell;
+        shell.close = [this] { return m_services.Files().CloseProject(false); };
+        shell.load = [this](std::string_view file) {
+            return m_services.Files().LoadProject(file, nullptr, 0);
+        };
+        shell.current = [this] { return m_services.CurrentProject(); };
         TModelAutoTestProject project(
-            [this] { return errorLines ? errorLines() : std::vector<std::string>(); });
+            [this] { return errorLines ? errorLines() : std::vector<std::string>(); },
+            std::move(shell));
         (void)m_testRun.TestAllProjects(project, m_testWait);
     }
 
@@ -263,8 +272,9 @@ public:
     void PostClose() override {
         QTimer::singleShot(0, &m_panel, [this] { m_panel.close(); });
     }
+    // As File > Open does: the file enters the open history.
     bool OpenProjectFile(const std::string& file) override {
-        if (m_services.LoadProject(file)) {
+        if (m_services.Files().OpenProjectFile(file)) {
             return true;
         }
         m_services.ShowErrorWindow();

@@ -54,6 +54,7 @@
 #include "platform/clock.h"
 #include "platform/ui/single_instance.h"
 #include "platform/ui/termination_signal.h"
+#include "project/bean.h"
 #include "project/comp.h"
 #include "project/i_generation_driver.h"
 #include "project/i_project_windows.h"
@@ -238,6 +239,12 @@ public:
             return false;
         }
         TSocketChannel channel(*socket);
+        // A second start without a file asks the user whether to go on: with the dialog, not
+        // the headless answers, which would decline it unseen.
+        struct TAskWithDialog {
+            IMessageResponder* previous;
+            ~TAskWithDialog() { (void)SetMessageResponder(previous); }
+        } ask{SetMessageResponder(&m_dialogResponder)};
         return ds::HandOverToRunningInstance(m_parameters, channel);
     }
 
@@ -286,6 +293,8 @@ public:
             m_inspectorWin = m_makeInspectorWindow
                                  ? m_makeInspectorWindow(m_services, m_mainPanel.get())
                                  : nullptr;
+            // The busy state disables the inspector with the main window.
+            m_mainPanel->AddToolWindow(m_inspectorWin.get());
             return m_inspectorWin != nullptr;
         }
         if (className != MainWindowClass) {
@@ -325,7 +334,7 @@ public:
         });
         // The command line first: a "WD=" root holds the per-user files read below, and the
         // model starts on it.
-        std::vector<std::string> startProjects = ReadStartProjects();
+        TCommandLine line = ReadStartLine();
         ConnectSettings();
         if (m_makeSourceEditor) {
             m_sourceEditor = m_makeSourceEditor(m_services, m_mainPanel.get());
@@ -339,7 +348,7 @@ public:
             Environment().LastWebUpdateDate = m_services.Options().LastDateOfWebUpdate;
         }
         SplashStep();
-        m_mainPanel->Create(std::move(startProjects));
+        m_mainPanel->Create(std::move(line.startProjects), std::move(line.startUpdatePackages));
         if (StopCode() != 0) {
             return true; // the program ends without taking hand-overs
         }
@@ -352,9 +361,11 @@ public:
             [this] { return m_waitWindow ? &m_waitWindow->Presenter() : nullptr; });
         m_automation->SetBuildOptions([this] {
             const TShellOptions& options = m_services.Options();
+            // The desktop's option, as Generate Code reads it.
             return TBuildOptions{options.CodesignBeforeMakeBuildIfNeeded,
                                  options.BuildAlwaysCausesCodesign,
-                                 options.AutoStartDebugAfterMakeBuild, false};
+                                 options.AutoStartDebugAfterMakeBuild,
+                                 m_services.Desktop().Options().AutosaveBeforeTool};
         });
         m_automation->onShowWindow = [this](TMenuItem item, bool extended) {
             ShowMenuWindow(item, extended);
@@ -403,6 +414,9 @@ public:
             return;
         }
         if (className == InspectorWindowClass && m_inspectorWin) {
+            if (m_mainPanel) {
+                m_mainPanel->RemoveToolWindow(m_inspectorWin.get());
+            }
             m_inspectorWin.reset();
             return;
         }
@@ -410,6 +424,9 @@ public:
             m_errorPlace.Forget(m_services.Desktop());
             m_services.onShowErrorWindow = nullptr;
             m_services.onErrorWindowIgnoresEntries = nullptr;
+            if (m_mainPanel) {
+                m_mainPanel->RemoveToolWindow(m_errorWin.get());
+            }
             m_errorWin.reset();
             return;
         }
@@ -434,6 +451,7 @@ public:
         m_mainPlace.Forget(m_services.Desktop());
         m_services.Desktop().Unregister(&m_beanManagerSection);
         m_services.Desktop().onArrange = nullptr;
+        m_services.onSearchManual = nullptr;
         m_mainPanel->SetProjectFiles(nullptr);
         m_services.SetStartPanel(nullptr);
         m_mainPanel->onCloseSplash = nullptr;
@@ -476,7 +494,12 @@ private:
         } else if (item == TMenuItem::Inspector) {
             toFront(m_inspectorWin.get());
         } else if (item == TMenuItem::BeansOverview) {
-            toFront(ShowBeanManager(m_mainPanel.get(), BeanManagerOpening(extended)));
+            TBeanManagerWin* overview =
+                ShowBeanManager(m_mainPanel.get(), BeanManagerOpening(extended));
+            if (overview != nullptr) {
+                overview->onHelp = [this](const std::string& bean) { BeanManagerHelp(bean); };
+            }
+            toFront(overview);
         } else if (item == TMenuItem::ApplicationOptions) {
             m_mainPanel->ShowCpuOptions(m_services.CurrentProject());
         } else if (item == TMenuItem::PaletteEditor) {
@@ -500,6 +523,19 @@ private:
                     return std::string(program);
                 },
                 m_toolsSetupIndex);
+        }
+    }
+
+    // The overview's Help items: the page of an installed CPU or bean, or of the window.
+    void BeanManagerHelp(const std::string& bean) {
+        if (bean.empty()) {
+            m_mainPanel->ShowHelpTopic("BeanManager");
+            return;
+        }
+        const bool cpu = IsCpuInstalled(bean);
+        if ((!cpu && !IsBeanInstalled(bean)) ||
+            !TBean::ShowComponentHelp(cpu ? "CPUs\\" : "Beans\\", bean, {}, {})) {
+            m_mainPanel->Beep();
         }
     }
 
@@ -536,10 +572,11 @@ private:
         }
     }
 
-    // The command line's project files (last first); its messages are shown as they arose.
-    std::vector<std::string> ReadStartProjects() {
+    // The command line's project and package files (last first); its messages are shown as
+    // they arose.
+    TCommandLine ReadStartLine() {
         const std::string defaultRoot = UserDataRoot();
-        const TCommandLine line = ReadCommandLine(m_parameters);
+        TCommandLine line = ReadCommandLine(m_parameters);
         if (UserDataRoot() != defaultRoot) {
             m_services.SetChosenUserDataRoot(UserDataRoot());
             // The data files layer is made anew on the chosen root.
@@ -548,13 +585,14 @@ private:
         for (const TCommandLineMessage& message : line.messages) {
             ShowMessageBox(message.style, message.text);
         }
-        return line.startProjects;
+        return line;
     }
 
     // The per-user files: read when the window is made, written by the shut-down's steps.
     void ConnectSettings() {
         m_services.History().Read();
         m_services.LastDirectories().Read();
+        LoadRememberedDefaults();
         (void)ReadEnvironmentFile(m_services.Options(), m_services.EnvironmentContext());
         m_mainPanel->SetProjectFiles(&m_services.Files());
         m_mainPanel->onErrorWindowToFront = [this] {
@@ -572,6 +610,9 @@ private:
         m_services.Desktop().Register(&m_beanManagerSection);
         m_services.Desktop().onArrange = [this] { ArrangeWindows(); };
         m_mainPanel->onArrangeWindows = [this] { ArrangeWindows(); };
+        m_services.onSearchManual = [this](const std::string& peripheral) {
+            m_mainPanel->MenuPresenter().SearchPdfDocumentation(peripheral);
+        };
         m_services.onEndProgram = [this] {
             QTimer::singleShot(0, m_mainPanel.get(), [this] { m_mainPanel->close(); });
         };
@@ -682,8 +723,9 @@ private:
         QTimer::singleShot(0, m_mainPanel.get(), [this, path] {
             m_mainPanel->raise();
             m_mainPanel->activateWindow();
-            // Update packages are not installed yet; the program only comes to the front.
-            if (!path.empty() && !EndsText(".KSupd", path)) {
+            if (EndsText(".KSupd", path)) {
+                HelpCommands().InstallUpdatePackages(path);
+            } else if (!path.empty()) {
                 if (!m_services.Files().OpenProjectFile(path)) {
                     m_services.ShowErrorWindow();
                 }

@@ -32,6 +32,9 @@ public:
     std::string UndoCaption() const override { return "Add bean"; }
     std::string RedoCaption() const override { return {}; }
     bool CodeFrozen() const override { return false; }
+    void UndoRedo(bool) override {}
+    void InstallUpdatePackages(std::string_view) override {}
+    void OfferUpdatePackages() override {}
     void CloseCurrentProject() override {}
     bool SaveCurrentProject() override { return false; }
     bool AutomationAllowsClosing() override { return true; }

@@ -312,7 +312,7 @@ public:
         choice = 0;
         return false;
     }
-    void SearchManual(std::string_view) override { Add("manual"); }
+    void SearchManual(const TManualSearch&) override { Add("manual"); }
 
     std::vector<std::string> calls;
 

@@ -1,0 +1,428 @@
+// The main window's commands in the running program, offscreen on the shipped data with the
+// user's folders in a test folder: each is chosen by its menu item or key and acts on the real
+// object (the project's undo, the generation, the palette, the manual search, the open history,
+// the File menu's lists, the overview's help and the automatic test).
+
+#include "shell/ui/program_host.h"
+
+#include "cpu/ui/bean_manager_win.h"
+#include "foundation/file_pak.h"
+#include "foundation/ks_sts.h"
+#include "foundation/undo_queue.h"
+#include "items/i_shell.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
+#include "platform/file_system.h"
+#include "project/bean.h"
+#include "project/project_std.h"
+#include "projectui/ui/error_win.h"
+#include "projectui/ui/obj_insp_win.h"
+#include "projectui/ui/project_panel_program.h"
+#include "shell/ui/palette_toolbar.h"
+#include "shell/ui/pdf_search_form.h"
+
+#include "support/ui/program_test_setup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+constexpr std::int32_t Date2020 = (40 << 25) | (1 << 21) | (1 << 16);
+
+// The files the desktop is asked to open.
+class TOpenedFiles final : public QObject {
+    Q_OBJECT
+
+public:
+    TOpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~TOpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    TOpenedFiles(const TOpenedFiles&) = delete;
+    TOpenedFiles& operator=(const TOpenedFiles&) = delete;
+
+    std::vector<std::string> files;
+
+public Q_SLOTS:
+    void Open(const QUrl& url) { files.push_back(url.toLocalFile().toStdString()); }
+};
+
+// A PDF of one page per text, in the form pdftotext reads.
+std::string MinimalPdf(const std::vector<std::string>& pages) {
+    std::vector<std::string> objects;
+    std::string kids;
+    const int fontObject = 3 + 2 * static_cast<int>(pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const int page = 3 + 2 * static_cast<int>(i);
+        kids += std::to_string(page) + " 0 R ";
+        const std::string stream = "BT /F1 12 Tf 20 100 Td (" + pages[i] + ") Tj ET";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents " +
+                          std::to_string(page + 1) + " 0 R /Resources << /Font << /F1 " +
+                          std::to_string(fontObject) + " 0 R >> >> >>");
+        objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream +
+                          "\nendstream");
+    }
+    objects.insert(objects.begin(), {"<< /Type /Catalog /Pages 2 0 R >>",
+                                     "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                                         std::to_string(pages.size()) + " >>"});
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::size_t offset : offsets) {
+        const std::string number = std::to_string(offset);
+        pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+class ProgramCommands : public ::testing::Test {
+protected:
+    ProgramCommands() {
+        host.SetInspectorWindowMaker(MakeProgramInspectorWindow);
+        test::CreateProgramWindows(host);
+        EXPECT_EQ(StopCode(), 0);
+        host.MainPanel()->FirstActivation();
+        QApplication::processEvents();
+    }
+    ~ProgramCommands() override {
+        (void)host.MainPanel()->Presenter().CloseQuery();
+        test::ReleaseProgramWindows(host);
+    }
+
+    // A copy of the sample project in the user's projects folder (below sub).
+    std::string Sample(const std::string& sub) {
+        const std::string rel = "Data/dadarev-studio/Projects/" + sub + "/TimerUart.ks";
+        m_setUp.folder.Write(rel, ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                                "/../../data/Projects/TimerUart/TimerUart.ks"));
+        return m_setUp.folder.File(rel);
+    }
+    TProjectStd* OpenSample(const std::string& sub = "TimerUart") {
+        EXPECT_TRUE(host.Services().Files().OpenProjectFile(Sample(sub)));
+        QApplication::processEvents();
+        return host.Services().CurrentProject();
+    }
+    [[nodiscard]] static TBean* Bean(const TProjectStd& project, std::string_view name) {
+        for (int i = 0; i < project.GetBeanCount(); ++i) {
+            if (project.GetBean(i)->GetDeviceName() == name) {
+                return dynamic_cast<TBean*>(project.GetBean(i));
+            }
+        }
+        return nullptr;
+    }
+    // A menu opens: its items take their states.
+    void OpenMenu(TMenu menu) const { emit host.MainPanel()->Menu(menu)->aboutToShow(); }
+    [[nodiscard]] QAction* Action(TMenuItem item) const { return host.MainPanel()->Action(item); }
+    [[nodiscard]] static QWidget* TopLevel(const char* className) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->inherits(className)) {
+                return widget;
+            }
+        }
+        return nullptr;
+    }
+
+    std::vector<std::string> modals;
+    // Yes to every question while set.
+    bool answerYes = false;
+    // Answers a dialog before the watch closes it; nothing while unset.
+    std::function<void(QWidget&)> answerDialog;
+    test::TProgramTestSetUp m_setUp{[this](QWidget& modal) {
+        std::string text = modal.metaObject()->className();
+        for (const QLabel* label : modal.findChildren<QLabel*>()) {
+            text += " " + label->text().toStdString();
+        }
+        modals.push_back(text);
+        if (answerDialog) {
+            answerDialog(modal);
+        }
+        if (!answerYes) {
+            return;
+        }
+        for (QPushButton* button : modal.findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("&Yes")) {
+                button->click();
+                return;
+            }
+        }
+    }};
+    TProgramHost host{{}, m_setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
+};
+
+TEST_F(ProgramCommands, EditUndoAndRedoTakeThePeriodBackAndReturnToTheInspector) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    project->Status().UndoQueue->SetDepth(20);
+    project->TakeUndoSnapshot();
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    const std::string before = period->getText();
+
+    // The change is made while the inspector is the active window.
+    QWidget* inspector = host.InspectorWin();
+    ASSERT_NE(inspector, nullptr);
+    inspector->show();
+    QApplication::setActiveWindow(inspector);
+    QApplication::processEvents();
+    EXPECT_EQ(Shell().ActiveWindowName(), "Inspector");
+    period->setText("2 ms");
+    project->RecordUndo("Change property \"" + period->itemName() + "\" from bean PTmr1");
+    ASSERT_EQ(period->getText(), "2 ms");
+    QApplication::setActiveWindow(host.MainPanel());
+    QApplication::processEvents();
+
+    OpenMenu(TMenu::Edit);
+    QAction* undo = host.MainPanel()->Menu(TMenu::Edit)->actions().at(0);
+    EXPECT_EQ(undo->text().toStdString(),
+              "Undo - Change property \"" + period->itemName() + "\" from bean PTmr1");
+    EXPECT_EQ(undo->shortcut(), QKeySequence(QStringLiteral("Alt+Backspace")));
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    QApplication::processEvents();
+    project = host.Services().CurrentProject();
+    timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->PropertyList()->FindBySymbol("Period")->getText(), before);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), inspector) << "the undo brings its window back";
+
+    OpenMenu(TMenu::Edit);
+    QAction* redo = host.MainPanel()->Menu(TMenu::Edit)->actions().at(1);
+    EXPECT_EQ(redo->shortcut(), QKeySequence(QStringLiteral("Shift+Alt+Backspace")));
+    ASSERT_TRUE(redo->isEnabled());
+    redo->trigger();
+    QApplication::processEvents();
+    timer = Bean(*host.Services().CurrentProject(), "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->PropertyList()->FindBySymbol("Period")->getText(), "2 ms");
+}
+
+TEST_F(ProgramCommands, YesToGenerateNowRunsTheMenusGenerateCode) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    ASSERT_TRUE(project->Status().GenerationInfo.LastGenProjectDir.empty());
+    // What the model calls when the user answers Yes to one of its "generate now?" questions.
+    Shell().GenerateCode();
+    QApplication::processEvents();
+    EXPECT_FALSE(
+        host.Services().CurrentProject()->Status().GenerationInfo.LastGenProjectDir.empty());
+}
+
+TEST_F(ProgramCommands, APackagesNewBeanJoinsThePaletteOnYes) {
+    std::string bean = ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                     "/../../data/Beans/NoticeLamp/NoticeLamp.bean");
+    bean.replace(0, bean.find(']') + 1, "[GlowLamp]");
+    const std::string package = m_setUp.folder.File("GlowLamp.KSupd");
+    {
+        TFilePak pak(m_setUp.folder.File("glow.pak"), false);
+        pak.AddStream("Beans\\GlowLamp\\GlowLamp.bean", bean, Date2020);
+        const TLines description = {"[Comment]", "The glowing lamp", "[AutoInstallToPalette]",
+                                    "PageName=Lamps", "BeanName=GlowLamp"};
+        pak.SaveAsUpdate(package, 0, "", &description);
+    }
+    answerYes = true;
+    HelpCommands().InstallUpdatePackages(package);
+    answerYes = false;
+    QTabWidget* palette = host.MainPanel()->Palette();
+    ASSERT_GE(palette->currentIndex(), 0);
+    EXPECT_EQ(palette->tabText(palette->currentIndex()).toStdString(), "Lamps");
+    auto* page = dynamic_cast<TPaletteToolbar*>(palette->currentWidget());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->Items().size(), 1U);
+    EXPECT_NE(
+        ReadFileBytes(m_setUp.folder.File("Data/dadarev-studio/Config/KS/KS.pgs")).find("GlowLamp"),
+        std::string::npos)
+        << "the pages are kept for the next start";
+}
+
+TEST_F(ProgramCommands, ManualSearchReadsTheManualOfADataRootAndEnterSearches) {
+    if (!FileExists("/usr/bin/pdftotext")) {
+        GTEST_SKIP() << "pdftotext is missing";
+    }
+    m_setUp.folder.Write("Data/dadarev-studio/CPUs/Davez/manual.pdf",
+                         MinimalPdf({"Contents", "Serial channel", "Timer module"}));
+    m_setUp.folder.Write("Data/dadarev-studio/CPUs/Davez/Davez_PDFsrchPrphs.cfg",
+                         "[PDFsearchPeripherals]\n_<ALL>_=CPUs\\Davez\\manual.pdf\n");
+    ASSERT_NE(OpenSample(), nullptr);
+    OpenMenu(TMenu::Help);
+    ASSERT_TRUE(Action(TMenuItem::PdfSearch)->isEnabled());
+    Action(TMenuItem::PdfSearch)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(modals.empty()) << modals.front();
+    auto* form = dynamic_cast<TPDFSearchForm*>(TopLevel("ds::TPDFSearchForm"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle().toStdString(), "PDF Search - manual.pdf");
+
+    form->SearchText()->setEditText(QStringLiteral("timer"));
+    QTest::keyClick(form->SearchText()->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(form->Results()->count(), 1);
+    EXPECT_EQ(form->Results()->item(0)->text().toStdString(), "3");
+    EXPECT_EQ(form->PageShown(), 3);
+}
+
+TEST_F(ProgramCommands, ABusOpenEntersTheOpenHistory) {
+    const std::string file = Sample("Bus");
+    ASSERT_NE(host.Automation(), nullptr);
+    ASSERT_TRUE(host.Automation()->OpenProjectFile(file));
+    const std::vector<std::string>& history = host.Services().History().Entries();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.front(), file);
+}
+
+TEST_F(ProgramCommands, AnOpenedProjectUnderAnAmpersandFolderIsChosenByItsEntry) {
+    const std::string rd = Sample("R&D");
+    ASSERT_NE(OpenSample("R&D"), nullptr);
+    host.Services().CurrentProject()->SetModifiedFlag(false);
+    ASSERT_NE(OpenSample("Other"), nullptr);
+    host.Services().CurrentProject()->SetModifiedFlag(false);
+    ASSERT_EQ(host.Services().Panel().ProjectCount(), 2);
+    host.MainPanel()->FileMenuOpening();
+    QMenu* opened = nullptr;
+    for (QAction* action : host.MainPanel()->FileMenu()->actions()) {
+        if (action->menu() != nullptr && action->text() == QStringLiteral("Opened &Projects")) {
+            opened = action->menu();
+        }
+    }
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(opened->actions().size(), 2);
+    std::string shown;
+    for (const char c : rd) {
+        shown += c == '&' ? std::string("&&") : std::string(1, c);
+    }
+    EXPECT_EQ(opened->actions()[0]->text().toStdString(), "&1. " + shown)
+        << "the caption shows the folder's & as it is";
+    opened->actions()[0]->trigger();
+    EXPECT_EQ(host.Services().CurrentProject()->GetFileName(), rd);
+}
+
+TEST_F(ProgramCommands, TheOverviewsHelpItemsShowTheirPages) {
+    TOpenedFiles opened;
+    OpenMenu(TMenu::View);
+    Action(TMenuItem::BeansOverview)->trigger();
+    QApplication::processEvents();
+    auto* overview = dynamic_cast<TBeanManagerWin*>(TopLevel("ds::TBeanManagerWin"));
+    ASSERT_NE(overview, nullptr);
+    QTableWidget* table = overview->Table();
+    int row = -1;
+    for (int i = 0; i < table->rowCount() && row < 0; ++i) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (table->item(i, column) != nullptr &&
+                table->item(i, column)->text() == QStringLiteral("PeriodicTimer")) {
+                row = i;
+            }
+        }
+    }
+    ASSERT_GE(row, 0);
+    table->setCurrentCell(row, 0);
+    QAction* beanHelp = nullptr;
+    QAction* windowHelp = nullptr;
+    for (QAction* action : overview->findChildren<QAction*>()) {
+        if (action->text() == QStringLiteral("Help on &Bean")) {
+            beanHelp = action;
+        } else if (action->text() == QStringLiteral("Help on this &Window")) {
+            windowHelp = action;
+        }
+    }
+    ASSERT_NE(beanHelp, nullptr);
+    ASSERT_NE(windowHelp, nullptr);
+    beanHelp->trigger();
+    ASSERT_EQ(opened.files.size(), 1U);
+    EXPECT_NE(ReadFileBytes(opened.files[0]).find("PeriodicTimer"), std::string::npos);
+
+    // The window's own topic is not shipped: its absence is told.
+    windowHelp->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(modals.size(), 1U);
+    EXPECT_NE(modals[0].find("File not found or cannot display"), std::string::npos) << modals[0];
+    overview->close();
+}
+
+TEST_F(ProgramCommands, OptionsOkWithoutAChangeLeavesTheProjectAsItWas) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    // A depth above the sheet's bound, as a desktop may set it, and no temporary folder.
+    project->Status().UndoQueue->SetDepth(20);
+    project->Status().TempDir.clear();
+    project->SetModifiedFlag(false);
+    answerDialog = [](QWidget& modal) {
+        if (modal.inherits("ds::TOptionsWin")) {
+            modal.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        }
+    };
+    OpenMenu(TMenu::Options);
+    Action(TMenuItem::EnvironmentOptions)->trigger();
+    answerDialog = nullptr;
+    ASSERT_FALSE(modals.empty());
+    EXPECT_EQ(modals.size(), 1U) << "accepted at once: " << modals.back();
+    EXPECT_EQ(project->Status().UndoQueue->GetDepth(), 20);
+    EXPECT_FALSE(project->Modified());
+}
+
+TEST_F(ProgramCommands, TestAllGoesThroughTheProgramsProjectsWithoutABox) {
+    ASSERT_NE(OpenSample("Open"), nullptr);
+    host.Services().CurrentProject()->SetModifiedFlag(false);
+    const std::string folder = m_setUp.folder.File("Test All") + "/";
+    const std::string sample = ReadFileBytes(Sample("Open"));
+    m_setUp.folder.Write("Test All/Copy/TimerUart.ks", sample);
+    m_setUp.folder.Write("Test All/Cut/TimerUart.ks", sample.substr(0, sample.size() / 2));
+    std::vector<std::string> questions;
+    answerDialog = [&](QWidget& modal) {
+        if (auto* path = modal.findChild<QLineEdit*>(QStringLiteral("ProjectsPath"))) {
+            path->setText(QString::fromStdString(folder));
+            for (QCheckBox* box : modal.findChildren<QCheckBox*>()) {
+                box->setChecked(box->text() == QStringLiteral("Test all configuration (targets)"));
+            }
+            modal.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            return;
+        }
+        questions.push_back(modals.back());
+    };
+    Action(TMenuItem::TestAllProjects)->trigger();
+    QApplication::processEvents();
+    answerDialog = nullptr;
+    EXPECT_TRUE(questions.empty()) << "without Show messages no box: " << questions.front();
+    TProjectStd* current = host.Services().CurrentProject();
+    ASSERT_NE(current, nullptr) << "the panel keeps a project";
+    EXPECT_EQ(CurrentStatus(), &current->Status()) << "the model's current project is the panel's";
+    const std::string protocol = m_setUp.folder.Read("Test All/TestAll.log");
+    EXPECT_NE(protocol.find("Testing project: " + folder + "Cut/TimerUart.ks"), std::string::npos)
+        << protocol;
+    EXPECT_NE(protocol.find("Test finished at "), std::string::npos) << "the run went on";
+}
+
+} // namespace
+} // namespace ds
+
+#include "program_commands_test.moc"

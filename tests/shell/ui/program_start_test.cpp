@@ -1,0 +1,238 @@
+// The program's start, idle time and busy state, offscreen on the shipped data with the user's
+// folders in a test folder: update packages of the command line and of "UPDATE\", the question
+// of a second start, the idle step's pace, the inspector while busy, the palette's height and
+// the remembered values of global items.
+
+#include "shell/ui/program_host.h"
+
+#include "environment/catalogue.h"
+#include "foundation/english_string_list.h"
+#include "foundation/file_pak.h"
+#include "items/glbl_item.h"
+#include "platform/file_system.h"
+#include "platform/ui/single_instance.h"
+#include "projectui/ui/error_win.h"
+#include "projectui/ui/obj_insp_win.h"
+#include "shell/hand_over.h"
+
+#include "support/fake_clock.h"
+#include "support/ui/program_test_setup.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPoint>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ds {
+namespace {
+
+constexpr std::int32_t Date2020 = (40 << 25) | (1 << 21) | (1 << 16);
+
+class ProgramStart : public ::testing::Test {
+protected:
+    std::unique_ptr<TProgramHost> Start(std::vector<std::string> parameters = {}) {
+        auto host = std::make_unique<TProgramHost>(std::move(parameters), m_setUp.roots,
+                                                   MakeProgramErrorWindow);
+        host->SetInspectorWindowMaker(MakeProgramInspectorWindow);
+        test::CreateProgramWindows(*host);
+        EXPECT_EQ(StopCode(), 0);
+        host->MainPanel()->FirstActivation();
+        QApplication::processEvents();
+        return host;
+    }
+    static void End(TProgramHost& host) {
+        EXPECT_TRUE(host.MainPanel()->Presenter().CloseQuery());
+        test::ReleaseProgramWindows(host);
+    }
+
+    // An update package of a new bean named name (a copy of the sample lamp).
+    std::string Package(const std::string& rel, const std::string& name) {
+        std::string bean = ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                         "/../../data/Beans/NoticeLamp/NoticeLamp.bean");
+        bean.replace(0, bean.find(']') + 1, "[" + name + "]");
+        const std::string package = m_setUp.folder.File(rel);
+        MakeDirectories(package.substr(0, package.rfind('/')));
+        TFilePak pak(m_setUp.folder.File(name + ".pak"), false);
+        pak.AddStream("Beans\\" + name + "\\" + name + ".bean", bean, Date2020);
+        const TLines description = {"[Comment]", "A lamp"};
+        pak.SaveAsUpdate(package, 0, "", &description);
+        return package;
+    }
+
+    std::vector<std::string> modals;
+    bool answerYes = false;
+    test::TProgramTestSetUp m_setUp{[this](QWidget& modal) {
+        std::string text = modal.metaObject()->className();
+        for (const QLabel* label : modal.findChildren<QLabel*>()) {
+            text += " " + label->text().toStdString();
+        }
+        modals.push_back(text);
+        if (!answerYes) {
+            return;
+        }
+        for (QPushButton* button : modal.findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("&Yes")) {
+                button->click();
+                return;
+            }
+        }
+    }};
+};
+
+[[nodiscard]] bool AnyContains(const std::vector<std::string>& texts, std::string_view part) {
+    for (const std::string& text : texts) {
+        if (text.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(ProgramStart, PackagesOfTheCommandLineAndOfUpdateAreInstalled) {
+    const std::string named = Package("Packages/CmdLamp.KSupd", "CmdLamp");
+    (void)Package("Data/dadarev-studio/UPDATE/FolderLamp.KSupd", "FolderLamp");
+    answerYes = true;
+    std::unique_ptr<TProgramHost> host = Start({named});
+    answerYes = false;
+    EXPECT_TRUE(IsBeanInstalled("CmdLamp")) << "the command line's package";
+    EXPECT_TRUE(AnyContains(modals, "There is an update package in subdirectory UPDATE\\ ("))
+        << "the waiting package is offered";
+    EXPECT_TRUE(IsBeanInstalled("FolderLamp"));
+    End(*host);
+}
+
+TEST_F(ProgramStart, AHandedOverPackageIsInstalled) {
+    std::unique_ptr<TProgramHost> host = Start();
+    const std::string package = Package("Packages/HandLamp.KSupd", "HandLamp");
+    const std::optional<std::string> socket = HandOverSocketPath();
+    ASSERT_TRUE(socket);
+    std::atomic<bool> done = false;
+    std::optional<char> answer;
+    answerYes = true;
+    std::thread sender([&] {
+        THandOverClient client(*socket, HandOverTimeoutMs);
+        if (client.Connect()) {
+            answer = client.Send(package + '\0');
+        }
+        done = true;
+    });
+    while (!done) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    sender.join();
+    EXPECT_EQ(answer, HandOverAccepted);
+    QApplication::processEvents();
+    answerYes = false;
+    EXPECT_TRUE(IsBeanInstalled("HandLamp"));
+    End(*host);
+}
+
+TEST_F(ProgramStart, ASecondStartWithoutAFileAsksTheUser) {
+    const std::optional<std::string> socket = HandOverSocketPath();
+    ASSERT_TRUE(socket);
+    std::atomic<bool> listening = false;
+    std::atomic<bool> stop = false;
+    std::vector<std::string> opened;
+    // The running program: its server on a thread of its own, since this one waits in the
+    // question.
+    std::unique_ptr<QThread> running(QThread::create([&] {
+        THandOverReceiver receiver([] { return false; },
+                                   [&](const std::string& path) { opened.push_back(path); });
+        THandOverServer server(
+            [&](int id) { return receiver.Connect(id, 0); },
+            [&](int id, std::string_view bytes) { return receiver.Receive(id, bytes); },
+            [&](int id) { receiver.Disconnect(id); });
+        listening = server.Listen(*socket);
+        QEventLoop loop;
+        while (!stop) {
+            loop.processEvents(QEventLoop::AllEvents, 20);
+        }
+    }));
+    running->start();
+    while (!listening) {
+        std::this_thread::yield();
+    }
+    TProgramHost second({}, m_setUp.roots, MakeProgramErrorWindow);
+    EXPECT_TRUE(second.HandOverToRunningInstance()) << "declined: this start ends";
+    stop = true;
+    running->wait();
+    ASSERT_EQ(modals.size(), 1U);
+    EXPECT_NE(modals[0].find("Dadarev Studio is already running, continue anyway?"),
+              std::string::npos)
+        << modals[0];
+    EXPECT_EQ(opened, std::vector<std::string>{""}) << "the running program comes to the front";
+}
+
+TEST_F(ProgramStart, TheIdleStepNeverRunsAtOnce) {
+    test::TScopedFakeClock clock;
+    std::unique_ptr<TProgramHost> host = Start();
+    TKS_MainPanel& main = *host->MainPanel();
+    main.show();
+    QApplication::setActiveWindow(&main);
+    main.setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    clock.Clock().Advance(10000);
+    main.RunIdleStep(); // checks the files
+    for (const std::int64_t step : {1, 100, 499}) {
+        SCOPED_TRACE(step);
+        clock.Clock().Advance(step);
+        main.RunIdleStep(); // between two checks: soon again, but not at once
+        EXPECT_GT(main.IdleIntervalMs(), 0);
+    }
+    End(*host);
+}
+
+TEST_F(ProgramStart, TheBusyStateDisablesTheInspector) {
+    std::unique_ptr<TProgramHost> host = Start();
+    ASSERT_NE(host->InspectorWin(), nullptr);
+    host->MainPanel()->Presenter().BeginBusy("Generating code");
+    EXPECT_FALSE(host->InspectorWin()->isEnabled());
+    host->MainPanel()->Presenter().EndBusy(true);
+    EXPECT_TRUE(host->InspectorWin()->isEnabled());
+    End(*host);
+}
+
+TEST_F(ProgramStart, ThePaletteShowsItsButtonsWhole) {
+    std::unique_ptr<TProgramHost> host = Start();
+    TKS_MainPanel& main = *host->MainPanel();
+    main.show();
+    QApplication::processEvents();
+    QWidget* page = main.Palette()->currentWidget();
+    ASSERT_NE(page, nullptr);
+    EXPECT_GE(page->height(), page->minimumHeight()) << "the page is not squeezed";
+    EXPECT_LE(page->mapTo(&main, QPoint(0, page->height())).y(), main.height())
+        << "captions are not cut";
+    EXPECT_LE(page->mapTo(main.Palette(), QPoint(0, page->height())).y(), main.Palette()->height());
+    EXPECT_EQ(main.minimumHeight(), main.maximumHeight()) << "the height stays fixed";
+    End(*host);
+}
+
+TEST_F(ProgramStart, RememberedValuesOfGlobalItemsOutliveTheProgram) {
+    m_setUp.folder.Write("Data/dadarev-studio/Config/KS/KSglbl.val", "TmrPrescaler=8\n");
+    std::unique_ptr<TProgramHost> host = Start();
+    EXPECT_GE(RememberedDefaults().FindName("TmrPrescaler"), 0) << "read at the start";
+    (void)RememberedDefaults().Add("UartBaud=9600");
+    End(*host);
+    const std::string kept = m_setUp.folder.Read("Data/dadarev-studio/Config/KS/KSglbl.val");
+    EXPECT_NE(kept.find("TmrPrescaler=8"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("UartBaud=9600"), std::string::npos) << kept;
+}
+
+} // namespace
+} // namespace ds
