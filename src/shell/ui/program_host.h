@@ -73,6 +73,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -232,6 +233,19 @@ public:
             }
         });
     }
+
+    // A host that ends with windows still made (its owner stopped early, or a release step
+    // failed) releases them first: the members die in the reverse order, so the main window would
+    // be freed while the shell and the questions still point at it, and the services' shut-down
+    // would deactivate the last project through the freed window.
+    ~TProgramHost() override {
+        for (const std::string_view window : WindowsReleaseOrder()) {
+            ReleaseAtEnd(window);
+        }
+        ReleaseAtEnd(MainWindowClass);
+    }
+    TProgramHost(const TProgramHost&) = delete;
+    TProgramHost& operator=(const TProgramHost&) = delete;
 
     bool HandOverToRunningInstance() override {
         const std::optional<std::string> socket = HandOverSocketPath();
@@ -454,6 +468,7 @@ public:
         m_services.onSearchManual = nullptr;
         m_mainPanel->SetProjectFiles(nullptr);
         m_services.SetStartPanel(nullptr);
+        m_services.onEndProgram = nullptr;
         m_mainPanel->onCloseSplash = nullptr;
         m_services.Desktop().onSectionRead = nullptr;
         SetHelpCommands(nullptr);
@@ -472,6 +487,15 @@ public:
     }
 
 private:
+    // A release from the destructor: a failure is shown and the next window still goes.
+    void ReleaseAtEnd(std::string_view className) noexcept {
+        try {
+            ReleaseWindow(className);
+        } catch (const std::exception& error) {
+            ShowMessageBox(INTERNAL_ERROR, error.what());
+        }
+    }
+
     // One step of the start on the splash's progress bar.
     void SplashStep() {
         if (m_helpCommands) {

@@ -8,6 +8,7 @@
 #include "environment/ui/new_project_dlg.h"
 #include "foundation/file_pak.h"
 #include "foundation/message_box.h"
+#include "items/i_shell.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "platform/file_system.h"
@@ -289,6 +290,34 @@ TEST_F(ProgramProjects, OpenProjectsAreReadBackAfterAnUpdate) {
     EXPECT_EQ(timerHint(), "Name of the updated timer");
     services.CurrentProject()->SetModifiedFlag(false);
     End(*host);
+}
+
+// A host that ends with its windows still made (its owner stopped while a question was open, or
+// a release step failed) releases them before its services shut down: the last project then
+// leaves through the null shell, not through the freed main window, and the questions go back
+// to the answers from before the program.
+TEST_F(ProgramProjects, AHostEndedWithItsWindowsMadeReleasesThemBeforeTheShutDown) {
+    const std::string motor = Sample("Motor");
+    const std::string pump = Sample("Pump");
+    IMessageResponder* const before = SetMessageResponder(nullptr);
+    (void)SetMessageResponder(before);
+    {
+        std::unique_ptr<TProgramHost> host = Start();
+        TShellServices& services = host->Services();
+        ASSERT_TRUE(services.Files().OpenProjectFile(motor));
+        ASSERT_TRUE(services.Files().OpenProjectFile(pump));
+        // The first tab is chosen while a question's own event loop runs.
+        onModal = [&services](QWidget&) { services.SelectProjectTab("Motor"); };
+        (void)ShowMessageBox(YN_CNFRM_N, "Go on?");
+        onModal = nullptr;
+        ASSERT_NE(services.CurrentProject(), nullptr);
+        EXPECT_EQ(services.CurrentProject()->GetFileName(), motor);
+        EXPECT_EQ(&Shell(), static_cast<IShell*>(host->MainPanel()));
+    }
+    EXPECT_NE(dynamic_cast<TNullShell*>(&Shell()), nullptr);
+    IMessageResponder* const after = SetMessageResponder(nullptr);
+    (void)SetMessageResponder(after);
+    EXPECT_EQ(after, before);
 }
 
 // The help commands the menu reaches, in the order they came.
