@@ -693,6 +693,10 @@ void TKS_MainPanel::AddToolWindow(QWidget* window) {
     m_toolWindows.push_back(window);
 }
 
+void TKS_MainPanel::RemoveToolWindow(QWidget* window) {
+    std::erase(m_toolWindows, window);
+}
+
 void TKS_MainPanel::Create(std::vector<std::string> startProjects) {
     m_presenter.Create(CurrentClock().NowMs(), std::move(startProjects));
 }

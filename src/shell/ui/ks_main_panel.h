@@ -81,6 +81,7 @@ public:
     void SetWaitWindow(IWaitWindow* waitWindow) { m_waitWindow = waitWindow; }
     // The windows the busy state disables besides the main window.
     void AddToolWindow(QWidget* window);
+    void RemoveToolWindow(QWidget* window);
     // The palette's tab pages; the palette fills them.
     [[nodiscard]] QTabWidget* Palette() const { return m_palette; }
     [[nodiscard]] TBeanImages& BeanImages() { return m_images; }
