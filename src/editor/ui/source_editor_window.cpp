@@ -9,6 +9,7 @@
 #include "editor/i_external_text_editor.h"
 #include "editor/source_editor.h"
 #include "editor/ui/editor_win.h"
+#include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "project/project_std.h"
 #include "shell/desktop_file.h"
@@ -107,6 +108,7 @@ struct TProgramSourceEditor {
             const TProjectStd* project = services.CurrentProject();
             return project != nullptr ? project->Status().ProjectDir : std::string();
         };
+        place.homeDir = [] { return InstallRoot(); };
         return place;
     }
 };
