@@ -243,6 +243,10 @@ TEST_F(EditorProgram, FileCommandsUseTheShellsDialogs) {
     EXPECT_TRUE(FileExists(setUp.folder.File("Src/One File.c")));
     EXPECT_EQ(window->ToolBar()->windowTitle(), QStringLiteral("Editor - Tool Bar"));
     EXPECT_TRUE(window->ToolBar()->isVisible());
+    // Editor Toolbar Visible hides it, and the settings record keeps the choice.
+    window->FindAction(QStringLiteral("Editor Toolbar Visible"))->trigger();
+    EXPECT_FALSE(window->ToolBar()->isVisible());
+    EXPECT_EQ(window->Presenter().Settings().ToolBarPosition, 0);
 }
 
 // Change Font takes the font dialog's choice into the settings and the text control.
