@@ -2,6 +2,7 @@
 
 #include "editor/editor_settings.h"
 #include "editor/editor_win_presenter.h"
+#include "foundation/ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -18,6 +19,34 @@ constexpr std::array<std::string_view, 7> ToolBarPositionNames = {
 TEditorDesktopSection::TEditorDesktopSection(TEditorWinPresenter& presenter,
                                              TEditorSettings& settings, TEditorDesktopPlace place)
     : m_presenter(presenter), m_settings(settings), m_place(std::move(place)) {}
+
+namespace {
+
+std::string HomeWithSeparator(const TEditorDesktopPlace& place) {
+    std::string home = place.homeDir ? place.homeDir() : std::string();
+    if (!home.empty() && home.back() != '/') {
+        home += '/';
+    }
+    return home;
+}
+
+} // namespace
+
+std::string TEditorDesktopSection::StoredName(const std::string& name) const {
+    const std::string home = HomeWithSeparator(m_place);
+    if (!home.empty() && name.size() > home.size() && StartsText(home, name)) {
+        return name.substr(home.size());
+    }
+    return name;
+}
+
+std::string TEditorDesktopSection::FullName(const std::string& name) const {
+    const std::string home = HomeWithSeparator(m_place);
+    if (home.empty() || name.empty() || name.front() == '/') {
+        return name;
+    }
+    return home + name;
+}
 
 void TEditorDesktopSection::SaveDesktop(TLines& lines, bool userLayout) const {
     if (m_place.normalRect) {
@@ -50,7 +79,7 @@ void TEditorDesktopSection::SaveDesktop(TLines& lines, bool userLayout) const {
     SaveOpenFiles(lines);
     WriteInt64Field(lines, "FileHistory", static_cast<std::int64_t>(s.FileHistory.size()));
     for (std::size_t i = 0; i < s.FileHistory.size(); ++i) {
-        WriteStrField(lines, "HistoryItem" + std::to_string(i + 1), s.FileHistory[i]);
+        WriteStrField(lines, "HistoryItem" + std::to_string(i + 1), StoredName(s.FileHistory[i]));
     }
 }
 
@@ -65,7 +94,7 @@ void TEditorDesktopSection::SaveOpenFiles(TLines& lines) const {
         }
         ++count;
         WriteStrField(files, "OpenFile" + std::to_string(count),
-                      m_presenter.FileNameOfTab(t, info.CurKind()));
+                      StoredName(m_presenter.FileNameOfTab(t, info.CurKind())));
         if (info.ReadOnly) {
             WriteBoolField(files, "ReadOnly", true);
         }
@@ -119,7 +148,8 @@ void TEditorDesktopSection::LoadDesktop(TLinesView lines, int& cursor, bool user
         std::clamp<std::int64_t>(ReadInt64Field(lines, cursor, "FileHistory", 0), 0,
                                  static_cast<std::int64_t>(EditorHistorySize));
     for (std::int64_t i = 1; i <= history; ++i) {
-        const std::string name = ReadStrField(lines, cursor, "HistoryItem" + std::to_string(i), "");
+        const std::string name =
+            FullName(ReadStrField(lines, cursor, "HistoryItem" + std::to_string(i), ""));
         if (!name.empty()) {
             AddToFileHistory(s, name);
         }
@@ -135,7 +165,8 @@ void TEditorDesktopSection::ReopenFiles(TLinesView lines, int& cursor) {
     };
     std::string last;
     for (std::int64_t i = 1; i <= count; ++i) {
-        const std::string name = ReadStrField(lines, cursor, "OpenFile" + std::to_string(i), "");
+        const std::string name =
+            FullName(ReadStrField(lines, cursor, "OpenFile" + std::to_string(i), ""));
         if (name.empty()) {
             continue;
         }

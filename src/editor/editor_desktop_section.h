@@ -25,6 +25,8 @@ struct TEditorDesktopPlace {
     // project's folder now.
     std::function<std::string()> formerProjectDir;
     std::function<std::string()> projectDir;
+    // The program's home folder: open and history files inside it are written relative to it.
+    std::function<std::string()> homeDir;
 };
 
 class TEditorDesktopSection final : public IDesktopSection {
@@ -34,6 +36,9 @@ public:
     [[nodiscard]] std::string_view SectionName() const override { return "Editor"; }
     void SaveDesktop(TLines& lines, bool userLayout) const override;
     void LoadDesktop(TLinesView lines, int& cursor, bool userLayout) override;
+    // A file name as written (relative when inside the home folder) and as read back.
+    [[nodiscard]] std::string StoredName(const std::string& name) const;
+    [[nodiscard]] std::string FullName(const std::string& name) const;
 
 private:
     void SaveOpenFiles(TLines& lines) const;

@@ -7,6 +7,7 @@
 #include "editor/i_external_text_editor.h"
 #include "foundation/ascii.h"
 #include "foundation/message_box.h"
+#include "items/i_shell.h"
 #include "template/compiler_desc.h"
 
 #include <algorithm>
@@ -853,6 +854,105 @@ void TEditorWinPresenter::CloseStringList(const std::vector<std::string>& list) 
         }
     }
     RefreshEditor(true);
+}
+
+// --- the file commands' dialogs ------------------------------------------------------------
+
+std::string TEditorWinPresenter::FileFilterOfCompiler() const {
+    static constexpr std::array<std::pair<TModuleKind, std::string_view>, 7> Kinds{{
+        {TModuleKind::Code, "Code file"},
+        {TModuleKind::Header, "Header file"},
+        {TModuleKind::Asembl, "Assembler file"},
+        {TModuleKind::Listing, "Listing file"},
+        {TModuleKind::Linker, "Linker file"},
+        {TModuleKind::Maker, "Maker file"},
+        {TModuleKind::TextDoc, "Documentation"},
+    }};
+    std::string filter;
+    if (const TCompilerDesc* desc = m_context.TargetCompiler()) {
+        for (const auto& [kind, caption] : Kinds) {
+            const std::string ext = desc->Ext(kind);
+            if (!ext.empty()) {
+                filter += std::string(caption) + " (*." + ext + ")|*." + ext + "|";
+            }
+        }
+    }
+    return filter + "Any file (*.*)|*.*";
+}
+
+namespace {
+
+TFileDialogRequest EditorDialog(std::string_view purpose, std::string_view title,
+                                std::string filter, const std::string& startDirectory) {
+    TFileDialogRequest request;
+    request.purpose = purpose;
+    request.title = title;
+    request.filter = std::move(filter);
+    request.startDirectory = startDirectory;
+    return request;
+}
+
+} // namespace
+
+void TEditorWinPresenter::OpenWithDialog() {
+    const std::string& start = m_lastDialogDir.empty() ? m_defaultDir : m_lastDialogDir;
+    const std::string name = Shell().ExecuteOpenDialog(
+        EditorDialog("Editor@", "Open file", FileFilterOfCompiler(), start));
+    if (name.empty()) {
+        return;
+    }
+    m_lastDialogDir = DirOf(name);
+    if (OpenFile(name, false, true, true) < 0) {
+        m_view.Beep();
+    }
+}
+
+void TEditorWinPresenter::SaveAsWithDialog() {
+    if (CurrentInfo() == nullptr) {
+        return;
+    }
+    const std::string& start = m_lastDialogDir.empty() ? m_defaultDir : m_lastDialogDir;
+    TFileDialogRequest request =
+        EditorDialog("Editor@", "Save file as", FileFilterOfCompiler(), start);
+    request.startFileName = NameOf(CurrentFileName());
+    const std::string name = Shell().ExecuteSaveDialog(request);
+    if (name.empty() || SameText(name, CurrentFileName())) {
+        return;
+    }
+    (void)SaveAs(name);
+    if (SameText(name, CurrentFileName())) {
+        m_lastDialogDir = DirOf(name);
+    }
+}
+
+void TEditorWinPresenter::CompareWithDialog() {
+    const TEditorFileInfo* info = CurrentInfo();
+    if (info == nullptr || !info->Lines[static_cast<std::size_t>(info->CurKind())]) {
+        return;
+    }
+    TFileDialogRequest request =
+        EditorDialog("EditorFC@", "Open file", FileFilterOfCompiler(), m_lastDialogDir);
+    request.startFileName = "*." + ExtOf(CurrentFileName());
+    const std::string name = Shell().ExecuteOpenDialog(request);
+    if (name.empty() || !m_disk.Exists(name)) {
+        return;
+    }
+    CompareWithLines(m_disk.Read(name));
+}
+
+std::vector<std::string> TEditorWinPresenter::ReopenCaptions() const {
+    std::vector<std::string> captions;
+    int n = 0;
+    for (auto name = m_settings.FileHistory.rbegin(); name != m_settings.FileHistory.rend();
+         ++name) {
+        captions.push_back("&" + std::to_string(++n) + ". " + *name);
+    }
+    return captions;
+}
+
+std::string TEditorWinPresenter::ReopenName(std::string_view caption) {
+    const std::size_t start = caption.find_first_not_of(" &.0123456789");
+    return start == std::string_view::npos ? std::string() : std::string(caption.substr(start));
 }
 
 void TEditorWinPresenter::CompareWithLines(const std::string& otherText) {

@@ -120,6 +120,19 @@ public:
     void RenameFileTabs(std::string_view oldName, std::string_view newName);
     void ResortCompanions();
 
+    // --- the file commands' dialogs (the shell's, remembered per purpose) ------------------
+    // Open: the chosen file opens in a tab of its own and goes to the history.
+    void OpenWithDialog();
+    // Save As: only with a current file.
+    void SaveAsWithDialog();
+    // Compare With: a chosen existing file beside the current companion's open text.
+    void CompareWithDialog();
+    // The file history newest first as "&1. name", "&2. name" ...; the name of such a caption.
+    [[nodiscard]] std::vector<std::string> ReopenCaptions() const;
+    [[nodiscard]] static std::string ReopenName(std::string_view caption);
+    // The dialogs' filter: one entry per file kind the target compiler names, then any file.
+    [[nodiscard]] std::string FileFilterOfCompiler() const;
+
     // --- compare -------------------------------------------------------------------------
     void CompareWithLines(const std::string& otherText);
     [[nodiscard]] const TFileCompare* Compare() const noexcept { return m_compare.get(); }
@@ -160,6 +173,7 @@ private:
     int m_current = -1;
     std::uint64_t m_nextSerial = 1;
     std::string m_defaultDir;
+    std::string m_lastDialogDir;
     bool m_switching = false;
     bool m_closingAll = false;
     bool m_fileCheckRunning = false;

@@ -37,10 +37,7 @@ public:
         (void)compareWith;
     }
     // Shows file beside the given lines in a modal window for comparison (nothing headless).
-    virtual void ShowTextModal(std::string_view file, const std::vector<std::string>& lines) {
-        (void)file;
-        (void)lines;
-    }
+    virtual void ShowTextModal(std::string_view file, const std::vector<std::string>& lines) = 0;
     // Whether the editor window exists; places it on the screen; marks that it shows the
     // project's view file.
     [[nodiscard]] virtual bool HasEditorWindow() const { return false; }
@@ -83,6 +80,7 @@ public:
     void CloseEditorWindow() override {}
     void RenameFileInEditor(std::string_view, std::string_view) override {}
     void UpdateEditorFileKinds() override {}
+    void ShowTextModal(std::string_view, const std::vector<std::string>&) override {}
     [[nodiscard]] std::string GetActiveEditorFile() const override { return {}; }
     [[nodiscard]] bool ListHooksInstalled() const override { return false; }
     void OpenListInEditor(std::string_view, std::vector<std::string>&, bool, TListDocumentClosed,

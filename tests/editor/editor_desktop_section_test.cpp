@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ struct Editor {
     TNoExternalTextEditor external;
     test::TScriptedResponder responder{ModalNo};
     TEditorWinPresenter p{view, settings, context, disk, external};
-    std::string former, projectDir;
+    std::string former, projectDir, home;
     TEditorDesktopSection section{p, settings,
                                   TEditorDesktopPlace{[] { return std::optional<TRect>(); },
                                                       {},
@@ -35,7 +36,8 @@ struct Editor {
                                                           return TScreenSize{1280, 800};
                                                       },
                                                       [this] { return former; },
-                                                      [this] { return projectDir; }}};
+                                                      [this] { return projectDir; },
+                                                      [this] { return home; }}};
 };
 
 TEST(EditorDesktopSection, WritesItsKeysInOrder) {
@@ -140,6 +142,35 @@ TEST(EditorDesktopSection, FilesComeFromTheMovedProjectFolder) {
     e.section.LoadDesktop(lines, cursor, false);
     EXPECT_EQ(e.p.CurrentFileName(), folder.File("New Place/Code/main.c"));
     EXPECT_EQ(e.view.Text(), "moved");
+}
+
+// Files inside the program's home folder are written relative to it and read back under it.
+TEST(EditorDesktopSection, FilesInTheHomeFolderAreRelative) {
+    test::TFakeEditorDisk disk;
+    disk.Put("/Home/Dir/Src/a.c", "a");
+    disk.Put("/Other/b.txt", "b");
+    Editor e(disk);
+    e.home = "/Home/Dir";
+    ASSERT_GE(e.p.OpenFile("/Home/Dir/Src/a.c", false, true, true), 0);
+    ASSERT_GE(e.p.OpenFile("/Other/b.txt", false, true, true), 0);
+    TLines lines;
+    e.section.SaveDesktop(lines, false);
+    const auto has = [&lines](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("OpenFile1=Src/a.c"));
+    EXPECT_TRUE(has("OpenFile2=/Other/b.txt"));
+    EXPECT_TRUE(has("HistoryItem1=Src/a.c"));
+    EXPECT_TRUE(has("HistoryItem2=/Other/b.txt"));
+
+    Editor back(disk);
+    back.home = "/Home/Dir/";
+    int cursor = 0;
+    back.section.LoadDesktop(lines, cursor, false);
+    ASSERT_EQ(back.p.TabCount(), 2);
+    EXPECT_EQ(back.p.FileNameOfTab(0, back.p.Tab(0).CurKind()), "/Home/Dir/Src/a.c");
+    EXPECT_EQ(back.settings.FileHistory,
+              (std::vector<std::string>{"/Home/Dir/Src/a.c", "/Other/b.txt"}));
 }
 
 TEST(EditorDesktopSection, HintDelayLabels) {

@@ -66,6 +66,7 @@ public:
     void CloseEditorWindow() override { ++closed; }
     void RenameFileInEditor(std::string_view, std::string_view) override {}
     void UpdateEditorFileKinds() override {}
+    void ShowTextModal(std::string_view, const std::vector<std::string>&) override {}
     [[nodiscard]] std::string GetActiveEditorFile() const override { return activeFile; }
     [[nodiscard]] bool ListHooksInstalled() const override { return false; }
     void OpenListInEditor(std::string_view, std::vector<std::string>&, bool, TListDocumentClosed,

@@ -41,6 +41,9 @@ public:
         calls.push_back("Rename " + std::string(oldName) + " " + std::string(newName));
     }
     void UpdateEditorFileKinds() override { calls.emplace_back("FileKinds"); }
+    void ShowTextModal(std::string_view file, const std::vector<std::string>& lines) override {
+        calls.push_back("TextModal " + std::string(file) + " " + std::to_string(lines.size()));
+    }
     void SetDefaultDirectory(std::string_view directory) override {
         calls.push_back("DefaultDirectory " + std::string(directory));
     }

@@ -3,27 +3,33 @@
 #include "editor/editor_colors.h"
 #include "editor/editor_settings.h"
 #include "editor/file_compare.h"
+#include "editor/i_editor_context.h"
 #include "editor/ui/editor_lexer.h"
 #include "editor/ui/editor_options_dlg.h"
 #include "foundation/ui/font_table.h"
 #include "foundation/ui/qt_text.h"
+#include "shell/ui/listed_widget.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDropEvent>
+#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStringDecoder>
 #include <QTabBar>
+#include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -124,6 +130,9 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
       m_presenter(*this, settings, context, disk, externalEditor) {
     setObjectName(QStringLiteral("EditorWin"));
     setWindowTitle(QStringLiteral("Editor"));
+    if (!embedded) {
+        m_listed = std::make_unique<TListedWidget>(*this, "Editor");
+    }
     setAttribute(Qt::WA_QuitOnClose, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -134,6 +143,11 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
     m_tabBar->setExpanding(false);
     m_tabBar->setTabsClosable(false);
     m_tabBar->setVisible(false);
+    m_toolBar = new QToolBar(QStringLiteral("Editor - Tool Bar"), this);
+    m_toolBar->setObjectName(QStringLiteral("EditorToolBar"));
+    m_toolBar->setIconSize(QSize(16, 16));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(m_toolBar);
     layout->addWidget(m_tabBar);
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_edit = new QsciScintilla(m_splitter);
@@ -191,6 +205,9 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
 }
 
 TEditorWin::~TEditorWin() {
+    if (m_editMenuOwner != nullptr) {
+        m_editMenuOwner->ResetActiveToolForm(this);
+    }
     m_edit->removeEventFilter(this);
     m_edit->viewport()->removeEventFilter(this);
 }
@@ -204,23 +221,68 @@ void TEditorWin::BuildActions() {
         addAction(action);
         return action;
     };
-    add("&New", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { m_presenter.NewFile(); });
-    add("&Save", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { m_presenter.Save(); });
-    add("Save &All", QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_S),
-        [this] { m_presenter.SaveAll(); });
-    add("&Close", QKeySequence(Qt::CTRL | Qt::Key_F4),
-        [this] { (void)m_presenter.CloseTab(m_presenter.CurrentTab(), true, true); });
-    add("Next Difference", QKeySequence(Qt::ALT | Qt::Key_F8),
-        [this] { (void)m_presenter.NextDifference(false); });
-    add("Prev Difference", QKeySequence(Qt::ALT | Qt::Key_F7),
-        [this] { (void)m_presenter.NextDifference(true); });
+    QAction* newFile =
+        add("&New", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { m_presenter.NewFile(); });
+    QAction* open = add("&Open ...", QKeySequence(Qt::CTRL | Qt::Key_O),
+                        [this] { m_presenter.OpenWithDialog(); });
+    QAction* save =
+        add("&Save", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { m_presenter.Save(); });
+    add("Save &As ...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S),
+        [this] { m_presenter.SaveAsWithDialog(); });
+    QAction* saveAll = add("Save &All", QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_S),
+                           [this] { m_presenter.SaveAll(); });
+    QAction* close = add("&Close", QKeySequence(Qt::CTRL | Qt::Key_F4), [this] {
+        (void)m_presenter.CloseTab(m_presenter.CurrentTab(), true, true);
+    });
+    add("&Delete", QKeySequence(), [this] { m_presenter.DeleteCurrentFile(); });
+    QAction* compare = add("Compare With ...", QKeySequence(Qt::SHIFT | Qt::Key_F2),
+                           [this] { m_presenter.CompareWithDialog(); });
+    // Reopen lists the file history, newest first, each time it opens.
+    m_reopenMenu = new QMenu(QStringLiteral("&Reopen"), this);
+    connect(m_reopenMenu, &QMenu::aboutToShow, this, [this] {
+        m_reopenMenu->clear();
+        for (const std::string& caption : m_presenter.ReopenCaptions()) {
+            connect(m_reopenMenu->addAction(ToQString(caption)), &QAction::triggered, this,
+                    [this, caption] { ReopenFile(caption); });
+        }
+    });
+    addAction(m_reopenMenu->menuAction());
+    QAction* next = add("Next Difference", QKeySequence(Qt::ALT | Qt::Key_F8),
+                        [this] { (void)m_presenter.NextDifference(false); });
+    QAction* previous = add("Prev Difference", QKeySequence(Qt::ALT | Qt::Key_F7),
+                            [this] { (void)m_presenter.NextDifference(true); });
     add("Editor &Options ...", QKeySequence(), [this] { (void)RunOptionsDialog(); });
+    add("Change Font ...", QKeySequence(), [this] { (void)RunFontDialog(); });
+    m_toolBarAction = add("Editor Toolbar Visible", QKeySequence(), [this](bool visible) {
+        m_settings.ToolBarPosition = visible ? 1 : 0;
+        m_toolBar->setVisible(visible);
+    });
+    m_toolBarAction->setCheckable(true);
+    m_toolBar->addActions({newFile, open, save, saveAll, close});
+    m_toolBar->addSeparator();
+    m_toolBar->addActions({compare, previous, next});
     m_edit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_edit, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
+        m_reopenMenu->menuAction()->setEnabled(!m_presenter.ReopenCaptions().empty());
         menu.addActions(actions());
         menu.exec(m_edit->mapToGlobal(at));
     });
+}
+
+void TEditorWin::ReopenFile(const std::string& caption) {
+    if (m_presenter.OpenFile(TEditorWinPresenter::ReopenName(caption), false, true, true) < 0) {
+        Beep();
+    }
+}
+
+QAction* TEditorWin::FindAction(const QString& caption) const {
+    for (QAction* action : actions()) {
+        if (action->text() == caption) {
+            return action;
+        }
+    }
+    return nullptr;
 }
 
 QString TEditorWin::StatusText(int panel) const {
@@ -246,6 +308,8 @@ void TEditorWin::ApplyEditorSettings() {
         Send(*control, Sci::SCI_MARKERSETBACK, CompareInsertedMarker, EditorColors().insertedLine);
         Send(*control, Sci::SCI_MARKERSETBACK, CompareChangedMarker, EditorColors().changedLine);
     }
+    m_toolBar->setVisible(m_settings.ToolBarPosition != 0);
+    m_toolBarAction->setChecked(m_settings.ToolBarPosition != 0);
     m_edit->setIndentationsUseTabs(m_settings.UseTabChar);
     m_edit->setCaretLineVisible(m_settings.FrameLine);
     m_presenter.ApplySyntaxColouring();
@@ -258,6 +322,21 @@ bool TEditorWin::RunOptionsDialog() {
         return false;
     }
     dialog.Take(m_settings);
+    ApplyEditorSettings();
+    return true;
+}
+
+bool TEditorWin::RunFontDialog() {
+    QFontDialog dialog(m_edit->font(), this);
+    dialog.setOption(QFontDialog::MonospacedFonts, false);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    const QFont font = dialog.selectedFont();
+    m_settings.Font.name = FromQString(font.family());
+    m_settings.Font.size = font.pointSize() > 0 ? font.pointSize() : m_settings.Font.size;
+    m_settings.Font.bold = font.bold();
+    m_settings.Font.italic = font.italic();
     ApplyEditorSettings();
     return true;
 }
@@ -683,7 +762,84 @@ void TEditorWin::closeEvent(QCloseEvent* event) {
             return;
         }
     }
+    if (m_editMenuOwner != nullptr) {
+        m_editMenuOwner->ResetActiveToolForm(this);
+    }
     event->accept();
+}
+
+void TEditorWin::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_listed) {
+        m_listed->Shown();
+    }
+}
+
+void TEditorWin::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (m_listed) {
+        m_listed->Hidden();
+    }
+}
+
+void TEditorWin::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+        m_editMenuOwner != nullptr) {
+        m_editMenuOwner->SetActiveToolForm(this);
+        if (const std::optional<TEditCommandState> state = EditCommandState()) {
+            m_editMenuOwner->UpdateEditCommands(*state);
+        }
+    }
+}
+
+// --- the Edit menu ------------------------------------------------------------------------------
+
+std::optional<TEditCommandState> TEditorWin::EditCommandState() {
+    TEditCommandState state = 0;
+    if (m_presenter.TabCount() == 0 || m_context.Terminating()) {
+        return state;
+    }
+    const bool selection = m_edit->hasSelectedText();
+    if (selection) {
+        state |= EditCopy;
+    }
+    if (!m_edit->isReadOnly()) {
+        if (m_edit->isUndoAvailable()) {
+            state |= EditToolUndo;
+        }
+        if (m_edit->isRedoAvailable()) {
+            state |= EditToolRedo;
+        }
+        if (selection) {
+            state |= EditCut | EditClear;
+        }
+        const QClipboard* clipboard = QApplication::clipboard();
+        if (clipboard != nullptr && !clipboard->text().isEmpty()) {
+            state |= EditPaste;
+        }
+    }
+    return state;
+}
+
+void TEditorWin::RunEditCommand(TEditCommand command) {
+    if (m_presenter.TabCount() == 0) {
+        return;
+    }
+    switch (command) {
+    case TEditCommand::Copy:
+        m_edit->copy();
+        return;
+    case TEditCommand::Paste:
+        m_edit->paste();
+        return;
+    case TEditCommand::Cut:
+        m_edit->cut();
+        return;
+    case TEditCommand::Clear:
+        m_edit->removeSelectedText();
+        return;
+    }
 }
 
 } // namespace ds

@@ -8,6 +8,7 @@
 #include "editor/editor_win_presenter.h"
 #include "editor/i_editor_text_buffer.h"
 #include "editor/i_editor_window_shell.h"
+#include "shell/main_panel_presenter.h"
 
 #include <Qsci/qscidocument.h>
 
@@ -17,7 +18,10 @@
 #include <memory>
 #include <string>
 
+class QAction;
 class QLabel;
+class QMenu;
+class QToolBar;
 class QPoint;
 class QSplitter;
 class QTabBar;
@@ -29,12 +33,14 @@ class IEditorContext;
 class IEditorDisk;
 class IExternalTextEditor;
 class TEditorLexer;
+class TListedWidget;
 struct TEditorSettings;
 
 class TEditorWin final : public QWidget,
                          public IEditorWinView,
                          public IEditorTextBuffer,
-                         public IEditorWindowShell {
+                         public IEditorWindowShell,
+                         private IEditCommandTarget {
     Q_OBJECT
 public:
     // embedded: a child of another window (the modal compare) rather than a window of its own.
@@ -46,11 +52,19 @@ public:
     [[nodiscard]] QsciScintilla* Control() const noexcept { return m_edit; }
     [[nodiscard]] QsciScintilla* CompareControl() const noexcept { return m_compareControl; }
     [[nodiscard]] QTabBar* TabBar() const noexcept { return m_tabBar; }
+    [[nodiscard]] QToolBar* ToolBar() const noexcept { return m_toolBar; }
+    [[nodiscard]] QMenu* ReopenMenu() const noexcept { return m_reopenMenu; }
+    // The window's command of that caption (as its menus show it); null when there is none.
+    [[nodiscard]] QAction* FindAction(const QString& caption) const;
     [[nodiscard]] QString StatusText(int panel) const;
+    // The main window whose Edit menu the window serves while active (none in the modal compare).
+    void SetEditMenuOwner(TMainPanelPresenter* owner) { m_editMenuOwner = owner; }
     // Applies the settings record: font, gutter, tabs, scroll bars, colouring.
     void ApplyEditorSettings();
     // The Editor Options dialog; true when OK changed the record.
     bool RunOptionsDialog();
+    // The font dialog (Change Font); true when OK changed the record.
+    bool RunFontDialog();
 
     // IEditorWinView
     void InsertTab(int index, const std::string& caption) override;
@@ -98,9 +112,17 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // IEditCommandTarget: the current text tab's clipboard commands.
+    [[nodiscard]] std::optional<TEditCommandState> EditCommandState() override;
+    void RunEditCommand(TEditCommand command) override;
+
     void BuildActions();
+    void ReopenFile(const std::string& caption);
     void ShowCompanionMenu(const QPoint& at);
     void CaretMoved();
     void MarkMatches();
@@ -117,6 +139,9 @@ private:
     TEditorWinPresenter m_presenter;
     TEditorKeys m_keys;
     TMatchState m_match;
+    QToolBar* m_toolBar = nullptr;
+    QAction* m_toolBarAction = nullptr;
+    QMenu* m_reopenMenu = nullptr;
     QTabBar* m_tabBar = nullptr;
     QSplitter* m_splitter = nullptr;
     QsciScintilla* m_edit = nullptr;
@@ -134,6 +159,9 @@ private:
     std::vector<TCompanionMenuItem> m_companions;
     bool m_updatingTabs = false;
     bool m_syncing = false;
+    // The shared window is listed under "Editor" while shown; the modal compare is not.
+    std::unique_ptr<TListedWidget> m_listed;
+    TMainPanelPresenter* m_editMenuOwner = nullptr;
 };
 
 } // namespace ds

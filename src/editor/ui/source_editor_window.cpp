@@ -9,10 +9,12 @@
 #include "editor/i_external_text_editor.h"
 #include "editor/source_editor.h"
 #include "editor/ui/editor_win.h"
+#include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "project/project_std.h"
 #include "shell/desktop_file.h"
 #include "shell/shell_services.h"
+#include "shell/ui/ks_main_panel.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -52,15 +54,23 @@ struct TProgramSourceEditor {
           window(std::make_unique<TEditorWin>(settings, context, disk, external, mainWindow)),
           service(window->Presenter(), *window, disk),
           section(window->Presenter(), settings, Place(services, *window)),
-          desktop(services.Desktop()) {
+          desktop(services.Desktop()), mainPanel(dynamic_cast<TKS_MainPanel*>(mainWindow)) {
         (void)EditorColors();
         window->resize(700, 500);
+        if (mainPanel != nullptr) {
+            // The Edit menu reaches the window while it is active; the busy state disables it.
+            window->SetEditMenuOwner(&mainPanel->Presenter());
+            mainPanel->AddToolWindow(window.get());
+        }
         SetSourceEditor(&service);
         desktop.Register(&section);
     }
     ~TProgramSourceEditor() {
         desktop.Unregister(&section);
         SetSourceEditor(nullptr);
+        if (mainPanel != nullptr) {
+            mainPanel->RemoveToolWindow(window.get());
+        }
     }
     TProgramSourceEditor(const TProgramSourceEditor&) = delete;
     TProgramSourceEditor& operator=(const TProgramSourceEditor&) = delete;
@@ -74,6 +84,7 @@ struct TProgramSourceEditor {
     TSourceEditor service;
     TEditorDesktopSection section;
     TDesktopFile& desktop;
+    TKS_MainPanel* mainPanel;
 
     static TEditorDesktopPlace Place(TShellServices& services, TEditorWin& window) {
         TEditorDesktopPlace place;
@@ -97,6 +108,7 @@ struct TProgramSourceEditor {
             const TProjectStd* project = services.CurrentProject();
             return project != nullptr ? project->Status().ProjectDir : std::string();
         };
+        place.homeDir = [] { return InstallRoot(); };
         return place;
     }
 };

@@ -32,6 +32,7 @@ public:
     TProjectPanel(const TProjectPanel&) = delete;
     TProjectPanel& operator=(const TProjectPanel&) = delete;
 
+    [[nodiscard]] TAppPanel& App() const { return m_panel; }
     [[nodiscard]] TProjectTreeWidget* TreeWidget() const { return m_tree; }
     [[nodiscard]] QTabBar* Tabs() const { return m_tabs; }
     [[nodiscard]] QLabel* StatusLine() const { return m_status; }

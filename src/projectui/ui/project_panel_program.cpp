@@ -9,11 +9,13 @@
 #include "projectui/bean_selector_model_host.h"
 #include "projectui/template_dialog_presenter.h"
 
+#include "codegen/generated_file_ops.h"
 #include "environment/ui/configurations_editor.h"
 #include "foundation/ks_sts.h"
 #include "foundation/ui/qt_text.h"
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
+#include "platform/path_resolver.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
 #include "shell/i_help_commands.h"
@@ -126,6 +128,8 @@ void TProjectPanelProgram::RunShellCommand(TPanelCommand command) {
         OpenMainModule();
     } else if (command == TPanelCommand::SearchPdf && m_services.onSearchManual) {
         m_services.onSearchManual({});
+    } else if (command == TPanelCommand::ViewMakefile) {
+        OpenMakefile();
     }
 }
 
@@ -135,6 +139,19 @@ void TProjectPanelProgram::OpenMainModule() {
     if (project != nullptr) {
         (void)SourceEditor().OpenInEditor(project->Status().EventsDirAbs + project->GetName(), -1,
                                           true);
+    }
+}
+
+// The makefile of the last generation in the editor, a document of its own; nothing when the
+// generation made none.
+void TProjectPanelProgram::OpenMakefile() {
+    TProjectStd* project = m_services.CurrentProject();
+    if (project == nullptr) {
+        return;
+    }
+    const std::string makefile = GetMakefileName(project->Status());
+    if (!makefile.empty()) {
+        (void)SourceEditor().OpenInEditor(ResolveStoredPath(makefile), -1, true);
     }
 }
 

@@ -51,6 +51,7 @@ private:
     // The project menu's commands on project files are the main window's.
     void RunShellCommand(TPanelCommand command) override;
     void OpenMainModule();
+    void OpenMakefile();
     void ShowComparison(const TLines& previous, std::string_view currentFile) override;
     void OpenProjectFile(std::string_view fileName) override;
     void ReloadProject(TProjectStd& project) override;

@@ -14,20 +14,32 @@
 #include "editor/ui/source_editor_window.h"
 #include "items/i_source_editor.h"
 #include "platform/file_system.h"
+#include "project/comp.h"
+#include "project/project_std.h"
+#include "projectui/app_panel.h"
+#include "projectui/project_form.h"
 #include "projectui/ui/error_win.h"
+#include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
 #include "shell/main_menu_presenter.h"
+#include "shell/main_panel_presenter.h"
+#include "shell/ui/ks_main_panel.h"
 #include "shell/ui/program_automation.h"
 #include "shell/ui/program_host.h"
+#include "shell/window_list.h"
 
 #include "support/ui/program_test_setup.h"
 
+#include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QSlider>
 #include <QSpinBox>
@@ -35,10 +47,12 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -75,6 +89,184 @@ TEST(EditorWin, RegisteredAtStartAndReachedFromTheMenu) {
     EXPECT_TRUE(host->MainPanel()->Presenter().CloseQuery());
     test::ReleaseProgramWindows(*host);
     EXPECT_FALSE(SourceEditor().ListHooksInstalled()); // the null editor again
+}
+
+// The sample project opened in the program with the editor, its CPU marked generated and the
+// makefile of that generation in "Out Dir".
+class EditorProgram : public ::testing::Test {
+protected:
+    EditorProgram() {
+        host.SetSourceEditorMaker(MakeProgramSourceEditor);
+        test::CreateProgramWindows(host);
+    }
+    ~EditorProgram() override { test::ReleaseProgramWindows(host); }
+
+    TProjectStd* OpenGeneratedSample() {
+        const std::string dir = setUp.folder.File("Projects/TimerUart");
+        MakeDirectories(dir);
+        setUp.folder.Write("Projects/TimerUart/TimerUart.ks",
+                           ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                         "/../../data/Projects/TimerUart/TimerUart.ks"));
+        EXPECT_TRUE(host.Services().LoadProject(dir + "/TimerUart.ks"));
+        QApplication::processEvents();
+        TProjectStd* project = host.Services().CurrentProject();
+        if (project == nullptr || project->TargetCpuBean() == nullptr) {
+            ADD_FAILURE() << "The sample has no target CPU";
+            return nullptr;
+        }
+        project->TargetCpuBean()->SetGenerated(true);
+        setUp.folder.Write("Out Dir/makefile", "all:\n");
+        project->Status().GenerationInfo.LastGenCompiledDir = setUp.folder.File("Out Dir") + "/";
+        project->Status().GenerationInfo.LastGenProjectName = "TimerUart";
+        project->Status().GenerationInfo.MakefileGenerated = true;
+        return project;
+    }
+    [[nodiscard]] TProjectPanel* Panel() const {
+        return host.MainPanel()->findChild<TProjectPanel*>();
+    }
+    // Runs the item of the CPU's menu in the panel, as the user picks it.
+    void RunCpuMenuItem(TProjectStd& project, const QString& caption) {
+        TProjectPanel* panel = Panel();
+        ASSERT_NE(panel, nullptr);
+        TProjectTree& tree = panel->App().Form().Tree();
+        tree.SetFocusedItem(tree.FindNodeItem(project.TargetCpuBean()));
+        panel->PopupMenu(TPanelMenu::Cpu, QPoint(10, 10));
+        for (QAction* action : panel->LastMenu()->actions()) {
+            if (action->text() == caption) {
+                ASSERT_TRUE(action->isEnabled());
+                action->trigger();
+                panel->LastMenu()->close();
+                return;
+            }
+        }
+        ADD_FAILURE() << "No menu item " << caption.toStdString();
+    }
+
+    // Sees each modal window (a file dialog) before the set-up closes it.
+    std::function<void(QWidget&)> onModal;
+    test::TProgramTestSetUp setUp{[this](QWidget& modal) {
+        if (onModal) {
+            onModal(modal);
+        }
+    }};
+    TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
+};
+
+// The next file dialog answers name.
+void AnswerFileDialog(std::function<void(QWidget&)>& onModal, const std::string& name) {
+    onModal = [&onModal, name](QWidget& modal) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
+            dialog->selectFile(QString::fromStdString(name));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+            onModal = {};
+        }
+    };
+}
+
+TEST_F(EditorProgram, PanelViewsTheMakefile) {
+    TProjectStd* project = OpenGeneratedSample();
+    ASSERT_NE(project, nullptr);
+    RunCpuMenuItem(*project, QStringLiteral("View Makefile"));
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), setUp.folder.File("Out Dir/makefile"));
+    EXPECT_TRUE(SourceEditorWindow(host.SourceEditor())->isVisible());
+}
+
+// Shown, the window is listed under "Editor"; the main window's busy state disables it; while
+// active it serves the Edit menu's clipboard commands.
+TEST_F(EditorProgram, ListedBusyAndServesTheEditMenu) {
+    setUp.folder.Write("Src/note.txt", "alpha beta");
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(WindowList().FindListedWindow("Editor"), nullptr);
+    ASSERT_TRUE(SourceEditor().OpenInEditor(setUp.folder.File("Src/note.txt"), -1, true));
+    EXPECT_NE(WindowList().FindListedWindow("Editor"), nullptr);
+
+    TMainPanelPresenter& main = host.MainPanel()->Presenter();
+    main.BeginBusy("Make");
+    EXPECT_FALSE(window->isEnabled());
+    main.EndBusy(false);
+    EXPECT_TRUE(window->isEnabled());
+
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow());
+    window->Control()->setSelection(0, 0, 0, 5);
+    main.EditMenuOpening();
+    EXPECT_EQ(main.EditState() & (EditCopy | EditCut | EditClear), EditCopy | EditCut | EditClear);
+    main.EditCommand(TEditCommand::Cut);
+    QApplication::processEvents();
+    EXPECT_EQ(window->Control()->text(), QStringLiteral(" beta"));
+    window->Control()->setReadOnly(true);
+    window->Control()->setSelection(0, 0, 0, 2);
+    main.EditMenuOpening();
+    EXPECT_EQ(main.EditState() & (EditCopy | EditCut | EditClear), EditCopy);
+
+    window->hide();
+    EXPECT_EQ(WindowList().FindListedWindow("Editor"), nullptr);
+}
+
+// Open, Save As, Reopen, Delete and Compare With through the shell's file dialogs.
+TEST_F(EditorProgram, FileCommandsUseTheShellsDialogs) {
+    setUp.folder.Write("Src/One File.c", "one\ntwo\n");
+    setUp.folder.Write("Src/other.c", "one\ninserted\ntwo\n");
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    window->show();
+    ASSERT_NE(window->FindAction(QStringLiteral("&Open ...")), nullptr);
+
+    AnswerFileDialog(onModal, setUp.folder.File("Src/One File.c"));
+    window->FindAction(QStringLiteral("&Open ..."))->trigger();
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), setUp.folder.File("Src/One File.c"));
+
+    AnswerFileDialog(onModal, setUp.folder.File("Src/other.c"));
+    window->FindAction(QStringLiteral("Compare With ..."))->trigger();
+    ASSERT_NE(window->Presenter().Compare(), nullptr);
+    EXPECT_TRUE(window->CompareControl()->isVisible());
+
+    AnswerFileDialog(onModal, setUp.folder.File("Src/Copy.c"));
+    window->FindAction(QStringLiteral("Save &As ..."))->trigger();
+    EXPECT_EQ(setUp.folder.Read("Src/Copy.c"), "one\ntwo\n");
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), setUp.folder.File("Src/Copy.c"));
+
+    // Reopen lists the history newest first and opens the chosen entry.
+    window->ReopenMenu()->popup(QPoint(0, 0));
+    const QList<QAction*> reopen = window->ReopenMenu()->actions();
+    ASSERT_EQ(reopen.size(), 2);
+    EXPECT_EQ(reopen[0]->text(), QString::fromStdString("&1. " + setUp.folder.File("Src/Copy.c")));
+    ASSERT_TRUE(window->Presenter().CloseTab(window->Presenter().CurrentTab(), false, false));
+    reopen[1]->trigger();
+    window->ReopenMenu()->close();
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), setUp.folder.File("Src/One File.c"));
+
+    // Delete asks first; the set-up's answer to the question is No (the window closes it).
+    window->FindAction(QStringLiteral("&Delete"))->trigger();
+    EXPECT_TRUE(FileExists(setUp.folder.File("Src/One File.c")));
+    EXPECT_EQ(window->ToolBar()->windowTitle(), QStringLiteral("Editor - Tool Bar"));
+    EXPECT_TRUE(window->ToolBar()->isVisible());
+    // Editor Toolbar Visible hides it, and the settings record keeps the choice.
+    window->FindAction(QStringLiteral("Editor Toolbar Visible"))->trigger();
+    EXPECT_FALSE(window->ToolBar()->isVisible());
+    EXPECT_EQ(window->Presenter().Settings().ToolBarPosition, 0);
+}
+
+// Change Font takes the font dialog's choice into the settings and the text control.
+TEST_F(EditorProgram, ChangeFontTakesTheChosenFont) {
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    onModal = [this](QWidget& modal) {
+        if (auto* dialog = qobject_cast<QFontDialog*>(&modal)) {
+            QFont font(QStringLiteral("DejaVu Sans Mono"), 14);
+            font.setBold(true);
+            dialog->setCurrentFont(font);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+            onModal = {};
+        }
+    };
+    window->FindAction(QStringLiteral("Change Font ..."))->trigger();
+    EXPECT_EQ(window->Presenter().Settings().Font.size, 14);
+    EXPECT_TRUE(window->Presenter().Settings().Font.bold);
+    ASSERT_NE(window->Control()->lexer(), nullptr);
+    EXPECT_EQ(window->Control()->lexer()->defaultFont().pointSize(), 14);
 }
 
 struct Editor {
