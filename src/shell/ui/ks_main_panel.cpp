@@ -816,6 +816,10 @@ void TKS_MainPanel::Post(std::function<void()> call) {
 }
 
 void TKS_MainPanel::Beep() {
+    SystemBeep();
+}
+
+void TKS_MainPanel::SystemBeep() {
     QApplication::beep();
 }
 
