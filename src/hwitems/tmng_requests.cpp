@@ -57,7 +57,8 @@ constexpr int FeatCOM_RESET = 10;
 std::int64_t ChannelCountLimit(const ICountItem& channel, const TInspItem& periphery,
                                const TDeviceFeatureSet& features, TTimingType type) {
     const std::int64_t limit = channel.GetMaxCount();
-    const bool period = type == TTimingType::tmgPERIOD || type == TTimingType::tmgCOMPACT_PERIOD;
+    const bool period = type == TTimingType::tmgPERIOD || type == TTimingType::tmgCOMPACT_PERIOD ||
+                        type == TTimingType::tmgPERIOD_LIST;
     const auto* const counter = dynamic_cast<const ICounterChannelItem*>(&periphery);
     if (!period || counter == nullptr || !features.Contains(FeatCOM_RESET) ||
         !std::cmp_equal(limit, counter->GetCounterMask()) ||
@@ -286,7 +287,7 @@ int TTmngItem::BuildTimingRequest(TTimingRequest& request, std::string& message)
     } else if (IsCompactGroup(type)) {
         const auto* const channel = dynamic_cast<const TCfpiItem*>(m_periphery);
         if (timer && channel != nullptr) {
-            request.CountLimit = channel->GetMaxCount();
+            request.CountLimit = ChannelCountLimit(*channel, *m_periphery, features, type);
         }
         const bool onTimer = IsCompactCompare(type) || timer;
         if (!onTimer && !freeRun) {

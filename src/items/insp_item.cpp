@@ -89,6 +89,10 @@ void SetWarningBeepHandler(TWarningBeepHandler handler) {
     BeepHandler() = handler != nullptr ? handler : &DefaultWarningBeep;
 }
 
+TWarningBeepHandler CurrentWarningBeepHandler() {
+    return BeepHandler();
+}
+
 void ItemBeep(TKS_Sts* status) {
     if (status != nullptr && status->NoBeepCount > 0) {
         status->BeepPending = true;

@@ -28,6 +28,8 @@ struct TKS_Sts;
 void WarningBeep();
 using TWarningBeepHandler = void (*)();
 void SetWarningBeepHandler(TWarningBeepHandler handler);
+// The handler installed now (the silent one when none was set).
+[[nodiscard]] TWarningBeepHandler CurrentWarningBeepHandler();
 
 // The one reaction to a refused edit or a corrected value: only recorded (BeepPending) while the
 // status record suppresses beeps. A null record beeps.

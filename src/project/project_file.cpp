@@ -25,6 +25,7 @@
 #include "foundation/i_error_report.h"
 #include "foundation/input_error.h"
 #include "foundation/ks_sts.h"
+#include "foundation/message_box.h"
 #include "foundation/path_utils.h"
 #include "foundation/text_utils.h"
 
@@ -53,6 +54,15 @@ bool IsForeignText(const TLines& lines, int cursor) {
         return false;
     }
     return std::any_of(begin, lines.end(), [](const std::string& line) {
+        return line.find_first_not_of(" \t\r\n\f\v") != std::string::npos;
+    });
+}
+
+// A project file always ends with the section "_end_"; one read from a file (a source is named)
+// that has text but reached its end before that section was cut short. Text handed over
+// otherwise (undo, paste) need not be closed.
+bool IsCutShortFile(std::string_view source, const TLines& lines) {
+    return !source.empty() && std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find_first_not_of(" \t\r\n\f\v") != std::string::npos;
     });
 }
@@ -278,6 +288,15 @@ bool TProject::LoadFromText(const TLines& lines, int& cursor, std::uint16_t flag
                 break;
             }
             section = NextSectionName(lines, cursor);
+        }
+        if (section.empty() && cursor >= 0 && IsCutShortFile(m_loadSource, lines)) {
+            // The sections read look like a whole project: without this error the lost ones
+            // would be gone silently, and from the file at the next save.
+            ++errorCount;
+            ShowMessageBox(ERROR,
+                           InputErrorText(m_loadSource, count,
+                                          "the project file ends without its closing section "
+                                          "\"[_end_]\"; it was cut short"));
         }
         FinishLoad(flags, errorCount, cpuCountBefore);
     }

@@ -674,6 +674,37 @@ TEST_F(TmngItemTest, CountLimitsOfCompareItemsWithTheirOwnMaximum) {
     EXPECT_EQ(request.CountLimit, 100);
 }
 
+// TC0 clearing on its compare match counts 0..OCR0A, 1 to 256 counts: a period on its compare
+// item reaches the counter mask + 1 whether the period is plain, compact or a list of periods.
+TEST_F(TmngItemTest, APeriodOnAClearingCompareChannelReachesTheMaskPlusOne) {
+    std::string description(PwmDescription);
+    const std::string own = "MaxCount=100\n[Property]\nType=TOverFlowTestItem";
+    description.replace(description.find(own), own.size(), "\n[Property]\nType=TOverFlowTestItem");
+    roots.WriteInstalled("Beans/Pwm/Pwm.bean", description);
+    catalogue.beans.insert("Pwm");
+    TBean* const pwm = AddEnabled("Pwm", "Pw");
+    ASSERT_NE(pwm, nullptr);
+    Item(pwm, "Compare").setText("TC0_OCA");
+    TTmngItem* const pulse = Timing(pwm, "Pulse");
+    ASSERT_NE(pulse, nullptr);
+    const std::vector<std::pair<TTimingType, std::string>> rows = {
+        {TTimingType::tmgPERIOD, "16.384 ms"},
+        {TTimingType::tmgCOMPACT_PERIOD, "16.384 ms"},
+        {TTimingType::tmgPERIOD_LIST, "16.384 ms"},
+    };
+    for (const auto& [type, text] : rows) {
+        SCOPED_TRACE(static_cast<int>(type));
+        pulse->Timing() = TTotalTiming{};
+        pulse->SetTimingType(type);
+        pulse->setText(text);
+        pulse->clearTmgError();
+        TTimingRequest request;
+        std::string message;
+        EXPECT_EQ(pulse->BuildTimingRequest(request, message), 2) << message;
+        EXPECT_EQ(request.CountLimit, 256);
+    }
+}
+
 // A precision without "%" is read in the unit of the value, whatever unit was typed with it.
 TEST_F(TmngItemTest, AbsolutePrecisionInTheUnitOfTheValue) {
     ASSERT_NE(period, nullptr);

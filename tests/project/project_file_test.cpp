@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <tuple>
@@ -344,6 +345,44 @@ TEST_F(ProjectFileTest, TextWithNeitherHeaderNorSectionIsNoProject) {
         ADD_FAILURE() << "opened";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), env.folder.File("Binary.ks") + ": not a project file");
+    }
+}
+
+// A project file ends with "[_end_]": one cut short between two sections (the sections read so
+// far look like a whole project) opens with what it holds and an error naming the file and its
+// last line, and is marked for saving. A whole file and an empty one open without a message.
+TEST_F(ProjectFileTest, FileCutShortBetweenSectionsIsAnErrorNamingTheFile) {
+    const TLines whole = FixtureLines("sample.ks");
+    ASSERT_EQ(whole.back(), "[_end_]");
+    const auto before = [&whole](std::string_view header) {
+        return TLines(whole.begin(), std::find(whole.begin(), whole.end(), header));
+    };
+    struct TRow {
+        std::string name;
+        TLines lines;
+        int beans;
+    };
+    const std::vector<TRow> rows = {
+        {"before_end", before("[_end_]"), 1},
+        {"before_the_bean", before("[PulseTally:Tally1]"), 0},
+        {"header_only", TLines(whole.begin(), whole.begin() + 1), 0},
+        {"whole", whole, 1},
+        {"empty", {}, 0},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = env.folder.File(row.name + ".ks");
+        env.folder.Write(row.name + ".ks", Joined(row.lines));
+        env.responder.texts.clear();
+        test::TTestProject project;
+        EXPECT_TRUE(project.OpenProjectFile(file, 0));
+        EXPECT_EQ(project.GetBeanCount(), row.beans);
+        const bool cut = row.name != "whole" && row.name != "empty";
+        const std::vector<std::string> expected = {
+            file + "(" + std::to_string(row.lines.size()) +
+            "): the project file ends without its closing section \"[_end_]\"; it was cut short"};
+        EXPECT_EQ(env.responder.texts, cut ? expected : std::vector<std::string>{});
+        EXPECT_EQ(project.Modified(), cut);
     }
 }
 

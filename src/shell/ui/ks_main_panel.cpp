@@ -882,6 +882,10 @@ void TKS_MainPanel::Post(std::function<void()> call) {
 }
 
 void TKS_MainPanel::Beep() {
+    SystemBeep();
+}
+
+void TKS_MainPanel::SystemBeep() {
     QApplication::beep();
 }
 

@@ -173,6 +173,8 @@ public:
     // IUpdateRunShell
     [[nodiscard]] bool OverviewOpen() const override { return BeanManagerOpen(); }
     void Beep() override;
+    // The system beep: the program's answer to a refused or corrected edit.
+    static void SystemBeep();
     // The shell's and the update run's busy state are one.
     void BeginBusy(std::string_view caption) override { m_presenter.BeginBusy(caption); }
     void EndBusy(bool all) { m_presenter.EndBusy(all); }

@@ -48,6 +48,7 @@
 #include "items/glbl_item.h"
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
+#include "items/insp_item.h"
 #include "items/ui/default_value_question_dlg.h"
 #include "items/ui/strng_list_editor.h"
 #include "items/ui/value_popup.h"
@@ -321,6 +322,8 @@ public:
         InstallHtmlHintFilter();
         m_mainPanel = std::make_unique<TKS_MainPanel>(m_services);
         SetShell(m_mainPanel.get());
+        // A refused or corrected edit sounds the system beep while the window is there.
+        SetWarningBeepHandler(&TKS_MainPanel::SystemBeep);
         // Help, updates, About and the start panel.
         m_helpCommands = std::make_unique<THelpCommands>(*m_mainPanel);
         SetHelpCommands(m_helpCommands.get());
@@ -476,6 +479,7 @@ public:
         SetCheckListDialog(nullptr);
         m_services.SetUpdateRunShell(nullptr);
         SetShell(nullptr);
+        SetWarningBeepHandler(nullptr);
         m_mainPanel.reset();
         m_services.Shutdown();
         (void)SetMessageResponder(m_previousResponder);

@@ -12,6 +12,7 @@
 #include "foundation/message_box.h"
 #include "foundation/ui/message_dlg.h"
 #include "items/i_shell.h"
+#include "items/insp_item.h"
 #include "platform/file_system.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
@@ -92,6 +93,8 @@ TEST_F(ProgramHost, EachWindowServesItsInterfaceUntilReleased) {
     EXPECT_NE(dynamic_cast<TDialogResponder*>(CurrentResponder()), nullptr)
         << "questions go to the message box dialog";
     EXPECT_EQ(&Shell(), static_cast<IShell*>(host.MainPanel()));
+    // A refused edit (a timing of "1 ns", a text that is no number) sounds the system beep.
+    EXPECT_EQ(CurrentWarningBeepHandler(), &TKS_MainPanel::SystemBeep);
 
     // The check list is asked through the dialog: its window appears (and is cancelled here,
     // which keeps the caller's list).
@@ -154,6 +157,7 @@ TEST_F(ProgramHost, EachWindowServesItsInterfaceUntilReleased) {
     EXPECT_EQ(host.ErrorWindow(), nullptr);
     EXPECT_EQ(host.WaitWindow(), nullptr);
     EXPECT_EQ(CurrentResponder(), m_previousResponder);
+    EXPECT_NE(CurrentWarningBeepHandler(), &TKS_MainPanel::SystemBeep);
     EXPECT_NE(dynamic_cast<TNullCheckListDialog*>(&CheckListDialog()), nullptr);
     EXPECT_FALSE(host.Services().onShowErrorWindow);
     EXPECT_EQ(WindowList().ListedWindowCount(), 0);
