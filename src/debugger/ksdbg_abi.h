@@ -112,8 +112,8 @@ typedef int32_t (*ksdbgGetRegisters_fn)(char* buffer, uint32_t capacity);
 typedef int32_t (*ksdbgSetRegisters_fn)(const char* text);
 typedef int32_t (*ksdbgGetRegisterValue_fn)(const char* name, uint32_t* value);
 typedef int32_t (*ksdbgWriteMem_fn)(const uint8_t* source, uint32_t address, uint32_t count);
-typedef int32_t (*ksdbgReadMemHideBreaks_fn)(uint8_t* destination, uint32_t address,
-                                             uint32_t count, int32_t hide);
+typedef int32_t (*ksdbgReadMemHideBreaks_fn)(uint8_t* destination, uint32_t address, uint32_t count,
+                                             int32_t hide);
 typedef int32_t (*ksdbgReadIntVect_fn)(uint32_t index, uint32_t* address);
 typedef int32_t (*ksdbgLoad_fn)(const ksdbgUsedMemory* first, ksdbgProgressCallback progress);
 typedef int32_t (*ksdbgVerify_fn)(const ksdbgUsedMemory* first, ksdbgProgressCallback progress,
@@ -133,8 +133,7 @@ typedef int32_t (*ksdbgClearObjectInfo_fn)(void);
 typedef int32_t (*ksdbgObjInitialized_fn)(void);
 typedef const ksdbgNameList* (*ksdbgGetAllModules_fn)(void);
 typedef uint32_t (*ksdbgGetAddrFromLine_fn)(uint16_t module, uint16_t line, int32_t exact);
-typedef uint16_t (*ksdbgGetLineFromAddr_fn)(uint32_t address, uint16_t* module,
-                                            int32_t* lineFound);
+typedef uint16_t (*ksdbgGetLineFromAddr_fn)(uint32_t address, uint16_t* module, int32_t* lineFound);
 typedef uint16_t (*ksdbgGetNextLine_fn)(uint16_t line, uint16_t module);
 typedef const ksdbgNameList* (*ksdbgGetAllSymbols_fn)(uint16_t unit);
 typedef int32_t (*ksdbgFindSymbolAdvanced_fn)(uint32_t address, uint16_t mode, char* name,
