@@ -167,12 +167,17 @@ std::unique_ptr<TDebuggerLibrary> TDebuggerLibrary::Load(std::string_view dllNam
     if (version == nullptr || version() != KSDBG_ABI_VERSION) {
         LoadFailed(dllName);
     }
+    const auto connect = reinterpret_cast<ksdbgConnect_fn>(library->Symbol("ksdbgConnect"));
+    if (connect == nullptr) {
+        LoadFailed(dllName);
+    }
     auto made = std::make_unique<TDebuggerLibrary>(TPassKey{}, std::move(library));
     TBinder binder(*made->m_library);
     BindAll(binder, made->m_entry);
     if (!binder.Complete()) {
         LoadFailed(dllName);
     }
+    connect(&StatusTrampoline, &PropertyTrampoline);
     return made;
 }
 

@@ -113,7 +113,8 @@ public:
     // The register text; nullopt when getRegisters fails.
     [[nodiscard]] std::optional<std::string> GetRegistersText() const;
 
-    // The callbacks handed to initDebug reach these while registered; nullptr ends it.
+    // The callbacks handed to the library (at loading and to initDebug) reach these while
+    // registered; nullptr ends it.
     static void SetCallbacks(IDebuggerCallbacks* callbacks) noexcept;
     [[nodiscard]] static ksdbgStatusCallback StatusCallback() noexcept;
     [[nodiscard]] static ksdbgPropertyCallback PropertyCallback() noexcept;

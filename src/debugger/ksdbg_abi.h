@@ -2,8 +2,8 @@
 /* The C interface between the debugger front end and a debugger library
    ("lib" + DbgDllName + ".so"). Every buffer a side fills comes with its capacity, and every
    text written into it is cut to fit and zero-terminated; a library exports ksdbgAbiVersion,
-   which the front end checks before it binds anything else. Status results are 0 for success.
-   C only: the libraries need not be written in C++. */
+   which the front end checks before it binds anything else, and ksdbgConnect. Status results are 0
+   for success. C only: the libraries need not be written in C++. */
 
 #include <stdint.h>
 
@@ -100,8 +100,13 @@ typedef void (*ksdbgPropertyCallback)(char* buffer, uint32_t capacity);
 /* Position 0 to 100; returns 0 when the user cancelled. */
 typedef int32_t (*ksdbgProgressCallback)(int32_t position);
 
-/* The entry points, in the order the front end binds them. */
+/* Checked first: a library of another version is refused. */
 typedef uint32_t (*ksdbgAbiVersion_fn)(void);
+/* Called once right after loading, before every other entry point, so the library can read
+   its debugger properties (and report state) from the first call on. */
+typedef void (*ksdbgConnect_fn)(ksdbgStatusCallback status, ksdbgPropertyCallback property);
+
+/* The entry points, in the order the front end binds them. */
 typedef int32_t (*ksdbgInitDebug_fn)(const char* installRoot, const char* cpuVariant,
                                      ksdbgStatusCallback status, ksdbgPropertyCallback property);
 typedef int32_t (*ksdbgDoneDebug_fn)(void);

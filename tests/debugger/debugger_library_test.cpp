@@ -44,7 +44,7 @@ TEST(DebuggerLibrary, RefusesNamesLeavingTheFolderAndIncompleteLibraries) {
     EXPECT_EQ(LoadError("ksdbg_fake_noregvalue"), "loaded");
 }
 
-TEST(DebuggerLibrary, InitDebugReadsTheScriptThroughThePropertyCallback) {
+TEST(DebuggerLibrary, TheLibraryReadsItsScriptThroughThePropertyCallback) {
     test::TFakeDebuggerScript script;
     script.Write("initDebug=-256\nvalue.PC=77\nlastError=!Only this\n");
     const auto library = TDebuggerLibrary::Load("ksdbg_fake", test::FakeDebuggerFolder());

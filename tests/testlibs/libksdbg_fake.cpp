@@ -19,7 +19,12 @@ std::map<std::string, std::string>& Script() {
     return script;
 }
 
+std::string g_scriptPath;
+void ReadScript(const char* path);
+
+// The script is read again at each question, so a test may change the answers mid-run.
 std::string Text(const std::string& key) {
+    ReadScript(g_scriptPath.c_str());
     const auto it = Script().find(key);
     return it == Script().end() ? std::string() : it->second;
 }
@@ -61,6 +66,9 @@ void ReadScript(const char* path) {
 }
 
 std::string g_lastError;
+ksdbgStatusCallback g_status = nullptr;
+// Single steps taken; a step finishes after "stepFinishAfter" of them, on a source line.
+int32_t g_steps = 0;
 std::string g_identification;
 
 } // namespace
@@ -71,10 +79,16 @@ uint32_t ksdbgAbiVersion(void) {
     return KSDBG_ABI_VERSION;
 }
 
-int32_t initDebug(const char*, const char*, ksdbgStatusCallback, ksdbgPropertyCallback property) {
+void ksdbgConnect(ksdbgStatusCallback status, ksdbgPropertyCallback property) {
     char buffer[1024] = "Dbg_Script";
     property(buffer, sizeof buffer);
-    ReadScript(buffer);
+    g_scriptPath = buffer;
+    g_status = status;
+    g_steps = 0;
+}
+
+int32_t initDebug(const char*, const char*, ksdbgStatusCallback status, ksdbgPropertyCallback) {
+    g_status = status;
     return Call("initDebug");
 }
 int32_t doneDebug(void) {
@@ -148,7 +162,16 @@ int32_t run(uint32_t) {
     return Call("run");
 }
 int32_t singleStep(uint8_t, uint8_t) {
-    return Call("singleStep");
+    const int32_t result = Call("singleStep");
+    ++g_steps;
+    const int32_t finishAfter = Status("stepFinishAfter");
+    if (result != 0 || finishAfter == 0 || g_steps < finishAfter) {
+        return result;
+    }
+    if (g_status != nullptr) {
+        g_status(KSDBG_STATUS_STOPPED);
+    }
+    return KSDBG_STEP_FINISHED;
 }
 #ifndef KSDBG_FAKE_WITHOUT_STOP
 int32_t stop(void) {
@@ -200,7 +223,8 @@ uint32_t getAddrFromLine(uint16_t, uint16_t, int32_t) {
 }
 uint16_t getLineFromAddr(uint32_t, uint16_t* module, int32_t* lineFound) {
     *module = 0;
-    *lineFound = 0;
+    const int32_t finishAfter = Status("stepFinishAfter");
+    *lineFound = finishAfter != 0 && g_steps >= finishAfter ? 1 : 0;
     return static_cast<uint16_t>(Call("getLineFromAddr"));
 }
 uint16_t getNextLine(uint16_t, uint16_t) {
