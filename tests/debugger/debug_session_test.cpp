@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
     }
     bool ShowStartStep(std::string_view text) override {
         Shown.push_back(std::string(text));
+        if (!ThrowAt.empty() && text.substr(0, ThrowAt.size()) == ThrowAt) {
+            throw std::runtime_error("Out of memory");
+        }
         return CancelAt.empty() || text.substr(0, CancelAt.size()) != CancelAt;
     }
     void CloseStartProgress() override {}
@@ -48,6 +52,7 @@ public:
         TDebugTarget{"Sim debugger", "ksdbg_fake", "ATmega8", true, true, "/project", "Sample"};
     std::vector<std::string> Shown;
     std::string CancelAt;
+    std::string ThrowAt;
     int Refreshes = 0;
 };
 
@@ -164,7 +169,8 @@ TEST_F(DebugSessionTest, ASourceStepRunsInSlicesFromTheIdleStep) {
     session.DebuggerIdle();
     EXPECT_EQ(session.GetDebugState(), DebugStateStopped);
     const std::vector<std::string> calls = script.Calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "singleStep"), 7) << testing::PrintToString(calls);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "singleStep"), 7)
+        << testing::PrintToString(calls);
     session.DebuggerIdle();
     EXPECT_EQ(script.Calls().back(), "idle");
 }
@@ -226,6 +232,41 @@ TEST_F(DebugSessionTest, DoneDebugReportsTheLibrarysFailures) {
     ASSERT_EQ(session.StartDebug(), 0);
     EXPECT_EQ(session.DoneDebug(), 5);
     EXPECT_EQ(session.DoneDebug(), 0);
+}
+
+TEST_F(DebugSessionTest, AnExceptionDuringTheStartIsShownAndEndsTheRun) {
+    script.Write("status=2\n");
+    host.ThrowAt = "Step4";
+    EXPECT_EQ(session.StartDebug(), 3);
+    EXPECT_EQ(host.Shown.back(), "ERROR Out of memory");
+    EXPECT_EQ(session.GetDebugState(), 0);
+    host.ThrowAt.clear();
+    EXPECT_EQ(session.StartDebug(), 0); // the next start begins afresh
+}
+
+TEST_F(DebugSessionTest, UsedMemoryBecomesMemoryAreas) {
+    EXPECT_TRUE(session.GetUsedMemoryMap().empty()); // no run
+    script.Write("status=2\nusedMemory=0:256:0:text,256:16:3:rodata,512:8:5:direct\n");
+    ASSERT_EQ(session.StartDebug(), 0);
+    const std::vector<TMemoryDef> areas = session.GetUsedMemoryMap();
+    ASSERT_EQ(areas.size(), 3U);
+    EXPECT_EQ(areas[0].Kind, MemoryKind::Code);
+    EXPECT_EQ(areas[0].Sections, "text");
+    EXPECT_EQ(areas[1].Start, 256);
+    EXPECT_EQ(areas[1].Kind, MemoryKind::Const);
+    EXPECT_EQ(areas[2].Kind, 0);
+    EXPECT_EQ(areas[2].AddressingUnit, 1);
+    script.Write("status=2\nusedMemory=0:2:9:bad\n");
+    EXPECT_THROW((void)session.GetUsedMemoryMap(), std::runtime_error);
+}
+
+TEST_F(DebugSessionTest, RegistersAreReadOnlyWhenStopped) {
+    script.Write("status=2\nvalue.PC=4096\n");
+    ASSERT_EQ(session.StartDebug(), 0);
+    EXPECT_EQ(session.GetRegisterValue("PC"), std::nullopt); // loaded, not stopped
+    script.Write("status=5\nvalue.PC=4096\n");
+    session.UpdateDebugStatus();
+    EXPECT_EQ(session.GetRegisterValue("PC"), 4096U);
 }
 
 } // namespace

@@ -6,11 +6,13 @@
 
 #include "debugger/ksdbg_abi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -246,8 +248,33 @@ int32_t findSymbolAdvanced(uint32_t, uint16_t, char* name, uint32_t capacity) {
 uint32_t getSymbolInfo(const char*, ksdbgSymbol*, const char*) {
     return static_cast<uint32_t>(Call("getSymbolInfo"));
 }
+// "usedMemory=START:SIZE:KIND:NAME,..." in decimal.
 int32_t getUsedMemory(const ksdbgUsedMemory** first) {
-    *first = nullptr;
+    static std::vector<ksdbgUsedMemory> blocks;
+    blocks.clear();
+    const std::string text = Text("usedMemory");
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(',', at), text.size());
+        const std::string entry = text.substr(at, end - at);
+        ksdbgUsedMemory block{};
+        char name[KSDBG_NAME_CAPACITY] = {};
+        unsigned start = 0;
+        unsigned size = 0;
+        unsigned kind = 0;
+        if (std::sscanf(entry.c_str(), "%u:%u:%u:%63s", &start, &size, &kind, name) >= 3) {
+            block.start = start;
+            block.size = size;
+            block.kind = static_cast<uint8_t>(kind);
+            std::memcpy(block.name, name, sizeof name);
+            blocks.push_back(block);
+        }
+        at = end + 1;
+    }
+    for (std::size_t i = 0; i + 1 < blocks.size(); ++i) {
+        blocks[i].next = &blocks[i + 1];
+    }
+    *first = blocks.empty() ? nullptr : blocks.data();
     return Call("getUsedMemory");
 }
 int32_t getInitMemory(uint32_t, uint8_t*, uint32_t) {
