@@ -3,8 +3,10 @@
 #include "debugger/i_debug_session_host.h"
 
 #include "foundation/ascii.h"
+#include "foundation/path_utils.h"
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -93,6 +95,7 @@ int TDebugSession::StartDebug() {
         return DebugResult::NoDebugger;
     }
     int result = DebugResult::Failed;
+    m_breakpoints.StartAddressBreakpoints();
     try {
         result = StartSteps(*target);
     } catch (const std::exception& e) {
@@ -101,9 +104,13 @@ int TDebugSession::StartDebug() {
         (void)DoneDebug();
         result = DebugResult::Failed;
     }
+    if (result != DebugResult::Done && result != DebugResult::NotNow) {
+        (void)m_breakpoints.ApplyAllBreakpoints(false);
+    }
     if (m_state == StateNone) {
         TDebuggerLibrary::SetCallbacks(nullptr);
         m_library.reset();
+        m_modules.clear();
     }
     m_host.CloseStartProgress();
     return result;
@@ -122,8 +129,13 @@ int TDebugSession::StartSteps(const TDebugTarget& target) {
         return DebugResult::Failed;
     }
     const int init = InitDebugger(target);
+    const bool allResolved = m_breakpoints.ApplyAllBreakpoints(init == DebugResult::Done);
     if (init != DebugResult::Done) {
         return init;
+    }
+    if (!allResolved) {
+        m_host.ShowDebugMessage(TDebugMessageKind::Warning,
+                                "There are some unknown BreakPoints in your project");
     }
     SetDebugState(2);
     int result = DebugResult::Done;
@@ -185,9 +197,16 @@ int TDebugSession::LoadObjectInfo(const TDebugTarget& target) {
         return DebugResult::Failed;
     }
     const ksdbgNameList* const modules = e.getAllModules();
+    m_modules.clear();
     if (modules == nullptr || modules->count == 0) {
         m_host.ShowDebugMessage(TDebugMessageKind::Information,
                                 "Compiled object file does not contain debug information.");
+    } else {
+        // Against the generation folder explicitly: the process's current folder is shared
+        // with the tool threads and never changed.
+        for (std::uint32_t i = 0; i < modules->count; ++i) {
+            m_modules.push_back(ResolveFileName(target.GenProjectDir, modules->names[i]));
+        }
     }
     (void)e.initDisass();
     m_state = StateObjectInfo;
@@ -245,7 +264,10 @@ int TDebugSession::DoneDebug() {
     }
     TDebuggerLibrary::SetCallbacks(nullptr);
     m_library.reset();
+    m_modules.clear();
     m_registersCached = false;
+    m_breakpoints.EndAddressBreakpoints();
+    (void)m_breakpoints.ApplyAllBreakpoints(false);
     return result;
 }
 
@@ -537,6 +559,35 @@ std::vector<TMemoryDef> TDebugSession::GetUsedMemoryMap() const {
         areas.push_back(std::move(area));
     }
     return areas;
+}
+
+std::uint32_t TDebugSession::AddressOfLine(std::string_view module, std::uint32_t line) {
+    if (m_library == nullptr || line > 0xFFFF) {
+        return 0;
+    }
+    const auto it = std::find_if(m_modules.begin(), m_modules.end(),
+                                 [&](const std::string& m) { return SameText(m, module); });
+    if (it == m_modules.end()) {
+        return 0;
+    }
+    return m_library->Entry().getAddrFromLine(static_cast<std::uint16_t>(it - m_modules.begin()),
+                                              static_cast<std::uint16_t>(line), 1);
+}
+
+int TDebugSession::SetBreak(std::uint32_t address) {
+    return m_library != nullptr ? m_library->Entry().setBreak(address) : -1;
+}
+
+int TDebugSession::ClearBreak(std::uint32_t address) {
+    return m_library != nullptr ? m_library->Entry().clearBreak(address) : -1;
+}
+
+int TDebugSession::ClearAllBreaks() {
+    return m_library != nullptr ? m_library->Entry().clearAllBreaks() : -1;
+}
+
+void TDebugSession::ShowBreakError(std::string_view message) {
+    Error(message);
 }
 
 bool TDebugSession::ReadTargetMemory(std::uint32_t address, std::uint8_t* destination,

@@ -5,6 +5,7 @@
 // and the target reads the debugger windows use. Owned by the start-up for the program's life.
 
 #include "cpu/memory_def.h"
+#include "debugger/breakpoints.h"
 #include "debugger/debugger_library.h"
 #include "debugger/i_debug_session_host.h"
 #include "debugger/i_target_memory.h"
@@ -32,7 +33,9 @@ inline constexpr int ObjectInfoFailed = 5;
 inline constexpr int DebuggerFailed = 6;
 } // namespace DebugResult
 
-class TDebugSession final : public IDebuggerCallbacks, public ITargetMemory {
+class TDebugSession final : public IDebuggerCallbacks,
+                            public ITargetMemory,
+                            public IBreakpointTarget {
 public:
     static constexpr std::int64_t StepSliceMs = 100;
     static constexpr int StateNone = 0;
@@ -46,7 +49,7 @@ public:
 
     // 6 (tracing) while a step is in progress, else the stored state.
     [[nodiscard]] int GetDebugState() const noexcept;
-    [[nodiscard]] bool IsDebuggerInitialized() const noexcept { return m_state >= 2; }
+    [[nodiscard]] bool IsDebuggerInitialized() const override { return m_state >= 2; }
     [[nodiscard]] std::string GetDebuggerIdentification() const;
 
     int StartDebug();
@@ -74,6 +77,17 @@ public:
     void DebugStatusChanged(std::uint16_t code) override;
     [[nodiscard]] std::optional<std::string> DebuggerProperty(std::string_view symbol) override;
 
+    // The line breakpoints, resolved by each run.
+    [[nodiscard]] TBreakpoints& Breakpoints() noexcept { return m_breakpoints; }
+    // The run's source modules as absolute paths, in module-number order.
+    [[nodiscard]] const std::vector<std::string>& Modules() const noexcept { return m_modules; }
+
+    std::uint32_t AddressOfLine(std::string_view module, std::uint32_t line) override;
+    int SetBreak(std::uint32_t address) override;
+    int ClearBreak(std::uint32_t address) override;
+    int ClearAllBreaks() override;
+    void ShowBreakError(std::string_view message) override;
+
     // Where the debugger property values come from (the CPU bean of the run).
     void SetPropertySource(std::function<std::optional<std::string>(std::string_view)> source);
 
@@ -92,6 +106,8 @@ private:
     IClock& m_clock;
     std::unique_ptr<TDebuggerLibrary> m_library;
     std::function<std::optional<std::string>(std::string_view)> m_properties;
+    TBreakpoints m_breakpoints{*this};
+    std::vector<std::string> m_modules;
     int m_state = StateNone;
     std::uint32_t m_pc = 0;
     std::uint16_t m_module = 0xFFFF;

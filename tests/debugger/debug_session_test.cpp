@@ -269,5 +269,23 @@ TEST_F(DebugSessionTest, RegistersAreReadOnlyWhenStopped) {
     EXPECT_EQ(session.GetRegisterValue("PC"), 4096U);
 }
 
+TEST_F(DebugSessionTest, EachRunResolvesTheLineBreakpoints) {
+    (void)session.Breakpoints().AddBreakpoint("main.c", 8);
+    (void)session.Breakpoints().AddBreakpoint("main.c", 9);
+    script.Write("status=2\nmodules=main.c,events.c\nline.8=4660\n");
+    ASSERT_EQ(session.StartDebug(), 0);
+    ASSERT_EQ(session.Modules().size(), 2U);
+    EXPECT_TRUE(session.Modules()[0].ends_with("main.c"));
+    EXPECT_NE(std::find(host.Shown.begin(), host.Shown.end(),
+                        "WARNING There are some unknown BreakPoints in your project"),
+              host.Shown.end());
+    // Lines resolve against the run's modules, which name absolute paths.
+    (void)session.Breakpoints().AddBreakpoint(session.Modules()[0], 8);
+    const auto& block = session.Breakpoints().Modules().front().Blocks.front();
+    EXPECT_EQ(block.Addresses[0], 4660U);
+    (void)session.DoneDebug();
+    EXPECT_EQ(session.Breakpoints().Modules().front().Blocks.front().Addresses[0], 0U);
+}
+
 } // namespace
 } // namespace ds

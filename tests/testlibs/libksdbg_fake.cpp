@@ -216,12 +216,33 @@ int32_t clearObjectInfo(void) {
 int32_t objInitialized(void) {
     return Call("objInitialized");
 }
+// "modules=NAME,NAME,..."
 const ksdbgNameList* getAllModules(void) {
+    static std::vector<std::string> names;
+    static std::vector<const char*> pointers;
+    static ksdbgNameList list{};
     Call("getAllModules");
-    return nullptr;
+    names.clear();
+    pointers.clear();
+    const std::string text = Text("modules");
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(',', at), text.size());
+        names.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    for (const std::string& name : names) {
+        pointers.push_back(name.c_str());
+    }
+    list.count = static_cast<uint32_t>(names.size());
+    list.names = pointers.data();
+    list.symbols = nullptr;
+    return names.empty() ? nullptr : &list;
 }
-uint32_t getAddrFromLine(uint16_t, uint16_t, int32_t) {
-    return static_cast<uint32_t>(Call("getAddrFromLine"));
+// "line.N=ADDRESS" for line N of any module; 0 without.
+uint32_t getAddrFromLine(uint16_t, uint16_t line, int32_t) {
+    Call("getAddrFromLine");
+    return static_cast<uint32_t>(Status("line." + std::to_string(line)));
 }
 uint16_t getLineFromAddr(uint32_t, uint16_t* module, int32_t* lineFound) {
     *module = 0;
