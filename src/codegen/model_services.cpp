@@ -9,8 +9,10 @@
 #include "cpu/compiler_descs.h"
 #include "cpu/cpu_families.h"
 #include "cpu/cpu_project_services.h"
+#include "cpu/debugger_descs.h"
 #include "cpu/i_compiler_descs.h"
 #include "cpu/i_cpu_project.h"
+#include "cpu/i_debugger_descs.h"
 
 #include "environment/catalogue.h"
 #include "environment/env_config.h"
@@ -38,7 +40,9 @@
 
 namespace ds {
 
-TModelServices::TModelServices() : m_compilers(std::make_unique<TCompilerDescriptions>()) {}
+TModelServices::TModelServices()
+    : m_compilers(std::make_unique<TCompilerDescriptions>()),
+      m_debuggers(std::make_unique<TDebuggerDescs>()) {}
 
 // In the reverse order of the start, so no service outlives what it answers from.
 TModelServices::~TModelServices() {
@@ -53,6 +57,7 @@ TModelServices::~TModelServices() {
     SetCpuProject(nullptr);
     SetProjectEnvironment(nullptr);
     SetCompilerDescs(nullptr);
+    SetDebuggerDescs(nullptr);
     SetCatalogueServices(nullptr);
     SetCompCatalogue(nullptr);
     ResetCatalogue();
@@ -87,6 +92,8 @@ void TModelServices::Start(const TModelStartInputs& inputs) {
     for (const std::string& problem : m_compilers->Problems()) {
         m_problems.push_back(problem);
     }
+    // A CPU bean loaded with a project offers and loads its debugger from these.
+    m_debuggers->Load(DataFiles());
     RegisterServices();
     StartEnvironment(GlobalStatus());
 }
@@ -94,6 +101,7 @@ void TModelServices::Start(const TModelStartInputs& inputs) {
 void TModelServices::RegisterServices() {
     m_compilerDescs = std::make_unique<TCompilerDescsOver>(*m_compilers);
     SetCompilerDescs(m_compilerDescs.get());
+    SetDebuggerDescs(m_debuggers.get());
     m_projectEnvironment = std::make_unique<TProjectEnvironment>(*m_compilers);
     SetProjectEnvironment(m_projectEnvironment.get());
     m_cpuProject = std::make_unique<TCpuProjectServices>();

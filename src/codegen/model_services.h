@@ -16,6 +16,7 @@ namespace ds {
 class TCompilerDescriptions;
 class TCompilerDescsOver;
 class TCpuProjectServices;
+class TDebuggerDescs;
 class TGenerationDriver;
 class TItemAttributesRegistration;
 class TProjectEnvironment;
@@ -40,6 +41,7 @@ public:
     TModelServices& operator=(const TModelServices&) = delete;
 
     [[nodiscard]] const TCompilerDescriptions& CompilerDescriptions() const { return *m_compilers; }
+    [[nodiscard]] const TDebuggerDescs& DebuggerDescriptions() const { return *m_debuggers; }
     // Files that failed to load at start-up, as "FILE: MESSAGE" (the program shows them).
     [[nodiscard]] const std::vector<std::string>& StartProblems() const { return m_problems; }
     [[nodiscard]] TGenerationDriver& GenerationDriver() const { return *m_generationDriver; }
@@ -52,6 +54,7 @@ private:
 
     std::unique_ptr<TCompilerDescriptions> m_compilers;
     std::unique_ptr<TCompilerDescsOver> m_compilerDescs;
+    std::unique_ptr<TDebuggerDescs> m_debuggers;
     std::unique_ptr<TProjectEnvironment> m_projectEnvironment;
     std::unique_ptr<TCpuProjectServices> m_cpuProject;
     std::unique_ptr<TProjectItemOwner> m_itemOwner;

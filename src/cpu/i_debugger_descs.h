@@ -15,13 +15,17 @@ class TCpu;
 class TInspList;
 
 struct TDebuggerDesc {
+    // The text the user picks (the CPU bean's debugger property) and the key of a search.
     std::string Name;
+    // The description file's base name.
     std::string FileName;
     // nullopt: the description names no CPU families (or variants) and so suits every CPU.
     std::optional<std::vector<std::string>> Families;
     std::optional<std::vector<std::string>> Variants;
     // Off: a changed debugger setting only marks the project modified, it needs no generation.
     bool PropertyChangeNeedGeneration = true;
+    // Base name of the debugger library, loaded when debugging starts.
+    std::string DbgDllName{};
 };
 
 class IDebuggerDescs {

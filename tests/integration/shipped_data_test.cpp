@@ -6,6 +6,8 @@
 #include "hwitems/prph_item.h"
 
 #include "cpu/cpu_bean.h"
+#include "cpu/debugger_descs.h"
+#include "cpu/i_debugger_descs.h"
 #include "devices/timing_request.h"
 #include "environment/catalogue.h"
 #include "environment/env_config.h"
@@ -276,6 +278,22 @@ TEST_F(ShippedData, TheHardwareItemsAnswerThroughTheStartUp) {
     EXPECT_TRUE(cpu->PropertyList()->FindItemBySymbol("DeviceName")->getReadOnly());
     EXPECT_EQ(mp.ResultByte(), 1);
     project.SetModifiedFlag(false);
+}
+
+TEST_F(ShippedData, TheStartOffersTheInstalledDebuggerDescriptions) {
+    const std::string dir = Installed("Config/KS/Debugger");
+    MakeDirectories(dir);
+    WriteFileAtomic(dir + "/Sim.dbgr",
+                    ReadFileBytes(std::string(DS_FIXTURES_DIR) + "/debugger/descs/Sim.dbgr"));
+    {
+        const auto model = StartModel(Inputs());
+        EXPECT_EQ(&DebuggerDescs(), &model->DebuggerDescriptions());
+        EXPECT_EQ(DebuggerDescs().GetDebuggersForTarget("", ""),
+                  (std::vector<std::string>{"none", "Sim debugger"}));
+        ASSERT_NE(DebuggerDescs().FindDebuggerDesc("Sim debugger"), nullptr);
+        EXPECT_EQ(DebuggerDescs().FindDebuggerDesc("Sim debugger")->DbgDllName, "ksdbg_fake");
+    }
+    EXPECT_EQ(DebuggerDescs().FindDebuggerDesc("Sim debugger"), nullptr);
 }
 
 } // namespace

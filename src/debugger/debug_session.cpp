@@ -1,0 +1,605 @@
+#include "debugger/debug_session.h"
+
+#include "debugger/i_debug_session_host.h"
+
+#include "foundation/ascii.h"
+#include "foundation/path_utils.h"
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+
+namespace ds {
+
+namespace {
+
+constexpr std::uint16_t NoModule = 0xFFFF;
+constexpr std::uint32_t AnalyzerCancelled = 1U << 21;
+
+// Used-memory kinds to the use bits of a memory area; 0 for the kinds without one.
+constexpr std::array<std::uint16_t, 9> UsedKindFlags{MemoryKind::Code,
+                                                     MemoryKind::Data,
+                                                     MemoryKind::Stack,
+                                                     MemoryKind::Const,
+                                                     MemoryKind::Io,
+                                                     0,
+                                                     0,
+                                                     0,
+                                                     0};
+
+std::string HexAddress(std::uint64_t address) {
+    std::array<char, 17> text{};
+    std::snprintf(text.data(), text.size(), "%016llX", static_cast<unsigned long long>(address));
+    return std::string(text.data());
+}
+
+} // namespace
+
+IDebugSessionHost::~IDebugSessionHost() = default;
+
+TDebugSession::TDebugSession(IDebugSessionHost& host, IClock& clock)
+    : m_host(host), m_clock(clock) {}
+
+TDebugSession::~TDebugSession() {
+    TDebuggerLibrary::SetCallbacks(nullptr);
+}
+
+int TDebugSession::GetDebugState() const noexcept {
+    return m_stepping ? 6 : m_state;
+}
+
+std::string TDebugSession::GetDebuggerIdentification() const {
+    if (!IsDebuggerInitialized() || m_library == nullptr) {
+        return "not initialized";
+    }
+    const char* const text = m_library->Entry().getIdentification();
+    return text != nullptr ? text : "";
+}
+
+void TDebugSession::SetPropertySource(
+    std::function<std::optional<std::string>(std::string_view)> source) {
+    m_properties = std::move(source);
+}
+
+std::optional<std::string> TDebugSession::DebuggerProperty(std::string_view symbol) {
+    return m_properties ? m_properties(symbol) : std::nullopt;
+}
+
+void TDebugSession::Error(std::string_view message) {
+    m_host.ShowDebugMessage(TDebugMessageKind::Error, m_library != nullptr
+                                                          ? m_library->GetDebuggerErrorText(message)
+                                                          : std::string(message));
+}
+
+void TDebugSession::Refresh() {
+    if (m_updateCounter == 0) {
+        m_host.RefreshDebugViews();
+    }
+}
+
+int TDebugSession::StartDebug() {
+    if (m_state >= 2) {
+        return DebugResult::NotNow;
+    }
+    const std::optional<TDebugTarget> target = m_host.CurrentTarget();
+    if (!target) {
+        m_host.ShowDebugMessage(TDebugMessageKind::Error, "Target CPU is not selected");
+        return DebugResult::Failed;
+    }
+    if (target->DebuggerName.empty() || target->DebuggerName == "none" ||
+        target->DbgDllName.empty()) {
+        return DebugResult::NoDebugger;
+    }
+    int result = DebugResult::Failed;
+    m_breakpoints.StartAddressBreakpoints();
+    try {
+        result = StartSteps(*target);
+    } catch (const std::exception& e) {
+        // The run cannot go on half started; the user learns why.
+        m_host.ShowDebugMessage(TDebugMessageKind::Error, e.what());
+        (void)DoneDebug();
+        result = DebugResult::Failed;
+    }
+    if (result != DebugResult::Done && result != DebugResult::NotNow) {
+        (void)m_breakpoints.ApplyAllBreakpoints(false);
+    }
+    if (m_state == StateNone) {
+        TDebuggerLibrary::SetCallbacks(nullptr);
+        m_library.reset();
+        m_modules.clear();
+    }
+    m_host.CloseStartProgress();
+    return result;
+}
+
+int TDebugSession::StartSteps(const TDebugTarget& target) {
+    m_stepping = false;
+    m_sliceExpired = false;
+    m_updateCounter = 0;
+    if (m_state == StateNone) {
+        const int loaded = LoadObjectInfo(target);
+        if (loaded != DebugResult::Done) {
+            return loaded;
+        }
+    } else if (!m_host.ShowStartStep("Step2: Updating debug information")) {
+        return DebugResult::Failed;
+    }
+    const int init = InitDebugger(target);
+    const bool allResolved = m_breakpoints.ApplyAllBreakpoints(init == DebugResult::Done);
+    if (init != DebugResult::Done) {
+        return init;
+    }
+    if (!allResolved) {
+        m_host.ShowDebugMessage(TDebugMessageKind::Warning,
+                                "There are some unknown BreakPoints in your project");
+    }
+    SetDebugState(2);
+    int result = DebugResult::Done;
+    if (!m_host.ShowStartStep("Step4: Downloading code into target system")) {
+        result = DebugResult::Failed;
+    } else {
+        result = DownloadCode();
+        if (result == DebugResult::Done &&
+            m_host.ShowStartStep("Step5: Verification of application code")) {
+            result = VerifyCode(false);
+        }
+    }
+    if (result != DebugResult::Done) {
+        (void)m_library->Entry().clearObjectInfo();
+        (void)m_library->Entry().doneDebug();
+        m_state = StateNone;
+    }
+    if (m_updateCounter > 0 && --m_updateCounter == 0) {
+        m_host.RefreshDebugViews();
+    }
+    return result;
+}
+
+int TDebugSession::LoadObjectInfo(const TDebugTarget& target) {
+    if (!target.Generated) {
+        m_host.ShowDebugMessage(TDebugMessageKind::Error, "Project is not successfuly generated.");
+        return DebugResult::Failed;
+    }
+    if (!target.Compiled) {
+        m_host.ShowDebugMessage(TDebugMessageKind::Error, "Project is not successfuly compiled.");
+        return DebugResult::Failed;
+    }
+    if (!m_host.ShowStartStep("Step1: Loading code and debug information from disk")) {
+        return DebugResult::Failed;
+    }
+    // The library reads its properties as soon as it is connected.
+    TDebuggerLibrary::SetCallbacks(this);
+    try {
+        m_library = TDebuggerLibrary::Load(target.DbgDllName, m_host.LibraryFolder());
+    } catch (const std::runtime_error& e) {
+        m_host.ShowDebugMessage(TDebugMessageKind::Error, e.what());
+        return DebugResult::Failed;
+    }
+    const TDebuggerEntryPoints& e = m_library->Entry();
+    const std::uint32_t word =
+        e.initObjectInfo(target.GenProjectDir.c_str(), target.GenProjectName.c_str(), nullptr);
+    if (word != 0) {
+        m_host.ShowDebugMessage(TDebugMessageKind::Error,
+                                (word & AnalyzerCancelled) != 0
+                                    ? "Initialization was canceled by user."
+                                    : "Error during object file parsing (" +
+                                          ObjectAnalyzerErrorText(word) + ").");
+        (void)e.clearObjectInfo();
+        return (word & AnalyzerCancelled) != 0 ? DebugResult::Failed
+                                               : DebugResult::ObjectInfoFailed;
+    }
+    if (!m_host.ShowStartStep("Step2: Initialization of disassembler")) {
+        (void)e.clearObjectInfo();
+        return DebugResult::Failed;
+    }
+    const ksdbgNameList* const modules = e.getAllModules();
+    m_modules.clear();
+    if (modules == nullptr || modules->count == 0) {
+        m_host.ShowDebugMessage(TDebugMessageKind::Information,
+                                "Compiled object file does not contain debug information.");
+    } else {
+        // Against the generation folder explicitly: the process's current folder is shared
+        // with the tool threads and never changed.
+        for (std::uint32_t i = 0; i < modules->count; ++i) {
+            m_modules.push_back(ResolveFileName(target.GenProjectDir, modules->names[i]));
+        }
+    }
+    (void)e.initDisass();
+    m_state = StateObjectInfo;
+    return DebugResult::Done;
+}
+
+int TDebugSession::InitDebugger(const TDebugTarget& target) {
+    if (!m_host.ShowStartStep("Step3: Initialization of debugger functions")) {
+        return DebugResult::Failed;
+    }
+    m_registersCached = false;
+    ++m_updateCounter;
+    const TDebuggerEntryPoints& e = m_library->Entry();
+    const int status =
+        e.initDebug(m_host.InstallRoot().c_str(), target.VariantName.c_str(),
+                    TDebuggerLibrary::StatusCallback(), TDebuggerLibrary::PropertyCallback());
+    if (status == KSDBG_INIT_WARNING) {
+        m_host.ShowDebugMessage(TDebugMessageKind::Warning, m_library->GetDebuggerErrorText(""));
+    } else if (status == KSDBG_INIT_OLD_KERNEL) {
+        m_host.ShowDebugMessage(
+            TDebugMessageKind::Warning,
+            m_library->GetDebuggerErrorText(
+                "You have older version of debugger kernel. KS Debug may not work properly."));
+    } else if (status != 0) {
+        Error("Error during initialization of the debugger.");
+        (void)e.doneDebug();
+        m_state = StateObjectInfo;
+        m_updateCounter = 0;
+        return DebugResult::DebuggerFailed;
+    }
+    return DebugResult::Done;
+}
+
+int TDebugSession::DoneDebug() {
+    if (m_state == StateNone) {
+        return DebugResult::Done;
+    }
+    const int old = m_state;
+    m_stepping = false;
+    SetDebugState(StateNone);
+    m_pc = 0;
+    m_module = NoModule;
+    m_line = 0;
+    m_lineFound = false;
+    int result = DebugResult::Done;
+    if (m_library != nullptr) {
+        const TDebuggerEntryPoints& e = m_library->Entry();
+        if (e.doneDebug() != 0 && old != StateObjectInfo) {
+            result = DebugResult::DebuggerFailed;
+        }
+        (void)e.doneDisass();
+        if (e.clearObjectInfo() != 0) {
+            result = DebugResult::ObjectInfoFailed;
+        }
+    }
+    TDebuggerLibrary::SetCallbacks(nullptr);
+    m_library.reset();
+    m_modules.clear();
+    m_registersCached = false;
+    m_breakpoints.EndAddressBreakpoints();
+    (void)m_breakpoints.ApplyAllBreakpoints(false);
+    return result;
+}
+
+int TDebugSession::DownloadCode() {
+    if (m_state != 2 && m_state != 3) {
+        return DebugResult::NotNow;
+    }
+    const TDebuggerEntryPoints& e = m_library->Entry();
+    if (e.reset(1) != 0) {
+        return DebugResult::Failed;
+    }
+    const ksdbgUsedMemory* first = nullptr;
+    if (e.getUsedMemory(&first) == 0 && e.load(first, nullptr) != 0) {
+        Error("Error during downloading the application code to the target system.");
+        return DebugResult::Failed;
+    }
+    std::uint16_t status = 0;
+    std::uint32_t pc = 0;
+    if (e.getDebugStatus(&status, &pc) != 0) {
+        return DebugResult::Failed;
+    }
+    SetExecutionAddress(pc);
+    SetDebugState(3);
+    return DebugResult::Done;
+}
+
+int TDebugSession::VerifyCode(bool reportSuccess) {
+    if (m_state < 3 || m_state == 5) {
+        return DebugResult::NotNow;
+    }
+    const TDebuggerEntryPoints& e = m_library->Entry();
+    const ksdbgUsedMemory* first = nullptr;
+    if (e.getUsedMemory(&first) != 0) {
+        return DebugResult::Failed;
+    }
+    std::uint32_t difference = 0;
+    if (e.verify(first, nullptr, &difference) == 0) {
+        if (reportSuccess) {
+            m_host.ShowDebugMessage(TDebugMessageKind::Information, "Application code O.K.");
+        }
+        return DebugResult::Done;
+    }
+    Error(difference != 0 ? "Error during verification of the application code at address " +
+                                HexAddress(difference) + "h."
+                          : "Error during verification of the application code.");
+    return DebugResult::Failed;
+}
+
+int TDebugSession::DebugRun() {
+    if (m_state < 2 || m_state == 5) {
+        return DebugResult::NotNow;
+    }
+    if (m_state == 2) {
+        const int loaded = DownloadCode();
+        if (loaded != DebugResult::Done) {
+            return loaded;
+        }
+        const int verified = VerifyCode(false);
+        if (verified != DebugResult::Done) {
+            return verified;
+        }
+        if (m_state != 3) {
+            return DebugResult::Failed;
+        }
+    }
+    if (m_library->Entry().run(0) != 0) {
+        Error("Error during run.");
+        return DebugResult::Failed;
+    }
+    return DebugResult::Done;
+}
+
+int TDebugSession::DebugStep(bool into, bool sourceLevel) {
+    if (m_state == 2) {
+        const int loaded = DownloadCode();
+        if (loaded != DebugResult::Done) {
+            return loaded;
+        }
+    }
+    if (m_stepping || (m_state != 3 && m_state != 4)) {
+        return DebugResult::NotNow;
+    }
+    return SingleStepLoop(into, sourceLevel);
+}
+
+int TDebugSession::SingleStepLoop(bool into, bool sourceLevel) {
+    m_stepping = true;
+    m_stepInto = into;
+    m_sourceStep = sourceLevel;
+    m_stepLoopActive = true;
+    m_sliceExpired = false;
+    const std::int64_t deadline = m_clock.NowMs() + StepSliceMs;
+    int result = DebugResult::Done;
+    while (true) {
+        const int status = m_library->Entry().singleStep(into ? 1 : 0, 0);
+        if (status == KSDBG_STEP_FINISHED) {
+            break;
+        }
+        if (status != 0) {
+            Error("DEBUGGER: Error during single step.");
+            StopTracing();
+            result = DebugResult::Failed;
+            break;
+        }
+        if (!m_stepping) {
+            break;
+        }
+        if (m_clock.NowMs() > deadline) {
+            m_sliceExpired = true;
+            break;
+        }
+    }
+    m_stepLoopActive = false;
+    return result;
+}
+
+void TDebugSession::StopTracing() {
+    if (!m_stepping) {
+        return;
+    }
+    m_stepping = false;
+    m_sliceExpired = false;
+    m_host.RefreshDebugViews();
+}
+
+int TDebugSession::DebugStop() {
+    if (m_stepping) {
+        StopTracing();
+        return DebugResult::Done;
+    }
+    if (m_state < 4) {
+        return DebugResult::NotNow;
+    }
+    if (m_state == 4) {
+        return DebugResult::Done;
+    }
+    if (m_library->Entry().stop() != 0) {
+        Error("Error during stop.");
+        return DebugResult::Failed;
+    }
+    SetDebugState(4);
+    return DebugResult::Done;
+}
+
+int TDebugSession::DebugReset() {
+    if (m_state < 2) {
+        return DebugResult::NotNow;
+    }
+    if (m_state == 2) {
+        return DebugResult::Done;
+    }
+    const TDebuggerEntryPoints& e = m_library->Entry();
+    if (e.reset(2) != 0) {
+        const std::string text = m_library->GetDebuggerErrorText("Error during reset.");
+        (void)e.reset(0);
+        SetDebugState(2);
+        m_host.ShowDebugMessage(TDebugMessageKind::Information, text);
+    }
+    return DebugResult::Done;
+}
+
+void TDebugSession::DebuggerIdle() {
+    if (!IsDebuggerInitialized()) {
+        return;
+    }
+    if (m_sliceExpired) {
+        m_sliceExpired = false;
+        UpdateDebugStatus();
+        return;
+    }
+    (void)m_library->Entry().idle();
+}
+
+void TDebugSession::SetDebugState(int state) {
+    if (state == m_state) {
+        return;
+    }
+    m_state = state;
+    if (m_stepping && state != 4 && state != 5) {
+        StopTracing();
+    }
+    Refresh();
+}
+
+void TDebugSession::SetExecutionAddress(std::uint32_t pc) {
+    m_registersCached = false;
+    std::uint16_t module = NoModule;
+    std::int32_t found = 0;
+    const TDebuggerEntryPoints& e = m_library->Entry();
+    m_line = e.getLineFromAddr(pc, &module, &found);
+    m_module = module;
+    m_lineFound = found != 0;
+    (void)e.setActualAddr(pc);
+    m_pc = pc;
+}
+
+void TDebugSession::DebugStatusChanged(std::uint16_t code) {
+    if (code <= 1) {
+        SetDebugState(2);
+    } else if (code == 4) {
+        m_registersCached = false;
+        SetDebugState(5);
+    } else if (code == 5) {
+        UpdateDebugStatus();
+    } else if (code <= 7) {
+        StopTracing();
+        UpdateDebugStatus();
+    }
+}
+
+void TDebugSession::UpdateDebugStatus() {
+    if (m_library == nullptr) {
+        return;
+    }
+    std::uint16_t code = 0;
+    std::uint32_t pc = 0;
+    if (m_library->Entry().getDebugStatus(&code, &pc) != 0) {
+        StopTracing();
+        return;
+    }
+    if (code == 1) {
+        SetDebugState(2);
+        return;
+    }
+    if (code == 2 || code == 3) {
+        SetExecutionAddress(pc);
+        SetDebugState(3);
+        return;
+    }
+    if (code == 4) {
+        SetDebugState(5);
+        m_registersCached = false;
+        return;
+    }
+    if (code < 5 || code > 7) {
+        (void)DebugReset();
+        return;
+    }
+    SetExecutionAddress(pc);
+    const int previous = m_state;
+    const bool goOn = m_stepping && m_sourceStep && code == 5 && !m_lineFound;
+    if (!goOn) {
+        StopTracing();
+    }
+    if (m_state == 4) {
+        Refresh();
+    } else {
+        SetDebugState(4);
+    }
+    if (previous == 4 && !(goOn && !m_stepLoopActive)) {
+        return;
+    }
+    if (code == 6) {
+        m_host.ShowDebugMessage(TDebugMessageKind::Information,
+                                "Application was stopped due to read/write operation on the "
+                                "external bus or by external trigger.");
+    } else if (code == 7) {
+        m_host.ShowDebugMessage(TDebugMessageKind::Information,
+                                "Application was stopped due to exception.");
+    } else if (goOn && !m_stepLoopActive) {
+        if (SingleStepLoop(m_stepInto, m_sourceStep) != DebugResult::Done) {
+            StopTracing();
+        }
+    }
+}
+
+std::optional<std::uint32_t> TDebugSession::GetRegisterValue(std::string_view name) {
+    if (m_state != 4 || m_library == nullptr) {
+        return std::nullopt;
+    }
+    return m_library->GetRegisterValue(name);
+}
+
+std::vector<TMemoryDef> TDebugSession::GetUsedMemoryMap() const {
+    std::vector<TMemoryDef> areas;
+    if (!IsDebuggerInitialized() || m_library == nullptr) {
+        return areas;
+    }
+    const ksdbgUsedMemory* block = nullptr;
+    if (m_library->Entry().getUsedMemory(&block) != 0) {
+        return areas;
+    }
+    for (; block != nullptr; block = block->next) {
+        if (block->kind >= UsedKindFlags.size()) {
+            throw std::runtime_error("Error in Used Memory Contents");
+        }
+        TMemoryDef area(block->start, block->size, 1, UsedKindFlags[block->kind], "");
+        area.Sections.assign(block->name, strnlen(block->name, sizeof block->name));
+        areas.push_back(std::move(area));
+    }
+    return areas;
+}
+
+std::uint32_t TDebugSession::AddressOfLine(std::string_view module, std::uint32_t line) {
+    if (m_library == nullptr || line > 0xFFFF) {
+        return 0;
+    }
+    const auto it = std::find_if(m_modules.begin(), m_modules.end(),
+                                 [&](const std::string& m) { return SameText(m, module); });
+    if (it == m_modules.end()) {
+        return 0;
+    }
+    return m_library->Entry().getAddrFromLine(static_cast<std::uint16_t>(it - m_modules.begin()),
+                                              static_cast<std::uint16_t>(line), 1);
+}
+
+int TDebugSession::SetBreak(std::uint32_t address) {
+    return m_library != nullptr ? m_library->Entry().setBreak(address) : -1;
+}
+
+int TDebugSession::ClearBreak(std::uint32_t address) {
+    return m_library != nullptr ? m_library->Entry().clearBreak(address) : -1;
+}
+
+int TDebugSession::ClearAllBreaks() {
+    return m_library != nullptr ? m_library->Entry().clearAllBreaks() : -1;
+}
+
+void TDebugSession::ShowBreakError(std::string_view message) {
+    Error(message);
+}
+
+bool TDebugSession::ReadTargetMemory(std::uint32_t address, std::uint8_t* destination,
+                                     std::uint32_t count) {
+    return IsDebuggerInitialized() && m_library != nullptr &&
+           m_library->Entry().readMemHideBreaks(destination, address, count, 1) == 0;
+}
+
+bool TDebugSession::WriteTargetMemory(std::uint32_t address, const std::uint8_t* source,
+                                      std::uint32_t count) {
+    return IsDebuggerInitialized() && m_library != nullptr &&
+           m_library->Entry().writeMem(source, address, count) == 0;
+}
+
+} // namespace ds

@@ -1,0 +1,125 @@
+#pragma once
+// One debugging run of the current project at a time: starting it in five steps against the
+// library the CPU bean's description names, its state machine driven by the library's status,
+// stepping in 100 ms slices continued from the idle step, stopping, resetting and ending it,
+// and the target reads the debugger windows use. Owned by the start-up for the program's life.
+
+#include "cpu/memory_def.h"
+#include "debugger/breakpoints.h"
+#include "debugger/debugger_library.h"
+#include "debugger/i_debug_session_host.h"
+#include "debugger/i_target_memory.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+class IClock;
+class IDebugSessionHost;
+
+// Results of the commands.
+namespace DebugResult {
+inline constexpr int Done = 0;
+inline constexpr int NoDebugger = 1;
+inline constexpr int NotNow = 2;
+inline constexpr int Failed = 3;
+inline constexpr int ObjectInfoFailed = 5;
+inline constexpr int DebuggerFailed = 6;
+} // namespace DebugResult
+
+class TDebugSession final : public IDebuggerCallbacks,
+                            public ITargetMemory,
+                            public IBreakpointTarget {
+public:
+    static constexpr std::int64_t StepSliceMs = 100;
+    static constexpr int StateNone = 0;
+    static constexpr int StateObjectInfo = 1;
+
+    // Both must outlive the session.
+    TDebugSession(IDebugSessionHost& host, IClock& clock);
+    ~TDebugSession() override;
+    TDebugSession(const TDebugSession&) = delete;
+    TDebugSession& operator=(const TDebugSession&) = delete;
+
+    // 6 (tracing) while a step is in progress, else the stored state.
+    [[nodiscard]] int GetDebugState() const noexcept;
+    [[nodiscard]] bool IsDebuggerInitialized() const override { return m_state >= 2; }
+    [[nodiscard]] std::string GetDebuggerIdentification() const;
+
+    int StartDebug();
+    int DoneDebug();
+    int DownloadCode();
+    int VerifyCode(bool reportSuccess);
+    int DebugRun();
+    int DebugStep(bool into, bool sourceLevel);
+    int DebugStop();
+    int DebugReset();
+    // The idle step: continues a step whose slice expired, else lets the library idle.
+    void DebuggerIdle();
+    void UpdateDebugStatus();
+
+    [[nodiscard]] std::optional<std::uint32_t> GetRegisterValue(std::string_view name);
+    // One memory area per used-memory block of the library; empty without a run. Throws
+    // "Error in Used Memory Contents" for an unknown block kind.
+    [[nodiscard]] std::vector<TMemoryDef> GetUsedMemoryMap() const;
+
+    bool ReadTargetMemory(std::uint32_t address, std::uint8_t* destination,
+                          std::uint32_t count) override;
+    bool WriteTargetMemory(std::uint32_t address, const std::uint8_t* source,
+                           std::uint32_t count) override;
+
+    void DebugStatusChanged(std::uint16_t code) override;
+    [[nodiscard]] std::optional<std::string> DebuggerProperty(std::string_view symbol) override;
+
+    // The line breakpoints, resolved by each run.
+    [[nodiscard]] TBreakpoints& Breakpoints() noexcept { return m_breakpoints; }
+    // The run's source modules as absolute paths, in module-number order.
+    [[nodiscard]] const std::vector<std::string>& Modules() const noexcept { return m_modules; }
+
+    std::uint32_t AddressOfLine(std::string_view module, std::uint32_t line) override;
+    int SetBreak(std::uint32_t address) override;
+    int ClearBreak(std::uint32_t address) override;
+    int ClearAllBreaks() override;
+    void ShowBreakError(std::string_view message) override;
+
+    // Where the debugger property values come from (the CPU bean of the run).
+    void SetPropertySource(std::function<std::optional<std::string>(std::string_view)> source);
+
+private:
+    int StartSteps(const TDebugTarget& target);
+    int LoadObjectInfo(const TDebugTarget& target);
+    int InitDebugger(const TDebugTarget& target);
+    void SetDebugState(int state);
+    void SetExecutionAddress(std::uint32_t pc);
+    int SingleStepLoop(bool into, bool sourceLevel);
+    void StopTracing();
+    void Error(std::string_view message);
+    void Refresh();
+
+    IDebugSessionHost& m_host;
+    IClock& m_clock;
+    std::unique_ptr<TDebuggerLibrary> m_library;
+    std::function<std::optional<std::string>(std::string_view)> m_properties;
+    TBreakpoints m_breakpoints{*this};
+    std::vector<std::string> m_modules;
+    int m_state = StateNone;
+    std::uint32_t m_pc = 0;
+    std::uint16_t m_module = 0xFFFF;
+    std::uint16_t m_line = 0;
+    bool m_lineFound = false;
+    bool m_registersCached = false;
+    int m_updateCounter = 0;
+    bool m_stepping = false;
+    bool m_stepLoopActive = false;
+    bool m_sliceExpired = false;
+    bool m_stepInto = false;
+    bool m_sourceStep = false;
+};
+
+} // namespace ds

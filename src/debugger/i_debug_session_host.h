@@ -1,0 +1,46 @@
+#pragma once
+// What a debug run asks of the program around it: the current project's CPU bean and its
+// generation state, the progress window of the start, the message box, the refresh of every
+// view that shows the target, and where the debugger libraries live.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ds {
+
+// The current project's CPU bean as a run sees it.
+struct TDebugTarget {
+    // The bean's debugger property; "none" or empty: no debugger selected.
+    std::string DebuggerName;
+    // The selected description's library; empty when the bean has no description.
+    std::string DbgDllName;
+    std::string VariantName;
+    bool Generated = false;
+    bool Compiled = false;
+    // The project folder and name recorded at the last code generation.
+    std::string GenProjectDir;
+    std::string GenProjectName;
+};
+
+enum class TDebugMessageKind { Error, Warning, Information };
+
+class IDebugSessionHost {
+public:
+    virtual ~IDebugSessionHost();
+    // nullopt when the current project has no CPU bean.
+    [[nodiscard]] virtual std::optional<TDebugTarget> CurrentTarget() = 0;
+    virtual void ShowDebugMessage(TDebugMessageKind kind, std::string_view text) = 0;
+    // Shows a step of the start in the progress window "Debugger Initialization"; false when
+    // the user pressed Cancel.
+    [[nodiscard]] virtual bool ShowStartStep(std::string_view text) = 0;
+    virtual void CloseStartProgress() = 0;
+    // The caption, the debugger windows and the editor's debug display.
+    virtual void RefreshDebugViews() = 0;
+    // The installation root handed to the library, with a trailing separator.
+    [[nodiscard]] virtual std::string InstallRoot() = 0;
+    // The absolute folder of the debugger libraries.
+    [[nodiscard]] virtual std::string LibraryFolder() = 0;
+};
+
+} // namespace ds

@@ -1,0 +1,291 @@
+#include "debugger/debug_session.h"
+
+#include "debugger/i_debug_session_host.h"
+#include "project/i_debugger.h"
+
+#include "debugger/fake_debugger_library.h"
+#include "support/fake_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+// A clock that moves 40 ms whenever it is read, as a busy target would take time.
+class TTickingClock final : public IClock {
+public:
+    [[nodiscard]] std::int64_t NowMs() const override { return m_now += 40; }
+    void SleepMs(std::int64_t ms) override { m_now += ms; }
+
+private:
+    mutable std::int64_t m_now = 0;
+};
+
+class TRecordingHost final : public IDebugSessionHost {
+public:
+    std::optional<TDebugTarget> CurrentTarget() override { return Target; }
+    void ShowDebugMessage(TDebugMessageKind kind, std::string_view text) override {
+        const char* const prefix = kind == TDebugMessageKind::Error     ? "ERROR "
+                                   : kind == TDebugMessageKind::Warning ? "WARNING "
+                                                                        : "INFO ";
+        Shown.push_back(prefix + std::string(text));
+    }
+    bool ShowStartStep(std::string_view text) override {
+        Shown.push_back(std::string(text));
+        if (!ThrowAt.empty() && text.substr(0, ThrowAt.size()) == ThrowAt) {
+            throw std::runtime_error("Out of memory");
+        }
+        return CancelAt.empty() || text.substr(0, CancelAt.size()) != CancelAt;
+    }
+    void CloseStartProgress() override {}
+    void RefreshDebugViews() override { ++Refreshes; }
+    std::string InstallRoot() override { return "/install/"; }
+    std::string LibraryFolder() override { return test::FakeDebuggerFolder(); }
+
+    std::optional<TDebugTarget> Target =
+        TDebugTarget{"Sim debugger", "ksdbg_fake", "ATmega8", true, true, "/project", "Sample"};
+    std::vector<std::string> Shown;
+    std::string CancelAt;
+    std::string ThrowAt;
+    int Refreshes = 0;
+};
+
+class DebugSessionTest : public ::testing::Test {
+protected:
+    DebugSessionTest() {
+        session.SetPropertySource(
+            [this](std::string_view symbol) { return script.DebuggerProperty(symbol); });
+    }
+
+    test::TFakeDebuggerScript script;
+    TRecordingHost host;
+    TTickingClock clock;
+    TDebugSession session{host, clock};
+};
+
+TEST_F(DebugSessionTest, StartResultsBeforeTheLibraryRuns) {
+    struct Row {
+        const char* name;
+        std::optional<TDebugTarget> target;
+        const char* cancelAt;
+        int result;
+        const char* lastShown;
+    };
+    TDebugTarget none = *host.Target;
+    none.DebuggerName = "none";
+    TDebugTarget notGenerated = *host.Target;
+    notGenerated.Generated = false;
+    TDebugTarget notCompiled = *host.Target;
+    notCompiled.Compiled = false;
+    TDebugTarget badName = *host.Target;
+    badName.DbgDllName = "../ksdbg_fake";
+    const Row rows[] = {
+        {"no_cpu", std::nullopt, "", 3, "ERROR Target CPU is not selected"},
+        {"no_debugger", none, "", 1, ""},
+        {"not_generated", notGenerated, "", 3, "ERROR Project is not successfuly generated."},
+        {"not_compiled", notCompiled, "", 3, "ERROR Project is not successfuly compiled."},
+        {"cancel_step1", host.Target, "Step1", 3,
+         "Step1: Loading code and debug information from disk"},
+        {"cancel_step2", host.Target, "Step2", 3, "Step2: Initialization of disassembler"},
+        {"cancel_step3", host.Target, "Step3", 3, "Step3: Initialization of debugger functions"},
+        {"path_in_name", badName, "", 3,
+         "ERROR Error during loading debugger-DLL: \"../ksdbg_fake\""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host.Target = row.target;
+        host.CancelAt = row.cancelAt;
+        host.Shown.clear();
+        EXPECT_EQ(session.StartDebug(), row.result);
+        EXPECT_EQ(host.Shown.empty() ? "" : host.Shown.back(), row.lastShown);
+        (void)session.DoneDebug();
+        EXPECT_EQ(session.GetDebugState(), 0);
+    }
+}
+
+TEST_F(DebugSessionTest, StartsInFiveStepsAndRefusesASecondStart) {
+    script.Write("status=2\npc=4096\nidentification=Fake 1.0\n");
+    EXPECT_EQ(session.StartDebug(), 0);
+    EXPECT_EQ(session.GetDebugState(), DebugStateLoaded);
+    EXPECT_EQ(session.GetDebuggerIdentification(), "Fake 1.0");
+    EXPECT_EQ(host.Shown, (std::vector<std::string>{
+                              "Step1: Loading code and debug information from disk",
+                              "Step2: Initialization of disassembler",
+                              "INFO Compiled object file does not contain debug information.",
+                              "Step3: Initialization of debugger functions",
+                              "Step4: Downloading code into target system",
+                              "Step5: Verification of application code"}));
+    EXPECT_EQ(session.StartDebug(), 2);
+    EXPECT_EQ(session.DoneDebug(), 0);
+    EXPECT_EQ(session.GetDebugState(), 0);
+    EXPECT_EQ(session.GetDebuggerIdentification(), "not initialized");
+}
+
+TEST_F(DebugSessionTest, ObjectFileErrorsAndFailedInitialization) {
+    script.Write("initObjectInfo=512\n");
+    EXPECT_EQ(session.StartDebug(), 5);
+    EXPECT_EQ(host.Shown.back(), "ERROR Error during object file parsing (Symbol not found).");
+    EXPECT_EQ(session.GetDebugState(), 0);
+
+    script.Write("initObjectInfo=2097152\n");
+    EXPECT_EQ(session.StartDebug(), 3);
+    EXPECT_EQ(host.Shown.back(), "ERROR Initialization was canceled by user.");
+
+    script.Write("initDebug=-9\nlastError=no probe\n");
+    EXPECT_EQ(session.StartDebug(), 6);
+    EXPECT_EQ(host.Shown.back(), "ERROR Error during initialization of the debugger. no probe");
+    EXPECT_EQ(session.GetDebugState(), 1);
+    host.Shown.clear();
+    EXPECT_EQ(session.StartDebug(), 6); // the object information is kept
+    EXPECT_EQ(host.Shown.front(), "Step2: Updating debug information");
+}
+
+TEST_F(DebugSessionTest, InitWarningsLetTheStartGoOn) {
+    script.Write("initDebug=-256\nlastError=simulated target\nstatus=2\n");
+    EXPECT_EQ(session.StartDebug(), 0);
+    EXPECT_EQ(host.Shown[4], "WARNING  simulated target");
+    (void)session.DoneDebug();
+    script.Write("initDebug=-35\nlastError=v0.9\nstatus=2\n");
+    host.Shown.clear();
+    EXPECT_EQ(session.StartDebug(), 0);
+    EXPECT_EQ(host.Shown[4], "WARNING You have older version of debugger kernel. KS Debug may "
+                             "not work properly. v0.9");
+}
+
+TEST_F(DebugSessionTest, ASourceStepRunsInSlicesFromTheIdleStep) {
+    script.Write("status=2\nstepFinishAfter=7\n");
+    ASSERT_EQ(session.StartDebug(), 0);
+    script.Write("status=5\nstepFinishAfter=7\n");
+    EXPECT_EQ(session.DebugStep(false, true), 0);
+    EXPECT_EQ(session.GetDebugState(), DebugStateTracing);
+    session.DebuggerIdle();
+    EXPECT_EQ(session.GetDebugState(), DebugStateTracing);
+    session.DebuggerIdle();
+    EXPECT_EQ(session.GetDebugState(), DebugStateStopped);
+    const std::vector<std::string> calls = script.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "singleStep"), 7)
+        << testing::PrintToString(calls);
+    session.DebuggerIdle();
+    EXPECT_EQ(script.Calls().back(), "idle");
+}
+
+TEST_F(DebugSessionTest, StopEndsAStepAtOnce) {
+    script.Write("status=2\n");
+    ASSERT_EQ(session.StartDebug(), 0);
+    script.Write("status=5\n");
+    EXPECT_EQ(session.DebugStep(true, true), 0);
+    EXPECT_EQ(session.GetDebugState(), DebugStateTracing);
+    EXPECT_EQ(session.DebugStop(), 0);
+    EXPECT_NE(session.GetDebugState(), DebugStateTracing);
+}
+
+TEST_F(DebugSessionTest, StatusCodesDriveTheState) {
+    script.Write("status=2\n");
+    ASSERT_EQ(session.StartDebug(), 0);
+    struct Row {
+        const char* name;
+        int code;
+        int state;
+        const char* info;
+    };
+    const Row rows[] = {
+        {"running", 4, DebugStateRunning, ""},
+        {"stopped", 5, DebugStateStopped, ""},
+        {"loaded", 2, DebugStateLoaded, ""},
+        {"bus", 6, DebugStateStopped,
+         "INFO Application was stopped due to read/write operation on the external bus or by "
+         "external trigger."},
+        {"reset", 1, DebugStateReset, ""},
+        {"loaded3", 3, DebugStateLoaded, ""},
+        {"exception", 7, DebugStateStopped, "INFO Application was stopped due to exception."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        script.Write("status=" + std::to_string(row.code) + "\n");
+        host.Shown.clear();
+        session.UpdateDebugStatus();
+        EXPECT_EQ(session.GetDebugState(), row.state);
+        EXPECT_EQ(host.Shown.empty() ? "" : host.Shown.back(), row.info);
+    }
+}
+
+TEST_F(DebugSessionTest, AFailingResetEndsInReset) {
+    script.Write("status=2\nreset=0\n");
+    ASSERT_EQ(session.StartDebug(), 0);
+    script.Write("reset=1\nlastError=probe lost\n");
+    EXPECT_EQ(session.DebugReset(), 0);
+    EXPECT_EQ(session.GetDebugState(), DebugStateReset);
+    EXPECT_EQ(host.Shown.back(), "INFO Error during reset. probe lost");
+}
+
+TEST_F(DebugSessionTest, DoneDebugReportsTheLibrarysFailures) {
+    script.Write("status=2\ndoneDebug=1\n");
+    ASSERT_EQ(session.StartDebug(), 0);
+    EXPECT_EQ(session.DoneDebug(), 6);
+    script.Write("status=2\nclearObjectInfo=1\n");
+    ASSERT_EQ(session.StartDebug(), 0);
+    EXPECT_EQ(session.DoneDebug(), 5);
+    EXPECT_EQ(session.DoneDebug(), 0);
+}
+
+TEST_F(DebugSessionTest, AnExceptionDuringTheStartIsShownAndEndsTheRun) {
+    script.Write("status=2\n");
+    host.ThrowAt = "Step4";
+    EXPECT_EQ(session.StartDebug(), 3);
+    EXPECT_EQ(host.Shown.back(), "ERROR Out of memory");
+    EXPECT_EQ(session.GetDebugState(), 0);
+    host.ThrowAt.clear();
+    EXPECT_EQ(session.StartDebug(), 0); // the next start begins afresh
+}
+
+TEST_F(DebugSessionTest, UsedMemoryBecomesMemoryAreas) {
+    EXPECT_TRUE(session.GetUsedMemoryMap().empty()); // no run
+    script.Write("status=2\nusedMemory=0:256:0:text,256:16:3:rodata,512:8:5:direct\n");
+    ASSERT_EQ(session.StartDebug(), 0);
+    const std::vector<TMemoryDef> areas = session.GetUsedMemoryMap();
+    ASSERT_EQ(areas.size(), 3U);
+    EXPECT_EQ(areas[0].Kind, MemoryKind::Code);
+    EXPECT_EQ(areas[0].Sections, "text");
+    EXPECT_EQ(areas[1].Start, 256);
+    EXPECT_EQ(areas[1].Kind, MemoryKind::Const);
+    EXPECT_EQ(areas[2].Kind, 0);
+    EXPECT_EQ(areas[2].AddressingUnit, 1);
+    script.Write("status=2\nusedMemory=0:2:9:bad\n");
+    EXPECT_THROW((void)session.GetUsedMemoryMap(), std::runtime_error);
+}
+
+TEST_F(DebugSessionTest, RegistersAreReadOnlyWhenStopped) {
+    script.Write("status=2\nvalue.PC=4096\n");
+    ASSERT_EQ(session.StartDebug(), 0);
+    EXPECT_EQ(session.GetRegisterValue("PC"), std::nullopt); // loaded, not stopped
+    script.Write("status=5\nvalue.PC=4096\n");
+    session.UpdateDebugStatus();
+    EXPECT_EQ(session.GetRegisterValue("PC"), 4096U);
+}
+
+TEST_F(DebugSessionTest, EachRunResolvesTheLineBreakpoints) {
+    (void)session.Breakpoints().AddBreakpoint("main.c", 8);
+    (void)session.Breakpoints().AddBreakpoint("main.c", 9);
+    script.Write("status=2\nmodules=main.c,events.c\nline.8=4660\n");
+    ASSERT_EQ(session.StartDebug(), 0);
+    ASSERT_EQ(session.Modules().size(), 2U);
+    EXPECT_TRUE(session.Modules()[0].ends_with("main.c"));
+    EXPECT_NE(std::find(host.Shown.begin(), host.Shown.end(),
+                        "WARNING There are some unknown BreakPoints in your project"),
+              host.Shown.end());
+    // Lines resolve against the run's modules, which name absolute paths.
+    (void)session.Breakpoints().AddBreakpoint(session.Modules()[0], 8);
+    const auto& block = session.Breakpoints().Modules().front().Blocks.front();
+    EXPECT_EQ(block.Addresses[0], 4660U);
+    (void)session.DoneDebug();
+    EXPECT_EQ(session.Breakpoints().Modules().front().Blocks.front().Addresses[0], 0U);
+}
+
+} // namespace
+} // namespace ds

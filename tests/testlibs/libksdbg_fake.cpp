@@ -1,0 +1,367 @@
+// A debugger library for the front end's tests. Its answers come from a script file, one
+// "name=value" a line, whose path the CPU bean's debugger property "Dbg_Script" gives; every
+// call is appended to the file the script's "log" names. A name's value is the status the entry
+// point returns (0 when absent); "registers", "lastError", "identification" give texts.
+// Built also without "stop" and without "getRegisterValue" (see the files including this one).
+
+#include "debugger/ksdbg_abi.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::map<std::string, std::string>& Script() {
+    static std::map<std::string, std::string> script;
+    return script;
+}
+
+std::string g_scriptPath;
+void ReadScript(const char* path);
+
+// The script is read again at each question, so a test may change the answers mid-run.
+std::string Text(const std::string& key) {
+    ReadScript(g_scriptPath.c_str());
+    const auto it = Script().find(key);
+    return it == Script().end() ? std::string() : it->second;
+}
+
+int32_t Status(const std::string& key) {
+    const std::string value = Text(key);
+    return value.empty() ? 0 : static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
+}
+
+int32_t Call(const std::string& name) {
+    const std::string log = Text("log");
+    if (!log.empty()) {
+        if (FILE* const f = std::fopen(log.c_str(), "a")) {
+            std::fprintf(f, "%s\n", name.c_str());
+            std::fclose(f);
+        }
+    }
+    return Status(name);
+}
+
+void ReadScript(const char* path) {
+    Script().clear();
+    FILE* const f = std::fopen(path, "r");
+    if (f == nullptr) {
+        return;
+    }
+    char line[1024];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+            text.pop_back();
+        }
+        const std::size_t eq = text.find('=');
+        if (eq != std::string::npos) {
+            Script()[text.substr(0, eq)] = text.substr(eq + 1);
+        }
+    }
+    std::fclose(f);
+}
+
+std::string g_lastError;
+ksdbgStatusCallback g_status = nullptr;
+// Single steps taken; a step finishes after "stepFinishAfter" of them, on a source line.
+int32_t g_steps = 0;
+std::string g_identification;
+
+} // namespace
+
+extern "C" {
+
+uint32_t ksdbgAbiVersion(void) {
+    return KSDBG_ABI_VERSION;
+}
+
+void ksdbgConnect(ksdbgStatusCallback status, ksdbgPropertyCallback property) {
+    char buffer[1024] = "Dbg_Script";
+    property(buffer, sizeof buffer);
+    g_scriptPath = buffer;
+    g_status = status;
+    g_steps = 0;
+}
+
+int32_t initDebug(const char*, const char*, ksdbgStatusCallback status, ksdbgPropertyCallback) {
+    g_status = status;
+    return Call("initDebug");
+}
+int32_t doneDebug(void) {
+    return Call("doneDebug");
+}
+const char* getIdentification(void) {
+    Call("getIdentification");
+    g_identification = Text("identification");
+    return g_identification.c_str();
+}
+int32_t getDebugStatus(uint16_t* status, uint32_t* pc) {
+    *status = static_cast<uint16_t>(Status("status"));
+    *pc = static_cast<uint32_t>(Status("pc"));
+    return Call("getDebugStatus");
+}
+const char* getLastError(void) {
+    g_lastError = Text("lastError");
+    return g_lastError.c_str();
+}
+int32_t getRegisters(char* buffer, uint32_t capacity) {
+    const std::string text = Text("registers");
+    if (capacity > 0) {
+        const std::size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;
+        std::memcpy(buffer, text.data(), n);
+        buffer[n] = '\0';
+    }
+    return Call("getRegisters");
+}
+int32_t setRegisters(const char*) {
+    return Call("setRegisters");
+}
+#ifndef KSDBG_FAKE_WITHOUT_REGISTER_VALUE
+int32_t getRegisterValue(const char* name, uint32_t* value) {
+    *value = static_cast<uint32_t>(Status(std::string("value.") + name));
+    return Call("getRegisterValue");
+}
+#endif
+int32_t readMem(void) {
+    return Call("readMem");
+}
+int32_t writeMem(const uint8_t*, uint32_t, uint32_t) {
+    return Call("writeMem");
+}
+int32_t verifyMem(void) {
+    return Call("verifyMem");
+}
+int32_t readMemHideBreaks(uint8_t* destination, uint32_t address, uint32_t count, int32_t) {
+    for (uint32_t i = 0; i < count; ++i) {
+        destination[i] = static_cast<uint8_t>(address + i);
+    }
+    return Call("readMemHideBreaks");
+}
+int32_t readIntVect(uint32_t, uint32_t* address) {
+    *address = 0;
+    return Call("readIntVect");
+}
+int32_t readPort(void) {
+    return Call("readPort");
+}
+int32_t writePort(void) {
+    return Call("writePort");
+}
+int32_t load(const ksdbgUsedMemory*, ksdbgProgressCallback) {
+    return Call("load");
+}
+int32_t verify(const ksdbgUsedMemory*, ksdbgProgressCallback, uint32_t* difference) {
+    *difference = static_cast<uint32_t>(Status("difference"));
+    return Call("verify");
+}
+int32_t run(uint32_t) {
+    return Call("run");
+}
+int32_t singleStep(uint8_t, uint8_t) {
+    const int32_t result = Call("singleStep");
+    ++g_steps;
+    const int32_t finishAfter = Status("stepFinishAfter");
+    if (result != 0 || finishAfter == 0 || g_steps < finishAfter) {
+        return result;
+    }
+    if (g_status != nullptr) {
+        g_status(KSDBG_STATUS_STOPPED);
+    }
+    return KSDBG_STEP_FINISHED;
+}
+#ifndef KSDBG_FAKE_WITHOUT_STOP
+int32_t stop(void) {
+    return Call("stop");
+}
+#endif
+int32_t reset(uint8_t) {
+    return Call("reset");
+}
+int32_t setBreak(uint32_t) {
+    return Call("setBreak");
+}
+int32_t clearBreak(uint32_t) {
+    return Call("clearBreak");
+}
+int32_t setAllBreaks(void) {
+    return Call("setAllBreaks");
+}
+int32_t clearAllBreaks(void) {
+    return Call("clearAllBreaks");
+}
+int32_t setBusBreak(uint32_t, int32_t, int32_t) {
+    return Call("setBusBreak");
+}
+int32_t clearBusBreak(void) {
+    return Call("clearBusBreak");
+}
+int32_t clearAllBusBreaks(void) {
+    return Call("clearAllBusBreaks");
+}
+int32_t idle(void) {
+    return Call("idle");
+}
+uint32_t initObjectInfo(const char*, const char*, ksdbgProgressCallback) {
+    return static_cast<uint32_t>(Call("initObjectInfo"));
+}
+int32_t clearObjectInfo(void) {
+    return Call("clearObjectInfo");
+}
+int32_t objInitialized(void) {
+    return Call("objInitialized");
+}
+// "modules=NAME,NAME,..."
+const ksdbgNameList* getAllModules(void) {
+    static std::vector<std::string> names;
+    static std::vector<const char*> pointers;
+    static ksdbgNameList list{};
+    Call("getAllModules");
+    names.clear();
+    pointers.clear();
+    const std::string text = Text("modules");
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(',', at), text.size());
+        names.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    for (const std::string& name : names) {
+        pointers.push_back(name.c_str());
+    }
+    list.count = static_cast<uint32_t>(names.size());
+    list.names = pointers.data();
+    list.symbols = nullptr;
+    return names.empty() ? nullptr : &list;
+}
+// "line.N=ADDRESS" for line N of any module; 0 without.
+uint32_t getAddrFromLine(uint16_t, uint16_t line, int32_t) {
+    Call("getAddrFromLine");
+    return static_cast<uint32_t>(Status("line." + std::to_string(line)));
+}
+uint16_t getLineFromAddr(uint32_t, uint16_t* module, int32_t* lineFound) {
+    *module = 0;
+    const int32_t finishAfter = Status("stepFinishAfter");
+    *lineFound = finishAfter != 0 && g_steps >= finishAfter ? 1 : 0;
+    return static_cast<uint16_t>(Call("getLineFromAddr"));
+}
+uint16_t getNextLine(uint16_t, uint16_t) {
+    return static_cast<uint16_t>(Call("getNextLine"));
+}
+const ksdbgNameList* getAllSymbols(uint16_t) {
+    Call("getAllSymbols");
+    return nullptr;
+}
+int32_t findSymbolNormal(void) {
+    return Call("findSymbolNormal");
+}
+int32_t findSymbolAdvanced(uint32_t, uint16_t, char* name, uint32_t capacity) {
+    if (capacity > 0) {
+        name[0] = '\0';
+    }
+    return Call("findSymbolAdvanced");
+}
+uint32_t getSymbolInfo(const char*, ksdbgSymbol*, const char*) {
+    return static_cast<uint32_t>(Call("getSymbolInfo"));
+}
+// "usedMemory=START:SIZE:KIND:NAME,..." in decimal.
+int32_t getUsedMemory(const ksdbgUsedMemory** first) {
+    static std::vector<ksdbgUsedMemory> blocks;
+    blocks.clear();
+    const std::string text = Text("usedMemory");
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(',', at), text.size());
+        const std::string entry = text.substr(at, end - at);
+        ksdbgUsedMemory block{};
+        char name[KSDBG_NAME_CAPACITY] = {};
+        unsigned start = 0;
+        unsigned size = 0;
+        unsigned kind = 0;
+        if (std::sscanf(entry.c_str(), "%u:%u:%u:%63s", &start, &size, &kind, name) >= 3) {
+            block.start = start;
+            block.size = size;
+            block.kind = static_cast<uint8_t>(kind);
+            std::memcpy(block.name, name, sizeof name);
+            blocks.push_back(block);
+        }
+        at = end + 1;
+    }
+    for (std::size_t i = 0; i + 1 < blocks.size(); ++i) {
+        blocks[i].next = &blocks[i + 1];
+    }
+    *first = blocks.empty() ? nullptr : blocks.data();
+    return Call("getUsedMemory");
+}
+int32_t getInitMemory(uint32_t, uint8_t*, uint32_t) {
+    return Call("getInitMemory");
+}
+int32_t getLastAddr(uint32_t, uint32_t* end) {
+    *end = 0;
+    return Call("getLastAddr");
+}
+int32_t getNextAddr(uint32_t, uint32_t* next) {
+    *next = 0;
+    return Call("getNextAddr");
+}
+int32_t getStartingAddr(void) {
+    return Call("getStartingAddr");
+}
+int32_t insertLine(void) {
+    return Call("insertLine");
+}
+int32_t deleteLine(void) {
+    return Call("deleteLine");
+}
+int32_t setActualAddr(uint32_t) {
+    return Call("setActualAddr");
+}
+uint32_t getActualAddr(void) {
+    return static_cast<uint32_t>(Call("getActualAddr"));
+}
+int32_t findUnitNr(uint16_t, const ksdbgUnit** record) {
+    *record = nullptr;
+    return Call("findUnitNr");
+}
+int32_t findUnitName(const char*, const ksdbgUnit** record) {
+    *record = nullptr;
+    return Call("findUnitName");
+}
+int32_t getRootUnit(const ksdbgUnit** record) {
+    *record = nullptr;
+    return Call("getRootUnit");
+}
+int32_t getAbsName(void) {
+    return Call("getAbsName");
+}
+int32_t nearToFarAddr(uint32_t address, uint32_t* full) {
+    *full = address;
+    return Call("nearToFarAddr");
+}
+int32_t searchUserType(void) {
+    return Call("searchUserType");
+}
+const ksdbgType* searchUserTypeNo(uint16_t) {
+    Call("searchUserTypeNo");
+    return nullptr;
+}
+int32_t initDisass(void) {
+    return Call("initDisass");
+}
+int32_t doneDisass(void) {
+    return Call("doneDisass");
+}
+int32_t disass(void) {
+    return Call("disass");
+}
+int32_t dumbDisass(const uint8_t*, uint32_t, uint32_t, ksdbgInstruction* instruction) {
+    std::memset(instruction, 0, sizeof *instruction);
+    return Call("dumbDisass");
+}
+
+} // extern "C"
