@@ -170,6 +170,9 @@ public:
     // The comment memo's text changed.
     void CommentEdited();
     void Autoconnect();
+    // "Save Bean Settings as Template" outside the template editor: the project tree's command
+    // for the inspected bean.
+    void SaveBeanSettingsAsTemplate();
     void Disconnect();
     // The icon dialog for the bean; a different choice becomes the bean's icon.
     void ChangeBeanIcon();

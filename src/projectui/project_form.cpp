@@ -123,6 +123,7 @@ TProjectForm::TProjectForm() : m_nullView(std::make_unique<TNullView>()), m_view
         SelectionRequest(node, x, request, y);
     };
     m_tree.RunDefaultCommand = [this](int menu) { RunDefault(static_cast<TPanelMenu>(menu)); };
+    m_tree.SaveAsTemplateCommand = [this](TComp& bean) { SaveAsTemplate(&bean); };
     RegisterProjectTree(&m_tree);
 }
 

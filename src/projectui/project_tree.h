@@ -229,6 +229,8 @@ public:
     [[nodiscard]] TItemPart LastMousePart() const { return m_lastPart; }
     // Set by the panel: runs the default command of a menu kind for the focused node.
     std::function<void(int menu)> RunDefaultCommand;
+    // The panel's "Save Bean Settings as Template" for a bean of the tree's project.
+    std::function<void(TComp& bean)> SaveAsTemplateCommand;
     // Set while a mouse button or navigation key is handled.
     void SetUserNavigation(bool on) { m_userNavigation = on; }
     [[nodiscard]] const std::vector<std::string>& KsslHints() const { return m_ksslHints; }
@@ -320,5 +322,7 @@ void RegisterProjectTree(TProjectTree* tree);
 void UnregisterProjectTree(TProjectTree* tree);
 // IProjectTree of the tree showing the record's project; nullptr when none does.
 [[nodiscard]] IProjectTree* LocateProjectTree(const TKS_Sts* status);
+// The registered trees, in the order of their registration.
+[[nodiscard]] const std::vector<TProjectTree*>& RegisteredProjectTrees();
 
 } // namespace ds

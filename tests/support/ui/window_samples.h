@@ -65,7 +65,7 @@ public:
 
 struct TErrors {
     TErrorList list;
-    IErrorWinSurroundings around;
+    TNullErrorWinSurroundings around;
 };
 
 struct TCheckList {
