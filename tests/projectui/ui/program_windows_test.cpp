@@ -322,6 +322,30 @@ TEST_F(ProgramWindows, SoftwareBeansAreFullBeans) {
     EXPECT_EQ(full, 2);
 }
 
+// Software beans need no peripheral of the target CPU: under the default CPU filter they show
+// in every mode that lists beans.
+TEST_F(ProgramWindows, SoftwareBeansShowUnderTheCpuFilter) {
+    ASSERT_NE(OpenSample(), nullptr);
+    TBeanSelectorWin* selector = Selector();
+    ASSERT_NE(selector, nullptr);
+    selector->ShowWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(selector->Presenter().CpuFilter());
+    struct TRow {
+        TSelectorMode mode;
+        const char* path;
+    };
+    for (const TRow& row : {TRow{TSelectorMode::Categories, "Notices-NoticeLamp"},
+                            TRow{TSelectorMode::Categories, "Counters-PulseTally"},
+                            TRow{TSelectorMode::Alphabet, "NoticeLamp"},
+                            TRow{TSelectorMode::Alphabet, "PulseTally"}}) {
+        SCOPED_TRACE(row.path);
+        selector->Presenter().SetMode(row.mode);
+        QApplication::processEvents();
+        EXPECT_NE(selector->Presenter().FindByPath(row.path), nullptr);
+    }
+}
+
 // Opened near the screen's right edge, the pane moves the window left instead of off the screen.
 TEST_F(ProgramWindows, QuickHelpKeepsTheSelectorOnTheScreen) {
     TBeanSelectorWin* selector = Selector();
