@@ -191,6 +191,47 @@ TEST_F(ProgramWindows, AClickOnAnErrorSelectsItsBeanInTheProjectTree) {
     EXPECT_EQ(tree->FocusedNode(), timer);
 }
 
+// Two open projects' beans of one name keep their own groups: each group's owner path names its
+// project, and a click on the other project's group does not select the shown project's
+// namesake.
+TEST_F(ProgramWindows, TwoProjectsBeansOfOneNameKeepApart) {
+    TProjectStd* first = OpenSample("First");
+    ASSERT_NE(first, nullptr);
+    TProjectStd* second = OpenSample("Second");
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first, second) << "the second project has a tab of its own";
+    // Both after the second load: the list is one for all projects, and a load clears it.
+    TBean* timer = Bean(*second, "PTmr1");
+    for (TProjectStd* project : {first, second}) {
+        project->Status().ErrorReport().AddOwnerMessage(mfWarning, "checked by the test",
+                                                        Bean(*project, "PTmr1"));
+    }
+    TErrorWin* errors = Errors();
+    ASSERT_NE(errors, nullptr);
+    std::vector<int> rows;
+    std::vector<std::string> paths;
+    const auto& groups = errors->Presenter().List().Groups();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (groups[g]->text == "PTmr1") {
+            rows.push_back(static_cast<int>(g));
+            paths.push_back(groups[g]->ownerPath.value_or(""));
+        }
+    }
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_NE(paths[0], paths[1]);
+    TProjectTree* tree = TreeOf(*second);
+    ASSERT_NE(tree, nullptr);
+    errors->show();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        ASSERT_TRUE(tree->SelectNode(*second->TargetCpuBean()));
+        Click(*errors->Tree(), errors->Tree()->topLevelItem(rows[i]));
+        const bool ofSecond = paths[i].find("Second") != std::string::npos;
+        EXPECT_EQ(tree->FocusedNode(),
+                  ofSecond ? static_cast<const TPrjNode*>(timer) : second->TargetCpuBean());
+    }
+}
+
 // 4000 warnings in 50 groups, one at a time as a check reports them: each makes one row and
 // redraws no other group (the whole tree rebuilt per entry made 8 million rows).
 TEST_F(ProgramWindows, ThousandsOfEntriesMakeOneRowEach) {
