@@ -511,6 +511,19 @@ int TObjInspWinPresenter::TabPosition() const {
     return m_tab;
 }
 
+void TObjInspWinPresenter::SelectFirstErrorPage() {
+    if (m_bean == nullptr) {
+        return;
+    }
+    UpdateTabColours();
+    for (int i = 0; i < static_cast<int>(m_tabs.size()); ++i) {
+        if (TabColour(i) == TabColourError) {
+            TabChosen(i);
+            return;
+        }
+    }
+}
+
 void TObjInspWinPresenter::TabChosen(int index) {
     if (index == m_tab) {
         return;

@@ -132,6 +132,7 @@ public:
     void UpdateTabs() override;
     void Refresh() override;
     void LeaveTab() override;
+    void SelectFirstErrorPage() override;
     [[nodiscard]] bool TemplateEditorMode() const override { return m_templateEditor; }
     void SelectItem(TInspItem& item) override;
     [[nodiscard]] std::string WindowName() const override;

@@ -108,6 +108,7 @@ public:
         IInspectorWindow& inspector = InspectorWindow();
         inspector.SetInspectMode(TInspectMode::Bean);
         inspector.InspectComponent(*bean);
+        inspector.SelectFirstErrorPage();
     }
     TShellServices* services = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "environment/saved_descr.h"
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
+#include "foundation/program_messages.h"
 #include "items/insp_item.h"
 #include "items/inspector_box_model.h"
 #include "items/ui/inspector_box.h"
@@ -230,6 +231,43 @@ TEST_F(ProgramWindows, TwoProjectsBeansOfOneNameKeepApart) {
         EXPECT_EQ(tree->FocusedNode(),
                   ofSecond ? static_cast<const TPrjNode*>(timer) : second->TargetCpuBean());
     }
+}
+
+// A double click on "Error in the bean setting…" shows the bean in the inspector on its first
+// page that holds an error.
+TEST_F(ProgramWindows, BeanSettingErrorOpensTheFirstPageWithAnError) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    TObjInspWin* inspector = Inspector();
+    ASSERT_NE(inspector, nullptr);
+    inspector->Presenter().InspectComponent(*timer);
+    inspector->Presenter().SelectTab("&Events");
+    ASSERT_EQ(inspector->Presenter().CurrentTab(), 2);
+    std::vector<TInspItem*> items;
+    timer->MethodList()->CollectItems(items, true);
+    ASSERT_FALSE(items.empty());
+    items.back()->setErrorFlag(true);
+    project->Status().ErrorReport().AddOwnerMessage(mfError, GetProgramMessage(3), timer);
+    TErrorWin* errors = Errors();
+    ASSERT_NE(errors, nullptr);
+    errors->show();
+    QTreeWidgetItem* entry = nullptr;
+    for (int row = 0; row < errors->Tree()->topLevelItemCount(); ++row) {
+        if (errors->Tree()->topLevelItem(row)->text(0) == "PTmr1") {
+            entry = errors->Tree()->topLevelItem(row)->child(0);
+        }
+    }
+    ASSERT_NE(entry, nullptr);
+    errors->Tree()->expandAll();
+    errors->Tree()->scrollToItem(entry);
+    const QPoint at = errors->Tree()->visualItemRect(entry).center();
+    // The view takes a double click only on the row its press went to.
+    QTest::mouseClick(errors->Tree()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(errors->Tree()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(inspector->Presenter().InspectedNode(), timer);
+    EXPECT_EQ(inspector->Presenter().CurrentTab(), 1) << "the methods hold the error";
 }
 
 // 4000 warnings in 50 groups, one at a time as a check reports them: each makes one row and
