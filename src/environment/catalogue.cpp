@@ -204,6 +204,7 @@ static bool TakeOptionField(const TLines& lines, int& cursor, TSavedCompDescr& d
     for (const auto& [field, target] :
          {std::pair<std::string_view, bool*>{"OnlyForInheritanceSharing",
                                              &d.OnlyForInheritanceSharing},
+          std::pair<std::string_view, bool*>{"FullBean", &d.FullBean},
           std::pair<std::string_view, bool*>{"Peripheral", &d.Peripheral}}) {
         if (IsFieldAt(lines, cursor, field)) {
             const int at = cursor;
@@ -477,6 +478,7 @@ static TSavedCompDescr MergedEntry(std::string_view base, std::string_view famil
     merged.Categories = variant.Categories;
     merged.OneBeanInstance = variant.OneBeanInstance;
     merged.OnlyForInheritanceSharing = variant.OnlyForInheritanceSharing;
+    merged.FullBean = variant.FullBean;
     merged.Keywords = variant.Keywords;
     merged.GroupCategory = variant.GroupCategory;
     merged.GroupCategoryDescr = variant.GroupCategoryDescr;

@@ -63,6 +63,7 @@ void TSavedCompDescr::Save(TLines& lines) const {
     WriteStrField(lines, "BeanLevel", BeanLevel);
     WriteStrField(lines, "PrphSettingsForCpu", PrphSettingsForCpu);
     WriteBoolField(lines, "OnlyForInheritanceSharing", OnlyForInheritanceSharing);
+    WriteBoolField(lines, "FullBean", FullBean);
     WriteStrField(lines, "Keywords", JoinCommaText(Keywords));
 }
 
@@ -85,6 +86,7 @@ void TSavedCompDescr::Load(const TLines& lines, int& cursor) {
     PrphSettingsForCpu = ReadStrField(lines, cursor, "PrphSettingsForCpu", PrphSettingsForCpu);
     OnlyForInheritanceSharing =
         ReadBoolFieldIfAt(lines, cursor, "OnlyForInheritanceSharing", OnlyForInheritanceSharing);
+    FullBean = ReadBoolFieldIfAt(lines, cursor, "FullBean", FullBean);
     if (FindField(lines, cursor, "Keywords")) {
         Keywords = SplitCommaText(ReadStrField(lines, cursor, "Keywords", ""));
     }

@@ -46,6 +46,8 @@ public:
     std::string GroupCategoryDescr;
     std::string PrphSettingsForCpu;
     bool OnlyForInheritanceSharing = false;
+    // A bean complete in itself (a software bean): no CPU's list of allowed beans hides it.
+    bool FullBean = false;
     bool Processed = false;  // mark of the peripheral-initialization merge; not saved
     bool Peripheral = false; // a peripheral-initialization bean; not saved
 };

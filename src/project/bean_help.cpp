@@ -2,6 +2,7 @@
 // each found among the data files and built by the shell.
 
 #include "project/bean.h"
+#include "project/component_help.h"
 
 #include "project/i_bean_project.h"
 #include "project/i_cpu_bean.h"
@@ -88,27 +89,42 @@ bool TBean::ShowComponentHelp(std::string_view filesDir, std::string_view typeNa
     return true;
 }
 
-bool TBean::ShowComponentQuickHelp(std::string_view filesDir, std::string_view typeName,
-                                   std::string& title, std::string_view suffix,
-                                   std::string_view data, std::string_view templateName) {
+std::optional<TComponentQuickHelp>
+ComponentQuickHelp(std::string_view filesDir, std::string_view typeName, std::string_view suffix,
+                   std::string_view data, std::string_view templateName) {
     const bool cpu = SameText(filesDir, CpusDir);
     const std::string kind = cpu ? "CPU" : "Bean";
-    std::string pageData(data);
+    TComponentQuickHelp help;
+    help.data = std::string(data);
     std::optional<std::string> page = TemplatePage(templateName, suffix);
     if (page) {
-        title = kind + " Template: " + std::string(templateName);
+        help.title = kind + " Template: " + std::string(templateName);
         if (std::optional<std::string> saved =
                 CatalogueServices().TemplateDescription(templateName, cpu)) {
-            pageData = std::move(*saved);
+            help.data = std::move(*saved);
         }
     } else {
         page = TypePage(filesDir, typeName, suffix);
         if (!page) {
-            return false;
+            return std::nullopt;
         }
-        title = kind + ": " + std::string(typeName);
+        help.title = kind + ": " + std::string(typeName);
     }
-    Shell().BuildQuickHelpPage(*page + std::string(suffix), kind, pageData);
+    help.page = *page + std::string(suffix);
+    return help;
+}
+
+bool TBean::ShowComponentQuickHelp(std::string_view filesDir, std::string_view typeName,
+                                   std::string& title, std::string_view suffix,
+                                   std::string_view data, std::string_view templateName) {
+    const std::optional<TComponentQuickHelp> help =
+        ComponentQuickHelp(filesDir, typeName, suffix, data, templateName);
+    if (!help) {
+        return false;
+    }
+    title = help->title;
+    const std::string kind = SameText(filesDir, CpusDir) ? "CPU" : "Bean";
+    Shell().BuildQuickHelpPage(help->page, kind, help->data);
     return true;
 }
 

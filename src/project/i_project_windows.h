@@ -85,6 +85,8 @@ public:
     virtual void Refresh() = 0;
     // Commits the pending edit (before saving).
     virtual void LeaveTab() = 0;
+    // Switches to the first tab whose page holds an error, leaving the current tab first.
+    virtual void SelectFirstErrorPage() = 0;
     [[nodiscard]] virtual bool TemplateEditorMode() const = 0;
     // Selects the item's row in the inspector box (its groups are expanded already). Windows
     // without an inspector box ignore it.
@@ -211,6 +213,7 @@ public:
     void UpdateTabs() override {}
     void Refresh() override {}
     void LeaveTab() override {}
+    void SelectFirstErrorPage() override {}
     [[nodiscard]] bool TemplateEditorMode() const override { return false; }
 };
 

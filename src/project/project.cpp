@@ -11,6 +11,7 @@
 #include "project/i_generation_driver.h"
 #include "project/i_item_bean.h"
 #include "project/i_project_environment.h"
+#include "project/i_project_windows.h"
 #include "project/prj_node.h"
 #include "project/program.h"
 #include "project/project_internal.h"
@@ -826,6 +827,8 @@ void TProject::ProcessPendingRequests() {
             NotifyGenerated(S_OK);
         }
     }
+    // The bean settings table, when shown, catches up with the changes recorded since.
+    BeansTableWindow().BuildTable();
 }
 
 void TProject::StartGeneration() {

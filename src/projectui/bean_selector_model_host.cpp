@@ -1,5 +1,7 @@
 #include "projectui/bean_selector_model_host.h"
 
+#include "shell/help_pages.h"
+
 #include "cpu/cdb_cache.h"
 #include "cpu/cpu_bean.h"
 #include "cpu/kssl_config_cache.h"
@@ -8,6 +10,7 @@
 #include "environment/catalogue.h"
 #include "environment/env_config.h"
 #include "environment/templates.h"
+#include "foundation/ascii.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "items/i_shell.h"
@@ -16,6 +19,7 @@
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "project/bean.h"
+#include "project/component_help.h"
 #include "project/i_project_environment.h"
 #include "project/project.h"
 
@@ -127,10 +131,45 @@ void TBeanSelectorModelHost::ShowHelpTopic(std::string_view topic) {
     Shell().ShowHelpTopic(topic);
 }
 
-std::string TBeanSelectorModelHost::BeanHelpPage(std::string_view, std::string_view,
-                                                 std::string_view) {
-    // The help pages of beans come with the help system; until it serves them there is none.
-    return {};
+std::string TBeanSelectorModelHost::BeanHelpPage(std::string_view folder, std::string_view type,
+                                                 std::string_view templateName) {
+    if (m_pages == nullptr) {
+        return {};
+    }
+    // The catalogue's description of the type is the page's text where the page has none.
+    const TCatalogue& catalogue = Catalogue();
+    const bool cpu = folder == "CPUs\\";
+    std::string description;
+    const auto& list = cpu ? catalogue.InstalledCpus : catalogue.InstalledBeans;
+    if (list) {
+        for (const TCatalogueEntry& entry : *list) {
+            if (entry.Descr && SameText(entry.Name, type)) {
+                description = entry.Descr->Description;
+            }
+        }
+    }
+    const std::optional<TComponentQuickHelp> help =
+        ComponentQuickHelp(folder, type, {}, description, templateName);
+    if (!help) {
+        return {};
+    }
+    return m_pages->BuildQuickHelpPage(help->title, help->page, help->data, nullptr);
+}
+
+bool TBeanSelectorModelHost::ShowBeanHelp(std::string_view folder, std::string_view type,
+                                          std::string_view templateName) {
+    return TBean::ShowComponentHelp(folder, type, templateName, {});
+}
+
+std::string TBeanSelectorModelHost::BuildQuickHelpPage(std::string_view title,
+                                                       std::string_view text,
+                                                       std::string_view pageFile,
+                                                       std::string_view extraLine) {
+    if (m_pages == nullptr) {
+        return {};
+    }
+    const std::vector<std::string> extra{std::string(extraLine)};
+    return m_pages->BuildQuickHelpPage(title, pageFile, text, extraLine.empty() ? nullptr : &extra);
 }
 
 std::int64_t TBeanSelectorModelHost::NowMs() const {

@@ -12,8 +12,13 @@ namespace ds {
 class TCpu;
 class TProject;
 
+class THelpPages;
+
 class TBeanSelectorModelHost final : public IBeanSelectorHost {
 public:
+    // pages writes the quick-help pages; null: the pane shows none.
+    explicit TBeanSelectorModelHost(THelpPages* pages) : m_pages(pages) {}
+
     [[nodiscard]] std::string TargetCpuName() const override;
     [[nodiscard]] std::string TargetCpuFamily() const override;
     [[nodiscard]] bool Frozen() const override;
@@ -31,6 +36,11 @@ public:
     void ShowHelpTopic(std::string_view topic) override;
     [[nodiscard]] std::string BeanHelpPage(std::string_view folder, std::string_view type,
                                            std::string_view templateName) override;
+    bool ShowBeanHelp(std::string_view folder, std::string_view type,
+                      std::string_view templateName) override;
+    [[nodiscard]] std::string BuildQuickHelpPage(std::string_view title, std::string_view text,
+                                                 std::string_view pageFile,
+                                                 std::string_view extraLine) override;
     [[nodiscard]] std::int64_t NowMs() const override;
     [[nodiscard]] std::optional<std::vector<std::string>>
     DeviceTable(std::string_view cpu) const override;
@@ -57,6 +67,8 @@ public:
 private:
     [[nodiscard]] static TProject* Project();
     [[nodiscard]] static TCpu* TargetCpu();
+
+    THelpPages* m_pages;
 };
 
 } // namespace ds

@@ -443,9 +443,8 @@ std::optional<std::set<std::string>> TBeanSelectorPresenter::AllowedList() const
 bool TBeanSelectorPresenter::AllowedByCpuDatabase(
     const TSavedCompDescr& descr, const std::optional<std::set<std::string>>& allowed,
     std::string_view name) const {
-    if (!allowed || descr.OnlyForInheritanceSharing) {
-        // A description without the list, or a full bean, always passes; the sharing-only ones
-        // are dropped later anyway.
+    if (!allowed || descr.FullBean) {
+        // Without the list, or for a bean complete in itself, the test passes.
         return true;
     }
     auto has = [&](std::string_view n) { return allowed->count(UpperCase(n)) != 0; };
@@ -1283,17 +1282,17 @@ void TBeanSelectorPresenter::HelpOnBean() {
         name.resize(name.size() - SelectedCpuSuffix.size());
     }
     const auto& catalogue = Catalogue();
-    std::string page;
+    bool shown = false;
     if (FindDescr(catalogue.InstalledCpus, name) != nullptr) {
-        page = m_host.BeanHelpPage("CPUs\\", name, {});
+        shown = m_host.ShowBeanHelp("CPUs\\", name, {});
     } else if (FindDescr(catalogue.InstalledBeans, name) != nullptr) {
-        page = m_host.BeanHelpPage("Beans\\", name, {});
+        shown = m_host.ShowBeanHelp("Beans\\", name, {});
     } else if (const auto* t = FindDescr(catalogue.CpuTemplates, name)) {
-        page = m_host.BeanHelpPage("CPUs\\", t->BaseDevice, name);
+        shown = m_host.ShowBeanHelp("CPUs\\", t->BaseDevice, name);
     } else if (const auto* b = FindDescr(catalogue.BeanTemplates, name)) {
-        page = m_host.BeanHelpPage("Beans\\", b->BaseDevice, name);
+        shown = m_host.ShowBeanHelp("Beans\\", b->BaseDevice, name);
     }
-    if (page.empty()) {
+    if (!shown) {
         m_host.WarningBeep();
     }
 }

@@ -147,21 +147,20 @@ public:
     virtual void EndBusy() = 0;
     virtual void WarningBeep() = 0;
     virtual void ShowHelpTopic(std::string_view topic) = 0;
-    // The help page of a bean or CPU ("Beans\" or "CPUs\"), empty when there is none.
+    // The quick-help page of a bean or CPU ("Beans\" or "CPUs\"), of its template when one is
+    // named: the file to show, empty when there is none.
     [[nodiscard]] virtual std::string BeanHelpPage(std::string_view folder, std::string_view type,
                                                    std::string_view templateName) = 0;
+    // Shows the full help page of a bean or CPU (of its template when one is named); false when
+    // there is none.
+    virtual bool ShowBeanHelp(std::string_view folder, std::string_view type,
+                              std::string_view templateName) = 0;
     // A help page of a title and a text (HTML), with an extra line when not empty, written
     // as the page file names it; the file to show, empty when there is none.
     [[nodiscard]] virtual std::string BuildQuickHelpPage(std::string_view title,
                                                          std::string_view text,
                                                          std::string_view pageFile,
-                                                         std::string_view extraLine) {
-        (void)title;
-        (void)text;
-        (void)pageFile;
-        (void)extraLine;
-        return {};
-    }
+                                                         std::string_view extraLine) = 0;
     [[nodiscard]] virtual std::int64_t NowMs() const = 0;
 
     // --- allocation data of a CPU (any installed CPU) ---------------------------------------

@@ -523,6 +523,8 @@ bool TBeansTablePresenter::OpenCell(int row, int column) {
         return false;
     }
     IInspectorWindow& inspector = InspectorWindow();
+    // Shown as a bean also while the inspector shows a configuration.
+    inspector.SetInspectMode(TInspectMode::Bean);
     inspector.InspectComponent(*cell->bean);
     inspector.SelectTab("&Properties");
     inspector.SelectItem(*cell->item);

@@ -230,6 +230,7 @@ void TErrorList::AddMessage(TMessageFlags flags, std::string_view group, std::st
     if (target->status == StatusError) {
         target->expanded = true;
     }
+    Touch(*target);
     Notify();
     if (m_view != nullptr && (!quiet || kind == 5)) {
         m_view->ShowRequested();
@@ -272,6 +273,7 @@ int TErrorList::DeleteMessages(TMessageFlags mask, std::string_view group) {
         const bool entered = (mask & mfScriptClasses) && (group.empty() || g.text == group);
         if (entered) {
             g.expanded = true;
+            Touch(g);
             lastEntered = &g;
             bool groupGone = false;
             std::size_t e = 0;
@@ -310,6 +312,7 @@ int TErrorList::DeleteMessages(TMessageFlags mask, std::string_view group) {
         const std::size_t at = FindGroup(lastEntered);
         if (at < m_groups.size()) {
             m_groups[at]->status = worst;
+            Touch(*m_groups[at]);
         }
     }
     Notify();
@@ -330,6 +333,7 @@ int TErrorList::DeleteOwnerMessages(std::string_view group, std::string_view tex
             ++i;
             continue;
         }
+        Touch(g);
         const bool wholeGroup =
             !keepChangeScript && !keepTestScript &&
             (text.empty() || (g.entries.size() == 1 && g.entries.front().text == text));
@@ -386,6 +390,7 @@ void TErrorList::RenameGroup(IErrorOwner* owner, std::string_view oldGroup,
             continue;
         }
         g.text = std::string(newGroup);
+        Touch(g);
         ++i;
     }
     Notify();

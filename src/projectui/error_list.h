@@ -5,6 +5,7 @@
 
 #include "foundation/i_error_report.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +61,9 @@ struct TErrorGroup {
     int status = StatusNone;
     bool expanded = false;
     std::vector<TErrorEntry> entries;
+    // Raised by the list at each change of the group (text, status, expansion or entries), so
+    // that a window redraws only the groups that changed since it last showed them.
+    std::uint64_t revision = 0;
 };
 
 // Prefix of the entries of kinds 0 to 5.
@@ -126,10 +130,13 @@ private:
     bool RemoveEntry(std::size_t groupIndex, std::size_t entryIndex);
     std::size_t FindGroup(const TErrorGroup* group) const noexcept;
     void Notify();
+    // Marks the group changed.
+    void Touch(TErrorGroup& group) noexcept { group.revision = ++m_revision; }
 
     std::vector<std::unique_ptr<TErrorGroup>> m_groups;
     IErrorListView* m_view = nullptr;
     IErrorOwnerTree* m_tree = nullptr;
+    std::uint64_t m_revision = 0;
     int m_displayLevel = 0;
     int m_errorCount = 0;
     int m_warningCount = 0;

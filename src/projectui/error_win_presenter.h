@@ -41,7 +41,8 @@ struct TErrorJumpDirs {
     std::string currentFolder;
 };
 
-// The windows and options around the Errors window; each defaults to nothing.
+// The windows and options around the Errors window; each option defaults to nothing, and the
+// owner's selection is the program's to answer.
 class IErrorWinSurroundings {
 public:
     virtual ~IErrorWinSurroundings();
@@ -53,8 +54,15 @@ public:
     virtual void CloseBreakpoints() {}
     [[nodiscard]] virtual TErrorJumpDirs JumpDirs() const { return {}; }
     // The project tree's node of the owner path: select it; show the bean in the inspector.
-    virtual void SelectNode(std::string_view ownerPath) { (void)ownerPath; }
-    virtual void ShowBeanInInspector(std::string_view ownerPath) { (void)ownerPath; }
+    virtual void SelectNode(std::string_view ownerPath) = 0;
+    virtual void ShowBeanInInspector(std::string_view ownerPath) = 0;
+};
+
+// Surroundings without a project tree or an inspector: an owner is selected nowhere.
+class TNullErrorWinSurroundings final : public IErrorWinSurroundings {
+public:
+    void SelectNode(std::string_view) override {}
+    void ShowBeanInInspector(std::string_view) override {}
 };
 
 inline constexpr std::string_view ErrorWindowFirstCaption = "Errors";

@@ -1,6 +1,7 @@
 #include "projectui/obj_insp_win_presenter.h"
 
 #include "projectui/i_bean_icon_dialog.h"
+#include "projectui/project_tree.h"
 
 #include "cpu/cpu_bean.h"
 #include "cpu/i_debugger_descs.h"
@@ -25,6 +26,7 @@
 #include "project/configuration.h"
 #include "project/cpu_items.h"
 #include "project/evnt_item.h"
+#include "project/i_project_windows.h"
 #include "project/mthd_item.h"
 #include "project/program.h"
 #include "project/project.h"
@@ -536,6 +538,19 @@ int TObjInspWinPresenter::TabPosition() const {
     return m_tab;
 }
 
+void TObjInspWinPresenter::SelectFirstErrorPage() {
+    if (m_bean == nullptr) {
+        return;
+    }
+    UpdateTabColours();
+    for (int i = 0; i < static_cast<int>(m_tabs.size()); ++i) {
+        if (TabColour(i) == TabColourError) {
+            TabChosen(i);
+            return;
+        }
+    }
+}
+
 void TObjInspWinPresenter::TabChosen(int index) {
     if (index == m_tab) {
         return;
@@ -1042,7 +1057,8 @@ void TObjInspWinPresenter::BoxChanged(TInspItem& item) {
     } else {
         m_groupOpen.emplace_back(&item, open);
     }
-    if (m_bean == nullptr || m_templateEditor) {
+    // The "Used" page's groups only sort the CPU's peripherals: opening one changes nothing.
+    if (m_bean == nullptr || m_templateEditor || m_pageKind == PageUsed) {
         return;
     }
     if (TProject* project = CurrentProject()) {
@@ -1060,6 +1076,16 @@ void TObjInspWinPresenter::CommentEdited() {
 }
 
 // --- bean commands ------------------------------------------------------------------------------
+
+void TObjInspWinPresenter::SaveBeanSettingsAsTemplate() {
+    if (m_bean == nullptr || m_templateEditor) {
+        return;
+    }
+    auto* tree = dynamic_cast<TProjectTree*>(ProjectTreeOf(m_bean->Owner()));
+    if (tree != nullptr && tree->SaveAsTemplateCommand) {
+        tree->SaveAsTemplateCommand(*m_bean);
+    }
+}
 
 void TObjInspWinPresenter::Autoconnect() {
     TBean* const bean = AsBean(m_bean);
@@ -1253,6 +1279,8 @@ void TObjInspWinPresenter::SetTemplateEditorMode(bool on) {
     shared.defaultStateSign = on ? TInspImage::Editable : TInspImage::Ok;
     m_view.ShowTemplateState(on);
     m_box.SetStatusClickMode(on);
+    // The status column shows the read-only marks, which a click there toggles.
+    m_box.SetStateButton(on);
     m_box.SetKeepGroupSigns(on);
     m_templateEditor = on;
     UpdateCommands();

@@ -132,6 +132,7 @@ public:
     void UpdateTabs() override;
     void Refresh() override;
     void LeaveTab() override;
+    void SelectFirstErrorPage() override;
     [[nodiscard]] bool TemplateEditorMode() const override { return m_templateEditor; }
     void SelectItem(TInspItem& item) override;
     [[nodiscard]] std::string WindowName() const override;
@@ -170,6 +171,9 @@ public:
     // The comment memo's text changed.
     void CommentEdited();
     void Autoconnect();
+    // "Save Bean Settings as Template" outside the template editor: the project tree's command
+    // for the inspected bean.
+    void SaveBeanSettingsAsTemplate();
     void Disconnect();
     // The icon dialog for the bean; a different choice becomes the bean's icon.
     void ChangeBeanIcon();

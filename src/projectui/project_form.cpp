@@ -124,6 +124,7 @@ TProjectForm::TProjectForm() : m_nullView(std::make_unique<TNullView>()), m_view
     };
     m_tree.RunDefaultCommand = [this](int menu) { RunDefault(static_cast<TPanelMenu>(menu)); };
     m_tree.RunShortcutCommand = [this](std::string_view shortcut) { RunShortcut(shortcut); };
+    m_tree.SaveAsTemplateCommand = [this](TComp& bean) { SaveAsTemplate(&bean); };
     RegisterProjectTree(&m_tree);
 }
 

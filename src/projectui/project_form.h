@@ -193,12 +193,9 @@ public:
     virtual void ShowHelpTopic(std::string_view topic) { (void)topic; }
     // The debugger's state 0 ("No init") to 6 ("Tracing").
     [[nodiscard]] virtual int DebugState() const { return 0; }
-    // The save dialog of the export; empty when cancelled.
-    [[nodiscard]] virtual std::string AskExportFile() const { return {}; }
-    virtual void SaveLines(const TLines& lines, std::string_view fileName) {
-        (void)lines;
-        (void)fileName;
-    }
+    // The save dialog of the export; empty when cancelled. The program's window answers them.
+    [[nodiscard]] virtual std::string AskExportFile() const = 0;
+    virtual void SaveLines(const TLines& lines, std::string_view fileName) = 0;
     // The peripheral names dialog for the CPU; the modal result (1 OK).
     [[nodiscard]] virtual int RunPeripheralNamesDialog(TComp& cpu) {
         (void)cpu;
@@ -226,7 +223,11 @@ public:
     virtual void EditFile(std::string_view fileName) { (void)fileName; }
 };
 
-class TNullProjectPanelHost final : public IProjectPanelHost {};
+class TNullProjectPanelHost final : public IProjectPanelHost {
+public:
+    [[nodiscard]] std::string AskExportFile() const override { return {}; }
+    void SaveLines(const TLines&, std::string_view) override {}
+};
 
 // The last generation's package of bean modules and the member and file of a bean module:
 // all in the drivers folder of the last generation, where generation keeps them.

@@ -1319,6 +1319,10 @@ void UnregisterProjectTree(TProjectTree* tree) {
     std::erase(RegisteredTrees(), tree);
 }
 
+const std::vector<TProjectTree*>& RegisteredProjectTrees() {
+    return RegisteredTrees();
+}
+
 IProjectTree* LocateProjectTree(const TKS_Sts* status) {
     for (TProjectTree* tree : RegisteredTrees()) {
         if (tree->Project() != nullptr && &tree->Project()->Status() == status) {

@@ -235,6 +235,8 @@ public:
     // Set by the panel: runs the focused node's menu item bound to the shortcut ("Del"), with
     // its enable rule and error guard.
     std::function<void(std::string_view shortcut)> RunShortcutCommand;
+    // The panel's "Save Bean Settings as Template" for a bean of the tree's project.
+    std::function<void(TComp& bean)> SaveAsTemplateCommand;
     // Set while a mouse button or navigation key is handled.
     void SetUserNavigation(bool on) { m_userNavigation = on; }
     [[nodiscard]] const std::vector<std::string>& KsslHints() const { return m_ksslHints; }
@@ -328,5 +330,7 @@ void RegisterProjectTree(TProjectTree* tree);
 void UnregisterProjectTree(TProjectTree* tree);
 // IProjectTree of the tree showing the record's project; nullptr when none does.
 [[nodiscard]] IProjectTree* LocateProjectTree(const TKS_Sts* status);
+// The registered trees, in the order of their registration.
+[[nodiscard]] const std::vector<TProjectTree*>& RegisteredProjectTrees();
 
 } // namespace ds

@@ -559,6 +559,16 @@ void TShellMenuServices::SetFrozen(bool frozen) {
     }
 }
 
+// The windows that show the frozen state: the panel's status line and grey rows, the bean
+// selector (which adds nothing while frozen) and the inspector's tabs.
+void TShellMenuServices::UpdateFreezeState() {
+    if (TProjectStd* project = Project()) {
+        project->NotifyStateChange();
+    }
+    BeanSelector().RequestRefresh();
+    InspectorWindow().UpdateTabs();
+}
+
 void TShellMenuServices::MarkModified() {
     if (TProjectStd* project = Project()) {
         project->SetModifiedFlag(true);

@@ -113,7 +113,7 @@ public:
     void RefreshEditCommands() override;
     void UndoGeneration() override;
     void SetFrozen(bool frozen) override;
-    void UpdateFreezeState() override {}
+    void UpdateFreezeState() override;
     void MarkModified() override;
     void DeleteNonToolMessages() override;
     [[nodiscard]] TErrorCounts CountMessages() const override;

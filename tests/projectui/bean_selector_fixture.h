@@ -75,6 +75,11 @@ public:
         pages.push_back(std::string(folder) + std::string(type) + "|" + std::string(templ));
         return "page.html";
     }
+    bool ShowBeanHelp(std::string_view folder, std::string_view type,
+                      std::string_view templ) override {
+        pages.push_back(std::string(folder) + std::string(type) + "|" + std::string(templ));
+        return true;
+    }
     [[nodiscard]] std::string BuildQuickHelpPage(std::string_view title, std::string_view text,
                                                  std::string_view file,
                                                  std::string_view extra) override {

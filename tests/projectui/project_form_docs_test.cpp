@@ -92,6 +92,8 @@ TEST(IsExternalDocument, ByExtensionForViewingAndEditing) {
 
 class TDocHost final : public IProjectPanelHost {
 public:
+    [[nodiscard]] std::string AskExportFile() const override { return {}; }
+    void SaveLines(const TLines&, std::string_view) override {}
     void ShowHelpTopic(std::string_view topic) override {
         calls.push_back("topic " + std::string(topic));
     }

@@ -34,6 +34,8 @@ public:
 
 class TRecordingHost final : public IProjectPanelHost {
 public:
+    [[nodiscard]] std::string AskExportFile() const override { return {}; }
+    void SaveLines(const TLines&, std::string_view) override {}
     void OpenProjectFile(std::string_view fileName) override { opened.emplace_back(fileName); }
     [[nodiscard]] int DebugState() const override { return debugState; }
     [[nodiscard]] int RunPeripheralNamesDialog(TComp&) override {

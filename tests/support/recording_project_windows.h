@@ -119,6 +119,7 @@ public:
     void UpdateTabs() override { calls.emplace_back("UpdateTabs"); }
     void Refresh() override { calls.emplace_back("Refresh"); }
     void LeaveTab() override { calls.emplace_back("LeaveTab"); }
+    void SelectFirstErrorPage() override { calls.emplace_back("SelectFirstErrorPage"); }
     [[nodiscard]] bool TemplateEditorMode() const override { return templateEditorMode; }
     void SelectItem(TInspItem& item) override;
     [[nodiscard]] std::string WindowName() const override { return windowName; }

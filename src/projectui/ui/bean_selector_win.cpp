@@ -326,8 +326,27 @@ bool TBeanSelectorWin::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == m_tree && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // The shortcuts of the focused node's menu and of the window's menu, with the menus'
+        // enable rules.
+        const TSelectorMenu focusedMenu = m_presenter->MenuFor(m_presenter->Focused());
+        const bool beanMenu =
+            focusedMenu == TSelectorMenu::Bean || focusedMenu == TSelectorMenu::CpuFolder;
         if (key->key() == Qt::Key_F1) {
-            m_presenter->HelpOnSelector();
+            if (beanMenu) {
+                m_presenter->HelpOnBean();
+            } else {
+                m_presenter->HelpOnSelector();
+            }
+            return true;
+        }
+        if (key->key() == Qt::Key_R && key->modifiers() == Qt::ControlModifier) {
+            m_presenter->Update();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            if (beanMenu && m_presenter->IsTemplateNode(m_presenter->Focused())) {
+                m_presenter->DeleteFocusedTemplate();
+            }
             return true;
         }
         if ((key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) != 0) {
@@ -463,6 +482,14 @@ void TBeanSelectorWin::ToggleQuickHelp(bool open) {
                 width = std::min(width, screenWidth);
             }
             resize(std::min(width, MaxWidth), height());
+            // A right edge past the screen's moves the window left, so the pane shows whole.
+            if (screen != nullptr) {
+                const QRect area = screen->availableGeometry();
+                const int beyond = frameGeometry().right() - area.right();
+                if (beyond > 0) {
+                    move(std::max(area.left(), x() - beyond), y());
+                }
+            }
         }
         // The tree keeps its width; the pane takes what the window grew by.
         layout()->activate();

@@ -114,10 +114,17 @@ void TBeansTableWnd::ShowTable(const TLines& description, std::string_view beanV
     activateWindow();
 }
 
+// The project's idle step calls it: a table out of date is built again, a valid one is only
+// repainted (its rows, selection and scroll position stay).
 void TBeansTableWnd::BuildTable() {
-    if (isVisible()) {
-        m_presenter.BuildTable();
+    if (!isVisible()) {
+        return;
     }
+    if (m_presenter.Valid()) {
+        m_list->viewport()->update();
+        return;
+    }
+    m_presenter.BuildTable();
 }
 
 void TBeansTableWnd::ShowTable() {

@@ -1,11 +1,15 @@
 #include "projectui/ui/error_win.h"
 
 #include "projectui/error_adapter.h"
+#include "projectui/error_owner_paths.h"
+#include "projectui/project_tree.h"
 #include "shell/shell_services.h"
 
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "foundation/ui/qt_text.h"
+#include "project/comp.h"
+#include "project/i_project_windows.h"
 #include "project/project_std.h"
 
 #include <QAction>
@@ -89,6 +93,23 @@ public:
         dirs.currentFolder = dirs.projectDir.empty() ? UserDataRoot() : dirs.projectDir;
         return dirs;
     }
+    void SelectNode(std::string_view ownerPath) override {
+        TProjectTree* tree = TErrorOwnerPaths::TreeOf(ownerPath);
+        const TPrjNode* node = TErrorOwnerPaths::NodeOf(ownerPath);
+        if (tree != nullptr && node != nullptr) {
+            (void)tree->SelectNode(*node);
+        }
+    }
+    void ShowBeanInInspector(std::string_view ownerPath) override {
+        auto* bean = dynamic_cast<TComp*>(TErrorOwnerPaths::NodeOf(ownerPath));
+        if (bean == nullptr) {
+            return;
+        }
+        IInspectorWindow& inspector = InspectorWindow();
+        inspector.SetInspectMode(TInspectMode::Bean);
+        inspector.InspectComponent(*bean);
+        inspector.SelectFirstErrorPage();
+    }
     TShellServices* services = nullptr;
 };
 
@@ -162,18 +183,84 @@ void TErrorWin::SetCaption(std::string_view caption) {
     setWindowTitle(ToQString(caption));
 }
 
+// Only the groups whose revision moved are redrawn, and within a group only the entry rows
+// between the unchanged head and tail: thousands of entries arriving one by one then cost one
+// row each instead of a rebuild of the whole tree per entry.
 void TErrorWin::ShowEntries() {
-    m_tree->clear();
-    const QStyle& st = *style();
-    for (const auto& group : m_presenter.List().Groups()) {
-        auto* top = new QTreeWidgetItem(m_tree, QStringList{ToQString(group->text)});
-        top->setIcon(0, GroupIcon(st, *group));
-        for (const TErrorEntry& entry : group->entries) {
-            auto* child = new QTreeWidgetItem(top, QStringList{ToQString(entry.text)});
-            child->setIcon(0, StatusIcon(st, entry.image));
-        }
-        top->setExpanded(group->expanded);
+    const auto& groups = m_presenter.List().Groups();
+    // Rows of groups that are gone.
+    std::unordered_map<const TErrorGroup*, bool> live;
+    live.reserve(groups.size());
+    for (const auto& group : groups) {
+        live.emplace(group.get(), true);
     }
+    for (auto at = m_shown.begin(); at != m_shown.end();) {
+        if (live.count(at->first) == 0) {
+            delete at->second.item;
+            at = m_shown.erase(at);
+        } else {
+            ++at;
+        }
+    }
+    // New rows and moved rows in the list's order.
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const TErrorGroup& group = *groups[i];
+        TShownGroup& shown = m_shown[&group];
+        const int row = static_cast<int>(i);
+        if (shown.item == nullptr) {
+            shown.item = new QTreeWidgetItem();
+            ++m_rowsMade;
+            m_tree->insertTopLevelItem(row, shown.item);
+        } else if (m_tree->topLevelItem(row) != shown.item) {
+            const bool expanded = shown.item->isExpanded();
+            (void)m_tree->takeTopLevelItem(m_tree->indexOfTopLevelItem(shown.item));
+            m_tree->insertTopLevelItem(row, shown.item);
+            shown.item->setExpanded(expanded);
+        }
+        if (shown.revision != group.revision || shown.revision == 0) {
+            ShowGroup(group, shown);
+        }
+    }
+}
+
+void TErrorWin::ShowGroup(const TErrorGroup& group, TShownGroup& shown) {
+    const QStyle& st = *style();
+    QTreeWidgetItem* top = shown.item;
+    top->setText(0, ToQString(group.text));
+    top->setIcon(0, GroupIcon(st, group));
+    auto& rows = shown.entries;
+    const std::size_t count = group.entries.size();
+    const auto same = [&](std::size_t row, std::size_t entry) {
+        return rows[row].first == group.entries[entry].text &&
+               rows[row].second == group.entries[entry].image;
+    };
+    std::size_t head = 0;
+    while (head < rows.size() && head < count && same(head, head)) {
+        ++head;
+    }
+    std::size_t tail = 0;
+    while (tail < rows.size() - head && tail < count - head &&
+           same(rows.size() - 1 - tail, count - 1 - tail)) {
+        ++tail;
+    }
+    // Rows [head, rows.size() - tail) give way to entries [head, count - tail).
+    for (std::size_t r = rows.size() - tail; r-- > head;) {
+        delete top->takeChild(static_cast<int>(r));
+    }
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(head),
+               rows.end() - static_cast<std::ptrdiff_t>(tail));
+    QList<QTreeWidgetItem*> made;
+    for (std::size_t e = head; e < count - tail; ++e) {
+        const TErrorEntry& entry = group.entries[e];
+        auto* child = new QTreeWidgetItem(QStringList{ToQString(entry.text)});
+        child->setIcon(0, StatusIcon(st, entry.image));
+        made.push_back(child);
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(e), {entry.text, entry.image});
+    }
+    m_rowsMade += made.size();
+    top->insertChildren(static_cast<int>(head), made);
+    top->setExpanded(group.expanded);
+    shown.revision = group.revision;
 }
 
 void TErrorWin::PostCountersUpdate() {
@@ -221,6 +308,9 @@ std::unique_ptr<QWidget> MakeProgramErrorWindow(TShellServices& services) {
     static TProgramErrorSurroundings around;
     around.services = &services;
     TErrorList& list = global->ErrorAdapter->List();
+    // Entries find their owner's node in the project panel's tree.
+    static TErrorOwnerPaths owners;
+    list.SetOwnerTree(&owners);
     auto window = std::make_unique<TErrorWin>(list, around);
     TErrorWin* shown = window.get();
     services.onShowErrorWindow = [shown] {

@@ -8,7 +8,12 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class QMenu;
 class QTreeWidget;
@@ -28,6 +33,8 @@ public:
     [[nodiscard]] TErrorWinPresenter& Presenter() { return m_presenter; }
     [[nodiscard]] QTreeWidget* Tree() const { return m_tree; }
     [[nodiscard]] QMenu* Menu() const { return m_menu; }
+    // Rows made since the window was: a new entry makes one row and redraws no other group.
+    [[nodiscard]] long RowsMade() const { return m_rowsMade; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,7 +53,18 @@ private:
     // The group and entry indexes of an item (entry -1 for a group).
     [[nodiscard]] std::pair<int, int> Position(const QTreeWidgetItem* item) const;
     void BuildMenu();
+    // The group's row and entry rows brought to the list's state.
+    struct TShownGroup;
+    void ShowGroup(const TErrorGroup& group, TShownGroup& shown);
 
+    // What each group's rows show, by group.
+    struct TShownGroup {
+        QTreeWidgetItem* item = nullptr;
+        std::uint64_t revision = 0;
+        std::vector<std::pair<std::string, int>> entries; // text and icon of each entry row
+    };
+    std::unordered_map<const TErrorGroup*, TShownGroup> m_shown;
+    long m_rowsMade = 0;
     QTreeWidget* m_tree;
     QMenu* m_menu = nullptr;
     TListedWidget m_listed;

@@ -249,6 +249,8 @@ void TObjInspWin::BuildMenus() {
     connect(save, &QAction::triggered, this, [this] {
         if (m_templateEditor) {
             CloseWithResult(true);
+        } else {
+            m_presenter->SaveBeanSettingsAsTemplate();
         }
     });
     QAction* cancel = m_templateMenu->addAction(QStringLiteral("&Cancel"));

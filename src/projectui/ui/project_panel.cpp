@@ -2,14 +2,19 @@
 
 #include "projectui/ui/project_tree_widget.h"
 
+#include "projectui/project_tree.h"
+
 #include "foundation/ui/qt_text.h"
 #include "shell/ui/file_dropper.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ds {
@@ -51,12 +56,36 @@ void FillPanelMenu(QMenu& menu, const std::vector<TPanelMenuItem>& items,
     }
 }
 
+const TPanelMenuItem* FindShortcutItem(const std::vector<TPanelMenuItem>& items,
+                                       const QKeyEvent& key) {
+    const QKeySequence pressed(key.keyCombination());
+    for (const TPanelMenuItem& item : items) {
+        if (!item.items.empty()) {
+            if (!item.enabled) {
+                continue;
+            }
+            if (const TPanelMenuItem* found = FindShortcutItem(item.items, key)) {
+                return found;
+            }
+            continue;
+        }
+        if (item.enabled && !item.shortcut.empty() &&
+            QKeySequence(ToQString(item.shortcut)) == pressed) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
 TProjectPanel::TProjectPanel(TAppPanel& panel, QWidget* parent)
     : QWidget(parent), m_panel(panel), m_tabs(new QTabBar(this)),
-      m_tree(new TProjectTreeWidget(panel.Form().Tree(), this)), m_status(new QLabel(this)) {
+      m_tree(new TProjectTreeWidget(panel.Form().Tree(), this)), m_status(new QLabel(this)),
+      m_listed(*this, "Project Panel") {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    BuildToolBar();
+    layout->addWidget(m_toolBar);
     layout->addWidget(m_tabs);
     layout->addWidget(m_tree, 1);
     layout->addWidget(m_status);
@@ -83,14 +112,120 @@ TProjectPanel::TProjectPanel(TAppPanel& panel, QWidget* parent)
         new TFileDropper(*site, TDropOptions{},
                          [this](const std::string& file) { m_panel.Form().FileDropped(file); });
     }
+    m_tree->onShortcut = [this](const QKeyEvent& key) { return RunShortcut(key); };
     const TProjectForm::TSizeLimits limits = TProjectForm::SizeLimits(3072);
     setMinimumSize(limits.minWidth, limits.minHeight);
+    setMaximumWidth(limits.maxWidth);
     UpdateTabs();
     m_panel.Form().UpdateStatusLine();
 }
 
 TProjectPanel::~TProjectPanel() {
+    if (m_editMenuOwner != nullptr) {
+        m_editMenuOwner->ResetActiveToolForm(this);
+    }
     m_panel.Form().SetView(nullptr);
+}
+
+// The flat buttons open their menus under themselves; each menu is built as it opens, so the
+// configurations and the enabled states are current.
+void TProjectPanel::BuildToolBar() {
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setMovable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const std::pair<TPanelMenu, const char*> buttons[] = {{TPanelMenu::ViewMenu, "View"},
+                                                          {TPanelMenu::EditMenu, "Edit"},
+                                                          {TPanelMenu::HelpMenu, "Help"}};
+    for (const auto& [kind, caption] : buttons) {
+        auto* button = new QToolButton(m_toolBar);
+        button->setText(QString::fromLatin1(caption));
+        button->setAutoRaise(true);
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setFixedHeight(21);
+        auto* menu = new QMenu(button);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu, menuKind = kind] {
+            menu->clear();
+            FillPanelMenu(
+                *menu, m_panel.Form().BuildMenu(menuKind),
+                [this](TPanelCommand command, int tag) { m_panel.Form().Run(command, tag); });
+        });
+        button->setMenu(menu);
+        m_toolBar->addWidget(button);
+        m_toolButtons.push_back(button);
+    }
+}
+
+QToolButton* TProjectPanel::ToolButton(TPanelMenu menu) const {
+    const int index = static_cast<int>(menu) - static_cast<int>(TPanelMenu::ViewMenu);
+    return index >= 0 && index < static_cast<int>(m_toolButtons.size())
+               ? m_toolButtons[static_cast<std::size_t>(index)]
+               : nullptr;
+}
+
+bool TProjectPanel::RunShortcut(const QKeyEvent& key) {
+    TProjectForm& form = m_panel.Form();
+    for (const int menu : {form.Tree().FocusedPopup(), static_cast<int>(TPanelMenu::HelpMenu)}) {
+        if (menu < 0) {
+            continue;
+        }
+        const std::vector<TPanelMenuItem> items = form.BuildMenu(static_cast<TPanelMenu>(menu));
+        if (const TPanelMenuItem* item = FindShortcutItem(items, key)) {
+            form.Run(item->command, item->tag);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TProjectPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_listed.Shown();
+}
+
+void TProjectPanel::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_listed.Hidden();
+    if (m_editMenuOwner != nullptr) {
+        m_editMenuOwner->ResetActiveToolForm(this);
+    }
+}
+
+// While active the panel owns the main window's Edit menu.
+void TProjectPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange) {
+        return;
+    }
+    if (isActiveWindow()) {
+        if (m_editMenuOwner != nullptr) {
+            m_editMenuOwner->UpdateEditCommands(0);
+            m_editMenuOwner->SetActiveToolForm(this);
+        }
+    } else {
+        m_panel.Form().Deactivated();
+    }
+}
+
+std::optional<TEditCommandState> TProjectPanel::EditCommandState() {
+    return static_cast<TEditCommandState>(m_panel.Form().EditCommandState());
+}
+
+void TProjectPanel::RunEditCommand(TEditCommand command) {
+    TProjectTree& tree = m_panel.Form().Tree();
+    switch (command) {
+    case TEditCommand::Copy:
+        tree.CopySelection();
+        return;
+    case TEditCommand::Paste:
+        tree.PasteFromClipboard();
+        return;
+    case TEditCommand::Cut:
+        tree.CutSelection();
+        return;
+    case TEditCommand::Clear:
+        tree.DeleteCommand();
+        return;
+    }
 }
 
 void TProjectPanel::UpdateTabs() {

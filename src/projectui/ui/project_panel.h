@@ -4,15 +4,20 @@
 // the user's choices. Node menus are built from TProjectForm::BuildMenu each time they open.
 
 #include "projectui/app_panel.h"
+#include "shell/main_panel_presenter.h"
+#include "shell/ui/listed_widget.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QTabBar;
+class QToolBar;
+class QToolButton;
 
 namespace ds {
 
@@ -23,7 +28,11 @@ class TProjectTreeWidget;
 void FillPanelMenu(QMenu& menu, const std::vector<TPanelMenuItem>& items,
                    const std::function<void(TPanelCommand, int)>& run);
 
-class TProjectPanel final : public QWidget, private IProjectFormView {
+// The enabled item of the menu (or of its submenus) whose shortcut the key is; null when none.
+[[nodiscard]] const TPanelMenuItem* FindShortcutItem(const std::vector<TPanelMenuItem>& items,
+                                                     const QKeyEvent& key);
+
+class TProjectPanel final : public QWidget, private IProjectFormView, private IEditCommandTarget {
     Q_OBJECT
 
 public:
@@ -36,6 +45,11 @@ public:
     [[nodiscard]] TProjectTreeWidget* TreeWidget() const { return m_tree; }
     [[nodiscard]] QTabBar* Tabs() const { return m_tabs; }
     [[nodiscard]] QLabel* StatusLine() const { return m_status; }
+    // The tool bar's buttons "View", "Edit" and "Help", each opening its menu.
+    [[nodiscard]] QToolBar* ToolBar() const { return m_toolBar; }
+    [[nodiscard]] QToolButton* ToolButton(TPanelMenu menu) const;
+    // The main window whose Edit menu the panel takes while it is active.
+    void SetEditMenuOwner(TMainPanelPresenter* owner) { m_editMenuOwner = owner; }
     // The node menu shown last (nullptr before the first); rebuilt on each opening.
     [[nodiscard]] QMenu* LastMenu() const { return m_menu; }
     // The tab texts and selection read again from the presenter.
@@ -43,7 +57,20 @@ public:
     // Builds and pops up the menu at the global point.
     void PopupMenu(TPanelMenu menu, const QPoint& globalPos);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    // IEditCommandTarget
+    [[nodiscard]] std::optional<TEditCommandState> EditCommandState() override;
+    void RunEditCommand(TEditCommand command) override;
+    // A key the tree left: the shortcut of the focused node's menu or of the Help menu; false
+    // when neither has an enabled item for it.
+    bool RunShortcut(const QKeyEvent& key);
+    void BuildToolBar();
+
     // IProjectFormView
     void ShowStatus(std::string_view saved, std::string_view code,
                     std::string_view debugger) override;
@@ -55,6 +82,10 @@ private:
     TProjectTreeWidget* m_tree;
     QLabel* m_status;
     QMenu* m_menu = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    std::vector<QToolButton*> m_toolButtons;
+    TListedWidget m_listed;
+    TMainPanelPresenter* m_editMenuOwner = nullptr;
     bool m_updatingTabs = false;
 };
 

@@ -11,14 +11,18 @@
 
 #include "codegen/generated_file_ops.h"
 #include "environment/ui/configurations_editor.h"
+#include "foundation/data_files.h"
+#include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "foundation/ui/qt_text.h"
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
+#include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
 #include "shell/i_help_commands.h"
+#include "shell/project_file_commands.h"
 #include "shell/shell_services.h"
 #include "shell/ui/ks_main_panel.h"
 
@@ -60,7 +64,10 @@ TProjectPanelProgram::TProjectPanelProgram(TShellServices& services, QWidget* ma
         m_panel->setWindowTitle(ToQString(caption));
     };
     m_panel->UpdateTabs();
-    m_selectorHost = std::make_unique<TBeanSelectorModelHost>();
+    // The quick-help pages are the main window's help pages.
+    auto* mainPanel = dynamic_cast<TKS_MainPanel*>(mainWindow);
+    m_selectorHost = std::make_unique<TBeanSelectorModelHost>(
+        mainPanel != nullptr ? &mainPanel->HelpPages() : nullptr);
     m_selectorHost->searchManual = [this](const std::string& peripheral) {
         if (m_services.onSearchManual) {
             m_services.onSearchManual(peripheral);
@@ -74,9 +81,10 @@ TProjectPanelProgram::TProjectPanelProgram(TShellServices& services, QWidget* ma
     SetBeanSelector(m_selector.get());
     SetTemplateDialog(m_templateDialog.get());
     SetBeansTableWindow(m_beansTable.get());
-    if (auto* main = dynamic_cast<TKS_MainPanel*>(mainWindow)) {
-        m_iconDialog = MakeBeanIconDialog(main->BeanImages());
+    if (mainPanel != nullptr) {
+        m_iconDialog = MakeBeanIconDialog(mainPanel->BeanImages());
         SetBeanIconDialog(m_iconDialog.get());
+        m_panel->SetEditMenuOwner(&mainPanel->Presenter());
     }
     m_selectorSection = std::make_unique<TBeanSelectorDesktopSection>(*m_selector);
     m_tableSection = std::make_unique<TBeansTableDesktopSection>(*m_beansTable);
@@ -185,6 +193,24 @@ void TProjectPanelProgram::ShowHelpTopic(std::string_view topic) {
 
 void TProjectPanelProgram::ShowHelpPage(std::string_view page, std::string_view link) {
     HelpCommands().ShowHelpPage(page, link);
+}
+
+// The main window's save dialog names the file of the exported beans.
+std::string TProjectPanelProgram::AskExportFile() const {
+    const std::string projects = JoinPath(UserDataRoot(), "Projects") + "/";
+    TFileDialogRequest request;
+    request.purpose = "PRJ@";
+    request.title = "Save project as";
+    request.filter = SaveProjectFilter;
+    request.defaultExtension = "ks";
+    request.startFileName = "AppPanel";
+    request.baseDirectory = projects;
+    request.startDirectory = projects;
+    return m_services.Files().ExecuteSaveDialog(request);
+}
+
+void TProjectPanelProgram::SaveLines(const TLines& lines, std::string_view fileName) {
+    (void)SaveStringsAsking(lines, fileName);
 }
 
 void TProjectPanelProgram::OpenDocumentExternally(std::string_view fileName) {

@@ -289,7 +289,10 @@ TItemPart TProjectTreeWidget::PartAt(const QPoint& pos) const {
             return TItemPart::Icon;
         }
     }
-    const int textEnd = left + m_delegate.sizeHint(QStyleOptionViewItem(), at).width() -
+    // The view's own option: its font, decoration size and margins make the text's extent.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int textEnd = left + m_delegate.sizeHint(option, at).width() -
                         (HasState(at) ? TStateIconDelegate::StateWidth : 0);
     return pos.x() < textEnd ? TItemPart::Text : TItemPart::RightOfText;
 }
@@ -470,6 +473,9 @@ void TProjectTreeWidget::keyPressEvent(QKeyEvent* event) {
             m_tree.DeleteKey();
             return;
         }
+    }
+    if (state() != QAbstractItemView::EditingState && onShortcut && onShortcut(*event)) {
+        return;
     }
     m_tree.SetUserNavigation(true);
     QTreeView::keyPressEvent(event);

@@ -90,6 +90,8 @@ public:
     std::function<void()> onProjectCheck;
     // A context menu asked for at the viewport point (the presenter chose the focused row).
     std::function<void(const QPoint& globalPos)> onContextMenu;
+    // A key the tree does not handle itself: true when a menu's shortcut took it.
+    std::function<bool(const QKeyEvent& key)> onShortcut;
     // Where a viewport point lies on its row.
     [[nodiscard]] TItemPart PartAt(const QPoint& pos) const;
     // The pictures of the program's image list for kind and state icons.

@@ -199,7 +199,7 @@ TEST(BeanSelectorWinProject, DoubleClickAddsTheBeanToTheCurrentProject) {
     fixture.Build();
     test::TSelectorCatalogue catalogue;
     catalogue.Bean("NoticeLamp", {"Notices"});
-    TBeanSelectorModelHost host;
+    TBeanSelectorModelHost host{nullptr};
     TBeanSelectorWin win(host, true);
     win.show();
     win.Presenter().SelectByPath("Notices-NoticeLamp");

@@ -20,6 +20,8 @@ class TToolDirs final : public IErrorWinSurroundings {
 public:
     TErrorJumpDirs dirs;
     TErrorJumpDirs JumpDirs() const override { return dirs; }
+    void SelectNode(std::string_view) override {}
+    void ShowBeanInInspector(std::string_view) override {}
 };
 
 class ErrorWin : public ::testing::Test {

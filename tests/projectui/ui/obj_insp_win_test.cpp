@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -201,6 +202,7 @@ TEST_F(InspectorProgram, SavedTemplateIsCustomisedInTheTemplateEditor) {
     bool customizeShown = false;
     std::string editorCaption;
     TInspItem* marked = nullptr;
+    int statusColumn = 0;
     QTimer::singleShot(0, [&] {
         auto* dialog = dynamic_cast<TNewDevDlg*>(QApplication::activeModalWidget());
         if (dialog == nullptr) {
@@ -223,8 +225,14 @@ TEST_F(InspectorProgram, SavedTemplateIsCustomisedInTheTemplateEditor) {
             });
             if (editable != items.end()) {
                 marked = *editable;
-                editor->Presenter().Box().SetStateButton(true);
-                editor->Presenter().BoxStatusClick(*marked);
+                // A click in the status column of the item's row, as the user marks it.
+                auto& box = *dynamic_cast<TInspectorBox*>(editor->Control());
+                statusColumn = box.Model().StateColumnWidth();
+                box.Model().SelectItem(marked);
+                const int row = box.Model().SelectedRow() - box.Model().TopRow();
+                const int height = box.Model().ItemHeight();
+                QTest::mouseClick(&box, Qt::LeftButton, {},
+                                  QPoint(statusColumn / 2, row * height + height / 2));
             }
             editor->CloseWithResult(true);
         });
@@ -236,6 +244,7 @@ TEST_F(InspectorProgram, SavedTemplateIsCustomisedInTheTemplateEditor) {
     EXPECT_TRUE(customizeShown);
     EXPECT_EQ(editorCaption, "TEMPLATE EDITOR " + timer->GetDisplayName());
     ASSERT_NE(marked, nullptr);
+    EXPECT_GT(statusColumn, 0) << "the template editor shows the status column";
     EXPECT_TRUE(marked->getReadOnly());
     EXPECT_TRUE(marked->getUserReadOnly());
     EXPECT_EQ(fileName, "TimerT");

@@ -296,6 +296,8 @@ TEST_F(ProjectPanelWidget, MixedKindsOrAForeignDragAreRefused) {
 TEST_F(ProjectPanelWidget, ProjectFileDroppedOnTheTabsOpens) {
     class TRecordingHost final : public IProjectPanelHost {
     public:
+        [[nodiscard]] std::string AskExportFile() const override { return {}; }
+        void SaveLines(const TLines&, std::string_view) override {}
         void OpenProjectFile(std::string_view fileName) override { opened.emplace_back(fileName); }
         std::vector<std::string> opened;
     } host;

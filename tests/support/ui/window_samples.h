@@ -66,7 +66,7 @@ public:
 
 struct TErrors {
     TErrorList list;
-    IErrorWinSurroundings around;
+    TNullErrorWinSurroundings around;
 };
 
 struct TCheckList {

@@ -1,0 +1,684 @@
+// The project panel, the bean selector, the inspector and the Errors window in the running
+// program on a copy of the sample project: each command is given as the user gives it (a click,
+// a key, a menu item) and its result is looked for in the model, on disk or in the other window.
+
+#include "projectui/ui/bean_selector_win.h"
+#include "projectui/ui/beans_table_wnd.h"
+#include "projectui/ui/error_win.h"
+#include "projectui/ui/obj_insp_win.h"
+#include "projectui/ui/project_panel.h"
+#include "projectui/ui/project_panel_program.h"
+#include "projectui/ui/project_tree_widget.h"
+
+#include "environment/catalogue.h"
+#include "environment/saved_descr.h"
+#include "foundation/i_error_report.h"
+#include "foundation/ks_sts.h"
+#include "foundation/program_messages.h"
+#include "items/insp_item.h"
+#include "items/inspector_box_model.h"
+#include "items/ui/inspector_box.h"
+#include "platform/file_system.h"
+#include "project/bean.h"
+#include "project/configuration.h"
+#include "project/i_project_windows.h"
+#include "project/project_std.h"
+#include "projectui/error_list.h"
+#include "projectui/project_tree.h"
+#include "shell/ui/ks_main_panel.h"
+#include "shell/ui/program_host.h"
+
+#include "support/ui/program_test_setup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+// Records the files the desktop would open (help pages) instead of starting a browser.
+class TOpenedUrls final : public QObject {
+    Q_OBJECT
+
+public:
+    TOpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~TOpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    TOpenedUrls(const TOpenedUrls&) = delete;
+    TOpenedUrls& operator=(const TOpenedUrls&) = delete;
+    std::vector<std::string> files;
+
+public slots:
+    void Open(const QUrl& url) { files.push_back(url.toLocalFile().toStdString()); }
+};
+
+class ProgramWindows : public ::testing::Test {
+protected:
+    ProgramWindows() {
+        host.SetInspectorWindowMaker(MakeProgramInspectorWindow);
+        test::CreateProgramWindows(host);
+    }
+    ~ProgramWindows() override { test::ReleaseProgramWindows(host); }
+
+    [[nodiscard]] static TBeanSelectorWin* Selector() {
+        return dynamic_cast<TBeanSelectorWin*>(&BeanSelector());
+    }
+    [[nodiscard]] TObjInspWin* Inspector() const {
+        return dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    }
+    // The main window's menu of the caption.
+    [[nodiscard]] QMenu* MainMenu(const QString& caption) const {
+        for (QAction* action : host.MainPanel()->menuBar()->actions()) {
+            if (action->text() == caption) {
+                return action->menu();
+            }
+        }
+        return nullptr;
+    }
+    [[nodiscard]] static QAction* ActionOf(const QMenu& menu, const QString& caption) {
+        for (QAction* action : menu.actions()) {
+            if (action->text() == caption) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+    // The panel's tree with the node's row current and the keyboard focus.
+    void FocusInTree(TProjectPanel& panel, const TPrjNode& node) {
+        TProjectTree& tree = panel.TreeWidget()->Tree();
+        ASSERT_TRUE(tree.SelectNode(node));
+        panel.show();
+        panel.TreeWidget()->setFocus();
+        QApplication::processEvents();
+    }
+
+    // The sample project copied into the test's folder and opened as the user opens it.
+    TProjectStd* OpenSample(const std::string& folder = "TimerUart") {
+        const std::string dir = m_setUp.folder.File("Projects/" + folder);
+        MakeDirectories(dir);
+        m_setUp.folder.Write("Projects/" + folder + "/TimerUart.ks",
+                             ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                           "/../../data/Projects/TimerUart/TimerUart.ks"));
+        EXPECT_TRUE(host.Services().LoadProject(dir + "/TimerUart.ks"));
+        QApplication::processEvents();
+        return host.Services().CurrentProject();
+    }
+    [[nodiscard]] static TBean* Bean(const TProjectStd& project, std::string_view name) {
+        for (int i = 0; i < project.GetBeanCount(); ++i) {
+            if (project.GetBean(i)->GetDeviceName() == name) {
+                return dynamic_cast<TBean*>(project.GetBean(i));
+            }
+        }
+        return nullptr;
+    }
+    [[nodiscard]] TErrorWin* Errors() const { return dynamic_cast<TErrorWin*>(host.ErrorWindow()); }
+    [[nodiscard]] TProjectPanel* Panel() const {
+        for (QWidget* child : host.MainPanel()->findChildren<QWidget*>()) {
+            if (auto* panel = dynamic_cast<TProjectPanel*>(child)) {
+                return panel;
+            }
+        }
+        return nullptr;
+    }
+    [[nodiscard]] static TProjectTree* TreeOf(TProjectStd& project) {
+        return dynamic_cast<TProjectTree*>(ProjectTreeOf(&project.Status()));
+    }
+    // A left click in the middle of the item's row.
+    static void Click(QTreeWidget& tree, QTreeWidgetItem* item) {
+        tree.scrollToItem(item);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(item).center());
+    }
+
+    // Sees each modal window before the set-up closes it.
+    std::function<void(QWidget&)> onModal;
+    test::TProgramTestSetUp m_setUp{[this](QWidget& modal) {
+        if (onModal) {
+            onModal(modal);
+        }
+    }};
+    TOpenedUrls opened;
+    TProgramHost host{{}, m_setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
+};
+
+// --- the Errors window ------------------------------------------------------------------------
+
+TEST_F(ProgramWindows, AClickOnAnErrorSelectsItsBeanInTheProjectTree) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    TProjectTree* tree = TreeOf(*project);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->SelectNode(*project->TargetCpuBean()));
+    project->Status().ErrorReport().AddOwnerMessage(mfError, "checked by the test", timer);
+    TErrorWin* errors = Errors();
+    ASSERT_NE(errors, nullptr);
+    const TErrorGroup* group = nullptr;
+    int row = 0;
+    for (const auto& g : errors->Presenter().List().Groups()) {
+        if (g->text == "PTmr1") {
+            group = g.get();
+            break;
+        }
+        ++row;
+    }
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(group->ownerPath.has_value());
+    EXPECT_GE(group->key, 0) << "the owner's icon in the project tree";
+    errors->show();
+    Click(*errors->Tree(), errors->Tree()->topLevelItem(row));
+    EXPECT_EQ(tree->FocusedNode(), timer);
+}
+
+// Two open projects' beans of one name keep their own groups: each group's owner path names its
+// project, and a click on the other project's group does not select the shown project's
+// namesake.
+TEST_F(ProgramWindows, TwoProjectsBeansOfOneNameKeepApart) {
+    TProjectStd* first = OpenSample("First");
+    ASSERT_NE(first, nullptr);
+    TProjectStd* second = OpenSample("Second");
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first, second) << "the second project has a tab of its own";
+    // Both after the second load: the list is one for all projects, and a load clears it.
+    TBean* timer = Bean(*second, "PTmr1");
+    for (TProjectStd* project : {first, second}) {
+        project->Status().ErrorReport().AddOwnerMessage(mfWarning, "checked by the test",
+                                                        Bean(*project, "PTmr1"));
+    }
+    TErrorWin* errors = Errors();
+    ASSERT_NE(errors, nullptr);
+    std::vector<int> rows;
+    std::vector<std::string> paths;
+    const auto& groups = errors->Presenter().List().Groups();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (groups[g]->text == "PTmr1") {
+            rows.push_back(static_cast<int>(g));
+            paths.push_back(groups[g]->ownerPath.value_or(""));
+        }
+    }
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_NE(paths[0], paths[1]);
+    TProjectTree* tree = TreeOf(*second);
+    ASSERT_NE(tree, nullptr);
+    errors->show();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        ASSERT_TRUE(tree->SelectNode(*second->TargetCpuBean()));
+        Click(*errors->Tree(), errors->Tree()->topLevelItem(rows[i]));
+        const bool ofSecond = paths[i].find("Second") != std::string::npos;
+        EXPECT_EQ(tree->FocusedNode(),
+                  ofSecond ? static_cast<const TPrjNode*>(timer) : second->TargetCpuBean());
+    }
+}
+
+// A double click on "Error in the bean setting…" shows the bean in the inspector on its first
+// page that holds an error.
+TEST_F(ProgramWindows, BeanSettingErrorOpensTheFirstPageWithAnError) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    TObjInspWin* inspector = Inspector();
+    ASSERT_NE(inspector, nullptr);
+    inspector->Presenter().InspectComponent(*timer);
+    inspector->Presenter().SelectTab("&Events");
+    ASSERT_EQ(inspector->Presenter().CurrentTab(), 2);
+    std::vector<TInspItem*> items;
+    timer->MethodList()->CollectItems(items, true);
+    ASSERT_FALSE(items.empty());
+    items.back()->setErrorFlag(true);
+    project->Status().ErrorReport().AddOwnerMessage(mfError, GetProgramMessage(3), timer);
+    TErrorWin* errors = Errors();
+    ASSERT_NE(errors, nullptr);
+    errors->show();
+    QTreeWidgetItem* entry = nullptr;
+    for (int row = 0; row < errors->Tree()->topLevelItemCount(); ++row) {
+        if (errors->Tree()->topLevelItem(row)->text(0) == "PTmr1") {
+            entry = errors->Tree()->topLevelItem(row)->child(0);
+        }
+    }
+    ASSERT_NE(entry, nullptr);
+    errors->Tree()->expandAll();
+    errors->Tree()->scrollToItem(entry);
+    const QPoint at = errors->Tree()->visualItemRect(entry).center();
+    // The view takes a double click only on the row its press went to.
+    QTest::mouseClick(errors->Tree()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(errors->Tree()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(inspector->Presenter().InspectedNode(), timer);
+    EXPECT_EQ(inspector->Presenter().CurrentTab(), 1) << "the methods hold the error";
+}
+
+// 4000 warnings in 50 groups, one at a time as a check reports them: each makes one row and
+// redraws no other group (the whole tree rebuilt per entry made 8 million rows).
+TEST_F(ProgramWindows, ThousandsOfEntriesMakeOneRowEach) {
+    TErrorWin* errors = Errors();
+    ASSERT_NE(errors, nullptr);
+    errors->show();
+    const long before = errors->RowsMade();
+    IErrorReport& report = GlobalStatus()->ErrorReport();
+    constexpr int Groups = 50;
+    constexpr int Entries = 4000;
+    for (int i = 0; i < Entries; ++i) {
+        report.AddGroupMessage(mfWarning, "Group " + std::to_string(i % Groups),
+                               "warning " + std::to_string(i));
+    }
+    EXPECT_EQ(errors->RowsMade() - before, Entries + Groups);
+    const auto& list = errors->Presenter().List().Groups();
+    ASSERT_EQ(errors->Tree()->topLevelItemCount(), static_cast<int>(list.size()));
+    for (std::size_t g = 0; g < list.size(); ++g) {
+        const QTreeWidgetItem* row = errors->Tree()->topLevelItem(static_cast<int>(g));
+        ASSERT_EQ(row->text(0).toStdString(), list[g]->text);
+        ASSERT_EQ(row->childCount(), static_cast<int>(list[g]->entries.size()));
+        EXPECT_EQ(row->child(row->childCount() - 1)->text(0).toStdString(),
+                  list[g]->entries.back().text);
+    }
+    // An error moves its group before the warnings; the rows follow without being made again.
+    report.AddGroupMessage(mfError, "Group 7", "now an error");
+    EXPECT_EQ(errors->Tree()->topLevelItem(0)->text(0).toStdString(), "Group 7");
+    EXPECT_EQ(errors->Tree()->topLevelItem(0)->child(0)->text(0).toStdString(),
+              "ERROR: now an error");
+    EXPECT_EQ(errors->RowsMade() - before, Entries + Groups + 1);
+    report.DeleteMessages(mfError, {});
+    EXPECT_EQ(errors->Tree()->topLevelItemCount(),
+              static_cast<int>(errors->Presenter().List().Groups().size()));
+}
+
+// --- the bean selector ------------------------------------------------------------------------
+
+// The quick-help pane shows the page of the focused node's kind; a folder without a text of its
+// own keeps the page it has.
+TEST_F(ProgramWindows, QuickHelpShowsTheShippedPagesOfTheFocusedNode) {
+    ASSERT_NE(OpenSample(), nullptr);
+    TBeanSelectorWin* selector = Selector();
+    ASSERT_NE(selector, nullptr);
+    selector->Presenter().RebuildTree();
+    selector->show();
+    selector->QuickHelpButton()->click();
+    struct TRow {
+        const char* path;
+        const char* pageHolds; // empty: no page of its own
+    };
+    for (const TRow& row : {TRow{"Timers-PeriodicTimer", "PeriodicTimer"}}) {
+        SCOPED_TRACE(row.path);
+        selector->QuickHelp()->setSource({});
+        TSelectorNode* node = selector->Presenter().FindByPath(row.path);
+        ASSERT_NE(node, nullptr);
+        selector->SelectNode(node);
+        QApplication::processEvents();
+        const std::string shown = selector->QuickHelp()->source().toLocalFile().toStdString();
+        if (*row.pageHolds == 0) {
+            EXPECT_EQ(shown, "");
+            continue;
+        }
+        ASSERT_FALSE(shown.empty());
+        EXPECT_NE(ReadFileBytes(shown).find(row.pageHolds), std::string::npos);
+    }
+}
+
+// Keys of the tree act through the menu of the focused node (or the window's menu).
+TEST_F(ProgramWindows, SelectorKeysRunTheFocusedNodesMenuItems) {
+    ASSERT_NE(OpenSample(), nullptr);
+    TBeanSelectorWin* selector = Selector();
+    ASSERT_NE(selector, nullptr);
+    selector->Presenter().RebuildTree();
+    selector->show();
+    // The help topics need the compiled help file, which the sample data does not ship: their
+    // message tells that the topic was asked for.
+    std::vector<std::string> messages;
+    onModal = [&](QWidget& modal) {
+        for (const QLabel* label : modal.findChildren<QLabel*>()) {
+            messages.push_back(label->text().toStdString());
+        }
+    };
+    // F1 on a bean shows the bean's page; on a folder the selector's topic is asked for.
+    selector->activateWindow();
+    QApplication::processEvents();
+    struct TRow {
+        const char* path;
+        const char* page; // empty: the selector's topic
+    };
+    for (const TRow& row : {TRow{"Timers-PeriodicTimer", "PeriodicTimer"}, TRow{"Timers", ""}}) {
+        SCOPED_TRACE(row.path);
+        messages.clear();
+        opened.files.clear();
+        TSelectorNode* node = selector->Presenter().FindByPath(row.path);
+        ASSERT_NE(node, nullptr);
+        selector->SelectNode(node);
+        ASSERT_EQ(selector->Presenter().Focused(), node);
+        QTest::keyClick(selector->Tree(), Qt::Key_F1);
+        QApplication::processEvents();
+        if (*row.page == 0) {
+            EXPECT_TRUE(opened.files.empty());
+            EXPECT_FALSE(messages.empty());
+            continue;
+        }
+        ASSERT_EQ(opened.files.size(), 1U);
+        EXPECT_NE(ReadFileBytes(opened.files.front()).find(row.page), std::string::npos);
+    }
+    // Ctrl+R: the window menu's "Update" scans the beans again and keeps the focused node.
+    TSelectorNode* timer = selector->Presenter().FindByPath("Timers-PeriodicTimer");
+    selector->SelectNode(timer);
+    QTest::keyClick(selector->Tree(), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_NE(selector->Presenter().Focused(), nullptr);
+    EXPECT_EQ(selector->Presenter().PathOf(*selector->Presenter().Focused()),
+              "Timers-PeriodicTimer");
+    EXPECT_NE(selector->Presenter().Focused(), timer) << "the tree was built again";
+}
+
+// The software beans are complete in themselves: their descriptions say so.
+TEST_F(ProgramWindows, SoftwareBeansAreFullBeans) {
+    ASSERT_NE(OpenSample(), nullptr);
+    ASSERT_TRUE(Catalogue().InstalledBeans.has_value());
+    int full = 0;
+    for (const TCatalogueEntry& entry : *Catalogue().InstalledBeans) {
+        if (entry.Descr && entry.Descr->FullBean) {
+            EXPECT_TRUE(entry.Name == "NoticeLamp" || entry.Name == "PulseTally") << entry.Name;
+            ++full;
+        }
+    }
+    EXPECT_EQ(full, 2);
+}
+
+// Software beans need no peripheral of the target CPU: under the default CPU filter they show
+// in every mode that lists beans.
+TEST_F(ProgramWindows, SoftwareBeansShowUnderTheCpuFilter) {
+    ASSERT_NE(OpenSample(), nullptr);
+    TBeanSelectorWin* selector = Selector();
+    ASSERT_NE(selector, nullptr);
+    selector->ShowWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(selector->Presenter().CpuFilter());
+    struct TRow {
+        TSelectorMode mode;
+        const char* path;
+    };
+    for (const TRow& row : {TRow{TSelectorMode::Categories, "Notices-NoticeLamp"},
+                            TRow{TSelectorMode::Categories, "Counters-PulseTally"},
+                            TRow{TSelectorMode::Alphabet, "NoticeLamp"},
+                            TRow{TSelectorMode::Alphabet, "PulseTally"}}) {
+        SCOPED_TRACE(row.path);
+        selector->Presenter().SetMode(row.mode);
+        QApplication::processEvents();
+        EXPECT_NE(selector->Presenter().FindByPath(row.path), nullptr);
+    }
+}
+
+// Opened near the screen's right edge, the pane moves the window left instead of off the screen.
+TEST_F(ProgramWindows, QuickHelpKeepsTheSelectorOnTheScreen) {
+    TBeanSelectorWin* selector = Selector();
+    ASSERT_NE(selector, nullptr);
+    selector->show();
+    const QRect area = selector->screen()->availableGeometry();
+    selector->move(area.right() - selector->frameGeometry().width() - 5, area.top() + 10);
+    QApplication::processEvents();
+    const int tree = selector->Tree()->width();
+    selector->QuickHelpButton()->click();
+    QApplication::processEvents();
+    EXPECT_LE(selector->frameGeometry().right(), area.right());
+    EXPECT_GE(selector->frameGeometry().left(), area.left());
+    EXPECT_TRUE(selector->QuickHelp()->isVisible());
+    EXPECT_NEAR(selector->Tree()->width(), tree, 4) << "the tree keeps its width";
+}
+
+// --- the project panel ------------------------------------------------------------------------
+
+// The keys the node menus show act on the focused row, through the menu's enable rules.
+TEST_F(ProgramWindows, PanelKeysRunTheFocusedNodesMenuItems) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    // F12 on a bean: the inspector shows it.
+    InspectorWindow().SetInspectMode(TInspectMode::Nothing);
+    FocusInTree(*panel, *timer);
+    QTest::keyClick(panel->TreeWidget(), Qt::Key_F12);
+    EXPECT_EQ(InspectorWindow().InspectedNode(), timer);
+    // Ctrl+E on a bean: "Bean Enabled" toggles it.
+    const bool enabled = timer->GetEnabled();
+    QTest::keyClick(panel->TreeWidget(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_NE(timer->GetEnabled(), enabled);
+    // F1 on a bean: the "Help" item shows the bean's page.
+    panel->activateWindow();
+    FocusInTree(*panel, *timer);
+    opened.files.clear();
+    QTest::keyClick(panel->TreeWidget(), Qt::Key_F1);
+    QApplication::processEvents();
+    ASSERT_EQ(opened.files.size(), 1U);
+    EXPECT_NE(ReadFileBytes(opened.files.front()).find("PeriodicTimer"), std::string::npos);
+    // Frozen, Ctrl+E is disabled in the menu and does nothing.
+    project->Status().Frozen = true;
+    FocusInTree(*panel, *timer);
+    const bool before = timer->GetEnabled();
+    QTest::keyClick(panel->TreeWidget(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(timer->GetEnabled(), before);
+    project->Status().Frozen = false;
+}
+
+// The tool bar's View menu switches to enabled items only and picks the configuration; its
+// Help menu holds the panel's help.
+TEST_F(ProgramWindows, PanelToolBarOpensItsThreeMenus) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_LE(panel->maximumWidth(), 330);
+    EXPECT_NE(WindowList().FindListedWindow("Project Panel"), nullptr);
+    QToolButton* view = panel->ToolButton(TPanelMenu::ViewMenu);
+    QToolButton* help = panel->ToolButton(TPanelMenu::HelpMenu);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(panel->ToolButton(TPanelMenu::EditMenu), nullptr);
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(view->isVisibleTo(panel));
+    emit view->menu()->aboutToShow();
+    QAction* enabledOnly = ActionOf(*view->menu(), QStringLiteral("&Enabled Items Only"));
+    ASSERT_NE(enabledOnly, nullptr);
+    const bool was = panel->TreeWidget()->Tree().ViewEnabledItemsOnly();
+    enabledOnly->trigger();
+    EXPECT_NE(panel->TreeWidget()->Tree().ViewEnabledItemsOnly(), was);
+    QAction* select = ActionOf(*view->menu(), QStringLiteral("Select &Configuration"));
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select->menu() != nullptr ? select->menu()->actions().size() : 0,
+              project->GetConfigurationCount());
+    emit help->menu()->aboutToShow();
+    EXPECT_NE(ActionOf(*help->menu(), QStringLiteral("Help on &Project Panel")), nullptr);
+}
+
+// With the panel active the main window's Edit menu copies the focused bean.
+TEST_F(ProgramWindows, MainEditMenuServesTheActivePanel) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    FocusInTree(*panel, *Bean(*project, "PTmr1"));
+    panel->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(panel->isActiveWindow());
+    QMenu* edit = MainMenu(QStringLiteral("&Edit"));
+    ASSERT_NE(edit, nullptr);
+    emit edit->aboutToShow();
+    QAction* copy = ActionOf(*edit, QStringLiteral("&Copy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isEnabled());
+    EXPECT_TRUE(ActionOf(*edit, QStringLiteral("&Delete"))->isEnabled());
+    QApplication::clipboard()->clear();
+    copy->trigger();
+    QApplication::processEvents();
+    EXPECT_NE(QApplication::clipboard()->text().toStdString().find("PTmr1"), std::string::npos);
+}
+
+// "Export Beans ...": the main window's save dialog names the file; the selection is written.
+TEST_F(ProgramWindows, ExportBeansWritesTheSelectionToTheChosenFile) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    const std::string file = m_setUp.folder.File("Exported.ks");
+    std::string title;
+    onModal = [&](QWidget& modal) {
+        if (auto* dialog = dynamic_cast<QFileDialog*>(&modal)) {
+            title = dialog->windowTitle().toStdString();
+            dialog->selectFile(QString::fromStdString(file));
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    };
+    FocusInTree(*panel, *Bean(*project, "PTmr1"));
+    panel->PopupMenu(TPanelMenu::Prj, panel->mapToGlobal(QPoint(10, 10)));
+    QAction* exportItem = ActionOf(*panel->LastMenu(), QStringLiteral("&Export Beans ..."));
+    ASSERT_NE(exportItem, nullptr);
+    panel->LastMenu()->close();
+    exportItem->trigger();
+    EXPECT_EQ(title, "Save project as");
+    ASSERT_TRUE(FileExists(file));
+    EXPECT_NE(ReadFileBytes(file).find("PTmr1"), std::string::npos);
+}
+
+// Freeze and unfreeze through the main window's menu: the panel's status line and rows follow.
+TEST_F(ProgramWindows, FreezeShowsInThePanelAndUnfreezeTakesItBack) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    QAction* freeze = host.MainPanel()->Action(TMenuItem::FreezeCode);
+    ASSERT_NE(freeze, nullptr);
+    const auto textColour = [&] {
+        return panel->TreeWidget()->palette().color(QPalette::Active, QPalette::Text);
+    };
+    const QColor normal = textColour();
+    freeze->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(project->Status().Frozen);
+    EXPECT_NE(panel->StatusLine()->text().toStdString().find("Generated code frozen"),
+              std::string::npos);
+    EXPECT_NE(textColour(), normal);
+    freeze->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(project->Status().Frozen);
+    EXPECT_EQ(panel->StatusLine()->text().toStdString().find("Generated code frozen"),
+              std::string::npos);
+    EXPECT_EQ(textColour(), normal);
+}
+
+// The text part of a row reaches the end of its label.
+TEST_F(ProgramWindows, TheLabelsLastLettersAreItsText) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    FocusInTree(*panel, *Bean(*project, "PTmr1"));
+    TProjectTreeWidget& tree = *panel->TreeWidget();
+    const QModelIndex at = tree.currentIndex();
+    const QRect row = tree.visualRect(at);
+    int first = -1;
+    int last = -1;
+    for (int x = row.left(); x < row.left() + 400; ++x) {
+        if (tree.PartAt(QPoint(x, row.center().y())) == TItemPart::Text) {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    }
+    ASSERT_GE(first, 0);
+    const int label = tree.fontMetrics().horizontalAdvance(at.data(Qt::DisplayRole).toString());
+    EXPECT_GE(last - first + 1, label);
+}
+
+// --- the inspector and the table of bean settings ------------------------------------------------
+
+// Ctrl+T outside the template editor runs the panel's "Save Bean Settings as Template".
+TEST_F(ProgramWindows, InspectorSavesTheBeanAsTemplateThroughTheProjectTree) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TObjInspWin* window = Inspector();
+    ASSERT_NE(window, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    window->Presenter().SetInspectMode(TInspectMode::Bean);
+    window->Presenter().Inspect(timer);
+    std::string dialog;
+    onModal = [&](QWidget& modal) { dialog = modal.metaObject()->className(); };
+    window->show();
+    QAction* save = window->findChild<QAction*>(QStringLiteral("SaveTemplate"));
+    ASSERT_NE(save, nullptr);
+    save->trigger();
+    EXPECT_EQ(dialog, "ds::TNewDevDlg");
+}
+
+// A change recorded while the table is shown: the idle step builds it again, and a double click
+// then shows the bean, also while the inspector showed a configuration.
+TEST_F(ProgramWindows, BeanTableCatchesUpWithRecordedChanges) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    auto* table = dynamic_cast<TBeansTableWnd*>(&BeansTableWindow());
+    ASSERT_NE(table, nullptr);
+    const TLines description{"[TABLE]", "HEADER=Timers",         "COL=Name",
+                             "[LINE]",  "FORBEAN=PeriodicTimer", "COL=INSTANCE.DeviceName"};
+    table->ShowTable(description, timer->GetDeviceName(), project);
+    ASSERT_TRUE(table->Presenter().Valid());
+    project->Changed("a change");
+    EXPECT_FALSE(table->Presenter().Valid());
+    project->ProcessPendingRequests();
+    EXPECT_TRUE(table->Presenter().Valid());
+    InspectorWindow().SetInspectMode(TInspectMode::ConfigurationProperties);
+    EXPECT_TRUE(table->Presenter().OpenCell(0, 0));
+    EXPECT_EQ(InspectorWindow().InspectedNode(), timer);
+}
+
+// Opening a group of the CPU's "Used" page records no change.
+TEST_F(ProgramWindows, UsedPageGroupsOpenWithoutAChange) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TObjInspWin* window = Inspector();
+    ASSERT_NE(window, nullptr);
+    auto* cpu = project->TargetCpuBean();
+    ASSERT_NE(cpu, nullptr);
+    window->Presenter().SetInspectMode(TInspectMode::Bean);
+    window->Presenter().InspectComponent(*cpu);
+    int used = -1;
+    for (int i = 0; i < window->TabBar()->count(); ++i) {
+        used = window->TabBar()->tabText(i) == QStringLiteral("&Used") ? i : used;
+    }
+    ASSERT_GE(used, 0);
+    window->TabBar()->setCurrentIndex(used);
+    project->SetModifiedFlag(false);
+    const std::string undo = project->Status().UndoQueue->UndoCaption();
+    auto& box = *dynamic_cast<TInspectorBox*>(window->Control());
+    TInspItem* group = nullptr;
+    for (int row = 0; row < box.Model().RowCount() && group == nullptr; ++row) {
+        TInspItem* item = box.Model().ItemAtRow(row);
+        group = item != nullptr && item->itemName() == "I/O Ports" ? item : nullptr;
+    }
+    ASSERT_NE(group, nullptr);
+    box.Model().SelectItem(group);
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_FALSE(project->Modified());
+    EXPECT_EQ(project->Status().UndoQueue->UndoCaption(), undo);
+}
+} // namespace
+} // namespace ds
+
+#include "program_windows_test.moc"
