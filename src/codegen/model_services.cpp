@@ -10,6 +10,7 @@
 #include "cpu/cpu_families.h"
 #include "cpu/cpu_project_services.h"
 #include "cpu/i_compiler_descs.h"
+#include "cpu/i_cpu_gen_services.h"
 #include "cpu/i_cpu_project.h"
 
 #include "environment/catalogue.h"
@@ -52,6 +53,7 @@ TModelServices::~TModelServices() {
     SetPinRules(nullptr);
     SetCpuProject(nullptr);
     SetProjectEnvironment(nullptr);
+    SetCpuGenServices(nullptr);
     SetCompilerDescs(nullptr);
     SetCatalogueServices(nullptr);
     SetCompCatalogue(nullptr);
@@ -88,6 +90,7 @@ void TModelServices::Start(const TModelStartInputs& inputs) {
         m_problems.push_back(problem);
     }
     RegisterServices();
+    SetCpuGenServices(inputs.cpuGenServices);
     StartEnvironment(GlobalStatus());
 }
 
