@@ -11,6 +11,7 @@
 #include "cpu/cpu_project_services.h"
 #include "cpu/debugger_descs.h"
 #include "cpu/i_compiler_descs.h"
+#include "cpu/i_cpu_gen_services.h"
 #include "cpu/i_cpu_project.h"
 #include "cpu/i_debugger_descs.h"
 
@@ -56,6 +57,7 @@ TModelServices::~TModelServices() {
     SetPinRules(nullptr);
     SetCpuProject(nullptr);
     SetProjectEnvironment(nullptr);
+    SetCpuGenServices(nullptr);
     SetCompilerDescs(nullptr);
     SetDebuggerDescs(nullptr);
     SetCatalogueServices(nullptr);
@@ -95,6 +97,7 @@ void TModelServices::Start(const TModelStartInputs& inputs) {
     // A CPU bean loaded with a project offers and loads its debugger from these.
     m_debuggers->Load(DataFiles());
     RegisterServices();
+    SetCpuGenServices(inputs.cpuGenServices);
     StartEnvironment(GlobalStatus());
 }
 

@@ -13,6 +13,7 @@
 
 namespace ds {
 
+class ICpuGenServices;
 class TCompilerDescriptions;
 class TCompilerDescsOver;
 class TCpuProjectServices;
@@ -29,6 +30,9 @@ struct TModelStartInputs {
     // A user data root the command line chose ("WD="); empty: the default one of roots. The
     // command line is read before the start, so the catalogue is read from the chosen root.
     std::string userDataRoot{};
+    // What the CPU bean's symbols ask of the configured tools (the compiler's folder); the shell
+    // gives its own, null keeps the stand-in that knows no tool. Kept alive by the caller.
+    ICpuGenServices* cpuGenServices = nullptr;
 };
 
 // Owns the services of one start; destroying it unregisters them and forgets the roots, the

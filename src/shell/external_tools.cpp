@@ -2,6 +2,7 @@
 
 #include "shell/tool_macros.h"
 
+#include "environment/hot_keys.h"
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/i_error_report.h"
@@ -32,10 +33,6 @@ constexpr std::string_view ToolExtension = ".tol";
 constexpr std::array<std::string_view, 3> NonZeroExitNames = {"ignore", "errmsg", "all_output"};
 // A description without "Order" goes after the numbered ones.
 constexpr std::int64_t NoOrder = 0xFFFF;
-
-constexpr int ShiftBit = 0x2000;
-constexpr int CtrlBit = 0x4000;
-constexpr int AltBit = 0x8000;
 
 // A field's value that must lie in [low, high]; def when the field is missing.
 std::int64_t ReadRangedField(TLinesView lines, int& cursor, std::string_view name, std::int64_t def,
@@ -268,26 +265,8 @@ bool SaveToolDescriptions(const std::vector<TToolEntry>& tools) {
 }
 
 std::string ToolHotKeyText(int hotKey) {
-    const int key = hotKey & 0xFF;
-    std::string name;
-    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {
-        name = std::string(1, static_cast<char>(key));
-    } else if (key >= 0x70 && key <= 0x87) { // F1 .. F24
-        name = "F" + std::to_string(key - 0x70 + 1);
-    } else {
-        return {};
-    }
-    std::string text;
-    if ((hotKey & CtrlBit) != 0) {
-        text += "Ctrl+";
-    }
-    if ((hotKey & AltBit) != 0) {
-        text += "Alt+";
-    }
-    if ((hotKey & ShiftBit) != 0) {
-        text += "Shift+";
-    }
-    return text + name;
+    return hotKey <= 0 || hotKey > 0xFFFF ? std::string()
+                                          : HotKeyText(static_cast<std::uint16_t>(hotKey));
 }
 
 std::vector<std::string> SplitToolParameters(std::string_view parameters) {

@@ -53,9 +53,8 @@ void WriteToolDescription(const TToolEntry& tool, TLines& lines);
 // over. False (nothing removed) when a write was given up.
 [[nodiscard]] bool SaveToolDescriptions(const std::vector<TToolEntry>& tools);
 
-// The menu text of a shortcut in the encoding of the shortcut editor (the key code in the low
-// byte, Shift 0x2000, Ctrl 0x4000, Alt 0x8000): "Ctrl+Shift+F9"; empty for 0 or a key without
-// a name here.
+// The menu text of a stored shortcut through the one key table (environment/hot_keys.h):
+// "Ctrl+Shift+F9"; empty for 0 or a key without a name there.
 [[nodiscard]] std::string ToolHotKeyText(int hotKey);
 
 // The tool's parameters as arguments: split at blanks, double quotes keep blanks inside one

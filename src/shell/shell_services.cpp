@@ -1,10 +1,11 @@
 #include "shell/shell_services.h"
 
-#include "codegen/doc_indexes.h"
-#include "codegen/model_services.h"
 #include "shell/i_help_commands.h"
+#include "shell/tool_gen_services.h"
 #include "shell/update_installer.h"
 
+#include "codegen/doc_indexes.h"
+#include "codegen/model_services.h"
 #include "cpu/i_update_run_shell.h"
 #include "cpu/update_run.h"
 #include "foundation/ascii.h"
@@ -98,6 +99,8 @@ private:
 TShellServices::TShellServices(TModelStartInputs inputs)
     : m_inputs(std::move(inputs)), m_singlePanel(std::make_unique<TSingleProjectPanel>(*this)),
       m_panel(m_singlePanel.get()) {
+    // The makefiles name the compiler the Tools menu runs.
+    m_inputs.cpuGenServices = &ProgramCpuGenServices();
     m_desktop.onOptionsRead = [this](const TWorkspaceOptions& options) {
         ApplyWorkspaceOptions(options);
     };

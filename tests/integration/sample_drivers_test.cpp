@@ -20,6 +20,7 @@
 #include "project/project_std.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
+#include "shell/tool_gen_services.h"
 
 #include "support/current_project.h"
 #include "support/error_entries.h"
@@ -117,8 +118,11 @@ class SampleDrivers : public ::testing::Test {
 protected:
     SampleDrivers() {
         test::CopyTree(std::string(DS_FIXTURES_DIR) + "/../../data", m_folder.File("Install"));
+        // As the programs start it: the makefile names the shipped compiler tool's folder.
         m_model =
-            StartModel({{m_folder.File("Install"), m_folder.File("Xdg"), m_folder.File("Home")}});
+            StartModel({{m_folder.File("Install"), m_folder.File("Xdg"), m_folder.File("Home")},
+                        {},
+                        &ProgramCpuGenServices()});
     }
 
     [[nodiscard]] std::string Installed(std::string_view rel) const {

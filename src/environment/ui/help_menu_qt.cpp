@@ -1,5 +1,6 @@
 #include "environment/ui/help_menu_qt.h"
 
+#include "environment/hot_keys.h"
 #include "foundation/ui/qt_text.h"
 #include "items/i_shell.h"
 
@@ -23,57 +24,13 @@
 
 namespace ds {
 
-namespace {
-
-// The modifier bits of the stored shortcut value.
-constexpr std::uint16_t ShiftBit = 0x2000;
-constexpr std::uint16_t CtrlBit = 0x4000;
-constexpr std::uint16_t AltBit = 0x8000;
-constexpr std::uint16_t KeyMask = 0x00FF;
-
-struct TKeyRow {
-    std::uint8_t code;
-    Qt::Key key;
-};
-
-// Key codes that are not a letter or a digit (those two equal their upper-case characters).
-constexpr std::array<TKeyRow, 38> KeyRows = {{
-    {0x08, Qt::Key_Backspace},   {0x09, Qt::Key_Tab},          {0x0D, Qt::Key_Return},
-    {0x1B, Qt::Key_Escape},      {0x20, Qt::Key_Space},        {0x21, Qt::Key_PageUp},
-    {0x22, Qt::Key_PageDown},    {0x23, Qt::Key_End},          {0x24, Qt::Key_Home},
-    {0x25, Qt::Key_Left},        {0x26, Qt::Key_Up},           {0x27, Qt::Key_Right},
-    {0x28, Qt::Key_Down},        {0x2D, Qt::Key_Insert},       {0x2E, Qt::Key_Delete},
-    {0x70, Qt::Key_F1},          {0x71, Qt::Key_F2},           {0x72, Qt::Key_F3},
-    {0x73, Qt::Key_F4},          {0x74, Qt::Key_F5},           {0x75, Qt::Key_F6},
-    {0x76, Qt::Key_F7},          {0x77, Qt::Key_F8},           {0x78, Qt::Key_F9},
-    {0x79, Qt::Key_F10},         {0x7A, Qt::Key_F11},          {0x7B, Qt::Key_F12},
-    {0x6A, Qt::Key_Asterisk},    {0x6B, Qt::Key_Plus},         {0x6D, Qt::Key_Minus},
-    {0x6F, Qt::Key_Slash},       {0xBA, Qt::Key_Semicolon},    {0xBB, Qt::Key_Equal},
-    {0xBC, Qt::Key_Comma},       {0xBE, Qt::Key_Period},       {0xBF, Qt::Key_Question},
-    {0xDB, Qt::Key_BracketLeft}, {0xDD, Qt::Key_BracketRight},
-}};
-
-} // namespace
-
+// Through the shortcut text of the one key table: its names are the windows' portable names.
 QKeySequence HotKeyToSequence(std::uint16_t hotKey) {
-    const int code = hotKey & KeyMask;
-    int key = 0;
-    if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z')) {
-        key = code; // Qt's keys of letters and digits are their characters too
-    }
-    for (const TKeyRow& row : KeyRows) {
-        if (row.code == code) {
-            key = row.key;
-        }
-    }
-    if (key == 0) {
+    const std::string text = HotKeyText(hotKey);
+    if (text.empty()) {
         return {};
     }
-    Qt::KeyboardModifiers modifiers;
-    modifiers.setFlag(Qt::ShiftModifier, (hotKey & ShiftBit) != 0);
-    modifiers.setFlag(Qt::ControlModifier, (hotKey & CtrlBit) != 0);
-    modifiers.setFlag(Qt::AltModifier, (hotKey & AltBit) != 0);
-    return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key)));
+    return QKeySequence::fromString(ToQString(text), QKeySequence::PortableText);
 }
 
 std::uint16_t SequenceToHotKey(const QKeySequence& sequence) {
@@ -81,28 +38,20 @@ std::uint16_t SequenceToHotKey(const QKeySequence& sequence) {
         return 0;
     }
     const QKeyCombination combination = sequence[0];
-    const int key = combination.key();
-    std::uint16_t code = 0;
-    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) {
-        code = static_cast<std::uint16_t>(key);
-    }
-    for (const TKeyRow& row : KeyRows) {
-        if (row.key == key) {
-            code = row.code;
-        }
-    }
+    const QString name = QKeySequence(combination.key()).toString(QKeySequence::PortableText);
+    std::uint16_t code = HotKeyCodeOfName(FromQString(name));
     if (code == 0) {
         return 0;
     }
     const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
     if (modifiers.testFlag(Qt::ShiftModifier)) {
-        code |= ShiftBit;
+        code |= HotKeyShift;
     }
     if (modifiers.testFlag(Qt::ControlModifier)) {
-        code |= CtrlBit;
+        code |= HotKeyCtrl;
     }
     if (modifiers.testFlag(Qt::AltModifier)) {
-        code |= AltBit;
+        code |= HotKeyAlt;
     }
     return code;
 }

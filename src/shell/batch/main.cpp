@@ -16,6 +16,7 @@
 #include "shell/command_line.h"
 #include "shell/model_auto_test_project.h"
 #include "shell/project_auto_test.h"
+#include "shell/tool_gen_services.h"
 
 #include <cstdio>
 #include <exception>
@@ -61,7 +62,8 @@ int Run(const std::vector<std::string>& parameters) {
     }
     const std::string chosenRoot = ds::UserDataRoot();
     const std::unique_ptr<ds::TModelServices> model =
-        ds::StartModel({roots, chosenRoot != defaultRoot ? chosenRoot : std::string()});
+        ds::StartModel({roots, chosenRoot != defaultRoot ? chosenRoot : std::string(),
+                        &ds::ProgramCpuGenServices()});
     for (const std::string& problem : model->StartProblems()) {
         PrintError(problem);
     }

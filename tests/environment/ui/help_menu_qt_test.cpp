@@ -1,5 +1,7 @@
 #include "environment/ui/help_menu_qt.h"
 
+#include "environment/hot_keys.h"
+
 #include <QAction>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
@@ -33,6 +35,29 @@ TEST(HelpMenuQt, HotKeysMapBothWays) {
         EXPECT_EQ(SequenceToHotKey(row.sequence), row.hotKey);
     }
     EXPECT_TRUE(HotKeyToSequence(0x40FF).isEmpty()); // a key code without a Qt key
+}
+
+// The window's shortcut and the tools' menu text come from the same table: every named key,
+// with each modifier, reads as its text and comes back as its number.
+TEST(HelpMenuQt, EveryKeyOfTheTableIsTheSameShortcutInTheWindows) {
+    int named = 0;
+    for (int code = 1; code <= 0xFF; ++code) {
+        if (HotKeyName(static_cast<std::uint8_t>(code)).empty()) {
+            continue;
+        }
+        ++named;
+        for (const std::uint16_t modifiers :
+             {std::uint16_t{0}, HotKeyShift, HotKeyCtrl, HotKeyAlt,
+              static_cast<std::uint16_t>(HotKeyCtrl | HotKeyShift)}) {
+            const auto hotKey = static_cast<std::uint16_t>(code | modifiers);
+            SCOPED_TRACE(HotKeyText(hotKey));
+            const QKeySequence sequence = HotKeyToSequence(hotKey);
+            EXPECT_EQ(sequence.toString(QKeySequence::PortableText).toStdString(),
+                      HotKeyText(hotKey));
+            EXPECT_EQ(SequenceToHotKey(sequence), hotKey);
+        }
+    }
+    EXPECT_EQ(named, 26 + 10 + 24 + 26);
 }
 
 TEST(HelpMenuQt, EntriesGoIntoTheHelpMenuFromIndexSeven) {
