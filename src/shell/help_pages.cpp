@@ -240,6 +240,8 @@ std::string THelpPages::HelpFileFolder(std::string_view cpuFamily) {
 
 bool THelpPages::SavePage(const std::vector<std::string>& lines, const std::string& path,
                           bool quick, bool firstTry) {
+    // Generated pages live in the user's cache folder, which a first start has not made yet.
+    MakeDirectories(ParentDirectory(path));
     if (!quick) {
         return SaveStringsAsking(lines, path);
     }
