@@ -35,12 +35,18 @@ public:
         if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
             m_runtime = runtime;
         }
+        // The program's cache (generated help pages, the manual search's texts) stays in the
+        // test folder, never in the user's home.
+        if (const char* cache = std::getenv("XDG_CACHE_HOME")) {
+            m_cache = cache;
+        }
         const std::string runtime = folder.File("Run");
         MakeDirectories(runtime);
         QFile::setPermissions(QString::fromStdString(runtime), QFileDevice::ReadOwner |
                                                                    QFileDevice::WriteOwner |
                                                                    QFileDevice::ExeOwner);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("XDG_CACHE_HOME", folder.File("Cache").c_str(), 1);
         InitDataRoots(roots);
         SetStartPanel(false);
         m_modalWatch.setInterval(10);
@@ -59,6 +65,11 @@ public:
             setenv("XDG_RUNTIME_DIR", m_runtime->c_str(), 1);
         } else {
             unsetenv("XDG_RUNTIME_DIR");
+        }
+        if (m_cache) {
+            setenv("XDG_CACHE_HOME", m_cache->c_str(), 1);
+        } else {
+            unsetenv("XDG_CACHE_HOME");
         }
     }
     TProgramTestSetUp(const TProgramTestSetUp&) = delete;
@@ -80,6 +91,7 @@ public:
 
 private:
     std::optional<std::string> m_runtime;
+    std::optional<std::string> m_cache;
     QTimer m_modalWatch;
 };
 
