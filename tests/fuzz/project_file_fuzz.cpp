@@ -28,7 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TProject project;
         int cursor = 0;
         TTemplateInfo info;
-        (void)project.LoadFromText(lines, cursor, flags, info);
+        try {
+            (void)project.LoadFromText(lines, cursor, flags, info);
+        } catch (const std::exception&) {
+            // A text that is not a project file is refused with its message and line.
+            continue;
+        }
         TLines out;
         project.WriteProjectText(out, nullptr);
     }
