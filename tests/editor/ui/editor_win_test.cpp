@@ -102,12 +102,8 @@ protected:
     ~EditorProgram() override { test::ReleaseProgramWindows(host); }
 
     TProjectStd* OpenGeneratedSample() {
-        const std::string dir = setUp.folder.File("Projects/TimerUart");
-        MakeDirectories(dir);
-        setUp.folder.Write("Projects/TimerUart/TimerUart.ks",
-                           ReadFileBytes(std::string(DS_FIXTURES_DIR) +
-                                         "/../../data/Projects/TimerUart/TimerUart.ks"));
-        EXPECT_TRUE(host.Services().LoadProject(dir + "/TimerUart.ks"));
+        EXPECT_TRUE(
+            host.Services().LoadProject(setUp.SampleCopy("Projects/TimerUart/TimerUart.ks")));
         QApplication::processEvents();
         TProjectStd* project = host.Services().CurrentProject();
         if (project == nullptr || project->TargetCpuBean() == nullptr) {

@@ -116,12 +116,8 @@ protected:
 
     // The sample project copied into the test's folder and opened as the user opens it.
     TProjectStd* OpenSample(const std::string& folder = "TimerUart") {
-        const std::string dir = m_setUp.folder.File("Projects/" + folder);
-        MakeDirectories(dir);
-        m_setUp.folder.Write("Projects/" + folder + "/TimerUart.ks",
-                             ReadFileBytes(std::string(DS_FIXTURES_DIR) +
-                                           "/../../data/Projects/TimerUart/TimerUart.ks"));
-        EXPECT_TRUE(host.Services().LoadProject(dir + "/TimerUart.ks"));
+        EXPECT_TRUE(host.Services().LoadProject(
+            m_setUp.SampleCopy("Projects/" + folder + "/TimerUart.ks")));
         QApplication::processEvents();
         return host.Services().CurrentProject();
     }

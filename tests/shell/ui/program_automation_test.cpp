@@ -31,10 +31,7 @@ protected:
     std::unique_ptr<TProgramHost> Start() {
         auto host = std::make_unique<TProgramHost>(std::vector<std::string>{}, m_setUp.roots,
                                                    MakeProgramErrorWindow, MakeProgramProjectPanel);
-        test::CreateProgramWindows(*host);
-        EXPECT_EQ(StopCode(), 0);
-        host->MainPanel()->FirstActivation();
-        QApplication::processEvents();
+        test::StartProgramWindows(*host);
         return host;
     }
 
@@ -45,16 +42,13 @@ protected:
                 project->SetModifiedFlag(false);
             }
         }
-        EXPECT_TRUE(host.MainPanel()->Presenter().CloseQuery());
-        test::ReleaseProgramWindows(host);
+        test::EndProgram(host);
     }
 
     // A copy of the sample project as folder/name/name.ks below the user's data root.
     std::string Sample(const std::string& folder, const std::string& name) {
-        const std::string rel = "Data/dadarev-studio/" + folder + "/" + name + "/" + name + ".ks";
-        m_setUp.folder.Write(rel, ReadFileBytes(std::string(DS_FIXTURES_DIR) +
-                                                "/../../data/Projects/TimerUart/TimerUart.ks"));
-        return m_setUp.folder.File(rel);
+        return m_setUp.SampleCopy("Data/dadarev-studio/" + folder + "/" + name + "/" + name +
+                                  ".ks");
     }
 
     [[nodiscard]] static int ListedProjects(TProgramHost& host) {

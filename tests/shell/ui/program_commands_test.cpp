@@ -109,10 +109,7 @@ class ProgramCommands : public ::testing::Test {
 protected:
     ProgramCommands() {
         host.SetInspectorWindowMaker(MakeProgramInspectorWindow);
-        test::CreateProgramWindows(host);
-        EXPECT_EQ(StopCode(), 0);
-        host.MainPanel()->FirstActivation();
-        QApplication::processEvents();
+        test::StartProgramWindows(host);
     }
     ~ProgramCommands() override {
         (void)host.MainPanel()->Presenter().CloseQuery();
@@ -121,10 +118,7 @@ protected:
 
     // A copy of the sample project in the user's projects folder (below sub).
     std::string Sample(const std::string& sub) {
-        const std::string rel = "Data/dadarev-studio/Projects/" + sub + "/TimerUart.ks";
-        m_setUp.folder.Write(rel, ReadFileBytes(std::string(DS_FIXTURES_DIR) +
-                                                "/../../data/Projects/TimerUart/TimerUart.ks"));
-        return m_setUp.folder.File(rel);
+        return m_setUp.SampleCopy("Data/dadarev-studio/Projects/" + sub + "/TimerUart.ks");
     }
     TProjectStd* OpenSample(const std::string& sub = "TimerUart") {
         EXPECT_TRUE(host.Services().Files().OpenProjectFile(Sample(sub)));

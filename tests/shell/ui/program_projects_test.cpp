@@ -50,27 +50,18 @@ protected:
     std::unique_ptr<TProgramHost> Start() {
         auto host = std::make_unique<TProgramHost>(std::vector<std::string>{}, m_setUp.roots,
                                                    MakeProgramErrorWindow, MakeProgramProjectPanel);
-        test::CreateProgramWindows(*host);
-        EXPECT_EQ(StopCode(), 0);
-        host->MainPanel()->FirstActivation();
-        QApplication::processEvents();
+        test::StartProgramWindows(*host);
         return host;
     }
 
-    static void End(TProgramHost& host) {
-        EXPECT_TRUE(host.MainPanel()->Presenter().CloseQuery());
-        test::ReleaseProgramWindows(host);
-    }
+    static void End(TProgramHost& host) { test::EndProgram(host); }
 
     static TProjectPanel* PanelWindow(TProgramHost& host) {
         return host.MainPanel()->findChild<TProjectPanel*>(QString(), Qt::FindDirectChildrenOnly);
     }
 
     std::string Sample(const std::string& name) {
-        const std::string rel = "Data/dadarev-studio/Projects/" + name + "/" + name + ".ks";
-        m_setUp.folder.Write(rel, ReadFileBytes(std::string(DS_FIXTURES_DIR) +
-                                                "/../../data/Projects/TimerUart/TimerUart.ks"));
-        return m_setUp.folder.File(rel);
+        return m_setUp.SampleCopy("Data/dadarev-studio/Projects/" + name + "/" + name + ".ks");
     }
 
     // Sees each modal window before it closes (a dialog the test answers); nothing until set.

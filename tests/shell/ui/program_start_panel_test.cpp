@@ -51,18 +51,10 @@ protected:
         return host;
     }
 
-    static void End(TProgramHost& host) {
-        EXPECT_TRUE(host.MainPanel()->Presenter().CloseQuery());
-        test::ReleaseProgramWindows(host);
-    }
+    static void End(TProgramHost& host) { test::EndProgram(host); }
 
     // A copy of the sample project in the user's projects folder.
-    std::string Sample() {
-        const std::string rel = "Data/dadarev-studio/Projects/Pump/Pump.ks";
-        m_setUp.folder.Write(rel, ReadFileBytes(std::string(DS_FIXTURES_DIR) +
-                                                "/../../data/Projects/TimerUart/TimerUart.ks"));
-        return m_setUp.folder.File(rel);
-    }
+    std::string Sample() { return m_setUp.SampleCopy("Data/dadarev-studio/Projects/Pump/Pump.ks"); }
 
     // Sees each modal window before the watch closes it.
     std::function<void(QWidget&)> m_onModal;

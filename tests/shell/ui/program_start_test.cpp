@@ -48,16 +48,10 @@ protected:
         auto host = std::make_unique<TProgramHost>(std::move(parameters), m_setUp.roots,
                                                    MakeProgramErrorWindow);
         host->SetInspectorWindowMaker(MakeProgramInspectorWindow);
-        test::CreateProgramWindows(*host);
-        EXPECT_EQ(StopCode(), 0);
-        host->MainPanel()->FirstActivation();
-        QApplication::processEvents();
+        test::StartProgramWindows(*host);
         return host;
     }
-    static void End(TProgramHost& host) {
-        EXPECT_TRUE(host.MainPanel()->Presenter().CloseQuery());
-        test::ReleaseProgramWindows(host);
-    }
+    static void End(TProgramHost& host) { test::EndProgram(host); }
 
     // An update package of a new bean named name (a copy of the sample lamp).
     std::string Package(const std::string& rel, const std::string& name) {

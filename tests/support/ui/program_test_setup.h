@@ -7,6 +7,7 @@
 
 #include "foundation/data_roots.h"
 #include "platform/file_system.h"
+#include "shell/program_entry.h"
 #include "shell/ui/program_host.h"
 
 #include "support/test_folder.h"
@@ -16,6 +17,8 @@
 #include <QFileDevice>
 #include <QTimer>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
@@ -86,6 +89,13 @@ public:
         folder.Write("Data/dadarev-studio/Config/KS/KS_last.ini", text);
     }
 
+    // A copy of the shipped sample project at rel in the test folder; answers its full name.
+    std::string SampleCopy(const std::string& rel) const {
+        folder.Write(rel, ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                        "/../../data/Projects/TimerUart/TimerUart.ks"));
+        return folder.File(rel);
+    }
+
     TTestFolder folder;
     TDataRootInputs roots;
 
@@ -112,12 +122,26 @@ inline void CreateProgramWindows(TProgramHost& host,
     }
 }
 
+// The windows made as the main block makes them, no stop asked, and the first activation run.
+inline void StartProgramWindows(TProgramHost& host) {
+    CreateProgramWindows(host);
+    EXPECT_EQ(StopCode(), 0);
+    host.MainPanel()->FirstActivation();
+    QApplication::processEvents();
+}
+
 // The windows released in the order the program's end releases them, the main window last.
 inline void ReleaseProgramWindows(TProgramHost& host) {
     for (const std::string_view window : WindowsReleaseOrder()) {
         host.ReleaseWindow(window);
     }
     host.ReleaseWindow(MainWindowClass);
+}
+
+// The program closed as its main window's close closes it, then its windows released.
+inline void EndProgram(TProgramHost& host) {
+    EXPECT_TRUE(host.MainPanel()->Presenter().CloseQuery());
+    ReleaseProgramWindows(host);
 }
 
 } // namespace ds::test
