@@ -1,0 +1,23 @@
+#include "debugger/debug_window_sync.h"
+
+namespace ds {
+
+TDebugWindowAction TDebugWindowSync::Sync(bool windowOpen, bool sessionActive) noexcept {
+    TDebugWindowAction action = TDebugWindowAction::None;
+    if (windowOpen && sessionActive) {
+        action = TDebugWindowAction::Update;
+    } else if (windowOpen) {
+        action = TDebugWindowAction::Close;
+        WindowVisible = true;
+    } else if (sessionActive) {
+        if (!SessionActive && WindowVisible) {
+            action = TDebugWindowAction::Show;
+        }
+    } else if (SessionActive) {
+        WindowVisible = false;
+    }
+    SessionActive = sessionActive;
+    return action;
+}
+
+} // namespace ds
