@@ -9,6 +9,7 @@ public:
     [[nodiscard]] virtual bool IsDebuggerInitialized() const = 0;
     // Initialized and not running: memory and registers can be read.
     [[nodiscard]] virtual bool IsTargetHalted() const = 0;
+    [[nodiscard]] virtual bool IsTargetRunning() const = 0;
 };
 
 // Without a debug run.
@@ -16,6 +17,7 @@ class TNoDebugRun final : public IDebugRunState {
 public:
     [[nodiscard]] bool IsDebuggerInitialized() const override { return false; }
     [[nodiscard]] bool IsTargetHalted() const override { return false; }
+    [[nodiscard]] bool IsTargetRunning() const override { return false; }
 };
 
 } // namespace ds

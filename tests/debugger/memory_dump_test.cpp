@@ -38,6 +38,7 @@ public:
     }
     bool IsDebuggerInitialized() const override { return Initialized; }
     bool IsTargetHalted() const override { return Initialized && Halted; }
+    bool IsTargetRunning() const override { return Initialized && !Halted; }
     bool ReadTargetMemory(std::uint32_t address, std::uint8_t* destination,
                           std::uint32_t count) override {
         Reads.push_back({address, count});
