@@ -269,7 +269,6 @@ TEST_F(Watches, TheDialogEvaluatesAndModifies) {
     dialog.Watch = Watch("");
     EXPECT_FALSE(dialog.CanClose(false));
     EXPECT_TRUE(dialog.CanClose(true));
-    TWatchState state;
     dialog.Watch = Watch("g");
     dialog.Watch.Hex = true;
     dialog.Confirm(state);
