@@ -19,7 +19,6 @@ IAllocationHost::~IAllocationHost() = default;
 
 namespace {
 
-constexpr int FeatINTERRUPT = 35;
 constexpr int FeatADC_C = 28;
 
 constexpr std::string_view DeviceNotExpected =

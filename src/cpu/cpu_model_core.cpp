@@ -21,7 +21,6 @@ namespace ds {
 namespace {
 
 // Keywords of the device features that have no name of their own in the feature table.
-constexpr int FeatINTERRUPT = 35;
 constexpr int FeatINTERN = 88;
 constexpr int FeatPIN = 89;
 constexpr int FeatPOUT = 90;

@@ -18,7 +18,6 @@ namespace ds {
 
 namespace {
 
-constexpr int FeatINTERRUPT = 35;
 constexpr int FeatMEMCTRL = 66;
 constexpr int FeatINTERN = 88;
 constexpr std::string_view IomapEntry = "KS_PRPHREQ_IOMAP";

@@ -12,7 +12,6 @@ namespace ds {
 namespace {
 
 constexpr int FeatADC = 24;
-constexpr int FeatINTERRUPT = 35;
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;

@@ -28,6 +28,7 @@ inline constexpr int FeatT_FREE = 7;
 inline constexpr int FeatRunRegister = 8;
 inline constexpr int FeatW_CON = 17;
 inline constexpr int FeatPORT = 19;
+inline constexpr int FeatINTERRUPT = 35;
 // Set by the reader on hierarchy ports.
 inline constexpr int FeatHierarchyPort = 23;
 // Keyword-less bits the device classes carry; their meaning is the classes' own.

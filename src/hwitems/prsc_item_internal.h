@@ -16,7 +16,6 @@ namespace ds {
 class TCpu;
 
 inline constexpr int FeatWATCHDOG = 16;
-inline constexpr int FeatINTERRUPT = 35;
 
 [[nodiscard]] TDeviceFeatureSet PrscDeviceFeatures(const TCpu& cpu, std::string_view name);
 // The device's feed source having the features; empty when none.
