@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Builds the debugger library's test programs and checks what it reads from them against the
+AVR binutils.
+
+  build    --work DIR --fixtures DIR        compiles dbg_o0.elf (-O0) and dbg_os.elf (-Os), and
+           makes two damaged copies of dbg_o0.elf: dbg_cycle.elf, whose typedef Ticks names
+           itself, and dbg_badline.elf, whose first line program has an invalid length
+  compare  --work DIR --dump DSDBGDUMP      for both programs: every instruction of .text
+           equals avr-objdump -d's text (without its comment), every address of a unit's own
+           lines gives avr-addr2line's line, every function and variable has avr-nm's address,
+           and the flash image equals avr-objcopy -O binary's bytes.
+"""
+import argparse
+import collections
+import os
+import re
+import subprocess
+import sys
+
+SOURCES = ["dbg_main.c", "dbg_other.c"]
+PROGRAMS = {"dbg_o0.elf": "-O0", "dbg_os.elf": "-Os"}
+
+
+def fail(message):
+    print("check_dbglib: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def run(args):
+    done = subprocess.run(args, capture_output=True, text=True)
+    if done.returncode != 0:
+        fail(" ".join(args) + " failed:\n" + done.stdout + done.stderr)
+    return done.stdout
+
+
+def section_offset(elf, name):
+    for line in run(["readelf", "-W", "-S", elf]).splitlines():
+        parts = line.replace("[ ", "[").split()
+        if len(parts) > 5 and parts[1] == name:
+            return int(parts[4], 16)
+    fail(f"{elf}: no section {name}")
+
+
+def patch(source, target, offset, value):
+    with open(source, "rb") as f:
+        data = bytearray(f.read())
+    data[offset:offset + 4] = value.to_bytes(4, "little")
+    with open(target, "wb") as f:
+        f.write(data)
+
+
+def make_type_cycle(elf, target):
+    """Points the DW_AT_type (a 4-byte reference) of the typedef Ticks at the typedef itself."""
+    unit = typedef = None
+    for line in run(["readelf", "--debug-dump=info", elf]).splitlines():
+        m = re.match(r"\s*Compilation Unit @ offset 0x([0-9a-f]+):", line)
+        if m:
+            unit = int(m.group(1), 16)
+        m = re.match(r"\s*<\d+><([0-9a-f]+)>: Abbrev Number: \d+ \(DW_TAG_typedef\)", line)
+        if m:
+            typedef = int(m.group(1), 16)
+        elif re.match(r"\s*<\d+><", line):
+            typedef = typedef if typedef is not None and "Ticks" in line else None
+        m = re.match(r"\s*<([0-9a-f]+)>\s+DW_AT_type\s*:", line)
+        if m and typedef is not None:
+            patch(elf, target, section_offset(elf, ".debug_info") + int(m.group(1), 16),
+                  typedef - unit)
+            return
+        if re.search(r"DW_AT_name\s*:.*\bTicks$", line) is None and typedef is not None \
+                and "DW_AT_name" in line:
+            typedef = None
+    fail(f"{elf}: no typedef Ticks")
+
+
+def build(args):
+    os.makedirs(args.work, exist_ok=True)
+    sources = [os.path.join(args.fixtures, s) for s in SOURCES]
+    for name, level in PROGRAMS.items():
+        run(["avr-gcc", "-mmcu=atmega328p", level, "-gdwarf-4", "-o",
+             os.path.join(args.work, name)] + sources)
+    good = os.path.join(args.work, "dbg_o0.elf")
+    make_type_cycle(good, os.path.join(args.work, "dbg_cycle.elf"))
+    # The first unit of ours is the second line program; avr-libc's device unit comes first.
+    lines = section_offset(good, ".debug_line")
+    first = int.from_bytes(open(good, "rb").read()[lines:lines + 4], "little")
+    patch(good, os.path.join(args.work, "dbg_badline.elf"), lines + 4 + first, 0xFFFFFFF0)
+
+
+def dump(tool, elf):
+    sections = collections.defaultdict(list)
+    current = None
+    for line in run([tool, elf]).splitlines():
+        if line.startswith("== "):
+            current = line.split()[1]
+            continue
+        sections[current].append(line)
+    return sections
+
+
+CODE = re.compile(r"^([0-9a-f]+):\t(.*)\t\[kind (\d+) length (\d+) line (\d+):(\d+) (\d+)\]$")
+
+
+def our_code(sections):
+    code = {}
+    for line in sections["code"]:
+        m = CODE.match(line)
+        if not m:
+            fail("unexpected code line: " + line)
+        code[int(m.group(1), 16)] = (m.group(2), int(m.group(5)), int(m.group(6)))
+    return code
+
+
+def objdump_code(elf):
+    code = {}
+    for line in run(["avr-objdump", "-d", elf]).splitlines():
+        parts = line.split("\t")
+        if len(parts) < 3 or not re.match(r"^\s*[0-9a-f]+:$", parts[0]):
+            continue
+        text = parts[2] + ("\t" + parts[3].rstrip() if len(parts) > 3 else "")
+        code[int(parts[0].strip()[:-1], 16)] = text.rstrip()
+    return code
+
+
+def compare_code(elf, ours, theirs):
+    if sorted(ours) != sorted(theirs):
+        fail(f"{elf}: instruction addresses differ from avr-objdump")
+    for address, text in theirs.items():
+        if ours[address][0] != text:
+            fail(f"{elf}: at {address:x} avr-objdump has {text!r}, the library {ours[address][0]!r}")
+
+
+def compare_lines(elf, sections, ours):
+    modules = {}
+    for line in sections["modules"]:
+        number, _, path = line.split(" ", 2)
+        modules[path] = int(number)
+    addresses = sorted(ours)
+    answers = run(["avr-addr2line", "-e", elf] + [f"{a:x}" for a in addresses]).splitlines()
+    checked = 0
+    for address, answer in zip(addresses, answers):
+        path, _, number = answer.partition(" ")[0].rpartition(":")
+        text, module, line = ours[address]
+        if path in modules:
+            checked += 1
+            if (module, line) != (modules[path], int(number)):
+                fail(f"{elf}: at {address:x} avr-addr2line gives {answer}, the library "
+                     f"module {module} line {line}")
+        elif line != 0:
+            fail(f"{elf}: at {address:x} the library gives line {line}, avr-addr2line {answer}")
+    if checked == 0:
+        fail(f"{elf}: no address of a unit's own lines")
+
+
+SYMBOL = re.compile(r"^(\S+) kind=(\d+) class=(\d+) unit=\d+ address=0x([0-9a-f]+)")
+
+
+def compare_symbols(elf, sections):
+    nm = collections.Counter()
+    for line in run(["avr-nm", elf]).splitlines():
+        parts = line.split()
+        if len(parts) == 3:
+            # A clone the optimiser made keeps the source name in DWARF.
+            name = re.sub(r"\.(constprop|isra|part)\.\d+$", "", parts[2])
+            nm[(name, int(parts[0], 16))] += 1
+    ours = collections.Counter()
+    for line in sections["symbols"]:
+        m = SYMBOL.match(line)
+        if m and m.group(3) in ("1", "3"):
+            ours[(m.group(1), int(m.group(4), 16))] += 1
+    missing = ours - nm
+    if missing:
+        fail(f"{elf}: not in avr-nm at these addresses: {sorted(missing)}")
+    if not ours:
+        fail(f"{elf}: no symbols")
+
+
+def compare_image(elf, tool, work):
+    reference = os.path.join(work, os.path.basename(elf) + ".bin")
+    run(["avr-objcopy", "-O", "binary", elf, reference])
+    ours = reference + ".ours"
+    size = os.path.getsize(reference)
+    run([tool, "--image", str(size), ours, elf])
+    with open(reference, "rb") as a, open(ours, "rb") as b:
+        if a.read() != b.read():
+            fail(f"{elf}: getInitMemory differs from avr-objcopy -O binary")
+
+
+def compare(args):
+    for name in PROGRAMS:
+        elf = os.path.join(args.work, name)
+        sections = dump(args.dump, elf)
+        ours = our_code(sections)
+        compare_code(elf, ours, objdump_code(elf))
+        compare_lines(elf, sections, ours)
+        compare_symbols(elf, sections)
+        compare_image(elf, args.dump, args.work)
+        print(f"{name}: {len(ours)} instructions agree")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("step", choices=["build", "compare"])
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--fixtures")
+    parser.add_argument("--dump")
+    args = parser.parse_args()
+    build(args) if args.step == "build" else compare(args)
+
+
+if __name__ == "__main__":
+    main()
