@@ -1,9 +1,12 @@
 #include "dwarf_index.h"
 
 #include "analyzer_error.h"
+#include "line_program.h"
 
 #include <dwarf.h>
 #include <elfutils/libdw.h>
+#include <gelf.h>
+#include <libelf.h>
 
 #include <algorithm>
 #include <cstring>
@@ -125,7 +128,9 @@ std::uint32_t Span(const TRanges& ranges) {
 // Walks the DIE tree of each unit once; types are made on first use and kept by DIE offset.
 class TDwarfIndex::TReader {
 public:
-    TReader(TDwarfIndex& index, Dwarf* dwarf) : m_index(index), m_dwarf(dwarf) {}
+    TReader(TDwarfIndex& index, Dwarf* dwarf, Elf* elf) : m_index(index), m_dwarf(dwarf) {
+        m_lines = SectionData(elf, ".debug_line");
+    }
 
     void ReadUnits() {
         Dwarf_Off offset = 0;
@@ -169,37 +174,40 @@ private:
     }
 
     void ReadLines(Dwarf_Die* cu, const std::string& dir, TDwarfUnit& unit) {
-        Dwarf_Lines* lines = nullptr;
-        std::size_t count = 0;
-        if (dwarf_getsrclines(cu, &lines, &count) != 0) {
-            ThrowAnalyzerError(CorruptedLines, dwarf_errmsg(-1));
+        // A unit without a line program (data only, or assembler) has no rows, which is no
+        // fault.
+        const std::optional<Dwarf_Word> offset = AttrUnsigned(cu, DW_AT_stmt_list);
+        if (!offset) {
+            return;
         }
-        for (std::size_t i = 0; i < count; ++i) {
-            Dwarf_Line* const line = dwarf_onesrcline(lines, i);
-            Dwarf_Addr address = 0;
-            int number = 0;
-            bool stmt = false;
-            bool end = false;
-            if (line == nullptr || dwarf_lineaddr(line, &address) != 0 ||
-                dwarf_lineno(line, &number) != 0 || dwarf_linebeginstatement(line, &stmt) != 0 ||
-                dwarf_lineendsequence(line, &end) != 0) {
-                ThrowAnalyzerError(CorruptedLines, "unreadable line row");
+        if (m_lines == nullptr) {
+            ThrowAnalyzerError(CorruptedLines, "no line section");
+        }
+        TLineProgram program = ReadLineProgram(static_cast<const std::uint8_t*>(m_lines->d_buf),
+                                               m_lines->d_size, *offset, dir);
+        std::vector<bool> own(program.files.size());
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            own[i] = !program.files[i].empty() && NormalPath(program.files[i]) == unit.module;
+        }
+        // The linker leaves the code of a function it dropped at 0, where only the vectors are.
+        auto& sequences = program.sequences;
+        sequences.erase(std::remove_if(sequences.begin(), sequences.end(),
+                                       [](const auto& q) { return q.front().address == 0; }),
+                        sequences.end());
+        std::stable_sort(sequences.begin(), sequences.end(), [](const auto& a, const auto& b) {
+            return a.front().address < b.front().address;
+        });
+        for (const auto& sequence : sequences) {
+            for (const TLineProgramRow& r : sequence) {
+                TLineRow row;
+                row.address = r.address;
+                row.line = static_cast<std::uint16_t>(std::min<std::uint32_t>(r.line, 65535));
+                row.isStmt = r.isStmt;
+                row.endSequence = r.endSequence;
+                row.own = r.file < own.size() && own[r.file];
+                unit.rows.push_back(row);
             }
-            const char* const file = dwarf_linesrc(line, nullptr, nullptr);
-            TLineRow row;
-            row.address = static_cast<std::uint32_t>(address);
-            row.line = static_cast<std::uint16_t>(std::clamp(number, 0, 65535));
-            row.isStmt = stmt;
-            row.endSequence = end;
-            // Relative folders of the file table are relative to the compilation folder.
-            row.own = file != nullptr &&
-                      NormalPath(file[0] == '/' || dir.empty() ? std::string(file)
-                                                               : dir + "/" + file) == unit.module;
-            unit.rows.push_back(row);
         }
-        std::stable_sort(
-            unit.rows.begin(), unit.rows.end(),
-            [](const TLineRow& a, const TLineRow& b) { return a.address < b.address; });
         for (std::size_t i = 0; i + 1 < unit.rows.size(); ++i) {
             const TLineRow& row = unit.rows[i];
             if (!row.own || !row.isStmt || row.endSequence || row.line == 0 ||
@@ -638,8 +646,27 @@ private:
         }
     }
 
+    static Elf_Data* SectionData(Elf* elf, std::string_view name) {
+        std::size_t names = 0;
+        if (elf_getshdrstrndx(elf, &names) != 0) {
+            return nullptr;
+        }
+        for (Elf_Scn* scn = elf_nextscn(elf, nullptr); scn != nullptr;
+             scn = elf_nextscn(elf, scn)) {
+            GElf_Shdr sh{};
+            const char* const found =
+                gelf_getshdr(scn, &sh) != nullptr ? elf_strptr(elf, names, sh.sh_name) : nullptr;
+            if (found != nullptr && name == found) {
+                Elf_Data* const data = elf_getdata(scn, nullptr);
+                return data != nullptr && data->d_buf != nullptr ? data : nullptr;
+            }
+        }
+        return nullptr;
+    }
+
     TDwarfIndex& m_index;
     Dwarf* m_dwarf;
+    Elf_Data* m_lines = nullptr;
     TDwarfUnit* m_unit = nullptr;
     ksdbgSymbol* m_function = nullptr;
     ksdbgSymbol* m_lastParameter = nullptr;
@@ -670,7 +697,7 @@ TDwarfIndex::TDwarfIndex(Elf* elf) {
         return; // no debug information: no units
     }
     try {
-        TReader reader(*this, dwarf);
+        TReader reader(*this, dwarf, elf);
         reader.ReadUnits();
         m_allSymbols.insert(m_allSymbols.end(), reader.m_locals.begin(), reader.m_locals.end());
     } catch (...) {

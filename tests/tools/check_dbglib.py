@@ -9,11 +9,16 @@ AVR binutils.
            equals avr-objdump -d's text (without its comment), every address of a unit's own
            lines gives avr-addr2line's line, every function and variable has avr-nm's address,
            and the flash image equals avr-objcopy -O binary's bytes.
+  timeruart --work DIR --dump DSDBGDUMP --batch PROGRAM --source-data DATA
+           builds a copy of the sample project with -gdwarf-4 (its CPU bean's AvrExtraCFlags)
+           through the headless test program and compares its TimerUart.elf the same way;
+           the functions and variables --gc-sections dropped have no symbols.
 """
 import argparse
 import collections
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -138,7 +143,8 @@ def compare_lines(elf, sections, ours):
     answers = run(["avr-addr2line", "-e", elf] + [f"{a:x}" for a in addresses]).splitlines()
     checked = 0
     for address, answer in zip(addresses, answers):
-        path, _, number = answer.partition(" ")[0].rpartition(":")
+        m = re.match(r"^(.*):(\d+|\?)(?: \(discriminator \d+\))?$", answer)
+        path, number = (m.group(1), m.group(2)) if m else ("??", "0")
         text, module, line = ours[address]
         if path in modules:
             checked += 1
@@ -187,24 +193,61 @@ def compare_image(elf, tool, work):
 
 def compare(args):
     for name in PROGRAMS:
-        elf = os.path.join(args.work, name)
-        sections = dump(args.dump, elf)
-        ours = our_code(sections)
-        compare_code(elf, ours, objdump_code(elf))
-        compare_lines(elf, sections, ours)
-        compare_symbols(elf, sections)
-        compare_image(elf, args.dump, args.work)
-        print(f"{name}: {len(ours)} instructions agree")
+        compare_program(os.path.join(args.work, name), args.dump, args.work)
+
+
+def compare_program(elf, tool, work):
+    sections = dump(tool, elf)
+    ours = our_code(sections)
+    compare_code(elf, ours, objdump_code(elf))
+    compare_lines(elf, sections, ours)
+    compare_symbols(elf, sections)
+    compare_image(elf, tool, work)
+    print(f"{os.path.basename(elf)}: {len(ours)} instructions agree")
+    return sections
+
+
+def timeruart(args):
+    if os.path.exists(args.work):
+        shutil.rmtree(args.work)
+    project = os.path.join(args.work, "Sample Debug", "TimerUart")
+    shutil.copytree(os.path.join(args.source_data, "Projects", "TimerUart"), project)
+    ks = os.path.join(project, "TimerUart.ks")
+    with open(ks, encoding="latin-1", newline="") as f:
+        lines = f.read().split("\n")
+    at = lines.index("ItemSymbol=AvrExtraCFlags")
+    value = next(i for i in range(at, len(lines)) if lines[i].startswith("Value="))
+    lines[value] = "Value=-gdwarf-4" + ("\r" if lines[value].endswith("\r") else "")
+    with open(ks, "w", encoding="latin-1", newline="") as f:
+        f.write("\n".join(lines))
+    done = subprocess.run([args.batch, "-WD=" + os.path.join(args.work, "User Data"),
+                           "-TestAll=" + project], capture_output=True, text=True)
+    if done.returncode != 0:
+        fail(f"the test program ended with {done.returncode}:\n{done.stdout}{done.stderr}")
+    elf = next((os.path.join(folder, "TimerUart.elf") for folder, _, files in os.walk(project)
+                if "TimerUart.elf" in files), None)
+    if elf is None:
+        fail("no TimerUart.elf below " + project)
+    sections = compare_program(elf, args.dump, args.work)
+    names = {line.split()[0] for line in sections["symbols"] if not line.startswith(" ")}
+    for dropped in ("Ser1_SendChar", "Ser1_RxOut"):
+        if dropped in names:
+            fail(f"{elf}: {dropped}, dropped by the linker, has a symbol")
+    for kept in ("main", "PTmr1_OnInterrupt"):
+        if kept not in names:
+            fail(f"{elf}: no symbol {kept}")
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("step", choices=["build", "compare"])
+    parser.add_argument("step", choices=["build", "compare", "timeruart"])
     parser.add_argument("--work", required=True)
     parser.add_argument("--fixtures")
     parser.add_argument("--dump")
+    parser.add_argument("--batch")
+    parser.add_argument("--source-data")
     args = parser.parse_args()
-    build(args) if args.step == "build" else compare(args)
+    {"build": build, "compare": compare, "timeruart": timeruart}[args.step](args)
 
 
 if __name__ == "__main__":
