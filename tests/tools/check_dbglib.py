@@ -56,24 +56,24 @@ def patch(source, target, offset, value):
 
 def make_type_cycle(elf, target):
     """Points the DW_AT_type (a 4-byte reference) of the typedef Ticks at the typedef itself."""
-    unit = typedef = None
+    unit = die = None
+    is_ticks = False
     for line in run(["readelf", "--debug-dump=info", elf]).splitlines():
         m = re.match(r"\s*Compilation Unit @ offset 0x([0-9a-f]+):", line)
         if m:
             unit = int(m.group(1), 16)
-        m = re.match(r"\s*<\d+><([0-9a-f]+)>: Abbrev Number: \d+ \(DW_TAG_typedef\)", line)
+            continue
+        m = re.match(r"\s*<\d+><([0-9a-f]+)>: Abbrev Number: \d+ \((\w+)\)", line)
         if m:
-            typedef = int(m.group(1), 16)
-        elif re.match(r"\s*<\d+><", line):
-            typedef = typedef if typedef is not None and "Ticks" in line else None
+            die = int(m.group(1), 16) if m.group(2) == "DW_TAG_typedef" else None
+            is_ticks = False
+            continue
+        if die is not None and re.search(r"DW_AT_name\s*:.*\bTicks$", line):
+            is_ticks = True
         m = re.match(r"\s*<([0-9a-f]+)>\s+DW_AT_type\s*:", line)
-        if m and typedef is not None:
-            patch(elf, target, section_offset(elf, ".debug_info") + int(m.group(1), 16),
-                  typedef - unit)
+        if m and is_ticks:
+            patch(elf, target, section_offset(elf, ".debug_info") + int(m.group(1), 16), die - unit)
             return
-        if re.search(r"DW_AT_name\s*:.*\bTicks$", line) is None and typedef is not None \
-                and "DW_AT_name" in line:
-            typedef = None
     fail(f"{elf}: no typedef Ticks")
 
 
