@@ -147,6 +147,7 @@ TEST(ObjectAnalyzer, GivesSymbolsWithTheirTypes) {
         {"counter", 0, 1, 3, KSDBG_TYPE_BASIC, 5, 2},
         {"counter", 1, 1, 3, KSDBG_TYPE_BASIC, 5, 2},
         {"gOther", 1, 1, 1, KSDBG_TYPE_BASIC, 5, 2},
+        {"gEeprom", 1, 1, 1, KSDBG_TYPE_BASIC, 2, 1},
         {"main", 0, 0, 1, KSDBG_TYPE_BASIC, 5, 2},
         {"Factorial", 0, 0, 3, KSDBG_TYPE_BASIC, 5, 2},
         {"__vector_16", 0, 0, 1, KSDBG_TYPE_BASIC, 13, 0},
@@ -164,7 +165,7 @@ TEST(ObjectAnalyzer, GivesSymbolsWithTheirTypes) {
         EXPECT_EQ(s->type->basicType, c.basicType);
         EXPECT_EQ(s->type->size, c.size);
         if (c.kind == 1) {
-            EXPECT_GE(s->address, 0x800100u);
+            EXPECT_GE(s->address, 0x800100u); // data from 0x800000, EEPROM from 0x810000
         }
     }
     EXPECT_NE(Symbol("counter", 0)->address, Symbol("counter", 1)->address);
@@ -372,13 +373,17 @@ TEST(ObjectAnalyzer, ReportsUsedAndInitialisedMemory) {
             stackEnd = b->start + b->size;
         }
     }
-    ASSERT_EQ(blocks.size(), 5u);
+    ASSERT_EQ(blocks.size(), 6u);
     EXPECT_EQ(blocks[0], std::make_tuple(std::string(".text"), KSDBG_MEM_CODE, 0u));
     EXPECT_EQ(blocks[1], std::make_tuple(std::string("io"), KSDBG_MEM_IO, 0x800000u));
     EXPECT_EQ(blocks[2], std::make_tuple(std::string(".data"), KSDBG_MEM_DATA, 0x800100u));
     EXPECT_EQ(std::get<0>(blocks[3]), ".bss");
     EXPECT_EQ(std::get<1>(blocks[4]), KSDBG_MEM_STACK);
+    EXPECT_EQ(blocks[5], std::make_tuple(std::string(".eeprom"), KSDBG_MEM_CONST, 0x810000u));
     EXPECT_EQ(stackEnd, 0x800900u); // RAMEND 0x8FF included
+    std::uint8_t eeprom = 0;
+    ASSERT_EQ(getInitMemory(Symbol("gEeprom", 1)->address, &eeprom, 1), 0);
+    EXPECT_EQ(eeprom, 0x5A);
 
     // The initial value of gText, at its data address and in flash after the code.
     const ksdbgSymbol* const text = Symbol("gText", 0);

@@ -182,7 +182,8 @@ def compare_symbols(elf, sections):
 
 def compare_image(elf, tool, work):
     reference = os.path.join(work, os.path.basename(elf) + ".bin")
-    run(["avr-objcopy", "-O", "binary", elf, reference])
+    # The flash image, as the hex file holds it: EEPROM is written apart.
+    run(["avr-objcopy", "-O", "binary", "-R", ".eeprom", elf, reference])
     ours = reference + ".ours"
     size = os.path.getsize(reference)
     run([tool, "--image", str(size), ours, elf])
