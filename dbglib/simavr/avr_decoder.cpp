@@ -239,10 +239,24 @@ std::string Operand(const TOpcode& op, char constraint, std::uint16_t word, std:
     }
 }
 
+struct TMatch {
+    std::uint16_t mask;
+    std::uint16_t value;
+};
+
+// The fixed bits of each pattern, worked out once by the compiler.
+constexpr auto Matches = [] {
+    std::array<TMatch, Opcodes.size()> matches{};
+    for (std::size_t i = 0; i < Opcodes.size(); ++i) {
+        matches[i] = {MaskOf(Opcodes[i].pattern), ValueOf(Opcodes[i].pattern)};
+    }
+    return matches;
+}();
+
 const TOpcode* FindOpcode(std::uint16_t word) {
     for (std::size_t i = 0; i < Opcodes.size(); ++i) {
         const TOpcode& op = Opcodes[i];
-        if ((word & MaskOf(op.pattern)) != ValueOf(op.pattern)) {
+        if ((word & Matches[i].mask) != Matches[i].value) {
             continue;
         }
         if (op.name == "ldd" || op.name == "std") {

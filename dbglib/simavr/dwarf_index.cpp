@@ -15,8 +15,9 @@ namespace ds {
 
 namespace {
 
-// Deeper nesting or longer chains than any compiler writes mean damaged information.
-constexpr int MaxDepth = 64;
+// Deeper nesting or longer chains than any compiler writes for a program mean damaged
+// information; the readers recurse, so the limit also bounds their stack.
+constexpr int MaxDepth = 200;
 constexpr int MaxTypeSteps = 64;
 constexpr std::size_t MaxDimensions = 16;
 constexpr std::uint8_t FrameRegisterY = 28;
