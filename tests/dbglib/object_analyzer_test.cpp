@@ -413,6 +413,8 @@ TEST(ObjectAnalyzer, ReportsUsedAndInitialisedMemory) {
     char name[KSDBG_NAME_CAPACITY] = {};
     EXPECT_EQ(findSymbolAdvanced(Symbol("__vector_16", 0)->address, 5, name, sizeof name), 0);
     EXPECT_STREQ(name, "__vector_16");
+    EXPECT_NE(findSymbolAdvanced(Symbol("__vector_16", 0)->address + 2, 5, name, sizeof name), 0);
+    EXPECT_STREQ(name, "");
 }
 
 TEST(ObjectAnalyzer, FindsTheProgramInASubfolder) {
