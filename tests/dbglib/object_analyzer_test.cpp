@@ -112,6 +112,8 @@ TEST(ObjectAnalyzer, ListsModulesAndUnits) {
     EXPECT_EQ(findUnitNr(2, &unit), 0);
 }
 
+void CheckCompositeTypes();
+
 struct TSymbolCase {
     const char* name;
     std::uint16_t unit;
@@ -172,9 +174,17 @@ TEST(ObjectAnalyzer, GivesSymbolsWithTheirTypes) {
     EXPECT_EQ(Symbol("gLongLong", 0)->type->basicType, 0); // 8 bytes: no basic type number
 }
 
+// DWARF 4 writes a member's offset as a constant, DWARF 2 as an expression.
 TEST(ObjectAnalyzer, DescribesCompositeTypes) {
-    const TProgram program("dbg_o0");
-    ASSERT_EQ(program.Word(), 0u) << getLastError();
+    for (const char* name : {"dbg_o0", "dbg_dwarf2"}) {
+        SCOPED_TRACE(name);
+        const TProgram program(name);
+        ASSERT_EQ(program.Word(), 0u) << getLastError();
+        CheckCompositeTypes();
+    }
+}
+
+void CheckCompositeTypes() {
     const ksdbgType* const matrix = Symbol("gMatrix", 0)->type;
     ASSERT_EQ(matrix->dimensions, 2);
     EXPECT_EQ(std::vector<std::int32_t>(matrix->bounds, matrix->bounds + 4),

@@ -2,10 +2,11 @@
 """Builds the debugger library's test programs and checks what it reads from them against the
 AVR binutils.
 
-  build    --work DIR --fixtures DIR        compiles dbg_o0.elf (-O0) and dbg_os.elf (-Os), and
+  build    --work DIR --fixtures DIR        compiles dbg_o0.elf (-O0), dbg_os.elf (-Os) and
+           dbg_dwarf2.elf (-O0 -gdwarf-2), and
            makes two damaged copies of dbg_o0.elf: dbg_cycle.elf, whose typedef Ticks names
            itself, and dbg_badline.elf, whose first line program has an invalid length
-  compare  --work DIR --dump DSDBGDUMP      for both programs: every instruction of .text
+  compare  --work DIR --dump DSDBGDUMP      for each program: every instruction of .text
            equals avr-objdump -d's text (without its comment), every address of a unit's own
            lines gives avr-addr2line's line, every function and variable has avr-nm's address,
            and the flash image equals avr-objcopy -O binary's bytes.
@@ -23,7 +24,9 @@ import subprocess
 import sys
 
 SOURCES = ["dbg_main.c", "dbg_other.c"]
-PROGRAMS = {"dbg_o0.elf": "-O0", "dbg_os.elf": "-Os"}
+# DWARF 2 writes member offsets as expressions; the others write DWARF 4.
+PROGRAMS = {"dbg_o0.elf": ["-O0", "-gdwarf-4"], "dbg_os.elf": ["-Os", "-gdwarf-4"],
+            "dbg_dwarf2.elf": ["-O0", "-gdwarf-2"]}
 
 
 def fail(message):
@@ -80,9 +83,9 @@ def make_type_cycle(elf, target):
 def build(args):
     os.makedirs(args.work, exist_ok=True)
     sources = [os.path.join(args.fixtures, s) for s in SOURCES]
-    for name, level in PROGRAMS.items():
-        run(["avr-gcc", "-mmcu=atmega328p", level, "-gdwarf-4", "-o",
-             os.path.join(args.work, name)] + sources)
+    for name, options in PROGRAMS.items():
+        run(["avr-gcc", "-mmcu=atmega328p"] + options + ["-o", os.path.join(args.work, name)]
+            + sources)
     good = os.path.join(args.work, "dbg_o0.elf")
     make_type_cycle(good, os.path.join(args.work, "dbg_cycle.elf"))
     # The first unit of ours is the second line program; avr-libc's device unit comes first.
