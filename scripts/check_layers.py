@@ -6,6 +6,9 @@ folder but the ui/ subfolders) never includes a ui/ header or a Qt or QScintilla
 links no Qt; a ui/ folder may include Qt and the model. The status record's own .cpp and the
 program entries (the windowed program's and the headless test program's) are the files allowed to
 reach upward (they create what they own, or connect everything at start-up).
+
+A second folder, when given, holds the debugger libraries (dbglib/): loaded by the program, they
+include nothing of it but the debugger interface's C header, besides their own headers.
 """
 import pathlib
 import re
@@ -36,9 +39,30 @@ def level_of(rel: str) -> int:
     return best
 
 
+# The one header of the program a debugger library may include.
+DEBUGGER_INTERFACE = "debugger/ksdbg_abi.h"
+
+
+def check_libraries(root: pathlib.Path) -> list:
+    problems = []
+    for path in sorted(root.rglob("*")):
+        if path.suffix not in (".h", ".cpp"):
+            continue
+        for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+            m = INCLUDE.match(line)
+            if not m or m.group(1) != '"':
+                continue
+            target = m.group(2)
+            if target != DEBUGGER_INTERFACE and not (path.parent / target).is_file():
+                problems.append(f"{path}:{number}: a debugger library includes {target}")
+    return problems
+
+
 def main() -> int:
     src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "src")
     problems = []
+    if len(sys.argv) > 2:
+        problems += check_libraries(pathlib.Path(sys.argv[2]))
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".h", ".cpp"):
             continue

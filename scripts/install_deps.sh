@@ -16,6 +16,9 @@ packages=(
   # The sample project's end-to-end test: a harness on simavr's library runs the built program
   # (pkg-config finds simavr; its .pc file needs libelf).
   libsimavr-dev libelf-dev pkg-config
+  # The debugger library for avr-gcc programs reads their DWARF (pkg-config libdw); its tests
+  # compare it with binutils-avr (avr-objdump, avr-addr2line, avr-nm, avr-objcopy).
+  libdw-dev
   libbenchmark-dev libexpat1-dev libpugixml-dev zlib1g-dev  # benchmarks (bench/)
   qt6-base-dev                   # the windowed program and its GUI tests (offscreen platform)
   libqscintilla2-qt6-dev         # the source editor's text control (QScintilla on Qt 6)

@@ -11,7 +11,7 @@
 extern "C" {
 #endif
 
-#define KSDBG_ABI_VERSION 1u
+#define KSDBG_ABI_VERSION 2u
 
 /* Capacity of the register text buffer handed to getRegisters. */
 #define KSDBG_REGISTER_TEXT_CAPACITY 8192u
@@ -66,24 +66,74 @@ typedef struct ksdbgInstruction {
     uint8_t kind;
 } ksdbgInstruction;
 
-/* Records of the object analyzer; owned by the library. */
+/* Records of the object analyzer; owned by the library until clearObjectInfo. */
+typedef struct ksdbgType ksdbgType;
+typedef struct ksdbgSymbol ksdbgSymbol;
+
 typedef struct ksdbgUnit {
     uint16_t number;
-    char name[KSDBG_NAME_CAPACITY];
+    char name[KSDBG_NAME_CAPACITY]; /* the module's file name without folder and extension */
+    const struct ksdbgUnit* next;   /* the next unit in number order, null for the last */
 } ksdbgUnit;
 
-typedef struct ksdbgType {
-    uint16_t basicType;
+/* Type classes, symbol kinds and storage classes of the records below. */
+enum {
+    KSDBG_TYPE_ARRAY = 0,
+    KSDBG_TYPE_POINTER = 1,
+    KSDBG_TYPE_STRUCT = 2,
+    KSDBG_TYPE_ENUM = 3,
+    KSDBG_TYPE_UNION = 4,
+    KSDBG_TYPE_BASIC = 5,
+    KSDBG_TYPE_FUNCTION = 6
+};
+enum {
+    KSDBG_SYM_FUNCTION = 0,
+    KSDBG_SYM_VARIABLE = 1,
+    KSDBG_SYM_MEMBER = 5,
+    KSDBG_SYM_ENUMERATOR = 6,
+    KSDBG_SYM_PARAMETER = 7
+};
+enum {
+    KSDBG_CLASS_REGISTER = 0,
+    KSDBG_CLASS_GLOBAL = 1,
+    KSDBG_CLASS_STATIC = 3, /* local to its module */
+    KSDBG_CLASS_STACK = 5,  /* the address field is a signed offset from the frame register */
+    KSDBG_CLASS_NO_VALUE = 6
+};
+#define KSDBG_NEAR_POINTER 4u
+#define KSDBG_BIT_FIELD 2u
+#define KSDBG_REGISTER_NAME_CAPACITY 8u
+
+struct ksdbgType {
+    uint16_t basicType; /* 1 char ... 13 void for basic types, else 0 */
     uint32_t size;
     char name[KSDBG_NAME_CAPACITY];
-} ksdbgType;
+    uint8_t typeClass;
+    uint8_t pointerKind;        /* KSDBG_NEAR_POINTER for a 16-bit pointer */
+    const ksdbgType* element;   /* element (array), target (pointer), result (function) */
+    const ksdbgSymbol* members; /* first member (structure, union) or enumerator, by next */
+    uint8_t dimensions;
+    const int32_t* bounds; /* array: low and high (included) bound of each dimension */
+    uint16_t elementSize;
+};
 
-typedef struct ksdbgSymbol {
+struct ksdbgSymbol {
     char name[KSDBG_NAME_CAPACITY];
     uint8_t kind;
-    uint32_t address;
-    const ksdbgType* type;
-} ksdbgSymbol;
+    uint32_t address;      /* member: byte offset; stack: signed offset; enumerator: value */
+    const ksdbgType* type; /* a function's: its result type */
+    char registerName[KSDBG_REGISTER_NAME_CAPACITY]; /* storage class 0: "R" + number */
+    const ksdbgSymbol* next; /* members, enumerators, a function's parameters */
+    uint16_t unit;
+    const ksdbgSymbol* owner; /* the function of a parameter or local, else null */
+    char frameRegister[KSDBG_REGISTER_NAME_CAPACITY]; /* a function's frame pointer */
+    uint8_t storageClass;
+    uint8_t bitField; /* KSDBG_BIT_FIELD for a bit-field member */
+    uint32_t bitWidth;
+    uint32_t bitOffset;           /* from the least significant bit of the unit at the address */
+    uint8_t interrupt;            /* a function's: 0 for an interrupt function */
+    const ksdbgSymbol* nextLocal; /* a function's locals, those of its blocks included */
+};
 
 /* A zero-terminated list of names the library owns until the next call of the same kind. */
 typedef struct ksdbgNameList {
