@@ -26,12 +26,14 @@ public:
     }
     int ClearAllBreaks() override { return FailClear ? 1 : 0; }
     void ShowBreakError(std::string_view message) override { Errors.emplace_back(message); }
+    void BreakpointsChanged() override { ++Changes; }
 
     bool Initialized = false;
     bool FailClear = false;
     std::uint32_t NoCode = 0;
     std::vector<std::string> Calls;
     std::vector<std::string> Errors;
+    int Changes = 0;
 };
 
 std::vector<std::uint32_t> Lines(const TBreakpoints& breaks, std::size_t* blocks = nullptr) {
