@@ -5,6 +5,7 @@
 #include "foundation/ascii.h"
 #include "foundation/path_utils.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 
 #include <algorithm>
 #include <array>
@@ -30,6 +31,14 @@ constexpr std::array<std::uint16_t, 9> UsedKindFlags{MemoryKind::Code,
                                                      0,
                                                      0,
                                                      0};
+
+// A module name of the object file as an absolute path: a relative one lies below the
+// generation folder, whether or not that exists.
+std::string ModulePath(std::string_view folder, std::string_view name) {
+    const std::string native = NormalizedPath(name);
+    return NormalizedPath(!native.empty() && native.front() == '/' ? native
+                                                                   : JoinPath(folder, native));
+}
 
 std::string HexAddress(std::uint64_t address) {
     std::array<char, 17> text{};
@@ -240,7 +249,7 @@ int TDebugSession::LoadObjectInfo(const TDebugTarget& target) {
         // Against the generation folder explicitly: the process's current folder is shared
         // with the tool threads and never changed.
         for (std::uint32_t i = 0; i < modules->count; ++i) {
-            m_modules.push_back(ResolveFileName(target.GenProjectDir, modules->names[i]));
+            m_modules.push_back(ModulePath(target.GenProjectDir, modules->names[i]));
         }
     }
     (void)e.initDisass();

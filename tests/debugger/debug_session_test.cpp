@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -406,6 +407,24 @@ TEST_F(DebugSessionTest, AddressAndBusBreakpointsOnlyWhileHalted) {
     EXPECT_TRUE(session.ClearAllBusBreaks());
     (void)session.DoneDebug();
     EXPECT_TRUE(session.Breakpoints().AddressBreakpoints().empty());
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+// Tool threads share the process's current folder: the modules are resolved against the
+// generation folder without changing it, and without asking whether that folder exists.
+TEST_F(DebugSessionTest, ModulesLieBelowTheGenerationFolder) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    host.Target->GenProjectDir = "/project/Code";
+    script.Write("status=2\nmodules=main.c,sub\\..\\util.c,/abs/x.c\n");
+    ASSERT_EQ(session.StartDebug(), 0);
+    EXPECT_EQ(session.Modules(), (std::vector<std::string>{"/project/Code/main.c",
+                                                           "/project/Code/util.c", "/abs/x.c"}));
+    EXPECT_EQ(std::filesystem::current_path(), before);
 }
 
 } // namespace
