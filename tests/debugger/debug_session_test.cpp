@@ -161,7 +161,7 @@ TEST_F(DebugSessionTest, ObjectFileErrorsAndFailedInitialization) {
 TEST_F(DebugSessionTest, InitWarningsLetTheStartGoOn) {
     script.Write("initDebug=-256\nlastError=simulated target\nstatus=2\n");
     EXPECT_EQ(session.StartDebug(), 0);
-    EXPECT_EQ(host.Shown[4], "WARNING  simulated target");
+    EXPECT_EQ(host.Shown[4], "WARNING simulated target");
     (void)session.DoneDebug();
     script.Write("initDebug=-35\nlastError=v0.9\nstatus=2\n");
     host.Shown.clear();

@@ -34,7 +34,13 @@ TBreaksWin::TBreaksWin(TBreaksWinPresenter& presenter, QWidget* parent)
         {QStringLiteral("Module"), QStringLiteral("Line"), QStringLiteral("Address")});
     m_list->verticalHeader()->hide();
     m_list->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 5);
-    m_list->horizontalHeader()->setStretchLastSection(true);
+    // The module takes the room left by the line and the address; a long path keeps its file
+    // name in sight.
+    m_list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_list->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_list->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    m_list->setTextElideMode(Qt::ElideLeft);
+    m_list->setWordWrap(false);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -100,7 +106,6 @@ void TBreaksWin::Fill() {
             m_list->setItem(r, c, new QTableWidgetItem(ToQString(*cells[c])));
         }
     }
-    m_list->resizeColumnToContents(0);
     m_list->setCurrentCell(std::clamp(selected, 0, static_cast<int>(rows.size()) - 1), 0);
     UpdateMenu();
 }

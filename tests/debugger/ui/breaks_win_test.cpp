@@ -117,8 +117,19 @@ protected:
     }
 
     std::vector<std::string> modals;
+    std::vector<std::string> progressLabels;
     bool answerYes = false;
     test::TProgramTestSetUp m_setUp{[this](QWidget& modal) {
+        // A question during a start stands over the progress window of the start.
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() &&
+                widget->windowTitle() == QStringLiteral("Debugger Initialization")) {
+                for (const QLabel* label : widget->findChildren<QLabel*>()) {
+                    progressLabels.push_back(label->text().toStdString());
+                }
+                Shoot(*widget, "debugger_initialization.png");
+            }
+        }
         std::string text;
         for (const QLabel* label : modal.findChildren<QLabel*>()) {
             if (!label->text().isEmpty()) {
@@ -141,10 +152,18 @@ TEST_F(DebuggerProgram, TheDebugMenuRunsTheSampleAgainstTheDescribedLibrary) {
     ASSERT_NE(project, nullptr);
     ASSERT_EQ(&Debugger(), static_cast<IDebugger*>(&Front()));
     EXPECT_TRUE(Debugger().IsDebuggerSelected());
-    Script("status=2\nmodules=Main.c\nline.12=4660\nidentification=Fake 1.0\n");
+    // A simulated target warns at step 3 and goes on.
+    Script("status=2\nmodules=Main.c\nline.12=4660\nidentification=Fake 1.0\ninitDebug=-256\n"
+           "lastError=simulated target\n");
 
     host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
     EXPECT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    EXPECT_NE(std::find(modals.begin(), modals.end(), "simulated target"), modals.end())
+        << testing::PrintToString(modals);
+    EXPECT_NE(std::find(progressLabels.begin(), progressLabels.end(),
+                        "Step3: Initialization of debugger functions"),
+              progressLabels.end())
+        << testing::PrintToString(progressLabels);
     EXPECT_EQ(Debugger().GetDebuggerIdentification(), "Fake 1.0");
     // The library was found in the build folder and given the run's variant.
     const std::vector<std::string> calls = Calls();
