@@ -182,10 +182,10 @@ int TDebugSession::StartSteps(const TDebugTarget& target) {
     if (!m_host.ShowStartStep("Step4: Downloading code into target system")) {
         result = DebugResult::Failed;
     } else {
-        result = DownloadCode();
+        result = DownloadCode(false);
         if (result == DebugResult::Done &&
             m_host.ShowStartStep("Step5: Verification of application code")) {
-            result = VerifyCode(false);
+            result = VerifyCode(false, false);
         }
     }
     if (result != DebugResult::Done) {
@@ -315,7 +315,7 @@ int TDebugSession::DoneDebug() {
     return result;
 }
 
-int TDebugSession::DownloadCode() {
+int TDebugSession::DownloadCode(bool showProgress) {
     if (m_state != 2 && m_state != 3) {
         return DebugResult::NotNow;
     }
@@ -324,9 +324,19 @@ int TDebugSession::DownloadCode() {
         return DebugResult::Failed;
     }
     const ksdbgUsedMemory* first = nullptr;
-    if (e.getUsedMemory(&first) == 0 && e.load(first, nullptr) != 0) {
-        Error("Error during downloading the application code to the target system.");
-        return DebugResult::Failed;
+    if (e.getUsedMemory(&first) == 0) {
+        if (showProgress) {
+            m_host.ShowTransferProgress("Download",
+                                        "Downloading application code to the target system");
+        }
+        const bool loaded = e.load(first, nullptr) == 0;
+        if (showProgress) {
+            m_host.CloseTransferProgress();
+        }
+        if (!loaded) {
+            Error("Error during downloading the application code to the target system.");
+            return DebugResult::Failed;
+        }
     }
     std::uint16_t status = 0;
     std::uint32_t pc = 0;
@@ -338,7 +348,7 @@ int TDebugSession::DownloadCode() {
     return DebugResult::Done;
 }
 
-int TDebugSession::VerifyCode(bool reportSuccess) {
+int TDebugSession::VerifyCode(bool showProgress, bool reportSuccess) {
     if (m_state < 3 || m_state == 5) {
         return DebugResult::NotNow;
     }
@@ -347,8 +357,16 @@ int TDebugSession::VerifyCode(bool reportSuccess) {
     if (e.getUsedMemory(&first) != 0) {
         return DebugResult::Failed;
     }
+    if (showProgress) {
+        m_host.ShowTransferProgress("Verify",
+                                    "Verification of application code in the target system");
+    }
     std::uint32_t difference = 0;
-    if (e.verify(first, nullptr, &difference) == 0) {
+    const bool verified = e.verify(first, nullptr, &difference) == 0;
+    if (showProgress) {
+        m_host.CloseTransferProgress();
+    }
+    if (verified) {
         if (reportSuccess) {
             m_host.ShowDebugMessage(TDebugMessageKind::Information, "Application code O.K.");
         }
@@ -361,8 +379,8 @@ int TDebugSession::VerifyCode(bool reportSuccess) {
 }
 
 int TDebugSession::DownloadAndVerify() {
-    const int loaded = DownloadCode();
-    return loaded != DebugResult::Done ? loaded : VerifyCode(false);
+    const int loaded = DownloadCode(true);
+    return loaded != DebugResult::Done ? loaded : VerifyCode(true, false);
 }
 
 int TDebugSession::PrepareRun() {
@@ -425,9 +443,9 @@ int TDebugSession::DebugRunToLine(std::string_view module, std::uint32_t line,
 
 int TDebugSession::DebugStep(bool into, bool sourceLevel) {
     if (m_state == 2) {
-        const int loaded = DownloadCode();
-        if (loaded != DebugResult::Done) {
-            return loaded;
+        const int prepared = PrepareRun();
+        if (prepared != DebugResult::Done) {
+            return prepared;
         }
     }
     if (m_stepping || (m_state != 3 && m_state != 4)) {

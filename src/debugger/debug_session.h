@@ -54,9 +54,10 @@ public:
 
     int StartDebug();
     int DoneDebug();
-    int DownloadCode();
-    int VerifyCode(bool reportSuccess);
-    // Downloads, then verifies; the first failure's result.
+    // Each with its own progress window when asked (the start shows its steps instead).
+    int DownloadCode(bool showProgress);
+    int VerifyCode(bool showProgress, bool reportSuccess);
+    // Downloads, then verifies, each with its progress window; the first failure's result.
     int DownloadAndVerify();
     int DebugRun();
     // Runs until the code of module's line (a module of the run; empty: address is taken as

@@ -130,7 +130,7 @@ int TProgramDebugger::DownloadAndVerify() {
 }
 
 void TProgramDebugger::VerifyCodeWithReport() {
-    (void)m_session.VerifyCode(true);
+    (void)m_session.VerifyCode(true, true);
 }
 
 // The Evaluate/Modify dialog, the watches and the target windows come with their own windows;
@@ -191,6 +191,14 @@ void TProgramDebugger::CloseStartProgress() {
         CloseProgressWindow();
         m_progressShown = false;
     }
+}
+
+void TProgramDebugger::ShowTransferProgress(std::string_view caption, std::string_view text) {
+    ShowProgressWindow(caption, text, 0, 100, 0, false);
+}
+
+void TProgramDebugger::CloseTransferProgress() {
+    CloseProgressWindow();
 }
 
 std::string TProgramDebugger::InstallRoot() {

@@ -68,6 +68,8 @@ public:
     void ShowDebugMessage(TDebugMessageKind kind, std::string_view text) override;
     [[nodiscard]] bool ShowStartStep(std::string_view text) override;
     void CloseStartProgress() override;
+    void ShowTransferProgress(std::string_view caption, std::string_view text) override;
+    void CloseTransferProgress() override;
     void BreakpointsChanged() override;
     void ShowExecutionPoint(std::string_view module, int line, bool disassembly) override;
     void ClearExecutionMark() override;

@@ -45,6 +45,10 @@ public:
         return CancelAt.empty() || text.substr(0, CancelAt.size()) != CancelAt;
     }
     void CloseStartProgress() override {}
+    void ShowTransferProgress(std::string_view caption, std::string_view text) override {
+        Shown.push_back("progress " + std::string(caption) + ": " + std::string(text));
+    }
+    void CloseTransferProgress() override { Shown.emplace_back("progress closed"); }
     void RefreshDebugViews() override { ++Refreshes; }
     void BreakpointsChanged() override { ++BreakpointChanges; }
     void ShowBreaksWindow() override { Shown.emplace_back("Breakpoints window"); }
@@ -225,6 +229,13 @@ TEST_F(DebugSessionTest, StatusCodesDriveTheState) {
         EXPECT_EQ(session.GetDebugState(), row.state);
         EXPECT_EQ(host.Shown.empty() ? "" : host.Shown.back(), row.info);
     }
+    // Codes the front end does not know ask for a reset.
+    for (const int code : {0, 8}) {
+        SCOPED_TRACE(code);
+        script.Write("status=" + std::to_string(code) + "\n");
+        session.UpdateDebugStatus();
+        EXPECT_EQ(script.Calls().back(), "reset");
+    }
 }
 
 TEST_F(DebugSessionTest, AFailingResetEndsInReset) {
@@ -340,9 +351,16 @@ TEST_F(DebugSessionTest, CommandsInResetDownloadAndVerifyFirst) {
     ASSERT_EQ(session.GetDebugState(), DebugStateReset);
     // A verification that fails stops the run before it starts.
     script.Write("status=2\nverify=1\ndifference=4096\n");
+    host.Shown.clear();
     EXPECT_EQ(session.DebugRun(), 3);
-    EXPECT_EQ(host.Shown.back(), "ERROR Error during verification of the application code at "
-                                 "address 0000000000001000h.");
+    EXPECT_EQ(host.Shown,
+              (std::vector<std::string>{
+                  "progress Download: Downloading application code to the target system",
+                  "progress closed",
+                  "progress Verify: Verification of application code in the target system",
+                  "progress closed",
+                  "ERROR Error during verification of the application code at address "
+                  "0000000000001000h."}));
     std::vector<std::string> calls = script.Calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "run"), 0);
     script.Write("status=2\nrunStatus=4\n");
