@@ -12,6 +12,7 @@
 #include "items/i_source_editor.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
+#include "project/i_project_windows.h"
 #include "project/project_std.h"
 #include "shell/procent_win_presenter.h"
 
@@ -80,8 +81,9 @@ std::optional<TDebugTarget> TProgramDebugger::CurrentTarget() {
 
 int TProgramDebugger::StartDebug() {
     Shell().BeginBusy("Start Debug");
-    // The run shows the files as they are on disk.
+    // The run shows the files as they are on disk, and the CPU bean as the user just set it.
     SourceEditor().CheckEditorFilesOnDisk(0);
+    InspectorWindow().LeaveTab();
     int result = DebugResult::Failed;
     try {
         result = m_session.StartDebug();

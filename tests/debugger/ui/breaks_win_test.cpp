@@ -191,6 +191,19 @@ TEST_F(DebuggerProgram, TheDebugMenuRunsTheSampleAgainstTheDescribedLibrary) {
     host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
     EXPECT_EQ(Debugger().GetDebugState(), 0);
     EXPECT_EQ(Calls().back(), "clearObjectInfo");
+    EXPECT_EQ(Debugger().GetDebuggerIdentification(), "not initialized");
+
+    // Generating while the target is halted asks first; No keeps the run, Yes ends it.
+    Script("status=2\nmodules=Main.c\n");
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    Shell().GenerateCode();
+    EXPECT_EQ(modals.back(),
+              "Do you really want to end debugging and re-generate the code of the project?");
+    EXPECT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    answerYes = true;
+    Shell().GenerateCode();
+    EXPECT_EQ(Debugger().GetDebugState(), 0);
 }
 
 TEST_F(DebuggerProgram, TheBreakpointsWindowListsResolvedUnknownAndAddressBreakpoints) {
