@@ -6,11 +6,15 @@
 #include "shell/ui/program_host.h"
 
 #include "debugger/debug_session.h"
+#include "debugger/i_debug_views.h"
 #include "debugger/program_debugger.h"
 #include "debugger/ui/breaks_win.h"
 #include "debugger/ui/program_debugger_window.h"
+#include "editor/ui/source_editor_window.h"
+#include "foundation/ascii.h"
 #include "foundation/ks_sts.h"
 #include "foundation/path_utils.h"
+#include "items/i_source_editor.h"
 #include "platform/file_system.h"
 #include "project/i_debugger.h"
 #include "project/project_std.h"
@@ -35,6 +39,22 @@
 namespace ds {
 namespace {
 
+// The later debugger windows and the editor's debug display, as they will register.
+class TRecordingViews final : public IDebugViews {
+public:
+    TRecordingViews() { SetDebugViews(this); }
+    ~TRecordingViews() override { SetDebugViews(nullptr); }
+    TRecordingViews(const TRecordingViews&) = delete;
+    TRecordingViews& operator=(const TRecordingViews&) = delete;
+    void RefreshDebugViews() override { ++refreshes; }
+    void BreakpointsChanged() override { ++breakpointChanges; }
+    void ClearExecutionMark() override { ++cleared; }
+
+    int refreshes = 0;
+    int breakpointChanges = 0;
+    int cleared = 0;
+};
+
 class DebuggerProgram : public ::testing::Test {
 protected:
     DebuggerProgram() {
@@ -45,6 +65,7 @@ protected:
                              "DbgDllName=ksdbg_fake\n[Properties]\nPropertyCount=1\n[Property]\n"
                              "Type=TStrgItem\nName=Script\nSymbol=Dbg_Script\nDefaultValue=" +
                                  ScriptPath() + "\n[EndOfProperty]\n");
+        host.SetSourceEditorMaker(MakeProgramSourceEditor);
         host.SetDebuggerMaker(MakeProgramDebugger);
         test::CreateProgramWindows(host);
         EXPECT_EQ(StopCode(), 0);
@@ -151,6 +172,7 @@ TEST_F(DebuggerProgram, TheDebugMenuRunsTheSampleAgainstTheDescribedLibrary) {
     TProjectStd* project = OpenGeneratedSample();
     ASSERT_NE(project, nullptr);
     ASSERT_EQ(&Debugger(), static_cast<IDebugger*>(&Front()));
+    TRecordingViews views;
     EXPECT_TRUE(Debugger().IsDebuggerSelected());
     // A simulated target warns at step 3 and goes on.
     Script("status=2\nmodules=Main.c\nline.12=4660\nidentification=Fake 1.0\ninitDebug=-256\n"
@@ -170,12 +192,14 @@ TEST_F(DebuggerProgram, TheDebugMenuRunsTheSampleAgainstTheDescribedLibrary) {
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), "initObjectInfo");
     EXPECT_NE(Caption().find("Debugger: LOADED"), std::string::npos) << Caption();
+    EXPECT_GT(views.refreshes, 0);
 
     // Run; the idle step hears the target stop.
     Script("status=5\nrunStatus=4\nidleStatus=5\nmodules=Main.c\n");
     host.MainPanel()->Action(TMenuItem::Run)->trigger();
     EXPECT_EQ(Debugger().GetDebugState(), DebugStateRunning);
     EXPECT_NE(Caption().find("Debugger: RUNNING"), std::string::npos) << Caption();
+    EXPECT_EQ(views.cleared, 1);
     host.MainPanel()->RunIdleStep();
     EXPECT_EQ(Debugger().GetDebugState(), DebugStateStopped);
     EXPECT_NE(Caption().find("Debugger: STOPPED"), std::string::npos) << Caption();
@@ -243,6 +267,11 @@ TEST_F(DebuggerProgram, TheBreakpointsWindowListsResolvedUnknownAndAddressBreakp
     Window()->BreakList()->setCurrentCell(0, 0);
     emit Window()->LocalMenu()->aboutToShow();
     EXPECT_TRUE(Window()->gotoSourceAction->isEnabled());
+    // "Goto source" opens the module in the editor.
+    WriteFileAtomic(main, "int main(void) {}\n");
+    Window()->gotoSourceAction->trigger();
+    EXPECT_TRUE(SameText(SourceEditor().GetActiveEditorFile(), main))
+        << SourceEditor().GetActiveEditorFile();
 
     // The desktop keeps the window and the line breakpoints, ending with line 0.
     const TLines desktop = host.Services().Desktop().Build(host.Services().DesktopContext(), false);
