@@ -43,6 +43,7 @@ bool TBreakpoints::AddBreakpoint(std::string_view module, std::uint32_t line) {
         it = m_modules.insert(it, TModule{std::string(module), {TBlock{}}});
     }
     Insert(*it, 0, line);
+    m_target.BreakpointsChanged();
     return true;
 }
 
@@ -80,7 +81,12 @@ void TBreakpoints::Insert(TModule& module, std::size_t blockIndex, std::uint32_t
 bool TBreakpoints::RemoveBreakpoint(std::string_view module, std::uint32_t line) {
     const auto it = std::find_if(m_modules.begin(), m_modules.end(),
                                  [&](const TModule& m) { return SameText(m.Name, module); });
-    return it != m_modules.end() && RemoveFrom(*it, 0, line);
+    if (it == m_modules.end()) {
+        return false;
+    }
+    const bool removed = RemoveFrom(*it, 0, line);
+    m_target.BreakpointsChanged();
+    return removed;
 }
 
 bool TBreakpoints::RemoveFrom(TModule& module, std::size_t blockIndex, std::uint32_t line) {
@@ -122,6 +128,7 @@ bool TBreakpoints::ClearAllBreakpoints() {
         return false;
     }
     m_modules.clear();
+    m_target.BreakpointsChanged();
     return true;
 }
 
@@ -148,6 +155,7 @@ bool TBreakpoints::ApplyAllBreakpoints(bool setInTarget) {
             (void)m_target.SetBreak(*a);
         }
     }
+    m_target.BreakpointsChanged();
     return all;
 }
 
@@ -210,24 +218,42 @@ bool TBreakpoints::AddAddressBreakpoint(std::uint32_t address) {
         std::sort(m_addresses->begin(), m_addresses->end());
     }
     (void)m_target.SetBreak(address);
+    m_target.BreakpointsChanged();
     return true;
 }
 
-void TBreakpoints::SaveBreakpoints(TLines& lines) const {
+bool TBreakpoints::RemoveAddressBreakpoint(std::uint32_t address) {
+    if (!m_addresses) {
+        return false;
+    }
+    if (m_target.ClearBreak(address) != 0) {
+        m_target.ShowBreakError("Error during removing breakpoint.");
+        return false;
+    }
+    std::erase(*m_addresses, address);
+    m_target.BreakpointsChanged();
+    return true;
+}
+
+void TBreakpoints::SaveBreakpoints(TLines& lines, std::string_view home) const {
     std::string module;
     std::uint32_t line = 0;
     for (int i = 1;; ++i) {
         std::uint32_t address = 0;
         line = GetNextBreakpoint(module, line, address, false);
         WriteStrField(lines, "BreakLine" + std::to_string(i), std::to_string(line));
-        WriteStrField(lines, "BreakModule" + std::to_string(i), line == 0 ? "" : module);
+        std::string_view name = line == 0 ? std::string_view() : std::string_view(module);
+        if (!home.empty() && name.size() > home.size() && StartsText(home, name)) {
+            name.remove_prefix(home.size());
+        }
+        WriteStrField(lines, "BreakModule" + std::to_string(i), name);
         if (line == 0) {
             return;
         }
     }
 }
 
-void TBreakpoints::LoadBreakpoints(TLinesView lines, int& cursor) {
+void TBreakpoints::LoadBreakpoints(TLinesView lines, int& cursor, std::string_view home) {
     for (int i = 1;; ++i) {
         const std::string text = ReadStrField(lines, cursor, "BreakLine" + std::to_string(i), "");
         std::uint32_t line = 0;
@@ -235,8 +261,10 @@ void TBreakpoints::LoadBreakpoints(TLinesView lines, int& cursor) {
         if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || line == 0) {
             return;
         }
-        const std::string module =
-            ReadStrField(lines, cursor, "BreakModule" + std::to_string(i), "");
+        std::string module = ReadStrField(lines, cursor, "BreakModule" + std::to_string(i), "");
+        if (!home.empty() && !module.empty() && module.front() != '/') {
+            module = std::string(home) + module;
+        }
         (void)AddBreakpoint(module, line);
     }
 }

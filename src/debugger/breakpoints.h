@@ -28,6 +28,8 @@ public:
     virtual int ClearAllBreaks() = 0;
     // Shows a failure with the library's text.
     virtual void ShowBreakError(std::string_view message) = 0;
+    // The breakpoints changed: the Breakpoints window and the editor's gutter show them anew.
+    virtual void BreakpointsChanged() = 0;
 };
 
 class TBreakpoints final {
@@ -67,10 +69,18 @@ public:
     void StartAddressBreakpoints() { m_addresses.emplace(); }
     void EndAddressBreakpoints() { m_addresses.reset(); }
     bool AddAddressBreakpoint(std::uint32_t address);
+    // False, keeping the address, when the target refuses to clear it.
+    bool RemoveAddressBreakpoint(std::uint32_t address);
+    // Ascending; empty outside a run.
+    [[nodiscard]] std::vector<std::uint32_t> AddressBreakpoints() const {
+        return m_addresses.value_or(std::vector<std::uint32_t>{});
+    }
 
-    // The breakpoint lines of the desktop section "Breakpoints", ending with line 0.
-    void SaveBreakpoints(TLines& lines) const;
-    void LoadBreakpoints(TLinesView lines, int& cursor);
+    // The breakpoint lines of the desktop section "Breakpoints", ending with line 0. Module
+    // files inside home (a folder with a trailing separator; empty: none) are written relative
+    // to it, and relative names are read against it.
+    void SaveBreakpoints(TLines& lines, std::string_view home = {}) const;
+    void LoadBreakpoints(TLinesView lines, int& cursor, std::string_view home = {});
 
     [[nodiscard]] const std::vector<TModule>& Modules() const noexcept { return m_modules; }
 

@@ -5,6 +5,7 @@
 #include "foundation/ascii.h"
 #include "foundation/path_utils.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 
 #include <algorithm>
 #include <array>
@@ -30,6 +31,14 @@ constexpr std::array<std::uint16_t, 9> UsedKindFlags{MemoryKind::Code,
                                                      0,
                                                      0,
                                                      0};
+
+// A module name of the object file as an absolute path: a relative one lies below the
+// generation folder, whether or not that exists.
+std::string ModulePath(std::string_view folder, std::string_view name) {
+    const std::string native = NormalizedPath(name);
+    return NormalizedPath(!native.empty() && native.front() == '/' ? native
+                                                                   : JoinPath(folder, native));
+}
 
 std::string HexAddress(std::uint64_t address) {
     std::array<char, 17> text{};
@@ -78,7 +87,37 @@ void TDebugSession::Error(std::string_view message) {
 void TDebugSession::Refresh() {
     if (m_updateCounter == 0) {
         m_host.RefreshDebugViews();
+        if (!m_stepping && !m_resetDisplay) {
+            ShowExecutionPoint();
+        }
     }
+}
+
+bool TDebugSession::IsExecPointKnown() const {
+    if (m_state == 4) {
+        return true;
+    }
+    return m_state == 3 && (!m_startRefresh || m_host.Options().ShowSourceLineAfterInit);
+}
+
+void TDebugSession::ShowExecutionPoint() {
+    if (!IsExecPointKnown()) {
+        return;
+    }
+    if (m_module >= m_modules.size()) {
+        m_host.ShowExecutionPoint("", -1, true);
+        return;
+    }
+    m_host.ShowExecutionPoint(m_modules[m_module], m_line, m_showDisassembly || !m_lineFound);
+}
+
+bool TDebugSession::GetExecutionPoint(std::string& module, std::uint32_t& line, std::uint32_t& pc,
+                                      bool& lineFound) const {
+    module = m_module < m_modules.size() ? m_modules[m_module] : std::string();
+    line = m_line;
+    pc = m_pc;
+    lineFound = m_lineFound;
+    return IsTargetHalted();
 }
 
 int TDebugSession::StartDebug() {
@@ -134,6 +173,7 @@ int TDebugSession::StartSteps(const TDebugTarget& target) {
         return init;
     }
     if (!allResolved) {
+        m_host.ShowBreaksWindow();
         m_host.ShowDebugMessage(TDebugMessageKind::Warning,
                                 "There are some unknown BreakPoints in your project");
     }
@@ -142,19 +182,23 @@ int TDebugSession::StartSteps(const TDebugTarget& target) {
     if (!m_host.ShowStartStep("Step4: Downloading code into target system")) {
         result = DebugResult::Failed;
     } else {
-        result = DownloadCode();
+        result = DownloadCode(false);
         if (result == DebugResult::Done &&
             m_host.ShowStartStep("Step5: Verification of application code")) {
-            result = VerifyCode(false);
+            result = VerifyCode(false, false);
         }
     }
     if (result != DebugResult::Done) {
         (void)m_library->Entry().clearObjectInfo();
         (void)m_library->Entry().doneDebug();
         m_state = StateNone;
+    } else if (m_host.Options().AutoStartApplicationCode && m_library->Entry().run(0) != 0) {
+        Error("Error during run.");
     }
     if (m_updateCounter > 0 && --m_updateCounter == 0) {
-        m_host.RefreshDebugViews();
+        m_startRefresh = true;
+        Refresh();
+        m_startRefresh = false;
     }
     return result;
 }
@@ -205,7 +249,7 @@ int TDebugSession::LoadObjectInfo(const TDebugTarget& target) {
         // Against the generation folder explicitly: the process's current folder is shared
         // with the tool threads and never changed.
         for (std::uint32_t i = 0; i < modules->count; ++i) {
-            m_modules.push_back(ResolveFileName(target.GenProjectDir, modules->names[i]));
+            m_modules.push_back(ModulePath(target.GenProjectDir, modules->names[i]));
         }
     }
     (void)e.initDisass();
@@ -271,7 +315,7 @@ int TDebugSession::DoneDebug() {
     return result;
 }
 
-int TDebugSession::DownloadCode() {
+int TDebugSession::DownloadCode(bool showProgress) {
     if (m_state != 2 && m_state != 3) {
         return DebugResult::NotNow;
     }
@@ -280,9 +324,19 @@ int TDebugSession::DownloadCode() {
         return DebugResult::Failed;
     }
     const ksdbgUsedMemory* first = nullptr;
-    if (e.getUsedMemory(&first) == 0 && e.load(first, nullptr) != 0) {
-        Error("Error during downloading the application code to the target system.");
-        return DebugResult::Failed;
+    if (e.getUsedMemory(&first) == 0) {
+        if (showProgress) {
+            m_host.ShowTransferProgress("Download",
+                                        "Downloading application code to the target system");
+        }
+        const bool loaded = e.load(first, nullptr) == 0;
+        if (showProgress) {
+            m_host.CloseTransferProgress();
+        }
+        if (!loaded) {
+            Error("Error during downloading the application code to the target system.");
+            return DebugResult::Failed;
+        }
     }
     std::uint16_t status = 0;
     std::uint32_t pc = 0;
@@ -294,7 +348,7 @@ int TDebugSession::DownloadCode() {
     return DebugResult::Done;
 }
 
-int TDebugSession::VerifyCode(bool reportSuccess) {
+int TDebugSession::VerifyCode(bool showProgress, bool reportSuccess) {
     if (m_state < 3 || m_state == 5) {
         return DebugResult::NotNow;
     }
@@ -303,8 +357,16 @@ int TDebugSession::VerifyCode(bool reportSuccess) {
     if (e.getUsedMemory(&first) != 0) {
         return DebugResult::Failed;
     }
+    if (showProgress) {
+        m_host.ShowTransferProgress("Verify",
+                                    "Verification of application code in the target system");
+    }
     std::uint32_t difference = 0;
-    if (e.verify(first, nullptr, &difference) == 0) {
+    const bool verified = e.verify(first, nullptr, &difference) == 0;
+    if (showProgress) {
+        m_host.CloseTransferProgress();
+    }
+    if (verified) {
         if (reportSuccess) {
             m_host.ShowDebugMessage(TDebugMessageKind::Information, "Application code O.K.");
         }
@@ -316,40 +378,81 @@ int TDebugSession::VerifyCode(bool reportSuccess) {
     return DebugResult::Failed;
 }
 
-int TDebugSession::DebugRun() {
+int TDebugSession::DownloadAndVerify() {
+    const int loaded = DownloadCode(true);
+    return loaded != DebugResult::Done ? loaded : VerifyCode(true, false);
+}
+
+int TDebugSession::PrepareRun() {
     if (m_state < 2 || m_state == 5) {
         return DebugResult::NotNow;
     }
     if (m_state == 2) {
-        const int loaded = DownloadCode();
-        if (loaded != DebugResult::Done) {
-            return loaded;
-        }
-        const int verified = VerifyCode(false);
-        if (verified != DebugResult::Done) {
-            return verified;
+        const int prepared = DownloadAndVerify();
+        if (prepared != DebugResult::Done) {
+            return prepared;
         }
         if (m_state != 3) {
             return DebugResult::Failed;
         }
     }
-    if (m_library->Entry().run(0) != 0) {
+    return DebugResult::Done;
+}
+
+int TDebugSession::RunFrom(std::uint32_t address, bool showDisassembly) {
+    m_showDisassembly = showDisassembly;
+    m_host.ClearExecutionMark();
+    if (m_library->Entry().run(address) != 0) {
         Error("Error during run.");
         return DebugResult::Failed;
     }
     return DebugResult::Done;
 }
 
+int TDebugSession::DebugRun() {
+    const int prepared = PrepareRun();
+    return prepared != DebugResult::Done ? prepared : RunFrom(0, false);
+}
+
+int TDebugSession::DebugRunToLine(std::string_view module, std::uint32_t line,
+                                  std::uint32_t address) {
+    const int prepared = PrepareRun();
+    if (prepared != DebugResult::Done) {
+        return prepared;
+    }
+    if (!module.empty()) {
+        const auto it = std::find_if(m_modules.begin(), m_modules.end(),
+                                     [&](const std::string& m) { return SameText(m, module); });
+        if (it == m_modules.end()) {
+            m_host.ShowDebugMessage(TDebugMessageKind::Error,
+                                    "There are no debug information for module \"" +
+                                        std::string(module) + "\"");
+            return DebugResult::Failed;
+        }
+        address = line > 0xFFFF ? 0
+                                : m_library->Entry().getAddrFromLine(
+                                      static_cast<std::uint16_t>(it - m_modules.begin()),
+                                      static_cast<std::uint16_t>(line), 1);
+    }
+    if (address == 0) {
+        m_host.ShowDebugMessage(TDebugMessageKind::Error, "No address found on the selected line");
+        return DebugResult::Failed;
+    }
+    return RunFrom(address, false);
+}
+
 int TDebugSession::DebugStep(bool into, bool sourceLevel) {
     if (m_state == 2) {
-        const int loaded = DownloadCode();
-        if (loaded != DebugResult::Done) {
-            return loaded;
+        const int prepared = PrepareRun();
+        if (prepared != DebugResult::Done) {
+            return prepared;
         }
     }
     if (m_stepping || (m_state != 3 && m_state != 4)) {
         return DebugResult::NotNow;
     }
+    m_showDisassembly = !sourceLevel;
+    m_host.ClearExecutionMark();
     return SingleStepLoop(into, sourceLevel);
 }
 
@@ -419,6 +522,7 @@ int TDebugSession::DebugReset() {
     if (m_state == 2) {
         return DebugResult::Done;
     }
+    m_resetDisplay = !m_host.Options().ShowSourceLineAfterInit;
     const TDebuggerEntryPoints& e = m_library->Entry();
     if (e.reset(2) != 0) {
         const std::string text = m_library->GetDebuggerErrorText("Error during reset.");
@@ -426,6 +530,7 @@ int TDebugSession::DebugReset() {
         SetDebugState(2);
         m_host.ShowDebugMessage(TDebugMessageKind::Information, text);
     }
+    m_resetDisplay = false;
     return DebugResult::Done;
 }
 
@@ -588,6 +693,33 @@ int TDebugSession::ClearAllBreaks() {
 
 void TDebugSession::ShowBreakError(std::string_view message) {
     Error(message);
+}
+
+void TDebugSession::BreakpointsChanged() {
+    m_host.BreakpointsChanged();
+}
+
+bool TDebugSession::AddAddressBreakpoint(std::uint32_t address) {
+    return IsTargetHalted() && m_breakpoints.AddAddressBreakpoint(address);
+}
+
+bool TDebugSession::RemoveAddressBreakpoint(std::uint32_t address) {
+    return IsTargetHalted() && m_breakpoints.RemoveAddressBreakpoint(address);
+}
+
+bool TDebugSession::SetBusBreak(std::uint32_t address, bool onRead, bool onWrite) {
+    if (!IsTargetHalted()) {
+        return false;
+    }
+    if (m_library->Entry().setBusBreak(address, onRead ? 1 : 0, onWrite ? 1 : 0) != 0) {
+        Error("Error in breakpoint.");
+        return false;
+    }
+    return true;
+}
+
+bool TDebugSession::ClearAllBusBreaks() {
+    return !IsTargetHalted() || m_library->Entry().clearAllBusBreaks() == 0;
 }
 
 bool TDebugSession::ReadTargetMemory(std::uint32_t address, std::uint8_t* destination,

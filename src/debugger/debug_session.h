@@ -54,9 +54,15 @@ public:
 
     int StartDebug();
     int DoneDebug();
-    int DownloadCode();
-    int VerifyCode(bool reportSuccess);
+    // Each with its own progress window when asked (the start shows its steps instead).
+    int DownloadCode(bool showProgress);
+    int VerifyCode(bool showProgress, bool reportSuccess);
+    // Downloads, then verifies, each with its progress window; the first failure's result.
+    int DownloadAndVerify();
     int DebugRun();
+    // Runs until the code of module's line (a module of the run; empty: address is taken as
+    // it is).
+    int DebugRunToLine(std::string_view module, std::uint32_t line, std::uint32_t address);
     int DebugStep(bool into, bool sourceLevel);
     int DebugStop();
     int DebugReset();
@@ -77,6 +83,18 @@ public:
     void DebugStatusChanged(std::uint16_t code) override;
     [[nodiscard]] std::optional<std::string> DebuggerProperty(std::string_view symbol) override;
 
+    // Breakpoints of the present run, set only while the target is halted (else false).
+    bool AddAddressBreakpoint(std::uint32_t address);
+    bool RemoveAddressBreakpoint(std::uint32_t address);
+    bool SetBusBreak(std::uint32_t address, bool onRead, bool onWrite);
+    // True also when there is nothing to clear.
+    bool ClearAllBusBreaks();
+
+    // The execution point: the module (empty when not in the run's list), line, program
+    // counter and whether it starts the line's code; false unless LOADED or STOPPED.
+    bool GetExecutionPoint(std::string& module, std::uint32_t& line, std::uint32_t& pc,
+                           bool& lineFound) const;
+
     // The line breakpoints, resolved by each run.
     [[nodiscard]] TBreakpoints& Breakpoints() noexcept { return m_breakpoints; }
     // The run's source modules as absolute paths, in module-number order.
@@ -87,6 +105,7 @@ public:
     int ClearBreak(std::uint32_t address) override;
     int ClearAllBreaks() override;
     void ShowBreakError(std::string_view message) override;
+    void BreakpointsChanged() override;
 
     // Where the debugger property values come from (the CPU bean of the run).
     void SetPropertySource(std::function<std::optional<std::string>(std::string_view)> source);
@@ -97,6 +116,12 @@ private:
     int InitDebugger(const TDebugTarget& target);
     void SetDebugState(int state);
     void SetExecutionAddress(std::uint32_t pc);
+    // In RESET the code is downloaded and verified first; Done when the target is then halted.
+    int PrepareRun();
+    int RunFrom(std::uint32_t address, bool showDisassembly);
+    [[nodiscard]] bool IsTargetHalted() const { return m_state == 3 || m_state == 4; }
+    [[nodiscard]] bool IsExecPointKnown() const;
+    void ShowExecutionPoint();
     int SingleStepLoop(bool into, bool sourceLevel);
     void StopTracing();
     void Error(std::string_view message);
@@ -120,6 +145,12 @@ private:
     bool m_sliceExpired = false;
     bool m_stepInto = false;
     bool m_sourceStep = false;
+    // Set by the run and step commands: the execution point shows as disassembly.
+    bool m_showDisassembly = false;
+    // Only during the refresh that ends a start.
+    bool m_startRefresh = false;
+    // During a user reset without the option to show the source line.
+    bool m_resetDisplay = false;
 };
 
 } // namespace ds

@@ -195,6 +195,10 @@ std::string TDebuggerLibrary::GetDebuggerErrorText(std::string_view message) con
     if (text.front() == '!') {
         return std::string(text.substr(1));
     }
+    // A warning without a message of its own is the library's text alone.
+    if (message.empty()) {
+        return std::string(text);
+    }
     return std::string(message) + " " + std::string(text);
 }
 

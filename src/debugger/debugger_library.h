@@ -105,7 +105,8 @@ public:
     [[nodiscard]] const TDebuggerEntryPoints& Entry() const noexcept { return m_entry; }
 
     // The library's text for its last failure combined with message: the message alone for no
-    // text, the text alone (without its "!") when it starts with "!", else both.
+    // text, the text alone (without its "!") when it starts with "!" or there is no message,
+    // else both.
     [[nodiscard]] std::string GetDebuggerErrorText(std::string_view message) const;
     // The value of a register: through getRegisterValue when the library has it, else from the
     // register text. nullopt when it cannot be read.

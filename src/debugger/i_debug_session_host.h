@@ -25,6 +25,14 @@ struct TDebugTarget {
 
 enum class TDebugMessageKind { Error, Warning, Information };
 
+// The desktop's options a run reads.
+struct TDebugOptions {
+    // Run the application after a successful start.
+    bool AutoStartApplicationCode = false;
+    // Show the execution point after a start and after a reset.
+    bool ShowSourceLineAfterInit = false;
+};
+
 class IDebugSessionHost {
 public:
     virtual ~IDebugSessionHost();
@@ -35,8 +43,21 @@ public:
     // the user pressed Cancel.
     [[nodiscard]] virtual bool ShowStartStep(std::string_view text) = 0;
     virtual void CloseStartProgress() = 0;
+    // The progress window of a download or verification outside the start.
+    virtual void ShowTransferProgress(std::string_view caption, std::string_view text) = 0;
+    virtual void CloseTransferProgress() = 0;
     // The caption, the debugger windows and the editor's debug display.
     virtual void RefreshDebugViews() = 0;
+    // The Breakpoints window and the editor's gutter show the breakpoints anew.
+    virtual void BreakpointsChanged() = 0;
+    // Opens the Breakpoints window (a start found breakpoints without code).
+    virtual void ShowBreaksWindow() = 0;
+    // Shows the execution point in the editor: module's source at line, or its disassembly
+    // there; an empty module shows the disassembly of the whole memory.
+    virtual void ShowExecutionPoint(std::string_view module, int line, bool disassembly) = 0;
+    // The target runs or steps: the editor's execution-point mark goes.
+    virtual void ClearExecutionMark() = 0;
+    [[nodiscard]] virtual TDebugOptions Options() = 0;
     // The installation root handed to the library, with a trailing separator.
     [[nodiscard]] virtual std::string InstallRoot() = 0;
     // The absolute folder of the debugger libraries.

@@ -48,6 +48,8 @@ public:
     virtual int DoneDebug() = 0;
     // The commands; those with a result give 0 on success.
     virtual void DebugRun() = 0;
+    // Runs until the code of a source module's line (the editor's Run to Cursor).
+    virtual void DebugRunToLine(std::string_view module, int line) = 0;
     virtual void DebugStepInto(bool sourceLevel) = 0;
     virtual void DebugStepOver(bool sourceLevel) = 0;
     virtual void DebugStop() = 0;
@@ -85,6 +87,9 @@ public:
     int StartDebug() override { return Note("StartDebug", startResult); }
     int DoneDebug() override { return Note("DoneDebug", doneResult); }
     void DebugRun() override { Note("DebugRun"); }
+    void DebugRunToLine(std::string_view module, int line) override {
+        Note("DebugRunToLine " + std::string(module) + ":" + std::to_string(line));
+    }
     void DebugStepInto(bool sourceLevel) override {
         Note(sourceLevel ? "DebugStepInto source" : "DebugStepInto instruction");
     }

@@ -4,6 +4,7 @@
 
 #include "foundation/ascii.h"
 #include "foundation/message_box.h"
+#include "project/i_debugger.h"
 
 #include <exception>
 #include <utility>
@@ -145,6 +146,13 @@ bool TMainPanelPresenter::IdleStep(std::int64_t nowMs) {
     }
     if (m_busyLevel > 0) {
         return done;
+    }
+    // The debugger polls the target; a step goes on in its next slice from here, also while
+    // the application is inactive.
+    IDebugger& debugger = Debugger();
+    if (debugger.IsDebuggerInitialized() && !m_view.ModalWindowActive()) {
+        debugger.DebuggerIdle();
+        done = done && !debugger.IsTracing();
     }
     if (m_view.ApplicationActive() && m_view.OwnWindowFocused()) {
         if (m_lastFileCheck && nowMs - *m_lastFileCheck <= FileCheckIntervalMs) {

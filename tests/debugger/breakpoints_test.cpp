@@ -26,12 +26,14 @@ public:
     }
     int ClearAllBreaks() override { return FailClear ? 1 : 0; }
     void ShowBreakError(std::string_view message) override { Errors.emplace_back(message); }
+    void BreakpointsChanged() override { ++Changes; }
 
     bool Initialized = false;
     bool FailClear = false;
     std::uint32_t NoCode = 0;
     std::vector<std::string> Calls;
     std::vector<std::string> Errors;
+    int Changes = 0;
 };
 
 std::vector<std::uint32_t> Lines(const TBreakpoints& breaks, std::size_t* blocks = nullptr) {
@@ -158,6 +160,24 @@ TEST(Breakpoints, TheDesktopSectionEndsWithLineZeroAndLoadsBack) {
     TLines again;
     loaded.SaveBreakpoints(again);
     EXPECT_EQ(again, TLines(lines.begin(), lines.end() - 2));
+}
+
+// Modules inside the installation are kept relative to it, so a moved installation finds them.
+TEST(Breakpoints, ModulesInsideHomeAreWrittenRelativeToIt) {
+    TRecordingTarget target;
+    TBreakpoints breaks(target);
+    (void)breaks.AddBreakpoint("/opt/ds/Projects/main.c", 4);
+    (void)breaks.AddBreakpoint("/home/u/x.c", 9);
+    TLines lines;
+    breaks.SaveBreakpoints(lines, "/opt/ds/");
+    EXPECT_EQ(lines, (TLines{"BreakLine1=9", "BreakModule1=/home/u/x.c", "BreakLine2=4",
+                             "BreakModule2=Projects/main.c", "BreakLine3=0", "BreakModule3="}));
+    TBreakpoints loaded(target);
+    int cursor = 0;
+    loaded.LoadBreakpoints(lines, cursor, "/opt/ds/");
+    ASSERT_EQ(loaded.Modules().size(), 2U);
+    EXPECT_EQ(loaded.Modules()[0].Name, "/home/u/x.c");
+    EXPECT_EQ(loaded.Modules()[1].Name, "/opt/ds/Projects/main.c");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -44,7 +45,19 @@ public:
         return CancelAt.empty() || text.substr(0, CancelAt.size()) != CancelAt;
     }
     void CloseStartProgress() override {}
+    void ShowTransferProgress(std::string_view caption, std::string_view text) override {
+        Shown.push_back("progress " + std::string(caption) + ": " + std::string(text));
+    }
+    void CloseTransferProgress() override { Shown.emplace_back("progress closed"); }
     void RefreshDebugViews() override { ++Refreshes; }
+    void BreakpointsChanged() override { ++BreakpointChanges; }
+    void ShowBreaksWindow() override { Shown.emplace_back("Breakpoints window"); }
+    void ShowExecutionPoint(std::string_view module, int line, bool disassembly) override {
+        ExecutionPoints.push_back((disassembly ? "disassembly " : "source ") + std::string(module) +
+                                  ":" + std::to_string(line));
+    }
+    void ClearExecutionMark() override { ExecutionPoints.emplace_back("clear"); }
+    TDebugOptions Options() override { return DebugOptions; }
     std::string InstallRoot() override { return "/install/"; }
     std::string LibraryFolder() override { return test::FakeDebuggerFolder(); }
 
@@ -54,6 +67,9 @@ public:
     std::string CancelAt;
     std::string ThrowAt;
     int Refreshes = 0;
+    int BreakpointChanges = 0;
+    std::vector<std::string> ExecutionPoints;
+    TDebugOptions DebugOptions;
 };
 
 class DebugSessionTest : public ::testing::Test {
@@ -149,7 +165,7 @@ TEST_F(DebugSessionTest, ObjectFileErrorsAndFailedInitialization) {
 TEST_F(DebugSessionTest, InitWarningsLetTheStartGoOn) {
     script.Write("initDebug=-256\nlastError=simulated target\nstatus=2\n");
     EXPECT_EQ(session.StartDebug(), 0);
-    EXPECT_EQ(host.Shown[4], "WARNING  simulated target");
+    EXPECT_EQ(host.Shown[4], "WARNING simulated target");
     (void)session.DoneDebug();
     script.Write("initDebug=-35\nlastError=v0.9\nstatus=2\n");
     host.Shown.clear();
@@ -212,6 +228,13 @@ TEST_F(DebugSessionTest, StatusCodesDriveTheState) {
         session.UpdateDebugStatus();
         EXPECT_EQ(session.GetDebugState(), row.state);
         EXPECT_EQ(host.Shown.empty() ? "" : host.Shown.back(), row.info);
+    }
+    // Codes the front end does not know ask for a reset.
+    for (const int code : {0, 8}) {
+        SCOPED_TRACE(code);
+        script.Write("status=" + std::to_string(code) + "\n");
+        session.UpdateDebugStatus();
+        EXPECT_EQ(script.Calls().back(), "reset");
     }
 }
 
@@ -285,6 +308,141 @@ TEST_F(DebugSessionTest, EachRunResolvesTheLineBreakpoints) {
     EXPECT_EQ(block.Addresses[0], 4660U);
     (void)session.DoneDebug();
     EXPECT_EQ(session.Breakpoints().Modules().front().Blocks.front().Addresses[0], 0U);
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+TEST_F(DebugSessionTest, RunToLineFindsTheLinesAddressOrSaysWhyNot) {
+    script.Write("status=2\nmodules=main.c\nline.12=4660\n");
+    ASSERT_EQ(session.StartDebug(), 0);
+    const std::string main = session.Modules().at(0);
+    struct Row {
+        const char* name;
+        std::string module;
+        std::uint32_t line;
+        int result;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"unknown module", "other.c", 12, 3,
+         "ERROR There are no debug information for module \"other.c\""},
+        {"line without code", main, 13, 3, "ERROR No address found on the selected line"},
+        {"line with code", main, 12, 0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host.Shown.clear();
+        EXPECT_EQ(session.DebugRunToLine(row.module, row.line, 0), row.result);
+        EXPECT_EQ(host.Shown.empty() ? "" : host.Shown.back(), row.shown);
+    }
+    EXPECT_EQ(script.Calls().back(), "run");
+    EXPECT_EQ(host.ExecutionPoints.back(), "clear");
+}
+
+TEST_F(DebugSessionTest, CommandsInResetDownloadAndVerifyFirst) {
+    script.Write("status=2\n");
+    ASSERT_EQ(session.StartDebug(), 0);
+    script.Write("status=1\n");
+    session.UpdateDebugStatus();
+    ASSERT_EQ(session.GetDebugState(), DebugStateReset);
+    // A verification that fails stops the run before it starts.
+    script.Write("status=2\nverify=1\ndifference=4096\n");
+    host.Shown.clear();
+    EXPECT_EQ(session.DebugRun(), 3);
+    EXPECT_EQ(host.Shown,
+              (std::vector<std::string>{
+                  "progress Download: Downloading application code to the target system",
+                  "progress closed",
+                  "progress Verify: Verification of application code in the target system",
+                  "progress closed",
+                  "ERROR Error during verification of the application code at address "
+                  "0000000000001000h."}));
+    std::vector<std::string> calls = script.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "run"), 0);
+    script.Write("status=2\nrunStatus=4\n");
+    EXPECT_EQ(session.DebugRun(), 0);
+    EXPECT_EQ(session.GetDebugState(), DebugStateRunning);
+    EXPECT_EQ(session.DebugRun(), 2); // already running
+    EXPECT_EQ(session.DownloadAndVerify(), 2);
+}
+
+TEST_F(DebugSessionTest, AStopShowsTheExecutionPointAsSourceOrDisassembly) {
+    script.Write("status=2\nmodules=main.c\n");
+    host.DebugOptions.AutoStartApplicationCode = true;
+    ASSERT_EQ(session.StartDebug(), 0);
+    // The option ran the application; the start's refresh shows no point without the other.
+    EXPECT_EQ(script.Calls().back(), "run");
+    EXPECT_EQ(host.ExecutionPoints, std::vector<std::string>{});
+    const std::string main = session.Modules().at(0);
+    // The fake's program counter starts a source line once a step finished.
+    script.Write("status=5\nstepFinishAfter=1\n");
+    ASSERT_EQ(session.DebugStep(true, true), 0);
+    EXPECT_EQ(session.GetDebugState(), DebugStateStopped);
+    EXPECT_EQ(host.ExecutionPoints.back(), "source " + main + ":0");
+    ASSERT_EQ(session.DebugStep(true, false), 0);
+    EXPECT_EQ(host.ExecutionPoints.back(), "disassembly " + main + ":0");
+    std::string module;
+    std::uint32_t line = 1;
+    std::uint32_t pc = 1;
+    bool found = false;
+    EXPECT_TRUE(session.GetExecutionPoint(module, line, pc, found));
+    EXPECT_EQ(module, main);
+    EXPECT_TRUE(found);
+}
+
+TEST_F(DebugSessionTest, AddressAndBusBreakpointsOnlyWhileHalted) {
+    EXPECT_FALSE(session.AddAddressBreakpoint(0x100)); // no run
+    EXPECT_TRUE(session.ClearAllBusBreaks());
+    script.Write("status=2\n");
+    ASSERT_EQ(session.StartDebug(), 0);
+    EXPECT_TRUE(session.AddAddressBreakpoint(0x200));
+    EXPECT_TRUE(session.AddAddressBreakpoint(0x100));
+    EXPECT_TRUE(session.AddAddressBreakpoint(0x200));
+    EXPECT_EQ(session.Breakpoints().AddressBreakpoints(),
+              (std::vector<std::uint32_t>{0x100, 0x200}));
+    EXPECT_GT(host.BreakpointChanges, 0);
+
+    script.Write("status=2\nclearBreak=1\nlastError=locked\n");
+    EXPECT_FALSE(session.RemoveAddressBreakpoint(0x100));
+    EXPECT_EQ(host.Shown.back(), "ERROR Error during removing breakpoint. locked");
+    EXPECT_EQ(session.Breakpoints().AddressBreakpoints().size(), 2U);
+    script.Write("status=2\n");
+    EXPECT_TRUE(session.RemoveAddressBreakpoint(0x100));
+    EXPECT_EQ(session.Breakpoints().AddressBreakpoints(), std::vector<std::uint32_t>{0x200});
+
+    script.Write("status=2\nsetBusBreak=1\nclearAllBusBreaks=1\n");
+    EXPECT_FALSE(session.SetBusBreak(0x60, true, false));
+    EXPECT_EQ(host.Shown.back(), "ERROR Error in breakpoint.");
+    EXPECT_FALSE(session.ClearAllBusBreaks());
+
+    script.Write("status=2\nrunStatus=4\n");
+    ASSERT_EQ(session.DebugRun(), 0);
+    EXPECT_FALSE(session.AddAddressBreakpoint(0x300)); // running
+    EXPECT_TRUE(session.ClearAllBusBreaks());
+    (void)session.DoneDebug();
+    EXPECT_TRUE(session.Breakpoints().AddressBreakpoints().empty());
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+// Tool threads share the process's current folder: the modules are resolved against the
+// generation folder without changing it, and without asking whether that folder exists.
+TEST_F(DebugSessionTest, ModulesLieBelowTheGenerationFolder) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    host.Target->GenProjectDir = "/project/Code";
+    script.Write("status=2\nmodules=main.c,sub\\..\\util.c,/abs/x.c\n");
+    ASSERT_EQ(session.StartDebug(), 0);
+    EXPECT_EQ(session.Modules(), (std::vector<std::string>{"/project/Code/main.c",
+                                                           "/project/Code/util.c", "/abs/x.c"}));
+    EXPECT_EQ(std::filesystem::current_path(), before);
 }
 
 } // namespace

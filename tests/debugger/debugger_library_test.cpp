@@ -1,6 +1,7 @@
 #include "debugger/debugger_library.h"
 
 #include "debugger/fake_debugger_library.h"
+#include "foundation/path_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,22 @@ TEST(DebuggerLibrary, AnalyzerErrorTextListsTheSetBits) {
     EXPECT_EQ(ObjectAnalyzerErrorText((1U << 0) | (1U << 9) | (1U << 21)),
               "Onjtect analyzer has been already analyzed, Symbol not found, Process canceled");
     EXPECT_EQ(ObjectAnalyzerErrorText(1U << 30), "");
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+// A build folder has its own debugger folder beside the programs' folders, found as the
+// installed program finds its own.
+TEST(DebuggerLibrary, TheBuildFolderHoldsTheDebuggerFolder) {
+    const std::optional<std::string> folder = DebuggerLibraryFolder();
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(NormalizedPath(*folder), NormalizedPath(test::FakeDebuggerFolder()));
+    test::TFakeDebuggerScript script;
+    EXPECT_NE(TDebuggerLibrary::Load("ksdbg_fake", *folder), nullptr);
 }
 
 } // namespace

@@ -16,8 +16,9 @@
 
 namespace ds::test {
 
+// The build folder's debugger folder, where the program finds the libraries as well.
 [[nodiscard]] inline std::string FakeDebuggerFolder() {
-    return std::string(DS_TEST_BINARY_DIR) + "/testlibs";
+    return std::string(DS_TEST_BINARY_DIR) + "/../lib/dadarev-studio/debuggers";
 }
 
 class TFakeDebuggerScript final : public IDebuggerCallbacks {

@@ -160,8 +160,13 @@ int32_t verify(const ksdbgUsedMemory*, ksdbgProgressCallback, uint32_t* differen
     *difference = static_cast<uint32_t>(Status("difference"));
     return Call("verify");
 }
+// "runStatus=N": the status callback hears N when the target starts.
 int32_t run(uint32_t) {
-    return Call("run");
+    const int32_t result = Call("run");
+    if (result == 0 && g_status != nullptr && !Text("runStatus").empty()) {
+        g_status(static_cast<uint16_t>(Status("runStatus")));
+    }
+    return result;
 }
 int32_t singleStep(uint8_t, uint8_t) {
     const int32_t result = Call("singleStep");
@@ -204,8 +209,13 @@ int32_t clearBusBreak(void) {
 int32_t clearAllBusBreaks(void) {
     return Call("clearAllBusBreaks");
 }
+// "idleStatus=N": the status callback hears N from the idle call (the target stopped).
 int32_t idle(void) {
-    return Call("idle");
+    const int32_t result = Call("idle");
+    if (g_status != nullptr && !Text("idleStatus").empty()) {
+        g_status(static_cast<uint16_t>(Status("idleStatus")));
+    }
+    return result;
 }
 uint32_t initObjectInfo(const char*, const char*, ksdbgProgressCallback) {
     return static_cast<uint32_t>(Call("initObjectInfo"));

@@ -174,6 +174,11 @@ inline constexpr std::string_view InspectorWindowClass = "TObjInspWin";
 using TSourceEditorMaker =
     std::function<std::shared_ptr<void>(TShellServices& services, QWidget* mainWindow)>;
 
+// Makes the debugger front end (registered as the program's debugger while the result lives);
+// made after the source editor it shows the execution point in, released before it.
+using TDebuggerMaker =
+    std::function<std::shared_ptr<void>(TShellServices& services, QWidget* mainWindow)>;
+
 // The overview's place and View choices in the desktop's section "BeanManager", written whether
 // the overview is open or not; a user layout keeps only the place.
 class TBeanManagerSection final : public IDesktopSection {
@@ -211,6 +216,9 @@ public:
     // The source editor: its maker, set before the windows are created, and what it made.
     void SetSourceEditorMaker(TSourceEditorMaker maker) { m_makeSourceEditor = std::move(maker); }
     [[nodiscard]] const std::shared_ptr<void>& SourceEditor() const { return m_sourceEditor; }
+    // The debugger: its maker, set before the windows are created, and what it made.
+    void SetDebuggerMaker(TDebuggerMaker maker) { m_makeDebugger = std::move(maker); }
+    [[nodiscard]] const std::shared_ptr<void>& DebuggerFrontEnd() const { return m_debugger; }
     // The Errors window's entries as lines, for the automatic test's protocol.
     void SetErrorLinesSource(std::function<std::vector<std::string>()> lines) {
         m_errorLines = std::move(lines);
@@ -356,6 +364,9 @@ public:
         if (m_makeSourceEditor) {
             m_sourceEditor = m_makeSourceEditor(m_services, m_mainPanel.get());
         }
+        if (m_makeDebugger) {
+            m_debugger = m_makeDebugger(m_services, m_mainPanel.get());
+        }
         // The string list editor and picture viewer for the items; the value lists' icons.
         SetExternalEditors(&m_externalEditors);
         SetPopupIconSource(
@@ -462,6 +473,7 @@ public:
         m_automation.reset();
         m_optionWindows.reset();
         m_modelWindows.reset();
+        m_debugger.reset();
         m_sourceEditor.reset();
         SetPopupIconSource({});
         SetExternalEditors(nullptr);
@@ -789,6 +801,8 @@ private:
     TInspectorWindowMaker m_makeInspectorWindow;
     TSourceEditorMaker m_makeSourceEditor;
     std::shared_ptr<void> m_sourceEditor;
+    TDebuggerMaker m_makeDebugger;
+    std::shared_ptr<void> m_debugger;
     std::unique_ptr<QWidget> m_inspectorWin;
     // The project panel's window among the main window's children; null without one.
     QWidget* m_projectWindow = nullptr;

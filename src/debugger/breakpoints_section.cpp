@@ -1,0 +1,48 @@
+#include "debugger/breakpoints_section.h"
+
+#include "debugger/breakpoints.h"
+#include "debugger/i_breaks_window.h"
+
+#include "foundation/data_roots.h"
+#include "foundation/sectioned_text.h"
+
+#include <limits>
+
+namespace ds {
+
+namespace {
+
+// Any place is taken as it was kept; the window keeps itself on its screen when it opens.
+constexpr TScreenSize AnyScreen{std::numeric_limits<int>::max() / 2,
+                                std::numeric_limits<int>::max() / 2};
+
+} // namespace
+
+IBreaksWindow::~IBreaksWindow() = default;
+
+void TBreakpointsSection::SaveDesktop(TLines& lines, bool userLayout) const {
+    WriteBoolField(lines, "WindowVisible", m_window.IsBreaksWindowOpen());
+    if (const std::optional<TRect> bounds = m_window.BreaksWindowBounds()) {
+        WriteRectField(lines, "Rect", *bounds);
+    }
+    if (!userLayout) {
+        m_breakpoints.SaveBreakpoints(lines, InstallRoot());
+    }
+}
+
+void TBreakpointsSection::LoadDesktop(TLinesView lines, int& cursor, bool userLayout) {
+    const bool visible = ReadBoolField(lines, cursor, "WindowVisible", false);
+    TRect bounds;
+    if (ReadRectField(lines, cursor, "Rect", bounds, AnyScreen)) {
+        m_window.SetBreaksWindowBounds(bounds);
+    }
+    if (userLayout) {
+        return;
+    }
+    m_breakpoints.LoadBreakpoints(lines, cursor, InstallRoot());
+    if (visible) {
+        m_window.ShowBreaksWindow();
+    }
+}
+
+} // namespace ds

@@ -1,0 +1,311 @@
+// The debugger in the running program, offscreen on the shipped data with the user's folders in
+// a test folder and the scripted fake library named by a debugger description of the user's: the
+// Debug menu starts and ends a run of the sample project, the idle step polls the target, and
+// the Breakpoints window lists the breakpoints, offers its menu and keeps its desktop section.
+
+#include "shell/ui/program_host.h"
+
+#include "debugger/debug_session.h"
+#include "debugger/i_debug_views.h"
+#include "debugger/program_debugger.h"
+#include "debugger/ui/breaks_win.h"
+#include "debugger/ui/program_debugger_window.h"
+#include "editor/ui/source_editor_window.h"
+#include "foundation/ascii.h"
+#include "foundation/ks_sts.h"
+#include "foundation/path_utils.h"
+#include "items/i_source_editor.h"
+#include "platform/file_system.h"
+#include "project/i_debugger.h"
+#include "project/project_std.h"
+#include "projectui/ui/error_win.h"
+
+#include "support/ui/program_test_setup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+// The later debugger windows and the editor's debug display, as they will register.
+class TRecordingViews final : public IDebugViews {
+public:
+    TRecordingViews() { SetDebugViews(this); }
+    ~TRecordingViews() override { SetDebugViews(nullptr); }
+    TRecordingViews(const TRecordingViews&) = delete;
+    TRecordingViews& operator=(const TRecordingViews&) = delete;
+    void RefreshDebugViews() override { ++refreshes; }
+    void BreakpointsChanged() override { ++breakpointChanges; }
+    void ClearExecutionMark() override { ++cleared; }
+
+    int refreshes = 0;
+    int breakpointChanges = 0;
+    int cleared = 0;
+};
+
+class DebuggerProgram : public ::testing::Test {
+protected:
+    DebuggerProgram() {
+        // A description of the user's that suits every CPU; its script property names the
+        // fake's answers.
+        m_setUp.folder.Write("Data/dadarev-studio/Config/KS/Debugger/Fake.dbgr",
+                             "[Debugger=Fake]\n[DebuggerDescription]\nDescription=Fake debugger\n"
+                             "DbgDllName=ksdbg_fake\n[Properties]\nPropertyCount=1\n[Property]\n"
+                             "Type=TStrgItem\nName=Script\nSymbol=Dbg_Script\nDefaultValue=" +
+                                 ScriptPath() + "\n[EndOfProperty]\n");
+        host.SetSourceEditorMaker(MakeProgramSourceEditor);
+        host.SetDebuggerMaker(MakeProgramDebugger);
+        test::CreateProgramWindows(host);
+        EXPECT_EQ(StopCode(), 0);
+        host.MainPanel()->FirstActivation();
+        QApplication::processEvents();
+    }
+    ~DebuggerProgram() override {
+        (void)host.MainPanel()->Presenter().CloseQuery();
+        test::ReleaseProgramWindows(host);
+    }
+
+    [[nodiscard]] std::string ScriptPath() const { return m_setUp.folder.File("fake.script"); }
+    void Script(const std::string& lines) const {
+        m_setUp.folder.Write("fake.script",
+                             "log=" + m_setUp.folder.File("calls.log") + "\n" + lines);
+    }
+    [[nodiscard]] std::vector<std::string> Calls() const {
+        std::vector<std::string> calls;
+        const std::string text = ReadFileBytes(m_setUp.folder.File("calls.log"));
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find('\n', at);
+            calls.push_back(text.substr(at, end - at));
+            at = end == std::string::npos ? text.size() : end + 1;
+        }
+        return calls;
+    }
+
+    // The sample project with the fake debugger chosen, generated and taken as compiled.
+    TProjectStd* OpenGeneratedSample() {
+        std::string text = ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                         "/../../data/Projects/TimerUart/TimerUart.ks");
+        const std::string none = "DestDebugger=none";
+        text.replace(text.find(none), none.size(), "DestDebugger=Fake debugger");
+        const std::string rel = "Data/dadarev-studio/Projects/TimerUart/TimerUart.ks";
+        m_setUp.folder.Write(rel, text);
+        EXPECT_TRUE(host.Services().Files().OpenProjectFile(m_setUp.folder.File(rel)));
+        QApplication::processEvents();
+        TProjectStd* project = host.Services().CurrentProject();
+        if (project == nullptr) {
+            return nullptr;
+        }
+        Shell().GenerateCode();
+        QApplication::processEvents();
+        project->SetBuildState(true);
+        return project;
+    }
+    [[nodiscard]] TProgramDebugger& Front() const {
+        return *ProgramDebugger(host.DebuggerFrontEnd());
+    }
+    [[nodiscard]] TBreaksWin* Window() const {
+        return ProgramBreaksWindow(host.DebuggerFrontEnd());
+    }
+    [[nodiscard]] std::vector<std::string> Row(int row) const {
+        std::vector<std::string> cells;
+        for (int c = 0; c < 3; ++c) {
+            const QTableWidgetItem* item = Window()->BreakList()->item(row, c);
+            cells.push_back(item != nullptr ? item->text().toStdString() : "?");
+        }
+        return cells;
+    }
+    [[nodiscard]] std::string Caption() const {
+        return host.MainPanel()->windowTitle().toStdString();
+    }
+    // Photographs a window into DS_SHOT_DIR when the run asks for it (under a virtual display).
+    static void Shoot(QWidget& widget, const char* name) {
+        if (const char* dir = std::getenv("DS_SHOT_DIR")) {
+            QApplication::processEvents();
+            (void)widget.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+        }
+    }
+
+    std::vector<std::string> modals;
+    std::vector<std::string> progressLabels;
+    bool answerYes = false;
+    test::TProgramTestSetUp m_setUp{[this](QWidget& modal) {
+        // A question during a start stands over the progress window of the start.
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() &&
+                widget->windowTitle() == QStringLiteral("Debugger Initialization")) {
+                for (const QLabel* label : widget->findChildren<QLabel*>()) {
+                    progressLabels.push_back(label->text().toStdString());
+                }
+                Shoot(*widget, "debugger_initialization.png");
+            }
+        }
+        std::string text;
+        for (const QLabel* label : modal.findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) {
+                text += (text.empty() ? "" : " ") + label->text().toStdString();
+            }
+        }
+        modals.push_back(text);
+        for (QPushButton* button : modal.findChildren<QPushButton*>()) {
+            if (answerYes && button->text() == QStringLiteral("&Yes")) {
+                button->click();
+                return;
+            }
+        }
+    }};
+    TProgramHost host{{}, m_setUp.roots, MakeProgramErrorWindow};
+};
+
+TEST_F(DebuggerProgram, TheDebugMenuRunsTheSampleAgainstTheDescribedLibrary) {
+    TProjectStd* project = OpenGeneratedSample();
+    ASSERT_NE(project, nullptr);
+    ASSERT_EQ(&Debugger(), static_cast<IDebugger*>(&Front()));
+    TRecordingViews views;
+    EXPECT_TRUE(Debugger().IsDebuggerSelected());
+    // A simulated target warns at step 3 and goes on.
+    Script("status=2\nmodules=Main.c\nline.12=4660\nidentification=Fake 1.0\ninitDebug=-256\n"
+           "lastError=simulated target\n");
+
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    EXPECT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    EXPECT_NE(std::find(modals.begin(), modals.end(), "simulated target"), modals.end())
+        << testing::PrintToString(modals);
+    EXPECT_NE(std::find(progressLabels.begin(), progressLabels.end(),
+                        "Step3: Initialization of debugger functions"),
+              progressLabels.end())
+        << testing::PrintToString(progressLabels);
+    EXPECT_EQ(Debugger().GetDebuggerIdentification(), "Fake 1.0");
+    // The library was found in the build folder and given the run's variant.
+    const std::vector<std::string> calls = Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "initObjectInfo");
+    EXPECT_NE(Caption().find("Debugger: LOADED"), std::string::npos) << Caption();
+    EXPECT_GT(views.refreshes, 0);
+
+    // Run; the idle step hears the target stop.
+    Script("status=5\nrunStatus=4\nidleStatus=5\nmodules=Main.c\n");
+    host.MainPanel()->Action(TMenuItem::Run)->trigger();
+    EXPECT_EQ(Debugger().GetDebugState(), DebugStateRunning);
+    EXPECT_NE(Caption().find("Debugger: RUNNING"), std::string::npos) << Caption();
+    EXPECT_EQ(views.cleared, 1);
+    host.MainPanel()->RunIdleStep();
+    EXPECT_EQ(Debugger().GetDebugState(), DebugStateStopped);
+    EXPECT_NE(Caption().find("Debugger: STOPPED"), std::string::npos) << Caption();
+
+    // Run to a line of the run's module (the editor's Run to Cursor).
+    Script("status=5\nmodules=Main.c\nline.12=4660\n");
+    const std::string main =
+        NormalizedPath(JoinPath(project->Status().GenerationInfo.LastGenProjectDir, "Main.c"));
+    Debugger().DebugRunToLine(main, 12);
+    EXPECT_EQ(Calls().back(), "run");
+
+    // End Debug.
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    EXPECT_EQ(Debugger().GetDebugState(), 0);
+    EXPECT_EQ(Calls().back(), "clearObjectInfo");
+    EXPECT_EQ(Debugger().GetDebuggerIdentification(), "not initialized");
+
+    // Generating while the target is halted asks first; No keeps the run, Yes ends it.
+    Script("status=2\nmodules=Main.c\n");
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    Shell().GenerateCode();
+    EXPECT_EQ(modals.back(),
+              "Do you really want to end debugging and re-generate the code of the project?");
+    EXPECT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    answerYes = true;
+    Shell().GenerateCode();
+    EXPECT_EQ(Debugger().GetDebugState(), 0);
+}
+
+TEST_F(DebuggerProgram, TheBreakpointsWindowListsResolvedUnknownAndAddressBreakpoints) {
+    TProjectStd* project = OpenGeneratedSample();
+    ASSERT_NE(project, nullptr);
+    const std::string main =
+        NormalizedPath(JoinPath(project->Status().GenerationInfo.LastGenProjectDir, "Main.c"));
+    TBreakpoints& breaks = Front().Session().Breakpoints();
+    (void)breaks.AddBreakpoint(main, 12);
+    (void)breaks.AddBreakpoint(main, 30);
+    Script("status=2\nmodules=Main.c\nline.12=4660\n");
+
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    // Line 30 has no code: the start opened the window and warned.
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_NE(std::find(modals.begin(), modals.end(),
+                        "There are some unknown BreakPoints in your project"),
+              modals.end())
+        << testing::PrintToString(modals);
+    ASSERT_TRUE(Front().Session().AddAddressBreakpoint(0xABC));
+    ASSERT_EQ(Window()->BreakList()->rowCount(), 3);
+    EXPECT_EQ(Row(0), (std::vector<std::string>{main, "12", "1234"}));
+    EXPECT_EQ(Row(1), (std::vector<std::string>{main, "30", "unknown address"}));
+    EXPECT_EQ(Row(2), (std::vector<std::string>{"Disassembler", "", "0ABC"}));
+    Shoot(*Window(), "breakpoints_window.png");
+
+    // The menu follows the selected row: an address breakpoint has no source.
+    Window()->BreakList()->setCurrentCell(2, 0);
+    emit Window()->LocalMenu()->aboutToShow();
+    EXPECT_FALSE(Window()->gotoSourceAction->isEnabled());
+    EXPECT_TRUE(Window()->deleteBreakAction->isEnabled());
+    EXPECT_TRUE(Window()->deleteAllAction->isEnabled());
+    Window()->deleteBreakAction->trigger();
+    EXPECT_EQ(Window()->BreakList()->rowCount(), 2);
+    Window()->BreakList()->setCurrentCell(0, 0);
+    emit Window()->LocalMenu()->aboutToShow();
+    EXPECT_TRUE(Window()->gotoSourceAction->isEnabled());
+    // "Goto source" opens the module in the editor.
+    WriteFileAtomic(main, "int main(void) {}\n");
+    Window()->gotoSourceAction->trigger();
+    EXPECT_TRUE(SameText(SourceEditor().GetActiveEditorFile(), main))
+        << SourceEditor().GetActiveEditorFile();
+
+    // The desktop keeps the window and the line breakpoints, ending with line 0.
+    const TLines desktop = host.Services().Desktop().Build(host.Services().DesktopContext(), false);
+    const auto section = std::find(desktop.begin(), desktop.end(), "[Breakpoints]");
+    ASSERT_NE(section, desktop.end());
+    const std::vector<std::string> expected{
+        "WindowVisible=Yes",    "BreakLine1=12", "BreakModule1=" + main, "BreakLine2=30",
+        "BreakModule2=" + main, "BreakLine3=0",  "BreakModule3="};
+    std::vector<std::string> fields;
+    for (auto line = section + 1; line != desktop.end() && !line->starts_with("["); ++line) {
+        if (!line->empty() && !line->starts_with("Rect=")) {
+            fields.push_back(*line);
+        }
+    }
+    EXPECT_EQ(fields, expected);
+
+    // "Delete all breakpoints" asks; No keeps them, Yes clears the lines.
+    Window()->deleteAllAction->trigger();
+    EXPECT_EQ(modals.back(), "Do you really want to remove all breakpoints?");
+    EXPECT_EQ(Window()->BreakList()->rowCount(), 2);
+    answerYes = true;
+    Window()->deleteAllAction->trigger();
+    EXPECT_TRUE(breaks.Modules().empty());
+    EXPECT_EQ(Window()->BreakList()->rowCount(), 1); // one empty row
+    EXPECT_EQ(Row(0), (std::vector<std::string>{"", "", ""}));
+    emit Window()->LocalMenu()->aboutToShow();
+    EXPECT_FALSE(Window()->deleteAllAction->isEnabled());
+    EXPECT_FALSE(Window()->deleteBreakAction->isEnabled());
+
+    // Reading the desktop back brings the line breakpoints back.
+    (void)host.Services().Desktop().Apply(desktop, host.Services().DesktopContext());
+    EXPECT_EQ(Window()->BreakList()->rowCount(), 2);
+    EXPECT_EQ(Row(1), (std::vector<std::string>{main, "30", "unknown address"}));
+}
+
+} // namespace
+} // namespace ds
