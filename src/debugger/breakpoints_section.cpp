@@ -2,6 +2,7 @@
 
 #include "debugger/breakpoints.h"
 #include "debugger/i_breaks_window.h"
+#include "debugger/i_dump_window.h"
 
 #include "foundation/data_roots.h"
 #include "foundation/sectioned_text.h"
@@ -19,6 +20,7 @@ constexpr TScreenSize AnyScreen{std::numeric_limits<int>::max() / 2,
 } // namespace
 
 IBreaksWindow::~IBreaksWindow() = default;
+IDumpWindow::~IDumpWindow() = default;
 
 void TBreakpointsSection::SaveDesktop(TLines& lines, bool userLayout) const {
     WriteBoolField(lines, "WindowVisible", m_window.IsBreaksWindowOpen());

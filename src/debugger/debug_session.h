@@ -7,6 +7,7 @@
 #include "cpu/memory_def.h"
 #include "debugger/breakpoints.h"
 #include "debugger/debugger_library.h"
+#include "debugger/i_debug_run_state.h"
 #include "debugger/i_debug_session_host.h"
 #include "debugger/i_target_memory.h"
 
@@ -35,7 +36,8 @@ inline constexpr int DebuggerFailed = 6;
 
 class TDebugSession final : public IDebuggerCallbacks,
                             public ITargetMemory,
-                            public IBreakpointTarget {
+                            public IBreakpointTarget,
+                            public IDebugRunState {
 public:
     static constexpr std::int64_t StepSliceMs = 100;
     static constexpr int StateNone = 0;
@@ -50,6 +52,10 @@ public:
     // 6 (tracing) while a step is in progress, else the stored state.
     [[nodiscard]] int GetDebugState() const noexcept;
     [[nodiscard]] bool IsDebuggerInitialized() const override { return m_state >= 2; }
+    // Loaded or stopped: memory and registers can be read.
+    [[nodiscard]] bool IsTargetHalted() const override { return m_state == 3 || m_state == 4; }
+    // Running or stepping.
+    [[nodiscard]] bool IsTargetRunning() const override { return GetDebugState() >= 5; }
     [[nodiscard]] std::string GetDebuggerIdentification() const;
 
     int StartDebug();
@@ -119,7 +125,6 @@ private:
     // In RESET the code is downloaded and verified first; Done when the target is then halted.
     int PrepareRun();
     int RunFrom(std::uint32_t address, bool showDisassembly);
-    [[nodiscard]] bool IsTargetHalted() const { return m_state == 3 || m_state == 4; }
     [[nodiscard]] bool IsExecPointKnown() const;
     void ShowExecutionPoint();
     int SingleStepLoop(bool into, bool sourceLevel);

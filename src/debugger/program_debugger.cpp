@@ -44,6 +44,10 @@ void TProgramDebugger::SetBreaksWindow(IBreaksWindow* window) {
     m_window = window != nullptr ? window : &m_nullWindow;
 }
 
+void TProgramDebugger::SetDumpWindow(IDumpWindow* window) {
+    m_dump = window != nullptr ? window : &m_nullDump;
+}
+
 bool TProgramDebugger::IsDebuggerSelected() const {
     const TCpu* const cpu = TargetCpu(m_currentProject());
     return cpu != nullptr && !cpu->DebuggerName().empty() && cpu->DebuggerName() != "none";
@@ -141,7 +145,9 @@ void TProgramDebugger::EvaluateModify(std::string_view) {}
 void TProgramDebugger::DeleteAllWatches() {}
 void TProgramDebugger::ShowWatchWindow() {}
 void TProgramDebugger::AddWatchDialog() {}
-void TProgramDebugger::ShowDumpWindow() {}
+void TProgramDebugger::ShowDumpWindow() {
+    m_dump->ShowDumpWindow();
+}
 void TProgramDebugger::ShowIntVectWindow() {}
 void TProgramDebugger::ShowRegistersWindow() {}
 void TProgramDebugger::ShowBrowseWindow() {}
@@ -149,6 +155,7 @@ void TProgramDebugger::ShowBrowseWindow() {}
 void TProgramDebugger::RefreshDebugViews() {
     Shell().UpdateCaption();
     m_window->RefreshBreaksWindow();
+    m_dump->SyncDumpWindow(m_session.IsDebuggerInitialized());
     DebugViews().RefreshDebugViews();
 }
 

@@ -8,6 +8,7 @@
 #include "debugger/debug_session.h"
 #include "debugger/i_breaks_window.h"
 #include "debugger/i_debug_session_host.h"
+#include "debugger/i_dump_window.h"
 
 #include "project/i_debugger.h"
 
@@ -33,6 +34,8 @@ public:
     [[nodiscard]] TDebugSession& Session() noexcept { return m_session; }
     // The Breakpoints window (nullptr: the null one, which never opens); the caller keeps it.
     void SetBreaksWindow(IBreaksWindow* window);
+    // The Memory Dump window (nullptr: the null one); the caller keeps it.
+    void SetDumpWindow(IDumpWindow* window);
 
     // IDebugger
     [[nodiscard]] int GetDebugState() const override { return m_session.GetDebugState(); }
@@ -86,6 +89,8 @@ private:
     std::function<TDebugOptions()> m_options;
     TNullBreaksWindow m_nullWindow;
     IBreaksWindow* m_window = &m_nullWindow;
+    TNullDumpWindow m_nullDump;
+    IDumpWindow* m_dump = &m_nullDump;
     bool m_progressShown = false;
     // Last so that it goes first: its end may still refresh the views above.
     TDebugSession m_session;

@@ -10,6 +10,7 @@ class QWidget;
 namespace ds {
 
 class TBreaksWin;
+class TDumpWin;
 class TProgramDebugger;
 class TShellServices;
 
@@ -22,5 +23,7 @@ class TShellServices;
 [[nodiscard]] TProgramDebugger* ProgramDebugger(const std::shared_ptr<void>& made);
 // Its Breakpoints window while open, else null.
 [[nodiscard]] TBreaksWin* ProgramBreaksWindow(const std::shared_ptr<void>& made);
+// Its Memory Dump window while open, else null.
+[[nodiscard]] TDumpWin* ProgramDumpWindow(const std::shared_ptr<void>& made);
 
 } // namespace ds

@@ -9,6 +9,7 @@
 #include "debugger/i_debug_views.h"
 #include "debugger/program_debugger.h"
 #include "debugger/ui/breaks_win.h"
+#include "debugger/ui/dump_win.h"
 #include "debugger/ui/program_debugger_window.h"
 #include "editor/ui/source_editor_window.h"
 #include "foundation/ascii.h"
@@ -27,7 +28,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QTableWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -305,6 +308,66 @@ TEST_F(DebuggerProgram, TheBreakpointsWindowListsResolvedUnknownAndAddressBreakp
     (void)host.Services().Desktop().Apply(desktop, host.Services().DesktopContext());
     EXPECT_EQ(Window()->BreakList()->rowCount(), 2);
     EXPECT_EQ(Row(1), (std::vector<std::string>{main, "30", "unknown address"}));
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+std::string DumpCell(const TDumpWin& dump, int column, int row) {
+    const QTableWidgetItem* item = dump.Grid()->item(row, column);
+    return item != nullptr ? item->text().toStdString() : "?";
+}
+
+TEST_F(DebuggerProgram, TheMemoryDumpReadsTheHaltedTargetAndFollowsTheRun) {
+    TProjectStd* project = OpenGeneratedSample();
+    ASSERT_NE(project, nullptr);
+    host.MainPanel()->Action(TMenuItem::ViewMemoryDump)->trigger();
+    TDumpWin* dump = ProgramDumpWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(dump, nullptr);
+    EXPECT_TRUE(dump->isVisible());
+    EXPECT_EQ(dump->windowTitle(), QStringLiteral("Memory Dump"));
+    ASSERT_GT(dump->Grid()->columnCount(), 1);
+    EXPECT_EQ(DumpCell(*dump, 0, 0), "-") << "no debugger yet";
+    EXPECT_EQ(dump->Grid()->horizontalHeaderItem(1)->text(), QStringLiteral("+1"));
+
+    // A run reads the halted target: the fake's byte at A is A's low byte.
+    Script("status=2\nmodules=Main.c\n");
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    EXPECT_EQ(DumpCell(*dump, 1, 0), "01");
+    dump->askAddress = [](std::uint32_t lowest, std::uint32_t highest) {
+        EXPECT_EQ(lowest, 0U);
+        EXPECT_GT(highest, 0x100U);
+        return std::optional<std::uint32_t>(0x140);
+    };
+    dump->setAddressAction->trigger();
+    EXPECT_EQ(dump->Grid()->verticalHeaderItem(0)->text(), QStringLiteral("00000140"));
+    EXPECT_EQ(DumpCell(*dump, 1, 0), "41");
+    dump->charAction->trigger();
+    EXPECT_EQ(DumpCell(*dump, 1, 0), "'A'");
+    dump->wordAction->trigger();
+    EXPECT_EQ(DumpCell(*dump, 0, 0), "4140");
+    dump->UpdateMenu();
+    EXPECT_TRUE(dump->editAction->isEnabled());
+    EXPECT_TRUE(dump->ScrollBar()->isVisible());
+    EXPECT_GT(dump->ScrollBar()->maximum(), 0);
+    EXPECT_EQ(dump->ScrollBar()->geometry().right(), dump->width() - 1)
+        << dump->ScrollBar()->geometry().x() << " " << dump->width();
+    Shoot(*dump, "memory_dump.png");
+
+    // The run's end closes it; the next run brings it back where it was.
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(ProgramDumpWindow(host.DebuggerFrontEnd()), nullptr);
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    QApplication::processEvents();
+    dump = ProgramDumpWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(dump, nullptr);
+    EXPECT_EQ(dump->Grid()->verticalHeaderItem(0)->text(), QStringLiteral("00000140"));
+    EXPECT_EQ(DumpCell(*dump, 0, 0), "4140");
 }
 
 } // namespace
