@@ -3,6 +3,7 @@
 #include "debugger/breakpoints.h"
 #include "debugger/i_breaks_window.h"
 #include "debugger/i_dump_window.h"
+#include "debugger/i_int_vect_window.h"
 
 #include "foundation/data_roots.h"
 #include "foundation/sectioned_text.h"
@@ -21,6 +22,7 @@ constexpr TScreenSize AnyScreen{std::numeric_limits<int>::max() / 2,
 
 IBreaksWindow::~IBreaksWindow() = default;
 IDumpWindow::~IDumpWindow() = default;
+IIntVectWindow::~IIntVectWindow() = default;
 
 void TBreakpointsSection::SaveDesktop(TLines& lines, bool userLayout) const {
     WriteBoolField(lines, "WindowVisible", m_window.IsBreaksWindowOpen());

@@ -734,4 +734,38 @@ bool TDebugSession::WriteTargetMemory(std::uint32_t address, const std::uint8_t*
            m_library->Entry().writeMem(source, address, count) == 0;
 }
 
+int TDebugSession::ReadInterruptVector(std::uint32_t index, std::uint32_t& address) {
+    if (m_library == nullptr || !IsDebuggerInitialized()) {
+        return -1;
+    }
+    return m_library->Entry().readIntVect(index, &address);
+}
+
+std::string TDebugSession::SymbolAtAddress(std::uint32_t address) {
+    if (m_library == nullptr) {
+        return {};
+    }
+    // Search mode 5: the function whose code starts at the address.
+    std::array<char, KSDBG_NAME_CAPACITY> name{};
+    if (m_library->Entry().findSymbolAdvanced(address, 5, name.data(),
+                                              static_cast<std::uint32_t>(name.size())) != 0) {
+        return {};
+    }
+    name.back() = '\0';
+    return name.data();
+}
+
+std::optional<TSourcePlace> TDebugSession::SourceOfAddress(std::uint32_t address) {
+    if (m_library == nullptr) {
+        return std::nullopt;
+    }
+    std::uint16_t module = NoModule;
+    std::int32_t found = 0;
+    const std::uint16_t line = m_library->Entry().getLineFromAddr(address, &module, &found);
+    if (found == 0 || module >= m_modules.size()) {
+        return std::nullopt;
+    }
+    return TSourcePlace{m_modules[module], line};
+}
+
 } // namespace ds

@@ -10,6 +10,7 @@
 #include "debugger/i_debug_run_state.h"
 #include "debugger/i_debug_session_host.h"
 #include "debugger/i_target_memory.h"
+#include "debugger/interrupt_vectors.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,7 +38,8 @@ inline constexpr int DebuggerFailed = 6;
 class TDebugSession final : public IDebuggerCallbacks,
                             public ITargetMemory,
                             public IBreakpointTarget,
-                            public IDebugRunState {
+                            public IDebugRunState,
+                            public IVectorTarget {
 public:
     static constexpr std::int64_t StepSliceMs = 100;
     static constexpr int StateNone = 0;
@@ -105,6 +107,11 @@ public:
     [[nodiscard]] TBreakpoints& Breakpoints() noexcept { return m_breakpoints; }
     // The run's source modules as absolute paths, in module-number order.
     [[nodiscard]] const std::vector<std::string>& Modules() const noexcept { return m_modules; }
+
+    // The interrupt vectors of the run; each fails without one.
+    int ReadInterruptVector(std::uint32_t index, std::uint32_t& address) override;
+    [[nodiscard]] std::string SymbolAtAddress(std::uint32_t address) override;
+    [[nodiscard]] std::optional<TSourcePlace> SourceOfAddress(std::uint32_t address) override;
 
     std::uint32_t AddressOfLine(std::string_view module, std::uint32_t line) override;
     int SetBreak(std::uint32_t address) override;

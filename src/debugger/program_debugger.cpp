@@ -48,6 +48,10 @@ void TProgramDebugger::SetDumpWindow(IDumpWindow* window) {
     m_dump = window != nullptr ? window : &m_nullDump;
 }
 
+void TProgramDebugger::SetIntVectWindow(IIntVectWindow* window) {
+    m_intVect = window != nullptr ? window : &m_nullIntVect;
+}
+
 bool TProgramDebugger::IsDebuggerSelected() const {
     const TCpu* const cpu = TargetCpu(m_currentProject());
     return cpu != nullptr && !cpu->DebuggerName().empty() && cpu->DebuggerName() != "none";
@@ -148,7 +152,9 @@ void TProgramDebugger::AddWatchDialog() {}
 void TProgramDebugger::ShowDumpWindow() {
     m_dump->ShowDumpWindow();
 }
-void TProgramDebugger::ShowIntVectWindow() {}
+void TProgramDebugger::ShowIntVectWindow() {
+    m_intVect->ShowIntVectWindow();
+}
 void TProgramDebugger::ShowRegistersWindow() {}
 void TProgramDebugger::ShowBrowseWindow() {}
 
@@ -156,6 +162,7 @@ void TProgramDebugger::RefreshDebugViews() {
     Shell().UpdateCaption();
     m_window->RefreshBreaksWindow();
     m_dump->SyncDumpWindow(m_session.IsDebuggerInitialized());
+    m_intVect->RefreshIntVectWindow(m_session.IsDebuggerInitialized());
     DebugViews().RefreshDebugViews();
 }
 

@@ -9,6 +9,7 @@
 #include "debugger/i_breaks_window.h"
 #include "debugger/i_debug_session_host.h"
 #include "debugger/i_dump_window.h"
+#include "debugger/i_int_vect_window.h"
 
 #include "project/i_debugger.h"
 
@@ -36,6 +37,8 @@ public:
     void SetBreaksWindow(IBreaksWindow* window);
     // The Memory Dump window (nullptr: the null one); the caller keeps it.
     void SetDumpWindow(IDumpWindow* window);
+    // The Interrupt Vector Table window (nullptr: the null one); the caller keeps it.
+    void SetIntVectWindow(IIntVectWindow* window);
 
     // IDebugger
     [[nodiscard]] int GetDebugState() const override { return m_session.GetDebugState(); }
@@ -91,6 +94,8 @@ private:
     IBreaksWindow* m_window = &m_nullWindow;
     TNullDumpWindow m_nullDump;
     IDumpWindow* m_dump = &m_nullDump;
+    TNullIntVectWindow m_nullIntVect;
+    IIntVectWindow* m_intVect = &m_nullIntVect;
     bool m_progressShown = false;
     // Last so that it goes first: its end may still refresh the views above.
     TDebugSession m_session;

@@ -6,8 +6,10 @@
 #include "debugger/program_debugger.h"
 #include "debugger/ui/breaks_win.h"
 #include "debugger/ui/dump_win.h"
+#include "debugger/ui/int_vect_win.h"
 
 #include "cpu/cpu_bean.h"
+#include "items/i_source_editor.h"
 #include "platform/clock.h"
 #include "project/project_std.h"
 #include "shell/desktop_file.h"
@@ -17,120 +19,147 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
+#include <string>
 
 namespace ds {
 
 namespace {
 
-// The Breakpoints window, made when it is first shown and freed when it closes; its bounds
-// are kept for the next opening.
-class TProgramBreaksWindow final : public IBreaksWindow {
+// A debugger tool window made when it is first shown and freed when it closes, listed with the
+// main window (whose busy state disables it) while it lives.
+template <class TWin> class TToolWindowHolder {
 public:
-    TProgramBreaksWindow(TBreaksWinPresenter& presenter, QWidget* mainWindow)
-        : m_presenter(presenter), m_mainWindow(mainWindow),
-          m_mainPanel(dynamic_cast<TKS_MainPanel*>(mainWindow)) {}
-    ~TProgramBreaksWindow() override { Forget(); }
-    TProgramBreaksWindow(const TProgramBreaksWindow&) = delete;
-    TProgramBreaksWindow& operator=(const TProgramBreaksWindow&) = delete;
-
-    void ShowBreaksWindow() override {
-        if (!m_window) {
-            m_window = new TBreaksWin(m_presenter, m_mainWindow);
-            m_window->setAttribute(Qt::WA_DeleteOnClose);
-            m_window->setAttribute(Qt::WA_QuitOnClose, false);
-            if (m_bounds) {
-                const TRect& r = *m_bounds;
-                m_window->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
-            }
-            m_window->onClosed = [this](const TRect& bounds) {
-                m_bounds = bounds;
-                if (m_mainPanel != nullptr) {
-                    m_mainPanel->RemoveToolWindow(m_window);
-                }
-            };
-            if (m_mainPanel != nullptr) {
-                // The busy state disables it with the main window.
-                m_mainPanel->AddToolWindow(m_window);
-            }
+    explicit TToolWindowHolder(QWidget* mainWindow)
+        : m_mainWindow(mainWindow), m_mainPanel(dynamic_cast<TKS_MainPanel*>(mainWindow)) {}
+    ~TToolWindowHolder() {
+        if (m_window) {
+            Unlist();
+            delete m_window.data();
         }
-        // A window the busy state disabled stays hidden until the busy state ends.
-        if (!m_window->isEnabled()) {
+    }
+    TToolWindowHolder(const TToolWindowHolder&) = delete;
+    TToolWindowHolder& operator=(const TToolWindowHolder&) = delete;
+
+    // Takes a window just made; closing it frees it and calls closed with its bounds.
+    void Adopt(TWin* window, std::function<void(const TRect&)> closed) {
+        m_window = window;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setAttribute(Qt::WA_QuitOnClose, false);
+        window->onClosed = [this, closed = std::move(closed)](const TRect& bounds) {
+            closed(bounds);
+            Unlist();
+        };
+        if (m_mainPanel != nullptr) {
+            m_mainPanel->AddToolWindow(window);
+        }
+    }
+    // Shows it in front; a window the busy state disabled stays hidden until the busy state ends.
+    void Raise() {
+        if (!m_window || !m_window->isEnabled()) {
             return;
         }
         m_window->show();
         m_window->raise();
         m_window->activateWindow();
     }
-    void RefreshBreaksWindow() override {
-        if (m_window) {
-            m_window->Fill();
+    [[nodiscard]] TWin* Window() const { return m_window.data(); }
+    [[nodiscard]] QWidget* MainWindow() const { return m_mainWindow; }
+    [[nodiscard]] std::optional<TRect> Bounds() const {
+        if (!m_window) {
+            return std::nullopt;
+        }
+        const QRect r = m_window->geometry();
+        return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    }
+
+private:
+    void Unlist() {
+        if (m_mainPanel != nullptr && m_window) {
+            m_mainPanel->RemoveToolWindow(m_window);
         }
     }
-    [[nodiscard]] bool IsBreaksWindowOpen() const override { return !m_window.isNull(); }
-    [[nodiscard]] std::optional<TRect> BreaksWindowBounds() const override {
-        if (m_window) {
-            const QRect r = m_window->geometry();
-            return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+
+    QWidget* m_mainWindow;
+    TKS_MainPanel* m_mainPanel;
+    QPointer<TWin> m_window;
+};
+
+void PlaceWindow(QWidget& window, const TRect& r, bool keepWidth) {
+    if (r.left < r.right && r.top < r.bottom) {
+        window.setGeometry(r.left, r.top, keepWidth ? window.width() : r.right - r.left,
+                           r.bottom - r.top);
+    }
+}
+
+// The Breakpoints window; its bounds are kept for the next opening.
+class TProgramBreaksWindow final : public IBreaksWindow {
+public:
+    TProgramBreaksWindow(TBreaksWinPresenter& presenter, QWidget* mainWindow)
+        : m_presenter(presenter), m_holder(mainWindow) {}
+
+    void ShowBreaksWindow() override {
+        if (m_holder.Window() == nullptr) {
+            auto* window = new TBreaksWin(m_presenter, m_holder.MainWindow());
+            if (m_bounds) {
+                PlaceWindow(*window, *m_bounds, false);
+            }
+            m_holder.Adopt(window, [this](const TRect& bounds) { m_bounds = bounds; });
         }
-        return m_bounds;
+        m_holder.Raise();
+    }
+    void RefreshBreaksWindow() override {
+        if (TBreaksWin* window = m_holder.Window()) {
+            window->Fill();
+        }
+    }
+    [[nodiscard]] bool IsBreaksWindowOpen() const override { return m_holder.Window() != nullptr; }
+    [[nodiscard]] std::optional<TRect> BreaksWindowBounds() const override {
+        const std::optional<TRect> open = m_holder.Bounds();
+        return open ? open : m_bounds;
     }
     void SetBreaksWindowBounds(const TRect& bounds) override {
         m_bounds = bounds;
-        if (m_window) {
-            m_window->setGeometry(bounds.left, bounds.top, bounds.right - bounds.left,
-                                  bounds.bottom - bounds.top);
+        if (TBreaksWin* window = m_holder.Window()) {
+            PlaceWindow(*window, bounds, false);
         }
     }
-    [[nodiscard]] TBreaksWin* Window() const { return m_window.data(); }
+    [[nodiscard]] TBreaksWin* Window() const { return m_holder.Window(); }
 
 private:
-    void Forget() {
-        if (m_window) {
-            if (m_mainPanel != nullptr) {
-                m_mainPanel->RemoveToolWindow(m_window);
-            }
-            delete m_window.data();
-        }
-    }
-
     TBreaksWinPresenter& m_presenter;
-    QWidget* m_mainWindow;
-    TKS_MainPanel* m_mainPanel;
-    QPointer<TBreaksWin> m_window;
+    TToolWindowHolder<TBreaksWin> m_holder;
     std::optional<TRect> m_bounds;
 };
 
-// The Memory Dump window, made when it is first shown and freed when it closes; its state and
-// bounds stay for the next opening.
+// The CPU bean of the current project; null without one.
+const TCpu* CurrentCpu(const std::function<TProjectStd*()>& currentProject) {
+    const TProjectStd* project = currentProject ? currentProject() : nullptr;
+    return project != nullptr ? dynamic_cast<const TCpu*>(project->TargetCpuBean()) : nullptr;
+}
+
+// The Memory Dump window; its state and bounds stay for the next opening.
 class TProgramDumpWindow final : public IDumpWindow {
 public:
     TProgramDumpWindow(TDumpState& state, TDebugSession& session,
                        std::function<TProjectStd*()> currentProject, QWidget* mainWindow)
         : m_state(state), m_session(session), m_currentProject(std::move(currentProject)),
-          m_mainWindow(mainWindow), m_mainPanel(dynamic_cast<TKS_MainPanel*>(mainWindow)) {}
-    ~TProgramDumpWindow() override { Forget(); }
-    TProgramDumpWindow(const TProgramDumpWindow&) = delete;
-    TProgramDumpWindow& operator=(const TProgramDumpWindow&) = delete;
+          m_holder(mainWindow) {}
 
     void ShowDumpWindow() override {
-        if (!m_window) {
+        if (m_holder.Window() == nullptr) {
             Create();
         }
-        if (!m_window->isEnabled()) {
-            return;
-        }
-        m_window->show();
-        m_window->raise();
-        m_window->activateWindow();
+        m_holder.Raise();
     }
     void SyncDumpWindow(bool sessionActive) override {
         switch (m_state.Sync.Sync(IsDumpWindowOpen(), sessionActive)) {
         case TDebugWindowAction::Update:
-            m_window->Presenter().RefreshValues(true);
+            m_holder.Window()->Presenter().RefreshValues(true);
             break;
         case TDebugWindowAction::Close:
-            m_window->close();
+            m_holder.Window()->close();
             break;
         case TDebugWindowAction::Show:
             ShowDumpWindow();
@@ -140,77 +169,91 @@ public:
         }
     }
     void DumpSetAddress(std::uint32_t address) override {
-        if (m_window) {
-            m_window->Presenter().SetAddress(address);
+        if (TDumpWin* window = m_holder.Window()) {
+            window->Presenter().SetAddress(address);
         }
     }
-    [[nodiscard]] bool IsDumpWindowOpen() const override { return !m_window.isNull(); }
-    [[nodiscard]] std::optional<TRect> OpenRect() const {
-        if (!m_window) {
-            return std::nullopt;
-        }
-        const QRect r = m_window->geometry();
-        return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-    }
-    [[nodiscard]] TDumpWin* Window() const { return m_window.data(); }
+    [[nodiscard]] bool IsDumpWindowOpen() const override { return m_holder.Window() != nullptr; }
+    [[nodiscard]] std::optional<TRect> OpenRect() const { return m_holder.Bounds(); }
+    [[nodiscard]] TDumpWin* Window() const { return m_holder.Window(); }
     // "&Edit" of the dump; Evaluate/Modify is the debugger's.
     std::function<void(const std::string& expression, bool hex)> onEdit;
 
 private:
-    // The end of the address space the current project's CPU gives.
-    [[nodiscard]] std::uint64_t AddressSpaceEnd() const {
-        const TProjectStd* project = m_currentProject ? m_currentProject() : nullptr;
-        const auto* cpu =
-            project != nullptr ? dynamic_cast<const TCpu*>(project->TargetCpuBean()) : nullptr;
-        return DumpAddressSpaceEnd(cpu != nullptr ? cpu->GetAddressSpace() : std::nullopt);
-    }
     void Create() {
-        m_window = new TDumpWin(m_state, m_session, m_session, AddressSpaceEnd(), m_mainWindow);
-        m_window->setAttribute(Qt::WA_DeleteOnClose);
-        m_window->setAttribute(Qt::WA_QuitOnClose, false);
-        const TRect& r = m_state.Rect;
-        if (r.left < r.right && r.top < r.bottom) {
-            m_window->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
-        }
-        m_window->onClosed = [this](const TRect& bounds) {
-            m_state.Rect = bounds;
-            if (m_mainPanel != nullptr) {
-                m_mainPanel->RemoveToolWindow(m_window);
-            }
-        };
-        m_window->onEdit = [this](const std::string& expression, bool hex) {
+        const TCpu* cpu = CurrentCpu(m_currentProject);
+        auto* window = new TDumpWin(
+            m_state, m_session, m_session,
+            DumpAddressSpaceEnd(cpu != nullptr ? cpu->GetAddressSpace() : std::nullopt),
+            m_holder.MainWindow());
+        PlaceWindow(*window, m_state.Rect, false);
+        window->onEdit = [this](const std::string& expression, bool hex) {
             if (onEdit) {
                 onEdit(expression, hex);
             }
         };
         // The stay-on-top style is the window's own: it is made anew in the new style.
-        m_window->onStayOnTop = [this] {
-            QTimer::singleShot(0, m_mainWindow, [this] {
-                if (m_window) {
-                    m_window->close();
+        window->onStayOnTop = [this] {
+            QTimer::singleShot(0, m_holder.MainWindow(), [this] {
+                if (TDumpWin* open = m_holder.Window()) {
+                    open->close();
                 }
                 ShowDumpWindow();
             });
         };
-        if (m_mainPanel != nullptr) {
-            m_mainPanel->AddToolWindow(m_window);
-        }
-    }
-    void Forget() {
-        if (m_window) {
-            if (m_mainPanel != nullptr) {
-                m_mainPanel->RemoveToolWindow(m_window);
-            }
-            delete m_window.data();
-        }
+        m_holder.Adopt(window, [this](const TRect& bounds) { m_state.Rect = bounds; });
     }
 
     TDumpState& m_state;
     TDebugSession& m_session;
     std::function<TProjectStd*()> m_currentProject;
-    QWidget* m_mainWindow;
-    TKS_MainPanel* m_mainPanel;
-    QPointer<TDumpWin> m_window;
+    TToolWindowHolder<TDumpWin> m_holder;
+};
+
+// The Interrupt Vector Table window; its place stays for the next opening.
+class TProgramIntVectWindow final : public IIntVectWindow {
+public:
+    TProgramIntVectWindow(TIntVectState& state, TDebugSession& session,
+                          std::function<TProjectStd*()> currentProject, QWidget* mainWindow)
+        : m_state(state), m_session(session), m_currentProject(std::move(currentProject)),
+          m_holder(mainWindow) {}
+
+    void ShowIntVectWindow() override {
+        if (m_holder.Window() == nullptr) {
+            auto* window = new TIntVectWin(
+                m_session, m_session, [this] { return CurrentCpu(m_currentProject); },
+                m_holder.MainWindow());
+            PlaceWindow(*window, m_state.Rect, true);
+            window->onOpenSource = [](const TSourcePlace& place, bool focus) {
+                (void)SourceEditor().OpenInEditor(place.File, place.Line, focus);
+            };
+            m_holder.Adopt(window, [this](const TRect& bounds) { m_state.Rect = bounds; });
+        }
+        m_holder.Raise();
+    }
+    void RefreshIntVectWindow(bool debuggerInitialized) override {
+        switch (m_state.Sync.Sync(m_holder.Window() != nullptr, debuggerInitialized)) {
+        case TDebugWindowAction::Update:
+            m_holder.Window()->Fill();
+            break;
+        case TDebugWindowAction::Close:
+            m_holder.Window()->close();
+            break;
+        case TDebugWindowAction::Show:
+            ShowIntVectWindow();
+            break;
+        case TDebugWindowAction::None:
+            break;
+        }
+    }
+    [[nodiscard]] std::optional<TRect> OpenRect() const { return m_holder.Bounds(); }
+    [[nodiscard]] TIntVectWin* Window() const { return m_holder.Window(); }
+
+private:
+    TIntVectState& m_state;
+    TDebugSession& m_session;
+    std::function<TProjectStd*()> m_currentProject;
+    TToolWindowHolder<TIntVectWin> m_holder;
 };
 
 struct TProgramDebuggerParts {
@@ -228,24 +271,32 @@ struct TProgramDebuggerParts {
               dumpState, debugger.Session(), [&services] { return services.CurrentProject(); },
               mainWindow),
           dumpSection(dumpState, [this] { return dumpWindow.OpenRect(); }),
+          intVectWindow(
+              intVectState, debugger.Session(), [&services] { return services.CurrentProject(); },
+              mainWindow),
+          intVectSection(intVectState, [this] { return intVectWindow.OpenRect(); }),
           desktop(services.Desktop()) {
         debugger.SetBreaksWindow(&window);
         debugger.SetDumpWindow(&dumpWindow);
+        debugger.SetIntVectWindow(&intVectWindow);
         dumpWindow.onEdit = [this](const std::string& expression, bool) {
             debugger.EvaluateModify(expression);
         };
         desktop.Register(&dumpSection);
+        desktop.Register(&intVectSection);
         SetDebugger(&debugger);
         desktop.Register(&section);
     }
     ~TProgramDebuggerParts() {
         desktop.Unregister(&section);
         desktop.Unregister(&dumpSection);
+        desktop.Unregister(&intVectSection);
         // A run still going ends before the library goes.
         (void)debugger.DoneDebug();
         SetDebugger(nullptr);
         debugger.SetBreaksWindow(nullptr);
         debugger.SetDumpWindow(nullptr);
+        debugger.SetIntVectWindow(nullptr);
     }
     TProgramDebuggerParts(const TProgramDebuggerParts&) = delete;
     TProgramDebuggerParts& operator=(const TProgramDebuggerParts&) = delete;
@@ -257,6 +308,9 @@ struct TProgramDebuggerParts {
     TDumpState dumpState;
     TProgramDumpWindow dumpWindow;
     TDumpDesktopSection dumpSection;
+    TIntVectState intVectState;
+    TProgramIntVectWindow intVectWindow;
+    TIntVectDesktopSection intVectSection;
     TDesktopFile& desktop;
 };
 
@@ -276,6 +330,10 @@ TBreaksWin* ProgramBreaksWindow(const std::shared_ptr<void>& made) {
 
 TDumpWin* ProgramDumpWindow(const std::shared_ptr<void>& made) {
     return made ? static_cast<TProgramDebuggerParts*>(made.get())->dumpWindow.Window() : nullptr;
+}
+
+TIntVectWin* ProgramIntVectWindow(const std::shared_ptr<void>& made) {
+    return made ? static_cast<TProgramDebuggerParts*>(made.get())->intVectWindow.Window() : nullptr;
 }
 
 } // namespace ds

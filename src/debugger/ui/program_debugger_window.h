@@ -11,6 +11,7 @@ namespace ds {
 
 class TBreaksWin;
 class TDumpWin;
+class TIntVectWin;
 class TProgramDebugger;
 class TShellServices;
 
@@ -25,5 +26,7 @@ class TShellServices;
 [[nodiscard]] TBreaksWin* ProgramBreaksWindow(const std::shared_ptr<void>& made);
 // Its Memory Dump window while open, else null.
 [[nodiscard]] TDumpWin* ProgramDumpWindow(const std::shared_ptr<void>& made);
+// Its Interrupt Vector Table window while open, else null.
+[[nodiscard]] TIntVectWin* ProgramIntVectWindow(const std::shared_ptr<void>& made);
 
 } // namespace ds

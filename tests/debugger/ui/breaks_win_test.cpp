@@ -10,6 +10,7 @@
 #include "debugger/program_debugger.h"
 #include "debugger/ui/breaks_win.h"
 #include "debugger/ui/dump_win.h"
+#include "debugger/ui/int_vect_win.h"
 #include "debugger/ui/program_debugger_window.h"
 #include "editor/ui/source_editor_window.h"
 #include "foundation/ascii.h"
@@ -368,6 +369,56 @@ TEST_F(DebuggerProgram, TheMemoryDumpReadsTheHaltedTargetAndFollowsTheRun) {
     ASSERT_NE(dump, nullptr);
     EXPECT_EQ(dump->Grid()->verticalHeaderItem(0)->text(), QStringLiteral("00000140"));
     EXPECT_EQ(DumpCell(*dump, 0, 0), "4140");
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+TEST_F(DebuggerProgram, TheInterruptVectorTableListsTheChipsVectorsDuringARun) {
+    TProjectStd* project = OpenGeneratedSample();
+    ASSERT_NE(project, nullptr);
+    Script("status=2\nmodules=Main.c\nreadIntVect=-4\n");
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    host.MainPanel()->Action(TMenuItem::ViewIntVectors)->trigger();
+    TIntVectWin* table = ProgramIntVectWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->isVisible());
+    EXPECT_EQ(table->windowTitle(), QStringLiteral("Interrupt Vector Table"));
+    ASSERT_GT(table->Table()->rowCount(), 10) << "the sample chip's vectors";
+    EXPECT_EQ(table->Table()->item(0, 2)->text(), QStringLiteral("not supported"));
+    EXPECT_FALSE(table->Table()->item(0, 1)->text().isEmpty());
+    EXPECT_NE(table->Table()->item(0, 1)->toolTip().indexOf(QStringLiteral("This table displays")),
+              -1);
+    table->Table()->setCurrentCell(0, 0);
+    table->UpdateMenu();
+    EXPECT_FALSE(table->viewSourceAction->isEnabled());
+    EXPECT_FALSE(table->gotoSourceAction->isEnabled());
+
+    // A vector read: its address, and no name outside the debug information.
+    Script("status=2\nmodules=Main.c\n");
+    table->updateAction->trigger();
+    EXPECT_EQ(table->Table()->item(0, 2)->text(), QStringLiteral("000000"));
+    EXPECT_EQ(table->Table()->item(0, 3)->text(), QString());
+    Shoot(*table, "interrupt_vectors.png");
+
+    // The run's end closes it; a window the user closed during a run stays closed.
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(ProgramIntVectWindow(host.DebuggerFrontEnd()), nullptr);
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    QApplication::processEvents();
+    table = ProgramIntVectWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(table, nullptr) << "open at the last run's end, back with the next";
+    table->close();
+    QApplication::processEvents();
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(ProgramIntVectWindow(host.DebuggerFrontEnd()), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+#pragma once
+// The Interrupt Vector Table window: the presenter's rows in a table "No.", "Name",
+// "ISR Address", "ISR Name" with the local menu ("Update", "&View source", "&Go to source",
+// "&Help") and hints per cell. It lists itself in the window list while shown and tells its
+// owner its bounds when it closes.
+
+#include "debugger/interrupt_vectors.h"
+
+#include "shell/ui/listed_widget.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QTableWidget;
+
+namespace ds {
+
+class TIntVectWin final : public QWidget, public IVectorView {
+    Q_OBJECT
+
+public:
+    // The presenter's parts stay the caller's.
+    TIntVectWin(IDebugRunState& run, IVectorTarget& target, std::function<const TCpu*()> cpu,
+                QWidget* parent);
+
+    [[nodiscard]] TIntVectPresenter& Presenter() { return m_presenter; }
+    [[nodiscard]] QTableWidget* Table() const { return m_table; }
+    [[nodiscard]] QMenu* LocalMenu() const { return m_menu; }
+    void Fill();
+    void UpdateMenu();
+
+    // IVectorView
+    void SetCaption(std::string_view caption) override;
+    void TableChanged() override;
+
+    QAction* updateAction = nullptr;
+    QAction* viewSourceAction = nullptr;
+    QAction* gotoSourceAction = nullptr;
+    QAction* helpAction = nullptr;
+
+    // A routine's source opens in the editor at its line; focus: the editor takes the focus.
+    std::function<void(const TSourcePlace& place, bool focus)> onOpenSource;
+    // The window closes: its bounds for the next opening.
+    std::function<void(const TRect& bounds)> onClosed;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void OpenSource(bool focus);
+
+    QTableWidget* m_table;
+    QMenu* m_menu;
+    TIntVectPresenter m_presenter;
+    TListedWidget m_listed{*this, "Interrupt Vector Table"};
+};
+
+} // namespace ds
