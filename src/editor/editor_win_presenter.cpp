@@ -328,6 +328,10 @@ std::string TEditorWinPresenter::ResolveModuleFileName(std::string_view name) co
     return full;
 }
 
+bool TEditorWinPresenter::ExternalEditorDefined() const {
+    return m_external.Defined();
+}
+
 bool TEditorWinPresenter::OpenInEditor(std::string_view name, int line, bool readOnly,
                                        bool activate, bool addToHistory) {
     if (m_external.Defined()) {
@@ -894,10 +898,16 @@ TFileDialogRequest EditorDialog(std::string_view purpose, std::string_view title
 
 } // namespace
 
+std::string TEditorWinPresenter::DialogStartDirectory() const {
+    if (!m_lastDialogDir.empty()) {
+        return m_lastDialogDir;
+    }
+    return m_defaultDir.empty() ? m_context.ProjectDir() : m_defaultDir;
+}
+
 void TEditorWinPresenter::OpenWithDialog() {
-    const std::string& start = m_lastDialogDir.empty() ? m_defaultDir : m_lastDialogDir;
     const std::string name = Shell().ExecuteOpenDialog(
-        EditorDialog("Editor@", "Open file", FileFilterOfCompiler(), start));
+        EditorDialog("Editor@", "Open file", FileFilterOfCompiler(), DialogStartDirectory()));
     if (name.empty()) {
         return;
     }
@@ -911,9 +921,8 @@ void TEditorWinPresenter::SaveAsWithDialog() {
     if (CurrentInfo() == nullptr) {
         return;
     }
-    const std::string& start = m_lastDialogDir.empty() ? m_defaultDir : m_lastDialogDir;
     TFileDialogRequest request =
-        EditorDialog("Editor@", "Save file as", FileFilterOfCompiler(), start);
+        EditorDialog("Editor@", "Save file as", FileFilterOfCompiler(), DialogStartDirectory());
     request.startFileName = NameOf(CurrentFileName());
     const std::string name = Shell().ExecuteSaveDialog(request);
     if (name.empty() || SameText(name, CurrentFileName())) {
