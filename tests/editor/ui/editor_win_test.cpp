@@ -419,6 +419,24 @@ TEST_F(EditorProgram, GeneratedDocumentsReloadAfterGeneration) {
     EXPECT_EQ(window->Control()->text(), QStringLiteral("new text\n"));
 }
 
+// View List Of Methods and View Signal List open the last generation's documents.
+TEST_F(EditorProgram, ViewMenuOpensTheGenerationDocuments) {
+    TProjectStd* project = OpenGeneratedSample();
+    ASSERT_NE(project, nullptr);
+    const std::string ext =
+        GetCompilerFileExt(project->Status(), static_cast<int>(TModuleKind::TextDoc));
+    setUp.folder.Write("Doc Dir/TimerUart." + ext, "methods\n");
+    setUp.folder.Write("Doc Dir/TimerUart_SIGNALS." + ext, "signals\n");
+    project->Status().GenerationInfo.LastGenDocDir = setUp.folder.File("Doc Dir") + "/";
+    ASSERT_NE(host.Automation(), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::ViewListOfMethods, false);
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), setUp.folder.File("Doc Dir/TimerUart." + ext));
+    host.Automation()->onShowWindow(TMenuItem::ViewSignalList, false);
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(),
+              setUp.folder.File("Doc Dir/TimerUart_SIGNALS." + ext));
+    EXPECT_TRUE(SourceEditorWindow(host.SourceEditor())->isVisible());
+}
+
 struct Editor {
     Editor() {
         window.resize(600, 400);
