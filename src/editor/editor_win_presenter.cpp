@@ -328,6 +328,23 @@ std::string TEditorWinPresenter::ResolveModuleFileName(std::string_view name) co
     return full;
 }
 
+// A module name without extension names its code, assembler, header or Java file, the first
+// that exists, when a compiler is selected.
+std::string TEditorWinPresenter::ExternalEditorFileName(std::string_view name) const {
+    const std::string file = ResolveModuleFileName(name);
+    if (m_context.TargetCompiler() == nullptr || !ExtOf(NameOf(file)).empty() ||
+        m_disk.Exists(file)) {
+        return file;
+    }
+    for (const int kind : {0, 3, 1, 5}) {
+        const std::string ext = ExtOfKind(kind);
+        if (!ext.empty() && m_disk.Exists(file + "." + ext)) {
+            return file + "." + ext;
+        }
+    }
+    return file;
+}
+
 bool TEditorWinPresenter::ExternalEditorDefined() const {
     return m_external.Defined();
 }
@@ -336,7 +353,7 @@ bool TEditorWinPresenter::OpenInEditor(std::string_view name, int line, bool rea
                                        bool activate, bool addToHistory) {
     if (m_external.Defined()) {
         // The user's own editor takes the file; its run decides the answer.
-        return m_external.Run(ResolveModuleFileName(name), std::max(line, 0));
+        return m_external.Run(ExternalEditorFileName(name), std::max(line, 0));
     }
     if (!name.empty() && OpenFile(name, readOnly, addToHistory, activate) < 0) {
         return false;

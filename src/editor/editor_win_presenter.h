@@ -82,6 +82,8 @@ public:
     bool OpenInEditor(std::string_view name, int line, bool readOnly, bool activate,
                       bool addToHistory);
     [[nodiscard]] std::string ResolveModuleFileName(std::string_view name) const;
+    // The file the "External Text Editor" tool gets for a name the program opens.
+    [[nodiscard]] std::string ExternalEditorFileName(std::string_view name) const;
     // The user picked another tab.
     void TabSelected(int index);
     void SwitchCompanion(int kind);
