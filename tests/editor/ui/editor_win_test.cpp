@@ -339,6 +339,17 @@ TEST_F(EditorProgram, ToolBarPlaceGoesThroughTheDesktop) {
     EXPECT_TRUE(window->ToolBar()->isWindow());
     EXPECT_TRUE(window->ToolBar()->isVisible());
     EXPECT_EQ(window->Presenter().Settings().ToolBarPosition, 6);
+
+    // The font read from the desktop reaches the text control at once.
+    TLines bigger = saved;
+    for (std::string& line : bigger) {
+        if (line.starts_with("FontSize=")) {
+            line = "FontSize=15";
+        }
+    }
+    (void)desktop.Apply(bigger, context);
+    ASSERT_NE(window->Control()->lexer(), nullptr);
+    EXPECT_EQ(window->Control()->lexer()->defaultFont().pointSize(), 15);
 }
 
 // A change of the user colours recolours the open editor at once.
