@@ -448,6 +448,26 @@ TEST_F(EditorProgram, ViewMenuOpensTheGenerationDocuments) {
     EXPECT_TRUE(SourceEditorWindow(host.SourceEditor())->isVisible());
 }
 
+// View All Generated Sources reaches the project, which first offers a generation when the
+// sources were generated in another folder.
+TEST_F(EditorProgram, ViewAllSourcesOffersGenerationFirst) {
+    TProjectStd* project = OpenGeneratedSample();
+    ASSERT_NE(project, nullptr);
+    project->Status().GenerationInfo.LastGenProjectDir = setUp.folder.File("Elsewhere") + "/";
+    QStringList texts;
+    onModal = [&texts](QWidget& modal) {
+        for (const QLabel* label : modal.findChildren<QLabel*>()) {
+            texts.push_back(label->text());
+        }
+    };
+    ASSERT_NE(host.Automation(), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::ViewAllSources, false);
+    onModal = {};
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("Project sources are not updated. Do you want to generate code now?")))
+        << texts.join(QStringLiteral(" | ")).toStdString();
+}
+
 struct Editor {
     Editor() {
         window.resize(600, 400);
