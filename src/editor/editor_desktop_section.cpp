@@ -58,6 +58,9 @@ void TEditorDesktopSection::SaveDesktop(TLines& lines, bool userLayout) const {
     if (userLayout) {
         return;
     }
+    if (m_place.captureSettings) {
+        m_place.captureSettings();
+    }
     const TEditorSettings& s = m_settings;
     WriteStrField(lines, "FontName", s.Font.name);
     WriteInt64Field(lines, "FontSize", s.Font.size);
@@ -143,6 +146,9 @@ void TEditorDesktopSection::LoadDesktop(TLinesView lines, int& cursor, bool user
     s.HintDelay = static_cast<std::uint8_t>(
         std::clamp<std::int64_t>(ReadInt64Field(lines, cursor, "HintDelay", s.HintDelay), 0, 255));
     s.FrameLine = ReadBoolField(lines, cursor, "FrameLine", s.FrameLine);
+    if (m_place.applySettings) {
+        m_place.applySettings();
+    }
     ReopenFiles(lines, cursor);
     const std::int64_t history =
         std::clamp<std::int64_t>(ReadInt64Field(lines, cursor, "FileHistory", 0), 0,

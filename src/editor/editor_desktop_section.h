@@ -27,6 +27,10 @@ struct TEditorDesktopPlace {
     std::function<std::string()> projectDir;
     // The program's home folder: open and history files inside it are written relative to it.
     std::function<std::string()> homeDir;
+    // Takes the window's tool bar position into the record before it is written; applies the
+    // record read to the window (font, options, tool bar).
+    std::function<void()> captureSettings;
+    std::function<void()> applySettings;
 };
 
 class TEditorDesktopSection final : public IDesktopSection {

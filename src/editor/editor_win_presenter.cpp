@@ -328,11 +328,32 @@ std::string TEditorWinPresenter::ResolveModuleFileName(std::string_view name) co
     return full;
 }
 
+// A module name without extension names its code, assembler, header or Java file, the first
+// that exists, when a compiler is selected.
+std::string TEditorWinPresenter::ExternalEditorFileName(std::string_view name) const {
+    const std::string file = ResolveModuleFileName(name);
+    if (m_context.TargetCompiler() == nullptr || !ExtOf(NameOf(file)).empty() ||
+        m_disk.Exists(file)) {
+        return file;
+    }
+    for (const int kind : {0, 3, 1, 5}) {
+        const std::string ext = ExtOfKind(kind);
+        if (!ext.empty() && m_disk.Exists(file + "." + ext)) {
+            return file + "." + ext;
+        }
+    }
+    return file;
+}
+
+bool TEditorWinPresenter::ExternalEditorDefined() const {
+    return m_external.Defined();
+}
+
 bool TEditorWinPresenter::OpenInEditor(std::string_view name, int line, bool readOnly,
                                        bool activate, bool addToHistory) {
     if (m_external.Defined()) {
         // The user's own editor takes the file; its run decides the answer.
-        return m_external.Run(ResolveModuleFileName(name), std::max(line, 0));
+        return m_external.Run(ExternalEditorFileName(name), std::max(line, 0));
     }
     if (!name.empty() && OpenFile(name, readOnly, addToHistory, activate) < 0) {
         return false;
@@ -894,10 +915,16 @@ TFileDialogRequest EditorDialog(std::string_view purpose, std::string_view title
 
 } // namespace
 
+std::string TEditorWinPresenter::DialogStartDirectory() const {
+    if (!m_lastDialogDir.empty()) {
+        return m_lastDialogDir;
+    }
+    return m_defaultDir.empty() ? m_context.ProjectDir() : m_defaultDir;
+}
+
 void TEditorWinPresenter::OpenWithDialog() {
-    const std::string& start = m_lastDialogDir.empty() ? m_defaultDir : m_lastDialogDir;
     const std::string name = Shell().ExecuteOpenDialog(
-        EditorDialog("Editor@", "Open file", FileFilterOfCompiler(), start));
+        EditorDialog("Editor@", "Open file", FileFilterOfCompiler(), DialogStartDirectory()));
     if (name.empty()) {
         return;
     }
@@ -911,9 +938,8 @@ void TEditorWinPresenter::SaveAsWithDialog() {
     if (CurrentInfo() == nullptr) {
         return;
     }
-    const std::string& start = m_lastDialogDir.empty() ? m_defaultDir : m_lastDialogDir;
     TFileDialogRequest request =
-        EditorDialog("Editor@", "Save file as", FileFilterOfCompiler(), start);
+        EditorDialog("Editor@", "Save file as", FileFilterOfCompiler(), DialogStartDirectory());
     request.startFileName = NameOf(CurrentFileName());
     const std::string name = Shell().ExecuteSaveDialog(request);
     if (name.empty() || SameText(name, CurrentFileName())) {

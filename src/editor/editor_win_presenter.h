@@ -76,10 +76,14 @@ public:
     [[nodiscard]] int FindTab(std::string_view fullName, bool disassembly) const;
     // Returns the tab index or -1 (nothing to open).
     int OpenFile(std::string_view name, bool readOnly, bool addToHistory, bool activate);
+    // The user's "External Text Editor" tool takes the files instead of the tabs.
+    [[nodiscard]] bool ExternalEditorDefined() const;
     // The entry of the rest of the program; false when nothing opened.
     bool OpenInEditor(std::string_view name, int line, bool readOnly, bool activate,
                       bool addToHistory);
     [[nodiscard]] std::string ResolveModuleFileName(std::string_view name) const;
+    // The file the "External Text Editor" tool gets for a name the program opens.
+    [[nodiscard]] std::string ExternalEditorFileName(std::string_view name) const;
     // The user picked another tab.
     void TabSelected(int index);
     void SwitchCompanion(int kind);
@@ -125,6 +129,9 @@ public:
     void OpenWithDialog();
     // Save As: only with a current file.
     void SaveAsWithDialog();
+    // Where Open and Save As start: the last dialog's folder, else the default folder, else
+    // the project's.
+    [[nodiscard]] std::string DialogStartDirectory() const;
     // Compare With: a chosen existing file beside the current companion's open text.
     void CompareWithDialog();
     // The file history newest first as "&1. name", "&2. name" ...; the name of such a caption.

@@ -1,7 +1,8 @@
 #pragma once
 // What the editor reads of the rest of the program: the target compiler and the loaded
-// compiler descriptions, the backup option, the project's generated files and whether the
-// program is ending. The start-up connects it to the status record and the shell's options.
+// compiler descriptions, the backup option, the project's folder and generated files and
+// whether the program is ending. The start-up connects it to the status record and the shell's
+// options.
 
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ public:
     [[nodiscard]] virtual int BackupCopies() const = 0;
     // Full names of the project's generated modules that reload without a question.
     [[nodiscard]] virtual std::vector<std::string> GeneratedFiles() const = 0;
+    // The current project's folder (where the file dialogs start last); empty without one.
+    [[nodiscard]] virtual std::string ProjectDir() const = 0;
     [[nodiscard]] virtual bool Terminating() const = 0;
 };
 
@@ -31,6 +34,7 @@ public:
     [[nodiscard]] const TCompilerDescriptions* Compilers() const override { return nullptr; }
     [[nodiscard]] int BackupCopies() const override { return 1; }
     [[nodiscard]] std::vector<std::string> GeneratedFiles() const override { return {}; }
+    [[nodiscard]] std::string ProjectDir() const override { return {}; }
     [[nodiscard]] bool Terminating() const override { return false; }
 };
 

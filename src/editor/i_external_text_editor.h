@@ -1,7 +1,7 @@
 #pragma once
 // The "External Text Editor" tool: when the user defined one, files the program opens go to it
-// instead of the built-in editor. The tool runner implements it; TNoExternalTextEditor stands in
-// until then and is never defined.
+// instead of the built-in editor. TToolExternalTextEditor implements it on the configured tools;
+// TNoExternalTextEditor, never defined, serves editors without the main window's tools.
 
 #include <string_view>
 

@@ -16,6 +16,10 @@ TSourceEditor::TSourceEditor(TEditorWinPresenter& presenter, IEditorWindowShell&
     : m_presenter(presenter), m_window(window), m_disk(disk) {}
 
 bool TSourceEditor::OpenInEditor(std::string_view file, int line, bool focus) {
+    if (m_presenter.ExternalEditorDefined()) {
+        // The user's own editor shows the file; the built-in window stays as it is.
+        return m_presenter.OpenInEditor(file, line, false, true, false);
+    }
     if (!m_presenter.OpenInEditor(file, line, false, true, false)) {
         return false;
     }

@@ -28,6 +28,15 @@ public:
     void ShowTextModal(std::string_view file, const std::vector<std::string>& lines) override;
     [[nodiscard]] bool HasEditorWindow() const override;
     void PlaceEditorWindow(int left, int top, int width, int height) override;
+    void SetViewFileShown(bool shown) override { m_viewFileShown = shown; }
+    [[nodiscard]] bool ViewFileShown() const noexcept { return m_viewFileShown; }
+    // TODO: breakpoints, running to the caret and disassembly tabs need the editor's debugging
+    // support, which comes with the debugger's source view; until then the editor offers no
+    // debuggable position and opens no disassembly.
+    [[nodiscard]] bool DebuggablePositionActive() const override { return false; }
+    void RunToCursor() override {}
+    void ToggleBreakpoint() override {}
+    bool ShowModuleDisassembly(std::string_view, int) override { return false; }
     [[nodiscard]] bool ListHooksInstalled() const override { return true; }
     void OpenListInEditor(std::string_view title, std::vector<std::string>& list, bool bringUp,
                           TListDocumentClosed onClose, TInspItem* item) override;
@@ -38,6 +47,7 @@ private:
     TEditorWinPresenter& m_presenter;
     IEditorWindowShell& m_window;
     IEditorDisk& m_disk;
+    bool m_viewFileShown = false;
 };
 
 } // namespace ds

@@ -30,36 +30,24 @@ public:
     virtual void UpdateEditorFileKinds() = 0;
     [[nodiscard]] virtual std::string GetActiveEditorFile() const = 0;
     // The folder the editor's file dialogs start in.
-    virtual void SetDefaultDirectory(std::string_view directory) { (void)directory; }
+    virtual void SetDefaultDirectory(std::string_view directory) = 0;
     // Shows file beside compareWith in a modal window for comparison (nothing headless).
-    virtual void ShowFileModal(std::string_view file, std::string_view compareWith) {
-        (void)file;
-        (void)compareWith;
-    }
+    virtual void ShowFileModal(std::string_view file, std::string_view compareWith) = 0;
     // Shows file beside the given lines in a modal window for comparison (nothing headless).
     virtual void ShowTextModal(std::string_view file, const std::vector<std::string>& lines) = 0;
     // Whether the editor window exists; places it on the screen; marks that it shows the
     // project's view file.
-    [[nodiscard]] virtual bool HasEditorWindow() const { return false; }
-    virtual void PlaceEditorWindow(int left, int top, int width, int height) {
-        (void)left;
-        (void)top;
-        (void)width;
-        (void)height;
-    }
-    virtual void SetViewFileShown(bool shown) { (void)shown; }
+    [[nodiscard]] virtual bool HasEditorWindow() const = 0;
+    virtual void PlaceEditorWindow(int left, int top, int width, int height) = 0;
+    virtual void SetViewFileShown(bool shown) = 0;
 
     // The debugger's use of the editor: whether the editor is the active tool window with its
     // caret at a debuggable position; running to the caret; toggling a breakpoint there; the
     // disassembly of a module at a line (no module: at the execution point).
-    [[nodiscard]] virtual bool DebuggablePositionActive() const { return false; }
-    virtual void RunToCursor() {}
-    virtual void ToggleBreakpoint() {}
-    virtual bool ShowModuleDisassembly(std::string_view module, int line) {
-        (void)module;
-        (void)line;
-        return false;
-    }
+    [[nodiscard]] virtual bool DebuggablePositionActive() const = 0;
+    virtual void RunToCursor() = 0;
+    virtual void ToggleBreakpoint() = 0;
+    virtual bool ShowModuleDisassembly(std::string_view module, int line) = 0;
 
     // The list-document hooks, installed by the editor at start.
     [[nodiscard]] virtual bool ListHooksInstalled() const = 0;
@@ -82,6 +70,15 @@ public:
     void UpdateEditorFileKinds() override {}
     void ShowTextModal(std::string_view, const std::vector<std::string>&) override {}
     [[nodiscard]] std::string GetActiveEditorFile() const override { return {}; }
+    void SetDefaultDirectory(std::string_view) override {}
+    void ShowFileModal(std::string_view, std::string_view) override {}
+    [[nodiscard]] bool HasEditorWindow() const override { return false; }
+    void PlaceEditorWindow(int, int, int, int) override {}
+    void SetViewFileShown(bool) override {}
+    [[nodiscard]] bool DebuggablePositionActive() const override { return false; }
+    void RunToCursor() override {}
+    void ToggleBreakpoint() override {}
+    bool ShowModuleDisassembly(std::string_view, int) override { return false; }
     [[nodiscard]] bool ListHooksInstalled() const override { return false; }
     void OpenListInEditor(std::string_view, std::vector<std::string>&, bool, TListDocumentClosed,
                           TInspItem*) override {}

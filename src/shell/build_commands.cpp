@@ -154,6 +154,18 @@ bool TBuildCommands::RunTool(std::string_view toolName, std::string_view caption
     return m_services.ExecuteTool(*tool, editor ? "*" : "");
 }
 
+bool TBuildCommands::HasTool(std::string_view toolName) const {
+    return FindTool(m_services.Tools(), toolName).has_value();
+}
+
+bool TBuildCommands::RunExternalTextEditor(std::string_view file, int line) {
+    const std::optional<TToolEntry> tool = FindTool(m_services.Tools(), ExternalTextEditorTool);
+    if (!tool) {
+        return false;
+    }
+    return m_services.RunToolOnFile(*tool, file, line > 0 ? std::to_string(line) : std::string());
+}
+
 void TBuildCommands::Compile() {
     if (CanCompile()) {
         (void)RunTool(m_services.CompilerToolName(), "Compile");

@@ -122,6 +122,11 @@ public:
     [[nodiscard]] virtual bool FileExists(std::string_view path) const = 0;
     [[nodiscard]] virtual std::string InstallRoot() const = 0;
     virtual bool ExecuteTool(const TToolEntry& tool, std::string_view fileArgument) = 0;
+    // Runs the tool through the tool runner with file for "$FILENAME" and its kin and gotoLine
+    // for "$GOTOLINE"; nothing is appended to its parameters. True when a tool that does not
+    // wait started, or a waiting one ended without an error.
+    virtual bool RunToolOnFile(const TToolEntry& tool, std::string_view file,
+                               std::string_view gotoLine) = 0;
     // The build's make on the command line; true when it succeeded.
     virtual bool RunInternalMake(std::string_view commandLine) = 0;
 };
@@ -143,6 +148,11 @@ public:
     bool RunTool(std::string_view toolName, std::string_view caption);
     // The items after the Tools menu's separator: the visible tools in list order.
     [[nodiscard]] std::vector<TToolMenuItem> ToolMenuItems() const;
+    // A tool of that name is configured (letter case ignored).
+    [[nodiscard]] bool HasTool(std::string_view toolName) const;
+    // Opens file in the "External Text Editor" tool, at line when above 0; false when there is
+    // no such tool or its run failed.
+    bool RunExternalTextEditor(std::string_view file, int line);
 
     void Make(TMakeSender sender);
     void Build();

@@ -97,6 +97,9 @@ public:
     [[nodiscard]] bool FileExists(std::string_view) const override { return false; }
     [[nodiscard]] std::string InstallRoot() const override { return {}; }
     bool ExecuteTool(const TToolEntry&, std::string_view) override { return false; }
+    bool RunToolOnFile(const TToolEntry&, std::string_view, std::string_view) override {
+        return false;
+    }
     bool RunInternalMake(std::string_view) override { return false; }
 };
 

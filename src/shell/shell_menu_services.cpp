@@ -211,6 +211,7 @@ TToolMacroValues TShellBuildServices::MacroValues() const {
     values.userRoot = DataFiles().UserRoot() + "/";
     values.installRoot = ds::InstallRoot() + "/";
     values.toolFileArgument = m_fileArgument;
+    values.gotoLine = m_gotoLine;
     values.editorFile = SourceEditor().GetActiveEditorFile();
     values.comSpec = GetEnv("ComSpec").value_or("");
     const TProjectStd* project = Project();
@@ -312,6 +313,35 @@ bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view f
         }
     }
     return RunExternalTool(tool.name, arguments, *workDir, *report);
+}
+
+bool TShellBuildServices::RunToolOnFile(const TToolEntry& tool, std::string_view file,
+                                        std::string_view gotoLine) {
+    TProjectStd* project = Project();
+    TKS_Sts* status = project != nullptr ? &project->Status() : CurrentStatus();
+    if (status == nullptr) {
+        return false;
+    }
+    // The file and line exist for the expansion only.
+    m_fileArgument = file;
+    m_gotoLine = gotoLine;
+    TToolEntry expanded = tool;
+    const std::optional<std::string> executable = ExpandToolMacros(tool.executable);
+    const std::optional<std::string> parameters = ExpandToolMacros(tool.parameters);
+    const std::optional<std::string> workDir = ExpandToolMacros(tool.workDir);
+    m_fileArgument.clear();
+    m_gotoLine.clear();
+    if (!executable || executable->empty() || !parameters || !workDir) {
+        status->ErrorReport().AddGroupMessage(mfError | mfTool, ToolMessageGroup(tool.name),
+                                              "Cannot expand the command of the tool \"" +
+                                                  tool.name + "\"");
+        return false;
+    }
+    expanded.executable = *executable;
+    expanded.parameters = *parameters;
+    expanded.workDir = workDir->empty() ? ds::InstallRoot() : *workDir;
+    TToolRunner runner(ConfiguredToolContext(), status->ErrorReport(), status->ToolRun);
+    return runner.RunTool(expanded, expanded.workDir, true, false);
 }
 
 bool TShellBuildServices::RunInternalMake(std::string_view commandLine) {

@@ -68,6 +68,9 @@ public:
     // Runs the program with its parameters as an argument vector (no shell); "*" as file
     // argument stands for the editor's active file. Its output goes to the Errors window.
     bool ExecuteTool(const TToolEntry& tool, std::string_view fileArgument) override;
+    // A tool that waits reports into the current record's Errors window entries.
+    bool RunToolOnFile(const TToolEntry& tool, std::string_view file,
+                       std::string_view gotoLine) override;
     bool RunInternalMake(std::string_view commandLine) override;
 
     // (Re)reads the tool descriptions; what could not be read becomes an error entry.
@@ -90,6 +93,8 @@ private:
     std::string m_activeFile;
     // The file argument of the tool being run, for "$FILENAME" and its kin.
     std::string m_fileArgument;
+    // The line for "$GOTOLINE" while a tool runs on a file.
+    std::string m_gotoLine;
     bool m_internalMakeRunning = false;
     TIncludeCache m_includeCache;
 };

@@ -37,7 +37,9 @@ struct Editor {
                                                       },
                                                       [this] { return former; },
                                                       [this] { return projectDir; },
-                                                      [this] { return home; }}};
+                                                      [this] { return home; },
+                                                      {},
+                                                      {}}};
 };
 
 TEST(EditorDesktopSection, WritesItsKeysInOrder) {

@@ -293,12 +293,16 @@ TEST(EditorWinPresenter, ExternalEditorAnswersWithItsRun) {
     TRecordingExternalEditor external;
     TEditorWinPresenter p(view, settings, context, disk, external);
     disk.Put(At("main.c"), "c");
+    disk.Put(At("boot.asm"), "a");
     p.SetDefaultDirectory(Dir);
     EXPECT_FALSE(p.OpenInEditor("main", 12, false, true, false));
     external.result = true;
     EXPECT_TRUE(p.OpenInEditor(At("x.txt"), -1, false, true, false));
+    // A module of assembler only: its file, found among the compiler's kinds.
+    EXPECT_TRUE(p.OpenInEditor("boot", 3, false, true, false));
     EXPECT_EQ(external.runs,
-              (std::vector<std::string>{"/Prj Dir/Code/main.c:12", "/Prj Dir/Code/x.txt:0"}));
+              (std::vector<std::string>{"/Prj Dir/Code/main.c:12", "/Prj Dir/Code/x.txt:0",
+                                        "/Prj Dir/Code/boot.asm:3"}));
     EXPECT_EQ(p.TabCount(), 0);
 }
 

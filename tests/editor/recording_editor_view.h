@@ -105,12 +105,14 @@ public:
     const TCompilerDescriptions* Compilers() const override { return nullptr; }
     int BackupCopies() const override { return backups; }
     std::vector<std::string> GeneratedFiles() const override { return generated; }
+    std::string ProjectDir() const override { return projectDir; }
     bool Terminating() const override { return false; }
 
     TCompilerDesc compiler;
     bool hasCompiler = true;
     int backups = 1;
     std::vector<std::string> generated;
+    std::string projectDir;
 };
 
 } // namespace ds::test

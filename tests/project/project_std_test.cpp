@@ -75,6 +75,14 @@ public:
     void CloseListInEditor(std::vector<std::string>&) override {}
 
     void SetDefaultDirectory(std::string_view directory) override { defaultDirectory = directory; }
+    void ShowFileModal(std::string_view, std::string_view) override {}
+    [[nodiscard]] bool HasEditorWindow() const override { return false; }
+    void PlaceEditorWindow(int, int, int, int) override {}
+    void SetViewFileShown(bool) override {}
+    [[nodiscard]] bool DebuggablePositionActive() const override { return false; }
+    void RunToCursor() override {}
+    void ToggleBreakpoint() override {}
+    bool ShowModuleDisassembly(std::string_view, int) override { return false; }
 
     std::string activeFile;
     std::string defaultDirectory;

@@ -97,6 +97,12 @@ public:
         }
         return true;
     }
+    bool RunToolOnFile(const TToolEntry& tool, std::string_view file,
+                       std::string_view gotoLine) override {
+        log.push_back("ToolOnFile " + tool.name + " [" + std::string(file) + "] " +
+                      std::string(gotoLine));
+        return !toolThrows;
+    }
     bool RunInternalMake(std::string_view commandLine) override {
         log.push_back("Make " + std::string(commandLine));
         if (makeThrows) {
@@ -396,6 +402,26 @@ TEST(BuildCommands, RunToolPassesTheEditorFileOnlyToTheTextEditor) {
     EXPECT_FALSE(commands.RunTool("Nothing", "x"));
     const std::vector<TToolMenuItem> items = {{"&External Text Editor", "Ctrl+Alt+E"}};
     EXPECT_EQ(commands.ToolMenuItems(), items) << "the hidden tool has no item";
+}
+
+// The editor's files go to the "External Text Editor" tool with their line, without the save
+// question or busy state of a Tools-menu run; the run's failure is the answer.
+TEST(BuildCommands, ExternalTextEditorTakesTheFileAndLine) {
+    TFakeBuildServices services;
+    TBuildCommands commands(services);
+    EXPECT_FALSE(commands.HasTool("External Text Editor"));
+    EXPECT_FALSE(commands.RunExternalTextEditor("/w/a.c", 12));
+    EXPECT_TRUE(services.log.empty());
+    services.tools = std::vector<TToolEntry>{{"external text editor", "", "", true, false, "ed"}};
+    EXPECT_TRUE(commands.HasTool("External Text Editor"));
+    EXPECT_TRUE(commands.RunExternalTextEditor("/w/a.c", 12));
+    EXPECT_TRUE(commands.RunExternalTextEditor("/w/b.c", 0));
+    services.toolThrows = true;
+    EXPECT_FALSE(commands.RunExternalTextEditor("/w/c.c", -1));
+    const std::vector<std::string> expected = {"ToolOnFile external text editor [/w/a.c] 12",
+                                               "ToolOnFile external text editor [/w/b.c] ",
+                                               "ToolOnFile external text editor [/w/c.c] "};
+    EXPECT_EQ(services.log, expected);
 }
 
 } // namespace

@@ -167,6 +167,9 @@ public:
     bool FileExists(std::string_view) const override { return false; }
     std::string InstallRoot() const override { return "/"; }
     bool ExecuteTool(const TToolEntry&, std::string_view) override { return true; }
+    bool RunToolOnFile(const TToolEntry&, std::string_view, std::string_view) override {
+        return true;
+    }
     bool RunInternalMake(std::string_view) override { return true; }
 
     bool cpu = true;

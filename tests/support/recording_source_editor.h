@@ -47,6 +47,9 @@ public:
     void SetDefaultDirectory(std::string_view directory) override {
         calls.push_back("DefaultDirectory " + std::string(directory));
     }
+    void ShowFileModal(std::string_view file, std::string_view compareWith) override {
+        calls.push_back("FileModal " + std::string(file) + " " + std::string(compareWith));
+    }
     [[nodiscard]] bool HasEditorWindow() const override { return hasWindow; }
     void PlaceEditorWindow(int left, int top, int width, int height) override {
         calls.push_back("Place " + std::to_string(left) + " " + std::to_string(top) + " " +

@@ -277,6 +277,7 @@ public:
     const ds::TCompilerDescriptions* Compilers() const override { return &m_compilers; }
     int BackupCopies() const override { return 1; }
     std::vector<std::string> GeneratedFiles() const override { return {}; }
+    std::string ProjectDir() const override { return {}; }
     bool Terminating() const override { return false; }
 
     ds::TEditorWin& Win() { return *m_win; }

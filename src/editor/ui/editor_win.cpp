@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -143,12 +144,23 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
     m_tabBar->setExpanding(false);
     m_tabBar->setTabsClosable(false);
     m_tabBar->setVisible(false);
-    m_toolBar = new QToolBar(QStringLiteral("Editor - Tool Bar"), this);
+    // The tool bar docks to the four edges of a frame around the tabs and the text, or floats.
+    m_frame = new QMainWindow(this);
+    m_frame->setWindowFlags(Qt::Widget); // a main window is made a window of its own
+    m_frame->setObjectName(QStringLiteral("EditorFrame"));
+    m_frame->setContextMenuPolicy(Qt::NoContextMenu);
+    auto* central = new QWidget(m_frame);
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    m_frame->setCentralWidget(central);
+    m_toolBar = new QToolBar(QStringLiteral("Editor - Tool Bar"), m_frame);
     m_toolBar->setObjectName(QStringLiteral("EditorToolBar"));
     m_toolBar->setIconSize(QSize(16, 16));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    layout->addWidget(m_toolBar);
-    layout->addWidget(m_tabBar);
+    m_frame->addToolBar(Qt::TopToolBarArea, m_toolBar);
+    layout->addWidget(m_frame, 1);
+    centralLayout->addWidget(m_tabBar);
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_edit = new QsciScintilla(m_splitter);
     m_compareControl = new QsciScintilla(m_splitter);
@@ -157,7 +169,7 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
     m_compareControl->setReadOnly(true);
     m_compareControl->setMinimumWidth(50);
     m_compareControl->hide();
-    layout->addWidget(m_splitter, 1);
+    centralLayout->addWidget(m_splitter, 1);
     auto* statusLine = new QHBoxLayout();
     statusLine->setContentsMargins(2, 1, 2, 1);
     for (int i = 0; i < 3; ++i) {
@@ -201,10 +213,14 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
             [this] { SyncCompare(); });
     BuildActions();
     ApplyEditorSettings();
+    PlaceToolBar();
     m_presenter.RefreshEditor(true);
+    m_colorListener =
+        std::make_unique<TUserColorListenerScope>(static_cast<IUserColorListener&>(*this));
 }
 
 TEditorWin::~TEditorWin() {
+    m_colorListener.reset();
     if (m_editMenuOwner != nullptr) {
         m_editMenuOwner->ResetActiveToolForm(this);
     }
@@ -253,10 +269,7 @@ void TEditorWin::BuildActions() {
                             [this] { (void)m_presenter.NextDifference(true); });
     add("Editor &Options ...", QKeySequence(), [this] { (void)RunOptionsDialog(); });
     add("Change Font ...", QKeySequence(), [this] { (void)RunFontDialog(); });
-    m_toolBarAction = add("Editor Toolbar Visible", QKeySequence(), [this](bool visible) {
-        m_settings.ToolBarPosition = visible ? 1 : 0;
-        m_toolBar->setVisible(visible);
-    });
+    m_toolBarAction = add("Editor Toolbar Visible", QKeySequence(), [this] { ToggleToolBar(); });
     m_toolBarAction->setCheckable(true);
     m_toolBar->addActions({newFile, open, save, saveAll, close});
     m_toolBar->addSeparator();
@@ -264,10 +277,87 @@ void TEditorWin::BuildActions() {
     m_edit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_edit, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
-        m_reopenMenu->menuAction()->setEnabled(!m_presenter.ReopenCaptions().empty());
-        menu.addActions(actions());
+        FillPopupMenu(menu);
         menu.exec(m_edit->mapToGlobal(at));
     });
+}
+
+void TEditorWin::FillPopupMenu(QMenu& menu) {
+    m_reopenMenu->menuAction()->setEnabled(!m_presenter.ReopenCaptions().empty());
+    m_toolBarAction->setChecked(ToolBarPosition() != 0);
+    menu.addActions(actions());
+}
+
+// --- the tool bar ----------------------------------------------------------------------------
+
+void TEditorWin::PlaceToolBar() {
+    constexpr std::array<Qt::ToolBarArea, 4> Areas = {Qt::TopToolBarArea, Qt::BottomToolBarArea,
+                                                      Qt::LeftToolBarArea, Qt::RightToolBarArea};
+    const int position = m_settings.ToolBarPosition;
+    if (m_toolBar->isWindow()) {
+        m_toolBar->setWindowFlags(Qt::Widget);
+    }
+    if (position >= 1 && position <= 4) {
+        m_frame->addToolBar(Areas[static_cast<std::size_t>(position - 1)], m_toolBar);
+        m_toolBar->show();
+    } else {
+        // Any other position floats the tool bar, as its visibility command does.
+        m_toolBar->hide();
+        if (position != 0) {
+            FloatToolBar();
+        }
+    }
+    m_toolBarAction->setChecked(position != 0);
+}
+
+std::uint8_t TEditorWin::ToolBarPosition() const {
+    if (m_toolBar->isWindow()) {
+        return 6;
+    }
+    if (m_toolBar->isHidden()) {
+        return 0;
+    }
+    switch (m_frame->toolBarArea(m_toolBar)) {
+    case Qt::TopToolBarArea:
+        return 1;
+    case Qt::BottomToolBarArea:
+        return 2;
+    case Qt::LeftToolBarArea:
+        return 3;
+    case Qt::RightToolBarArea:
+        return 4;
+    default:
+        return 6;
+    }
+}
+
+void TEditorWin::CaptureEditorSettings() {
+    m_settings.ToolBarPosition = ToolBarPosition();
+}
+
+void TEditorWin::FloatToolBar() {
+    const QPoint at = m_edit->mapToGlobal(QPoint(0, 0));
+    m_toolBar->setOrientation(Qt::Horizontal);
+    m_toolBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    m_toolBar->adjustSize();
+    m_toolBar->move(at);
+    // A floating tool bar shows and hides with its window.
+    m_toolBar->setVisible(isVisible());
+}
+
+// Editor Toolbar Visible: a shown tool bar hides, a hidden one floats.
+void TEditorWin::ToggleToolBar() {
+    if (ToolBarPosition() != 0) {
+        if (m_toolBar->isWindow()) {
+            m_toolBar->setWindowFlags(Qt::Widget);
+        }
+        m_toolBar->hide();
+        m_settings.ToolBarPosition = 0;
+    } else {
+        FloatToolBar();
+        m_settings.ToolBarPosition = 6;
+    }
+    m_toolBarAction->setChecked(m_settings.ToolBarPosition != 0);
 }
 
 void TEditorWin::ReopenFile(const std::string& caption) {
@@ -308,8 +398,6 @@ void TEditorWin::ApplyEditorSettings() {
         Send(*control, Sci::SCI_MARKERSETBACK, CompareInsertedMarker, EditorColors().insertedLine);
         Send(*control, Sci::SCI_MARKERSETBACK, CompareChangedMarker, EditorColors().changedLine);
     }
-    m_toolBar->setVisible(m_settings.ToolBarPosition != 0);
-    m_toolBarAction->setChecked(m_settings.ToolBarPosition != 0);
     m_edit->setIndentationsUseTabs(m_settings.UseTabChar);
     m_edit->setCaretLineVisible(m_settings.FrameLine);
     m_presenter.ApplySyntaxColouring();
@@ -704,6 +792,7 @@ void TEditorWin::PlaceEditorWindow(int left, int top, int width, int height) {
 }
 
 void TEditorWin::ShowTextModal(const std::string& file, const std::string& otherText) {
+    CaptureEditorSettings();
     TEditorSettings settings = m_settings;
     settings.ToolBarPosition = 1;
     QDialog dialog(this);
@@ -762,6 +851,7 @@ void TEditorWin::closeEvent(QCloseEvent* event) {
             return;
         }
     }
+    CaptureEditorSettings();
     if (m_editMenuOwner != nullptr) {
         m_editMenuOwner->ResetActiveToolForm(this);
     }
@@ -770,6 +860,9 @@ void TEditorWin::closeEvent(QCloseEvent* event) {
 
 void TEditorWin::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (m_toolBar->isWindow()) {
+        m_toolBar->show();
+    }
     if (m_listed) {
         m_listed->Shown();
     }
@@ -777,9 +870,19 @@ void TEditorWin::showEvent(QShowEvent* event) {
 
 void TEditorWin::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    if (m_toolBar->isWindow()) {
+        m_toolBar->hide();
+    }
     if (m_listed) {
         m_listed->Hidden();
     }
+}
+
+void TEditorWin::UserColorsChanged() {
+    ApplyEditorSettings();
+    m_edit->recolor();
+    m_edit->update();
+    m_compareControl->update();
 }
 
 void TEditorWin::changeEvent(QEvent* event) {

@@ -8,6 +8,7 @@
 #include "editor/editor_win_presenter.h"
 #include "editor/i_editor_text_buffer.h"
 #include "editor/i_editor_window_shell.h"
+#include "foundation/user_colors.h"
 #include "shell/main_panel_presenter.h"
 
 #include <Qsci/qscidocument.h>
@@ -20,6 +21,7 @@
 
 class QAction;
 class QLabel;
+class QMainWindow;
 class QMenu;
 class QToolBar;
 class QPoint;
@@ -40,7 +42,8 @@ class TEditorWin final : public QWidget,
                          public IEditorWinView,
                          public IEditorTextBuffer,
                          public IEditorWindowShell,
-                         private IEditCommandTarget {
+                         private IEditCommandTarget,
+                         private IUserColorListener {
     Q_OBJECT
 public:
     // embedded: a child of another window (the modal compare) rather than a window of its own.
@@ -53,6 +56,8 @@ public:
     [[nodiscard]] QsciScintilla* CompareControl() const noexcept { return m_compareControl; }
     [[nodiscard]] QTabBar* TabBar() const noexcept { return m_tabBar; }
     [[nodiscard]] QToolBar* ToolBar() const noexcept { return m_toolBar; }
+    // The frame whose four edges the tool bar docks to.
+    [[nodiscard]] QMainWindow* ToolBarFrame() const noexcept { return m_frame; }
     [[nodiscard]] QMenu* ReopenMenu() const noexcept { return m_reopenMenu; }
     // The window's command of that caption (as its menus show it); null when there is none.
     [[nodiscard]] QAction* FindAction(const QString& caption) const;
@@ -61,6 +66,15 @@ public:
     void SetEditMenuOwner(TMainPanelPresenter* owner) { m_editMenuOwner = owner; }
     // Applies the settings record: font, gutter, tabs, scroll bars, colouring.
     void ApplyEditorSettings();
+    // Docks, floats or hides the tool bar as the record's ToolBarPosition says.
+    void PlaceToolBar();
+    // The tool bar's position as the record keeps it: 0 hidden, 1 to 4 docked at the top,
+    // bottom, left or right edge, 6 floating.
+    [[nodiscard]] std::uint8_t ToolBarPosition() const;
+    // Takes the window's state that the record follows only when asked (the tool bar).
+    void CaptureEditorSettings();
+    // The pop-up menu of the text control, its Reopen item enabled only with a file history.
+    void FillPopupMenu(QMenu& menu);
     // The Editor Options dialog; true when OK changed the record.
     bool RunOptionsDialog();
     // The font dialog (Change Font); true when OK changed the record.
@@ -120,8 +134,13 @@ private:
     // IEditCommandTarget: the current text tab's clipboard commands.
     [[nodiscard]] std::optional<TEditCommandState> EditCommandState() override;
     void RunEditCommand(TEditCommand command) override;
+    // IUserColorListener: the colouring, gutter and compare take the changed colours.
+    void UserColorsChanged() override;
 
     void BuildActions();
+    // Floats the tool bar at the text control's top left corner and shows it.
+    void FloatToolBar();
+    void ToggleToolBar();
     void ReopenFile(const std::string& caption);
     void ShowCompanionMenu(const QPoint& at);
     void CaretMoved();
@@ -139,6 +158,7 @@ private:
     TEditorWinPresenter m_presenter;
     TEditorKeys m_keys;
     TMatchState m_match;
+    QMainWindow* m_frame = nullptr;
     QToolBar* m_toolBar = nullptr;
     QAction* m_toolBarAction = nullptr;
     QMenu* m_reopenMenu = nullptr;
@@ -162,6 +182,8 @@ private:
     // The shared window is listed under "Editor" while shown; the modal compare is not.
     std::unique_ptr<TListedWidget> m_listed;
     TMainPanelPresenter* m_editMenuOwner = nullptr;
+    // Made last: a colour change may reach the window as soon as it is registered.
+    std::unique_ptr<TUserColorListenerScope> m_colorListener;
 };
 
 } // namespace ds

@@ -1,5 +1,6 @@
 #include "editor/ui/source_editor_window.h"
 
+#include "codegen/generated_files.h"
 #include "codegen/model_services.h"
 #include "editor/editor_colors.h"
 #include "editor/editor_desktop_section.h"
@@ -8,11 +9,15 @@
 #include "editor/i_editor_context.h"
 #include "editor/i_external_text_editor.h"
 #include "editor/source_editor.h"
+#include "editor/tool_external_text_editor.h"
 #include "editor/ui/editor_win.h"
+#include "environment/project_options.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "project/project_std.h"
+#include "shell/build_commands.h"
 #include "shell/desktop_file.h"
+#include "shell/main_menu_presenter.h"
 #include "shell/shell_services.h"
 #include "shell/ui/ks_main_panel.h"
 
@@ -39,10 +44,21 @@ public:
     [[nodiscard]] int BackupCopies() const override {
         return m_services.Desktop().Options().NumberOfBackupCopies;
     }
-    // TODO: the project's generated-file list (flags 0x2400) once the generation driver offers
-    // it by name; until then only code and header modules reload without a question.
-    [[nodiscard]] std::vector<std::string> GeneratedFiles() const override { return {}; }
-    [[nodiscard]] bool Terminating() const override { return false; }
+    // The project's documents and the extra files of the last generation: these reload
+    // without a question after a generation, as code and header modules do.
+    [[nodiscard]] std::vector<std::string> GeneratedFiles() const override {
+        const TProjectStd* project = m_services.CurrentProject();
+        if (project == nullptr) {
+            return {};
+        }
+        return ProjectGeneratedFiles(*project, TGeneratedFileFlags::ProjectDocuments |
+                                                   TGeneratedFileFlags::ExtraFiles34);
+    }
+    [[nodiscard]] std::string ProjectDir() const override {
+        const TProjectStd* project = m_services.CurrentProject();
+        return project != nullptr ? project->Status().ProjectDir : std::string();
+    }
+    [[nodiscard]] bool Terminating() const override { return IsAppTerminating(); }
 
 private:
     TShellServices& m_services;
@@ -50,11 +66,12 @@ private:
 
 struct TProgramSourceEditor {
     TProgramSourceEditor(TShellServices& services, QWidget* mainWindow)
-        : context(services),
-          window(std::make_unique<TEditorWin>(settings, context, disk, external, mainWindow)),
+        : mainPanel(dynamic_cast<TKS_MainPanel*>(mainWindow)), context(services),
+          toolEditor([this]() -> TBuildCommands& { return mainPanel->MenuPresenter().Build(); }),
+          window(std::make_unique<TEditorWin>(settings, context, disk, External(), mainWindow)),
           service(window->Presenter(), *window, disk),
           section(window->Presenter(), settings, Place(services, *window)),
-          desktop(services.Desktop()), mainPanel(dynamic_cast<TKS_MainPanel*>(mainWindow)) {
+          desktop(services.Desktop()) {
         (void)EditorColors();
         window->resize(700, 500);
         if (mainPanel != nullptr) {
@@ -75,16 +92,21 @@ struct TProgramSourceEditor {
     TProgramSourceEditor(const TProgramSourceEditor&) = delete;
     TProgramSourceEditor& operator=(const TProgramSourceEditor&) = delete;
 
+    // The "External Text Editor" tool among the main window's tools; none without that window.
+    IExternalTextEditor& External() {
+        return mainPanel != nullptr ? static_cast<IExternalTextEditor&>(toolEditor) : noEditor;
+    }
+
+    TKS_MainPanel* mainPanel;
     TEditorSettings settings;
     TProgramEditorContext context;
     TEditorDisk disk;
-    // The "External Text Editor" tool reaches the editor once the tool runner offers it.
-    TNoExternalTextEditor external;
+    TToolExternalTextEditor toolEditor;
+    TNoExternalTextEditor noEditor;
     std::unique_ptr<TEditorWin> window;
     TSourceEditor service;
     TEditorDesktopSection section;
     TDesktopFile& desktop;
-    TKS_MainPanel* mainPanel;
 
     static TEditorDesktopPlace Place(TShellServices& services, TEditorWin& window) {
         TEditorDesktopPlace place;
@@ -109,6 +131,11 @@ struct TProgramSourceEditor {
             return project != nullptr ? project->Status().ProjectDir : std::string();
         };
         place.homeDir = [] { return InstallRoot(); };
+        place.captureSettings = [&window] { window.CaptureEditorSettings(); };
+        place.applySettings = [&window] {
+            window.ApplyEditorSettings();
+            window.PlaceToolBar();
+        };
         return place;
     }
 };

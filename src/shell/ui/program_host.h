@@ -53,6 +53,8 @@
 #include "items/ui/strng_list_editor.h"
 #include "items/ui/value_popup.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
 #include "platform/ui/single_instance.h"
 #include "platform/ui/termination_signal.h"
 #include "project/bean.h"
@@ -62,6 +64,8 @@
 #include "project/project_std.h"
 #include "project/shared_bean_chooser.h"
 #include "project/ui/choose_shared_bean_dlg.h"
+#include "template/compiler_desc.h"
+#include "template/compiler_notation.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -552,6 +556,14 @@ private:
             if (TProjectStd* project = m_services.CurrentProject()) {
                 (void)project->OpenMainAndEventModules(ModuleKindCode, true);
             }
+        } else if (item == TMenuItem::ViewAllSources) {
+            if (TProjectStd* project = m_services.CurrentProject()) {
+                (void)project->OpenGeneratedFiles(ModuleKindCode);
+            }
+        } else if (item == TMenuItem::ViewListOfMethods) {
+            OpenGenerationDocument("");
+        } else if (item == TMenuItem::ViewSignalList) {
+            OpenGenerationDocument("_SIGNALS");
         } else if (item == TMenuItem::ToolsSetup) {
             // A program made of macros is checked when the tool runs, not here.
             (void)RunToolsSetup(
@@ -563,6 +575,27 @@ private:
                     return std::string(program);
                 },
                 m_toolsSetupIndex);
+        }
+    }
+
+    // A text document of the last generation in the editor: the project's name recorded then
+    // with suffix and the compiler's documentation extension, in the documentation folder.
+    void OpenGenerationDocument(std::string_view suffix) {
+        const TProjectStd* project = m_services.CurrentProject();
+        if (project == nullptr) {
+            return;
+        }
+        const TKS_Sts& sts = project->Status();
+        const TGenerationInfo& gen = sts.GenerationInfo;
+        if (gen.LastGenDocDir.empty() || gen.LastGenProjectName.empty()) {
+            m_mainPanel->Beep();
+            return;
+        }
+        const std::string name = gen.LastGenProjectName + std::string(suffix) + "." +
+                                 GetCompilerFileExt(sts, static_cast<int>(TModuleKind::TextDoc));
+        const std::string file = ResolveUnderRoot(gen.LastGenDocDir, name);
+        if (!FileExists(file) || !ds::SourceEditor().OpenInEditor(file, -1, true)) {
+            m_mainPanel->Beep();
         }
     }
 

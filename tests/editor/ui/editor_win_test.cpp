@@ -10,8 +10,10 @@
 #include "editor/i_editor_context.h"
 #include "editor/i_external_text_editor.h"
 #include "editor/source_editor.h"
+#include "editor/syntax_rules.h"
 #include "editor/ui/editor_options_dlg.h"
 #include "editor/ui/source_editor_window.h"
+#include "foundation/user_colors.h"
 #include "items/i_source_editor.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
@@ -21,12 +23,15 @@
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
+#include "shell/desktop_file.h"
 #include "shell/main_menu_presenter.h"
 #include "shell/main_panel_presenter.h"
 #include "shell/ui/ks_main_panel.h"
 #include "shell/ui/program_automation.h"
 #include "shell/ui/program_host.h"
 #include "shell/window_list.h"
+#include "template/compiler_desc.h"
+#include "template/compiler_notation.h"
 
 #include "support/ui/program_test_setup.h"
 
@@ -39,6 +44,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QSlider>
@@ -265,6 +271,199 @@ TEST_F(EditorProgram, ChangeFontTakesTheChosenFont) {
     EXPECT_EQ(window->Control()->lexer()->defaultFont().pointSize(), 14);
 }
 
+// The lines of the desktop with the editor's tool bar at position (by its stored name).
+TLines WithToolBarPosition(TLines lines, const std::string& position) {
+    for (std::string& line : lines) {
+        if (line.starts_with("ToolBarPosition=")) {
+            line = "ToolBarPosition=" + position;
+        }
+    }
+    return lines;
+}
+
+std::string StoredToolBarPosition(const TLines& lines) {
+    for (const std::string& line : lines) {
+        if (line.starts_with("ToolBarPosition=")) {
+            return line.substr(16);
+        }
+    }
+    return "(none written)";
+}
+
+// The tool bar docks at the edge the desktop names, floats for "custom", and the desktop takes
+// the place the user moved it to.
+TEST_F(EditorProgram, ToolBarPlaceGoesThroughTheDesktop) {
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    window->show();
+    TDesktopFile& desktop = host.Services().Desktop();
+    const TDesktopContext context;
+    const TLines saved = desktop.Build(context, false);
+    EXPECT_EQ(StoredToolBarPosition(saved), "top");
+    struct Row {
+        const char* name;
+        Qt::ToolBarArea area;
+    };
+    for (const Row& row : {Row{"bottom", Qt::BottomToolBarArea}, Row{"left", Qt::LeftToolBarArea},
+                           Row{"right", Qt::RightToolBarArea}, Row{"top", Qt::TopToolBarArea}}) {
+        SCOPED_TRACE(row.name);
+        (void)desktop.Apply(WithToolBarPosition(saved, row.name), context);
+        EXPECT_EQ(window->ToolBarFrame()->toolBarArea(window->ToolBar()), row.area);
+        EXPECT_TRUE(window->ToolBar()->isVisible());
+        EXPECT_FALSE(window->ToolBar()->isWindow());
+    }
+    // Dragged to the right edge by the user: the desktop writes where it lies now.
+    window->ToolBarFrame()->addToolBar(Qt::RightToolBarArea, window->ToolBar());
+    EXPECT_EQ(StoredToolBarPosition(desktop.Build(context, false)), "right");
+
+    (void)desktop.Apply(WithToolBarPosition(saved, "custom"), context);
+    EXPECT_TRUE(window->ToolBar()->isWindow());
+    EXPECT_TRUE(window->ToolBar()->isVisible());
+    EXPECT_EQ(StoredToolBarPosition(desktop.Build(context, false)), "custom");
+    // The floating tool bar hides and shows with its window.
+    window->hide();
+    EXPECT_FALSE(window->ToolBar()->isVisible());
+    EXPECT_EQ(StoredToolBarPosition(desktop.Build(context, false)), "custom");
+    window->show();
+    EXPECT_TRUE(window->ToolBar()->isVisible());
+
+    (void)desktop.Apply(WithToolBarPosition(saved, "none"), context);
+    EXPECT_FALSE(window->ToolBar()->isVisible());
+    EXPECT_EQ(StoredToolBarPosition(desktop.Build(context, false)), "none");
+    // Editor Toolbar Visible floats a hidden tool bar.
+    window->FindAction(QStringLiteral("Editor Toolbar Visible"))->trigger();
+    EXPECT_TRUE(window->ToolBar()->isWindow());
+    EXPECT_TRUE(window->ToolBar()->isVisible());
+    EXPECT_EQ(window->Presenter().Settings().ToolBarPosition, 6);
+
+    // The font read from the desktop reaches the text control at once.
+    TLines bigger = saved;
+    for (std::string& line : bigger) {
+        if (line.starts_with("FontSize=")) {
+            line = "FontSize=15";
+        }
+    }
+    (void)desktop.Apply(bigger, context);
+    ASSERT_NE(window->Control()->lexer(), nullptr);
+    EXPECT_EQ(window->Control()->lexer()->defaultFont().pointSize(), 15);
+}
+
+// A change of the user colours recolours the open editor at once.
+TEST_F(EditorProgram, UserColourChangesRecolourTheEditor) {
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->Control()->lexer(), nullptr);
+    const int keyword = static_cast<int>(TSyntaxClass::Keyword);
+    TUserColorRegistry& registry = UserColors();
+    std::vector<TColorValue> values;
+    int index = -1;
+    for (const TRegisteredColor& colour : registry.Colors()) {
+        if (colour.name == "Editor - Keyword (text)") {
+            index = static_cast<int>(values.size());
+        }
+        values.push_back(*colour.variable);
+    }
+    ASSERT_GE(index, 0);
+    const std::vector<TColorValue> before = values;
+    values[static_cast<std::size_t>(index)] = 0x0000FF; // red
+    registry.ApplyColors(values);
+    const QColor shown = window->Control()->lexer()->color(keyword);
+    registry.ApplyColors(before);
+    EXPECT_EQ(shown, QColor(255, 0, 0));
+    EXPECT_NE(window->Control()->lexer()->color(keyword), QColor(255, 0, 0));
+}
+
+// The pop-up menu offers Reopen only once there is a file history.
+TEST_F(EditorProgram, ReopenNeedsAFileHistory) {
+    setUp.folder.Write("Src/a.c", "a");
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    const auto reopenEnabled = [window] {
+        QMenu menu;
+        window->FillPopupMenu(menu);
+        for (const QAction* action : menu.actions()) {
+            if (action->text() == QStringLiteral("&Reopen")) {
+                return action->isEnabled();
+            }
+        }
+        ADD_FAILURE() << "No Reopen item";
+        return false;
+    };
+    EXPECT_FALSE(reopenEnabled());
+    ASSERT_GE(window->Presenter().OpenFile(setUp.folder.File("Src/a.c"), false, true, true), 0);
+    EXPECT_TRUE(reopenEnabled());
+}
+
+// The editor's file dialogs start in the project's folder when no other folder is known.
+TEST_F(EditorProgram, FileDialogsFallBackToTheProjectFolder) {
+    TProjectStd* project = OpenGeneratedSample();
+    ASSERT_NE(project, nullptr);
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    SourceEditor().SetDefaultDirectory(setUp.folder.File("Src") + "/");
+    EXPECT_EQ(window->Presenter().DialogStartDirectory(), setUp.folder.File("Src") + "/");
+    SourceEditor().SetDefaultDirectory("");
+    EXPECT_EQ(window->Presenter().DialogStartDirectory(), project->Status().ProjectDir);
+}
+
+// After a generation, the project's documents of the last generation reload without a question,
+// as its code modules do.
+TEST_F(EditorProgram, GeneratedDocumentsReloadAfterGeneration) {
+    TProjectStd* project = OpenGeneratedSample();
+    ASSERT_NE(project, nullptr);
+    const std::string ext =
+        GetCompilerFileExt(project->Status(), static_cast<int>(TModuleKind::TextDoc));
+    ASSERT_FALSE(ext.empty());
+    const std::string doc = "Doc Dir/TimerUart." + ext;
+    setUp.folder.Write(doc, "old text\n");
+    project->Status().GenerationInfo.LastGenDocDir = setUp.folder.File("Doc Dir") + "/";
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(SourceEditor().OpenFileInEditor(setUp.folder.File(doc)));
+    setUp.folder.Write(doc, "new text\n");
+    SourceEditor().CheckEditorFilesOnDisk(1);
+    // The set-up answers any question with No, which would keep the old text.
+    EXPECT_EQ(window->Control()->text(), QStringLiteral("new text\n"));
+}
+
+// View List Of Methods and View Signal List open the last generation's documents.
+TEST_F(EditorProgram, ViewMenuOpensTheGenerationDocuments) {
+    TProjectStd* project = OpenGeneratedSample();
+    ASSERT_NE(project, nullptr);
+    const std::string ext =
+        GetCompilerFileExt(project->Status(), static_cast<int>(TModuleKind::TextDoc));
+    setUp.folder.Write("Doc Dir/TimerUart." + ext, "methods\n");
+    setUp.folder.Write("Doc Dir/TimerUart_SIGNALS." + ext, "signals\n");
+    project->Status().GenerationInfo.LastGenDocDir = setUp.folder.File("Doc Dir") + "/";
+    ASSERT_NE(host.Automation(), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::ViewListOfMethods, false);
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), setUp.folder.File("Doc Dir/TimerUart." + ext));
+    host.Automation()->onShowWindow(TMenuItem::ViewSignalList, false);
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(),
+              setUp.folder.File("Doc Dir/TimerUart_SIGNALS." + ext));
+    EXPECT_TRUE(SourceEditorWindow(host.SourceEditor())->isVisible());
+}
+
+// View All Generated Sources reaches the project, which first offers a generation when the
+// sources were generated in another folder.
+TEST_F(EditorProgram, ViewAllSourcesOffersGenerationFirst) {
+    TProjectStd* project = OpenGeneratedSample();
+    ASSERT_NE(project, nullptr);
+    project->Status().GenerationInfo.LastGenProjectDir = setUp.folder.File("Elsewhere") + "/";
+    QStringList texts;
+    onModal = [&texts](QWidget& modal) {
+        for (const QLabel* label : modal.findChildren<QLabel*>()) {
+            texts.push_back(label->text());
+        }
+    };
+    ASSERT_NE(host.Automation(), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::ViewAllSources, false);
+    onModal = {};
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("Project sources are not updated. Do you want to generate code now?")))
+        << texts.join(QStringLiteral(" | ")).toStdString();
+}
+
 struct Editor {
     Editor() {
         window.resize(600, 400);
@@ -392,6 +591,33 @@ TEST(EditorWin, ModalCompareShowsTheOtherText) {
     EXPECT_TRUE(compareShown);
     EXPECT_EQ(partner, 4);
     EXPECT_EQ(e.window.Presenter().TabCount(), 0); // the shared window is left alone
+}
+
+// With the user's "External Text Editor" among the tools, the files the program opens go to
+// that tool (its own arguments, no shell, the line for "$GOTOLINE") and not to a tab; a failed
+// run is a failed opening.
+TEST(EditorWin, ExternalTextEditorToolTakesTheFiles) {
+    test::TProgramTestSetUp setUp;
+    setUp.folder.Write("Src/main file.c", "int main;\n");
+    MakeDirectories(setUp.folder.File("Out"));
+    setUp.folder.Write("Data/dadarev-studio/Config/KS/Tools/External Text Editor.tol",
+                       "[ToolInfo]\nAppWai=Yes\nPrjPth=\nExeDsc=External Text Editor\n"
+                       "ExePth=/bin/cp\nExePar=\"$FILEDIR$FILENAME\" \"" +
+                           setUp.folder.File("Out") +
+                           "/line $GOTOLINE.c\"\nVisible=No\n\n[_end_]\n");
+    auto host = std::make_unique<TProgramHost>(std::vector<std::string>{}, setUp.roots,
+                                               MakeProgramErrorWindow, MakeProgramProjectPanel);
+    host->SetSourceEditorMaker(MakeProgramSourceEditor);
+    test::CreateProgramWindows(*host);
+    TEditorWin* window = SourceEditorWindow(host->SourceEditor());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(SourceEditor().OpenFileAtLine(setUp.folder.File("Src/main file.c"), 12));
+    EXPECT_EQ(setUp.folder.Read("Out/line 12.c"), "int main;\n");
+    EXPECT_EQ(window->Presenter().TabCount(), 0);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(SourceEditor().OpenFileAtLine(setUp.folder.File("Src/missing.c"), 3));
+    EXPECT_FALSE(FileExists(setUp.folder.File("Out/line 3.c")));
+    test::ReleaseProgramWindows(*host);
 }
 
 } // namespace
