@@ -4,6 +4,7 @@
 #include "debugger/i_breaks_window.h"
 #include "debugger/i_dump_window.h"
 #include "debugger/i_int_vect_window.h"
+#include "debugger/i_watch_window.h"
 
 #include "foundation/data_roots.h"
 #include "foundation/sectioned_text.h"
@@ -23,6 +24,7 @@ constexpr TScreenSize AnyScreen{std::numeric_limits<int>::max() / 2,
 IBreaksWindow::~IBreaksWindow() = default;
 IDumpWindow::~IDumpWindow() = default;
 IIntVectWindow::~IIntVectWindow() = default;
+IWatchWindow::~IWatchWindow() = default;
 
 void TBreakpointsSection::SaveDesktop(TLines& lines, bool userLayout) const {
     WriteBoolField(lines, "WindowVisible", m_window.IsBreaksWindowOpen());

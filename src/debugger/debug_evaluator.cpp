@@ -120,36 +120,46 @@ IDebugSymbols::~IDebugSymbols() = default;
 
 std::uint32_t TLibrarySymbols::GetSymbolInfo(std::string_view name, ksdbgSymbol& info,
                                              std::string_view module) {
+    const TDebuggerLibrary* library = m_library();
+    if (library == nullptr) {
+        return SymbolNotFoundBit;
+    }
     const std::string n(name);
     const std::string m(module);
-    return m_library.Entry().getSymbolInfo(n.c_str(), &info, m.c_str());
+    return library->Entry().getSymbolInfo(n.c_str(), &info, m.c_str());
 }
 
 bool TLibrarySymbols::FindUnitName(std::string_view name) {
+    const TDebuggerLibrary* library = m_library();
     const ksdbgUnit* unit = nullptr;
     const std::string n(name);
-    return m_library.Entry().findUnitName(n.c_str(), &unit) != 0 && unit != nullptr;
+    return library != nullptr && library->Entry().findUnitName(n.c_str(), &unit) != 0 &&
+           unit != nullptr;
 }
 
 std::optional<std::uint32_t> TLibrarySymbols::NearToFarAddr(std::uint32_t address) {
+    const TDebuggerLibrary* library = m_library();
     std::uint32_t full = 0;
-    if (m_library.Entry().nearToFarAddr(address, &full) == 0) {
+    if (library == nullptr || library->Entry().nearToFarAddr(address, &full) == 0) {
         return std::nullopt;
     }
     return full;
 }
 
 const ksdbgType* TLibrarySymbols::SearchUserTypeNo(std::uint16_t basicType) {
-    return m_library.Entry().searchUserTypeNo(basicType);
+    const TDebuggerLibrary* library = m_library();
+    return library != nullptr ? library->Entry().searchUserTypeNo(basicType) : nullptr;
 }
 
 std::optional<std::uint32_t> TLibrarySymbols::RegisterValue(std::string_view name) {
-    return m_library.GetRegisterValue(name);
+    const TDebuggerLibrary* library = m_library();
+    return library != nullptr ? library->GetRegisterValue(name) : std::nullopt;
 }
 
 bool TLibrarySymbols::SetRegisters(std::string_view text) {
+    const TDebuggerLibrary* library = m_library();
     const std::string t(text);
-    return m_library.Entry().setRegisters(t.c_str()) == 0;
+    return library != nullptr && library->Entry().setRegisters(t.c_str()) == 0;
 }
 
 TEvalResult TDebugEvaluator::EvaluateExpression(std::string_view expression, std::uint8_t flags) {

@@ -9,6 +9,7 @@
 #include "debugger/ksdbg_abi.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,10 +35,11 @@ public:
     [[nodiscard]] virtual bool SetRegisters(std::string_view text) = 0;
 };
 
-// The loaded library's answers.
+// The answers of the library the getter gives (null: no run, every question fails).
 class TLibrarySymbols final : public IDebugSymbols {
 public:
-    explicit TLibrarySymbols(const TDebuggerLibrary& library) : m_library(library) {}
+    explicit TLibrarySymbols(std::function<const TDebuggerLibrary*()> library)
+        : m_library(std::move(library)) {}
     [[nodiscard]] std::uint32_t GetSymbolInfo(std::string_view name, ksdbgSymbol& info,
                                               std::string_view module) override;
     [[nodiscard]] bool FindUnitName(std::string_view name) override;
@@ -47,7 +49,7 @@ public:
     [[nodiscard]] bool SetRegisters(std::string_view text) override;
 
 private:
-    const TDebuggerLibrary& m_library;
+    std::function<const TDebuggerLibrary*()> m_library;
 };
 
 class TDebugEvaluator final : public IDebugEvaluator {

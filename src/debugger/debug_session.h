@@ -107,6 +107,8 @@ public:
     [[nodiscard]] TBreakpoints& Breakpoints() noexcept { return m_breakpoints; }
     // The run's source modules as absolute paths, in module-number order.
     [[nodiscard]] const std::vector<std::string>& Modules() const noexcept { return m_modules; }
+    // The library of the present run; null without one.
+    [[nodiscard]] const TDebuggerLibrary* Library() const noexcept { return m_library.get(); }
 
     // The interrupt vectors of the run; each fails without one.
     int ReadInterruptVector(std::uint32_t index, std::uint32_t& address) override;

@@ -33,7 +33,8 @@ TCpu* TargetCpu(TProjectStd* project) {
 TProgramDebugger::TProgramDebugger(IClock& clock, std::function<TProjectStd*()> currentProject,
                                    std::function<TDebugOptions()> options)
     : m_currentProject(std::move(currentProject)), m_options(std::move(options)),
-      m_session(*this, clock) {
+      m_symbols([this] { return m_session.Library(); }), m_cache(m_session, clock),
+      m_evaluator(m_symbols, m_cache), m_session(*this, clock) {
     m_session.SetPropertySource(
         [this](std::string_view symbol) { return CpuDebuggerProperty(symbol); });
 }
@@ -50,6 +51,21 @@ void TProgramDebugger::SetDumpWindow(IDumpWindow* window) {
 
 void TProgramDebugger::SetIntVectWindow(IIntVectWindow* window) {
     m_intVect = window != nullptr ? window : &m_nullIntVect;
+}
+
+void TProgramDebugger::SetWatchWindow(IWatchWindow* window) {
+    m_watch = window != nullptr ? window : &m_nullWatch;
+}
+
+std::uint32_t TProgramDebugger::GetSymbolScope() {
+    const TDebuggerLibrary* library = m_session.Library();
+    return library != nullptr ? library->Entry().getActualAddr() : 0;
+}
+
+void TProgramDebugger::SetSymbolScope(std::uint32_t address) {
+    if (const TDebuggerLibrary* library = m_session.Library()) {
+        (void)library->Entry().setActualAddr(address);
+    }
 }
 
 bool TProgramDebugger::IsDebuggerSelected() const {
@@ -145,10 +161,21 @@ void TProgramDebugger::VerifyCodeWithReport() {
 
 // The Evaluate/Modify dialog, the watches and the target windows come with their own windows;
 // until then their commands find nothing to show.
-void TProgramDebugger::EvaluateModify(std::string_view) {}
-void TProgramDebugger::DeleteAllWatches() {}
-void TProgramDebugger::ShowWatchWindow() {}
-void TProgramDebugger::AddWatchDialog() {}
+void TProgramDebugger::EvaluateModify(std::string_view expression) {
+    m_watch->EvaluateModify(expression);
+}
+
+void TProgramDebugger::DeleteAllWatches() {
+    m_watch->DeleteAllWatches();
+}
+
+void TProgramDebugger::ShowWatchWindow() {
+    m_watch->ShowWatchWindow();
+}
+
+void TProgramDebugger::AddWatchDialog() {
+    m_watch->AddWatchDialog({});
+}
 void TProgramDebugger::ShowDumpWindow() {
     m_dump->ShowDumpWindow();
 }
@@ -163,6 +190,7 @@ void TProgramDebugger::RefreshDebugViews() {
     m_window->RefreshBreaksWindow();
     m_dump->SyncDumpWindow(m_session.IsDebuggerInitialized());
     m_intVect->RefreshIntVectWindow(m_session.IsDebuggerInitialized());
+    m_watch->SyncWatchWindow(m_session.IsDebuggerInitialized());
     DebugViews().RefreshDebugViews();
 }
 

@@ -5,11 +5,15 @@
 // Initialization", the busy state, the caption, the editor and the Breakpoints window). The
 // start-up registers it for the program's life.
 
+#include "debugger/debug_evaluator.h"
 #include "debugger/debug_session.h"
 #include "debugger/i_breaks_window.h"
+#include "debugger/i_debug_evaluator.h"
 #include "debugger/i_debug_session_host.h"
 #include "debugger/i_dump_window.h"
 #include "debugger/i_int_vect_window.h"
+#include "debugger/i_watch_window.h"
+#include "debugger/target_memory_cache.h"
 
 #include "project/i_debugger.h"
 
@@ -23,7 +27,7 @@ namespace ds {
 class IClock;
 class TProjectStd;
 
-class TProgramDebugger final : public IDebugger, public IDebugSessionHost {
+class TProgramDebugger final : public IDebugger, public IDebugSessionHost, public IBusBreaks {
 public:
     // The current project (null without one) and the desktop's options, asked at each use.
     TProgramDebugger(IClock& clock, std::function<TProjectStd*()> currentProject,
@@ -39,6 +43,18 @@ public:
     void SetDumpWindow(IDumpWindow* window);
     // The Interrupt Vector Table window (nullptr: the null one); the caller keeps it.
     void SetIntVectWindow(IIntVectWindow* window);
+    // The Watch List window (nullptr: the null one); the caller keeps it.
+    void SetWatchWindow(IWatchWindow* window);
+    // The expressions of watches, Evaluate/Modify and the dump over the present run.
+    [[nodiscard]] IDebugEvaluator& Evaluator() noexcept { return m_evaluator; }
+
+    // IBusBreaks
+    void ClearAllBusBreaks() override { (void)m_session.ClearAllBusBreaks(); }
+    [[nodiscard]] std::uint32_t GetSymbolScope() override;
+    void SetSymbolScope(std::uint32_t address) override;
+    bool SetBusBreak(std::uint32_t address, bool onRead, bool onWrite) override {
+        return m_session.SetBusBreak(address, onRead, onWrite);
+    }
 
     // IDebugger
     [[nodiscard]] int GetDebugState() const override { return m_session.GetDebugState(); }
@@ -96,6 +112,12 @@ private:
     IDumpWindow* m_dump = &m_nullDump;
     TNullIntVectWindow m_nullIntVect;
     IIntVectWindow* m_intVect = &m_nullIntVect;
+    TNullWatchWindow m_nullWatch;
+    IWatchWindow* m_watch = &m_nullWatch;
+    // They reach the session only once it is made (it is made last and goes first).
+    TLibrarySymbols m_symbols;
+    TTargetMemoryCache m_cache;
+    TDebugEvaluator m_evaluator;
     bool m_progressShown = false;
     // Last so that it goes first: its end may still refresh the views above.
     TDebugSession m_session;

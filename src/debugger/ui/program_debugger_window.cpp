@@ -7,6 +7,7 @@
 #include "debugger/ui/breaks_win.h"
 #include "debugger/ui/dump_win.h"
 #include "debugger/ui/int_vect_win.h"
+#include "debugger/ui/watch_win.h"
 
 #include "cpu/cpu_bean.h"
 #include "items/i_source_editor.h"
@@ -256,6 +257,114 @@ private:
     TToolWindowHolder<TIntVectWin> m_holder;
 };
 
+// The Watch List window and its dialog; the watches, the history and the place stay for the
+// next opening.
+class TProgramWatchWindow final : public IWatchWindow {
+public:
+    TProgramWatchWindow(TWatchState& state, TProgramDebugger& debugger, IDumpWindow& dump,
+                        QWidget* mainWindow)
+        : m_state(state), m_debugger(debugger), m_dump(dump), m_holder(mainWindow) {}
+
+    void ShowWatchWindow() override {
+        if (m_holder.Window() == nullptr) {
+            auto* window = new TWatchWin(m_state, m_debugger.Session(), m_debugger.Evaluator(),
+                                         m_debugger, m_holder.MainWindow());
+            PlaceWindow(*window, m_state.Rect, false);
+            window->editWatch = [this](TWatch& watch) { return RunDialog(watch, false, false); };
+            m_holder.Adopt(window, [this](const TRect& bounds) { m_state.Rect = bounds; });
+            window->Presenter().UpdateTimers();
+        }
+        m_holder.Raise();
+    }
+    void AddWatchDialog(std::string_view expression) override {
+        TWatch watch = Remembered(expression);
+        if (RunDialog(watch, false, false)) {
+            ShowWatchWindow();
+            m_holder.Window()->Presenter().AddWatch(std::move(watch));
+        }
+    }
+    void EvaluateModify(std::string_view expression) override {
+        ShowEvaluateModify(expression, m_state.RememberedHex, m_state.RememberedMemberNames);
+    }
+    void ShowEvaluateModify(std::string_view expression, bool hex, bool memberNames) override {
+        TWatch watch = Remembered(expression);
+        watch.Hex = hex;
+        watch.MemberNames = memberNames;
+        (void)RunDialog(watch, true, true);
+    }
+    void DeleteAllWatches() override {
+        if (TWatchWin* window = m_holder.Window()) {
+            window->Presenter().DeleteAll();
+        } else {
+            m_state.Watches.clear();
+        }
+    }
+    void SyncWatchWindow(bool sessionActive) override {
+        const bool open = m_holder.Window() != nullptr;
+        switch (m_state.Sync.Sync(open, sessionActive)) {
+        case TDebugWindowAction::Update:
+            m_holder.Window()->Presenter().UpdateTimers();
+            break;
+        case TDebugWindowAction::Close:
+            m_holder.Window()->close();
+            break;
+        case TDebugWindowAction::Show:
+            ShowWatchWindow();
+            break;
+        case TDebugWindowAction::None:
+            break;
+        }
+        // Closed during a session, the list arms no bus breakpoint.
+        if (!open && sessionActive && m_debugger.Session().IsTargetHalted()) {
+            m_debugger.ClearAllBusBreaks();
+        }
+    }
+    [[nodiscard]] std::optional<TRect> OpenRect() const { return m_holder.Bounds(); }
+    [[nodiscard]] TWatchWin* Window() const { return m_holder.Window(); }
+    void Reload() {
+        if (TWatchWin* window = m_holder.Window()) {
+            window->Presenter().Reload();
+        }
+    }
+    // The dialog's run; a test answers it in place of the modal dialog.
+    std::function<bool(TWatchDialogPresenter& dialog)> runDialog;
+
+private:
+    [[nodiscard]] TWatch Remembered(std::string_view expression) const {
+        TWatch watch;
+        watch.Expression = std::string(expression);
+        watch.Hex = m_state.RememberedHex;
+        watch.MemberNames = m_state.RememberedMemberNames;
+        return watch;
+    }
+    // The dialog on the watch; true (the watch taking the dialog's fields) when OK closed it.
+    bool RunDialog(TWatch& watch, bool evaluateForm, bool focusNewValue) {
+        TWatchDialogPresenter dialog(evaluateForm, m_debugger.Session(), m_debugger.Evaluator());
+        dialog.Watch = watch;
+        bool confirmed = false;
+        if (runDialog) {
+            confirmed = runDialog(dialog);
+        } else {
+            TWatchDialog window(
+                dialog, m_state, focusNewValue, [this] { return m_dump.IsDumpWindowOpen(); },
+                [this](std::uint32_t address) { m_dump.DumpSetAddress(address); },
+                m_holder.MainWindow());
+            confirmed = window.exec() == QDialog::Accepted;
+        }
+        if (!confirmed || evaluateForm) {
+            return false;
+        }
+        dialog.Confirm(m_state);
+        watch = dialog.Watch;
+        return true;
+    }
+
+    TWatchState& m_state;
+    TProgramDebugger& m_debugger;
+    IDumpWindow& m_dump;
+    TToolWindowHolder<TWatchWin> m_holder;
+};
+
 struct TProgramDebuggerParts {
     TProgramDebuggerParts(TShellServices& services, QWidget* mainWindow)
         : debugger(
@@ -275,15 +384,21 @@ struct TProgramDebuggerParts {
               intVectState, debugger.Session(), [&services] { return services.CurrentProject(); },
               mainWindow),
           intVectSection(intVectState, [this] { return intVectWindow.OpenRect(); }),
+          watchWindow(watchState, debugger, dumpWindow, mainWindow),
+          watchSection(
+              watchState, [this] { return watchWindow.OpenRect(); },
+              [this] { watchWindow.DeleteAllWatches(); }, [this] { watchWindow.Reload(); }),
           desktop(services.Desktop()) {
         debugger.SetBreaksWindow(&window);
         debugger.SetDumpWindow(&dumpWindow);
         debugger.SetIntVectWindow(&intVectWindow);
-        dumpWindow.onEdit = [this](const std::string& expression, bool) {
-            debugger.EvaluateModify(expression);
+        debugger.SetWatchWindow(&watchWindow);
+        dumpWindow.onEdit = [this](const std::string& expression, bool hex) {
+            watchWindow.ShowEvaluateModify(expression, hex, true);
         };
         desktop.Register(&dumpSection);
         desktop.Register(&intVectSection);
+        desktop.Register(&watchSection);
         SetDebugger(&debugger);
         desktop.Register(&section);
     }
@@ -291,12 +406,14 @@ struct TProgramDebuggerParts {
         desktop.Unregister(&section);
         desktop.Unregister(&dumpSection);
         desktop.Unregister(&intVectSection);
+        desktop.Unregister(&watchSection);
         // A run still going ends before the library goes.
         (void)debugger.DoneDebug();
         SetDebugger(nullptr);
         debugger.SetBreaksWindow(nullptr);
         debugger.SetDumpWindow(nullptr);
         debugger.SetIntVectWindow(nullptr);
+        debugger.SetWatchWindow(nullptr);
     }
     TProgramDebuggerParts(const TProgramDebuggerParts&) = delete;
     TProgramDebuggerParts& operator=(const TProgramDebuggerParts&) = delete;
@@ -311,6 +428,9 @@ struct TProgramDebuggerParts {
     TIntVectState intVectState;
     TProgramIntVectWindow intVectWindow;
     TIntVectDesktopSection intVectSection;
+    TWatchState watchState;
+    TProgramWatchWindow watchWindow;
+    TWatchesDesktopSection watchSection;
     TDesktopFile& desktop;
 };
 
@@ -330,6 +450,17 @@ TBreaksWin* ProgramBreaksWindow(const std::shared_ptr<void>& made) {
 
 TDumpWin* ProgramDumpWindow(const std::shared_ptr<void>& made) {
     return made ? static_cast<TProgramDebuggerParts*>(made.get())->dumpWindow.Window() : nullptr;
+}
+
+TWatchWin* ProgramWatchWindow(const std::shared_ptr<void>& made) {
+    return made ? static_cast<TProgramDebuggerParts*>(made.get())->watchWindow.Window() : nullptr;
+}
+
+void SetProgramWatchDialog(const std::shared_ptr<void>& made,
+                           std::function<bool(TWatchDialogPresenter& dialog)> run) {
+    if (made) {
+        static_cast<TProgramDebuggerParts*>(made.get())->watchWindow.runDialog = std::move(run);
+    }
 }
 
 TIntVectWin* ProgramIntVectWindow(const std::shared_ptr<void>& made) {

@@ -3,6 +3,7 @@
 // window and the desktop section "Breakpoints", registered while they live (see TProgramHost's
 // debugger maker).
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -12,6 +13,8 @@ namespace ds {
 class TBreaksWin;
 class TDumpWin;
 class TIntVectWin;
+class TWatchDialogPresenter;
+class TWatchWin;
 class TProgramDebugger;
 class TShellServices;
 
@@ -28,5 +31,10 @@ class TShellServices;
 [[nodiscard]] TDumpWin* ProgramDumpWindow(const std::shared_ptr<void>& made);
 // Its Interrupt Vector Table window while open, else null.
 [[nodiscard]] TIntVectWin* ProgramIntVectWindow(const std::shared_ptr<void>& made);
+// Its Watch List window while open, else null.
+[[nodiscard]] TWatchWin* ProgramWatchWindow(const std::shared_ptr<void>& made);
+// Answers the Watch Properties dialog in place of the modal window (tests); true stands for OK.
+void SetProgramWatchDialog(const std::shared_ptr<void>& made,
+                           std::function<bool(TWatchDialogPresenter& dialog)> run);
 
 } // namespace ds

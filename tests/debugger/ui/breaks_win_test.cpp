@@ -12,6 +12,8 @@
 #include "debugger/ui/dump_win.h"
 #include "debugger/ui/int_vect_win.h"
 #include "debugger/ui/program_debugger_window.h"
+#include "debugger/ui/watch_win.h"
+#include "debugger/watches.h"
 #include "editor/ui/source_editor_window.h"
 #include "foundation/ascii.h"
 #include "foundation/ks_sts.h"
@@ -27,6 +29,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -419,6 +423,73 @@ TEST_F(DebuggerProgram, TheInterruptVectorTableListsTheChipsVectorsDuringARun) {
     host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
     QApplication::processEvents();
     EXPECT_EQ(ProgramIntVectWindow(host.DebuggerFrontEnd()), nullptr);
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+TEST_F(DebuggerProgram, WatchesAndEvaluateModifyReadTheRun) {
+    TProjectStd* project = OpenGeneratedSample();
+    ASSERT_NE(project, nullptr);
+    std::vector<std::string> dialogs;
+    SetProgramWatchDialog(host.DebuggerFrontEnd(), [&](TWatchDialogPresenter& dialog) {
+        dialogs.push_back(std::string(dialog.Caption()) + ":" + dialog.Watch.Expression);
+        if (dialog.EvaluateForm()) {
+            dialog.Watch.Expression = "@W0x100";
+            dialog.Update(false);
+            dialogs.push_back(dialog.CurrentValue);
+            return false;
+        }
+        dialog.Watch.Expression = "@W0x100";
+        return true;
+    });
+    host.MainPanel()->Action(TMenuItem::AddWatch)->trigger();
+    TWatchWin* list = ProgramWatchWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->List()->count(), 1);
+    EXPECT_EQ(list->List()->item(0)->text(), QStringLiteral("@W0x100: Debugger not initialized"));
+    EXPECT_EQ(dialogs.front(), "Watch Properties:");
+
+    // A run shows the word the fake holds at 0x100 (bytes 00 01).
+    Script("status=2\nmodules=Main.c\n");
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    EXPECT_EQ(list->List()->item(0)->text(), QStringLiteral("@W0x100: 256"));
+    EXPECT_FALSE(list->TimersActive());
+    host.MainPanel()->Action(TMenuItem::EvaluateModify)->trigger();
+    EXPECT_EQ(dialogs.back(), "256");
+    EXPECT_EQ(dialogs.at(dialogs.size() - 2), "Evaluate/Modify:");
+    Shoot(*list, "watch_list.png");
+    {
+        TWatchDialogPresenter evaluate(true, Front().Session(), Front().Evaluator());
+        evaluate.Watch.Expression = "@W0x100";
+        evaluate.Watch.Hex = true;
+        const TWatchState history;
+        TWatchDialog dialog(
+            evaluate, history, true, [] { return false; }, [](std::uint32_t) {}, nullptr);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Evaluate/Modify"));
+        EXPECT_FALSE(dialog.OkButton()->isVisible());
+        EXPECT_EQ(dialog.CurrentValueBox()->text(), QStringLiteral("0x100"));
+        EXPECT_EQ(dialog.AddressBox()->text(), QStringLiteral("00000100h"));
+        EXPECT_TRUE(dialog.UpdateButton()->isDefault());
+        dialog.show();
+        Shoot(dialog, "evaluate_modify.png");
+    }
+
+    // The run's end closes the list; the next run brings it back with its watch.
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(ProgramWatchWindow(host.DebuggerFrontEnd()), nullptr);
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    QApplication::processEvents();
+    list = ProgramWatchWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->List()->item(0)->text(), QStringLiteral("@W0x100: 256"));
+    list->deleteAllAction->trigger();
+    EXPECT_EQ(list->List()->count(), 0);
 }
 
 } // namespace
