@@ -25,6 +25,7 @@
 #include "project/comp.h"
 #include "project/i_debugger.h"
 #include "project/i_project_windows.h"
+#include "project/program_options.h"
 #include "project/project_std.h"
 #include "template/compiler_desc.h"
 
@@ -92,7 +93,7 @@ std::string TShellBuildServices::MakefileName() const {
 }
 
 bool TShellBuildServices::Autodependency() const {
-    return Environment().Options.Autodependency;
+    return ProgramOptions().Autodependency;
 }
 
 bool TShellBuildServices::Frozen() const {
@@ -149,6 +150,12 @@ bool TShellBuildServices::TargetRunning() const {
 
 bool TShellBuildServices::TargetHalted() const {
     return Debugger().IsTargetHalted();
+}
+
+TBuildOptions TShellBuildServices::Options() const {
+    const TProgramOptions& options = m_shell.Options();
+    return {options.CodesignBeforeMakeBuildIfNeeded, options.BuildAlwaysCausesCodesign,
+            options.AutoStartDebugAfterMakeBuild, options.AutosaveBeforeTool};
 }
 
 bool TShellBuildServices::DoneDebug() {
@@ -635,7 +642,7 @@ void TShellMenuServices::ProjectChanged(std::string_view undoText) {
 }
 
 TMenuOptions TShellMenuServices::Options() const {
-    const TWorkspaceOptions& options = m_shell.Desktop().Options();
+    const TProgramOptions& options = m_shell.Options();
     const TProjectStd* project = Project();
     return {options.AutosaveBeforeTool, options.SelectTemplate,
             project != nullptr && project->AutoConnectBean()};

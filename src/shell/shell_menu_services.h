@@ -33,9 +33,8 @@ public:
     [[nodiscard]] std::string ActiveToolWindow() const override;
     void BringWindowToFront(std::string_view name) override;
     void UpdateMemoryMap() override {}
-    [[nodiscard]] TBuildOptions Options() const override {
-        return onOptions ? onOptions() : TBuildOptions{};
-    }
+    // The program's options (the services' record).
+    [[nodiscard]] TBuildOptions Options() const override;
     [[nodiscard]] bool HasProject() const override;
     [[nodiscard]] bool HasCpuBean() const override;
     [[nodiscard]] std::string MakefileName() const override;
@@ -72,9 +71,6 @@ public:
 
     // (Re)reads the tool descriptions; what could not be read becomes an error entry.
     void LoadTools();
-
-    // The per-user settings the commands read; the defaults until set.
-    std::function<TBuildOptions()> onOptions;
 
 private:
     [[nodiscard]] TProjectStd* Project() const;

@@ -123,7 +123,7 @@ TEST_F(ShellServicesStarted, ALastFolderOpensTheStartProjectOfItsDesktop) {
     context.projectDir = folder;
     context.projectName = "Untitled";
     context.currentFolder = folder;
-    ASSERT_TRUE(WriteEnvironmentFile(TShellOptions(), context));
+    ASSERT_TRUE(WriteEnvironmentFile(TProgramOptions(), context));
 
     // The start panel may offer the last project; its choice 0 opens it.
     TScriptedStartPanel panel(0);
@@ -164,7 +164,7 @@ TEST_F(ShellServicesStarted, ADesktopsOptionsTakeEffectWithABoundedUndoDepth) {
     EXPECT_FALSE(m_services.CurrentProject()->Status().UndoCodeGeneration);
     (void)m_services.Desktop().Apply(TLines{"[Options]", "KsPrjUndoDepht=4000000000", "[_end_]"},
                                      context);
-    EXPECT_EQ(m_services.CurrentProject()->Status().UndoQueue->GetDepth(), 1000);
+    EXPECT_EQ(m_services.CurrentProject()->Status().UndoQueue->GetDepth(), MaxUndoDepth);
 }
 
 TEST_F(ShellServicesStarted, TheStartPanelCanEndTheProgram) {

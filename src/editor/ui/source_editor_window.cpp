@@ -37,7 +37,7 @@ public:
                                              : nullptr;
     }
     [[nodiscard]] int BackupCopies() const override {
-        return m_services.Desktop().Options().NumberOfBackupCopies;
+        return m_services.Options().NumberOfBackupCopies;
     }
     // TODO: the project's generated-file list (flags 0x2400) once the generation driver offers
     // it by name; until then only code and header modules reload without a question.

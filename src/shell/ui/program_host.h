@@ -59,6 +59,7 @@
 #include "project/comp.h"
 #include "project/i_generation_driver.h"
 #include "project/i_project_windows.h"
+#include "project/program_options.h"
 #include "project/project_std.h"
 #include "project/shared_bean_chooser.h"
 #include "project/ui/choose_shared_bean_dlg.h"
@@ -119,7 +120,6 @@ public:
                                                           std::move(currentStatus));
             SetGenProgressWindow(m_link.get());
         }
-        StdProjectSettings().showGenProgress = Environment().Options.ShowGenProgress;
         SetSmartBeanAction(&m_smartQuestion.Presenter());
         SetSharedBeanChooserDialog(&m_chooser.Presenter());
         SetDefaultValueQuestion(&m_defaultQuestion.Presenter());
@@ -376,14 +376,6 @@ public:
         m_automation = std::make_unique<TProgramAutomation>(
             m_services, *m_mainPanel, [this] { return m_errorWin != nullptr; },
             [this] { return m_waitWindow ? &m_waitWindow->Presenter() : nullptr; });
-        m_automation->SetBuildOptions([this] {
-            const TShellOptions& options = m_services.Options();
-            // The desktop's option, as Generate Code reads it.
-            return TBuildOptions{options.CodesignBeforeMakeBuildIfNeeded,
-                                 options.BuildAlwaysCausesCodesign,
-                                 options.AutoStartDebugAfterMakeBuild,
-                                 m_services.Desktop().Options().AutosaveBeforeTool};
-        });
         m_automation->onShowWindow = [this](TMenuItem item, bool extended) {
             ShowMenuWindow(item, extended);
         };
@@ -397,7 +389,6 @@ public:
                 QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(document)));
             },
             m_services.Model() != nullptr ? &m_services.Model()->CompilerDescriptions() : nullptr);
-        m_optionWindows->workspace = &m_services.Desktop().Options();
         m_automation->SetOptionsDialog([this](bool projectPage) {
             return m_optionWindows->RunOptions(m_services.CurrentProject(), projectPage ? 1 : 0);
         });
