@@ -17,6 +17,7 @@
 #include "shell/ui/help_commands.h"
 #include "shell/ui/html_hint_window.h"
 #include "shell/ui/ks_main_panel.h"
+#include "shell/ui/listed_widget.h"
 #include "shell/ui/option_windows.h"
 #include "shell/ui/procent_win.h"
 #include "shell/ui/program_automation.h"
@@ -52,6 +53,7 @@
 #include "items/ui/default_value_question_dlg.h"
 #include "items/ui/strng_list_editor.h"
 #include "items/ui/value_popup.h"
+#include "items/window_names.h"
 #include "platform/clock.h"
 #include "platform/ui/single_instance.h"
 #include "platform/ui/termination_signal.h"
@@ -517,6 +519,7 @@ private:
                 ShowBeanManager(m_mainPanel.get(), BeanManagerOpening(extended));
             if (overview != nullptr) {
                 overview->onHelp = [this](const std::string& bean) { BeanManagerHelp(bean); };
+                TListedWidgetFollower::Follow(*overview, std::string(BeansOverviewWindowName));
             }
             toFront(overview);
         } else if (item == TMenuItem::ApplicationOptions) {
