@@ -39,6 +39,7 @@
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
+#include "foundation/headless_responder.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/message_dlg.h"
@@ -69,8 +70,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QScreen>
 #include <QString>
 #include <QTabWidget>
@@ -194,6 +197,21 @@ private:
     std::function<TScreenSize()> m_screen;
 };
 
+// Declines every modal dialog of a run no user can watch as soon as it shows, as Escape would
+// (No, or Cancel where offered), so the run never waits on one. Installed on the application
+// for its life.
+class TUnattendedDialogs final : public QObject {
+public:
+    TUnattendedDialogs() { QCoreApplication::instance()->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (event->type() == QEvent::Show && dialog != nullptr && dialog->isModal()) {
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 class TProgramHost final : public IProgramHost {
 public:
     // The windows made so far; null before their creation and after their release.
@@ -250,6 +268,14 @@ public:
     TProgramHost(const TProgramHost&) = delete;
     TProgramHost& operator=(const TProgramHost&) = delete;
 
+    // A run no user can watch (the offscreen platform): the message box's questions are
+    // declined and written to standard error, and every other modal dialog is declined, instead
+    // of waiting on a dialog nobody sees.
+    void SetUnattended() {
+        m_questions = &m_unattendedResponder;
+        m_unattendedDialogs = std::make_unique<TUnattendedDialogs>();
+    }
+
     bool HandOverToRunningInstance() override {
         const std::optional<std::string> socket = HandOverSocketPath();
         if (!socket) {
@@ -257,11 +283,11 @@ public:
         }
         TSocketChannel channel(*socket);
         // A second start without a file asks the user whether to go on: with the dialog, not
-        // the headless answers, which would decline it unseen.
+        // the headless answers, which would decline it unseen (unless the run is unattended).
         struct TAskWithDialog {
             IMessageResponder* previous;
             ~TAskWithDialog() { (void)SetMessageResponder(previous); }
-        } ask{SetMessageResponder(&m_dialogResponder)};
+        } ask{SetMessageResponder(m_questions)};
         return ds::HandOverToRunningInstance(m_parameters, channel);
     }
 
@@ -318,7 +344,7 @@ public:
             return false; // the windows of later parts, once they exist
         }
         // Questions go to the dialog from now on; the headless answers stay for batch runs.
-        m_previousResponder = SetMessageResponder(&m_dialogResponder);
+        m_previousResponder = SetMessageResponder(m_questions);
         // Before the main window's filter, which is asked first and swallows hints while they
         // are off.
         InstallHtmlHintFilter();
@@ -765,6 +791,11 @@ private:
     bool m_loopRunning = false;
     bool m_terminationPending = false;
     TDialogResponder m_dialogResponder;
+    // Declines each question and writes it with its answer to standard error.
+    THeadlessResponder m_unattendedResponder;
+    // Who answers the program's questions: the dialog, or nobody in an unattended run.
+    IMessageResponder* m_questions = &m_dialogResponder;
+    std::unique_ptr<TUnattendedDialogs> m_unattendedDialogs;
     IMessageResponder* m_previousResponder = nullptr;
     TCheckListDlgHost m_checkListHost;
     TCheckListQuestion m_checkList{m_checkListHost};
