@@ -24,6 +24,7 @@
 #include "platform/path_resolver.h"
 #include "project/comp.h"
 #include "project/i_debugger.h"
+#include "project/i_generation_driver.h"
 #include "project/i_project_windows.h"
 #include "project/program_options.h"
 #include "project/project_std.h"
@@ -156,6 +157,17 @@ TBuildOptions TShellBuildServices::Options() const {
     const TProgramOptions& options = m_shell.Options();
     return {options.CodesignBeforeMakeBuildIfNeeded, options.BuildAlwaysCausesCodesign,
             options.AutoStartDebugAfterMakeBuild, options.AutosaveBeforeTool};
+}
+
+bool TShellBuildServices::GeneratedFilesChanged() {
+    TProjectStd* const project = m_shell.CurrentProject();
+    if (project == nullptr) {
+        return false;
+    }
+    const std::vector<std::string>& used = project->UsedSourceFiles();
+    return std::any_of(used.begin(), used.end(), [](const std::string& entry) {
+        return GenerationDriver().GeneratedFilesChanged(entry);
+    });
 }
 
 bool TShellBuildServices::DoneDebug() {

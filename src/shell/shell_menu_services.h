@@ -44,7 +44,8 @@ public:
     [[nodiscard]] bool GenerationFailed() const override;
     [[nodiscard]] bool CodeOutOfDate() const override;
     void SetCodeOutOfDate() override;
-    [[nodiscard]] bool GeneratedFilesChanged() override { return false; }
+    // A source file the last generation used has another age on disk than recorded.
+    [[nodiscard]] bool GeneratedFilesChanged() override;
     [[nodiscard]] bool BuildPending() const override;
     void SetBuildPending(bool pending) override;
     void SetBuildState(bool built) override;

@@ -19,6 +19,7 @@
 #include "items/glbl_item.h"
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
+#include "items/type_spec.h"
 #include "platform/file_system.h"
 #include "platform/main_thread_calls.h"
 #include "project/i_bean_project.h"
@@ -279,6 +280,8 @@ void TShellServices::ProcessPendingRequests() {
 
 void TShellServices::CheckFilesOnDisk() {
     if (m_project) {
+        // Type files edited outside the program take effect before the project's own check.
+        ReloadChangedTypeFiles(m_project->Status());
         m_project->CheckFileChangedOnDisk();
     }
     // The editor's open files, changed or removed by other programs.
