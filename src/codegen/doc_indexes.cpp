@@ -13,6 +13,7 @@
 #include "foundation/path_utils.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "project/program_options.h"
 #include "template/compiler_desc.h"
 #include "template/list_info.h"
 #include "template/macro_processor.h"
@@ -202,7 +203,7 @@ void FileCpuTemplates(TMacroProcessor& mp, TCpuFiling& filing) {
         return;
     }
     const std::string_view listSuffix =
-        Environment().Options.PreferTemplatesToBeans ? "templates" : "items";
+        ProgramOptions().PreferTemplatesToBeans ? "templates" : "items";
     for (auto entry = list->rbegin(); entry != list->rend(); ++entry) {
         if (entry->Descr == nullptr) {
             continue;
@@ -524,7 +525,7 @@ void GenerateBeanIndexes(TMacroProcessor& mp) {
     TPageTables tables(mp, true);
     DefineRoots(mp, true);
     TCategoryTree tree(mp);
-    const bool preferTemplates = Environment().Options.PreferTemplatesToBeans;
+    const bool preferTemplates = ProgramOptions().PreferTemplatesToBeans;
     IndexBeanTemplates(mp, tree, preferTemplates);
     if (!preferTemplates) {
         IndexBeans(mp, tree);

@@ -38,6 +38,7 @@
 #include "project/i_project_environment.h"
 #include "project/prj_node.h"
 #include "project/program.h"
+#include "project/program_options.h"
 #include "project/project.h"
 #include "template/compiler_desc.h"
 #include "template/compiler_notation.h"
@@ -276,7 +277,7 @@ void TGenerationRunner::ShowModule(std::string_view name) {
 
 // Step 2.
 void TGenerationRunner::TakeOldFileSet() {
-    if (Environment().Options.DelUnusedPreviouslyGenFiles) {
+    if (ProgramOptions().DelUnusedPreviouslyGenFiles) {
         m_oldFiles = m_project.getGeneratedFiles(0xB41E, LastGenerationListsOf(m_sts));
         m_oldExtra2 = m_project.getGeneratedFiles(0x8000, LastGenerationListsOf(m_sts));
     }
@@ -1245,7 +1246,7 @@ std::vector<std::string> TGenerationRunner::UnusedCandidates() {
 
 // Step 29.
 void TGenerationRunner::DeleteUnusedFiles() {
-    if (Environment().Options.DelUnusedPreviouslyGenFiles && !m_failed && m_oldFiles &&
+    if (ProgramOptions().DelUnusedPreviouslyGenFiles && !m_failed && m_oldFiles &&
         SamePath(m_lastProjectDir, m_sts.ProjectDir)) {
         const std::vector<std::string> candidates = UnusedCandidates();
         std::vector<std::string> items;

@@ -28,6 +28,7 @@
 #include "project/evnt_item.h"
 #include "project/inhr_item.h"
 #include "project/mthd_item.h"
+#include "project/program_options.h"
 #include "project/project.h"
 #include "template/macro_processor.h"
 #include "template/macro_text.h"
@@ -459,7 +460,7 @@ bool AttrDisabledValue(TAccess& a) {
         return a.Unknown();
     }
     if (auto* prph = dynamic_cast<TPrphItem*>(a.item)) {
-        bool& rename = Environment().Options.RenamePeripheries;
+        bool& rename = ProgramOptions().RenamePeripheries;
         struct TRestore {
             bool& option;
             bool old;

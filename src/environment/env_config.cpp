@@ -10,6 +10,7 @@
 #include "foundation/text_utils.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
+#include "project/program_options.h"
 #include "template/compiler_desc.h"
 #include "template/macro_processor.h"
 
@@ -55,6 +56,7 @@ TEnvironment& Environment() {
 
 void ResetEnvironment() {
     EnvironmentSlot() = std::make_unique<TEnvironment>();
+    ResetProgramOptions();
 }
 
 static std::string ConfigFileName(std::string_view suffix) {
@@ -142,7 +144,7 @@ static void AddForFamilies(std::vector<std::string>& list, const std::vector<std
     }
 }
 
-static void ReadOptionPresets(const TLines& lines, int& cursor, TEnvironmentOptions& o) {
+static void ReadOptionPresets(const TLines& lines, int& cursor, TProgramOptions& o) {
     const auto read = [&](std::string_view name, bool& option, bool def) {
         option = ReadBoolField(lines, cursor, name, def);
     };
@@ -177,7 +179,7 @@ void ReadEnvironmentOptions(const std::vector<std::string>& families, const TLin
         AddForFamilies(env.SupportPages, families, ReadStrField(lines, cursor, "SupportPage", ""));
     }
     if (mainFile) {
-        ReadOptionPresets(lines, cursor, env.Options);
+        ReadOptionPresets(lines, cursor, ProgramOptions());
     }
     const std::string project = ReadStrField(lines, cursor, "TutorialProject", "");
     if (!project.empty() && DataFiles().FindDataRootPlain(project)) {
@@ -389,11 +391,9 @@ std::vector<std::string> GetLanguagesForCpuFamily(std::string_view family,
     return result;
 }
 
-static constexpr int OneGlobalDesktop = 2;
-
 void WriteRelativePath(TLines& lines, std::string_view key, std::string_view path) {
     const std::string& root = InstallRoot();
-    if (Environment().Options.EncodeDesktopFile != OneGlobalDesktop && !root.empty() &&
+    if (ProgramOptions().EncodeDesktopFile != TDesktopMode::OneGlobal && !root.empty() &&
         path.compare(0, root.size(), root) == 0) {
         path.remove_prefix(root.size());
     }
@@ -403,7 +403,7 @@ void WriteRelativePath(TLines& lines, std::string_view key, std::string_view pat
 std::string ReadRelativePath(const TLines& lines, int& cursor, std::string_view key,
                              std::string_view def) {
     std::string value = ReadStrField(lines, cursor, key, def);
-    if (Environment().Options.EncodeDesktopFile == OneGlobalDesktop || value.empty()) {
+    if (ProgramOptions().EncodeDesktopFile == TDesktopMode::OneGlobal || value.empty()) {
         return value;
     }
     const bool endsWithDot = value.back() == '.';

@@ -28,34 +28,6 @@ struct TLanguageDesc {
     std::string Description;
 };
 
-// Global options that the configuration presets and projects or the Options window change; the
-// last one read wins.
-struct TEnvironmentOptions {
-    bool PreferTemplatesToBeans = false;
-    bool EventFromSharedBeansEnabled = false;
-    bool PeripheralInitialization = true;
-    bool AssignBeanNameToPrph = false;
-    bool TileCpuPanelAndInspector = false;
-    bool DisableTicksUnit = false;
-    bool AutoShowGeneratedSrc = false;
-    bool AutoShowEventModules = false;
-    bool AutoOpenPropEdit = false;
-    bool AutoConnectDevice = false;
-    bool AskToCreateSubDir = false;
-    bool PreferHexNumberFormat = false;
-    bool SynchrSelBeanInInspAndProjectTree = false;
-    bool Autodependency = true;
-    bool CodesignBeforeMakeBuildIfNeeded = true;
-    bool AutoStartDebugAfterMakeBuild = true;
-    bool AutoSaveDesktop = true;
-    bool ShowGenProgress = true;
-    bool RenamePeripheries = true;
-    bool DelUnusedPreviouslyGenFiles = true;
-    std::string CpuBitmapFileName = "Config\\KS\\CPUbckgr.bmp";
-    // Desktop-file mode: 0 "for_project", 1 "for_directory", 2 "one_global".
-    int EncodeDesktopFile = 0;
-};
-
 // Number of built-in CPU models, the first rows of the component kind table.
 constexpr int BuiltinCpuModelCount = 12;
 
@@ -87,7 +59,6 @@ struct TEnvironment {
     std::optional<std::map<std::string, std::string, TextLess>> BeanRenameTable;
     std::vector<std::string> ReservedFileNames; // sorted, letter case ignored
     std::string ComSpecPath;
-    TEnvironmentOptions Options;
     bool AppTerminating = false;
     // Faults met inside a configuration file's sections ("FILE(LINE): MESSAGE"; the file's
     // reading ended there), and add-on files left unread for their names ("FILE: MESSAGE"); the

@@ -9,6 +9,7 @@
 #include "platform/path_resolver.h"
 #include "project/bean_templates.h"
 #include "project/comp.h"
+#include "project/program_options.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +31,7 @@ TShowChoices& ShowChoices() {
     static TShowChoices choices;
     if (!choices.known) {
         choices.known = true;
-        choices.beans = !Environment().Options.PreferTemplatesToBeans;
+        choices.beans = !ProgramOptions().PreferTemplatesToBeans;
     }
     return choices;
 }

@@ -8,6 +8,7 @@
 #include "environment/templates.h"
 #include "foundation/ascii.h"
 #include "foundation/ks_sts.h"
+#include "project/program_options.h"
 #include "template/compiler_desc.h"
 
 #include <algorithm>
@@ -51,7 +52,7 @@ bool TProjectEnvironment::ReadProjectOptions(const TLines& lines, int& cursor, b
                                              TKS_Sts& sts) {
     TProjectCounters counters = CountersOf(sts);
     const bool reset = ds::ReadProjectOptions(lines, cursor, offerCreate, sts,
-                                              Environment().Options.AskToCreateSubDir, counters);
+                                              ProgramOptions().AskToCreateSubDir, counters);
     TakeCounters(sts, counters);
     return reset;
 }
@@ -60,7 +61,7 @@ bool TProjectEnvironment::ReadProjectOptionsFromStorage(TAbstractStorage& storag
                                                         TKS_Sts& sts) {
     TProjectCounters counters = CountersOf(sts);
     const bool reset = ds::ReadProjectOptionsFromStorage(
-        storage, offerCreate, Environment().Options.AskToCreateSubDir, sts, counters);
+        storage, offerCreate, ProgramOptions().AskToCreateSubDir, sts, counters);
     TakeCounters(sts, counters);
     return reset;
 }
@@ -122,27 +123,27 @@ int TProjectEnvironment::CheckIdentifier(int kind, std::string_view text, std::s
 }
 
 bool TProjectEnvironment::AssignBeanNameToPrph() const {
-    return Environment().Options.AssignBeanNameToPrph;
+    return ProgramOptions().AssignBeanNameToPrph;
 }
 
 bool TProjectEnvironment::RenamePeripheries() const {
-    return Environment().Options.RenamePeripheries;
+    return ProgramOptions().RenamePeripheries;
 }
 
 void TProjectEnvironment::SetRenamePeripheries(bool on) {
-    Environment().Options.RenamePeripheries = on;
+    ProgramOptions().RenamePeripheries = on;
 }
 
 bool TProjectEnvironment::AutoConnectBean() const {
-    return Environment().Options.AutoConnectDevice;
+    return ProgramOptions().AutoConnectDevice;
 }
 
 bool TProjectEnvironment::EventFromSharedBeansEnabled() const {
-    return Environment().Options.EventFromSharedBeansEnabled;
+    return ProgramOptions().EventFromSharedBeansEnabled;
 }
 
 bool TProjectEnvironment::PreferHexNumberFormat() const {
-    return Environment().Options.PreferHexNumberFormat;
+    return ProgramOptions().PreferHexNumberFormat;
 }
 
 std::string TProjectEnvironment::ProductVersion() const {

@@ -9,6 +9,7 @@
 #include "foundation/strings_storage.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "project/program_options.h"
 #include "template/compiler_desc.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ static constexpr std::string_view OptionsSection = "Options";
 // Both forms write through the storage interface; the text form works on the caller's lines.
 static void WriteOptionFields(TAbstractStorage& s, const TKS_Sts& sts,
                               const TProjectCounters& counters) {
-    const TEnvironmentOptions& o = Environment().Options;
+    const TProgramOptions& o = ProgramOptions();
     s.WriteString("EventsDirectory", sts.CodeDir);
     s.WriteString("DestinationSubDir", sts.DriversDir);
     s.WriteString("DocumentationDir", sts.DocDir);
@@ -228,7 +229,7 @@ static bool ReadOptionFields(TAbstractStorage& s, bool linesKnown, bool create, 
         sts.*d.option = s.ReadString(d.key, d.defaultBase ? base : std::string());
         failed = ResolveOption(sts, d, create, ask) || failed;
     }
-    TEnvironmentOptions& o = Environment().Options;
+    TProgramOptions& o = ProgramOptions();
     ReadChoiceOption(s, linesKnown, sts, "OverwriteEvents", MaxOverwriteEvents,
                      sts.OverwriteEvents);
     sts.GenerateISRs = s.ReadBool("GenerateISRs", sts.GenerateISRs);
@@ -267,7 +268,7 @@ bool ReadProjectOptionsFromStorage(TAbstractStorage& storage, bool createDirs, b
 }
 
 void UpdateDestinationDirs(TKS_Sts& sts) {
-    const bool ask = Environment().Options.AskToCreateSubDir;
+    const bool ask = ProgramOptions().AskToCreateSubDir;
     for (const TDirOption& d : DirOptions) {
         // The temporary directory is always asked about.
         (void)ResolveOption(sts, d, true, ask || d.key == "TemporaryDir");

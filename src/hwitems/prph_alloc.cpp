@@ -20,6 +20,7 @@
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/text_utils.h"
+#include "project/program_options.h"
 
 #include <algorithm>
 #include <limits>
@@ -89,7 +90,7 @@ void TPrphItem::OfferRename(std::string& value) {
     const std::string current = getText();
     TCpu* const cpu = Cpu();
     const TProject* const project = ProjectOf(*this);
-    if (!Environment().Options.RenamePeripheries || getDefinedReadOnly() || current.empty() ||
+    if (!ProgramOptions().RenamePeripheries || getDefinedReadOnly() || current.empty() ||
         value.empty() || cpu == nullptr || !IsItemShown() || cpu->IsDevice(current) ||
         cpu->HasSharedDeviceEntry(current) ||
         !(cpu->IsDevice(value) || cpu->HasSharedDeviceEntry(value)) ||
@@ -97,11 +98,11 @@ void TPrphItem::OfferRename(std::string& value) {
         (project != nullptr && project->Loading())) {
         return;
     }
-    bool alwaysAsk = Environment().Options.RenamePeripheries;
+    bool alwaysAsk = ProgramOptions().RenamePeripheries;
     const int answer = ShowMessageBoxEx(
         YN_CNFRM, "Rename peripheral \"" + value + "\" into name \"" + current + "\"?",
         RenameCheckCaption, &alwaysAsk);
-    Environment().Options.RenamePeripheries = alwaysAsk;
+    ProgramOptions().RenamePeripheries = alwaysAsk;
     if (answer != ModalYes) {
         return;
     }
@@ -143,7 +144,7 @@ void TPrphItem::AssignBeanName() {
     TBean* const bean = Bean();
     const TCpu* const cpu = Cpu();
     const TKS_Sts* const sts = status();
-    if (!GetSetBeanName() || !Environment().Options.AssignBeanNameToPrph || bean == nullptr ||
+    if (!GetSetBeanName() || !ProgramOptions().AssignBeanNameToPrph || bean == nullptr ||
         hasError() || cpu == nullptr ||
         (sts != nullptr && sts->LoadingBeans && !sts->LoadingComponent)) {
         return;

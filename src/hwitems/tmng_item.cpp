@@ -20,6 +20,7 @@
 #include "items/bool_date_items.h"
 #include "items/grup_items.h"
 #include "items/insp_list.h"
+#include "project/program_options.h"
 
 #include <algorithm>
 #include <array>
@@ -504,7 +505,7 @@ void TTmngItem::loadItem(const TLines& lines, int& cursor) {
         start = end + 1;
     }
     m_unitTypes = bits == 0 ? TUnitTypes{TUnitType::unitTICKS} : TUnitTypes{bits};
-    if (Environment().Options.DisableTicksUnit && m_unitTypes.Contains(TUnitType::unitTICKS) &&
+    if (ProgramOptions().DisableTicksUnit && m_unitTypes.Contains(TUnitType::unitTICKS) &&
         m_unitTypes.Bits() != TUnitTypes{TUnitType::unitTICKS}.Bits()) {
         m_unitTypes = TUnitTypes{static_cast<std::uint8_t>(
             m_unitTypes.Bits() & ~TUnitTypes{TUnitType::unitTICKS}.Bits())};

@@ -28,6 +28,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "project/program_options.h"
 
 #include <algorithm>
 #include <memory>
@@ -545,7 +546,7 @@ bool TProjectStd::LoadFromText(const TLines& lines, int& cursor, std::uint16_t f
         if (!Status().ViewFile.empty()) {
             ISourceEditor& editor = SourceEditor();
             (void)editor.OpenFileInEditor(Status().ViewFile);
-            if (StdProjectSettings().tileCpuPanelAndInspector && editor.HasEditorWindow()) {
+            if (ProgramOptions().TileCpuPanelAndInspector && editor.HasEditorWindow()) {
                 // The editor takes the right part of the work area below the main window.
                 const TScreenRect area = Shell().WorkArea();
                 const TScreenRect main = Shell().MainWindowRect();
@@ -636,8 +637,8 @@ void TProjectStd::BeanPasted(TComp& bean, bool ask) {
     if (bean.IsCpuBean() || GetConfigurationCount() < 2 || !bean.IsEnabled()) {
         return;
     }
-    TStdProjectSettings& settings = StdProjectSettings();
-    switch (settings.newBeanInCnfgrtns) {
+    TProgramOptions& options = ProgramOptions();
+    switch (options.NewBeanInCnfgrtns) {
     case 0:
         return;
     case 1:
@@ -654,7 +655,7 @@ void TProjectStd::BeanPasted(TComp& bean, bool ask) {
                              "\"No\" if you want to use the bean in current configuration only.",
                              "Do not ask again", &doNotAsk);
         if (doNotAsk && (answer == ModalYes || answer == ModalNo)) {
-            settings.newBeanInCnfgrtns = answer == ModalYes ? 0 : 1;
+            options.NewBeanInCnfgrtns = answer == ModalYes ? 0 : 1;
         }
         if (answer == ModalNo) {
             RestrictToActiveConfiguration(bean);
@@ -735,7 +736,7 @@ bool TProjectStd::prepareGeneration() {
 bool TProjectStd::generateCode() {
     TKS_Sts& sts = Status();
     sts.TemplateRun.CancelRequested = false;
-    const bool showProgress = StdProjectSettings().showGenProgress;
+    const bool showProgress = ProgramOptions().ShowGenProgress;
     IGenProgressWindow& progress = GenProgressWindow();
     if (showProgress && !progress.IsVisible()) {
         progress.Reset(sts.ProjectName);
@@ -770,13 +771,13 @@ bool TProjectStd::generateCode() {
 }
 
 void TProjectStd::ShowGeneratedSources() {
-    const TStdProjectSettings& settings = StdProjectSettings();
+    const TProgramOptions& options = ProgramOptions();
     const std::string active = SourceEditor().GetActiveEditorFile();
     bool opened = false;
-    if (settings.displayAllSourcesAfterGeneration && Status().ErrorReport().ErrorCount() == 0) {
+    if (options.AutoShowGeneratedSrc && Status().ErrorReport().ErrorCount() == 0) {
         opened = OpenGeneratedFiles(1);
     }
-    if (settings.displayAllUserModulesAfterGeneration) {
+    if (options.AutoShowEventModules) {
         opened = OpenMainAndEventModules(1, false) || opened;
     }
     // The file the user was working in stays the active one.
@@ -911,7 +912,7 @@ TComp* TProjectStd::AddBean(std::string_view typeName, std::string_view argument
     if (added == nullptr) {
         return nullptr;
     }
-    if (StdProjectSettings().autoOpenBeanInspector) {
+    if (ProgramOptions().AutoOpenPropEdit) {
         IInspectorWindow& inspector = InspectorWindow();
         inspector.SetInspectMode(TInspectMode::Bean);
         inspector.InspectComponent(*added);

@@ -30,18 +30,9 @@ struct TStdLoadFlags {
     static constexpr std::uint16_t CheckGeneratedElsewhere = 0x0040;
 };
 
-// The shell's settings that the standard project reads. The shell keeps and stores them; the
-// project writes back only the answer "Do not ask again" gives.
+// The shell's setting that the standard project reads beside the program's options
+// (ProgramOptions).
 struct TStdProjectSettings {
-    bool autoOpenBeanInspector = false;
-    bool showGenProgress = false;
-    bool displayAllSourcesAfterGeneration = false;
-    bool displayAllUserModulesAfterGeneration = false;
-    bool tileCpuPanelAndInspector = false;
-    // 0 a new bean is enabled in all configurations, 1 only in the current one, 2 ask.
-    int newBeanInCnfgrtns = 0;
-    // A method's code is found by the compiler's declaration pattern before its header comment.
-    bool showMethodCode = false;
     // The folder of new projects, with a trailing separator; empty: the current folder.
     std::string defaultProjectDir;
 };

@@ -17,6 +17,7 @@
 #include "foundation/message_box.h"
 #include "foundation/text_utils.h"
 #include "platform/file_system.h"
+#include "project/program_options.h"
 
 namespace ds {
 
@@ -140,7 +141,7 @@ void TProjectStd::ShowItemCode(TComp& comp, std::string_view symbol) {
             return;
         }
         (void)bean->OpenGeneratedModule(false, true, ModuleKindCode, false, false);
-        (void)OpenAtCode(file, MethodCodeSearch(*compiler, StdProjectSettings().showMethodCode,
+        (void)OpenAtCode(file, MethodCodeSearch(*compiler, ProgramOptions().ShowMethodCode,
                                                 bean->GetDeviceName(), bean->GetUserMethodName(i),
                                                 bean->GetMethodDeclaration(i)));
         return;

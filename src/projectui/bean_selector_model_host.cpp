@@ -21,6 +21,7 @@
 #include "project/bean.h"
 #include "project/component_help.h"
 #include "project/i_project_environment.h"
+#include "project/program_options.h"
 #include "project/project.h"
 
 #include <array>
@@ -80,7 +81,7 @@ bool TBeanSelectorModelHost::AutoConnectBean() const {
 }
 
 bool TBeanSelectorModelHost::PreferTemplatesToBeans() const {
-    return Environment().Options.PreferTemplatesToBeans;
+    return ProgramOptions().PreferTemplatesToBeans;
 }
 
 void TBeanSelectorModelHost::AddBean(std::string_view typeName, std::string_view peripheral,

@@ -2,6 +2,7 @@
 
 #include "foundation/ascii.h"
 #include "project/i_project_windows.h"
+#include "project/program_options.h"
 #include "project/project_std.h"
 
 #include <algorithm>
@@ -154,7 +155,7 @@ void TErrorList::AddMessage(TMessageFlags flags, std::string_view group, std::st
     ++CounterOf(image);
     const int generationCounter =
         (flags & mfGeneration) || kind == 5 ? GenerationCounterOf(kind) : -1;
-    const bool generationCounted = generationCounter >= 0 && StdProjectSettings().showGenProgress &&
+    const bool generationCounted = generationCounter >= 0 && ProgramOptions().ShowGenProgress &&
                                    GenProgressWindow().IsVisible();
     if (generationCounted) {
         GenProgressWindow().CountMessage(generationCounter, 1);

@@ -29,6 +29,7 @@
 #include "project/i_project_windows.h"
 #include "project/mthd_item.h"
 #include "project/program.h"
+#include "project/program_options.h"
 #include "project/project.h"
 #include "project/project_std.h"
 #include "template/compiler_desc.h"
@@ -398,7 +399,7 @@ void TObjInspWinPresenter::Inspect(TComp* component) {
     if (m_bean == nullptr) {
         return;
     }
-    if (Environment().Options.SynchrSelBeanInInspAndProjectTree) {
+    if (ProgramOptions().SynchrSelBeanInInspAndProjectTree) {
         if (IProjectTree* tree = ProjectTreeOf(m_bean->Owner())) {
             const TPrjNode* focused = tree->FocusedNode();
             if (focused != m_bean && (focused == nullptr || focused->DetailBean() != m_bean)) {
@@ -624,7 +625,7 @@ void TObjInspWinPresenter::UpdateCommands() {
     m_view.SetCommandEnabled(TInspCommand::RestoreTemplate,
                              bean != nullptr && !bean->TemplateName().empty());
     m_view.SetCommandEnabled(TInspCommand::PrphInit,
-                             hasBean && Environment().Options.PeripheralInitialization);
+                             hasBean && ProgramOptions().PeripheralInitialization);
     m_view.SetCommandEnabled(TInspCommand::Back, CanBrowseBack());
     m_view.SetCommandEnabled(TInspCommand::Forward, CanBrowseForward());
 }

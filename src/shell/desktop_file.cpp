@@ -69,10 +69,11 @@ void TPlacementSection::LoadDesktop(TLinesView lines, int& cursor, bool userLayo
 
 // --- workspace options --------------------------------------------------------------------------
 
-void WriteWorkspaceOptions(TLines& lines, const TWorkspaceOptions& o) {
+void WriteWorkspaceOptions(TLines& lines, const TProgramOptions& o,
+                           const TDesktopProjectOptions& project) {
     WriteBoolField(lines, "AutosaveWithProject", o.AutosaveWithProject);
     WriteBoolField(lines, "AutosaveBeforeTool", o.AutosaveBeforeTool);
-    WriteCardinalField(lines, "KsPrjUndoDepht", o.KsPrjUndoDepht);
+    WriteCardinalField(lines, "KsPrjUndoDepht", project.undoDepth);
     WriteInt64Field(lines, "NumberOfBackupCopies", o.NumberOfBackupCopies);
     WriteBoolField(lines, "AutoSaveDesktop", o.AutoSaveDesktop);
     WriteBoolField(lines, "AutoOpenPropEdit", o.AutoOpenPropEdit);
@@ -83,7 +84,7 @@ void WriteWorkspaceOptions(TLines& lines, const TWorkspaceOptions& o) {
     WriteBoolField(lines, "AutoShowEventModules", o.AutoShowEventModules);
     WriteBoolField(lines, "ShowMethodCode", o.ShowMethodCode);
     WriteBoolField(lines, "DragNDropMethodWithParams", o.DragNDropMethodWithParams);
-    WriteBoolField(lines, "GenerateUndo", o.GenerateUndo);
+    WriteBoolField(lines, "GenerateUndo", project.generateUndo);
     WriteStrField(lines, "CpuBitmapFileName", o.CpuBitmapFileName);
     WriteBoolField(lines, "CpuBitmapTilled", o.CpuBitmapTilled);
     WriteBoolField(lines, "ShowProducerLogo", o.ShowProducerLogo);
@@ -92,20 +93,20 @@ void WriteWorkspaceOptions(TLines& lines, const TWorkspaceOptions& o) {
     WriteBoolField(lines, "RestoreFilesAfterDebug", o.RestoreFilesAfterDebug);
 }
 
-void ReadWorkspaceOptions(TLinesView lines, int& cursor, TWorkspaceOptions& o,
-                          std::uint32_t currentUndoDepth) {
+void ReadWorkspaceOptions(TLinesView lines, int& cursor, TProgramOptions& o,
+                          TDesktopProjectOptions& project) {
     o.AutosaveWithProject = ReadBoolField(lines, cursor, "AutosaveWithProject", true);
     o.AutosaveBeforeTool = ReadBoolField(lines, cursor, "AutosaveBeforeTool", false);
-    const std::int64_t depth = ReadInt64Field(lines, cursor, "KsPrjUndoDepht", currentUndoDepth);
+    const std::int64_t depth = ReadInt64Field(lines, cursor, "KsPrjUndoDepht", project.undoDepth);
     if (depth < 0 || depth > std::numeric_limits<std::uint32_t>::max()) {
         throw std::runtime_error("Range check error");
     }
-    o.KsPrjUndoDepht = static_cast<std::uint32_t>(depth);
+    project.undoDepth = static_cast<std::uint32_t>(depth);
     const std::int64_t copies = ReadInt64Field(lines, cursor, "NumberOfBackupCopies", 1);
     if (copies < 0 || copies > 255) {
         throw std::runtime_error("Range check error");
     }
-    o.NumberOfBackupCopies = static_cast<int>(copies);
+    o.NumberOfBackupCopies = static_cast<std::uint8_t>(copies);
     o.AutoSaveDesktop = ReadBoolField(lines, cursor, "AutoSaveDesktop", true);
     o.AutoOpenPropEdit = ReadBoolField(lines, cursor, "AutoOpenPropEdit", false);
     o.AutoConnectDevice = ReadBoolField(lines, cursor, "AutoConnectDevice", false);
@@ -115,7 +116,7 @@ void ReadWorkspaceOptions(TLinesView lines, int& cursor, TWorkspaceOptions& o,
     o.AutoShowEventModules = ReadBoolField(lines, cursor, "AutoShowEventModules", false);
     o.ShowMethodCode = ReadBoolField(lines, cursor, "ShowMethodCode", o.ShowMethodCode);
     o.DragNDropMethodWithParams = ReadBoolField(lines, cursor, "DragNDropMethodWithParams", false);
-    o.GenerateUndo = ReadBoolField(lines, cursor, "GenerateUndo", true);
+    project.generateUndo = ReadBoolField(lines, cursor, "GenerateUndo", true);
     o.CpuBitmapFileName = ReadStrField(lines, cursor, "CpuBitmapFileName", "");
     o.CpuBitmapTilled = ReadBoolField(lines, cursor, "CpuBitmapTilled", true);
     o.ShowProducerLogo = ReadBoolField(lines, cursor, "ShowProducerLogo", false);
@@ -194,12 +195,28 @@ TLines TDesktopFile::Build(const TDesktopContext& context, bool userLayout) cons
     }
     if (!userLayout) {
         WriteSection(lines, OptionsSection, true);
-        TWorkspaceOptions options = m_options;
-        options.KsPrjUndoDepht = context.undoDepth;
-        WriteWorkspaceOptions(lines, options);
+        WriteWorkspaceOptions(lines, m_options, context.project);
     }
     WriteSection(lines, EndSection, true);
     return lines;
+}
+
+void TDesktopFile::ReadOptionsSection(TLinesView lines, int& cursor,
+                                      const TDesktopContext& context) {
+    TDesktopProjectOptions project = context.project;
+    const auto apply = [&] {
+        if (onOptionsRead) {
+            onOptionsRead(project);
+        }
+    };
+    try {
+        ReadWorkspaceOptions(lines, cursor, m_options, project);
+    } catch (const std::exception&) {
+        // The values before the one out of range are taken, the project's as the program's.
+        apply();
+        throw;
+    }
+    apply();
 }
 
 std::string TDesktopFile::Apply(TLinesView lines, const TDesktopContext& context) {
@@ -235,10 +252,7 @@ std::string TDesktopFile::Apply(TLinesView lines, const TDesktopContext& context
                 stringListHeight = Int32Field(lines, cursor, "WindowHeight", 200);
             } else if (name == OptionsSection) {
                 if (!userLayout) {
-                    ReadWorkspaceOptions(lines, cursor, m_options, context.undoDepth);
-                    if (onOptionsRead) {
-                        onOptionsRead(m_options);
-                    }
+                    ReadOptionsSection(lines, cursor, context);
                 }
             } else if (IDesktopSection* section = Find(name)) {
                 section->LoadDesktop(lines, cursor, userLayout);

@@ -63,38 +63,20 @@ private:
     TScreenSize m_screen;
 };
 
-// The workspace options of the desktop's section "Options", with their values at program
-// start.
-struct TWorkspaceOptions {
-    bool AutosaveWithProject = false;
-    bool AutosaveBeforeTool = false;
-    std::uint32_t KsPrjUndoDepht = 0;
-    int NumberOfBackupCopies = 0;
-    bool AutoSaveDesktop = false;
-    bool AutoOpenPropEdit = false;
-    bool AutoConnectDevice = false;
-    bool SelectTemplate = false;
-    bool ShowGenProgress = false;
-    bool AutoShowGeneratedSrc = false;
-    bool AutoShowEventModules = false;
-    bool ShowMethodCode = true;
-    bool DragNDropMethodWithParams = false;
-    bool GenerateUndo = false;
-    std::string CpuBitmapFileName;
-    bool CpuBitmapTilled = false;
-    bool ShowProducerLogo = false;
-    bool AutoStartApplicationCode = false;
-    bool ShowSourceLinAfterDbgInit = false;
-    bool RestoreFilesAfterDebug = false;
-
-    friend bool operator==(const TWorkspaceOptions&, const TWorkspaceOptions&) = default;
+// The values of the current project that the desktop's section "Options" keeps beside the
+// program's options (ProgramOptions).
+struct TDesktopProjectOptions {
+    std::uint32_t undoDepth = 0; // "KsPrjUndoDepht"
+    bool generateUndo = false;   // "GenerateUndo"
 };
 
-void WriteWorkspaceOptions(TLines& lines, const TWorkspaceOptions& options);
-// Reads the options in their order with the reading defaults (the undo depth defaults to
-// currentUndoDepth). Throws at a value out of range; the options before it are taken.
-void ReadWorkspaceOptions(TLinesView lines, int& cursor, TWorkspaceOptions& options,
-                          std::uint32_t currentUndoDepth);
+// The section's fields in their order.
+void WriteWorkspaceOptions(TLines& lines, const TProgramOptions& options,
+                           const TDesktopProjectOptions& project);
+// Reads the options in their order with the reading defaults (the undo depth defaults to the one
+// project holds on entry). Throws at a value out of range; the options before it are taken.
+void ReadWorkspaceOptions(TLinesView lines, int& cursor, TProgramOptions& options,
+                          TDesktopProjectOptions& project);
 
 // What the desktop is written from and read against.
 struct TDesktopContext {
@@ -102,12 +84,13 @@ struct TDesktopContext {
     std::string projectName;
     std::string installRoot; // a start project inside it is written relative to it
     std::string userDataRoot;
-    std::uint32_t undoDepth = 0;
+    TDesktopProjectOptions project; // the current project's
 };
 
 class TDesktopFile final {
 public:
-    TDesktopFile() = default;
+    // The options are the program's (the caller keeps them).
+    explicit TDesktopFile(TProgramOptions& options) : m_options(options) {}
     TDesktopFile(const TDesktopFile&) = delete;
     TDesktopFile& operator=(const TDesktopFile&) = delete;
 
@@ -134,14 +117,15 @@ public:
     // Writes the desktop by the mode, or the user layout; false when nothing was written.
     bool Write(TDesktopMode mode, const TDesktopContext& context, bool userLayout);
 
-    [[nodiscard]] TWorkspaceOptions& Options() { return m_options; }
+    [[nodiscard]] TProgramOptions& Options() { return m_options; }
     // The folder the desktop's start project lay in when it was the current project moved from
     // elsewhere; empty otherwise.
     [[nodiscard]] const std::string& FormerProjectDir() const { return m_formerProjectDir; }
     // The default arrangement (main window not maximised, panel on the left).
     std::function<void()> onArrange;
-    // The workspace options were read from a desktop: they take effect.
-    std::function<void(const TWorkspaceOptions&)> onOptionsRead;
+    // A desktop's section "Options" was read into the program's options: the current project's
+    // values take effect.
+    std::function<void(const TDesktopProjectOptions&)> onOptionsRead;
     // A desktop's start project was read: the former project folder (see FormerProjectDir).
     std::function<void(const std::string& formerProjectDir)> onFormerProjectDir;
     // A section was read: windows may have been placed over the start panel's tip.
@@ -154,9 +138,11 @@ public:
 
 private:
     [[nodiscard]] IDesktopSection* Find(std::string_view name) const;
+    // Reads the section "Options" into the program's options and hands on the project's values.
+    void ReadOptionsSection(TLinesView lines, int& cursor, const TDesktopContext& context);
 
     std::vector<IDesktopSection*> m_sections;
-    TWorkspaceOptions m_options;
+    TProgramOptions& m_options;
     std::string m_formerProjectDir;
 };
 

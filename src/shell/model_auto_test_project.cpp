@@ -15,6 +15,7 @@
 #include "project/configuration.h"
 #include "project/i_bean_project.h"
 #include "project/i_generation_driver.h"
+#include "project/program_options.h"
 #include "project/project_std.h"
 
 #include <cassert>
@@ -157,12 +158,11 @@ std::vector<std::string> TModelAutoTestProject::LoadErrors() {
 }
 
 void TModelAutoTestProject::SetTestOptions() {
-    TEnvironmentOptions& options = Environment().Options;
+    TProgramOptions& options = ProgramOptions();
     options.DelUnusedPreviouslyGenFiles = false;
     options.RenamePeripheries = false;
-    TStdProjectSettings& settings = StdProjectSettings();
-    settings.displayAllSourcesAfterGeneration = false;
-    settings.displayAllUserModulesAfterGeneration = false;
+    options.AutoShowGeneratedSrc = false;
+    options.AutoShowEventModules = false;
     Current().Status().UseExistingModules = true;
 }
 
@@ -254,7 +254,7 @@ void TModelAutoTestProject::Make() {
         return;
     }
     const std::string makefile = ResolveStoredPath(GetMakefileName(sts));
-    const std::string line = MakeCommandLine(makefile, Environment().Options.Autodependency, "all");
+    const std::string line = MakeCommandLine(makefile, ProgramOptions().Autodependency, "all");
     const bool built = RunInternalMake(
         "", line, ResolveStoredPath(sts.GenerationInfo.LastGenCompiledDir), sts.ErrorReport());
     project.SetBuildState(built);

@@ -13,6 +13,7 @@
 #include "items/glbl_item.h"
 #include "items/i_shell.h"
 #include "platform/file_system.h"
+#include "project/program_options.h"
 #include "project/project.h"
 #include "project/project_std.h"
 
@@ -53,77 +54,75 @@ struct TBoolBinding {
     TBoolOption option;
 };
 
-// The duplicates of an option in the other records (the Code Generation, the bean inspector)
-// are brought in line after storing, in MirrorOptions.
 constexpr std::array<TBoolBinding, 27> BoolBindings = {{
     {"AutoSaveDesktop", "Autosave desktop file on saving or closing project.",
-     [](TOptionsHomes& h) -> bool& { return h.environment->AutoSaveDesktop; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->AutoSaveDesktop; }},
     {"WinPos4MultiPrj",
      "Window layout is restored from desktop file, when project is selected in Project Panel",
-     [](TOptionsHomes& h) -> bool& { return h.shell->DskFormsWithMultiProject; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->DskFormsWithMultiProject; }},
     {"SelectTemplate", "On creating new bean from beans palette allow selecting from its templates",
-     [](TOptionsHomes& h) -> bool& { return h.shell->SelectTemplate; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->SelectTemplate; }},
     {"AutoOpenPropEdit", "On create new bean open its inspector",
-     [](TOptionsHomes& h) -> bool& { return h.environment->AutoOpenPropEdit; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->AutoOpenPropEdit; }},
     {"AutoConnectDevices", "On create new bean run autoconnection into target CPU",
-     [](TOptionsHomes& h) -> bool& { return h.environment->AutoConnectDevice; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->AutoConnectDevice; }},
     {"StartupPanel", "On start Dadarev Studio show startup panel",
-     [](TOptionsHomes& h) -> bool& { return h.shell->ShowStartPanel; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->ShowStartPanel; }},
     {"MethodCode",
      "On doubleclick into method in project panel go to method code instead of method comment "
      "and description",
-     [](TOptionsHomes& h) -> bool& { return h.projectSettings->showMethodCode; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->ShowMethodCode; }},
     {"RenamePrph", "Ask me for renaming periphery if unknown name is selected in Bean Inspector",
-     [](TOptionsHomes& h) -> bool& { return h.environment->RenamePeripheries; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->RenamePeripheries; }},
     {"FocusErrWinOnError",
      "Set focus on Error window on error. Otherwise Resource Meter window and BreakPoint window "
      "are automatically closed on error.",
-     [](TOptionsHomes& h) -> bool& { return h.shell->FocusErrorWindowOnError; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->FocusErrorWindowOnError; }},
     {"AutosaveBeforeTool",
      "Autosave changed files in internal editor before running code generation or compilation "
      "or another external tool",
-     [](TOptionsHomes& h) -> bool& { return h.shell->AutosaveBeforeTool; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->AutosaveBeforeTool; }},
     {"AutoSaveFilesWithPrj", "Autosave changed files in internal editor whenever saving project",
-     [](TOptionsHomes& h) -> bool& { return h.shell->AutosaveWithProject; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->AutosaveWithProject; }},
     {"Autodependency", "Make and build  performs auto-dependency checks for include files",
-     [](TOptionsHomes& h) -> bool& { return h.environment->Autodependency; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->Autodependency; }},
     {"CodesignIfNeeded",
      "Make command automatically starts code generation if the project is changed",
-     [](TOptionsHomes& h) -> bool& { return h.shell->CodesignBeforeMakeBuildIfNeeded; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->CodesignBeforeMakeBuildIfNeeded; }},
     {"BuildWithCodesign", "Build command always start the code generation",
-     [](TOptionsHomes& h) -> bool& { return h.shell->BuildAlwaysCausesCodesign; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->BuildAlwaysCausesCodesign; }},
     {"AutoStartDebug", "KS Debug automatically start if make or build proceeded without errors",
-     [](TOptionsHomes& h) -> bool& { return h.shell->AutoStartDebugAfterMakeBuild; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->AutoStartDebugAfterMakeBuild; }},
     {"ShowSourceLineAfterInit", "",
-     [](TOptionsHomes& h) -> bool& { return h.shell->ShowSourceLinAfterDbgInit; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->ShowSourceLinAfterDbgInit; }},
     {"StartApplication", "",
-     [](TOptionsHomes& h) -> bool& { return h.shell->AutoStartApplicationCode; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->AutoStartApplicationCode; }},
     {"RestoreFileAndPos",
      "After End-Debug restore selested files and positions in internal editor and viewer",
-     [](TOptionsHomes& h) -> bool& { return h.shell->RestoreFilesAfterDebug; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->RestoreFilesAfterDebug; }},
     {"BeanNameToPrph",
      "When the selected peripheral is changed in the bean, assign bean name to the peripheral "
      "name",
-     [](TOptionsHomes& h) -> bool& { return h.shell->AssignBeanNameToPrph; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->AssignBeanNameToPrph; }},
     {"TileCpuPanelAndInspector",
      "If selected command \"Arrange all\" tiles Cpu Panel and Bean Inpector windows.",
-     [](TOptionsHomes& h) -> bool& { return h.shell->TileCpuPanelAndInspector; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->TileCpuPanelAndInspector; }},
     {"GenProgress", "During code generation show progress bar",
-     [](TOptionsHomes& h) -> bool& { return h.environment->ShowGenProgress; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->ShowGenProgress; }},
     {"AutoShowGeneratedSrc", "Show all generated sources after code generation",
-     [](TOptionsHomes& h) -> bool& { return h.environment->AutoShowGeneratedSrc; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->AutoShowGeneratedSrc; }},
     {"AutoShowEventModules", "Show main and event modules after code generation",
-     [](TOptionsHomes& h) -> bool& { return h.environment->AutoShowEventModules; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->AutoShowEventModules; }},
     {"DelUnusedGenrtedFiles", "Delete unused files from previous code generation",
-     [](TOptionsHomes& h) -> bool& { return h.environment->DelUnusedPreviouslyGenFiles; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->DelUnusedPreviouslyGenFiles; }},
     {"ShowProducerLogo", "Show producer logo as background in Target CPU Window",
-     [](TOptionsHomes& h) -> bool& { return h.shell->ShowProducerLogo; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->ShowProducerLogo; }},
     {"SynchrSelBeanIntoPrjTree", "",
-     [](TOptionsHomes& h) -> bool& { return h.shell->SynchrSelBeanInInspAndProjectTree; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->SynchrSelBeanInInspAndProjectTree; }},
     {"DragNDropMethodWithParams",
      "Drag'n'drop method declaration into editor (including method parameters and return type) "
      "instead of method invocation template",
-     [](TOptionsHomes& h) -> bool& { return h.shell->DragNDropMethodWithParams; }},
+     [](TOptionsHomes& h) -> bool& { return h.options->DragNDropMethodWithParams; }},
 }};
 
 // A destination directory edit and the project option it shows.
@@ -154,7 +153,6 @@ constexpr std::string_view SmartQuestion =
     "It's necessary to generate code prior to any modification of generated sources.\r\r"
     "Generate code now?";
 constexpr int MaxBackupCopies = 16;
-constexpr int MaxUndoDepth = 16;
 constexpr int SmartUpdate = 3;
 constexpr int DoNotChange = 0;
 
@@ -164,30 +162,11 @@ TKS_Sts& DefaultStatus() {
     return status;
 }
 
-// The other records that hold the same options as the Options window's.
-void MirrorOptions(TOptionsHomes& h) {
-    TEnvironmentOptions& e = *h.environment;
-    const TShellOptions& s = *h.shell;
-    e.AssignBeanNameToPrph = s.AssignBeanNameToPrph;
-    e.TileCpuPanelAndInspector = s.TileCpuPanelAndInspector;
-    e.CodesignBeforeMakeBuildIfNeeded = s.CodesignBeforeMakeBuildIfNeeded;
-    e.AutoStartDebugAfterMakeBuild = s.AutoStartDebugAfterMakeBuild;
-    e.SynchrSelBeanInInspAndProjectTree = s.SynchrSelBeanInInspAndProjectTree;
-    e.EncodeDesktopFile = static_cast<int>(s.EncodeDesktopFile);
-    TStdProjectSettings& p = *h.projectSettings;
-    p.autoOpenBeanInspector = e.AutoOpenPropEdit;
-    p.showGenProgress = e.ShowGenProgress;
-    p.displayAllSourcesAfterGeneration = e.AutoShowGeneratedSrc;
-    p.displayAllUserModulesAfterGeneration = e.AutoShowEventModules;
-    p.tileCpuPanelAndInspector = s.TileCpuPanelAndInspector;
-    p.newBeanInCnfgrtns = s.NewBeanInCnfgrtns;
-}
-
 } // namespace
 
 TOptionsWinPresenter::TOptionsWinPresenter(TOptionsHomes homes, IOptionsWinView& view)
     : m_homes(homes), m_view(view) {
-    assert(m_homes.environment && m_homes.shell && m_homes.projectSettings && "all homes given");
+    assert(m_homes.options != nullptr && "the program's options given");
 }
 
 std::string_view TOptionsWinPresenter::HelpTopic(int sheet) {
@@ -230,7 +209,7 @@ void TOptionsWinPresenter::LoadEnvironment() {
         Set(b.control, TOptionControlKind::Check, b.hint);
         At(b.control).checked = b.option(m_homes);
     }
-    const TShellOptions& s = *m_homes.shell;
+    const TProgramOptions& s = *m_homes.options;
     Set("NewBeanInCnfgrtns", TOptionControlKind::Choice);
     At("NewBeanInCnfgrtns").number = std::min<int>(s.NewBeanInCnfgrtns, 2);
     Set("BackupCopies", TOptionControlKind::Number,
@@ -242,7 +221,7 @@ void TOptionsWinPresenter::LoadEnvironment() {
     Set("BitmapCPU", TOptionControlKind::Text,
         "Filename of the picture used as background under target CPU in Target CPU Windows (BMP "
         "format)");
-    At("BitmapCPU").text = m_homes.environment->CpuBitmapFileName;
+    At("BitmapCPU").text = m_homes.options->CpuBitmapFileName;
     Set("BitmapStrTill", TOptionControlKind::Choice, "Bitmap display style");
     At("BitmapStrTill").number = s.CpuBitmapTilled ? 1 : 0;
     const TKS_Sts& sts = StatusOf(m_homes);
@@ -286,7 +265,7 @@ void TOptionsWinPresenter::LoadProject() {
     At("DestFpga").visible = false;
     Set("AskToCreateSubDir", TOptionControlKind::Check,
         "If the selected subdirectory does not exist, ask the user before creation.");
-    At("AskToCreateSubDir").checked = m_homes.environment->AskToCreateSubDir;
+    At("AskToCreateSubDir").checked = m_homes.options->AskToCreateSubDir;
     Set("UseExistingModules", TOptionControlKind::Check,
         "Automatically use main and event modules if file exists on the disk (skip the question "
         "dialog)");
@@ -383,7 +362,7 @@ bool TOptionsWinPresenter::Refuse(std::string_view message, std::string_view con
 // false when the user declined the code directory or a name cannot be a folder here.
 bool TOptionsWinPresenter::ResolveDirectories() {
     const bool saved = ProjectSaved();
-    const bool ask = m_homes.environment->AskToCreateSubDir;
+    const bool ask = m_homes.options->AskToCreateSubDir;
     const std::string projectDir = StatusOf(m_homes).ProjectDir;
     std::string codeBase = projectDir;
     std::string absolute;
@@ -447,13 +426,12 @@ void TOptionsWinPresenter::StoreEnvironment() {
     for (const TBoolBinding& b : BoolBindings) {
         b.option(m_homes) = At(b.control).checked;
     }
-    TShellOptions& s = *m_homes.shell;
+    TProgramOptions& s = *m_homes.options;
     s.NewBeanInCnfgrtns = static_cast<std::uint8_t>(At("NewBeanInCnfgrtns").number);
     s.NumberOfBackupCopies = static_cast<std::uint8_t>(At("BackupCopies").number);
     s.EncodeDesktopFile = static_cast<TDesktopMode>(std::min(At("EncodeDesktop").number, 2));
-    m_homes.environment->CpuBitmapFileName = At("BitmapCPU").text;
+    m_homes.options->CpuBitmapFileName = At("BitmapCPU").text;
     s.CpuBitmapTilled = At("BitmapStrTill").number == 1;
-    MirrorOptions(m_homes);
     if (m_homes.project == nullptr) {
         return;
     }
@@ -507,8 +485,8 @@ bool TOptionsWinPresenter::StoreProject(int& result) {
         sts.UseExistingModules = At("UseExistingModules").checked;
         changed = true;
     }
-    if (At("AskToCreateSubDir").checked != m_homes.environment->AskToCreateSubDir) {
-        m_homes.environment->AskToCreateSubDir = At("AskToCreateSubDir").checked;
+    if (At("AskToCreateSubDir").checked != m_homes.options->AskToCreateSubDir) {
+        m_homes.options->AskToCreateSubDir = At("AskToCreateSubDir").checked;
         changed = true;
     }
     return changed;
@@ -518,7 +496,7 @@ int TOptionsWinPresenter::Store() {
     int result = OptionsResultOk;
     StoreEnvironment();
     if (m_homes.project == nullptr) {
-        m_homes.environment->AskToCreateSubDir = At("AskToCreateSubDir").checked;
+        m_homes.options->AskToCreateSubDir = At("AskToCreateSubDir").checked;
         return result;
     }
     if (StoreProject(result)) {

@@ -1,7 +1,9 @@
 #pragma once
 // The Options window: the environment options and the current project's options as one form of
-// named controls. A table binds each control to the option it shows; the options stay in their
-// own records. OK checks the destination directories, then stores every control back.
+// named controls. A table binds each control to the option it shows in the program's options or
+// the project. OK checks the destination directories, then stores every control back.
+
+#include "project/program_options.h"
 
 #include <cstdint>
 #include <map>
@@ -11,9 +13,6 @@
 namespace ds {
 
 class TProject;
-struct TEnvironmentOptions;
-struct TShellOptions;
-struct TStdProjectSettings;
 
 // A subdirectory given by one folder name: empty, or a name without ":" and "/" whose only
 // "\" (if any) ends it.
@@ -43,12 +42,10 @@ public:
     virtual void FocusControl(std::string_view name) = 0;
 };
 
-// The records the form reads and writes; the project may be absent (its sheet then shows the
-// defaults and stores nothing).
+// The records the form reads and writes: the program's options and the project, which may be
+// absent (its sheet then shows the defaults and stores nothing).
 struct TOptionsHomes {
-    TEnvironmentOptions* environment = nullptr;
-    TShellOptions* shell = nullptr;
-    TStdProjectSettings* projectSettings = nullptr;
+    TProgramOptions* options = nullptr;
     TProject* project = nullptr;
     // The project has a target compiler that allows the bean-module generation settings.
     bool beanModuleSettingsSupported = true;

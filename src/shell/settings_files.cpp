@@ -53,7 +53,8 @@ static std::string UserFilePath(std::string_view relative) {
 
 // --- environment file ------------------------------------------------------------------------
 
-TLines BuildEnvironmentFile(const TShellOptions& options, const TEnvironmentFileContext& context) {
+TLines BuildEnvironmentFile(const TProgramOptions& options,
+                            const TEnvironmentFileContext& context) {
     std::string folder = context.projectDir;
     if (folder.empty() || !DirectoryExists(folder)) {
         folder = UserDataRoot();
@@ -92,7 +93,7 @@ TLines BuildEnvironmentFile(const TShellOptions& options, const TEnvironmentFile
     return lines;
 }
 
-bool WriteEnvironmentFile(const TShellOptions& options, const TEnvironmentFileContext& context) {
+bool WriteEnvironmentFile(const TProgramOptions& options, const TEnvironmentFileContext& context) {
     try {
         return SaveStringsAsking(BuildEnvironmentFile(options, context),
                                  UserFilePath(EnvironmentFileName));
@@ -120,7 +121,7 @@ static bool ReadOptionBool(TLinesView lines, int& cursor, std::string_view name,
     return def;
 }
 
-static void ReadOptions(TLinesView lines, int& cursor, TShellOptions& o) {
+static void ReadOptions(TLinesView lines, int& cursor, TProgramOptions& o) {
     o.AssignBeanNameToPrph =
         ReadOptionBool(lines, cursor, "AssignBeanNameToPrph", o.AssignBeanNameToPrph);
     o.ShowStartPanel = ReadOptionBool(lines, cursor, "ShowStartPanel", true);
@@ -143,7 +144,7 @@ static void ReadOptions(TLinesView lines, int& cursor, TShellOptions& o) {
 }
 
 // A date recorded for another address than the configured one is forgotten.
-static void ReadWebUpdate(TLinesView lines, int& cursor, TShellOptions& o,
+static void ReadWebUpdate(TLinesView lines, int& cursor, TProgramOptions& o,
                           std::string_view address) {
     const std::string url = ReadStrFieldIfAt(lines, cursor, UpdateUrlKey, "");
     if (!url.empty() && SameText(url, address)) {
@@ -154,7 +155,7 @@ static void ReadWebUpdate(TLinesView lines, int& cursor, TShellOptions& o,
     o.LastDateOfWebUpdate = 0;
 }
 
-std::string ReadEnvironmentFile(TShellOptions& options, const TEnvironmentFileContext& context) {
+std::string ReadEnvironmentFile(TProgramOptions& options, const TEnvironmentFileContext& context) {
     std::string last;
     try {
         const auto lines = LoadUserFile(EnvironmentFileName);

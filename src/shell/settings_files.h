@@ -5,6 +5,7 @@
 // the installation root; always written to the user data root.
 
 #include "foundation/sectioned_text.h"
+#include "project/program_options.h"
 
 #include <cstdint>
 #include <string>
@@ -16,48 +17,10 @@ namespace ds {
 
 class TUserColorRegistry;
 
-// Stored in "EncodeDesktopFile" as the index of its text.
-enum class TDesktopMode : std::uint8_t {
-    ForProject = 0,
-    ForDirectory = 1,
-    OneGlobal = 2,
-    None = 3,
-};
-
 // "for_project", "for_directory", "one_global", "#NONE#".
 [[nodiscard]] std::string_view DesktopModeText(TDesktopMode mode) noexcept;
 // The mode of a text (exact); any other text, the empty one included, is ForProject.
 [[nodiscard]] TDesktopMode DesktopModeFromText(std::string_view text) noexcept;
-
-// The program-wide options of the environment file, with their values at program start. Reading
-// the file gives some of them other defaults (see ReadEnvironmentFile).
-struct TShellOptions {
-    bool AssignBeanNameToPrph = false;
-    bool ShowStartPanel = true;
-    bool TileCpuPanelAndInspector = false;
-    bool FocusErrorWindowOnError = true;
-    std::uint8_t NewBeanInCnfgrtns = 2;
-    bool CodesignBeforeMakeBuildIfNeeded = false;
-    bool BuildAlwaysCausesCodesign = false;
-    bool AutoStartDebugAfterMakeBuild = false;
-    TDesktopMode EncodeDesktopFile = TDesktopMode::ForProject;
-    bool DskFormsWithMultiProject = false;
-    bool SynchrSelBeanInInspAndProjectTree = false;
-    // Day number with fraction; 0 when no web update was recorded for the configured address.
-    double LastDateOfWebUpdate = 0;
-    // Set in the Options window and kept for the program run; the environment file does not
-    // hold them.
-    bool SelectTemplate = false;
-    bool AutosaveBeforeTool = true;
-    bool AutosaveWithProject = false;
-    std::uint8_t NumberOfBackupCopies = 1;
-    bool ShowSourceLinAfterDbgInit = true;
-    bool AutoStartApplicationCode = false;
-    bool RestoreFilesAfterDebug = true;
-    bool ShowProducerLogo = true;
-    bool CpuBitmapTilled = false;
-    bool DragNDropMethodWithParams = false;
-};
 
 // What the environment file is written from and read against.
 struct TEnvironmentFileContext {
@@ -76,15 +39,15 @@ inline constexpr std::string_view OpenHistoryFileName = "Config\\KS\\KSfopen.hst
 inline constexpr std::size_t OpenHistoryLimit = 10;
 
 // The lines of "KS_last.ini".
-[[nodiscard]] TLines BuildEnvironmentFile(const TShellOptions& options,
+[[nodiscard]] TLines BuildEnvironmentFile(const TProgramOptions& options,
                                           const TEnvironmentFileContext& context);
 // Writes "KS_last.ini" to the user data root, asking the user to repeat a failing save; a
 // failure otherwise only loses the file. False when nothing was written.
-bool WriteEnvironmentFile(const TShellOptions& options, const TEnvironmentFileContext& context);
+bool WriteEnvironmentFile(const TProgramOptions& options, const TEnvironmentFileContext& context);
 // Reads "KS_last.ini" into the options and gives "last": the last project file, else the last
 // folder ending in a separator (the current folder when that no longer exists), empty when the
 // file or its section "Options" is missing. A broken file yields the current folder.
-[[nodiscard]] std::string ReadEnvironmentFile(TShellOptions& options,
+[[nodiscard]] std::string ReadEnvironmentFile(TProgramOptions& options,
                                               const TEnvironmentFileContext& context);
 
 // The remembered folders of the open and save dialogs, by purpose (letter case ignored).

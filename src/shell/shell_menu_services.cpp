@@ -24,7 +24,9 @@
 #include "platform/path_resolver.h"
 #include "project/comp.h"
 #include "project/i_debugger.h"
+#include "project/i_generation_driver.h"
 #include "project/i_project_windows.h"
+#include "project/program_options.h"
 #include "project/project_std.h"
 #include "template/compiler_desc.h"
 
@@ -92,7 +94,7 @@ std::string TShellBuildServices::MakefileName() const {
 }
 
 bool TShellBuildServices::Autodependency() const {
-    return Environment().Options.Autodependency;
+    return ProgramOptions().Autodependency;
 }
 
 bool TShellBuildServices::Frozen() const {
@@ -149,6 +151,23 @@ bool TShellBuildServices::TargetRunning() const {
 
 bool TShellBuildServices::TargetHalted() const {
     return Debugger().IsTargetHalted();
+}
+
+TBuildOptions TShellBuildServices::Options() const {
+    const TProgramOptions& options = m_shell.Options();
+    return {options.CodesignBeforeMakeBuildIfNeeded, options.BuildAlwaysCausesCodesign,
+            options.AutoStartDebugAfterMakeBuild, options.AutosaveBeforeTool};
+}
+
+bool TShellBuildServices::GeneratedFilesChanged() {
+    TProjectStd* const project = m_shell.CurrentProject();
+    if (project == nullptr) {
+        return false;
+    }
+    const std::vector<std::string>& used = project->UsedSourceFiles();
+    return std::any_of(used.begin(), used.end(), [](const std::string& entry) {
+        return GenerationDriver().GeneratedFilesChanged(entry);
+    });
 }
 
 bool TShellBuildServices::DoneDebug() {
@@ -665,7 +684,7 @@ void TShellMenuServices::ProjectChanged(std::string_view undoText) {
 }
 
 TMenuOptions TShellMenuServices::Options() const {
-    const TWorkspaceOptions& options = m_shell.Desktop().Options();
+    const TProgramOptions& options = m_shell.Options();
     const TProjectStd* project = Project();
     return {options.AutosaveBeforeTool, options.SelectTemplate,
             project != nullptr && project->AutoConnectBean()};

@@ -33,9 +33,8 @@ public:
     [[nodiscard]] std::string ActiveToolWindow() const override;
     void BringWindowToFront(std::string_view name) override;
     void UpdateMemoryMap() override {}
-    [[nodiscard]] TBuildOptions Options() const override {
-        return onOptions ? onOptions() : TBuildOptions{};
-    }
+    // The program's options (the services' record).
+    [[nodiscard]] TBuildOptions Options() const override;
     [[nodiscard]] bool HasProject() const override;
     [[nodiscard]] bool HasCpuBean() const override;
     [[nodiscard]] std::string MakefileName() const override;
@@ -45,7 +44,8 @@ public:
     [[nodiscard]] bool GenerationFailed() const override;
     [[nodiscard]] bool CodeOutOfDate() const override;
     void SetCodeOutOfDate() override;
-    [[nodiscard]] bool GeneratedFilesChanged() override { return false; }
+    // A source file the last generation used has another age on disk than recorded.
+    [[nodiscard]] bool GeneratedFilesChanged() override;
     [[nodiscard]] bool BuildPending() const override;
     void SetBuildPending(bool pending) override;
     void SetBuildState(bool built) override;
@@ -75,9 +75,6 @@ public:
 
     // (Re)reads the tool descriptions; what could not be read becomes an error entry.
     void LoadTools();
-
-    // The per-user settings the commands read; the defaults until set.
-    std::function<TBuildOptions()> onOptions;
 
 private:
     [[nodiscard]] TProjectStd* Project() const;

@@ -19,9 +19,11 @@
 #include "items/glbl_item.h"
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
+#include "items/type_spec.h"
 #include "platform/file_system.h"
 #include "platform/main_thread_calls.h"
 #include "project/i_bean_project.h"
+#include "project/program_options.h"
 #include "project/project.h"
 #include "project/project_std.h"
 #include "template/compiler_desc.h"
@@ -51,8 +53,6 @@ IMultiProjectPanel::~IMultiProjectPanel() = default;
 IStartPanel::~IStartPanel() = default;
 
 namespace {
-
-constexpr std::uint32_t MaxUndoDepth = 1000;
 
 // The panel's stand-in: one tab whose project the next one replaces.
 class TSingleProjectPanel final : public IMultiProjectPanel {
@@ -101,8 +101,9 @@ TShellServices::TShellServices(TModelStartInputs inputs)
       m_panel(m_singlePanel.get()) {
     // The makefiles name the compiler the Tools menu runs.
     m_inputs.cpuGenServices = &ProgramCpuGenServices();
-    m_desktop.onOptionsRead = [this](const TWorkspaceOptions& options) {
-        ApplyWorkspaceOptions(options);
+    SetProgramOptions(&m_options);
+    m_desktop.onOptionsRead = [this](const TDesktopProjectOptions& options) {
+        ApplyDesktopProjectOptions(options);
     };
     m_desktop.onFormerProjectDir = [this](const std::string& formerProjectDir) {
         if (m_project) {
@@ -111,26 +112,22 @@ TShellServices::TShellServices(TModelStartInputs inputs)
     };
 }
 
-void TShellServices::ApplyWorkspaceOptions(const TWorkspaceOptions& options) {
-    TStdProjectSettings& settings = StdProjectSettings();
-    settings.autoOpenBeanInspector = options.AutoOpenPropEdit;
-    settings.showGenProgress = options.ShowGenProgress;
-    settings.displayAllSourcesAfterGeneration = options.AutoShowGeneratedSrc;
-    settings.displayAllUserModulesAfterGeneration = options.AutoShowEventModules;
-    settings.showMethodCode = options.ShowMethodCode;
-    if (m_project) {
-        TKS_Sts& status = m_project->Status();
-        status.UndoCodeGeneration = options.GenerateUndo;
-        if (status.UndoQueue) {
-            // Each step keeps a copy of the project: a damaged desktop must not ask for millions.
-            status.UndoQueue->SetDepth(
-                static_cast<int>(std::min<std::uint32_t>(options.KsPrjUndoDepht, MaxUndoDepth)));
-        }
+void TShellServices::ApplyDesktopProjectOptions(const TDesktopProjectOptions& options) {
+    if (!m_project) {
+        return;
+    }
+    TKS_Sts& status = m_project->Status();
+    status.UndoCodeGeneration = options.generateUndo;
+    if (status.UndoQueue) {
+        // Each step keeps a copy of the project: a damaged desktop must not ask for millions.
+        status.UndoQueue->SetDepth(static_cast<int>(
+            std::min(options.undoDepth, static_cast<std::uint32_t>(MaxUndoDepth))));
     }
 }
 
 TShellServices::~TShellServices() {
     Shutdown();
+    SetProgramOptions(nullptr);
 }
 
 void TShellServices::Shutdown() {
@@ -211,7 +208,9 @@ TDesktopContext TShellServices::DesktopContext() const {
     if (m_project) {
         context.projectDir = m_project->GetProjectDir();
         context.projectName = m_project->GetName();
-        context.undoDepth = static_cast<std::uint32_t>(m_project->Status().UndoQueue->GetDepth());
+        const TKS_Sts& status = m_project->Status();
+        context.project.undoDepth = static_cast<std::uint32_t>(status.UndoQueue->GetDepth());
+        context.project.generateUndo = status.UndoCodeGeneration;
     }
     context.installRoot = InstallRoot();
     context.userDataRoot = UserDataRoot();
@@ -281,6 +280,8 @@ void TShellServices::ProcessPendingRequests() {
 
 void TShellServices::CheckFilesOnDisk() {
     if (m_project) {
+        // Type files edited outside the program take effect before the project's own check.
+        ReloadChangedTypeFiles(m_project->Status());
         m_project->CheckFileChangedOnDisk();
     }
     // The editor's open files, changed or removed by other programs.

@@ -56,7 +56,8 @@ public:
     void SetProjectPanel(IMultiProjectPanel* panel);
     [[nodiscard]] IMultiProjectPanel& Panel() const { return *m_panel; }
     [[nodiscard]] TProjectFileCommands& Files() { return m_files; }
-    [[nodiscard]] TShellOptions& Options() { return m_options; }
+    // The program's options, registered as ProgramOptions() while the services exist.
+    [[nodiscard]] TProgramOptions& Options() { return m_options; }
     [[nodiscard]] TOpenHistory& History() { return m_history; }
     [[nodiscard]] TLastDirectories& LastDirectories() { return m_lastDirs; }
     // What the environment file is written from: the current project and the current folder.
@@ -87,7 +88,7 @@ public:
     [[nodiscard]] TDesktopFile& Desktop() { return m_desktop; }
     [[nodiscard]] TDesktopContext DesktopContext() const;
     // Whether the desktop is saved with the project (a workspace option).
-    [[nodiscard]] bool AutoSaveDesktop() { return m_desktop.Options().AutoSaveDesktop; }
+    [[nodiscard]] bool AutoSaveDesktop() { return m_options.AutoSaveDesktop; }
     // Reads the desktop the desktop mode chooses for the current project.
     void ChooseDesktop();
     // Writes the current project's desktop (userLayout: the user layout).
@@ -127,8 +128,8 @@ public:
     [[nodiscard]] const TModelServices* Model() const { return m_model.get(); }
 
 private:
-    // A desktop's workspace options take effect in the project settings and the current project.
-    void ApplyWorkspaceOptions(const TWorkspaceOptions& options);
+    // A desktop's undo settings take effect in the current project.
+    void ApplyDesktopProjectOptions(const TDesktopProjectOptions& options);
     void ReopenLastProject(bool projectsOnCommandLine);
     // Without a project to reopen: the desktop of the current one and the windows in view.
     void StartWithoutProject();
@@ -140,10 +141,10 @@ private:
     std::shared_ptr<TProjectStd> m_project;
     std::unique_ptr<IMultiProjectPanel> m_singlePanel;
     IMultiProjectPanel* m_panel;
-    TShellOptions m_options;
+    TProgramOptions m_options;
     TOpenHistory m_history;
     TLastDirectories m_lastDirs;
-    TDesktopFile m_desktop;
+    TDesktopFile m_desktop{m_options};
     bool m_starting = false;
     bool m_keepEnvironmentFile = false;
     IStartPanel* m_startPanel = nullptr;

@@ -10,6 +10,7 @@
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "platform/file_system.h"
+#include "project/program_options.h"
 #include "support/recording_cpu_services.h"
 #include "support/test_data_roots.h"
 #include "template/compiler_desc.h"
@@ -292,7 +293,7 @@ TEST_F(DocIndexesCpu, FilesCpusAndTemplatesByProducerAndFamily) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Environment().Options.PreferTemplatesToBeans = row.preferTemplates;
+        ProgramOptions().PreferTemplatesToBeans = row.preferTemplates;
         GenerateCpuIndex(m_mp, m_compilers);
         EXPECT_EQ(Page("DOCs/CPUindex.html"), head + row.filed + tail);
         EXPECT_EQ(Messages(), "");
@@ -386,7 +387,7 @@ TEST_F(DocIndexesBeans, IndexesBeansWithPagesByCategoryAndKeyword) {
 }
 
 TEST_F(DocIndexesBeans, PreferredTemplatesFillTheCategoriesAlone) {
-    Environment().Options.PreferTemplatesToBeans = true;
+    ProgramOptions().PreferTemplatesToBeans = true;
     GenerateBeanIndexes(m_mp);
     EXPECT_EQ(Page("DOCs/BEANindex.html"),
               "T Sub_Quiet I/Templts/Sub/Quiet/Quiet.html Quiet &lt;lamp&gt;\n");

@@ -25,6 +25,7 @@
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
 
+#include "project/program_options.h"
 #include "support/current_project.h"
 #include "support/recording_responder.h"
 #include "support/recording_shell.h"
@@ -496,7 +497,7 @@ TEST_F(GenerationDriverTest, TheCodeGenerationWindowFollowsTheGenerateCommand) {
     TGenerationWinLink link(presenter, m_model->GenerationDriver(),
                             [this] { return &m_project->Status(); });
     SetGenProgressWindow(&link);
-    StdProjectSettings().showGenProgress = true;
+    ProgramOptions().ShowGenProgress = true;
     ASSERT_TRUE(m_project->prepareGeneration());
     ASSERT_TRUE(m_project->generateCode()) << ::testing::PrintToString(Complaints());
     EXPECT_EQ(view.project, " Project: Blinky");
@@ -536,7 +537,7 @@ TEST_F(GenerationDriverTest, TheCodeGenerationWindowFollowsTheGenerateCommand) {
     EXPECT_FALSE(m_project->generateCode());
     EXPECT_EQ(view.modalsHighlighted, std::vector<bool>{true});
     EXPECT_FALSE(view.highlighted);
-    StdProjectSettings().showGenProgress = false;
+    ProgramOptions().ShowGenProgress = false;
     SetGenProgressWindow(nullptr);
 }
 
@@ -548,7 +549,7 @@ TEST_F(GenerationDriverTest, TheCodeGenerationWindowCountsTheRunsErrorsAndWarnin
     TGenerationWinLink link(presenter, m_model->GenerationDriver(),
                             [this] { return &m_project->Status(); });
     SetGenProgressWindow(&link);
-    StdProjectSettings().showGenProgress = true;
+    ProgramOptions().ShowGenProgress = true;
     m_folder.Write("Install/Drivers/PulseTally.src",
                    "%INTERFACE\n%warning Tally too fast\n%IMPLEMENTATION\n/* tally */\n");
     m_folder.Write("Install/Drivers/NoticeLamp.src", "%INTERFACE\n%error Broken lamp\n");
@@ -568,7 +569,7 @@ TEST_F(GenerationDriverTest, TheCodeGenerationWindowCountsTheRunsErrorsAndWarnin
     EXPECT_TRUE(m_project->generateCode()) << ::testing::PrintToString(Complaints());
     EXPECT_EQ(view.counters[0], "Errors: 0");
     EXPECT_EQ(view.counters[2], "Warnings: 0");
-    StdProjectSettings().showGenProgress = false;
+    ProgramOptions().ShowGenProgress = false;
     SetGenProgressWindow(nullptr);
 }
 
@@ -602,7 +603,7 @@ TEST_F(GenerationDriverTest, TheCodeGenerationWindowCountsEachRunsLinesAfresh) {
     TGenerationWinLink link(presenter, m_model->GenerationDriver(),
                             [this] { return &m_project->Status(); });
     SetGenProgressWindow(&link);
-    StdProjectSettings().showGenProgress = true;
+    ProgramOptions().ShowGenProgress = true;
     std::vector<std::vector<std::string>> runs;
     for (int run = 0; run < 2; ++run) {
         view.shown.clear();
@@ -610,7 +611,7 @@ TEST_F(GenerationDriverTest, TheCodeGenerationWindowCountsEachRunsLinesAfresh) {
         ASSERT_TRUE(m_project->generateCode()) << ::testing::PrintToString(Complaints());
         runs.push_back(view.shown);
     }
-    StdProjectSettings().showGenProgress = false;
+    ProgramOptions().ShowGenProgress = false;
     SetGenProgressWindow(nullptr);
     for (const auto& shown : runs) {
         SCOPED_TRACE(::testing::PrintToString(shown));

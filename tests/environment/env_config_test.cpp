@@ -2,6 +2,7 @@
 
 #include "environment/env_test_support.h"
 #include "foundation/data_roots.h"
+#include "project/program_options.h"
 #include "support/test_data_roots.h"
 
 #include <gtest/gtest.h>
@@ -156,7 +157,7 @@ TEST_F(EnvConfigTest, OptionsAreSearchedInTableOrder) {
     WriteMain("[OPTIONS]\nPeripheralInitialization=no\nPreferHexNumberFormat=yes\n"
               "AskToCreateSubDir=yes\nBenefitsHtmlHelp=benefits\n[_end_]\n");
     ReadConfiguration();
-    const TEnvironmentOptions& o = Environment().Options;
+    const TProgramOptions& o = ProgramOptions();
     EXPECT_FALSE(o.PeripheralInitialization);
     EXPECT_FALSE(o.PreferHexNumberFormat);
     EXPECT_TRUE(o.AskToCreateSubDir);
@@ -168,7 +169,7 @@ TEST_F(EnvConfigTest, OnlyTheMainFilePresetsOptions) {
     roots.WriteInstalled("Config/KS_ABC.cfg",
                          "[Dadarev Studio 0357]\n[OPTIONS]\nPreferHexNumberFormat=yes\n");
     ReadConfiguration();
-    EXPECT_FALSE(Environment().Options.PreferHexNumberFormat);
+    EXPECT_FALSE(ProgramOptions().PreferHexNumberFormat);
 }
 
 TEST_F(EnvConfigTest, CpuAndShowStates) {
@@ -251,7 +252,7 @@ TEST_F(EnvConfigTest, RelativePathsAgainstTheInstallation) {
     EXPECT_EQ(ReadRelativePath(lines, cursor, "A", ""), root + "Docs/x.txt");
     EXPECT_EQ(ReadRelativePath(lines, cursor, "B", ""), "/elsewhere/y");
     EXPECT_EQ(ReadRelativePath(lines, cursor, "C", ""), root + "Sub.");
-    Environment().Options.EncodeDesktopFile = 2;
+    ProgramOptions().EncodeDesktopFile = TDesktopMode::OneGlobal;
     TLines global;
     WriteRelativePath(global, "A", root + "x");
     EXPECT_EQ(global[0], "A=" + root + "x");

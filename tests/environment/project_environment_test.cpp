@@ -10,6 +10,7 @@
 #include "foundation/strings_storage.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
+#include "project/program_options.h"
 #include "template/compiler_desc.h"
 #include "template/macro_processor.h"
 
@@ -50,7 +51,7 @@ protected:
 TEST_F(ProjectEnvironmentTest, OptionsRoundTripWithTheRecordsComponentCounter) {
     sts->CodeDir = "Code\\";
     sts->NodeIdCounter = 42;
-    Environment().Options.Autodependency = false;
+    ProgramOptions().Autodependency = false;
     TLines lines;
     environment.WriteProjectOptions(lines, *sts);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "ProjectCompNumb=42"), lines.end());
@@ -58,13 +59,13 @@ TEST_F(ProjectEnvironmentTest, OptionsRoundTripWithTheRecordsComponentCounter) {
 
     auto back = NewStatusRecord();
     back->ProjectDir = sts->ProjectDir;
-    Environment().Options.Autodependency = true;
+    ProgramOptions().Autodependency = true;
     int cursor = 2;
     EXPECT_FALSE(environment.ReadProjectOptions(lines, cursor, true, *back));
     EXPECT_EQ(back->NodeIdCounter, 42);
     EXPECT_EQ(back->EventsDirAbs, sts->ProjectDir + "Code/");
     EXPECT_TRUE(DirectoryExists(back->EventsDirAbs));
-    EXPECT_FALSE(Environment().Options.Autodependency);
+    EXPECT_FALSE(ProgramOptions().Autodependency);
     EXPECT_TRUE(responder.texts.empty()); // AskToCreateSubDir is off
 
     // The structured form says the same.
@@ -77,7 +78,7 @@ TEST_F(ProjectEnvironmentTest, OptionsRoundTripWithTheRecordsComponentCounter) {
 
 TEST_F(ProjectEnvironmentTest, MissingFoldersAreOfferedAsTheOptionSays) {
     const TLines lines = {"EventsDirectory=Asked\\"};
-    Environment().Options.AskToCreateSubDir = true;
+    ProgramOptions().AskToCreateSubDir = true;
     int cursor = 0;
     EXPECT_FALSE(environment.ReadProjectOptions(lines, cursor, true, *sts));
     ASSERT_EQ(responder.texts.size(), 1u);
@@ -216,7 +217,7 @@ TEST_F(ProjectEnvironmentTest, IdentifierRulesAndOptions) {
     EXPECT_EQ(environment.CheckIdentifier(0, "com1", message, *sts), 2);
     EXPECT_EQ(message, "\"com1\" is OS reserved file name");
     EXPECT_EQ(environment.CheckIdentifier(4, "1abc", message, *sts), 0);
-    TEnvironmentOptions& options = Environment().Options;
+    TProgramOptions& options = ProgramOptions();
     options.AssignBeanNameToPrph = true;
     options.AutoConnectDevice = true;
     options.EventFromSharedBeansEnabled = true;

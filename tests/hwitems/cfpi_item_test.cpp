@@ -16,6 +16,7 @@
 
 #include "foundation/ks_sts.h"
 #include "foundation/sectioned_text.h"
+#include "project/program_options.h"
 #include "template/macro_processor.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +102,7 @@ protected:
         roots.WriteInstalled("Beans/Sharing/Sharing.bean", SharingDescription);
         catalogue.beans.emplace("Cmp");
         catalogue.beans.emplace("Sharing");
-        Environment().Options.RenamePeripheries = false;
+        ProgramOptions().RenamePeripheries = false;
         bean = AddEnabled("Cmp", "Cmp");
     }
     template <class T> T& Get(std::string_view symbol) {

@@ -12,6 +12,7 @@
 #include "items/item_class_registry.h"
 
 #include "foundation/sectioned_text.h"
+#include "project/program_options.h"
 #include "template/macro_processor.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +120,7 @@ protected:
         catalogue.beans.emplace("Cntr");
         catalogue.beans.emplace("Linked");
         // No rename offers while values move between devices and placeholders.
-        Environment().Options.RenamePeripheries = false;
+        ProgramOptions().RenamePeripheries = false;
         bean = AddEnabled("Cntr", "Cntr");
     }
     TCntrItem& Counter(TBean* of = nullptr) {

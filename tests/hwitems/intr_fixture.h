@@ -9,6 +9,7 @@
 #include "hwitems/prio_item.h"
 #include "hwitems/prph_bean_fixture.h"
 
+#include "project/program_options.h"
 #include "template/macro_processor.h"
 
 #include <string>
@@ -67,7 +68,7 @@ protected:
     explicit TIntrFixture(const TDatabaseEdit& edit = EditInterruptDatabase)
         : TPrphBeanFixture<tCPUUniversal_GDN>(edit) {
         SetPinRules(&HwPinRules());
-        Environment().Options.RenamePeripheries = false;
+        ProgramOptions().RenamePeripheries = false;
         roots.WriteInstalled("Beans/Intr/Intr.bean", IntrDescription);
         catalogue.beans.emplace("Intr");
         bean = AddIntr();

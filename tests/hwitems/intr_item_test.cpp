@@ -6,6 +6,7 @@
 
 #include "foundation/program_messages.h"
 #include "foundation/sectioned_text.h"
+#include "project/program_options.h"
 
 #include <gtest/gtest.h>
 
@@ -479,7 +480,7 @@ class IntrRefusedUseTest : public TPrphBeanFixture<TRefusingCpu> {
 protected:
     IntrRefusedUseTest() : TPrphBeanFixture<TRefusingCpu>(EditInterruptDatabase) {
         SetPinRules(&HwPinRules());
-        Environment().Options.RenamePeripheries = false;
+        ProgramOptions().RenamePeripheries = false;
         roots.WriteInstalled("Beans/Intr/Intr.bean", IntrDescription);
         catalogue.beans.emplace("Intr");
         bean = AddEnabled("Intr", "Intr");

@@ -16,6 +16,7 @@
 #include "foundation/ks_sts.h"
 #include "items/item_class_registry.h"
 #include "items/items_test_support.h"
+#include "project/program_options.h"
 #include "support/list_catalogue.h"
 #include "support/test_data_roots.h"
 
@@ -154,7 +155,7 @@ protected:
         roots.WriteInstalled("Beans/EdgePins/EdgePins.bean", EdgePinsDescription);
         roots.WriteInstalled("Beans/PinNum/PinNum.bean", PinNumDescription);
         catalogue.beans = {"Tmr", "Pins", "Ctrl", "Signals", "EdgePins", "PinNum"};
-        Environment().Options.RenamePeripheries = true;
+        ProgramOptions().RenamePeripheries = true;
         SetCpuProject(&services);
         auto made = TCPUUniversal::Create<TCpuType>(FindCpuModelIndex("Davez"), &env.Status());
         EXPECT_NE(made, nullptr);
@@ -168,7 +169,7 @@ protected:
     }
     ~TPrphBeanFixture() override {
         SetCpuProject(nullptr);
-        Environment().Options = TEnvironmentOptions{};
+        ProgramOptions() = TProgramOptions{};
     }
 
     // A timer bean whose counter takes the counters (not the watchdog), its channel the

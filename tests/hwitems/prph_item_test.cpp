@@ -20,6 +20,7 @@
 
 #include "foundation/ks_sts.h"
 #include "items/items_test_support.h"
+#include "project/program_options.h"
 #include "support/list_catalogue.h"
 #include "support/recording_responder.h"
 #include "support/test_data_roots.h"
@@ -174,7 +175,7 @@ TEST_F(PrphItemTest, AReadOnlyItemNotRequiredIsSilent) {
 
 TEST_F(PrphItemTest, AutomaticChoiceFollowsTheAutoSetKind) {
     ASSERT_NE(davez, nullptr);
-    Environment().Options.RenamePeripheries = false;
+    ProgramOptions().RenamePeripheries = false;
     TPrphItem& counter = Item(first, "Counter");
     // oneOK with three free candidates: an editable item keeps its value, a fixed one empties.
     counter.SetAutoSet(TAutoSet::as_ONE_OK);
@@ -429,7 +430,7 @@ TEST_F(PrphItemTest, ARenamedDeviceFollowsInTheBeansWithoutTheQuestion) {
     EXPECT_EQ(counter.getText(), "Ticker");
     EXPECT_EQ(Owner("Ticker"), first);
     EXPECT_EQ(Item(second, "Counter").getText(), "TC2");
-    EXPECT_TRUE(Environment().Options.RenamePeripheries);
+    EXPECT_TRUE(ProgramOptions().RenamePeripheries);
 }
 
 TEST_F(PrphItemTest, TheCpuModelsMessagesReachTheBeansItems) {

@@ -23,6 +23,7 @@
 #include "projectui/error_list.h"
 #include "template/macro_processor.h"
 
+#include "project/program_options.h"
 #include "support/current_project.h"
 #include "support/test_folder.h"
 
@@ -151,7 +152,7 @@ TEST_F(ShippedData, ABlinkProjectBuildsItsTimingThroughItsOwnRecheck) {
         TKS_Sts& sts = project.Status();
         project.SetFileName(file);
         // The user prefers hexadecimal numbers where the compiler writes them.
-        Environment().Options.PreferHexNumberFormat = true;
+        ProgramOptions().PreferHexNumberFormat = true;
         // The user works in the assembler only: the C language, which has avr-gcc, is left out.
         std::erase_if(Environment().LanguageDescs,
                       [](const TLanguageDesc& language) { return language.Define != "ASM"; });

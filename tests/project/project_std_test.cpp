@@ -33,6 +33,7 @@
 #include "support/recording_shell.h"
 #include "support/recording_source_editor.h"
 
+#include "project/program_options.h"
 #include "support/recording_project_windows.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,11 @@ protected:
     ProjectStdTest() : responder([](std::string_view) {}), scope(responder) {
         SetProjectEnvironment(&environment);
         SetStdProjectSettings(&settings);
+        SetProgramOptions(&options);
+        // The quiet forms: no question for a new bean, no progress, the method's comment.
+        options.NewBeanInCnfgrtns = 0;
+        options.ShowGenProgress = false;
+        options.ShowMethodCode = false;
         SetSourceEditor(&editor);
         SetDebugger(&debugger);
         SetGenerationDriver(&driver);
@@ -136,6 +142,7 @@ protected:
         SetGenerationDriver(nullptr);
         SetDebugger(nullptr);
         SetSourceEditor(nullptr);
+        SetProgramOptions(nullptr);
         SetStdProjectSettings(nullptr);
         SetProjectEnvironment(nullptr);
     }
@@ -179,6 +186,7 @@ protected:
     TMessageResponderScope scope;
     test::TOptionsTestEnvironment environment;
     TStdProjectSettings settings;
+    TProgramOptions options;
     test::TRecordingShell shell;
     TSavingEditor editor;
     TRecordingDebugger debugger;
@@ -295,12 +303,12 @@ TEST_F(ProjectStdTest, NewBeanInConfigurationsFollowsTheSetting) {
         return list == nullptr || list->IndexOf(bean.GetId()) < 0 || list->GetValue(bean.GetId());
     };
 
-    settings.newBeanInCnfgrtns = 2;
+    options.NewBeanInCnfgrtns = 2;
     responder.Script(ModalNo, true); // "No" with "Do not ask again"
     TComp& first = AddBean(project, "PulseTally");
     project.BeanPasted(first, true);
     EXPECT_EQ(Asked("Do you want to enable the bean in all configurations?"), 1);
-    EXPECT_EQ(settings.newBeanInCnfgrtns, 1);
+    EXPECT_EQ(options.NewBeanInCnfgrtns, 1);
     EXPECT_FALSE(enabledInSecond(first));
 
     TComp& next = AddBean(project, "NoticeLamp");
@@ -308,24 +316,24 @@ TEST_F(ProjectStdTest, NewBeanInConfigurationsFollowsTheSetting) {
     EXPECT_EQ(Asked("Do you want to enable the bean in all configurations?"), 1);
     EXPECT_FALSE(enabledInSecond(next));
 
-    settings.newBeanInCnfgrtns = 2;
+    options.NewBeanInCnfgrtns = 2;
     responder.Script(ModalYes, true);
     TComp& third = AddBean(project, "NoticeLamp");
     project.BeanPasted(third, true);
-    EXPECT_EQ(settings.newBeanInCnfgrtns, 0);
+    EXPECT_EQ(options.NewBeanInCnfgrtns, 0);
     EXPECT_TRUE(enabledInSecond(third));
 
-    settings.newBeanInCnfgrtns = 2;
+    options.NewBeanInCnfgrtns = 2;
     project.BeanPasted(third, false); // not asked without ask
     EXPECT_EQ(Asked("Do you want to enable the bean in all configurations?"), 2);
-    settings.newBeanInCnfgrtns = 3;
+    options.NewBeanInCnfgrtns = 3;
     EXPECT_THROW(project.BeanPasted(third, true), std::runtime_error);
 }
 
 TEST_F(ProjectStdTest, NewBeanInOneConfigurationIsNeverAskedAbout) {
     TTestProjectStd project;
     ASSERT_NE(project.CreateConfiguration(), nullptr);
-    settings.newBeanInCnfgrtns = 2;
+    options.NewBeanInCnfgrtns = 2;
     project.BeanPasted(AddBean(project, "PulseTally"), true);
     EXPECT_EQ(Asked("Do you want to enable the bean in all configurations?"), 0);
 }
@@ -654,7 +662,7 @@ TEST_F(ProjectStdTest, ProgressWindowFollowsTheGenerationAndHoldsAFailure) {
     EXPECT_TRUE(progress.calls.empty());
     EXPECT_EQ(editor.defaultDirectory, env.folder.Path() + "/Drivers/");
 
-    settings.showGenProgress = true;
+    options.ShowGenProgress = true;
     EXPECT_TRUE(project.generateCode());
     EXPECT_EQ(progress.calls, (std::vector<std::string>{"Reset Demo", "Show", "Hide"}));
     // A failure is shown until the user closes it.
@@ -673,7 +681,7 @@ TEST_F(ProjectStdTest, ProgressWindowFollowsTheGenerationAndHoldsAFailure) {
 TEST_F(ProjectStdTest, ReadProjectShowsItsViewFileBesideTheMainWindow) {
     test::TRecordingSourceEditor recording;
     recording.hasWindow = true;
-    settings.tileCpuPanelAndInspector = true;
+    options.TileCpuPanelAndInspector = true;
     shell.workArea = {0, 0, 1000, 800};
     shell.mainWindow = {0, 10, 1000, 90};
     TTestProjectStd project;
@@ -695,7 +703,7 @@ TEST_F(ProjectStdTest, ReadProjectShowsItsViewFileBesideTheMainWindow) {
                                         "Place 600 100 400 700", "ViewFileShown",
                                         "DefaultDirectory " + env.folder.Path() + "/Code/"}));
     // Without the setting the editor keeps its place; pasting opens nothing.
-    settings.tileCpuPanelAndInspector = false;
+    options.TileCpuPanelAndInspector = false;
     recording.calls.clear();
     cursor = 0;
     (void)project.LoadFromText(lines, cursor, 0, info);
@@ -736,7 +744,7 @@ TEST_F(ProjectStdTest, ChangedCpuVariantIsAProgramChange) {
 TEST_F(ProjectStdTest, NewBeansAreShownAndANewCpuWithoutCompilerGetsItsOptions) {
     test::TRecordingInspectorWindow inspector;
     TTestProjectStd project;
-    settings.autoOpenBeanInspector = true;
+    options.AutoOpenPropEdit = true;
     TComp* tally = project.AddBean("PulseTally", "", false, true, false);
     ASSERT_NE(tally, nullptr);
     EXPECT_EQ(inspector.mode, TInspectMode::Bean);
@@ -1278,7 +1286,7 @@ TEST_F(ProjectStdFilesTest, GenerationShowsTheModulesAndKeepsTheActiveFile) {
     MakeProject(project);
     project.Status().EventsDirAbs = env.folder.Path() + "/CODE/";
     env.folder.Write("CODE/Demo.c", "int main(void) { return 0; }\n");
-    settings.displayAllUserModulesAfterGeneration = true;
+    options.AutoShowEventModules = true;
     editor.activeFile = env.folder.File("Logic.c");
     editor.openedFiles.clear();
     EXPECT_TRUE(project.generateCode());

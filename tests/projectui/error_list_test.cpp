@@ -1,6 +1,7 @@
 #include "projectui/error_list.h"
 
 #include "project/i_project_windows.h"
+#include "project/program_options.h"
 #include "project/project_std.h"
 
 #include <gtest/gtest.h>
@@ -59,10 +60,10 @@ class TCountingGenWindow final : public IGenProgressWindow {
 public:
     TCountingGenWindow() {
         SetGenProgressWindow(this);
-        StdProjectSettings().showGenProgress = true;
+        ProgramOptions().ShowGenProgress = true;
     }
     ~TCountingGenWindow() override {
-        StdProjectSettings().showGenProgress = false;
+        ProgramOptions().ShowGenProgress = false;
         SetGenProgressWindow(nullptr);
     }
     TCountingGenWindow(const TCountingGenWindow&) = delete;
@@ -179,7 +180,7 @@ TEST(ErrorList, TheCodeGenerationWindowCountsTheRunsMessages) {
     generation.visible = false;
     list.AddMessage(mfGeneration | mfError, "G", "hidden window", nullptr);
     generation.visible = true;
-    StdProjectSettings().showGenProgress = false;
+    ProgramOptions().ShowGenProgress = false;
     list.AddMessage(mfGeneration | mfError, "G", "progress not shown", nullptr);
     EXPECT_EQ(generation.counts, (std::array<int, 4>{}));
     EXPECT_EQ(list.ErrorCount(), 2);

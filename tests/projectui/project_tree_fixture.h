@@ -12,6 +12,7 @@
 #include "project/project_std.h"
 #include "projectui/project_tree.h"
 
+#include "project/program_options.h"
 #include "project/project_test_support.h"
 #include "support/options_test_environment.h"
 #include "support/recording_project_windows.h"
@@ -82,6 +83,10 @@ public:
     TTreeFixture() {
         SetProjectEnvironment(&environment);
         SetStdProjectSettings(&settings);
+        SetProgramOptions(&options);
+        options.NewBeanInCnfgrtns = 0;
+        options.ShowGenProgress = false;
+        options.ShowMethodCode = false;
         SetCurrentStatus(&project.Status());
         project.Status().UndoQueue->SetDepth(20);
         // The model reaches the trees as the program wires it.
@@ -91,6 +96,7 @@ public:
         tree.SetProject(nullptr);
         SetProjectTreeLocator(nullptr);
         SetCurrentStatus(GlobalStatus());
+        SetProgramOptions(nullptr);
         SetStdProjectSettings(nullptr);
         SetProjectEnvironment(nullptr);
     }
@@ -174,6 +180,7 @@ public:
     TScriptedResponder responder;
     TOptionsTestEnvironment environment;
     TStdProjectSettings settings;
+    TProgramOptions options;
     TRecordingShell shell;
     TRecordingInspectorWindow inspector;
     TTreeTestProject project;

@@ -9,6 +9,7 @@
 #include "foundation/sectioned_text.h"
 #include "platform/file_system.h"
 
+#include "project/program_options.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -52,15 +53,19 @@ protected:
         context.projectName = "Motor";
         context.installRoot = m_folder.File("Install");
         context.userDataRoot = UserDataRoot();
-        context.undoDepth = 16;
+        context.project.undoDepth = 16;
         desktop.Register(&errors);
+        desktop.onOptionsRead = [this](const TDesktopProjectOptions& read) { projectRead = read; };
     }
     ~DesktopFile() override { SetDataFiles(nullptr); }
     [[nodiscard]] std::string Project() const { return m_folder.File("P") + "/"; }
 
     test::TTestFolder m_folder;
     TDesktopContext context;
-    TDesktopFile desktop;
+    TProgramOptions options;
+    TDesktopFile desktop{options};
+    // The current project's values of the last section "Options" read.
+    TDesktopProjectOptions projectRead;
     TRecordingSection errors{"ErrorPanel"};
 };
 
@@ -103,17 +108,17 @@ TEST_F(DesktopFile, TheProjectsDesktopTextByteForByte) {
         "AutosaveBeforeTool=No",
         "KsPrjUndoDepht=16",
         "NumberOfBackupCopies=0",
-        "AutoSaveDesktop=No",
+        "AutoSaveDesktop=Yes",
         "AutoOpenPropEdit=No",
         "AutoConnectDevice=No",
         "SelectTemplate=No",
-        "ShowGenProgress=No",
+        "ShowGenProgress=Yes",
         "AutoShowGeneratedSrc=No",
         "AutoShowEventModules=No",
         "ShowMethodCode=Yes",
         "DragNDropMethodWithParams=No",
         "GenerateUndo=No",
-        "CpuBitmapFileName=",
+        "CpuBitmapFileName=Config\\KS\\CPUbckgr.bmp",
         "CpuBitmapTilled=No",
         "ShowProducerLogo=No",
         "AutoStartApplicationCode=No",
@@ -211,7 +216,7 @@ TEST_F(DesktopFile, EachModeReadsAndWritesItsFile) {
 TEST_F(DesktopFile, WrittenDesktopIsReadBack) {
     desktop.Options().AutoSaveDesktop = true;
     ASSERT_TRUE(desktop.Write(TDesktopMode::ForProject, context, false));
-    desktop.Options() = TWorkspaceOptions();
+    desktop.Options() = TProgramOptions();
     // After each section the start panel's tip is brought back to the front.
     int sectionsRead = 0;
     desktop.onSectionRead = [&sectionsRead] { ++sectionsRead; };
@@ -223,7 +228,7 @@ TEST_F(DesktopFile, WrittenDesktopIsReadBack) {
     desktop.onSectionRead = nullptr;
     EXPECT_EQ(errors.loads, std::vector<std::string>{"Visible"});
     EXPECT_TRUE(desktop.Options().AutoSaveDesktop);
-    EXPECT_EQ(desktop.Options().KsPrjUndoDepht, 16U);
+    EXPECT_EQ(projectRead.undoDepth, 16U);
     EXPECT_EQ(desktop.FormerProjectDir(), "");
 
     // The same project read from another folder: the old folder is remembered.
@@ -284,7 +289,7 @@ TEST_F(DesktopFile, AValueOutOfRangeEndsTheReadingAtItsKey) {
     (void)desktop.Apply(lines, context);
     EXPECT_FALSE(desktop.Options().AutosaveWithProject);
     EXPECT_TRUE(desktop.Options().AutosaveBeforeTool);
-    EXPECT_EQ(desktop.Options().KsPrjUndoDepht, 3U);
+    EXPECT_EQ(projectRead.undoDepth, 3U);
     EXPECT_FALSE(desktop.Options().AutoSaveDesktop) << "the options after it keep their values";
     EXPECT_FALSE(desktop.Options().ShowGenProgress);
     EXPECT_TRUE(editor.loads.empty()) << "the sections after it are not read";

@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "project/project_std.h"
 
+#include "project/program_options.h"
 #include "project/project_test_support.h"
 #include "support/recording_responder.h"
 #include "support/recording_shell.h"
@@ -41,14 +42,12 @@ protected:
         project.Status().ProjectDir = folder.Path() + "/";
         project.Status().TempDir = "%TEMP%";
     }
-    TOptionsHomes Homes() { return {&environment, &shell, &settings, &project, supported}; }
+    TOptionsHomes Homes() { return {&options, &project, supported}; }
 
     test::TProjectEnv env;
     test::TTestProject project;
     test::TTestFolder folder;
-    TEnvironmentOptions environment;
-    TShellOptions shell;
-    TStdProjectSettings settings;
+    TProgramOptions options;
     bool supported = true;
     TRecordingOptionsView view;
 };
@@ -95,17 +94,17 @@ TEST_F(OptionsWin, ControlsShowAndStoreTheirOptions) {
         bool& option;
     };
     const std::vector<TRow> rows = {
-        {"AutoSaveDesktop", environment.AutoSaveDesktop},
-        {"WinPos4MultiPrj", shell.DskFormsWithMultiProject},
-        {"SelectTemplate", shell.SelectTemplate},
-        {"AutoConnectDevices", environment.AutoConnectDevice},
-        {"StartupPanel", shell.ShowStartPanel},
-        {"MethodCode", settings.showMethodCode},
-        {"FocusErrWinOnError", shell.FocusErrorWindowOnError},
-        {"BuildWithCodesign", shell.BuildAlwaysCausesCodesign},
-        {"GenProgress", environment.ShowGenProgress},
-        {"DelUnusedGenrtedFiles", environment.DelUnusedPreviouslyGenFiles},
-        {"DragNDropMethodWithParams", shell.DragNDropMethodWithParams},
+        {"AutoSaveDesktop", options.AutoSaveDesktop},
+        {"WinPos4MultiPrj", options.DskFormsWithMultiProject},
+        {"SelectTemplate", options.SelectTemplate},
+        {"AutoConnectDevices", options.AutoConnectDevice},
+        {"StartupPanel", options.ShowStartPanel},
+        {"MethodCode", options.ShowMethodCode},
+        {"FocusErrWinOnError", options.FocusErrorWindowOnError},
+        {"BuildWithCodesign", options.BuildAlwaysCausesCodesign},
+        {"GenProgress", options.ShowGenProgress},
+        {"DelUnusedGenrtedFiles", options.DelUnusedPreviouslyGenFiles},
+        {"DragNDropMethodWithParams", options.DragNDropMethodWithParams},
     };
     for (const TRow& row : rows) {
         row.option = true;
@@ -126,12 +125,10 @@ TEST_F(OptionsWin, ControlsShowAndStoreTheirOptions) {
         SCOPED_TRACE(row.control);
         EXPECT_EQ(row.option, row.control == "GenProgress");
     }
-    EXPECT_EQ(shell.NumberOfBackupCopies, 16);
-    EXPECT_EQ(shell.EncodeDesktopFile, TDesktopMode::OneGlobal);
-    EXPECT_EQ(environment.EncodeDesktopFile, 2);
-    EXPECT_TRUE(shell.CpuBitmapTilled);
-    EXPECT_TRUE(settings.showGenProgress); // the generation's copy follows
-    EXPECT_FALSE(project.Modified());      // no project option changed
+    EXPECT_EQ(options.NumberOfBackupCopies, 16);
+    EXPECT_EQ(options.EncodeDesktopFile, TDesktopMode::OneGlobal);
+    EXPECT_TRUE(options.CpuBitmapTilled);
+    EXPECT_FALSE(project.Modified()); // no project option changed
 }
 
 TEST_F(OptionsWin, UserModulesAndBeanModulesEnableTheirControls) {

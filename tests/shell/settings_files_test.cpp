@@ -2,6 +2,7 @@
 
 #include "foundation/data_roots.h"
 #include "foundation/user_colors.h"
+#include "project/program_options.h"
 #include "support/test_data_roots.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,9 @@ protected:
 };
 
 TEST_F(SettingsFiles, EnvironmentFileByteForByte) {
-    TShellOptions options;
+    TProgramOptions options;
+    options.CodesignBeforeMakeBuildIfNeeded = false;
+    options.AutoStartDebugAfterMakeBuild = false;
     options.LastDateOfWebUpdate = 46095.5;
     background = 255;
     ASSERT_TRUE(WriteEnvironmentFile(options, context));
@@ -64,7 +67,7 @@ TEST_F(SettingsFiles, EnvironmentFileByteForByte) {
                                            "[_end_]\n");
 
     // Read back into options at their start values: everything written returns.
-    TShellOptions read;
+    TProgramOptions read;
     read.FocusErrorWindowOnError = false;
     background = 0xFFFFFF;
     EXPECT_EQ(ReadEnvironmentFile(read, context), context.projectDir + "/Blink.ks");
@@ -76,7 +79,7 @@ TEST_F(SettingsFiles, EnvironmentFileByteForByte) {
 
 TEST_F(SettingsFiles, UntitledWritesTheFolder) {
     context.projectName = "untitled";
-    ASSERT_TRUE(WriteEnvironmentFile(TShellOptions{}, context));
+    ASSERT_TRUE(WriteEnvironmentFile(TProgramOptions{}, context));
     EXPECT_NE(UserFile("KS_last.ini").find("\nLastDirectory=" + context.projectDir + "/\n"),
               std::string::npos);
 }
@@ -93,7 +96,7 @@ TEST_F(SettingsFiles, ReadingUsesTheReadDefaultsAndForwardOrder) {
                                  "LastUrlOfWebUpdate=http://other.example\n"
                                  "LastDateOfWebUpdate=46000\n"
                                  "[_end_]\n");
-    TShellOptions o;
+    TProgramOptions o;
     o.LastDateOfWebUpdate = 5;
     EXPECT_EQ(ReadEnvironmentFile(o, context), context.projectDir + "/");
     EXPECT_TRUE(o.AssignBeanNameToPrph);
@@ -117,7 +120,7 @@ TEST_F(SettingsFiles, DesktopModeTexts) {
 }
 
 TEST_F(SettingsFiles, MissingOrBrokenEnvironmentFile) {
-    TShellOptions o;
+    TProgramOptions o;
     EXPECT_EQ(ReadEnvironmentFile(o, context), "");
     WriteUserFile("KS_last.ini", "[Options]\nLastProject=/p/a.ks\nNewBeanInCnfgrtns=1\n");
     EXPECT_EQ(ReadEnvironmentFile(o, context), "/p/a.ks");

@@ -5,6 +5,7 @@
 #include "shell/main_panel_presenter.h"
 #include "shell/shell_services.h"
 
+#include "foundation/data_files.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/undo_queue.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -212,6 +214,17 @@ TEST_F(ShellMenu, DebugCommandsReachTheDebuggerAndTheEditor) {
 
 // The PDF search reaches the target CPU's manuals as its selection file names them; without
 // one the menu item stays off.
+TEST_F(ShellMenu, MakeSeesASourceOfTheLastGenerationChangedOnDisk) {
+    LoadSample();
+    std::vector<std::string>& used = m_services.CurrentProject()->UsedSourceFiles();
+    const std::int32_t age = DataFiles().DataFileAge("Beans\\KS_Common.tps");
+    ASSERT_GT(age, 0);
+    used = {"Beans\\KS_Common.tps=" + std::to_string(age)};
+    EXPECT_FALSE(build.GeneratedFilesChanged());
+    used.push_back("Beans\\KS_Common.tps=" + std::to_string(age - 1));
+    EXPECT_TRUE(build.GeneratedFilesChanged());
+}
+
 TEST_F(ShellMenu, PdfSearchFindsTheTargetCpusManuals) {
     LoadSample();
     EXPECT_FALSE(menu.Facts().hasPdfDocumentation) << "the shipped data has no manual";

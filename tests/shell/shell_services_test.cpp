@@ -2,6 +2,7 @@
 
 #include "foundation/ks_sts.h"
 #include "foundation/undo_queue.h"
+#include "items/type_spec.h"
 #include "platform/file_system.h"
 #include "project/project_std.h"
 #include "template/compiler_desc.h"
@@ -123,7 +124,7 @@ TEST_F(ShellServicesStarted, ALastFolderOpensTheStartProjectOfItsDesktop) {
     context.projectDir = folder;
     context.projectName = "Untitled";
     context.currentFolder = folder;
-    ASSERT_TRUE(WriteEnvironmentFile(TShellOptions(), context));
+    ASSERT_TRUE(WriteEnvironmentFile(TProgramOptions(), context));
 
     // The start panel may offer the last project; its choice 0 opens it.
     TScriptedStartPanel panel(0);
@@ -164,7 +165,29 @@ TEST_F(ShellServicesStarted, ADesktopsOptionsTakeEffectWithABoundedUndoDepth) {
     EXPECT_FALSE(m_services.CurrentProject()->Status().UndoCodeGeneration);
     (void)m_services.Desktop().Apply(TLines{"[Options]", "KsPrjUndoDepht=4000000000", "[_end_]"},
                                      context);
-    EXPECT_EQ(m_services.CurrentProject()->Status().UndoQueue->GetDepth(), 1000);
+    EXPECT_EQ(m_services.CurrentProject()->Status().UndoQueue->GetDepth(), MaxUndoDepth);
+}
+
+TEST_F(ShellServicesStarted, TheIdleFileCheckReloadsATypeFileChangedOnDisk) {
+    const std::string data = std::string(DS_FIXTURES_DIR) + "/../../data/";
+    m_folder.Write("A/TimerUart.ks", ReadFileBytes(data + "Projects/TimerUart/TimerUart.ks"));
+    ASSERT_TRUE(m_services.LoadProject(m_folder.File("A/TimerUart.ks")));
+    auto* const before = dynamic_cast<TEnumSpec*>(FindTypeSpec("typeEnaDis"));
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(before->Items, (std::vector<std::string>{"Enabled", "Disabled"}));
+    std::string types = ReadFileBytes(data + "Beans/KS_Common.tps");
+    const std::string shipped = "Line=Enabled\nLine=Disabled";
+    const std::size_t at = types.find(shipped);
+    ASSERT_NE(at, std::string::npos);
+    types.replace(at, shipped.size(), "Line=On\nLine=Off");
+    const std::string edited = m_folder.File("Xdg/dadarev-studio/Beans/KS_Common.tps");
+    m_folder.Write("Xdg/dadarev-studio/Beans/KS_Common.tps", types);
+    // An hour newer than the shipped file.
+    SetFileModTimeNs(edited, *FileModTimeNs(data + "Beans/KS_Common.tps") + 3600LL * 1000000000LL);
+    m_services.CheckFilesOnDisk();
+    auto* const after = dynamic_cast<TEnumSpec*>(FindTypeSpec("typeEnaDis"));
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->Items, (std::vector<std::string>{"On", "Off"}));
 }
 
 TEST_F(ShellServicesStarted, TheStartPanelCanEndTheProgram) {

@@ -42,7 +42,7 @@ public:
                                              : nullptr;
     }
     [[nodiscard]] int BackupCopies() const override {
-        return m_services.Desktop().Options().NumberOfBackupCopies;
+        return m_services.Options().NumberOfBackupCopies;
     }
     // The project's documents and the extra files of the last generation: these reload
     // without a question after a generation, as code and header modules do.

@@ -19,6 +19,8 @@
 #include "projectui/ui/project_panel_program.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QString>
 
 #include <string>
 #include <vector>
@@ -38,6 +40,10 @@ int main(int argc, char** argv) {
     ds::TProgramHost host(std::move(parameters), roots, ds::MakeProgramErrorWindow,
                           ds::MakeProgramProjectPanel);
     host.SetInspectorWindowMaker(ds::MakeProgramInspectorWindow);
+    // Nobody sees an offscreen program's questions: it must never wait on one.
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
+        host.SetUnattended();
+    }
     host.SetSourceEditorMaker(ds::MakeProgramSourceEditor);
     host.SetDebuggerMaker(ds::MakeProgramDebugger);
     host.SetErrorLinesSource([] {

@@ -11,6 +11,7 @@
 #include "environment/env_config.h"
 #include "environment/ui/help_menu_qt.h"
 #include "project/i_project_windows.h"
+#include "project/program_options.h"
 #include "project/project.h"
 #include "project/project_std.h"
 #include "template/compiler_desc.h"
@@ -34,8 +35,8 @@ bool BeanModuleSettingsSupported(const TProject* project) {
     return desc != nullptr && desc->SupportsSmartBeanCodeGen;
 }
 
-TOptionWindows::TOptionWindows(TKS_MainPanel& mainPanel, TShellOptions& options, TOpenDocument open,
-                               const TCompilerDescriptions* compilers)
+TOptionWindows::TOptionWindows(TKS_MainPanel& mainPanel, TProgramOptions& options,
+                               TOpenDocument open, const TCompilerDescriptions* compilers)
     : m_mainPanel(mainPanel), m_options(options), m_open(std::move(open)), m_compilers(compilers),
       m_userHelp(LoadHelpMenu()) {
     if (QMenu* help = HelpMenu()) {
@@ -73,16 +74,9 @@ QMenu* TOptionWindows::HelpMenu() const {
 }
 
 int TOptionWindows::RunOptions(TProject* project, int sheet) {
-    const TOptionsHomes homes{&Environment().Options, &m_options, &StdProjectSettings(), project,
-                              BeanModuleSettingsSupported(project)};
-    if (workspace != nullptr) {
-        m_options.SelectTemplate = workspace->SelectTemplate;
-    }
+    const TOptionsHomes homes{&m_options, project, BeanModuleSettingsSupported(project)};
     TOptionsWin window(homes, sheet, &m_mainPanel);
     const int result = window.exec();
-    if (workspace != nullptr) {
-        workspace->SelectTemplate = m_options.SelectTemplate;
-    }
     if (result != OptionsResultCancel && project != nullptr) {
         // The CPU windows draw the bitmap and the beans' nodes show the names the options
         // format: their views follow the stored options.

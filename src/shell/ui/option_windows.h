@@ -18,7 +18,7 @@ namespace ds {
 class TCompilerDescriptions;
 class TKS_MainPanel;
 class TProject;
-struct TShellOptions;
+struct TProgramOptions;
 
 // The bean-module settings are offered unless the project's target compiler refuses them.
 [[nodiscard]] bool BeanModuleSettingsSupported(const TProject* project);
@@ -30,7 +30,7 @@ public:
     // Reads "KS_Help.mnu" into the main window's Help menu and answers the main window's
     // requests for the Options window.
     // compilers: the installation's compiler descriptions (nullptr: no application options).
-    TOptionWindows(TKS_MainPanel& mainPanel, TShellOptions& options, TOpenDocument open,
+    TOptionWindows(TKS_MainPanel& mainPanel, TProgramOptions& options, TOpenDocument open,
                    const TCompilerDescriptions* compilers = nullptr);
     ~TOptionWindows();
     TOptionWindows(const TOptionWindows&) = delete;
@@ -40,8 +40,6 @@ public:
     // result (1 OK, 2 Cancel, 8 OK and generate code now, which the caller then runs). After
     // OK the project tree shows its items again.
     int RunOptions(TProject* project, int sheet);
-    // The desktop's options, where "SelectTemplate" is kept and read (nullptr: none).
-    TWorkspaceOptions* workspace = nullptr;
     // The Help menu command "Help Menu Setup".
     void EditHelpMenu();
     [[nodiscard]] const THelpMenu& UserHelp() const { return m_userHelp; }
@@ -50,7 +48,7 @@ public:
 
 private:
     TKS_MainPanel& m_mainPanel;
-    TShellOptions& m_options;
+    TProgramOptions& m_options;
     TOpenDocument m_open;
     const TCompilerDescriptions* m_compilers;
     THelpMenu m_userHelp;

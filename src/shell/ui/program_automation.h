@@ -190,6 +190,8 @@ public:
     TProgramAutomation& operator=(const TProgramAutomation&) = delete;
 
     [[nodiscard]] TKSApplication& Application() { return m_application; }
+    // The services of Make, Build and the tools.
+    [[nodiscard]] const TShellBuildServices& BuildServices() const { return m_build; }
     // The menu's windows the program host owns or makes (the inspector, the project panel,
     // the overviews and editors of the installed beans); nothing until set.
     std::function<void(TMenuItem item, bool extended)> onShowWindow;
@@ -199,10 +201,6 @@ public:
     // The menu's Options window; its modal result (0 until set).
     void SetOptionsDialog(std::function<int(bool projectPage)> run) {
         m_menu.onRunOptions = std::move(run);
-    }
-    // Where Make and Build read the per-user settings.
-    void SetBuildOptions(std::function<TBuildOptions()> options) {
-        m_build.onOptions = std::move(options);
     }
 
     // The last step of the main window's creation.

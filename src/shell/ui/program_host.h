@@ -17,6 +17,7 @@
 #include "shell/ui/help_commands.h"
 #include "shell/ui/html_hint_window.h"
 #include "shell/ui/ks_main_panel.h"
+#include "shell/ui/listed_widget.h"
 #include "shell/ui/option_windows.h"
 #include "shell/ui/procent_win.h"
 #include "shell/ui/program_automation.h"
@@ -38,6 +39,7 @@
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
+#include "foundation/headless_responder.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/message_dlg.h"
@@ -52,6 +54,7 @@
 #include "items/ui/default_value_question_dlg.h"
 #include "items/ui/strng_list_editor.h"
 #include "items/ui/value_popup.h"
+#include "items/window_names.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
@@ -61,6 +64,7 @@
 #include "project/comp.h"
 #include "project/i_generation_driver.h"
 #include "project/i_project_windows.h"
+#include "project/program_options.h"
 #include "project/project_std.h"
 #include "project/shared_bean_chooser.h"
 #include "project/ui/choose_shared_bean_dlg.h"
@@ -70,8 +74,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QScreen>
 #include <QString>
 #include <QTabWidget>
@@ -123,7 +129,6 @@ public:
                                                           std::move(currentStatus));
             SetGenProgressWindow(m_link.get());
         }
-        StdProjectSettings().showGenProgress = Environment().Options.ShowGenProgress;
         SetSmartBeanAction(&m_smartQuestion.Presenter());
         SetSharedBeanChooserDialog(&m_chooser.Presenter());
         SetDefaultValueQuestion(&m_defaultQuestion.Presenter());
@@ -201,6 +206,21 @@ private:
     std::function<TScreenSize()> m_screen;
 };
 
+// Declines every modal dialog of a run no user can watch as soon as it shows, as Escape would
+// (No, or Cancel where offered), so the run never waits on one. Installed on the application
+// for its life.
+class TUnattendedDialogs final : public QObject {
+public:
+    TUnattendedDialogs() { QCoreApplication::instance()->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (event->type() == QEvent::Show && dialog != nullptr && dialog->isModal()) {
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 class TProgramHost final : public IProgramHost {
 public:
     // The windows made so far; null before their creation and after their release.
@@ -260,6 +280,14 @@ public:
     TProgramHost(const TProgramHost&) = delete;
     TProgramHost& operator=(const TProgramHost&) = delete;
 
+    // A run no user can watch (the offscreen platform): the message box's questions are
+    // declined and written to standard error, and every other modal dialog is declined, instead
+    // of waiting on a dialog nobody sees.
+    void SetUnattended() {
+        m_questions = &m_unattendedResponder;
+        m_unattendedDialogs = std::make_unique<TUnattendedDialogs>();
+    }
+
     bool HandOverToRunningInstance() override {
         const std::optional<std::string> socket = HandOverSocketPath();
         if (!socket) {
@@ -267,11 +295,11 @@ public:
         }
         TSocketChannel channel(*socket);
         // A second start without a file asks the user whether to go on: with the dialog, not
-        // the headless answers, which would decline it unseen.
+        // the headless answers, which would decline it unseen (unless the run is unattended).
         struct TAskWithDialog {
             IMessageResponder* previous;
             ~TAskWithDialog() { (void)SetMessageResponder(previous); }
-        } ask{SetMessageResponder(&m_dialogResponder)};
+        } ask{SetMessageResponder(m_questions)};
         return ds::HandOverToRunningInstance(m_parameters, channel);
     }
 
@@ -328,7 +356,7 @@ public:
             return false; // the windows of later parts, once they exist
         }
         // Questions go to the dialog from now on; the headless answers stay for batch runs.
-        m_previousResponder = SetMessageResponder(&m_dialogResponder);
+        m_previousResponder = SetMessageResponder(m_questions);
         // Before the main window's filter, which is asked first and swallows hints while they
         // are off.
         InstallHtmlHintFilter();
@@ -391,14 +419,6 @@ public:
         m_automation = std::make_unique<TProgramAutomation>(
             m_services, *m_mainPanel, [this] { return m_errorWin != nullptr; },
             [this] { return m_waitWindow ? &m_waitWindow->Presenter() : nullptr; });
-        m_automation->SetBuildOptions([this] {
-            const TShellOptions& options = m_services.Options();
-            // The desktop's option, as Generate Code reads it.
-            return TBuildOptions{options.CodesignBeforeMakeBuildIfNeeded,
-                                 options.BuildAlwaysCausesCodesign,
-                                 options.AutoStartDebugAfterMakeBuild,
-                                 m_services.Desktop().Options().AutosaveBeforeTool};
-        });
         m_automation->onShowWindow = [this](TMenuItem item, bool extended) {
             ShowMenuWindow(item, extended);
         };
@@ -412,7 +432,6 @@ public:
                 QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(document)));
             },
             m_services.Model() != nullptr ? &m_services.Model()->CompilerDescriptions() : nullptr);
-        m_optionWindows->workspace = &m_services.Desktop().Options();
         m_automation->SetOptionsDialog([this](bool projectPage) {
             return m_optionWindows->RunOptions(m_services.CurrentProject(), projectPage ? 1 : 0);
         });
@@ -542,6 +561,7 @@ private:
                 ShowBeanManager(m_mainPanel.get(), BeanManagerOpening(extended));
             if (overview != nullptr) {
                 overview->onHelp = [this](const std::string& bean) { BeanManagerHelp(bean); };
+                TListedWidgetFollower::Follow(*overview, std::string(BeansOverviewWindowName));
             }
             toFront(overview);
         } else if (item == TMenuItem::ApplicationOptions) {
@@ -816,6 +836,11 @@ private:
     bool m_loopRunning = false;
     bool m_terminationPending = false;
     TDialogResponder m_dialogResponder;
+    // Declines each question and writes it with its answer to standard error.
+    THeadlessResponder m_unattendedResponder;
+    // Who answers the program's questions: the dialog, or nobody in an unattended run.
+    IMessageResponder* m_questions = &m_dialogResponder;
+    std::unique_ptr<TUnattendedDialogs> m_unattendedDialogs;
     IMessageResponder* m_previousResponder = nullptr;
     TCheckListDlgHost m_checkListHost;
     TCheckListQuestion m_checkList{m_checkListHost};

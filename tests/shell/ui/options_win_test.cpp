@@ -7,6 +7,7 @@
 #include "foundation/ui/color_dlg.h"
 #include "project/project_std.h"
 
+#include "project/program_options.h"
 #include "project/project_test_support.h"
 #include "support/recording_responder.h"
 #include "support/recording_shell.h"
@@ -35,7 +36,7 @@ protected:
         project.Status().ProjectName = "Demo";
         project.Status().ProjectDir = folder.Path() + "/";
     }
-    TOptionsHomes Homes() { return {&environment, &shell, &settings, &project, true}; }
+    TOptionsHomes Homes() { return {&options, &project, true}; }
     template <class T> T* Widget(TOptionsWin& win, std::string_view name) {
         return qobject_cast<T*>(win.ControlWidget(name));
     }
@@ -43,13 +44,11 @@ protected:
     test::TProjectEnv env;
     test::TTestProject project;
     test::TTestFolder folder;
-    TEnvironmentOptions environment;
-    TShellOptions shell;
-    TStdProjectSettings settings;
+    TProgramOptions options;
 };
 
 TEST_F(OptionsWinWidget, OpensOnTheAskedSheetWithTheOptionsShown) {
-    shell.ShowStartPanel = false;
+    options.ShowStartPanel = false;
     project.Status().CodeDir = "Sources\\";
     TOptionsWin win(Homes(), 1);
     EXPECT_EQ(win.windowTitle(), "Options");
@@ -93,7 +92,7 @@ TEST_F(OptionsWinWidget, OkStaysOpenOnARefusedDirectoryAndClosesWhenStored) {
     win.Button("OK")->click();
     EXPECT_EQ(win.result(), OptionsResultOk);
     EXPECT_EQ(project.Status().BinaryDir, "Bin\\");
-    EXPECT_FALSE(shell.ShowStartPanel);
+    EXPECT_FALSE(options.ShowStartPanel);
 }
 
 TEST_F(OptionsWinWidget, ColorsAndBrowseButtonsOpenTheirDialogs) {
@@ -121,7 +120,7 @@ TEST_F(OptionsWinWidget, CancelStoresNothing) {
     Widget<QCheckBox>(win, "StartupPanel")->click();
     win.Button("Cancel")->click();
     EXPECT_EQ(win.result(), OptionsResultCancel);
-    EXPECT_TRUE(shell.ShowStartPanel);
+    EXPECT_TRUE(options.ShowStartPanel);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "foundation/ui/message_dlg.h"
 #include "items/i_shell.h"
 #include "items/insp_item.h"
+#include "items/window_names.h"
 #include "platform/file_system.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
@@ -23,6 +24,7 @@
 #include "shell/ui/palette_toolbar.h"
 #include "shell/ui/tool_questions_dlg.h"
 #include "shell/ui/tools_setup_dlg.h"
+#include "shell/window_list.h"
 
 #include "support/ui/program_test_setup.h"
 
@@ -289,9 +291,17 @@ TEST_F(ProgramHost, MenuCommandsOpenTheOptionsWindowAndTheOverview) {
     EXPECT_GT(overview->Table()->rowCount(), 2);
     EXPECT_FALSE(ProcentWin() != nullptr && ProcentWin()->Visible());
     EXPECT_FALSE(host.MainPanel()->Presenter().BusyLevel() > 0);
+    // The window list holds the overview while it is open, so the Windows menu reaches it.
+    IListedWindow* listed = WindowList().FindListedWindow(BeansOverviewWindowName);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_TRUE(listed->Visible());
+    host.MainPanel()->Action(TMenuItem::BeansOverview)->trigger();
+    const std::vector<std::string> names = ListedNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Beans Overview"), 1) << "listed once";
     overview->setGeometry(20, 30, 500, 300);
     overview->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(WindowList().FindListedWindow(BeansOverviewWindowName), nullptr);
 
     // The desktop keeps the closed overview's place and choices in its section "BeanManager";
     // reading the section brings them back.

@@ -1,9 +1,12 @@
-// The program as a process: the hand-over between two starts and the start-up smoke test. Each
-// test gives the program its own user folders and a private runtime folder, so it never meets
-// a program the user runs.
+// The program as a process: the hand-over between two starts, the question of a second start
+// and a package of the command line, answered unattended as offscreen runs are, and the start-up
+// smoke test. Each test gives the program its own user folders and a private runtime folder, so
+// it never meets a program the user runs.
 
 #include "shell/hand_over.h"
 
+#include "foundation/file_pak.h"
+#include "foundation/sectioned_text.h"
 #include "platform/file_system.h"
 #include "platform/ui/single_instance.h"
 
@@ -23,6 +26,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -66,7 +70,8 @@ protected:
         return RuntimeDir() + "/dadarev-studio.hand-over";
     }
 
-    void Start(const QStringList& arguments) {
+    // The program's standard error is kept for ErrorOutput when captureErrors is set.
+    void Start(const QStringList& arguments, bool captureErrors = false) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(RuntimeDir()));
@@ -74,7 +79,8 @@ protected:
         environment.insert("HOME", QString::fromStdString(m_folder.File("Home")));
         m_program.setProcessEnvironment(environment);
         m_program.setWorkingDirectory(QString::fromStdString(m_folder.File("Work")));
-        m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_program.setProcessChannelMode(captureErrors ? QProcess::ForwardedOutputChannel
+                                                      : QProcess::ForwardedChannels);
         m_program.start(QStringLiteral(DS_PROGRAM_FILE), arguments);
         ASSERT_TRUE(m_program.waitForStarted(StartTimeoutMs));
     }
@@ -142,6 +148,9 @@ protected:
     }
 
     void Terminate() { ::kill(static_cast<pid_t>(m_program.processId()), SIGTERM); }
+    [[nodiscard]] std::string ErrorOutput() {
+        return m_program.readAllStandardError().toStdString();
+    }
 
     test::TTestFolder m_folder;
     QProcess m_program;
@@ -183,6 +192,46 @@ TEST_F(ProgramProcess, ASecondStartHandsItsProjectOverAndEnds) {
     EXPECT_EQ(m_program.exitCode(), 0);
     EXPECT_EQ(running.opened, (std::vector<std::string>{m_folder.File("Work/a.ks"),
                                                         m_folder.File("Work/proj.ks")}));
+}
+
+TEST_F(ProgramProcess, ASecondStartWithoutAFileIsDeclinedUnattendedAndEnds) {
+    TRunningProgram running(SocketPath());
+    Start({}, true);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_program.exitCode(), 0);
+    const std::string errors = ErrorOutput();
+    const std::size_t asked = errors.find("Dadarev Studio is already running, continue anyway?");
+    ASSERT_NE(asked, std::string::npos) << errors;
+    EXPECT_EQ(errors.find("-> No\n", asked), errors.find('\n', asked) - 5) << errors;
+    EXPECT_EQ(running.opened, std::vector<std::string>{""})
+        << "the running program comes to the front";
+}
+
+TEST_F(ProgramProcess, APackageOfTheCommandLineIsOfferedAndDeclinedUnattended) {
+    constexpr std::int32_t Date2020 = (40 << 25) | (1 << 21) | (1 << 16);
+    std::string bean = ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                     "/../../data/Beans/NoticeLamp/NoticeLamp.bean");
+    bean.replace(0, bean.find(']') + 1, "[CmdLamp]");
+    {
+        TFilePak pak(m_folder.File("CmdLamp.pak"), false);
+        pak.AddStream("Beans\\CmdLamp\\CmdLamp.bean", bean, Date2020);
+        const TLines description = {"[Comment]", "A lamp"};
+        pak.SaveAsUpdate(m_folder.File("Work/CmdLamp.KSupd"), 0, "", &description);
+    }
+    Start({QStringLiteral("CmdLamp.KSupd")}, true);
+    // The package's description is declined as nobody can read it; the run goes on.
+    std::string errors;
+    const std::string declined = "Update from package \"CmdLamp.KSupd\" was canceled by user.";
+    ASSERT_TRUE(WaitWhileRunning([&] {
+        errors += ErrorOutput();
+        return errors.find(declined) != std::string::npos;
+    })) << errors;
+    ASSERT_TRUE(WaitUntilServing());
+    Terminate();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(m_program.exitCode(), 0);
+    EXPECT_FALSE(FileExists(m_folder.File("Data/dadarev-studio/Beans/CmdLamp/CmdLamp.bean")));
 }
 
 TEST_F(ProgramProcess, ABusyProgramKeepsItsSocketWhileASecondStartRunsBesideIt) {

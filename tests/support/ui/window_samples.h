@@ -15,6 +15,7 @@
 #include "foundation/ui/qt_text.h"
 #include "hwitems/ui/timing_editor_dlg.h"
 #include "platform/clock.h"
+#include "project/program_options.h"
 #include "project/project_std.h"
 #include "projectui/bean_selector_fixture.h"
 #include "projectui/ui/bean_selector_win.h"
@@ -90,9 +91,7 @@ struct TCpuOptions {
 };
 
 struct TOptions {
-    TEnvironmentOptions environment;
-    TShellOptions shell;
-    TStdProjectSettings settings;
+    TProgramOptions options;
 };
 
 // A user Help menu with a submenu and a separator.
@@ -326,15 +325,13 @@ inline std::vector<TWindowSample> WindowSamples() {
         {"options_window",
          [] {
              return Hold<TOptions>([](TOptions& d, QWidget* parent) {
-                 return new TOptionsWin({&d.environment, &d.shell, &d.settings, nullptr, true}, 0,
-                                        parent);
+                 return new TOptionsWin({&d.options, nullptr, true}, 0, parent);
              });
          }},
         {"options_window_project",
          [] {
              return Hold<TOptions>([](TOptions& d, QWidget* parent) {
-                 return new TOptionsWin({&d.environment, &d.shell, &d.settings, nullptr, true}, 1,
-                                        parent);
+                 return new TOptionsWin({&d.options, nullptr, true}, 1, parent);
              });
          }},
         {"application_options",
