@@ -12,6 +12,7 @@
 #include "cpu/cpu_bean.h"
 #include "items/i_source_editor.h"
 #include "platform/clock.h"
+#include "project/program_options.h"
 #include "project/project_std.h"
 #include "shell/desktop_file.h"
 #include "shell/shell_services.h"
@@ -369,8 +370,8 @@ struct TProgramDebuggerParts {
     TProgramDebuggerParts(TShellServices& services, QWidget* mainWindow)
         : debugger(
               CurrentClock(), [&services] { return services.CurrentProject(); },
-              [&services] {
-                  const TWorkspaceOptions& options = services.Desktop().Options();
+              [] {
+                  const TProgramOptions& options = ProgramOptions();
                   return TDebugOptions{options.AutoStartApplicationCode,
                                        options.ShowSourceLinAfterDbgInit};
               }),
