@@ -32,7 +32,7 @@ namespace {
 // Every component of the project that the last generation generated, in walk order.
 [[nodiscard]] std::vector<TComp*> GeneratedBeans(const TProject& project) {
     std::vector<TComp*> beans;
-    for (TComp* comp = nullptr; project.NextBean(comp);) {
+    for (TComp* comp : project.BeanWalk(false)) {
         if (comp->Generated() && std::find(beans.begin(), beans.end(), comp) == beans.end()) {
             beans.push_back(comp);
         }
