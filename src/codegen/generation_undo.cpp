@@ -153,11 +153,11 @@ void RestoreGeneratedFiles(TProject& project, TUndoRun& undo) {
 
 void KeepUndoCopy(const TKS_Sts& sts, std::string_view destination, std::string_view previous) {
     const std::string undo = std::string(destination) + std::string(UndoSuffix);
-    if (RemoveFile(ResolveStoredPath(undo))) {
-        InvalidatePathCache();
+    if (const std::string native = ResolveStoredPath(undo); RemoveFile(native)) {
+        NotePathRemoved(native);
     }
     if (sts.UndoCodeGeneration && StoredFileExists(previous)) {
-        (void)CopyFileTo(previous, undo);
+        (void)CopyFileTo(previous, undo, TDurability::Unflushed);
     }
 }
 
