@@ -53,6 +53,20 @@ void operator delete(void* p, std::size_t) noexcept {
     operator delete(p);
 }
 
+// The standard library's temporary buffers (std::stable_sort) come from the nothrow form: it must
+// count and free as the plain form does.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    operator delete(p);
+}
+
 // Freed memory stays with the program: blocks of the 10x inputs would otherwise be mapped
 // afresh on every iteration, and first touches of fresh pages would outweigh the work timed.
 int main(int argc, char** argv) {

@@ -9,12 +9,14 @@ def main(path):
     with open(path) as f:
         data = json.load(f)
     medians = {}
+    cpu = {}
     counters = {}
     for b in data["benchmarks"]:
         if b.get("aggregate_name", "median") != "median":
             continue
         name = b.get("run_name", b["name"]).removesuffix("_median")
         medians[name] = b["real_time"]
+        cpu[name] = b["cpu_time"]
         counters[name] = {k: v for k, v in b.items() if k in ("peak/text",)}
     groups = {}
     for name, t in medians.items():
@@ -39,6 +41,37 @@ def main(path):
             big = group.replace("/1x", "/10x").replace("/1MB", "/10MB")
             if big in groups and "Project" in times and "Project" in groups[big]:
                 print(f"{group:34} 10x input costs {groups[big]['Project'] / times['Project']:.1f}x")
+    projects(medians, cpu)
+
+
+def projects(medians, cpu):
+    """The project group: Project/BEANS/STEP, each step beside the plain loop and the growth from
+    10 to 100 beans."""
+    steps = ("Load", "Recheck", "Generate", "Regenerate", "PlainLoop")
+    sizes = sorted({int(n.split("/")[1]) for n in medians if n.startswith("Project/")})
+    if not sizes:
+        return
+    print()
+    print(f"{'project (ms, wall/cpu)':24}" + "".join(f"{s:>20}" for s in steps) +
+          f"{'gen/plain':>10}{'regen/gen':>10}")
+    for n in sizes:
+        row = f"{str(n) + ' beans':24}"
+        for step in steps:
+            key = f"Project/{n}/{step}"
+            row += f"{format(medians.get(key, float('nan')), '.1f') + ' / ' + format(cpu.get(key, float('nan')), '.1f'):>20}"
+        gen = medians.get(f"Project/{n}/Generate")
+        plain = medians.get(f"Project/{n}/PlainLoop")
+        regen = medians.get(f"Project/{n}/Regenerate")
+        row += f"{gen / plain if gen and plain else float('nan'):10.2f}"
+        row += f"{regen / gen if gen and regen else float('nan'):10.2f}"
+        print(row)
+    if 10 in sizes and 100 in sizes:
+        print()
+        for step in steps:
+            a, b = f"Project/10/{step}", f"Project/100/{step}"
+            if a in medians and b in medians:
+                print(f"{'Project ' + step:34} 10 -> 100 beans costs {medians[b] / medians[a]:.1f}x wall, "
+                      f"{cpu[b] / cpu[a]:.1f}x CPU")
 
 
 if __name__ == "__main__":

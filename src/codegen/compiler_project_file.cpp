@@ -110,8 +110,9 @@ void Forget(TKS_Sts& sts) {
 
 void RemoveStoredFile(const std::string& name) {
     const std::string native = ResolveStoredPath(name);
-    (void)RemoveFile(native);
-    InvalidatePathCache();
+    if (RemoveFile(native)) {
+        NotePathRemoved(native);
+    }
 }
 
 [[nodiscard]] bool SameFile(const std::string& a, const std::string& b) {
@@ -129,7 +130,7 @@ void Rewrite(TKS_Sts& sts, const std::string& target, const std::string& lastFil
     if (sts.UndoCodeGeneration && StoredFileExists(previous)) {
         // Copied, not moved: the old file goes only once its successor is in place, so a
         // failed write leaves the user with the old project file.
-        undoTaken = CopyFileTo(previous, target + ".undo");
+        undoTaken = CopyFileTo(previous, target + ".undo", TDurability::Unflushed);
     }
     bool replaced = false;
     if (generated.empty()) {
@@ -223,7 +224,7 @@ void WriteCompilerProjectFile(TKS_Sts& sts, const TLines& generated) {
                 return;
             }
             if (sts.UndoCodeGeneration) {
-                (void)CopyFileTo(existing, target + ".undo");
+                (void)CopyFileTo(existing, target + ".undo", TDurability::Unflushed);
             }
             const TLines merged = MergeCompilerProjectLines(*compiler, lines, generated,
                                                             renamedFrom, sts.ProjectName);

@@ -32,8 +32,9 @@ namespace {
 }
 
 void RemoveStored(const std::string& name) {
-    if (RemoveFile(ResolveStoredPath(name))) {
-        InvalidatePathCache();
+    const std::string native = ResolveStoredPath(name);
+    if (RemoveFile(native)) {
+        NotePathRemoved(native);
     }
 }
 
@@ -236,7 +237,8 @@ TGeneratedModuleReview::TOutcome TGeneratedModuleReview::ReviewChanged(TCall& ca
         // The user's own text is kept as the ".undo" copy before the merge replaces it; taken
         // afterwards it would hold the merge, and the user's text would be lost.
         if (sts.UndoCodeGeneration) {
-            call.undoTaken = CopyFileTo(call.old, call.destination + ".undo");
+            call.undoTaken =
+                CopyFileTo(call.old, call.destination + ".undo", TDurability::Unflushed);
         }
         if (SaveStringsAsking(user, call.old)) {
             ShowMessageBox(INFO,

@@ -37,7 +37,7 @@ void DeletePackage(std::string_view folder) {
     for (const std::string_view name : {GenBackupIndexName, GenBackupName}) {
         const std::string native = ResolveStoredPath(InFolder(folder, name));
         if (RemoveFile(native)) {
-            InvalidatePathCache();
+            NotePathRemoved(native);
         }
     }
 }
@@ -104,7 +104,7 @@ void KeepPackageUndoCopy(const TKS_Sts& sts, const std::string& lastGen) {
     for (const std::string_view name : {GenBackupIndexName, GenBackupName}) {
         const std::string undo = ResolveStoredPath(InFolder(lastGen, name) + ".undo");
         if (RemoveFile(undo)) {
-            InvalidatePathCache();
+            NotePathRemoved(undo);
         }
     }
     if (!sts.UndoCodeGeneration ||
@@ -114,7 +114,7 @@ void KeepPackageUndoCopy(const TKS_Sts& sts, const std::string& lastGen) {
     for (const std::string_view name : {GenBackupIndexName, GenBackupName}) {
         const std::string file = InFolder(lastGen, name);
         if (FileExists(ResolveStoredPath(file))) {
-            (void)MoveFileWithRetry(file, file + ".undo");
+            (void)MoveFileWithRetry(file, file + ".undo", TDurability::Unflushed);
         }
     }
 }

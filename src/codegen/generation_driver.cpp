@@ -1055,8 +1055,7 @@ void TGenerationRunner::Commit() {
 }
 
 TComp* TGenerationRunner::FindBean(std::string_view deviceName) const {
-    TComp* comp = nullptr;
-    while (m_project.NextEnabledBean(comp)) {
+    for (TComp* comp : m_project.BeanWalk(true)) {
         if (comp->GetDeviceName() == deviceName) {
             return comp;
         }
@@ -1067,8 +1066,7 @@ TComp* TGenerationRunner::FindBean(std::string_view deviceName) const {
 // A bean or CPU bean of the project bears the name, enabled or not: in smart mode its modules
 // hold the user's changes, which a disabled bean keeps for when it comes back.
 bool TGenerationRunner::IsBeanName(std::string_view name) const {
-    TComp* comp = nullptr;
-    while (m_project.NextBean(comp)) {
+    for (TComp* comp : m_project.BeanWalk(false)) {
         if (SameText(comp->GetDeviceName(), name)) {
             return true;
         }

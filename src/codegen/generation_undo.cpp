@@ -32,7 +32,7 @@ namespace {
 // Every component of the project that the last generation generated, in walk order.
 [[nodiscard]] std::vector<TComp*> GeneratedBeans(const TProject& project) {
     std::vector<TComp*> beans;
-    for (TComp* comp = nullptr; project.NextBean(comp);) {
+    for (TComp* comp : project.BeanWalk(false)) {
         if (comp->Generated() && std::find(beans.begin(), beans.end(), comp) == beans.end()) {
             beans.push_back(comp);
         }
@@ -153,11 +153,11 @@ void RestoreGeneratedFiles(TProject& project, TUndoRun& undo) {
 
 void KeepUndoCopy(const TKS_Sts& sts, std::string_view destination, std::string_view previous) {
     const std::string undo = std::string(destination) + std::string(UndoSuffix);
-    if (RemoveFile(ResolveStoredPath(undo))) {
-        InvalidatePathCache();
+    if (const std::string native = ResolveStoredPath(undo); RemoveFile(native)) {
+        NotePathRemoved(native);
     }
     if (sts.UndoCodeGeneration && StoredFileExists(previous)) {
-        (void)CopyFileTo(previous, undo);
+        (void)CopyFileTo(previous, undo, TDurability::Unflushed);
     }
 }
 

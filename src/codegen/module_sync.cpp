@@ -651,7 +651,8 @@ int CommitUntouchedModules(const std::vector<TPendingModuleUpdate>& updates, boo
     for (const TPendingModuleUpdate& update : updates) {
         // The user's text is kept as ".undo" before it is replaced, and a module whose copy
         // failed is left alone: without the copy the renaming could not be taken back.
-        if (undo && !CopyFileTo(update.fileName, update.fileName + ".undo")) {
+        if (undo &&
+            !CopyFileTo(update.fileName, update.fileName + ".undo", TDurability::Unflushed)) {
             errors.AddGroupMessage(GenerationError, CodeGeneratorGroup,
                                    "Error during writing into file: \"" + update.fileName +
                                        ".undo\"");

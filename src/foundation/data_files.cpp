@@ -12,9 +12,12 @@
 #include "platform/file_date.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "platform/repeat_caches.h"
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 
@@ -34,9 +37,52 @@ std::string Join(std::string_view root, std::string_view relative) {
     return WithTrailingBackslash(root) + std::string(relative);
 }
 
-std::string NativeParent(const std::string& native) {
-    const std::size_t sep = native.rfind('/');
-    return sep == std::string::npos ? std::string() : native.substr(0, sep);
+// Data files read in this run, each with the identity of the version read: a generation reads
+// the same driver templates and descriptions again for every bean. A file whose identity moved
+// is read anew. Workers may read data files too, hence the lock.
+class TReadFiles final {
+public:
+    std::string Read(const std::string& native) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!RepeatCachesOn()) {
+            return ReadFileBytes(native);
+        }
+        const std::optional<TFileIdentity> id = FileIdentityOf(native);
+        if (id) {
+            const auto it = m_files.find(native);
+            if (it != m_files.end() && it->second.id == *id) {
+                return it->second.bytes;
+            }
+        }
+        std::string bytes = ReadFileBytes(native);
+        // Only a version that stayed the same while it was read is kept.
+        if (id && id == FileIdentityOf(native) && bytes.size() <= MaxFileBytes) {
+            if (m_bytes + bytes.size() > MaxBytes) {
+                m_files.clear();
+                m_bytes = 0;
+            }
+            auto& kept = m_files[native];
+            m_bytes = m_bytes - kept.bytes.size() + bytes.size();
+            kept = {*id, bytes};
+        }
+        return bytes;
+    }
+
+private:
+    struct TKept {
+        TFileIdentity id;
+        std::string bytes;
+    };
+    static constexpr std::size_t MaxFileBytes = std::size_t(4) << 20;
+    static constexpr std::size_t MaxBytes = std::size_t(64) << 20;
+    std::mutex m_mutex;
+    std::map<std::string, TKept> m_files;
+    std::size_t m_bytes = 0;
+};
+
+std::string ReadKept(const std::string& native) {
+    static TReadFiles files;
+    return files.Read(native);
 }
 
 std::string DirPart(std::string_view pattern) {
@@ -203,7 +249,7 @@ std::optional<std::string> TDataFiles::OpenDataStream(std::string_view fullName)
     }
     for (int attempt = 1;; ++attempt) {
         try {
-            return ReadFileBytes(native);
+            return ReadKept(native);
         } catch (const std::runtime_error& e) {
             if (attempt == OpenAttempts) {
                 ReportProblem(e.what());
@@ -423,8 +469,8 @@ std::vector<std::string> LoadStringsFromFile(std::string_view fileName) {
     return SplitLines(ReadFileBytes(ResolveStoredPath(fileName)));
 }
 
-bool SaveTextWithRetry(std::string_view text, std::string_view fileName, bool fewRetries,
-                       bool ask) {
+bool SaveTextWithRetry(std::string_view text, std::string_view fileName, bool fewRetries, bool ask,
+                       TDurability durability) {
     static constexpr std::array<std::int64_t, 5> Delays = {100, 100, 200, 500, 1000};
     std::size_t used = 0;
     const std::string dir = ParentDirectory(fileName);
@@ -441,8 +487,8 @@ bool SaveTextWithRetry(std::string_view text, std::string_view fileName, bool fe
         try {
             // Through a temporary file renamed over the target: a crash or a full disk while
             // writing leaves the previous file whole.
-            WriteFileAtomic(native, text);
-            InvalidatePathCache(NativeParent(native));
+            WriteFileAtomic(native, text, durability);
+            NotePathWritten(native);
             return true;
         } catch (const std::runtime_error& e) {
             error = e.what();
@@ -477,14 +523,14 @@ bool SaveStringsAsking(const std::vector<std::string>& lines, std::string_view f
     return SaveStringsWithRetry(lines, fileName, false, true);
 }
 
-bool CopyFileTo(std::string_view source, std::string_view target) {
+bool CopyFileTo(std::string_view source, std::string_view target, TDurability durability) {
     try {
         const std::string from = ResolveStoredPath(source);
         const std::string to = ResolveStoredPath(target);
         const std::string bytes = ReadFileBytes(from);
         const auto modTime = FileModTimeNs(from);
-        WriteFileAtomic(to, bytes);
-        InvalidatePathCache(NativeParent(to));
+        WriteFileAtomic(to, bytes, durability);
+        NotePathWritten(to);
         // Data files are chosen by their dates, so a copy keeps the date of its source.
         if (modTime) {
             SetFileModTimeNs(to, *modTime);
@@ -519,17 +565,36 @@ TFileMoveRun::~TFileMoveRun() {
     }
 }
 
-bool MoveFileWithRetry(std::string_view source, std::string_view target) {
+bool MoveFileWithRetry(std::string_view source, std::string_view target, TDurability durability) {
     for (;;) {
         const std::string from = ResolveStoredPath(source);
+        const std::string to = ResolveStoredPath(target);
         // Moving a file onto itself must not end in deleting the only copy.
         const auto canonicalFrom = CanonicalPath(from);
-        if (canonicalFrom && canonicalFrom == CanonicalPath(ResolveStoredPath(target))) {
+        if (canonicalFrom && canonicalFrom == CanonicalPath(to)) {
             return true;
         }
-        if (CopyFileTo(source, target)) {
+        // Within one file system a rename replaces the target at once; the flush first makes
+        // the renamed file as whole after a crash as a written one.
+        bool flushed = durability == TDurability::Unflushed;
+        if (!flushed) {
+            try {
+                FlushFileToDisk(from);
+                flushed = true;
+            } catch (const std::runtime_error&) {
+                flushed = false;
+            }
+        }
+        if (flushed && RenameKeepingTargetMode(from, to)) {
+            NotePathRemoved(from);
+            NotePathWritten(to);
+            return true;
+        }
+        if (CopyFileTo(source, target, durability)) {
             const bool removed = RemoveFile(from);
-            InvalidatePathCache(NativeParent(from));
+            if (removed) {
+                NotePathRemoved(from);
+            }
             return removed;
         }
         if (!FileExists(from)) {

@@ -4,6 +4,8 @@
 // reader of data asks here which root holds a file, whether the plain file or a packaged copy
 // is read, and gets its lines; writers save with silent retries and one question to the user.
 
+#include "platform/file_system.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -155,15 +157,21 @@ inline void FreePackageSet() noexcept {
                                         std::string_view fileName, bool fewRetries, bool ask);
 // The same for text that is written as it is.
 [[nodiscard]] bool SaveTextWithRetry(std::string_view text, std::string_view fileName,
-                                     bool fewRetries, bool ask);
+                                     bool fewRetries, bool ask,
+                                     TDurability durability = TDurability::Flushed);
 // SaveStringsWithRetry with all retries and the question.
 [[nodiscard]] bool SaveStringsAsking(const std::vector<std::string>& lines,
                                      std::string_view fileName);
-// Copies a file over the target, keeping its date; false on failure.
-[[nodiscard]] bool CopyFileTo(std::string_view source, std::string_view target);
-// Copies, then deletes the source; asks whether to repeat a failed copy (No focused). True when
-// the source was deleted after a successful copy.
-[[nodiscard]] bool MoveFileWithRetry(std::string_view source, std::string_view target);
+// Copies a file over the target, keeping its date; false on failure. An undo copy need not be
+// flushed to the disk.
+[[nodiscard]] bool CopyFileTo(std::string_view source, std::string_view target,
+                              TDurability durability = TDurability::Flushed);
+// Renames the source over the target within one file system (flushing it first, unless told
+// otherwise, since the target is a file the user keeps), else copies, then deletes the source;
+// the target keeps its permission bits either way. Asks whether to repeat a failed copy (No
+// focused). True when the source is gone after a successful move.
+[[nodiscard]] bool MoveFileWithRetry(std::string_view source, std::string_view target,
+                                     TDurability durability = TDurability::Flushed);
 
 // One generation or save of a project (main thread, nestable): once the user declined to repeat
 // a failed move, the later failed moves of the same run go to the current status record's

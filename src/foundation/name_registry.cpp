@@ -5,6 +5,7 @@
 #include "foundation/english_string_list.h"
 #include "foundation/ks_sts.h"
 #include "foundation/path_utils.h"
+#include "foundation/sectioned_text.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "platform/unique_file.h"
@@ -320,7 +321,12 @@ std::optional<std::string> SaveToTempFile(TKS_Sts* sts, const std::vector<std::s
     }
     // Registered at once, so that even the empty file of a failed write goes with the record.
     RegisterTempFile(sts, *name);
-    if (!SaveStringsAsking(lines, *name)) {
+    // Compared and deleted, or moved into place (flushed then): not flushed here. The file is
+    // ours and empty, so it is written in place; only a failed write takes the road that retries
+    // and asks.
+    const std::string text = JoinLines(lines);
+    if (!WriteUniqueFile(*name, text) &&
+        !SaveTextWithRetry(text, *name, false, true, TDurability::Unflushed)) {
         return std::nullopt;
     }
     return name;
@@ -328,8 +334,8 @@ std::optional<std::string> SaveToTempFile(TKS_Sts* sts, const std::vector<std::s
 
 void ReleaseTempFile(TKS_Sts* sts, std::string_view fileName, bool keep) {
     const std::string native = ResolveStoredPath(fileName);
-    if (!keep) {
-        (void)RemoveFile(native);
+    if (!keep && RemoveFile(native)) {
+        NotePathRemoved(native);
     }
     if (sts == nullptr) {
         return;

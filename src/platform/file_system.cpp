@@ -78,7 +78,7 @@ static int WriteAll(int fd, std::string_view bytes) {
     return 0;
 }
 
-void WriteFileAtomic(std::string_view path, std::string_view bytes) {
+void WriteFileAtomic(std::string_view path, std::string_view bytes, TDurability durability) {
     const std::string target(path);
     const fs::path parent = fs::path(target).parent_path();
     std::string tmpl = (parent.empty() ? std::string(".") : parent.string()) + "/.ds-write-XXXXXX";
@@ -97,7 +97,7 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes) {
     }
     // The order matters: only a flushed, complete temporary file is renamed over the target.
     int err = WriteAll(fd, bytes);
-    if (err == 0 && ::fsync(fd) != 0) {
+    if (err == 0 && durability == TDurability::Flushed && ::fsync(fd) != 0) {
         err = errno;
     }
     ::close(fd);
@@ -106,6 +106,22 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes) {
     }
     if (err != 0) {
         ::unlink(tmpl.c_str());
+        throw std::runtime_error(OsErrorText("Cannot write file", path, err));
+    }
+}
+
+void FlushFileToDisk(std::string_view path) {
+    const std::string file(path);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw std::runtime_error(OsErrorText("Cannot write file", path, errno));
+    }
+    int err = 0;
+    if (::fsync(fd) != 0) {
+        err = errno;
+    }
+    ::close(fd);
+    if (err != 0) {
         throw std::runtime_error(OsErrorText("Cannot write file", path, err));
     }
 }
@@ -139,6 +155,25 @@ void RenameFile(std::string_view from, std::string_view to) {
     }
 }
 
+bool RenameKeepingTargetMode(std::string_view from, std::string_view to) {
+    const std::string source(from);
+    const std::string target(to);
+    struct stat st {};
+    mode_t mode = 0;
+    if (::stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::rename(source.c_str(), target.c_str()) != 0) {
+        return false;
+    }
+    ::chmod(target.c_str(), mode);
+    return true;
+}
+
 std::vector<TDirEntry> ListDirectory(std::string_view path) {
     std::vector<TDirEntry> out;
     std::error_code ec;
@@ -160,6 +195,20 @@ std::optional<std::int64_t> FileModTimeNs(std::string_view path) {
         return std::nullopt;
     }
     return std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+std::optional<TFileIdentity> FileIdentityOf(std::string_view path) {
+    struct stat st {};
+    if (::stat(std::string(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    TFileIdentity id;
+    id.device = std::uint64_t(st.st_dev);
+    id.inode = std::uint64_t(st.st_ino);
+    id.size = std::uint64_t(st.st_size);
+    id.modTimeNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.changeTimeNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return id;
 }
 
 void SetFileModTimeNs(std::string_view path, std::int64_t ns) {

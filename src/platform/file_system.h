@@ -22,9 +22,18 @@ namespace ds {
 // Whole file as bytes; throws "Cannot open file" or "Cannot read file" when unreadable.
 [[nodiscard]] std::string ReadFileBytes(std::string_view path);
 
-// Writes through a temporary file in the same folder, flushed and renamed over the target, so a
-// crash or a full disk leaves the previous file untouched. Throws on failure.
-void WriteFileAtomic(std::string_view path, std::string_view bytes);
+// Whether a written file must survive a crash of the machine: a file the user keeps is flushed
+// to the disk before it replaces its target; a temporary file that is compared and deleted, or
+// an undo copy, is not worth the wait.
+enum class TDurability { Flushed, Unflushed };
+
+// Writes through a temporary file in the same folder, flushed (unless told otherwise) and renamed
+// over the target, so a crash or a full disk leaves the previous file untouched. Throws on
+// failure.
+void WriteFileAtomic(std::string_view path, std::string_view bytes,
+                     TDurability durability = TDurability::Flushed);
+// Flushes a written file to the disk; throws "Cannot write file" on failure.
+void FlushFileToDisk(std::string_view path);
 
 // Creates the folder and its missing parents; throws on failure.
 void MakeDirectories(std::string_view path);
@@ -34,6 +43,10 @@ bool RemoveFile(std::string_view path);
 bool RemoveTree(std::string_view path);
 // Renames, replacing an existing target; throws on failure.
 void RenameFile(std::string_view from, std::string_view to);
+// Renames within one file system, replacing an existing target, which keeps its permission bits
+// (a new target gets the usual 0666 & ~umask, as a written file does). False, with nothing
+// changed, when the rename fails (another file system, a missing source).
+[[nodiscard]] bool RenameKeepingTargetMode(std::string_view from, std::string_view to);
 
 struct TDirEntry {
     std::string name;
@@ -48,6 +61,18 @@ struct TDirEntry {
 [[nodiscard]] std::optional<std::int64_t> FileModTimeNs(std::string_view path);
 void SetFileModTimeNs(std::string_view path, std::int64_t ns);
 [[nodiscard]] std::optional<std::uint64_t> FileSize(std::string_view path);
+// What tells one version of a file from another without reading it: its device and inode (a
+// replacing write makes a new one), size and modification and change times.
+struct TFileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modTimeNs = 0;
+    std::int64_t changeTimeNs = 0;
+    friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
+};
+// The identity of a regular file (a link followed), or nullopt when there is none.
+[[nodiscard]] std::optional<TFileIdentity> FileIdentityOf(std::string_view path);
 // A file the user may not write (no write bit for us).
 [[nodiscard]] bool IsFileReadOnly(std::string_view path);
 // The owner's write permission of a file, which is what a "read-only" file lacks here (the

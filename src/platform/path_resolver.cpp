@@ -1,11 +1,15 @@
 #include "platform/path_resolver.h"
 
 #include "platform/file_system.h"
+#include "platform/repeat_caches.h"
 
 #include "foundation/ascii.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -13,32 +17,38 @@ namespace ds {
 
 namespace {
 
-// Folder listings by native folder path. Workers may resolve names too, hence the lock.
+const std::string* MatchSegment(const std::vector<std::string>& names, std::string_view segment);
+
+// Folder listings by native folder path, each with the folder's modification time when it was
+// read. A name missing from a listing re-reads the folder only when that time moved; the
+// program's own creations and removals update the listing in place. Workers may resolve names
+// too, hence the lock.
 class TListingCache final {
 public:
-    // Names of the folder sorted by bytes; fresh forces a new read.
-    std::vector<std::string> Names(const std::string& folder, bool fresh) {
+    // The folder's entry that spells segment, exact first, else ignoring case; nullopt when the
+    // folder lacks it.
+    std::optional<std::string> Match(const std::string& folder, std::string_view segment) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!fresh) {
-            const auto it = m_listings.find(folder);
-            if (it != m_listings.end()) {
-                return it->second;
-            }
+        if (!RepeatCachesOn()) {
+            // The uncached run: a fresh listing for every segment.
+            const TListing listing = Read(folder);
+            return Copy(MatchSegment(listing.names, segment));
         }
-        std::vector<std::string> names;
-        for (TDirEntry& e : ListDirectory(folder)) {
-            names.push_back(std::move(e.name));
+        auto it = m_listings.find(folder);
+        if (it == m_listings.end()) {
+            it = Store(folder, Read(folder));
+            return Copy(MatchSegment(it->second.names, segment));
         }
-        // A bound keeps a long session that walks many trees from growing without end.
-        if (m_listings.size() >= MaxFolders) {
-            m_listings.clear();
+        if (const std::string* hit = MatchSegment(it->second.names, segment)) {
+            return *hit;
         }
-        m_listings[folder] = names;
-        return names;
-    }
-    bool IsCached(const std::string& folder) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_listings.count(folder) != 0;
+        // Created since the folder was read, perhaps by another program: the folder's time
+        // tells.
+        if (FileModTimeNs(folder) == it->second.modTime) {
+            return std::nullopt;
+        }
+        it->second = Read(folder);
+        return Copy(MatchSegment(it->second.names, segment));
     }
     void Forget(const std::string& folder) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -48,11 +58,53 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_listings.clear();
     }
+    // The program made (present) or removed (!present) name in folder.
+    void Note(const std::string& folder, const std::string& name, bool present) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_listings.find(folder);
+        if (it == m_listings.end()) {
+            return;
+        }
+        std::vector<std::string>& names = it->second.names;
+        const auto at = std::lower_bound(names.begin(), names.end(), name);
+        const bool listed = at != names.end() && *at == name;
+        if (present && !listed) {
+            names.insert(at, name);
+        } else if (!present && listed) {
+            names.erase(at);
+        }
+        it->second.modTime = FileModTimeNs(folder);
+    }
 
 private:
+    struct TListing {
+        std::vector<std::string> names; // sorted by bytes
+        std::optional<std::int64_t> modTime;
+    };
+
+    static TListing Read(const std::string& folder) {
+        TListing listing;
+        // The time first: a change while the folder is read shows as a moved time later.
+        listing.modTime = FileModTimeNs(folder);
+        for (TDirEntry& e : ListDirectory(folder)) {
+            listing.names.push_back(std::move(e.name));
+        }
+        return listing;
+    }
+    std::map<std::string, TListing>::iterator Store(const std::string& folder, TListing listing) {
+        // A bound keeps a long session that walks many trees from growing without end.
+        if (m_listings.size() >= MaxFolders) {
+            m_listings.clear();
+        }
+        return m_listings.insert_or_assign(folder, std::move(listing)).first;
+    }
+    static std::optional<std::string> Copy(const std::string* name) {
+        return name != nullptr ? std::optional<std::string>(*name) : std::nullopt;
+    }
+
     static constexpr std::size_t MaxFolders = 4096;
     std::mutex m_mutex;
-    std::map<std::string, std::vector<std::string>> m_listings;
+    std::map<std::string, TListing> m_listings;
 };
 
 TListingCache& Cache() {
@@ -143,17 +195,9 @@ std::string ResolveStoredPath(std::string_view name) {
             out += segment;
             continue;
         }
-        const std::string folder = FolderKey(out);
-        const bool wasCached = Cache().IsCached(folder);
-        std::vector<std::string> names = Cache().Names(folder, false);
-        const std::string* hit = MatchSegment(names, segment);
-        if (hit == nullptr && wasCached) {
-            // Created since the folder was read, perhaps by another program.
-            names = Cache().Names(folder, true);
-            hit = MatchSegment(names, segment);
-        }
+        const std::optional<std::string> hit = Cache().Match(FolderKey(out), segment);
         out += '/';
-        if (hit == nullptr) {
+        if (!hit) {
             missing = true;
             out += segment;
             continue;
@@ -192,6 +236,41 @@ void InvalidatePathCache(std::string_view nativeFolder) {
 
 void InvalidatePathCache() {
     Cache().Clear();
+}
+
+namespace {
+
+// The folder key and the name of a native path; false for a path without a name.
+bool SplitNative(std::string_view nativePath, std::string& folder, std::string& name) {
+    std::string path(nativePath);
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash + 1 == path.size()) {
+        return false;
+    }
+    folder = FolderKey(path.substr(0, slash));
+    name = path.substr(slash + 1);
+    return true;
+}
+
+} // namespace
+
+void NotePathWritten(std::string_view nativePath) {
+    std::string folder;
+    std::string name;
+    if (SplitNative(nativePath, folder, name)) {
+        Cache().Note(folder, name, true);
+    }
+}
+
+void NotePathRemoved(std::string_view nativePath) {
+    std::string folder;
+    std::string name;
+    if (SplitNative(nativePath, folder, name)) {
+        Cache().Note(folder, name, false);
+    }
 }
 
 } // namespace ds

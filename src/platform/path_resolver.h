@@ -30,9 +30,13 @@ namespace ds {
 [[nodiscard]] std::string ResolveUnderRoot(std::string_view root, std::string_view name);
 
 // The resolver caches folder listings. A name missing from a cached listing re-reads the folder
-// once, so new files are always found; after removing or renaming files call one of these so
-// that stale names are not served. Writers of the data-file layer call them.
+// when its modification time moved, so new files are found; after removing or renaming files
+// call one of these so that stale names are not served. Writers of the data-file layer call them.
 void InvalidatePathCache(std::string_view nativeFolder);
 void InvalidatePathCache();
+// The program itself wrote or removed the file at the native path: a cached listing of its
+// folder takes or loses the name at once, without a new read.
+void NotePathWritten(std::string_view nativePath);
+void NotePathRemoved(std::string_view nativePath);
 
 } // namespace ds

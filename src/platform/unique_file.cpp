@@ -1,7 +1,11 @@
 #include "platform/unique_file.h"
 
+#include "platform/path_resolver.h"
+
+#include <cerrno>
 #include <cstdlib>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace ds {
@@ -22,7 +26,27 @@ std::optional<std::string> CreateUniqueFile(std::string_view nativeDir, std::str
         return std::nullopt;
     }
     ::close(fd);
+    NotePathWritten(path);
     return path;
+}
+
+bool WriteUniqueFile(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = true;
+    while (ok && !bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = n > 0;
+        if (ok) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
+    return ::close(fd) == 0 && ok;
 }
 
 } // namespace ds

@@ -118,8 +118,7 @@ void TProject::InspectorItemChanged(TComp* editedBean, TInspItem* importItem,
         }
     }
     if (importItem != nullptr) {
-        TComp* comp = nullptr;
-        while (NextEnabledBean(comp)) {
+        for (TComp* comp : BeanWalk(true)) {
             const auto* const bean = dynamic_cast<const TBean*>(comp);
             if (comp != editedBean && bean != nullptr && bean->UsesCpuProperty(*importItem)) {
                 owners.push_back(comp);

@@ -833,8 +833,7 @@ TPopupValues TProjNodeItem::getItems() const {
     if (project == nullptr) {
         return values;
     }
-    TComp* comp = nullptr;
-    while (project->NextEnabledBean(comp)) {
+    for (TComp* comp : project->BeanWalk(true)) {
         if (comp->KindFlag() && !ShowInhrBeans()) {
             continue;
         }

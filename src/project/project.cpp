@@ -72,6 +72,7 @@ TProject::~TProject() {
     }
     m_eventSinks.clear();
     m_targetCpu = nullptr;
+    ForgetTargetCpuModel();
     m_generatedCpu = nullptr;
     m_status->TemplateRun.CpuComponent = nullptr;
     m_closing = true;
@@ -264,13 +265,18 @@ static void CollectWalk(const TProject& project, TComp& comp, bool activeOnly, i
     }
 }
 
-bool TProject::NextBeanWalk(TComp*& comp, bool activeOnly) const {
+std::vector<TComp*> TProject::BeanWalk(bool activeOnly) const {
     std::vector<TComp*> walk;
     for (const auto& node : NodeList(4)) {
         if (auto* bean = dynamic_cast<TComp*>(node.get())) {
             CollectWalk(*this, *bean, activeOnly, 0, walk);
         }
     }
+    return walk;
+}
+
+bool TProject::NextBeanWalk(TComp*& comp, bool activeOnly) const {
+    const std::vector<TComp*> walk = BeanWalk(activeOnly);
     if (comp == nullptr) {
         comp = walk.empty() ? nullptr : walk.front();
         return comp != nullptr;
@@ -289,19 +295,14 @@ bool TProject::NextEnabledBean(TComp*& comp) const {
 }
 
 int TProject::CountEnabledBeansOfType(std::string_view typeName) const {
-    int count = 0;
-    TComp* comp = nullptr;
-    while (NextEnabledBean(comp)) {
-        if (comp->GetTypeName() == typeName) {
-            ++count;
-        }
-    }
-    return count;
+    const std::vector<TComp*> walk = BeanWalk(true);
+    return static_cast<int>(std::count_if(walk.begin(), walk.end(), [&](const TComp* comp) {
+        return comp->GetTypeName() == typeName;
+    }));
 }
 
 TComp* TProject::FindOperatingSystemBean() const {
-    TComp* comp = nullptr;
-    while (NextBean(comp)) {
+    for (TComp* comp : BeanWalk(false)) {
         if (comp->GetEnabled() && !comp->m_operatingSystemId.empty()) {
             return comp;
         }
@@ -315,8 +316,7 @@ bool TProject::IsLinking(const TComp& comp) const {
 
 std::vector<TComp*> TProject::GetDependentBeans(const TComp& bean) const {
     std::vector<TComp*> dependent;
-    TComp* comp = nullptr;
-    while (NextBean(comp)) {
+    for (TComp* comp : BeanWalk(false)) {
         const auto* other = dynamic_cast<const TBean*>(comp);
         if (comp != &bean && other != nullptr && other->DependsOn(bean)) {
             dependent.push_back(comp);
@@ -564,7 +564,14 @@ ICpuBean* TProject::CpuModelOf(TComp& cpu) const {
 }
 
 ICpuBean* TProject::TargetCpu() const {
-    return m_targetCpu != nullptr ? CpuModelOf(*m_targetCpu) : nullptr;
+    if (m_targetCpu == nullptr) {
+        return nullptr;
+    }
+    if (m_targetCpuModelOf != m_targetCpu) {
+        m_targetCpuModel = CpuModelOf(*m_targetCpu);
+        m_targetCpuModelOf = m_targetCpu;
+    }
+    return m_targetCpuModel;
 }
 
 std::string TProject::TargetCpuType() const {

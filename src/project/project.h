@@ -146,6 +146,9 @@ public:
     [[nodiscard]] bool NextBean(TComp*& comp) const;
     // The same walk over active components only.
     [[nodiscard]] bool NextEnabledBean(TComp*& comp) const;
+    // The whole walk of NextBean (activeOnly: of NextEnabledBean) at once, for a loop that
+    // changes no bean: each step of those walks the project anew.
+    [[nodiscard]] std::vector<TComp*> BeanWalk(bool activeOnly) const;
     [[nodiscard]] int CountEnabledBeansOfType(std::string_view typeName) const override;
     [[nodiscard]] TComp* FindOperatingSystemBean() const override;
     [[nodiscard]] std::vector<TComp*> GetDependentBeans(const TComp& bean) const override;
@@ -570,6 +573,8 @@ private:
     // Beans linked to comp by its inherited items (the components named by its link records).
     [[nodiscard]] std::vector<TComp*> LinkedComps(const TComp& comp) const;
     [[nodiscard]] bool NextBeanWalk(TComp*& comp, bool activeOnly) const;
+    // Forgets the target CPU's interface kept by TargetCpu (the target CPU changes).
+    void ForgetTargetCpuModel() const noexcept { m_targetCpuModelOf = nullptr; }
     void RunCreationScript(const TLines& lines, int& cursor, int headerLine, std::uint16_t flags);
     [[nodiscard]] TPrjNode* FindInListById(int kind, std::int32_t id) const;
     bool ReadComponentStorage(std::string_view sectionName, TAbstractStorage& storage,
@@ -616,6 +621,9 @@ private:
     std::vector<TInspItem*> m_linkItems;
     TConfiguration* m_activeConfiguration = nullptr;
     TComp* m_targetCpu = nullptr;
+    // The interface of m_targetCpuModelOf, kept: TargetCpu is asked on every check of a bean.
+    mutable TComp* m_targetCpuModelOf = nullptr;
+    mutable ICpuBean* m_targetCpuModel = nullptr;
     TComp* m_temporaryCpu = nullptr;
     TComp* m_pendingCpu = nullptr;
     std::vector<std::string> m_changedResources;

@@ -68,10 +68,7 @@ public:
                std::optional<std::string_view> message, bool allEnabled)
         : m_project(project), m_output(output), m_message(message), m_allEnabled(allEnabled) {
         if (allEnabled) {
-            TComp* comp = nullptr;
-            while (project.NextEnabledBean(comp)) {
-                m_candidates.push_back(comp);
-            }
+            m_candidates = project.BeanWalk(true);
             return;
         }
         for (const auto& node : project.NodeList(4)) {
@@ -359,8 +356,7 @@ TProject::getGeneratedFiles(std::uint16_t flags, const TLastGenerationLists& lis
         out.Add(InFolder(gen.LastGenDriversDir, m_targetCpu->GenCompName() + code));
     }
     if ((flags & F::GeneratedBeans) != 0 || ((flags & F::BeanModules) != 0 && !lists.beanModules)) {
-        TComp* comp = nullptr;
-        while (NextBean(comp)) {
+        for (TComp* comp : BeanWalk(false)) {
             if (comp->Generated()) {
                 out.Add(InFolder(gen.LastGenDriversDir, comp->GenCompName() + code));
             }

@@ -125,6 +125,7 @@ void TProject::DetachTargetCpu() {
         model->BindToStatus(false);
     }
     m_targetCpu = nullptr;
+    ForgetTargetCpuModel();
     m_status->TemplateRun.CpuComponent = nullptr;
 }
 

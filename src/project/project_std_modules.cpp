@@ -126,8 +126,7 @@ constexpr std::string_view AnyDocumentFilter =
 std::vector<std::string> TProjectStd::CollectEventModuleNames() const {
     std::vector<std::string> names;
     bool anyEventNames = false;
-    TComp* comp = nullptr;
-    while (NextEnabledBean(comp)) {
+    for (TComp* comp : BeanWalk(true)) {
         if (UsesEvents(comp)) {
             AddOnce(names, comp->GetEventModuleName());
         }

@@ -72,6 +72,7 @@ void TProject::SetTargetCpu(TComp* cpu) {
         old->BindToStatus(false);
     }
     m_targetCpu = cpu;
+    ForgetTargetCpuModel();
     sts.TemplateRun.CpuComponent = cpu;
     ICpuBean* const model = TargetCpu();
     if (model != nullptr) {
@@ -515,9 +516,8 @@ bool TProject::RecheckAll() {
     if (m_targetCpu != nullptr) {
         passes.push_back(m_targetCpu);
     }
-    for (TComp* comp = nullptr; NextEnabledBean(comp);) {
-        passes.push_back(comp);
-    }
+    const std::vector<TComp*> walk = BeanWalk(true);
+    passes.insert(passes.end(), walk.begin(), walk.end());
     for (TComp* comp : passes) {
         if (!comp->GetEnabled()) {
             continue;
@@ -591,8 +591,7 @@ bool TProject::RecheckAll() {
 
 void TProject::ClearTimingErrors() {
     // Every bean, not only the active ones: a bean that stops taking part keeps no stale mark.
-    TComp* comp = nullptr;
-    while (NextBean(comp)) {
+    for (TComp* comp : BeanWalk(false)) {
         comp->ClearErrorFlags(TBeanError::Timing);
         if (auto* const bean = dynamic_cast<TBean*>(comp)) {
             bean->ClearTimingItemErrors();

@@ -435,8 +435,13 @@ std::string TMacroProcessor::GetListSymbolValue(const TSymbolList& list, int ind
 
 namespace {
 
-// Rewrites one entry in place; the list is unsorted meanwhile so that the entry keeps its place.
+// Rewrites one entry in place; a sorted list is sorted again when the entry no longer stands in
+// order.
 void PutEntry(TSymbolList& list, int index, std::string entry) {
+    // The entry's name stays, so it mostly keeps its place: no re-sort of the whole table then.
+    if (list.PutInOrder(index, entry)) {
+        return;
+    }
     const bool sorted = list.Sorted();
     list.SetSorted(false);
     list.Put(index, std::move(entry));

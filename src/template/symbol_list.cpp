@@ -113,6 +113,20 @@ void TSymbolList::Put(int index, std::string entry) {
     m_entries.at(index) = std::move(entry);
 }
 
+bool TSymbolList::PutInOrder(int index, std::string& entry) {
+    if (!m_sorted || index < 0 || index >= Count()) {
+        return false;
+    }
+    // The same order as SetSorted's: a sorted table with the entry in order stays as it is.
+    const std::size_t at = std::size_t(index);
+    if ((at > 0 && CompareText(entry, m_entries[at - 1]) < 0) ||
+        (at + 1 < m_entries.size() && CompareText(m_entries[at + 1], entry) < 0)) {
+        return false;
+    }
+    Put(index, std::move(entry));
+    return true;
+}
+
 std::string MakeSymbolEntry(std::string_view name, std::string_view value) {
     std::string r(name);
     if (!value.empty()) {

@@ -57,6 +57,10 @@ public:
     bool ReplaceValue(int index, std::string_view name, std::string_view value);
     // Rewrites an entry in place without re-sorting; callers switch sorting off around it.
     void Put(int index, std::string entry);
+    // Put on a sorted table where the new entry stands in order with its neighbours, which is
+    // what re-sorting the table after the Put would give; true when done. False, with nothing
+    // changed, for an unsorted table or an entry that would move.
+    bool PutInOrder(int index, std::string& entry);
     void Clear() noexcept {
         m_entries.clear();
         m_stamp.Renew();

@@ -8,12 +8,16 @@
 #include "foundation/message_box.h"
 #include "platform/file_date.h"
 #include "platform/file_system.h"
+#include "platform/repeat_caches.h"
 #include "support/fake_clock.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -395,6 +399,57 @@ TEST(DataFiles, CopyAndMoveKeepDatesAndNeverLoseTheSource) {
     EXPECT_TRUE(MoveFileWithRetry(dir.File("c.txt"), dir.Path() + "\\C.TXT"));
     EXPECT_EQ(dir.Read("c.txt"), "content");
     EXPECT_FALSE(CopyFileTo(dir.File("none.txt"), dir.File("d.txt")));
+}
+
+// A move within the file system is a rename: the moved file is the source itself, with its date,
+// and the target keeps its permission bits (a new one gets those of a written file), as the copy
+// road gives them.
+TEST(DataFiles, AMoveRenamesAndTheTargetKeepsItsPermissions) {
+    test::TTestFolder dir;
+    dir.Write("t.tmp", "new");
+    dir.Write("kept.c", "old");
+    ::chmod(dir.File("t.tmp").c_str(), 0600);
+    ::chmod(dir.File("kept.c").c_str(), 0754);
+    SetFileDate(dir.File("t.tmp"), Day(4));
+    const auto source = FileIdentityOf(dir.File("t.tmp"));
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(MoveFileWithRetry(dir.File("t.tmp"), dir.File("kept.c")));
+    EXPECT_FALSE(FileExists(dir.File("t.tmp")));
+    EXPECT_EQ(dir.Read("kept.c"), "new");
+    EXPECT_EQ(FileIdentityOf(dir.File("kept.c"))->inode, source->inode);
+    EXPECT_EQ(FileDateOf(dir.File("kept.c")), Day(4));
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.File("kept.c").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0754u);
+
+    dir.Write("u.tmp", "u");
+    ::chmod(dir.File("u.tmp").c_str(), 0600);
+    ASSERT_TRUE(MoveFileWithRetry(dir.File("u.tmp"), dir.File("fresh.c"), TDurability::Unflushed));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ASSERT_EQ(::stat(dir.File("fresh.c").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+}
+
+// A data file read again is served from what was read while the file stays the same version,
+// and read anew once it was replaced or rewritten in place at the same size.
+TEST(DataFiles, ADataFileReadAgainFollowsEveryNewVersion) {
+    TRoots roots;
+    TDataFiles files = roots.Make();
+    roots.Plain(roots.install, "Drivers/Pin.src", "first\n", Day(2));
+    EXPECT_EQ(files.LoadDataFile("Drivers\\Pin.src"), (std::vector<std::string>{"first"}));
+    EXPECT_EQ(files.LoadDataFile("Drivers\\Pin.src"), (std::vector<std::string>{"first"}));
+    WriteFileAtomic(roots.install + "Drivers/Pin.src", "other\n");
+    EXPECT_EQ(files.LoadDataFile("Drivers\\Pin.src"), (std::vector<std::string>{"other"}));
+    {
+        std::ofstream in(roots.install + "Drivers/Pin.src", std::ios::binary | std::ios::trunc);
+        in << "third\n";
+    }
+    // Another day, as an editor that writes in place leaves it.
+    SetFileDate(roots.install + "Drivers/Pin.src", Day(3));
+    EXPECT_EQ(files.LoadDataFile("Drivers\\Pin.src"), (std::vector<std::string>{"third"}));
+    const TRepeatCachesOff off;
+    EXPECT_EQ(files.LoadDataFile("Drivers\\Pin.src"), (std::vector<std::string>{"third"}));
 }
 
 TEST(DataFiles, MoveReportsAMissingSourceAsInternalError) {

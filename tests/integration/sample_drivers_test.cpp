@@ -14,6 +14,7 @@
 #include "items/insp_list.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "platform/repeat_caches.h"
 #include "project/bean.h"
 #include "project/i_bean_project.h"
 #include "project/i_generation_driver.h"
@@ -373,6 +374,94 @@ TEST_F(SampleDrivers, TheLongestTimerPeriodLoadsTheFullCompareRegister) {
         << output;
     EXPECT_EQ(output.find("warning"), std::string::npos) << output;
     project.SetModifiedFlag(false);
+}
+
+// The generated files of a folder tree by path, each with its identity (inode and times) and its
+// bytes; the project file and the generation's own records are left out.
+struct TGeneratedFile {
+    TFileIdentity id;
+    std::string bytes;
+};
+std::map<std::string, TGeneratedFile> GeneratedFiles(const std::string& folder) {
+    std::map<std::string, TGeneratedFile> files;
+    std::vector<std::string> pending = {""};
+    while (!pending.empty()) {
+        const std::string rel = pending.back();
+        pending.pop_back();
+        for (const TDirEntry& entry : ListDirectory(folder + rel)) {
+            const std::string name = rel + entry.name;
+            if (entry.isDirectory) {
+                pending.push_back(name + "/");
+                continue;
+            }
+            const std::string ext = name.substr(name.rfind('.') + 1);
+            if (ext == "c" || ext == "h" || ext == "mak") {
+                const auto id = FileIdentityOf(folder + name);
+                files[name] = {id.value_or(TFileIdentity{}), ReadFileBytes(folder + name)};
+            }
+        }
+    }
+    return files;
+}
+
+// A second generation with nothing changed rewrites no generated source, header or makefile:
+// each keeps its inode and its times. The model's repeat caches (folder listings, read
+// templates, the walk of the beans) change nothing: a generation without them writes the same
+// bytes into a clean folder.
+TEST_F(SampleDrivers, ASecondGenerationRewritesNoFileAndTheCachesChangeNothing) {
+    const std::string dir = m_folder.File("Again") + "/";
+    MakeDirectories(dir);
+    const std::string file = dir + "TimerUart.ks";
+    const std::string text = ReadFileBytes(Installed("Projects/TimerUart/TimerUart.ks"));
+    const auto generate = [&] {
+        TProjectStd project;
+        const TCurrentProject current(project);
+        TTemplateInfo info;
+        project.Load(file, info, 0);
+        // The walk at once is the walk step by step.
+        for (const bool active : {false, true}) {
+            std::vector<TComp*> steps;
+            for (TComp* comp = nullptr;
+                 active ? project.NextEnabledBean(comp) : project.NextBean(comp);) {
+                steps.push_back(comp);
+            }
+            EXPECT_EQ(project.BeanWalk(active), steps);
+            EXPECT_FALSE(steps.empty());
+        }
+        IGenerationDriver& driver = GenerationDriver();
+        EXPECT_TRUE(driver.prepareGeneration(project));
+        driver.generateCode(project);
+        EXPECT_FALSE(project.LastGenerationFailed());
+        EXPECT_EQ(Complaints(project.Status()), std::vector<std::string>{});
+        project.SetModifiedFlag(false);
+    };
+    WriteFileAtomic(file, text);
+    generate();
+    const auto first = GeneratedFiles(dir);
+    ASSERT_GE(first.size(), 10U);
+    generate();
+    const auto second = GeneratedFiles(dir);
+    ASSERT_EQ(second.size(), first.size());
+    for (const auto& [name, made] : first) {
+        const auto it = second.find(name);
+        ASSERT_NE(it, second.end()) << name;
+        EXPECT_EQ(it->second.id, made.id) << name << " was written again";
+    }
+
+    ASSERT_TRUE(RemoveTree(dir));
+    MakeDirectories(dir);
+    WriteFileAtomic(file, text);
+    {
+        const TRepeatCachesOff off;
+        generate();
+    }
+    const auto uncached = GeneratedFiles(dir);
+    ASSERT_EQ(uncached.size(), first.size());
+    for (const auto& [name, made] : first) {
+        const auto it = uncached.find(name);
+        ASSERT_NE(it, uncached.end()) << name;
+        EXPECT_EQ(it->second.bytes, made.bytes) << name;
+    }
 }
 
 // The allocation list shipped with the chip is the one the update run writes from the drivers'

@@ -1,6 +1,7 @@
 #include "platform/path_resolver.h"
 
 #include "platform/file_system.h"
+#include "platform/repeat_caches.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,26 @@ TEST(PathResolver, FindsFilesMadeAfterTheFolderWasCachedAndForgetsRemovedOnes) {
     dir.Write("d/NEW.TXT", "z");
     InvalidatePathCache(dir.File("d"));
     EXPECT_EQ(ResolveUnderRoot(dir.Path(), "d\\new.txt"), dir.File("d/NEW.TXT"));
+}
+
+// The program's own writes and removals reach a cached listing without a new read: a removed
+// name no longer answers, so a file written later in another letter case is found as it is.
+TEST(PathResolver, TheProgramsOwnWritesAndRemovalsUpdateTheCachedListing) {
+    test::TTestFolder dir;
+    dir.Write("d/old.txt", "x");
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "d\\OLD.TXT"), dir.File("d/old.txt"));
+    WriteFileAtomic(dir.File("d/Made.txt"), "m");
+    NotePathWritten(dir.File("d/Made.txt"));
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "d\\MADE.TXT"), dir.File("d/Made.txt"));
+    ASSERT_TRUE(RemoveFile(dir.File("d/Made.txt")));
+    NotePathRemoved(dir.File("d/Made.txt"));
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "d\\MADE.TXT"), dir.File("d/MADE.TXT"));
+    dir.Write("d/made.TXT", "n");
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "d\\MADE.TXT"), dir.File("d/made.TXT"));
+    // The uncached resolution agrees.
+    const TRepeatCachesOff off;
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "d\\MADE.TXT"), dir.File("d/made.TXT"));
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "D\\Old.txt"), dir.File("d/old.txt"));
 }
 
 TEST(PathResolver, RefusesNamesThatLeaveTheRoot) {

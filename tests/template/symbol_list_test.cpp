@@ -97,6 +97,44 @@ TEST(SymbolList, ReplaceValueOnlyWhereDeleteAndAddWouldKeepThePlace) {
     EXPECT_FALSE(unsorted.ReplaceValue(0, "X", "2"));
 }
 
+// Putting an entry in place leaves the table as re-sorting it after the Put would; an entry
+// that would move is refused and the table stays as it was.
+TEST(SymbolList, PutInOrderOnlyWhereTheSortWouldLeaveTheEntry) {
+    struct Row {
+        int index;
+        const char* entry;
+        bool done;
+    };
+    const Row rows[] = {
+        {1, "Last=99", true}, // the value changes, the place stays
+        {0, "K=1", false},    // a bare entry gets a value: "K=" sorts after "K0"
+        {1, "Last", true},    // the value goes
+        {2, "Lz", true},      // the last entry
+        {1, "Zz=1", false},   // another name that sorts last
+        {1, "A=1", false},    // another name that sorts first
+    };
+    for (const Row& row : rows) {
+        TSymbolList put = Sorted({"K", "K0=2", "Last=1", "Lz=5"});
+        const int index = row.index == 0 ? 0 : row.index + 1;
+        TSymbolList resorted = put;
+        resorted.SetSorted(false);
+        resorted.Put(index, row.entry);
+        resorted.SetSorted(true);
+        std::string entry = row.entry;
+        const TSymbolList before = put;
+        EXPECT_EQ(put.PutInOrder(index, entry), row.done) << row.entry;
+        for (int i = 0; i < put.Count(); ++i) {
+            EXPECT_EQ(put.Entry(i), (row.done ? resorted : before).Entry(i)) << row.entry;
+        }
+    }
+    TSymbolList unsorted;
+    unsorted.SetSorted(false);
+    EXPECT_TRUE(unsorted.Add("X=1"));
+    std::string entry = "X=2";
+    EXPECT_FALSE(unsorted.PutInOrder(0, entry));
+    EXPECT_EQ(unsorted.Entry(0), "X=1");
+}
+
 // Look-ups are remembered per name with the tables' stamps; none may outlive a change of a
 // table, an attached table's replacement, or a table rebuilt at the same address.
 TEST(SymbolList, RememberedLookupsFollowEveryTable) {

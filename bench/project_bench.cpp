@@ -1,0 +1,395 @@
+// A project's life on the sample chip at 1, 10, 30 and 100 beans, made through the model's own
+// API: loading it, re-checking it, a first generation into a folder without generated files, a
+// second generation with nothing changed, and, as the floor, writing the same generated files
+// with a plain loop that flushes each as the generation flushes its destinations.
+//
+// Before anything is timed, every project is generated once with the model's repeat caches off
+// and once with them on: the generated files must agree byte for byte.
+
+#include "bench_support.h"
+
+#include "codegen/model_services.h"
+#include "cpu/cpu_bean.h"
+#include "foundation/headless_responder.h"
+#include "foundation/ks_sts.h"
+#include "foundation/message_box.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
+#include "platform/repeat_caches.h"
+#include "project/bean.h"
+#include "project/i_generation_driver.h"
+#include "project/project_std.h"
+#include "shell/tool_gen_services.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ds::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Files of a folder tree by path relative to it, each with its bytes.
+using TFiles = std::map<std::string, std::string>;
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The text with what tells when it was written left out: the dates of the written modules that
+// the generation records ("HeaderAge=", "CodeAge=") and the date and time of a listing's header.
+std::string WithoutTimes(std::string text) {
+    static const std::regex Times(
+        R"((HeaderAge|CodeAge)=[0-9]+|[0-9]{4}-[0-9]{2}-[0-9]{2}, [0-9]{2}:[0-9]{2})");
+    return std::regex_replace(text, Times, "<time>");
+}
+
+TFiles FilesUnder(const fs::path& root) {
+    TFiles files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        // The undo copies a later generation keeps are no output of it.
+        if (entry.is_regular_file() && entry.path().extension() != ".undo") {
+            files[fs::relative(entry.path(), root).string()] = WithoutTimes(ReadAll(entry.path()));
+        }
+    }
+    return files;
+}
+
+// Makes the project current for a scope, as the shell does when it opens one.
+class TCurrent final {
+public:
+    explicit TCurrent(TProjectStd& project) { MakeProjectCurrent(&project); }
+    ~TCurrent() { MakeProjectCurrent(nullptr); }
+    TCurrent(const TCurrent&) = delete;
+    TCurrent& operator=(const TCurrent&) = delete;
+};
+
+// One start of the model on a copy of the shipped data tree, for the whole run.
+class TBenchModel final {
+public:
+    TBenchModel() {
+        char pattern[] = "/tmp/ds-bench-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            Disagree("cannot make a temporary folder");
+        }
+        m_root = pattern;
+        fs::copy(DS_DATA_DIR, m_root / "Install", fs::copy_options::recursive);
+        fs::create_directories(m_root / "Xdg");
+        fs::create_directories(m_root / "Home");
+        m_model = StartModel(
+            {{(m_root / "Install").string(), (m_root / "Xdg").string(), (m_root / "Home").string()},
+             {},
+             &ProgramCpuGenServices()});
+    }
+    ~TBenchModel() {
+        m_model.reset();
+        std::error_code ec;
+        fs::remove_all(m_root, ec);
+    }
+    TBenchModel(const TBenchModel&) = delete;
+    TBenchModel& operator=(const TBenchModel&) = delete;
+
+    [[nodiscard]] const fs::path& Root() const { return m_root; }
+
+private:
+    fs::path m_root;
+    std::unique_ptr<TModelServices> m_model;
+};
+
+TBenchModel& Model() {
+    static THeadlessResponder responder;
+    static TMessageResponderScope answering(responder);
+    static TBenchModel model;
+    return model;
+}
+
+TInspItem* FindItem(TComp* comp, std::string_view symbol, bool event = false) {
+    auto* const bean = dynamic_cast<TBean*>(comp);
+    TInspList* const list =
+        bean == nullptr ? nullptr : (event ? bean->EventList() : bean->PropertyList());
+    return list != nullptr ? list->FindItemBySymbol(symbol) : nullptr;
+}
+
+void SetItem(TComp* comp, std::string_view symbol, std::string_view text, bool event = false) {
+    TInspItem* const item = FindItem(comp, symbol, event);
+    if (item == nullptr) {
+        Disagree("a sample bean lacks the item " + std::string(symbol));
+    }
+    item->setText(std::string(text));
+}
+
+// The project of `beans` beans besides the CPU, as a new user makes it: the chip's three timers
+// and its serial channel first, then pins on the chip's free pins, then software lamps. Saved as
+// Projects/PN/PN.ks; answers the file.
+std::string MakeProject(int beans) {
+    const std::string name = "P" + std::to_string(beans);
+    const fs::path dir = Model().Root() / "Projects" / name;
+    fs::create_directories(dir);
+    const std::string file = (dir / (name + ".ks")).string();
+    TProjectStd project;
+    const TCurrent current(project);
+    project.SetFileName(file);
+    auto* const cpu =
+        dynamic_cast<TCpu*>(project.AddBean("Davez", "ATmega328P", false, false, false));
+    if (cpu == nullptr) {
+        Disagree("the sample chip's CPU bean cannot be made");
+    }
+    cpu->SetDestLanguage("ANSI C");
+    cpu->SetDestCompiler("AVR GCC");
+    static const std::vector<std::string> Pins = {"PB0", "PB1", "PB2", "PB3", "PB4", "PB5",
+                                                  "PC0", "PC1", "PC2", "PC3", "PC4", "PC5",
+                                                  "PD2", "PD3", "PD4", "PD5", "PD6", "PD7"};
+    static const std::vector<std::string> Periods = {"1 ms", "10 ms", "100 ms"};
+    std::size_t pin = 0;
+    for (int i = 0; i < beans; ++i) {
+        if (i < 3) {
+            SetItem(project.AddBean("PeriodicTimer", "", true, false, false), "Period",
+                    Periods[std::size_t(i)]);
+        } else if (i == 3) {
+            TComp* const serial = project.AddBean("SerialPort", "", true, false, false);
+            SetItem(serial, "Baud", "9600 baud");
+            for (const char* event : {"OnRxChar", "OnTxEmpty", "OnError"}) {
+                SetItem(serial, event, "yes", true);
+            }
+        } else if (pin < Pins.size()) {
+            TComp* const bean = project.AddBean("DigitalPin", "", true, false, false);
+            SetItem(bean, "Bit", Pins[pin]);
+            SetItem(bean, "Direction", pin % 2 == 0 ? "output" : "input");
+            ++pin;
+        } else {
+            (void)project.AddBean("NoticeLamp", "", true, false, false);
+        }
+    }
+    if (!project.RecheckAll()) {
+        Disagree(name + " does not check clean");
+    }
+    project.SyncEventModules();
+    if (!project.Save(false, false)) {
+        Disagree(name + " cannot be saved");
+    }
+    project.SetModifiedFlag(false);
+    return file;
+}
+
+// Removes what a generation made, leaving the project's own files.
+void RemoveGenerated(const fs::path& dir, const std::set<std::string>& own) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (own.count(entry.path().filename().string()) == 0) {
+            fs::remove_all(entry.path());
+        }
+    }
+}
+
+void Generate(TProjectStd& project) {
+    IGenerationDriver& driver = GenerationDriver();
+    if (!driver.prepareGeneration(project)) {
+        Disagree(project.Status().ProjectName + ": the generation did not start");
+    }
+    driver.generateCode(project);
+    if (project.LastGenerationFailed()) {
+        Disagree(project.Status().ProjectName + ": the generation failed");
+    }
+}
+
+// Writes each file through a flushed temporary file renamed over it, as a generation replaces a
+// destination that must survive a crash.
+void PlainWrite(const fs::path& dir, const TFiles& files) {
+    for (const auto& [name, bytes] : files) {
+        const fs::path target = dir / name;
+        fs::create_directories(target.parent_path());
+        const std::string temp = target.string() + ".tmp";
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) ||
+            ::fsync(fd) != 0) {
+            Disagree("the plain loop cannot write " + temp);
+        }
+        ::close(fd);
+        fs::rename(temp, target);
+    }
+}
+
+// One project of the group, made once, with its generated files as the uncached run wrote them.
+struct TCase {
+    std::string file;
+    fs::path dir;
+    std::set<std::string> own; // the folder's entries before any generation
+    TFiles generated;          // what a first generation adds, by relative path
+};
+
+TFiles GenerateFresh(const TCase& c) {
+    RemoveGenerated(c.dir, c.own);
+    TProjectStd project;
+    const TCurrent current(project);
+    TTemplateInfo info;
+    project.Load(c.file, info, 0);
+    Generate(project);
+    project.SetModifiedFlag(false);
+    TFiles files = FilesUnder(c.dir);
+    for (const std::string& own : c.own) {
+        files.erase(own);
+    }
+    return files;
+}
+
+void Compare(const TFiles& made, const TFiles& uncached, const std::string& what) {
+    if (made == uncached) {
+        return;
+    }
+    for (const auto& [name, bytes] : uncached) {
+        const auto it = made.find(name);
+        if (it == made.end()) {
+            Disagree(what + ": " + name + " is missing");
+        }
+        if (it->second != bytes) {
+            std::istringstream a(it->second);
+            std::istringstream b(bytes);
+            std::string la;
+            std::string lb;
+            while (std::getline(a, la) && std::getline(b, lb) && la == lb) {
+            }
+            Disagree(what + ": " + name + " differs from the uncached run's: \"" + la +
+                     "\" against \"" + lb + "\"");
+        }
+    }
+    for (const auto& [name, bytes] : made) {
+        if (uncached.count(name) == 0) {
+            Disagree(what + ": " + name + " was not written by the uncached run");
+        }
+    }
+}
+
+TCase& Case(int beans) {
+    static std::map<int, TCase> cases;
+    auto it = cases.find(beans);
+    if (it != cases.end()) {
+        return it->second;
+    }
+    (void)Model();
+    TCase c;
+    c.file = MakeProject(beans);
+    c.dir = fs::path(c.file).parent_path();
+    for (const auto& entry : fs::directory_iterator(c.dir)) {
+        c.own.insert(entry.path().filename().string());
+    }
+    {
+        const TRepeatCachesOff off;
+        c.generated = GenerateFresh(c);
+    }
+    Compare(GenerateFresh(c), c.generated, c.file + " (first generation)");
+    {
+        // The second generation, nothing changed, writes the same files.
+        TProjectStd project;
+        const TCurrent current(project);
+        TTemplateInfo info;
+        project.Load(c.file, info, 0);
+        Generate(project);
+        project.SetModifiedFlag(false);
+        TFiles files = FilesUnder(c.dir);
+        for (const std::string& own : c.own) {
+            files.erase(own);
+        }
+        Compare(files, c.generated, c.file + " (second generation)");
+    }
+    // DS_BENCH_DUMP=FOLDER keeps the generated files (times left out) for a comparison between
+    // two builds: FOLDER/PN/...
+    if (const char* dump = std::getenv("DS_BENCH_DUMP")) {
+        const fs::path root = fs::path(dump) / ("P" + std::to_string(beans));
+        for (const auto& [name, bytes] : c.generated) {
+            fs::create_directories((root / name).parent_path());
+            std::ofstream(root / name, std::ios::binary) << bytes;
+        }
+    }
+    return cases.emplace(beans, std::move(c)).first->second;
+}
+
+void Register() {
+    // Under CTest only the small projects run, once: their outputs are what is checked.
+    const bool quick = std::getenv("DS_BENCH_QUICK") != nullptr;
+    for (const int beans : {1, 10, 30, 100}) {
+        if (quick && beans > 10) {
+            continue;
+        }
+        const std::string prefix = "Project/" + std::to_string(beans) + "/";
+        benchmark::RegisterBenchmark((prefix + "Load").c_str(), [=](benchmark::State& state) {
+            const TCase& c = Case(beans);
+            for (auto _ : state) {
+                auto project = std::make_unique<TProjectStd>();
+                const TCurrent current(*project);
+                TTemplateInfo info;
+                project->Load(c.file, info, 0);
+                state.PauseTiming();
+                project->SetModifiedFlag(false);
+                project.reset();
+                state.ResumeTiming();
+            }
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((prefix + "Recheck").c_str(), [=](benchmark::State& state) {
+            const TCase& c = Case(beans);
+            TProjectStd project;
+            const TCurrent current(project);
+            TTemplateInfo info;
+            project.Load(c.file, info, 0);
+            for (auto _ : state) {
+                if (!project.RecheckAll()) {
+                    Disagree(c.file + " does not re-check clean");
+                }
+            }
+            project.SetModifiedFlag(false);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((prefix + "Generate").c_str(), [=](benchmark::State& state) {
+            const TCase& c = Case(beans);
+            TProjectStd project;
+            const TCurrent current(project);
+            TTemplateInfo info;
+            project.Load(c.file, info, 0);
+            for (auto _ : state) {
+                state.PauseTiming();
+                RemoveGenerated(c.dir, c.own);
+                state.ResumeTiming();
+                Generate(project);
+            }
+            project.SetModifiedFlag(false);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((prefix + "Regenerate").c_str(), [=](benchmark::State& state) {
+            const TCase& c = Case(beans);
+            TProjectStd project;
+            const TCurrent current(project);
+            TTemplateInfo info;
+            project.Load(c.file, info, 0);
+            Generate(project);
+            for (auto _ : state) {
+                Generate(project);
+            }
+            project.SetModifiedFlag(false);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((prefix + "PlainLoop").c_str(), [=](benchmark::State& state) {
+            const TCase& c = Case(beans);
+            for (auto _ : state) {
+                state.PauseTiming();
+                RemoveGenerated(c.dir, c.own);
+                state.ResumeTiming();
+                PlainWrite(c.dir, c.generated);
+            }
+            state.counters["files"] = double(c.generated.size());
+        })->Unit(benchmark::kMillisecond);
+    }
+}
+
+const bool Registered = (Register(), true);
+
+} // namespace
+} // namespace ds::bench
