@@ -90,7 +90,6 @@ private:
     std::string m_activeFile;
     // The file argument of the tool being run, for "$FILENAME" and its kin.
     std::string m_fileArgument;
-    bool m_internalMakeRunning = false;
     TIncludeCache m_includeCache;
 };
 

@@ -302,16 +302,17 @@ TEST_F(ShellMenu, CompileRunsTheCompilersToolWithAnArgumentVector) {
     const std::string compiler = build.CompilerToolName();
     ASSERT_FALSE(compiler.empty());
     // The shipped compiler tool may be missing on this machine: a tool of the user's takes its
-    // place. No shell runs it, so ";" is an argument's character.
-    WriteTool(compiler + ".tol", "ExeDsc=" + compiler +
+    // place. No shell runs it, so ";" is an argument's character; each output line is a hint.
+    WriteTool(compiler + ".tol", "AppRed=Yes\nAppWai=Yes\nExeDsc=" + compiler +
                                      "\nExePth=/usr/bin/printf\nExePar=\"[%s]\\n\" \"a b\" "
-                                     "c;d\nVisible=No");
+                                     "c;d\nMsgHin=$ERRMSG\nVisible=No");
     build.LoadTools();
     presenter.MenuOpening(TMenu::Tools);
     EXPECT_TRUE(view.enabled[TMenuItem::Compile]);
     presenter.Choose(TMenuItem::Compile);
-    const std::string group = "+" + ToolMessageGroup(compiler);
-    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{group, "  +[a b]", "  +[c;d]"}));
+    const std::string group = "+External tool: " + compiler + " [/usr/bin/printf]";
+    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{group, "  +Hint: [a b]", "  +Hint: [c;d]",
+                                                      "  +Tool operation was successful"}));
     EXPECT_EQ(panel.BusyLevel(), 0);
 
     // A tool that needs the editor's file is refused without one; a failing tool is an error.
@@ -320,11 +321,13 @@ TEST_F(ShellMenu, CompileRunsTheCompilersToolWithAnArgumentVector) {
     build.LoadTools();
     presenter.MenuOpening(TMenu::Tools);
     EXPECT_FALSE(view.enabled[TMenuItem::Compile]);
-    WriteTool(compiler + ".tol", "ExeDsc=" + compiler + "\nExePth=/bin/false\nVisible=No");
+    WriteTool(compiler + ".tol",
+              "AppRed=Yes\nAppWai=Yes\nExeDsc=" + compiler + "\nExePth=/bin/false\nVisible=No");
     build.LoadTools();
     presenter.Choose(TMenuItem::Compile);
-    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{group, "  +ERROR: " + compiler +
-                                                                 " ended with exit code 1"}));
+    EXPECT_EQ(ErrorLines(),
+              (std::vector<std::string>{"+External tool: " + compiler + " [/bin/false]",
+                                        "  +ERROR: Tool returned the exit code: 1"}));
 }
 
 } // namespace
