@@ -14,15 +14,18 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDevice>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace ds::test {
 
@@ -50,13 +53,27 @@ public:
         InitDataRoots(roots);
         SetStartPanel(false);
         m_modalWatch.setInterval(10);
-        QObject::connect(&m_modalWatch, &QTimer::timeout, [seen = std::move(onModal)] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                if (seen) {
-                    seen(*modal);
-                }
-                modal->close();
+        // Each modal window is answered in an event of its own, never inside this timer's
+        // handler: Qt does not enter a timer's handler again while it runs, so a question that
+        // the answer opens (OK that asks first) would wait there for ever.
+        QObject::connect(&m_modalWatch, &QTimer::timeout, [this, seen = std::move(onModal)] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr ||
+                std::find(m_answering.begin(), m_answering.end(), modal) != m_answering.end()) {
+                return;
             }
+            m_answering.emplace_back(modal);
+            QTimer::singleShot(0, modal, [this, seen, window = QPointer<QWidget>(modal)] {
+                if (window && seen) {
+                    seen(*window);
+                }
+                if (window) {
+                    window->close();
+                }
+                std::erase_if(m_answering, [&](const QPointer<QWidget>& answering) {
+                    return answering.isNull() || answering == window;
+                });
+            });
         });
         m_modalWatch.start();
     }
@@ -93,6 +110,7 @@ private:
     std::optional<std::string> m_runtime;
     std::optional<std::string> m_cache;
     QTimer m_modalWatch;
+    std::vector<QPointer<QWidget>> m_answering; // modal windows whose answer is under way
 };
 
 // The permanent windows made in the main block's order (the initial project before the
