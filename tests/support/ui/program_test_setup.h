@@ -53,26 +53,27 @@ public:
         InitDataRoots(roots);
         SetStartPanel(false);
         m_modalWatch.setInterval(10);
-        // Each modal window is answered in an event of its own, never inside this timer's
-        // handler: Qt does not enter a timer's handler again while it runs, so a question that
-        // the answer opens (OK that asks first) would wait there for ever.
+        // Qt never enters a timer's handler again while it runs, so a question that an answer
+        // opens (OK that asks first) would wait for ever: restarted before the answer, the
+        // watch is a new timer that closes such a question too. A window already being
+        // answered is left to that answer.
         QObject::connect(&m_modalWatch, &QTimer::timeout, [this, seen = std::move(onModal)] {
             QWidget* modal = QApplication::activeModalWidget();
             if (modal == nullptr ||
                 std::find(m_answering.begin(), m_answering.end(), modal) != m_answering.end()) {
                 return;
             }
-            m_answering.emplace_back(modal);
-            QTimer::singleShot(0, modal, [this, seen, window = QPointer<QWidget>(modal)] {
-                if (window && seen) {
-                    seen(*window);
-                }
-                if (window) {
-                    window->close();
-                }
-                std::erase_if(m_answering, [&](const QPointer<QWidget>& answering) {
-                    return answering.isNull() || answering == window;
-                });
+            const QPointer<QWidget> window(modal);
+            m_answering.push_back(window);
+            m_modalWatch.start();
+            if (seen) {
+                seen(*window);
+            }
+            if (window) {
+                window->close();
+            }
+            std::erase_if(m_answering, [&](const QPointer<QWidget>& answering) {
+                return answering.isNull() || answering == window;
             });
         });
         m_modalWatch.start();
