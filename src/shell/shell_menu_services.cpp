@@ -303,6 +303,29 @@ bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view f
     state.ToolDir = FolderOfProgram(tool.executable);
     TToolEntry copy = tool;
     copy.appRed = tool.appRed && tool.appWai;
+    // A tool that reads the last generation's results needs that generation made for the target
+    // CPU without errors; one that reads the editor's file needs a file open there.
+    const bool generated = project != nullptr && project->TargetCpuBean() != nullptr &&
+                           project->GeneratedCpu() == project->TargetCpuBean() &&
+                           !project->LastGenerationFailed();
+    if (!generated) {
+        for (const std::string* field :
+             {&copy.inp, &copy.out, &copy.environment, &copy.executable, &copy.workDir,
+              &copy.parameters, &copy.inpPth, &copy.outPth, &copy.errPth, &copy.msgHin,
+              &copy.msgWar, &copy.msgErr, &copy.msgFat}) {
+            if (ToolTextNeedsGeneration(*field)) {
+                ShowMessageBox(ERROR, "This tool can be run only after successful project "
+                                      "generation");
+                return false;
+            }
+        }
+    }
+    if (ToolUsesEditorFile(copy) && fileArgument.empty() &&
+        SourceEditor().GetActiveEditorFile().empty()) {
+        ShowMessageBox(ERROR, "This tool can be run only if you have selected any file in "
+                              "internal file editor/viewer");
+        return false;
+    }
     for (std::string* field :
          {&copy.inp, &copy.out, &copy.environment, &copy.executable, &copy.workDir,
           &copy.parameters, &copy.inpPth, &copy.outPth, &copy.errPth, &copy.msgHin, &copy.msgWar,

@@ -330,5 +330,40 @@ TEST_F(ShellMenu, CompileRunsTheCompilersToolWithAnArgumentVector) {
                                         "  +ERROR: Tool returned the exit code: 1"}));
 }
 
+// The Tools menu refuses a tool that reads the last generation before one was made, and one
+// that reads the editor's file while none is open; nothing runs.
+TEST_F(ShellMenu, ToolsNeedTheirGenerationAndTheEditorsFile) {
+    LoadSample();
+    const TToolEntry base = [] {
+        TToolEntry tool;
+        tool.name = "Touch";
+        tool.executable = "/usr/bin/touch";
+        tool.appWai = true;
+        return tool;
+    }();
+    struct TRow {
+        const char* name;
+        std::string parameters;
+        std::string box;
+    };
+    const TRow rows[] = {
+        {"generation", "$GENDIRBIN/made",
+         "This tool can be run only after successful project generation"},
+        {"editor_file", "$FILENAME.made",
+         "This tool can be run only if you have selected any file in internal file "
+         "editor/viewer"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TToolEntry tool = base;
+        tool.parameters = row.parameters;
+        test::TRecordingResponder responder(ModalOk);
+        EXPECT_FALSE(build.ExecuteTool(tool, ""));
+        ASSERT_FALSE(responder.texts.empty());
+        EXPECT_NE(responder.texts.front().find(row.box), std::string::npos)
+            << responder.texts.front();
+    }
+}
+
 } // namespace
 } // namespace ds
