@@ -287,6 +287,11 @@ bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view f
         return false;
     }
     m_fileArgument = fileArgument == "*" ? std::string_view() : fileArgument;
+    // The file argument serves this run's expansion only, never a later one.
+    struct TFileArgumentScope {
+        std::string& argument;
+        ~TFileArgumentScope() { argument.clear(); }
+    } const fileArgumentScope{m_fileArgument};
     if (tool.executable == InternalMakeTool) {
         const std::optional<std::string> commandLine = ExpandToolMacros(tool.parameters);
         const std::optional<std::string> workDir = ExpandToolMacros(tool.workDir);

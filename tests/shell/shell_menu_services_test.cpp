@@ -365,5 +365,20 @@ TEST_F(ShellMenu, ToolsNeedTheirGenerationAndTheEditorsFile) {
     }
 }
 
+// The file given to one tool run is that run's only: a later expansion does not see it.
+TEST_F(ShellMenu, AToolsFileArgumentServesOnlyItsRun) {
+    LoadSample();
+    TToolEntry tool;
+    tool.name = "Touch";
+    tool.executable = "/usr/bin/touch";
+    tool.parameters = "$FILENAME";
+    tool.appWai = true;
+    const std::string file = m_folder.File("given.c");
+    EXPECT_TRUE(build.ExecuteTool(tool, file));
+    EXPECT_TRUE(FileExists(file));
+    test::TRecordingResponder responder(ModalOk);
+    EXPECT_EQ(build.ExpandToolMacros("$FILENAME"), std::nullopt);
+}
+
 } // namespace
 } // namespace ds
