@@ -24,11 +24,13 @@ class TCpuOtherConnections;
 class TErrorAdapter;
 class ITemplateComponent;
 class TErrorList;
+class TExecThread;
 struct TGenerationContents;
 class TInspList;
 class TMacroProcessor;
 class TProject;
 class TStatusMacroOwner;
+struct TToolEntry;
 
 // Deletes an owned object of a higher level; defined in the record's own source, the one place
 // that sees the complete type.
@@ -43,21 +45,43 @@ void TStsDelete<TGenerationContents>::operator()(TGenerationContents* object) co
 template <> void TStsDelete<TInspList>::operator()(TInspList* object) const noexcept;
 template <> void TStsDelete<TMacroProcessor>::operator()(TMacroProcessor* object) const noexcept;
 
-// What the tool runner keeps for the message it hands to the error adapter. Empty texts stand
-// for "none".
+// The tool-run fields of a status record: what the tool runner keeps while it runs a tool or the
+// internal make, the inputs of the tool process, and the one parsed message it hands to the
+// error adapter (OnToolMessage). Empty texts stand for "none". Main thread only: the process
+// thread works on copies and queues its messages.
 struct TToolRunState {
-    std::uint8_t ToolCollect = 0;    // messages are collected while non-zero
-    std::uint8_t ToolErrorsSeen = 0; // a reported message was an error
-    std::uint8_t ToolReported = 0;   // a message was reported
-    std::uint8_t ToolSeverity = 0;   // 0 none, 1 hint, 2 warning, 3 error, 4 fatal error
-    std::string ToolFile;
-    std::uint16_t ToolLine = 0;
-    std::uint16_t ToolColumn = 0;
-    std::string ToolMessage;
-    std::string ToolDefaultFile; // file of messages that name none (the makefile of a make run)
-    std::string ToolWorkDir;
-    std::string ToolDefaultGroup; // group of messages that name no file
-    std::string ToolName;
+    std::string ToolGroup;        // "External tool: " + name + " [" + program + "]"
+    std::string ToolName;         // shown in each message as "[from tool: " name "]"
+    std::string ToolWorkDir;      // the running tool's folder; message files are relative to it
+    std::string ToolDefaultFile;  // file of messages that name none (a make action's dependency)
+    std::string ToolFileArgument; // "$FILENAME" and its kin; cleared after the expansion
+    std::string GotoLine;         // "$GOTOLINE"
+    std::string ToolDir;          // "$TOOLDIR"
+    bool InternalMakeRunning = false;
+    std::string MakefileDir;               // folder of the makefile while the internal make runs
+    std::string MakeWorkDir;               // working folder of the internal make
+    int MakeActionCount = 0;               // make actions run, shown in the make's last message
+    bool CollectToolMessages = false;      // cleared by Stop and after more than 512 entries
+    bool ToolFailed = false;               // an error was reported
+    bool ToolReported = false;             // a message was reported
+    bool ToolCancel = false;               // the user asked to stop
+    TExecThread* ToolThread = nullptr;     // the running process thread; null when none
+    std::uint8_t ToolStatus = 0;           // 0 done, 1..20 a failure, 21 running
+    IErrorReport* OnToolMessage = nullptr; // the receiver of parsed messages
+    // Inputs of the process thread.
+    std::string ToolInput;                  // the expanded "Inp" (";" list of input files)
+    std::string ToolOutput;                 // the expanded "Out"
+    std::string ToolEnvironment;            // the expanded "Environment" entry
+    const TToolEntry* ToolRecord = nullptr; // the runner's copy of the description
+    bool ToolRunByMake = false;
+    // The message handed over.
+    std::uint8_t MsgSeverity = 0; // 0 none, 1 hint, 2 warning, 3 error, 4 fatal error
+    std::string MsgFile;
+    std::uint16_t MsgLine = 0;
+    std::uint16_t MsgColumn = 0;
+    std::uint16_t MsgEndLine = 0;
+    std::uint16_t MsgEndColumn = 0;
+    std::string MsgText;
 };
 
 // Names and directories of the last code generation (absolute, with a trailing separator).

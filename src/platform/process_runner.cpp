@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/os_error_internal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -10,7 +11,9 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -238,6 +241,24 @@ int TChildProcess::Wait() {
         m_exitCode = WaitForChild(m_pid);
     }
     return m_exitCode.value_or(255);
+}
+
+std::optional<int> TChildProcess::WaitExit(int timeoutMs) {
+    if (Poll() || m_pid <= 0) {
+        return m_exitCode;
+    }
+    // The process descriptor becomes readable when the child ends; without one (an old kernel)
+    // the wait is a short pause before the next look.
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+    if (fd >= 0) {
+        pollfd ended{fd, POLLIN, 0};
+        while (::poll(&ended, 1, timeoutMs) < 0 && errno == EINTR) {
+        }
+        ::close(fd);
+    } else {
+        (void)::poll(nullptr, 0, std::min(timeoutMs, 5));
+    }
+    return Poll();
 }
 
 int TChildProcess::Stop(IClock& clock, std::int64_t graceMs) {

@@ -57,6 +57,9 @@ public:
     [[nodiscard]] std::optional<int> Poll();
     // Waits for the end; the exit code.
     int Wait();
+    // Waits at most timeoutMs for the end without the clock (the thread blocks); the exit code
+    // once it ended, nothing while it still runs.
+    [[nodiscard]] std::optional<int> WaitExit(int timeoutMs);
     // SIGTERM to the group, SIGKILL when it has not ended graceMs later by the clock; the exit
     // code.
     int Stop(IClock& clock, std::int64_t graceMs);

@@ -42,39 +42,39 @@ void AppendNumber(std::string& out, unsigned value) {
 // never looked up in the process current directory, which belongs to no project or tool.
 std::string ToolFileGroup(const TToolRunState& tool) {
     if (!tool.ToolWorkDir.empty()) {
-        const std::string inWorkDir = JoinPath(tool.ToolWorkDir, tool.ToolFile);
+        const std::string inWorkDir = JoinPath(tool.ToolWorkDir, tool.MsgFile);
         if (FileExists(inWorkDir)) {
             return AbsolutePath(inWorkDir);
         }
     }
-    if (tool.ToolFile.front() == '/' && FileExists(tool.ToolFile)) {
-        return AbsolutePath(tool.ToolFile);
+    if (tool.MsgFile.front() == '/' && FileExists(tool.MsgFile)) {
+        return AbsolutePath(tool.MsgFile);
     }
-    return tool.ToolFile;
+    return tool.MsgFile;
 }
 
 std::string ToolMessageText(TToolRunState& tool) {
-    if (tool.ToolLine == 0) {
-        return tool.ToolMessage;
+    if (tool.MsgLine == 0) {
+        return tool.MsgText;
     }
     std::string text = "at line ";
-    AppendNumber(text, tool.ToolLine);
-    if (tool.ToolColumn != 0) {
+    AppendNumber(text, tool.MsgLine);
+    if (tool.MsgColumn != 0) {
         text += " column ";
-        AppendNumber(text, tool.ToolColumn);
+        AppendNumber(text, tool.MsgColumn);
     }
-    if (!tool.ToolMessage.empty()) {
-        char& first = tool.ToolMessage.front();
+    if (!tool.MsgText.empty()) {
+        char& first = tool.MsgText.front();
         if (first >= 'A' && first <= 'Z') {
             first = static_cast<char>(first - 'A' + 'a');
         }
         text += ":";
-        text += tool.ToolMessage;
+        text += tool.MsgText;
     }
     text += " [from tool: ";
     text += tool.ToolName;
     text += "]";
-    if (tool.ToolSeverity == 4) {
+    if (tool.MsgSeverity == 4) {
         text += " - FATAL ERROR";
     }
     return text;
@@ -84,7 +84,7 @@ std::string ToolMessageText(TToolRunState& tool) {
 class TSeverityReset final {
 public:
     explicit TSeverityReset(TToolRunState& tool) : m_tool(tool) {}
-    ~TSeverityReset() { m_tool.ToolSeverity = 0; }
+    ~TSeverityReset() { m_tool.MsgSeverity = 0; }
     TSeverityReset(const TSeverityReset&) = delete;
     TSeverityReset& operator=(const TSeverityReset&) = delete;
 
@@ -190,29 +190,29 @@ void TErrorAdapter::ReportToolMessage() {
 
 void TErrorAdapter::ReportToolMessage(TToolRunState& tool) {
     const TSeverityReset reset(tool);
-    if (tool.ToolCollect == 0 || tool.ToolMessage.empty() || tool.ToolSeverity == 0) {
+    if (!tool.CollectToolMessages || tool.MsgText.empty() || tool.MsgSeverity == 0) {
         return;
     }
-    if (tool.ToolFile.empty() && !tool.ToolDefaultFile.empty()) {
-        tool.ToolFile = tool.ToolDefaultFile;
+    if (tool.MsgFile.empty() && !tool.ToolDefaultFile.empty()) {
+        tool.MsgFile = tool.ToolDefaultFile;
     }
     std::string group;
     std::string text;
-    if (tool.ToolFile.empty()) {
-        group = tool.ToolDefaultGroup;
-        text = tool.ToolMessage;
+    if (tool.MsgFile.empty()) {
+        group = tool.ToolGroup;
+        text = tool.MsgText;
     } else {
         group = ToolFileGroup(tool);
         text = ToolMessageText(tool);
     }
-    const TMessageFlags flags = ToolSeverityFlags(tool.ToolSeverity);
-    tool.ToolReported = 1;
+    const TMessageFlags flags = ToolSeverityFlags(tool.MsgSeverity);
+    tool.ToolReported = true;
     if (flags & mfError) {
-        tool.ToolErrorsSeen = 1;
+        tool.ToolFailed = true;
     }
     AddGroupMessage(flags, group, text);
     if (m_list->ErrorCount() + m_list->WarningCount() + m_list->HintCount() > ToolMessageLimit) {
-        tool.ToolCollect = 0;
+        tool.CollectToolMessages = false;
     }
 }
 

@@ -299,26 +299,4 @@ std::string ToolMessageGroup(std::string_view toolName) {
     return "External tool: " + std::string(toolName);
 }
 
-bool RunExternalTool(std::string_view toolName, const std::vector<std::string>& arguments,
-                     std::string_view workDir, IErrorReport& report) {
-    const std::string group = ToolMessageGroup(toolName);
-    (void)report.DeleteMessages(mfTool, "");
-    int exitCode = 0;
-    try {
-        exitCode = RunProcess(arguments, workDir, [&](std::string_view line) {
-                       report.AddGroupMessage(mfMessage | mfTool, group, line);
-                   }).exitCode;
-    } catch (const std::exception& error) {
-        report.AddGroupMessage(mfError | mfTool, group, error.what());
-        return false;
-    }
-    if (exitCode != 0) {
-        report.AddGroupMessage(mfError | mfTool, group,
-                               std::string(toolName) + " ended with exit code " +
-                                   std::to_string(exitCode));
-        return false;
-    }
-    return true;
-}
-
 } // namespace ds

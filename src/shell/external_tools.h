@@ -64,10 +64,4 @@ void WriteToolDescription(const TToolEntry& tool, TLines& lines);
 // The group of a tool's Errors window entries.
 [[nodiscard]] std::string ToolMessageGroup(std::string_view toolName);
 
-// Runs the program with its arguments in workDir, each output line a tool message of the
-// tool's group, a program that cannot start or ends with a code other than 0 an error entry.
-// Earlier tool entries are removed first. True when it ended with 0.
-bool RunExternalTool(std::string_view toolName, const std::vector<std::string>& arguments,
-                     std::string_view workDir, IErrorReport& report);
-
 } // namespace ds

@@ -83,6 +83,7 @@ void TMainPanelPresenter::FirstActivation(std::int64_t nowMs) {
     m_services.SetStarting(false);
     m_services.ApplyDatabaseMarkers();
     Protected([this] { m_services.OfferUpdatePackages(); });
+    Protected([this] { m_services.FindMissingToolsAtStart(); });
     Activate();
 }
 

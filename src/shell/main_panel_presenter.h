@@ -137,6 +137,8 @@ public:
     // at its end, offers those waiting in the data roots' "UPDATE\" folders.
     virtual void InstallUpdatePackages(std::string_view text) = 0;
     virtual void OfferUpdatePackages() = 0;
+    // Then the search for the tools' programs when the user's marker asks for it.
+    virtual void FindMissingToolsAtStart() = 0;
 };
 
 // Services that do nothing: the main window of window tests and of the screenshot gallery.
@@ -169,6 +171,7 @@ public:
     void SelectProjectTab(std::string_view) override {}
     void InstallUpdatePackages(std::string_view) override {}
     void OfferUpdatePackages() override {}
+    void FindMissingToolsAtStart() override {}
 };
 
 // The main window's fixed height at start, the most it grows to for a tool bar of two rows, and

@@ -1,6 +1,10 @@
 #include "shell/missing_tools.h"
 
+#include "shell/external_tools.h"
+
 #include "foundation/ascii.h"
+#include "foundation/data_files.h"
+#include "foundation/data_roots.h"
 #include "foundation/message_box.h"
 #include "items/i_shell.h"
 #include "platform/file_system.h"
@@ -173,6 +177,33 @@ bool FindMissingTools(std::vector<TToolEntry>& tools, bool ask, bool offerDoNotA
         }
     }
     return !search.Cancelled() || doNotAsk;
+}
+
+bool FindAndSaveMissingTools(bool ask, bool offerDoNotAsk, const TToolSearchPlaces& places) {
+    std::vector<TToolEntry> tools = LoadToolDescriptions().tools;
+    std::vector<std::string> before;
+    for (const TToolEntry& tool : tools) {
+        before.push_back(tool.executable);
+    }
+    const bool done = FindMissingTools(tools, ask, offerDoNotAsk, places, InstallRoot());
+    for (std::size_t i = 0; i < tools.size(); ++i) {
+        if (tools[i].executable != before[i]) {
+            (void)SaveToolDescriptions(tools);
+            break;
+        }
+    }
+    return done;
+}
+
+std::string AutoFindToolsMarker() {
+    return JoinPath(DataFiles().UserRoot(), "Config/KS/Tools/autofindtools.yes");
+}
+
+void FindMissingToolsOnMarker(const TToolSearchPlaces& places) {
+    const std::string marker = AutoFindToolsMarker();
+    if (FileExists(marker) && FindAndSaveMissingTools(true, true, places)) {
+        (void)RemoveFile(marker);
+    }
 }
 
 } // namespace ds

@@ -32,4 +32,16 @@ struct TToolSearchPlaces {
 [[nodiscard]] bool FindMissingTools(std::vector<TToolEntry>& tools, bool ask, bool offerDoNotAsk,
                                     const TToolSearchPlaces& places, std::string_view installRoot);
 
+// FindMissingTools over the configured tools. A program the user assigned is saved at once: the
+// tools are read from their files at each use, so an assignment kept only in memory would be
+// lost. False means ask again next time.
+[[nodiscard]] bool FindAndSaveMissingTools(bool ask, bool offerDoNotAsk,
+                                           const TToolSearchPlaces& places);
+
+// The user's marker asking for the search at the first activation.
+[[nodiscard]] std::string AutoFindToolsMarker();
+// At the first activation: when the marker exists, the search with "Do not ask again" on offer;
+// the marker is deleted when the search answers true.
+void FindMissingToolsOnMarker(const TToolSearchPlaces& places);
+
 } // namespace ds

@@ -6,6 +6,7 @@
 #include "shell/internal_make.h"
 #include "shell/main_panel_presenter.h"
 #include "shell/palette_click.h"
+#include "shell/running_tool.h"
 #include "shell/shell_services.h"
 #include "shell/tool_macros.h"
 #include "shell/tool_runner.h"
@@ -225,6 +226,16 @@ void TShellBuildServices::LoadTools() {
     }
 }
 
+namespace {
+
+// The folder of a program as written, without the last separator.
+std::string FolderOfProgram(std::string_view program) {
+    const std::size_t slash = program.find_last_of("/\\");
+    return slash == std::string_view::npos ? std::string() : std::string(program.substr(0, slash));
+}
+
+} // namespace
+
 TToolMacroValues TShellBuildServices::MacroValues() const {
     TToolMacroValues values;
     values.userRoot = DataFiles().UserRoot() + "/";
@@ -273,7 +284,11 @@ TToolMacroValues TShellBuildServices::MacroValues() const {
             values.eventModules.push_back(events);
         }
     }
-    values.internalMakeRunning = m_internalMakeRunning;
+    values.internalMakeRunning = sts.ToolRun.InternalMakeRunning;
+    values.toolDir = sts.ToolRun.ToolDir;
+    if (values.gotoLine.empty()) {
+        values.gotoLine = sts.ToolRun.GotoLine;
+    }
     return values;
 }
 
@@ -291,47 +306,99 @@ bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view f
     if (report == nullptr) {
         return false;
     }
-    const std::string group = ToolMessageGroup(tool.name);
     m_fileArgument = fileArgument == "*" ? std::string_view() : fileArgument;
+    // The file argument serves this run's expansion only, never a later one.
+    struct TFileArgumentScope {
+        std::string& argument;
+        ~TFileArgumentScope() { argument.clear(); }
+    } const fileArgumentScope{m_fileArgument};
     if (tool.executable == InternalMakeTool) {
         const std::optional<std::string> commandLine = ExpandToolMacros(tool.parameters);
         const std::optional<std::string> workDir = ExpandToolMacros(tool.workDir);
         return commandLine && workDir && RunMake(tool.name, *commandLine, *workDir);
     }
-    const std::optional<std::string> executable = ExpandToolMacros(tool.executable);
-    const std::optional<std::string> parameters = ExpandToolMacros(tool.parameters);
-    if (!executable || executable->empty() || !parameters) {
-        report->AddGroupMessage(mfError | mfTool, group,
+    if (RunningToolWindow().IsOpen()) {
+        return false;
+    }
+    // The run works on a copy whose fields are expanded in the order the macros may ask their
+    // questions; the first that cannot be expanded ends the run (its message was shown).
+    TProjectStd* project = Project();
+    TToolRunState local;
+    TToolRunState& state = project != nullptr ? project->Status().ToolRun : local;
+    state.ToolDir = FolderOfProgram(tool.executable);
+    TToolEntry copy = tool;
+    copy.appRed = tool.appRed && tool.appWai;
+    // A tool that reads the last generation's results needs that generation made for the target
+    // CPU without errors; one that reads the editor's file needs a file open there.
+    const bool generated = project != nullptr && project->TargetCpuBean() != nullptr &&
+                           project->GeneratedCpu() == project->TargetCpuBean() &&
+                           !project->LastGenerationFailed();
+    if (!generated) {
+        for (const std::string* field :
+             {&copy.inp, &copy.out, &copy.environment, &copy.executable, &copy.workDir,
+              &copy.parameters, &copy.inpPth, &copy.outPth, &copy.errPth, &copy.msgHin,
+              &copy.msgWar, &copy.msgErr, &copy.msgFat}) {
+            if (ToolTextNeedsGeneration(*field)) {
+                ShowMessageBox(ERROR, "This tool can be run only after successful project "
+                                      "generation");
+                return false;
+            }
+        }
+    }
+    if (ToolUsesEditorFile(copy) && fileArgument.empty() &&
+        SourceEditor().GetActiveEditorFile().empty()) {
+        ShowMessageBox(ERROR, "This tool can be run only if you have selected any file in "
+                              "internal file editor/viewer");
+        return false;
+    }
+    for (std::string* field :
+         {&copy.inp, &copy.out, &copy.environment, &copy.executable, &copy.workDir,
+          &copy.parameters, &copy.inpPth, &copy.outPth, &copy.errPth, &copy.msgHin, &copy.msgWar,
+          &copy.msgErr, &copy.msgFat}) {
+        const std::optional<std::string> expanded = ExpandToolMacros(*field);
+        if (!expanded) {
+            return false;
+        }
+        *field = *expanded;
+    }
+    if (copy.executable.empty()) {
+        report->AddGroupMessage(mfError | mfTool, ToolMessageGroup(tool.name),
                                 "Cannot expand the command of the tool \"" + tool.name + "\"");
         return false;
     }
-    std::vector<std::string> arguments{*executable};
-    // A relative program is the installation's when it is there, else looked up in PATH.
-    if (executable->front() != '/' && ds::FileExists(JoinPath(ds::InstallRoot(), *executable))) {
-        arguments[0] = JoinPath(ds::InstallRoot(), *executable);
-    }
-    for (std::string& argument : SplitToolParameters(*parameters)) {
-        arguments.push_back(std::move(argument));
-    }
     if (fileArgument == "*") {
         if (!m_activeFile.empty()) {
-            arguments.push_back(m_activeFile);
+            copy.parameters += " \"" + m_activeFile + "\"";
         }
     } else if (!fileArgument.empty()) {
-        arguments.emplace_back(fileArgument);
+        copy.parameters += " \"" + std::string(fileArgument) + "\"";
     }
     // The tool's own folder when it expands, else the project's compiled files.
-    std::optional<std::string> workDir = ExpandToolMacros(tool.workDir);
-    if (!workDir || workDir->empty()) {
-        const TProjectStd* project = Project();
+    std::string workDir = copy.workDir;
+    if (workDir.empty()) {
         workDir = project != nullptr
                       ? ResolveStoredPath(project->Status().GenerationInfo.LastGenCompiledDir)
                       : std::string();
-        if (!DirectoryExists(*workDir)) {
+        if (!DirectoryExists(workDir)) {
             workDir = std::string();
         }
     }
-    return RunExternalTool(tool.name, arguments, *workDir, *report);
+    if (workDir.starts_with("\\\\")) {
+        report->AddGroupMessage(mfError | mfTool, tool.name,
+                                "Network (UNC) directory is not supported in the working "
+                                "directory of the tool");
+        return false;
+    }
+    // A waiting tool replaces the tool messages of the runs before.
+    if (copy.appWai) {
+        (void)report->DeleteMessages(mfTool, "");
+    }
+    state.ToolDefaultFile = SourceEditor().GetActiveEditorFile();
+    TToolRunner runner(ConfiguredToolContext(), *report, state);
+    const bool done = runner.RunTool(copy, workDir, false, true);
+    state.ToolDefaultFile.clear();
+    report->UpdateCounters(false);
+    return done;
 }
 
 bool TShellBuildServices::RunToolOnFile(const TToolEntry& tool, std::string_view file,
@@ -374,10 +441,16 @@ bool TShellBuildServices::RunMake(std::string_view toolName, std::string_view co
         return false;
     }
     TKS_Sts& status = project->Status();
-    if (m_internalMakeRunning) {
+    TToolRunState& state = status.ToolRun;
+    if (state.InternalMakeRunning) {
         status.ErrorReport().AddGroupMessage(
             mfError | mfTool, InternalMakeGroup,
             "Internal make is already running. It cannot be called recursivly");
+        state.ToolFailed = true;
+        return false;
+    }
+    // A tool is running (its window is open): nothing happens.
+    if (RunningToolWindow().IsOpen()) {
         return false;
     }
     if (project->TargetCpuBean() == nullptr ||
@@ -388,7 +461,7 @@ bool TShellBuildServices::RunMake(std::string_view toolName, std::string_view co
     if (workDir.empty()) {
         workDir = ResolveStoredPath(status.GenerationInfo.LastGenCompiledDir);
     }
-    TToolRunner runner(ConfiguredToolContext(), status.ErrorReport(), status.ToolRun);
+    TToolRunner runner(ConfiguredToolContext(), status.ErrorReport(), state);
     TInternalMakeSetup setup;
     setup.runner = &runner;
     setup.includeCache = &m_includeCache;
@@ -396,11 +469,28 @@ bool TShellBuildServices::RunMake(std::string_view toolName, std::string_view co
         setup.includes =
             TMakeIncludeRule{status.Compiler->Include, status.Compiler->Ext(TModuleKind::Header)};
     }
-    m_internalMakeRunning = true;
-    const bool made =
-        ds::RunInternalMake(toolName, commandLine, workDir, status.ErrorReport(), setup);
-    m_internalMakeRunning = false;
-    return made;
+    // Every action runs in one "Running tool" window; the run's fields are cleared however the
+    // make ends.
+    struct TMakeRunScope {
+        TToolRunState& state;
+        TToolRunner& runner;
+        TMakeRunScope(TToolRunState& s, TToolRunner& r, const std::string& dir)
+            : state(s), runner(r) {
+            state.InternalMakeRunning = true;
+            state.MakeActionCount = 0;
+            state.MakeWorkDir = dir;
+            runner.OpenWindow("Internal make");
+        }
+        ~TMakeRunScope() {
+            runner.CloseWindow();
+            state.InternalMakeRunning = false;
+            state.MakefileDir.clear();
+            state.MakeWorkDir.clear();
+        }
+        TMakeRunScope(const TMakeRunScope&) = delete;
+        TMakeRunScope& operator=(const TMakeRunScope&) = delete;
+    } running(state, runner, workDir);
+    return ds::RunInternalMake(toolName, commandLine, workDir, status.ErrorReport(), setup);
 }
 
 TProjectStd* TShellMenuServices::Project() const {

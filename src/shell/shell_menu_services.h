@@ -92,7 +92,6 @@ private:
     std::string m_fileArgument;
     // The line for "$GOTOLINE" while a tool runs on a file.
     std::string m_gotoLine;
-    bool m_internalMakeRunning = false;
     TIncludeCache m_includeCache;
 };
 

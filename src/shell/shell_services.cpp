@@ -304,6 +304,10 @@ void TShellServices::InstallUpdatePackages(std::string_view text) {
     HelpCommands().InstallUpdatePackages(text);
 }
 
+void TShellServices::FindMissingToolsAtStart() {
+    FindMissingToolsOnMarker(toolSearchPlaces());
+}
+
 void TShellServices::OfferUpdatePackages() {
     const std::vector<std::string> found = DataFiles().FindDataFiles("UPDATE\\*.KSupd", 0, false);
     if (found.empty()) {

@@ -8,6 +8,7 @@
 #include "shell/i_multi_project_panel.h"
 #include "shell/i_start_panel.h"
 #include "shell/main_panel_presenter.h"
+#include "shell/missing_tools.h"
 #include "shell/project_file_commands.h"
 #include "shell/settings_files.h"
 
@@ -70,6 +71,9 @@ public:
     void OpenStartProjects(bool projectsOnCommandLine) override;
     void InstallUpdatePackages(std::string_view text) override;
     void OfferUpdatePackages() override;
+    void FindMissingToolsAtStart() override;
+    // Where the search for missing tool programs looks (tests point it at a folder of theirs).
+    std::function<TToolSearchPlaces()> toolSearchPlaces = DefaultToolSearchPlaces;
     // Closes the current project and forgets the model; before the program ends.
     void Shutdown();
 

@@ -1,6 +1,7 @@
 #include "shell/tool_runner.h"
 
 #include "shell/external_tools.h"
+#include "shell/running_tool.h"
 
 #include "environment/env_config.h"
 #include "foundation/ascii.h"
@@ -145,19 +146,6 @@ std::string ReplaceProcessMacros(std::string_view text, const TToolEntry& tool,
     return out;
 }
 
-int TToolRunner::WaitFor(TChildProcess& child) {
-    while (!child.Poll()) {
-        if (onWait) {
-            onWait();
-        }
-        if (m_stop) {
-            return child.Stop(CurrentClock(), StopGraceMs);
-        }
-        CurrentClock().SleepMs(1);
-    }
-    return *child.Poll();
-}
-
 TToolRunContext ConfiguredToolContext() {
     TToolRunContext context;
     context.tools = LoadToolDescriptions().tools;
@@ -205,41 +193,64 @@ const TToolEntry* TToolRunner::ToolOfProgram(std::string_view program) const {
     return nullptr;
 }
 
-void TToolRunner::HandOver(int severity, std::string_view file, std::string_view text,
-                           const TToolMessageMatch* position) {
-    if (m_state.ToolCollect == 0) {
-        return;
-    }
-    m_state.ToolSeverity = static_cast<std::uint8_t>(severity);
-    m_state.ToolFile = std::string(file);
-    m_state.ToolMessage = std::string(text);
-    m_state.ToolLine = position != nullptr ? position->firstLine : 0;
-    m_state.ToolColumn = position != nullptr ? position->firstColumn : 0;
-    m_report.ReportToolMessage(m_state);
+std::string ToolStatusText(int status) {
+    static const char* const texts[] = {
+        "Error in calling DOS API",
+        "Error in calling WIN API",
+        "Identifier not found",
+        "Application terminated by user",
+        "Error in input redirection",
+        "Error in output redirection",
+        "Error in error output redirection",
+        "Error in creating process",
+        "Error in output format, unknown macro",
+        "Error in output format, bad number",
+        "Error from ZIRI",
+        "ZIRI-Error in reading temporary file \"ZIRI.PAR\"",
+        "ZIRI-Error in working directory",
+        "ZIRI-Error in input redirection file",
+        "ZIRI-Error in output redirection file",
+        "ZIRI-Error in error output redirection file",
+        "ZIRI-Error in running application, file or path not found",
+        "ZIRI-Error in running application, not enough memory",
+        "ZIRI-Error in running application",
+        "Application not found or autodetection or application type not supported"};
+    return status >= 1 && status <= 20 ? texts[status - 1] : std::string();
 }
 
-bool TToolRunner::ParseOutput(const std::vector<std::string>& lines, const TToolEntry& tool) {
-    const std::string* patterns[] = {&tool.msgHin, &tool.msgWar, &tool.msgErr, &tool.msgFat};
-    for (const std::string& line : lines) {
-        if (m_state.ToolCollect == 0) {
-            break;
-        }
-        if (line.empty()) {
-            continue;
-        }
-        for (int severity = 1; severity <= 4; ++severity) {
-            TToolMessageMatch match;
-            const TPatternResult result =
-                MatchMessagePattern(line, *patterns[severity - 1], m_saved, match);
-            if (result == TPatternResult::FormatError) {
-                return false;
-            }
-            if (result == TPatternResult::Matched) {
-                HandOver(severity, match.file, match.message, &match);
-            }
-        }
+void TToolRunner::RequestStop() {
+    m_stop = true;
+    m_state.ToolCancel = true;
+    m_state.CollectToolMessages = false;
+    if (m_thread != nullptr) {
+        m_thread->Cancel();
     }
-    return true;
+}
+
+void TToolRunner::OpenWindow(std::string_view caption) {
+    RunningToolWindow().Open("Running tool: " + std::string(caption), true,
+                             [this] { RequestStop(); });
+}
+
+void TToolRunner::CloseWindow() {
+    RunningToolWindow().Close();
+}
+
+void TToolRunner::HandOver(int severity, std::string_view file, std::string_view text,
+                           const TToolMessageMatch* position) {
+    if (!m_state.CollectToolMessages) {
+        return;
+    }
+    m_state.MsgSeverity = static_cast<std::uint8_t>(severity);
+    m_state.MsgFile = std::string(file);
+    m_state.MsgText = std::string(text);
+    m_state.MsgLine = position != nullptr ? position->firstLine : 0;
+    m_state.MsgColumn = position != nullptr ? position->firstColumn : 0;
+    m_state.MsgEndLine =
+        position != nullptr && position->lastLine != 0 ? position->lastLine : m_state.MsgLine;
+    m_state.MsgEndColumn =
+        position != nullptr && position->lastColumn != 0 ? position->lastColumn : m_state.MsgColumn;
+    m_report.ReportToolMessage(m_state);
 }
 
 bool TToolRunner::ProgramExists(std::string_view program) const {
@@ -247,8 +258,38 @@ bool TToolRunner::ProgramExists(std::string_view program) const {
            (!m_context.installRoot.empty() && FileExists(JoinPath(m_context.installRoot, program)));
 }
 
+namespace {
+
+// Closes the "Running tool" window its run opened, however the run ends.
+class TWindowScope final {
+public:
+    explicit TWindowScope(bool owner) : m_owner(owner) {}
+    ~TWindowScope() {
+        if (m_owner) {
+            RunningToolWindow().Close();
+        }
+    }
+    TWindowScope(const TWindowScope&) = delete;
+    TWindowScope& operator=(const TWindowScope&) = delete;
+
+private:
+    bool m_owner;
+};
+
+} // namespace
+
 bool TToolRunner::RunTool(const TToolEntry& tool, std::string_view workDir, bool quiet,
                           bool viaInterpreter) {
+    IRunningToolWindow& window = RunningToolWindow();
+    const bool owner = tool.appWai && !window.IsOpen();
+    if (owner) {
+        window.Open("Running tool: ", tool.appRed, [this] { RequestStop(); });
+    } else if (tool.appWai && !m_stop) {
+        window.SetLabel("Running tool: " + tool.name);
+    }
+    const TWindowScope closing(owner);
+    // Only a waiting tool's messages are collected.
+    m_state.CollectToolMessages = tool.appWai && !m_stop;
     std::vector<std::string> arguments{tool.executable};
     // A relative program is the installation's when it is there, else looked up in PATH.
     if (!tool.executable.starts_with('/') && !m_context.installRoot.empty() &&
@@ -258,22 +299,34 @@ bool TToolRunner::RunTool(const TToolEntry& tool, std::string_view workDir, bool
     for (std::string& argument : SplitToolParameters(tool.parameters)) {
         arguments.push_back(std::move(argument));
     }
-    return RunArguments(tool, arguments, workDir, quiet, viaInterpreter);
+    if (tool.appWai && window.IsOpen()) {
+        window.SetLabel(window.Label() + "\n" + tool.executable + " " + tool.parameters);
+    }
+    const bool done = RunArguments(tool, arguments, workDir, quiet, viaInterpreter);
+    m_state.CollectToolMessages = false;
+    return done;
 }
 
 bool TToolRunner::RunArguments(const TToolEntry& tool, const std::vector<std::string>& arguments,
                                std::string_view workDir, bool quiet, bool viaInterpreter) {
     const std::string group = ToolRunGroup(tool);
-    m_state.ToolDefaultGroup = group;
+    m_state.ToolGroup = group;
     m_state.ToolName = tool.name;
+    const std::string previousWorkDir = m_state.ToolWorkDir;
     m_state.ToolWorkDir = std::string(workDir);
-    m_state.ToolCollect = 1;
-    m_state.ToolErrorsSeen = 0;
-    m_state.ToolReported = 0;
+    m_state.ToolFailed = false;
+    m_state.ToolReported = false;
+    if (m_stop) {
+        // Stop was pressed before this tool could start: it never does.
+        m_state.ToolFailed = true;
+        m_state.ToolWorkDir = previousWorkDir;
+        return false;
+    }
     // The redirection files lie in a folder of our own, under names no one can guess, readable
     // by the user only: tool output may hold anything of the project.
     const TTempFolder temp("ds-tool-");
-    TProcessStart start;
+    TExecJob job;
+    TProcessStart& start = job.start;
     start.workDir = std::string(workDir);
     start.inputFile = RedirectionFile(tool.inpPth, workDir, temp.Path(), "in");
     start.outputFile = RedirectionFile(tool.outPth, workDir, temp.Path(), "out");
@@ -282,6 +335,10 @@ bool TToolRunner::RunArguments(const TToolEntry& tool, const std::vector<std::st
                           ? start.outputFile
                           : RedirectionFile(ownErrorFile ? std::string() : tool.errPth, workDir,
                                             temp.Path(), "err");
+    if (ownErrorFile) {
+        const std::string_view name = std::string_view(tool.errPth).substr(1);
+        job.ownErrorFile = name.starts_with('/') ? std::string(name) : JoinPath(workDir, name);
+    }
     if (!tool.environment.empty()) {
         start.environment.push_back(tool.environment);
     }
@@ -289,64 +346,65 @@ bool TToolRunner::RunArguments(const TToolEntry& tool, const std::vector<std::st
     for (std::size_t i = 1; i < start.arguments.size(); ++i) {
         start.arguments[i] = ReplaceProcessMacros(start.arguments[i], tool, start);
     }
-    int exitCode = 0;
-    try {
-        TChildProcess child = TChildProcess::Start(start);
-        if (!tool.appWai) {
-            child.Detach();
-            return true;
-        }
-        exitCode = WaitFor(child);
-    } catch (const std::runtime_error&) {
+    job.tool = tool;
+    job.group = group;
+    job.saved = m_saved;
+    job.stopGraceMs = StopGraceMs;
+    m_state.ToolInput = tool.inp;
+    m_state.ToolOutput = tool.out;
+    m_state.ToolEnvironment = tool.environment;
+    m_state.ToolRecord = &tool;
+    m_state.OnToolMessage = &m_report;
+    m_state.ToolCancel = false;
+    m_state.ToolStatus = ToolStatusRunning;
+    IToolWait& waiting = wait != nullptr ? *wait : RunningToolWindow().Wait();
+    int status = ToolStatusRunning;
+    std::string startError;
+    {
+        TExecThread thread(std::move(job), waiting);
+        m_thread = &thread;
+        m_state.ToolThread = &thread;
+        const auto deliver = [this](const TToolMessageRecord& message) {
+            HandOver(message.severity, message.file, message.text, &message.position);
+            return m_state.CollectToolMessages;
+        };
+        waiting.Wait([&] { return thread.HandOverPending(deliver); });
+        m_thread = nullptr;
+        m_state.ToolThread = nullptr;
+        m_saved = thread.Saved();
+        status = thread.Status();
+        startError = thread.StartError();
+    }
+    m_state.ToolStatus = static_cast<std::uint8_t>(status);
+    m_state.ToolRecord = nullptr;
+    m_state.ToolWorkDir = previousWorkDir;
+    if (m_stop) {
+        // The user stopped it: no status text.
+        m_state.ToolFailed = true;
+        return false;
+    }
+    if (status == ToolStatusNotStarted && !ProgramExists(tool.executable)) {
         return NotStarted(tool, workDir, quiet, viaInterpreter);
     }
-    if (m_stop) {
+    if (status != ToolStatusDone) {
+        m_report.AddGroupMessage(mfError | mfTool, group, ToolStatusText(status));
+        m_state.ToolFailed = true;
         return false;
     }
-    TToolEntry parsed = tool;
-    if (exitCode != 0 && tool.nonZeroExitCode != TNonZeroExit::Ignore) {
-        HandOver(3, group, "Tool returned the exit code: " + std::to_string(exitCode), nullptr);
-        if (tool.nonZeroExitCode == TNonZeroExit::AllOutput) {
-            HandOver(3, "",
-                     "Error messages of the tool could not be parsed, complete output of the "
-                     "tool is displayed below (if any):",
-                     nullptr);
-            parsed.msgHin.clear();
-            parsed.msgWar.clear();
-            parsed.msgFat = "$ERRMSG";
-        }
-    }
-    std::vector<std::string> output = SplitLines(ReadFileBytes(start.outputFile));
-    if (start.errorFile != start.outputFile) {
-        // A "-" error file is one the tool writes itself; when it did not, nothing is parsed.
-        const std::string errors = ownErrorFile
-                                       ? JoinPath(workDir, std::string_view(tool.errPth).substr(1))
-                                       : start.errorFile;
-        if (!ownErrorFile || FileExists(errors)) {
-            for (std::string& line : SplitLines(ReadFileBytes(errors))) {
-                output.push_back(std::move(line));
-            }
-        }
-    }
-    if (!ParseOutput(output, parsed)) {
-        m_report.AddGroupMessage(mfError | mfTool, group, "Error in output format, unknown macro");
-        return false;
-    }
-    const bool failed = m_state.ToolErrorsSeen != 0 ||
-                        (exitCode != 0 && tool.nonZeroExitCode != TNonZeroExit::Ignore);
-    if (!failed && m_state.ToolCollect != 0 && !quiet) {
+    if (!m_state.ToolFailed && m_state.CollectToolMessages && !quiet) {
         m_report.AddGroupMessage(mfMessage | mfTool, group, "Tool operation was successful");
     }
-    return !failed;
+    return !m_state.ToolFailed;
 }
 
 bool TToolRunner::NotStarted(const TToolEntry& tool, std::string_view workDir, bool quiet,
                              bool viaInterpreter) {
     const std::string group = ToolRunGroup(tool);
     const std::string& program = tool.executable;
+    m_state.ToolFailed = true;
     const bool bare = program.find_first_of("/\\:") == std::string::npos &&
                       (program.find('.') == std::string::npos || program.back() == '.');
-    if (ProgramExists(program) || !viaInterpreter || !bare) {
+    if (!viaInterpreter || !bare) {
         m_report.AddGroupMessage(mfError | mfTool, group,
                                  "Application not found: \"" + program + "\"");
         return false;
@@ -356,18 +414,24 @@ bool TToolRunner::NotStarted(const TToolEntry& tool, std::string_view workDir, b
     const std::vector<std::string> retry =
         m_context.comSpec.empty() ? std::vector<std::string>{"/bin/sh", "-c", line}
                                   : std::vector<std::string>{m_context.comSpec, "/C", line};
+    const bool collect = m_state.CollectToolMessages;
     if (RunArguments(tool, retry, workDir, quiet, false)) {
         return true;
     }
-    m_report.AddGroupMessage(mfError | mfTool, group,
-                             "Application not found or caused previous error(s): \"" + program +
-                                 "\"");
+    m_state.CollectToolMessages = collect;
+    if (!m_stop) {
+        m_report.AddGroupMessage(mfError | mfTool, group,
+                                 "Application not found or caused previous error(s): \"" + program +
+                                     "\"");
+    }
+    m_state.ToolFailed = true;
     return false;
 }
 
 bool TToolRunner::RunMakeAction(std::string_view action, std::string_view defaultFile,
                                 std::string_view workDir) {
     if (!Allowed(action)) {
+        m_state.ToolFailed = true;
         m_report.AddGroupMessage(mfError | mfTool, InternalMakeGroup,
                                  "Cannot process command because of the security "
                                  "restrictions! >" +
@@ -389,11 +453,17 @@ bool TToolRunner::RunMakeAction(std::string_view action, std::string_view defaul
     copy.executable = program;
     copy.parameters = parameters;
     m_state.ToolDefaultFile = std::string(defaultFile);
+    m_state.ToolDir = m_state.InternalMakeRunning ? FolderOf(program) : std::string();
+    if (m_state.InternalMakeRunning) {
+        ++m_state.MakeActionCount;
+    }
+    m_state.ToolRunByMake = m_state.InternalMakeRunning;
     // With an allow-list, only the command as allowed may run: no interpreter retry, where ";"
     // or "$(" would run more.
     const bool viaInterpreter = !m_context.enabledToolMasks || m_context.enabledToolMasks->empty();
     const bool done = RunTool(copy, workDir, true, viaInterpreter);
     m_state.ToolDefaultFile.clear();
+    m_state.ToolRunByMake = false;
     return done;
 }
 

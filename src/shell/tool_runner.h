@@ -5,6 +5,7 @@
 // window entries through the tool's message patterns.
 
 #include "shell/build_commands.h"
+#include "shell/exec_thread.h"
 #include "shell/internal_make.h"
 #include "shell/tool_message_pattern.h"
 
@@ -45,7 +46,12 @@ struct TToolRunContext {
 [[nodiscard]] std::string ReplaceProcessMacros(std::string_view text, const TToolEntry& tool,
                                                const TProcessStart& start);
 
-// Runs tools for one status record's report; state is that record's tool-run state.
+// The text of a run's failure status ("Error in creating process"); empty for 0 and 21.
+[[nodiscard]] std::string ToolStatusText(int status);
+
+// Runs tools for one status record's report; state is that record's tool-run state. Each tool
+// runs on a process thread of its own while the main thread waits (with a window, in an event
+// loop) and hands the thread's messages to the report in order.
 class TToolRunner final : public IMakeActionRunner {
 public:
     TToolRunner(TToolRunContext context, IErrorReport& report, TToolRunState& state)
@@ -60,11 +66,17 @@ public:
     bool RunMakeAction(std::string_view action, std::string_view defaultFile,
                        std::string_view workDir) override;
     [[nodiscard]] bool StopRequested() const override { return m_stop; }
-    // The user's Stop: the running tool gets SIGTERM, then SIGKILL after a grace.
-    void RequestStop() { m_stop = true; }
+    // The user's Stop: the running tool gets SIGTERM, then SIGKILL after a grace; no further
+    // messages are collected and no later tool of this runner starts.
+    void RequestStop();
 
-    // Called while a waiting tool runs, so that the window can take the user's Stop.
-    std::function<void()> onWait;
+    // The "Running tool" window for a series of runs (the internal make's actions), labelled
+    // "Running tool: " + caption; each run then relabels it. Closed by CloseWindow.
+    void OpenWindow(std::string_view caption);
+    void CloseWindow();
+
+    // How the main thread waits while a tool runs; null: the "Running tool" window's way.
+    IToolWait* wait = nullptr;
 
 private:
     [[nodiscard]] bool Allowed(std::string_view commandLine) const;
@@ -72,10 +84,7 @@ private:
     // Hands one message over to the report; severity 1 hint .. 4 fatal error.
     void HandOver(int severity, std::string_view file, std::string_view text,
                   const TToolMessageMatch* position);
-    // Matches the output lines; false for a pattern that cannot be read.
-    bool ParseOutput(const std::vector<std::string>& lines, const TToolEntry& tool);
     [[nodiscard]] bool ProgramExists(std::string_view program) const;
-    int WaitFor(TChildProcess& child);
     bool RunArguments(const TToolEntry& tool, const std::vector<std::string>& arguments,
                       std::string_view workDir, bool quiet, bool viaInterpreter);
     // The program could not be started: "Application not found: ", or the retry through the
@@ -88,6 +97,7 @@ private:
     TToolRunState& m_state;
     TSavedToolPosition m_saved;
     bool m_stop = false;
+    TExecThread* m_thread = nullptr;
 };
 
 } // namespace ds

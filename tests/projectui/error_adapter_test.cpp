@@ -120,19 +120,19 @@ struct TToolFixture : TAdapterFixture {
     void Report(std::uint8_t severity, std::string file, unsigned line, unsigned column,
                 std::string message) {
         TToolRunState& t = status.ToolRun;
-        t.ToolSeverity = severity;
-        t.ToolFile = std::move(file);
-        t.ToolLine = static_cast<std::uint16_t>(line);
-        t.ToolColumn = static_cast<std::uint16_t>(column);
-        t.ToolMessage = std::move(message);
+        t.MsgSeverity = severity;
+        t.MsgFile = std::move(file);
+        t.MsgLine = static_cast<std::uint16_t>(line);
+        t.MsgColumn = static_cast<std::uint16_t>(column);
+        t.MsgText = std::move(message);
         adapter.ReportToolMessage();
     }
     std::string LastText() const { return list.Groups().back()->entries.back().text; }
 
     void SetUp() override {
-        status.ToolRun.ToolCollect = 1;
+        status.ToolRun.CollectToolMessages = true;
         status.ToolRun.ToolName = "gcc";
-        status.ToolRun.ToolDefaultGroup = "External tool: gcc";
+        status.ToolRun.ToolGroup = "External tool: gcc";
         status.ToolRun.ToolWorkDir = folder.Path();
         folder.Write("src/main.c", "int main;\n");
     }
@@ -174,10 +174,10 @@ TEST_F(TToolFixture, FormatsToolMessages) {
             }
         }
         EXPECT_TRUE(found);
-        EXPECT_EQ(status.ToolRun.ToolSeverity, 0);
+        EXPECT_EQ(status.ToolRun.MsgSeverity, 0);
     }
-    EXPECT_EQ(status.ToolRun.ToolReported, 1);
-    EXPECT_EQ(status.ToolRun.ToolErrorsSeen, 1);
+    EXPECT_TRUE(status.ToolRun.ToolReported);
+    EXPECT_TRUE(status.ToolRun.ToolFailed);
     EXPECT_EQ(Group(0).key, ToolGroupKey);
 }
 
@@ -202,13 +202,13 @@ TEST_F(TToolFixture, DefaultFileAndSkippedMessages) {
     status.ToolRun.ToolDefaultFile = "makefile";
     Report(2, "", 4, 0, "W");
     EXPECT_EQ(Group(0).text, "makefile");
-    EXPECT_EQ(status.ToolRun.ToolErrorsSeen, 0);
+    EXPECT_FALSE(status.ToolRun.ToolFailed);
     Report(2, "a.c", 4, 0, "");
     Report(0, "a.c", 4, 0, "never");
-    status.ToolRun.ToolCollect = 0;
+    status.ToolRun.CollectToolMessages = false;
     Report(3, "a.c", 4, 0, "not collected");
     EXPECT_EQ(list.Groups().size(), 1u);
-    EXPECT_EQ(status.ToolRun.ToolSeverity, 0);
+    EXPECT_EQ(status.ToolRun.MsgSeverity, 0);
 }
 
 TEST_F(TToolFixture, StopsAfterMoreThan512CountedEntries) {
@@ -218,7 +218,7 @@ TEST_F(TToolFixture, StopsAfterMoreThan512CountedEntries) {
     adapter.AddGroupMessage(mfMessage, "G", "plain messages do not count");
     Report(2, "a.c", 1, 0, "number 513");
     EXPECT_EQ(adapter.WarningCount(), 513) << "the report reaching 513 is still listed";
-    EXPECT_EQ(status.ToolRun.ToolCollect, 0);
+    EXPECT_FALSE(status.ToolRun.CollectToolMessages);
     Report(2, "a.c", 2, 0, "number 514");
     EXPECT_EQ(adapter.WarningCount(), 513);
 }

@@ -98,6 +98,7 @@ public:
     void UndoRedo(bool) override {}
     void InstallUpdatePackages(std::string_view) override {}
     void OfferUpdatePackages() override {}
+    void FindMissingToolsAtStart() override {}
     bool AutomationAllowsClosing() override { return automationAllows; }
     void WriteOpenHistory() override { steps.push_back("history"); }
     bool AskSaveUntitledProjects() override { return true; }

@@ -315,16 +315,17 @@ TEST_F(ShellMenu, CompileRunsTheCompilersToolWithAnArgumentVector) {
     const std::string compiler = build.CompilerToolName();
     ASSERT_FALSE(compiler.empty());
     // The shipped compiler tool may be missing on this machine: a tool of the user's takes its
-    // place. No shell runs it, so ";" is an argument's character.
-    WriteTool(compiler + ".tol", "ExeDsc=" + compiler +
+    // place. No shell runs it, so ";" is an argument's character; each output line is a hint.
+    WriteTool(compiler + ".tol", "AppRed=Yes\nAppWai=Yes\nExeDsc=" + compiler +
                                      "\nExePth=/usr/bin/printf\nExePar=\"[%s]\\n\" \"a b\" "
-                                     "c;d\nVisible=No");
+                                     "c;d\nMsgHin=$ERRMSG\nVisible=No");
     build.LoadTools();
     presenter.MenuOpening(TMenu::Tools);
     EXPECT_TRUE(view.enabled[TMenuItem::Compile]);
     presenter.Choose(TMenuItem::Compile);
-    const std::string group = "+" + ToolMessageGroup(compiler);
-    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{group, "  +[a b]", "  +[c;d]"}));
+    const std::string group = "+External tool: " + compiler + " [/usr/bin/printf]";
+    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{group, "  +Hint: [a b]", "  +Hint: [c;d]",
+                                                      "  +Tool operation was successful"}));
     EXPECT_EQ(panel.BusyLevel(), 0);
 
     // A tool that needs the editor's file is refused without one; a failing tool is an error.
@@ -333,11 +334,63 @@ TEST_F(ShellMenu, CompileRunsTheCompilersToolWithAnArgumentVector) {
     build.LoadTools();
     presenter.MenuOpening(TMenu::Tools);
     EXPECT_FALSE(view.enabled[TMenuItem::Compile]);
-    WriteTool(compiler + ".tol", "ExeDsc=" + compiler + "\nExePth=/bin/false\nVisible=No");
+    WriteTool(compiler + ".tol",
+              "AppRed=Yes\nAppWai=Yes\nExeDsc=" + compiler + "\nExePth=/bin/false\nVisible=No");
     build.LoadTools();
     presenter.Choose(TMenuItem::Compile);
-    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{group, "  +ERROR: " + compiler +
-                                                                 " ended with exit code 1"}));
+    EXPECT_EQ(ErrorLines(),
+              (std::vector<std::string>{"+External tool: " + compiler + " [/bin/false]",
+                                        "  +ERROR: Tool returned the exit code: 1"}));
+}
+
+// The Tools menu refuses a tool that reads the last generation before one was made, and one
+// that reads the editor's file while none is open; nothing runs.
+TEST_F(ShellMenu, ToolsNeedTheirGenerationAndTheEditorsFile) {
+    LoadSample();
+    const TToolEntry base = [] {
+        TToolEntry tool;
+        tool.name = "Touch";
+        tool.executable = "/usr/bin/touch";
+        tool.appWai = true;
+        return tool;
+    }();
+    struct TRow {
+        const char* name;
+        std::string parameters;
+        std::string box;
+    };
+    const TRow rows[] = {
+        {"generation", "$GENDIRBIN/made",
+         "This tool can be run only after successful project generation"},
+        {"editor_file", "$FILENAME.made",
+         "This tool can be run only if you have selected any file in internal file "
+         "editor/viewer"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TToolEntry tool = base;
+        tool.parameters = row.parameters;
+        test::TRecordingResponder responder(ModalOk);
+        EXPECT_FALSE(build.ExecuteTool(tool, ""));
+        ASSERT_FALSE(responder.texts.empty());
+        EXPECT_NE(responder.texts.front().find(row.box), std::string::npos)
+            << responder.texts.front();
+    }
+}
+
+// The file given to one tool run is that run's only: a later expansion does not see it.
+TEST_F(ShellMenu, AToolsFileArgumentServesOnlyItsRun) {
+    LoadSample();
+    TToolEntry tool;
+    tool.name = "Touch";
+    tool.executable = "/usr/bin/touch";
+    tool.parameters = "$FILENAME";
+    tool.appWai = true;
+    const std::string file = m_folder.File("given.c");
+    EXPECT_TRUE(build.ExecuteTool(tool, file));
+    EXPECT_TRUE(FileExists(file));
+    test::TRecordingResponder responder(ModalOk);
+    EXPECT_EQ(build.ExpandToolMacros("$FILENAME"), std::nullopt);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "shell/tool_runner.h"
 
+#include "shell/running_tool.h"
+
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "platform/file_system.h"
@@ -9,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ds {
@@ -38,18 +42,22 @@ public:
     [[nodiscard]] int ErrorCount() const override { return 0; }
     [[nodiscard]] int WarningCount() const override { return 0; }
     [[nodiscard]] int HintCount() const override { return 0; }
+    std::function<void()> onTool;
     void ReportToolMessage(TToolRunState& tool) override {
-        const std::string file = tool.ToolFile.empty() ? tool.ToolDefaultFile : tool.ToolFile;
-        entries.push_back(std::to_string(tool.ToolSeverity) + " " + file + ":" +
-                          std::to_string(tool.ToolLine) + ":" + std::to_string(tool.ToolColumn) +
-                          " " + tool.ToolMessage);
-        if (tool.ToolSeverity >= 3) {
-            tool.ToolErrorsSeen = 1;
+        if (onTool) {
+            onTool();
+        }
+        const std::string file = tool.MsgFile.empty() ? tool.ToolDefaultFile : tool.MsgFile;
+        entries.push_back(std::to_string(tool.MsgSeverity) + " " + file + ":" +
+                          std::to_string(tool.MsgLine) + ":" + std::to_string(tool.MsgColumn) +
+                          " " + tool.MsgText);
+        if (tool.MsgSeverity >= 3) {
+            tool.ToolFailed = true;
         }
         if (entries.size() > limit) {
-            tool.ToolCollect = 0;
+            tool.CollectToolMessages = false;
         }
-        tool.ToolSeverity = 0;
+        tool.MsgSeverity = 0;
     }
 };
 
@@ -151,17 +159,124 @@ TEST_F(ToolRunner, LongLinesManyLinesAndProcessMacros) {
     EXPECT_EQ(report.entries, std::vector<std::string>{"3 :0:0 util.c|bin/app.elf x|$NOTHING"});
 }
 
+// Steps the run on the test's thread without sleeping; idle runs between the steps, as the
+// window's event loop lets the user's Stop through.
+class TPollingWait final : public IToolWait {
+public:
+    std::function<void()> idle;
+    void Wake() override {}
+    void Wait(const std::function<bool()>& step) override {
+        while (!step()) {
+            if (idle) {
+                idle();
+            }
+            std::this_thread::yield();
+        }
+    }
+};
+
 TEST_F(ToolRunner, StopEndsTheToolAndWhatItStarted) {
     TToolEntry tool = Script("hang", "trap '' TERM; (exec sleep 1000) & echo up > ready; wait\n");
     TToolRunner runner({}, report, state);
-    runner.onWait = [&] {
+    TPollingWait wait;
+    runner.wait = &wait;
+    std::string label;
+    wait.idle = [&] {
+        label = RunningToolWindow().Label();
         if (FileExists(folder.File("Work Dir/ready"))) {
             runner.RequestStop();
         }
     };
     EXPECT_FALSE(runner.RunTool(tool, folder.File("Work Dir"), false, false));
     EXPECT_TRUE(runner.StopRequested());
-    EXPECT_TRUE(report.entries.empty());
+    EXPECT_TRUE(report.entries.empty()) << "a stopped tool reports no status";
+    EXPECT_EQ(label, "Running tool: \n/bin/sh " + tool.parameters);
+    EXPECT_FALSE(RunningToolWindow().IsOpen());
+    // A later tool of a stopped run never starts.
+    EXPECT_FALSE(
+        runner.RunTool(Script("after", "touch started\n"), folder.File("Work Dir"), false, false));
+    EXPECT_FALSE(FileExists(folder.File("Work Dir/started")));
+}
+
+TEST_F(ToolRunner, MessagesReachTheMainThreadInOrder) {
+    // A line of any length without a line end is still one line; the messages come from the
+    // worker but are handed over on this thread, in the order of the output.
+    TToolEntry tool = Script("order", "i=0; while [ $i -lt 50 ]; do echo \"m.c:$i:1: warning: w\"; "
+                                      "i=$((i+1)); done\nprintf 'z.c:9:1: warning: %01100d' 7\n");
+    const std::thread::id main = std::this_thread::get_id();
+    bool elsewhere = false;
+    report.onTool = [&] { elsewhere = elsewhere || std::this_thread::get_id() != main; };
+    EXPECT_TRUE(Run(tool));
+    EXPECT_FALSE(elsewhere);
+    ASSERT_EQ(report.entries.size(), 52U);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(report.entries[static_cast<std::size_t>(i)],
+                  "2 m.c:" + std::to_string(i) + ":1 w");
+    }
+    EXPECT_EQ(report.entries[50].size(), std::string("2 z.c:9:1 ").size() + 511);
+    EXPECT_EQ(report.entries[51], "External tool: order [/bin/sh]|Tool operation was successful");
+}
+
+TEST_F(ToolRunner, FailedRunsNameTheirStatus) {
+    struct TRow {
+        const char* name;
+        TToolEntry tool;
+        std::string entry;
+    };
+    TToolEntry unknownMacro = Script("fmt", "echo 'a b'\n");
+    unknownMacro.msgHin = "$ERRMSG$ERRPTH";
+    TToolEntry dos = Script("dos", "touch ran\n");
+    dos.appTyp = 1;
+    TToolEntry noFolder = Script("nofolder", "true\n");
+    const TRow rows[] = {
+        {"format_error", unknownMacro,
+         "External tool: fmt [/bin/sh]|Error in output format, unknown macro"},
+        {"dos_program", dos,
+         "External tool: dos [/bin/sh]|Application not found or autodetection or application "
+         "type not supported"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        report.entries.clear();
+        EXPECT_FALSE(Run(row.tool));
+        ASSERT_FALSE(report.entries.empty());
+        EXPECT_EQ(report.entries.back(), row.entry);
+        EXPECT_TRUE(state.ToolFailed);
+    }
+    EXPECT_FALSE(FileExists(folder.File("Work Dir/ran")));
+    // An existing program that cannot start in a missing folder: "Error in creating process".
+    report.entries.clear();
+    TToolRunner runner({}, report, state);
+    EXPECT_FALSE(runner.RunTool(noFolder, folder.File("No Such Dir"), false, true));
+    EXPECT_EQ(report.entries, std::vector<std::string>{
+                                  "External tool: nofolder [/bin/sh]|Error in creating process"});
+    EXPECT_EQ(state.ToolStatus, 8);
+}
+
+TEST_F(ToolRunner, AToolThatDoesNotWaitIsLeftRunning) {
+    TToolEntry tool = Script("detached", "echo 'a.c:1:1: error: never parsed'\ntouch done\n");
+    tool.appWai = false;
+    TPollingWait wait;
+    bool windowOpened = false;
+    wait.idle = [&] { windowOpened = windowOpened || RunningToolWindow().IsOpen(); };
+    TToolRunner runner({}, report, state);
+    runner.wait = &wait;
+    EXPECT_TRUE(runner.RunTool(tool, folder.File("Work Dir"), false, false));
+    EXPECT_FALSE(windowOpened);
+    EXPECT_TRUE(report.entries.empty()) << "no collection, no success entry";
+}
+
+// A make action longer than any old limit (255, 256, 511 characters) runs whole: a cut line
+// would run another command. Its redirection files are the user's only.
+TEST_F(ToolRunner, LongCommandLinesRunWholeWithPrivateRedirectionFiles) {
+    folder.Write("Work Dir/arg.sh", "printf %s \"$1\" > arg\nstat -c %a \"$2\" > mode\n");
+    const std::string argument = std::string(600, 'x') + "END";
+    TToolRunner runner({}, report, state);
+    EXPECT_TRUE(runner.RunMakeAction("/bin/sh \"" + folder.File("Work Dir/arg.sh") + "\" " +
+                                         argument + " $REDOUT",
+                                     "", folder.File("Work Dir")));
+    EXPECT_EQ(ReadFileBytes(folder.File("Work Dir/arg")), argument);
+    EXPECT_EQ(ReadFileBytes(folder.File("Work Dir/mode")), "600\n");
 }
 
 TEST_F(ToolRunner, MissingProgramsAndTheAllowList) {

@@ -21,6 +21,7 @@
 #include "shell/ui/option_windows.h"
 #include "shell/ui/procent_win.h"
 #include "shell/ui/program_automation.h"
+#include "shell/ui/running_tool_win.h"
 #include "shell/ui/tool_questions_dlg.h"
 #include "shell/ui/tools_setup_dlg.h"
 #include "shell/ui/wait_window.h"
@@ -134,8 +135,10 @@ public:
         SetDefaultValueQuestion(&m_defaultQuestion.Presenter());
         SetTimingEditor(&m_timingEditor);
         SetToolQuestions(&m_toolQuestions);
+        SetRunningToolWindow(&m_runningTool.Presenter());
     }
     ~TModelWindows() {
+        SetRunningToolWindow(nullptr);
         SetToolQuestions(nullptr);
         SetTimingEditor(nullptr);
         SetDefaultValueQuestion(nullptr);
@@ -149,6 +152,7 @@ public:
     TModelWindows& operator=(const TModelWindows&) = delete;
 
     [[nodiscard]] TGenerationWin& GenerationWin() { return m_generationWin; }
+    [[nodiscard]] TRunningToolWin& RunningTool() { return m_runningTool; }
 
 private:
     TGenerationWin m_generationWin;
@@ -158,6 +162,7 @@ private:
     TDefaultValueQuestion m_defaultQuestion;
     TTimingEditorWindow m_timingEditor;
     TToolQuestionsDlg m_toolQuestions;
+    TRunningToolWin m_runningTool;
 };
 
 // The start panel the first activation runs when no project was named: the help commands'
@@ -594,7 +599,7 @@ private:
                     }
                     return std::string(program);
                 },
-                m_toolsSetupIndex);
+                m_toolsSetupIndex, m_services.toolSearchPlaces());
         }
     }
 

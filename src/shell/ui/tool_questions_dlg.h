@@ -5,7 +5,19 @@
 
 #include "shell/tool_macros.h"
 
+#include <memory>
+
+class QDialog;
+class QWidget;
+
 namespace ds {
+
+// The question box of "$?PARAM(": the prompt above an edit line holding text ("EditLine"), OK and
+// Cancel.
+[[nodiscard]] std::unique_ptr<QDialog> MakeToolQuestionBox(std::string_view caption,
+                                                           std::string_view prompt,
+                                                           std::string_view text,
+                                                           QWidget* parent = nullptr);
 
 class TToolQuestionsDlg final : public IToolQuestions {
 public:

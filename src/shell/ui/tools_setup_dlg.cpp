@@ -268,13 +268,17 @@ TToolEntry TToolsSetupDlg::EditedTool() const {
 
 bool RunToolsSetup(QWidget* parent,
                    std::function<std::optional<std::string>(std::string_view)> expandProgram,
-                   int& index) {
+                   int& index, const TToolSearchPlaces& places) {
     TToolsSetupDlg dialog(LoadToolDescriptions().tools, std::move(expandProgram), InstallRoot(),
                           parent);
     dialog.Presenter().Open(index);
     const bool ok = dialog.exec() == QDialog::Accepted;
     index = dialog.Presenter().Index();
-    return ok && SaveToolDescriptions(dialog.Presenter().Tools());
+    if (!ok || !SaveToolDescriptions(dialog.Presenter().Tools())) {
+        return false;
+    }
+    (void)FindAndSaveMissingTools(true, false, places);
+    return true;
 }
 
 } // namespace ds

@@ -2,6 +2,7 @@
 // The Tools Setup dialog: the list of tools with its commands and the editors of the selected
 // tool's fields. Shows a TToolsSetupPresenter modally.
 
+#include "shell/missing_tools.h"
 #include "shell/tools_setup_presenter.h"
 
 #include <QDialog>
@@ -58,10 +59,11 @@ private:
     bool m_showing = false;
 };
 
-// Runs the dialog over the configured tools; with OK the edited tools are saved. True with OK.
+// Runs the dialog over the configured tools; with OK the edited tools are saved, then the
+// programs that cannot be found are offered for a search in places. True with OK.
 // index is the tool selected first and, after, the one selected last.
 bool RunToolsSetup(QWidget* parent,
                    std::function<std::optional<std::string>(std::string_view)> expandProgram,
-                   int& index);
+                   int& index, const TToolSearchPlaces& places);
 
 } // namespace ds

@@ -35,6 +35,7 @@ public:
     void UndoRedo(bool) override {}
     void InstallUpdatePackages(std::string_view) override {}
     void OfferUpdatePackages() override {}
+    void FindMissingToolsAtStart() override {}
     void CloseCurrentProject() override {}
     bool SaveCurrentProject() override { return false; }
     bool AutomationAllowsClosing() override { return true; }

@@ -11,6 +11,7 @@
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/message_dlg.h"
+#include "foundation/ui/qt_text.h"
 #include "items/i_shell.h"
 #include "items/insp_item.h"
 #include "items/window_names.h"
@@ -22,15 +23,19 @@
 #include "shell/procent_win_presenter.h"
 #include "shell/ui/check_list_dlg.h"
 #include "shell/ui/palette_toolbar.h"
+#include "shell/ui/running_tool_win.h"
 #include "shell/ui/tool_questions_dlg.h"
 #include "shell/ui/tools_setup_dlg.h"
 #include "shell/window_list.h"
 
+#include "support/scripted_responder.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QApplication>
 #include <QKeySequenceEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -246,6 +251,177 @@ TEST_F(ProgramHost, ToolsSetupSavesTheToolsOnlyWithOk) {
               std::string::npos);
     EXPECT_NE(ReadFileBytes(JoinPath(userTools, "AVR SIZE.tol")).find("\nOrder=3\n"),
               std::string::npos);
+    ReleaseWindows();
+}
+
+// A tool of the user's, run from the Tools menu through /bin/sh.
+std::string ToolFile(const std::string& name, const std::string& script, const std::string& workDir,
+                     const std::string& program = "/bin/sh") {
+    return "[ToolInfo]\nInp=\nOut=\nAppRed=Yes\nAppWai=Yes\nAppTyp=0\nPrjPth=" + workDir +
+           "\nExeDsc=" + name + "\nExePth=" + program + "\nExePar=\"" + script +
+           "\"\nInpPth=\nOutPth=\nErrPth=\nMsgHin=\nMsgWar=\nMsgErr=$ERRPTH:$FIRROW:$FIRCOL: "
+           "error: $ERRMSG\nMsgFat=\nEnvironment=\nOrder=9\nVisible=Yes\nNonZeroExitCode=errmsg\n"
+           "HotKey=0\nComment=0\n\n[_end_]\n";
+}
+
+// The texts of the Errors window's entries.
+std::vector<std::string> ErrorTexts() {
+    std::vector<std::string> texts;
+    for (const auto& group : GlobalStatus()->ErrorAdapter->List().Groups()) {
+        for (const TErrorEntry& entry : group->entries) {
+            texts.push_back(entry.text);
+        }
+    }
+    return texts;
+}
+
+QAction* ToolsMenuItem(TKS_MainPanel& panel, const QString& caption) {
+    for (QAction* action : panel.Menu(TMenu::Tools)->actions()) {
+        if (action->text() == caption) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// A tool of the Tools menu runs on a thread of its own while the main window is busy and the
+// "Running tool" window names it: its parsed message reaches the Errors window; Stop in that
+// window ends a tool that would run for ever, and no status text follows.
+TEST_F(ProgramHost, ToolsMenuRunsToolsInTheRunningToolWindow) {
+    const std::string work = m_setUp.folder.File("Tool Work");
+    m_setUp.folder.Write("Tool Work/lint.sh", "echo 'main.c:3:1: error: planted'\n");
+    m_setUp.folder.Write("Tool Work/hang.sh", "echo up > ready\nexec sleep 1000\n");
+    m_setUp.folder.Write("Data/dadarev-studio/Config/KS/Tools/Lint.tol",
+                         ToolFile("Lint", JoinPath(work, "lint.sh"), work));
+    m_setUp.folder.Write("Data/dadarev-studio/Config/KS/Tools/Hang.tol",
+                         ToolFile("Hang", JoinPath(work, "hang.sh"), work));
+    CreateWindows();
+    TKS_MainPanel& panel = *host.MainPanel();
+    QAction* lint = ToolsMenuItem(panel, QStringLiteral("Lint"));
+    QAction* hang = ToolsMenuItem(panel, QStringLiteral("Hang"));
+    ASSERT_NE(lint, nullptr);
+    ASSERT_NE(hang, nullptr);
+    TRunningToolWin& window = host.ModelWindows()->RunningTool();
+
+    lint->trigger();
+    EXPECT_FALSE(window.isVisible());
+    const std::vector<std::string> texts = ErrorTexts();
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(),
+                           [](const std::string& text) {
+                               return text.find("planted") != std::string::npos;
+                           }),
+              texts.end())
+        << ::testing::PrintToString(texts);
+
+    // The window's event loop lets this watch through while the tool runs.
+    QString label;
+    bool busy = false;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (window.isVisible() && FileExists(JoinPath(work, "ready"))) {
+            label = window.findChild<QLabel*>(QStringLiteral("ToolNameLbl"))->text();
+            busy = !panel.isEnabled() && window.isEnabled();
+            window.findChild<QPushButton*>(QStringLiteral("StopBtn"))->click();
+        }
+    });
+    watch.start();
+    hang->trigger();
+    watch.stop();
+    EXPECT_TRUE(busy) << "the main window is busy, the running tool's window is not";
+    EXPECT_EQ(label, QStringLiteral("Running tool: \n/bin/sh \"") + ToQString(work) +
+                         QStringLiteral("/hang.sh\""));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(panel.isEnabled());
+    for (const std::string& text : ErrorTexts()) {
+        EXPECT_EQ(text.find("Application terminated by user"), std::string::npos);
+    }
+    ReleaseWindows();
+}
+
+// Tools Setup's OK offers the search for the programs that cannot be found. Its questions go to
+// the test's responder (a question box left open would wait for ever), and the search looks
+// only where the test says; the program the user assigns is saved.
+TEST_F(ProgramHost, ToolsSetupOkSearchesForMissingPrograms) {
+    const std::string work = m_setUp.folder.File("Tool Work");
+    m_setUp.folder.Write("Found Tools/lint-tool", "");
+    m_setUp.folder.Write("Data/dadarev-studio/Config/KS/Tools/Lint.tol",
+                         ToolFile("Lint", "x", work, "/nowhere/lint-tool"));
+    CreateWindows();
+    host.Services().toolSearchPlaces = [this] {
+        TToolSearchPlaces places;
+        places.folders = {m_setUp.folder.File("Found Tools")};
+        return places;
+    };
+    answerModal = [](QWidget& modal) {
+        modal.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+    };
+    {
+        test::TScriptedResponder answers(ModalYes);
+        // Not to change it now; to search; to assign what was found.
+        answers.answers = {ModalNo, ModalYes, ModalYes};
+        host.MainPanel()->Action(TMenuItem::ToolsSetup)->trigger();
+        ASSERT_EQ(answers.texts.size(), 3U) << ::testing::PrintToString(answers.texts);
+        EXPECT_EQ(answers.texts[0], "Application \"/nowhere/lint-tool\" not found (tool \"Lint\"), "
+                                    "do you want to change it now?");
+        EXPECT_TRUE(answers.texts[1].starts_with("There are some external tools"));
+        EXPECT_TRUE(answers.texts[1].ends_with("List of unknown tools: Lint(lint-tool); "));
+        EXPECT_EQ(answers.texts[2], "Assign the application:\r " +
+                                        m_setUp.folder.File("Found Tools/lint-tool") +
+                                        "\rto the tool \"Lint\"?");
+    }
+    answerModal = nullptr;
+    EXPECT_EQ(modals, std::vector<std::string>{"ds::TToolsSetupDlg"});
+    const std::string saved =
+        ReadFileBytes(m_setUp.folder.File("Data/dadarev-studio/Config/KS/Tools/Lint.tol"));
+    EXPECT_NE(saved.find("\nExePth=" + m_setUp.folder.File("Found Tools/lint-tool") + "\n"),
+              std::string::npos);
+    ReleaseWindows();
+}
+
+// A question that the answer of a modal window opens (Tools Setup's OK asks about the missing
+// program, then offers the search) is closed by the test's watch too: the test never waits.
+TEST_F(ProgramHost, QuestionsOpenedByAnAnswerAreClosedToo) {
+    m_setUp.folder.Write("Data/dadarev-studio/Config/KS/Tools/Lint.tol",
+                         ToolFile("Lint", "x", m_setUp.folder.Path(), "/nowhere/lint-tool"));
+    CreateWindows();
+    host.Services().toolSearchPlaces = [] { return TToolSearchPlaces{}; };
+    answerModal = [](QWidget& modal) {
+        if (auto* ok = modal.findChild<QPushButton*>(QStringLiteral("OkBtn"))) {
+            ok->click();
+        }
+    };
+    host.MainPanel()->Action(TMenuItem::ToolsSetup)->trigger();
+    answerModal = nullptr;
+    EXPECT_EQ(modals, (std::vector<std::string>{"ds::TToolsSetupDlg", "ds::TMessageDlg",
+                                                "ds::TMessageDlg"}));
+    ReleaseWindows();
+}
+
+// The user's marker asks for the search at the first activation, offering "Do not ask again";
+// it stays while the user declines and goes once the search was done.
+TEST_F(ProgramHost, TheAutoFindMarkerAsksAtTheFirstActivation) {
+    const std::string marker = "Data/dadarev-studio/Config/KS/Tools/autofindtools.yes";
+    m_setUp.folder.Write(marker, "");
+    m_setUp.folder.Write("Data/dadarev-studio/Config/KS/Tools/Lint.tol",
+                         ToolFile("Lint", "x", m_setUp.folder.Path(), "/nowhere/lint-tool"));
+    CreateWindows();
+    host.Services().toolSearchPlaces = [] { return TToolSearchPlaces{}; };
+    {
+        test::TScriptedResponder answers(ModalNo);
+        host.MainPanel()->FirstActivation();
+        EXPECT_EQ(std::count_if(answers.texts.begin(), answers.texts.end(),
+                                [](const std::string& text) {
+                                    return text.starts_with("There are some external tools");
+                                }),
+                  1);
+    }
+    EXPECT_TRUE(FileExists(m_setUp.folder.File(marker)));
+    {
+        test::TScriptedResponder answers(ModalYes);
+        host.Services().FindMissingToolsAtStart();
+    }
+    EXPECT_FALSE(FileExists(m_setUp.folder.File(marker)));
     ReleaseWindows();
 }
 

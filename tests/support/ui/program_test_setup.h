@@ -15,17 +15,20 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDevice>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace ds::test {
 
@@ -53,13 +56,28 @@ public:
         InitDataRoots(roots);
         SetStartPanel(false);
         m_modalWatch.setInterval(10);
-        QObject::connect(&m_modalWatch, &QTimer::timeout, [seen = std::move(onModal)] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                if (seen) {
-                    seen(*modal);
-                }
-                modal->close();
+        // Qt never enters a timer's handler again while it runs, so a question that an answer
+        // opens (OK that asks first) would wait for ever: restarted before the answer, the
+        // watch is a new timer that closes such a question too. A window already being
+        // answered is left to that answer.
+        QObject::connect(&m_modalWatch, &QTimer::timeout, [this, seen = std::move(onModal)] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr ||
+                std::find(m_answering.begin(), m_answering.end(), modal) != m_answering.end()) {
+                return;
             }
+            const QPointer<QWidget> window(modal);
+            m_answering.push_back(window);
+            m_modalWatch.start();
+            if (seen) {
+                seen(*window);
+            }
+            if (window) {
+                window->close();
+            }
+            std::erase_if(m_answering, [&](const QPointer<QWidget>& answering) {
+                return answering.isNull() || answering == window;
+            });
         });
         m_modalWatch.start();
     }
@@ -103,6 +121,7 @@ private:
     std::optional<std::string> m_runtime;
     std::optional<std::string> m_cache;
     QTimer m_modalWatch;
+    std::vector<QPointer<QWidget>> m_answering; // modal windows whose answer is under way
 };
 
 // The permanent windows made in the main block's order (the initial project before the

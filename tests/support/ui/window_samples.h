@@ -9,6 +9,7 @@
 #include "environment/ui/help_menu_qt.h"
 #include "environment/ui/new_project_dlg.h"
 #include "environment/ui/palette_editor_dlg.h"
+#include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/color_dlg.h"
 #include "foundation/ui/message_dlg.h"
@@ -18,16 +19,21 @@
 #include "project/program_options.h"
 #include "project/project_std.h"
 #include "projectui/bean_selector_fixture.h"
+#include "projectui/error_adapter.h"
+#include "projectui/error_list.h"
 #include "projectui/ui/bean_selector_win.h"
 #include "projectui/ui/beans_table_wnd.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/template_dlgs.h"
 #include "shell/settings_files.h"
+#include "shell/tool_message_pattern.h"
 #include "shell/ui/check_list_dlg.h"
 #include "shell/ui/image_list.h"
 #include "shell/ui/options_win.h"
 #include "shell/ui/palette_toolbar.h"
 #include "shell/ui/procent_win.h"
+#include "shell/ui/running_tool_win.h"
+#include "shell/ui/tool_questions_dlg.h"
 #include "shell/ui/tools_setup_dlg.h"
 #include "shell/ui/wait_window.h"
 #include "shell/ui/window_list_dlg.h"
@@ -67,6 +73,15 @@ public:
 
 struct TErrors {
     TErrorList list;
+    TNullErrorWinSurroundings around;
+};
+
+// The Errors window after a failing build: the compiler's line matched by the shipped pattern and
+// handed to the error adapter as the tool runner does.
+struct TToolErrors {
+    TKS_Sts status;
+    TErrorList list;
+    TErrorAdapter adapter{status, list};
     TNullErrorWinSurroundings around;
 };
 
@@ -198,6 +213,51 @@ inline std::vector<TWindowSample> WindowSamples() {
                  win->resize(619, 129);
                  return win;
              });
+         }},
+        {"errors_window_tool",
+         [] {
+             return Hold<TToolErrors>([](TToolErrors& d, QWidget* parent) {
+                 auto* win = new TErrorWin(d.list, d.around, parent);
+                 TToolRunState& run = d.status.ToolRun;
+                 run.CollectToolMessages = true;
+                 run.ToolName = "Action: /usr/bin/avr-gcc";
+                 run.ToolGroup = "External tool: Action: /usr/bin/avr-gcc [/usr/bin/avr-gcc]";
+                 run.ToolWorkDir = "/home/user/Projects/TimerUart/CODE";
+                 const std::string pattern =
+                     "$ERRPTH:$FIRROW:$FIRCOL: error: $ERRMSG$MSGEND$ERRPTH:$FIRROW: error: "
+                     "$ERRMSG";
+                 TSavedToolPosition saved;
+                 for (const char* line :
+                      {"Events.c:42:5: error: 'counter' undeclared (first use in this function)",
+                       "Events.c:57:1: error: expected ';' before '}' token"}) {
+                     TToolMessageMatch match;
+                     (void)MatchMessagePattern(line, pattern, saved, match);
+                     run.MsgSeverity = 3;
+                     run.MsgFile = match.file;
+                     run.MsgLine = match.firstLine;
+                     run.MsgColumn = match.firstColumn;
+                     run.MsgText = match.message;
+                     d.adapter.ReportToolMessage();
+                 }
+                 d.adapter.AddGroupMessage(mfError | mfTool, "Internal make",
+                                           "Error while making target \"all\"");
+                 win->Presenter().HandleCountersUpdate();
+                 win->resize(640, 160);
+                 return win;
+             });
+         }},
+        {"running_tool",
+         [] {
+             auto win = std::make_unique<TRunningToolWin>();
+             win->Presenter().Open("Running tool: Internal make", false, {});
+             win->Presenter().SetLabel("Running tool: Action: /usr/bin/avr-gcc\n/usr/bin/avr-gcc "
+                                       "-c -mmcu=atmega328p -Os -o Events.o Events.c");
+             return std::unique_ptr<QWidget>(std::move(win));
+         }},
+        {"tool_question",
+         [] {
+             return std::unique_ptr<QWidget>(
+                 MakeToolQuestionBox("Question: Baud rate", "Baud rate", "9600"));
          }},
         {"wait_window",
          [] {
