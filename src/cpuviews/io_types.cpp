@@ -119,7 +119,7 @@ std::string BGAIndexToLetters(int n) {
     return result;
 }
 
-TBGACoord BGACoordToPoint(std::string_view name) {
+TBGACoord BGABallToPoint(std::string_view name) {
     if (name.size() < 2) {
         return {};
     }

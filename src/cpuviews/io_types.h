@@ -73,8 +73,8 @@ struct TBGACoord {
     int y = 0;
 };
 // Column from the letters, row from the number - 1; a number that is not valid counts as 65535.
-[[nodiscard]] TBGACoord BGACoordToPoint(std::string_view name);
-// The ball name as the CPU database writes it: the inverse of BGACoordToPoint.
+[[nodiscard]] TBGACoord BGABallToPoint(std::string_view name);
+// The ball name as the CPU database writes it: the inverse of BGABallToPoint.
 [[nodiscard]] std::string BGABallName(int column, int row);
 
 // Enlarges one image of the list pixel by pixel into rect (for printing icons); the image's

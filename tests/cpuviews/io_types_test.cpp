@@ -43,7 +43,7 @@ TEST(IOTypes, BallNamesGiveColumnAndRow) {
                         {"digits_only", "12", 0, 11}, {"bad_number", "A1x", 0, 65534}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const TBGACoord p = BGACoordToPoint(row.ball);
+        const TBGACoord p = BGABallToPoint(row.ball);
         EXPECT_EQ(p.x, row.x);
         EXPECT_EQ(p.y, row.y);
     }
