@@ -28,9 +28,10 @@ public:
     // A device of the features may take another name (its kind can be renamed, it is unlocked).
     [[nodiscard]] virtual bool CanRenamePeripheral(std::string_view features,
                                                    const TKS_Sts& status) const = 0;
-    // The "New peripheral name" dialog; the modal result (1 = OK).
+    // The "New peripheral name" dialog; the modal result (1 = OK). On OK newName, hint and
+    // renameInBeans hold what the user entered; otherwise they are left as they were.
     virtual int ExecuteNewResNameDlg(std::string& newName, std::string_view defaultName,
-                                     std::string_view hint, bool& renameInBeans) = 0;
+                                     std::string& hint, bool& renameInBeans) = 0;
     // The peripheral inspector shows registers: a bean's second test run then defines
     // "KS_GENERATING".
     [[nodiscard]] virtual bool PrphInspectorRegisterMode() const = 0;
@@ -50,7 +51,7 @@ public:
     [[nodiscard]] bool CanRenamePeripheral(std::string_view, const TKS_Sts&) const override {
         return false;
     }
-    int ExecuteNewResNameDlg(std::string&, std::string_view, std::string_view, bool&) override {
+    int ExecuteNewResNameDlg(std::string&, std::string_view, std::string&, bool&) override {
         return 2;
     }
     [[nodiscard]] bool PrphInspectorRegisterMode() const override { return false; }

@@ -4,6 +4,7 @@
 
 #include "project/i_cpu_views.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,12 @@ public:
     void UpdateMemoryMap() override { calls.emplace_back("UpdateMemoryMap"); }
     void RefreshPrphInspector() override { calls.emplace_back("RefreshPrphInspector"); }
     bool CanRenamePeripheral(std::string_view, const TKS_Sts&) const override { return canRename; }
-    int ExecuteNewResNameDlg(std::string& newName, std::string_view defaultName, std::string_view,
+    int ExecuteNewResNameDlg(std::string& newName, std::string_view defaultName, std::string& hint,
                              bool& renameInBeans) override {
-        calls.push_back("NewResName " + std::string(defaultName));
+        calls.push_back("NewResName " + std::string(defaultName) + " hint " + hint);
+        if (dialogResult == 1 && dialogHint) {
+            hint = *dialogHint;
+        }
         // Scripted names are entered one per showing; once used up, the dialog is cancelled.
         if (!dialogNames.empty()) {
             newName = dialogNames.front();
@@ -51,6 +55,8 @@ public:
     bool canRename = true;
     std::string dialogName;
     std::vector<std::string> dialogNames;
+    // The hint typed in the dialog; nullopt keeps the one shown.
+    std::optional<std::string> dialogHint;
     bool namesScripted = false;
     bool dialogRenameInBeans = false;
     int dialogResult = 1;
