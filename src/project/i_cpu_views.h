@@ -19,6 +19,25 @@ public:
     virtual void ClearUsage(bool flag) = 0;
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;
+    // The window exists and is shown: the project's refresh marks the resources in it.
+    [[nodiscard]] virtual bool CpuPanelShown() const = 0;
+    // The peripheral buttons of the package views, each marked with its owner's state.
+    virtual void FillUsage() = 0;
+    // kind 0 a used resource, 1 an input pin, 2 an output pin, 3 highlighted; state is the
+    // owner's icon (0 free).
+    virtual void MarkResource(std::string_view name, int state, int kind) = 0;
+    // The pins and buttons show database names instead of the user's.
+    [[nodiscard]] virtual bool ShowsDefaultNames() const = 0;
+    // The package of the project's target CPU with its pin names, the caption ("Target CPU" or
+    // "CPU preview" with the CPU's name), then the zoom levels and the view buttons.
+    virtual void ShowPackage(std::string_view caption) = 0;
+    // No target CPU: nothing drawn and the plain caption.
+    virtual void ClearView(std::string_view caption) = 0;
+    // The producer's logo or the configured background picture.
+    virtual void ApplyBackground() = 0;
+    // The View menu's and the project panel's show commands.
+    virtual void ShowTargetCpu() = 0;
+    virtual void ShowResourceMeter() = 0;
     // Refresh of the resource meter, the CPU structure view, the memory map and the peripheral
     // inspector.
     virtual void UpdateMeters() = 0;
@@ -44,6 +63,15 @@ public:
     void ClearUsage(bool) override {}
     void BeginUpdate() override {}
     void EndUpdate() override {}
+    [[nodiscard]] bool CpuPanelShown() const override { return false; }
+    void FillUsage() override {}
+    void MarkResource(std::string_view, int, int) override {}
+    [[nodiscard]] bool ShowsDefaultNames() const override { return false; }
+    void ShowPackage(std::string_view) override {}
+    void ClearView(std::string_view) override {}
+    void ApplyBackground() override {}
+    void ShowTargetCpu() override {}
+    void ShowResourceMeter() override {}
     void UpdateMeters() override {}
     void RefreshStructure() override {}
     void UpdateMemoryMap() override {}

@@ -23,6 +23,22 @@ public:
     }
     void BeginUpdate() override { calls.emplace_back("BeginUpdate"); }
     void EndUpdate() override { calls.emplace_back("EndUpdate"); }
+    bool CpuPanelShown() const override { return panelShown; }
+    void FillUsage() override { calls.emplace_back("FillUsage"); }
+    void MarkResource(std::string_view name, int state, int kind) override {
+        calls.push_back("Mark " + std::string(name) + " " + std::to_string(state) + " " +
+                        std::to_string(kind));
+    }
+    bool ShowsDefaultNames() const override { return false; }
+    void ShowPackage(std::string_view caption) override {
+        calls.push_back("ShowPackage " + std::string(caption));
+    }
+    void ClearView(std::string_view caption) override {
+        calls.push_back("ClearView " + std::string(caption));
+    }
+    void ApplyBackground() override { calls.emplace_back("ApplyBackground"); }
+    void ShowTargetCpu() override { calls.emplace_back("ShowTargetCpu"); }
+    void ShowResourceMeter() override { calls.emplace_back("ShowResourceMeter"); }
     void UpdateMeters() override { calls.emplace_back("UpdateMeters"); }
     void RefreshStructure() override { calls.emplace_back("RefreshStructure"); }
     void UpdateMemoryMap() override { calls.emplace_back("UpdateMemoryMap"); }
@@ -61,6 +77,7 @@ public:
     bool dialogRenameInBeans = false;
     int dialogResult = 1;
     bool registerMode = false;
+    bool panelShown = false;
 };
 
 } // namespace ds::test

@@ -19,6 +19,7 @@
 #include "items/i_source_editor.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "project/i_cpu_views.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
 #include "shell/i_help_commands.h"
@@ -138,6 +139,8 @@ void TProjectPanelProgram::RunShellCommand(TPanelCommand command) {
         m_services.onSearchManual({});
     } else if (command == TPanelCommand::ViewMakefile) {
         OpenMakefile();
+    } else if (command == TPanelCommand::ViewPackage) {
+        CpuViews().ShowTargetCpu();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "shell/program_entry.h"
 #include "shell/ui/program_host.h"
 
+#include "cpuviews/ui/cpu_views_program.h"
 #include "editor/editor_colors.h"
 #include "editor/ui/source_editor_window.h"
 #include "foundation/data_roots.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
                           ds::MakeProgramProjectPanel);
     host.SetInspectorWindowMaker(ds::MakeProgramInspectorWindow);
     host.SetSourceEditorMaker(ds::MakeProgramSourceEditor);
+    host.SetCpuViewsMaker(ds::MakeProgramCpuViews);
     host.SetErrorLinesSource([] {
         std::vector<std::string> lines;
         const ds::TKS_Sts* const status = ds::CurrentStatus();

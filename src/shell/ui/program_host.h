@@ -57,6 +57,7 @@
 #include "platform/ui/termination_signal.h"
 #include "project/bean.h"
 #include "project/comp.h"
+#include "project/i_cpu_views.h"
 #include "project/i_generation_driver.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
@@ -174,6 +175,19 @@ inline constexpr std::string_view InspectorWindowClass = "TObjInspWin";
 using TSourceEditorMaker =
     std::function<std::shared_ptr<void>(TShellServices& services, QWidget* mainWindow)>;
 
+// The CPU views: the Target CPU window, made at its place in the window order, and its own
+// fields of the desktop section "CpuPanel"; the owner keeps it registered as the model's CPU
+// views while it lives.
+struct TCpuViewWindows {
+    std::shared_ptr<void> owner;
+    QWidget* cpuPanel = nullptr;
+    std::function<void(TLines& lines)> saveState;
+    std::function<void(TLinesView lines, int& cursor)> loadState;
+};
+using TCpuViewsMaker =
+    std::function<TCpuViewWindows(TShellServices& services, TKS_MainPanel& mainWindow)>;
+inline constexpr std::string_view CpuPanelClass = "TCpuPanel";
+
 // The overview's place and View choices in the desktop's section "BeanManager", written whether
 // the overview is open or not; a user layout keeps only the place.
 class TBeanManagerSection final : public IDesktopSection {
@@ -211,6 +225,9 @@ public:
     // The source editor: its maker, set before the windows are created, and what it made.
     void SetSourceEditorMaker(TSourceEditorMaker maker) { m_makeSourceEditor = std::move(maker); }
     [[nodiscard]] const std::shared_ptr<void>& SourceEditor() const { return m_sourceEditor; }
+    // The CPU views: their maker, set before the windows are created, and what it made.
+    void SetCpuViewsMaker(TCpuViewsMaker maker) { m_makeCpuViews = std::move(maker); }
+    [[nodiscard]] const TCpuViewWindows& CpuViews() const { return m_cpuViews; }
     // The Errors window's entries as lines, for the automatic test's protocol.
     void SetErrorLinesSource(std::function<std::vector<std::string>()> lines) {
         m_errorLines = std::move(lines);
@@ -303,6 +320,21 @@ public:
                 };
             }
             return m_projectPanel != nullptr;
+        }
+        if (className == CpuPanelClass) {
+            if (!m_makeCpuViews || !m_mainPanel) {
+                return false;
+            }
+            m_cpuViews = m_makeCpuViews(m_services, *m_mainPanel);
+            if (m_cpuViews.cpuPanel == nullptr) {
+                return false;
+            }
+            m_cpuViews.cpuPanel->setAttribute(Qt::WA_QuitOnClose, false);
+            m_cpuPanelPlace.Place(m_services.Desktop(), *m_cpuViews.cpuPanel, "CpuPanel", false);
+            m_cpuPanelPlace.section->saveState = m_cpuViews.saveState;
+            m_cpuPanelPlace.section->loadState = m_cpuViews.loadState;
+            m_mainPanel->AddToolWindow(m_cpuViews.cpuPanel);
+            return true;
         }
         if (className == InspectorWindowClass) {
             m_inspectorWin = m_makeInspectorWindow
@@ -430,6 +462,14 @@ public:
             m_projectPanel.reset();
             return;
         }
+        if (className == CpuPanelClass && m_cpuViews.owner) {
+            m_cpuPanelPlace.Forget(m_services.Desktop());
+            if (m_mainPanel) {
+                m_mainPanel->RemoveToolWindow(m_cpuViews.cpuPanel);
+            }
+            m_cpuViews = {};
+            return;
+        }
         if (className == InspectorWindowClass && m_inspectorWin) {
             if (m_mainPanel) {
                 m_mainPanel->RemoveToolWindow(m_inspectorWin.get());
@@ -536,6 +576,10 @@ private:
             m_optionWindows->EditHelpMenu();
         } else if (item == TMenuItem::FileEditor) {
             (void)ds::SourceEditor().OpenInEditor({}, -1, true);
+        } else if (item == TMenuItem::TargetCpuPackage) {
+            ds::CpuViews().ShowTargetCpu();
+        } else if (item == TMenuItem::ResourceMeter) {
+            ds::CpuViews().ShowResourceMeter();
         } else if (item == TMenuItem::EditEventCode || item == TMenuItem::ViewEventCode) {
             if (TProjectStd* project = m_services.CurrentProject()) {
                 (void)project->OpenMainAndEventModules(ModuleKindCode, true);
@@ -789,6 +833,9 @@ private:
     TInspectorWindowMaker m_makeInspectorWindow;
     TSourceEditorMaker m_makeSourceEditor;
     std::shared_ptr<void> m_sourceEditor;
+    TCpuViewsMaker m_makeCpuViews;
+    TCpuViewWindows m_cpuViews;
+    TWindowPlace m_cpuPanelPlace;
     std::unique_ptr<QWidget> m_inspectorWin;
     // The project panel's window among the main window's children; null without one.
     QWidget* m_projectWindow = nullptr;

@@ -1,0 +1,74 @@
+#include "cpuviews/ui/cpu_views_program.h"
+
+#include "cpuviews/cpu_views.h"
+#include "cpuviews/ui/cpu_panel_win.h"
+#include "cpuviews/ui/qt_canvas.h"
+#include "foundation/data_files.h"
+#include "foundation/data_roots.h"
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
+
+#include <exception>
+
+namespace ds {
+
+namespace {
+
+constexpr int BeanImageSize = 16;
+
+// Owns the window, the image list over the main window's bean images and the registration.
+struct TProgramCpuViews {
+    TQtImageList beanImages;
+    std::unique_ptr<TCpuPanelWin> panel;
+    std::unique_ptr<TCpuViews> views;
+
+    TProgramCpuViews(TShellServices& services, TKS_MainPanel& mainWindow)
+        : beanImages(mainWindow.BeanImageList(), BeanImageSize) {
+        panel = std::make_unique<TCpuPanelWin>(
+            [&services]() -> TProject* { return services.CurrentProject(); },
+            services.Desktop().Options(), &beanImages);
+        views = std::make_unique<TCpuViews>(panel->Presenter());
+        views->showPanel = [this] { panel->ShowWindow(); };
+        views->panelShown = [this] { return panel->isVisible(); };
+        LoadSlideShow();
+    }
+    ~TProgramCpuViews() {
+        views.reset();
+        panel.reset();
+    }
+    TProgramCpuViews(const TProgramCpuViews&) = delete;
+    TProgramCpuViews& operator=(const TProgramCpuViews&) = delete;
+
+    // The slide show's list of pictures is optional; a list that cannot be read shows none.
+    void LoadSlideShow() {
+        try {
+            const std::string list = ResolveUnderRoot(InstallRoot(), "CpuSlideShow.cfg");
+            if (FileExists(list)) {
+                panel->Presenter().LoadSlideShow(LoadStringsFromFile(list));
+            }
+        } catch (const std::exception&) {
+            // Without its list the slide show stays off.
+        }
+    }
+};
+
+} // namespace
+
+TCpuViewWindows MakeProgramCpuViews(TShellServices& services, TKS_MainPanel& mainWindow) {
+    auto made = std::make_shared<TProgramCpuViews>(services, mainWindow);
+    TCpuViewWindows windows;
+    windows.cpuPanel = made->panel.get();
+    TCpuPanelPresenter& presenter = made->panel->Presenter();
+    windows.saveState = [&presenter](TLines& lines) { presenter.SaveDesktop(lines); };
+    windows.loadState = [&presenter](TLinesView lines, int& cursor) {
+        presenter.LoadDesktop(lines, cursor);
+    };
+    windows.owner = std::move(made);
+    return windows;
+}
+
+TCpuPanelWin* CpuPanelWindow(const TCpuViewWindows& views) {
+    return dynamic_cast<TCpuPanelWin*>(views.cpuPanel);
+}
+
+} // namespace ds
