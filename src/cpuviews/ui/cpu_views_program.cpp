@@ -1,12 +1,15 @@
 #include "cpuviews/ui/cpu_views_program.h"
 
+#include "cpu/cpu_bean.h"
 #include "cpuviews/cpu_views.h"
 #include "cpuviews/ui/cpu_panel_win.h"
 #include "cpuviews/ui/qt_canvas.h"
+#include "cpuviews/ui/res_meter_win.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "project/project_std.h"
 
 #include <exception>
 
@@ -20,6 +23,7 @@ constexpr int BeanImageSize = 16;
 struct TProgramCpuViews {
     TQtImageList beanImages;
     std::unique_ptr<TCpuPanelWin> panel;
+    std::unique_ptr<TResMeterWin> meter;
     std::unique_ptr<TCpuViews> views;
 
     TProgramCpuViews(TShellServices& services, TKS_MainPanel& mainWindow)
@@ -27,13 +31,25 @@ struct TProgramCpuViews {
         panel = std::make_unique<TCpuPanelWin>(
             [&services]() -> TProject* { return services.CurrentProject(); },
             services.Desktop().Options(), &beanImages);
+        meter = std::make_unique<TResMeterWin>([&services]() -> TCpu* {
+            TProjectStd* project = services.CurrentProject();
+            return project != nullptr ? dynamic_cast<TCpu*>(project->TargetCpuBean()) : nullptr;
+        });
         views = std::make_unique<TCpuViews>(panel->Presenter());
         views->showPanel = [this] { panel->ShowWindow(); };
         views->panelShown = [this] { return panel->isVisible(); };
+        views->showMeter = [this] {
+            meter->Presenter().UpdateMeters();
+            meter->show();
+            meter->raise();
+            meter->activateWindow();
+        };
+        views->updateMeters = [this] { meter->Presenter().UpdateMeters(); };
         LoadSlideShow();
     }
     ~TProgramCpuViews() {
         views.reset();
+        meter.reset();
         panel.reset();
     }
     TProgramCpuViews(const TProgramCpuViews&) = delete;
@@ -58,6 +74,7 @@ TCpuViewWindows MakeProgramCpuViews(TShellServices& services, TKS_MainPanel& mai
     auto made = std::make_shared<TProgramCpuViews>(services, mainWindow);
     TCpuViewWindows windows;
     windows.cpuPanel = made->panel.get();
+    windows.resourceMeter = made->meter.get();
     TCpuPanelPresenter& presenter = made->panel->Presenter();
     windows.saveState = [&presenter](TLines& lines) { presenter.SaveDesktop(lines); };
     windows.loadState = [&presenter](TLinesView lines, int& cursor) {

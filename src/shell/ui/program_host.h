@@ -181,12 +181,15 @@ using TSourceEditorMaker =
 struct TCpuViewWindows {
     std::shared_ptr<void> owner;
     QWidget* cpuPanel = nullptr;
+    // Made with the Target CPU window, placed at its own place in the window order.
+    QWidget* resourceMeter = nullptr;
     std::function<void(TLines& lines)> saveState;
     std::function<void(TLinesView lines, int& cursor)> loadState;
 };
 using TCpuViewsMaker =
     std::function<TCpuViewWindows(TShellServices& services, TKS_MainPanel& mainWindow)>;
 inline constexpr std::string_view CpuPanelClass = "TCpuPanel";
+inline constexpr std::string_view ResMeterClass = "TResMeterWin";
 
 // The overview's place and View choices in the desktop's section "BeanManager", written whether
 // the overview is open or not; a user layout keeps only the place.
@@ -336,6 +339,16 @@ public:
             m_mainPanel->AddToolWindow(m_cpuViews.cpuPanel);
             return true;
         }
+        if (className == ResMeterClass) {
+            if (m_cpuViews.resourceMeter == nullptr) {
+                return false;
+            }
+            m_cpuViews.resourceMeter->setAttribute(Qt::WA_QuitOnClose, false);
+            m_meterPlace.Place(m_services.Desktop(), *m_cpuViews.resourceMeter, "ResourceMeter",
+                               false);
+            m_mainPanel->AddToolWindow(m_cpuViews.resourceMeter);
+            return true;
+        }
         if (className == InspectorWindowClass) {
             m_inspectorWin = m_makeInspectorWindow
                                  ? m_makeInspectorWindow(m_services, m_mainPanel.get())
@@ -462,7 +475,17 @@ public:
             m_projectPanel.reset();
             return;
         }
+        if (className == ResMeterClass && m_meterPlace.section) {
+            m_meterPlace.Forget(m_services.Desktop());
+            if (m_mainPanel) {
+                m_mainPanel->RemoveToolWindow(m_cpuViews.resourceMeter);
+            }
+            return;
+        }
         if (className == CpuPanelClass && m_cpuViews.owner) {
+            if (m_meterPlace.section) {
+                ReleaseWindow(ResMeterClass);
+            }
             m_cpuPanelPlace.Forget(m_services.Desktop());
             if (m_mainPanel) {
                 m_mainPanel->RemoveToolWindow(m_cpuViews.cpuPanel);
@@ -836,6 +859,7 @@ private:
     TCpuViewsMaker m_makeCpuViews;
     TCpuViewWindows m_cpuViews;
     TWindowPlace m_cpuPanelPlace;
+    TWindowPlace m_meterPlace;
     std::unique_ptr<QWidget> m_inspectorWin;
     // The project panel's window among the main window's children; null without one.
     QWidget* m_projectWindow = nullptr;

@@ -3,6 +3,7 @@
 #include "cpu/cpu_bean.h"
 #include "cpuviews/ui/cpu_views_program.h"
 #include "cpuviews/ui/io_view_widget.h"
+#include "cpuviews/ui/res_meter_win.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
 #include "project/i_project_windows.h"
@@ -10,6 +11,7 @@
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel_program.h"
 #include "shell/ui/program_host.h"
+#include "shell/ui/progress_led_widget.h"
 
 #include "support/ui/program_test_setup.h"
 
@@ -173,6 +175,28 @@ TEST_F(CpuPanelProgram, TheBottomViewIsForBallGridsOnly) {
     EXPECT_EQ(hint.rfind("Pin No.: " + std::to_string(pin) + "; ", 0), 0U) << hint;
     EXPECT_NE(hint.find("; Used by: Ser1"), std::string::npos) << hint;
     EXPECT_EQ(Window().StatusText(0).toStdString(), std::to_string(pin));
+}
+
+TEST_F(CpuPanelProgram, ResourceMeterCountsTheSamplesResources) {
+    auto* meter = dynamic_cast<TResMeterWin*>(host.CpuViews().resourceMeter);
+    ASSERT_NE(meter, nullptr);
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::ResourceMeter, false);
+    QApplication::processEvents();
+    ASSERT_TRUE(meter->isVisible());
+    EXPECT_EQ(meter->windowTitle(), QStringLiteral("Resource Meter"));
+    EXPECT_EQ(meter->MeterWidget(TMeter::Pins).Model().Max(), 32);
+    // Ser1 holds the serial channel.
+    EXPECT_EQ(meter->MeterWidget(TMeter::Communication).Model().Position(), 1);
+    EXPECT_NE(meter->MeterWidget(TMeter::Communication)
+                  .toolTip()
+                  .toStdString()
+                  .find("-Used serial channels: USART0;"),
+              std::string::npos);
+    if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
+        meter->grab().save(QString::fromUtf8(folder) + "/resource_meter.png");
+    }
 }
 
 TEST_F(CpuPanelProgram, DesktopKeysAndTheZoomIndexRange) {
