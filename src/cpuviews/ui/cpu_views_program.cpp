@@ -3,6 +3,7 @@
 #include "cpu/cpu_bean.h"
 #include "cpuviews/cpu_views.h"
 #include "cpuviews/ui/cpu_panel_win.h"
+#include "cpuviews/ui/new_res_name_dlg.h"
 #include "cpuviews/ui/qt_canvas.h"
 #include "cpuviews/ui/res_meter_win.h"
 #include "foundation/data_files.h"
@@ -45,6 +46,10 @@ struct TProgramCpuViews {
             meter->activateWindow();
         };
         views->updateMeters = [this] { meter->Presenter().UpdateMeters(); };
+        views->newResNameDialog = [&mainWindow](std::string& newName, std::string_view defaultName,
+                                                std::string& hint, bool& renameInBeans) {
+            return ExecuteNewResNameDlg(&mainWindow, newName, defaultName, hint, renameInBeans);
+        };
         LoadSlideShow();
     }
     ~TProgramCpuViews() {

@@ -3,10 +3,12 @@
 #include "cpu/cpu_bean.h"
 #include "cpuviews/ui/cpu_views_program.h"
 #include "cpuviews/ui/io_view_widget.h"
+#include "cpuviews/ui/new_res_name_dlg.h"
 #include "cpuviews/ui/res_meter_win.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
 #include "project/i_project_windows.h"
+#include "project/pin_hints.h"
 #include "project/project_std.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel_program.h"
@@ -17,6 +19,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -71,7 +75,13 @@ protected:
         }
     }
 
-    test::TProgramTestSetUp setUp;
+    // Sees each modal window before the set-up closes it.
+    std::function<void(QWidget&)> onModal;
+    test::TProgramTestSetUp setUp{[this](QWidget& modal) {
+        if (onModal) {
+            onModal(modal);
+        }
+    }};
     TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
 };
 
@@ -197,6 +207,39 @@ TEST_F(CpuPanelProgram, ResourceMeterCountsTheSamplesResources) {
     if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
         meter->grab().save(QString::fromUtf8(folder) + "/resource_meter.png");
     }
+}
+
+TEST_F(CpuPanelProgram, NewPeripheralNameKeepsNameAndHint) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    bool seen = false;
+    bool checkedAtOpening = false;
+    onModal = [&](QWidget& modal) {
+        auto* dialog = qobject_cast<TNewResNameDlg*>(&modal);
+        if (dialog == nullptr || seen) {
+            return;
+        }
+        seen = true;
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("New peripheral name"));
+        checkedAtOpening = dialog->RenameInBeans().isChecked();
+        if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
+            dialog->grab().save(QString::fromUtf8(folder) + "/new_peripheral_name.png");
+        }
+        dialog->NewName().setText(QStringLiteral("Ticker"));
+        dialog->NewHint().setText(QStringLiteral("The system tick"));
+        dialog->RenameInBeans().setChecked(false);
+        dialog->accept();
+    };
+    ASSERT_TRUE(RenameCpuPeripheral(*project, "TC2"));
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(checkedAtOpening);
+    TCpu& cpu = Cpu(*project);
+    EXPECT_TRUE(cpu.IsDevice("Ticker"));
+    EXPECT_EQ(cpu.GetDeviceHint("Ticker"), "The system tick");
+    // Cancel (the set-up closes the dialog) leaves everything as it was.
+    onModal = {};
+    EXPECT_FALSE(RenameCpuPeripheral(*project, "Ticker"));
+    EXPECT_TRUE(cpu.IsDevice("Ticker"));
 }
 
 TEST_F(CpuPanelProgram, DesktopKeysAndTheZoomIndexRange) {
