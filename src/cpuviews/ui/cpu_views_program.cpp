@@ -3,7 +3,9 @@
 #include "cpu/cpu_bean.h"
 #include "cpuviews/cpu_views.h"
 #include "cpuviews/ui/cpu_panel_win.h"
+#include "cpuviews/ui/io_view_widget.h"
 #include "cpuviews/ui/new_res_name_dlg.h"
+#include "cpuviews/ui/prph_structure_win.h"
 #include "cpuviews/ui/qt_canvas.h"
 #include "cpuviews/ui/res_meter_win.h"
 #include "foundation/data_files.h"
@@ -46,6 +48,16 @@ struct TProgramCpuViews {
             meter->activateWindow();
         };
         views->updateMeters = [this] { meter->Presenter().UpdateMeters(); };
+        panel->Presenter().onShowStructure = [this, &services](const std::string& resource, int x,
+                                                               int y) {
+            TProjectStd* project = services.CurrentProject();
+            const TCpu* cpu =
+                project != nullptr ? dynamic_cast<TCpu*>(project->TargetCpuBean()) : nullptr;
+            if (cpu != nullptr) {
+                const QPoint at = panel->DrawingWidget().mapToGlobal(QPoint(x, y));
+                ShowPeripheralStructure(panel.get(), *cpu, resource, at.x(), at.y(), &beanImages);
+            }
+        };
         views->newResNameDialog = [&mainWindow](std::string& newName, std::string_view defaultName,
                                                 std::string& hint, bool& renameInBeans) {
             return ExecuteNewResNameDlg(&mainWindow, newName, defaultName, hint, renameInBeans);

@@ -4,6 +4,7 @@
 #include "cpuviews/ui/cpu_views_program.h"
 #include "cpuviews/ui/io_view_widget.h"
 #include "cpuviews/ui/new_res_name_dlg.h"
+#include "cpuviews/ui/prph_structure_win.h"
 #include "cpuviews/ui/res_meter_win.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,24 @@ TEST_F(CpuPanelProgram, AClickSelectsTheOwningBean) {
     ASSERT_NE(tree, nullptr);
     ASSERT_NE(tree->FocusedNode(), nullptr);
     EXPECT_EQ(tree->FocusedNode()->GetDisplayName().rfind("Ser1", 0), 0U);
+    // A double click shows the structure of the peripheral.
+    QStringList lines;
+    QString caption;
+    onModal = [&](QWidget& modal) {
+        if (auto* structure = qobject_cast<TPrphStructureWin*>(&modal)) {
+            caption = structure->windowTitle();
+            for (int i = 0; i < structure->List().count(); ++i) {
+                lines << structure->List().item(i)->text();
+            }
+            if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
+                structure->grab().save(QString::fromUtf8(folder) + "/structure_of.png");
+            }
+        }
+    };
+    QTest::mouseDClick(&Window().DrawingWidget(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(caption, QStringLiteral("Structure of USART0"));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("input PD0"), QStringLiteral("output PD1")}));
+    onModal = {};
     // The hint and the status line name the resource and its user.
     bool changed = false;
     const std::string hint = Drawing().MouseMove(at.x() - 1, at.y() - 1, true, changed);
