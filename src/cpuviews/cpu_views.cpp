@@ -98,6 +98,11 @@ void TCpuViews::ShowResourceMeter() {
     }
 }
 
+int TCpuViews::RunPeripheralNamesDialog(TComp& cpu) {
+    constexpr int Cancelled = 2;
+    return namesDialog ? namesDialog(cpu) : Cancelled;
+}
+
 void TCpuViews::UpdateMeters() {
     if (updateMeters) {
         updateMeters();

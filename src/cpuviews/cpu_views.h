@@ -33,6 +33,8 @@ public:
     std::function<void()> updateMeters;
     // The "New peripheral name" dialog: (new name, default name, hint, rename in beans) -> result.
     std::function<int(std::string&, std::string_view, std::string&, bool&)> newResNameDialog;
+    // The peripheral names editor for a CPU bean -> modal result.
+    std::function<int(TComp&)> namesDialog;
 
     // --- ICpuViews ---
     void ClearStatusBar() override;
@@ -48,6 +50,7 @@ public:
     void ApplyBackground() override;
     void ShowTargetCpu() override;
     void ShowResourceMeter() override;
+    int RunPeripheralNamesDialog(TComp& cpu) override;
     void UpdateMeters() override;
     // The CPU structure, memory map and peripheral inspector windows come later; their refreshes
     // have nothing to show yet.

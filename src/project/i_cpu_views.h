@@ -8,6 +8,7 @@
 
 namespace ds {
 
+class TComp;
 struct TKS_Sts;
 
 class ICpuViews {
@@ -38,6 +39,8 @@ public:
     // The View menu's and the project panel's show commands.
     virtual void ShowTargetCpu() = 0;
     virtual void ShowResourceMeter() = 0;
+    // The peripheral names editor for the CPU bean; the modal result (1 = OK).
+    virtual int RunPeripheralNamesDialog(TComp& cpu) = 0;
     // Refresh of the resource meter, the CPU structure view, the memory map and the peripheral
     // inspector.
     virtual void UpdateMeters() = 0;
@@ -72,6 +75,7 @@ public:
     void ApplyBackground() override {}
     void ShowTargetCpu() override {}
     void ShowResourceMeter() override {}
+    int RunPeripheralNamesDialog(TComp&) override { return 2; }
     void UpdateMeters() override {}
     void RefreshStructure() override {}
     void UpdateMemoryMap() override {}

@@ -39,6 +39,10 @@ public:
     void ApplyBackground() override { calls.emplace_back("ApplyBackground"); }
     void ShowTargetCpu() override { calls.emplace_back("ShowTargetCpu"); }
     void ShowResourceMeter() override { calls.emplace_back("ShowResourceMeter"); }
+    int RunPeripheralNamesDialog(TComp&) override {
+        calls.emplace_back("PeripheralNames");
+        return 2;
+    }
     void UpdateMeters() override { calls.emplace_back("UpdateMeters"); }
     void RefreshStructure() override { calls.emplace_back("RefreshStructure"); }
     void UpdateMemoryMap() override { calls.emplace_back("UpdateMemoryMap"); }

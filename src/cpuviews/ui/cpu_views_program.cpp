@@ -3,6 +3,7 @@
 #include "cpu/cpu_bean.h"
 #include "cpuviews/cpu_views.h"
 #include "cpuviews/ui/cpu_panel_win.h"
+#include "cpuviews/ui/ed_res_dlg.h"
 #include "cpuviews/ui/io_view_widget.h"
 #include "cpuviews/ui/new_res_name_dlg.h"
 #include "cpuviews/ui/prph_structure_win.h"
@@ -48,6 +49,13 @@ struct TProgramCpuViews {
             meter->activateWindow();
         };
         views->updateMeters = [this] { meter->Presenter().UpdateMeters(); };
+        views->namesDialog = [&mainWindow](TComp& bean) {
+            auto* model = dynamic_cast<TCpu*>(&bean);
+            TEdResDlg dialog(&mainWindow, model, bean.GetDeviceName(), *bean.Owner());
+            constexpr int ModalOk = 1;
+            constexpr int ModalCancel = 2;
+            return dialog.exec() == QDialog::Accepted ? ModalOk : ModalCancel;
+        };
         panel->Presenter().onShowStructure = [this, &services](const std::string& resource, int x,
                                                                int y) {
             TProjectStd* project = services.CurrentProject();

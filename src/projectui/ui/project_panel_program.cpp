@@ -144,6 +144,11 @@ void TProjectPanelProgram::RunShellCommand(TPanelCommand command) {
     }
 }
 
+// The peripheral names editor belongs to the CPU views above this window.
+int TProjectPanelProgram::RunPeripheralNamesDialog(TComp& cpu) {
+    return CpuViews().RunPeripheralNamesDialog(cpu);
+}
+
 // The current project's main module (its code companion and the others) in the editor.
 void TProjectPanelProgram::OpenMainModule() {
     TProjectStd* project = m_services.CurrentProject();

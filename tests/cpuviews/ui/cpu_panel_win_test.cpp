@@ -2,6 +2,7 @@
 
 #include "cpu/cpu_bean.h"
 #include "cpuviews/ui/cpu_views_program.h"
+#include "cpuviews/ui/ed_res_dlg.h"
 #include "cpuviews/ui/io_view_widget.h"
 #include "cpuviews/ui/new_res_name_dlg.h"
 #include "cpuviews/ui/prph_structure_win.h"
@@ -11,7 +12,9 @@
 #include "project/i_project_windows.h"
 #include "project/pin_hints.h"
 #include "project/project_std.h"
+#include "projectui/project_tree.h"
 #include "projectui/ui/error_win.h"
+#include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
 #include "shell/ui/program_host.h"
 #include "shell/ui/progress_led_widget.h"
@@ -20,9 +23,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -260,6 +265,48 @@ TEST_F(CpuPanelProgram, NewPeripheralNameKeepsNameAndHint) {
     onModal = {};
     EXPECT_FALSE(RenameCpuPeripheral(*project, "Ticker"));
     EXPECT_TRUE(cpu.IsDevice("Ticker"));
+}
+
+TEST_F(CpuPanelProgram, PeripheralNamesEditorFromTheCpuMenu) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    bool seen = false;
+    onModal = [&](QWidget& modal) {
+        auto* dialog = qobject_cast<TEdResDlg*>(&modal);
+        if (dialog == nullptr || seen) {
+            return;
+        }
+        seen = true;
+        EXPECT_EQ(dialog->windowTitle().toStdString(),
+                  "Peripheral names editor of ATmega328P (" +
+                      project->TargetCpuBean()->GetDeviceName() + ")");
+        dialog->ResType().button(7)->click(); // Communication
+        EXPECT_EQ(dialog->Resources().count(), 1);
+        if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
+            dialog->grab().save(QString::fromUtf8(folder) + "/names_editor.png");
+        }
+        dialog->NewName().setText(QStringLiteral("HostLink"));
+        dialog->Presenter().SetNameText("HostLink");
+        dialog->accept();
+    };
+    auto* panel = host.MainPanel()->findChild<TProjectPanel*>();
+    ASSERT_NE(panel, nullptr);
+    TProjectTree& tree = panel->App().Form().Tree();
+    tree.SetFocusedItem(tree.FindNodeItem(project->TargetCpuBean()));
+    panel->PopupMenu(TPanelMenu::Cpu, QPoint(10, 10));
+    bool ran = false;
+    for (QAction* action : panel->LastMenu()->actions()) {
+        if (action->text() == QStringLiteral("CPU &Peripherals Names")) {
+            ASSERT_TRUE(action->isEnabled());
+            action->trigger();
+            panel->LastMenu()->close();
+            ran = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(Cpu(*project).IsDevice("HostLink"));
 }
 
 TEST_F(CpuPanelProgram, DesktopKeysAndTheZoomIndexRange) {
