@@ -12,6 +12,7 @@
 #include "project/i_project_windows.h"
 #include "project/pin_hints.h"
 #include "project/project_std.h"
+#include "projectui/bean_selector_model_host.h"
 #include "projectui/project_tree.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel.h"
@@ -265,6 +266,21 @@ TEST_F(CpuPanelProgram, NewPeripheralNameKeepsNameAndHint) {
     onModal = {};
     EXPECT_FALSE(RenameCpuPeripheral(*project, "Ticker"));
     EXPECT_TRUE(cpu.IsDevice("Ticker"));
+    // The bean selector's peripheral command reaches the same dialog.
+    TBeanSelectorModelHost selector{nullptr};
+    EXPECT_TRUE(selector.PeripheralCommandEnabled(TPrphCommand::Rename, {}, "Ticker"));
+    EXPECT_FALSE(selector.PeripheralCommandEnabled(TPrphCommand::Rename, {}, "NoSuchDevice"));
+    seen = false;
+    onModal = [&](QWidget& modal) {
+        if (auto* dialog = qobject_cast<TNewResNameDlg*>(&modal); dialog != nullptr && !seen) {
+            seen = true;
+            dialog->NewName().setText(QStringLiteral("Clock"));
+            dialog->accept();
+        }
+    };
+    selector.RunPeripheralCommand(TPrphCommand::Rename, {}, "Ticker");
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(cpu.IsDevice("Clock"));
 }
 
 TEST_F(CpuPanelProgram, PeripheralNamesEditorFromTheCpuMenu) {
