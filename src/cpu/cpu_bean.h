@@ -730,6 +730,10 @@ public:
     [[nodiscard]] const std::string& ManualVersion() const { return m_manualVersion; }
     [[nodiscard]] bool EditRegisters() const { return m_editRegisters; }
     [[nodiscard]] std::uint8_t Orientation() const { return m_orientation; }
+    // The side the CPU window turns the package to, 0 "U" to 3 "L"; stored as "Orientation".
+    void SetOrientation(int orientation) {
+        m_orientation = static_cast<std::uint8_t>(orientation & 3);
+    }
     [[nodiscard]] const std::string& CpuProducer() const { return m_cpuProducer; }
     [[nodiscard]] TVrntItem* SpeedClockItem(TSpeedMode mode) const;
     [[nodiscard]] TInterruptPriorityUsers& PriorityUsers() { return m_priorityUsers; }

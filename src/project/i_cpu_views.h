@@ -8,6 +8,7 @@
 
 namespace ds {
 
+class TComp;
 struct TKS_Sts;
 
 class ICpuViews {
@@ -19,6 +20,27 @@ public:
     virtual void ClearUsage(bool flag) = 0;
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;
+    // The window exists and is shown: the project's refresh marks the resources in it.
+    [[nodiscard]] virtual bool CpuPanelShown() const = 0;
+    // The peripheral buttons of the package views, each marked with its owner's state.
+    virtual void FillUsage() = 0;
+    // kind 0 a used resource, 1 an input pin, 2 an output pin, 3 highlighted; state is the
+    // owner's icon (0 free).
+    virtual void MarkResource(std::string_view name, int state, int kind) = 0;
+    // The pins and buttons show database names instead of the user's.
+    [[nodiscard]] virtual bool ShowsDefaultNames() const = 0;
+    // The package of the project's target CPU with its pin names, the caption ("Target CPU" or
+    // "CPU preview" with the CPU's name), then the zoom levels and the view buttons.
+    virtual void ShowPackage(std::string_view caption) = 0;
+    // No target CPU: nothing drawn and the plain caption.
+    virtual void ClearView(std::string_view caption) = 0;
+    // The producer's logo or the configured background picture.
+    virtual void ApplyBackground() = 0;
+    // The View menu's and the project panel's show commands.
+    virtual void ShowTargetCpu() = 0;
+    virtual void ShowResourceMeter() = 0;
+    // The peripheral names editor for the CPU bean; the modal result (1 = OK).
+    virtual int RunPeripheralNamesDialog(TComp& cpu) = 0;
     // Refresh of the resource meter, the CPU structure view, the memory map and the peripheral
     // inspector.
     virtual void UpdateMeters() = 0;
@@ -28,9 +50,10 @@ public:
     // A device of the features may take another name (its kind can be renamed, it is unlocked).
     [[nodiscard]] virtual bool CanRenamePeripheral(std::string_view features,
                                                    const TKS_Sts& status) const = 0;
-    // The "New peripheral name" dialog; the modal result (1 = OK).
+    // The "New peripheral name" dialog; the modal result (1 = OK). On OK newName, hint and
+    // renameInBeans hold what the user entered; otherwise they are left as they were.
     virtual int ExecuteNewResNameDlg(std::string& newName, std::string_view defaultName,
-                                     std::string_view hint, bool& renameInBeans) = 0;
+                                     std::string& hint, bool& renameInBeans) = 0;
     // The peripheral inspector shows registers: a bean's second test run then defines
     // "KS_GENERATING".
     [[nodiscard]] virtual bool PrphInspectorRegisterMode() const = 0;
@@ -43,6 +66,16 @@ public:
     void ClearUsage(bool) override {}
     void BeginUpdate() override {}
     void EndUpdate() override {}
+    [[nodiscard]] bool CpuPanelShown() const override { return false; }
+    void FillUsage() override {}
+    void MarkResource(std::string_view, int, int) override {}
+    [[nodiscard]] bool ShowsDefaultNames() const override { return false; }
+    void ShowPackage(std::string_view) override {}
+    void ClearView(std::string_view) override {}
+    void ApplyBackground() override {}
+    void ShowTargetCpu() override {}
+    void ShowResourceMeter() override {}
+    int RunPeripheralNamesDialog(TComp&) override { return 2; }
     void UpdateMeters() override {}
     void RefreshStructure() override {}
     void UpdateMemoryMap() override {}
@@ -50,7 +83,7 @@ public:
     [[nodiscard]] bool CanRenamePeripheral(std::string_view, const TKS_Sts&) const override {
         return false;
     }
-    int ExecuteNewResNameDlg(std::string&, std::string_view, std::string_view, bool&) override {
+    int ExecuteNewResNameDlg(std::string&, std::string_view, std::string&, bool&) override {
         return 2;
     }
     [[nodiscard]] bool PrphInspectorRegisterMode() const override { return false; }

@@ -236,7 +236,8 @@ bool RenameCpuPeripheral(TProject& project, std::string_view name) {
     }
     const std::string oldName(name);
     const std::string defaultName = cpu->GetDeviceDefaultName(name);
-    const std::string hint = cpu->GetDeviceHint(name);
+    // The dialog edits the hint too; what the user typed is stored with the new name.
+    std::string hint = cpu->GetDeviceHint(name);
     std::string newName = oldName;
     bool inBeans = false;
     for (int attempt = 0;; ++attempt) {

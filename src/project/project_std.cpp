@@ -3,6 +3,7 @@
 #include "project/bean.h"
 #include "project/comp.h"
 #include "project/configuration.h"
+#include "project/cpu_panel_refresh.h"
 #include "project/i_cpu_bean.h"
 #include "project/i_cpu_views.h"
 #include "project/i_debugger.h"
@@ -220,6 +221,7 @@ void TProjectStd::RefreshAfterChange(bool reallocate) {
     }
     CpuViews().UpdateMeters();
     TProject::RefreshAfterChange(reallocate);
+    RefreshCpuPanel(*this);
     m_lastChangeTick = CurrentClock().NowMs();
     CpuViews().RefreshStructure();
     CpuViews().UpdateMemoryMap();

@@ -20,7 +20,9 @@
 #include "platform/path_resolver.h"
 #include "project/bean.h"
 #include "project/component_help.h"
+#include "project/i_cpu_views.h"
 #include "project/i_project_environment.h"
+#include "project/pin_hints.h"
 #include "project/program_options.h"
 #include "project/project.h"
 
@@ -41,6 +43,16 @@ TCpu* TBeanSelectorModelHost::TargetCpu() {
 
 bool TBeanSelectorModelHost::PeripheralCommandEnabled(TPrphCommand command, std::string_view,
                                                       std::string_view peripheral) const {
+    if (command == TPrphCommand::Rename) {
+        const TProject* project = Project();
+        const TCpu* cpu = TargetCpu();
+        if (project == nullptr || cpu == nullptr || !cpu->IsDevice(peripheral)) {
+            return false;
+        }
+        const TDeviceFeatures features =
+            static_cast<const ICpuResources&>(*cpu).GetDeviceFeatures(peripheral);
+        return CpuViews().CanRenamePeripheral(features.to_string(), project->Status());
+    }
     if (command != TPrphCommand::SearchPdf || !searchManual) {
         return false;
     }
@@ -51,6 +63,12 @@ bool TBeanSelectorModelHost::PeripheralCommandEnabled(TPrphCommand command, std:
 
 void TBeanSelectorModelHost::RunPeripheralCommand(TPrphCommand command, std::string_view,
                                                   std::string_view peripheral) {
+    if (command == TPrphCommand::Rename) {
+        if (TProject* project = Project()) {
+            (void)RenameCpuPeripheral(*project, peripheral);
+        }
+        return;
+    }
     if (command == TPrphCommand::SearchPdf && searchManual) {
         searchManual(std::string(peripheral));
     }

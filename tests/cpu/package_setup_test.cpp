@@ -40,12 +40,14 @@ TEST(PackageSetup, DrawsThePackageAndNamesEveryPin) {
     SetupPackageView(core, 2, "Davez", false, &view);
     EXPECT_EQ(view.Drawing.Orientation, 2);
     EXPECT_EQ(view.Drawing.Name, "ATmega328P");
-    EXPECT_EQ(view.Drawing.Params.PackageType, 1);
-    EXPECT_EQ(view.Drawing.PinCount, 32);
+    // A classic package (TQFP-32): its pins are placed by the sides, not by ball.
+    EXPECT_EQ(view.Drawing.Params.PackageType, 0);
+    EXPECT_EQ(view.Drawing.Params.Pin1Side, 3);
+    EXPECT_EQ(view.Drawing.PinCount, 0);
     ASSERT_EQ(view.Names.size(), 32u);
     EXPECT_EQ(view.Order.front(), 32); // from the last pin
     EXPECT_EQ(view.Names[1], "Button");
-    EXPECT_EQ(view.Positions.size(), 32u);
+    EXPECT_TRUE(view.Positions.empty());
 
     TRecordingView defaults;
     SetupPackageView(core, 0, "Davez", true, &defaults);

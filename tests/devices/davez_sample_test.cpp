@@ -70,7 +70,7 @@ TEST(DavezSample, CreationReadsTheFirstVariant) {
     ASSERT_TRUE(t.model.ReadModelInfo("_Davez"));
     EXPECT_EQ(t.data.CurrentVariant, "ATmega328P");
     EXPECT_DOUBLE_EQ(t.data.Xtal, 16.0);
-    EXPECT_EQ(t.data.Values.Package.PackageType, 1);
+    EXPECT_EQ(t.data.Values.Package.PackageType, 0);
 }
 
 // The sample loaded, with the devices of a test bean and the timing build as the CPU model runs

@@ -173,5 +173,12 @@ TEST_F(PinHintsTest, RenameRefusesDuplicatesAndAcceptsTheOwnDefaultName) {
     EXPECT_TRUE(cpu->Model().IsDevice("TMR1"));
 }
 
+TEST_F(PinHintsTest, RenameKeepsTheHintTypedInTheDialog) {
+    views.dialogName = "Clock";
+    views.dialogHint = "Counts the ticks";
+    ASSERT_TRUE(RenameCpuPeripheral(project, "TMR0"));
+    EXPECT_EQ(cpu->Model().GetDeviceHint("Clock"), "Counts the ticks");
+}
+
 } // namespace
 } // namespace ds

@@ -4,6 +4,7 @@
 
 #include "project/i_cpu_views.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,37 @@ public:
     }
     void BeginUpdate() override { calls.emplace_back("BeginUpdate"); }
     void EndUpdate() override { calls.emplace_back("EndUpdate"); }
+    bool CpuPanelShown() const override { return panelShown; }
+    void FillUsage() override { calls.emplace_back("FillUsage"); }
+    void MarkResource(std::string_view name, int state, int kind) override {
+        calls.push_back("Mark " + std::string(name) + " " + std::to_string(state) + " " +
+                        std::to_string(kind));
+    }
+    bool ShowsDefaultNames() const override { return false; }
+    void ShowPackage(std::string_view caption) override {
+        calls.push_back("ShowPackage " + std::string(caption));
+    }
+    void ClearView(std::string_view caption) override {
+        calls.push_back("ClearView " + std::string(caption));
+    }
+    void ApplyBackground() override { calls.emplace_back("ApplyBackground"); }
+    void ShowTargetCpu() override { calls.emplace_back("ShowTargetCpu"); }
+    void ShowResourceMeter() override { calls.emplace_back("ShowResourceMeter"); }
+    int RunPeripheralNamesDialog(TComp&) override {
+        calls.emplace_back("PeripheralNames");
+        return 2;
+    }
     void UpdateMeters() override { calls.emplace_back("UpdateMeters"); }
     void RefreshStructure() override { calls.emplace_back("RefreshStructure"); }
     void UpdateMemoryMap() override { calls.emplace_back("UpdateMemoryMap"); }
     void RefreshPrphInspector() override { calls.emplace_back("RefreshPrphInspector"); }
     bool CanRenamePeripheral(std::string_view, const TKS_Sts&) const override { return canRename; }
-    int ExecuteNewResNameDlg(std::string& newName, std::string_view defaultName, std::string_view,
+    int ExecuteNewResNameDlg(std::string& newName, std::string_view defaultName, std::string& hint,
                              bool& renameInBeans) override {
-        calls.push_back("NewResName " + std::string(defaultName));
+        calls.push_back("NewResName " + std::string(defaultName) + " hint " + hint);
+        if (dialogResult == 1 && dialogHint) {
+            hint = *dialogHint;
+        }
         // Scripted names are entered one per showing; once used up, the dialog is cancelled.
         if (!dialogNames.empty()) {
             newName = dialogNames.front();
@@ -51,10 +75,13 @@ public:
     bool canRename = true;
     std::string dialogName;
     std::vector<std::string> dialogNames;
+    // The hint typed in the dialog; nullopt keeps the one shown.
+    std::optional<std::string> dialogHint;
     bool namesScripted = false;
     bool dialogRenameInBeans = false;
     int dialogResult = 1;
     bool registerMode = false;
+    bool panelShown = false;
 };
 
 } // namespace ds::test

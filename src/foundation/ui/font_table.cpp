@@ -9,13 +9,14 @@
 namespace ds {
 
 std::string InstalledFontFamily(std::string_view name) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> Table{{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 7> Table{{
         {"Courier New", "Liberation Mono"},
         {"Courier", "Liberation Mono"},
         {"Arial", "Liberation Sans"},
         {"Times New Roman", "Liberation Serif"},
         {"MS Sans Serif", "DejaVu Sans"},
         {"Tahoma", "DejaVu Sans"},
+        {"Small Fonts", "DejaVu Sans"},
     }};
     for (const auto& [from, to] : Table) {
         if (SameText(from, name)) {

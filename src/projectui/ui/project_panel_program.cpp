@@ -19,6 +19,7 @@
 #include "items/i_source_editor.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "project/i_cpu_views.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
 #include "shell/i_help_commands.h"
@@ -138,7 +139,14 @@ void TProjectPanelProgram::RunShellCommand(TPanelCommand command) {
         m_services.onSearchManual({});
     } else if (command == TPanelCommand::ViewMakefile) {
         OpenMakefile();
+    } else if (command == TPanelCommand::ViewPackage) {
+        CpuViews().ShowTargetCpu();
     }
+}
+
+// The peripheral names editor belongs to the CPU views above this window.
+int TProjectPanelProgram::RunPeripheralNamesDialog(TComp& cpu) {
+    return CpuViews().RunPeripheralNamesDialog(cpu);
 }
 
 // The current project's main module (its code companion and the others) in the editor.

@@ -64,6 +64,7 @@ private:
     void OpenDocumentExternally(std::string_view fileName) override;
     void EditConfigurations(TProjectStd& project) override;
     void EditApplicationOptions(TComp& cpu) override;
+    [[nodiscard]] int RunPeripheralNamesDialog(TComp& cpu) override;
 
     TShellServices& m_services;
     TOpenFile m_openFile;

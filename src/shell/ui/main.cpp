@@ -5,6 +5,7 @@
 #include "shell/program_entry.h"
 #include "shell/ui/program_host.h"
 
+#include "cpuviews/ui/cpu_views_program.h"
 #include "debugger/ui/program_debugger_window.h"
 #include "editor/editor_colors.h"
 #include "editor/ui/source_editor_window.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     }
     host.SetSourceEditorMaker(ds::MakeProgramSourceEditor);
     host.SetDebuggerMaker(ds::MakeProgramDebugger);
+    host.SetCpuViewsMaker(ds::MakeProgramCpuViews);
     host.SetErrorLinesSource([] {
         std::vector<std::string> lines;
         const ds::TKS_Sts* const status = ds::CurrentStatus();

@@ -63,6 +63,7 @@
 #include "platform/ui/termination_signal.h"
 #include "project/bean.h"
 #include "project/comp.h"
+#include "project/i_cpu_views.h"
 #include "project/i_generation_driver.h"
 #include "project/i_project_windows.h"
 #include "project/program_options.h"
@@ -192,6 +193,21 @@ using TSourceEditorMaker =
 // made after the source editor it shows the execution point in, released before it.
 using TDebuggerMaker =
     std::function<std::shared_ptr<void>(TShellServices& services, QWidget* mainWindow)>;
+// The CPU views: the Target CPU window, made at its place in the window order, and its own
+// fields of the desktop section "CpuPanel"; the owner keeps it registered as the model's CPU
+// views while it lives.
+struct TCpuViewWindows {
+    std::shared_ptr<void> owner;
+    QWidget* cpuPanel = nullptr;
+    // Made with the Target CPU window, placed at its own place in the window order.
+    QWidget* resourceMeter = nullptr;
+    std::function<void(TLines& lines)> saveState;
+    std::function<void(TLinesView lines, int& cursor)> loadState;
+};
+using TCpuViewsMaker =
+    std::function<TCpuViewWindows(TShellServices& services, TKS_MainPanel& mainWindow)>;
+inline constexpr std::string_view CpuPanelClass = "TCpuPanel";
+inline constexpr std::string_view ResMeterClass = "TResMeterWin";
 
 // The overview's place and View choices in the desktop's section "BeanManager", written whether
 // the overview is open or not; a user layout keeps only the place.
@@ -248,6 +264,9 @@ public:
     // The debugger: its maker, set before the windows are created, and what it made.
     void SetDebuggerMaker(TDebuggerMaker maker) { m_makeDebugger = std::move(maker); }
     [[nodiscard]] const std::shared_ptr<void>& DebuggerFrontEnd() const { return m_debugger; }
+    // The CPU views: their maker, set before the windows are created, and what it made.
+    void SetCpuViewsMaker(TCpuViewsMaker maker) { m_makeCpuViews = std::move(maker); }
+    [[nodiscard]] const TCpuViewWindows& CpuViews() const { return m_cpuViews; }
     // The Errors window's entries as lines, for the automatic test's protocol.
     void SetErrorLinesSource(std::function<std::vector<std::string>()> lines) {
         m_errorLines = std::move(lines);
@@ -348,6 +367,31 @@ public:
                 };
             }
             return m_projectPanel != nullptr;
+        }
+        if (className == CpuPanelClass) {
+            if (!m_makeCpuViews || !m_mainPanel) {
+                return false;
+            }
+            m_cpuViews = m_makeCpuViews(m_services, *m_mainPanel);
+            if (m_cpuViews.cpuPanel == nullptr) {
+                return false;
+            }
+            m_cpuViews.cpuPanel->setAttribute(Qt::WA_QuitOnClose, false);
+            m_cpuPanelPlace.Place(m_services.Desktop(), *m_cpuViews.cpuPanel, "CpuPanel", false);
+            m_cpuPanelPlace.section->saveState = m_cpuViews.saveState;
+            m_cpuPanelPlace.section->loadState = m_cpuViews.loadState;
+            m_mainPanel->AddToolWindow(m_cpuViews.cpuPanel);
+            return true;
+        }
+        if (className == ResMeterClass) {
+            if (m_cpuViews.resourceMeter == nullptr) {
+                return false;
+            }
+            m_cpuViews.resourceMeter->setAttribute(Qt::WA_QuitOnClose, false);
+            m_meterPlace.Place(m_services.Desktop(), *m_cpuViews.resourceMeter, "ResourceMeter",
+                               false);
+            m_mainPanel->AddToolWindow(m_cpuViews.resourceMeter);
+            return true;
         }
         if (className == InspectorWindowClass) {
             m_inspectorWin = m_makeInspectorWindow
@@ -469,6 +513,24 @@ public:
             m_projectPanel.reset();
             return;
         }
+        if (className == ResMeterClass && m_meterPlace.section) {
+            m_meterPlace.Forget(m_services.Desktop());
+            if (m_mainPanel) {
+                m_mainPanel->RemoveToolWindow(m_cpuViews.resourceMeter);
+            }
+            return;
+        }
+        if (className == CpuPanelClass && m_cpuViews.owner) {
+            if (m_meterPlace.section) {
+                ReleaseWindow(ResMeterClass);
+            }
+            m_cpuPanelPlace.Forget(m_services.Desktop());
+            if (m_mainPanel) {
+                m_mainPanel->RemoveToolWindow(m_cpuViews.cpuPanel);
+            }
+            m_cpuViews = {};
+            return;
+        }
         if (className == InspectorWindowClass && m_inspectorWin) {
             if (m_mainPanel) {
                 m_mainPanel->RemoveToolWindow(m_inspectorWin.get());
@@ -577,6 +639,10 @@ private:
             m_optionWindows->EditHelpMenu();
         } else if (item == TMenuItem::FileEditor) {
             (void)ds::SourceEditor().OpenInEditor({}, -1, true);
+        } else if (item == TMenuItem::TargetCpuPackage) {
+            ds::CpuViews().ShowTargetCpu();
+        } else if (item == TMenuItem::ResourceMeter) {
+            ds::CpuViews().ShowResourceMeter();
         } else if (item == TMenuItem::EditEventCode || item == TMenuItem::ViewEventCode) {
             if (TProjectStd* project = m_services.CurrentProject()) {
                 (void)project->OpenMainAndEventModules(ModuleKindCode, true);
@@ -866,6 +932,10 @@ private:
     std::shared_ptr<void> m_sourceEditor;
     TDebuggerMaker m_makeDebugger;
     std::shared_ptr<void> m_debugger;
+    TCpuViewsMaker m_makeCpuViews;
+    TCpuViewWindows m_cpuViews;
+    TWindowPlace m_cpuPanelPlace;
+    TWindowPlace m_meterPlace;
     std::unique_ptr<QWidget> m_inspectorWin;
     // The project panel's window among the main window's children; null without one.
     QWidget* m_projectWindow = nullptr;

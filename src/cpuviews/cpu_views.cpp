@@ -1,0 +1,139 @@
+#include "cpuviews/cpu_views.h"
+
+#include "cpuviews/cpu_panel_presenter.h"
+#include "devices/device_feature_set.h"
+#include "foundation/ks_sts.h"
+
+#include <bitset>
+
+namespace ds {
+
+bool CanRenamePeripheralFeatures(std::string_view features, bool frozen) {
+    if (frozen) {
+        return false;
+    }
+    // The features come as the text of a bit set: the highest bit first.
+    std::bitset<DeviceFeatureBitCount> bits;
+    const std::size_t n = std::min<std::size_t>(features.size(), DeviceFeatureBitCount);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (features[features.size() - 1 - i] == '1') {
+            bits.set(i);
+        }
+    }
+    static constexpr std::string_view Renameable[] = {
+        "TIMER", "TCOUNTER", "T_CAP", "T_FREE", "W_CON",         "PORT",
+        "ADC_C", "SERIAL",   "CAN",   "ISPIN",  "TIMEDUNIVERSAL"};
+    for (const std::string_view keyword : Renameable) {
+        const int bit = FeatureBit(keyword);
+        if (bit >= 0 && bits.test(static_cast<std::size_t>(bit))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TCpuViews::TCpuViews(TCpuPanelPresenter& panel) : m_panel(panel) {
+    SetCpuViews(this);
+    SetCpuWindows(this);
+}
+
+TCpuViews::~TCpuViews() {
+    SetCpuWindows(nullptr);
+    SetCpuViews(nullptr);
+}
+
+void TCpuViews::ClearStatusBar() {
+    m_panel.ClearStatusBar();
+}
+
+void TCpuViews::ClearUsage(bool flag) {
+    m_panel.ClearUsage(flag);
+}
+
+void TCpuViews::BeginUpdate() {
+    m_panel.BeginUpdate();
+}
+
+void TCpuViews::EndUpdate() {
+    m_panel.EndUpdate();
+}
+
+bool TCpuViews::CpuPanelShown() const {
+    return panelShown && panelShown();
+}
+
+void TCpuViews::FillUsage() {
+    m_panel.FillUsage();
+}
+
+void TCpuViews::MarkResource(std::string_view name, int state, int kind) {
+    m_panel.MarkResource(name, state, kind);
+}
+
+bool TCpuViews::ShowsDefaultNames() const {
+    return m_panel.ShowsDefaultNames();
+}
+
+void TCpuViews::ShowPackage(std::string_view caption) {
+    m_panel.ShowPackage(caption);
+}
+
+void TCpuViews::ClearView(std::string_view caption) {
+    m_panel.ClearView(caption);
+}
+
+void TCpuViews::ApplyBackground() {
+    m_panel.ApplyBackground();
+}
+
+void TCpuViews::ShowTargetCpu() {
+    if (showPanel) {
+        showPanel();
+    }
+}
+
+void TCpuViews::ShowResourceMeter() {
+    if (showMeter) {
+        showMeter();
+    }
+}
+
+int TCpuViews::RunPeripheralNamesDialog(TComp& cpu) {
+    constexpr int Cancelled = 2;
+    return namesDialog ? namesDialog(cpu) : Cancelled;
+}
+
+void TCpuViews::UpdateMeters() {
+    if (updateMeters) {
+        updateMeters();
+    }
+}
+
+bool TCpuViews::CanRenamePeripheral(std::string_view features, const TKS_Sts& status) const {
+    return CanRenamePeripheralFeatures(features, status.Frozen);
+}
+
+int TCpuViews::ExecuteNewResNameDlg(std::string& newName, std::string_view defaultName,
+                                    std::string& hint, bool& renameInBeans) {
+    constexpr int Cancelled = 2;
+    return newResNameDialog ? newResNameDialog(newName, defaultName, hint, renameInBeans)
+                            : Cancelled;
+}
+
+void TCpuViews::RefreshCpuPanel() {
+    m_panel.Shown();
+}
+
+std::optional<std::vector<std::string>> TCpuViews::PackageButtonNames() const {
+    if (m_panel.ViewMode() == TCpuViewMode::BlockDiagram || !CpuPanelShown()) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    TIOView& drawing = m_panel.Drawing();
+    for (int b = 1; b <= drawing.BarNumOfButtons(); ++b) {
+        names.push_back(drawing.GetBarButtonName(b));
+    }
+    return names;
+}
+
+} // namespace ds

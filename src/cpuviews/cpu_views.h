@@ -1,0 +1,75 @@
+#pragma once
+// The CPU views as the model below sees them: the Target CPU window's presenter behind the
+// project's refresh and the CPU bean's calls, the rename rule, and the show commands. It is
+// registered as the model's CPU views and CPU windows for its life.
+
+#include "cpu/i_cpu_windows.h"
+#include "project/i_cpu_views.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+class TCpuPanelPresenter;
+
+// A device of these features may take a user name while the generated code is not frozen.
+[[nodiscard]] bool CanRenamePeripheralFeatures(std::string_view features, bool frozen);
+
+class TCpuViews final : public ICpuViews, public ICpuWindows {
+public:
+    explicit TCpuViews(TCpuPanelPresenter& panel);
+    ~TCpuViews() override;
+    TCpuViews(const TCpuViews&) = delete;
+    TCpuViews& operator=(const TCpuViews&) = delete;
+
+    // The windows' own actions, set by the windows.
+    std::function<void()> showPanel;
+    std::function<void()> showMeter;
+    std::function<bool()> panelShown;
+    std::function<void()> updateMeters;
+    // The "New peripheral name" dialog: (new name, default name, hint, rename in beans) -> result.
+    std::function<int(std::string&, std::string_view, std::string&, bool&)> newResNameDialog;
+    // The peripheral names editor for a CPU bean -> modal result.
+    std::function<int(TComp&)> namesDialog;
+
+    // --- ICpuViews ---
+    void ClearStatusBar() override;
+    void ClearUsage(bool flag) override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    [[nodiscard]] bool CpuPanelShown() const override;
+    void FillUsage() override;
+    void MarkResource(std::string_view name, int state, int kind) override;
+    [[nodiscard]] bool ShowsDefaultNames() const override;
+    void ShowPackage(std::string_view caption) override;
+    void ClearView(std::string_view caption) override;
+    void ApplyBackground() override;
+    void ShowTargetCpu() override;
+    void ShowResourceMeter() override;
+    int RunPeripheralNamesDialog(TComp& cpu) override;
+    void UpdateMeters() override;
+    // The CPU structure, memory map and peripheral inspector windows come later; their refreshes
+    // have nothing to show yet.
+    void RefreshStructure() override {}
+    void UpdateMemoryMap() override {}
+    void RefreshPrphInspector() override {}
+    [[nodiscard]] bool CanRenamePeripheral(std::string_view features,
+                                           const TKS_Sts& status) const override;
+    int ExecuteNewResNameDlg(std::string& newName, std::string_view defaultName, std::string& hint,
+                             bool& renameInBeans) override;
+    [[nodiscard]] bool PrphInspectorRegisterMode() const override { return false; }
+
+    // --- ICpuWindows ---
+    void RefreshCpuPanel() override;
+    void CpuBeanDestroyed(const TCpu&) override {}
+    [[nodiscard]] std::optional<std::vector<std::string>> PackageButtonNames() const override;
+
+private:
+    TCpuPanelPresenter& m_panel;
+};
+
+} // namespace ds

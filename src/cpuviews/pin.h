@@ -1,0 +1,91 @@
+#pragma once
+// One pin of the package drawing: a lead of a classic package or a ball of a ball-grid package.
+// It knows where it sits relative to the drawing's centre (turned with the package), how it
+// looks in each state, its arrows, wire, icon and name, and the rectangles that mouse hits use.
+// The package control owns the pins; the lay-out places them.
+
+#include "cpuviews/i_canvas.h"
+#include "cpuviews/io_types.h"
+
+#include <cstdint>
+#include <string>
+
+namespace ds {
+
+class TPin final {
+public:
+    TPin();
+
+    [[nodiscard]] int X() const { return m_x; }
+    [[nodiscard]] int Y() const { return m_y; }
+    void SetX(int x);
+    void SetY(int y);
+    void SetXCenter(int x);
+    void SetYCenter(int y);
+    [[nodiscard]] std::uint16_t PinLength() const { return m_length; }
+    void SetPinLength(std::uint16_t length);
+    // Stored as the half width (value + 1) div 2, at least 1; reads back as twice that.
+    [[nodiscard]] int PinWidth() const { return 2 * m_halfWidth; }
+    void SetPinWidth(std::uint16_t width);
+    [[nodiscard]] TOrientation PinOrient() const { return m_pinOrient; }
+    void SetPinOrient(TOrientation orientation);
+    [[nodiscard]] TOrientation PackageOrient() const { return m_packageOrient; }
+    void SetPackageOrient(TOrientation orientation);
+    // The direction the pin points on screen.
+    [[nodiscard]] TOrientation CurrentOrientation() const { return m_current; }
+
+    TColor WireColor = 0;
+    TColor PenColor = 0x800000;
+    TColor BrushColor = 0x800000;
+    TPinSetAttr Attributes = 0;
+    int PinNo = 0;
+    std::uint16_t PinBGArow = 0;
+    std::uint16_t PinBGAcol = 0;
+    bool CirclePin = false;
+    std::string PinName;
+    TColorType PinColorType = TColorType::coDefault;
+    TColor PinColorDefault = 0;
+    TColor PinColorError = 0;
+    TColor PinColorHighlight = 0;
+    // Icon in the control's signal images; 0 and below mean none.
+    int ImageIndex = 0;
+    // Room for the name.
+    std::uint16_t BorderX = 0;
+    std::uint16_t BorderY = 0;
+
+    // The body rectangle on the canvas.
+    [[nodiscard]] TRect Body() const { return m_body; }
+    [[nodiscard]] TCanvasPoint Anchor() const { return {m_px, m_py}; }
+    [[nodiscard]] TRect IconRect() const { return m_icon; }
+    [[nodiscard]] bool Contains(int x, int y) const;
+    // False until a drawing placed an icon.
+    [[nodiscard]] bool IconContains(int x, int y) const;
+
+    void Draw(ICanvas& canvas, int offX, int offY, int iconZoom, const IImageList* images,
+              bool iconsFit, bool showName);
+
+private:
+    void Recalc();
+    void DrawName(ICanvas& canvas, int offX, int offY) const;
+    void DrawLead(ICanvas& canvas, int offX, int offY, int iconZoom, const IImageList* images,
+                  bool showIcon, bool iconsFit);
+    void DrawEdges(ICanvas& canvas, int offX, int offY, TColor face) const;
+    void DrawArrows(ICanvas& canvas, int offX, int offY) const;
+
+    int m_x = 0;
+    int m_y = 0;
+    int m_xCenter = 0;
+    int m_yCenter = 0;
+    std::uint16_t m_length = 1;
+    int m_halfWidth = 1;
+    TOrientation m_pinOrient = TOrientation::orUp;
+    TOrientation m_packageOrient = TOrientation::orUp;
+    TOrientation m_current = TOrientation::orUp;
+    int m_px = 0;
+    int m_py = 0;
+    TRect m_body;
+    int m_inset = 0;
+    TRect m_icon{0, 0, -1, -1};
+};
+
+} // namespace ds

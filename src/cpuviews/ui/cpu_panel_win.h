@@ -1,0 +1,71 @@
+#pragma once
+// The "Target CPU" tool window: a tool bar on the left (turn, user names, print, zoom, the three
+// views), the package drawing in a scrolling area and a five-panel status line. Its presenter
+// holds the logic; the window only shows what it is told and forwards the commands.
+
+#include "cpuviews/cpu_panel_presenter.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QScrollArea;
+class QTimer;
+
+namespace ds {
+
+class TIOViewWidget;
+class TProject;
+class TQtBitmap;
+struct TWorkspaceOptions;
+
+class TCpuPanelWin final : public QWidget, public ICpuPanelView {
+    Q_OBJECT
+public:
+    TCpuPanelWin(std::function<TProject*()> project, const TWorkspaceOptions& options,
+                 const IImageList* beanImages);
+    ~TCpuPanelWin() override;
+
+    [[nodiscard]] TCpuPanelPresenter& Presenter() { return *m_presenter; }
+    [[nodiscard]] TIOViewWidget& DrawingWidget() { return *m_drawingWidget; }
+    [[nodiscard]] QAction* Command(TCpuCommand command) const;
+    [[nodiscard]] QString StatusText(int panel) const;
+
+    // --- ICpuPanelView ---
+    void SetCaption(std::string_view caption) override;
+    void SetStatus(const std::array<std::string, 5>& panels) override;
+    void SetCommandEnabled(TCpuCommand command, bool enabled) override;
+    void SetCommandDown(TCpuCommand command, bool down) override;
+    [[nodiscard]] int ClientWidth() const override;
+    [[nodiscard]] int ClientHeight() const override;
+    void SetDrawingSize(int width, int height) override;
+    void ShowDrawing(bool shown) override;
+    [[nodiscard]] bool DrawingShown() const override { return m_drawingShown; }
+    [[nodiscard]] bool WindowShown() const override { return isVisible(); }
+    void ShowWindow() override;
+    [[nodiscard]] const IBitmap* LoadBitmap(const std::string& path) override;
+    bool Print(const std::function<void(ICanvas&, const TRect&)>& draw) override;
+    void SetSlideTimer(bool running) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildToolBar(QWidget& bar);
+
+    QScrollArea* m_scroll = nullptr;
+    TIOViewWidget* m_drawingWidget = nullptr;
+    std::array<QLabel*, 5> m_panels{};
+    std::array<QAction*, CpuCommandCount> m_commands{};
+    QTimer* m_slideTimer = nullptr;
+    bool m_drawingShown = false;
+    std::unique_ptr<TQtBitmap> m_background;
+    std::unique_ptr<TCpuPanelPresenter> m_presenter;
+};
+
+} // namespace ds

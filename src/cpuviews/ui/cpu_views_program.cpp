@@ -1,0 +1,116 @@
+#include "cpuviews/ui/cpu_views_program.h"
+
+#include "cpu/cpu_bean.h"
+#include "cpuviews/cpu_views.h"
+#include "cpuviews/ui/cpu_panel_win.h"
+#include "cpuviews/ui/ed_res_dlg.h"
+#include "cpuviews/ui/io_view_widget.h"
+#include "cpuviews/ui/new_res_name_dlg.h"
+#include "cpuviews/ui/prph_structure_win.h"
+#include "cpuviews/ui/qt_canvas.h"
+#include "cpuviews/ui/res_meter_win.h"
+#include "foundation/data_files.h"
+#include "foundation/data_roots.h"
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
+#include "project/project_std.h"
+
+#include <exception>
+
+namespace ds {
+
+namespace {
+
+constexpr int BeanImageSize = 16;
+
+// Owns the window, the image list over the main window's bean images and the registration.
+struct TProgramCpuViews {
+    TQtImageList beanImages;
+    std::unique_ptr<TCpuPanelWin> panel;
+    std::unique_ptr<TResMeterWin> meter;
+    std::unique_ptr<TCpuViews> views;
+
+    TProgramCpuViews(TShellServices& services, TKS_MainPanel& mainWindow)
+        : beanImages(mainWindow.BeanImageList(), BeanImageSize) {
+        panel = std::make_unique<TCpuPanelWin>(
+            [&services]() -> TProject* { return services.CurrentProject(); },
+            services.Desktop().Options(), &beanImages);
+        meter = std::make_unique<TResMeterWin>([&services]() -> TCpu* {
+            TProjectStd* project = services.CurrentProject();
+            return project != nullptr ? dynamic_cast<TCpu*>(project->TargetCpuBean()) : nullptr;
+        });
+        views = std::make_unique<TCpuViews>(panel->Presenter());
+        views->showPanel = [this] { panel->ShowWindow(); };
+        views->panelShown = [this] { return panel->isVisible(); };
+        views->showMeter = [this] {
+            meter->Presenter().UpdateMeters();
+            meter->show();
+            meter->raise();
+            meter->activateWindow();
+        };
+        views->updateMeters = [this] { meter->Presenter().UpdateMeters(); };
+        views->namesDialog = [&mainWindow](TComp& bean) {
+            auto* model = dynamic_cast<TCpu*>(&bean);
+            TEdResDlg dialog(&mainWindow, model, bean.GetDeviceName(), *bean.Owner());
+            constexpr int ModalOk = 1;
+            constexpr int ModalCancel = 2;
+            return dialog.exec() == QDialog::Accepted ? ModalOk : ModalCancel;
+        };
+        panel->Presenter().onShowStructure = [this, &services](const std::string& resource, int x,
+                                                               int y) {
+            TProjectStd* project = services.CurrentProject();
+            const TCpu* cpu =
+                project != nullptr ? dynamic_cast<TCpu*>(project->TargetCpuBean()) : nullptr;
+            if (cpu != nullptr) {
+                const QPoint at = panel->DrawingWidget().mapToGlobal(QPoint(x, y));
+                ShowPeripheralStructure(panel.get(), *cpu, resource, at.x(), at.y(), &beanImages);
+            }
+        };
+        views->newResNameDialog = [&mainWindow](std::string& newName, std::string_view defaultName,
+                                                std::string& hint, bool& renameInBeans) {
+            return ExecuteNewResNameDlg(&mainWindow, newName, defaultName, hint, renameInBeans);
+        };
+        LoadSlideShow();
+    }
+    ~TProgramCpuViews() {
+        views.reset();
+        meter.reset();
+        panel.reset();
+    }
+    TProgramCpuViews(const TProgramCpuViews&) = delete;
+    TProgramCpuViews& operator=(const TProgramCpuViews&) = delete;
+
+    // The slide show's list of pictures is optional; a list that cannot be read shows none.
+    void LoadSlideShow() {
+        try {
+            const std::string list = ResolveUnderRoot(InstallRoot(), "CpuSlideShow.cfg");
+            if (FileExists(list)) {
+                panel->Presenter().LoadSlideShow(LoadStringsFromFile(list));
+            }
+        } catch (const std::exception&) {
+            // Without its list the slide show stays off.
+        }
+    }
+};
+
+} // namespace
+
+TCpuViewWindows MakeProgramCpuViews(TShellServices& services, TKS_MainPanel& mainWindow) {
+    auto made = std::make_shared<TProgramCpuViews>(services, mainWindow);
+    TCpuViewWindows windows;
+    windows.cpuPanel = made->panel.get();
+    windows.resourceMeter = made->meter.get();
+    TCpuPanelPresenter& presenter = made->panel->Presenter();
+    windows.saveState = [&presenter](TLines& lines) { presenter.SaveDesktop(lines); };
+    windows.loadState = [&presenter](TLinesView lines, int& cursor) {
+        presenter.LoadDesktop(lines, cursor);
+    };
+    windows.owner = std::move(made);
+    return windows;
+}
+
+TCpuPanelWin* CpuPanelWindow(const TCpuViewWindows& views) {
+    return dynamic_cast<TCpuPanelWin*>(views.cpuPanel);
+}
+
+} // namespace ds

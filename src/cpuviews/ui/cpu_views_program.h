@@ -1,0 +1,17 @@
+#pragma once
+// The program's CPU views: the Target CPU window over the main window's bean images, registered
+// as the model's CPU views and CPU windows while what MakeProgramCpuViews made lives.
+
+#include "shell/ui/program_host.h"
+
+namespace ds {
+
+class TCpuPanelWin;
+
+[[nodiscard]] TCpuViewWindows MakeProgramCpuViews(TShellServices& services,
+                                                  TKS_MainPanel& mainWindow);
+
+// The Target CPU window of what MakeProgramCpuViews made.
+[[nodiscard]] TCpuPanelWin* CpuPanelWindow(const TCpuViewWindows& views);
+
+} // namespace ds

@@ -1,0 +1,37 @@
+#pragma once
+// The "Resource Meter" tool window: six LED meters with their labels in four rows, each meter's
+// hint naming the used and the free resources. Its presenter counts.
+
+#include "cpuviews/res_meter_presenter.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QLabel;
+
+namespace ds {
+
+class TProgressLEDWidget;
+
+class TResMeterWin final : public QWidget, public IResMeterView {
+    Q_OBJECT
+public:
+    explicit TResMeterWin(std::function<TCpu*()> cpu);
+    ~TResMeterWin() override;
+
+    [[nodiscard]] TResMeterPresenter& Presenter() { return *m_presenter; }
+    [[nodiscard]] TProgressLEDWidget& MeterWidget(TMeter meter) const;
+    [[nodiscard]] QLabel& CompareLabel() const { return *m_labels[2]; }
+
+    void ShowMeter(TMeter meter, const TMeterState& state) override;
+    void SetCompareLabel(std::string_view caption) override;
+
+private:
+    std::array<QLabel*, MeterCount> m_labels{};
+    std::array<TProgressLEDWidget*, MeterCount> m_meters{};
+    std::unique_ptr<TResMeterPresenter> m_presenter;
+};
+
+} // namespace ds

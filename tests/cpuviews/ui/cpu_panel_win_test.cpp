@@ -1,0 +1,341 @@
+#include "cpuviews/ui/cpu_panel_win.h"
+
+#include "cpu/cpu_bean.h"
+#include "cpuviews/ui/cpu_views_program.h"
+#include "cpuviews/ui/ed_res_dlg.h"
+#include "cpuviews/ui/io_view_widget.h"
+#include "cpuviews/ui/new_res_name_dlg.h"
+#include "cpuviews/ui/prph_structure_win.h"
+#include "cpuviews/ui/res_meter_win.h"
+#include "platform/file_system.h"
+#include "project/comp.h"
+#include "project/i_project_windows.h"
+#include "project/pin_hints.h"
+#include "project/project_std.h"
+#include "projectui/bean_selector_model_host.h"
+#include "projectui/project_tree.h"
+#include "projectui/ui/error_win.h"
+#include "projectui/ui/project_panel.h"
+#include "projectui/ui/project_panel_program.h"
+#include "shell/ui/program_host.h"
+#include "shell/ui/progress_led_widget.h"
+
+#include "support/ui/program_test_setup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace ds {
+namespace {
+
+// The sample project open in the program with the CPU views made at start-up.
+class CpuPanelProgram : public ::testing::Test {
+protected:
+    CpuPanelProgram() {
+        host.SetCpuViewsMaker(MakeProgramCpuViews);
+        test::CreateProgramWindows(host);
+    }
+    ~CpuPanelProgram() override { test::ReleaseProgramWindows(host); }
+
+    TProjectStd* OpenSample() {
+        const std::string dir = setUp.folder.File("Projects/TimerUart");
+        MakeDirectories(dir);
+        setUp.folder.Write("Projects/TimerUart/TimerUart.ks",
+                           ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                         "/../../data/Projects/TimerUart/TimerUart.ks"));
+        EXPECT_TRUE(host.Services().LoadProject(dir + "/TimerUart.ks"));
+        QApplication::processEvents();
+        TProjectStd* project = host.Services().CurrentProject();
+        if (project == nullptr || project->TargetCpuBean() == nullptr) {
+            ADD_FAILURE() << "The sample has no target CPU";
+            return nullptr;
+        }
+        return project;
+    }
+    TCpuPanelWin& Window() { return *CpuPanelWindow(host.CpuViews()); }
+    TIOView& Drawing() { return Window().DrawingWidget().Drawing(); }
+    TCpu& Cpu(TProjectStd& project) { return *dynamic_cast<TCpu*>(project.TargetCpuBean()); }
+    // The bar button of the device, 0 when none.
+    int Button(std::string_view name) {
+        for (int b = 1; b <= Drawing().BarNumOfButtons(); ++b) {
+            if (Drawing().GetBarButtonName(b) == name) {
+                return b;
+            }
+        }
+        return 0;
+    }
+    // The screenshot of the window, when a folder is given for them.
+    void Photograph(const char* name) {
+        if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
+            QApplication::processEvents();
+            Window().grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+        }
+    }
+
+    // Sees each modal window before the set-up closes it.
+    std::function<void(QWidget&)> onModal;
+    test::TProgramTestSetUp setUp{[this](QWidget& modal) {
+        if (onModal) {
+            onModal(modal);
+        }
+    }};
+    TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
+};
+
+TEST_F(CpuPanelProgram, MenuShowsTheTargetCpuWithTheBeansResources) {
+    ASSERT_NE(CpuPanelWindow(host.CpuViews()), nullptr);
+    EXPECT_FALSE(Window().isVisible());
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    ASSERT_NE(host.Automation(), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
+    QApplication::processEvents();
+    ASSERT_TRUE(Window().isVisible());
+    EXPECT_EQ(Window().windowTitle().toStdString(),
+              "Target CPU [" + project->TargetCpuBean()->GetDisplayName() + "]");
+    EXPECT_TRUE(Window().DrawingWidget().isVisible());
+    TCpu& cpu = Cpu(*project);
+    EXPECT_EQ(Drawing().NumOfAllPins(), cpu.GetPinCount());
+    // The serial channel's pins and the timer carry their beans' icons.
+    for (const char* pin : {"PD0", "PD1"}) {
+        SCOPED_TRACE(pin);
+        const int n = cpu.GetPinNumber(pin);
+        ASSERT_GT(n, 0);
+        EXPECT_GT(Drawing().GetPinImageIndex(n), 0);
+        EXPECT_NE(Drawing().GetPinAttributes(n), 0);
+    }
+    for (const char* device : {"TC0", "USART0"}) {
+        SCOPED_TRACE(device);
+        const int b = Button(device);
+        ASSERT_GT(b, 0);
+        EXPECT_GT(Drawing().GetBarButtonImage(b), 0);
+    }
+    const int free = Button("TC2");
+    ASSERT_GT(free, 0);
+    EXPECT_EQ(Drawing().GetBarButtonImage(free), 0);
+    Photograph("target_cpu");
+}
+
+TEST_F(CpuPanelProgram, AClickSelectsTheOwningBean) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
+    QApplication::processEvents();
+    // The bar needs the scale of its zoom level.
+    Window().Command(TCpuCommand::ZoomIn)->trigger();
+    QApplication::processEvents();
+    (void)Window().DrawingWidget().Rendered();
+    const TResourceBar& bar = Drawing().Bar();
+    const int b = Button("USART0");
+    ASSERT_TRUE(bar.Visible());
+    ASSERT_GT(b, 0);
+    const int column = (b - 1) % bar.Columns();
+    const int row = (b - 1) / bar.Columns();
+    const QPoint at(bar.GridOrigin().x + column * bar.ButtonWidth() + bar.ButtonWidth() - 3 + 1,
+                    bar.GridOrigin().y + row * bar.ButtonHeight() + 3 + 1);
+    QTest::mouseClick(&Window().DrawingWidget(), Qt::LeftButton, {}, at);
+    IProjectTree* tree = ProjectTreeOf(&project->Status());
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(tree->FocusedNode(), nullptr);
+    EXPECT_EQ(tree->FocusedNode()->GetDisplayName().rfind("Ser1", 0), 0U);
+    // A double click shows the structure of the peripheral.
+    QStringList lines;
+    QString caption;
+    onModal = [&](QWidget& modal) {
+        if (auto* structure = qobject_cast<TPrphStructureWin*>(&modal)) {
+            caption = structure->windowTitle();
+            for (int i = 0; i < structure->List().count(); ++i) {
+                lines << structure->List().item(i)->text();
+            }
+            if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
+                structure->grab().save(QString::fromUtf8(folder) + "/structure_of.png");
+            }
+        }
+    };
+    QTest::mouseDClick(&Window().DrawingWidget(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(caption, QStringLiteral("Structure of USART0"));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("input PD0"), QStringLiteral("output PD1")}));
+    onModal = {};
+    // The hint and the status line name the resource and its user.
+    bool changed = false;
+    const std::string hint = Drawing().MouseMove(at.x() - 1, at.y() - 1, true, changed);
+    EXPECT_NE(hint.find("Resource name: USART0"), std::string::npos) << hint;
+    EXPECT_NE(hint.find("; Used by: Ser1"), std::string::npos) << hint;
+    EXPECT_EQ(Window().StatusText(1), QStringLiteral("USART0"));
+}
+
+TEST_F(CpuPanelProgram, RotationIsStoredInTheCpuBean) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
+    QApplication::processEvents();
+    const int before = Cpu(*project).Orientation();
+    Window().Command(TCpuCommand::Rotate)->trigger();
+    EXPECT_EQ(Cpu(*project).Orientation(), (before + 1) % 4);
+    EXPECT_EQ(OrientationIndex(Drawing().ViewOrientation()), (before + 1) % 4);
+    // The next refresh keeps the turn.
+    project->RefreshAfterChange(false);
+    EXPECT_EQ(OrientationIndex(Drawing().ViewOrientation()), (before + 1) % 4);
+    Window().Command(TCpuCommand::ZoomIn)->trigger();
+    Photograph("target_cpu_rotated_zoomed");
+}
+
+TEST_F(CpuPanelProgram, TheBottomViewIsForBallGridsOnly) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
+    QApplication::processEvents();
+    ASSERT_EQ(Drawing().PackageType(), TPackageType::ptCLASSIC);
+    EXPECT_FALSE(Window().Command(TCpuCommand::ShowBGAPackage)->isEnabled());
+    // A bottom view stored in the desktop falls back to the package view at the next refresh.
+    Window().Presenter().SelectView(TCpuViewMode::BottomView);
+    EXPECT_EQ(Window().Presenter().ViewMode(), TCpuViewMode::Package);
+    EXPECT_FALSE(Drawing().ShowBottomBGA());
+    // A pin's hint names its number, user and description.
+    const int pin = Cpu(*project).GetPinNumber("PD0");
+    const TRect body = Drawing().Pin(pin).Body();
+    bool changed = false;
+    const std::string hint = Drawing().MouseMove((body.left + body.right) / 2,
+                                                 (body.top + body.bottom) / 2, true, changed);
+    EXPECT_EQ(hint.rfind("Pin No.: " + std::to_string(pin) + "; ", 0), 0U) << hint;
+    EXPECT_NE(hint.find("; Used by: Ser1"), std::string::npos) << hint;
+    EXPECT_EQ(Window().StatusText(0).toStdString(), std::to_string(pin));
+}
+
+TEST_F(CpuPanelProgram, ResourceMeterCountsTheSamplesResources) {
+    auto* meter = dynamic_cast<TResMeterWin*>(host.CpuViews().resourceMeter);
+    ASSERT_NE(meter, nullptr);
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::ResourceMeter, false);
+    QApplication::processEvents();
+    ASSERT_TRUE(meter->isVisible());
+    EXPECT_EQ(meter->windowTitle(), QStringLiteral("Resource Meter"));
+    EXPECT_EQ(meter->MeterWidget(TMeter::Pins).Model().Max(), 32);
+    // Ser1 holds the serial channel.
+    EXPECT_EQ(meter->MeterWidget(TMeter::Communication).Model().Position(), 1);
+    EXPECT_NE(meter->MeterWidget(TMeter::Communication)
+                  .toolTip()
+                  .toStdString()
+                  .find("-Used serial channels: USART0;"),
+              std::string::npos);
+    if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
+        meter->grab().save(QString::fromUtf8(folder) + "/resource_meter.png");
+    }
+}
+
+TEST_F(CpuPanelProgram, NewPeripheralNameKeepsNameAndHint) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    bool seen = false;
+    bool checkedAtOpening = false;
+    onModal = [&](QWidget& modal) {
+        auto* dialog = qobject_cast<TNewResNameDlg*>(&modal);
+        if (dialog == nullptr || seen) {
+            return;
+        }
+        seen = true;
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("New peripheral name"));
+        checkedAtOpening = dialog->RenameInBeans().isChecked();
+        if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
+            dialog->grab().save(QString::fromUtf8(folder) + "/new_peripheral_name.png");
+        }
+        dialog->NewName().setText(QStringLiteral("Ticker"));
+        dialog->NewHint().setText(QStringLiteral("The system tick"));
+        dialog->RenameInBeans().setChecked(false);
+        dialog->accept();
+    };
+    ASSERT_TRUE(RenameCpuPeripheral(*project, "TC2"));
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(checkedAtOpening);
+    TCpu& cpu = Cpu(*project);
+    EXPECT_TRUE(cpu.IsDevice("Ticker"));
+    EXPECT_EQ(cpu.GetDeviceHint("Ticker"), "The system tick");
+    // Cancel (the set-up closes the dialog) leaves everything as it was.
+    onModal = {};
+    EXPECT_FALSE(RenameCpuPeripheral(*project, "Ticker"));
+    EXPECT_TRUE(cpu.IsDevice("Ticker"));
+    // The bean selector's peripheral command reaches the same dialog.
+    TBeanSelectorModelHost selector{nullptr};
+    EXPECT_TRUE(selector.PeripheralCommandEnabled(TPrphCommand::Rename, {}, "Ticker"));
+    EXPECT_FALSE(selector.PeripheralCommandEnabled(TPrphCommand::Rename, {}, "NoSuchDevice"));
+    seen = false;
+    onModal = [&](QWidget& modal) {
+        if (auto* dialog = qobject_cast<TNewResNameDlg*>(&modal); dialog != nullptr && !seen) {
+            seen = true;
+            dialog->NewName().setText(QStringLiteral("Clock"));
+            dialog->accept();
+        }
+    };
+    selector.RunPeripheralCommand(TPrphCommand::Rename, {}, "Ticker");
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(cpu.IsDevice("Clock"));
+}
+
+TEST_F(CpuPanelProgram, PeripheralNamesEditorFromTheCpuMenu) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    bool seen = false;
+    onModal = [&](QWidget& modal) {
+        auto* dialog = qobject_cast<TEdResDlg*>(&modal);
+        if (dialog == nullptr || seen) {
+            return;
+        }
+        seen = true;
+        EXPECT_EQ(dialog->windowTitle().toStdString(),
+                  "Peripheral names editor of ATmega328P (" +
+                      project->TargetCpuBean()->GetDeviceName() + ")");
+        dialog->ResType().button(7)->click(); // Communication
+        EXPECT_EQ(dialog->Resources().count(), 1);
+        if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
+            dialog->grab().save(QString::fromUtf8(folder) + "/names_editor.png");
+        }
+        dialog->NewName().setText(QStringLiteral("HostLink"));
+        dialog->Presenter().SetNameText("HostLink");
+        dialog->accept();
+    };
+    auto* panel = host.MainPanel()->findChild<TProjectPanel*>();
+    ASSERT_NE(panel, nullptr);
+    TProjectTree& tree = panel->App().Form().Tree();
+    tree.SetFocusedItem(tree.FindNodeItem(project->TargetCpuBean()));
+    panel->PopupMenu(TPanelMenu::Cpu, QPoint(10, 10));
+    bool ran = false;
+    for (QAction* action : panel->LastMenu()->actions()) {
+        if (action->text() == QStringLiteral("CPU &Peripherals Names")) {
+            ASSERT_TRUE(action->isEnabled());
+            action->trigger();
+            panel->LastMenu()->close();
+            ran = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(Cpu(*project).IsDevice("HostLink"));
+}
+
+TEST_F(CpuPanelProgram, DesktopKeysAndTheZoomIndexRange) {
+    TCpuPanelPresenter& presenter = Window().Presenter();
+    const TLines stored = {"CpuPanViewMode=NewPackage", "ViewSizeIndex=255"};
+    int cursor = 0;
+    presenter.LoadDesktop(stored, cursor);
+    EXPECT_EQ(presenter.ZoomIndex(), 2);
+    EXPECT_EQ(presenter.ViewMode(), TCpuViewMode::BottomView);
+    TLines saved;
+    presenter.SaveDesktop(saved);
+    EXPECT_EQ(saved, (TLines{"CpuPanViewMode=NewPackage", "ViewSizeIndex=2"}));
+}
+
+} // namespace
+} // namespace ds
