@@ -305,8 +305,9 @@ public:
     // Runs a command for the focused node; tag: the chosen submenu item's tag. A failing
     // command shows its message.
     void Run(TPanelCommand command, int tag = 0);
-    // The first enabled default item of the menu, run as a double click does.
-    void RunDefault(TPanelMenu menu);
+    // The menu's default item, run as a double click does when it is enabled; false when the
+    // menu has none enabled.
+    bool RunDefault(TPanelMenu menu);
     // The enabled item of the focused node's menu bound to the shortcut, run as a key does;
     // nothing when the node has no menu or the item is off.
     void RunShortcut(std::string_view shortcut);

@@ -230,8 +230,9 @@ public:
     [[nodiscard]] std::string HintFor(const TTreeItem* item, TItemPart part) const;
     void MouseMove(const TTreeItem* item, TItemPart part);
     [[nodiscard]] TItemPart LastMousePart() const { return m_lastPart; }
-    // Set by the panel: runs the default command of a menu kind for the focused node.
-    std::function<void(int menu)> RunDefaultCommand;
+    // Set by the panel: runs the default command of a menu kind for the focused node; false
+    // when the menu has no enabled default item.
+    std::function<bool(int menu)> RunDefaultCommand;
     // Set by the panel: runs the focused node's menu item bound to the shortcut ("Del"), with
     // its enable rule and error guard.
     std::function<void(std::string_view shortcut)> RunShortcutCommand;

@@ -539,8 +539,14 @@ void TBeanSelectorWin::ShowContextMenu(const QPoint& at) {
     if (node != nullptr) {
         m_tree->setCurrentIndex(index);
     }
-    QMenu menu(this);
     const TSelectorMenu kind = m_presenter->MenuFor(node);
+    if (kind == TSelectorMenu::ProjectTree) {
+        // The target CPU's row is the project's CPU bean: the project tree's own menu for it.
+        const QPoint global = m_tree->viewport()->mapToGlobal(at);
+        m_presenter->ShowProjectTreeMenu(global.x(), global.y());
+        return;
+    }
+    QMenu menu(this);
     const bool folder = kind == TSelectorMenu::Folder || kind == TSelectorMenu::CpuFolder ||
                         kind == TSelectorMenu::PrphFolder;
     if (folder) {
@@ -604,7 +610,7 @@ void TBeanSelectorWin::ShowContextMenu(const QPoint& at) {
         connect(menu.addAction(QStringLiteral("Help on Bean")), &QAction::triggered, this,
                 [this] { m_presenter->HelpOnBean(); });
     }
-    if (kind == TSelectorMenu::None || kind == TSelectorMenu::ProjectTree) {
+    if (kind == TSelectorMenu::None) {
         connect(menu.addAction(QStringLiteral("&Update")), &QAction::triggered, this,
                 [this] { m_presenter->Update(); });
         menu.addSeparator();
