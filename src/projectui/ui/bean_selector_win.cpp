@@ -50,21 +50,33 @@ constexpr int IdleIntervalMs = 250;
 constexpr std::array<const char*, 4> TabCaptions = {"&Categories", "On-Chip &Prphrls", "&Alphabet",
                                                     "&Keywords"};
 
-QIcon NodeIcon(const TSelectorNode& node) {
-    const QStyle* style = QApplication::style();
+} // namespace
+
+QIcon SelectorNodeIcon(const TSelectorNode& node) {
+    // Folders, peripherals in use or taken, methods and beans are the device image list's
+    // pictures; the style's stand in where the list has none.
     QIcon icon;
-    if (node.IsFolder()) {
-        icon = style->standardIcon(node.image == SelectorFolderImage ? QStyle::SP_DirIcon
-                                                                     : QStyle::SP_DirLinkIcon);
-    } else if (node.kind == TSelectorNodeKind::KsslMethod) {
-        icon = style->standardIcon(QStyle::SP_ArrowRight);
-    } else if (node.image >= 0) {
+    if (node.image >= 0) {
         if (const auto* panel = dynamic_cast<const TKS_MainPanel*>(&Shell())) {
             icon = panel->BeanImageList().Icon(node.image);
         }
-        if (icon.isNull()) {
-            icon = style->standardIcon(node.kind == TSelectorNodeKind::Cpu ? QStyle::SP_ComputerIcon
-                                                                           : QStyle::SP_FileIcon);
+    }
+    if (icon.isNull()) {
+        const QStyle* style = QApplication::style();
+        QStyle::StandardPixmap standIn = QStyle::SP_FileIcon;
+        if (node.image == SelectorFolderImage) {
+            standIn = QStyle::SP_DirIcon;
+        } else if (node.image == SelectorPrphUsedImage) {
+            standIn = QStyle::SP_DirLinkIcon;
+        } else if (node.image == SelectorPrphFullImage) {
+            standIn = QStyle::SP_DirClosedIcon;
+        } else if (node.kind == TSelectorNodeKind::KsslMethod) {
+            standIn = QStyle::SP_ArrowRight;
+        } else if (node.kind == TSelectorNodeKind::Cpu) {
+            standIn = QStyle::SP_ComputerIcon;
+        }
+        if (node.image >= 0 || node.IsFolder() || node.kind == TSelectorNodeKind::KsslMethod) {
+            icon = style->standardIcon(standIn);
         }
     }
     if (!node.imageEnabled && !icon.isNull()) {
@@ -74,8 +86,6 @@ QIcon NodeIcon(const TSelectorNode& node) {
     }
     return icon;
 }
-
-} // namespace
 
 // --- the tree model ------------------------------------------------------------------------
 
@@ -117,7 +127,7 @@ QVariant TSelectorTreeModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return ToQString(node->text);
     case Qt::DecorationRole:
-        return NodeIcon(*node);
+        return SelectorNodeIcon(*node);
     case Qt::ToolTipRole: {
         const std::string hint = m_presenter.HintFor(node);
         return hint.empty() ? QVariant() : QVariant(ToQString(hint).replace('\r', '\n'));
@@ -630,6 +640,7 @@ void RunBeanSelectorModal(IBeanSelectorHost& host, TBeanSelectorWin* toolWindow,
         dialog.Presenter().SetCpuFilter(toolWindow->Presenter().CpuFilter());
         dialog.Presenter().RebuildTree();
     }
+    CentreOnScreen(dialog);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.exec();
 }

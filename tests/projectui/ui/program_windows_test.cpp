@@ -9,9 +9,11 @@
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
 #include "projectui/ui/project_tree_widget.h"
+#include "projectui/ui/template_dlgs.h"
 
 #include "environment/catalogue.h"
 #include "environment/saved_descr.h"
+#include "environment/ui/palette_editor_dlg.h"
 #include "foundation/data_roots.h"
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
@@ -22,10 +24,12 @@
 #include "platform/file_system.h"
 #include "project/bean.h"
 #include "project/configuration.h"
+#include "project/i_debugger.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
 #include "projectui/error_list.h"
 #include "projectui/project_tree.h"
+#include "shell/ui/image_list.h"
 #include "shell/ui/ks_main_panel.h"
 #include "shell/ui/program_host.h"
 
@@ -38,6 +42,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -498,6 +503,25 @@ TEST_F(ProgramWindows, SelectorDeleteKeyRemovesTheUsersTemplate) {
     EXPECT_EQ(selector->Presenter().PathOf(*selector->Presenter().Focused()), "Timers");
 }
 
+// The folder, the peripheral partly taken and the peripheral wholly taken are three pictures of
+// the device image list.
+TEST_F(ProgramWindows, SelectorFolderAndPeripheralImagesDiffer) {
+    std::vector<QImage> images;
+    for (const int image : {SelectorFolderImage, SelectorPrphUsedImage, SelectorPrphFullImage}) {
+        TSelectorNode node;
+        node.kind = TSelectorNodeKind::Peripheral;
+        node.image = image;
+        const QIcon icon = SelectorNodeIcon(node);
+        ASSERT_FALSE(icon.isNull()) << image;
+        images.push_back(icon.pixmap(16).toImage());
+        EXPECT_EQ(images.back(), host.MainPanel()->BeanImageList().Icon(image).pixmap(16).toImage())
+            << image;
+    }
+    EXPECT_NE(images[0], images[1]);
+    EXPECT_NE(images[1], images[2]);
+    EXPECT_NE(images[0], images[2]);
+}
+
 // The software beans are complete in themselves: their descriptions say so.
 TEST_F(ProgramWindows, SoftwareBeansAreFullBeans) {
     ASSERT_NE(OpenSample(), nullptr);
@@ -742,6 +766,83 @@ TEST_F(ProgramWindows, FreezeShowsInThePanelAndUnfreezeTakesItBack) {
     EXPECT_EQ(panel->StatusLine()->text().toStdString().find("Generated code frozen"),
               std::string::npos);
     EXPECT_EQ(textColour(), normal);
+}
+
+// "Save Bean Settings as Template": the template dialog opens in the middle of the screen, and
+// once the template is written the palette editor opens on the active palette page with the
+// new template chosen.
+TEST_F(ProgramWindows, SavedTemplateOpensThePaletteEditorWithIt) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    std::vector<std::string> dialogs;
+    QRect templateDialog;
+    QRect screen;
+    std::string chosen;
+    onModal = [&](QWidget& modal) {
+        dialogs.push_back(modal.metaObject()->className());
+        if (auto* dialog = dynamic_cast<TNewDevDlg*>(&modal)) {
+            templateDialog = dialog->geometry();
+            screen = dialog->screen()->geometry();
+            dialog->NameEdit()->setText(QStringLiteral("SlowTimer"));
+            dialog->OkButton()->click();
+        } else if (auto* editor = dynamic_cast<TPagesEditorDlg*>(&modal)) {
+            if (const QListWidgetItem* current = editor->AllDevices()->currentItem()) {
+                chosen = current->text().toStdString();
+            }
+        }
+    };
+    FocusInTree(*panel, *Bean(*project, "PTmr1"));
+    panel->PopupMenu(TPanelMenu::Bean, panel->mapToGlobal(QPoint(10, 10)));
+    QAction* save = ActionOf(*panel->LastMenu(), QStringLiteral("Save Bean Settings as &Template"));
+    ASSERT_NE(save, nullptr);
+    panel->LastMenu()->close();
+    save->trigger();
+    EXPECT_EQ(dialogs, (std::vector<std::string>{"ds::TNewDevDlg", "ds::TPagesEditorDlg"}));
+    EXPECT_EQ(chosen, "SlowTimer");
+    EXPECT_NEAR(templateDialog.center().x(), screen.center().x(), 4);
+    EXPECT_NEAR(templateDialog.center().y(), screen.center().y(), 4);
+}
+
+// The project menu's "Add Bean(s) ..." opens the modal selector in the middle of the screen.
+TEST_F(ProgramWindows, ModalSelectorOpensInTheMiddleOfTheScreen) {
+    ASSERT_NE(OpenSample(), nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    QRect shown;
+    QRect screen;
+    onModal = [&](QWidget& modal) {
+        if (dynamic_cast<TBeanSelectorWin*>(&modal) != nullptr) {
+            shown = modal.geometry();
+            screen = modal.screen()->geometry();
+        }
+    };
+    panel->PopupMenu(TPanelMenu::Prj, panel->mapToGlobal(QPoint(10, 10)));
+    QAction* add = ActionOf(*panel->LastMenu(), QStringLiteral("Add Bean(s) ..."));
+    ASSERT_NE(add, nullptr);
+    panel->LastMenu()->close();
+    add->trigger();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_NEAR(shown.center().x(), screen.center().x(), 4);
+    EXPECT_NEAR(shown.center().y(), screen.center().y(), 4);
+}
+
+// The status line's third part is the debugger's state.
+TEST_F(ProgramWindows, PanelStatusLineShowsTheDebuggersState) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TRecordingDebugger debugger;
+    debugger.state = DebugStateRunning;
+    SetDebugger(&debugger);
+    project->SetModifiedFlag(!project->Modified());
+    const std::string running = panel->StatusLine()->text().toStdString();
+    SetDebugger(nullptr);
+    project->SetModifiedFlag(!project->Modified());
+    EXPECT_NE(running.find("Running"), std::string::npos) << running;
+    EXPECT_NE(panel->StatusLine()->text().toStdString().find("No init"), std::string::npos);
 }
 
 // The text part of a row reaches the end of its label.
