@@ -194,6 +194,9 @@ TEST_F(ProgramWindows, AClickOnAnErrorSelectsItsBeanInTheProjectTree) {
     ASSERT_NE(group, nullptr);
     ASSERT_TRUE(group->ownerPath.has_value());
     EXPECT_GE(group->key, 0) << "the owner's icon in the project tree";
+    // The owner's row in the project tree shows the group's status, the error icon.
+    ASSERT_NE(tree->FindNodeItem(timer), nullptr);
+    EXPECT_EQ(tree->DrawnStateIcon(*tree->FindNodeItem(timer)), 1);
     errors->show();
     Click(*errors->Tree(), errors->Tree()->topLevelItem(row));
     EXPECT_EQ(tree->FocusedNode(), timer);
@@ -324,11 +327,15 @@ TEST_F(ProgramWindows, QuickHelpShowsTheShippedPagesOfTheFocusedNode) {
     selector->show();
     selector->QuickHelpButton()->click();
     struct TRow {
+        TSelectorMode mode;
         const char* path;
         const char* pageHolds; // empty: no page of its own
     };
-    for (const TRow& row : {TRow{"Timers-PeriodicTimer", "PeriodicTimer"}}) {
+    for (const TRow& row :
+         {TRow{TSelectorMode::Categories, "Timers-PeriodicTimer", "PeriodicTimer"},
+          TRow{TSelectorMode::Categories, "Timers", "Counters, compare and capture channels"}}) {
         SCOPED_TRACE(row.path);
+        ASSERT_TRUE(selector->Presenter().SetMode(row.mode));
         selector->QuickHelp()->setSource({});
         TSelectorNode* node = selector->Presenter().FindByPath(row.path);
         ASSERT_NE(node, nullptr);
