@@ -196,6 +196,11 @@ bool TBeanSelectorModelHost::ShowTargetCpuMenu(int x, int y) {
     return true;
 }
 
+bool TBeanSelectorModelHost::RunTargetCpuShortcut(std::string_view shortcut) {
+    TProjectTree* tree = TreeOnTargetCpu();
+    return tree != nullptr && tree->RunShortcutCommand && tree->RunShortcutCommand(shortcut);
+}
+
 bool TBeanSelectorModelHost::RunTargetCpuDefault() {
     TProjectTree* tree = TreeOnTargetCpu();
     const int menu = tree != nullptr ? tree->FocusedPopup() : -1;

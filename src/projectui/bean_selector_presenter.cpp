@@ -1020,6 +1020,10 @@ void TBeanSelectorPresenter::ShowProjectTreeMenu(int x, int y) {
     (void)m_host.ShowTargetCpuMenu(x, y);
 }
 
+bool TBeanSelectorPresenter::RunProjectTreeShortcut(std::string_view shortcut) {
+    return m_host.RunTargetCpuShortcut(shortcut);
+}
+
 void TBeanSelectorPresenter::DefaultAction(TSelectorNode* node) {
     switch (MenuFor(node)) {
     case TSelectorMenu::None:

@@ -235,7 +235,8 @@ public:
     std::function<bool(int menu)> RunDefaultCommand;
     // Set by the panel: runs the focused node's menu item bound to the shortcut ("Del"), with
     // its enable rule and error guard.
-    std::function<void(std::string_view shortcut)> RunShortcutCommand;
+    // False when the menu has no item bound to the shortcut.
+    std::function<bool(std::string_view shortcut)> RunShortcutCommand;
     // The panel's "Save Bean Settings as Template" for a bean of the tree's project.
     std::function<void(TComp& bean)> SaveAsTemplateCommand;
     // Set while a mouse button or navigation key is handled.

@@ -586,7 +586,7 @@ void TProjectTree::DeleteKey() {
         return;
     }
     if (RunShortcutCommand) {
-        RunShortcutCommand("Del");
+        (void)RunShortcutCommand("Del");
     }
 }
 

@@ -92,6 +92,10 @@ public:
         treeCalls.push_back("menu " + std::to_string(x) + "," + std::to_string(y));
         return projectTree;
     }
+    bool RunTargetCpuShortcut(std::string_view shortcut) override {
+        treeCalls.push_back("key " + std::string(shortcut));
+        return projectTree;
+    }
     bool RunTargetCpuDefault() override {
         treeCalls.emplace_back("default");
         return projectTree;

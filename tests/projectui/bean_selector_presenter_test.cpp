@@ -498,7 +498,8 @@ TEST_F(BeanSelector, HintsNameTheTemplateBaseAndTheTargetCpu) {
     // The target CPU's row runs the project tree's CPU menu: its default item, and the beep
     // only when no tree answers.
     selector.DefaultAction(Find("Davez"));
-    EXPECT_EQ(host.treeCalls, std::vector<std::string>{"default"});
+    EXPECT_TRUE(selector.RunProjectTreeShortcut("F12"));
+    EXPECT_EQ(host.treeCalls, (std::vector<std::string>{"default", "key F12"}));
     EXPECT_EQ(host.beeps, 0);
     host.projectTree = false;
     selector.DefaultAction(Find("Davez"));

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -341,6 +342,12 @@ bool TBeanSelectorWin::eventFilter(QObject* watched, QEvent* event) {
         const TSelectorMenu focusedMenu = m_presenter->MenuFor(m_presenter->Focused());
         const bool beanMenu =
             focusedMenu == TSelectorMenu::Bean || focusedMenu == TSelectorMenu::CpuFolder;
+        if (focusedMenu == TSelectorMenu::ProjectTree &&
+            m_presenter->RunProjectTreeShortcut(FromQString(
+                QKeySequence(key->keyCombination()).toString(QKeySequence::PortableText)))) {
+            // The target CPU's row takes the keys of the project tree's CPU menu.
+            return true;
+        }
         if (key->key() == Qt::Key_F1) {
             if (beanMenu) {
                 m_presenter->HelpOnBean();

@@ -453,6 +453,12 @@ TEST_F(ProgramWindows, SelectorTargetCpuRowActsThroughTheProjectTreesCpuMenu) {
     EXPECT_NE(ActionOf(*panel->LastMenu(), QStringLiteral("Remove CPU from Project")), nullptr);
     panel->LastMenu()->close();
 
+    // F12, the menu's "CPU &Inspector" key, on the focused row.
+    InspectorWindow().SetInspectMode(TInspectMode::Nothing);
+    selector->SelectNode(row);
+    QTest::keyClick(&view, Qt::Key_F12);
+    EXPECT_EQ(InspectorWindow().InspectedNode(), cpu);
+
     const TBeepCount beeps;
     InspectorWindow().SetInspectMode(TInspectMode::Nothing);
     ASSERT_TRUE(tree->SelectNode(*Bean(*project, "PTmr1")));
