@@ -1,5 +1,7 @@
 #include "projectui/bean_selector_model_host.h"
 
+#include "projectui/project_tree.h"
+
 #include "shell/help_pages.h"
 
 #include "cpu/cdb_cache.h"
@@ -22,6 +24,7 @@
 #include "project/component_help.h"
 #include "project/i_cpu_views.h"
 #include "project/i_project_environment.h"
+#include "project/i_project_windows.h"
 #include "project/pin_hints.h"
 #include "project/program_options.h"
 #include "project/project.h"
@@ -193,6 +196,34 @@ std::string TBeanSelectorModelHost::BuildQuickHelpPage(std::string_view title,
 
 std::int64_t TBeanSelectorModelHost::NowMs() const {
     return CurrentClock().NowMs();
+}
+
+TProjectTree* TBeanSelectorModelHost::TreeOnTargetCpu() {
+    TProject* project = Project();
+    TPrjNode* cpu = project != nullptr ? project->TargetCpuBean() : nullptr;
+    auto* tree =
+        cpu != nullptr ? dynamic_cast<TProjectTree*>(ProjectTreeOf(&project->Status())) : nullptr;
+    return tree != nullptr && tree->SelectNode(*cpu) ? tree : nullptr;
+}
+
+bool TBeanSelectorModelHost::ShowTargetCpuMenu(int x, int y) {
+    TProjectTree* tree = TreeOnTargetCpu();
+    if (tree == nullptr || tree->FocusedNode() == nullptr) {
+        return false;
+    }
+    tree->NotifySelectedNode(*tree->FocusedNode(), x, 2, y);
+    return true;
+}
+
+bool TBeanSelectorModelHost::RunTargetCpuShortcut(std::string_view shortcut) {
+    TProjectTree* tree = TreeOnTargetCpu();
+    return tree != nullptr && tree->RunShortcutCommand && tree->RunShortcutCommand(shortcut);
+}
+
+bool TBeanSelectorModelHost::RunTargetCpuDefault() {
+    TProjectTree* tree = TreeOnTargetCpu();
+    const int menu = tree != nullptr ? tree->FocusedPopup() : -1;
+    return menu >= 0 && tree->RunDefaultCommand && tree->RunDefaultCommand(menu);
 }
 
 std::optional<std::vector<std::string>>

@@ -11,6 +11,7 @@ namespace ds {
 
 class TCpu;
 class TProject;
+class TProjectTree;
 
 class THelpPages;
 
@@ -42,6 +43,9 @@ public:
                                                  std::string_view pageFile,
                                                  std::string_view extraLine) override;
     [[nodiscard]] std::int64_t NowMs() const override;
+    bool ShowTargetCpuMenu(int x, int y) override;
+    bool RunTargetCpuDefault() override;
+    bool RunTargetCpuShortcut(std::string_view shortcut) override;
     [[nodiscard]] std::optional<std::vector<std::string>>
     DeviceTable(std::string_view cpu) const override;
     [[nodiscard]] TSelectorDeviceBeans DeviceBeans(std::string_view cpu,
@@ -67,6 +71,9 @@ public:
 private:
     [[nodiscard]] static TProject* Project();
     [[nodiscard]] static TCpu* TargetCpu();
+    // The tree of the current project with the target CPU bean's row focused; null without
+    // either.
+    [[nodiscard]] static TProjectTree* TreeOnTargetCpu();
 
     THelpPages* m_pages;
 };

@@ -1016,11 +1016,23 @@ TSelectorMenu TBeanSelectorPresenter::MenuFor(const TSelectorNode* node) const {
     return TSelectorMenu::Bean;
 }
 
+void TBeanSelectorPresenter::ShowProjectTreeMenu(int x, int y) {
+    (void)m_host.ShowTargetCpuMenu(x, y);
+}
+
+bool TBeanSelectorPresenter::RunProjectTreeShortcut(std::string_view shortcut) {
+    return m_host.RunTargetCpuShortcut(shortcut);
+}
+
 void TBeanSelectorPresenter::DefaultAction(TSelectorNode* node) {
     switch (MenuFor(node)) {
     case TSelectorMenu::None:
-    case TSelectorMenu::ProjectTree:
         m_host.WarningBeep();
+        return;
+    case TSelectorMenu::ProjectTree:
+        if (!m_host.RunTargetCpuDefault()) {
+            m_host.WarningBeep();
+        }
         return;
     case TSelectorMenu::Folder:
     case TSelectorMenu::CpuFolder:

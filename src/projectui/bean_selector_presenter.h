@@ -162,6 +162,16 @@ public:
                                                          std::string_view pageFile,
                                                          std::string_view extraLine) = 0;
     [[nodiscard]] virtual std::int64_t NowMs() const = 0;
+    // The target CPU's row stands for the CPU bean of the project: the project tree focuses
+    // the CPU bean's row and shows its menu for that row at the screen point; false when there
+    // is no project tree.
+    virtual bool ShowTargetCpuMenu(int x, int y) = 0;
+    // The default item of that menu, run as the project tree's double click runs it; false when
+    // there is no project tree or the item is disabled.
+    virtual bool RunTargetCpuDefault() = 0;
+    // The item of that menu bound to the shortcut ("F12", "Ctrl+E"), run under its enable rule;
+    // false when the menu has no such item or there is no project tree.
+    virtual bool RunTargetCpuShortcut(std::string_view shortcut) = 0;
 
     // --- allocation data of a CPU (any installed CPU) ---------------------------------------
     [[nodiscard]] virtual std::optional<std::vector<std::string>>
@@ -241,6 +251,10 @@ public:
     void ExpandAll(TSelectorNode& node, bool expanded);
 
     [[nodiscard]] TSelectorMenu MenuFor(const TSelectorNode* node) const;
+    // The project tree's menu of the target CPU for the target CPU's row, at the screen point.
+    void ShowProjectTreeMenu(int x, int y);
+    // A key on the target CPU's row: the shortcut of that menu; false when it has none.
+    bool RunProjectTreeShortcut(std::string_view shortcut);
     // Double click or Enter: the default item of the node's menu; the warning beep when the
     // item is disabled or the node has no menu.
     void DefaultAction(TSelectorNode* node);

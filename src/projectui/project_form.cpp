@@ -122,8 +122,10 @@ TProjectForm::TProjectForm() : m_nullView(std::make_unique<TNullView>()), m_view
     m_tree.SelectionNotify = [this](TPrjNode& node, int x, int request, int y) {
         SelectionRequest(node, x, request, y);
     };
-    m_tree.RunDefaultCommand = [this](int menu) { RunDefault(static_cast<TPanelMenu>(menu)); };
-    m_tree.RunShortcutCommand = [this](std::string_view shortcut) { RunShortcut(shortcut); };
+    m_tree.RunDefaultCommand = [this](int menu) {
+        return RunDefault(static_cast<TPanelMenu>(menu));
+    };
+    m_tree.RunShortcutCommand = [this](std::string_view shortcut) { return RunShortcut(shortcut); };
     m_tree.SaveAsTemplateCommand = [this](TComp& bean) { SaveAsTemplate(&bean); };
     RegisterProjectTree(&m_tree);
 }
@@ -307,28 +309,30 @@ void TProjectForm::Run(TPanelCommand command, int tag) {
     }
 }
 
-void TProjectForm::RunDefault(TPanelMenu menu) {
+bool TProjectForm::RunDefault(TPanelMenu menu) {
     for (const TPanelMenuItem& item : BuildMenu(menu)) {
         if (item.isDefault && item.enabled) {
             Run(item.command, item.tag);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
-void TProjectForm::RunShortcut(std::string_view shortcut) {
+bool TProjectForm::RunShortcut(std::string_view shortcut) {
     const int menu = m_tree.FocusedPopup();
     if (menu < 0) {
-        return;
+        return false;
     }
     for (const TPanelMenuItem& item : BuildMenu(static_cast<TPanelMenu>(menu))) {
         if (item.shortcut == shortcut) {
             if (item.enabled) {
                 Run(item.command, item.tag);
             }
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void TProjectForm::ExpandFocused(TPanelCommand command) {

@@ -305,11 +305,13 @@ public:
     // Runs a command for the focused node; tag: the chosen submenu item's tag. A failing
     // command shows its message.
     void Run(TPanelCommand command, int tag = 0);
-    // The first enabled default item of the menu, run as a double click does.
-    void RunDefault(TPanelMenu menu);
+    // The menu's default item, run as a double click does when it is enabled; false when the
+    // menu has none enabled.
+    bool RunDefault(TPanelMenu menu);
     // The enabled item of the focused node's menu bound to the shortcut, run as a key does;
     // nothing when the node has no menu or the item is off.
-    void RunShortcut(std::string_view shortcut);
+    // False when the menu has no item bound to the shortcut.
+    bool RunShortcut(std::string_view shortcut);
 
     // The edit-command state for the main window's Edit menu (WM_USER+410).
     [[nodiscard]] std::uint8_t EditCommandState() const;

@@ -230,11 +230,13 @@ public:
     [[nodiscard]] std::string HintFor(const TTreeItem* item, TItemPart part) const;
     void MouseMove(const TTreeItem* item, TItemPart part);
     [[nodiscard]] TItemPart LastMousePart() const { return m_lastPart; }
-    // Set by the panel: runs the default command of a menu kind for the focused node.
-    std::function<void(int menu)> RunDefaultCommand;
+    // Set by the panel: runs the default command of a menu kind for the focused node; false
+    // when the menu has no enabled default item.
+    std::function<bool(int menu)> RunDefaultCommand;
     // Set by the panel: runs the focused node's menu item bound to the shortcut ("Del"), with
     // its enable rule and error guard.
-    std::function<void(std::string_view shortcut)> RunShortcutCommand;
+    // False when the menu has no item bound to the shortcut.
+    std::function<bool(std::string_view shortcut)> RunShortcutCommand;
     // The panel's "Save Bean Settings as Template" for a bean of the tree's project.
     std::function<void(TComp& bean)> SaveAsTemplateCommand;
     // Set while a mouse button or navigation key is handled.

@@ -586,7 +586,7 @@ void TProjectTree::DeleteKey() {
         return;
     }
     if (RunShortcutCommand) {
-        RunShortcutCommand("Del");
+        (void)RunShortcutCommand("Del");
     }
 }
 
@@ -1045,7 +1045,7 @@ void TProjectTree::MouseDown(TTreeItem* item, TItemPart part, bool doubleClick, 
         if (item != m_focused) {
             SetFocusedItem(item);
         }
-        RunDefaultCommand(m_currentPopup);
+        (void)RunDefaultCommand(m_currentPopup);
     }
 }
 

@@ -88,6 +88,18 @@ public:
         return "qh.html";
     }
     [[nodiscard]] std::int64_t NowMs() const override { return now; }
+    bool ShowTargetCpuMenu(int x, int y) override {
+        treeCalls.push_back("menu " + std::to_string(x) + "," + std::to_string(y));
+        return projectTree;
+    }
+    bool RunTargetCpuShortcut(std::string_view shortcut) override {
+        treeCalls.push_back("key " + std::string(shortcut));
+        return projectTree;
+    }
+    bool RunTargetCpuDefault() override {
+        treeCalls.emplace_back("default");
+        return projectTree;
+    }
 
     [[nodiscard]] std::optional<std::vector<std::string>>
     DeviceTable(std::string_view cpu) const override {
@@ -165,6 +177,9 @@ public:
     std::vector<std::string> busy;
     int busyEnds = 0;
     int beeps = 0;
+    // The project tree's answers for the target CPU's row: whether there is one, and the calls.
+    bool projectTree = true;
+    std::vector<std::string> treeCalls;
     std::vector<std::string> topics;
     std::vector<std::string> pages;
     std::int64_t now = 100000;

@@ -495,6 +495,15 @@ TEST_F(BeanSelector, HintsNameTheTemplateBaseAndTheTargetCpu) {
     EXPECT_EQ(selector.MenuFor(Find("Davez-Timer: TPM")), TSelectorMenu::PrphFolder);
     EXPECT_EQ(selector.MenuFor(Find("Davez-Serial channel: UART0-KSSL-SendChar")),
               TSelectorMenu::None);
+    // The target CPU's row runs the project tree's CPU menu: its default item, and the beep
+    // only when no tree answers.
+    selector.DefaultAction(Find("Davez"));
+    EXPECT_TRUE(selector.RunProjectTreeShortcut("F12"));
+    EXPECT_EQ(host.treeCalls, (std::vector<std::string>{"default", "key F12"}));
+    EXPECT_EQ(host.beeps, 0);
+    host.projectTree = false;
+    selector.DefaultAction(Find("Davez"));
+    EXPECT_EQ(host.beeps, 1);
 }
 
 TEST_F(BeanSelector, HelpOnBeanCutsTheSuffixes) {

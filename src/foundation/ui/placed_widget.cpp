@@ -28,4 +28,14 @@ TScreenSize ScreenSizeOf(const QWidget& widget) {
     return {r.width(), r.height()};
 }
 
+void CentreOnScreen(QWidget& window) {
+    const QScreen* screen = ScreenOf(window);
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect whole = screen->geometry();
+    window.move(whole.left() + (whole.width() - window.width()) / 2,
+                whole.top() + (whole.height() - window.height()) / 2);
+}
+
 } // namespace ds

@@ -52,5 +52,8 @@ private:
 // The work area of the screen the widget is on, else of the primary screen.
 [[nodiscard]] TRect WorkAreaOf(const QWidget& widget);
 [[nodiscard]] TScreenSize ScreenSizeOf(const QWidget& widget);
+// Places the window in the middle of its screen ((screen width - width) / 2, (screen height -
+// height) / 2), as dialogs that name no other place open.
+void CentreOnScreen(QWidget& window);
 
 } // namespace ds

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -50,21 +51,33 @@ constexpr int IdleIntervalMs = 250;
 constexpr std::array<const char*, 4> TabCaptions = {"&Categories", "On-Chip &Prphrls", "&Alphabet",
                                                     "&Keywords"};
 
-QIcon NodeIcon(const TSelectorNode& node) {
-    const QStyle* style = QApplication::style();
+} // namespace
+
+QIcon SelectorNodeIcon(const TSelectorNode& node) {
+    // Folders, peripherals in use or taken, methods and beans are the device image list's
+    // pictures; the style's stand in where the list has none.
     QIcon icon;
-    if (node.IsFolder()) {
-        icon = style->standardIcon(node.image == SelectorFolderImage ? QStyle::SP_DirIcon
-                                                                     : QStyle::SP_DirLinkIcon);
-    } else if (node.kind == TSelectorNodeKind::KsslMethod) {
-        icon = style->standardIcon(QStyle::SP_ArrowRight);
-    } else if (node.image >= 0) {
+    if (node.image >= 0) {
         if (const auto* panel = dynamic_cast<const TKS_MainPanel*>(&Shell())) {
             icon = panel->BeanImageList().Icon(node.image);
         }
-        if (icon.isNull()) {
-            icon = style->standardIcon(node.kind == TSelectorNodeKind::Cpu ? QStyle::SP_ComputerIcon
-                                                                           : QStyle::SP_FileIcon);
+    }
+    if (icon.isNull()) {
+        const QStyle* style = QApplication::style();
+        QStyle::StandardPixmap standIn = QStyle::SP_FileIcon;
+        if (node.image == SelectorFolderImage) {
+            standIn = QStyle::SP_DirIcon;
+        } else if (node.image == SelectorPrphUsedImage) {
+            standIn = QStyle::SP_DirLinkIcon;
+        } else if (node.image == SelectorPrphFullImage) {
+            standIn = QStyle::SP_DirClosedIcon;
+        } else if (node.kind == TSelectorNodeKind::KsslMethod) {
+            standIn = QStyle::SP_ArrowRight;
+        } else if (node.kind == TSelectorNodeKind::Cpu) {
+            standIn = QStyle::SP_ComputerIcon;
+        }
+        if (node.image >= 0 || node.IsFolder() || node.kind == TSelectorNodeKind::KsslMethod) {
+            icon = style->standardIcon(standIn);
         }
     }
     if (!node.imageEnabled && !icon.isNull()) {
@@ -74,8 +87,6 @@ QIcon NodeIcon(const TSelectorNode& node) {
     }
     return icon;
 }
-
-} // namespace
 
 // --- the tree model ------------------------------------------------------------------------
 
@@ -117,7 +128,7 @@ QVariant TSelectorTreeModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return ToQString(node->text);
     case Qt::DecorationRole:
-        return NodeIcon(*node);
+        return SelectorNodeIcon(*node);
     case Qt::ToolTipRole: {
         const std::string hint = m_presenter.HintFor(node);
         return hint.empty() ? QVariant() : QVariant(ToQString(hint).replace('\r', '\n'));
@@ -331,6 +342,12 @@ bool TBeanSelectorWin::eventFilter(QObject* watched, QEvent* event) {
         const TSelectorMenu focusedMenu = m_presenter->MenuFor(m_presenter->Focused());
         const bool beanMenu =
             focusedMenu == TSelectorMenu::Bean || focusedMenu == TSelectorMenu::CpuFolder;
+        if (focusedMenu == TSelectorMenu::ProjectTree &&
+            m_presenter->RunProjectTreeShortcut(FromQString(
+                QKeySequence(key->keyCombination()).toString(QKeySequence::PortableText)))) {
+            // The target CPU's row takes the keys of the project tree's CPU menu.
+            return true;
+        }
         if (key->key() == Qt::Key_F1) {
             if (beanMenu) {
                 m_presenter->HelpOnBean();
@@ -539,8 +556,14 @@ void TBeanSelectorWin::ShowContextMenu(const QPoint& at) {
     if (node != nullptr) {
         m_tree->setCurrentIndex(index);
     }
-    QMenu menu(this);
     const TSelectorMenu kind = m_presenter->MenuFor(node);
+    if (kind == TSelectorMenu::ProjectTree) {
+        // The target CPU's row is the project's CPU bean: the project tree's own menu for it.
+        const QPoint global = m_tree->viewport()->mapToGlobal(at);
+        m_presenter->ShowProjectTreeMenu(global.x(), global.y());
+        return;
+    }
+    QMenu menu(this);
     const bool folder = kind == TSelectorMenu::Folder || kind == TSelectorMenu::CpuFolder ||
                         kind == TSelectorMenu::PrphFolder;
     if (folder) {
@@ -604,7 +627,7 @@ void TBeanSelectorWin::ShowContextMenu(const QPoint& at) {
         connect(menu.addAction(QStringLiteral("Help on Bean")), &QAction::triggered, this,
                 [this] { m_presenter->HelpOnBean(); });
     }
-    if (kind == TSelectorMenu::None || kind == TSelectorMenu::ProjectTree) {
+    if (kind == TSelectorMenu::None) {
         connect(menu.addAction(QStringLiteral("&Update")), &QAction::triggered, this,
                 [this] { m_presenter->Update(); });
         menu.addSeparator();
@@ -624,6 +647,7 @@ void RunBeanSelectorModal(IBeanSelectorHost& host, TBeanSelectorWin* toolWindow,
         dialog.Presenter().SetCpuFilter(toolWindow->Presenter().CpuFilter());
         dialog.Presenter().RebuildTree();
     }
+    CentreOnScreen(dialog);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.exec();
 }

@@ -12,6 +12,7 @@
 
 #include <QAbstractItemModel>
 #include <QDialog>
+#include <QIcon>
 
 class QLabel;
 class QPushButton;
@@ -22,6 +23,10 @@ class QTimer;
 class QTreeView;
 
 namespace ds {
+
+// The picture of a row: its image of the main window's device image list (24 folder, 32 and 33
+// a peripheral partly or wholly taken), greyed while its allocation cannot be met.
+[[nodiscard]] QIcon SelectorNodeIcon(const TSelectorNode& node);
 
 // The rows of the presenter's tree; the nodes themselves are the indexes' pointers.
 class TSelectorTreeModel final : public QAbstractItemModel {

@@ -39,6 +39,8 @@ namespace {
 
 constexpr int DefaultWidth = 400;
 constexpr int DefaultHeight = 520;
+constexpr int ToolBarMargin = 2;
+constexpr int ToolBarSpacing = 2;
 
 constexpr const char* InstructionText =
     "TEMPLATE EDITOR: For each property, method and event select default value and toggle "
@@ -204,8 +206,15 @@ TObjInspWin::~TObjInspWin() {
 
 void TObjInspWin::BuildToolBar() {
     auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(2, 2, 2, 2);
+    auto* rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(ToolBarMargin, ToolBarMargin, ToolBarMargin, ToolBarMargin);
+    rows->setSpacing(0);
+    m_toolRow = new QHBoxLayout();
+    m_toolRow->setSpacing(ToolBarSpacing);
+    m_prphRow = new QHBoxLayout();
+    m_prphRow->addStretch(1);
+    rows->addLayout(m_toolRow);
+    rows->addLayout(m_prphRow);
     m_beanButton = MakeButton(bar, QStringLiteral("Bean"), QStringLiteral("Bean"));
     m_beanButton->setPopupMode(QToolButton::InstantPopup);
     m_levelButton =
@@ -219,13 +228,13 @@ void TObjInspWin::BuildToolBar() {
                            QStringLiteral("Browse Forward\rSelect next bean shown in Inspector"));
     m_prph = MakeButton(bar, QStringLiteral("Peripheral Initialization >"), QString());
     m_prph->setCheckable(true);
-    row->addWidget(m_beanButton);
-    row->addWidget(m_levelButton);
-    row->addWidget(m_helpButton);
-    row->addWidget(m_back);
-    row->addWidget(m_forward);
-    row->addStretch(1);
-    row->addWidget(m_prph);
+    m_toolRow->addWidget(m_beanButton);
+    m_toolRow->addWidget(m_levelButton);
+    m_toolRow->addWidget(m_helpButton);
+    m_toolRow->addWidget(m_back);
+    m_toolRow->addWidget(m_forward);
+    m_toolRow->addStretch(1);
+    m_toolRow->addWidget(m_prph);
     static_cast<QVBoxLayout*>(layout())->addWidget(bar);
     connect(m_back, &QToolButton::clicked, this, [this] { m_presenter->BrowseBack(); });
     connect(m_forward, &QToolButton::clicked, this, [this] { m_presenter->BrowseForward(); });
@@ -470,6 +479,25 @@ void TObjInspWin::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_presenter->Moved();
     UpdateMinimumSize();
+    PlacePrphButton();
+}
+
+// The button keeps its whole caption at the right edge: beside the menu buttons while the row
+// holds both, else alone in a second row below them (the window may be narrower than both).
+void TObjInspWin::PlacePrphButton() {
+    const int room = width() - 2 * ToolBarMargin;
+    int menus = 0;
+    for (const QToolButton* button :
+         {m_beanButton, m_levelButton, m_helpButton, m_back, m_forward}) {
+        menus += button->sizeHint().width() + ToolBarSpacing;
+    }
+    const bool beside = menus + m_prph->sizeHint().width() <= room;
+    QHBoxLayout* row = beside ? m_toolRow : m_prphRow;
+    if (row->indexOf(m_prph) >= 0) {
+        return;
+    }
+    (beside ? m_prphRow : m_toolRow)->removeWidget(m_prph);
+    row->addWidget(m_prph);
 }
 
 void TObjInspWin::changeEvent(QEvent* event) {
@@ -702,6 +730,7 @@ void TObjInspWin::SetPrphButton(bool down, const std::string& caption) {
     m_prph->setChecked(down);
     m_prph->setText(ToQString(caption));
     m_filling = false;
+    PlacePrphButton();
 }
 
 TWinRect TObjInspWin::Bounds() const {

@@ -17,6 +17,7 @@
 #include <optional>
 
 class QEventLoop;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -117,6 +118,7 @@ private:
     [[nodiscard]] QLineEdit* ControlEditor() const;
 
     void BuildToolBar();
+    void PlacePrphButton();
     void BuildMenus();
     void BuildControlMenus();
     // The window cannot be made narrower than the control's columns need.
@@ -130,6 +132,10 @@ private:
     QToolButton* m_back = nullptr;
     QToolButton* m_forward = nullptr;
     QToolButton* m_prph = nullptr;
+    // The tool bar's row of menu buttons and the row below it, which holds the peripheral
+    // button while the window is too narrow for both in one row.
+    QHBoxLayout* m_toolRow = nullptr;
+    QHBoxLayout* m_prphRow = nullptr;
     QMenu* m_beanMenu = nullptr;
     QMenu* m_levelMenu = nullptr;
     QMenu* m_templateMenu = nullptr;

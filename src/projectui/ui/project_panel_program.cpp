@@ -11,6 +11,7 @@
 
 #include "codegen/generated_file_ops.h"
 #include "environment/ui/configurations_editor.h"
+#include "environment/ui/palette_editor_dlg.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
@@ -20,6 +21,7 @@
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "project/i_cpu_views.h"
+#include "project/i_debugger.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
 #include "shell/i_help_commands.h"
@@ -28,6 +30,7 @@
 #include "shell/ui/ks_main_panel.h"
 
 #include <QRect>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace ds {
@@ -41,7 +44,7 @@ constexpr int PanelHeight = 480;
 
 TProjectPanelProgram::TProjectPanelProgram(TShellServices& services, QWidget* mainWindow,
                                            TOpenFile openFile)
-    : m_services(services), m_openFile(std::move(openFile)),
+    : m_services(services), m_mainWindow(mainWindow), m_openFile(std::move(openFile)),
       m_panel(std::make_unique<TProjectPanel>(m_app, mainWindow)) {
     m_panel->setWindowFlags(Qt::Tool);
     m_panel->setWindowTitle(QStringLiteral("Project Panel"));
@@ -241,6 +244,26 @@ void TProjectPanelProgram::EditApplicationOptions(TComp& cpu) {
     if (project != nullptr && project->TargetCpuBean() == &cpu) {
         Shell().ShowCpuOptions(project);
     }
+}
+
+// A template just saved: the palette editor opens on the main window's active palette page with
+// the template chosen, so that the user can put it on the page; the palette follows the editor.
+void TProjectPanelProgram::EditBeansPalette(std::string_view templateFile) {
+    auto* main = dynamic_cast<TKS_MainPanel*>(m_mainWindow);
+    if (main == nullptr) {
+        return;
+    }
+    const QTabWidget* palette = main->Palette();
+    const std::string page = palette != nullptr && palette->currentIndex() >= 0
+                                 ? FromQString(palette->tabText(palette->currentIndex()))
+                                 : std::string();
+    if (EditBeansPaletteDialog(main, page, templateFile)) {
+        main->FillPalette();
+    }
+}
+
+int TProjectPanelProgram::DebugState() const {
+    return Debugger().GetDebugState();
 }
 
 } // namespace ds

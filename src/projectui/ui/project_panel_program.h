@@ -65,8 +65,11 @@ private:
     void EditConfigurations(TProjectStd& project) override;
     void EditApplicationOptions(TComp& cpu) override;
     [[nodiscard]] int RunPeripheralNamesDialog(TComp& cpu) override;
+    void EditBeansPalette(std::string_view templateFile) override;
+    [[nodiscard]] int DebugState() const override;
 
     TShellServices& m_services;
+    QWidget* m_mainWindow;
     TOpenFile m_openFile;
     TQtTextClipboard m_clipboard;
     TAppPanel m_app;

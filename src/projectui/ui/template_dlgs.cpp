@@ -1,5 +1,6 @@
 #include "projectui/ui/template_dlgs.h"
 
+#include "foundation/ui/placed_widget.h"
 #include "foundation/ui/qt_text.h"
 #include "items/i_shell.h"
 #include "shell/bean_images.h"
@@ -159,6 +160,7 @@ void TNewDevDlg::accept() {
 
 bool TNewDevDlg::RunBeanTemplateDialog(TBeanTemplateRequest& request) {
     m_presenter.Open(request);
+    CentreOnScreen(*this);
     if (exec() != QDialog::Accepted) {
         return false;
     }
@@ -212,6 +214,7 @@ void TChooseIconDlg::accept() {
 
 int ChooseBeanIcon(std::string_view beanName, int current, QWidget* parent) {
     TChooseIconDlg dialog(beanName, current, parent);
+    CentreOnScreen(dialog);
     const bool ok = dialog.exec() == QDialog::Accepted;
     return dialog.Presenter().Result(ok);
 }

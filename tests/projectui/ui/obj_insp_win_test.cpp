@@ -33,6 +33,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -296,6 +297,40 @@ TEST_F(InspectorProgram, ArrangedSelectorStandsBesideTheInspector) {
     EXPECT_EQ(selector->geometry().top(), window->geometry().top());
     EXPECT_EQ(selector->height(), window->height());
     EXPECT_GE(selector->width(), 350);
+}
+
+// Each button of the tool bar shows its whole caption at the window's narrowest widths too:
+// the peripheral button stays at the right edge, beside the menu buttons while the row holds
+// them all, else in a row of its own below them.
+TEST_F(InspectorProgram, ToolBarCaptionsShowWhole) {
+    TObjInspWin* window = Window();
+    ASSERT_NE(window, nullptr);
+    window->show();
+    const QToolButton* prph = window->PrphButton();
+    const auto buttons = window->findChildren<QToolButton*>();
+    for (const int width : {300, 400, 700}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 500);
+        QApplication::processEvents();
+        ASSERT_EQ(window->width(), width);
+        int menusRight = 0;
+        int menusTop = -1;
+        for (const QToolButton* button : buttons) {
+            if (!button->isVisible()) {
+                continue;
+            }
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+            const QRect inWindow(button->mapTo(window, QPoint(0, 0)), button->size());
+            EXPECT_LE(inWindow.right(), window->width()) << button->text().toStdString();
+            if (button != prph) {
+                menusRight = std::max(menusRight, inWindow.right());
+                menusTop = inWindow.top();
+            }
+        }
+        const QRect shown(prph->mapTo(window, QPoint(0, 0)), prph->size());
+        EXPECT_GE(shown.right(), window->width() - 4) << "at the right edge";
+        EXPECT_TRUE(shown.left() > menusRight || shown.top() > menusTop) << "no overlap";
+    }
 }
 
 // The desktop keeps the bean selector's section without the open quick-help pane, which a

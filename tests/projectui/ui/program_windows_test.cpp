@@ -9,9 +9,12 @@
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
 #include "projectui/ui/project_tree_widget.h"
+#include "projectui/ui/template_dlgs.h"
 
 #include "environment/catalogue.h"
 #include "environment/saved_descr.h"
+#include "environment/ui/palette_editor_dlg.h"
+#include "foundation/data_roots.h"
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/program_messages.h"
@@ -21,10 +24,12 @@
 #include "platform/file_system.h"
 #include "project/bean.h"
 #include "project/configuration.h"
+#include "project/i_debugger.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
 #include "projectui/error_list.h"
 #include "projectui/project_tree.h"
+#include "shell/ui/image_list.h"
 #include "shell/ui/ks_main_panel.h"
 #include "shell/ui/program_host.h"
 
@@ -33,9 +38,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -183,6 +190,9 @@ TEST_F(ProgramWindows, AClickOnAnErrorSelectsItsBeanInTheProjectTree) {
     ASSERT_NE(group, nullptr);
     ASSERT_TRUE(group->ownerPath.has_value());
     EXPECT_GE(group->key, 0) << "the owner's icon in the project tree";
+    // The owner's row in the project tree shows the group's status, the error icon.
+    ASSERT_NE(tree->FindNodeItem(timer), nullptr);
+    EXPECT_EQ(tree->DrawnStateIcon(*tree->FindNodeItem(timer)), 1);
     errors->show();
     Click(*errors->Tree(), errors->Tree()->topLevelItem(row));
     EXPECT_EQ(tree->FocusedNode(), timer);
@@ -313,11 +323,15 @@ TEST_F(ProgramWindows, QuickHelpShowsTheShippedPagesOfTheFocusedNode) {
     selector->show();
     selector->QuickHelpButton()->click();
     struct TRow {
+        TSelectorMode mode;
         const char* path;
         const char* pageHolds; // empty: no page of its own
     };
-    for (const TRow& row : {TRow{"Timers-PeriodicTimer", "PeriodicTimer"}}) {
+    for (const TRow& row :
+         {TRow{TSelectorMode::Categories, "Timers-PeriodicTimer", "PeriodicTimer"},
+          TRow{TSelectorMode::Categories, "Timers", "Counters, compare and capture channels"}}) {
         SCOPED_TRACE(row.path);
+        ASSERT_TRUE(selector->Presenter().SetMode(row.mode));
         selector->QuickHelp()->setSource({});
         TSelectorNode* node = selector->Presenter().FindByPath(row.path);
         ASSERT_NE(node, nullptr);
@@ -383,6 +397,140 @@ TEST_F(ProgramWindows, SelectorKeysRunTheFocusedNodesMenuItems) {
     EXPECT_NE(selector->Presenter().Focused(), timer) << "the tree was built again";
 }
 
+// Counts the warning beeps while it lives.
+class TBeepCount final {
+public:
+    TBeepCount() : m_previous(CurrentWarningBeepHandler()) {
+        beeps = 0;
+        SetWarningBeepHandler([] { ++beeps; });
+    }
+    ~TBeepCount() { SetWarningBeepHandler(m_previous); }
+    TBeepCount(const TBeepCount&) = delete;
+    TBeepCount& operator=(const TBeepCount&) = delete;
+    static inline int beeps = 0;
+
+private:
+    TWarningBeepHandler m_previous;
+};
+
+// The target CPU's row of the On-Chip Peripherals tab is the project's CPU bean: a right click
+// opens the project tree's CPU menu with the CPU's row focused there, and a double click runs
+// that menu's default item, the CPU inspector, without a beep.
+TEST_F(ProgramWindows, SelectorTargetCpuRowActsThroughTheProjectTreesCpuMenu) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TPrjNode* cpu = project->TargetCpuBean();
+    ASSERT_NE(cpu, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TBeanSelectorWin* selector = Selector();
+    ASSERT_NE(selector, nullptr);
+    selector->ShowWindow();
+    ASSERT_TRUE(selector->Presenter().SetMode(TSelectorMode::OnChip));
+    QApplication::processEvents(); // the deferred filling of the target CPU's row
+    const TSelectorNode& root = selector->Presenter().Root();
+    ASSERT_FALSE(root.children.empty());
+    TSelectorNode* row = root.children.front().get();
+    ASSERT_EQ(selector->Presenter().MenuFor(row), TSelectorMenu::ProjectTree) << row->text;
+    TProjectTree* tree = TreeOf(*project);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->SelectNode(*Bean(*project, "PTmr1")));
+
+    QTreeView& view = *selector->Tree();
+    const QModelIndex index = view.model()->index(0, 0);
+    view.scrollTo(index);
+    const QPoint at = view.visualRect(index).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &click);
+    EXPECT_EQ(tree->FocusedNode(), cpu);
+    ASSERT_NE(panel->LastMenu(), nullptr);
+    EXPECT_TRUE(panel->LastMenu()->isVisible());
+    EXPECT_NE(ActionOf(*panel->LastMenu(), QStringLiteral("CPU &Inspector")), nullptr);
+    EXPECT_NE(ActionOf(*panel->LastMenu(), QStringLiteral("Remove CPU from Project")), nullptr);
+    panel->LastMenu()->close();
+
+    // F12, the menu's "CPU &Inspector" key, on the focused row.
+    InspectorWindow().SetInspectMode(TInspectMode::Nothing);
+    selector->SelectNode(row);
+    QTest::keyClick(&view, Qt::Key_F12);
+    EXPECT_EQ(InspectorWindow().InspectedNode(), cpu);
+
+    const TBeepCount beeps;
+    InspectorWindow().SetInspectMode(TInspectMode::Nothing);
+    ASSERT_TRUE(tree->SelectNode(*Bean(*project, "PTmr1")));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(TBeepCount::beeps, 0);
+    EXPECT_EQ(InspectorWindow().InspectedNode(), cpu);
+    EXPECT_EQ(tree->FocusedNode(), cpu);
+}
+
+// Del on a template of the user's own deletes its file after the question's Yes, and the tree
+// loses its row; No keeps both.
+TEST_F(ProgramWindows, SelectorDeleteKeyRemovesTheUsersTemplate) {
+    ASSERT_NE(OpenSample(), nullptr);
+    const std::string file = JoinPath(UserDataRoot(), "Templts/SlowTimer.dev");
+    MakeDirectories(JoinPath(UserDataRoot(), "Templts"));
+    WriteFileAtomic(file, "[_TEMPLATE_]\n[PeriodicTimer]\n");
+    TBeanSelectorWin* selector = Selector();
+    ASSERT_NE(selector, nullptr);
+    selector->ShowWindow();
+    QTest::keyClick(selector->Tree(), Qt::Key_R, Qt::ControlModifier); // "Update" finds it
+    const std::string path = "Timers-SlowTimer [PeriodicTimer]";
+    std::vector<std::string> questions;
+    bool answerYes = false;
+    onModal = [&](QWidget& modal) {
+        for (const QLabel* label : modal.findChildren<QLabel*>()) {
+            if (label->text().contains(QStringLiteral("delete template"))) {
+                questions.push_back(label->text().toStdString());
+            }
+        }
+        for (QPushButton* button : modal.findChildren<QPushButton*>()) {
+            if (answerYes && button->text() == QStringLiteral("&Yes")) {
+                button->click();
+                return;
+            }
+        }
+    };
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        answerYes = yes;
+        questions.clear();
+        TSelectorNode* node = selector->Presenter().FindByPath(path);
+        ASSERT_NE(node, nullptr);
+        selector->SelectNode(node);
+        selector->Tree()->setFocus();
+        QTest::keyClick(selector->Tree(), Qt::Key_Delete);
+        QApplication::processEvents();
+        ASSERT_EQ(questions.size(), 1U);
+        EXPECT_EQ(questions.front(), "Are you sure? Do you really want to delete template " +
+                                         path.substr(path.find('-') + 1) + ".");
+        EXPECT_EQ(FileExists(file), !yes);
+        EXPECT_EQ(selector->Presenter().FindByPath(path) != nullptr, !yes);
+    }
+    ASSERT_NE(selector->Presenter().Focused(), nullptr);
+    EXPECT_EQ(selector->Presenter().PathOf(*selector->Presenter().Focused()), "Timers");
+}
+
+// The folder, the peripheral partly taken and the peripheral wholly taken are three pictures of
+// the device image list.
+TEST_F(ProgramWindows, SelectorFolderAndPeripheralImagesDiffer) {
+    std::vector<QImage> images;
+    for (const int image : {SelectorFolderImage, SelectorPrphUsedImage, SelectorPrphFullImage}) {
+        TSelectorNode node;
+        node.kind = TSelectorNodeKind::Peripheral;
+        node.image = image;
+        const QIcon icon = SelectorNodeIcon(node);
+        ASSERT_FALSE(icon.isNull()) << image;
+        images.push_back(icon.pixmap(16).toImage());
+        EXPECT_EQ(images.back(), host.MainPanel()->BeanImageList().Icon(image).pixmap(16).toImage())
+            << image;
+    }
+    EXPECT_NE(images[0], images[1]);
+    EXPECT_NE(images[1], images[2]);
+    EXPECT_NE(images[0], images[2]);
+}
+
 // The software beans are complete in themselves: their descriptions say so.
 TEST_F(ProgramWindows, SoftwareBeansAreFullBeans) {
     ASSERT_NE(OpenSample(), nullptr);
@@ -436,6 +584,57 @@ TEST_F(ProgramWindows, QuickHelpKeepsTheSelectorOnTheScreen) {
     EXPECT_GE(selector->frameGeometry().left(), area.left());
     EXPECT_TRUE(selector->QuickHelp()->isVisible());
     EXPECT_NEAR(selector->Tree()->width(), tree, 4) << "the tree keeps its width";
+}
+
+// Window > Arrange All without a target CPU window: the main window across the top of the work
+// area keeping its height, the project panel a quarter of the width on the left below it down
+// to the bottom, the Errors window a sixth of the height along the bottom right of the panel,
+// and the bean selector beside the inspector, as wide as the panel but at least 350.
+TEST_F(ProgramWindows, ArrangeAllPlacesTheWindowsInTheDefaultArrangement) {
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TBeanSelectorWin* selector = Selector();
+    ASSERT_NE(selector, nullptr);
+    TObjInspWin* inspector = Inspector();
+    ASSERT_NE(inspector, nullptr);
+    QWidget& main = *host.MainPanel();
+    QWidget& errors = *host.ErrorWindow();
+    for (QWidget* window : {&main, static_cast<QWidget*>(panel), &errors,
+                            static_cast<QWidget*>(selector), static_cast<QWidget*>(inspector)}) {
+        window->show();
+    }
+    main.setGeometry(30, 40, 500, main.height());
+    panel->setGeometry(300, 300, 150, 200);
+    errors.setGeometry(10, 10, 400, 100);
+    inspector->setGeometry(420, 150, 300, 380);
+    selector->setGeometry(5, 5, 400, 300);
+    const int mainHeight = main.height();
+    const QRect area = main.screen()->availableGeometry();
+    const int l = area.left();
+    const int t = area.top();
+    const int w = area.width();
+    const int h = area.height();
+
+    QAction* arrange = host.MainPanel()->Action(TMenuItem::ArrangeAll);
+    ASSERT_NE(arrange, nullptr);
+    arrange->trigger();
+    QApplication::processEvents();
+
+    // The platform may push a window by its frame's width to keep the frame on the screen.
+    const auto near = [](const QRect& shown, const QRect& wanted) {
+        const QPoint moved = shown.topLeft() - wanted.topLeft();
+        return shown.size() == wanted.size() && moved.x() >= 0 && moved.x() <= 4 &&
+               moved.y() >= 0 && moved.y() <= 4;
+    };
+    EXPECT_PRED2(near, main.geometry(), QRect(l, t, w, mainHeight));
+    const int y = t + mainHeight;
+    EXPECT_PRED2(near, panel->geometry(), QRect(l, y, w / 4, h - (y - t)));
+    EXPECT_PRED2(near, errors.geometry(), QRect(l + w / 4, t + h - h / 6, w - w / 4, h / 6));
+    const QRect beside = inspector->geometry();
+    const int width = std::max(350, w / 4);
+    EXPECT_PRED2(near, selector->geometry(),
+                 QRect(std::min(beside.right() + 1, area.right() + 1) - width, beside.top(), width,
+                       beside.height()));
 }
 
 // --- the project panel ------------------------------------------------------------------------
@@ -576,6 +775,83 @@ TEST_F(ProgramWindows, FreezeShowsInThePanelAndUnfreezeTakesItBack) {
     EXPECT_EQ(panel->StatusLine()->text().toStdString().find("Generated code frozen"),
               std::string::npos);
     EXPECT_EQ(textColour(), normal);
+}
+
+// "Save Bean Settings as Template": the template dialog opens in the middle of the screen, and
+// once the template is written the palette editor opens on the active palette page with the
+// new template chosen.
+TEST_F(ProgramWindows, SavedTemplateOpensThePaletteEditorWithIt) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    std::vector<std::string> dialogs;
+    QRect templateDialog;
+    QRect screen;
+    std::string chosen;
+    onModal = [&](QWidget& modal) {
+        dialogs.push_back(modal.metaObject()->className());
+        if (auto* dialog = dynamic_cast<TNewDevDlg*>(&modal)) {
+            templateDialog = dialog->geometry();
+            screen = dialog->screen()->geometry();
+            dialog->NameEdit()->setText(QStringLiteral("SlowTimer"));
+            dialog->OkButton()->click();
+        } else if (auto* editor = dynamic_cast<TPagesEditorDlg*>(&modal)) {
+            if (const QListWidgetItem* current = editor->AllDevices()->currentItem()) {
+                chosen = current->text().toStdString();
+            }
+        }
+    };
+    FocusInTree(*panel, *Bean(*project, "PTmr1"));
+    panel->PopupMenu(TPanelMenu::Bean, panel->mapToGlobal(QPoint(10, 10)));
+    QAction* save = ActionOf(*panel->LastMenu(), QStringLiteral("Save Bean Settings as &Template"));
+    ASSERT_NE(save, nullptr);
+    panel->LastMenu()->close();
+    save->trigger();
+    EXPECT_EQ(dialogs, (std::vector<std::string>{"ds::TNewDevDlg", "ds::TPagesEditorDlg"}));
+    EXPECT_EQ(chosen, "SlowTimer");
+    EXPECT_NEAR(templateDialog.center().x(), screen.center().x(), 4);
+    EXPECT_NEAR(templateDialog.center().y(), screen.center().y(), 4);
+}
+
+// The project menu's "Add Bean(s) ..." opens the modal selector in the middle of the screen.
+TEST_F(ProgramWindows, ModalSelectorOpensInTheMiddleOfTheScreen) {
+    ASSERT_NE(OpenSample(), nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    QRect shown;
+    QRect screen;
+    onModal = [&](QWidget& modal) {
+        if (dynamic_cast<TBeanSelectorWin*>(&modal) != nullptr) {
+            shown = modal.geometry();
+            screen = modal.screen()->geometry();
+        }
+    };
+    panel->PopupMenu(TPanelMenu::Prj, panel->mapToGlobal(QPoint(10, 10)));
+    QAction* add = ActionOf(*panel->LastMenu(), QStringLiteral("Add Bean(s) ..."));
+    ASSERT_NE(add, nullptr);
+    panel->LastMenu()->close();
+    add->trigger();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_NEAR(shown.center().x(), screen.center().x(), 4);
+    EXPECT_NEAR(shown.center().y(), screen.center().y(), 4);
+}
+
+// The status line's third part is the debugger's state.
+TEST_F(ProgramWindows, PanelStatusLineShowsTheDebuggersState) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TRecordingDebugger debugger;
+    debugger.state = DebugStateRunning;
+    SetDebugger(&debugger);
+    project->SetModifiedFlag(!project->Modified());
+    const std::string running = panel->StatusLine()->text().toStdString();
+    SetDebugger(nullptr);
+    project->SetModifiedFlag(!project->Modified());
+    EXPECT_NE(running.find("Running"), std::string::npos) << running;
+    EXPECT_NE(panel->StatusLine()->text().toStdString().find("No init"), std::string::npos);
 }
 
 // The text part of a row reaches the end of its label.
