@@ -11,6 +11,7 @@
 #include "project/comp.h"
 #include "project/i_project_windows.h"
 #include "project/pin_hints.h"
+#include "project/program_options.h"
 #include "project/project.h"
 #include "shell/desktop_file.h"
 
@@ -52,8 +53,7 @@ constexpr std::string_view ViewModeTexts[] = {"Default", "NewPackage", "BlockDia
 
 TCpuPanelPresenter::TCpuPanelPresenter(ICpuPanelView& view, TIOView& drawing,
                                        std::function<TProject*()> project,
-                                       const TWorkspaceOptions& options,
-                                       const IImageList* beanImages)
+                                       const TProgramOptions& options, const IImageList* beanImages)
     : m_view(view), m_drawing(drawing), m_project(std::move(project)), m_options(options) {
     m_drawing.SetEvents(this);
     m_drawing.SetUnlocked(false);

@@ -21,7 +21,7 @@ namespace ds {
 
 class TCpu;
 class TProject;
-struct TWorkspaceOptions;
+struct TProgramOptions;
 
 enum class TCpuCommand : std::uint8_t {
     Rotate = 0,
@@ -69,7 +69,7 @@ class TCpuPanelPresenter final : public IIOViewEvents, public IPackageView {
 public:
     // project gives the current project or nullptr; options are the desktop's workspace options.
     TCpuPanelPresenter(ICpuPanelView& view, TIOView& drawing, std::function<TProject*()> project,
-                       const TWorkspaceOptions& options, const IImageList* beanImages);
+                       const TProgramOptions& options, const IImageList* beanImages);
     TCpuPanelPresenter(const TCpuPanelPresenter&) = delete;
     TCpuPanelPresenter& operator=(const TCpuPanelPresenter&) = delete;
 
@@ -159,7 +159,7 @@ private:
     ICpuPanelView& m_view;
     TIOView& m_drawing;
     std::function<TProject*()> m_project;
-    const TWorkspaceOptions& m_options;
+    const TProgramOptions& m_options;
     int m_zoomIndex = 0;
     std::array<TZoomLevel, 3> m_levels{};
     int m_lastHoverButton = -1;

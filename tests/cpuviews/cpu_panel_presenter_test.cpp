@@ -4,6 +4,7 @@
 #include "cpuviews/recording_canvas.h"
 #include "devices/device_feature_set.h"
 #include "foundation/data_roots.h"
+#include "project/program_options.h"
 #include "shell/desktop_file.h"
 
 #include "support/test_data_roots.h"
@@ -57,7 +58,7 @@ protected:
     test::TRecordingScreen screen;
     TIOView drawing{screen};
     TRecordingPanelView view;
-    TWorkspaceOptions options;
+    TProgramOptions options;
 };
 
 TEST_F(CpuPanelPresenterTest, StartsWithTheDesignValuesAndTheConfiguredBackground) {

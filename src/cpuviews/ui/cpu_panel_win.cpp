@@ -54,7 +54,7 @@ constexpr TCommandLook Looks[] = {
 
 } // namespace
 
-TCpuPanelWin::TCpuPanelWin(std::function<TProject*()> project, const TWorkspaceOptions& options,
+TCpuPanelWin::TCpuPanelWin(std::function<TProject*()> project, const TProgramOptions& options,
                            const IImageList* beanImages)
     : QWidget(nullptr, Qt::Tool) {
     setObjectName(QStringLiteral("TCpuPanel"));

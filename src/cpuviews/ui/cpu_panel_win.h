@@ -21,12 +21,12 @@ namespace ds {
 class TIOViewWidget;
 class TProject;
 class TQtBitmap;
-struct TWorkspaceOptions;
+struct TProgramOptions;
 
 class TCpuPanelWin final : public QWidget, public ICpuPanelView {
     Q_OBJECT
 public:
-    TCpuPanelWin(std::function<TProject*()> project, const TWorkspaceOptions& options,
+    TCpuPanelWin(std::function<TProject*()> project, const TProgramOptions& options,
                  const IImageList* beanImages);
     ~TCpuPanelWin() override;
 

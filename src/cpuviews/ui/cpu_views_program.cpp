@@ -13,6 +13,7 @@
 #include "foundation/data_roots.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "project/program_options.h"
 #include "project/project_std.h"
 
 #include <exception>
@@ -33,8 +34,8 @@ struct TProgramCpuViews {
     TProgramCpuViews(TShellServices& services, TKS_MainPanel& mainWindow)
         : beanImages(mainWindow.BeanImageList(), BeanImageSize) {
         panel = std::make_unique<TCpuPanelWin>(
-            [&services]() -> TProject* { return services.CurrentProject(); },
-            services.Desktop().Options(), &beanImages);
+            [&services]() -> TProject* { return services.CurrentProject(); }, ProgramOptions(),
+            &beanImages);
         meter = std::make_unique<TResMeterWin>([&services]() -> TCpu* {
             TProjectStd* project = services.CurrentProject();
             return project != nullptr ? dynamic_cast<TCpu*>(project->TargetCpuBean()) : nullptr;
