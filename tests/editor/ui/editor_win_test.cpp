@@ -601,10 +601,12 @@ TEST(EditorWin, ExternalTextEditorToolTakesTheFiles) {
     setUp.folder.Write("Src/main file.c", "int main;\n");
     MakeDirectories(setUp.folder.File("Out"));
     setUp.folder.Write("Data/dadarev-studio/Config/KS/Tools/External Text Editor.tol",
-                       "[ToolInfo]\nAppWai=Yes\nPrjPth=\nExeDsc=External Text Editor\n"
+                       "[ToolInfo]\nAppRed=Yes\nAppWai=Yes\nPrjPth=\n"
+                       "ExeDsc=External Text Editor\n"
                        "ExePth=/bin/cp\nExePar=\"$FILEDIR$FILENAME\" \"" +
                            setUp.folder.File("Out") +
-                           "/line $GOTOLINE.c\"\nVisible=No\n\n[_end_]\n");
+                           "/line $GOTOLINE.c\"\nVisible=No\nErrorIfNonZeroExitCode=Yes\n\n"
+                           "[_end_]\n");
     auto host = std::make_unique<TProgramHost>(std::vector<std::string>{}, setUp.roots,
                                                MakeProgramErrorWindow, MakeProgramProjectPanel);
     host->SetSourceEditorMaker(MakeProgramSourceEditor);
