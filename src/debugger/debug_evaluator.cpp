@@ -78,6 +78,14 @@ std::string IntText(std::int64_t value, std::uint8_t flags) {
     return ((flags & EvalFlags::HexWithoutPrefix) != 0 ? "" : "0x") + digits;
 }
 
+// The general floating-point format, "." as the decimal point.
+template <class TFloat> std::string FloatText(TFloat value) {
+    std::array<char, 64> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::general);
+    return std::string(buffer.data(), result.ptr);
+}
+
 std::string Prefix(const ksdbgSymbol& record, std::uint8_t flags) {
     return (flags & EvalFlags::Name) != 0 ? std::string(record.name) + ":" : std::string();
 }
@@ -824,10 +832,7 @@ bool TDebugEvaluator::PrintBasic(const ksdbgSymbol& record, const ksdbgType* typ
         const std::uint32_t bits = m_cache.ReadTargetLong(address, ok);
         float value = 0;
         std::memcpy(&value, &bits, sizeof value);
-        std::array<char, 64> buffer{};
-        const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                          std::chars_format::general);
-        text.append(buffer.data(), result.ptr);
+        text += FloatText(value);
         return ok;
     }
     case 11:
@@ -837,10 +842,7 @@ bool TDebugEvaluator::PrintBasic(const ksdbgSymbol& record, const ksdbgType* typ
         const std::uint64_t bits = low | (high << 32);
         double value = 0;
         std::memcpy(&value, &bits, sizeof value);
-        std::array<char, 64> buffer{};
-        const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                          std::chars_format::general);
-        text.append(buffer.data(), result.ptr);
+        text += FloatText(value);
         return ok;
     }
     case 13:

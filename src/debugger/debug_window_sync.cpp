@@ -20,4 +20,14 @@ TDebugWindowAction TDebugWindowSync::Sync(bool windowOpen, bool sessionActive) n
     return action;
 }
 
+void TDebugWindowSync::TakePlace(const std::optional<TRect>& openBounds, TRect& rect,
+                                 bool closedInSession) noexcept {
+    if (openBounds) {
+        rect = *openBounds;
+        WindowVisible = true;
+    } else if (closedInSession && SessionActive) {
+        WindowVisible = false;
+    }
+}
+
 } // namespace ds

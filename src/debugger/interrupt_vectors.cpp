@@ -38,10 +38,7 @@ std::vector<TVectorDevice> CpuVectorDevices(const TCpu& cpu) {
 }
 
 void TIntVectDesktopSection::SaveDesktop(TLines& lines, bool) const {
-    if (const std::optional<TRect> rect = m_openRect ? m_openRect() : std::nullopt) {
-        m_state.Rect = *rect;
-        m_state.Sync.WindowVisible = true;
-    }
+    m_state.Sync.TakePlace(m_openRect ? m_openRect() : std::nullopt, m_state.Rect, false);
     WriteBoolField(lines, "WindowVisible", m_state.Sync.WindowVisible);
     WriteRectField(lines, "Rect", m_state.Rect);
 }

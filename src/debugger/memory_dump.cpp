@@ -98,10 +98,7 @@ void ConfirmDumpAddress(std::vector<std::string>& history, std::string_view text
 }
 
 void TDumpDesktopSection::SaveDesktop(TLines& lines, bool userLayout) const {
-    if (const std::optional<TRect> rect = m_openRect ? m_openRect() : std::nullopt) {
-        m_state.Rect = *rect;
-        m_state.Sync.WindowVisible = true;
-    }
+    m_state.Sync.TakePlace(m_openRect ? m_openRect() : std::nullopt, m_state.Rect, false);
     WriteBoolField(lines, "WindowVisible", m_state.Sync.WindowVisible);
     WriteRectField(lines, "Rect", m_state.Rect);
     if (userLayout) {

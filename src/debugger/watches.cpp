@@ -47,12 +47,7 @@ void ConfirmWatchExpression(std::vector<std::string>& history, std::string_view 
 }
 
 void TWatchesDesktopSection::SaveDesktop(TLines& lines, bool userLayout) const {
-    if (const std::optional<TRect> rect = m_openRect ? m_openRect() : std::nullopt) {
-        m_state.Rect = *rect;
-        m_state.Sync.WindowVisible = true;
-    } else if (m_state.Sync.SessionActive) {
-        m_state.Sync.WindowVisible = false;
-    }
+    m_state.Sync.TakePlace(m_openRect ? m_openRect() : std::nullopt, m_state.Rect, true);
     WriteRectField(lines, "Rect", m_state.Rect);
     WriteBoolField(lines, "WindowVisible", m_state.Sync.WindowVisible);
     if (userLayout) {

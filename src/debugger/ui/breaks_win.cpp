@@ -19,8 +19,8 @@
 namespace ds {
 
 TBreaksWin::TBreaksWin(TBreaksWinPresenter& presenter, QWidget* parent)
-    : QWidget(parent, Qt::Tool), m_presenter(presenter), m_list(new QTableWidget(this)),
-      m_menu(new QMenu(this)) {
+    : TDebugToolWin("Breakpoints", parent, Qt::Tool), m_presenter(presenter),
+      m_list(new QTableWidget(this)), m_menu(new QMenu(this)) {
     setObjectName(QStringLiteral("BreaksWin"));
     setWindowTitle(QStringLiteral("Breakpoints"));
     setMinimumSize(240, 80);
@@ -116,24 +116,6 @@ void TBreaksWin::UpdateMenu() {
     viewSourceAction->setEnabled(state.ViewSource);
     deleteBreakAction->setEnabled(state.DeleteBreak);
     deleteAllAction->setEnabled(state.DeleteAll);
-}
-
-void TBreaksWin::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    m_listed.Shown();
-}
-
-void TBreaksWin::hideEvent(QHideEvent* event) {
-    m_listed.Hidden();
-    QWidget::hideEvent(event);
-}
-
-void TBreaksWin::closeEvent(QCloseEvent* event) {
-    const QRect r = geometry();
-    if (onClosed) {
-        onClosed(TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
-    }
-    QWidget::closeEvent(event);
 }
 
 } // namespace ds

@@ -4,7 +4,7 @@
 // breakpoints", "Help"), over the model's presenter. It lists itself in the window list while
 // shown and tells its owner its bounds when it closes.
 
-#include "shell/ui/listed_widget.h"
+#include "debugger/ui/debug_tool_win.h"
 
 #include "foundation/rect.h"
 
@@ -20,7 +20,7 @@ namespace ds {
 
 class TBreaksWinPresenter;
 
-class TBreaksWin final : public QWidget {
+class TBreaksWin final : public TDebugToolWin {
     Q_OBJECT
 
 public:
@@ -39,21 +39,12 @@ public:
     QAction* deleteAllAction = nullptr;
     QAction* helpAction = nullptr;
 
-    // The window closes: its bounds for the next opening.
-    std::function<void(const TRect& bounds)> onClosed;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     [[nodiscard]] int SelectedRow() const;
 
     TBreaksWinPresenter& m_presenter;
     QTableWidget* m_list;
     QMenu* m_menu;
-    TListedWidget m_listed{*this, "Breakpoints"};
 };
 
 } // namespace ds

@@ -98,7 +98,8 @@ std::optional<std::uint32_t> ExecuteDumpAddress(QWidget* parent, std::vector<std
 
 TDumpWin::TDumpWin(TDumpState& state, IDebugRunState& run, ITargetMemory& memory, std::uint64_t end,
                    QWidget* parent)
-    : QWidget(parent, state.StayOnTop ? Qt::Tool | Qt::WindowStaysOnTopHint : Qt::Tool),
+    : TDebugToolWin(std::string(DumpCaption), parent,
+                    state.StayOnTop ? Qt::Tool | Qt::WindowStaysOnTopHint : Qt::Tool),
       m_state(state), m_grid(new QTableWidget(this)), m_scroll(new QScrollBar(Qt::Vertical, this)),
       m_menu(new QMenu(this)), m_presenter(state, run, memory, *this, end) {
     setObjectName(QStringLiteral("DumpWin"));
@@ -272,24 +273,6 @@ void TDumpWin::Relayout() {
 void TDumpWin::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Relayout();
-}
-
-void TDumpWin::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    m_listed.Shown();
-}
-
-void TDumpWin::hideEvent(QHideEvent* event) {
-    m_listed.Hidden();
-    QWidget::hideEvent(event);
-}
-
-void TDumpWin::closeEvent(QCloseEvent* event) {
-    const QRect r = geometry();
-    if (onClosed) {
-        onClosed(TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
-    }
-    QWidget::closeEvent(event);
 }
 
 } // namespace ds

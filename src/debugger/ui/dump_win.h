@@ -7,7 +7,7 @@
 
 #include "debugger/memory_dump.h"
 
-#include "shell/ui/listed_widget.h"
+#include "debugger/ui/debug_tool_win.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -53,7 +53,7 @@ private:
     std::optional<std::uint32_t> m_result;
 };
 
-class TDumpWin final : public QWidget, public IDumpView {
+class TDumpWin final : public TDebugToolWin, public IDumpView {
     Q_OBJECT
 
 public:
@@ -90,14 +90,9 @@ public:
     std::function<void(const std::string& expression, bool hex)> onEdit;
     // "Stay on &Top" toggled: the owner makes the window anew.
     std::function<void()> onStayOnTop;
-    // The window closes: its bounds for the next opening.
-    std::function<void(const TRect& bounds)> onClosed;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Relayout();
@@ -108,7 +103,6 @@ private:
     QMenu* m_menu;
     TDumpPresenter m_presenter;
     bool m_scrolling = false;
-    TListedWidget m_listed{*this, "Memory Dump"};
 };
 
 } // namespace ds

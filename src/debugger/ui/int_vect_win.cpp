@@ -20,8 +20,8 @@ namespace ds {
 
 TIntVectWin::TIntVectWin(IDebugRunState& run, IVectorTarget& target,
                          std::function<const TCpu*()> cpu, QWidget* parent)
-    : QWidget(parent, Qt::Tool), m_table(new QTableWidget(this)), m_menu(new QMenu(this)),
-      m_presenter(run, target, *this, std::move(cpu)) {
+    : TDebugToolWin(std::string(IntVectCaption), parent), m_table(new QTableWidget(this)),
+      m_menu(new QMenu(this)), m_presenter(run, target, *this, std::move(cpu)) {
     setObjectName(QStringLiteral("IntVectWin"));
     setWindowTitle(ToQString(IntVectCaption));
     setMinimumSize(200, 300);
@@ -122,24 +122,6 @@ void TIntVectWin::OpenSource(bool focus) {
         activateWindow();
         m_table->setFocus();
     }
-}
-
-void TIntVectWin::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    m_listed.Shown();
-}
-
-void TIntVectWin::hideEvent(QHideEvent* event) {
-    m_listed.Hidden();
-    QWidget::hideEvent(event);
-}
-
-void TIntVectWin::closeEvent(QCloseEvent* event) {
-    const QRect r = geometry();
-    if (onClosed) {
-        onClosed(TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
-    }
-    QWidget::closeEvent(event);
 }
 
 } // namespace ds

@@ -6,7 +6,7 @@
 
 #include "debugger/interrupt_vectors.h"
 
-#include "shell/ui/listed_widget.h"
+#include "debugger/ui/debug_tool_win.h"
 
 #include <QWidget>
 
@@ -18,7 +18,7 @@ class QTableWidget;
 
 namespace ds {
 
-class TIntVectWin final : public QWidget, public IVectorView {
+class TIntVectWin final : public TDebugToolWin, public IVectorView {
     Q_OBJECT
 
 public:
@@ -43,13 +43,6 @@ public:
 
     // A routine's source opens in the editor at its line; focus: the editor takes the focus.
     std::function<void(const TSourcePlace& place, bool focus)> onOpenSource;
-    // The window closes: its bounds for the next opening.
-    std::function<void(const TRect& bounds)> onClosed;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void OpenSource(bool focus);
@@ -57,7 +50,6 @@ private:
     QTableWidget* m_table;
     QMenu* m_menu;
     TIntVectPresenter m_presenter;
-    TListedWidget m_listed{*this, "Interrupt Vector Table"};
 };
 
 } // namespace ds

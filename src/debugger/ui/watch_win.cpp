@@ -232,8 +232,9 @@ void TWatchDialog::accept() {
 
 TWatchWin::TWatchWin(TWatchState& state, IDebugRunState& run, IDebugEvaluator& evaluator,
                      IBusBreaks& busBreaks, QWidget* parent)
-    : QWidget(parent, Qt::Tool), m_run(run), m_state(state), m_list(new QListWidget(this)),
-      m_menu(new QMenu(this)), m_presenter(state, run, evaluator, busBreaks, *this) {
+    : TDebugToolWin(std::string(WatchListCaption), parent, Qt::Tool), m_run(run), m_state(state),
+      m_list(new QListWidget(this)), m_menu(new QMenu(this)),
+      m_presenter(state, run, evaluator, busBreaks, *this) {
     setObjectName(QStringLiteral("WatchWin"));
     setWindowTitle(ToQString(WatchListCaption));
     setMinimumSize(200, 80);
@@ -364,23 +365,9 @@ void TWatchWin::SetTimersEnabled(bool enabled) {
     }
 }
 
-void TWatchWin::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    m_listed.Shown();
-}
-
-void TWatchWin::hideEvent(QHideEvent* event) {
-    m_listed.Hidden();
-    QWidget::hideEvent(event);
-}
-
 void TWatchWin::closeEvent(QCloseEvent* event) {
     m_presenter.Closing();
-    const QRect r = geometry();
-    if (onClosed) {
-        onClosed(TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
-    }
-    QWidget::closeEvent(event);
+    TDebugToolWin::closeEvent(event);
 }
 
 } // namespace ds

@@ -6,7 +6,7 @@
 
 #include "debugger/watches.h"
 
-#include "shell/ui/listed_widget.h"
+#include "debugger/ui/debug_tool_win.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -72,7 +72,7 @@ private:
     QPushButton* m_ok;
 };
 
-class TWatchWin final : public QWidget, public IWatchView {
+class TWatchWin final : public TDebugToolWin, public IWatchView {
     Q_OBJECT
 
 public:
@@ -100,12 +100,8 @@ public:
 
     // The dialog on a watch (edit form); true when OK closed it. addWatch: a new one.
     std::function<bool(TWatch& watch)> editWatch;
-    // The window closes: its bounds for the next opening.
-    std::function<void(const TRect& bounds)> onClosed;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -119,7 +115,6 @@ private:
     QTimer m_fast;
     TWatchPresenter m_presenter;
     bool m_filling = false;
-    TListedWidget m_listed{*this, std::string(WatchListCaption)};
 };
 
 } // namespace ds
