@@ -24,6 +24,22 @@ ICpuPanelView::~ICpuPanelView() = default;
 
 namespace {
 
+// The hint line of a pin's or a resource's owner.
+std::string OwnerText(const TPinHint& owner) {
+    std::string hint;
+    if (owner.isConnection) {
+        hint = "Special signal: " + owner.kind;
+    } else if (!owner.templateName.empty()) {
+        hint = "Bean: " + owner.name + " of type: " + owner.templateName + "[" + owner.kind + "]";
+    } else {
+        hint = "Bean: " + owner.name + " of type: " + owner.kind;
+    }
+    if (!owner.text.empty()) {
+        hint += "; Description: " + owner.text;
+    }
+    return hint;
+}
+
 constexpr TColor DesignPackageColor = 0x989800;
 constexpr TColor Teal = 0x808000;
 constexpr TColor Red = 0x0000FF;
@@ -593,18 +609,7 @@ std::string TCpuPanelPresenter::PinIconHint(int pinNo) {
     m_status = {owner.isConnection ? "sig" : "bean", owner.name, owner.kind, owner.templateName,
                 owner.text};
     m_view.SetStatus(m_status);
-    std::string hint;
-    if (owner.isConnection) {
-        hint = "Special signal: " + owner.kind;
-    } else if (!owner.templateName.empty()) {
-        hint = "Bean: " + owner.name + " of type: " + owner.templateName + "[" + owner.kind + "]";
-    } else {
-        hint = "Bean: " + owner.name + " of type: " + owner.kind;
-    }
-    if (!owner.text.empty()) {
-        hint += "; Description: " + owner.text;
-    }
-    return hint;
+    return OwnerText(owner);
 }
 
 std::string TCpuPanelPresenter::OwnerHintText(std::string_view name, bool updateStatus) {
@@ -623,18 +628,7 @@ std::string TCpuPanelPresenter::OwnerHintText(std::string_view name, bool update
     if (several) {
         return owner.text;
     }
-    std::string hint;
-    if (owner.isConnection) {
-        hint = "Special signal: " + owner.kind;
-    } else if (!owner.templateName.empty()) {
-        hint = "Bean: " + owner.name + " of type: " + owner.templateName + "[" + owner.kind + "]";
-    } else {
-        hint = "Bean: " + owner.name + " of type: " + owner.kind;
-    }
-    if (!owner.text.empty()) {
-        hint += "; Description: " + owner.text;
-    }
-    return hint;
+    return OwnerText(owner);
 }
 
 std::string TCpuPanelPresenter::ResourceIconHint(int resNo) {
