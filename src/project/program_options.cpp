@@ -7,9 +7,11 @@ static TProgramOptions*& RegisteredOptions() {
     return registered;
 }
 
+// Never destroyed: a model kept in a static (a benchmark's, a test's) may reset the record at
+// the program's exit, after every function-local static made later than it has ended.
 static TProgramOptions& KeptOptions() {
-    static TProgramOptions kept;
-    return kept;
+    static TProgramOptions* const kept = new TProgramOptions();
+    return *kept;
 }
 
 TProgramOptions& ProgramOptions() {
