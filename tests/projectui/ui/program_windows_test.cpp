@@ -33,6 +33,7 @@
 #include "shell/ui/ks_main_panel.h"
 #include "shell/ui/program_host.h"
 
+#include "support/minimal_pdf.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
@@ -949,6 +950,84 @@ TEST_F(ProgramWindows, UsedPageGroupsOpenWithoutAChange) {
     QTest::keyClick(&box, Qt::Key_Return);
     EXPECT_FALSE(project->Modified());
     EXPECT_EQ(project->Status().UndoQueue->UndoCaption(), undo);
+}
+
+// The manual search of the project panel's CPU menu and of the selector's peripheral rows is
+// the main menu's: it opens the PDF search on the chip's manual.
+TEST_F(ProgramWindows, PanelAndSelectorSearchTheManualThroughTheMenusSearch) {
+    if (!FileExists("/usr/bin/pdftotext")) {
+        GTEST_SKIP() << "pdftotext is missing";
+    }
+    m_setUp.folder.Write("Data/dadarev-studio/CPUs/Davez/manual.pdf",
+                         test::MinimalPdf({"Contents", "Serial channel", "Timer module"}));
+    m_setUp.folder.Write("Data/dadarev-studio/CPUs/Davez/Davez_PDFsrchPrphs.cfg",
+                         "[PDFsearchPeripherals]\n_<ALL>_=CPUs\\Davez\\manual.pdf\n");
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TBeanSelectorWin* selector = Selector();
+    ASSERT_NE(selector, nullptr);
+    selector->ShowWindow();
+    ASSERT_TRUE(selector->Presenter().SetMode(TSelectorMode::OnChip));
+    QApplication::processEvents();
+    const TSelectorNode& root = selector->Presenter().Root();
+    ASSERT_FALSE(root.children.empty());
+    TSelectorNode* cpuRow = root.children.front().get();
+    const auto closeSearch = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->inherits("ds::TPDFSearchForm")) {
+                widget->close();
+            }
+        }
+        QApplication::processEvents();
+    };
+    const auto searchShown = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->inherits("ds::TPDFSearchForm") && widget->isVisible()) {
+                return widget->windowTitle().toStdString();
+            }
+        }
+        return std::string();
+    };
+
+    // The CPU's menu in the project tree.
+    QTreeView& view = *selector->Tree();
+    const QModelIndex index = view.model()->index(0, 0);
+    view.scrollTo(index);
+    const QPoint at = view.visualRect(index).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &click);
+    ASSERT_NE(panel->LastMenu(), nullptr);
+    QAction* search =
+        ActionOf(*panel->LastMenu(), QStringLiteral("Search in PDF Documentation ..."));
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->isEnabled());
+    panel->LastMenu()->close();
+    search->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(searchShown(), "PDF Search - manual.pdf");
+    closeSearch();
+    EXPECT_EQ(searchShown(), "");
+
+    // A peripheral row of the selector.
+    TSelectorNode* peripheral = nullptr;
+    const std::function<void(TSelectorNode&)> find = [&](TSelectorNode& node) {
+        for (const auto& child : node.children) {
+            if (peripheral == nullptr &&
+                selector->Presenter().MenuFor(child.get()) == TSelectorMenu::PrphFolder) {
+                peripheral = child.get();
+            }
+            find(*child);
+        }
+    };
+    find(*cpuRow);
+    ASSERT_NE(peripheral, nullptr);
+    selector->SelectNode(peripheral);
+    selector->Presenter().RunPeripheralCommand(TPrphCommand::SearchPdf);
+    QApplication::processEvents();
+    EXPECT_EQ(searchShown(), "PDF Search - manual.pdf") << peripheral->text;
+    closeSearch();
 }
 } // namespace
 } // namespace ds
