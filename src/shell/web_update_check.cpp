@@ -3,6 +3,7 @@
 #include "environment/env_config.h"
 #include "foundation/message_box.h"
 #include "foundation/number_conv.h"
+#include "project/program_options.h"
 
 namespace ds {
 
@@ -95,7 +96,11 @@ void TWebUpdateCheck::Finish(const TWebCheckResult& result) {
                                                 "Dadarev Studio home page."));
         return;
     }
-    if (result.value <= env.LastWebUpdateDate) {
+    // The user's last check; before the first one, the installation's date.
+    TProgramOptions& options = ProgramOptions();
+    const double last =
+        options.LastDateOfWebUpdate > 0 ? options.LastDateOfWebUpdate : env.LastWebUpdateDate;
+    if (result.value <= last) {
         ShowMessageBox(INFO, "There are not any new information and updates since last checking.");
         return;
     }
@@ -108,7 +113,7 @@ void TWebUpdateCheck::Finish(const TWebCheckResult& result) {
         openPage(page);
     }
     // Remembered whatever the answer, so the same news is not offered again.
-    env.LastWebUpdateDate = result.value;
+    options.LastDateOfWebUpdate = result.value;
     if (writeSettings) {
         writeSettings();
     }

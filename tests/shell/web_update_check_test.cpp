@@ -4,6 +4,7 @@
 
 #include "environment/env_config.h"
 #include "foundation/number_conv.h"
+#include "project/program_options.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,9 @@ TEST_F(WebUpdateCheckTest, NewerDateAsksOpensAndRemembers) {
                   "see the Dadarev Studio update information now? (URL=\"http://127.0.0.1/"
                   "info.html\")"});
     EXPECT_EQ(opened, std::vector<std::string>{"http://127.0.0.1/info.html"});
-    EXPECT_EQ(Environment().LastWebUpdateDate, StrToDateDMY("2.2.2006"));
+    EXPECT_EQ(ProgramOptions().LastDateOfWebUpdate, StrToDateDMY("2.2.2006"));
+    EXPECT_EQ(Environment().LastWebUpdateDate, StrToDateDMY("1.1.2005"))
+        << "the installation's date stays; the user's record takes the check";
     EXPECT_EQ(writes, 1);
     EXPECT_EQ(view.calls, (std::vector<std::string>{"busy Check for updates on WWW",
                                                     "wait Checking for updates and new information",

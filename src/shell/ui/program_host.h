@@ -429,7 +429,6 @@ public:
         };
         m_helpCommands->projectPanel = [this] { return &m_services.Panel(); };
         m_helpCommands->WebCheck().writeSettings = [this] {
-            m_services.Options().LastDateOfWebUpdate = Environment().LastWebUpdateDate;
             (void)WriteEnvironmentFile(m_services.Options(), m_services.EnvironmentContext());
         };
         m_services.SetUpdateRunShell(m_mainPanel.get());
@@ -452,10 +451,6 @@ public:
         SetExternalEditors(&m_externalEditors);
         SetPopupIconSource(
             [panel = m_mainPanel.get()](int index) { return panel->BeanImageList().Icon(index); });
-        // The date of the last web check recorded for the configured page.
-        if (m_services.Options().LastDateOfWebUpdate > 0) {
-            Environment().LastWebUpdateDate = m_services.Options().LastDateOfWebUpdate;
-        }
         SplashStep();
         m_mainPanel->Create(std::move(line.startProjects), std::move(line.startUpdatePackages));
         if (StopCode() != 0) {

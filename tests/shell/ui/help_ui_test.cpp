@@ -5,6 +5,7 @@
 
 #include "environment/env_config.h"
 #include "foundation/number_conv.h"
+#include "project/program_options.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
@@ -75,7 +76,7 @@ TEST(WebPageFetcher, LocalServerDateReachesTheCheck) {
     EXPECT_EQ(view.busy, 0);
     EXPECT_TRUE(server.request.contains("User-Agent: Modzilla/2.0 (KS_update/VARN)"));
     ASSERT_EQ(responder.texts.size(), 1u);
-    EXPECT_EQ(Environment().LastWebUpdateDate, StrToDateDMY("24.3.2005"));
+    EXPECT_EQ(ProgramOptions().LastDateOfWebUpdate, StrToDateDMY("24.3.2005"));
     ResetEnvironment();
 }
 
