@@ -4,24 +4,12 @@
 
 #include "foundation/i_message_responder.h"
 #include "foundation/message_box.h"
+#include "foundation/number_conv.h"
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
 #include "project/i_debugger.h"
 
-#include <array>
-#include <cstdio>
-
 namespace ds {
-
-namespace {
-
-std::string HexAtLeastFour(std::uint32_t address) {
-    std::array<char, 16> text{};
-    std::snprintf(text.data(), text.size(), "%04X", static_cast<unsigned>(address));
-    return text.data();
-}
-
-} // namespace
 
 std::vector<TBreakRow> TBreaksWinPresenter::Rows() const {
     std::vector<TBreakRow> rows;
@@ -40,7 +28,7 @@ std::vector<TBreakRow> TBreaksWinPresenter::Rows() const {
         row.Address = address;
         row.ModuleText = module;
         row.LineText = std::to_string(line);
-        row.AddressText = address != 0 ? HexAtLeastFour(address) : "unknown address";
+        row.AddressText = address != 0 ? HexAtLeast(address, 4) : "unknown address";
         rows.push_back(std::move(row));
     }
     for (const std::uint32_t address : breaks.AddressBreakpoints()) {
@@ -48,7 +36,7 @@ std::vector<TBreakRow> TBreaksWinPresenter::Rows() const {
         row.Address = address;
         row.AddressBreakpoint = true;
         row.ModuleText = "Disassembler";
-        row.AddressText = HexAtLeastFour(address);
+        row.AddressText = HexAtLeast(address, 4);
         rows.push_back(std::move(row));
     }
     if (rows.empty()) {

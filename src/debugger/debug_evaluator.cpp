@@ -54,21 +54,12 @@ std::int64_t Widen(std::uint32_t value, std::uint16_t basicType) {
     }
 }
 
-std::string HexDigits(std::uint32_t value) {
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), HexDigitChar(static_cast<int>(value & 0xF)));
-        value >>= 4;
-    } while (value != 0);
-    return digits;
-}
-
 std::string IntText(std::int64_t value, std::uint8_t flags) {
     if ((flags & EvalFlags::Hex) == 0) {
         return std::to_string(value);
     }
     const auto bits = static_cast<std::uint32_t>(value);
-    std::string digits = HexDigits(bits);
+    std::string digits = HexAtLeast(bits, 1);
     const std::size_t width = (flags & EvalFlags::EightDigits) != 0  ? 8
                               : (flags & EvalFlags::FourDigits) != 0 ? 4
                                                                      : 0;
@@ -811,7 +802,7 @@ bool TDebugEvaluator::PrintBasic(const ksdbgSymbol& record, const ksdbgType* typ
             return false;
         }
         if (c < 32 || c > 127 || (flags & EvalFlags::Hex) != 0) {
-            text += "'\\x" + HexDigits(c) + "'";
+            text += "'\\x" + HexAtLeast(c, 1) + "'";
         } else {
             text += std::string{'\'', static_cast<char>(c), '\''};
         }

@@ -14,12 +14,6 @@ namespace {
 
 constexpr int NotSupported = -4;
 
-std::string IsrAddressText(std::uint32_t address) {
-    std::string digits = LongToHex(address);
-    const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size() - 6);
-    return digits.substr(first);
-}
-
 } // namespace
 
 IVectorTarget::~IVectorTarget() = default;
@@ -73,7 +67,7 @@ void TIntVectPresenter::Fill() {
         std::uint32_t address = 0;
         const int status = m_target.ReadInterruptVector(static_cast<std::uint32_t>(i), address);
         if (status == 0) {
-            row.IsrAddress = IsrAddressText(address);
+            row.IsrAddress = HexAtLeast(address, 6);
             row.IsrName = m_target.SymbolAtAddress(address);
         } else {
             row.IsrAddress = status == NotSupported ? "not supported" : "unknown";

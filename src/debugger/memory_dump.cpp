@@ -16,19 +16,6 @@ namespace {
 
 constexpr std::uint64_t NoAddressSpaceEnd = 0x7FFFFFFF;
 
-// At least minDigits upper-case hex digits.
-std::string Hex(std::uint64_t value, int minDigits) {
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), HexDigitChar(static_cast<int>(value & 0xF)));
-        value >>= 4;
-    } while (value != 0);
-    if (static_cast<int>(digits.size()) < minDigits) {
-        digits.insert(0, static_cast<std::size_t>(minDigits) - digits.size(), '0');
-    }
-    return digits;
-}
-
 char SizeLetter(const TDumpState& state) {
     if (state.DataType == 1) {
         return 'C';
@@ -76,7 +63,8 @@ TDumpAddressCheck CheckDumpAddress(std::string_view text, std::uint32_t lowest,
     if (text.empty() || tooBig) {
         check.Error = "Error in hexadecimal address, not a number";
     } else if (value < lowest || value > highest) {
-        check.Error = "Address is out of range: " + Hex(lowest, 4) + " to " + Hex(highest, 4);
+        check.Error =
+            "Address is out of range: " + HexAtLeast(lowest, 4) + " to " + HexAtLeast(highest, 4);
     } else {
         check.Address = static_cast<std::uint32_t>(value);
     }
@@ -84,7 +72,7 @@ TDumpAddressCheck CheckDumpAddress(std::string_view text, std::uint32_t lowest,
 }
 
 int DumpAddressMaxLength(std::uint32_t highest) {
-    const auto digits = static_cast<int>(Hex(highest, 1).size());
+    const auto digits = static_cast<int>(HexAtLeast(highest, 1).size());
     return digits <= 7 ? digits : 8;
 }
 
@@ -203,9 +191,9 @@ void TDumpPresenter::Layout() {
     m_rows = std::clamp(m_rows, 1, std::max(most, 1));
     m_columnHeaders.clear();
     for (int c = 0; c < m_columns; ++c) {
-        m_columnHeaders.push_back(
-            "+" +
-            Hex(static_cast<std::uint64_t>(c) * static_cast<std::uint64_t>(m_state.DataSize), 1));
+        m_columnHeaders.push_back("+" + HexAtLeast(static_cast<std::uint64_t>(c) *
+                                                       static_cast<std::uint64_t>(m_state.DataSize),
+                                                   1));
     }
     m_rowHeaders.assign(static_cast<std::size_t>(m_rows), {});
     m_cells.assign(static_cast<std::size_t>(m_rows * m_columns), {});
@@ -225,7 +213,7 @@ void TDumpPresenter::SetAddress(std::uint32_t address) {
     const bool changed = address != m_state.Address;
     m_state.Address = address;
     for (int r = 0; r < m_rows; ++r) {
-        m_rowHeaders[static_cast<std::size_t>(r)] = Hex(
+        m_rowHeaders[static_cast<std::size_t>(r)] = HexAtLeast(
             static_cast<std::uint64_t>(address) + static_cast<std::uint64_t>(r) * BytesPerRow(), 8);
     }
     RefreshValues(changed);
@@ -247,13 +235,14 @@ std::string TDumpPresenter::CellText(std::uint32_t offset) const {
         }
         return ByteToHex(bytes[0]);
     case 2:
-        return read ? Hex(static_cast<std::uint32_t>(bytes[0] | (bytes[1] << 8)), 4) : "????";
+        return read ? HexAtLeast(static_cast<std::uint32_t>(bytes[0] | (bytes[1] << 8)), 4)
+                    : "????";
     case 4:
-        return read ? Hex(static_cast<std::uint32_t>(bytes[0]) |
-                              (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                              (static_cast<std::uint32_t>(bytes[2]) << 16) |
-                              (static_cast<std::uint32_t>(bytes[3]) << 24),
-                          8)
+        return read ? HexAtLeast(static_cast<std::uint32_t>(bytes[0]) |
+                                     (static_cast<std::uint32_t>(bytes[1]) << 8) |
+                                     (static_cast<std::uint32_t>(bytes[2]) << 16) |
+                                     (static_cast<std::uint32_t>(bytes[3]) << 24),
+                                 8)
                     : "????????";
     default:
         return "?";
@@ -330,7 +319,7 @@ std::string TDumpPresenter::EditExpression(int column, int row) const {
     const std::uint64_t address =
         m_state.Address + static_cast<std::uint64_t>(row) * BytesPerRow() +
         static_cast<std::uint64_t>(column) * static_cast<std::uint64_t>(m_state.DataSize);
-    return std::string("@") + SizeLetter(m_state) + "0x" + Hex(address & 0xFFFFFFFF, 8);
+    return std::string("@") + SizeLetter(m_state) + "0x" + HexAtLeast(address & 0xFFFFFFFF, 8);
 }
 
 const std::string& TDumpPresenter::Cell(int column, int row) const {

@@ -115,12 +115,6 @@ void AddFunctions(TBrowserNode& parent, const std::vector<const ksdbgSymbol*>& f
     }
 }
 
-std::string AddressText(std::uint32_t address) {
-    std::string digits = LongToHex(address);
-    const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size() - 4);
-    return digits.substr(first);
-}
-
 } // namespace
 
 ISymbolSource::~ISymbolSource() = default;
@@ -297,11 +291,11 @@ std::string BrowserHint(const TBrowserNode& node) {
     const std::string name = symbol->name;
     switch (symbol->kind) {
     case KSDBG_SYM_FUNCTION:
-        return "Function \"" + name + "\" at address 0x" + AddressText(symbol->address);
+        return "Function \"" + name + "\" at address 0x" + HexAtLeast(symbol->address, 4);
     case KSDBG_SYM_VARIABLE:
         if (symbol->storageClass != KSDBG_CLASS_REGISTER &&
             symbol->storageClass != KSDBG_CLASS_STACK) {
-            return "Variable \"" + name + "\" at address 0x" + AddressText(symbol->address);
+            return "Variable \"" + name + "\" at address 0x" + HexAtLeast(symbol->address, 4);
         }
         return "Local variable \"" + name + "\"";
     case KSDBG_SYM_PARAMETER:

@@ -450,6 +450,13 @@ std::string LongToHex(std::uint32_t value) {
 std::string Int64ToHex(std::int64_t value) {
     return HexDigits(static_cast<std::uint64_t>(value), 16);
 }
+std::string HexAtLeast(std::uint64_t value, int minDigits) {
+    int digits = 1;
+    for (std::uint64_t rest = value >> 4; rest != 0; rest >>= 4) {
+        ++digits;
+    }
+    return HexDigits(value, std::max(digits, minDigits));
+}
 
 std::string Int24ToHex(std::int64_t value) {
     if (value < 0 || value > 0xFFFFFF) {
