@@ -12,12 +12,4 @@ public:
     [[nodiscard]] virtual bool IsTargetRunning() const = 0;
 };
 
-// Without a debug run.
-class TNoDebugRun final : public IDebugRunState {
-public:
-    [[nodiscard]] bool IsDebuggerInitialized() const override { return false; }
-    [[nodiscard]] bool IsTargetHalted() const override { return false; }
-    [[nodiscard]] bool IsTargetRunning() const override { return false; }
-};
-
 } // namespace ds
