@@ -225,7 +225,8 @@ int TDebugSession::LoadObjectInfo(const TDebugTarget& target) {
     }
     const TDebuggerEntryPoints& e = m_library->Entry();
     const std::uint32_t word =
-        e.initObjectInfo(target.GenProjectDir.c_str(), target.GenProjectName.c_str(), nullptr);
+        e.initObjectInfo(target.GenProjectDir.c_str(), target.GenProjectName.c_str(),
+                         TDebuggerLibrary::ProgressCallback());
     if (word != 0) {
         m_host.ShowDebugMessage(TDebugMessageKind::Error,
                                 (word & AnalyzerCancelled) != 0
@@ -327,9 +328,9 @@ int TDebugSession::DownloadCode(bool showProgress) {
     if (e.getUsedMemory(&first) == 0) {
         if (showProgress) {
             m_host.ShowTransferProgress("Download",
-                                        "Downloading application code to the target system");
+                                        "Downloading application code to the target system", false);
         }
-        const bool loaded = e.load(first, nullptr) == 0;
+        const bool loaded = e.load(first, TDebuggerLibrary::ProgressCallback()) == 0;
         if (showProgress) {
             m_host.CloseTransferProgress();
         }
@@ -359,10 +360,12 @@ int TDebugSession::VerifyCode(bool showProgress, bool reportSuccess) {
     }
     if (showProgress) {
         m_host.ShowTransferProgress("Verify",
-                                    "Verification of application code in the target system");
+                                    "Verification of application code in the target system", true);
+    } else {
+        (void)m_host.StepProgress(0);
     }
     std::uint32_t difference = 0;
-    const bool verified = e.verify(first, nullptr, &difference) == 0;
+    const bool verified = e.verify(first, TDebuggerLibrary::ProgressCallback(), &difference) == 0;
     if (showProgress) {
         m_host.CloseTransferProgress();
     }

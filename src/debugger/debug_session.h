@@ -62,7 +62,8 @@ public:
 
     int StartDebug();
     int DoneDebug();
-    // Each with its own progress window when asked (the start shows its steps instead).
+    // Each with its own progress window when asked (the start shows its steps instead); the
+    // download's window has no Cancel button, the verification's has.
     int DownloadCode(bool showProgress);
     int VerifyCode(bool showProgress, bool reportSuccess);
     // Downloads, then verifies, each with its progress window; the first failure's result.
@@ -90,6 +91,7 @@ public:
 
     void DebugStatusChanged(std::uint16_t code) override;
     [[nodiscard]] std::optional<std::string> DebuggerProperty(std::string_view symbol) override;
+    [[nodiscard]] bool ProgressStep(int position) override { return m_host.StepProgress(position); }
 
     // Breakpoints of the present run, set only while the target is halted (else false).
     bool AddAddressBreakpoint(std::uint32_t address);

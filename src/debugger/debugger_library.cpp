@@ -138,6 +138,19 @@ extern "C" void StatusTrampoline(std::uint16_t code) {
     }
 }
 
+// Without a session to ask nobody can cancel; a failing window cancels rather than let the
+// exception cross the library.
+extern "C" std::int32_t ProgressTrampoline(std::int32_t position) {
+    if (g_callbacks == nullptr) {
+        return 1;
+    }
+    try {
+        return g_callbacks->ProgressStep(static_cast<int>(position)) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
 extern "C" void PropertyTrampoline(char* buffer, std::uint32_t capacity) {
     if (buffer == nullptr || capacity == 0) {
         return;
@@ -234,6 +247,10 @@ ksdbgStatusCallback TDebuggerLibrary::StatusCallback() noexcept {
 
 ksdbgPropertyCallback TDebuggerLibrary::PropertyCallback() noexcept {
     return &PropertyTrampoline;
+}
+
+ksdbgProgressCallback TDebuggerLibrary::ProgressCallback() noexcept {
+    return &ProgressTrampoline;
 }
 
 std::optional<std::string> DebuggerLibraryFolder() {

@@ -24,6 +24,9 @@ public:
     // The displayed value of the debugger property with the symbol; nullopt when the CPU bean
     // has no such property (or no properties).
     [[nodiscard]] virtual std::optional<std::string> DebuggerProperty(std::string_view symbol) = 0;
+    // A long library call (object file, download, verification) reached position 0 to 100;
+    // false when the user cancelled it.
+    [[nodiscard]] virtual bool ProgressStep(int position) = 0;
 };
 
 // The entry points the front end binds, in binding order; null when not exported (only for
@@ -119,6 +122,7 @@ public:
     static void SetCallbacks(IDebuggerCallbacks* callbacks) noexcept;
     [[nodiscard]] static ksdbgStatusCallback StatusCallback() noexcept;
     [[nodiscard]] static ksdbgPropertyCallback PropertyCallback() noexcept;
+    [[nodiscard]] static ksdbgProgressCallback ProgressCallback() noexcept;
 
     struct TPassKey {};
     TDebuggerLibrary(TPassKey, std::unique_ptr<TSharedLibrary> library);

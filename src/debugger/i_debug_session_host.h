@@ -43,9 +43,14 @@ public:
     // the user pressed Cancel.
     [[nodiscard]] virtual bool ShowStartStep(std::string_view text) = 0;
     virtual void CloseStartProgress() = 0;
-    // The progress window of a download or verification outside the start.
-    virtual void ShowTransferProgress(std::string_view caption, std::string_view text) = 0;
+    // The progress window of a download or verification outside the start, with a Cancel
+    // button when asked.
+    virtual void ShowTransferProgress(std::string_view caption, std::string_view text,
+                                      bool canCancel) = 0;
     virtual void CloseTransferProgress() = 0;
+    // The library's progress (0 to 100) moves the bar of the progress window shown; false when
+    // the user pressed its Cancel.
+    [[nodiscard]] virtual bool StepProgress(int position) = 0;
     // The caption, the debugger windows and the editor's debug display.
     virtual void RefreshDebugViews() = 0;
     // The Breakpoints window and the editor's gutter show the breakpoints anew.

@@ -187,6 +187,10 @@ void TProgramDebugger::ShowBrowseWindow() {}
 
 void TProgramDebugger::RefreshDebugViews() {
     Shell().UpdateCaption();
+    // The project panel's status line names the debugger's state.
+    if (TProjectStd* project = m_currentProject()) {
+        project->NotifyStateChange();
+    }
     m_window->RefreshBreaksWindow();
     m_dump->SyncDumpWindow(m_session.IsDebuggerInitialized());
     m_intVect->RefreshIntVectWindow(m_session.IsDebuggerInitialized());
@@ -227,7 +231,9 @@ bool TProgramDebugger::ShowStartStep(std::string_view text) {
     } else {
         SetProgressLabel(text);
     }
-    return StepProgressLED();
+    // Each step's library call moves the bar from its start.
+    const bool going = ProgressWindowStep(0);
+    return StepProgressLED() && going;
 }
 
 void TProgramDebugger::CloseStartProgress() {
@@ -237,8 +243,14 @@ void TProgramDebugger::CloseStartProgress() {
     }
 }
 
-void TProgramDebugger::ShowTransferProgress(std::string_view caption, std::string_view text) {
-    ShowProgressWindow(caption, text, 0, 100, 0, false);
+void TProgramDebugger::ShowTransferProgress(std::string_view caption, std::string_view text,
+                                            bool canCancel) {
+    ShowProgressWindow(caption, text, 0, 100, 0, canCancel);
+}
+
+bool TProgramDebugger::StepProgress(int position) {
+    // No window shown yet: nobody could have cancelled.
+    return ProcentWin() == nullptr || ProgressWindowStep(position);
 }
 
 void TProgramDebugger::CloseTransferProgress() {

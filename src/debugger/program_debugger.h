@@ -90,8 +90,10 @@ public:
     void ShowDebugMessage(TDebugMessageKind kind, std::string_view text) override;
     [[nodiscard]] bool ShowStartStep(std::string_view text) override;
     void CloseStartProgress() override;
-    void ShowTransferProgress(std::string_view caption, std::string_view text) override;
+    void ShowTransferProgress(std::string_view caption, std::string_view text,
+                              bool canCancel) override;
     void CloseTransferProgress() override;
+    [[nodiscard]] bool StepProgress(int position) override;
     void BreakpointsChanged() override;
     void ShowExecutionPoint(std::string_view module, int line, bool disassembly) override;
     void ClearExecutionMark() override;

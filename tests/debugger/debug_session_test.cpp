@@ -45,8 +45,14 @@ public:
         return CancelAt.empty() || text.substr(0, CancelAt.size()) != CancelAt;
     }
     void CloseStartProgress() override {}
-    void ShowTransferProgress(std::string_view caption, std::string_view text) override {
-        Shown.push_back("progress " + std::string(caption) + ": " + std::string(text));
+    void ShowTransferProgress(std::string_view caption, std::string_view text,
+                              bool canCancel) override {
+        Shown.push_back("progress " + std::string(caption) + ": " + std::string(text) +
+                        (canCancel ? " [Cancel]" : ""));
+    }
+    bool StepProgress(int position) override {
+        Positions.push_back(position);
+        return CancelAtPosition < 0 || position < CancelAtPosition;
     }
     void CloseTransferProgress() override { Shown.emplace_back("progress closed"); }
     void RefreshDebugViews() override { ++Refreshes; }
@@ -66,6 +72,9 @@ public:
     std::vector<std::string> Shown;
     std::string CancelAt;
     std::string ThrowAt;
+    // The library's progress positions; from CancelAtPosition on the user has cancelled.
+    std::vector<int> Positions;
+    int CancelAtPosition = -1;
     int Refreshes = 0;
     int BreakpointChanges = 0;
     std::vector<std::string> ExecutionPoints;
@@ -160,6 +169,44 @@ TEST_F(DebugSessionTest, ObjectFileErrorsAndFailedInitialization) {
     host.Shown.clear();
     EXPECT_EQ(session.StartDebug(), 6); // the object information is kept
     EXPECT_EQ(host.Shown.front(), "Step2: Updating debug information");
+}
+
+TEST_F(DebugSessionTest, TheLibrarysProgressMovesTheBarAndCancelEndsTheStart) {
+    // Uncancelled, every position reaches the window.
+    script.Write("status=2\nprogress.initObjectInfo=40,100\nprogress.load=25,100\n"
+                 "progress.verify=50\n");
+    EXPECT_EQ(session.StartDebug(), 0);
+    EXPECT_EQ(host.Positions, (std::vector<int>{40, 100, 25, 100, 0, 50}));
+    (void)session.DoneDebug();
+
+    struct Row {
+        const char* call;
+        int result;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"initObjectInfo", 3, "ERROR Initialization was canceled by user."},
+        {"load", 3,
+         "ERROR Error during downloading the application code to the target system. "
+         "Process canceled"},
+        {"verify", 3, "ERROR Error during verification of the application code. Process canceled"},
+    };
+    host.CancelAtPosition = 60;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.call);
+        script.Write(std::string("status=2\nlastError=Process canceled\nprogress.") + row.call +
+                     "=30,60,100\n");
+        host.Shown.clear();
+        EXPECT_EQ(session.StartDebug(), row.result);
+        EXPECT_EQ(host.Shown.back(), row.shown);
+        EXPECT_EQ(session.GetDebugState(), 0);
+        const std::vector<std::string> calls = script.Calls();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), std::string(row.call) + " cancelled at 60"),
+                  calls.end());
+        // The object information and the debugger are given back.
+        EXPECT_EQ(calls.back(),
+                  std::string(row.call) == "initObjectInfo" ? "clearObjectInfo" : "doneDebug");
+    }
 }
 
 TEST_F(DebugSessionTest, InitWarningsLetTheStartGoOn) {
@@ -357,7 +404,7 @@ TEST_F(DebugSessionTest, CommandsInResetDownloadAndVerifyFirst) {
               (std::vector<std::string>{
                   "progress Download: Downloading application code to the target system",
                   "progress closed",
-                  "progress Verify: Verification of application code in the target system",
+                  "progress Verify: Verification of application code in the target system [Cancel]",
                   "progress closed",
                   "ERROR Error during verification of the application code at address "
                   "0000000000001000h."}));

@@ -50,6 +50,7 @@ public:
     }
 
     void DebugStatusChanged(std::uint16_t code) override { Statuses.push_back(code); }
+    [[nodiscard]] bool ProgressStep(int) override { return true; }
     [[nodiscard]] std::optional<std::string> DebuggerProperty(std::string_view symbol) override {
         if (symbol == "Dbg_Script") {
             return m_folder.File("run.script");

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,6 +66,116 @@ void ReadScript(const char* path) {
         }
     }
     std::fclose(f);
+}
+
+// "progress.NAME=P,P,...": the entry point reports these positions; when the front end
+// answers "cancel", the call logs "NAME cancelled at P" and fails (the object file with the
+// analyzer's "cancelled" bit 21, the others with 1).
+bool Cancelled(const std::string& name, ksdbgProgressCallback progress) {
+    const std::string text = Text("progress." + name);
+    std::size_t at = 0;
+    while (progress != nullptr && at < text.size()) {
+        const std::size_t end = std::min(text.find(',', at), text.size());
+        const std::string position = text.substr(at, end - at);
+        if (progress(static_cast<int32_t>(std::strtol(position.c_str(), nullptr, 10))) == 0) {
+            Call(name + " cancelled at " + position);
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
+// The program's units and symbols for the Browser: "units=NAME,..." numbered from 0;
+// "symbols=NAME:KIND:CLASS:UNIT:ADDRESS,..." in decimal, each of type int (a function's result
+// int); "params.FUNCTION=NAME,..." a function's parameters; "interrupts=FUNCTION,..." its
+// interrupt functions.
+struct TProgramInfo {
+    std::deque<ksdbgUnit> units;
+    std::deque<ksdbgSymbol> symbols;
+    std::vector<const char*> names;
+    std::vector<const ksdbgSymbol*> pointers;
+    ksdbgNameList list{};
+    ksdbgType intType{};
+};
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(separator, at), text.size());
+        parts.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return parts;
+}
+
+void CopyName(char* destination, const std::string& name) {
+    std::snprintf(destination, KSDBG_NAME_CAPACITY, "%s", name.c_str());
+}
+
+// Made anew only when the script changes them: the records stay while the front end holds them.
+TProgramInfo& Program() {
+    static TProgramInfo info;
+    static std::string made = "-";
+    ReadScript(g_scriptPath.c_str());
+    std::string key;
+    for (const auto& [name, value] : Script()) {
+        if (name == "units" || name == "symbols" || name == "interrupts" ||
+            name.rfind("params.", 0) == 0) {
+            key += name + "=" + value + "\n";
+        }
+    }
+    if (key == made) {
+        return info;
+    }
+    made = key;
+    info.units.clear();
+    info.symbols.clear();
+    info.intType.typeClass = KSDBG_TYPE_BASIC;
+    info.intType.basicType = 5;
+    info.intType.size = 2;
+    uint16_t number = 0;
+    for (const std::string& name : Split(Text("units"), ',')) {
+        ksdbgUnit& unit = info.units.emplace_back();
+        unit.number = number++;
+        CopyName(unit.name, name);
+    }
+    for (std::size_t i = 0; i + 1 < info.units.size(); ++i) {
+        info.units[i].next = &info.units[i + 1];
+    }
+    const std::vector<std::string> interrupts = Split(Text("interrupts"), ',');
+    for (const std::string& entry : Split(Text("symbols"), ',')) {
+        const std::vector<std::string> fields = Split(entry, ':');
+        if (fields.size() != 5) {
+            continue;
+        }
+        ksdbgSymbol& symbol = info.symbols.emplace_back();
+        CopyName(symbol.name, fields[0]);
+        symbol.kind = static_cast<uint8_t>(std::strtoul(fields[1].c_str(), nullptr, 10));
+        symbol.storageClass = static_cast<uint8_t>(std::strtoul(fields[2].c_str(), nullptr, 10));
+        symbol.unit = static_cast<uint16_t>(std::strtoul(fields[3].c_str(), nullptr, 10));
+        symbol.address = static_cast<uint32_t>(std::strtoul(fields[4].c_str(), nullptr, 10));
+        symbol.type = &info.intType;
+        symbol.interrupt =
+            std::find(interrupts.begin(), interrupts.end(), fields[0]) == interrupts.end() ? 1 : 0;
+        if (symbol.kind != KSDBG_SYM_FUNCTION) {
+            continue;
+        }
+        ksdbgSymbol* previous = &symbol;
+        for (const std::string& name : Split(Text("params." + fields[0]), ',')) {
+            ksdbgSymbol& parameter = info.symbols.emplace_back();
+            CopyName(parameter.name, name);
+            parameter.kind = KSDBG_SYM_PARAMETER;
+            parameter.storageClass = KSDBG_CLASS_STACK;
+            parameter.unit = symbol.unit;
+            parameter.owner = &symbol;
+            parameter.type = &info.intType;
+            previous->next = &parameter;
+            previous = &parameter;
+        }
+    }
+    return info;
 }
 
 std::string g_lastError;
@@ -153,11 +264,17 @@ int32_t readPort(void) {
 int32_t writePort(void) {
     return Call("writePort");
 }
-int32_t load(const ksdbgUsedMemory*, ksdbgProgressCallback) {
+int32_t load(const ksdbgUsedMemory*, ksdbgProgressCallback progress) {
+    if (Cancelled("load", progress)) {
+        return 1;
+    }
     return Call("load");
 }
-int32_t verify(const ksdbgUsedMemory*, ksdbgProgressCallback, uint32_t* difference) {
+int32_t verify(const ksdbgUsedMemory*, ksdbgProgressCallback progress, uint32_t* difference) {
     *difference = static_cast<uint32_t>(Status("difference"));
+    if (Cancelled("verify", progress)) {
+        return 1;
+    }
     return Call("verify");
 }
 // "runStatus=N": the status callback hears N when the target starts.
@@ -217,7 +334,10 @@ int32_t idle(void) {
     }
     return result;
 }
-uint32_t initObjectInfo(const char*, const char*, ksdbgProgressCallback) {
+uint32_t initObjectInfo(const char*, const char*, ksdbgProgressCallback progress) {
+    if (Cancelled("initObjectInfo", progress)) {
+        return 1U << 21;
+    }
     return static_cast<uint32_t>(Call("initObjectInfo"));
 }
 int32_t clearObjectInfo(void) {
@@ -263,9 +383,22 @@ uint16_t getLineFromAddr(uint32_t, uint16_t* module, int32_t* lineFound) {
 uint16_t getNextLine(uint16_t, uint16_t) {
     return static_cast<uint16_t>(Call("getNextLine"));
 }
-const ksdbgNameList* getAllSymbols(uint16_t) {
+// The named symbols of a unit, or of all for 65535; parameters only through their function.
+const ksdbgNameList* getAllSymbols(uint16_t unit) {
     Call("getAllSymbols");
-    return nullptr;
+    TProgramInfo& info = Program();
+    info.names.clear();
+    info.pointers.clear();
+    for (const ksdbgSymbol& symbol : info.symbols) {
+        if (symbol.kind != KSDBG_SYM_PARAMETER && (unit == 65535 || symbol.unit == unit)) {
+            info.names.push_back(symbol.name);
+            info.pointers.push_back(&symbol);
+        }
+    }
+    info.list.count = static_cast<uint32_t>(info.names.size());
+    info.list.names = info.names.data();
+    info.list.symbols = info.pointers.data();
+    return info.names.empty() ? nullptr : &info.list;
 }
 int32_t findSymbolNormal(void) {
     return Call("findSymbolNormal");
@@ -334,17 +467,34 @@ int32_t setActualAddr(uint32_t) {
 uint32_t getActualAddr(void) {
     return static_cast<uint32_t>(Call("getActualAddr"));
 }
-int32_t findUnitNr(uint16_t, const ksdbgUnit** record) {
+// With scripted units these answer 1 for found; else the scripted status.
+int32_t findUnitNr(uint16_t number, const ksdbgUnit** record) {
     *record = nullptr;
-    return Call("findUnitNr");
+    const int32_t result = Call("findUnitNr");
+    for (const ksdbgUnit& unit : Program().units) {
+        if (unit.number == number) {
+            *record = &unit;
+            return 1;
+        }
+    }
+    return result;
 }
-int32_t findUnitName(const char*, const ksdbgUnit** record) {
+int32_t findUnitName(const char* name, const ksdbgUnit** record) {
     *record = nullptr;
-    return Call("findUnitName");
+    const int32_t result = Call("findUnitName");
+    for (const ksdbgUnit& unit : Program().units) {
+        if (std::strcmp(unit.name, name) == 0) {
+            *record = &unit;
+            return 1;
+        }
+    }
+    return result;
 }
 int32_t getRootUnit(const ksdbgUnit** record) {
-    *record = nullptr;
-    return Call("getRootUnit");
+    const int32_t result = Call("getRootUnit");
+    TProgramInfo& info = Program();
+    *record = info.units.empty() ? nullptr : &info.units.front();
+    return info.units.empty() ? result : 1;
 }
 int32_t getAbsName(void) {
     return Call("getAbsName");

@@ -23,6 +23,8 @@
 #include "project/i_debugger.h"
 #include "project/project_std.h"
 #include "projectui/ui/error_win.h"
+#include "projectui/ui/project_panel.h"
+#include "projectui/ui/project_panel_program.h"
 
 #include "support/ui/program_test_setup.h"
 
@@ -32,10 +34,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTableWidgetItem>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +138,11 @@ protected:
         }
         return cells;
     }
+    // The project panel's status line.
+    [[nodiscard]] std::string PanelStatus() const {
+        const auto* panel = host.MainPanel()->findChild<TProjectPanel*>();
+        return panel != nullptr ? panel->StatusLine()->text().toStdString() : "no panel";
+    }
     [[nodiscard]] std::string Caption() const {
         return host.MainPanel()->windowTitle().toStdString();
     }
@@ -173,7 +182,7 @@ protected:
             }
         }
     }};
-    TProgramHost host{{}, m_setUp.roots, MakeProgramErrorWindow};
+    TProgramHost host{{}, m_setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
 };
 
 TEST_F(DebuggerProgram, TheDebugMenuRunsTheSampleAgainstTheDescribedLibrary) {
@@ -201,6 +210,7 @@ TEST_F(DebuggerProgram, TheDebugMenuRunsTheSampleAgainstTheDescribedLibrary) {
     EXPECT_EQ(calls.front(), "initObjectInfo");
     EXPECT_NE(Caption().find("Debugger: LOADED"), std::string::npos) << Caption();
     EXPECT_GT(views.refreshes, 0);
+    EXPECT_TRUE(PanelStatus().ends_with("Loaded")) << PanelStatus();
 
     // Run; the idle step hears the target stop.
     Script("status=5\nrunStatus=4\nidleStatus=5\nmodules=Main.c\n");
@@ -211,6 +221,7 @@ TEST_F(DebuggerProgram, TheDebugMenuRunsTheSampleAgainstTheDescribedLibrary) {
     host.MainPanel()->RunIdleStep();
     EXPECT_EQ(Debugger().GetDebugState(), DebugStateStopped);
     EXPECT_NE(Caption().find("Debugger: STOPPED"), std::string::npos) << Caption();
+    EXPECT_TRUE(PanelStatus().ends_with("Stopped")) << PanelStatus();
 
     // Run to a line of the run's module (the editor's Run to Cursor).
     Script("status=5\nmodules=Main.c\nline.12=4660\n");
@@ -224,6 +235,7 @@ TEST_F(DebuggerProgram, TheDebugMenuRunsTheSampleAgainstTheDescribedLibrary) {
     EXPECT_EQ(Debugger().GetDebugState(), 0);
     EXPECT_EQ(Calls().back(), "clearObjectInfo");
     EXPECT_EQ(Debugger().GetDebuggerIdentification(), "not initialized");
+    EXPECT_TRUE(PanelStatus().ends_with("No init")) << PanelStatus();
 
     // Generating while the target is halted asks first; No keeps the run, Yes ends it.
     Script("status=2\nmodules=Main.c\n");
@@ -490,6 +502,84 @@ TEST_F(DebuggerProgram, WatchesAndEvaluateModifyReadTheRun) {
     EXPECT_EQ(list->List()->item(0)->text(), QStringLiteral("@W0x100: 256"));
     list->deleteAllAction->trigger();
     EXPECT_EQ(list->List()->count(), 0);
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+// The window "Debugger Initialization" while shown, else null.
+QWidget* StartProgressWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() &&
+            widget->windowTitle() == QStringLiteral("Debugger Initialization")) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(DebuggerProgram, TheStartsBarFollowsTheLibraryAndCancelStopsTheDownload) {
+    TProjectStd* project = OpenGeneratedSample();
+    ASSERT_NE(project, nullptr);
+    // Each pass of the event loop the window lets through notes its step and bar; at the
+    // download's first position the user presses Cancel once asked to.
+    std::vector<std::string> seen;
+    bool cancelDownload = false;
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget* window = StartProgressWindow();
+        if (window == nullptr) {
+            return;
+        }
+        const QLabel* label = window->findChild<QLabel*>();
+        const QProgressBar* bar = window->findChild<QProgressBar*>();
+        const std::string step = label->text().toStdString().substr(0, 5);
+        const std::string entry = step + " " + std::to_string(bar->value());
+        if (seen.empty() || seen.back() != entry) {
+            seen.push_back(entry);
+        }
+        if (cancelDownload && step == "Step4" && bar->value() > 0) {
+            cancelDownload = false;
+            Shoot(*window, "debugger_initialization_download.png");
+            window->findChild<QPushButton*>()->click();
+        }
+    });
+    watcher.start();
+
+    Script("status=2\nmodules=Main.c\nprogress.initObjectInfo=50\nprogress.load=30,100\n"
+           "progress.verify=70\n");
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    for (const char* entry : {"Step1 50", "Step4 30", "Step4 100", "Step5 70"}) {
+        EXPECT_NE(std::find(seen.begin(), seen.end(), entry), seen.end())
+            << entry << " in " << testing::PrintToString(seen);
+    }
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), 0);
+
+    // Cancel during the download: the library stops, the start fails and gives the run back.
+    Script("status=2\nmodules=Main.c\nprogress.load=30,100\nlastError=Process canceled\n");
+    cancelDownload = true;
+    modals.clear();
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    EXPECT_FALSE(cancelDownload) << "the download reported its progress";
+    EXPECT_EQ(Debugger().GetDebugState(), 0);
+    const std::vector<std::string> calls = Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "load cancelled at 30"), calls.end());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "verify"), 1) << "only the first start's";
+    EXPECT_EQ(calls.back(), "doneDebug");
+    ASSERT_FALSE(modals.empty());
+    EXPECT_NE(
+        modals.back().find("Error during downloading the application code to the target system."),
+        std::string::npos)
+        << modals.back();
+    EXPECT_NE(modals.back().find("Process canceled"), std::string::npos) << modals.back();
+    EXPECT_EQ(StartProgressWindow(), nullptr);
+    EXPECT_EQ(Caption().find("Debugger:"), std::string::npos) << Caption();
 }
 
 } // namespace
