@@ -15,6 +15,9 @@ public:
     virtual void ShowWatchWindow() = 0;
     // The dialog in its edit form on the expression; OK adds the watch to the opened list.
     virtual void AddWatchDialog(std::string_view expression) = 0;
+    // Opens the list and adds a watch of the expression, without update or bus break, in the
+    // remembered format.
+    virtual void AddWatchExpression(std::string_view expression) = 0;
     // The dialog as Evaluate/Modify, in the remembered format.
     virtual void EvaluateModify(std::string_view expression) = 0;
     // The same in the format given, with the new value focused.
@@ -28,6 +31,7 @@ class TNullWatchWindow final : public IWatchWindow {
 public:
     void ShowWatchWindow() override {}
     void AddWatchDialog(std::string_view) override {}
+    void AddWatchExpression(std::string_view) override {}
     void EvaluateModify(std::string_view) override {}
     void ShowEvaluateModify(std::string_view, bool, bool) override {}
     void DeleteAllWatches() override {}

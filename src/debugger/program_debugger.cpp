@@ -57,6 +57,10 @@ void TProgramDebugger::SetWatchWindow(IWatchWindow* window) {
     m_watch = window != nullptr ? window : &m_nullWatch;
 }
 
+void TProgramDebugger::SetBrowseWindow(IBrowseWindow* window) {
+    m_browse = window != nullptr ? window : &m_nullBrowse;
+}
+
 std::uint32_t TProgramDebugger::GetSymbolScope() {
     const TDebuggerLibrary* library = m_session.Library();
     return library != nullptr ? library->Entry().getActualAddr() : 0;
@@ -183,7 +187,9 @@ void TProgramDebugger::ShowIntVectWindow() {
     m_intVect->ShowIntVectWindow();
 }
 void TProgramDebugger::ShowRegistersWindow() {}
-void TProgramDebugger::ShowBrowseWindow() {}
+void TProgramDebugger::ShowBrowseWindow() {
+    m_browse->ShowBrowseWindow();
+}
 
 void TProgramDebugger::RefreshDebugViews() {
     Shell().UpdateCaption();
@@ -195,6 +201,7 @@ void TProgramDebugger::RefreshDebugViews() {
     m_dump->SyncDumpWindow(m_session.IsDebuggerInitialized());
     m_intVect->RefreshIntVectWindow(m_session.IsDebuggerInitialized());
     m_watch->SyncWatchWindow(m_session.IsDebuggerInitialized());
+    m_browse->SyncBrowseWindow(m_session.IsDebuggerInitialized());
     DebugViews().RefreshDebugViews();
 }
 

@@ -8,6 +8,7 @@
 #include "debugger/debug_evaluator.h"
 #include "debugger/debug_session.h"
 #include "debugger/i_breaks_window.h"
+#include "debugger/i_browse_window.h"
 #include "debugger/i_debug_evaluator.h"
 #include "debugger/i_debug_session_host.h"
 #include "debugger/i_dump_window.h"
@@ -45,6 +46,8 @@ public:
     void SetIntVectWindow(IIntVectWindow* window);
     // The Watch List window (nullptr: the null one); the caller keeps it.
     void SetWatchWindow(IWatchWindow* window);
+    // The Browser window (nullptr: the null one); the caller keeps it.
+    void SetBrowseWindow(IBrowseWindow* window);
     // The expressions of watches, Evaluate/Modify and the dump over the present run.
     [[nodiscard]] IDebugEvaluator& Evaluator() noexcept { return m_evaluator; }
 
@@ -116,6 +119,8 @@ private:
     IIntVectWindow* m_intVect = &m_nullIntVect;
     TNullWatchWindow m_nullWatch;
     IWatchWindow* m_watch = &m_nullWatch;
+    TNullBrowseWindow m_nullBrowse;
+    IBrowseWindow* m_browse = &m_nullBrowse;
     // They reach the session only once it is made (it is made last and goes first).
     TLibrarySymbols m_symbols;
     TTargetMemoryCache m_cache;

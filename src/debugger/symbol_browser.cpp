@@ -1,6 +1,7 @@
 #include "debugger/symbol_browser.h"
 
 #include "debugger/debugger_library.h"
+#include "debugger/i_browse_window.h"
 
 #include "foundation/number_conv.h"
 
@@ -118,6 +119,8 @@ void AddFunctions(TBrowserNode& parent, const std::vector<const ksdbgSymbol*>& f
 } // namespace
 
 ISymbolSource::~ISymbolSource() = default;
+
+IBrowseWindow::~IBrowseWindow() = default;
 
 bool TLibrarySymbolSource::HasObjectInfo() {
     const TDebuggerLibrary* library = m_library();

@@ -4,7 +4,9 @@
 #include "debugger/breaks_win_presenter.h"
 #include "debugger/i_breaks_window.h"
 #include "debugger/program_debugger.h"
+#include "debugger/symbol_browser.h"
 #include "debugger/ui/breaks_win.h"
+#include "debugger/ui/browse_win.h"
 #include "debugger/ui/dump_win.h"
 #include "debugger/ui/int_vect_win.h"
 #include "debugger/ui/watch_win.h"
@@ -284,6 +286,12 @@ public:
             m_holder.Window()->Presenter().AddWatch(std::move(watch));
         }
     }
+    void AddWatchExpression(std::string_view expression) override {
+        ShowWatchWindow();
+        if (TWatchWin* window = m_holder.Window()) {
+            window->Presenter().AddWatch(Remembered(expression));
+        }
+    }
     void EvaluateModify(std::string_view expression) override {
         ShowEvaluateModify(expression, m_state.RememberedHex, m_state.RememberedMemberNames);
     }
@@ -366,6 +374,59 @@ private:
     TToolWindowHolder<TWatchWin> m_holder;
 };
 
+// The Browser window; its place stays for the next opening. Made anew, it reads the symbols of
+// the run at that time.
+class TProgramBrowseWindow final : public IBrowseWindow {
+public:
+    TProgramBrowseWindow(TBrowseState& state, TProgramDebugger& debugger, IWatchWindow& watches,
+                         QWidget* mainWindow)
+        : m_state(state), m_debugger(debugger), m_watches(watches),
+          m_symbols([&debugger] { return debugger.Session().Library(); }), m_holder(mainWindow) {}
+
+    void ShowBrowseWindow() override {
+        if (m_holder.Window() == nullptr) {
+            auto* window = new TBrowseWin(m_symbols, m_debugger.Session(), m_holder.MainWindow());
+            PlaceWindow(*window, m_state.Rect, false);
+            window->onAddWatch = [this](const std::string& expression) {
+                m_watches.AddWatchExpression(expression);
+            };
+            window->onEvaluate = [this](const std::string& expression) {
+                m_watches.EvaluateModify(expression);
+            };
+            window->sourceOf = [this](std::uint32_t address) {
+                return m_debugger.Session().SourceOfAddress(address);
+            };
+            window->onOpenSource = [](const TSourcePlace& place, bool focus) {
+                (void)SourceEditor().OpenInEditor(place.File, place.Line, focus);
+            };
+            m_holder.Adopt(window, [this](const TRect& bounds) { m_state.Rect = bounds; });
+        }
+        m_holder.Raise();
+    }
+    void SyncBrowseWindow(bool sessionActive) override {
+        switch (m_state.Sync.Sync(m_holder.Window() != nullptr, sessionActive)) {
+        case TDebugWindowAction::Close:
+            m_holder.Window()->close();
+            break;
+        case TDebugWindowAction::Show:
+            ShowBrowseWindow();
+            break;
+        case TDebugWindowAction::Update: // the tree is the run's already
+        case TDebugWindowAction::None:
+            break;
+        }
+    }
+    [[nodiscard]] std::optional<TRect> OpenRect() const { return m_holder.Bounds(); }
+    [[nodiscard]] TBrowseWin* Window() const { return m_holder.Window(); }
+
+private:
+    TBrowseState& m_state;
+    TProgramDebugger& m_debugger;
+    IWatchWindow& m_watches;
+    TLibrarySymbolSource m_symbols;
+    TToolWindowHolder<TBrowseWin> m_holder;
+};
+
 struct TProgramDebuggerParts {
     TProgramDebuggerParts(TShellServices& services, QWidget* mainWindow)
         : debugger(
@@ -389,17 +450,21 @@ struct TProgramDebuggerParts {
           watchSection(
               watchState, [this] { return watchWindow.OpenRect(); },
               [this] { watchWindow.DeleteAllWatches(); }, [this] { watchWindow.Reload(); }),
+          browseWindow(browseState, debugger, watchWindow, mainWindow),
+          browseSection(browseState, [this] { return browseWindow.OpenRect(); }),
           desktop(services.Desktop()) {
         debugger.SetBreaksWindow(&window);
         debugger.SetDumpWindow(&dumpWindow);
         debugger.SetIntVectWindow(&intVectWindow);
         debugger.SetWatchWindow(&watchWindow);
+        debugger.SetBrowseWindow(&browseWindow);
         dumpWindow.onEdit = [this](const std::string& expression, bool hex) {
             watchWindow.ShowEvaluateModify(expression, hex, true);
         };
         desktop.Register(&dumpSection);
         desktop.Register(&intVectSection);
         desktop.Register(&watchSection);
+        desktop.Register(&browseSection);
         SetDebugger(&debugger);
         desktop.Register(&section);
     }
@@ -408,6 +473,7 @@ struct TProgramDebuggerParts {
         desktop.Unregister(&dumpSection);
         desktop.Unregister(&intVectSection);
         desktop.Unregister(&watchSection);
+        desktop.Unregister(&browseSection);
         // A run still going ends before the library goes.
         (void)debugger.DoneDebug();
         SetDebugger(nullptr);
@@ -415,6 +481,7 @@ struct TProgramDebuggerParts {
         debugger.SetDumpWindow(nullptr);
         debugger.SetIntVectWindow(nullptr);
         debugger.SetWatchWindow(nullptr);
+        debugger.SetBrowseWindow(nullptr);
     }
     TProgramDebuggerParts(const TProgramDebuggerParts&) = delete;
     TProgramDebuggerParts& operator=(const TProgramDebuggerParts&) = delete;
@@ -432,6 +499,9 @@ struct TProgramDebuggerParts {
     TWatchState watchState;
     TProgramWatchWindow watchWindow;
     TWatchesDesktopSection watchSection;
+    TBrowseState browseState;
+    TProgramBrowseWindow browseWindow;
+    TBrowseDesktopSection browseSection;
     TDesktopFile& desktop;
 };
 
@@ -462,6 +532,10 @@ void SetProgramWatchDialog(const std::shared_ptr<void>& made,
     if (made) {
         static_cast<TProgramDebuggerParts*>(made.get())->watchWindow.runDialog = std::move(run);
     }
+}
+
+TBrowseWin* ProgramBrowseWindow(const std::shared_ptr<void>& made) {
+    return made ? static_cast<TProgramDebuggerParts*>(made.get())->browseWindow.Window() : nullptr;
 }
 
 TIntVectWin* ProgramIntVectWindow(const std::shared_ptr<void>& made) {

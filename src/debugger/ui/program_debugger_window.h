@@ -11,6 +11,7 @@ class QWidget;
 namespace ds {
 
 class TBreaksWin;
+class TBrowseWin;
 class TDumpWin;
 class TIntVectWin;
 class TWatchDialogPresenter;
@@ -31,6 +32,8 @@ class TShellServices;
 [[nodiscard]] TDumpWin* ProgramDumpWindow(const std::shared_ptr<void>& made);
 // Its Interrupt Vector Table window while open, else null.
 [[nodiscard]] TIntVectWin* ProgramIntVectWindow(const std::shared_ptr<void>& made);
+// Its Browser window while open, else null.
+[[nodiscard]] TBrowseWin* ProgramBrowseWindow(const std::shared_ptr<void>& made);
 // Its Watch List window while open, else null.
 [[nodiscard]] TWatchWin* ProgramWatchWindow(const std::shared_ptr<void>& made);
 // Answers the Watch Properties dialog in place of the modal window (tests); true stands for OK.

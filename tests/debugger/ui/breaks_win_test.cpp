@@ -9,6 +9,7 @@
 #include "debugger/i_debug_views.h"
 #include "debugger/program_debugger.h"
 #include "debugger/ui/breaks_win.h"
+#include "debugger/ui/browse_win.h"
 #include "debugger/ui/dump_win.h"
 #include "debugger/ui/int_vect_win.h"
 #include "debugger/ui/program_debugger_window.h"
@@ -30,6 +31,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,6 +42,8 @@
 #include <QTableWidget>
 #include <QTableWidgetItem>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -580,6 +584,119 @@ TEST_F(DebuggerProgram, TheStartsBarFollowsTheLibraryAndCancelStopsTheDownload) 
     EXPECT_NE(modals.back().find("Process canceled"), std::string::npos) << modals.back();
     EXPECT_EQ(StartProgressWindow(), nullptr);
     EXPECT_EQ(Caption().find("Debugger:"), std::string::npos) << Caption();
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+std::vector<std::string> ItemTexts(const QTreeWidgetItem& parent) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < parent.childCount(); ++i) {
+        texts.push_back(parent.child(i)->text(0).toStdString());
+    }
+    return texts;
+}
+
+void Type(QWidget& target, int key, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&target, &press);
+}
+
+TEST_F(DebuggerProgram, TheBrowserListsTheRunsSymbolsAndActsOnThem) {
+    TProjectStd* project = OpenGeneratedSample();
+    ASSERT_NE(project, nullptr);
+    std::vector<std::string> dialogs;
+    SetProgramWatchDialog(host.DebuggerFrontEnd(), [&](TWatchDialogPresenter& dialog) {
+        dialogs.push_back(std::string(dialog.Caption()) + ":" + dialog.Watch.Expression);
+        return false;
+    });
+    // Globals of Main, a static variable and an interrupt routine of Timer; the code of any
+    // address starts line 7 of the first module.
+    Script("status=2\nmodules=Main.c\nobjInitialized=1\nunits=Main,Timer\n"
+           "symbols=counter:1:1:0:256,main:0:1:0:4660,add:0:1:0:4700,ticks:1:3:1:260,"
+           "Timer_OnInterrupt:0:3:1:4800\nparams.add=a,b\ninterrupts=Timer_OnInterrupt\n"
+           "getLineFromAddr=7\nstepFinishAfter=-1\n");
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    host.MainPanel()->Action(TMenuItem::ViewBrowser)->trigger();
+    TBrowseWin* browser = ProgramBrowseWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_EQ(browser->windowTitle(), QStringLiteral("Browser"));
+    QTreeWidget& tree = *browser->Tree();
+    ASSERT_EQ(tree.topLevelItemCount(), 3);
+    QTreeWidgetItem& globals = *tree.topLevelItem(0);
+    QTreeWidgetItem& timer = *tree.topLevelItem(2);
+    EXPECT_EQ(globals.text(0), QStringLiteral("Global Symbols"));
+    EXPECT_EQ(tree.topLevelItem(1)->text(0), QStringLiteral("Main"));
+    EXPECT_EQ(ItemTexts(globals),
+              (std::vector<std::string>{"int counter", "int add( int b, int a );", "int main();"}));
+    EXPECT_EQ(ItemTexts(*globals.child(1)), (std::vector<std::string>{"int a", "int b"}));
+    EXPECT_EQ(ItemTexts(timer),
+              (std::vector<std::string>{"int ticks", "interrupt int Timer_OnInterrupt();"}));
+    EXPECT_EQ(globals.child(0)->toolTip(0),
+              QStringLiteral("Variable \"counter\" at address 0x0100"));
+    globals.setExpanded(true);
+    globals.child(1)->setExpanded(true);
+    timer.setExpanded(true);
+
+    // Find as you type within the current item's top-level item; Escape ends it.
+    tree.setCurrentItem(globals.child(0));
+    Type(tree, Qt::Key_M, QStringLiteral("m"));
+    Type(tree, Qt::Key_A, QStringLiteral("a"));
+    EXPECT_EQ(browser->windowTitle(), QStringLiteral("Browser - find \"ma\""));
+    EXPECT_EQ(tree.currentItem(), globals.child(2));
+    Type(tree, Qt::Key_Escape);
+    EXPECT_EQ(browser->windowTitle(), QStringLiteral("Browser"));
+
+    // A module's static variable becomes a watch of "\module.name"; a global one is evaluated.
+    tree.setCurrentItem(timer.child(0));
+    emit browser->LocalMenu()->aboutToShow();
+    EXPECT_TRUE(browser->addWatchAction->isEnabled());
+    EXPECT_TRUE(browser->evaluateAction->isEnabled()) << "the target is halted";
+    EXPECT_FALSE(browser->viewSourceAction->isEnabled());
+    browser->addWatchAction->trigger();
+    TWatchWin* list = ProgramWatchWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->List()->count(), 1);
+    EXPECT_TRUE(list->List()->item(0)->text().startsWith(QStringLiteral("\\Timer.ticks")))
+        << list->List()->item(0)->text().toStdString();
+    tree.setCurrentItem(globals.child(0));
+    browser->evaluateAction->trigger();
+    EXPECT_EQ(dialogs, (std::vector<std::string>{"Evaluate/Modify:counter"}));
+
+    // A function's source opens in the editor at the line of its address.
+    const std::string main =
+        NormalizedPath(JoinPath(project->Status().GenerationInfo.LastGenProjectDir, "Main.c"));
+    WriteFileAtomic(main, "int main(void) {}\n");
+    tree.setCurrentItem(globals.child(2));
+    emit browser->LocalMenu()->aboutToShow();
+    EXPECT_FALSE(browser->addWatchAction->isEnabled());
+    EXPECT_TRUE(browser->viewSourceAction->isEnabled());
+    browser->gotoSourceAction->trigger();
+    EXPECT_TRUE(SameText(SourceEditor().GetActiveEditorFile(), main))
+        << SourceEditor().GetActiveEditorFile();
+    Shoot(*browser, "browser.png");
+
+    // The desktop keeps it open; the run's end closes it and the next run brings it back.
+    const TLines desktop = host.Services().Desktop().Build(host.Services().DesktopContext(), false);
+    const auto section = std::find(desktop.begin(), desktop.end(), "[Browser]");
+    ASSERT_NE(section, desktop.end());
+    EXPECT_NE(std::find(section, desktop.end(), "WindowVisible=Yes"), desktop.end());
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(ProgramBrowseWindow(host.DebuggerFrontEnd()), nullptr);
+    Script("status=2\nmodules=Main.c\n");
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    QApplication::processEvents();
+    browser = ProgramBrowseWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(browser, nullptr);
+    // Without object information only "Global Symbols".
+    ASSERT_EQ(browser->Tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(browser->Tree()->topLevelItem(0)->childCount(), 0);
 }
 
 } // namespace
