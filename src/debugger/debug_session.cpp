@@ -183,9 +183,11 @@ int TDebugSession::StartSteps(const TDebugTarget& target) {
         result = DebugResult::Failed;
     } else {
         result = DownloadCode(false);
-        if (result == DebugResult::Done &&
-            m_host.ShowStartStep("Step5: Verification of application code")) {
-            result = VerifyCode(false, false);
+        // Cancel before the verification ends the start as at any other step.
+        if (result == DebugResult::Done) {
+            result = m_host.ShowStartStep("Step5: Verification of application code")
+                         ? VerifyCode(false, false)
+                         : DebugResult::Failed;
         }
     }
     if (result != DebugResult::Done) {

@@ -119,6 +119,8 @@ TEST_F(DebugSessionTest, StartResultsBeforeTheLibraryRuns) {
          "Step1: Loading code and debug information from disk"},
         {"cancel_step2", host.Target, "Step2", 3, "Step2: Initialization of disassembler"},
         {"cancel_step3", host.Target, "Step3", 3, "Step3: Initialization of debugger functions"},
+        {"cancel_step4", host.Target, "Step4", 3, "Step4: Downloading code into target system"},
+        {"cancel_step5", host.Target, "Step5", 3, "Step5: Verification of application code"},
         {"path_in_name", badName, "", 3,
          "ERROR Error during loading debugger-DLL: \"../ksdbg_fake\""},
     };
