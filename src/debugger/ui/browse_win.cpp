@@ -133,6 +133,8 @@ TBrowseWin::TBrowseWin(ISymbolSource& symbols, IDebugRunState& run, QWidget* par
     connect(m_menu, &QMenu::aboutToShow, this, &TBrowseWin::UpdateMenu);
     connect(m_tree, &QTreeWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_menu->popup(m_tree->viewport()->mapToGlobal(at)); });
+    // The shortcuts follow the current item as the menu does.
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { UpdateMenu(); });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item, int) { Activated(item); });
     Fill(symbols);

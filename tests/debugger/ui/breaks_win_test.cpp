@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -651,6 +652,13 @@ TEST_F(DebuggerProgram, TheBrowserListsTheRunsSymbolsAndActsOnThem) {
     EXPECT_EQ(tree.currentItem(), globals.child(2));
     Type(tree, Qt::Key_Escape);
     EXPECT_EQ(browser->windowTitle(), QStringLiteral("Browser"));
+    Type(tree, Qt::Key_C, QStringLiteral("c"));
+    EXPECT_EQ(tree.currentItem(), globals.child(0));
+    EXPECT_EQ(browser->windowTitle(), QStringLiteral("Browser - find \"c\""));
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree.viewport(), &click);
+    EXPECT_EQ(browser->windowTitle(), QStringLiteral("Browser")) << "a click ends the find";
 
     // A module's static variable becomes a watch of "\module.name"; a global one is evaluated.
     tree.setCurrentItem(timer.child(0));
