@@ -368,8 +368,10 @@ TEST_F(DebuggerProgram, TheMemoryDumpReadsTheHaltedTargetAndFollowsTheRun) {
     dump->setAddressAction->trigger();
     EXPECT_EQ(dump->Grid()->verticalHeaderItem(0)->text(), QStringLiteral("00000140"));
     EXPECT_EQ(DumpCell(*dump, 1, 0), "41");
+    Shoot(*dump, "memory_dump_bytes.png");
     dump->charAction->trigger();
     EXPECT_EQ(DumpCell(*dump, 1, 0), "'A'");
+    Shoot(*dump, "memory_dump_chars.png");
     dump->wordAction->trigger();
     EXPECT_EQ(DumpCell(*dump, 0, 0), "4140");
     dump->UpdateMenu();
