@@ -658,7 +658,12 @@ KSDBG_EXPORT int32_t singleStep(uint8_t into, uint8_t /*reserved*/) {
         if (target == nullptr) {
             return -1;
         }
-        return target->Step(into != 0) ? KSDBG_STEP_FINISHED : 0;
+        const bool finished = target->Step(into != 0);
+        // A finished step has told the front end by the status callback, whose poll ends its
+        // step or, at the source level between lines, keeps it going: answering "finished"
+        // would end the front end's time slice with its step still in progress and nothing
+        // left to continue it. Without a callback the answer is all the caller learns.
+        return finished && State().status == nullptr ? KSDBG_STEP_FINISHED : 0;
     } catch (...) {
         return Failure();
     }

@@ -109,22 +109,23 @@ protected:
             if (InstructionAt(Pc()).kind == CallKind) {
                 return Pc();
             }
-            EXPECT_EQ(singleStep(1, 0), KSDBG_STEP_FINISHED);
+            EXPECT_EQ(singleStep(1, 0), 0);
+            EXPECT_EQ(Status(), KSDBG_STATUS_STOPPED);
         }
         ADD_FAILURE() << "no call within 200 instructions";
         return 0;
     }
 
-    // Steps over until the step finishes, at most the given number of calls.
-    static int StepOver(int calls = 50) {
+    // Steps over until the step finishes, at most the given number of calls; the status
+    // after it. A finished step answers 0 and says so by the callback's stop (5).
+    static std::uint16_t StepOver(int calls = 50) {
         for (int i = 0; i < calls; ++i) {
-            const int answer = singleStep(0, 0);
-            if (answer != 0) {
-                return answer;
+            EXPECT_EQ(singleStep(0, 0), 0);
+            if (Status() != KSDBG_STATUS_RUNNING) {
+                return Status();
             }
-            EXPECT_EQ(Status(), KSDBG_STATUS_RUNNING);
         }
-        return 0;
+        return Status();
     }
 };
 
@@ -156,14 +157,15 @@ TEST_F(TSimulated, StepsGoIntoAndOverCallsAndAStepOverEndsInItsOwnFrame) {
     // The first call of main is the one of Factorial: into it, then over it from the same place.
     const std::uint32_t call = StepToCall();
     const std::uint32_t sp = Register("SP");
-    ASSERT_EQ(singleStep(1, 0), KSDBG_STEP_FINISHED);
+    ASSERT_EQ(singleStep(1, 0), 0);
+    EXPECT_EQ(Codes().back(), KSDBG_STATUS_STOPPED);
     EXPECT_EQ(Pc(), Address("Factorial"));
     EXPECT_EQ(Register("SP"), sp - 2);
 
     ASSERT_EQ(reset(2), 0);
     ASSERT_EQ(RunToStop(call), KSDBG_STATUS_STOPPED);
     Codes().clear();
-    EXPECT_EQ(StepOver(), KSDBG_STEP_FINISHED);
+    EXPECT_EQ(StepOver(), KSDBG_STATUS_STOPPED);
     EXPECT_EQ(Pc(), call + InstructionAt(call).length);
     EXPECT_EQ(Register("SP"), sp);
     EXPECT_EQ(Status(), KSDBG_STATUS_STOPPED);
@@ -178,7 +180,7 @@ TEST_F(TSimulated, StepsGoIntoAndOverCallsAndAStepOverEndsInItsOwnFrame) {
     ASSERT_EQ(clearBreak(factorial), 0);
     const std::uint32_t recursive = StepToCall();
     const std::uint32_t level = Register("SP");
-    EXPECT_EQ(StepOver(), KSDBG_STEP_FINISHED);
+    EXPECT_EQ(StepOver(), KSDBG_STATUS_STOPPED);
     EXPECT_EQ(Pc(), recursive + InstructionAt(recursive).length);
     EXPECT_EQ(Register("SP"), level);
 }
@@ -188,7 +190,7 @@ TEST_F(TSimulated, ABreakpointInsideASteppedOverCallWins) {
     ASSERT_EQ(RunToStop(), KSDBG_STATUS_STOPPED);
     (void)StepToCall();
     ASSERT_EQ(setBreak(Address("Factorial")), 0);
-    EXPECT_EQ(StepOver(), KSDBG_STEP_FINISHED);
+    EXPECT_EQ(StepOver(), KSDBG_STATUS_STOPPED);
     EXPECT_EQ(Pc(), Address("Factorial"));
     EXPECT_EQ(Status(), KSDBG_STATUS_STOPPED);
 }
@@ -348,6 +350,19 @@ TEST(SimulatedStart, ACancelledLoadFails) {
     ASSERT_EQ(getUsedMemory(&first), 0);
     EXPECT_NE(load(first, [](std::int32_t) { return 0; }), 0);
     EXPECT_NE(std::string(getLastError()), "");
+    EXPECT_EQ(doneDebug(), 0);
+    clearObjectInfo();
+}
+
+TEST(SimulatedStart, WithoutAStatusCallbackAFinishedStepAnswersFinished) {
+    ksdbgConnect(nullptr, nullptr);
+    ASSERT_EQ(initObjectInfo(DS_DBGLIB_PROGRAMS, "dbg_o0", nullptr), 0u);
+    ASSERT_EQ(initDebug("/", "ATmega328P", nullptr, nullptr), 0) << getLastError();
+    const ksdbgUsedMemory* first = nullptr;
+    ASSERT_EQ(getUsedMemory(&first), 0);
+    ASSERT_EQ(load(first, nullptr), 0);
+    EXPECT_EQ(singleStep(1, 0), KSDBG_STEP_FINISHED);
+    EXPECT_EQ(Status(), KSDBG_STATUS_STOPPED);
     EXPECT_EQ(doneDebug(), 0);
     clearObjectInfo();
 }
