@@ -3,10 +3,11 @@
 
 Copies data/Projects/TimerUart into WORK, sets its optimisation to -O0, lets the batch program
 generate and build it, adds the user code of sample_project_steps.py's usercode step to
-PTmr1_OnInterrupt and builds again; then runs the integration test SampleDebug on the copy.
+PTmr1_OnInterrupt and builds again; then runs the integration test SampleDebug on the copy and,
+given the GUI test program, SampleDebugWindows offscreen (DS_SHOT_DIR keeps its pictures).
 
 Usage: check_sample_debug.py --batch PROGRAM --tests DS_INTEGRATION_TESTS --source-data DATA
-                             --work WORK
+                             --work WORK [--gui-tests DS_GUI_TESTS]
 """
 import argparse
 import os
@@ -34,6 +35,7 @@ def main():
     parser.add_argument("--tests", required=True)
     parser.add_argument("--source-data", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--gui-tests")
     args = parser.parse_args()
     steps.step_copy(args)
     ks = os.path.join(steps.project_copy(args.work), steps.PROJECT + ".ks")
@@ -44,6 +46,12 @@ def main():
                           env=dict(os.environ, DS_SAMPLE_DEBUG_PROJECT=ks))
     if done.returncode != 0:
         steps.fail(f"SampleDebug ended with {done.returncode}")
+    if args.gui_tests:
+        done = subprocess.run([args.gui_tests, "--gtest_filter=SampleDebugWindows.*"],
+                              env=dict(os.environ, DS_SAMPLE_DEBUG_PROJECT=ks,
+                                       QT_QPA_PLATFORM="offscreen"))
+        if done.returncode != 0:
+            steps.fail(f"SampleDebugWindows ended with {done.returncode}")
     shutil.rmtree(args.work)
 
 
