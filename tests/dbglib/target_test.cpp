@@ -313,6 +313,13 @@ TEST_F(TSimulated, InterruptVectorsNameTheirJumps) {
     EXPECT_EQ(address, Address("__vector_16"));
     ASSERT_EQ(readIntVect(0, &address), 0);
     EXPECT_EQ(address, 26u * 4); // the start-up code behind the 26 vectors
+    // The vector window names them by the start-up's labels, which have no type.
+    std::array<char, KSDBG_NAME_CAPACITY> name{};
+    EXPECT_EQ(findSymbolAdvanced(address, 5, name.data(), name.size()), 0);
+    EXPECT_STREQ(name.data(), "__ctors_end");
+    ASSERT_EQ(readIntVect(1, &address), 0);
+    EXPECT_EQ(findSymbolAdvanced(address, 5, name.data(), name.size()), 0);
+    EXPECT_STREQ(name.data(), "__bad_interrupt");
     // A word that is no jump, and a vector past the flash.
     const std::uint8_t nop[] = {0, 0, 0, 0};
     ASSERT_EQ(writeMem(nop, 4 * 3, 4), 0);
