@@ -309,4 +309,84 @@ TAvrInstruction TAvrDecoder::Decode(const std::uint8_t* code, std::uint32_t coun
     return result;
 }
 
+namespace {
+
+std::uint16_t Pair(const TCoreRegisters& core, unsigned low) {
+    return static_cast<std::uint16_t>(core.r[low] | (core.r[low + 1] << 8));
+}
+
+TDataAccess Access(unsigned address, unsigned size, bool read, bool write) {
+    return {static_cast<std::uint16_t>(address), static_cast<std::uint8_t>(size), read, write};
+}
+
+// LD, ST, LDD and STD: the pointer (26 X, 28 Y, 30 Z) with its displacement or its pre-decrement.
+std::vector<TDataAccess> Indirect(const TCoreRegisters& core, unsigned pointer, int offset,
+                                  bool store) {
+    const unsigned address = static_cast<std::uint16_t>(Pair(core, pointer) + offset);
+    return {Access(address, 1, !store, store)};
+}
+
+} // namespace
+
+std::vector<TDataAccess> TAvrDecoder::DataAccesses(const std::uint8_t* code, std::uint32_t count,
+                                                   const TCoreRegisters& core) {
+    if (count < 2) {
+        return {};
+    }
+    const std::uint16_t word = WordAt(code);
+    const unsigned sp = core.sp;
+    // The return address the call writes below the stack pointer, and a return reads above it.
+    if (word == 0x9509 || (word & 0xF000) == 0xD000 || (word & 0xFE0E) == 0x940E) {
+        return {Access(sp - 1, 2, false, true)};
+    }
+    if (word == 0x9508 || word == 0x9518) {
+        return {Access(sp + 1, 2, true, false)};
+    }
+    if ((word & 0xF800) == 0xB000) { // IN
+        return {Access(0x20 + (((word >> 5) & 0x30) | (word & 0x0F)), 1, true, false)};
+    }
+    if ((word & 0xF800) == 0xB800) { // OUT
+        return {Access(0x20 + (((word >> 5) & 0x30) | (word & 0x0F)), 1, false, true)};
+    }
+    if ((word & 0xFD00) == 0x9800) { // CBI, SBI: read, change one bit, write back
+        return {Access(0x20 + ((word >> 3) & 0x1F), 1, true, true)};
+    }
+    if ((word & 0xFD00) == 0x9900) { // SBIC, SBIS
+        return {Access(0x20 + ((word >> 3) & 0x1F), 1, true, false)};
+    }
+    if ((word & 0xD000) == 0x8000) { // LDD and STD with Y or Z (LD and ST at displacement 0)
+        const unsigned q = ((word >> 8) & 0x20) | ((word >> 7) & 0x18) | (word & 0x07);
+        return Indirect(core, (word & 0x0008) != 0 ? 28 : 30, static_cast<int>(q),
+                        (word & 0x0200) != 0);
+    }
+    if ((word & 0xFC00) != 0x9000) {
+        return {};
+    }
+    const bool store = (word & 0x0200) != 0;
+    switch (word & 0x000F) {
+    case 0x0: // LDS, STS
+        if (count < 4) {
+            return {};
+        }
+        return {Access(WordAt(code + 2), 1, !store, store)};
+    case 0x1: // Z+
+        return Indirect(core, 30, 0, store);
+    case 0x2: // -Z
+        return Indirect(core, 30, -1, store);
+    case 0x9: // Y+
+        return Indirect(core, 28, 0, store);
+    case 0xA: // -Y
+        return Indirect(core, 28, -1, store);
+    case 0xC: // X
+    case 0xD: // X+
+        return Indirect(core, 26, 0, store);
+    case 0xE: // -X
+        return Indirect(core, 26, -1, store);
+    case 0xF: // PUSH writes at the stack pointer, POP reads above it
+        return {store ? Access(sp, 1, false, true) : Access(sp + 1, 1, true, false)};
+    default:
+        return {};
+    }
+}
+
 } // namespace ds

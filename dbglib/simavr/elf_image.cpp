@@ -200,4 +200,22 @@ bool TElfImage::InitBytes(std::uint32_t address, std::uint8_t* destination,
     return true;
 }
 
+std::vector<std::uint8_t> TElfImage::MemoryImage(std::uint32_t base, std::uint32_t limit) const {
+    std::uint32_t end = base;
+    for (const TRange& r : m_ranges) {
+        if (r.address >= base && r.address < limit && r.size != 0) {
+            end = std::max(end, static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                    std::uint64_t{r.address} + r.size, limit)));
+        }
+    }
+    std::vector<std::uint8_t> image(end - base, 0);
+    for (const TRange& r : m_ranges) {
+        if (r.address >= base && r.address < limit) {
+            const std::uint32_t n = std::min(r.size, end - r.address);
+            std::memcpy(image.data() + (r.address - base), m_bytes.data() + r.offset, n);
+        }
+    }
+    return image;
+}
+
 } // namespace ds

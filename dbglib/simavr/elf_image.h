@@ -63,6 +63,11 @@ public:
     [[nodiscard]] bool InitBytes(std::uint32_t address, std::uint8_t* destination,
                                  std::uint32_t count) const;
 
+    // The bytes the file places in [base, limit), from base up to its last placed byte, with
+    // 0 in the gaps: avr-objcopy -O binary's image of that memory.
+    [[nodiscard]] std::vector<std::uint8_t> MemoryImage(std::uint32_t base,
+                                                        std::uint32_t limit) const;
+
 private:
     struct TRange {
         std::uint32_t address;

@@ -11,6 +11,36 @@ extern "C" {
 uint32_t ksdbgAbiVersion(void);
 void ksdbgConnect(ksdbgStatusCallback status, ksdbgPropertyCallback property);
 const char* getLastError(void);
+/* The target; status 0 for success. */
+int32_t initDebug(const char* installRoot, const char* cpuVariant, ksdbgStatusCallback status,
+                  ksdbgPropertyCallback property);
+int32_t doneDebug(void);
+const char* getIdentification(void);
+int32_t getDebugStatus(uint16_t* status, uint32_t* pc);
+int32_t getRegisters(char* buffer, uint32_t capacity);
+int32_t setRegisters(const char* text);
+int32_t getRegisterValue(const char* name, uint32_t* value);
+int32_t readMem(void);
+int32_t writeMem(const uint8_t* source, uint32_t address, uint32_t count);
+int32_t verifyMem(void);
+int32_t readMemHideBreaks(uint8_t* destination, uint32_t address, uint32_t count, int32_t hide);
+int32_t readIntVect(uint32_t index, uint32_t* address);
+int32_t readPort(void);
+int32_t writePort(void);
+int32_t load(const ksdbgUsedMemory* first, ksdbgProgressCallback progress);
+int32_t verify(const ksdbgUsedMemory* first, ksdbgProgressCallback progress, uint32_t* difference);
+int32_t run(uint32_t untilAddress);
+int32_t singleStep(uint8_t into, uint8_t reserved); /* 0 goes on, -2 finished */
+int32_t stop(void);
+int32_t reset(uint8_t mode);
+int32_t setBreak(uint32_t address);
+int32_t clearBreak(uint32_t address);
+int32_t setAllBreaks(void);
+int32_t clearAllBreaks(void);
+int32_t setBusBreak(uint32_t address, int32_t onRead, int32_t onWrite);
+int32_t clearBusBreak(void);
+int32_t clearAllBusBreaks(void);
+int32_t idle(void);
 /* Analyzer error word; Booleans are 1 for true. */
 uint32_t initObjectInfo(const char* directory, const char* name, ksdbgProgressCallback progress);
 int32_t clearObjectInfo(void);

@@ -195,7 +195,16 @@ std::string TObjectAnalyzer::SymbolAt(std::uint32_t address) const {
             return symbol.name;
         }
     }
-    return {};
+    // The start-up's labels have no type: the reset vector leads to __ctors_end and the unused
+    // vectors to __bad_interrupt. Of several global labels at one address the first by name.
+    std::string label;
+    for (const TElfSymbol& symbol : m_image->Symbols()) {
+        if (symbol.value == address && address < DataBase && symbol.type == STT_NOTYPE &&
+            symbol.binding == STB_GLOBAL && (label.empty() || symbol.name < label)) {
+            label = symbol.name;
+        }
+    }
+    return label;
 }
 
 const ksdbgSymbol* TObjectAnalyzer::Visible(std::string_view name) const {

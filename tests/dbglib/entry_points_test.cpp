@@ -1,6 +1,6 @@
 // The library as the front end finds it: in the build's debugger folder, of the interface's
-// version, exporting the object analyzer's and the disassembler's entry points by name. The
-// target's entry points are not there yet, so the front end still refuses it.
+// version, exporting the target's, the object analyzer's and the disassembler's entry points by
+// name.
 
 #include "debugger/ksdbg_abi.h"
 
@@ -30,26 +30,65 @@ private:
     void* m_handle;
 };
 
-TEST(EntryPoints, TheDebuggerFolderHoldsTheAnalyzerAndDisassembler) {
+TEST(EntryPoints, TheDebuggerFolderHoldsTheTargetAnalyzerAndDisassembler) {
     const TLoaded library(std::string(DS_DEBUGGER_FOLDER) + "/libksdbg_simavr.so");
     ASSERT_NE(library.Handle(), nullptr) << dlerror();
     const auto version = reinterpret_cast<ksdbgAbiVersion_fn>(library.Symbol("ksdbgAbiVersion"));
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version(), KSDBG_ABI_VERSION);
-    const char* const exported[] = {
-        "ksdbgConnect",   "getLastError",  "initObjectInfo",     "clearObjectInfo",
-        "objInitialized", "getAllModules", "getAddrFromLine",    "getLineFromAddr",
-        "getNextLine",    "getAllSymbols", "findSymbolAdvanced", "getSymbolInfo",
-        "getUsedMemory",  "getInitMemory", "getLastAddr",        "getNextAddr",
-        "setActualAddr",  "getActualAddr", "findUnitNr",         "findUnitName",
-        "getRootUnit",    "nearToFarAddr", "searchUserTypeNo",   "initDisass",
-        "doneDisass",     "dumbDisass"};
+    const char* const exported[] = {"ksdbgConnect",
+                                    "getLastError",
+                                    "initObjectInfo",
+                                    "clearObjectInfo",
+                                    "objInitialized",
+                                    "getAllModules",
+                                    "getAddrFromLine",
+                                    "getLineFromAddr",
+                                    "getNextLine",
+                                    "getAllSymbols",
+                                    "findSymbolAdvanced",
+                                    "getSymbolInfo",
+                                    "getUsedMemory",
+                                    "getInitMemory",
+                                    "getLastAddr",
+                                    "getNextAddr",
+                                    "setActualAddr",
+                                    "getActualAddr",
+                                    "findUnitNr",
+                                    "findUnitName",
+                                    "getRootUnit",
+                                    "nearToFarAddr",
+                                    "searchUserTypeNo",
+                                    "initDisass",
+                                    "doneDisass",
+                                    "dumbDisass",
+                                    "initDebug",
+                                    "doneDebug",
+                                    "getIdentification",
+                                    "getDebugStatus",
+                                    "getRegisters",
+                                    "setRegisters",
+                                    "getRegisterValue",
+                                    "writeMem",
+                                    "readMemHideBreaks",
+                                    "readIntVect",
+                                    "load",
+                                    "verify",
+                                    "run",
+                                    "singleStep",
+                                    "stop",
+                                    "reset",
+                                    "setBreak",
+                                    "clearBreak",
+                                    "clearAllBreaks",
+                                    "setBusBreak",
+                                    "clearAllBusBreaks",
+                                    "idle"};
     for (const char* name : exported) {
         EXPECT_NE(library.Symbol(name), nullptr) << name;
     }
     // Only the interface is exported, not the units behind it.
     EXPECT_EQ(library.Symbol("_ZN2ds11TAvrDecoder6DecodeEPKhjj"), nullptr);
-    EXPECT_EQ(library.Symbol("initDebug"), nullptr);
 }
 
 } // namespace

@@ -164,6 +164,9 @@ protected:
         }
         cpu->SetDestLanguage("ANSI C");
         cpu->SetDestCompiler("AVR GCC");
+        if (!allSix) {
+            cpu->SetDestDebugger("simavr AVR simulator");
+        }
         TComp* const timer = project.AddBean("PeriodicTimer", "", true, false, false);
         EXPECT_TRUE(SetItem(timer, "Period", "1 ms"));
         TComp* const serial = project.AddBean("SerialPort", "", true, false, false);

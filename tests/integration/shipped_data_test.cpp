@@ -290,9 +290,17 @@ TEST_F(ShippedData, TheStartOffersTheInstalledDebuggerDescriptions) {
         const auto model = StartModel(Inputs());
         EXPECT_EQ(&DebuggerDescs(), &model->DebuggerDescriptions());
         EXPECT_EQ(DebuggerDescs().GetDebuggersForTarget("", ""),
-                  (std::vector<std::string>{"none", "Sim debugger"}));
+                  (std::vector<std::string>{"none", "Sim debugger", "simavr AVR simulator"}));
         ASSERT_NE(DebuggerDescs().FindDebuggerDesc("Sim debugger"), nullptr);
         EXPECT_EQ(DebuggerDescs().FindDebuggerDesc("Sim debugger")->DbgDllName, "ksdbg_fake");
+        // The shipped simulator suits the sample chip's variants only.
+        EXPECT_EQ(DebuggerDescs().GetDebuggersForTarget("AVR", "ATmega168P"),
+                  (std::vector<std::string>{"none", "simavr AVR simulator"}));
+        EXPECT_EQ(DebuggerDescs().GetDebuggersForTarget("AVR", "ATmega8"),
+                  (std::vector<std::string>{"none", "Sim debugger"}));
+        ASSERT_NE(DebuggerDescs().FindDebuggerDesc("simavr AVR simulator"), nullptr);
+        EXPECT_EQ(DebuggerDescs().FindDebuggerDesc("simavr AVR simulator")->DbgDllName,
+                  "ksdbg_simavr");
     }
     EXPECT_EQ(DebuggerDescs().FindDebuggerDesc("Sim debugger"), nullptr);
 }

@@ -114,8 +114,8 @@ protected:
     TProjectStd* OpenGeneratedSample() {
         std::string text = ReadFileBytes(std::string(DS_FIXTURES_DIR) +
                                          "/../../data/Projects/TimerUart/TimerUart.ks");
-        const std::string none = "DestDebugger=none";
-        text.replace(text.find(none), none.size(), "DestDebugger=Fake debugger");
+        const std::size_t chosen = text.find("DestDebugger=");
+        text.replace(chosen, text.find('\n', chosen) - chosen, "DestDebugger=Fake debugger");
         const std::string rel = "Data/dadarev-studio/Projects/TimerUart/TimerUart.ks";
         m_setUp.folder.Write(rel, text);
         EXPECT_TRUE(host.Services().Files().OpenProjectFile(m_setUp.folder.File(rel)));

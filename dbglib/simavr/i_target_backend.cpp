@@ -1,0 +1,7 @@
+#include "i_target_backend.h"
+
+namespace ds {
+
+ITargetBackend::~ITargetBackend() = default;
+
+} // namespace ds

@@ -1,0 +1,108 @@
+#pragma once
+// The debugged chip behind the debugger interface: run control (run, run to an address, idle
+// slices, stop, step into and over), code and bus breakpoints, the status codes and callbacks of
+// the interface, registers as register text, memory of the three spaces and interrupt vectors.
+// It drives an ITargetBackend one instruction at a time on the caller's thread and knows nothing
+// of the simulator behind it.
+
+#include "avr_decoder.h"
+#include "i_target_backend.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+// A program as it goes into the chip: the flash bytes from address 0 (as avr-objcopy -O binary
+// writes them) and the EEPROM bytes from address 0.
+struct TTargetImage {
+    std::vector<std::uint8_t> flash;
+    std::vector<std::uint8_t> eeprom;
+};
+
+class TSimTarget final {
+public:
+    using TStatusSink = std::function<void(std::uint16_t)>;
+    // Answers false when the user cancelled.
+    using TProgress = std::function<bool(int)>;
+
+    // Backend calls one idle makes at most, and one slice of a step over a call.
+    static constexpr std::uint32_t IdleCalls = 100000;
+    static constexpr std::uint32_t StepOverCalls = 20000;
+
+    TSimTarget(std::unique_ptr<ITargetBackend> backend, TStatusSink sink);
+
+    [[nodiscard]] std::uint16_t Status() const noexcept { return m_status; }
+    [[nodiscard]] std::uint32_t Pc() const;
+    // Why the last stop with status 7 happened.
+    [[nodiscard]] const std::string& StopReason() const noexcept { return m_stopReason; }
+
+    void Reset();
+    // Throws when the program is larger than the flash or the user cancelled.
+    void Load(const TTargetImage& image, const TProgress& progress);
+    // The flash address of the first byte that differs from the image, none when all agree.
+    [[nodiscard]] std::optional<std::uint32_t> Verify(const TTargetImage& image,
+                                                      const TProgress& progress) const;
+
+    // Starts a run (until the address, when not 0); the run goes on in Idle.
+    void Run(std::uint32_t untilAddress);
+    void Idle();
+    void Stop();
+    // One step; true when it finished, false when a step over a call goes on.
+    bool Step(bool into);
+
+    void SetBreak(std::uint32_t address);
+    void ClearBreak(std::uint32_t address);
+    void ClearAllBreaks() noexcept { m_breaks.clear(); }
+    void SetBusBreak(std::uint32_t address, bool onRead, bool onWrite);
+    void ClearAllBusBreaks() noexcept { m_busBreaks.clear(); }
+
+    // Addresses: flash from 0, data from 0x800000, EEPROM from 0x810000. Throws for a range
+    // that leaves its memory.
+    void Read(std::uint32_t address, std::uint8_t* destination, std::uint32_t count) const;
+    void Write(std::uint32_t address, const std::uint8_t* source, std::uint32_t count);
+
+    // "R0:8=…;…;R31:8=…;SREG:8(I:1,T:1,H:1,S:1,V:1,N:1,Z:1,C:1)=…;SP:16=…;PC:16=…;"
+    [[nodiscard]] std::string RegistersText() const;
+    // "NAME=value;" pairs, all written or none; throws naming a wrong name or value.
+    void SetRegisters(std::string_view text);
+    [[nodiscard]] std::optional<std::uint32_t> RegisterValue(std::string_view name) const;
+
+    // The service routine of vector index (RESET is 0): the JMP or RJMP at 4 × index.
+    [[nodiscard]] std::uint32_t InterruptVector(std::uint32_t index) const;
+
+private:
+    enum class TSliceEnd : std::uint8_t { Budget, Break, BusBreak, Finished, Ended };
+
+    [[nodiscard]] TCoreRegisters Core() const;
+    [[nodiscard]] bool BusBreakAt(std::uint32_t pc) const;
+    TSliceEnd Execute(std::uint32_t calls);
+    void Stopped(std::uint16_t status);
+    void Notify(std::uint16_t code) const;
+    void WriteRegister(std::string_view name, std::uint32_t value);
+    [[nodiscard]] std::uint32_t RegisterLimit(std::string_view name) const;
+
+    std::unique_ptr<ITargetBackend> m_backend;
+    TStatusSink m_sink;
+    std::uint16_t m_status = 1;
+    std::string m_stopReason;
+    std::set<std::uint32_t> m_breaks;
+    std::map<std::uint16_t, std::pair<bool, bool>> m_busBreaks; // read, write
+    std::optional<std::uint32_t> m_until;
+    // A step over a call ends at the return address with the stack pointer back at its level.
+    struct TReturnPoint {
+        std::uint32_t pc;
+        std::uint16_t sp;
+    };
+    std::optional<TReturnPoint> m_returnPoint;
+    bool m_skipBreak = true; // the first instruction after a stop runs over its breakpoint
+};
+
+} // namespace ds

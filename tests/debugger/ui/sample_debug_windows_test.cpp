@@ -1,0 +1,151 @@
+// The debugger windows on the sample project debugged on the simulated chip, offscreen through
+// the program: tests/tools/check_sample_debug.py builds a copy at -O0 with its user code and
+// names it in DS_SAMPLE_DEBUG_PROJECT (skipped without). The run stops at the counter line of
+// PTmr1_OnInterrupt; the Watch List shows the counter, the Memory Dump the USART's registers and
+// the Interrupt Vector Table the timer's routine. DS_SHOT_DIR keeps their pictures.
+
+#include "shell/ui/program_host.h"
+
+#include "debugger/debug_session.h"
+#include "debugger/program_debugger.h"
+#include "debugger/ui/dump_win.h"
+#include "debugger/ui/int_vect_win.h"
+#include "debugger/ui/program_debugger_window.h"
+#include "debugger/ui/watch_win.h"
+#include "debugger/watches.h"
+#include "editor/ui/source_editor_window.h"
+#include "foundation/ascii.h"
+#include "project/i_debugger.h"
+#include "project/project_std.h"
+#include "projectui/ui/error_win.h"
+
+#include "support/ui/program_test_setup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace ds {
+namespace {
+
+constexpr int Stopped = 4;
+
+int LineOf(const std::string& file, std::string_view text) {
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.find(text) != std::string::npos) {
+            return number;
+        }
+    }
+    return 0;
+}
+
+void Shoot(QWidget& widget, const char* name) {
+    if (const char* dir = std::getenv("DS_SHOT_DIR")) {
+        QApplication::processEvents();
+        (void)widget.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+    }
+}
+
+TEST(SampleDebugWindows, TheWindowsShowTheSimulatedRunStoppedInTheEvent) {
+    const char* const file = std::getenv("DS_SAMPLE_DEBUG_PROJECT");
+    if (file == nullptr) {
+        GTEST_SKIP() << "DS_SAMPLE_DEBUG_PROJECT names no built copy of the sample project";
+    }
+    test::TProgramTestSetUp setUp;
+    TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow};
+    host.SetSourceEditorMaker(MakeProgramSourceEditor);
+    host.SetDebuggerMaker(MakeProgramDebugger);
+    test::CreateProgramWindows(host);
+    host.MainPanel()->FirstActivation();
+    ASSERT_TRUE(host.Services().Files().OpenProjectFile(file));
+    QApplication::processEvents();
+    TProjectStd* const project = host.Services().CurrentProject();
+    ASSERT_NE(project, nullptr);
+    Shell().GenerateCode();
+    QApplication::processEvents();
+    project->SetBuildState(true);
+    TProgramDebugger& front = *ProgramDebugger(host.DebuggerFrontEnd());
+
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), 3);
+    const auto& modules = front.Session().Modules();
+    const auto events = std::find_if(modules.begin(), modules.end(), [](const std::string& m) {
+        return m.size() >= 8 && SameText(m.substr(m.size() - 8), "Events.c");
+    });
+    ASSERT_NE(events, modules.end());
+    const int counterLine = LineOf(*events, "if (++calls == 50U)");
+    ASSERT_TRUE(front.Session().Breakpoints().AddBreakpoint(
+        *events, static_cast<std::uint32_t>(counterLine)));
+    front.DebugRun();
+    for (int i = 0; i < 50 && Debugger().GetDebugState() != Stopped; ++i) {
+        front.DebuggerIdle();
+    }
+    ASSERT_EQ(Debugger().GetDebugState(), Stopped);
+    front.DebugRun();
+    for (int i = 0; i < 50 && Debugger().GetDebugState() != Stopped; ++i) {
+        front.DebuggerIdle();
+    }
+    ASSERT_EQ(Debugger().GetDebugState(), Stopped);
+    QApplication::processEvents();
+
+    SetProgramWatchDialog(host.DebuggerFrontEnd(), [](TWatchDialogPresenter& dialog) {
+        dialog.Watch.Expression = "calls";
+        return true;
+    });
+    host.MainPanel()->Action(TMenuItem::AddWatch)->trigger();
+    TWatchWin* const watches = ProgramWatchWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(watches, nullptr);
+    ASSERT_GE(watches->List()->count(), 1);
+    for (int i = 0; i < watches->List()->count(); ++i) {
+        EXPECT_EQ(watches->List()->item(i)->text(), QStringLiteral("calls: 1")) << i;
+    }
+    Shoot(*watches, "sample_watch_list.png");
+
+    front.ShowDumpWindow();
+    TDumpWin* const dump = ProgramDumpWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(dump, nullptr);
+    dump->askAddress = [](std::uint32_t, std::uint32_t) {
+        return std::optional<std::uint32_t>(0x8000C0);
+    };
+    dump->setAddressAction->trigger();
+    QApplication::processEvents();
+    bool ubrr = false;
+    for (int r = 0; r < dump->Grid()->rowCount() && !ubrr; ++r) {
+        for (int c = 0; c < dump->Grid()->columnCount(); ++c) {
+            const QTableWidgetItem* item = dump->Grid()->item(r, c);
+            ubrr = ubrr || (item != nullptr && item->text().contains(QStringLiteral("67")));
+        }
+    }
+    EXPECT_TRUE(ubrr);
+    Shoot(*dump, "sample_memory_dump.png");
+
+    front.ShowIntVectWindow();
+    TIntVectWin* const vectors = ProgramIntVectWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(vectors, nullptr);
+    QApplication::processEvents();
+    bool timer = false;
+    for (int r = 1; r < vectors->Table()->rowCount(); ++r) {
+        const QTableWidgetItem* item = vectors->Table()->item(r, 3);
+        timer = timer || (item != nullptr && item->text() == QStringLiteral("__vector_14"));
+    }
+    EXPECT_TRUE(timer);
+    Shoot(*vectors, "sample_interrupt_vectors.png");
+
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    EXPECT_EQ(Debugger().GetDebugState(), 0);
+    (void)host.MainPanel()->Presenter().CloseQuery();
+    test::ReleaseProgramWindows(host);
+}
+
+} // namespace
+} // namespace ds

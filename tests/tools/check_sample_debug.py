@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Debugs the sample project on the simulated chip, end to end.
+
+Copies data/Projects/TimerUart into WORK, sets its optimisation to -O0, lets the batch program
+generate and build it, adds the user code of sample_project_steps.py's usercode step to
+PTmr1_OnInterrupt and builds again; then runs the integration test SampleDebug on the copy and,
+given the GUI test program, SampleDebugWindows offscreen (DS_SHOT_DIR keeps its pictures).
+
+Usage: check_sample_debug.py --batch PROGRAM --tests DS_INTEGRATION_TESTS --source-data DATA
+                             --work WORK [--gui-tests DS_GUI_TESTS]
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sample_project_steps as steps  # noqa: E402
+
+
+def set_optimisation(ks, index):
+    with open(ks, encoding="latin-1", newline="") as f:
+        lines = f.read().split("\n")
+    at = lines.index("ItemSymbol=AvrOptimize")
+    value = next(i for i in range(at, len(lines)) if lines[i].startswith("Index="))
+    lines[value] = f"Index={index}" + ("\r" if lines[value].endswith("\r") else "")
+    with open(ks, "w", encoding="latin-1", newline="") as f:
+        f.write("\n".join(lines))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--batch", required=True)
+    parser.add_argument("--tests", required=True)
+    parser.add_argument("--source-data", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--gui-tests")
+    args = parser.parse_args()
+    steps.step_copy(args)
+    ks = os.path.join(steps.project_copy(args.work), steps.PROJECT + ".ks")
+    set_optimisation(ks, 3)  # -O0: every line keeps its code
+    steps.run_batch(args, 1)
+    steps.step_usercode(args)
+    done = subprocess.run([args.tests, "--gtest_filter=SampleDebug.*"],
+                          env=dict(os.environ, DS_SAMPLE_DEBUG_PROJECT=ks))
+    if done.returncode != 0:
+        steps.fail(f"SampleDebug ended with {done.returncode}")
+    if args.gui_tests:
+        done = subprocess.run([args.gui_tests, "--gtest_filter=SampleDebugWindows.*"],
+                              env=dict(os.environ, DS_SAMPLE_DEBUG_PROJECT=ks,
+                                       QT_QPA_PLATFORM="offscreen"))
+        if done.returncode != 0:
+            steps.fail(f"SampleDebugWindows ended with {done.returncode}")
+    shutil.rmtree(args.work)
+
+
+if __name__ == "__main__":
+    main()
