@@ -546,6 +546,8 @@ TMenuFacts TShellMenuServices::Facts() const {
     std::string anyPeripheral;
     facts.hasPdfDocumentation = HasPdfDocumentation(project->TargetCpuBean(), anyPeripheral);
     facts.codeGenerated = project->GeneratedCpu() != nullptr;
+    facts.generatedCpuFileExists = project->TargetCpuBean() != nullptr &&
+                                   project->GeneratedFileExists(*project->TargetCpuBean());
     facts.canUndoGeneration =
         !facts.frozen && facts.codeGenerated && project->LastGenerationFailed();
     return facts;

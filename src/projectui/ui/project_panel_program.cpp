@@ -18,6 +18,7 @@
 #include "foundation/ui/qt_text.h"
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
+#include "items/insp_item.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "project/i_cpu_views.h"
@@ -222,6 +223,14 @@ std::string TProjectPanelProgram::AskExportFile() const {
 
 void TProjectPanelProgram::SaveLines(const TLines& lines, std::string_view fileName) {
     (void)SaveStringsAsking(lines, fileName);
+}
+
+// The linker file, map file, list of methods or a documentation file in the editor; a beep when
+// it cannot be opened.
+void TProjectPanelProgram::OpenDocument(std::string_view fileName) {
+    if (!SourceEditor().OpenInEditor(fileName, -1, true)) {
+        WarningBeep();
+    }
 }
 
 void TProjectPanelProgram::OpenDocumentExternally(std::string_view fileName) {

@@ -464,6 +464,36 @@ TEST_F(EditorProgram, ViewAllSourcesOffersGenerationFirst) {
         << texts.join(QStringLiteral(" | ")).toStdString();
 }
 
+// View MAP File opens the map file of the last generation, from the main menu and from the
+// CPU's menu in the panel; the menu item is disabled while there is none.
+TEST_F(EditorProgram, ViewMapFileOpensTheLastGenerationsMapFile) {
+    TProjectStd* project = OpenGeneratedSample();
+    ASSERT_NE(project, nullptr);
+    const std::string ext =
+        GetCompilerFileExt(project->Status(), static_cast<int>(TModuleKind::Map));
+    ASSERT_FALSE(ext.empty());
+    QAction* item = host.MainPanel()->Action(TMenuItem::ViewMapFile);
+    ASSERT_NE(item, nullptr);
+    host.MainPanel()->MenuPresenter().MenuOpening(TMenu::View);
+    EXPECT_FALSE(item->isEnabled());
+
+    const std::string map = setUp.folder.File("Out Dir/TimerUart." + ext);
+    setUp.folder.Write("Out Dir/TimerUart." + ext, "memory map\n");
+    host.MainPanel()->MenuPresenter().MenuOpening(TMenu::View);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), map);
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    EXPECT_EQ(window->Control()->text(), QStringLiteral("memory map\n"));
+    EXPECT_TRUE(window->isVisible());
+
+    SourceEditor().CloseEditorWindow();
+    ASSERT_EQ(SourceEditor().GetActiveEditorFile(), "");
+    RunCpuMenuItem(*project, QStringLiteral("View MAP File"));
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), map);
+}
+
 struct Editor {
     Editor() {
         window.resize(600, 400);
