@@ -31,6 +31,7 @@
 #include <QStringDecoder>
 #include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -271,6 +272,20 @@ void TEditorWin::BuildActions() {
     add("Change Font ...", QKeySequence(), [this] { (void)RunFontDialog(); });
     m_toolBarAction = add("Editor Toolbar Visible", QKeySequence(), [this] { ToggleToolBar(); });
     m_toolBarAction->setCheckable(true);
+    m_switchAction = add("Switch Module Extension", QKeySequence(Qt::ALT | Qt::Key_F3),
+                         [this] { m_presenter.SwitchToNextCompanion(); });
+    m_saveAction = save;
+    m_closeAction = close;
+    // The first button switches to the next companion; its drop-down lists them all.
+    m_companionMenu = new QMenu(this);
+    connect(m_companionMenu, &QMenu::aboutToShow, this,
+            [this] { FillCompanionMenu(*m_companionMenu); });
+    m_switchButton = new QToolButton(m_toolBar);
+    m_switchButton->setObjectName(QStringLiteral("SwitchModuleExtension"));
+    m_switchButton->setDefaultAction(m_switchAction);
+    m_toolBar->addWidget(m_switchButton);
+    connect(m_toolBar, &QToolBar::orientationChanged, this, [this] { PlaceSwitchButtonMenu(); });
+    PlaceSwitchButtonMenu();
     m_toolBar->addActions({newFile, open, save, saveAll, close});
     m_toolBar->addSeparator();
     m_toolBar->addActions({compare, previous, next});
@@ -471,12 +486,17 @@ void TEditorWin::SetCompanionMenu(const std::vector<TCompanionMenuItem>& items) 
     m_tabBar->setContextMenuPolicy(items.size() >= 2 ? Qt::CustomContextMenu : Qt::NoContextMenu);
 }
 
-// The companion menu on the active tab: a click switches to that companion.
-void TEditorWin::ShowCompanionMenu(const QPoint& at) {
-    if (m_tabBar->tabAt(at) != m_tabBar->currentIndex()) {
+void TEditorWin::SetToolButtons(const TEditorToolButtons& buttons) {
+    if (m_switchAction == nullptr) {
         return;
     }
-    QMenu menu(this);
+    m_switchAction->setEnabled(buttons.switchExtension);
+    m_saveAction->setEnabled(buttons.save);
+    m_closeAction->setEnabled(buttons.close);
+}
+
+void TEditorWin::FillCompanionMenu(QMenu& menu) {
+    menu.clear();
     for (const TCompanionMenuItem& item : m_companions) {
         QAction* action = menu.addAction(ToQString(item.caption));
         action->setCheckable(true);
@@ -487,6 +507,24 @@ void TEditorWin::ShowCompanionMenu(const QPoint& at) {
                 m_presenter.KindOfExt(caption.substr(caption.rfind('.') + 1)));
         });
     }
+}
+
+void TEditorWin::PlaceSwitchButtonMenu() {
+    if (m_toolBar->orientation() == Qt::Horizontal) {
+        m_switchButton->setMenu(m_companionMenu);
+        m_switchButton->setPopupMode(QToolButton::MenuButtonPopup);
+    } else {
+        m_switchButton->setMenu(nullptr);
+    }
+}
+
+// The companion menu on the active tab: a click switches to that companion.
+void TEditorWin::ShowCompanionMenu(const QPoint& at) {
+    if (m_tabBar->tabAt(at) != m_tabBar->currentIndex()) {
+        return;
+    }
+    QMenu menu(this);
+    FillCompanionMenu(menu);
     menu.exec(m_tabBar->mapToGlobal(at));
 }
 

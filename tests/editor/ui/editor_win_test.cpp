@@ -54,6 +54,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -492,6 +493,50 @@ TEST_F(EditorProgram, ViewMapFileOpensTheLastGenerationsMapFile) {
     ASSERT_EQ(SourceEditor().GetActiveEditorFile(), "");
     RunCpuMenuItem(*project, QStringLiteral("View MAP File"));
     EXPECT_EQ(SourceEditor().GetActiveEditorFile(), map);
+}
+
+// The tool bar's first button switches a module to its next companion; its drop-down lists the
+// companions (the shown one checked), vertical tool bars have none; Alt+F3 does the same. A file
+// of no module leaves the button disabled.
+TEST_F(EditorProgram, SwitchModuleExtensionFromTheToolBar) {
+    ASSERT_NE(OpenGeneratedSample(), nullptr);
+    setUp.folder.Write("Src/main.c", "int main(void);\n");
+    setUp.folder.Write("Src/main.h", "void f(void);\n");
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_TRUE(SourceEditor().OpenFileAtLine(setUp.folder.File("Src/main.c"), 1));
+    QApplication::processEvents();
+    QToolButton* button = window->SwitchButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(window->ToolBar()->widgetForAction(window->ToolBar()->actions().at(0)), button);
+    ASSERT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->menu(), window->CompanionMenu());
+    EXPECT_EQ(button->popupMode(), QToolButton::MenuButtonPopup);
+
+    QMenu* menu = window->CompanionMenu();
+    Q_EMIT menu->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("main.c"));
+    EXPECT_TRUE(menu->actions().at(0)->isChecked());
+    EXPECT_EQ(menu->actions().at(1)->text(), QStringLiteral("main.h"));
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(window->Control()->text(), QStringLiteral("void f(void);\n"));
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), setUp.folder.File("Src/main.h"));
+
+    button->click();
+    EXPECT_EQ(window->Control()->text(), QStringLiteral("int main(void);\n"));
+    window->activateWindow();
+    QApplication::processEvents();
+    QTest::keyClick(window->Control(), Qt::Key_F3, Qt::AltModifier);
+    EXPECT_EQ(window->Control()->text(), QStringLiteral("void f(void);\n"));
+
+    window->ToolBarFrame()->addToolBar(Qt::LeftToolBarArea, window->ToolBar());
+    EXPECT_EQ(button->menu(), nullptr);
+    window->ToolBarFrame()->addToolBar(Qt::TopToolBarArea, window->ToolBar());
+    EXPECT_EQ(button->menu(), menu);
+
+    setUp.folder.Write("Src/notes.txt", "notes\n");
+    ASSERT_TRUE(SourceEditor().OpenFileInEditor(setUp.folder.File("Src/notes.txt")));
+    EXPECT_FALSE(button->isEnabled());
 }
 
 struct Editor {
