@@ -205,6 +205,7 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
             m_presenter.TabSelected(index);
         }
     });
+    m_tabBar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tabBar, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ShowCompanionMenu(at); });
     connect(m_edit, &QsciScintilla::cursorPositionChanged, this, [this] { CaretMoved(); });
@@ -483,7 +484,6 @@ void TEditorWin::SetStatusText(int panel, const std::string& text, bool raised) 
 
 void TEditorWin::SetCompanionMenu(const std::vector<TCompanionMenuItem>& items) {
     m_companions = items;
-    m_tabBar->setContextMenuPolicy(items.size() >= 2 ? Qt::CustomContextMenu : Qt::NoContextMenu);
 }
 
 void TEditorWin::SetToolButtons(const TEditorToolButtons& buttons) {
@@ -518,14 +518,26 @@ void TEditorWin::PlaceSwitchButtonMenu() {
     }
 }
 
-// The companion menu on the active tab: a click switches to that companion.
-void TEditorWin::ShowCompanionMenu(const QPoint& at) {
-    if (m_tabBar->tabAt(at) != m_tabBar->currentIndex()) {
-        return;
+bool TEditorWin::FillTabMenu(QMenu& menu, const QPoint& at) {
+    if (m_tabBar->tabAt(at) < 0 || m_tabBar->tabAt(at) != m_tabBar->currentIndex()) {
+        return false;
     }
+    const int tab = m_presenter.CurrentTab();
+    if (m_settings.ModulesInOneWindow && tab >= 0 && m_presenter.Tab(tab).Kind < CompanionKinds) {
+        FillCompanionMenu(menu);
+    } else {
+        FillPopupMenu(menu);
+    }
+    return true;
+}
+
+// A right click on the active tab: its companions with modules in one tab, else the window's
+// pop-up menu; on another tab no menu.
+void TEditorWin::ShowCompanionMenu(const QPoint& at) {
     QMenu menu(this);
-    FillCompanionMenu(menu);
-    menu.exec(m_tabBar->mapToGlobal(at));
+    if (FillTabMenu(menu, at)) {
+        menu.exec(m_tabBar->mapToGlobal(at));
+    }
 }
 
 // --- the text control ----------------------------------------------------------------------

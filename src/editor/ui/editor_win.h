@@ -79,6 +79,8 @@ public:
     void CaptureEditorSettings();
     // The pop-up menu of the text control, its Reopen item enabled only with a file history.
     void FillPopupMenu(QMenu& menu);
+    // The menu of a right click on the tab bar at a point; false where none opens.
+    bool FillTabMenu(QMenu& menu, const QPoint& at);
     // The Editor Options dialog; true when OK changed the record.
     bool RunOptionsDialog();
     // The font dialog (Change Font); true when OK changed the record.

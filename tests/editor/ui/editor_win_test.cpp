@@ -537,6 +537,28 @@ TEST_F(EditorProgram, SwitchModuleExtensionFromTheToolBar) {
     setUp.folder.Write("Src/notes.txt", "notes\n");
     ASSERT_TRUE(SourceEditor().OpenFileInEditor(setUp.folder.File("Src/notes.txt")));
     EXPECT_FALSE(button->isEnabled());
+
+    // A right click on the active tab: a module's companions with modules in one tab, else the
+    // window's pop-up menu; on another tab no menu.
+    QTabBar* tabs = window->TabBar();
+    QApplication::processEvents();
+    ASSERT_EQ(tabs->count(), 2);
+    ASSERT_EQ(tabs->currentIndex(), 1);
+    QMenu onOther;
+    EXPECT_FALSE(window->FillTabMenu(onOther, tabs->tabRect(0).center()));
+    QMenu onNotes;
+    ASSERT_TRUE(window->FillTabMenu(onNotes, tabs->tabRect(1).center()));
+    EXPECT_TRUE(onNotes.actions().contains(window->FindAction(QStringLiteral("&New"))));
+    tabs->setCurrentIndex(0);
+    QMenu onModule;
+    ASSERT_TRUE(window->FillTabMenu(onModule, tabs->tabRect(0).center()));
+    ASSERT_EQ(onModule.actions().size(), 2);
+    EXPECT_EQ(onModule.actions().at(1)->text(), QStringLiteral("main.h"));
+    window->Presenter().Settings().ModulesInOneWindow = false;
+    QMenu inTabs;
+    ASSERT_TRUE(window->FillTabMenu(inTabs, tabs->tabRect(0).center()));
+    EXPECT_TRUE(inTabs.actions().contains(window->FindAction(QStringLiteral("&New"))));
+    window->Presenter().Settings().ModulesInOneWindow = true;
 }
 
 struct Editor {
