@@ -269,6 +269,11 @@ void TEditorWin::BuildActions() {
                         [this] { (void)m_presenter.NextDifference(false); });
     QAction* previous = add("Prev Difference", QKeySequence(Qt::ALT | Qt::Key_F7),
                             [this] { (void)m_presenter.NextDifference(true); });
+    // Stepping through differences needs a compare shown.
+    m_nextAction = next;
+    m_previousAction = previous;
+    next->setEnabled(false);
+    previous->setEnabled(false);
     add("Editor &Options ...", QKeySequence(), [this] { (void)RunOptionsDialog(); });
     add("Change Font ...", QKeySequence(), [this] { (void)RunFontDialog(); });
     m_toolBarAction = add("Editor Toolbar Visible", QKeySequence(), [this] { ToggleToolBar(); });
@@ -754,6 +759,8 @@ void TEditorWin::MarkMatches() {
 
 void TEditorWin::ShowCompare(const TFileCompare* compare, const std::string& otherText) {
     m_compare = compare;
+    m_nextAction->setEnabled(compare != nullptr);
+    m_previousAction->setEnabled(compare != nullptr);
     Send(*m_edit, Sci::SCI_MARKERDELETEALL, CompareInsertedMarker);
     Send(*m_edit, Sci::SCI_MARKERDELETEALL, CompareChangedMarker);
     Send(*m_edit, Sci::SCI_SETINDICATORCURRENT, ChangedCharIndicator);

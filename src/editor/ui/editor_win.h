@@ -175,6 +175,8 @@ private:
     QAction* m_switchAction = nullptr;
     QAction* m_saveAction = nullptr;
     QAction* m_closeAction = nullptr;
+    QAction* m_nextAction = nullptr;
+    QAction* m_previousAction = nullptr;
     QToolButton* m_switchButton = nullptr;
     QMenu* m_companionMenu = nullptr;
     QMenu* m_reopenMenu = nullptr;

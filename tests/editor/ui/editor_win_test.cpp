@@ -669,6 +669,7 @@ TEST(EditorWin, ModalCompareShowsTheOtherText) {
     QString other;
     bool compareShown = false;
     int partner = -2;
+    bool stepsEnabled = false;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
@@ -679,6 +680,8 @@ TEST(EditorWin, ModalCompareShowsTheOtherText) {
         compareShown = inner->CompareControl()->isVisibleTo(dialog);
         ASSERT_NE(inner->Presenter().Compare(), nullptr);
         partner = inner->Presenter().Compare()->Partner(TCompareSide::Left, 3);
+        stepsEnabled = inner->FindAction(QStringLiteral("Next Difference"))->isEnabled() &&
+                       inner->FindAction(QStringLiteral("Prev Difference"))->isEnabled();
         dialog->close();
     });
     service.ShowTextModal(e.folder.File("m.c"),
@@ -687,7 +690,11 @@ TEST(EditorWin, ModalCompareShowsTheOtherText) {
     EXPECT_EQ(other, QStringLiteral("one\ntwo\ninserted\nthree\nfour\nfive"));
     EXPECT_TRUE(compareShown);
     EXPECT_EQ(partner, 4);
+    EXPECT_TRUE(stepsEnabled);
     EXPECT_EQ(e.window.Presenter().TabCount(), 0); // the shared window is left alone
+    // Without a compare there are no differences to step through.
+    EXPECT_FALSE(e.window.FindAction(QStringLiteral("Next Difference"))->isEnabled());
+    EXPECT_FALSE(e.window.FindAction(QStringLiteral("Prev Difference"))->isEnabled());
 }
 
 // With the user's "External Text Editor" among the tools, the files the program opens go to
