@@ -280,6 +280,9 @@ void TEditorWin::BuildActions() {
     m_toolBarAction->setCheckable(true);
     m_switchAction = add("Switch Module Extension", QKeySequence(Qt::ALT | Qt::Key_F3),
                          [this] { m_presenter.SwitchToNextCompanion(); });
+    // The button's short text leaves the tool bar room for the others; its tip says it whole.
+    m_switchAction->setIconText(QStringLiteral("Extension"));
+    m_switchAction->setToolTip(m_switchAction->text());
     m_saveAction = save;
     m_closeAction = close;
     // The first button switches to the next companion; its drop-down lists them all.
