@@ -162,8 +162,8 @@ void TProjectPanelProgram::OpenMainModule() {
     }
 }
 
-// The makefile of the last generation in the editor, a document of its own; nothing when the
-// generation made none.
+// The makefile of the last generation in the editor, read-only as the panel's other documents;
+// nothing when the generation made none.
 void TProjectPanelProgram::OpenMakefile() {
     TProjectStd* project = m_services.CurrentProject();
     if (project == nullptr) {
@@ -171,7 +171,7 @@ void TProjectPanelProgram::OpenMakefile() {
     }
     const std::string makefile = GetMakefileName(project->Status());
     if (!makefile.empty()) {
-        (void)SourceEditor().OpenInEditor(ResolveStoredPath(makefile), -1, true);
+        OpenDocument(ResolveStoredPath(makefile));
     }
 }
 
@@ -225,10 +225,10 @@ void TProjectPanelProgram::SaveLines(const TLines& lines, std::string_view fileN
     (void)SaveStringsAsking(lines, fileName);
 }
 
-// The linker file, map file, list of methods or a documentation file in the editor; a beep when
-// it cannot be opened.
+// The linker file, map file, list of methods or a documentation file in the editor, read-only;
+// a beep when it cannot be opened.
 void TProjectPanelProgram::OpenDocument(std::string_view fileName) {
-    if (!SourceEditor().OpenInEditor(fileName, -1, true)) {
+    if (!SourceEditor().OpenDocumentReadOnly(fileName)) {
         WarningBeep();
     }
 }

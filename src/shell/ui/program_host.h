@@ -687,7 +687,7 @@ private:
         }
     }
 
-    // The linker's map file of the last generation in the editor, a document of its own, when
+    // The linker's map file of the last generation in the editor, read-only, when
     // the target CPU was generated; a beep when there is none (the menu item is disabled then).
     void OpenMapFile() {
         const TProjectStd* project = m_services.CurrentProject();
@@ -703,7 +703,7 @@ private:
         const TGenerationInfo& gen = sts.GenerationInfo;
         const std::string file = gen.LastGenCompiledDir + gen.LastGenProjectName + "." +
                                  GetCompilerFileExt(sts, static_cast<int>(TModuleKind::Map));
-        if (!ds::SourceEditor().OpenInEditor(file, -1, true)) {
+        if (!ds::SourceEditor().OpenDocumentReadOnly(file)) {
             m_mainPanel->Beep();
         }
     }

@@ -172,6 +172,7 @@ TEST_F(EditorProgram, PanelViewsTheMakefile) {
     RunCpuMenuItem(*project, QStringLiteral("View Makefile"));
     EXPECT_EQ(SourceEditor().GetActiveEditorFile(), setUp.folder.File("Out Dir/makefile"));
     EXPECT_TRUE(SourceEditorWindow(host.SourceEditor())->isVisible());
+    EXPECT_TRUE(SourceEditorWindow(host.SourceEditor())->windowTitle().endsWith(" - READ-ONLY"));
 }
 
 // Shown, the window is listed under "Editor"; the main window's busy state disables it; while
@@ -465,8 +466,8 @@ TEST_F(EditorProgram, ViewAllSourcesOffersGenerationFirst) {
         << texts.join(QStringLiteral(" | ")).toStdString();
 }
 
-// View MAP File opens the map file of the last generation, from the main menu and from the
-// CPU's menu in the panel; the menu item is disabled while there is none.
+// View MAP File opens the map file of the last generation read-only, from the main menu and from
+// the CPU's menu in the panel; the menu item is disabled while there is none.
 TEST_F(EditorProgram, ViewMapFileOpensTheLastGenerationsMapFile) {
     TProjectStd* project = OpenGeneratedSample();
     ASSERT_NE(project, nullptr);
@@ -487,6 +488,7 @@ TEST_F(EditorProgram, ViewMapFileOpensTheLastGenerationsMapFile) {
     EXPECT_EQ(SourceEditor().GetActiveEditorFile(), map);
     TEditorWin* window = SourceEditorWindow(host.SourceEditor());
     EXPECT_EQ(window->Control()->text(), QStringLiteral("memory map\n"));
+    EXPECT_EQ(window->windowTitle(), QString::fromStdString("Editor - " + map + " - READ-ONLY"));
     EXPECT_TRUE(window->isVisible());
 
     SourceEditor().CloseEditorWindow();
