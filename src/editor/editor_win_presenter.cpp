@@ -385,6 +385,28 @@ void TEditorWinPresenter::SwitchCompanion(int kind) {
     RefreshEditor(true);
 }
 
+void TEditorWinPresenter::SwitchToNextCompanion() {
+    TEditorFileInfo* info = CurrentInfo();
+    if (info == nullptr || info->Kind >= CompanionKinds) {
+        return;
+    }
+    StoreCurrentState(false);
+    const int start = info->Kind;
+    for (int k = (start + 1) % CompanionKinds; k != start; k = (k + 1) % CompanionKinds) {
+        const auto j = static_cast<std::size_t>(k);
+        if (info->Exts[j].empty()) {
+            info->Exts[j] = ExtOfKind(k);
+        }
+        if (m_disk.Exists(FileNameOfTab(m_current, k))) {
+            // A companion made since the tab was opened joins it.
+            info->Exists[j] = true;
+            info->Kind = k;
+            break;
+        }
+    }
+    RefreshEditor(true);
+}
+
 void TEditorWinPresenter::StoreCurrentState(bool keepTextInControl) {
     TEditorFileInfo* info = CurrentInfo();
     if (info == nullptr || info->Kind == KindDisassembly) {
@@ -500,6 +522,19 @@ void TEditorWinPresenter::RefreshEditor(bool closeCompare) {
     UpdateEditorCaption();
     m_switching = false;
     UpdateEditorStatus();
+    UpdateToolButtons();
+}
+
+void TEditorWinPresenter::UpdateToolButtons() {
+    TEditorToolButtons buttons;
+    if (const TEditorFileInfo* info = CurrentInfo()) {
+        const auto companions = std::count(info->Exists.begin(), info->Exists.end(), true);
+        buttons.switchExtension =
+            info->Kind < CompanionKinds && m_settings.ModulesInOneWindow && companions >= 2;
+        buttons.save = info->Kind != KindStringList;
+        buttons.close = true;
+    }
+    m_view.SetToolButtons(buttons);
 }
 
 void TEditorWinPresenter::UpdateEditorCaption() {

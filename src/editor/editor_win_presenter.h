@@ -87,6 +87,9 @@ public:
     // The user picked another tab.
     void TabSelected(int index);
     void SwitchCompanion(int kind);
+    // Switch Module Extension: a module tab shows the next companion kind (after the last the
+    // first) whose file exists on disk.
+    void SwitchToNextCompanion();
     void StoreCurrentState(bool keepTextInControl);
     void RefreshEditor(bool closeCompare);
     bool GotoLine(int line);
@@ -159,6 +162,7 @@ private:
     void UpdateEditorCaption();
     void UpdateEditorStatus();
     void UpdateCompanionMenu(TEditorFileInfo& info);
+    void UpdateToolButtons();
     bool ReadText(TEditorFileInfo& info, int kind);
     void FreeText(TEditorFileInfo& info, int kind);
     bool WriteWithBackups(const std::string& name, const std::string& text);

@@ -33,6 +33,13 @@ struct TCompanionMenuItem {
     bool checked = false;
 };
 
+// Which of the tool bar's buttons act on the shown tab.
+struct TEditorToolButtons {
+    bool switchExtension = false; // a module tab with two companions or more, in one tab
+    bool save = false;            // any tab but a string list
+    bool close = false;           // any tab
+};
+
 class IEditorWinView {
 public:
     virtual ~IEditorWinView();
@@ -48,6 +55,7 @@ public:
     // Panel 0 the caret position, 1 the file state (raised for " Modified"), 2 the colouring.
     virtual void SetStatusText(int panel, const std::string& text, bool raised) = 0;
     virtual void SetCompanionMenu(const std::vector<TCompanionMenuItem>& items) = 0;
+    virtual void SetToolButtons(const TEditorToolButtons& buttons) = 0;
 
     // The text control. ShowDocument shows the document of id, made from text when the widget
     // has none of that id or its text differs; ClearText shows an empty, unnamed document.

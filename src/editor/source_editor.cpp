@@ -27,6 +27,14 @@ bool TSourceEditor::OpenInEditor(std::string_view file, int line, bool focus) {
     return true;
 }
 
+bool TSourceEditor::OpenDocumentReadOnly(std::string_view file) {
+    if (m_presenter.OpenFile(file, true, false, true) < 0) {
+        return false;
+    }
+    m_window.ShowEditorWindow(true);
+    return true;
+}
+
 int TSourceEditor::SaveModifiedEditorFiles(std::string_view purpose, bool ask) {
     return m_presenter.SaveModified(purpose, !ask, true);
 }

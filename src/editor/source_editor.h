@@ -17,6 +17,7 @@ public:
     TSourceEditor(TEditorWinPresenter& presenter, IEditorWindowShell& window, IEditorDisk& disk);
 
     bool OpenInEditor(std::string_view file, int line, bool focus) override;
+    bool OpenDocumentReadOnly(std::string_view file) override;
     int SaveModifiedEditorFiles(std::string_view purpose, bool ask) override;
     void CheckEditorFilesOnDisk(int mode) override;
     void CloseEditorWindow() override;

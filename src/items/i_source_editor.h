@@ -22,6 +22,10 @@ public:
     // Opens the file (a name without extension: the first of the editor's file kinds that
     // exists); line -1 names no line; focus brings the window up. True when a document opened.
     virtual bool OpenInEditor(std::string_view file, int line, bool focus) = 0;
+    // Opens exactly this file read-only in the built-in editor, a document of its own (a
+    // generated listing, map or makefile; the user's external editor does not take it), and
+    // brings the window up. True when it opened.
+    virtual bool OpenDocumentReadOnly(std::string_view file) = 0;
     // Saves or offers to save modified documents; 2 means the user cancelled.
     virtual int SaveModifiedEditorFiles(std::string_view purpose, bool ask) = 0;
     virtual void CheckEditorFilesOnDisk(int mode) = 0;
@@ -63,6 +67,7 @@ public:
 class TNullSourceEditor final : public ISourceEditor {
 public:
     bool OpenInEditor(std::string_view, int, bool) override { return false; }
+    bool OpenDocumentReadOnly(std::string_view) override { return false; }
     int SaveModifiedEditorFiles(std::string_view, bool) override { return 0; }
     void CheckEditorFilesOnDisk(int) override {}
     void CloseEditorWindow() override {}

@@ -562,8 +562,21 @@ bool RunInternalMake(std::string_view toolName, std::string_view commandLine,
     std::string error;
     TMakeCommand command;
     int actionCount = 0;
+    // The makefile's folder is known from the command line on and forgotten however the make
+    // ends: tools of the make's actions without a folder of their own run there.
+    struct TMakefileDirScope {
+        TToolRunState* state;
+        ~TMakefileDirScope() {
+            if (state != nullptr) {
+                state->MakefileDir.clear();
+            }
+        }
+    } const makefileDir{setup.state};
     try {
         command = ParseMakeCommand(commandLine);
+        if (setup.state != nullptr) {
+            setup.state->MakefileDir = ParentDirectory(InFolder(workDir, command.makefile));
+        }
         error = MakeFromFile(command, workDir, setup, *setup.runner, actionCount);
     } catch (const std::runtime_error& e) {
         error = e.what();
@@ -585,9 +598,12 @@ bool RunInternalMake(std::string_view toolName, std::string_view commandLine,
 bool RunInternalMake(std::string_view toolName, std::string_view commandLine,
                      std::string_view workDir, IErrorReport& report) {
     TToolRunState state;
+    state.InternalMakeRunning = true;
+    state.MakeWorkDir = std::string(workDir);
     TToolRunner runner(ConfiguredToolContext(), report, state);
     TInternalMakeSetup setup;
     setup.runner = &runner;
+    setup.state = &state;
     return RunInternalMake(toolName, commandLine, workDir, report, setup);
 }
 

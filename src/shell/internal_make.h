@@ -16,6 +16,7 @@
 namespace ds {
 
 class IErrorReport;
+struct TToolRunState;
 
 // The Make command's line: the makefile in double quotes, " -A", "+" with autodependency or "-"
 // without, then " " + target. Never cut: a long folder name must not turn into another command.
@@ -71,6 +72,8 @@ struct TInternalMakeSetup {
     IMakeActionRunner* runner = nullptr;
     std::optional<TMakeIncludeRule> includes; // none: no include is found
     TIncludeCache* includeCache = nullptr;    // none: a cache for this run alone
+    // The tool-run state whose MakefileDir names the makefile's folder while the make runs.
+    TToolRunState* state = nullptr;
 };
 
 // Runs the command line's make in workDir (a relative makefile is taken from there). Every entry

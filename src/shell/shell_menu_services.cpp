@@ -208,12 +208,22 @@ std::string TShellBuildServices::CompilerToolName() const {
     return project->Status().Compiler->Description;
 }
 
-IErrorReport* TShellBuildServices::Report() const {
+TKS_Sts* TShellBuildServices::RunStatus() const {
     if (TProjectStd* project = Project()) {
-        return &project->Status().ErrorReport();
+        return &project->Status();
     }
-    TKS_Sts* status = CurrentStatus();
+    return CurrentStatus();
+}
+
+IErrorReport* TShellBuildServices::Report() const {
+    TKS_Sts* status = RunStatus();
     return status != nullptr ? &status->ErrorReport() : nullptr;
+}
+
+void TShellBuildServices::SetActiveFileText(std::string_view file) {
+    if (TKS_Sts* status = RunStatus()) {
+        status->ToolRun.ToolDefaultFile = std::string(file);
+    }
 }
 
 void TShellBuildServices::LoadTools() {
@@ -240,8 +250,12 @@ TToolMacroValues TShellBuildServices::MacroValues() const {
     TToolMacroValues values;
     values.userRoot = DataFiles().UserRoot() + "/";
     values.installRoot = ds::InstallRoot() + "/";
-    values.toolFileArgument = m_fileArgument;
-    values.gotoLine = m_gotoLine;
+    if (const TKS_Sts* status = RunStatus()) {
+        values.toolFileArgument = status->ToolRun.ToolFileArgument;
+        values.gotoLine = status->ToolRun.GotoLine;
+        values.internalMakeRunning = status->ToolRun.InternalMakeRunning;
+        values.toolDir = status->ToolRun.ToolDir;
+    }
     values.editorFile = SourceEditor().GetActiveEditorFile();
     values.comSpec = GetEnv("ComSpec").value_or("");
     const TProjectStd* project = Project();
@@ -284,11 +298,6 @@ TToolMacroValues TShellBuildServices::MacroValues() const {
             values.eventModules.push_back(events);
         }
     }
-    values.internalMakeRunning = sts.ToolRun.InternalMakeRunning;
-    values.toolDir = sts.ToolRun.ToolDir;
-    if (values.gotoLine.empty()) {
-        values.gotoLine = sts.ToolRun.GotoLine;
-    }
     return values;
 }
 
@@ -301,20 +310,47 @@ std::optional<std::string> TShellBuildServices::ExpandToolMacros(std::string_vie
     }
 }
 
+namespace {
+
+// A run's file argument and line serve the expansion of its macros only: cleared when the
+// expansion ends, however it ends, so no later run or check sees them.
+class TRunArgumentScope final {
+public:
+    TRunArgumentScope(TToolRunState& state, std::string_view file, std::string_view line)
+        : m_state(state) {
+        m_state.ToolFileArgument = std::string(file);
+        m_state.GotoLine = std::string(line);
+    }
+    ~TRunArgumentScope() {
+        m_state.ToolFileArgument.clear();
+        m_state.GotoLine.clear();
+    }
+    TRunArgumentScope(const TRunArgumentScope&) = delete;
+    TRunArgumentScope& operator=(const TRunArgumentScope&) = delete;
+
+private:
+    TToolRunState& m_state;
+};
+
+} // namespace
+
 bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view fileArgument) {
     IErrorReport* report = Report();
-    if (report == nullptr) {
+    TKS_Sts* status = RunStatus();
+    if (report == nullptr || status == nullptr) {
         return false;
     }
-    m_fileArgument = fileArgument == "*" ? std::string_view() : fileArgument;
-    // The file argument serves this run's expansion only, never a later one.
-    struct TFileArgumentScope {
-        std::string& argument;
-        ~TFileArgumentScope() { argument.clear(); }
-    } const fileArgumentScope{m_fileArgument};
+    TToolRunState& state = status->ToolRun;
     if (tool.executable == InternalMakeTool) {
-        const std::optional<std::string> commandLine = ExpandToolMacros(tool.parameters);
-        const std::optional<std::string> workDir = ExpandToolMacros(tool.workDir);
+        std::optional<std::string> commandLine;
+        std::optional<std::string> workDir;
+        {
+            const TRunArgumentScope argument(state, fileArgument, {});
+            commandLine = ExpandToolMacros(tool.parameters);
+            if (commandLine) {
+                workDir = ExpandToolMacros(tool.workDir);
+            }
+        }
         return commandLine && workDir && RunMake(tool.name, *commandLine, *workDir);
     }
     if (RunningToolWindow().IsOpen()) {
@@ -323,8 +359,6 @@ bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view f
     // The run works on a copy whose fields are expanded in the order the macros may ask their
     // questions; the first that cannot be expanded ends the run (its message was shown).
     TProjectStd* project = Project();
-    TToolRunState local;
-    TToolRunState& state = project != nullptr ? project->Status().ToolRun : local;
     state.ToolDir = FolderOfProgram(tool.executable);
     TToolEntry copy = tool;
     copy.appRed = tool.appRed && tool.appWai;
@@ -351,29 +385,27 @@ bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view f
                               "internal file editor/viewer");
         return false;
     }
-    for (std::string* field :
-         {&copy.inp, &copy.out, &copy.environment, &copy.executable, &copy.workDir,
-          &copy.parameters, &copy.inpPth, &copy.outPth, &copy.errPth, &copy.msgHin, &copy.msgWar,
-          &copy.msgErr, &copy.msgFat}) {
-        const std::optional<std::string> expanded = ExpandToolMacros(*field);
-        if (!expanded) {
-            return false;
+    {
+        // The file reaches the tool through its macros alone ("*": no file).
+        const TRunArgumentScope argument(state, fileArgument, {});
+        for (std::string* field :
+             {&copy.inp, &copy.out, &copy.environment, &copy.executable, &copy.workDir,
+              &copy.parameters, &copy.inpPth, &copy.outPth, &copy.errPth, &copy.msgHin,
+              &copy.msgWar, &copy.msgErr, &copy.msgFat}) {
+            const std::optional<std::string> expanded = ExpandToolMacros(*field);
+            if (!expanded) {
+                return false;
+            }
+            *field = *expanded;
         }
-        *field = *expanded;
     }
     if (copy.executable.empty()) {
         report->AddGroupMessage(mfError | mfTool, ToolMessageGroup(tool.name),
                                 "Cannot expand the command of the tool \"" + tool.name + "\"");
         return false;
     }
-    if (fileArgument == "*") {
-        if (!m_activeFile.empty()) {
-            copy.parameters += " \"" + m_activeFile + "\"";
-        }
-    } else if (!fileArgument.empty()) {
-        copy.parameters += " \"" + std::string(fileArgument) + "\"";
-    }
-    // The tool's own folder when it expands, else the project's compiled files.
+    // The tool's own folder when it expands, else the project's compiled files (the runner
+    // takes the installation's folder when that is missing too).
     std::string workDir = copy.workDir;
     if (workDir.empty()) {
         workDir = project != nullptr
@@ -403,20 +435,20 @@ bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view f
 
 bool TShellBuildServices::RunToolOnFile(const TToolEntry& tool, std::string_view file,
                                         std::string_view gotoLine) {
-    TProjectStd* project = Project();
-    TKS_Sts* status = project != nullptr ? &project->Status() : CurrentStatus();
+    TKS_Sts* status = RunStatus();
     if (status == nullptr) {
         return false;
     }
-    // The file and line exist for the expansion only.
-    m_fileArgument = file;
-    m_gotoLine = gotoLine;
     TToolEntry expanded = tool;
-    const std::optional<std::string> executable = ExpandToolMacros(tool.executable);
-    const std::optional<std::string> parameters = ExpandToolMacros(tool.parameters);
-    const std::optional<std::string> workDir = ExpandToolMacros(tool.workDir);
-    m_fileArgument.clear();
-    m_gotoLine.clear();
+    std::optional<std::string> executable;
+    std::optional<std::string> parameters;
+    std::optional<std::string> workDir;
+    {
+        const TRunArgumentScope argument(status->ToolRun, file, gotoLine);
+        executable = ExpandToolMacros(tool.executable);
+        parameters = ExpandToolMacros(tool.parameters);
+        workDir = ExpandToolMacros(tool.workDir);
+    }
     if (!executable || executable->empty() || !parameters || !workDir) {
         status->ErrorReport().AddGroupMessage(mfError | mfTool, ToolMessageGroup(tool.name),
                                               "Cannot expand the command of the tool \"" +
@@ -425,7 +457,7 @@ bool TShellBuildServices::RunToolOnFile(const TToolEntry& tool, std::string_view
     }
     expanded.executable = *executable;
     expanded.parameters = *parameters;
-    expanded.workDir = workDir->empty() ? ds::InstallRoot() : *workDir;
+    expanded.workDir = *workDir;
     TToolRunner runner(ConfiguredToolContext(), status->ErrorReport(), status->ToolRun);
     return runner.RunTool(expanded, expanded.workDir, true, false);
 }
@@ -465,6 +497,7 @@ bool TShellBuildServices::RunMake(std::string_view toolName, std::string_view co
     TInternalMakeSetup setup;
     setup.runner = &runner;
     setup.includeCache = &m_includeCache;
+    setup.state = &state;
     if (status.Compiler != nullptr && !status.Compiler->Include.empty()) {
         setup.includes =
             TMakeIncludeRule{status.Compiler->Include, status.Compiler->Ext(TModuleKind::Header)};
@@ -484,7 +517,6 @@ bool TShellBuildServices::RunMake(std::string_view toolName, std::string_view co
         ~TMakeRunScope() {
             runner.CloseWindow();
             state.InternalMakeRunning = false;
-            state.MakefileDir.clear();
             state.MakeWorkDir.clear();
         }
         TMakeRunScope(const TMakeRunScope&) = delete;
@@ -514,6 +546,8 @@ TMenuFacts TShellMenuServices::Facts() const {
     std::string anyPeripheral;
     facts.hasPdfDocumentation = HasPdfDocumentation(project->TargetCpuBean(), anyPeripheral);
     facts.codeGenerated = project->GeneratedCpu() != nullptr;
+    facts.generatedCpuFileExists = project->TargetCpuBean() != nullptr &&
+                                   project->GeneratedFileExists(*project->TargetCpuBean());
     facts.canUndoGeneration =
         !facts.frozen && facts.codeGenerated && project->LastGenerationFailed();
     return facts;

@@ -19,6 +19,7 @@ class TComp;
 class TMainPanelPresenter;
 class TShellServices;
 class TProjectStd;
+struct TKS_Sts;
 
 class TShellBuildServices final : public IBuildServices {
 public:
@@ -59,7 +60,8 @@ public:
                                                bool withoutAsking) override;
     void ReloadEditorFiles() override;
     [[nodiscard]] std::string ActiveEditorFile() const override;
-    void SetActiveFileText(std::string_view file) override { m_activeFile = file; }
+    // The file of messages that name none: the run state's default file.
+    void SetActiveFileText(std::string_view file) override;
     [[nodiscard]] std::optional<std::vector<TToolEntry>> Tools() const override { return m_tools; }
     // A wrong macro is shown in an error box.
     [[nodiscard]] std::optional<std::string> ExpandToolMacros(std::string_view text) override;
@@ -79,6 +81,8 @@ public:
 private:
     [[nodiscard]] TProjectStd* Project() const;
     [[nodiscard]] IErrorReport* Report() const;
+    // The record whose tool-run state a run uses: the current project's, else the current one.
+    [[nodiscard]] TKS_Sts* RunStatus() const;
     [[nodiscard]] TToolMacroValues MacroValues() const;
     // The internal make of the current project; workDir empty: the last generation's folder
     // of compiled files.
@@ -87,11 +91,6 @@ private:
     TShellServices& m_shell;
     TMainPanelPresenter& m_panel;
     std::optional<std::vector<TToolEntry>> m_tools;
-    std::string m_activeFile;
-    // The file argument of the tool being run, for "$FILENAME" and its kin.
-    std::string m_fileArgument;
-    // The line for "$GOTOLINE" while a tool runs on a file.
-    std::string m_gotoLine;
     TIncludeCache m_includeCache;
 };
 

@@ -302,7 +302,11 @@ bool TToolRunner::RunTool(const TToolEntry& tool, std::string_view workDir, bool
     if (tool.appWai && window.IsOpen()) {
         window.SetLabel(window.Label() + "\n" + tool.executable + " " + tool.parameters);
     }
-    const bool done = RunArguments(tool, arguments, workDir, quiet, viaInterpreter);
+    // No folder of its own: a make action's is the makefile's, any other the installation's.
+    const std::string folder = !workDir.empty()               ? std::string(workDir)
+                               : !m_state.MakefileDir.empty() ? m_state.MakefileDir
+                                                              : m_context.installRoot;
+    const bool done = RunArguments(tool, arguments, folder, quiet, viaInterpreter);
     m_state.CollectToolMessages = false;
     return done;
 }
@@ -442,8 +446,13 @@ bool TToolRunner::RunMakeAction(std::string_view action, std::string_view defaul
     std::string parameters;
     SplitCommandLine(action, program, parameters);
     TToolEntry copy;
+    std::string folder(workDir);
     if (const TToolEntry* tool = ToolOfProgram(program)) {
         copy = *tool;
+        // A configured tool runs where the makefile lies, as its names are the makefile's.
+        if (m_state.InternalMakeRunning) {
+            folder = m_state.MakefileDir;
+        }
     } else {
         copy.name = "Action: " + program;
         copy.appRed = true;
@@ -461,7 +470,7 @@ bool TToolRunner::RunMakeAction(std::string_view action, std::string_view defaul
     // With an allow-list, only the command as allowed may run: no interpreter retry, where ";"
     // or "$(" would run more.
     const bool viaInterpreter = !m_context.enabledToolMasks || m_context.enabledToolMasks->empty();
-    const bool done = RunTool(copy, workDir, true, viaInterpreter);
+    const bool done = RunTool(copy, folder, true, viaInterpreter);
     m_state.ToolDefaultFile.clear();
     m_state.ToolRunByMake = false;
     return done;

@@ -67,6 +67,58 @@ TEST(EditorWinPresenter, HeaderThenCodeShareATabOnlyWithModulesInOneWindow) {
     }
 }
 
+// Switch Module Extension steps through the companions on disk, also one made after the tab
+// opened. Its button acts on a module tab with two companions or more shown in one tab; Save
+// not on a string list; Close on any tab.
+TEST(EditorWinPresenter, SwitchModuleExtensionAndTheToolButtons) {
+    Editor e;
+    e.disk.Put(At("main.c"), "c");
+    e.disk.Put(At("main.h"), "h");
+    ASSERT_EQ(e.p.OpenFile(At("main.c"), false, false, true), 0);
+    e.p.SwitchToNextCompanion();
+    EXPECT_EQ(e.p.Tab(0).Kind, 1);
+    EXPECT_EQ(e.view.Text(), "h");
+    e.disk.Put(At("main.lst"), "l");
+    e.p.SwitchToNextCompanion();
+    EXPECT_EQ(e.p.Tab(0).Kind, 4);
+    EXPECT_EQ(e.view.companions, (std::vector<std::string>{"main.c", "main.h", "*main.lst"}));
+    e.p.SwitchToNextCompanion();
+    EXPECT_EQ(e.p.Tab(0).Kind, 0);
+    EXPECT_EQ(e.view.Text(), "c");
+
+    e.disk.Put(At("only.h"), "h");
+    e.disk.Put(At("notes.txt"), "n");
+    ASSERT_EQ(e.p.OpenFile(At("only.h"), false, false, true), 1);
+    std::vector<std::string> list{"x"};
+    const int listTab = e.p.ShowStringList("Init code", "", false, false, nullptr, list);
+    struct TRow {
+        const char* name;
+        int tab;
+        bool oneWindow;
+        bool switchExtension, save, close;
+    };
+    const TRow rows[] = {
+        {"module", 0, true, true, true, true},
+        {"module_in_tabs", 0, false, false, true, true},
+        {"one_companion", 1, true, false, true, true},
+        {"string_list", listTab, true, false, false, true},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        e.settings.ModulesInOneWindow = row.oneWindow;
+        e.p.TabSelected(row.tab);
+        e.p.RefreshEditor(false);
+        EXPECT_EQ(e.view.buttons.switchExtension, row.switchExtension);
+        EXPECT_EQ(e.view.buttons.save, row.save);
+        EXPECT_EQ(e.view.buttons.close, row.close);
+    }
+    // Nothing but a module switches.
+    e.p.SwitchToNextCompanion();
+    EXPECT_EQ(e.p.Tab(listTab).Kind, KindStringList);
+    EXPECT_TRUE(e.p.CloseAllTabs(false, false));
+    EXPECT_FALSE(e.view.buttons.close);
+}
+
 TEST(EditorWinPresenter, OpenFileAndFindTab) {
     Editor e;
     e.disk.Put(At("main.c"), "c");

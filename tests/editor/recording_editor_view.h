@@ -34,6 +34,7 @@ public:
             companions.push_back(item.checked ? "*" + item.caption : item.caption);
         }
     }
+    void SetToolButtons(const TEditorToolButtons& value) override { buttons = value; }
     void ShowDocument(TDocumentId id, const std::string& text) override {
         auto it = documents.find(id);
         if (it == documents.end() || it->second.text != text) {
@@ -77,6 +78,7 @@ public:
     std::string caption;
     std::vector<std::string> status{"", "", ""};
     std::vector<std::string> companions;
+    TEditorToolButtons buttons;
     std::map<TDocumentId, TDoc> documents;
     TDocumentId shown = 0;
     bool hasDocument = false;

@@ -62,6 +62,7 @@ public:
         openedFiles.emplace_back(file);
         return true;
     }
+    bool OpenDocumentReadOnly(std::string_view) override { return false; }
     int SaveModifiedEditorFiles(std::string_view, bool) override { return saveAnswer; }
     void CheckEditorFilesOnDisk(int) override {}
     void CloseEditorWindow() override { ++closed; }

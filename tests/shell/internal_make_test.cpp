@@ -3,6 +3,7 @@
 #include "support/test_folder.h"
 
 #include "foundation/i_error_report.h"
+#include "foundation/ks_sts.h"
 #include "platform/file_system.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,7 @@ public:
                        std::string_view) override {
         actions.emplace_back(action);
         files.emplace_back(defaultFile);
+        makefileDirs.push_back(state != nullptr ? state->MakefileDir : "(none)");
         if (std::find(failing.begin(), failing.end(), std::string(action)) != failing.end()) {
             return false;
         }
@@ -117,6 +119,9 @@ public:
     std::vector<std::string> actions;
     std::vector<std::string> files;
     std::vector<std::string> failing;
+    // The run state watched: its makefile folder when each action ran.
+    const TToolRunState* state = nullptr;
+    std::vector<std::string> makefileDirs;
     std::int64_t now = 100 * Second;
     std::size_t stopAfter = 0;
     bool stop = false;
@@ -137,6 +142,7 @@ protected:
         setup.runner = &runner;
         setup.includes = TMakeIncludeRule{"#include \"#M#.h\"", "h"};
         setup.includeCache = &cache;
+        setup.state = &state;
         return RunInternalMake("", line, folder.File("Code Dir"), report, setup);
     }
     [[nodiscard]] std::string Last() const {
@@ -147,6 +153,7 @@ protected:
     TRecordingReport report;
     TScriptedRunner runner{folder};
     TIncludeCache cache;
+    TToolRunState state;
 };
 
 constexpr const char* SampleMakefile = "CC=gcc\n"
@@ -258,6 +265,25 @@ TEST_F(InternalMakeRun, AFailedOrStoppedActionEndsTheMake) {
     EXPECT_FALSE(Make("p.mak all"));
     EXPECT_EQ(runner.actions, std::vector<std::string>{"bad -o a"});
     EXPECT_EQ(Last(), "Internal make|" + ErrorFlags + "|Internal make terminated by user");
+}
+
+// The actions see the makefile's folder (here not the make's own) in the run state while the make
+// runs; it is forgotten however the make ends.
+TEST_F(InternalMakeRun, TheMakefilesFolderIsKnownWhileTheMakeRuns) {
+    folder.Write("Make Files/p.mak", "all: a b\na:\n\tfirst -o a\nb:\n\tsecond -o b\n");
+    const std::string line = "\"" + folder.File("Make Files/p.mak") + "\" all";
+    const std::string dir = folder.File("Make Files") + "/";
+    runner.state = &state;
+    ASSERT_TRUE(Make(line));
+    EXPECT_EQ(runner.makefileDirs, (std::vector<std::string>{dir, dir}));
+    EXPECT_EQ(state.MakefileDir, "");
+
+    runner.makefileDirs.clear();
+    (void)RemoveFile(folder.File("Code Dir/a"));
+    runner.failing = {"first -o a"};
+    EXPECT_FALSE(Make(line));
+    EXPECT_EQ(runner.makefileDirs, std::vector<std::string>{dir});
+    EXPECT_EQ(state.MakefileDir, "");
 }
 
 } // namespace

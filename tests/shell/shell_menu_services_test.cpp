@@ -4,6 +4,7 @@
 #include "shell/main_menu_stand_ins.h"
 #include "shell/main_panel_presenter.h"
 #include "shell/shell_services.h"
+#include "shell/tool_macros.h"
 
 #include "foundation/data_files.h"
 #include "foundation/ks_sts.h"
@@ -24,6 +25,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -378,19 +381,60 @@ TEST_F(ShellMenu, ToolsNeedTheirGenerationAndTheEditorsFile) {
     }
 }
 
-// The file given to one tool run is that run's only: a later expansion does not see it.
-TEST_F(ShellMenu, AToolsFileArgumentServesOnlyItsRun) {
+// Answers every question with Cancel, after running onAsk.
+class TWatchingQuestions final : public IToolQuestions {
+public:
+    TWatchingQuestions() { SetToolQuestions(this); }
+    ~TWatchingQuestions() override { SetToolQuestions(nullptr); }
+    TWatchingQuestions(const TWatchingQuestions&) = delete;
+    TWatchingQuestions& operator=(const TWatchingQuestions&) = delete;
+    [[nodiscard]] std::optional<std::string> AskToolParameter(std::string_view, std::string_view,
+                                                              std::string_view) override {
+        onAsk();
+        return std::nullopt;
+    }
+    [[nodiscard]] std::optional<std::string> AskToolFile(std::string_view,
+                                                         std::string_view) override {
+        return std::nullopt;
+    }
+    std::function<void()> onAsk;
+};
+
+// The file given to a tool run is the project's run state while that run's macros are
+// expanded, and only then: no later run or check sees it. "*" names no file, also while the
+// editor has one open.
+TEST_F(ShellMenu, AToolsFileArgumentServesOnlyTheExpansionOfItsRun) {
     LoadSample();
+    const TToolRunState& state = m_services.CurrentProject()->Status().ToolRun;
     TToolEntry tool;
     tool.name = "Touch";
     tool.executable = "/usr/bin/touch";
-    tool.parameters = "$FILENAME";
+    tool.parameters = "$?PARAM(Where) \"$FILEDIR$FILENAME\"";
     tool.appWai = true;
+    TWatchingQuestions questions;
+    std::string argument;
+    std::optional<std::string> fileName;
+    questions.onAsk = [&] {
+        argument = state.ToolFileArgument;
+        fileName = build.ExpandToolMacros("[$FILENAME]");
+    };
     const std::string file = m_folder.File("given.c");
     EXPECT_TRUE(build.ExecuteTool(tool, file));
+    EXPECT_EQ(argument, file);
+    EXPECT_EQ(fileName, "[given.c]");
     EXPECT_TRUE(FileExists(file));
-    test::TRecordingResponder responder(ModalOk);
-    EXPECT_EQ(build.ExpandToolMacros("$FILENAME"), std::nullopt);
+    EXPECT_EQ(state.ToolFileArgument, "");
+    {
+        test::TRecordingResponder responder(ModalOk);
+        EXPECT_EQ(build.ExpandToolMacros("$FILENAME"), std::nullopt);
+    }
+
+    editor.activeFile = m_folder.File("open.c");
+    (void)build.ExecuteTool(tool, "*");
+    EXPECT_EQ(argument, "*");
+    EXPECT_EQ(fileName, "[]");
+    EXPECT_EQ(state.ToolFileArgument, "");
+    EXPECT_EQ(build.ExpandToolMacros("$FILENAME"), "open.c");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -309,6 +310,41 @@ TEST_F(ToolRunner, MissingProgramsAndTheAllowList) {
     EXPECT_FALSE(FileExists(folder.File("made")));
     EXPECT_EQ(report.entries.size(), 1U);
     EXPECT_NE(report.entries.back().find("Application not found: "), std::string::npos);
+}
+
+// A tool without a folder of its own runs in the makefile's folder while a make runs, else in the
+// installation's; a configured tool of a make action runs in the makefile's folder, any other
+// program in the make's.
+TEST_F(ToolRunner, WhereToolsRunWithoutAFolderOfTheirOwn) {
+    folder.Write("Work Dir/pwd.sh", "pwd -P > \"$1\"\n");
+    folder.Write("Install/placeholder", "");
+    folder.Write("Make Dir/placeholder", "");
+    const std::string where = folder.File("where");
+    const std::string script = "\"" + folder.File("Work Dir/pwd.sh") + "\" \"" + where + "\"";
+    TToolEntry tool;
+    tool.name = "pwd";
+    tool.executable = "/bin/sh";
+    tool.parameters = script;
+    tool.appWai = true;
+    TToolRunContext context;
+    context.installRoot = folder.File("Install");
+    context.tools = {tool};
+    const auto ranIn = [&](const std::string& name) {
+        return ReadFileBytes(where) ==
+               std::filesystem::canonical(folder.File(name)).string() + "\n";
+    };
+    TToolRunner runner(context, report, state);
+    ASSERT_TRUE(runner.RunTool(tool, "", true, false));
+    EXPECT_TRUE(ranIn("Install"));
+
+    state.InternalMakeRunning = true;
+    state.MakefileDir = folder.File("Make Dir") + "/";
+    ASSERT_TRUE(runner.RunTool(tool, "", true, false));
+    EXPECT_TRUE(ranIn("Make Dir"));
+    ASSERT_TRUE(runner.RunMakeAction("/bin/sh " + script, "", folder.File("Work Dir")));
+    EXPECT_TRUE(ranIn("Make Dir"));
+    ASSERT_TRUE(runner.RunMakeAction("/usr/bin/env sh " + script, "", folder.File("Work Dir")));
+    EXPECT_TRUE(ranIn("Work Dir"));
 }
 
 } // namespace

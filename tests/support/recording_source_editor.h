@@ -29,6 +29,10 @@ public:
                         (focus ? " focus" : ""));
         return opens;
     }
+    bool OpenDocumentReadOnly(std::string_view file) override {
+        calls.push_back("Document " + std::string(file));
+        return opens;
+    }
     int SaveModifiedEditorFiles(std::string_view purpose, bool) override {
         calls.push_back("Save " + std::string(purpose));
         return saveAnswer;

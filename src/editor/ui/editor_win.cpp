@@ -31,6 +31,7 @@
 #include <QStringDecoder>
 #include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -204,6 +205,7 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
             m_presenter.TabSelected(index);
         }
     });
+    m_tabBar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tabBar, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ShowCompanionMenu(at); });
     connect(m_edit, &QsciScintilla::cursorPositionChanged, this, [this] { CaretMoved(); });
@@ -267,10 +269,32 @@ void TEditorWin::BuildActions() {
                         [this] { (void)m_presenter.NextDifference(false); });
     QAction* previous = add("Prev Difference", QKeySequence(Qt::ALT | Qt::Key_F7),
                             [this] { (void)m_presenter.NextDifference(true); });
+    // Stepping through differences needs a compare shown.
+    m_nextAction = next;
+    m_previousAction = previous;
+    next->setEnabled(false);
+    previous->setEnabled(false);
     add("Editor &Options ...", QKeySequence(), [this] { (void)RunOptionsDialog(); });
     add("Change Font ...", QKeySequence(), [this] { (void)RunFontDialog(); });
     m_toolBarAction = add("Editor Toolbar Visible", QKeySequence(), [this] { ToggleToolBar(); });
     m_toolBarAction->setCheckable(true);
+    m_switchAction = add("Switch Module Extension", QKeySequence(Qt::ALT | Qt::Key_F3),
+                         [this] { m_presenter.SwitchToNextCompanion(); });
+    // The button's short text leaves the tool bar room for the others; its tip says it whole.
+    m_switchAction->setIconText(QStringLiteral("Extension"));
+    m_switchAction->setToolTip(m_switchAction->text());
+    m_saveAction = save;
+    m_closeAction = close;
+    // The first button switches to the next companion; its drop-down lists them all.
+    m_companionMenu = new QMenu(this);
+    connect(m_companionMenu, &QMenu::aboutToShow, this,
+            [this] { FillCompanionMenu(*m_companionMenu); });
+    m_switchButton = new QToolButton(m_toolBar);
+    m_switchButton->setObjectName(QStringLiteral("SwitchModuleExtension"));
+    m_switchButton->setDefaultAction(m_switchAction);
+    m_toolBar->addWidget(m_switchButton);
+    connect(m_toolBar, &QToolBar::orientationChanged, this, [this] { PlaceSwitchButtonMenu(); });
+    PlaceSwitchButtonMenu();
     m_toolBar->addActions({newFile, open, save, saveAll, close});
     m_toolBar->addSeparator();
     m_toolBar->addActions({compare, previous, next});
@@ -468,15 +492,19 @@ void TEditorWin::SetStatusText(int panel, const std::string& text, bool raised) 
 
 void TEditorWin::SetCompanionMenu(const std::vector<TCompanionMenuItem>& items) {
     m_companions = items;
-    m_tabBar->setContextMenuPolicy(items.size() >= 2 ? Qt::CustomContextMenu : Qt::NoContextMenu);
 }
 
-// The companion menu on the active tab: a click switches to that companion.
-void TEditorWin::ShowCompanionMenu(const QPoint& at) {
-    if (m_tabBar->tabAt(at) != m_tabBar->currentIndex()) {
+void TEditorWin::SetToolButtons(const TEditorToolButtons& buttons) {
+    if (m_switchAction == nullptr) {
         return;
     }
-    QMenu menu(this);
+    m_switchAction->setEnabled(buttons.switchExtension);
+    m_saveAction->setEnabled(buttons.save);
+    m_closeAction->setEnabled(buttons.close);
+}
+
+void TEditorWin::FillCompanionMenu(QMenu& menu) {
+    menu.clear();
     for (const TCompanionMenuItem& item : m_companions) {
         QAction* action = menu.addAction(ToQString(item.caption));
         action->setCheckable(true);
@@ -487,7 +515,37 @@ void TEditorWin::ShowCompanionMenu(const QPoint& at) {
                 m_presenter.KindOfExt(caption.substr(caption.rfind('.') + 1)));
         });
     }
-    menu.exec(m_tabBar->mapToGlobal(at));
+}
+
+void TEditorWin::PlaceSwitchButtonMenu() {
+    if (m_toolBar->orientation() == Qt::Horizontal) {
+        m_switchButton->setMenu(m_companionMenu);
+        m_switchButton->setPopupMode(QToolButton::MenuButtonPopup);
+    } else {
+        m_switchButton->setMenu(nullptr);
+    }
+}
+
+bool TEditorWin::FillTabMenu(QMenu& menu, const QPoint& at) {
+    if (m_tabBar->tabAt(at) < 0 || m_tabBar->tabAt(at) != m_tabBar->currentIndex()) {
+        return false;
+    }
+    const int tab = m_presenter.CurrentTab();
+    if (m_settings.ModulesInOneWindow && tab >= 0 && m_presenter.Tab(tab).Kind < CompanionKinds) {
+        FillCompanionMenu(menu);
+    } else {
+        FillPopupMenu(menu);
+    }
+    return true;
+}
+
+// A right click on the active tab: its companions with modules in one tab, else the window's
+// pop-up menu; on another tab no menu.
+void TEditorWin::ShowCompanionMenu(const QPoint& at) {
+    QMenu menu(this);
+    if (FillTabMenu(menu, at)) {
+        menu.exec(m_tabBar->mapToGlobal(at));
+    }
 }
 
 // --- the text control ----------------------------------------------------------------------
@@ -704,6 +762,8 @@ void TEditorWin::MarkMatches() {
 
 void TEditorWin::ShowCompare(const TFileCompare* compare, const std::string& otherText) {
     m_compare = compare;
+    m_nextAction->setEnabled(compare != nullptr);
+    m_previousAction->setEnabled(compare != nullptr);
     Send(*m_edit, Sci::SCI_MARKERDELETEALL, CompareInsertedMarker);
     Send(*m_edit, Sci::SCI_MARKERDELETEALL, CompareChangedMarker);
     Send(*m_edit, Sci::SCI_SETINDICATORCURRENT, ChangedCharIndicator);

@@ -24,6 +24,7 @@ class QLabel;
 class QMainWindow;
 class QMenu;
 class QToolBar;
+class QToolButton;
 class QPoint;
 class QSplitter;
 class QTabBar;
@@ -59,6 +60,9 @@ public:
     // The frame whose four edges the tool bar docks to.
     [[nodiscard]] QMainWindow* ToolBarFrame() const noexcept { return m_frame; }
     [[nodiscard]] QMenu* ReopenMenu() const noexcept { return m_reopenMenu; }
+    // The tool bar's first button, Switch Module Extension, and its drop-down of companions.
+    [[nodiscard]] QToolButton* SwitchButton() const noexcept { return m_switchButton; }
+    [[nodiscard]] QMenu* CompanionMenu() const noexcept { return m_companionMenu; }
     // The window's command of that caption (as its menus show it); null when there is none.
     [[nodiscard]] QAction* FindAction(const QString& caption) const;
     [[nodiscard]] QString StatusText(int panel) const;
@@ -75,6 +79,8 @@ public:
     void CaptureEditorSettings();
     // The pop-up menu of the text control, its Reopen item enabled only with a file history.
     void FillPopupMenu(QMenu& menu);
+    // The menu of a right click on the tab bar at a point; false where none opens.
+    bool FillTabMenu(QMenu& menu, const QPoint& at);
     // The Editor Options dialog; true when OK changed the record.
     bool RunOptionsDialog();
     // The font dialog (Change Font); true when OK changed the record.
@@ -89,6 +95,7 @@ public:
     void SetCaption(const std::string& caption) override;
     void SetStatusText(int panel, const std::string& text, bool raised) override;
     void SetCompanionMenu(const std::vector<TCompanionMenuItem>& items) override;
+    void SetToolButtons(const TEditorToolButtons& buttons) override;
     void ShowDocument(TDocumentId id, const std::string& text) override;
     void ClearText() override;
     void DropDocument(TDocumentId id) override;
@@ -143,6 +150,10 @@ private:
     void ToggleToolBar();
     void ReopenFile(const std::string& caption);
     void ShowCompanionMenu(const QPoint& at);
+    // One item per companion, the shown one checked; choosing one switches to it.
+    void FillCompanionMenu(QMenu& menu);
+    // The companion button drops its menu down only while the tool bar lies horizontally.
+    void PlaceSwitchButtonMenu();
     void CaretMoved();
     void MarkMatches();
     void PaintCompare();
@@ -161,6 +172,13 @@ private:
     QMainWindow* m_frame = nullptr;
     QToolBar* m_toolBar = nullptr;
     QAction* m_toolBarAction = nullptr;
+    QAction* m_switchAction = nullptr;
+    QAction* m_saveAction = nullptr;
+    QAction* m_closeAction = nullptr;
+    QAction* m_nextAction = nullptr;
+    QAction* m_previousAction = nullptr;
+    QToolButton* m_switchButton = nullptr;
+    QMenu* m_companionMenu = nullptr;
     QMenu* m_reopenMenu = nullptr;
     QTabBar* m_tabBar = nullptr;
     QSplitter* m_splitter = nullptr;

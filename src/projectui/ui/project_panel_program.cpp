@@ -18,6 +18,7 @@
 #include "foundation/ui/qt_text.h"
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
+#include "items/insp_item.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "project/i_cpu_views.h"
@@ -161,8 +162,8 @@ void TProjectPanelProgram::OpenMainModule() {
     }
 }
 
-// The makefile of the last generation in the editor, a document of its own; nothing when the
-// generation made none.
+// The makefile of the last generation in the editor, read-only as the panel's other documents;
+// nothing when the generation made none.
 void TProjectPanelProgram::OpenMakefile() {
     TProjectStd* project = m_services.CurrentProject();
     if (project == nullptr) {
@@ -170,7 +171,7 @@ void TProjectPanelProgram::OpenMakefile() {
     }
     const std::string makefile = GetMakefileName(project->Status());
     if (!makefile.empty()) {
-        (void)SourceEditor().OpenInEditor(ResolveStoredPath(makefile), -1, true);
+        OpenDocument(ResolveStoredPath(makefile));
     }
 }
 
@@ -222,6 +223,14 @@ std::string TProjectPanelProgram::AskExportFile() const {
 
 void TProjectPanelProgram::SaveLines(const TLines& lines, std::string_view fileName) {
     (void)SaveStringsAsking(lines, fileName);
+}
+
+// The linker file, map file, list of methods or a documentation file in the editor, read-only;
+// a beep when it cannot be opened.
+void TProjectPanelProgram::OpenDocument(std::string_view fileName) {
+    if (!SourceEditor().OpenDocumentReadOnly(fileName)) {
+        WarningBeep();
+    }
 }
 
 void TProjectPanelProgram::OpenDocumentExternally(std::string_view fileName) {

@@ -61,6 +61,7 @@ private:
     void ShowHelpPage(std::string_view page, std::string_view link) override;
     [[nodiscard]] std::string AskExportFile() const override;
     void SaveLines(const TLines& lines, std::string_view fileName) override;
+    void OpenDocument(std::string_view fileName) override;
     void OpenDocumentExternally(std::string_view fileName) override;
     void EditConfigurations(TProjectStd& project) override;
     void EditApplicationOptions(TComp& cpu) override;

@@ -650,6 +650,8 @@ private:
             OpenGenerationDocument("");
         } else if (item == TMenuItem::ViewSignalList) {
             OpenGenerationDocument("_SIGNALS");
+        } else if (item == TMenuItem::ViewMapFile) {
+            OpenMapFile();
         } else if (item == TMenuItem::ToolsSetup) {
             // A program made of macros is checked when the tool runs, not here.
             (void)RunToolsSetup(
@@ -681,6 +683,27 @@ private:
                                  GetCompilerFileExt(sts, static_cast<int>(TModuleKind::TextDoc));
         const std::string file = ResolveUnderRoot(gen.LastGenDocDir, name);
         if (!FileExists(file) || !ds::SourceEditor().OpenInEditor(file, -1, true)) {
+            m_mainPanel->Beep();
+        }
+    }
+
+    // The linker's map file of the last generation in the editor, read-only, when
+    // the target CPU was generated; a beep when there is none (the menu item is disabled then).
+    void OpenMapFile() {
+        const TProjectStd* project = m_services.CurrentProject();
+        if (project == nullptr) {
+            return;
+        }
+        const TComp* cpu = project->TargetCpuBean();
+        if (cpu == nullptr || !project->GeneratedFileExists(*cpu)) {
+            m_mainPanel->Beep();
+            return;
+        }
+        const TKS_Sts& sts = project->Status();
+        const TGenerationInfo& gen = sts.GenerationInfo;
+        const std::string file = gen.LastGenCompiledDir + gen.LastGenProjectName + "." +
+                                 GetCompilerFileExt(sts, static_cast<int>(TModuleKind::Map));
+        if (!ds::SourceEditor().OpenDocumentReadOnly(file)) {
             m_mainPanel->Beep();
         }
     }

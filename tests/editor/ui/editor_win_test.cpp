@@ -54,6 +54,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -171,6 +172,7 @@ TEST_F(EditorProgram, PanelViewsTheMakefile) {
     RunCpuMenuItem(*project, QStringLiteral("View Makefile"));
     EXPECT_EQ(SourceEditor().GetActiveEditorFile(), setUp.folder.File("Out Dir/makefile"));
     EXPECT_TRUE(SourceEditorWindow(host.SourceEditor())->isVisible());
+    EXPECT_TRUE(SourceEditorWindow(host.SourceEditor())->windowTitle().endsWith(" - READ-ONLY"));
 }
 
 // Shown, the window is listed under "Editor"; the main window's busy state disables it; while
@@ -464,6 +466,103 @@ TEST_F(EditorProgram, ViewAllSourcesOffersGenerationFirst) {
         << texts.join(QStringLiteral(" | ")).toStdString();
 }
 
+// View MAP File opens the map file of the last generation read-only, from the main menu and from
+// the CPU's menu in the panel; the menu item is disabled while there is none.
+TEST_F(EditorProgram, ViewMapFileOpensTheLastGenerationsMapFile) {
+    TProjectStd* project = OpenGeneratedSample();
+    ASSERT_NE(project, nullptr);
+    const std::string ext =
+        GetCompilerFileExt(project->Status(), static_cast<int>(TModuleKind::Map));
+    ASSERT_FALSE(ext.empty());
+    QAction* item = host.MainPanel()->Action(TMenuItem::ViewMapFile);
+    ASSERT_NE(item, nullptr);
+    host.MainPanel()->MenuPresenter().MenuOpening(TMenu::View);
+    EXPECT_FALSE(item->isEnabled());
+
+    const std::string map = setUp.folder.File("Out Dir/TimerUart." + ext);
+    setUp.folder.Write("Out Dir/TimerUart." + ext, "memory map\n");
+    host.MainPanel()->MenuPresenter().MenuOpening(TMenu::View);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), map);
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    EXPECT_EQ(window->Control()->text(), QStringLiteral("memory map\n"));
+    EXPECT_EQ(window->windowTitle(), QString::fromStdString("Editor - " + map + " - READ-ONLY"));
+    EXPECT_TRUE(window->isVisible());
+
+    SourceEditor().CloseEditorWindow();
+    ASSERT_EQ(SourceEditor().GetActiveEditorFile(), "");
+    RunCpuMenuItem(*project, QStringLiteral("View MAP File"));
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), map);
+}
+
+// The tool bar's first button switches a module to its next companion; its drop-down lists the
+// companions (the shown one checked), vertical tool bars have none; Alt+F3 does the same. A file
+// of no module leaves the button disabled.
+TEST_F(EditorProgram, SwitchModuleExtensionFromTheToolBar) {
+    ASSERT_NE(OpenGeneratedSample(), nullptr);
+    setUp.folder.Write("Src/main.c", "int main(void);\n");
+    setUp.folder.Write("Src/main.h", "void f(void);\n");
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_TRUE(SourceEditor().OpenFileAtLine(setUp.folder.File("Src/main.c"), 1));
+    QApplication::processEvents();
+    QToolButton* button = window->SwitchButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(window->ToolBar()->widgetForAction(window->ToolBar()->actions().at(0)), button);
+    ASSERT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->menu(), window->CompanionMenu());
+    EXPECT_EQ(button->popupMode(), QToolButton::MenuButtonPopup);
+
+    QMenu* menu = window->CompanionMenu();
+    Q_EMIT menu->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("main.c"));
+    EXPECT_TRUE(menu->actions().at(0)->isChecked());
+    EXPECT_EQ(menu->actions().at(1)->text(), QStringLiteral("main.h"));
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(window->Control()->text(), QStringLiteral("void f(void);\n"));
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), setUp.folder.File("Src/main.h"));
+
+    button->click();
+    EXPECT_EQ(window->Control()->text(), QStringLiteral("int main(void);\n"));
+    window->activateWindow();
+    QApplication::processEvents();
+    QTest::keyClick(window->Control(), Qt::Key_F3, Qt::AltModifier);
+    EXPECT_EQ(window->Control()->text(), QStringLiteral("void f(void);\n"));
+
+    window->ToolBarFrame()->addToolBar(Qt::LeftToolBarArea, window->ToolBar());
+    EXPECT_EQ(button->menu(), nullptr);
+    window->ToolBarFrame()->addToolBar(Qt::TopToolBarArea, window->ToolBar());
+    EXPECT_EQ(button->menu(), menu);
+
+    setUp.folder.Write("Src/notes.txt", "notes\n");
+    ASSERT_TRUE(SourceEditor().OpenFileInEditor(setUp.folder.File("Src/notes.txt")));
+    EXPECT_FALSE(button->isEnabled());
+
+    // A right click on the active tab: a module's companions with modules in one tab, else the
+    // window's pop-up menu; on another tab no menu.
+    QTabBar* tabs = window->TabBar();
+    QApplication::processEvents();
+    ASSERT_EQ(tabs->count(), 2);
+    ASSERT_EQ(tabs->currentIndex(), 1);
+    QMenu onOther;
+    EXPECT_FALSE(window->FillTabMenu(onOther, tabs->tabRect(0).center()));
+    QMenu onNotes;
+    ASSERT_TRUE(window->FillTabMenu(onNotes, tabs->tabRect(1).center()));
+    EXPECT_TRUE(onNotes.actions().contains(window->FindAction(QStringLiteral("&New"))));
+    tabs->setCurrentIndex(0);
+    QMenu onModule;
+    ASSERT_TRUE(window->FillTabMenu(onModule, tabs->tabRect(0).center()));
+    ASSERT_EQ(onModule.actions().size(), 2);
+    EXPECT_EQ(onModule.actions().at(1)->text(), QStringLiteral("main.h"));
+    window->Presenter().Settings().ModulesInOneWindow = false;
+    QMenu inTabs;
+    ASSERT_TRUE(window->FillTabMenu(inTabs, tabs->tabRect(0).center()));
+    EXPECT_TRUE(inTabs.actions().contains(window->FindAction(QStringLiteral("&New"))));
+    window->Presenter().Settings().ModulesInOneWindow = true;
+}
+
 struct Editor {
     Editor() {
         window.resize(600, 400);
@@ -572,6 +671,7 @@ TEST(EditorWin, ModalCompareShowsTheOtherText) {
     QString other;
     bool compareShown = false;
     int partner = -2;
+    bool stepsEnabled = false;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
@@ -582,6 +682,8 @@ TEST(EditorWin, ModalCompareShowsTheOtherText) {
         compareShown = inner->CompareControl()->isVisibleTo(dialog);
         ASSERT_NE(inner->Presenter().Compare(), nullptr);
         partner = inner->Presenter().Compare()->Partner(TCompareSide::Left, 3);
+        stepsEnabled = inner->FindAction(QStringLiteral("Next Difference"))->isEnabled() &&
+                       inner->FindAction(QStringLiteral("Prev Difference"))->isEnabled();
         dialog->close();
     });
     service.ShowTextModal(e.folder.File("m.c"),
@@ -590,7 +692,11 @@ TEST(EditorWin, ModalCompareShowsTheOtherText) {
     EXPECT_EQ(other, QStringLiteral("one\ntwo\ninserted\nthree\nfour\nfive"));
     EXPECT_TRUE(compareShown);
     EXPECT_EQ(partner, 4);
+    EXPECT_TRUE(stepsEnabled);
     EXPECT_EQ(e.window.Presenter().TabCount(), 0); // the shared window is left alone
+    // Without a compare there are no differences to step through.
+    EXPECT_FALSE(e.window.FindAction(QStringLiteral("Next Difference"))->isEnabled());
+    EXPECT_FALSE(e.window.FindAction(QStringLiteral("Prev Difference"))->isEnabled());
 }
 
 // With the user's "External Text Editor" among the tools, the files the program opens go to
