@@ -404,17 +404,9 @@ bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view f
                                 "Cannot expand the command of the tool \"" + tool.name + "\"");
         return false;
     }
-    // The tool's own folder when it expands, else the project's compiled files (the runner
-    // takes the installation's folder when that is missing too).
-    std::string workDir = copy.workDir;
-    if (workDir.empty()) {
-        workDir = project != nullptr
-                      ? ResolveStoredPath(project->Status().GenerationInfo.LastGenCompiledDir)
-                      : std::string();
-        if (!DirectoryExists(workDir)) {
-            workDir = std::string();
-        }
-    }
+    // The tool's own folder when it expands; an empty one is left to the runner, which takes
+    // the makefile's folder during a make and the installation's folder otherwise.
+    const std::string workDir = copy.workDir;
     if (workDir.starts_with("\\\\")) {
         report->AddGroupMessage(mfError | mfTool, tool.name,
                                 "Network (UNC) directory is not supported in the working "

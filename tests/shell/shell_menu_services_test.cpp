@@ -7,6 +7,7 @@
 #include "shell/tool_macros.h"
 
 #include "foundation/data_files.h"
+#include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/undo_queue.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -435,6 +437,24 @@ TEST_F(ShellMenu, AToolsFileArgumentServesOnlyTheExpansionOfItsRun) {
     EXPECT_EQ(fileName, "[]");
     EXPECT_EQ(state.ToolFileArgument, "");
     EXPECT_EQ(build.ExpandToolMacros("$FILENAME"), "open.c");
+}
+
+// A Tools-menu tool without a folder of its own runs in the installation's folder, also when
+// the last generation left a folder of compiled files.
+TEST_F(ShellMenu, AToolWithoutAFolderRunsInTheInstallation) {
+    LoadSample();
+    m_folder.Write("Work/Compiled/placeholder", "");
+    m_services.CurrentProject()->Status().GenerationInfo.LastGenCompiledDir =
+        m_folder.File("Work/Compiled") + "/";
+    m_folder.Write("pwd.sh", "pwd -P > \"$1\"\n");
+    const std::string where = m_folder.File("where");
+    TToolEntry tool;
+    tool.name = "pwd";
+    tool.executable = "/bin/sh";
+    tool.parameters = "\"" + m_folder.File("pwd.sh") + "\" \"" + where + "\"";
+    tool.appWai = true;
+    ASSERT_TRUE(build.ExecuteTool(tool, ""));
+    EXPECT_EQ(ReadFileBytes(where), std::filesystem::canonical(InstallRoot()).string() + "\n");
 }
 
 } // namespace
