@@ -2,14 +2,17 @@
 
 #include "debugger/breakpoints_section.h"
 #include "debugger/breaks_win_presenter.h"
+#include "debugger/editor_debug_link.h"
 #include "debugger/i_breaks_window.h"
 #include "debugger/program_debugger.h"
 #include "debugger/ui/breaks_win.h"
 #include "debugger/ui/dump_win.h"
+#include "debugger/ui/editor_disasm_view.h"
 #include "debugger/ui/int_vect_win.h"
 #include "debugger/ui/watch_win.h"
 
 #include "cpu/cpu_bean.h"
+#include "editor/ui/editor_win.h"
 #include "items/i_source_editor.h"
 #include "platform/clock.h"
 #include "project/program_options.h"
@@ -389,7 +392,17 @@ struct TProgramDebuggerParts {
           watchSection(
               watchState, [this] { return watchWindow.OpenRect(); },
               [this] { watchWindow.DeleteAllWatches(); }, [this] { watchWindow.Reload(); }),
+          editorLink(
+              debugger,
+              [this](std::string_view expression) { watchWindow.AddWatchDialog(expression); }),
           desktop(services.Desktop()) {
+        // The editor's debug display: its gutter, execution line and disassembly tabs.
+        SetEditorDebugger(&editorLink);
+        SetDebugViews(&editorLink);
+        SetDisasmWidgetMaker([this](QWidget* parent) {
+            auto* view = new TEditorDisasmView(editorLink.Code(), parent);
+            return TDisasmWidget{view, view};
+        });
         debugger.SetBreaksWindow(&window);
         debugger.SetDumpWindow(&dumpWindow);
         debugger.SetIntVectWindow(&intVectWindow);
@@ -410,6 +423,9 @@ struct TProgramDebuggerParts {
         desktop.Unregister(&watchSection);
         // A run still going ends before the library goes.
         (void)debugger.DoneDebug();
+        SetDisasmWidgetMaker({});
+        SetDebugViews(nullptr);
+        SetEditorDebugger(nullptr);
         SetDebugger(nullptr);
         debugger.SetBreaksWindow(nullptr);
         debugger.SetDumpWindow(nullptr);
@@ -432,6 +448,7 @@ struct TProgramDebuggerParts {
     TWatchState watchState;
     TProgramWatchWindow watchWindow;
     TWatchesDesktopSection watchSection;
+    TEditorDebugLink editorLink;
     TDesktopFile& desktop;
 };
 

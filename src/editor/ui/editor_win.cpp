@@ -20,6 +20,7 @@
 #include <QDropEvent>
 #include <QFontDialog>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -35,6 +36,9 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace ds {
 
@@ -45,6 +49,16 @@ using Sci = QsciScintillaBase;
 // Markers and indicators of the text controls.
 constexpr int CompareInsertedMarker = 21;
 constexpr int CompareChangedMarker = 22;
+// The debug display: gutter images and line backgrounds (bookmarks take 0 to 19).
+constexpr int CodeMarker = 20;
+constexpr int BreakMarker = 23;
+constexpr int DisBreakMarker = 24;
+// The execution line's colour lies over a breakpoint's: Scintilla draws higher numbers last.
+constexpr int BreakLineMarker = 25;
+constexpr int DisBreakLineMarker = 26;
+constexpr int ExecLineMarker = 27;
+constexpr std::array<int, 5> DebugLineMarkers = {CodeMarker, BreakMarker, DisBreakMarker,
+                                                 BreakLineMarker, DisBreakLineMarker};
 constexpr int MatchIndicator = 8;
 constexpr int ChangedCharIndicator = 9;
 
@@ -104,14 +118,62 @@ long Send(const QsciScintilla& c, unsigned int msg, unsigned long w = 0, long l 
     return c.SendScintilla(msg, w, l);
 }
 
+// The gutter image of the resources; a missing one means a broken installation.
+QImage GutterImage(const char* name) {
+    QImage image(QStringLiteral(":/gutter/") + QString::fromLatin1(name) + QStringLiteral(".png"));
+    if (image.isNull()) {
+        throw std::runtime_error("Error in loading debugger images from resources");
+    }
+    return image;
+}
+
+TDisasmWidgetMaker& DisasmMaker() {
+    static TDisasmWidgetMaker maker;
+    return maker;
+}
+
+// Without a debugger's view a disassembly tab shows nothing and answers for no row.
+class TNoEditorDisasm final : public IEditorDisasm {
+public:
+    void SetModule(std::string_view, const std::vector<std::string>&, bool) override {}
+    void DebugStatusChanged() override {}
+    int GutterMarks(int) override { return 0; }
+    std::uint32_t AddrOfRelRow(int) override { return 0; }
+    int CursorRelRow() const override { return 0; }
+    int TopRow() const override { return 0; }
+    int CursorRow() const override { return 0; }
+    void RestorePosition(int, int) override {}
+    void SetExecLine(int) override {}
+    void ShowExecAddr(std::uint32_t, bool) override {}
+    bool Idle() override { return false; }
+    void Repaint() override {}
+    void SetGutterClick(std::function<void(int)>) override {}
+};
+
 void SetUpControl(QsciScintilla& control) {
     control.setUtf8(false);
     control.setMarginWidth(1, 16);
     control.setMarginSensitivity(1, false);
     for (int i = 0; i < EditorBookmarkCount; ++i) {
-        Send(control, Sci::SCI_MARKERDEFINE, static_cast<unsigned long>(i),
-             Sci::SC_MARK_CHARACTER + '0' + i % 10);
+        if (i < 10) {
+            const std::string name = "GUTTER_MARK" + std::to_string(i);
+            control.markerDefine(GutterImage(name.c_str()), i);
+        } else {
+            Send(control, Sci::SCI_MARKERDEFINE, static_cast<unsigned long>(i),
+                 Sci::SC_MARK_CHARACTER + '0' + i % 10);
+        }
     }
+    control.markerDefine(GutterImage("GUTTER_CODE"), CodeMarker);
+    control.markerDefine(GutterImage("GUTTER_BREAK"), BreakMarker);
+    control.markerDefine(GutterImage("GUTTER_DISBREAK"), DisBreakMarker);
+    for (const int marker : {ExecLineMarker, BreakLineMarker, DisBreakLineMarker}) {
+        Send(control, Sci::SCI_MARKERDEFINE, static_cast<unsigned long>(marker),
+             Sci::SC_MARK_BACKGROUND);
+    }
+    // Scintilla's colours are 0xBBGGRR.
+    Send(control, Sci::SCI_MARKERSETBACK, ExecLineMarker, 0xFFFF00);
+    Send(control, Sci::SCI_MARKERSETBACK, BreakLineMarker, 0x0000FF);
+    Send(control, Sci::SCI_MARKERSETBACK, DisBreakLineMarker, 0x008000);
     Send(control, Sci::SCI_MARKERDEFINE, CompareInsertedMarker, Sci::SC_MARK_BACKGROUND);
     Send(control, Sci::SCI_MARKERDEFINE, CompareChangedMarker, Sci::SC_MARK_BACKGROUND);
     Send(control, Sci::SCI_INDICSETSTYLE, MatchIndicator, Sci::INDIC_TEXTFORE);
@@ -123,6 +185,10 @@ void SetUpControl(QsciScintilla& control) {
 }
 
 } // namespace
+
+void SetDisasmWidgetMaker(TDisasmWidgetMaker maker) {
+    DisasmMaker() = std::move(maker);
+}
 
 TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEditorDisk& disk,
                        IExternalTextEditor& externalEditor, QWidget* parent, bool embedded)
@@ -170,6 +236,7 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
     m_compareControl->setMinimumWidth(50);
     m_compareControl->hide();
     centralLayout->addWidget(m_splitter, 1);
+    m_disasmHost = central;
     auto* statusLine = new QHBoxLayout();
     statusLine->setContentsMargins(2, 1, 2, 1);
     for (int i = 0; i < 3; ++i) {
@@ -211,7 +278,21 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
             [this] { m_presenter.TextChanged(); });
     connect(m_edit->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { SyncCompare(); });
+    m_edit->setMarginSensitivity(1, true);
+    connect(m_edit, &QsciScintilla::marginClicked, this,
+            [this](int, int line, Qt::KeyboardModifiers) {
+                m_debug.GutterClick(line - m_edit->firstVisibleLine());
+                RepaintGutter();
+            });
+    m_presenter.onRefreshed = [this] {
+        m_debug.ShowExecPoint(false);
+        RepaintGutter();
+        if (!m_debugActions.empty()) {
+            UpdateDebugActions();
+        }
+    };
     BuildActions();
+    BuildDebugActions();
     ApplyEditorSettings();
     PlaceToolBar();
     m_presenter.RefreshEditor(true);
@@ -285,6 +366,7 @@ void TEditorWin::BuildActions() {
 void TEditorWin::FillPopupMenu(QMenu& menu) {
     m_reopenMenu->menuAction()->setEnabled(!m_presenter.ReopenCaptions().empty());
     m_toolBarAction->setChecked(ToolBarPosition() != 0);
+    UpdateDebugActions();
     menu.addActions(actions());
 }
 
@@ -500,6 +582,7 @@ void TEditorWin::SetBytes(QsciScintilla& control, const std::string& text) {
 }
 
 void TEditorWin::ShowDocument(TDocumentId id, const std::string& text) {
+    ShowTextControl(true);
     auto it = m_documents.find(id);
     if (it == m_documents.end()) {
         it = m_documents.emplace(id, TDocument{}).first;
@@ -517,6 +600,7 @@ void TEditorWin::ShowDocument(TDocumentId id, const std::string& text) {
 }
 
 void TEditorWin::ClearText() {
+    ShowTextControl(true);
     m_emptyDocument = QsciDocument();
     m_edit->setDocument(m_emptyDocument);
 }
@@ -942,6 +1026,258 @@ void TEditorWin::RunEditCommand(TEditCommand command) {
     case TEditCommand::Clear:
         m_edit->removeSelectedText();
         return;
+    }
+}
+
+// --- debugging ------------------------------------------------------------------------------
+
+void TEditorWin::ShowTextControl(bool shown) {
+    m_splitter->setVisible(shown);
+    if (m_disasmWidget != nullptr) {
+        m_disasmWidget->setVisible(!shown);
+    }
+}
+
+IEditorDisasm& TEditorWin::Disassembly() {
+    static TNoEditorDisasm none;
+    if (m_disasm == nullptr && DisasmMaker()) {
+        const TDisasmWidget made = DisasmMaker()(m_disasmHost);
+        m_disasmWidget = made.widget;
+        m_disasm = made.model;
+        if (m_disasm != nullptr) {
+            m_disasm->SetGutterClick([this](int relRow) { m_debug.GutterClick(relRow); });
+        }
+        if (m_disasmWidget != nullptr) {
+            m_disasmWidget->setFont(m_edit->font());
+            m_disasmHost->layout()->addWidget(m_disasmWidget);
+            m_disasmWidget->hide();
+        }
+    }
+    return m_disasm != nullptr ? *m_disasm : none;
+}
+
+void TEditorWin::ShowDisassembly(const std::string& module, const std::vector<std::string>& lines,
+                                 bool listing, int topLine, int cursorRow) {
+    IEditorDisasm& disasm = Disassembly();
+    disasm.SetModule(module, lines, listing);
+    disasm.RestorePosition(topLine, cursorRow);
+    ShowTextControl(false);
+    if (m_disasmWidget != nullptr) {
+        m_disasmWidget->setFocus();
+    }
+}
+
+TViewPos TEditorWin::DisassemblyPosition() const {
+    TViewPos pos;
+    if (m_disasm != nullptr) {
+        pos.topLine = m_disasm->TopRow();
+        pos.caretLine = m_disasm->CursorRow();
+    }
+    return pos;
+}
+
+void TEditorWin::EditorDebugStateChanged() {
+    m_debug.DebugStateChanged();
+    RepaintGutter();
+    UpdateDebugActions();
+}
+
+void TEditorWin::RepaintEditorGutter() {
+    RepaintGutter();
+    if (m_presenter.CurrentIsDisassembly()) {
+        Disassembly().Repaint();
+    }
+}
+
+void TEditorWin::ClearEditorExecPoint() {
+    m_debug.ClearExecLine();
+}
+
+bool TEditorWin::EditorDisassemblyIdle() {
+    return m_presenter.CurrentIsDisassembly() && Disassembly().Idle();
+}
+
+void TEditorWin::SetExecutionLine(int line) {
+    Send(*m_edit, Sci::SCI_MARKERDELETEALL, static_cast<unsigned long>(ExecLineMarker));
+    if (line >= 0) {
+        Send(*m_edit, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), ExecLineMarker);
+    }
+}
+
+// The gutter shows the debug icon and the breakpoint colour of every line of a text tab.
+void TEditorWin::RepaintGutter() {
+    for (const int marker : DebugLineMarkers) {
+        Send(*m_edit, Sci::SCI_MARKERDELETEALL, static_cast<unsigned long>(marker));
+    }
+    if (m_presenter.CurrentTab() < 0 || m_presenter.CurrentIsDisassembly()) {
+        return;
+    }
+    // A document shown anew has lost its markers: the execution line comes back too.
+    SetExecutionLine(m_debug.ExecLine());
+    const int lines = m_edit->lines();
+    for (int line = 0; line < lines; ++line) {
+        const int icon = m_debug.GutterIcon(line);
+        if (icon == GutterCodeIcon) {
+            Send(*m_edit, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), CodeMarker);
+        } else if (icon == GutterBreakIcon) {
+            Send(*m_edit, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), BreakMarker);
+            Send(*m_edit, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), BreakLineMarker);
+        } else if (icon == GutterDisBreakIcon) {
+            Send(*m_edit, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), DisBreakMarker);
+            Send(*m_edit, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), DisBreakLineMarker);
+        }
+    }
+}
+
+int TEditorWin::GutterIconAt(int line) const {
+    const auto mask =
+        static_cast<unsigned>(Send(*m_edit, Sci::SCI_MARKERGET, static_cast<unsigned long>(line)));
+    return (mask & (1U << BreakMarker)) != 0      ? GutterBreakIcon
+           : (mask & (1U << DisBreakMarker)) != 0 ? GutterDisBreakIcon
+           : (mask & (1U << CodeMarker)) != 0     ? GutterCodeIcon
+                                                  : -1;
+}
+
+int TEditorWin::LineLookAt(int line) const {
+    const auto mask =
+        static_cast<unsigned>(Send(*m_edit, Sci::SCI_MARKERGET, static_cast<unsigned long>(line)));
+    return (mask & (1U << ExecLineMarker)) != 0       ? 1
+           : (mask & (1U << BreakLineMarker)) != 0    ? 2
+           : (mask & (1U << DisBreakLineMarker)) != 0 ? 3
+                                                      : 0;
+}
+
+std::string TEditorWin::WatchTextAtCaret() const {
+    const QString selected = m_edit->selectedText();
+    if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n')) &&
+        !selected.contains(QLatin1Char('\r'))) {
+        return FromQString(selected);
+    }
+    int line = 0;
+    int index = 0;
+    m_edit->getCursorPosition(&line, &index);
+    return FromQString(m_edit->wordAtLineIndex(line, index));
+}
+
+void TEditorWin::BuildDebugActions() {
+    const auto add = [this](const char* caption, const QKeySequence& keys, auto slot) {
+        auto* action = new QAction(QString::fromLatin1(caption), this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+        m_debugActions[caption] = action;
+        return action;
+    };
+    // Each command checks its own enabling: a key may come before the next update.
+    const auto when = [this](bool TEditorDebugEnabling::*flag, std::function<void()> run) {
+        return [this, flag, run = std::move(run)] {
+            if (m_debug.Enabling().*flag) {
+                run();
+            }
+        };
+    };
+    const auto command = [when](bool TEditorDebugEnabling::*flag, TEditorDebugCommand c) {
+        return when(flag, [c] { EditorDebugger().RunCommand(c); });
+    };
+    add("&Toggle Break", QKeySequence(Qt::CTRL | Qt::Key_F8),
+        when(&TEditorDebugEnabling::toggleBreak, [this] {
+            m_debug.ToggleBreak();
+            RepaintGutter();
+        }));
+    add("&Add Watch", QKeySequence(Qt::CTRL | Qt::Key_F7),
+        when(&TEditorDebugEnabling::addWatch,
+             [this] { EditorDebugger().WatchExpression(WatchTextAtCaret(), false); }));
+    add("Evaluate/Modify", QKeySequence(), when(&TEditorDebugEnabling::evaluate, [this] {
+            EditorDebugger().WatchExpression(WatchTextAtCaret(), true);
+        }));
+    add("&Run", QKeySequence(Qt::CTRL | Qt::Key_F9),
+        command(&TEditorDebugEnabling::run, TEditorDebugCommand::Run));
+    add("Go to Cursor", QKeySequence(Qt::Key_F4),
+        when(&TEditorDebugEnabling::goToCursor, [this] { m_debug.RunToCursor(); }));
+    add("&Stop", QKeySequence(), command(&TEditorDebugEnabling::stop, TEditorDebugCommand::Stop));
+    add("&Reset", QKeySequence(),
+        command(&TEditorDebugEnabling::reset, TEditorDebugCommand::Reset));
+    add("Step Into", QKeySequence(Qt::Key_F7),
+        command(&TEditorDebugEnabling::step, TEditorDebugCommand::StepInto));
+    add("Step Over", QKeySequence(Qt::Key_F8),
+        command(&TEditorDebugEnabling::step, TEditorDebugCommand::StepOver));
+    add("Step Into in Assembler", QKeySequence(Qt::SHIFT | Qt::Key_F7),
+        command(&TEditorDebugEnabling::step, TEditorDebugCommand::StepIntoAsm));
+    add("Step Over in Assembler", QKeySequence(Qt::SHIFT | Qt::Key_F8),
+        command(&TEditorDebugEnabling::step, TEditorDebugCommand::StepOverAsm));
+    add("&Disassembler", QKeySequence(),
+        when(&TEditorDebugEnabling::disassembler, [this] { m_debug.OpenCurrentDisassembly(); }));
+    add("Disassembler Whole Code", QKeySequence(),
+        when(&TEditorDebugEnabling::disassemblerAll, [this] { m_debug.OpenWholeDisassembly(); }));
+    // Ctrl+F4 and Ctrl+F10 belong to two commands each; Qt fires neither of two equal
+    // shortcuts, so one dispatcher runs the first enabled command in the list's order.
+    const auto dispatch = [this](QKeySequence keys, std::vector<std::function<bool()>> tries) {
+        auto* action = new QAction(this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, [tries = std::move(tries)] {
+            for (const auto& run : tries) {
+                if (run()) {
+                    return;
+                }
+            }
+        });
+        addAction(action);
+    };
+    QAction* close = FindAction(QStringLiteral("&Close"));
+    close->setShortcut(QKeySequence());
+    dispatch(QKeySequence(Qt::CTRL | Qt::Key_F4),
+             {[this] {
+                  if (m_presenter.CurrentTab() < 0) {
+                      return false;
+                  }
+                  (void)m_presenter.CloseTab(m_presenter.CurrentTab(), true, true);
+                  return true;
+              },
+              [this] {
+                  if (!m_debug.Enabling().evaluate) {
+                      return false;
+                  }
+                  EditorDebugger().WatchExpression(WatchTextAtCaret(), true);
+                  return true;
+              }});
+    dispatch(QKeySequence(Qt::CTRL | Qt::Key_F10),
+             {[this] {
+                  if (!m_debug.Enabling().stop) {
+                      return false;
+                  }
+                  EditorDebugger().RunCommand(TEditorDebugCommand::Stop);
+                  return true;
+              },
+              [this] {
+                  if (!m_debug.Enabling().reset) {
+                      return false;
+                  }
+                  EditorDebugger().RunCommand(TEditorDebugCommand::Reset);
+                  return true;
+              }});
+}
+
+void TEditorWin::UpdateDebugActions() {
+    const TEditorDebugEnabling e = m_debug.Enabling();
+    const std::pair<const char*, bool> states[] = {
+        {"&Toggle Break", e.toggleBreak},
+        {"&Add Watch", e.addWatch},
+        {"Evaluate/Modify", e.evaluate},
+        {"&Run", e.run},
+        {"Go to Cursor", e.goToCursor},
+        {"&Stop", e.stop},
+        {"&Reset", e.reset},
+        {"Step Into", e.step},
+        {"Step Over", e.step},
+        {"Step Into in Assembler", e.step},
+        {"Step Over in Assembler", e.step},
+        {"&Disassembler", e.disassembler},
+        {"Disassembler Whole Code", e.disassemblerAll},
+    };
+    for (const auto& [caption, enabled] : states) {
+        m_debugActions.at(caption)->setEnabled(enabled);
     }
 }
 

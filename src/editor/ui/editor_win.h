@@ -4,8 +4,10 @@
 // keeps one text document per tab and companion (each with its own undo steps), and hands key
 // releases, caret moves and dropped files to the model.
 
+#include "editor/editor_debug.h"
 #include "editor/editor_keys.h"
 #include "editor/editor_win_presenter.h"
+#include "editor/i_editor_debugger.h"
 #include "editor/i_editor_text_buffer.h"
 #include "editor/i_editor_window_shell.h"
 #include "foundation/user_colors.h"
@@ -15,6 +17,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,10 +41,22 @@ class TEditorLexer;
 class TListedWidget;
 struct TEditorSettings;
 
+// The disassembly view of an editor window: its widget (a child of the parent, which owns it)
+// and the model the window drives.
+struct TDisasmWidget {
+    QWidget* widget = nullptr;
+    IEditorDisasm* model = nullptr;
+};
+using TDisasmWidgetMaker = std::function<TDisasmWidget(QWidget* parent)>;
+// The debugger registers the maker while it lives (an empty one: no disassembly view).
+void SetDisasmWidgetMaker(TDisasmWidgetMaker maker);
+
 class TEditorWin final : public QWidget,
                          public IEditorWinView,
                          public IEditorTextBuffer,
                          public IEditorWindowShell,
+                         public IEditorDebugDisplay,
+                         private IEditorDebugMarks,
                          private IEditCommandTarget,
                          private IUserColorListener {
     Q_OBJECT
@@ -52,6 +67,15 @@ public:
     ~TEditorWin() override;
 
     [[nodiscard]] TEditorWinPresenter& Presenter() noexcept { return m_presenter; }
+    [[nodiscard]] TEditorDebug& Debug() noexcept { return m_debug; }
+    // The disassembly view's widget; null until a disassembly tab needed it.
+    [[nodiscard]] QWidget* DisasmWidget() const noexcept { return m_disasmWidget; }
+    // The debug icon (10 to 12) and the line look (0 plain, 1 execution point, 2 breakpoint,
+    // 3 breakpoint without code) the gutter shows at the 0-based line; -1: no icon.
+    [[nodiscard]] int GutterIconAt(int line) const;
+    [[nodiscard]] int LineLookAt(int line) const;
+    // Enables the Debug commands as the debugger's state allows.
+    void UpdateDebugActions();
     [[nodiscard]] QsciScintilla* Control() const noexcept { return m_edit; }
     [[nodiscard]] QsciScintilla* CompareControl() const noexcept { return m_compareControl; }
     [[nodiscard]] QTabBar* TabBar() const noexcept { return m_tabBar; }
@@ -123,6 +147,17 @@ public:
     void PlaceEditorWindow(int left, int top, int width, int height) override;
     void ShowTextModal(const std::string& file, const std::string& otherText) override;
 
+    // IEditorWinView: the disassembly tab
+    void ShowDisassembly(const std::string& module, const std::vector<std::string>& lines,
+                         bool listing, int topLine, int cursorRow) override;
+    [[nodiscard]] TViewPos DisassemblyPosition() const override;
+
+    // IEditorDebugDisplay
+    void EditorDebugStateChanged() override;
+    void RepaintEditorGutter() override;
+    void ClearEditorExecPoint() override;
+    bool EditorDisassemblyIdle() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -137,7 +172,15 @@ private:
     // IUserColorListener: the colouring, gutter and compare take the changed colours.
     void UserColorsChanged() override;
 
+    // IEditorDebugMarks
+    void SetExecutionLine(int line) override;
+    void RepaintGutter() override;
+    [[nodiscard]] IEditorDisasm& Disassembly() override;
+
     void BuildActions();
+    void BuildDebugActions();
+    void ShowTextControl(bool shown);
+    [[nodiscard]] std::string WatchTextAtCaret() const;
     // Floats the tool bar at the text control's top left corner and shows it.
     void FloatToolBar();
     void ToggleToolBar();
@@ -156,6 +199,11 @@ private:
     IEditorDisk& m_disk;
     IExternalTextEditor& m_external;
     TEditorWinPresenter m_presenter;
+    TEditorDebug m_debug{m_presenter, *this, *this};
+    QWidget* m_disasmWidget = nullptr;
+    QWidget* m_disasmHost = nullptr;
+    IEditorDisasm* m_disasm = nullptr;
+    std::map<std::string, QAction*> m_debugActions;
     TEditorKeys m_keys;
     TMatchState m_match;
     QMainWindow* m_frame = nullptr;

@@ -7,6 +7,7 @@
 #include "editor/editor_disk.h"
 #include "editor/editor_settings.h"
 #include "editor/i_editor_context.h"
+#include "editor/i_editor_debugger.h"
 #include "editor/i_external_text_editor.h"
 #include "editor/source_editor.h"
 #include "editor/tool_external_text_editor.h"
@@ -79,11 +80,14 @@ struct TProgramSourceEditor {
             window->SetEditMenuOwner(&mainPanel->Presenter());
             mainPanel->AddToolWindow(window.get());
         }
+        service.SetDebug(&window->Debug());
         SetSourceEditor(&service);
+        SetEditorDebugDisplay(window.get());
         desktop.Register(&section);
     }
     ~TProgramSourceEditor() {
         desktop.Unregister(&section);
+        SetEditorDebugDisplay(nullptr);
         SetSourceEditor(nullptr);
         if (mainPanel != nullptr) {
             mainPanel->RemoveToolWindow(window.get());
