@@ -6,10 +6,13 @@
 #include "editor/i_editor_context.h"
 #include "editor/ui/editor_lexer.h"
 #include "editor/ui/editor_options_dlg.h"
+#include "editor/ui/search_dlg.h"
 #include "foundation/ui/font_table.h"
 #include "foundation/ui/qt_text.h"
 #include "shell/ui/listed_widget.h"
+#include "shell/ui/tool_questions_dlg.h"
 
+#include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
@@ -23,9 +26,13 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
@@ -36,6 +43,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -292,6 +300,7 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
         }
     };
     BuildActions();
+    BuildEditActions();
     BuildDebugActions();
     ApplyEditorSettings();
     PlaceToolBar();
@@ -895,6 +904,21 @@ void TEditorWin::ShowTextModal(const std::string& file, const std::string& other
 }
 
 bool TEditorWin::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        // Ctrl+K and Ctrl+Q start the bookmark keys; the character after them is theirs.
+        char c = text.size() == 1 && text[0].unicode() < 128 ? static_cast<char>(text[0].unicode())
+                                                             : '\0';
+        if ((key->modifiers() & Qt::ControlModifier) != 0 && key->key() == Qt::Key_K) {
+            c = 11;
+        } else if ((key->modifiers() & Qt::ControlModifier) != 0 && key->key() == Qt::Key_Q) {
+            c = 17;
+        }
+        if (c != '\0' && m_commands.BookmarkKey(c)) {
+            return true;
+        }
+    }
     if (watched == m_edit && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const std::uint16_t code = KeyCodeOf(key->key());
@@ -1279,6 +1303,197 @@ void TEditorWin::UpdateDebugActions() {
     for (const auto& [caption, enabled] : states) {
         m_debugActions.at(caption)->setEnabled(enabled);
     }
+}
+
+// --- editor commands --------------------------------------------------------------------------
+
+namespace {
+
+// The printed page: the header right-aligned above the text, the page number below it, on
+// the margins of the editor's print settings.
+class TEditorPrinter final : public QsciPrinter {
+public:
+    explicit TEditorPrinter(QString header) : m_header(std::move(header)) {
+        setPageMargins(QMarginsF(0.75, 0.75, 0.5, 0.75), QPageLayout::Inch);
+    }
+    void formatPage(QPainter& painter, bool drawing, QRect& area, int pageNumber) override {
+        QFont headerFont(QStringLiteral("Liberation Sans"), 10);
+        headerFont.setBold(true);
+        headerFont.setItalic(true);
+        QFont footerFont(QStringLiteral("Liberation Sans"), 9);
+        footerFont.setBold(true);
+        const int headerHeight = QFontMetrics(headerFont, painter.device()).height();
+        const int footerHeight = QFontMetrics(footerFont, painter.device()).height();
+        if (drawing) {
+            painter.setFont(headerFont);
+            painter.drawText(QRect(area.left(), area.top(), area.width(), headerHeight),
+                             Qt::AlignRight | Qt::AlignVCenter, m_header);
+            painter.setFont(footerFont);
+            painter.drawText(
+                QRect(area.left(), area.bottom() - footerHeight, area.width(), footerHeight),
+                Qt::AlignRight | Qt::AlignVCenter, QString::number(pageNumber));
+        }
+        area.setTop(area.top() + headerHeight * 2);
+        area.setBottom(area.bottom() - footerHeight * 2);
+    }
+
+private:
+    QString m_header;
+};
+
+} // namespace
+
+void TEditorWin::BuildEditActions() {
+    const auto add = [this](const char* caption, const QKeySequence& keys, auto slot) {
+        auto* action = new QAction(QString::fromLatin1(caption), this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+        return action;
+    };
+    const auto textTab = [this] {
+        return m_presenter.CurrentTab() >= 0 && !m_presenter.CurrentIsDisassembly();
+    };
+    add("&Print", QKeySequence(), [this, textTab] {
+        if (textTab()) {
+            PrintTo();
+        }
+    });
+    add("Print Preview ...", QKeySequence(Qt::CTRL | Qt::Key_P), [this, textTab] {
+        if (textTab()) {
+            const std::unique_ptr<QPrintPreviewDialog> preview = MakePrintPreview();
+            preview->exec();
+        }
+    });
+    add("Delete Line", QKeySequence(Qt::CTRL | Qt::Key_Y), [this, textTab] {
+        if (textTab() && !m_edit->isReadOnly()) {
+            m_commands.DeleteLine();
+        }
+    });
+    add("Delete Word", QKeySequence(Qt::CTRL | Qt::Key_T), [this, textTab] {
+        if (textTab() && !m_edit->isReadOnly()) {
+            m_commands.DeleteWord();
+        }
+    });
+    add("&Find ...", QKeySequence(Qt::CTRL | Qt::Key_F), [this, textTab] {
+        if (textTab()) {
+            OpenSearchDialog(false);
+        }
+    });
+    add("Find &Next", QKeySequence(Qt::Key_F3), [this, textTab] {
+        if (textTab()) {
+            m_commands.FindWithWrap();
+            EnsureCaretVisible();
+        }
+    });
+    add("&Replace ...", QKeySequence(Qt::CTRL | Qt::Key_R), [this, textTab] {
+        if (textTab() && !m_edit->isReadOnly()) {
+            OpenSearchDialog(true);
+        }
+    });
+    add("Go to &Line ...", QKeySequence(Qt::CTRL | Qt::Key_L), [this, textTab] {
+        if (!textTab()) {
+            return;
+        }
+        const std::unique_ptr<QDialog> box =
+            MakeToolQuestionBox("Enter line number", "Line number?", "", this);
+        if (box->exec() == QDialog::Accepted) {
+            if (auto* line = box->findChild<QLineEdit*>(QStringLiteral("EditLine"))) {
+                GotoLineText(FromQString(line->text()));
+            }
+        }
+    });
+}
+
+TSearchDlg* TEditorWin::SearchDialog() const {
+    return m_searchDlg.data();
+}
+
+void TEditorWin::OpenSearchDialog(bool replace) {
+    if (m_searchDlg) {
+        return;
+    }
+    auto* dialog = new TSearchDlg(replace, m_commands.SearchText, m_commands.Options, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const auto take = [this](TSearchDlg& d) {
+        m_commands.SearchText = d.Text();
+        m_commands.Options = d.Options();
+    };
+    dialog->onFind = [this, take](TSearchDlg& d) {
+        take(d);
+        m_commands.FindWithWrap();
+        EnsureCaretVisible();
+        d.raise();
+    };
+    dialog->onReplace = [this, take](TSearchDlg& d) {
+        take(d);
+        const bool done = m_commands.Replace(d.Replacement());
+        EnsureCaretVisible();
+        if (done) {
+            d.close();
+        } else {
+            d.raise();
+        }
+    };
+    // A closed dialog leaves its text and options for Find Next unless the text was empty.
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (!dialog->Text().empty()) {
+            m_commands.SearchText = dialog->Text();
+            m_commands.Options = dialog->Options();
+        }
+    });
+    m_searchDlg = dialog;
+    dialog->show();
+}
+
+void TEditorWin::GotoLineText(const std::string& text) {
+    if (m_commands.GotoLine(text)) {
+        EnsureCaretVisible();
+    }
+}
+
+void TEditorWin::EnsureCaretVisible() {
+    int line = 0;
+    int index = 0;
+    m_edit->getCursorPosition(&line, &index);
+    const int visible = static_cast<int>(Send(*m_edit, Sci::SCI_LINESONSCREEN));
+    const int top = m_edit->firstVisibleLine();
+    const int newTop = CaretVisibleTopLine(line, top, visible, m_edit->lines());
+    if (newTop != top) {
+        m_edit->setFirstVisibleLine(newTop);
+    }
+    m_edit->ensureCursorVisible();
+    if (isVisible()) {
+        m_edit->setFocus();
+    }
+}
+
+void TEditorWin::PrintTo(const QString& pdfFile) {
+    TEditorPrinter printer(QStringLiteral("Dadarev Studio - ") +
+                           ToQString(m_presenter.CurrentFileName()));
+    if (!pdfFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfFile);
+    } else {
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted) {
+            return;
+        }
+    }
+    (void)printer.printRange(m_edit);
+}
+
+std::unique_ptr<QPrintPreviewDialog> TEditorWin::MakePrintPreview() {
+    auto printer = std::make_shared<TEditorPrinter>(QStringLiteral("Dadarev Studio - ") +
+                                                    ToQString(m_presenter.CurrentFileName()));
+    auto preview = std::make_unique<QPrintPreviewDialog>(printer.get(), this);
+    preview->setWindowTitle(QStringLiteral("Print Preview - ") +
+                            ToQString(m_presenter.CurrentFileName()));
+    // The printer lives as long as the preview paints with it.
+    connect(preview.get(), &QPrintPreviewDialog::paintRequested, preview.get(),
+            [this, printer](QPrinter*) { (void)printer->printRange(m_edit); });
+    return preview;
 }
 
 } // namespace ds

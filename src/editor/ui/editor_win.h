@@ -4,6 +4,7 @@
 // keeps one text document per tab and companion (each with its own undo steps), and hands key
 // releases, caret moves and dropped files to the model.
 
+#include "editor/editor_commands.h"
 #include "editor/editor_debug.h"
 #include "editor/editor_keys.h"
 #include "editor/editor_win_presenter.h"
@@ -15,6 +16,7 @@
 
 #include <Qsci/qscidocument.h>
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -23,6 +25,7 @@
 #include <string>
 
 class QAction;
+class QPrintPreviewDialog;
 class QLabel;
 class QMainWindow;
 class QMenu;
@@ -39,6 +42,7 @@ class IEditorDisk;
 class IExternalTextEditor;
 class TEditorLexer;
 class TListedWidget;
+class TSearchDlg;
 struct TEditorSettings;
 
 // The disassembly view of an editor window: its widget (a child of the parent, which owns it)
@@ -76,6 +80,20 @@ public:
     [[nodiscard]] int LineLookAt(int line) const;
     // Enables the Debug commands as the debugger's state allows.
     void UpdateDebugActions();
+
+    [[nodiscard]] TEditorCommands& Commands() noexcept { return m_commands; }
+    // The Find or Replace dialog while open.
+    [[nodiscard]] TSearchDlg* SearchDialog() const;
+    // Find and Replace: nothing while a search dialog is open.
+    void OpenSearchDialog(bool replace);
+    // Go to Line with the answer to its question.
+    void GotoLineText(const std::string& text);
+    // Scrolls the caret line into view as the editor does after a search or a jump.
+    void EnsureCaretVisible();
+    // Prints the current file with its header and page numbers (into pdfFile when given).
+    void PrintTo(const QString& pdfFile = {});
+    // The Print Preview window of the current file; the caller shows it.
+    [[nodiscard]] std::unique_ptr<QPrintPreviewDialog> MakePrintPreview();
     [[nodiscard]] QsciScintilla* Control() const noexcept { return m_edit; }
     [[nodiscard]] QsciScintilla* CompareControl() const noexcept { return m_compareControl; }
     [[nodiscard]] QTabBar* TabBar() const noexcept { return m_tabBar; }
@@ -179,6 +197,7 @@ private:
 
     void BuildActions();
     void BuildDebugActions();
+    void BuildEditActions();
     void ShowTextControl(bool shown);
     [[nodiscard]] std::string WatchTextAtCaret() const;
     // Floats the tool bar at the text control's top left corner and shows it.
@@ -200,6 +219,8 @@ private:
     IExternalTextEditor& m_external;
     TEditorWinPresenter m_presenter;
     TEditorDebug m_debug{m_presenter, *this, *this};
+    TEditorCommands m_commands{*this, *this};
+    QPointer<TSearchDlg> m_searchDlg;
     QWidget* m_disasmWidget = nullptr;
     QWidget* m_disasmHost = nullptr;
     IEditorDisasm* m_disasm = nullptr;

@@ -1,0 +1,58 @@
+#pragma once
+// The editor's commands on the text rather than on files (TEditorCommands): search and replace
+// with their questions, go to line, delete line and word, the bookmark keys, and where the view
+// scrolls to bring the caret into sight. The editor window owns one over its text control.
+
+#include <string>
+#include <string_view>
+
+namespace ds {
+
+class IEditorTextBuffer;
+class IEditorWinView;
+
+struct TSearchOptions {
+    bool down = true;
+    bool wholeWord = false;
+    bool matchCase = false;
+    bool replaceAll = false;
+};
+
+// The top line that brings the caret line into a view of visibleLines (at least 1) lines.
+[[nodiscard]] int CaretVisibleTopLine(int caretLine, int topLine, int visibleLines, int lineCount);
+
+class TEditorCommands final {
+public:
+    // Both stay the caller's.
+    TEditorCommands(IEditorTextBuffer& text, IEditorWinView& view) : m_text(text), m_view(view) {}
+
+    std::string SearchText;
+    TSearchOptions Options;
+
+    // Selects the next occurrence from the caret (or the start); false without a search text
+    // or when none is found.
+    bool FindNext(bool fromStart);
+    // Find Next with the questions "Not found." and "Not found. Search from begin of the text?".
+    void FindWithWrap();
+    // The Replace button: replaces the selected occurrence and finds the next (all of them with
+    // replace-all); true when a replace-all replaced something (the dialog closes).
+    bool Replace(std::string_view replacement);
+    // The text of the Go to Line question; true when the caret moved (the text goes to the
+    // history).
+    bool GotoLine(std::string_view text);
+    void DeleteLine();
+    void DeleteWord();
+    // A character typed into the text control; true when the bookmark keys took it.
+    bool BookmarkKey(char c);
+
+private:
+    [[nodiscard]] bool Matches(const std::string& line, std::size_t at) const;
+
+    IEditorTextBuffer& m_text;
+    IEditorWinView& m_view;
+    bool m_wrapped = false;
+    std::string m_previous;
+    enum class TPrefix { None, Set, Go } m_prefix = TPrefix::None;
+};
+
+} // namespace ds
