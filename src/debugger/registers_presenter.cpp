@@ -249,4 +249,20 @@ bool TRegistersPresenter::SetFlag(std::size_t flag, bool checked) {
     return RegistersChanged();
 }
 
+void TRegistersDesktopSection::SaveDesktop(TLines& lines, bool) const {
+    // A window the user closed during the session does not come back with the next one.
+    const std::optional<TRect> open = m_openRect ? m_openRect() : std::nullopt;
+    m_state.Sync.TakePlace(open, m_state.Rect, !open && m_state.Sync.SessionActive);
+    WriteRectField(lines, "Rect", m_state.Rect);
+    WriteBoolField(lines, "WindowVisible", m_state.Sync.WindowVisible);
+}
+
+void TRegistersDesktopSection::LoadDesktop(TLinesView lines, int& cursor, bool) {
+    TRect rect = m_state.Rect;
+    if (ReadRectField(lines, cursor, "Rect", rect, TScreenSize{32767, 32767})) {
+        m_state.Rect = rect;
+    }
+    m_state.Sync.WindowVisible = ReadBoolField(lines, cursor, "WindowVisible", false);
+}
+
 } // namespace ds

@@ -4,8 +4,15 @@
 // write-back text. The widget shows the registers in the register control and the flags as
 // check boxes.
 
+#include "debugger/debug_window_sync.h"
+#include "shell/desktop_file.h"
+
+#include "foundation/rect.h"
+#include "foundation/sectioned_text.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +87,26 @@ private:
     std::vector<TRegisterEntry> m_registers;
     std::vector<TRegisterFlag> m_flags;
     bool m_parsed = false;
+};
+
+// The window's place and whether it comes back with the next session.
+struct TRegistersState {
+    TRect Rect;
+    TDebugWindowSync Sync;
+};
+
+// The section "Registers". openRect answers the window's bounds while it exists.
+class TRegistersDesktopSection final : public IDesktopSection {
+public:
+    TRegistersDesktopSection(TRegistersState& state, std::function<std::optional<TRect>()> openRect)
+        : m_state(state), m_openRect(std::move(openRect)) {}
+    [[nodiscard]] std::string_view SectionName() const override { return "Registers"; }
+    void SaveDesktop(TLines& lines, bool userLayout) const override;
+    void LoadDesktop(TLinesView lines, int& cursor, bool userLayout) override;
+
+private:
+    TRegistersState& m_state;
+    std::function<std::optional<TRect>()> m_openRect;
 };
 
 } // namespace ds

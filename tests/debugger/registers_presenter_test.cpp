@@ -131,5 +131,29 @@ TEST(RegistersPresenter, AFailedParseParsesTheWholeTextNextTime) {
     EXPECT_EQ(presenter.Registers().size(), 2U);
 }
 
+TEST(RegistersDesktop, TheSectionKeepsPlaceAndVisibility) {
+    TRegistersState state;
+    TRegistersDesktopSection open(state, [] { return TRect{5, 6, 305, 406}; });
+    TLines lines;
+    open.SaveDesktop(lines, false);
+    EXPECT_EQ(lines, (TLines{"Rect=[5|6|300|400]", "WindowVisible=Yes"}));
+    TRegistersState loaded;
+    TRegistersDesktopSection reader(loaded, {});
+    int cursor = 0;
+    reader.LoadDesktop(lines, cursor, false);
+    EXPECT_TRUE(loaded.Sync.WindowVisible);
+    EXPECT_EQ(loaded.Rect, state.Rect);
+    // Closed by the user during a session: it stays closed next time.
+    loaded.Sync.SessionActive = true;
+    TLines closed;
+    reader.SaveDesktop(closed, false);
+    EXPECT_EQ(closed.back(), "WindowVisible=No");
+    TRegistersState absent;
+    TRegistersDesktopSection empty(absent, {});
+    cursor = 0;
+    empty.LoadDesktop(TLines{}, cursor, false);
+    EXPECT_FALSE(absent.Sync.WindowVisible);
+}
+
 } // namespace
 } // namespace ds

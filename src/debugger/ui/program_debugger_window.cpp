@@ -5,6 +5,7 @@
 #include "debugger/editor_debug_link.h"
 #include "debugger/i_breaks_window.h"
 #include "debugger/program_debugger.h"
+#include "debugger/registers_presenter.h"
 #include "debugger/ui/breaks_win.h"
 #include "debugger/ui/dump_win.h"
 #include "debugger/ui/editor_disasm_view.h"
@@ -392,6 +393,7 @@ struct TProgramDebuggerParts {
           watchSection(
               watchState, [this] { return watchWindow.OpenRect(); },
               [this] { watchWindow.DeleteAllWatches(); }, [this] { watchWindow.Reload(); }),
+          registersSection(registersState, [] { return std::optional<TRect>(); }),
           editorLink(
               debugger,
               [this](std::string_view expression) { watchWindow.AddWatchDialog(expression); }),
@@ -413,6 +415,7 @@ struct TProgramDebuggerParts {
         desktop.Register(&dumpSection);
         desktop.Register(&intVectSection);
         desktop.Register(&watchSection);
+        desktop.Register(&registersSection);
         SetDebugger(&debugger);
         desktop.Register(&section);
     }
@@ -421,6 +424,7 @@ struct TProgramDebuggerParts {
         desktop.Unregister(&dumpSection);
         desktop.Unregister(&intVectSection);
         desktop.Unregister(&watchSection);
+        desktop.Unregister(&registersSection);
         // A run still going ends before the library goes.
         (void)debugger.DoneDebug();
         SetDisasmWidgetMaker({});
@@ -448,6 +452,10 @@ struct TProgramDebuggerParts {
     TWatchState watchState;
     TProgramWatchWindow watchWindow;
     TWatchesDesktopSection watchSection;
+    // TODO: the CPU Registers window waits for the register control; until it comes only its
+    // place and visibility are kept.
+    TRegistersState registersState;
+    TRegistersDesktopSection registersSection;
     TEditorDebugLink editorLink;
     TDesktopFile& desktop;
 };

@@ -18,6 +18,7 @@
 #include "project/i_debugger.h"
 #include "project/project_std.h"
 #include "projectui/ui/error_win.h"
+#include "shell/desktop_file.h"
 #include "shell/ui/ks_main_panel.h"
 
 #include "support/ui/program_test_setup.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -186,6 +188,16 @@ TEST_F(EditorDebugProgram, BreakpointsExecutionLineAndDisassemblyFollowTheRun) {
     EXPECT_EQ(editor->Presenter().TabCount(), 1);
     EXPECT_EQ(editor->Debug().ExecLine(), -1);
     EXPECT_EQ(editor->LineLookAt(9), 0);
+}
+
+// The desktop keeps the CPU Registers window's place and visibility in its own section.
+TEST_F(EditorDebugProgram, TheDesktopKeepsTheRegistersSection) {
+    const TLines desktop = host.Services().Desktop().Build(host.Services().DesktopContext(), false);
+    const auto section = std::find(desktop.begin(), desktop.end(), "[Registers]");
+    ASSERT_NE(section, desktop.end());
+    ASSERT_NE(section + 2, desktop.end());
+    EXPECT_TRUE(section[1].starts_with("Rect="));
+    EXPECT_EQ(section[2], "WindowVisible=No");
 }
 
 } // namespace
