@@ -29,6 +29,58 @@ constexpr char CtrlQ = 17;
 
 } // namespace
 
+std::string HintNameAt(std::string_view line, int caretCol) {
+    int at = std::clamp(caretCol, 1, std::max(1, static_cast<int>(line.size()))) - 1;
+    int level = 0;
+    for (; at >= 0 && at < static_cast<int>(line.size()); --at) {
+        const char c = line[static_cast<std::size_t>(at)];
+        if (c == ')') {
+            ++level;
+        } else if (c == '(') {
+            if (level == 0) {
+                break;
+            }
+            --level;
+        }
+    }
+    if (at < 0 || at >= static_cast<int>(line.size())) {
+        return {};
+    }
+    int end = at;
+    while (end > 0 && !IsWordChar(line[static_cast<std::size_t>(end - 1)])) {
+        --end;
+    }
+    int start = end;
+    while (start > 0 && IsWordChar(line[static_cast<std::size_t>(start - 1)])) {
+        --start;
+    }
+    return std::string(
+        line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+}
+
+std::string MethodHintText(std::string_view name, const std::vector<THintMethod>& methods) {
+    if (name.empty()) {
+        return {};
+    }
+    std::vector<const THintMethod*> starting;
+    for (const THintMethod& method : methods) {
+        if (SameText(method.FullName, name)) {
+            return method.Declaration;
+        }
+        if (StartsText(name, method.FullName)) {
+            starting.push_back(&method);
+        }
+    }
+    if (starting.size() == 1) {
+        return starting.front()->Declaration;
+    }
+    std::string names;
+    for (const THintMethod* method : starting) {
+        names += (names.empty() ? "" : "\n") + method->FullName;
+    }
+    return names;
+}
+
 int CaretVisibleTopLine(int caretLine, int topLine, int visibleLines, int lineCount) {
     visibleLines = std::max(1, visibleLines);
     const int lastVisible = topLine + visibleLines - 1;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ds {
 
@@ -17,6 +18,23 @@ struct TSearchOptions {
     bool matchCase = false;
     bool replaceAll = false;
 };
+
+// A bean method the parameter hint may name: device name + "_" + method name, and its
+// declaration with the names filled in.
+struct THintMethod {
+    std::string FullName;
+    std::string Declaration;
+};
+
+// The name called at the caret: before the "(" that encloses the caret column on the line
+// (parentheses counted leftwards), skipping other characters back to a run of letters,
+// digits and "_". Empty when there is none.
+[[nodiscard]] std::string HintNameAt(std::string_view line, int caretCol);
+// The hint of a name among the methods in search order: the declaration of the first whose
+// full name equals it (ignoring case), else of the one whose full name starts with it, else
+// the full names of several such, one a line; empty for none.
+[[nodiscard]] std::string MethodHintText(std::string_view name,
+                                         const std::vector<THintMethod>& methods);
 
 // The top line that brings the caret line into a view of visibleLines (at least 1) lines.
 [[nodiscard]] int CaretVisibleTopLine(int caretLine, int topLine, int visibleLines, int lineCount);

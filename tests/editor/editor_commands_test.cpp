@@ -185,5 +185,34 @@ TEST(EditorCommands, BookmarkKeys) {
     EXPECT_EQ(c.view.beeps, 3);
 }
 
+TEST(EditorCommands, MethodParameterHint) {
+    struct NameRow {
+        const char* name;
+        std::string line;
+        int caret;
+        std::string expected;
+    };
+    const std::vector<NameRow> names = {
+        {"inside_the_call", "  Bit1_SetVal(x);", 14, "Bit1_SetVal"},
+        {"after_inner_call", "  Bit1_PutVal(f(a), b", 21, "Bit1_PutVal"},
+        {"blank_before_paren", "Bit1_Se (", 9, "Bit1_Se"},
+        {"no_call", "x = 1;", 5, ""},
+        {"closed_call", "f(a) + 1", 8, ""},
+    };
+    for (const NameRow& row : names) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(HintNameAt(row.line, row.caret), row.expected);
+    }
+    const std::vector<THintMethod> methods = {
+        {"Bit1_SetVal", "void Bit1_SetVal(void);"},
+        {"Bit1_SetDir", "void Bit1_SetDir(bool Dir);"},
+        {"Bit1_GetVal", "bool Bit1_GetVal(void);"},
+    };
+    EXPECT_EQ(MethodHintText("bit1_setval", methods), "void Bit1_SetVal(void);");
+    EXPECT_EQ(MethodHintText("Bit1_Se", methods), "Bit1_SetVal\nBit1_SetDir");
+    EXPECT_EQ(MethodHintText("Bit1_G", methods), "bool Bit1_GetVal(void);");
+    EXPECT_EQ(MethodHintText("Bit2_", methods), "");
+}
+
 } // namespace
 } // namespace ds

@@ -118,6 +118,7 @@ public:
     std::vector<std::string> GeneratedFiles() const override { return generated; }
     std::string ProjectDir() const override { return projectDir; }
     bool Terminating() const override { return false; }
+    std::vector<THintMethod> HintMethods(std::string_view) const override { return {}; }
 
     TCompilerDesc compiler;
     bool hasCompiler = true;

@@ -38,6 +38,7 @@
 #include <QSplitter>
 #include <QStringDecoder>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -293,12 +294,29 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
                 RepaintGutter();
             });
     m_presenter.onRefreshed = [this] {
+        HideParamHint();
         m_debug.ShowExecPoint(false);
         RepaintGutter();
         if (!m_debugActions.empty()) {
             UpdateDebugActions();
         }
     };
+    m_hintTimer = new QTimer(this);
+    m_hintTimer->setSingleShot(true);
+    connect(m_hintTimer, &QTimer::timeout, this, [this] { ParamHintTick(); });
+    connect(m_edit, &QsciScintilla::cursorPositionChanged, this, [this] {
+        if (m_settings.HintDelay == 0) {
+            return;
+        }
+        int line = 0;
+        int index = 0;
+        m_edit->getCursorPosition(&line, &index);
+        const bool shown = m_hint != nullptr && m_hint->isVisible();
+        const int interval = shown && line != m_hintLine ? 100
+                             : !shown                    ? m_settings.HintDelay * 100
+                                                         : m_hintTimer->interval();
+        m_hintTimer->start(interval);
+    });
     BuildActions();
     BuildEditActions();
     BuildDebugActions();
@@ -1362,6 +1380,7 @@ void TEditorWin::BuildEditActions() {
     });
     add("Print Preview ...", QKeySequence(Qt::CTRL | Qt::Key_P), [this, textTab] {
         if (textTab()) {
+            HideParamHint();
             const std::unique_ptr<QPrintPreviewDialog> preview = MakePrintPreview();
             preview->exec();
         }
@@ -1396,6 +1415,7 @@ void TEditorWin::BuildEditActions() {
         if (!textTab()) {
             return;
         }
+        HideParamHint();
         const std::unique_ptr<QDialog> box =
             MakeToolQuestionBox("Enter line number", "Line number?", "", this);
         if (box->exec() == QDialog::Accepted) {
@@ -1406,6 +1426,77 @@ void TEditorWin::BuildEditActions() {
     });
 }
 
+std::string TEditorWin::ParamHintAtCaret() const {
+    if (m_presenter.CurrentTab() < 0 || m_presenter.CurrentIsDisassembly()) {
+        return {};
+    }
+    int line = 0;
+    int index = 0;
+    m_edit->getCursorPosition(&line, &index);
+    const std::string name = HintNameAt(Line(line), Caret().col);
+    return name.empty() ? std::string() : MethodHintText(name, m_context.HintMethods(name));
+}
+
+QString TEditorWin::ShownParamHint() const {
+    return m_hint != nullptr && m_hint->isVisible() ? m_hint->text() : QString();
+}
+
+void TEditorWin::ParamHintTick() {
+    m_hintTimer->stop();
+    if (m_settings.HintDelay == 0 || !m_edit->hasFocus() || !isActiveWindow()) {
+        return;
+    }
+    const std::string text = ParamHintAtCaret();
+    if (text.empty()) {
+        HideParamHint();
+        return;
+    }
+    ShowParamHint(text);
+}
+
+void TEditorWin::ShowParamHint(const std::string& raw) {
+    std::string text = raw;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    if (m_hint == nullptr) {
+        m_hint = new QLabel(this, Qt::ToolTip);
+        m_hint->setObjectName(QStringLiteral("ParamHint"));
+        m_hint->setForegroundRole(QPalette::ToolTipText);
+        m_hint->setBackgroundRole(QPalette::ToolTipBase);
+        m_hint->setAutoFillBackground(true);
+        m_hint->setMargin(2);
+    }
+    const QString shown = ToQString(text);
+    if (m_hint->isVisible() && m_hint->text() == shown) {
+        return;
+    }
+    const QRect caret = m_edit->viewport()->rect();
+    int line = 0;
+    int index = 0;
+    m_edit->getCursorPosition(&line, &index);
+    const long position = Send(*m_edit, Sci::SCI_GETCURRENTPOS);
+    const int x = static_cast<int>(Send(*m_edit, Sci::SCI_POINTXFROMPOSITION, 0, position));
+    const int y = static_cast<int>(Send(*m_edit, Sci::SCI_POINTYFROMPOSITION, 0, position));
+    if (y < 0 || y > caret.height()) {
+        return;
+    }
+    m_hint->setText(shown);
+    m_hint->adjustSize();
+    const bool oneLine = !shown.contains(QLatin1Char('\n'));
+    const int top = oneLine ? y - m_hint->height() - 3 : y + m_edit->textHeight(line) + 3;
+    m_hint->move(m_edit->viewport()->mapToGlobal(QPoint(x, top)));
+    m_hint->show();
+    m_hintLine = line;
+}
+
+void TEditorWin::HideParamHint() {
+    if (m_hint != nullptr) {
+        m_hint->hide();
+    }
+    m_hintLine = -1;
+}
+
 TSearchDlg* TEditorWin::SearchDialog() const {
     return m_searchDlg.data();
 }
@@ -1414,6 +1505,7 @@ void TEditorWin::OpenSearchDialog(bool replace) {
     if (m_searchDlg) {
         return;
     }
+    HideParamHint();
     auto* dialog = new TSearchDlg(replace, m_commands.SearchText, m_commands.Options, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const auto take = [this](TSearchDlg& d) {

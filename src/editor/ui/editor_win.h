@@ -25,6 +25,7 @@
 #include <string>
 
 class QAction;
+class QTimer;
 class QPrintPreviewDialog;
 class QLabel;
 class QMainWindow;
@@ -92,6 +93,12 @@ public:
     void EnsureCaretVisible();
     // Prints the current file with its header and page numbers (into pdfFile when given).
     void PrintTo(const QString& pdfFile = {});
+    // The method-parameter hint for the caret position (empty: none) and the hint shown.
+    [[nodiscard]] std::string ParamHintAtCaret() const;
+    [[nodiscard]] QString ShownParamHint() const;
+    // The hint timer's tick (the caret rested for the hint delay).
+    void ParamHintTick();
+    [[nodiscard]] QTimer* ParamHintTimer() const noexcept { return m_hintTimer; }
     // The Print Preview window of the current file; the caller shows it.
     [[nodiscard]] std::unique_ptr<QPrintPreviewDialog> MakePrintPreview();
     [[nodiscard]] QsciScintilla* Control() const noexcept { return m_edit; }
@@ -198,6 +205,8 @@ private:
     void BuildActions();
     void BuildDebugActions();
     void BuildEditActions();
+    void ShowParamHint(const std::string& text);
+    void HideParamHint();
     void ShowTextControl(bool shown);
     [[nodiscard]] std::string WatchTextAtCaret() const;
     // Floats the tool bar at the text control's top left corner and shows it.
@@ -221,6 +230,9 @@ private:
     TEditorDebug m_debug{m_presenter, *this, *this};
     TEditorCommands m_commands{*this, *this};
     QPointer<TSearchDlg> m_searchDlg;
+    QTimer* m_hintTimer = nullptr;
+    QLabel* m_hint = nullptr;
+    int m_hintLine = -1;
     QWidget* m_disasmWidget = nullptr;
     QWidget* m_disasmHost = nullptr;
     IEditorDisasm* m_disasm = nullptr;

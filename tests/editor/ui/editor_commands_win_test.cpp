@@ -8,6 +8,8 @@
 #include "editor/ui/source_editor_window.h"
 #include "items/i_source_editor.h"
 #include "platform/file_system.h"
+#include "project/comp.h"
+#include "project/project_std.h"
 #include "projectui/ui/error_win.h"
 #include "shell/ui/program_host.h"
 
@@ -167,6 +169,45 @@ TEST_F(EditorCommandsProgram, PrintsWithTheFileInTheHeader) {
     preview->show();
     Shoot(*preview, "editor_print_preview.png");
     preview->close();
+}
+
+// The hint names the method of a bean of the sample project called at the caret.
+TEST_F(EditorCommandsProgram, TheParameterHintNamesTheBeanMethodAtTheCaret) {
+    ASSERT_TRUE(host.Services().LoadProject(setUp.SampleCopy("Projects/TimerUart/TimerUart.ks")));
+    QApplication::processEvents();
+    TProjectStd* project = host.Services().CurrentProject();
+    ASSERT_NE(project, nullptr);
+    std::string full;
+    std::string declaration;
+    for (const TComp* bean : project->ProjectBeans()) {
+        for (int i = 0; i < bean->GetMethodCount() && full.empty(); ++i) {
+            const TSelection selection = bean->GetMethodSelected(i);
+            if (bean->GetEnabled() &&
+                (selection == TSelection::Always || selection == TSelection::Yes)) {
+                full = bean->GetDeviceName() + "_" + bean->GetUserMethodName(i);
+                declaration = bean->GetMethodHintText(i);
+            }
+        }
+    }
+    ASSERT_FALSE(full.empty());
+    TEditorWin& window = Open("hint.c", "void f(void) {\n    " + full + "(1, 2);\n}\n");
+    window.Control()->setCursorPosition(1, 4 + static_cast<int>(full.size()) + 2);
+    EXPECT_EQ(window.ParamHintAtCaret(), declaration);
+    EXPECT_TRUE(window.ParamHintTimer()->isActive()); // the caret moved: the delay runs
+    window.activateWindow();
+    window.Control()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(window.isActiveWindow());
+    ASSERT_TRUE(window.Control()->hasFocus());
+    window.ParamHintTick();
+    QString shown = QString::fromStdString(declaration);
+    while (shown.endsWith(QLatin1Char('\n')) || shown.endsWith(QLatin1Char('\r'))) {
+        shown.chop(1);
+    }
+    EXPECT_EQ(window.ShownParamHint(), shown);
+    Shoot(window, "editor_param_hint.png");
+    window.Control()->setCursorPosition(0, 3);
+    EXPECT_EQ(window.ParamHintAtCaret(), "");
 }
 
 } // namespace
