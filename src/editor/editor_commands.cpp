@@ -29,6 +29,17 @@ constexpr char CtrlQ = 17;
 
 } // namespace
 
+TEditCommandEnabling EditCommandEnabling(bool tab, bool disassembly, bool readOnly,
+                                         bool searchDialogOpen, bool hasSearchText) {
+    const bool text = tab && !disassembly;
+    TEditCommandEnabling e;
+    e.print = text;
+    e.find = text && !searchDialogOpen;
+    e.findNext = text && hasSearchText;
+    e.deleteLineWord = text && !readOnly;
+    return e;
+}
+
 std::string HintNameAt(std::string_view line, int caretCol) {
     int at = std::clamp(caretCol, 1, std::max(1, static_cast<int>(line.size()))) - 1;
     int level = 0;

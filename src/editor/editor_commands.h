@@ -19,6 +19,16 @@ struct TSearchOptions {
     bool replaceAll = false;
 };
 
+// Which text commands the window enables: T a tab, D a disassembly tab, R a read-only text.
+struct TEditCommandEnabling {
+    bool print = false; // also Print Preview, Go to Line
+    bool find = false;  // also Replace
+    bool findNext = false;
+    bool deleteLineWord = false;
+};
+[[nodiscard]] TEditCommandEnabling EditCommandEnabling(bool tab, bool disassembly, bool readOnly,
+                                                       bool searchDialogOpen, bool hasSearchText);
+
 // A bean method the parameter hint may name: device name + "_" + method name, and its
 // declaration with the names filled in.
 struct THintMethod {

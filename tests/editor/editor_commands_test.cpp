@@ -29,6 +29,27 @@ TTextPos Earlier(const Commands& c) {
     return a.line < b.line || (a.line == b.line && a.col < b.col) ? a : b;
 }
 
+TEST(EditorCommands, EnablingFollowsTheTab) {
+    struct Row {
+        const char* name;
+        bool tab, disassembly, readOnly, dialogOpen, searchText;
+        std::vector<bool> enabled; // print, find, find next, delete line and word
+    };
+    const std::vector<Row> rows = {
+        {"no_tab", false, false, false, false, true, {0, 0, 0, 0}},
+        {"text", true, false, false, false, false, {1, 1, 0, 1}},
+        {"disassembly", true, true, false, false, true, {0, 0, 0, 0}},
+        {"read_only", true, false, true, false, true, {1, 1, 1, 0}},
+        {"dialog_open", true, false, false, true, true, {1, 0, 1, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TEditCommandEnabling e = EditCommandEnabling(row.tab, row.disassembly, row.readOnly,
+                                                           row.dialogOpen, row.searchText);
+        EXPECT_EQ((std::vector<bool>{e.print, e.find, e.findNext, e.deleteLineWord}), row.enabled);
+    }
+}
+
 TEST(EditorCommands, FindNextWrapsOnceAfterAsking) {
     Commands c({"abc one", "two", "three", "four"});
     c.commands.FindWithWrap();

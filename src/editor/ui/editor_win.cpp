@@ -299,6 +299,7 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
         RepaintGutter();
         if (!m_debugActions.empty()) {
             UpdateDebugActions();
+            UpdateEditActions();
         }
     };
     m_hintTimer = new QTimer(this);
@@ -394,6 +395,7 @@ void TEditorWin::FillPopupMenu(QMenu& menu) {
     m_reopenMenu->menuAction()->setEnabled(!m_presenter.ReopenCaptions().empty());
     m_toolBarAction->setChecked(ToolBarPosition() != 0);
     UpdateDebugActions();
+    UpdateEditActions();
     menu.addActions(actions());
 }
 
@@ -1501,6 +1503,27 @@ TSearchDlg* TEditorWin::SearchDialog() const {
     return m_searchDlg.data();
 }
 
+void TEditorWin::UpdateEditActions() {
+    const TEditCommandEnabling e = EditCommandEnabling(
+        m_presenter.CurrentTab() >= 0, m_presenter.CurrentIsDisassembly(), m_edit->isReadOnly(),
+        !m_searchDlg.isNull(), !m_commands.SearchText.empty());
+    const std::pair<const char*, bool> states[] = {
+        {"&Print", e.print},
+        {"Print Preview ...", e.print},
+        {"Go to &Line ...", e.print},
+        {"&Find ...", e.find},
+        {"&Replace ...", e.find},
+        {"Find &Next", e.findNext},
+        {"Delete Line", e.deleteLineWord},
+        {"Delete Word", e.deleteLineWord},
+    };
+    for (const auto& [caption, enabled] : states) {
+        if (QAction* action = FindAction(QString::fromLatin1(caption))) {
+            action->setEnabled(enabled);
+        }
+    }
+}
+
 void TEditorWin::OpenSearchDialog(bool replace) {
     if (m_searchDlg) {
         return;
@@ -1534,9 +1557,12 @@ void TEditorWin::OpenSearchDialog(bool replace) {
             m_commands.SearchText = dialog->Text();
             m_commands.Options = dialog->Options();
         }
+        m_searchDlg = nullptr;
+        UpdateEditActions();
     });
     m_searchDlg = dialog;
     dialog->show();
+    UpdateEditActions();
 }
 
 void TEditorWin::GotoLineText(const std::string& text) {

@@ -81,6 +81,8 @@ public:
     [[nodiscard]] int LineLookAt(int line) const;
     // Enables the Debug commands as the debugger's state allows.
     void UpdateDebugActions();
+    // Enables the text commands (Print, Find, Delete Line ...) for the shown tab.
+    void UpdateEditActions();
 
     [[nodiscard]] TEditorCommands& Commands() noexcept { return m_commands; }
     // The Find or Replace dialog while open.
