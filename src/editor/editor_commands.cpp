@@ -40,6 +40,32 @@ TEditCommandEnabling EditCommandEnabling(bool tab, bool disassembly, bool readOn
     return e;
 }
 
+std::string WholeLineDropText(std::string_view text, const std::vector<std::string>& lines,
+                              int dropLine) {
+    if (!text.empty() && (text.front() == '\t' || text.front() == ' ')) {
+        return std::string(text) + "\r\n";
+    }
+    const auto indent = [](std::string_view line) {
+        return line.substr(0, line.find_first_not_of(" \t") == std::string_view::npos
+                                  ? line.size()
+                                  : line.find_first_not_of(" \t"));
+    };
+    std::string_view above;
+    std::string_view at;
+    if (!lines.empty() && dropLine >= 0 && dropLine <= static_cast<int>(lines.size())) {
+        above = lines[static_cast<std::size_t>(std::max(dropLine - 1, 0))];
+        at = dropLine < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(dropLine)]
+                                                       : above;
+    }
+    const std::string_view p = indent(above);
+    const std::string_view n = indent(at);
+    std::string prefix(p);
+    if (n.size() > p.size() && n.substr(0, p.size()) == p) {
+        prefix = std::string(n);
+    }
+    return prefix + std::string(text) + "\r\n";
+}
+
 std::string HintNameAt(std::string_view line, int caretCol) {
     int at = std::clamp(caretCol, 1, std::max(1, static_cast<int>(line.size()))) - 1;
     int level = 0;

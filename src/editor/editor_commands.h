@@ -29,6 +29,12 @@ struct TEditCommandEnabling {
 [[nodiscard]] TEditCommandEnabling EditCommandEnabling(bool tab, bool disassembly, bool readOnly,
                                                        bool searchDialogOpen, bool hasSearchText);
 
+// The text a whole-line drop inserts before line dropLine (0-based): a text that does not start
+// with a tab or blank takes the indentation of the line above (the drop line itself at line 0),
+// extended by the drop line's when that one goes on in the same way, and ends with "\r\n".
+[[nodiscard]] std::string WholeLineDropText(std::string_view text,
+                                            const std::vector<std::string>& lines, int dropLine);
+
 // A bean method the parameter hint may name: device name + "_" + method name, and its
 // declaration with the names filled in.
 struct THintMethod {

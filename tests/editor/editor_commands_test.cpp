@@ -206,6 +206,29 @@ TEST(EditorCommands, BookmarkKeys) {
     EXPECT_EQ(c.view.beeps, 3);
 }
 
+TEST(EditorCommands, WholeLineDropsTakeTheIndentation) {
+    const std::vector<std::string> lines = {"void f(void) {", "    a();", "    b();",
+                                            "        c();", "}"};
+    struct Row {
+        const char* name;
+        std::string text;
+        int line;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"between_four_blank_lines", "Bit1_SetVal();", 2, "    Bit1_SetVal();\r\n"},
+        {"deeper_line_below", "x();", 3, "        x();\r\n"},
+        {"shallower_line_below", "x();", 4, "        x();\r\n"},
+        {"first_line", "x();", 0, "x();\r\n"},
+        {"past_the_end", "x();", 5, "x();\r\n"},
+        {"already_indented", "\tx();", 2, "\tx();\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(WholeLineDropText(row.text, lines, row.line), row.expected);
+    }
+}
+
 TEST(EditorCommands, MethodParameterHint) {
     struct NameRow {
         const char* name;
