@@ -151,8 +151,7 @@ void TDisasmShow::FillBuffer(std::uint32_t address) {
     if (count > 0) {
         std::uint8_t* destination = m_buffer.data() + kept;
         const bool initialized = m_code.IsDebuggerInitialized();
-        const bool targetFirst =
-            m_code.OpcodesFromTarget() && initialized && !m_code.IsTargetRunning();
+        const bool targetFirst = m_fromTarget && initialized && !m_code.IsTargetRunning();
         bool read = targetFirst && m_code.ReadTarget(from, destination, count);
         if (!read) {
             read = m_code.ReadObjectFile(from, destination, count);

@@ -46,6 +46,12 @@ public:
     void GotoSourceAddr(std::uint32_t address);
     void SetExecLine(std::uint32_t line) { m_execLine = line; }
     void SetExecAddr(std::uint32_t address) { m_execAddr = address; }
+    // The editor's choice: op-codes from the target rather than from the object file.
+    void SetOpcodesFromTarget(bool fromTarget) {
+        m_fromTarget = fromTarget;
+        m_bufferValid = false;
+        m_cachedLine = -1;
+    }
     [[nodiscard]] std::uint32_t ExecLine() const noexcept { return m_execLine; }
     [[nodiscard]] std::uint32_t ExecAddr() const noexcept { return m_execAddr; }
     void SetTopSourceLine(int line);
@@ -119,6 +125,7 @@ private:
     int m_visible = 1;
     std::uint32_t m_execLine = 0;
     std::uint32_t m_execAddr = 0;
+    bool m_fromTarget = false;
     std::array<std::uint8_t, 32> m_buffer{};
     std::uint32_t m_bufferAddr = 0;
     std::uint32_t m_bufferCount = 0;

@@ -14,8 +14,7 @@ constexpr std::uint16_t CodeAreaFlag = 0x0080;
 
 TEditorDebugLink::TEditorDebugLink(TProgramDebugger& debugger,
                                    std::function<void(std::string_view)> addWatch)
-    : m_debugger(debugger), m_addWatch(std::move(addWatch)),
-      m_code(debugger.Session(), [this] { return opcodesFromTarget && opcodesFromTarget(); }) {}
+    : m_debugger(debugger), m_addWatch(std::move(addWatch)), m_code(debugger.Session()) {}
 
 bool TEditorDebugLink::DebuggerSelected() const {
     return m_debugger.IsDebuggerSelected();

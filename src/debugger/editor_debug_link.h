@@ -22,7 +22,7 @@ public:
     // The debugger stays the caller's; addWatch opens the watch dialog on an expression.
     TEditorDebugLink(TProgramDebugger& debugger, std::function<void(std::string_view)> addWatch);
 
-    // The editor's choice of op-codes for the disassembly.
+    // The disassembly's reading of the run.
     [[nodiscard]] TSessionDisasmCode& Code() noexcept { return m_code; }
 
     [[nodiscard]] bool DebuggerSelected() const override;
@@ -46,9 +46,6 @@ public:
     void RefreshDebugViews() override;
     void BreakpointsChanged() override;
     void ClearExecutionMark() override;
-
-    // Whether the disassembly reads op-codes from the target.
-    std::function<bool()> opcodesFromTarget;
 
 private:
     TProgramDebugger& m_debugger;

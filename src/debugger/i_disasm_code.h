@@ -42,8 +42,6 @@ public:
     [[nodiscard]] virtual bool NextAddr(std::uint32_t address, std::uint32_t& next) = 0;
     // The end (exclusive) of the code area holding address.
     [[nodiscard]] virtual std::uint32_t LastAddr(std::uint32_t address) = 0;
-    // Op-codes from the target (the editor's option) rather than from the object file.
-    [[nodiscard]] virtual bool OpcodesFromTarget() const = 0;
     [[nodiscard]] virtual bool ReadTarget(std::uint32_t address, std::uint8_t* destination,
                                           std::uint32_t count) = 0;
     [[nodiscard]] virtual bool ReadObjectFile(std::uint32_t address, std::uint8_t* destination,

@@ -4,17 +4,14 @@
 
 #include "debugger/i_disasm_code.h"
 
-#include <functional>
-
 namespace ds {
 
 class TDebugSession;
 
 class TSessionDisasmCode final : public IDisasmCode {
 public:
-    // The session stays the caller's; fromTarget tells the editor's op-code option.
-    TSessionDisasmCode(TDebugSession& session, std::function<bool()> fromTarget)
-        : m_session(session), m_fromTarget(std::move(fromTarget)) {}
+    // The session stays the caller's.
+    explicit TSessionDisasmCode(TDebugSession& session) : m_session(session) {}
 
     [[nodiscard]] bool IsDebuggerInitialized() const override;
     [[nodiscard]] bool IsTargetRunning() const override;
@@ -25,7 +22,6 @@ public:
     [[nodiscard]] std::uint32_t NextLine(std::uint32_t line, int module) override;
     [[nodiscard]] bool NextAddr(std::uint32_t address, std::uint32_t& next) override;
     [[nodiscard]] std::uint32_t LastAddr(std::uint32_t address) override;
-    [[nodiscard]] bool OpcodesFromTarget() const override { return m_fromTarget && m_fromTarget(); }
     [[nodiscard]] bool ReadTarget(std::uint32_t address, std::uint8_t* destination,
                                   std::uint32_t count) override;
     [[nodiscard]] bool ReadObjectFile(std::uint32_t address, std::uint8_t* destination,
@@ -38,7 +34,6 @@ public:
 
 private:
     TDebugSession& m_session;
-    std::function<bool()> m_fromTarget;
 };
 
 } // namespace ds

@@ -51,6 +51,8 @@ public:
     // Counts further rows; true while work remains.
     virtual bool Idle() = 0;
     virtual void Repaint() = 0;
+    // Op-codes from the target rather than from the object file.
+    virtual void SetOpcodesFromTarget(bool fromTarget) = 0;
     // A left click in the view's gutter at a row from the top.
     virtual void SetGutterClick(std::function<void(int relRow)> click) = 0;
 };

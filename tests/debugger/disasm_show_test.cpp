@@ -153,7 +153,7 @@ TEST_F(DisasmShow, UnreadableCodeShowsTheErrorInItsRow) {
     EXPECT_EQ(Texts(3).back(), "Error in getNextAddr");
     // Op-codes from the target when the option says so; the object file when that fails.
     code.failNextAddr = false;
-    code.fromTarget = true;
+    view.SetOpcodesFromTarget(true);
     code.fileReads = 0;
     view.SetModule("Other.c", &lines, false);
     view.SetModule("Events.c", &lines, false);

@@ -79,7 +79,6 @@ public:
     std::uint32_t LastAddr(std::uint32_t) override {
         return static_cast<std::uint32_t>(Memory.size());
     }
-    bool OpcodesFromTarget() const override { return fromTarget; }
     bool ReadTarget(std::uint32_t address, std::uint8_t* destination,
                     std::uint32_t count) override {
         ++targetReads;
@@ -114,7 +113,6 @@ public:
     std::map<std::uint32_t, bool> breakLines;          // line: resolved to an address
     std::set<std::uint32_t> breakAddresses;
     bool initialized = true;
-    bool fromTarget = false;
     bool failTarget = false;
     bool failFile = false;
     bool failNextAddr = false;

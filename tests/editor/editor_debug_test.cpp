@@ -104,6 +104,7 @@ public:
     bool Idle() override { return false; }
     void Repaint() override {}
     void SetGutterClick(std::function<void(int)>) override {}
+    void SetOpcodesFromTarget(bool) override {}
 
     std::string module;
     int cursor = 0;

@@ -120,6 +120,11 @@ bool TEditorDisasmView::Idle() {
     }
 }
 
+void TEditorDisasmView::SetOpcodesFromTarget(bool fromTarget) {
+    m_show.SetOpcodesFromTarget(fromTarget);
+    m_view->viewport()->update();
+}
+
 void TEditorDisasmView::Repaint() {
     m_view->viewport()->update();
 }

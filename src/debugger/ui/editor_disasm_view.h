@@ -38,6 +38,7 @@ public:
     void ShowExecAddr(std::uint32_t address, bool go) override;
     bool Idle() override;
     void Repaint() override;
+    void SetOpcodesFromTarget(bool fromTarget) override;
     void SetGutterClick(std::function<void(int relRow)> click) override {
         m_gutterClick = std::move(click);
     }

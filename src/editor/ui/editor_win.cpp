@@ -16,6 +16,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -157,6 +158,7 @@ public:
     bool Idle() override { return false; }
     void Repaint() override {}
     void SetGutterClick(std::function<void(int)>) override {}
+    void SetOpcodesFromTarget(bool) override {}
 };
 
 void SetUpControl(QsciScintilla& control) {
@@ -1090,6 +1092,7 @@ IEditorDisasm& TEditorWin::Disassembly() {
         m_disasm = made.model;
         if (m_disasm != nullptr) {
             m_disasm->SetGutterClick([this](int relRow) { m_debug.GutterClick(relRow); });
+            m_disasm->SetOpcodesFromTarget(m_presenter.OpcodesFromTarget);
         }
         if (m_disasmWidget != nullptr) {
             m_disasmWidget->setFont(m_edit->font());
@@ -1254,6 +1257,27 @@ void TEditorWin::BuildDebugActions() {
         when(&TEditorDebugEnabling::disassembler, [this] { m_debug.OpenCurrentDisassembly(); }));
     add("Disassembler Whole Code", QKeySequence(),
         when(&TEditorDebugEnabling::disassemblerAll, [this] { m_debug.OpenWholeDisassembly(); }));
+    auto* opcodes = new QMenu(QStringLiteral("Disassembler Op-codes"), this);
+    auto* sources = new QActionGroup(opcodes);
+    for (const bool fromTarget : {false, true}) {
+        QAction* source = opcodes->addAction(
+            fromTarget ? QStringLiteral("Read Op-codes from Target System")
+                       : QStringLiteral("Read Op-codes from Compiled Binary File"));
+        source->setCheckable(true);
+        source->setChecked(fromTarget == m_presenter.OpcodesFromTarget);
+        sources->addAction(source);
+        connect(source, &QAction::triggered, this, [this, fromTarget] {
+            m_presenter.OpcodesFromTarget = fromTarget;
+            Disassembly().SetOpcodesFromTarget(fromTarget);
+            if (m_presenter.CurrentIsDisassembly()) {
+                // The caption names the source; the view keeps its place.
+                m_presenter.StoreCurrentState(false);
+                m_presenter.RefreshEditor(false);
+            }
+        });
+    }
+    addAction(opcodes->menuAction());
+    m_debugActions["Disassembler Op-codes"] = opcodes->menuAction();
     // Ctrl+F4 and Ctrl+F10 belong to two commands each; Qt fires neither of two equal
     // shortcuts, so one dispatcher runs the first enabled command in the list's order.
     const auto dispatch = [this](QKeySequence keys, std::vector<std::function<bool()>> tries) {
@@ -1319,6 +1343,7 @@ void TEditorWin::UpdateDebugActions() {
         {"Step Over in Assembler", e.step},
         {"&Disassembler", e.disassembler},
         {"Disassembler Whole Code", e.disassemblerAll},
+        {"Disassembler Op-codes", e.opcodes},
     };
     for (const auto& [caption, enabled] : states) {
         m_debugActions.at(caption)->setEnabled(enabled);

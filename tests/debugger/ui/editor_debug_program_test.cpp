@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -169,6 +170,16 @@ TEST_F(EditorDebugProgram, BreakpointsExecutionLineAndDisassemblyFollowTheRun) {
               "Editor/Disassembler - " + events + " - opcodes from: COMPILED BINARY file");
     view->View()->Sync();
     Shoot(*editor, "editor_disassembly.png");
+    // Op-codes from the target: the caption says so and the view reads the target.
+    QAction* opcodes = editor->FindAction(QStringLiteral("Disassembler Op-codes"));
+    ASSERT_NE(opcodes, nullptr);
+    ASSERT_EQ(opcodes->menu()->actions().size(), 2);
+    opcodes->menu()->actions()[1]->trigger();
+    EXPECT_NE(editor->windowTitle().toStdString().find("opcodes from: TARGET SYSTEM"),
+              std::string::npos);
+    (void)view->Show().Rows(5);
+    EXPECT_NE(ReadFileBytes(m_setUp.folder.File("calls.log")).find("readMemHideBreaks"),
+              std::string::npos);
     // A gutter click on an instruction of line 10 removes that line's breakpoint.
     view->Show().ScrollTo(view->Show().RowOfLine(9));
     const int rowHeight = view->View()->LineHeight();
