@@ -141,6 +141,12 @@ TEST_F(EditorDebugProgram, BreakpointsExecutionLineAndDisassemblyFollowTheRun) {
     EXPECT_EQ(editor->LineLookAt(9), 1);
     EXPECT_EQ(editor->Debug().ExecLine(), 9);
     Shoot(*editor, "editor_execution_line.png");
+    // The main window's Debug menu reaches the editor's caret through the source editor.
+    EXPECT_TRUE(SourceEditor().DebuggablePositionActive());
+    SourceEditor().ToggleBreakpoint();
+    EXPECT_EQ(BreakLine(events, 9), 0);
+    SourceEditor().ToggleBreakpoint();
+    EXPECT_EQ(BreakLine(events, 9), 10);
 
     // A click in the gutter of line 12 sets a breakpoint there.
     const int lineHeight = editor->Control()->textHeight(0);
