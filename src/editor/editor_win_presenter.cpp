@@ -364,6 +364,64 @@ bool TEditorWinPresenter::OpenInEditor(std::string_view name, int line, bool rea
     return true;
 }
 
+int TEditorWinPresenter::OpenDisassembly(std::string_view name,
+                                         const std::vector<std::string>& codeAreas, bool activate) {
+    StoreCurrentState(false);
+    const bool whole = name == WholeProgramName;
+    const std::string dir = whole ? std::string() : DirOf(name);
+    const std::string fileName = whole ? std::string(name) : NameOf(name);
+    if (!whole && !m_disk.Exists(dir + fileName)) {
+        return -1;
+    }
+    int tab = -1;
+    for (int t = TabCount() - 1; t >= 0 && tab < 0; --t) {
+        const TEditorFileInfo& info = Tab(t);
+        if (info.Kind == KindDisassembly && SameText(info.Dir, dir) &&
+            SameText(info.Caption, "{" + fileName + "}")) {
+            tab = t;
+        }
+    }
+    if (tab < 0) {
+        auto info = std::make_unique<TEditorFileInfo>();
+        info->serial = m_nextSerial++;
+        info->Dir = dir;
+        info->Kind = KindDisassembly;
+        info->Caption = "{" + fileName + "}";
+        info->ReadOnly = true;
+        info->Bookmarks.fill(NoBookmarks());
+        if (whole) {
+            info->Lines[0] = JoinLines(codeAreas);
+        }
+        m_tabs.push_back(std::move(info));
+        tab = TabCount() - 1;
+        m_view.InsertTab(tab, m_tabs.back()->Caption);
+        activate = activate || CurrentInfo() == nullptr;
+    }
+    if (activate && tab != m_current) {
+        m_current = tab;
+        RefreshEditor(true);
+    }
+    return tab;
+}
+
+bool TEditorWinPresenter::CurrentIsDisassembly() const {
+    const TEditorFileInfo* info = CurrentInfo();
+    return info != nullptr && info->Kind == KindDisassembly;
+}
+
+void TEditorWinPresenter::CloseDisassemblyTabs() {
+    bool closed = false;
+    for (int t = TabCount() - 1; t >= 0; --t) {
+        if (Tab(t).Kind == KindDisassembly) {
+            RemoveTabAt(t);
+            closed = true;
+        }
+    }
+    if (closed) {
+        RefreshEditor(true);
+    }
+}
+
 void TEditorWinPresenter::TabSelected(int index) {
     if (index == m_current) {
         return;
@@ -409,7 +467,11 @@ void TEditorWinPresenter::SwitchToNextCompanion() {
 
 void TEditorWinPresenter::StoreCurrentState(bool keepTextInControl) {
     TEditorFileInfo* info = CurrentInfo();
-    if (info == nullptr || info->Kind == KindDisassembly) {
+    if (info == nullptr) {
+        return;
+    }
+    if (info->Kind == KindDisassembly) {
+        info->Pos[0] = m_view.DisassemblyPosition();
         return;
     }
     const auto k = static_cast<std::size_t>(info->CurKind());
@@ -473,6 +535,21 @@ void TEditorWinPresenter::ShowCurrentTab() {
     } else if (!info->Lines[s] && !ReadText(*info, k)) {
         m_view.SetReadOnly(true);
     }
+    if (info->Kind == KindDisassembly) {
+        const bool whole = info->Caption == "{" + std::string(WholeProgramName) + "}";
+        m_view.SetReadOnly(true);
+        // The view lists lines: a final line end starts no line of its own.
+        std::vector<std::string> lines = SplitLines(info->Lines[0].value_or(std::string()));
+        if (!lines.empty() && lines.back().empty()) {
+            lines.pop_back();
+        }
+        m_view.ShowDisassembly(whole ? std::string(WholeProgramName) : CurrentFileName(), lines,
+                               whole, info->Pos[0].topLine, info->Pos[0].caretLine);
+        ApplySyntaxColouring();
+        m_view.SetStatusText(2, "Disassembler", false);
+        m_view.SetCompanionMenu({});
+        return;
+    }
     if (info->Lines[s]) {
         m_view.ShowDocument(DocumentOf(*info, k), *info->Lines[s]);
         m_view.SetTextModified(false);
@@ -523,6 +600,9 @@ void TEditorWinPresenter::RefreshEditor(bool closeCompare) {
     m_switching = false;
     UpdateEditorStatus();
     UpdateToolButtons();
+    if (onRefreshed) {
+        onRefreshed();
+    }
 }
 
 void TEditorWinPresenter::UpdateToolButtons() {
@@ -543,6 +623,11 @@ void TEditorWinPresenter::UpdateEditorCaption() {
         m_view.SetCaption("Editor");
         return;
     }
+    if (info->Kind == KindDisassembly) {
+        m_view.SetCaption("Editor/Disassembler - " + CurrentFileName() + " - opcodes from: " +
+                          (OpcodesFromTarget ? "TARGET SYSTEM" : "COMPILED BINARY file"));
+        return;
+    }
     m_view.SetCaption("Editor - " + CurrentFileName() + (info->ReadOnly ? " - READ-ONLY" : ""));
 }
 
@@ -556,6 +641,10 @@ void TEditorWinPresenter::UpdateEditorStatus() {
     const TEditorFileInfo* info = CurrentInfo();
     if (info == nullptr) {
         m_view.SetStatusText(1, " No File", false);
+        return;
+    }
+    if (info->Kind == KindDisassembly) {
+        m_view.SetStatusText(1, "disassembler", false);
         return;
     }
     if (info->Modified[static_cast<std::size_t>(info->CurKind())] || m_view.TextModified()) {

@@ -27,6 +27,8 @@ inline constexpr int CompanionKinds = 6; // code, header, manifest constants, as
 inline constexpr int KindOtherFile = 6;
 inline constexpr int KindStringList = 7;
 inline constexpr int KindDisassembly = 8;
+// The module name of the whole program's disassembly.
+inline constexpr std::string_view WholeProgramName = " MCU ";
 
 // One open tab. Slot k of the arrays belongs to companion kind k; tabs of kinds 6-8 use slot 0.
 struct TEditorFileInfo {
@@ -84,6 +86,17 @@ public:
     [[nodiscard]] std::string ResolveModuleFileName(std::string_view name) const;
     // The file the "External Text Editor" tool gets for a name the program opens.
     [[nodiscard]] std::string ExternalEditorFileName(std::string_view name) const;
+    // A disassembly tab of the module (its full name) or of the whole program (" MCU ", whose
+    // lines are codeAreas); -1 when the module's file does not exist.
+    int OpenDisassembly(std::string_view name, const std::vector<std::string>& codeAreas,
+                        bool activate);
+    [[nodiscard]] bool CurrentIsDisassembly() const;
+    // Closes every disassembly tab without asking (the run ended).
+    void CloseDisassemblyTabs();
+    // The disassembly reads op-codes from the target rather than from the object file.
+    bool OpcodesFromTarget = false;
+    // Called after each refresh of the shown tab (the debug display shows the execution point).
+    std::function<void()> onRefreshed;
     // The user picked another tab.
     void TabSelected(int index);
     void SwitchCompanion(int kind);

@@ -4,7 +4,10 @@
 // whether the program is ending. The start-up connects it to the status record and the shell's
 // options.
 
+#include "editor/editor_commands.h"
+
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ds {
@@ -25,6 +28,10 @@ public:
     // The current project's folder (where the file dialogs start last); empty without one.
     [[nodiscard]] virtual std::string ProjectDir() const = 0;
     [[nodiscard]] virtual bool Terminating() const = 0;
+    // The selected methods of the enabled beans whose device names are shorter than name, in
+    // the order the parameter hint searches them (beans and methods from the last, then the
+    // CPU bean).
+    [[nodiscard]] virtual std::vector<THintMethod> HintMethods(std::string_view name) const = 0;
 };
 
 // Before the start-up connects the program: no compiler, one backup copy.
@@ -36,6 +43,9 @@ public:
     [[nodiscard]] std::vector<std::string> GeneratedFiles() const override { return {}; }
     [[nodiscard]] std::string ProjectDir() const override { return {}; }
     [[nodiscard]] bool Terminating() const override { return false; }
+    [[nodiscard]] std::vector<THintMethod> HintMethods(std::string_view) const override {
+        return {};
+    }
 };
 
 } // namespace ds

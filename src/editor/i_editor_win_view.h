@@ -74,6 +74,13 @@ public:
     virtual void SetBookmarks(const TBookmarks& bookmarks) = 0;
     virtual void ApplySyntax(const TSyntaxRules& rules) = 0;
 
+    // A disassembly tab: the disassembly view shows the module's lines (listing: code-range
+    // lines) in place of the text control until the next document or ClearText.
+    virtual void ShowDisassembly(const std::string& module, const std::vector<std::string>& lines,
+                                 bool listing, int topLine, int cursorRow) = 0;
+    // The disassembly view's top source line and cursor row.
+    [[nodiscard]] virtual TViewPos DisassemblyPosition() const = 0;
+
     // The compare control beside the text: shown with the compare (nullptr hides it).
     virtual void ShowCompare(const TFileCompare* compare, const std::string& otherText) = 0;
     virtual void Beep() = 0;

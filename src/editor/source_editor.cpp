@@ -1,5 +1,6 @@
 #include "editor/source_editor.h"
 
+#include "editor/editor_debug.h"
 #include "editor/editor_win_presenter.h"
 #include "editor/i_editor_disk.h"
 #include "editor/i_editor_window_shell.h"
@@ -106,6 +107,30 @@ void TSourceEditor::SyncListFromEditor(std::vector<std::string>& list) {
 
 void TSourceEditor::CloseListInEditor(std::vector<std::string>& list) {
     m_presenter.CloseStringList(list);
+}
+
+bool TSourceEditor::DebuggablePositionActive() const {
+    return m_debug != nullptr && m_window.EditorWindowShown() && m_debug->CanRunToCursor();
+}
+
+void TSourceEditor::RunToCursor() {
+    if (m_debug != nullptr) {
+        m_debug->RunToCursor();
+    }
+}
+
+void TSourceEditor::ToggleBreakpoint() {
+    if (m_debug != nullptr) {
+        m_debug->ToggleBreak();
+    }
+}
+
+bool TSourceEditor::ShowModuleDisassembly(std::string_view module, int line) {
+    if (m_debug == nullptr) {
+        return false;
+    }
+    m_window.ShowEditorWindow(true);
+    return m_debug->ShowModuleDisassembly(module, line);
 }
 
 } // namespace ds

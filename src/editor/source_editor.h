@@ -9,6 +9,7 @@ namespace ds {
 
 class IEditorDisk;
 class IEditorWindowShell;
+class TEditorDebug;
 class TEditorWinPresenter;
 
 class TSourceEditor final : public ISourceEditor {
@@ -31,13 +32,12 @@ public:
     void PlaceEditorWindow(int left, int top, int width, int height) override;
     void SetViewFileShown(bool shown) override { m_viewFileShown = shown; }
     [[nodiscard]] bool ViewFileShown() const noexcept { return m_viewFileShown; }
-    // TODO: breakpoints, running to the caret and disassembly tabs need the editor's debugging
-    // support, which comes with the debugger's source view; until then the editor offers no
-    // debuggable position and opens no disassembly.
-    [[nodiscard]] bool DebuggablePositionActive() const override { return false; }
-    void RunToCursor() override {}
-    void ToggleBreakpoint() override {}
-    bool ShowModuleDisassembly(std::string_view, int) override { return false; }
+    // The window's debug display; without one the editor offers no debuggable position.
+    void SetDebug(TEditorDebug* debug) { m_debug = debug; }
+    [[nodiscard]] bool DebuggablePositionActive() const override;
+    void RunToCursor() override;
+    void ToggleBreakpoint() override;
+    bool ShowModuleDisassembly(std::string_view module, int line) override;
     [[nodiscard]] bool ListHooksInstalled() const override { return true; }
     void OpenListInEditor(std::string_view title, std::vector<std::string>& list, bool bringUp,
                           TListDocumentClosed onClose, TInspItem* item) override;
@@ -49,6 +49,7 @@ private:
     IEditorWindowShell& m_window;
     IEditorDisk& m_disk;
     bool m_viewFileShown = false;
+    TEditorDebug* m_debug = nullptr;
 };
 
 } // namespace ds

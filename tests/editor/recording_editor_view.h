@@ -63,6 +63,14 @@ public:
     void SetBookmarks(const TBookmarks& value) override { bookmarks = value; }
     void ApplySyntax(const TSyntaxRules& rules) override { syntax = rules.description; }
     void ShowCompare(const TFileCompare* value, const std::string&) override { compare = value; }
+    void ShowDisassembly(const std::string& module, const std::vector<std::string>& lines, bool,
+                         int topLine, int cursorRow) override {
+        disassembly = module;
+        disassemblyLines = lines;
+        disasmPos.topLine = topLine;
+        disasmPos.caretLine = cursorRow;
+    }
+    TViewPos DisassemblyPosition() const override { return disasmPos; }
     void Beep() override { ++beeps; }
 
     // The user types: the shown document gets new text and is modified.
@@ -88,6 +96,9 @@ public:
     std::string syntax;
     const TFileCompare* compare = nullptr;
     int beeps = 0;
+    std::string disassembly;
+    std::vector<std::string> disassemblyLines;
+    TViewPos disasmPos;
 };
 
 // A compiler with lowercase module extensions; a test may drop it (no compiler selected).
@@ -109,6 +120,7 @@ public:
     std::vector<std::string> GeneratedFiles() const override { return generated; }
     std::string ProjectDir() const override { return projectDir; }
     bool Terminating() const override { return false; }
+    std::vector<THintMethod> HintMethods(std::string_view) const override { return {}; }
 
     TCompilerDesc compiler;
     bool hasCompiler = true;

@@ -374,14 +374,27 @@ uint32_t getAddrFromLine(uint16_t, uint16_t line, int32_t) {
     Call("getAddrFromLine");
     return static_cast<uint32_t>(Status("line." + std::to_string(line)));
 }
-uint16_t getLineFromAddr(uint32_t, uint16_t* module, int32_t* lineFound) {
+// "addrLine.ADDRESS=LINE" in decimal: the address lies in the line of module 0 (starting it
+// when "line.LINE" names it).
+uint16_t getLineFromAddr(uint32_t address, uint16_t* module, int32_t* lineFound) {
     *module = 0;
+    const std::string scripted = Text("addrLine." + std::to_string(address));
+    if (!scripted.empty()) {
+        Call("getLineFromAddr");
+        const int32_t line = Status("addrLine." + std::to_string(address));
+        *lineFound = static_cast<uint32_t>(Status("line." + std::to_string(line))) == address;
+        return static_cast<uint16_t>(line);
+    }
     const int32_t finishAfter = Status("stepFinishAfter");
     *lineFound = finishAfter != 0 && g_steps >= finishAfter ? 1 : 0;
     return static_cast<uint16_t>(Call("getLineFromAddr"));
 }
-uint16_t getNextLine(uint16_t, uint16_t) {
-    return static_cast<uint16_t>(Call("getNextLine"));
+// "nextLine.LINE=NEXT"; else the status of "getNextLine".
+uint16_t getNextLine(uint16_t line, uint16_t) {
+    const std::string scripted = Text("nextLine." + std::to_string(line));
+    const int32_t status = Call("getNextLine");
+    return static_cast<uint16_t>(scripted.empty() ? status
+                                                  : Status("nextLine." + std::to_string(line)));
 }
 // The named symbols of a unit, or of all for 65535; parameters only through their function.
 const ksdbgNameList* getAllSymbols(uint16_t unit) {
@@ -441,15 +454,21 @@ int32_t getUsedMemory(const ksdbgUsedMemory** first) {
     *first = blocks.empty() ? nullptr : blocks.data();
     return Call("getUsedMemory");
 }
-int32_t getInitMemory(uint32_t, uint8_t*, uint32_t) {
+// The object file's code: the low byte of each address.
+int32_t getInitMemory(uint32_t address, uint8_t* destination, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        destination[i] = static_cast<uint8_t>(address + i);
+    }
     return Call("getInitMemory");
 }
+// "lastAddr=END" in decimal.
 int32_t getLastAddr(uint32_t, uint32_t* end) {
-    *end = 0;
+    *end = static_cast<uint32_t>(Status("lastAddr"));
     return Call("getLastAddr");
 }
-int32_t getNextAddr(uint32_t, uint32_t* next) {
-    *next = 0;
+// "nextAddr.ADDRESS=END" in decimal: the end of the code block holding the address.
+int32_t getNextAddr(uint32_t address, uint32_t* next) {
+    *next = static_cast<uint32_t>(Status("nextAddr." + std::to_string(address)));
     return Call("getNextAddr");
 }
 int32_t getStartingAddr(void) {
@@ -519,8 +538,14 @@ int32_t doneDisass(void) {
 int32_t disass(void) {
     return Call("disass");
 }
-int32_t dumbDisass(const uint8_t*, uint32_t, uint32_t, ksdbgInstruction* instruction) {
+// "opLength=N": every instruction takes N bytes and moves its second byte into a register.
+int32_t dumbDisass(const uint8_t* code, uint32_t, uint32_t, ksdbgInstruction* instruction) {
     std::memset(instruction, 0, sizeof *instruction);
+    const int32_t length = Status("opLength");
+    if (length > 0) {
+        instruction->length = static_cast<uint8_t>(length);
+        std::snprintf(instruction->text, sizeof instruction->text, "LD A,#$%02X", code[1]);
+    }
     return Call("dumbDisass");
 }
 

@@ -2,16 +2,20 @@
 
 #include "debugger/breakpoints_section.h"
 #include "debugger/breaks_win_presenter.h"
+#include "debugger/editor_debug_link.h"
 #include "debugger/i_breaks_window.h"
 #include "debugger/program_debugger.h"
 #include "debugger/symbol_browser.h"
+#include "debugger/registers_presenter.h"
 #include "debugger/ui/breaks_win.h"
 #include "debugger/ui/browse_win.h"
 #include "debugger/ui/dump_win.h"
+#include "debugger/ui/editor_disasm_view.h"
 #include "debugger/ui/int_vect_win.h"
 #include "debugger/ui/watch_win.h"
 
 #include "cpu/cpu_bean.h"
+#include "editor/ui/editor_win.h"
 #include "items/i_source_editor.h"
 #include "platform/clock.h"
 #include "project/program_options.h"
@@ -452,7 +456,18 @@ struct TProgramDebuggerParts {
               [this] { watchWindow.DeleteAllWatches(); }, [this] { watchWindow.Reload(); }),
           browseWindow(browseState, debugger, watchWindow, mainWindow),
           browseSection(browseState, [this] { return browseWindow.OpenRect(); }),
+          registersSection(registersState, [] { return std::optional<TRect>(); }),
+          editorLink(
+              debugger,
+              [this](std::string_view expression) { watchWindow.AddWatchDialog(expression); }),
           desktop(services.Desktop()) {
+        // The editor's debug display: its gutter, execution line and disassembly tabs.
+        SetEditorDebugger(&editorLink);
+        SetDebugViews(&editorLink);
+        SetDisasmWidgetMaker([this](QWidget* parent) {
+            auto* view = new TEditorDisasmView(editorLink.Code(), parent);
+            return TDisasmWidget{view, view};
+        });
         debugger.SetBreaksWindow(&window);
         debugger.SetDumpWindow(&dumpWindow);
         debugger.SetIntVectWindow(&intVectWindow);
@@ -465,6 +480,7 @@ struct TProgramDebuggerParts {
         desktop.Register(&intVectSection);
         desktop.Register(&watchSection);
         desktop.Register(&browseSection);
+        desktop.Register(&registersSection);
         SetDebugger(&debugger);
         desktop.Register(&section);
     }
@@ -474,8 +490,12 @@ struct TProgramDebuggerParts {
         desktop.Unregister(&intVectSection);
         desktop.Unregister(&watchSection);
         desktop.Unregister(&browseSection);
+        desktop.Unregister(&registersSection);
         // A run still going ends before the library goes.
         (void)debugger.DoneDebug();
+        SetDisasmWidgetMaker({});
+        SetDebugViews(nullptr);
+        SetEditorDebugger(nullptr);
         SetDebugger(nullptr);
         debugger.SetBreaksWindow(nullptr);
         debugger.SetDumpWindow(nullptr);
@@ -502,6 +522,11 @@ struct TProgramDebuggerParts {
     TBrowseState browseState;
     TProgramBrowseWindow browseWindow;
     TBrowseDesktopSection browseSection;
+    // TODO: the CPU Registers window waits for the register control; until it comes only its
+    // place and visibility are kept.
+    TRegistersState registersState;
+    TRegistersDesktopSection registersSection;
+    TEditorDebugLink editorLink;
     TDesktopFile& desktop;
 };
 

@@ -6,13 +6,17 @@
 #include "editor/i_editor_context.h"
 #include "editor/ui/editor_lexer.h"
 #include "editor/ui/editor_options_dlg.h"
+#include "editor/ui/search_dlg.h"
 #include "foundation/ui/font_table.h"
 #include "foundation/ui/qt_text.h"
 #include "shell/ui/listed_widget.h"
+#include "shell/ui/tool_questions_dlg.h"
 
+#include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -20,22 +24,32 @@
 #include <QDropEvent>
 #include <QFontDialog>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStringDecoder>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <array>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace ds {
 
@@ -46,6 +60,16 @@ using Sci = QsciScintillaBase;
 // Markers and indicators of the text controls.
 constexpr int CompareInsertedMarker = 21;
 constexpr int CompareChangedMarker = 22;
+// The debug display: gutter images and line backgrounds (bookmarks take 0 to 19).
+constexpr int CodeMarker = 20;
+constexpr int BreakMarker = 23;
+constexpr int DisBreakMarker = 24;
+// The execution line's colour lies over a breakpoint's: Scintilla draws higher numbers last.
+constexpr int BreakLineMarker = 25;
+constexpr int DisBreakLineMarker = 26;
+constexpr int ExecLineMarker = 27;
+constexpr std::array<int, 5> DebugLineMarkers = {CodeMarker, BreakMarker, DisBreakMarker,
+                                                 BreakLineMarker, DisBreakLineMarker};
 constexpr int MatchIndicator = 8;
 constexpr int ChangedCharIndicator = 9;
 
@@ -105,14 +129,63 @@ long Send(const QsciScintilla& c, unsigned int msg, unsigned long w = 0, long l 
     return c.SendScintilla(msg, w, l);
 }
 
+// The gutter image of the resources; a missing one means a broken installation.
+QImage GutterImage(const char* name) {
+    QImage image(QStringLiteral(":/gutter/") + QString::fromLatin1(name) + QStringLiteral(".png"));
+    if (image.isNull()) {
+        throw std::runtime_error("Error in loading debugger images from resources");
+    }
+    return image;
+}
+
+TDisasmWidgetMaker& DisasmMaker() {
+    static TDisasmWidgetMaker maker;
+    return maker;
+}
+
+// Without a debugger's view a disassembly tab shows nothing and answers for no row.
+class TNoEditorDisasm final : public IEditorDisasm {
+public:
+    void SetModule(std::string_view, const std::vector<std::string>&, bool) override {}
+    void DebugStatusChanged() override {}
+    int GutterMarks(int) override { return 0; }
+    std::uint32_t AddrOfRelRow(int) override { return 0; }
+    int CursorRelRow() const override { return 0; }
+    int TopRow() const override { return 0; }
+    int CursorRow() const override { return 0; }
+    void RestorePosition(int, int) override {}
+    void SetExecLine(int) override {}
+    void ShowExecAddr(std::uint32_t, bool) override {}
+    bool Idle() override { return false; }
+    void Repaint() override {}
+    void SetGutterClick(std::function<void(int)>) override {}
+    void SetOpcodesFromTarget(bool) override {}
+};
+
 void SetUpControl(QsciScintilla& control) {
     control.setUtf8(false);
     control.setMarginWidth(1, 16);
     control.setMarginSensitivity(1, false);
     for (int i = 0; i < EditorBookmarkCount; ++i) {
-        Send(control, Sci::SCI_MARKERDEFINE, static_cast<unsigned long>(i),
-             Sci::SC_MARK_CHARACTER + '0' + i % 10);
+        if (i < 10) {
+            const std::string name = "GUTTER_MARK" + std::to_string(i);
+            control.markerDefine(GutterImage(name.c_str()), i);
+        } else {
+            Send(control, Sci::SCI_MARKERDEFINE, static_cast<unsigned long>(i),
+                 Sci::SC_MARK_CHARACTER + '0' + i % 10);
+        }
     }
+    control.markerDefine(GutterImage("GUTTER_CODE"), CodeMarker);
+    control.markerDefine(GutterImage("GUTTER_BREAK"), BreakMarker);
+    control.markerDefine(GutterImage("GUTTER_DISBREAK"), DisBreakMarker);
+    for (const int marker : {ExecLineMarker, BreakLineMarker, DisBreakLineMarker}) {
+        Send(control, Sci::SCI_MARKERDEFINE, static_cast<unsigned long>(marker),
+             Sci::SC_MARK_BACKGROUND);
+    }
+    // Scintilla's colours are 0xBBGGRR.
+    Send(control, Sci::SCI_MARKERSETBACK, ExecLineMarker, 0xFFFF00);
+    Send(control, Sci::SCI_MARKERSETBACK, BreakLineMarker, 0x0000FF);
+    Send(control, Sci::SCI_MARKERSETBACK, DisBreakLineMarker, 0x008000);
     Send(control, Sci::SCI_MARKERDEFINE, CompareInsertedMarker, Sci::SC_MARK_BACKGROUND);
     Send(control, Sci::SCI_MARKERDEFINE, CompareChangedMarker, Sci::SC_MARK_BACKGROUND);
     Send(control, Sci::SCI_INDICSETSTYLE, MatchIndicator, Sci::INDIC_TEXTFORE);
@@ -124,6 +197,10 @@ void SetUpControl(QsciScintilla& control) {
 }
 
 } // namespace
+
+void SetDisasmWidgetMaker(TDisasmWidgetMaker maker) {
+    DisasmMaker() = std::move(maker);
+}
 
 TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEditorDisk& disk,
                        IExternalTextEditor& externalEditor, QWidget* parent, bool embedded)
@@ -171,6 +248,7 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
     m_compareControl->setMinimumWidth(50);
     m_compareControl->hide();
     centralLayout->addWidget(m_splitter, 1);
+    m_disasmHost = central;
     auto* statusLine = new QHBoxLayout();
     statusLine->setContentsMargins(2, 1, 2, 1);
     for (int i = 0; i < 3; ++i) {
@@ -213,7 +291,40 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
             [this] { m_presenter.TextChanged(); });
     connect(m_edit->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { SyncCompare(); });
+    m_edit->setMarginSensitivity(1, true);
+    connect(m_edit, &QsciScintilla::marginClicked, this,
+            [this](int, int line, Qt::KeyboardModifiers) {
+                m_debug.GutterClick(line - m_edit->firstVisibleLine());
+                RepaintGutter();
+            });
+    m_presenter.onRefreshed = [this] {
+        HideParamHint();
+        m_debug.ShowExecPoint(false);
+        RepaintGutter();
+        if (!m_debugActions.empty()) {
+            UpdateDebugActions();
+            UpdateEditActions();
+        }
+    };
+    m_hintTimer = new QTimer(this);
+    m_hintTimer->setSingleShot(true);
+    connect(m_hintTimer, &QTimer::timeout, this, [this] { ParamHintTick(); });
+    connect(m_edit, &QsciScintilla::cursorPositionChanged, this, [this] {
+        if (m_settings.HintDelay == 0) {
+            return;
+        }
+        int line = 0;
+        int index = 0;
+        m_edit->getCursorPosition(&line, &index);
+        const bool shown = m_hint != nullptr && m_hint->isVisible();
+        const int interval = shown && line != m_hintLine ? 100
+                             : !shown                    ? m_settings.HintDelay * 100
+                                                         : m_hintTimer->interval();
+        m_hintTimer->start(interval);
+    });
     BuildActions();
+    BuildEditActions();
+    BuildDebugActions();
     ApplyEditorSettings();
     PlaceToolBar();
     m_presenter.RefreshEditor(true);
@@ -309,6 +420,8 @@ void TEditorWin::BuildActions() {
 void TEditorWin::FillPopupMenu(QMenu& menu) {
     m_reopenMenu->menuAction()->setEnabled(!m_presenter.ReopenCaptions().empty());
     m_toolBarAction->setChecked(ToolBarPosition() != 0);
+    UpdateDebugActions();
+    UpdateEditActions();
     menu.addActions(actions());
 }
 
@@ -558,6 +671,7 @@ void TEditorWin::SetBytes(QsciScintilla& control, const std::string& text) {
 }
 
 void TEditorWin::ShowDocument(TDocumentId id, const std::string& text) {
+    ShowTextControl(true);
     auto it = m_documents.find(id);
     if (it == m_documents.end()) {
         it = m_documents.emplace(id, TDocument{}).first;
@@ -575,6 +689,7 @@ void TEditorWin::ShowDocument(TDocumentId id, const std::string& text) {
 }
 
 void TEditorWin::ClearText() {
+    ShowTextControl(true);
     m_emptyDocument = QsciDocument();
     m_edit->setDocument(m_emptyDocument);
 }
@@ -871,6 +986,21 @@ void TEditorWin::ShowTextModal(const std::string& file, const std::string& other
 }
 
 bool TEditorWin::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        // Ctrl+K and Ctrl+Q start the bookmark keys; the character after them is theirs.
+        char c = text.size() == 1 && text[0].unicode() < 128 ? static_cast<char>(text[0].unicode())
+                                                             : '\0';
+        if ((key->modifiers() & Qt::ControlModifier) != 0 && key->key() == Qt::Key_K) {
+            c = 11;
+        } else if ((key->modifiers() & Qt::ControlModifier) != 0 && key->key() == Qt::Key_Q) {
+            c = 17;
+        }
+        if (c != '\0' && m_commands.BookmarkKey(c)) {
+            return true;
+        }
+    }
     if (watched == m_edit && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const std::uint16_t code = KeyCodeOf(key->key());
@@ -1003,6 +1133,570 @@ void TEditorWin::RunEditCommand(TEditCommand command) {
         m_edit->removeSelectedText();
         return;
     }
+}
+
+// --- debugging ------------------------------------------------------------------------------
+
+void TEditorWin::ShowTextControl(bool shown) {
+    m_splitter->setVisible(shown);
+    if (m_disasmWidget != nullptr) {
+        m_disasmWidget->setVisible(!shown);
+    }
+}
+
+IEditorDisasm& TEditorWin::Disassembly() {
+    static TNoEditorDisasm none;
+    if (m_disasm == nullptr && DisasmMaker()) {
+        const TDisasmWidget made = DisasmMaker()(m_disasmHost);
+        m_disasmWidget = made.widget;
+        m_disasm = made.model;
+        if (m_disasm != nullptr) {
+            m_disasm->SetGutterClick([this](int relRow) { m_debug.GutterClick(relRow); });
+            m_disasm->SetOpcodesFromTarget(m_presenter.OpcodesFromTarget);
+        }
+        if (m_disasmWidget != nullptr) {
+            m_disasmWidget->setFont(m_edit->font());
+            m_disasmHost->layout()->addWidget(m_disasmWidget);
+            m_disasmWidget->hide();
+        }
+    }
+    return m_disasm != nullptr ? *m_disasm : none;
+}
+
+void TEditorWin::ShowDisassembly(const std::string& module, const std::vector<std::string>& lines,
+                                 bool listing, int topLine, int cursorRow) {
+    IEditorDisasm& disasm = Disassembly();
+    disasm.SetModule(module, lines, listing);
+    disasm.RestorePosition(topLine, cursorRow);
+    ShowTextControl(false);
+    if (m_disasmWidget != nullptr) {
+        m_disasmWidget->setFocus();
+    }
+}
+
+TViewPos TEditorWin::DisassemblyPosition() const {
+    TViewPos pos;
+    if (m_disasm != nullptr) {
+        pos.topLine = m_disasm->TopRow();
+        pos.caretLine = m_disasm->CursorRow();
+    }
+    return pos;
+}
+
+void TEditorWin::EditorDebugStateChanged() {
+    m_debug.DebugStateChanged();
+    RepaintGutter();
+    UpdateDebugActions();
+}
+
+void TEditorWin::RepaintEditorGutter() {
+    RepaintGutter();
+    if (m_presenter.CurrentIsDisassembly()) {
+        Disassembly().Repaint();
+    }
+}
+
+void TEditorWin::ClearEditorExecPoint() {
+    m_debug.ClearExecLine();
+}
+
+bool TEditorWin::EditorDisassemblyIdle() {
+    return m_presenter.CurrentIsDisassembly() && Disassembly().Idle();
+}
+
+void TEditorWin::SetExecutionLine(int line) {
+    Send(*m_edit, Sci::SCI_MARKERDELETEALL, static_cast<unsigned long>(ExecLineMarker));
+    if (line >= 0) {
+        Send(*m_edit, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), ExecLineMarker);
+    }
+}
+
+// The gutter shows the debug icon and the breakpoint colour of every line of a text tab.
+void TEditorWin::RepaintGutter() {
+    for (const int marker : DebugLineMarkers) {
+        Send(*m_edit, Sci::SCI_MARKERDELETEALL, static_cast<unsigned long>(marker));
+    }
+    if (m_presenter.CurrentTab() < 0 || m_presenter.CurrentIsDisassembly()) {
+        return;
+    }
+    // A document shown anew has lost its markers: the execution line comes back too.
+    SetExecutionLine(m_debug.ExecLine());
+    const int lines = m_edit->lines();
+    for (int line = 0; line < lines; ++line) {
+        const int icon = m_debug.GutterIcon(line);
+        if (icon == GutterCodeIcon) {
+            Send(*m_edit, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), CodeMarker);
+        } else if (icon == GutterBreakIcon) {
+            Send(*m_edit, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), BreakMarker);
+            Send(*m_edit, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), BreakLineMarker);
+        } else if (icon == GutterDisBreakIcon) {
+            Send(*m_edit, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), DisBreakMarker);
+            Send(*m_edit, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), DisBreakLineMarker);
+        }
+    }
+}
+
+int TEditorWin::GutterIconAt(int line) const {
+    const auto mask =
+        static_cast<unsigned>(Send(*m_edit, Sci::SCI_MARKERGET, static_cast<unsigned long>(line)));
+    return (mask & (1U << BreakMarker)) != 0      ? GutterBreakIcon
+           : (mask & (1U << DisBreakMarker)) != 0 ? GutterDisBreakIcon
+           : (mask & (1U << CodeMarker)) != 0     ? GutterCodeIcon
+                                                  : -1;
+}
+
+int TEditorWin::LineLookAt(int line) const {
+    const auto mask =
+        static_cast<unsigned>(Send(*m_edit, Sci::SCI_MARKERGET, static_cast<unsigned long>(line)));
+    return (mask & (1U << ExecLineMarker)) != 0       ? 1
+           : (mask & (1U << BreakLineMarker)) != 0    ? 2
+           : (mask & (1U << DisBreakLineMarker)) != 0 ? 3
+                                                      : 0;
+}
+
+std::string TEditorWin::WatchTextAtCaret() const {
+    const QString selected = m_edit->selectedText();
+    if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n')) &&
+        !selected.contains(QLatin1Char('\r'))) {
+        return FromQString(selected);
+    }
+    int line = 0;
+    int index = 0;
+    m_edit->getCursorPosition(&line, &index);
+    return FromQString(m_edit->wordAtLineIndex(line, index));
+}
+
+void TEditorWin::BuildDebugActions() {
+    const auto add = [this](const char* caption, const QKeySequence& keys, auto slot) {
+        auto* action = new QAction(QString::fromLatin1(caption), this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+        m_debugActions[caption] = action;
+        return action;
+    };
+    // Each command checks its own enabling: a key may come before the next update.
+    const auto when = [this](bool TEditorDebugEnabling::*flag, std::function<void()> run) {
+        return [this, flag, run = std::move(run)] {
+            if (m_debug.Enabling().*flag) {
+                run();
+            }
+        };
+    };
+    const auto command = [when](bool TEditorDebugEnabling::*flag, TEditorDebugCommand c) {
+        return when(flag, [c] { EditorDebugger().RunCommand(c); });
+    };
+    add("&Toggle Break", QKeySequence(Qt::CTRL | Qt::Key_F8),
+        when(&TEditorDebugEnabling::toggleBreak, [this] {
+            m_debug.ToggleBreak();
+            RepaintGutter();
+        }));
+    add("&Add Watch", QKeySequence(Qt::CTRL | Qt::Key_F7),
+        when(&TEditorDebugEnabling::addWatch,
+             [this] { EditorDebugger().WatchExpression(WatchTextAtCaret(), false); }));
+    add("Evaluate/Modify", QKeySequence(), when(&TEditorDebugEnabling::evaluate, [this] {
+            EditorDebugger().WatchExpression(WatchTextAtCaret(), true);
+        }));
+    add("&Run", QKeySequence(Qt::CTRL | Qt::Key_F9),
+        command(&TEditorDebugEnabling::run, TEditorDebugCommand::Run));
+    add("Go to Cursor", QKeySequence(Qt::Key_F4),
+        when(&TEditorDebugEnabling::goToCursor, [this] { m_debug.RunToCursor(); }));
+    add("&Stop", QKeySequence(), command(&TEditorDebugEnabling::stop, TEditorDebugCommand::Stop));
+    add("&Reset", QKeySequence(),
+        command(&TEditorDebugEnabling::reset, TEditorDebugCommand::Reset));
+    add("Step Into", QKeySequence(Qt::Key_F7),
+        command(&TEditorDebugEnabling::step, TEditorDebugCommand::StepInto));
+    add("Step Over", QKeySequence(Qt::Key_F8),
+        command(&TEditorDebugEnabling::step, TEditorDebugCommand::StepOver));
+    add("Step Into in Assembler", QKeySequence(Qt::SHIFT | Qt::Key_F7),
+        command(&TEditorDebugEnabling::step, TEditorDebugCommand::StepIntoAsm));
+    add("Step Over in Assembler", QKeySequence(Qt::SHIFT | Qt::Key_F8),
+        command(&TEditorDebugEnabling::step, TEditorDebugCommand::StepOverAsm));
+    add("&Disassembler", QKeySequence(),
+        when(&TEditorDebugEnabling::disassembler, [this] { m_debug.OpenCurrentDisassembly(); }));
+    add("Disassembler Whole Code", QKeySequence(),
+        when(&TEditorDebugEnabling::disassemblerAll, [this] { m_debug.OpenWholeDisassembly(); }));
+    auto* opcodes = new QMenu(QStringLiteral("Disassembler Op-codes"), this);
+    auto* sources = new QActionGroup(opcodes);
+    for (const bool fromTarget : {false, true}) {
+        QAction* source = opcodes->addAction(
+            fromTarget ? QStringLiteral("Read Op-codes from Target System")
+                       : QStringLiteral("Read Op-codes from Compiled Binary File"));
+        source->setCheckable(true);
+        source->setChecked(fromTarget == m_presenter.OpcodesFromTarget);
+        sources->addAction(source);
+        connect(source, &QAction::triggered, this, [this, fromTarget] {
+            m_presenter.OpcodesFromTarget = fromTarget;
+            Disassembly().SetOpcodesFromTarget(fromTarget);
+            if (m_presenter.CurrentIsDisassembly()) {
+                // The caption names the source; the view keeps its place.
+                m_presenter.StoreCurrentState(false);
+                m_presenter.RefreshEditor(false);
+            }
+        });
+    }
+    addAction(opcodes->menuAction());
+    m_debugActions["Disassembler Op-codes"] = opcodes->menuAction();
+    // Ctrl+F4 and Ctrl+F10 belong to two commands each; Qt fires neither of two equal
+    // shortcuts, so one dispatcher runs the first enabled command in the list's order.
+    const auto dispatch = [this](QKeySequence keys, std::vector<std::function<bool()>> tries) {
+        auto* action = new QAction(this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, [tries = std::move(tries)] {
+            for (const auto& run : tries) {
+                if (run()) {
+                    return;
+                }
+            }
+        });
+        addAction(action);
+    };
+    QAction* close = FindAction(QStringLiteral("&Close"));
+    close->setShortcut(QKeySequence());
+    dispatch(QKeySequence(Qt::CTRL | Qt::Key_F4),
+             {[this] {
+                  if (m_presenter.CurrentTab() < 0) {
+                      return false;
+                  }
+                  (void)m_presenter.CloseTab(m_presenter.CurrentTab(), true, true);
+                  return true;
+              },
+              [this] {
+                  if (!m_debug.Enabling().evaluate) {
+                      return false;
+                  }
+                  EditorDebugger().WatchExpression(WatchTextAtCaret(), true);
+                  return true;
+              }});
+    dispatch(QKeySequence(Qt::CTRL | Qt::Key_F10),
+             {[this] {
+                  if (!m_debug.Enabling().stop) {
+                      return false;
+                  }
+                  EditorDebugger().RunCommand(TEditorDebugCommand::Stop);
+                  return true;
+              },
+              [this] {
+                  if (!m_debug.Enabling().reset) {
+                      return false;
+                  }
+                  EditorDebugger().RunCommand(TEditorDebugCommand::Reset);
+                  return true;
+              }});
+}
+
+void TEditorWin::UpdateDebugActions() {
+    const TEditorDebugEnabling e = m_debug.Enabling();
+    const std::pair<const char*, bool> states[] = {
+        {"&Toggle Break", e.toggleBreak},
+        {"&Add Watch", e.addWatch},
+        {"Evaluate/Modify", e.evaluate},
+        {"&Run", e.run},
+        {"Go to Cursor", e.goToCursor},
+        {"&Stop", e.stop},
+        {"&Reset", e.reset},
+        {"Step Into", e.step},
+        {"Step Over", e.step},
+        {"Step Into in Assembler", e.step},
+        {"Step Over in Assembler", e.step},
+        {"&Disassembler", e.disassembler},
+        {"Disassembler Whole Code", e.disassemblerAll},
+        {"Disassembler Op-codes", e.opcodes},
+    };
+    for (const auto& [caption, enabled] : states) {
+        m_debugActions.at(caption)->setEnabled(enabled);
+    }
+}
+
+// --- editor commands --------------------------------------------------------------------------
+
+namespace {
+
+// The printed page: the header right-aligned above the text, the page number below it, on
+// the margins of the editor's print settings.
+class TEditorPrinter final : public QsciPrinter {
+public:
+    explicit TEditorPrinter(QString header) : m_header(std::move(header)) {
+        setPageMargins(QMarginsF(0.75, 0.75, 0.5, 0.75), QPageLayout::Inch);
+    }
+    void formatPage(QPainter& painter, bool drawing, QRect& area, int pageNumber) override {
+        QFont headerFont(QStringLiteral("Liberation Sans"), 10);
+        headerFont.setBold(true);
+        headerFont.setItalic(true);
+        QFont footerFont(QStringLiteral("Liberation Sans"), 9);
+        footerFont.setBold(true);
+        const int headerHeight = QFontMetrics(headerFont, painter.device()).height();
+        const int footerHeight = QFontMetrics(footerFont, painter.device()).height();
+        if (drawing) {
+            painter.setFont(headerFont);
+            painter.drawText(QRect(area.left(), area.top(), area.width(), headerHeight),
+                             Qt::AlignRight | Qt::AlignVCenter, m_header);
+            painter.setFont(footerFont);
+            painter.drawText(
+                QRect(area.left(), area.bottom() - footerHeight, area.width(), footerHeight),
+                Qt::AlignRight | Qt::AlignVCenter, QString::number(pageNumber));
+        }
+        area.setTop(area.top() + headerHeight * 2);
+        area.setBottom(area.bottom() - footerHeight * 2);
+    }
+
+private:
+    QString m_header;
+};
+
+} // namespace
+
+void TEditorWin::BuildEditActions() {
+    const auto add = [this](const char* caption, const QKeySequence& keys, auto slot) {
+        auto* action = new QAction(QString::fromLatin1(caption), this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+        return action;
+    };
+    const auto textTab = [this] {
+        return m_presenter.CurrentTab() >= 0 && !m_presenter.CurrentIsDisassembly();
+    };
+    add("&Print", QKeySequence(), [this, textTab] {
+        if (textTab()) {
+            PrintTo();
+        }
+    });
+    add("Print Preview ...", QKeySequence(Qt::CTRL | Qt::Key_P), [this, textTab] {
+        if (textTab()) {
+            HideParamHint();
+            const std::unique_ptr<QPrintPreviewDialog> preview = MakePrintPreview();
+            preview->exec();
+        }
+    });
+    add("Delete Line", QKeySequence(Qt::CTRL | Qt::Key_Y), [this, textTab] {
+        if (textTab() && !m_edit->isReadOnly()) {
+            m_commands.DeleteLine();
+        }
+    });
+    add("Delete Word", QKeySequence(Qt::CTRL | Qt::Key_T), [this, textTab] {
+        if (textTab() && !m_edit->isReadOnly()) {
+            m_commands.DeleteWord();
+        }
+    });
+    add("&Find ...", QKeySequence(Qt::CTRL | Qt::Key_F), [this, textTab] {
+        if (textTab()) {
+            OpenSearchDialog(false);
+        }
+    });
+    add("Find &Next", QKeySequence(Qt::Key_F3), [this, textTab] {
+        if (textTab()) {
+            m_commands.FindWithWrap();
+            EnsureCaretVisible();
+        }
+    });
+    add("&Replace ...", QKeySequence(Qt::CTRL | Qt::Key_R), [this, textTab] {
+        if (textTab() && !m_edit->isReadOnly()) {
+            OpenSearchDialog(true);
+        }
+    });
+    add("Go to &Line ...", QKeySequence(Qt::CTRL | Qt::Key_L), [this, textTab] {
+        if (!textTab()) {
+            return;
+        }
+        HideParamHint();
+        const std::unique_ptr<QDialog> box =
+            MakeToolQuestionBox("Enter line number", "Line number?", "", this);
+        if (box->exec() == QDialog::Accepted) {
+            if (auto* line = box->findChild<QLineEdit*>(QStringLiteral("EditLine"))) {
+                GotoLineText(FromQString(line->text()));
+            }
+        }
+    });
+}
+
+std::string TEditorWin::ParamHintAtCaret() const {
+    if (m_presenter.CurrentTab() < 0 || m_presenter.CurrentIsDisassembly()) {
+        return {};
+    }
+    int line = 0;
+    int index = 0;
+    m_edit->getCursorPosition(&line, &index);
+    const std::string name = HintNameAt(Line(line), Caret().col);
+    return name.empty() ? std::string() : MethodHintText(name, m_context.HintMethods(name));
+}
+
+QString TEditorWin::ShownParamHint() const {
+    return m_hint != nullptr && m_hint->isVisible() ? m_hint->text() : QString();
+}
+
+void TEditorWin::ParamHintTick() {
+    m_hintTimer->stop();
+    if (m_settings.HintDelay == 0 || !m_edit->hasFocus() || !isActiveWindow()) {
+        return;
+    }
+    const std::string text = ParamHintAtCaret();
+    if (text.empty()) {
+        HideParamHint();
+        return;
+    }
+    ShowParamHint(text);
+}
+
+void TEditorWin::ShowParamHint(const std::string& raw) {
+    std::string text = raw;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    if (m_hint == nullptr) {
+        m_hint = new QLabel(this, Qt::ToolTip);
+        m_hint->setObjectName(QStringLiteral("ParamHint"));
+        m_hint->setForegroundRole(QPalette::ToolTipText);
+        m_hint->setBackgroundRole(QPalette::ToolTipBase);
+        m_hint->setAutoFillBackground(true);
+        m_hint->setMargin(2);
+    }
+    const QString shown = ToQString(text);
+    if (m_hint->isVisible() && m_hint->text() == shown) {
+        return;
+    }
+    const QRect caret = m_edit->viewport()->rect();
+    int line = 0;
+    int index = 0;
+    m_edit->getCursorPosition(&line, &index);
+    const long position = Send(*m_edit, Sci::SCI_GETCURRENTPOS);
+    const int x = static_cast<int>(Send(*m_edit, Sci::SCI_POINTXFROMPOSITION, 0, position));
+    const int y = static_cast<int>(Send(*m_edit, Sci::SCI_POINTYFROMPOSITION, 0, position));
+    if (y < 0 || y > caret.height()) {
+        return;
+    }
+    m_hint->setText(shown);
+    m_hint->adjustSize();
+    const bool oneLine = !shown.contains(QLatin1Char('\n'));
+    const int top = oneLine ? y - m_hint->height() - 3 : y + m_edit->textHeight(line) + 3;
+    m_hint->move(m_edit->viewport()->mapToGlobal(QPoint(x, top)));
+    m_hint->show();
+    m_hintLine = line;
+}
+
+void TEditorWin::HideParamHint() {
+    if (m_hint != nullptr) {
+        m_hint->hide();
+    }
+    m_hintLine = -1;
+}
+
+TSearchDlg* TEditorWin::SearchDialog() const {
+    return m_searchDlg.data();
+}
+
+void TEditorWin::UpdateEditActions() {
+    const TEditCommandEnabling e = EditCommandEnabling(
+        m_presenter.CurrentTab() >= 0, m_presenter.CurrentIsDisassembly(), m_edit->isReadOnly(),
+        !m_searchDlg.isNull(), !m_commands.SearchText.empty());
+    const std::pair<const char*, bool> states[] = {
+        {"&Print", e.print},
+        {"Print Preview ...", e.print},
+        {"Go to &Line ...", e.print},
+        {"&Find ...", e.find},
+        {"&Replace ...", e.find},
+        {"Find &Next", e.findNext},
+        {"Delete Line", e.deleteLineWord},
+        {"Delete Word", e.deleteLineWord},
+    };
+    for (const auto& [caption, enabled] : states) {
+        if (QAction* action = FindAction(QString::fromLatin1(caption))) {
+            action->setEnabled(enabled);
+        }
+    }
+}
+
+void TEditorWin::OpenSearchDialog(bool replace) {
+    if (m_searchDlg) {
+        return;
+    }
+    HideParamHint();
+    auto* dialog = new TSearchDlg(replace, m_commands.SearchText, m_commands.Options, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const auto take = [this](TSearchDlg& d) {
+        m_commands.SearchText = d.Text();
+        m_commands.Options = d.Options();
+    };
+    dialog->onFind = [this, take](TSearchDlg& d) {
+        take(d);
+        m_commands.FindWithWrap();
+        EnsureCaretVisible();
+        d.raise();
+    };
+    dialog->onReplace = [this, take](TSearchDlg& d) {
+        take(d);
+        const bool done = m_commands.Replace(d.Replacement());
+        EnsureCaretVisible();
+        if (done) {
+            d.close();
+        } else {
+            d.raise();
+        }
+    };
+    // A closed dialog leaves its text and options for Find Next unless the text was empty.
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (!dialog->Text().empty()) {
+            m_commands.SearchText = dialog->Text();
+            m_commands.Options = dialog->Options();
+        }
+        m_searchDlg = nullptr;
+        UpdateEditActions();
+    });
+    m_searchDlg = dialog;
+    dialog->show();
+    UpdateEditActions();
+}
+
+void TEditorWin::GotoLineText(const std::string& text) {
+    if (m_commands.GotoLine(text)) {
+        EnsureCaretVisible();
+    }
+}
+
+void TEditorWin::EnsureCaretVisible() {
+    int line = 0;
+    int index = 0;
+    m_edit->getCursorPosition(&line, &index);
+    const int visible = static_cast<int>(Send(*m_edit, Sci::SCI_LINESONSCREEN));
+    const int top = m_edit->firstVisibleLine();
+    const int newTop = CaretVisibleTopLine(line, top, visible, m_edit->lines());
+    if (newTop != top) {
+        m_edit->setFirstVisibleLine(newTop);
+    }
+    m_edit->ensureCursorVisible();
+    if (isVisible()) {
+        m_edit->setFocus();
+    }
+}
+
+void TEditorWin::PrintTo(const QString& pdfFile) {
+    TEditorPrinter printer(QStringLiteral("Dadarev Studio - ") +
+                           ToQString(m_presenter.CurrentFileName()));
+    if (!pdfFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfFile);
+    } else {
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted) {
+            return;
+        }
+    }
+    (void)printer.printRange(m_edit);
+}
+
+std::unique_ptr<QPrintPreviewDialog> TEditorWin::MakePrintPreview() {
+    auto printer = std::make_shared<TEditorPrinter>(QStringLiteral("Dadarev Studio - ") +
+                                                    ToQString(m_presenter.CurrentFileName()));
+    auto preview = std::make_unique<QPrintPreviewDialog>(printer.get(), this);
+    preview->setWindowTitle(QStringLiteral("Print Preview - ") +
+                            ToQString(m_presenter.CurrentFileName()));
+    // The printer lives as long as the preview paints with it.
+    connect(preview.get(), &QPrintPreviewDialog::paintRequested, preview.get(),
+            [this, printer](QPrinter*) { (void)printer->printRange(m_edit); });
+    return preview;
 }
 
 } // namespace ds

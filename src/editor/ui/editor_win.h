@@ -4,8 +4,11 @@
 // keeps one text document per tab and companion (each with its own undo steps), and hands key
 // releases, caret moves and dropped files to the model.
 
+#include "editor/editor_commands.h"
+#include "editor/editor_debug.h"
 #include "editor/editor_keys.h"
 #include "editor/editor_win_presenter.h"
+#include "editor/i_editor_debugger.h"
 #include "editor/i_editor_text_buffer.h"
 #include "editor/i_editor_window_shell.h"
 #include "foundation/user_colors.h"
@@ -13,13 +16,17 @@
 
 #include <Qsci/qscidocument.h>
 
+#include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 class QAction;
+class QTimer;
+class QPrintPreviewDialog;
 class QLabel;
 class QMainWindow;
 class QMenu;
@@ -37,12 +44,25 @@ class IEditorDisk;
 class IExternalTextEditor;
 class TEditorLexer;
 class TListedWidget;
+class TSearchDlg;
 struct TEditorSettings;
+
+// The disassembly view of an editor window: its widget (a child of the parent, which owns it)
+// and the model the window drives.
+struct TDisasmWidget {
+    QWidget* widget = nullptr;
+    IEditorDisasm* model = nullptr;
+};
+using TDisasmWidgetMaker = std::function<TDisasmWidget(QWidget* parent)>;
+// The debugger registers the maker while it lives (an empty one: no disassembly view).
+void SetDisasmWidgetMaker(TDisasmWidgetMaker maker);
 
 class TEditorWin final : public QWidget,
                          public IEditorWinView,
                          public IEditorTextBuffer,
                          public IEditorWindowShell,
+                         public IEditorDebugDisplay,
+                         private IEditorDebugMarks,
                          private IEditCommandTarget,
                          private IUserColorListener {
     Q_OBJECT
@@ -53,6 +73,37 @@ public:
     ~TEditorWin() override;
 
     [[nodiscard]] TEditorWinPresenter& Presenter() noexcept { return m_presenter; }
+    [[nodiscard]] TEditorDebug& Debug() noexcept { return m_debug; }
+    // The disassembly view's widget; null until a disassembly tab needed it.
+    [[nodiscard]] QWidget* DisasmWidget() const noexcept { return m_disasmWidget; }
+    // The debug icon (10 to 12) and the line look (0 plain, 1 execution point, 2 breakpoint,
+    // 3 breakpoint without code) the gutter shows at the 0-based line; -1: no icon.
+    [[nodiscard]] int GutterIconAt(int line) const;
+    [[nodiscard]] int LineLookAt(int line) const;
+    // Enables the Debug commands as the debugger's state allows.
+    void UpdateDebugActions();
+    // Enables the text commands (Print, Find, Delete Line ...) for the shown tab.
+    void UpdateEditActions();
+
+    [[nodiscard]] TEditorCommands& Commands() noexcept { return m_commands; }
+    // The Find or Replace dialog while open.
+    [[nodiscard]] TSearchDlg* SearchDialog() const;
+    // Find and Replace: nothing while a search dialog is open.
+    void OpenSearchDialog(bool replace);
+    // Go to Line with the answer to its question.
+    void GotoLineText(const std::string& text);
+    // Scrolls the caret line into view as the editor does after a search or a jump.
+    void EnsureCaretVisible();
+    // Prints the current file with its header and page numbers (into pdfFile when given).
+    void PrintTo(const QString& pdfFile = {});
+    // The method-parameter hint for the caret position (empty: none) and the hint shown.
+    [[nodiscard]] std::string ParamHintAtCaret() const;
+    [[nodiscard]] QString ShownParamHint() const;
+    // The hint timer's tick (the caret rested for the hint delay).
+    void ParamHintTick();
+    [[nodiscard]] QTimer* ParamHintTimer() const noexcept { return m_hintTimer; }
+    // The Print Preview window of the current file; the caller shows it.
+    [[nodiscard]] std::unique_ptr<QPrintPreviewDialog> MakePrintPreview();
     [[nodiscard]] QsciScintilla* Control() const noexcept { return m_edit; }
     [[nodiscard]] QsciScintilla* CompareControl() const noexcept { return m_compareControl; }
     [[nodiscard]] QTabBar* TabBar() const noexcept { return m_tabBar; }
@@ -130,6 +181,17 @@ public:
     void PlaceEditorWindow(int left, int top, int width, int height) override;
     void ShowTextModal(const std::string& file, const std::string& otherText) override;
 
+    // IEditorWinView: the disassembly tab
+    void ShowDisassembly(const std::string& module, const std::vector<std::string>& lines,
+                         bool listing, int topLine, int cursorRow) override;
+    [[nodiscard]] TViewPos DisassemblyPosition() const override;
+
+    // IEditorDebugDisplay
+    void EditorDebugStateChanged() override;
+    void RepaintEditorGutter() override;
+    void ClearEditorExecPoint() override;
+    bool EditorDisassemblyIdle() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -144,7 +206,18 @@ private:
     // IUserColorListener: the colouring, gutter and compare take the changed colours.
     void UserColorsChanged() override;
 
+    // IEditorDebugMarks
+    void SetExecutionLine(int line) override;
+    void RepaintGutter() override;
+    [[nodiscard]] IEditorDisasm& Disassembly() override;
+
     void BuildActions();
+    void BuildDebugActions();
+    void BuildEditActions();
+    void ShowParamHint(const std::string& text);
+    void HideParamHint();
+    void ShowTextControl(bool shown);
+    [[nodiscard]] std::string WatchTextAtCaret() const;
     // Floats the tool bar at the text control's top left corner and shows it.
     void FloatToolBar();
     void ToggleToolBar();
@@ -167,6 +240,16 @@ private:
     IEditorDisk& m_disk;
     IExternalTextEditor& m_external;
     TEditorWinPresenter m_presenter;
+    TEditorDebug m_debug{m_presenter, *this, *this};
+    TEditorCommands m_commands{*this, *this};
+    QPointer<TSearchDlg> m_searchDlg;
+    QTimer* m_hintTimer = nullptr;
+    QLabel* m_hint = nullptr;
+    int m_hintLine = -1;
+    QWidget* m_disasmWidget = nullptr;
+    QWidget* m_disasmHost = nullptr;
+    IEditorDisasm* m_disasm = nullptr;
+    std::map<std::string, QAction*> m_debugActions;
     TEditorKeys m_keys;
     TMatchState m_match;
     QMainWindow* m_frame = nullptr;

@@ -7,6 +7,7 @@
 #include "editor/editor_disk.h"
 #include "editor/editor_settings.h"
 #include "editor/i_editor_context.h"
+#include "editor/i_editor_debugger.h"
 #include "editor/i_external_text_editor.h"
 #include "editor/source_editor.h"
 #include "editor/tool_external_text_editor.h"
@@ -14,6 +15,8 @@
 #include "environment/project_options.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
+#include "project/bean.h"
+#include "project/comp.h"
 #include "project/project_std.h"
 #include "shell/build_commands.h"
 #include "shell/desktop_file.h"
@@ -23,6 +26,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace ds {
 
@@ -59,6 +64,35 @@ public:
         return project != nullptr ? project->Status().ProjectDir : std::string();
     }
     [[nodiscard]] bool Terminating() const override { return IsAppTerminating(); }
+    [[nodiscard]] std::vector<THintMethod> HintMethods(std::string_view name) const override {
+        std::vector<THintMethod> methods;
+        const TProjectStd* project = m_services.CurrentProject();
+        if (project == nullptr) {
+            return methods;
+        }
+        std::vector<TComp*> beans = project->ProjectBeans();
+        std::reverse(beans.begin(), beans.end());
+        if (project->TargetCpuBean() != nullptr) {
+            beans.push_back(project->TargetCpuBean());
+        }
+        for (const TComp* bean : beans) {
+            const auto* withDescription = dynamic_cast<const TBean*>(bean);
+            const std::string device = bean->GetDeviceName();
+            if (!bean->GetEnabled() ||
+                (withDescription != nullptr && withDescription->IsPlaceholder()) ||
+                device.size() >= name.size()) {
+                continue;
+            }
+            for (int i = bean->GetMethodCount() - 1; i >= 0; --i) {
+                const TSelection selection = bean->GetMethodSelected(i);
+                if (selection == TSelection::Always || selection == TSelection::Yes) {
+                    methods.push_back(
+                        {device + "_" + bean->GetUserMethodName(i), bean->GetMethodHintText(i)});
+                }
+            }
+        }
+        return methods;
+    }
 
 private:
     TShellServices& m_services;
@@ -79,11 +113,14 @@ struct TProgramSourceEditor {
             window->SetEditMenuOwner(&mainPanel->Presenter());
             mainPanel->AddToolWindow(window.get());
         }
+        service.SetDebug(&window->Debug());
         SetSourceEditor(&service);
+        SetEditorDebugDisplay(window.get());
         desktop.Register(&section);
     }
     ~TProgramSourceEditor() {
         desktop.Unregister(&section);
+        SetEditorDebugDisplay(nullptr);
         SetSourceEditor(nullptr);
         if (mainPanel != nullptr) {
             mainPanel->RemoveToolWindow(window.get());

@@ -1,0 +1,92 @@
+#pragma once
+// The editor's commands on the text rather than on files (TEditorCommands): search and replace
+// with their questions, go to line, delete line and word, the bookmark keys, and where the view
+// scrolls to bring the caret into sight. The editor window owns one over its text control.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ds {
+
+class IEditorTextBuffer;
+class IEditorWinView;
+
+struct TSearchOptions {
+    bool down = true;
+    bool wholeWord = false;
+    bool matchCase = false;
+    bool replaceAll = false;
+};
+
+// Which text commands the window enables: T a tab, D a disassembly tab, R a read-only text.
+struct TEditCommandEnabling {
+    bool print = false; // also Print Preview, Go to Line
+    bool find = false;  // also Replace
+    bool findNext = false;
+    bool deleteLineWord = false;
+};
+[[nodiscard]] TEditCommandEnabling EditCommandEnabling(bool tab, bool disassembly, bool readOnly,
+                                                       bool searchDialogOpen, bool hasSearchText);
+
+// The text a whole-line drop inserts before line dropLine (0-based): a text that does not start
+// with a tab or blank takes the indentation of the line above (the drop line itself at line 0),
+// extended by the drop line's when that one goes on in the same way, and ends with "\r\n".
+[[nodiscard]] std::string WholeLineDropText(std::string_view text,
+                                            const std::vector<std::string>& lines, int dropLine);
+
+// A bean method the parameter hint may name: device name + "_" + method name, and its
+// declaration with the names filled in.
+struct THintMethod {
+    std::string FullName;
+    std::string Declaration;
+};
+
+// The name called at the caret: before the "(" that encloses the caret column on the line
+// (parentheses counted leftwards), skipping other characters back to a run of letters,
+// digits and "_". Empty when there is none.
+[[nodiscard]] std::string HintNameAt(std::string_view line, int caretCol);
+// The hint of a name among the methods in search order: the declaration of the first whose
+// full name equals it (ignoring case), else of the one whose full name starts with it, else
+// the full names of several such, one a line; empty for none.
+[[nodiscard]] std::string MethodHintText(std::string_view name,
+                                         const std::vector<THintMethod>& methods);
+
+// The top line that brings the caret line into a view of visibleLines (at least 1) lines.
+[[nodiscard]] int CaretVisibleTopLine(int caretLine, int topLine, int visibleLines, int lineCount);
+
+class TEditorCommands final {
+public:
+    // Both stay the caller's.
+    TEditorCommands(IEditorTextBuffer& text, IEditorWinView& view) : m_text(text), m_view(view) {}
+
+    std::string SearchText;
+    TSearchOptions Options;
+
+    // Selects the next occurrence from the caret (or the start); false without a search text
+    // or when none is found.
+    bool FindNext(bool fromStart);
+    // Find Next with the questions "Not found." and "Not found. Search from begin of the text?".
+    void FindWithWrap();
+    // The Replace button: replaces the selected occurrence and finds the next (all of them with
+    // replace-all); true when a replace-all replaced something (the dialog closes).
+    bool Replace(std::string_view replacement);
+    // The text of the Go to Line question; true when the caret moved (the text goes to the
+    // history).
+    bool GotoLine(std::string_view text);
+    void DeleteLine();
+    void DeleteWord();
+    // A character typed into the text control; true when the bookmark keys took it.
+    bool BookmarkKey(char c);
+
+private:
+    [[nodiscard]] bool Matches(const std::string& line, std::size_t at) const;
+
+    IEditorTextBuffer& m_text;
+    IEditorWinView& m_view;
+    bool m_wrapped = false;
+    std::string m_previous;
+    enum class TPrefix { None, Set, Go } m_prefix = TPrefix::None;
+};
+
+} // namespace ds

@@ -1,0 +1,221 @@
+// The editor as the debugger's source view in the running program, offscreen on the shipped
+// sample with the scripted fake library: Ctrl+F8 and gutter clicks toggle breakpoints, the
+// gutter and the execution line follow the run, the Disassembler command opens a disassembly
+// tab, the Ctrl+F10 dispatcher reaches Reset, and ending the run closes the disassembly tabs.
+
+#include "shell/ui/program_host.h"
+
+#include "debugger/debug_session.h"
+#include "debugger/program_debugger.h"
+#include "debugger/ui/editor_disasm_view.h"
+#include "debugger/ui/program_debugger_window.h"
+#include "editor/editor_debug.h"
+#include "editor/ui/editor_win.h"
+#include "editor/ui/source_editor_window.h"
+#include "foundation/path_utils.h"
+#include "items/i_source_editor.h"
+#include "platform/file_system.h"
+#include "project/i_debugger.h"
+#include "project/project_std.h"
+#include "projectui/ui/error_win.h"
+#include "shell/desktop_file.h"
+#include "shell/ui/ks_main_panel.h"
+
+#include "support/ui/program_test_setup.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+class EditorDebugProgram : public ::testing::Test {
+protected:
+    EditorDebugProgram() {
+        m_setUp.folder.Write("Data/dadarev-studio/Config/KS/Debugger/Fake.dbgr",
+                             "[Debugger=Fake]\n[DebuggerDescription]\nDescription=Fake debugger\n"
+                             "DbgDllName=ksdbg_fake\n[Properties]\nPropertyCount=1\n[Property]\n"
+                             "Type=TStrgItem\nName=Script\nSymbol=Dbg_Script\nDefaultValue=" +
+                                 m_setUp.folder.File("fake.script") + "\n[EndOfProperty]\n");
+        host.SetSourceEditorMaker(MakeProgramSourceEditor);
+        host.SetDebuggerMaker(MakeProgramDebugger);
+        test::CreateProgramWindows(host);
+        host.MainPanel()->FirstActivation();
+        QApplication::processEvents();
+    }
+    ~EditorDebugProgram() override {
+        (void)host.MainPanel()->Presenter().CloseQuery();
+        test::ReleaseProgramWindows(host);
+    }
+
+    void Script(const std::string& lines) const {
+        m_setUp.folder.Write("fake.script",
+                             "log=" + m_setUp.folder.File("calls.log") + "\n" + lines);
+    }
+    // The sample with the fake debugger chosen, generated, compiled, and its Events.c.
+    std::string OpenSampleEvents() {
+        std::string text = ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                         "/../../data/Projects/TimerUart/TimerUart.ks");
+        const std::string none = "DestDebugger=none";
+        text.replace(text.find(none), none.size(), "DestDebugger=Fake debugger");
+        const std::string rel = "Data/dadarev-studio/Projects/TimerUart/TimerUart.ks";
+        m_setUp.folder.Write(rel, text);
+        EXPECT_TRUE(host.Services().Files().OpenProjectFile(m_setUp.folder.File(rel)));
+        QApplication::processEvents();
+        TProjectStd* project = host.Services().CurrentProject();
+        if (project == nullptr) {
+            return {};
+        }
+        Shell().GenerateCode();
+        QApplication::processEvents();
+        project->SetBuildState(true);
+        const std::string events = NormalizedPath(
+            JoinPath(project->Status().GenerationInfo.LastGenProjectDir, "Events.c"));
+        if (!FileExists(events)) {
+            std::string lines;
+            for (int i = 1; i <= 30; ++i) {
+                lines += "/* line " + std::to_string(i) + " */\n";
+            }
+            WriteFileAtomic(events, lines);
+        }
+        return events;
+    }
+    [[nodiscard]] TProgramDebugger& Front() const {
+        return *ProgramDebugger(host.DebuggerFrontEnd());
+    }
+    [[nodiscard]] int BreakLine(const std::string& file, std::uint32_t after) const {
+        std::string module = file;
+        std::uint32_t address = 0;
+        return static_cast<int>(
+            Front().Session().Breakpoints().GetNextBreakpoint(module, after, address, true));
+    }
+    static void Shoot(QWidget& widget, const char* name) {
+        if (const char* dir = std::getenv("DS_SHOT_DIR")) {
+            QApplication::processEvents();
+            (void)widget.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+        }
+    }
+
+    test::TProgramTestSetUp m_setUp;
+    TProgramHost host{{}, m_setUp.roots, MakeProgramErrorWindow};
+};
+
+TEST_F(EditorDebugProgram, BreakpointsExecutionLineAndDisassemblyFollowTheRun) {
+    const std::string events = OpenSampleEvents();
+    ASSERT_FALSE(events.empty());
+    TEditorWin* editor = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(SourceEditor().OpenFileAtLine(events, 10));
+    editor->resize(720, 420);
+    editor->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(editor->Presenter().CaretLine(), 10);
+
+    // Ctrl+F8 on line 10: a breakpoint the target does not have yet.
+    QTest::keyClick(editor->Control(), Qt::Key_F8, Qt::ControlModifier);
+    EXPECT_EQ(BreakLine(events, 9), 10);
+    EXPECT_EQ(editor->GutterIconAt(9), GutterDisBreakIcon);
+
+    // The run resolves it; the target stopped at line 10's code shows the execution line.
+    Script("status=2\nmodules=Events.c\npc=32768\nline.10=32768\nline.12=32772\n"
+           "addrLine.32768=10\naddrLine.32770=10\naddrLine.32772=12\naddrLine.32774=12\n"
+           "nextAddr.32768=32772\nnextAddr.32770=32772\nnextAddr.32772=32776\n"
+           "nextAddr.32774=32776\nnextLine.10=12\nlastAddr=65536\nopLength=2\n");
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    QApplication::processEvents();
+    EXPECT_EQ(editor->GutterIconAt(9), GutterBreakIcon);
+    EXPECT_EQ(editor->GutterIconAt(11), GutterCodeIcon);
+    EXPECT_EQ(editor->GutterIconAt(12), -1);
+    EXPECT_EQ(editor->LineLookAt(9), 1);
+    EXPECT_EQ(editor->Debug().ExecLine(), 9);
+    Shoot(*editor, "editor_execution_line.png");
+    // The main window's Debug menu reaches the editor's caret through the source editor.
+    EXPECT_TRUE(SourceEditor().DebuggablePositionActive());
+    SourceEditor().ToggleBreakpoint();
+    EXPECT_EQ(BreakLine(events, 9), 0);
+    SourceEditor().ToggleBreakpoint();
+    EXPECT_EQ(BreakLine(events, 9), 10);
+
+    // A click in the gutter of line 12 sets a breakpoint there.
+    const int lineHeight = editor->Control()->textHeight(0);
+    QTest::mouseClick(
+        editor->Control()->viewport(), Qt::LeftButton, {},
+        QPoint(2, (11 - editor->Control()->firstVisibleLine()) * lineHeight + lineHeight / 2));
+    EXPECT_EQ(BreakLine(events, 10), 12);
+
+    // The Disassembler command shows Events.c with its instructions.
+    editor->UpdateDebugActions();
+    QAction* disassembler = editor->FindAction(QStringLiteral("&Disassembler"));
+    ASSERT_NE(disassembler, nullptr);
+    ASSERT_TRUE(disassembler->isEnabled());
+    disassembler->trigger();
+    ASSERT_TRUE(editor->Presenter().CurrentIsDisassembly());
+    auto* view = dynamic_cast<TEditorDisasmView*>(editor->DisasmWidget());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    view->Show().SetTopSourceLine(8);
+    const std::vector<TDisasmRow> rows = view->Show().Rows(5);
+    ASSERT_EQ(rows.size(), 5U);
+    EXPECT_EQ(rows[2].Text, "008000: 0001");
+    EXPECT_EQ(rows[2].Instruction, "LD A,#$01");
+    EXPECT_EQ(rows[2].Look, TDisasmLook::ExecOnBreak); // line 10's breakpoint is there
+    EXPECT_EQ(rows[3].Text, "008002: 0203");
+    EXPECT_EQ(editor->windowTitle().toStdString(),
+              "Editor/Disassembler - " + events + " - opcodes from: COMPILED BINARY file");
+    view->View()->Sync();
+    Shoot(*editor, "editor_disassembly.png");
+    // Op-codes from the target: the caption says so and the view reads the target.
+    QAction* opcodes = editor->FindAction(QStringLiteral("Disassembler Op-codes"));
+    ASSERT_NE(opcodes, nullptr);
+    ASSERT_EQ(opcodes->menu()->actions().size(), 2);
+    opcodes->menu()->actions()[1]->trigger();
+    EXPECT_NE(editor->windowTitle().toStdString().find("opcodes from: TARGET SYSTEM"),
+              std::string::npos);
+    (void)view->Show().Rows(5);
+    EXPECT_NE(ReadFileBytes(m_setUp.folder.File("calls.log")).find("readMemHideBreaks"),
+              std::string::npos);
+    // A gutter click on an instruction of line 10 removes that line's breakpoint.
+    view->Show().ScrollTo(view->Show().RowOfLine(9));
+    const int rowHeight = view->View()->LineHeight();
+    QTest::mouseClick(view->View()->viewport(), Qt::LeftButton, {},
+                      QPoint(4, 2 * rowHeight + rowHeight / 2));
+    EXPECT_EQ(BreakLine(events, 9), 12);
+
+    // Ctrl+F10: Stop is not enabled while the target is halted, so Reset runs.
+    QTest::keyClick(view->View()->viewport(), Qt::Key_F10, Qt::ControlModifier);
+    EXPECT_EQ(ReadFileBytes(m_setUp.folder.File("calls.log")).find("reset") != std::string::npos,
+              true);
+
+    // Ending the run closes the disassembly and clears the execution line.
+    (void)Debugger().DoneDebug();
+    QApplication::processEvents();
+    EXPECT_FALSE(editor->Presenter().CurrentIsDisassembly());
+    EXPECT_EQ(editor->Presenter().TabCount(), 1);
+    EXPECT_EQ(editor->Debug().ExecLine(), -1);
+    EXPECT_EQ(editor->LineLookAt(9), 0);
+}
+
+// The desktop keeps the CPU Registers window's place and visibility in its own section.
+TEST_F(EditorDebugProgram, TheDesktopKeepsTheRegistersSection) {
+    const TLines desktop = host.Services().Desktop().Build(host.Services().DesktopContext(), false);
+    const auto section = std::find(desktop.begin(), desktop.end(), "[Registers]");
+    ASSERT_NE(section, desktop.end());
+    ASSERT_NE(section + 2, desktop.end());
+    EXPECT_TRUE(section[1].starts_with("Rect="));
+    EXPECT_EQ(section[2], "WindowVisible=No");
+}
+
+} // namespace
+} // namespace ds
