@@ -77,7 +77,7 @@ void RefreshCpuPanel(TProject& project) {
     // The CPU bean's special-signal pins carry the "OTHER" connection's icon.
     ICpuBean* const model = project.TargetCpu();
     if (model != nullptr) {
-        const int otherIcon = sts.OtherConnection(TCpuOtherConnections::OtherKind).GetImageIndex();
+        const int otherIcon = sts.OtherConnection(TCpuOtherConnections::OtherKind).GetIconIndex();
         for (const std::string& pin : model->GetSpecialPins()) {
             views.MarkResource(pin, otherIcon, UsedKind);
         }

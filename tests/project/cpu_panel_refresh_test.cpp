@@ -49,7 +49,7 @@ TEST_F(CpuPanelRefreshTest, SpecialPinsAndInitialisedFreePins) {
     // Special pins carry the "OTHER" connection's icon; free pins are left alone.
     model.specialPins = {"VDD"};
     const int otherIcon =
-        project.Status().OtherConnection(TCpuOtherConnections::OtherKind).GetImageIndex();
+        project.Status().OtherConnection(TCpuOtherConnections::OtherKind).GetIconIndex();
     EXPECT_EQ(Marks(), std::vector<std::string>{"Mark VDD " + std::to_string(otherIcon) + " 0"});
 
     // Free pins that the CPU initialises: inputs (kind 1, state 40) or outputs (kind 2, 41);
