@@ -6,6 +6,7 @@
 #include "devices/device_feature_set.h"
 #include "foundation/ascii.h"
 #include "foundation/data_roots.h"
+#include "items/i_shell.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "project/comp.h"
@@ -272,6 +273,26 @@ bool TCpuPanelPresenter::ClearHighlights() {
     return barCleared;
 }
 
+void TCpuPanelPresenter::HighlightDevicePins(std::string_view device) {
+    const TCpu* cpu = Cpu();
+    if (cpu == nullptr || !PackageShown() || !m_view.DrawingShown()) {
+        return;
+    }
+    m_drawing.SetUnlocked(false);
+    const bool barCleared = ClearHighlights();
+    for (const int pin : cpu->GetDevicePinList(device)) {
+        if (pin <= m_drawing.NumOfAllPins() &&
+            m_drawing.GetPinColorType(pin) != TColorType::coError) {
+            m_drawing.SetPinColorType(pin, TColorType::coHighlight);
+        }
+    }
+    if (barCleared) {
+        m_drawing.SetUnlocked(true);
+    } else {
+        m_drawing.PinsChanged();
+    }
+}
+
 void TCpuPanelPresenter::ClearStatusBar() {
     m_status = {};
     m_view.SetStatus(m_status);
@@ -404,6 +425,10 @@ void TCpuPanelPresenter::SlideShowTick() {
 }
 
 // --- commands ------------------------------------------------------------------------------------
+
+void TCpuPanelPresenter::Help() {
+    Shell().ShowHelpTopic("TargetCPU");
+}
 
 void TCpuPanelPresenter::Shown() {
     Refresh();
