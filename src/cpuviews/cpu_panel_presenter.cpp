@@ -441,7 +441,8 @@ void TCpuPanelPresenter::Rotate() {
     m_drawing.SetUnlocked(false);
     const TOrientation turned = OrientationOf(OrientationIndex(m_drawing.ViewOrientation()) + 1);
     m_drawing.SetViewOrientation(turned);
-    if (TCpu* cpu = Cpu()) {
+    TCpu* cpu = Cpu();
+    if (cpu != nullptr && !Project()->IsCpuPreview()) {
         cpu->SetOrientation(OrientationIndex(turned));
     }
     ComputeZoomLevels();
@@ -690,7 +691,7 @@ std::string TCpuPanelPresenter::GetBarButtonResource(int button, bool resolve) c
 void TCpuPanelPresenter::SelectOwnerOf(int pin, std::string_view resource) {
     TProject* project = Project();
     const TCpu* cpu = Cpu();
-    if (project == nullptr || cpu == nullptr) {
+    if (project == nullptr || cpu == nullptr || project->IsCpuPreview()) {
         return;
     }
     const TPrjNode* owner = nullptr;
@@ -720,7 +721,9 @@ void TCpuPanelPresenter::PinIconClick(TMouseButton button, TMouseShift shift, in
 
 void TCpuPanelPresenter::ResourceClick(TMouseButton button, TMouseShift shift, int resNo, int x,
                                        int y) {
-    if (button != TMouseButton::Left || !m_view.DrawingShown()) {
+    const TProject* project = Project();
+    if (button != TMouseButton::Left || !m_view.DrawingShown() ||
+        (project != nullptr && project->IsCpuPreview())) {
         return;
     }
     const std::string resource = GetBarButtonResource(resNo, true);

@@ -16,6 +16,7 @@ namespace ds {
 namespace {
 
 constexpr std::string_view TargetCpuTitle = "Target CPU";
+constexpr std::string_view CpuPreviewTitle = "CPU preview";
 // EnumResources kinds: a used resource, an input pin, an output pin.
 constexpr int UsedKind = 0;
 constexpr int InputKind = 1;
@@ -55,8 +56,10 @@ void HighlightBeanResources(TComp* bean) {
 void RefreshCpuPanel(TProject& project) {
     ICpuViews& views = CpuViews();
     TComp* const cpu = project.TargetCpuBean();
+    const bool preview = project.IsCpuPreview();
+    const std::string_view title = preview ? CpuPreviewTitle : TargetCpuTitle;
     if (cpu == nullptr) {
-        views.ClearView(TargetCpuTitle);
+        views.ClearView(title);
         views.ApplyBackground();
         return;
     }
@@ -100,7 +103,9 @@ void RefreshCpuPanel(TProject& project) {
             }
         }
     }
-    views.ShowPackage(std::string(TargetCpuTitle) + " [" + cpu->GetDisplayName() + "]");
+    // A previewed CPU is named by its type, the project's by its name and variant.
+    views.ShowPackage(std::string(title) + " [" +
+                      (preview ? cpu->GetTypeName() : cpu->GetDisplayName()) + "]");
     // The bean selected in the project tree keeps its resources highlighted.
     const IProjectTree* tree = ProjectTreeOf(&project.Status());
     TPrjNode* const focused = tree != nullptr ? tree->FocusedNode() : nullptr;

@@ -69,5 +69,19 @@ TEST_F(CpuPanelRefreshTest, SpecialPinsAndInitialisedFreePins) {
     model.ResourceAllRelease();
 }
 
+TEST_F(CpuPanelRefreshTest, APreviewedCpuIsNamedByItsType) {
+    ASSERT_NE(cpu, nullptr);
+    project.SetCpuPreview(true);
+    views.calls.clear();
+    RefreshCpuPanel(project);
+    EXPECT_EQ(std::count(views.calls.begin(), views.calls.end(),
+                         "ShowPackage CPU preview [" + cpu->GetTypeName() + "]"),
+              1);
+    project.SetTargetCpu(nullptr);
+    views.calls.clear();
+    RefreshCpuPanel(project);
+    EXPECT_EQ(views.calls.front(), "ClearView CPU preview");
+}
+
 } // namespace
 } // namespace ds

@@ -330,6 +330,15 @@ TEST_F(CpuPanelProgram, RotationIsStoredInTheCpuBean) {
     EXPECT_EQ(OrientationIndex(Drawing().ViewOrientation()), (before + 1) % 4);
     Window().Command(TCpuCommand::ZoomIn)->trigger();
     Photograph("target_cpu_rotated_zoomed");
+    // A previewed CPU turns on screen only and is named by its type.
+    project->SetCpuPreview(true);
+    project->RefreshAfterChange(false);
+    EXPECT_EQ(Window().windowTitle().toStdString(),
+              "CPU preview [" + project->TargetCpuBean()->GetTypeName() + "]");
+    Window().Command(TCpuCommand::Rotate)->trigger();
+    EXPECT_EQ(Cpu(*project).Orientation(), (before + 1) % 4);
+    EXPECT_EQ(OrientationIndex(Drawing().ViewOrientation()), (before + 2) % 4);
+    project->SetCpuPreview(false);
 }
 
 TEST_F(CpuPanelProgram, TheBottomViewIsForBallGridsOnly) {
