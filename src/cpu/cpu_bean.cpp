@@ -1,6 +1,7 @@
 #include "cpu/cpu_bean.h"
 
 #include "cpu/cdb_cache.h"
+#include "cpu/cpu_gen_symbols.h"
 #include "cpu/cpu_internal.h"
 #include "cpu/device_symbols.h"
 #include "cpu/i_cpu_project.h"
@@ -611,6 +612,17 @@ void TCpu::MarkSupplyPins() {
                                                static_cast<std::uint16_t>(GetPinNumber(*it)));
         }
     }
+}
+
+std::vector<std::string> TCpu::GetSpecialPins() const {
+    return ListOrEmpty(FindDevices(Keyword("ISPIN") + Keyword("OTHER"), {}, nullptr));
+}
+
+bool TCpu::GetUnusedPinInit(int& direction) const {
+    TUnusedPinSettings settings;
+    const bool init = GetUnusedPinSettings(settings);
+    direction = settings.Direction == 1 ? 1 : 0;
+    return init;
 }
 
 void TCpu::UseBeanResource(TInspItem* ownerItem, std::string_view name) {

@@ -816,6 +816,9 @@ public:
     GetRegisterDeviceGroups() const override {
         return {};
     }
+    // The model's pins of the feature OTHER (the "OTHER" connection keeps 64 of them at most).
+    [[nodiscard]] std::vector<std::string> GetSpecialPins() const override;
+    [[nodiscard]] bool GetUnusedPinInit(int& direction) const override;
 
     // --- ICpuCatalogueInfo ------------------------------------------------------------------
     [[nodiscard]] std::string Producer() const override { return m_cpuProducer; }

@@ -6,6 +6,7 @@
 #include "devices/device_feature_set.h"
 #include "foundation/ascii.h"
 #include "foundation/data_roots.h"
+#include "items/i_shell.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "project/comp.h"
@@ -272,6 +273,26 @@ bool TCpuPanelPresenter::ClearHighlights() {
     return barCleared;
 }
 
+void TCpuPanelPresenter::HighlightDevicePins(std::string_view device) {
+    const TCpu* cpu = Cpu();
+    if (cpu == nullptr || !PackageShown() || !m_view.DrawingShown()) {
+        return;
+    }
+    m_drawing.SetUnlocked(false);
+    const bool barCleared = ClearHighlights();
+    for (const int pin : cpu->GetDevicePinList(device)) {
+        if (pin <= m_drawing.NumOfAllPins() &&
+            m_drawing.GetPinColorType(pin) != TColorType::coError) {
+            m_drawing.SetPinColorType(pin, TColorType::coHighlight);
+        }
+    }
+    if (barCleared) {
+        m_drawing.SetUnlocked(true);
+    } else {
+        m_drawing.PinsChanged();
+    }
+}
+
 void TCpuPanelPresenter::ClearStatusBar() {
     m_status = {};
     m_view.SetStatus(m_status);
@@ -405,6 +426,10 @@ void TCpuPanelPresenter::SlideShowTick() {
 
 // --- commands ------------------------------------------------------------------------------------
 
+void TCpuPanelPresenter::Help() {
+    Shell().ShowHelpTopic("TargetCPU");
+}
+
 void TCpuPanelPresenter::Shown() {
     Refresh();
 }
@@ -416,7 +441,8 @@ void TCpuPanelPresenter::Rotate() {
     m_drawing.SetUnlocked(false);
     const TOrientation turned = OrientationOf(OrientationIndex(m_drawing.ViewOrientation()) + 1);
     m_drawing.SetViewOrientation(turned);
-    if (TCpu* cpu = Cpu()) {
+    TCpu* cpu = Cpu();
+    if (cpu != nullptr && !Project()->IsCpuPreview()) {
         cpu->SetOrientation(OrientationIndex(turned));
     }
     ComputeZoomLevels();
@@ -665,7 +691,7 @@ std::string TCpuPanelPresenter::GetBarButtonResource(int button, bool resolve) c
 void TCpuPanelPresenter::SelectOwnerOf(int pin, std::string_view resource) {
     TProject* project = Project();
     const TCpu* cpu = Cpu();
-    if (project == nullptr || cpu == nullptr) {
+    if (project == nullptr || cpu == nullptr || project->IsCpuPreview()) {
         return;
     }
     const TPrjNode* owner = nullptr;
@@ -695,7 +721,9 @@ void TCpuPanelPresenter::PinIconClick(TMouseButton button, TMouseShift shift, in
 
 void TCpuPanelPresenter::ResourceClick(TMouseButton button, TMouseShift shift, int resNo, int x,
                                        int y) {
-    if (button != TMouseButton::Left || !m_view.DrawingShown()) {
+    const TProject* project = Project();
+    if (button != TMouseButton::Left || !m_view.DrawingShown() ||
+        (project != nullptr && project->IsCpuPreview())) {
         return;
     }
     const std::string resource = GetBarButtonResource(resNo, true);

@@ -81,6 +81,8 @@ public:
     void MarkResource(std::string_view name, int state, int kind);
     // Returns whether a bar highlight was cleared.
     bool ClearHighlights();
+    // In the package views: the device's pins, except those shown in error, stand out alone.
+    void HighlightDevicePins(std::string_view device);
     void ClearStatusBar();
     void ClearView(std::string_view caption);
     void ShowPackage(std::string_view caption);
@@ -105,6 +107,8 @@ public:
     void LoadSlideShow(std::vector<std::string> lines);
     // The window was shown: the project refreshes it.
     void Shown();
+    // The window's help topic "TargetCPU".
+    static void Help();
 
     // --- desktop section "CpuPanel" ---
     void SaveDesktop(TLines& lines) const;

@@ -70,6 +70,16 @@ void TCpuViews::MarkResource(std::string_view name, int state, int kind) {
     m_panel.MarkResource(name, state, kind);
 }
 
+void TCpuViews::ClearHighlights() {
+    // Inside the project's refresh the drawing is locked and repaints at its end; on its own the
+    // change repaints at once.
+    TIOView& drawing = m_panel.Drawing();
+    const bool unlocked = drawing.Unlocked();
+    drawing.SetUnlocked(false);
+    (void)m_panel.ClearHighlights();
+    drawing.SetUnlocked(unlocked);
+}
+
 bool TCpuViews::ShowsDefaultNames() const {
     return m_panel.ShowsDefaultNames();
 }

@@ -44,6 +44,7 @@ public:
     [[nodiscard]] bool CpuPanelShown() const override;
     void FillUsage() override;
     void MarkResource(std::string_view name, int state, int kind) override;
+    void ClearHighlights() override;
     [[nodiscard]] bool ShowsDefaultNames() const override;
     void ShowPackage(std::string_view caption) override;
     void ClearView(std::string_view caption) override;

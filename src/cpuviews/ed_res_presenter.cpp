@@ -7,6 +7,7 @@
 #include "foundation/i_message_responder.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "items/i_shell.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -168,7 +169,29 @@ void TEdResPresenter::ShowSelection() {
     m_nameEnabled = !m_frozen;
     m_view.ShowFields(m_currentName, m_nameEnabled, m_cpu->GetDeviceDefaultName(m_currentName),
                       m_currentHint);
+    if (highlightDevice) {
+        highlightDevice(m_currentName);
+    }
     m_view.SetListHint({});
+}
+
+void TEdResPresenter::SetNameText(std::string_view text) {
+    m_nameText = text;
+    if (m_selected >= 0) {
+        m_view.ShowEntryText(m_selected, m_nameText);
+    }
+}
+
+std::string TEdResPresenter::EntryHint(int index) const {
+    if (m_cpu == nullptr || index < 0 || index >= static_cast<int>(m_entries.size())) {
+        return {};
+    }
+    const std::string& entry = m_entries[static_cast<std::size_t>(index)];
+    return entry + ": " + m_cpu->GetDeviceHint(entry);
+}
+
+void TEdResPresenter::Help() {
+    Shell().ShowHelpTopic("CPUperipherals");
 }
 
 bool TEdResPresenter::ValidateNewName() {

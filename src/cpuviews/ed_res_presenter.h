@@ -6,6 +6,7 @@
 // it; the caller undoes the applied changes when the dialog ends with Cancel.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,8 @@ public:
                             std::string_view defaultName, std::string_view hint) = 0;
     virtual void SetListHint(std::string_view hint) = 0;
     virtual void FocusNewName() = 0;
+    // The text of one entry, which follows the name as it is typed.
+    virtual void ShowEntryText(int index, std::string_view text) = 0;
 };
 
 class TEdResPresenter final {
@@ -46,7 +49,7 @@ public:
     void SelectType(TResType type);
     void SelectEntry(int index);
     // The user's edits, applied when the edit is left (and by OK).
-    void SetNameText(std::string_view text) { m_nameText = text; }
+    void SetNameText(std::string_view text);
     void SetHintText(std::string_view text) { m_hintText = text; }
     [[nodiscard]] bool ValidateNewName();
     void NewNameExit();
@@ -55,6 +58,14 @@ public:
     void RestoreAllDefaults();
     // ok: the dialog may close; otherwise an unapplied edit is restored first and it stays open.
     [[nodiscard]] bool CloseQuery(bool ok);
+    // The list's hint for the entry under the mouse: its name and its device hint; empty below
+    // the last entry.
+    [[nodiscard]] std::string EntryHint(int index) const;
+    // The help topic "CPUperipherals".
+    static void Help();
+
+    // The selected device's pins stand out in the Target CPU window, when it shows the package.
+    std::function<void(std::string_view device)> highlightDevice;
 
     [[nodiscard]] bool Frozen() const { return m_frozen; }
     [[nodiscard]] const std::vector<std::string>& Entries() const { return m_entries; }

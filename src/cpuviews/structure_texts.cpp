@@ -243,6 +243,7 @@ int TPrphStructure::AddLine(const std::string& device, const std::string& extra,
 void TPrphStructure::ShowStructureOf(std::string_view name) {
     m_lines.clear();
     m_multiMode = false;
+    m_chooser = false;
     m_caption = "Structure of " + std::string(name);
     const TStructureLineSink sink =
         [this](int, const std::string& device, const std::string& description,
@@ -259,9 +260,35 @@ void TPrphStructure::ShowStructureOf(std::string_view name) {
     }
 }
 
+void TPrphStructure::ShowChoices(std::string_view caption,
+                                 const std::vector<std::string>& entries) {
+    m_lines.clear();
+    m_multiMode = true;
+    m_chooser = true;
+    m_caption = caption;
+    for (const std::string& entry : entries) {
+        (void)AddLine(entry, {}, entry);
+    }
+}
+
+bool TPrphStructure::OpenMode(int index) {
+    if (!m_multiMode || m_chooser || index < 0 || index >= static_cast<int>(m_lines.size())) {
+        return false;
+    }
+    const std::string device = m_lines[static_cast<std::size_t>(index)].display;
+    TDeviceFeatureSet features;
+    m_cpu.GetDeviceFeatures(device, features);
+    if (!HasStructureView(features)) {
+        return false;
+    }
+    ShowStructureOf(device);
+    return true;
+}
+
 void TPrphStructure::ShowModes(std::string_view name, const std::vector<std::string>& modes) {
     m_lines.clear();
     m_multiMode = true;
+    m_chooser = false;
     m_caption = "Periheral " + std::string(name) + " in modes:";
     for (const std::string& mode : modes) {
         (void)AddLine(mode, {}, mode);

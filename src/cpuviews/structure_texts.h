@@ -61,10 +61,16 @@ public:
     void ShowStructureOf(std::string_view name);
     // One line per mode entry.
     void ShowModes(std::string_view name, const std::vector<std::string>& modes);
+    // One line per entry to choose from, under the caption.
+    void ShowChoices(std::string_view caption, const std::vector<std::string>& entries);
+    // A double click on a line of modes: the structure of that mode's device, when it has one
+    // (true). Choices and structures stay as they are.
+    bool OpenMode(int index);
     int AddLine(const std::string& device, const std::string& extra, const std::string& display);
     [[nodiscard]] const std::vector<TStructureLine>& Lines() const { return m_lines; }
     [[nodiscard]] const std::string& Caption() const { return m_caption; }
     [[nodiscard]] bool MultiMode() const { return m_multiMode; }
+    [[nodiscard]] bool Chooser() const { return m_chooser; }
     // Rows shown: at least 4, at most 16 (a scroll bar then shows the rest).
     [[nodiscard]] int VisibleRows() const;
 
@@ -73,6 +79,7 @@ private:
     std::vector<TStructureLine> m_lines;
     std::string m_caption;
     bool m_multiMode = false;
+    bool m_chooser = false;
 };
 
 } // namespace ds

@@ -5,9 +5,13 @@
 
 namespace ds {
 
+class TComp;
 class TProject;
 
 // Marks every used resource while the window is shown; without a target CPU the view is cleared.
 void RefreshCpuPanel(TProject& project);
+// The resources of the bean selected in the project tree stand out in the shown window; none
+// (nullptr) only clears the highlights.
+void HighlightBeanResources(TComp* bean);
 
 } // namespace ds

@@ -210,6 +210,12 @@ public:
     // The register devices grouped by their name part before "_".
     [[nodiscard]] virtual std::map<std::string, std::vector<std::string>>
     GetRegisterDeviceGroups() const = 0;
+    // The pins the CPU bean lists as special signals; the CPU window shows them with the icon of
+    // the "OTHER" connection.
+    [[nodiscard]] virtual std::vector<std::string> GetSpecialPins() const = 0;
+    // Whether the CPU bean initialises the pins no bean uses; direction 0 as inputs, 1 as
+    // outputs.
+    [[nodiscard]] virtual bool GetUnusedPinInit(int& direction) const = 0;
 };
 
 class ICpuBean : public ICpuBeanInfo, public ICpuSetup, public ICpuTiming, public ICpuResources {
@@ -324,6 +330,11 @@ public:
     [[nodiscard]] std::map<std::string, std::vector<std::string>>
     GetRegisterDeviceGroups() const override {
         return {};
+    }
+    [[nodiscard]] std::vector<std::string> GetSpecialPins() const override { return {}; }
+    [[nodiscard]] bool GetUnusedPinInit(int& direction) const override {
+        direction = 0;
+        return false;
     }
 };
 

@@ -27,6 +27,8 @@ public:
     // kind 0 a used resource, 1 an input pin, 2 an output pin, 3 highlighted; state is the
     // owner's icon (0 free).
     virtual void MarkResource(std::string_view name, int state, int kind) = 0;
+    // Pins and buttons lose their highlight (kind 3 of MarkResource).
+    virtual void ClearHighlights() = 0;
     // The pins and buttons show database names instead of the user's.
     [[nodiscard]] virtual bool ShowsDefaultNames() const = 0;
     // The package of the project's target CPU with its pin names, the caption ("Target CPU" or
@@ -69,6 +71,7 @@ public:
     [[nodiscard]] bool CpuPanelShown() const override { return false; }
     void FillUsage() override {}
     void MarkResource(std::string_view, int, int) override {}
+    void ClearHighlights() override {}
     [[nodiscard]] bool ShowsDefaultNames() const override { return false; }
     void ShowPackage(std::string_view) override {}
     void ClearView(std::string_view) override {}

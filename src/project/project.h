@@ -191,6 +191,10 @@ public:
     virtual void SetTargetCpu(TComp* cpu);
     // The CPU model of a CPU bean; nullptr when it offers none.
     [[nodiscard]] virtual ICpuBean* CpuModelOf(TComp& cpu) const;
+    // The project shows a CPU for preview only: the CPU window's clicks do nothing and its
+    // turns are not stored in the CPU bean.
+    [[nodiscard]] bool IsCpuPreview() const { return m_cpuPreview; }
+    void SetCpuPreview(bool preview) { m_cpuPreview = preview; }
 
     // --- target CPU and re-evaluation (project_target_cpu.cpp) ---------------------------------
     // The user's choice: every other CPU bean is disabled; a CPU whose model cannot be loaded
@@ -624,6 +628,7 @@ private:
     // The interface of m_targetCpuModelOf, kept: TargetCpu is asked on every check of a bean.
     mutable TComp* m_targetCpuModelOf = nullptr;
     mutable ICpuBean* m_targetCpuModel = nullptr;
+    bool m_cpuPreview = false;
     TComp* m_temporaryCpu = nullptr;
     TComp* m_pendingCpu = nullptr;
     std::vector<std::string> m_changedResources;

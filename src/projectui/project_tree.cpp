@@ -8,6 +8,7 @@
 #include "project/bean.h"
 #include "project/comp.h"
 #include "project/configuration.h"
+#include "project/cpu_panel_refresh.h"
 #include "project/documentation.h"
 #include "project/evnt_item.h"
 #include "project/i_cpu_views.h"
@@ -1044,6 +1045,7 @@ void TProjectTree::FocusChange() {
     if (comp == nullptr) {
         return;
     }
+    HighlightBeanResources(comp);
     if (auto* cpu = dynamic_cast<TCpu*>(comp); cpu != nullptr && m_userNavigation) {
         std::string reason;
         if (!cpu->InitModel(reason)) {

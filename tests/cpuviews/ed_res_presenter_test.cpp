@@ -7,6 +7,7 @@
 
 #include "items/items_test_support.h"
 #include "support/recording_responder.h"
+#include "support/recording_shell.h"
 #include "support/test_data_roots.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,9 @@ public:
     }
     void SetListHint(std::string_view text) override { listHint = text; }
     void FocusNewName() override { ++focused; }
+    void ShowEntryText(int index, std::string_view text) override {
+        entries.at(static_cast<std::size_t>(index)) = text;
+    }
 
     std::string caption;
     std::vector<std::string> entries;
@@ -81,6 +85,27 @@ TEST_F(EdResPresenterTest, FiltersListTheDevicesOfEachType) {
         EXPECT_FALSE(view.nameEnabled);
         EXPECT_EQ(view.listHint, "None peripheral of selected type in this CPU");
     }
+}
+
+TEST_F(EdResPresenterTest, TypingHoverAndTheSelectedDevicesPins) {
+    ASSERT_NE(cpu, nullptr);
+    TEdResPresenter editor(view, cpu.get(), "Cpu", env.Status());
+    std::vector<std::string> highlighted;
+    editor.highlightDevice = [&](std::string_view device) { highlighted.emplace_back(device); };
+    editor.SelectType(TResType::Communication);
+    EXPECT_EQ(highlighted, std::vector<std::string>{"USART0"});
+    // The entry follows the name as it is typed; the model changes only when the edit is left.
+    editor.SetNameText("Link");
+    EXPECT_EQ(view.entries, std::vector<std::string>{"Link"});
+    EXPECT_EQ(cpu->GetPinNumber("PD0"), 30);
+    EXPECT_TRUE(cpu->IsDevice("USART0"));
+    // The list's hint names the entry under the mouse and its description; none below the last.
+    EXPECT_EQ(editor.EntryHint(0), "USART0: " + cpu->GetDeviceHint("USART0"));
+    EXPECT_EQ(editor.EntryHint(1), "");
+    EXPECT_EQ(editor.EntryHint(-1), "");
+    test::TRecordingShell shell;
+    TEdResPresenter::Help();
+    EXPECT_EQ(shell.Count("ShowHelpTopic CPUperipherals"), 1);
 }
 
 TEST_F(EdResPresenterTest, ValidateNewName) {

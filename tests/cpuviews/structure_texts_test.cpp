@@ -143,5 +143,23 @@ TEST_F(StructureTextsTest, ListsOfAnyLengthAreKept) {
     EXPECT_EQ(structure.VisibleRows(), 4);
 }
 
+TEST_F(StructureTextsTest, ModesOpenTheirStructureAndChoicesStay) {
+    ASSERT_NE(cpu, nullptr);
+    TPrphStructure structure(*cpu);
+    structure.ShowModes("TC1", {"TC1_OCA", "TC1"});
+    EXPECT_FALSE(structure.OpenMode(0)); // a channel has no structure view
+    EXPECT_FALSE(structure.OpenMode(2));
+    ASSERT_TRUE(structure.OpenMode(1));
+    EXPECT_EQ(structure.Caption(), "Structure of TC1");
+    EXPECT_FALSE(structure.MultiMode());
+    EXPECT_FALSE(structure.OpenMode(0)); // a structure is no list of modes
+
+    structure.ShowChoices("Select peripheral mode", {"TC1", "TC0"});
+    EXPECT_TRUE(structure.Chooser());
+    EXPECT_EQ(structure.Caption(), "Select peripheral mode");
+    EXPECT_FALSE(structure.OpenMode(0));
+    EXPECT_EQ(structure.Lines().size(), 2U);
+}
+
 } // namespace
 } // namespace ds

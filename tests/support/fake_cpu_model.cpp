@@ -244,7 +244,11 @@ TPrjNode* TFakeCpuModel::GetDeviceOwner(std::string_view name, int& kind) const 
 
 int TFakeCpuModel::GetDeviceUsageState(std::string_view name) const {
     int kind = 0;
-    (void)GetDeviceOwner(name, kind);
+    const TPrjNode* const user = GetDeviceOwner(name, kind);
+    // A free pin that the CPU initialises shows the chosen direction.
+    if (user == nullptr && unusedPinDirection >= 0 && GetPinNumber(name) > 0) {
+        return unusedPinDirection == 0 ? 40 : 41;
+    }
     const TDevice* const device = Find(name);
     if (device == nullptr || kind == DeviceSharedKind) {
         return kind;

@@ -133,8 +133,16 @@ public:
     GetCdbDeviceBeans(std::string_view device) const override;
     [[nodiscard]] std::map<std::string, std::vector<std::string>>
     GetRegisterDeviceGroups() const override;
+    [[nodiscard]] std::vector<std::string> GetSpecialPins() const override { return specialPins; }
+    [[nodiscard]] bool GetUnusedPinInit(int& direction) const override {
+        direction = unusedPinDirection;
+        return unusedPinDirection >= 0;
+    }
 
     int recalculations = 0;
+    // The special-signal pins and how free pins are initialised (-1 not at all).
+    std::vector<std::string> specialPins;
+    int unusedPinDirection = -1;
     // The HIS platform the build options name; empty as in the CPU bean until it has them.
     std::string hisPlatform;
     // The speed mode current at each PLL setting (with a status record only).

@@ -29,6 +29,7 @@ public:
         calls.push_back("Mark " + std::string(name) + " " + std::to_string(state) + " " +
                         std::to_string(kind));
     }
+    void ClearHighlights() override { calls.emplace_back("ClearHighlights"); }
     bool ShowsDefaultNames() const override { return false; }
     void ShowPackage(std::string_view caption) override {
         calls.push_back("ShowPackage " + std::string(caption));

@@ -2,18 +2,22 @@
 
 #include "cpuviews/ui/io_view_widget.h"
 #include "cpuviews/ui/qt_canvas.h"
+#include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
+#include "shell/bean_images.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPageLayout>
+#include <QPixmap>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -33,26 +37,47 @@ struct TCommandLook {
     TCpuCommand command;
     const char* name;
     const char* hint;
-    QStyle::StandardPixmap icon;
     bool checkable;
 };
 
 // The tool bar's buttons with their images' names and hints.
 constexpr TCommandLook Looks[] = {
-    {TCpuCommand::Rotate, "ROTACE", "Rotate CPU", QStyle::SP_BrowserReload, false},
-    {TCpuCommand::UserNames, "USERNAMES", "Show user names on CPU package",
-     QStyle::SP_FileDialogDetailedView, true},
-    {TCpuCommand::Print, "PRINT", "Print CPU on printer", QStyle::SP_DialogSaveButton, false},
-    {TCpuCommand::ZoomIn, "ZOOM_PLUS", "Zoom in", QStyle::SP_ArrowUp, false},
-    {TCpuCommand::ZoomOut, "ZOOM_MINUS", "Zoom out", QStyle::SP_ArrowDown, false},
-    {TCpuCommand::ShowPackage, "CPURES", "Show CPU package and peripherals",
-     QStyle::SP_ComputerIcon, true},
-    {TCpuCommand::ShowBGAPackage, "CPUNEW", "Show BGA CPU package", QStyle::SP_DriveHDIcon, true},
-    {TCpuCommand::ShowBlockDiagram, "BLCKDIAG", "Show CPU block diagram",
-     QStyle::SP_FileDialogListView, true},
+    {TCpuCommand::Rotate, "ROTACE", "Rotate CPU", false},
+    {TCpuCommand::UserNames, "USERNAMES", "Show user names on CPU package", true},
+    {TCpuCommand::Print, "PRINT", "Print CPU on printer", false},
+    {TCpuCommand::ZoomIn, "ZOOM_PLUS", "Zoom in", false},
+    {TCpuCommand::ZoomOut, "ZOOM_MINUS", "Zoom out", false},
+    {TCpuCommand::ShowPackage, "CPURES", "Show CPU package and peripherals", true},
+    {TCpuCommand::ShowBGAPackage, "CPUNEW", "Show BGA CPU package", true},
+    {TCpuCommand::ShowBlockDiagram, "BLCKDIAG", "Show CPU block diagram", true},
 };
 
+// The tool images in their list's order; the commands take the first eight, the block diagram's
+// editing the others.
+constexpr const char* CpuToolImageNames[] = {
+    "ROTACE",   "USERNAMES", "PRINT",      "ZOOM_PLUS",   "ZOOM_MINUS", "CPURES",
+    "CPUNEW",   "BLCKDIAG",  "EDIT_CLOSE", "EDIT_OK",     "EDIT_LOAD",  "EDIT_MOVE",
+    "EDIT_CUT", "EDIT_COPY", "EDIT_PASTE", "EDIT_SELECT", "EDIT_ADD",   "EDIT_REMOVE"};
+
 } // namespace
+
+std::vector<QIcon> LoadCpuToolImages() {
+    std::vector<QIcon> images;
+    for (const char* name : CpuToolImageNames) {
+        std::string problem;
+        const std::optional<std::string> bytes =
+            ReadImageResource(std::string(CpuToolImagesFolder) + name, problem);
+        QPixmap picture;
+        if (!bytes || !picture.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
+                                            static_cast<uint>(bytes->size()), "PNG")) {
+            (void)ShowMessageBox(INTERNAL_ERROR,
+                                 "Error in loading icons images from resource (CPU tools)");
+            return {};
+        }
+        images.emplace_back(picture);
+    }
+    return images;
+}
 
 TCpuPanelWin::TCpuPanelWin(std::function<TProject*()> project, const TProgramOptions& options,
                            const IImageList* beanImages)
@@ -90,6 +115,12 @@ TCpuPanelWin::TCpuPanelWin(std::function<TProject*()> project, const TProgramOpt
     m_slideTimer = new QTimer(this);
     m_slideTimer->setInterval(SlideInterval);
     connect(m_slideTimer, &QTimer::timeout, this, [this] { m_presenter->SlideShowTick(); });
+    auto* help = new QAction(QStringLiteral("Help"), this);
+    help->setObjectName(QStringLiteral("HelpMnu"));
+    help->setShortcut(QKeySequence::HelpContents);
+    help->setShortcutContext(Qt::WindowShortcut);
+    addAction(help);
+    connect(help, &QAction::triggered, this, [this] { m_presenter->Help(); });
     m_drawingWidget->hide();
     m_presenter = std::make_unique<TCpuPanelPresenter>(*this, m_drawingWidget->Drawing(),
                                                        std::move(project), options, beanImages);
@@ -102,9 +133,11 @@ TCpuPanelWin::~TCpuPanelWin() {
 
 void TCpuPanelWin::BuildToolBar(QWidget& bar) {
     auto* views = new QActionGroup(this);
+    m_toolImages = LoadCpuToolImages();
     for (const TCommandLook& look : Looks) {
-        auto* action =
-            new QAction(style()->standardIcon(look.icon), QString::fromUtf8(look.hint), this);
+        const auto index = static_cast<std::size_t>(look.command);
+        auto* action = new QAction(index < m_toolImages.size() ? m_toolImages[index] : QIcon(),
+                                   QString::fromUtf8(look.hint), this);
         action->setObjectName(QString::fromUtf8(look.name));
         action->setToolTip(QString::fromUtf8(look.hint));
         action->setCheckable(look.checkable);
@@ -209,6 +242,10 @@ bool TCpuPanelWin::Print(const std::function<void(ICanvas&, const TRect&)>& draw
     QPrinter printer;
     printer.setDocName(QStringLiteral("Dadarev Studio: CPU"));
     printer.setCopyCount(1);
+    if (!m_printFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_printFile);
+    }
     TQtCanvas canvas(printer, nullptr);
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     draw(canvas, {0, 0, page.width(), page.height()});
@@ -226,9 +263,15 @@ void TCpuPanelWin::SetSlideTimer(bool running) {
 
 void TCpuPanelWin::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    m_listed.Shown();
     if (m_presenter) {
         m_presenter->Shown();
     }
+}
+
+void TCpuPanelWin::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_listed.Hidden();
 }
 
 void TCpuPanelWin::resizeEvent(QResizeEvent* event) {

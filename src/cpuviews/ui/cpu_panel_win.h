@@ -4,12 +4,17 @@
 // holds the logic; the window only shows what it is told and forwards the commands.
 
 #include "cpuviews/cpu_panel_presenter.h"
+#include "items/window_names.h"
+#include "shell/ui/listed_widget.h"
 
+#include <QIcon>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -23,6 +28,12 @@ class TProject;
 class TQtBitmap;
 struct TProgramOptions;
 
+// The folder of the window's 18 tool images below the images folder.
+inline constexpr std::string_view CpuToolImagesFolder = "CpuTools\\";
+// The tool images in the window's order; empty, after an internal-error message, when one of them
+// cannot be loaded.
+[[nodiscard]] std::vector<QIcon> LoadCpuToolImages();
+
 class TCpuPanelWin final : public QWidget, public ICpuPanelView {
     Q_OBJECT
 public:
@@ -34,6 +45,8 @@ public:
     [[nodiscard]] TIOViewWidget& DrawingWidget() { return *m_drawingWidget; }
     [[nodiscard]] QAction* Command(TCpuCommand command) const;
     [[nodiscard]] QString StatusText(int panel) const;
+    // Prints go to this PDF file instead of the system's printer (empty: the printer).
+    void SetPrintFile(const QString& path) { m_printFile = path; }
 
     // --- ICpuPanelView ---
     void SetCaption(std::string_view caption) override;
@@ -53,6 +66,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -63,6 +77,10 @@ private:
     std::array<QLabel*, 5> m_panels{};
     std::array<QAction*, CpuCommandCount> m_commands{};
     QTimer* m_slideTimer = nullptr;
+    std::vector<QIcon> m_toolImages;
+    QString m_printFile;
+    // Listed under "Target CPU" while shown.
+    TListedWidget m_listed{*this, std::string(TargetCpuWindowName)};
     bool m_drawingShown = false;
     std::unique_ptr<TQtBitmap> m_background;
     std::unique_ptr<TCpuPanelPresenter> m_presenter;

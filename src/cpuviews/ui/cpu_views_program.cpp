@@ -50,9 +50,16 @@ struct TProgramCpuViews {
             meter->activateWindow();
         };
         views->updateMeters = [this] { meter->Presenter().UpdateMeters(); };
-        views->namesDialog = [&mainWindow](TComp& bean) {
+        views->namesDialog = [this, &mainWindow](TComp& bean) {
             auto* model = dynamic_cast<TCpu*>(&bean);
             TEdResDlg dialog(&mainWindow, model, bean.GetDeviceName(), *bean.Owner());
+            dialog.Presenter().highlightDevice = [this](std::string_view device) {
+                if (panel->isVisible()) {
+                    panel->Presenter().HighlightDevicePins(device);
+                }
+            };
+            // The first entry was selected before the highlight was bound.
+            dialog.Presenter().SelectEntry(0);
             constexpr int ModalOk = 1;
             constexpr int ModalCancel = 2;
             return dialog.exec() == QDialog::Accepted ? ModalOk : ModalCancel;

@@ -11,8 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace ds {
@@ -73,6 +75,10 @@ TEdResDlg::TEdResDlg(QWidget* parent, TCpu* cpu, std::string_view cpuBeanName, c
     QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
     ok->setToolTip(QStringLiteral("Accept changes"));
     buttons->addButton(QDialogButtonBox::Cancel)->setToolTip(QStringLiteral("Cancel changes"));
+    QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+    help->setObjectName(QStringLiteral("HelpBtn"));
+    help->setToolTip(QStringLiteral("Help!"));
+    connect(help, &QPushButton::clicked, this, [] { TEdResPresenter::Help(); });
     right->addWidget(buttons, 6, 0, 1, 3);
     outer->addLayout(right, 1);
     if (sts.Frozen) {
@@ -82,6 +88,8 @@ TEdResDlg::TEdResDlg(QWidget* parent, TCpu* cpu, std::string_view cpuBeanName, c
         }
     }
     m_presenter = std::make_unique<TEdResPresenter>(*this, cpu, cpuBeanName, sts);
+    m_resources->setMouseTracking(true);
+    m_resources->viewport()->installEventFilter(this);
     connect(m_types, &QButtonGroup::idClicked, this,
             [this](int id) { m_presenter->SelectType(static_cast<TResType>(id)); });
     connect(m_resources, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -133,6 +141,28 @@ void TEdResDlg::SetListHint(std::string_view hint) {
 void TEdResDlg::FocusNewName() {
     m_newName->setFocus();
     m_newName->selectAll();
+}
+
+void TEdResDlg::ShowEntryText(int index, std::string_view text) {
+    if (QListWidgetItem* item = m_resources->item(index)) {
+        item->setText(ToQString(text));
+    }
+}
+
+void TEdResDlg::ListMouseMove(int y) {
+    const QModelIndex at = m_resources->indexAt(QPoint(1, y));
+    const QString hint = ToQString(m_presenter->EntryHint(at.isValid() ? at.row() : -1));
+    if (hint != m_resources->toolTip()) {
+        m_resources->setToolTip(hint);
+        QToolTip::hideText();
+    }
+}
+
+bool TEdResDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_resources->viewport() && event->type() == QEvent::MouseMove) {
+        ListMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint().y());
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TEdResDlg::done(int result) {

@@ -34,8 +34,14 @@ public:
                     std::string_view hint) override;
     void SetListHint(std::string_view hint) override;
     void FocusNewName() override;
+    void ShowEntryText(int index, std::string_view text) override;
+    // The list's hint follows the entry under the mouse (y in the list's viewport).
+    void ListMouseMove(int y);
 
     void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QButtonGroup* m_types = nullptr;

@@ -6,6 +6,9 @@
 
 #include <QDialog>
 
+#include <string>
+#include <vector>
+
 class QListWidget;
 
 namespace ds {
@@ -15,11 +18,18 @@ class IImageList;
 class TPrphStructureWin final : public QDialog {
     Q_OBJECT
 public:
-    TPrphStructureWin(QWidget* parent, const TPrphStructure& lines, const IImageList* images);
+    // lines stays the window's for its life: a double click on a mode shows that mode's
+    // structure in it; choices close the window with OK.
+    TPrphStructureWin(QWidget* parent, TPrphStructure& lines, const IImageList* images);
     ~TPrphStructureWin() override;
     [[nodiscard]] QListWidget& List() const { return *m_list; }
+    void ListDblClick();
 
 private:
+    void Fill();
+
+    TPrphStructure& m_lines;
+    const IImageList* m_images;
     QListWidget* m_list = nullptr;
 };
 
@@ -27,5 +37,14 @@ private:
 // only beeps.
 void ShowPeripheralStructure(QWidget* parent, const TCpu& cpu, const std::string& name, int left,
                              int top, const IImageList* images);
+// The peripheral's modes, one line each; a double click shows a mode's structure. With one mode
+// or none, the peripheral's structure as above.
+void ShowPeripheralModes(QWidget* parent, const TCpu& cpu, const std::string& name,
+                         const std::vector<std::string>& modes, int left, int top,
+                         const IImageList* images);
+// One entry of the list chosen under the caption, placed at (left, top) or centred when
+// left + top < 0; the index, -1 when none is chosen or nothing can be (no caption).
+[[nodiscard]] int ChooseFromList(QWidget* parent, const TCpu& cpu, const std::string& caption,
+                                 const std::vector<std::string>& entries, int left, int top);
 
 } // namespace ds

@@ -73,4 +73,14 @@ void TResMeterWin::SetCompareLabel(std::string_view caption) {
     m_labels[2]->setText(ToQString(caption));
 }
 
+void TResMeterWin::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_listed.Shown();
+}
+
+void TResMeterWin::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_listed.Hidden();
+}
+
 } // namespace ds

@@ -3,6 +3,8 @@
 // hint naming the used and the free resources. Its presenter counts.
 
 #include "cpuviews/res_meter_presenter.h"
+#include "items/window_names.h"
+#include "shell/ui/listed_widget.h"
 
 #include <QWidget>
 
@@ -28,10 +30,16 @@ public:
     void ShowMeter(TMeter meter, const TMeterState& state) override;
     void SetCompareLabel(std::string_view caption) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     std::array<QLabel*, MeterCount> m_labels{};
     std::array<TProgressLEDWidget*, MeterCount> m_meters{};
     std::unique_ptr<TResMeterPresenter> m_presenter;
+    // Listed under "Resource Meter" while shown.
+    TListedWidget m_listed{*this, std::string(ResourceMeterWindowName)};
 };
 
 } // namespace ds

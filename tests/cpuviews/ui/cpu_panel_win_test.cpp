@@ -1,14 +1,18 @@
 #include "cpuviews/ui/cpu_panel_win.h"
 
 #include "cpu/cpu_bean.h"
+#include "cpu/fixture_cpu.h"
 #include "cpuviews/ui/cpu_views_program.h"
 #include "cpuviews/ui/ed_res_dlg.h"
 #include "cpuviews/ui/io_view_widget.h"
 #include "cpuviews/ui/new_res_name_dlg.h"
 #include "cpuviews/ui/prph_structure_win.h"
 #include "cpuviews/ui/res_meter_win.h"
+#include "foundation/data_roots.h"
+#include "items/i_shell.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
+#include "project/cpu_other_connections.h"
 #include "project/i_project_windows.h"
 #include "project/pin_hints.h"
 #include "project/project_std.h"
@@ -19,16 +23,20 @@
 #include "projectui/ui/project_panel_program.h"
 #include "shell/ui/program_host.h"
 #include "shell/ui/progress_led_widget.h"
+#include "shell/window_list.h"
 
+#include "support/recording_shell.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -81,6 +89,36 @@ protected:
             QApplication::processEvents();
             Window().grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
         }
+    }
+
+    // The sample project on the fixture CPU (tests/cpu/fixture_cpu.h), which the user's data
+    // root holds over the shipped sample chip; a ball grid is seen from below.
+    void ShowFixture(test::TFixturePackage package) {
+        const bool grid = package == test::TFixturePackage::Bga64;
+        test::WriteFixtureCpu(UserDataRoot(), package);
+        TProjectStd* project = OpenSample();
+        ASSERT_NE(project, nullptr);
+        host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
+        QApplication::processEvents();
+        ASSERT_EQ(Drawing().NumOfAllPins(), test::FixturePinCount(package));
+        EXPECT_EQ(Drawing().PackageType(), grid ? TPackageType::ptBGA : TPackageType::ptCLASSIC);
+        EXPECT_EQ(Window().Command(TCpuCommand::ShowBGAPackage)->isEnabled(), grid);
+        if (grid) {
+            Window().Command(TCpuCommand::ShowBGAPackage)->trigger();
+            QApplication::processEvents();
+            EXPECT_TRUE(Drawing().ShowBottomBGA());
+        }
+        (void)Window().DrawingWidget().Rendered();
+        // The serial channel's receive pin keeps its bean's icon and names its ball.
+        const int pin = Cpu(*project).GetPinNumber("PD0");
+        EXPECT_GT(Drawing().GetPinImageIndex(pin), 0);
+        // A special-signal pin shows the icon of the "OTHER" connection.
+        EXPECT_EQ(
+            Drawing().GetPinImageIndex(Cpu(*project).GetPinNumber("AREF")),
+            project->Status().OtherConnection(TCpuOtherConnections::OtherKind).GetIconIndex());
+        const std::string hint = Window().Presenter().PinHint(pin);
+        EXPECT_EQ(hint.rfind(grid ? "Pin No.: F4; " : "Pin No.: 30; ", 0), 0U) << hint;
+        Photograph(grid ? "fixture_bga_bottom" : "fixture_qfp44");
     }
 
     // Sees each modal window before the set-up closes it.
@@ -175,6 +213,109 @@ TEST_F(CpuPanelProgram, AClickSelectsTheOwningBean) {
     EXPECT_EQ(Window().StatusText(1), QStringLiteral("USART0"));
 }
 
+TEST_F(CpuPanelProgram, HoverAndTheTreesSelectionHighlightTheResourcesPins) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
+    QApplication::processEvents();
+    TCpu& cpu = Cpu(*project);
+    const int rx = cpu.GetPinNumber("PD0");
+    const int tx = cpu.GetPinNumber("PD1");
+    const int other = cpu.GetPinNumber("PB0");
+    const auto highlighted = [this](int pin) {
+        return Drawing().GetPinColorType(pin) == TColorType::coHighlight;
+    };
+    // The mouse over the serial channel's button marks its pins until it reaches another one.
+    const int usart = Button("USART0");
+    ASSERT_GT(usart, 0);
+    Window().Presenter().MouseMoving(0, 0, 0, usart);
+    EXPECT_TRUE(highlighted(rx));
+    EXPECT_TRUE(highlighted(tx));
+    EXPECT_FALSE(highlighted(other));
+    // Another button: its timer's output-compare pin instead.
+    const int timer = Button("TC2");
+    ASSERT_GT(timer, 0);
+    Window().Presenter().MouseMoving(0, 0, 0, timer);
+    EXPECT_FALSE(highlighted(rx));
+    EXPECT_TRUE(highlighted(cpu.GetPinNumber("PB3")));
+
+    // Selecting a bean in the project tree marks the pins it uses; the refresh keeps them.
+    (void)Window().Presenter().ClearHighlights();
+    TPrjNode* serial = project->FindNodeByName("Ser1", 0x10, 0);
+    ASSERT_NE(serial, nullptr);
+    IProjectTree* tree = ProjectTreeOf(&project->Status());
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->SelectNode(*serial));
+    EXPECT_TRUE(highlighted(rx));
+    EXPECT_TRUE(highlighted(tx));
+    project->RefreshAfterChange(false);
+    EXPECT_TRUE(highlighted(rx));
+    EXPECT_FALSE(highlighted(other));
+}
+
+TEST_F(CpuPanelProgram, ListedHelpedPrintedAndDrawnWithItsOwnToolImages) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(WindowList().FindListedWindow("Target CPU"), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
+    QApplication::processEvents();
+    EXPECT_NE(WindowList().FindListedWindow("Target CPU"), nullptr);
+    // Every tool button shows its picture of the data tree.
+    EXPECT_EQ(LoadCpuToolImages().size(), 18U);
+    for (const TCpuCommand command : {TCpuCommand::Rotate, TCpuCommand::ZoomIn,
+                                      TCpuCommand::ShowPackage, TCpuCommand::ShowBlockDiagram}) {
+        EXPECT_FALSE(Window().Command(command)->icon().isNull());
+    }
+    // F1 asks for the window's help topic.
+    IShell& programShell = Shell();
+    {
+        test::TRecordingShell shell;
+        auto* help = Window().findChild<QAction*>(QStringLiteral("HelpMnu"));
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->shortcut(), QKeySequence(QKeySequence::HelpContents));
+        help->trigger();
+        EXPECT_EQ(shell.Count("ShowHelpTopic TargetCPU"), 1);
+    }
+    SetShell(&programShell);
+    // The print names the pins on the page.
+    const std::string pdf = setUp.folder.File("cpu.pdf");
+    Window().SetPrintFile(QString::fromStdString(pdf));
+    Window().Command(TCpuCommand::Print)->trigger();
+    ASSERT_TRUE(FileExists(pdf));
+    const std::string bytes = ReadFileBytes(pdf);
+    EXPECT_EQ(bytes.rfind("%PDF", 0), 0U);
+    EXPECT_NE(bytes.find("/Type /Page"), std::string::npos);
+    Window().hide();
+    EXPECT_EQ(WindowList().FindListedWindow("Target CPU"), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::ResourceMeter, false);
+    QApplication::processEvents();
+    EXPECT_NE(WindowList().FindListedWindow("Resource Meter"), nullptr);
+}
+
+TEST_F(CpuPanelProgram, ModesOpenAStructureAndAChoiceAnswersItsIndex) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TCpu& cpu = Cpu(*project);
+    QString opened;
+    onModal = [&](QWidget& modal) {
+        auto* window = qobject_cast<TPrphStructureWin*>(&modal);
+        ASSERT_NE(window, nullptr);
+        window->List().setCurrentRow(1);
+        window->ListDblClick();
+        opened = window->windowTitle();
+        if (window->isVisible() && opened == QStringLiteral("Structure of TC1")) {
+            EXPECT_EQ(window->List().item(0)->text(), QStringLiteral("compare TC1_OCA"));
+        }
+    };
+    ShowPeripheralModes(&Window(), cpu, "TC1", {"TC1_OCA", "TC1"}, 10, 10, nullptr);
+    EXPECT_EQ(opened, QStringLiteral("Structure of TC1"));
+    // A chooser closes with OK on a double click and answers the line.
+    EXPECT_EQ(
+        ChooseFromList(&Window(), cpu, "Select peripheral mode", {"TC0", "TC2", "TC1"}, -1, -1), 1);
+    EXPECT_EQ(opened, QStringLiteral("Select peripheral mode"));
+    EXPECT_EQ(ChooseFromList(&Window(), cpu, "", {"TC0"}, 0, 0), -1);
+}
+
 TEST_F(CpuPanelProgram, RotationIsStoredInTheCpuBean) {
     TProjectStd* project = OpenSample();
     ASSERT_NE(project, nullptr);
@@ -189,6 +330,15 @@ TEST_F(CpuPanelProgram, RotationIsStoredInTheCpuBean) {
     EXPECT_EQ(OrientationIndex(Drawing().ViewOrientation()), (before + 1) % 4);
     Window().Command(TCpuCommand::ZoomIn)->trigger();
     Photograph("target_cpu_rotated_zoomed");
+    // A previewed CPU turns on screen only and is named by its type.
+    project->SetCpuPreview(true);
+    project->RefreshAfterChange(false);
+    EXPECT_EQ(Window().windowTitle().toStdString(),
+              "CPU preview [" + project->TargetCpuBean()->GetTypeName() + "]");
+    Window().Command(TCpuCommand::Rotate)->trigger();
+    EXPECT_EQ(Cpu(*project).Orientation(), (before + 1) % 4);
+    EXPECT_EQ(OrientationIndex(Drawing().ViewOrientation()), (before + 2) % 4);
+    project->SetCpuPreview(false);
 }
 
 TEST_F(CpuPanelProgram, TheBottomViewIsForBallGridsOnly) {
@@ -211,6 +361,14 @@ TEST_F(CpuPanelProgram, TheBottomViewIsForBallGridsOnly) {
     EXPECT_EQ(hint.rfind("Pin No.: " + std::to_string(pin) + "; ", 0), 0U) << hint;
     EXPECT_NE(hint.find("; Used by: Ser1"), std::string::npos) << hint;
     EXPECT_EQ(Window().StatusText(0).toStdString(), std::to_string(pin));
+}
+
+TEST_F(CpuPanelProgram, FixtureQuadPackage) {
+    ShowFixture(test::TFixturePackage::Qfp44);
+}
+
+TEST_F(CpuPanelProgram, FixtureBallGridFromBelow) {
+    ShowFixture(test::TFixturePackage::Bga64);
 }
 
 TEST_F(CpuPanelProgram, ResourceMeterCountsTheSamplesResources) {
@@ -298,6 +456,32 @@ TEST_F(CpuPanelProgram, PeripheralNamesEditorFromTheCpuMenu) {
                       project->TargetCpuBean()->GetDeviceName() + ")");
         dialog->ResType().button(7)->click(); // Communication
         EXPECT_EQ(dialog->Resources().count(), 1);
+        // The selected channel's pins stand out in the Target CPU window.
+        TCpu& cpu = Cpu(*project);
+        for (const char* pin : {"PD0", "PD1"}) {
+            EXPECT_EQ(Drawing().GetPinColorType(cpu.GetPinNumber(pin)), TColorType::coHighlight)
+                << pin;
+        }
+        EXPECT_EQ(Drawing().GetPinColorType(cpu.GetPinNumber("PB0")), TColorType::coDefault);
+        // The list's hint names the entry under the mouse.
+        const QRect first = dialog->Resources().visualItemRect(dialog->Resources().item(0));
+        dialog->ListMouseMove(first.center().y());
+        EXPECT_EQ(dialog->Resources().toolTip().toStdString(),
+                  "USART0: " + cpu.GetDeviceHint("USART0"));
+        // Help asks for the editor's topic.
+        IShell& programShell = Shell();
+        {
+            test::TRecordingShell shell;
+            auto* help = dialog->findChild<QPushButton*>(QStringLiteral("HelpBtn"));
+            ASSERT_NE(help, nullptr);
+            help->click();
+            EXPECT_EQ(shell.Count("ShowHelpTopic CPUperipherals"), 1);
+        }
+        SetShell(&programShell);
+        // Typing renames the entry at once.
+        dialog->NewName().setFocus();
+        QTest::keyClicks(&dialog->NewName(), QStringLiteral("X"));
+        EXPECT_EQ(dialog->Resources().item(0)->text(), QStringLiteral("USART0X"));
         if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
             dialog->grab().save(QString::fromUtf8(folder) + "/names_editor.png");
         }
@@ -305,6 +489,8 @@ TEST_F(CpuPanelProgram, PeripheralNamesEditorFromTheCpuMenu) {
         dialog->Presenter().SetNameText("HostLink");
         dialog->accept();
     };
+    host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
+    QApplication::processEvents();
     auto* panel = host.MainPanel()->findChild<TProjectPanel*>();
     ASSERT_NE(panel, nullptr);
     TProjectTree& tree = panel->App().Form().Tree();
