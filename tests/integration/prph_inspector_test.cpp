@@ -15,11 +15,13 @@
 #include "template/macro_processor.h"
 
 #include "support/current_project.h"
+#include "support/error_entries.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,31 @@ TEST_F(PrphInspector, CollectingRestoresTheRunModeAndOptions) {
     EXPECT_EQ(sts.NumberFormats, formats);
     EXPECT_EQ(sts.MacroProcessor->DriverExtension(), extension);
     EXPECT_EQ(sts.RunningChangeScript, 0);
+}
+
+// The timer's driver writes its registers through the common register-write templates: the
+// compare register holds 249 (1 ms at 16 MHz / 64), the clear-on-compare bit and the interrupt
+// enable are set, and the changed registers are coloured against their after-reset values.
+TEST_F(PrphInspector, TheTimersInitializationValuesAreCollected) {
+    m_presenter.ShowPeripheralInit("TC0", 0);
+    m_presenter.RecomputeInitValues();
+    std::map<std::string, TRegsGrupBitsItem*> rows;
+    for (TRegsGrupBitsItem* row : m_presenter.RegisterRows()) {
+        rows[row->symbol()] = row;
+    }
+    ASSERT_EQ(rows.count("OCR0A"), 1U);
+    EXPECT_EQ(rows["OCR0A"]->Value(), "11111001");
+    EXPECT_EQ(rows["OCR0A"]->getText(), "F9");
+    EXPECT_TRUE(rows["OCR0A"]->IsChanged());
+    EXPECT_EQ(rows["OCR0A"]->backColor(), ChangedValueBackground());
+    EXPECT_EQ(rows["TCCR0A"]->Value(), "00000010");
+    EXPECT_EQ(rows["TCNT0"]->Value(), "00000000");
+    EXPECT_FALSE(rows["TCNT0"]->IsChanged());
+    EXPECT_EQ(test::Complaints(m_project.Status()), std::vector<std::string>{});
+    // A second computation compares with the first: nothing changed since.
+    m_presenter.RecomputeInitValues();
+    EXPECT_EQ(rows["OCR0A"]->Value(), "11111001");
+    EXPECT_FALSE(rows["OCR0A"]->IsChanged());
 }
 
 } // namespace
