@@ -120,5 +120,20 @@ TEST_F(PrphInspector, TheTimersInitializationValuesAreCollected) {
     EXPECT_FALSE(rows["OCR0A"]->IsChanged());
 }
 
+// The serial channel's mode register takes 8 data bits (0x06) and its control register the
+// receiver, its interrupt and the transmitter.
+TEST_F(PrphInspector, TheSerialChannelsInitializationValuesAreCollected) {
+    m_presenter.FillPeripheralSelector();
+    m_presenter.ShowPeripheralInit("USART0", 0);
+    m_presenter.RecomputeInitValues();
+    std::map<std::string, std::string> values;
+    for (TRegsGrupBitsItem* row : m_presenter.RegisterRows()) {
+        values[row->symbol()] = row->Value();
+    }
+    EXPECT_EQ(values["UCSR0C"], "00000110");
+    EXPECT_EQ(values["UCSR0B"], "10011000");
+    EXPECT_EQ(test::Complaints(m_project.Status()), std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace ds
