@@ -2,6 +2,7 @@
 
 #include "cpuviews/regs_grup_bits_item.h"
 #include "foundation/ascii.h"
+#include "foundation/number_conv.h"
 #include "items/insp_list.h"
 #include "project/cpu_items.h"
 #include "template/text_lines.h"
@@ -202,6 +203,14 @@ std::string AccessCodeToText(char code) {
     default:
         return {};
     }
+}
+
+std::string ControlRegistersCaption(const std::vector<TRegsGrupBitsItem*>& rows) {
+    if (rows.size() != 1) {
+        return "Control Registers";
+    }
+    return "Control Register: " + std::string(TrimBlanks(rows.front()->itemName())) +
+           " at address 0x" + HexAtLeast(static_cast<std::uint64_t>(rows.front()->RegAddress()), 4);
 }
 
 std::unique_ptr<TRegisterInfo> ControlRegisterInfo(const TRegsGrupBitsItem& row,

@@ -60,4 +60,8 @@ FindSchematicFile(const TSchematicFiles& files, std::string_view cpu, std::strin
 [[nodiscard]] std::unique_ptr<TRegisterInfo>
 ControlRegisterInfo(const TRegsGrupBitsItem& row, bool showUnusedBits, bool bitNumbersInversed);
 
+// The "Control Registers" window's caption for the registers of an area: with one register
+// "Control Register: NAME at address 0x" and at least four hexadecimal digits.
+[[nodiscard]] std::string ControlRegistersCaption(const std::vector<TRegsGrupBitsItem*>& rows);
+
 } // namespace ds

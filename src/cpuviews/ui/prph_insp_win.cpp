@@ -1,6 +1,7 @@
 #include "cpuviews/ui/prph_insp_win.h"
 
 #include "cpu/cpu_bean.h"
+#include "cpuviews/ui/control_registers_dlg.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
 #include "items/grup_items.h"
@@ -128,6 +129,14 @@ void TPrphInspWin::ExpandAll(bool expand) {
         }
     }
     m_box->Model().SetList(list);
+}
+
+std::unique_ptr<QDialog>
+TPrphInspWin::MakeControlRegisters(const std::vector<TRegsGrupBitsItem*>& rows) {
+    const TCpu* cpu = m_presenter->Cpu();
+    return std::make_unique<TControlRegistersDlg>(rows, m_showUnusedBits->isChecked(),
+                                                  cpu != nullptr && cpu->BitNumbersInversed(),
+                                                  width(), this);
 }
 
 void TPrphInspWin::RefreshFromProject() {

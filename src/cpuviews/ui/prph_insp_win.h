@@ -14,6 +14,7 @@
 
 class QAction;
 class QComboBox;
+class QDialog;
 class QToolButton;
 
 namespace ds {
@@ -35,6 +36,10 @@ public:
     [[nodiscard]] QAction& GroupRegistersAction() { return *m_groupRegisters; }
     [[nodiscard]] QAction& ShowUnusedBitsAction() { return *m_showUnusedBits; }
     [[nodiscard]] QAction& ExpandAllAction() { return *m_expandAll; }
+
+    // The "Control Registers" window of registers of the list (shown by the caller).
+    [[nodiscard]] std::unique_ptr<QDialog>
+    MakeControlRegisters(const std::vector<TRegsGrupBitsItem*>& rows);
 
     // The project changed or its beans were checked: a shown window follows.
     void RefreshFromProject();

@@ -5,7 +5,9 @@
 #include "cpuviews/ui/prph_insp_win.h"
 
 #include "cpuviews/regs_grup_bits_item.h"
+#include "cpuviews/ui/control_registers_dlg.h"
 #include "cpuviews/ui/cpu_views_program.h"
+#include "cpuviews/ui/registers_control_widget.h"
 #include "items/insp_list.h"
 #include "items/inspector_box_model.h"
 #include "items/ui/inspector_box.h"
@@ -88,8 +90,35 @@ TEST_F(PrphInspProgram, TheMenuShowsTheTimersRegisters) {
     ASSERT_NE(rebuilt->FindBySymbol("OCR0A"), nullptr);
     EXPECT_EQ(rebuilt->FindBySymbol("OCR0A")->itemName(), "OCR0A");
     Window().GroupRegistersAction().trigger();
+    Window().Presenter().RecomputeInitValues();
     Window().resize(420, 300);
     Photograph("peripheral_initialization_tc0");
+}
+
+// A register of the list in the "Control Registers" window: its fields over its bits with the
+// value the timer's driver writes.
+TEST_F(PrphInspProgram, ControlRegistersDrawTheRegistersBits) {
+    ASSERT_NE(OpenSample(), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::PeripheralInit, false);
+    QApplication::processEvents();
+    Window().Selector().setCurrentIndex(Window().Selector().findText("TC0"));
+    QApplication::processEvents();
+    Window().Presenter().RecomputeInitValues();
+    TInspList* list = Window().Box().Model().ShownList();
+    ASSERT_NE(list, nullptr);
+    auto* compare = dynamic_cast<TRegsGrupBitsItem*>(list->FindBySymbol("OCR0A"));
+    ASSERT_NE(compare, nullptr);
+    const auto dialog = Window().MakeControlRegisters({compare, compare});
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Control Register: OCR0A at address 0x0047");
+    TRegistersControl& control = dynamic_cast<TControlRegistersDlg&>(*dialog).Control().Control();
+    ASSERT_EQ(control.Registers().size(), 1U);
+    EXPECT_EQ(control.Registers()[0]->Value, 249U);
+    EXPECT_FALSE(control.ShowRegName);
+    dialog->show();
+    QApplication::processEvents();
+    if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
+        dialog->grab().save(QString::fromUtf8(folder) + "/control_registers.png");
+    }
 }
 
 } // namespace
