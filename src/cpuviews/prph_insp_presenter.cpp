@@ -137,6 +137,15 @@ void SortByObjectValue(std::vector<std::pair<std::string, std::int32_t>>& list, 
     SortByObjectValue(list, i + 1, last);
 }
 
+std::optional<std::string> RegisterGroupPrefix(std::string_view name, std::string_view next) {
+    const std::size_t i = FirstDifference(name, next);
+    if (i >= name.size() || i >= next.size() || !AllDigits(name.substr(i)) ||
+        !AllDigits(next.substr(i))) {
+        return std::nullopt;
+    }
+    return std::string(name.substr(0, i));
+}
+
 TPrphInspPresenter::TPrphInspPresenter(IPrphInspView& view, std::function<TProject*()> project)
     : m_view(view), m_project(std::move(project)) {}
 
@@ -298,11 +307,8 @@ TInspList& TPrphInspPresenter::GroupListFor(std::string_view name, std::string_v
             return *open;
         }
     }
-    const std::size_t i = FirstDifference(name, next);
-    if (i < name.size() && i < next.size() && AllDigits(name.substr(i)) &&
-        AllDigits(next.substr(i))) {
-        // The common beginning without its last character: ADR10 and ADR11 make ADR1xx.
-        m_groupPrefix = std::string(name.substr(0, i > 0 ? i - 1 : 0));
+    if (const std::optional<std::string> prefix = RegisterGroupPrefix(name, next)) {
+        m_groupPrefix = *prefix;
         auto group = std::make_unique<TGrupItem>(&top);
         group->setItemName(m_groupPrefix + "xx");
         group->setSymbol("grp" + m_groupPrefix);

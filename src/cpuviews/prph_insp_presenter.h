@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,6 +54,12 @@ bool MergeOverlap(TRegisterInit& a, TRegisterInit& b, bool bigEndian);
 // Ascending by key: a quick sort that moves every smaller entry in front of the pivot.
 void SortByObjectValue(std::vector<std::pair<std::string, std::int32_t>>& list, int first,
                        int last);
+
+// The group two neighbouring register names start when both continue with digits only from
+// their first difference: their common beginning (ADR10 and ADR11 give "ADR1", the group
+// "ADR1xx"); nullopt when they form none.
+[[nodiscard]] std::optional<std::string> RegisterGroupPrefix(std::string_view name,
+                                                             std::string_view next);
 
 class TPrphInspPresenter final {
 public:

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -68,6 +69,23 @@ TEST(PrphInspPresenter, RegistersSortBySignedAddressKeys) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"HIGH1", "HIGH2", "MINUS", "NONE", "A", "B"}));
     EXPECT_THROW((void)RegisterSortKey("x,0,0,0"), std::runtime_error);
+}
+
+// Neighbours group only when both go on with digits alone from where they differ.
+TEST(PrphInspPresenter, NeighboursWithDigitsAfterTheirCommonStartFormAGroup) {
+    struct TRow {
+        const char* name;
+        const char* first;
+        const char* second;
+        std::optional<std::string> prefix;
+    };
+    for (const TRow& row : {TRow{"adr_registers", "ADR10", "ADR11", "ADR1"},
+                            TRow{"channel_registers", "TPM1C0", "TPM1C1", "TPM1C"},
+                            TRow{"status_after_digits", "TPM1C0SC", "TPM1C1SC", std::nullopt},
+                            TRow{"last_name", "ADR2", "", std::nullopt}}) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(RegisterGroupPrefix(row.first, row.second), row.prefix);
+    }
 }
 
 } // namespace
