@@ -33,6 +33,8 @@ public:
     std::function<void()> updateMeters;
     // The "New peripheral name" dialog: (new name, default name, hint, rename in beans) -> result.
     std::function<int(std::string&, std::string_view, std::string&, bool&)> newResNameDialog;
+    // The peripheral inspector follows the project.
+    std::function<void()> refreshPrphInspector;
     // The peripheral names editor for a CPU bean -> modal result.
     std::function<int(TComp&)> namesDialog;
 
@@ -53,11 +55,15 @@ public:
     void ShowResourceMeter() override;
     int RunPeripheralNamesDialog(TComp& cpu) override;
     void UpdateMeters() override;
-    // The CPU structure, memory map and peripheral inspector windows come later; their refreshes
-    // have nothing to show yet.
+    // The CPU structure and memory map windows come later; their refreshes have nothing to show
+    // yet.
     void RefreshStructure() override {}
     void UpdateMemoryMap() override {}
-    void RefreshPrphInspector() override {}
+    void RefreshPrphInspector() override {
+        if (refreshPrphInspector) {
+            refreshPrphInspector();
+        }
+    }
     [[nodiscard]] bool CanRenamePeripheral(std::string_view features,
                                            const TKS_Sts& status) const override;
     int ExecuteNewResNameDlg(std::string& newName, std::string_view defaultName, std::string& hint,

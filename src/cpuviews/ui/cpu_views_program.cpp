@@ -6,6 +6,7 @@
 #include "cpuviews/ui/ed_res_dlg.h"
 #include "cpuviews/ui/io_view_widget.h"
 #include "cpuviews/ui/new_res_name_dlg.h"
+#include "cpuviews/ui/prph_insp_win.h"
 #include "cpuviews/ui/prph_structure_win.h"
 #include "cpuviews/ui/qt_canvas.h"
 #include "cpuviews/ui/res_meter_win.h"
@@ -29,6 +30,7 @@ struct TProgramCpuViews {
     TQtImageList beanImages;
     std::unique_ptr<TCpuPanelWin> panel;
     std::unique_ptr<TResMeterWin> meter;
+    std::unique_ptr<TPrphInspWin> prphInsp;
     std::unique_ptr<TCpuViews> views;
 
     TProgramCpuViews(TShellServices& services, TKS_MainPanel& mainWindow)
@@ -40,7 +42,11 @@ struct TProgramCpuViews {
             TProjectStd* project = services.CurrentProject();
             return project != nullptr ? dynamic_cast<TCpu*>(project->TargetCpuBean()) : nullptr;
         });
+        prphInsp = std::make_unique<TPrphInspWin>(
+            [&services]() -> TProject* { return services.CurrentProject(); });
+        prphInsp->setAttribute(Qt::WA_QuitOnClose, false);
         views = std::make_unique<TCpuViews>(panel->Presenter());
+        views->refreshPrphInspector = [this] { prphInsp->RefreshFromProject(); };
         views->showPanel = [this] { panel->ShowWindow(); };
         views->panelShown = [this] { return panel->isVisible(); };
         views->showMeter = [this] {
@@ -82,6 +88,7 @@ struct TProgramCpuViews {
     }
     ~TProgramCpuViews() {
         views.reset();
+        prphInsp.reset();
         meter.reset();
         panel.reset();
     }
@@ -112,6 +119,11 @@ TCpuViewWindows MakeProgramCpuViews(TShellServices& services, TKS_MainPanel& mai
     windows.saveState = [&presenter](TLines& lines) { presenter.SaveDesktop(lines); };
     windows.loadState = [&presenter](TLinesView lines, int& cursor) {
         presenter.LoadDesktop(lines, cursor);
+    };
+    TPrphInspWin& inspector = *made->prphInsp;
+    windows.showPeripheralInit = [&inspector] {
+        inspector.BringToFront();
+        inspector.ShowPeripheralInit(3);
     };
     windows.owner = std::move(made);
     return windows;

@@ -203,6 +203,8 @@ struct TCpuViewWindows {
     QWidget* resourceMeter = nullptr;
     std::function<void(TLines& lines)> saveState;
     std::function<void(TLinesView lines, int& cursor)> loadState;
+    // The Peripheral Inspector brought up on its current peripheral.
+    std::function<void()> showPeripheralInit;
 };
 using TCpuViewsMaker =
     std::function<TCpuViewWindows(TShellServices& services, TKS_MainPanel& mainWindow)>;
@@ -638,6 +640,14 @@ private:
             ds::CpuViews().ShowTargetCpu();
         } else if (item == TMenuItem::ResourceMeter) {
             ds::CpuViews().ShowResourceMeter();
+        } else if (item == TMenuItem::PeripheralInit) {
+            if (!ProgramOptions().PeripheralInitialization) {
+                m_mainPanel->Beep();
+                return;
+            }
+            if (m_cpuViews.showPeripheralInit) {
+                m_cpuViews.showPeripheralInit();
+            }
         } else if (item == TMenuItem::EditEventCode || item == TMenuItem::ViewEventCode) {
             if (TProjectStd* project = m_services.CurrentProject()) {
                 (void)project->OpenMainAndEventModules(ModuleKindCode, true);
