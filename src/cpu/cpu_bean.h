@@ -124,6 +124,8 @@ public:
     [[nodiscard]] std::optional<TLines> OpenDescriptionFile() const override;
     [[nodiscard]] bool IsDescriptionHeader(const TLines& lines, int& cursor) const override;
     void LoadOptions(const TLines& lines, int& cursor) override;
+    // The device name and the selected variant ("Cpu:ATmega328P"), not the CPU database's name.
+    [[nodiscard]] std::string GetDisplayName() const override;
     [[nodiscard]] std::string GetTreeText() const override;
     [[nodiscard]] bool CanEvaluate() const override;
     [[nodiscard]] TInspItem* FindCpuItem(std::string_view symbol) const override;
