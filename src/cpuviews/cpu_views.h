@@ -33,6 +33,15 @@ public:
     std::function<void()> updateMeters;
     // The "New peripheral name" dialog: (new name, default name, hint, rename in beans) -> result.
     std::function<int(std::string&, std::string_view, std::string&, bool&)> newResNameDialog;
+    // The memory map, CPU structure and CPU database windows' own actions.
+    std::function<void()> showMemoryMap;
+    std::function<void()> updateMemoryMap;
+    std::function<void(TComp*)> showCpuStructure;
+    std::function<void()> refreshStructure;
+    std::function<void(const TCpu&)> cpuBeanDestroyed;
+    std::function<void()> showCpuTypes;
+    std::function<void()> showCpuParams;
+    std::function<void()> closeCpuBrowsers;
     // The peripheral names editor for a CPU bean -> modal result.
     std::function<int(TComp&)> namesDialog;
 
@@ -50,12 +59,16 @@ public:
     void ApplyBackground() override;
     void ShowTargetCpu() override;
     void ShowResourceMeter() override;
+    void ShowMemoryMap() override;
+    void ShowCpuStructure(TComp* cpu) override;
+    void ShowCpuTypesOverview() override;
+    void ShowCpuParametersOverview() override;
+    void CloseCpuBrowsers() override;
     int RunPeripheralNamesDialog(TComp& cpu) override;
     void UpdateMeters() override;
-    // The CPU structure, memory map and peripheral inspector windows come later; their refreshes
-    // have nothing to show yet.
-    void RefreshStructure() override {}
-    void UpdateMemoryMap() override {}
+    void RefreshStructure() override;
+    void UpdateMemoryMap() override;
+    // The peripheral inspector comes later; its refresh has nothing to show yet.
     void RefreshPrphInspector() override {}
     [[nodiscard]] bool CanRenamePeripheral(std::string_view features,
                                            const TKS_Sts& status) const override;
@@ -65,7 +78,7 @@ public:
 
     // --- ICpuWindows ---
     void RefreshCpuPanel() override;
-    void CpuBeanDestroyed(const TCpu&) override {}
+    void CpuBeanDestroyed(const TCpu& cpu) override;
     [[nodiscard]] std::optional<std::vector<std::string>> PackageButtonNames() const override;
 
 private:

@@ -638,6 +638,10 @@ private:
             ds::CpuViews().ShowTargetCpu();
         } else if (item == TMenuItem::ResourceMeter) {
             ds::CpuViews().ShowResourceMeter();
+        } else if (item == TMenuItem::MemoryMap || item == TMenuItem::DebugMemoryMap) {
+            ds::CpuViews().ShowMemoryMap();
+        } else if (item == TMenuItem::CpuStructure) {
+            ds::CpuViews().ShowCpuStructure(nullptr);
         } else if (item == TMenuItem::EditEventCode || item == TMenuItem::ViewEventCode) {
             if (TProjectStd* project = m_services.CurrentProject()) {
                 (void)project->OpenMainAndEventModules(ModuleKindCode, true);
