@@ -2,6 +2,7 @@
 
 #include "cpu/cpu_bean.h"
 #include "cpuviews/cpu_views.h"
+#include "cpuviews/ui/cpu_browsers_program.h"
 #include "cpuviews/ui/cpu_panel_win.h"
 #include "cpuviews/ui/cpu_structure_program.h"
 #include "cpuviews/ui/ed_res_dlg.h"
@@ -34,10 +35,11 @@ struct TProgramCpuViews {
     std::unique_ptr<TCpuViews> views;
     TMemoryMapProgram memoryMap;
     TCpuStructureProgram structure;
+    TCpuBrowsersProgram browsers;
 
     TProgramCpuViews(TShellServices& services, TKS_MainPanel& mainWindow)
         : beanImages(mainWindow.BeanImageList(), BeanImageSize), memoryMap(services, mainWindow),
-          structure(services, mainWindow) {
+          structure(services, mainWindow), browsers(services, mainWindow) {
         panel = std::make_unique<TCpuPanelWin>(
             [&services]() -> TProject* { return services.CurrentProject(); }, ProgramOptions(),
             &beanImages);
@@ -60,6 +62,8 @@ struct TProgramCpuViews {
         views->showCpuStructure = [this](TComp* cpu) { structure.Show(cpu); };
         views->refreshStructure = [this] { structure.Refresh(); };
         views->cpuBeanDestroyed = [this](const TCpu& cpu) { structure.CpuDestroyed(cpu); };
+        views->showCpuParams = [this] { browsers.ShowParams(); };
+        views->closeCpuBrowsers = [this] { browsers.CloseBrowsers(); };
         views->namesDialog = [&mainWindow](TComp& bean) {
             auto* model = dynamic_cast<TCpu*>(&bean);
             TEdResDlg dialog(&mainWindow, model, bean.GetDeviceName(), *bean.Owner());
@@ -127,6 +131,11 @@ TCpuPanelWin* CpuPanelWindow(const TCpuViewWindows& views) {
 TMemoryMapProgram* MemoryMapProgram(const TCpuViewWindows& views) {
     auto* made = static_cast<TProgramCpuViews*>(views.owner.get());
     return made != nullptr ? &made->memoryMap : nullptr;
+}
+
+TCpuBrowsersProgram* CpuBrowsersProgram(const TCpuViewWindows& views) {
+    auto* made = static_cast<TProgramCpuViews*>(views.owner.get());
+    return made != nullptr ? &made->browsers : nullptr;
 }
 
 TCpuStructureProgram* CpuStructureProgram(const TCpuViewWindows& views) {

@@ -7,6 +7,7 @@
 namespace ds {
 
 class TCpuPanelWin;
+class TCpuBrowsersProgram;
 class TCpuStructureProgram;
 class TMemoryMapProgram;
 
@@ -17,6 +18,8 @@ class TMemoryMapProgram;
 [[nodiscard]] TCpuPanelWin* CpuPanelWindow(const TCpuViewWindows& views);
 // The Memory Map window's keeper of what MakeProgramCpuViews made.
 [[nodiscard]] TMemoryMapProgram* MemoryMapProgram(const TCpuViewWindows& views);
+// The CPU database browsers' keeper.
+[[nodiscard]] TCpuBrowsersProgram* CpuBrowsersProgram(const TCpuViewWindows& views);
 // The CPU Structure window's keeper.
 [[nodiscard]] TCpuStructureProgram* CpuStructureProgram(const TCpuViewWindows& views);
 

@@ -642,6 +642,10 @@ private:
             ds::CpuViews().ShowMemoryMap();
         } else if (item == TMenuItem::CpuStructure) {
             ds::CpuViews().ShowCpuStructure(nullptr);
+        } else if (item == TMenuItem::CpuParametersOverview) {
+            ds::CpuViews().ShowCpuParametersOverview();
+        } else if (item == TMenuItem::CpuTypesOverview) {
+            ds::CpuViews().ShowCpuTypesOverview();
         } else if (item == TMenuItem::EditEventCode || item == TMenuItem::ViewEventCode) {
             if (TProjectStd* project = m_services.CurrentProject()) {
                 (void)project->OpenMainAndEventModules(ModuleKindCode, true);

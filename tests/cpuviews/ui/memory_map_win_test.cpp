@@ -1,6 +1,8 @@
 #include "cpuviews/ui/memory_map_win.h"
 
 #include "cpu/cpu_bean.h"
+#include "cpuviews/ui/cpu_browsers_program.h"
+#include "cpuviews/ui/cpu_params_win.h"
 #include "cpuviews/ui/cpu_structure_program.h"
 #include "cpuviews/ui/cpu_structure_win.h"
 #include "cpuviews/ui/cpu_views_program.h"
@@ -22,9 +24,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -36,13 +40,13 @@ namespace ds {
 namespace {
 
 // The program with the sample project open; withFixture makes its CPU the two-space fixture.
-class CpuBrowsersProgram : public ::testing::Test {
+class CpuBrowserWindows : public ::testing::Test {
 protected:
-    CpuBrowsersProgram() {
+    CpuBrowserWindows() {
         host.SetCpuViewsMaker(MakeProgramCpuViews);
         test::CreateProgramWindows(host);
     }
-    ~CpuBrowsersProgram() override { test::ReleaseProgramWindows(host); }
+    ~CpuBrowserWindows() override { test::ReleaseProgramWindows(host); }
 
     TProjectStd* OpenSample(bool withFixture) {
         if (withFixture) {
@@ -107,7 +111,7 @@ protected:
     TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
 };
 
-TEST_F(CpuBrowsersProgram, MemoryMapShowsTheFixturesTwoSpacesAndOpensAnItem) {
+TEST_F(CpuBrowserWindows, MemoryMapShowsTheFixturesTwoSpacesAndOpensAnItem) {
     TProjectStd* project = OpenSample(true);
     ASSERT_NE(project, nullptr);
     test::TTwoSpaceCpu* cpu = Fixture(*project);
@@ -174,7 +178,7 @@ TEST_F(CpuBrowsersProgram, MemoryMapShowsTheFixturesTwoSpacesAndOpensAnItem) {
     EXPECT_EQ(MapWindow(), nullptr);
 }
 
-TEST_F(CpuBrowsersProgram, ProjectPanelAndDebugMenuOpenTheMemoryMap) {
+TEST_F(CpuBrowserWindows, ProjectPanelAndDebugMenuOpenTheMemoryMap) {
     TProjectStd* project = OpenSample(false);
     ASSERT_NE(project, nullptr);
     ASSERT_TRUE(RunPanelCommand(QStringLiteral("View Memory Map")));
@@ -191,7 +195,7 @@ TEST_F(CpuBrowsersProgram, ProjectPanelAndDebugMenuOpenTheMemoryMap) {
     EXPECT_TRUE(MapWindow()->isVisible());
 }
 
-TEST_F(CpuBrowsersProgram, CpuStructureShowsTheTargetCpuAndKeepsItsPlace) {
+TEST_F(CpuBrowserWindows, CpuStructureShowsTheTargetCpuAndKeepsItsPlace) {
     TProjectStd* project = OpenSample(true);
     ASSERT_NE(project, nullptr);
     host.Automation()->onShowWindow(TMenuItem::CpuStructure, false);
@@ -249,6 +253,80 @@ TEST_F(CpuBrowsersProgram, CpuStructureShowsTheTargetCpuAndKeepsItsPlace) {
     ASSERT_TRUE(RunPanelCommand(QStringLiteral("View CPU S&tructure")));
     ASSERT_NE(StructureWindow(), nullptr);
     EXPECT_EQ(StructureWindow()->width(), 300);
+}
+
+TEST_F(CpuBrowserWindows, CpuParametersListTheSampleChipsVariantsAndAddOne) {
+    TProjectStd* project = OpenSample(false);
+    ASSERT_NE(project, nullptr);
+    // The menu opens the query at once; the set-up closes it, which keeps the full list.
+    bool queried = false;
+    onModal = [&queried, this](QWidget& modal) {
+        if (auto* query = qobject_cast<TCpuQueryDlg*>(&modal)) {
+            queried = true;
+            query->resize(360, 640);
+            Photograph(*query, "cpu_query");
+        }
+    };
+    host.Automation()->onShowWindow(TMenuItem::CpuParametersOverview, false);
+    QApplication::processEvents();
+    onModal = {};
+    EXPECT_TRUE(queried);
+    TCpuParamsWin* window = CpuBrowsersProgram(host.CpuViews())->ParamsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle().toStdString(), "CPU Parameters Overview, #CPUs: 2 of 2");
+    QTableWidget& table = window->Table();
+    ASSERT_EQ(table.rowCount(), 2);
+    QStringList variants{window->Cell(0, 0), window->Cell(1, 0)};
+    variants.sort();
+    EXPECT_EQ(variants, (QStringList{QStringLiteral("ATmega168P"), QStringLiteral("ATmega328P")}));
+    window->resize(900, 200);
+    Photograph(*window, "cpu_parameters");
+
+    // A moved column keeps its cells; rows do not move.
+    const QString pins = window->Cell(0, 6);
+    table.horizontalHeader()->moveSection(6, 1);
+    EXPECT_EQ(window->Cell(0, 6), pins);
+    EXPECT_FALSE(table.verticalHeader()->sectionsMovable());
+
+    // The query narrows the list; a bad number keeps the dialog open with its message.
+    TCpuQueryDlg& query = window->QueryDialog();
+    TCpuQueryTexts texts;
+    texts.power = "5.";
+    query.SetTexts(texts);
+    QString message;
+    onModal = [&message](QWidget& modal) {
+        for (const QLabel* label : modal.findChildren<QLabel*>()) {
+            message += label->text();
+        }
+    };
+    query.done(QDialog::Accepted);
+    onModal = {};
+    EXPECT_TRUE(message.contains(QStringLiteral("Error in power supply, bad number format")));
+    texts.power = {};
+    texts.minPins = "1000";
+    query.SetTexts(texts);
+    query.done(QDialog::Accepted);
+    window->RebuildList(query.Query());
+    EXPECT_EQ(table.rowCount(), 0);
+    EXPECT_EQ(window->windowTitle().toStdString(), "CPU Parameters Overview, #CPUs: 0 of 2");
+    query.done(TCpuQueryDlg::ResultAll);
+    window->RebuildList(query.Query());
+    ASSERT_EQ(table.rowCount(), 2);
+
+    // The selected row's CPU joins the project.
+    const int before = project->GetCpuCount();
+    table.setCurrentCell(1, 0);
+    window->PrepareMenu();
+    ASSERT_TRUE(window->addAction->isEnabled());
+    window->addAction->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(project->GetCpuCount(), before + 1);
+
+    // A debug session's start closes the browser.
+    CpuViews().CloseCpuBrowsers();
+    QApplication::processEvents();
+    EXPECT_EQ(CpuBrowsersProgram(host.CpuViews())->ParamsWindow(), nullptr);
 }
 
 } // namespace
