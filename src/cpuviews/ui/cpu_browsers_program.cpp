@@ -2,6 +2,7 @@
 
 #include "cpu/cpu_bean.h"
 #include "cpuviews/ui/cpu_params_win.h"
+#include "cpuviews/ui/cpu_variants_win.h"
 #include "environment/catalogue.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
@@ -50,6 +51,25 @@ std::vector<std::unique_ptr<TComp>> MakeBrowsingBeans(TKS_Sts& status) {
     return beans;
 }
 
+// A bean of each built-in CPU model, its model not yet loaded; a model whose bean cannot be made
+// is reported and the others are still made.
+std::vector<std::unique_ptr<TComp>> MakeModelBeans(TKS_Sts& status) {
+    std::vector<std::unique_ptr<TComp>> beans;
+    for (int index = 0; index <= LastCpuModel; ++index) {
+        try {
+            std::unique_ptr<TComp> bean = CreateCpuBean(index, true, 0, &status);
+            if (dynamic_cast<TCpu*>(bean.get()) != nullptr) {
+                bean->SetName("CpuVar" + std::to_string(beans.size()));
+                beans.push_back(std::move(bean));
+            }
+        } catch (const std::exception&) {
+            (void)ShowMessageBox(MsgKindError | MsgButtonOk,
+                                 "Error in creating CPU bean: " + GetCompTypeName(index));
+        }
+    }
+    return beans;
+}
+
 } // namespace
 
 TCpuBrowsersProgram::TCpuBrowsersProgram(TShellServices& services, TKS_MainPanel& mainWindow)
@@ -58,6 +78,9 @@ TCpuBrowsersProgram::TCpuBrowsersProgram(TShellServices& services, TKS_MainPanel
 TCpuBrowsersProgram::~TCpuBrowsersProgram() {
     if (m_params) {
         m_mainWindow.RemoveToolWindow(m_params.get());
+    }
+    if (m_types) {
+        m_mainWindow.RemoveToolWindow(m_types.get());
     }
 }
 
@@ -94,9 +117,42 @@ void TCpuBrowsersProgram::ShowParams() {
     m_params->RunQuery();
 }
 
+void TCpuBrowsersProgram::ShowTypes() {
+    if (!m_types) {
+        TProjectStd* project = m_services.CurrentProject();
+        m_types = std::make_unique<TCpuVariantsWin>(
+            project != nullptr ? MakeModelBeans(project->Status())
+                               : std::vector<std::unique_ptr<TComp>>{},
+            m_preview,
+            [this](const std::string& type, const std::string& variant) {
+                if (TProjectStd* current = m_services.CurrentProject()) {
+                    (void)current->AddBean(type, variant, false, true, true);
+                }
+            },
+            [this] {
+                const TProjectStd* current = m_services.CurrentProject();
+                return current != nullptr && !current->Status().Frozen;
+            });
+        m_types->setAttribute(Qt::WA_QuitOnClose, false);
+        m_types->onClosed = [this] {
+            if (m_types) {
+                m_mainWindow.RemoveToolWindow(m_types.get());
+                m_types.release()->deleteLater();
+            }
+        };
+        m_mainWindow.AddToolWindow(m_types.get());
+    }
+    m_types->show();
+    m_types->raise();
+    m_types->activateWindow();
+}
+
 void TCpuBrowsersProgram::CloseBrowsers() {
     if (m_params) {
         m_params->close();
+    }
+    if (m_types) {
+        m_types->close();
     }
 }
 

@@ -63,6 +63,7 @@ struct TProgramCpuViews {
         views->refreshStructure = [this] { structure.Refresh(); };
         views->cpuBeanDestroyed = [this](const TCpu& cpu) { structure.CpuDestroyed(cpu); };
         views->showCpuParams = [this] { browsers.ShowParams(); };
+        views->showCpuTypes = [this] { browsers.ShowTypes(); };
         views->closeCpuBrowsers = [this] { browsers.CloseBrowsers(); };
         views->namesDialog = [&mainWindow](TComp& bean) {
             auto* model = dynamic_cast<TCpu*>(&bean);

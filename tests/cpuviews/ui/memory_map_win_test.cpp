@@ -5,6 +5,7 @@
 #include "cpuviews/ui/cpu_params_win.h"
 #include "cpuviews/ui/cpu_structure_program.h"
 #include "cpuviews/ui/cpu_structure_win.h"
+#include "cpuviews/ui/cpu_variants_win.h"
 #include "cpuviews/ui/cpu_views_program.h"
 #include "cpuviews/ui/mem_map_view.h"
 #include "cpuviews/ui/memory_map_program.h"
@@ -271,7 +272,7 @@ TEST_F(CpuBrowserWindows, CpuParametersListTheSampleChipsVariantsAndAddOne) {
     QApplication::processEvents();
     onModal = {};
     EXPECT_TRUE(queried);
-    TCpuParamsWin* window = CpuBrowsersProgram(host.CpuViews())->ParamsWindow();
+    TCpuParamsWin* window = ds::CpuBrowsersProgram(host.CpuViews())->ParamsWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle().toStdString(), "CPU Parameters Overview, #CPUs: 2 of 2");
@@ -326,7 +327,44 @@ TEST_F(CpuBrowserWindows, CpuParametersListTheSampleChipsVariantsAndAddOne) {
     // A debug session's start closes the browser.
     CpuViews().CloseCpuBrowsers();
     QApplication::processEvents();
-    EXPECT_EQ(CpuBrowsersProgram(host.CpuViews())->ParamsWindow(), nullptr);
+    EXPECT_EQ(ds::CpuBrowsersProgram(host.CpuViews())->ParamsWindow(), nullptr);
+}
+
+TEST_F(CpuBrowserWindows, CpuTypesBrowseTheSampleChipsVariantsAndAddOne) {
+    TProjectStd* project = OpenSample(false);
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::CpuTypesOverview, false);
+    QApplication::processEvents();
+    TCpuVariantsWin* window = ds::CpuBrowsersProgram(host.CpuViews())->TypesWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle().toStdString(), "CPU Types Overview");
+    // The single producer is expanded down to the variants.
+    QTreeWidget& tree = window->Tree();
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    EXPECT_TRUE(tree.topLevelItem(0)->isExpanded());
+    QTreeWidgetItem* variant = window->FindItem(QStringLiteral("ATmega168P"));
+    ASSERT_NE(variant, nullptr);
+    tree.setCurrentItem(variant);
+    EXPECT_EQ(window->windowTitle().toStdString(), "CPU Types Overview [ATmega168P]");
+    window->resize(320, 240);
+    Photograph(*window, "cpu_types");
+    tree.setCurrentItem(variant->parent());
+    EXPECT_EQ(window->windowTitle().toStdString(), "CPU Types Overview");
+    window->PrepareMenu();
+    EXPECT_FALSE(window->addAction->isEnabled());
+    EXPECT_EQ(window->expandCollapseAction->text(), QStringLiteral("Collapse"));
+
+    tree.setCurrentItem(variant);
+    window->PrepareMenu();
+    ASSERT_TRUE(window->addAction->isEnabled());
+    const int before = project->GetCpuCount();
+    window->addAction->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(project->GetCpuCount(), before + 1);
+    CpuViews().CloseCpuBrowsers();
+    QApplication::processEvents();
+    EXPECT_EQ(ds::CpuBrowsersProgram(host.CpuViews())->TypesWindow(), nullptr);
 }
 
 } // namespace
