@@ -132,7 +132,8 @@ void TCpuBrowsersProgram::ShowTypes() {
             [this] {
                 const TProjectStd* current = m_services.CurrentProject();
                 return current != nullptr && !current->Status().Frozen;
-            });
+            },
+            &m_mainWindow.BeanImageList());
         m_types->setAttribute(Qt::WA_QuitOnClose, false);
         m_types->onClosed = [this] {
             if (m_types) {

@@ -4,6 +4,7 @@
 #include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
 #include "project/comp.h"
+#include "shell/ui/image_list.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -31,12 +32,19 @@ void SetExpandedAll(QTreeWidgetItem* item, bool expanded) {
     }
 }
 
-void AddItems(QTreeWidgetItem* parent, QTreeWidget* tree, const TVariantNode& node) {
+// Producers and families show the folder image; a variant its bean's icon.
+constexpr int GroupIcon = 24;
+
+void AddItems(QTreeWidgetItem* parent, QTreeWidget* tree, const TVariantNode& node,
+              const TImageList* icons) {
     auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
     item->setText(0, ToQString(node.text));
+    if (icons != nullptr) {
+        item->setIcon(0, icons->Icon(node.cpu != nullptr ? node.cpu->GetIconIndex() : GroupIcon));
+    }
     item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
     for (const auto& child : node.children) {
-        AddItems(item, tree, *child);
+        AddItems(item, tree, *child, icons);
     }
     item->setExpanded(node.expanded);
 }
@@ -46,7 +54,7 @@ void AddItems(QTreeWidgetItem* parent, QTreeWidget* tree, const TVariantNode& no
 TCpuVariantsWin::TCpuVariantsWin(
     std::vector<std::unique_ptr<TComp>> beans, ICpuPreview& preview,
     std::function<void(const std::string& type, const std::string& variant)> addCpu,
-    std::function<bool()> canAdd)
+    std::function<bool()> canAdd, const TImageList* icons)
     : QWidget(nullptr, Qt::Tool), m_beans(std::move(beans)), m_canAdd(std::move(canAdd)),
       m_presenter(preview, std::move(addCpu)) {
     setObjectName(QStringLiteral("TCpuVariants"));
@@ -66,7 +74,7 @@ TCpuVariantsWin::TCpuVariantsWin(
     }
     m_presenter.Build(cpus);
     for (const auto& root : m_presenter.Roots()) {
-        AddItems(nullptr, m_tree, *root);
+        AddItems(nullptr, m_tree, *root, icons);
     }
     setWindowTitle(ToQString(m_presenter.CaptionText()));
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {

@@ -19,15 +19,16 @@ class QTreeWidgetItem;
 namespace ds {
 
 class TComp;
+class TImageList;
 
 class TCpuVariantsWin final : public QWidget {
     Q_OBJECT
 public:
     // beans: the browsing CPU beans, kept by the window; canAdd tells whether the project may
-    // take a CPU.
+    // take a CPU; icons: the main window's device images (nullptr: none).
     TCpuVariantsWin(std::vector<std::unique_ptr<TComp>> beans, ICpuPreview& preview,
                     std::function<void(const std::string& type, const std::string& variant)> addCpu,
-                    std::function<bool()> canAdd);
+                    std::function<bool()> canAdd, const TImageList* icons = nullptr);
     ~TCpuVariantsWin() override;
 
     [[nodiscard]] TCpuVariantsPresenter& Presenter() { return m_presenter; }
