@@ -298,8 +298,12 @@ void TCpu::LoadOptions(const TLines& lines, int& cursor) {
     }
 }
 
-std::string TCpu::GetTreeText() const {
+std::string TCpu::GetDisplayName() const {
     return GetDeviceName() + ":" + GetVariantName();
+}
+
+std::string TCpu::GetTreeText() const {
+    return GetDisplayName();
 }
 
 bool TCpu::CanEvaluate() const {

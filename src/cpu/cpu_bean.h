@@ -124,6 +124,8 @@ public:
     [[nodiscard]] std::optional<TLines> OpenDescriptionFile() const override;
     [[nodiscard]] bool IsDescriptionHeader(const TLines& lines, int& cursor) const override;
     void LoadOptions(const TLines& lines, int& cursor) override;
+    // The device name and the selected variant ("Cpu:ATmega328P"), not the CPU database's name.
+    [[nodiscard]] std::string GetDisplayName() const override;
     [[nodiscard]] std::string GetTreeText() const override;
     [[nodiscard]] bool CanEvaluate() const override;
     [[nodiscard]] TInspItem* FindCpuItem(std::string_view symbol) const override;
@@ -481,6 +483,10 @@ public:
     GetDeviceParameters(std::string_view name) const;
     [[nodiscard]] virtual std::optional<std::vector<TMemoryDef>> GetAddressSpace() const;
     [[nodiscard]] virtual std::optional<std::vector<TMemoryDef>> GetMemoryMap() const;
+    // Where a second address space begins (0: one space) and the names of both spaces.
+    [[nodiscard]] virtual std::int32_t SecondSpaceStart() const { return 0; }
+    [[nodiscard]] virtual std::string FirstSpaceName() const { return "DATA"; }
+    [[nodiscard]] virtual std::string SecondSpaceName() const { return "CODE"; }
     // The ranges of the registered address items; nullopt when there are none.
     [[nodiscard]] virtual std::optional<std::vector<TMemoryDef>>
     GetMemoryUsers(bool translated) const;
@@ -498,7 +504,7 @@ public:
     void AddExternalMemoryBlocks(std::vector<TMemoryDef>& map);
     // Shows the item that uses the address with memory of the area kind in the inspector;
     // nothing when no item with an owner bean does.
-    void ShowMemoryUser(std::int64_t address, std::uint16_t kind);
+    virtual void ShowMemoryUser(std::int64_t address, std::uint16_t kind);
 
     // --- shared devices and resource users ---------------------------------------------------
     // The bean of the shared-device entry at index; nullptr past the end.

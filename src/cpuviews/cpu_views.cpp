@@ -108,6 +108,54 @@ void TCpuViews::ShowResourceMeter() {
     }
 }
 
+void TCpuViews::ShowMemoryMap() {
+    if (showMemoryMap) {
+        showMemoryMap();
+    }
+}
+
+void TCpuViews::UpdateMemoryMap() {
+    if (updateMemoryMap) {
+        updateMemoryMap();
+    }
+}
+
+void TCpuViews::ShowCpuStructure(TComp* cpu) {
+    if (showCpuStructure) {
+        showCpuStructure(cpu);
+    }
+}
+
+void TCpuViews::RefreshStructure() {
+    if (refreshStructure) {
+        refreshStructure();
+    }
+}
+
+void TCpuViews::CpuBeanDestroyed(const TCpu& cpu) {
+    if (cpuBeanDestroyed) {
+        cpuBeanDestroyed(cpu);
+    }
+}
+
+void TCpuViews::ShowCpuTypesOverview() {
+    if (showCpuTypes) {
+        showCpuTypes();
+    }
+}
+
+void TCpuViews::ShowCpuParametersOverview() {
+    if (showCpuParams) {
+        showCpuParams();
+    }
+}
+
+void TCpuViews::CloseCpuBrowsers() {
+    if (closeCpuBrowsers) {
+        closeCpuBrowsers();
+    }
+}
+
 int TCpuViews::RunPeripheralNamesDialog(TComp& cpu) {
     constexpr int Cancelled = 2;
     return namesDialog ? namesDialog(cpu) : Cancelled;

@@ -35,6 +35,15 @@ public:
     std::function<int(std::string&, std::string_view, std::string&, bool&)> newResNameDialog;
     // The peripheral inspector follows the project.
     std::function<void()> refreshPrphInspector;
+    // The memory map, CPU structure and CPU database windows' own actions.
+    std::function<void()> showMemoryMap;
+    std::function<void()> updateMemoryMap;
+    std::function<void(TComp*)> showCpuStructure;
+    std::function<void()> refreshStructure;
+    std::function<void(const TCpu&)> cpuBeanDestroyed;
+    std::function<void()> showCpuTypes;
+    std::function<void()> showCpuParams;
+    std::function<void()> closeCpuBrowsers;
     // The peripheral names editor for a CPU bean -> modal result.
     std::function<int(TComp&)> namesDialog;
 
@@ -53,12 +62,15 @@ public:
     void ApplyBackground() override;
     void ShowTargetCpu() override;
     void ShowResourceMeter() override;
+    void ShowMemoryMap() override;
+    void ShowCpuStructure(TComp* cpu) override;
+    void ShowCpuTypesOverview() override;
+    void ShowCpuParametersOverview() override;
+    void CloseCpuBrowsers() override;
     int RunPeripheralNamesDialog(TComp& cpu) override;
     void UpdateMeters() override;
-    // The CPU structure and memory map windows come later; their refreshes have nothing to show
-    // yet.
-    void RefreshStructure() override {}
-    void UpdateMemoryMap() override {}
+    void RefreshStructure() override;
+    void UpdateMemoryMap() override;
     void RefreshPrphInspector() override {
         if (refreshPrphInspector) {
             refreshPrphInspector();
@@ -72,7 +84,7 @@ public:
 
     // --- ICpuWindows ---
     void RefreshCpuPanel() override;
-    void CpuBeanDestroyed(const TCpu&) override {}
+    void CpuBeanDestroyed(const TCpu& cpu) override;
     [[nodiscard]] std::optional<std::vector<std::string>> PackageButtonNames() const override;
 
 private:

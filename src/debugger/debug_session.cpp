@@ -255,6 +255,7 @@ int TDebugSession::LoadObjectInfo(const TDebugTarget& target) {
             m_modules.push_back(ModulePath(target.GenProjectDir, modules->names[i]));
         }
     }
+    m_host.CloseCpuBrowsers();
     (void)e.initDisass();
     m_state = StateObjectInfo;
     return DebugResult::Done;

@@ -43,6 +43,9 @@ public:
     // the user pressed Cancel.
     [[nodiscard]] virtual bool ShowStartStep(std::string_view text) = 0;
     virtual void CloseStartProgress() = 0;
+    // Closes the CPU Types Overview and the CPU Parameters Overview when they are open: their
+    // browsing CPU beans must not stand for the project's CPU while the session runs.
+    virtual void CloseCpuBrowsers() = 0;
     // The progress window of a download or verification outside the start, with a Cancel
     // button when asked.
     virtual void ShowTransferProgress(std::string_view caption, std::string_view text,

@@ -12,6 +12,7 @@
 #include "items/i_source_editor.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
+#include "project/i_cpu_views.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
 #include "shell/procent_win_presenter.h"
@@ -229,6 +230,10 @@ void TProgramDebugger::ShowDebugMessage(TDebugMessageKind kind, std::string_view
                             : kind == TDebugMessageKind::Warning ? WARN
                                                                  : INFO;
     (void)ShowMessageBox(style, text);
+}
+
+void TProgramDebugger::CloseCpuBrowsers() {
+    CpuViews().CloseCpuBrowsers();
 }
 
 bool TProgramDebugger::ShowStartStep(std::string_view text) {

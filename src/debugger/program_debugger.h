@@ -92,6 +92,7 @@ public:
     [[nodiscard]] std::optional<TDebugTarget> CurrentTarget() override;
     void ShowDebugMessage(TDebugMessageKind kind, std::string_view text) override;
     [[nodiscard]] bool ShowStartStep(std::string_view text) override;
+    void CloseCpuBrowsers() override;
     void CloseStartProgress() override;
     void ShowTransferProgress(std::string_view caption, std::string_view text,
                               bool canCancel) override;

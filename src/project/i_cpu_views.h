@@ -41,6 +41,14 @@ public:
     // The View menu's and the project panel's show commands.
     virtual void ShowTargetCpu() = 0;
     virtual void ShowResourceMeter() = 0;
+    // The memory map, the structure of a CPU bean (the project's target CPU when none is
+    // given) and the two CPU database browsers.
+    virtual void ShowMemoryMap() = 0;
+    virtual void ShowCpuStructure(TComp* cpu) = 0;
+    virtual void ShowCpuTypesOverview() = 0;
+    virtual void ShowCpuParametersOverview() = 0;
+    // Closes the two CPU database browsers when they are open (a debug session starts).
+    virtual void CloseCpuBrowsers() = 0;
     // The peripheral names editor for the CPU bean; the modal result (1 = OK).
     virtual int RunPeripheralNamesDialog(TComp& cpu) = 0;
     // Refresh of the resource meter, the CPU structure view, the memory map and the peripheral
@@ -78,6 +86,11 @@ public:
     void ApplyBackground() override {}
     void ShowTargetCpu() override {}
     void ShowResourceMeter() override {}
+    void ShowMemoryMap() override {}
+    void ShowCpuStructure(TComp*) override {}
+    void ShowCpuTypesOverview() override {}
+    void ShowCpuParametersOverview() override {}
+    void CloseCpuBrowsers() override {}
     int RunPeripheralNamesDialog(TComp&) override { return 2; }
     void UpdateMeters() override {}
     void RefreshStructure() override {}

@@ -5,6 +5,7 @@
 // services of later parts (the CPU views, the tools dialog) are not reached yet: their items do
 // nothing. The Options window is the program host's (onRunOptions).
 
+#include "project/i_cpu_views.h"
 #include "shell/build_commands.h"
 #include "shell/internal_make.h"
 #include "shell/main_menu_presenter.h"
@@ -33,7 +34,8 @@ public:
     void LetPendingMessagesThrough() override {}
     [[nodiscard]] std::string ActiveToolWindow() const override;
     void BringWindowToFront(std::string_view name) override;
-    void UpdateMemoryMap() override {}
+    // Make and Build change the used memory.
+    void UpdateMemoryMap() override { CpuViews().UpdateMemoryMap(); }
     // The program's options (the services' record).
     [[nodiscard]] TBuildOptions Options() const override;
     [[nodiscard]] bool HasProject() const override;

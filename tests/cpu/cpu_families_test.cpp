@@ -290,6 +290,10 @@ TEST_F(CpuFamiliesTest, TheSampleCpuHasItsModelAsSoonAsItIsMade) {
     EXPECT_EQ(cpu->GetPinCount(), 32);
     EXPECT_TRUE(cpu->SelectVariant("ATmega168P"));
     EXPECT_EQ(cpu->GetVariantName(), "ATmega168P");
+    // The bean is shown by its variant, not by the CPU database it was made from.
+    cpu->SetName("Cpu");
+    EXPECT_EQ(cpu->GetDisplayName(), "Cpu:ATmega168P");
+    EXPECT_EQ(cpu->GetTreeText(), "Cpu:ATmega168P");
 }
 
 TEST(TdClass, StartsWithoutACount) {

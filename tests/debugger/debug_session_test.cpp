@@ -45,6 +45,7 @@ public:
         return CancelAt.empty() || text.substr(0, CancelAt.size()) != CancelAt;
     }
     void CloseStartProgress() override {}
+    void CloseCpuBrowsers() override { Shown.emplace_back("CPU browsers closed"); }
     void ShowTransferProgress(std::string_view caption, std::string_view text,
                               bool canCancel) override {
         Shown.push_back("progress " + std::string(caption) + ": " + std::string(text) +
@@ -145,7 +146,7 @@ TEST_F(DebugSessionTest, StartsInFiveStepsAndRefusesASecondStart) {
                               "Step1: Loading code and debug information from disk",
                               "Step2: Initialization of disassembler",
                               "INFO Compiled object file does not contain debug information.",
-                              "Step3: Initialization of debugger functions",
+                              "CPU browsers closed", "Step3: Initialization of debugger functions",
                               "Step4: Downloading code into target system",
                               "Step5: Verification of application code"}));
     EXPECT_EQ(session.StartDebug(), 2);
@@ -214,12 +215,12 @@ TEST_F(DebugSessionTest, TheLibrarysProgressMovesTheBarAndCancelEndsTheStart) {
 TEST_F(DebugSessionTest, InitWarningsLetTheStartGoOn) {
     script.Write("initDebug=-256\nlastError=simulated target\nstatus=2\n");
     EXPECT_EQ(session.StartDebug(), 0);
-    EXPECT_EQ(host.Shown[4], "WARNING simulated target");
+    EXPECT_EQ(host.Shown[5], "WARNING simulated target");
     (void)session.DoneDebug();
     script.Write("initDebug=-35\nlastError=v0.9\nstatus=2\n");
     host.Shown.clear();
     EXPECT_EQ(session.StartDebug(), 0);
-    EXPECT_EQ(host.Shown[4], "WARNING You have older version of debugger kernel. KS Debug may "
+    EXPECT_EQ(host.Shown[5], "WARNING You have older version of debugger kernel. KS Debug may "
                              "not work properly. v0.9");
 }
 

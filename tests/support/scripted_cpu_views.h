@@ -40,6 +40,11 @@ public:
     void ApplyBackground() override { calls.emplace_back("ApplyBackground"); }
     void ShowTargetCpu() override { calls.emplace_back("ShowTargetCpu"); }
     void ShowResourceMeter() override { calls.emplace_back("ShowResourceMeter"); }
+    void ShowMemoryMap() override { calls.emplace_back("ShowMemoryMap"); }
+    void ShowCpuStructure(TComp*) override { calls.emplace_back("ShowCpuStructure"); }
+    void ShowCpuTypesOverview() override { calls.emplace_back("ShowCpuTypesOverview"); }
+    void ShowCpuParametersOverview() override { calls.emplace_back("ShowCpuParametersOverview"); }
+    void CloseCpuBrowsers() override { calls.emplace_back("CloseCpuBrowsers"); }
     int RunPeripheralNamesDialog(TComp&) override {
         calls.emplace_back("PeripheralNames");
         return 2;

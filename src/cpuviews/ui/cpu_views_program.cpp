@@ -2,9 +2,12 @@
 
 #include "cpu/cpu_bean.h"
 #include "cpuviews/cpu_views.h"
+#include "cpuviews/ui/cpu_browsers_program.h"
 #include "cpuviews/ui/cpu_panel_win.h"
+#include "cpuviews/ui/cpu_structure_program.h"
 #include "cpuviews/ui/ed_res_dlg.h"
 #include "cpuviews/ui/io_view_widget.h"
+#include "cpuviews/ui/memory_map_program.h"
 #include "cpuviews/ui/new_res_name_dlg.h"
 #include "cpuviews/ui/prph_insp_win.h"
 #include "cpuviews/ui/prph_structure_win.h"
@@ -32,9 +35,13 @@ struct TProgramCpuViews {
     std::unique_ptr<TResMeterWin> meter;
     std::unique_ptr<TPrphInspWin> prphInsp;
     std::unique_ptr<TCpuViews> views;
+    TMemoryMapProgram memoryMap;
+    TCpuStructureProgram structure;
+    TCpuBrowsersProgram browsers;
 
     TProgramCpuViews(TShellServices& services, TKS_MainPanel& mainWindow)
-        : beanImages(mainWindow.BeanImageList(), BeanImageSize) {
+        : beanImages(mainWindow.BeanImageList(), BeanImageSize), memoryMap(services, mainWindow),
+          structure(services, mainWindow), browsers(services, mainWindow) {
         panel = std::make_unique<TCpuPanelWin>(
             [&services]() -> TProject* { return services.CurrentProject(); }, ProgramOptions(),
             &beanImages);
@@ -56,6 +63,14 @@ struct TProgramCpuViews {
             meter->activateWindow();
         };
         views->updateMeters = [this] { meter->Presenter().UpdateMeters(); };
+        views->showMemoryMap = [this] { memoryMap.ShowWindow(); };
+        views->updateMemoryMap = [this] { memoryMap.Update(); };
+        views->showCpuStructure = [this](TComp* cpu) { structure.Show(cpu); };
+        views->refreshStructure = [this] { structure.Refresh(); };
+        views->cpuBeanDestroyed = [this](const TCpu& cpu) { structure.CpuDestroyed(cpu); };
+        views->showCpuParams = [this] { browsers.ShowParams(); };
+        views->showCpuTypes = [this] { browsers.ShowTypes(); };
+        views->closeCpuBrowsers = [this] { browsers.CloseBrowsers(); };
         views->namesDialog = [this, &mainWindow](TComp& bean) {
             auto* model = dynamic_cast<TCpu*>(&bean);
             TEdResDlg dialog(&mainWindow, model, bean.GetDeviceName(), *bean.Owner());
@@ -131,6 +146,21 @@ TCpuViewWindows MakeProgramCpuViews(TShellServices& services, TKS_MainPanel& mai
 
 TCpuPanelWin* CpuPanelWindow(const TCpuViewWindows& views) {
     return dynamic_cast<TCpuPanelWin*>(views.cpuPanel);
+}
+
+TMemoryMapProgram* MemoryMapProgram(const TCpuViewWindows& views) {
+    auto* made = static_cast<TProgramCpuViews*>(views.owner.get());
+    return made != nullptr ? &made->memoryMap : nullptr;
+}
+
+TCpuBrowsersProgram* CpuBrowsersProgram(const TCpuViewWindows& views) {
+    auto* made = static_cast<TProgramCpuViews*>(views.owner.get());
+    return made != nullptr ? &made->browsers : nullptr;
+}
+
+TCpuStructureProgram* CpuStructureProgram(const TCpuViewWindows& views) {
+    auto* made = static_cast<TProgramCpuViews*>(views.owner.get());
+    return made != nullptr ? &made->structure : nullptr;
 }
 
 } // namespace ds

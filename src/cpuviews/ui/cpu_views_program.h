@@ -7,11 +7,20 @@
 namespace ds {
 
 class TCpuPanelWin;
+class TCpuBrowsersProgram;
+class TCpuStructureProgram;
+class TMemoryMapProgram;
 
 [[nodiscard]] TCpuViewWindows MakeProgramCpuViews(TShellServices& services,
                                                   TKS_MainPanel& mainWindow);
 
 // The Target CPU window of what MakeProgramCpuViews made.
 [[nodiscard]] TCpuPanelWin* CpuPanelWindow(const TCpuViewWindows& views);
+// The Memory Map window's keeper of what MakeProgramCpuViews made.
+[[nodiscard]] TMemoryMapProgram* MemoryMapProgram(const TCpuViewWindows& views);
+// The CPU database browsers' keeper.
+[[nodiscard]] TCpuBrowsersProgram* CpuBrowsersProgram(const TCpuViewWindows& views);
+// The CPU Structure window's keeper.
+[[nodiscard]] TCpuStructureProgram* CpuStructureProgram(const TCpuViewWindows& views);
 
 } // namespace ds

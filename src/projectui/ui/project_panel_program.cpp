@@ -145,6 +145,10 @@ void TProjectPanelProgram::RunShellCommand(TPanelCommand command) {
         OpenMakefile();
     } else if (command == TPanelCommand::ViewPackage) {
         CpuViews().ShowTargetCpu();
+    } else if (command == TPanelCommand::ViewMemoryMap) {
+        CpuViews().ShowMemoryMap();
+    } else if (command == TPanelCommand::ViewCpuStructure) {
+        CpuViews().ShowCpuStructure(nullptr);
     }
 }
 

@@ -648,6 +648,14 @@ private:
             if (m_cpuViews.showPeripheralInit) {
                 m_cpuViews.showPeripheralInit();
             }
+        } else if (item == TMenuItem::MemoryMap || item == TMenuItem::DebugMemoryMap) {
+            ds::CpuViews().ShowMemoryMap();
+        } else if (item == TMenuItem::CpuStructure) {
+            ds::CpuViews().ShowCpuStructure(nullptr);
+        } else if (item == TMenuItem::CpuParametersOverview) {
+            ds::CpuViews().ShowCpuParametersOverview();
+        } else if (item == TMenuItem::CpuTypesOverview) {
+            ds::CpuViews().ShowCpuTypesOverview();
         } else if (item == TMenuItem::EditEventCode || item == TMenuItem::ViewEventCode) {
             if (TProjectStd* project = m_services.CurrentProject()) {
                 (void)project->OpenMainAndEventModules(ModuleKindCode, true);

@@ -1,0 +1,42 @@
+#pragma once
+// The program's CPU database browsers: the CPU Parameters Overview and the CPU Types Overview,
+// each made on first use and freed when closed, over browsing CPU beans that never join a
+// project.
+
+#include "cpuviews/cpu_variants_presenter.h"
+
+#include <memory>
+
+namespace ds {
+
+class TCpuParamsWin;
+class TCpuVariantsWin;
+class TKS_MainPanel;
+class TShellServices;
+
+class TCpuBrowsersProgram final {
+public:
+    TCpuBrowsersProgram(TShellServices& services, TKS_MainPanel& mainWindow);
+    ~TCpuBrowsersProgram();
+    TCpuBrowsersProgram(const TCpuBrowsersProgram&) = delete;
+    TCpuBrowsersProgram& operator=(const TCpuBrowsersProgram&) = delete;
+
+    // Makes the overview with every variant listed, shows it and opens the query.
+    void ShowParams();
+    // Makes the types overview with a bean of each built-in CPU model and shows it.
+    void ShowTypes();
+    // Closes the browsers that are open.
+    void CloseBrowsers();
+    [[nodiscard]] TCpuParamsWin* ParamsWindow() const { return m_params.get(); }
+    [[nodiscard]] TCpuVariantsWin* TypesWindow() const { return m_types.get(); }
+
+private:
+    TShellServices& m_services;
+    TKS_MainPanel& m_mainWindow;
+    std::unique_ptr<TCpuParamsWin> m_params;
+    // The project has no CPU preview to show a browsed variant in yet.
+    TNoCpuPreview m_preview;
+    std::unique_ptr<TCpuVariantsWin> m_types;
+};
+
+} // namespace ds

@@ -1,0 +1,161 @@
+#include "cpuviews/ui/cpu_variants_win.h"
+
+#include "cpu/cpu_bean.h"
+#include "foundation/message_box.h"
+#include "foundation/ui/qt_text.h"
+#include "project/comp.h"
+#include "shell/ui/image_list.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace ds {
+
+namespace {
+
+TVariantNode* NodeOf(const QTreeWidgetItem* item) {
+    return item != nullptr
+               ? reinterpret_cast<TVariantNode*>(item->data(0, Qt::UserRole).value<quintptr>())
+               : nullptr;
+}
+
+void SetExpandedAll(QTreeWidgetItem* item, bool expanded) {
+    item->setExpanded(expanded);
+    for (int i = 0; i < item->childCount(); ++i) {
+        SetExpandedAll(item->child(i), expanded);
+    }
+}
+
+// Producers and families show the folder image; a variant its bean's icon.
+constexpr int GroupIcon = 24;
+
+void AddItems(QTreeWidgetItem* parent, QTreeWidget* tree, const TVariantNode& node,
+              const TImageList* icons) {
+    auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+    item->setText(0, ToQString(node.text));
+    if (icons != nullptr) {
+        item->setIcon(0, icons->Icon(node.cpu != nullptr ? node.cpu->GetIconIndex() : GroupIcon));
+    }
+    item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
+    for (const auto& child : node.children) {
+        AddItems(item, tree, *child, icons);
+    }
+    item->setExpanded(node.expanded);
+}
+
+} // namespace
+
+TCpuVariantsWin::TCpuVariantsWin(
+    std::vector<std::unique_ptr<TComp>> beans, ICpuPreview& preview,
+    std::function<void(const std::string& type, const std::string& variant)> addCpu,
+    std::function<bool()> canAdd, const TImageList* icons)
+    : QWidget(nullptr, Qt::Tool), m_beans(std::move(beans)), m_canAdd(std::move(canAdd)),
+      m_presenter(preview, std::move(addCpu)) {
+    setObjectName(QStringLiteral("TCpuVariants"));
+    resize(320, 420);
+    m_tree = new QTreeWidget(this);
+    m_tree->setColumnCount(1);
+    m_tree->header()->hide();
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_tree);
+    std::vector<TCpu*> cpus;
+    for (const auto& bean : m_beans) {
+        if (auto* cpu = dynamic_cast<TCpu*>(bean.get())) {
+            cpus.push_back(cpu);
+        }
+    }
+    m_presenter.Build(cpus);
+    for (const auto& root : m_presenter.Roots()) {
+        AddItems(nullptr, m_tree, *root, icons);
+    }
+    setWindowTitle(ToQString(m_presenter.CaptionText()));
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        try {
+            m_presenter.Focus(NodeOf(item));
+        } catch (const std::exception& e) {
+            (void)ShowMessageBox(MsgKindError | MsgButtonOk, e.what());
+        }
+        setWindowTitle(ToQString(m_presenter.CaptionText()));
+    });
+
+    m_menu = new QMenu(this);
+    addAction = m_menu->addAction(QStringLiteral("Add CPU into project"));
+    connect(addAction, &QAction::triggered, this, [this] {
+        try {
+            m_presenter.AddFocused();
+        } catch (const std::exception& e) {
+            (void)ShowMessageBox(MsgKindError | MsgButtonOk, e.what());
+        }
+    });
+    expandCollapseAction = m_menu->addAction(QStringLiteral("Expand"));
+    m_menu->setDefaultAction(expandCollapseAction);
+    connect(expandCollapseAction, &QAction::triggered, this, [this] {
+        if (QTreeWidgetItem* item = m_tree->currentItem()) {
+            item->setExpanded(!item->isExpanded());
+        }
+    });
+    expandAllAction = m_menu->addAction(QStringLiteral("Expand all"));
+    connect(expandAllAction, &QAction::triggered, this, [this] {
+        if (QTreeWidgetItem* item = m_tree->currentItem()) {
+            SetExpandedAll(item, true);
+        }
+    });
+    collapseAllAction = m_menu->addAction(QStringLiteral("Collapse all"));
+    connect(collapseAllAction, &QAction::triggered, this, [this] {
+        if (QTreeWidgetItem* item = m_tree->currentItem()) {
+            SetExpandedAll(item, false);
+        }
+    });
+    helpAction = m_menu->addAction(QStringLiteral("Help"));
+    helpAction->setShortcut(QKeySequence(Qt::Key_F1));
+}
+
+TCpuVariantsWin::~TCpuVariantsWin() {
+    // Destroying the window also ends the preview (closing it did already).
+    if (!m_closed) {
+        m_presenter.Close();
+    }
+}
+
+QTreeWidgetItem* TCpuVariantsWin::FindItem(const QString& text) const {
+    const QList<QTreeWidgetItem*> found =
+        m_tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
+void TCpuVariantsWin::PrepareMenu() {
+    const QTreeWidgetItem* item = m_tree->currentItem();
+    const TVariantNode* node = NodeOf(item);
+    addAction->setEnabled(node != nullptr && node->level == 2 && node->cpu != nullptr && m_canAdd &&
+                          m_canAdd());
+    const bool parent = item != nullptr && item->childCount() > 0;
+    for (QAction* action : {expandCollapseAction, expandAllAction, collapseAllAction}) {
+        action->setEnabled(parent);
+    }
+    expandCollapseAction->setText(parent && item->isExpanded() ? QStringLiteral("Collapse")
+                                                               : QStringLiteral("Expand"));
+}
+
+void TCpuVariantsWin::closeEvent(QCloseEvent* event) {
+    m_presenter.Close();
+    m_closed = true;
+    QWidget::closeEvent(event);
+    if (onClosed) {
+        onClosed();
+    }
+}
+
+void TCpuVariantsWin::contextMenuEvent(QContextMenuEvent* event) {
+    PrepareMenu();
+    m_menu->popup(event->globalPos());
+}
+
+} // namespace ds

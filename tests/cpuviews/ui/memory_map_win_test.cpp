@@ -1,0 +1,371 @@
+#include "cpuviews/ui/memory_map_win.h"
+
+#include "cpu/cpu_bean.h"
+#include "cpuviews/ui/cpu_browsers_program.h"
+#include "cpuviews/ui/cpu_params_win.h"
+#include "cpuviews/ui/cpu_structure_program.h"
+#include "cpuviews/ui/cpu_structure_win.h"
+#include "cpuviews/ui/cpu_variants_win.h"
+#include "cpuviews/ui/cpu_views_program.h"
+#include "cpuviews/ui/mem_map_view.h"
+#include "cpuviews/ui/memory_map_program.h"
+#include "platform/file_system.h"
+#include "project/comp.h"
+#include "project/i_cpu_views.h"
+#include "project/project_std.h"
+#include "projectui/project_tree.h"
+#include "projectui/ui/error_win.h"
+#include "projectui/ui/project_panel.h"
+#include "projectui/ui/project_panel_program.h"
+#include "shell/shell_services.h"
+#include "shell/ui/program_host.h"
+
+#include "support/two_space_cpu.h"
+#include "support/ui/program_test_setup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace ds {
+namespace {
+
+// The program with the sample project open; withFixture makes its CPU the two-space fixture.
+class CpuBrowserWindows : public ::testing::Test {
+protected:
+    CpuBrowserWindows() {
+        host.SetCpuViewsMaker(MakeProgramCpuViews);
+        test::CreateProgramWindows(host);
+    }
+    ~CpuBrowserWindows() override { test::ReleaseProgramWindows(host); }
+
+    TProjectStd* OpenSample(bool withFixture) {
+        if (withFixture) {
+            RegisterCpuBeanFactory(FindCpuModelIndex("Davez"),
+                                   [](int row, bool, TKS_Sts* owner) -> std::unique_ptr<TComp> {
+                                       return TCPUUniversal::Create<test::TTwoSpaceCpu>(row, owner);
+                                   });
+        }
+        const std::string dir = setUp.folder.File("Projects/TimerUart");
+        MakeDirectories(dir);
+        setUp.folder.Write("Projects/TimerUart/TimerUart.ks",
+                           ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                         "/../../data/Projects/TimerUart/TimerUart.ks"));
+        EXPECT_TRUE(host.Services().LoadProject(dir + "/TimerUart.ks"));
+        QApplication::processEvents();
+        TProjectStd* project = host.Services().CurrentProject();
+        if (project == nullptr || project->TargetCpuBean() == nullptr) {
+            ADD_FAILURE() << "The sample has no target CPU";
+            return nullptr;
+        }
+        return project;
+    }
+    test::TTwoSpaceCpu* Fixture(TProjectStd& project) {
+        return dynamic_cast<test::TTwoSpaceCpu*>(project.TargetCpuBean());
+    }
+    TMemoryMapWin* MapWindow() { return MemoryMapProgram(host.CpuViews())->Window(); }
+    TCpuStructureWin* StructureWindow() { return CpuStructureProgram(host.CpuViews())->Window(); }
+    // Runs the project panel's CPU menu command of the caption.
+    bool RunPanelCommand(const QString& caption) {
+        auto* panel = host.MainPanel()->findChild<TProjectPanel*>();
+        if (panel == nullptr) {
+            return false;
+        }
+        TProjectTree& tree = panel->App().Form().Tree();
+        tree.SetFocusedItem(tree.FindNodeItem(host.Services().CurrentProject()->TargetCpuBean()));
+        panel->PopupMenu(TPanelMenu::Cpu, QPoint(10, 10));
+        for (QAction* action : panel->LastMenu()->actions()) {
+            if (action->text() == caption) {
+                action->trigger();
+                QApplication::processEvents();
+                return true;
+            }
+        }
+        return false;
+    }
+    void Photograph(QWidget& window, const char* name) {
+        if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
+            QApplication::processEvents();
+            window.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+        }
+    }
+    static QPoint Centre(const TMemoryRect& rect) {
+        return {(rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2};
+    }
+
+    std::function<void(QWidget&)> onModal;
+    test::TProgramTestSetUp setUp{[this](QWidget& modal) {
+        if (onModal) {
+            onModal(modal);
+        }
+    }};
+    TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
+};
+
+TEST_F(CpuBrowserWindows, MemoryMapShowsTheFixturesTwoSpacesAndOpensAnItem) {
+    TProjectStd* project = OpenSample(true);
+    ASSERT_NE(project, nullptr);
+    test::TTwoSpaceCpu* cpu = Fixture(*project);
+    ASSERT_NE(cpu, nullptr);
+    ASSERT_EQ(MapWindow(), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::MemoryMap, false);
+    QApplication::processEvents();
+    TMemoryMapWin* window = MapWindow();
+    ASSERT_NE(window, nullptr);
+    window->resize(420, 520);
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle().toStdString(), "Memory Map [ATmega328P] 8bit access");
+    EXPECT_TRUE(window->SecondView().isVisible());
+    window->FirstView().repaint();
+    window->SecondView().repaint();
+    Photograph(*window, "memory_map_two_spaces");
+
+    // The used piece of the RAM opens its item.
+    const TMemoryDef& ram = window->Presenter().First().Map()[1];
+    ASSERT_EQ(ram.SubAreas.size(), 1U);
+    const QPoint at = Centre(ram.SubAreas[0].DrawRect);
+    const std::string hint = window->FirstView().HintAt(at.x(), at.y());
+    EXPECT_EQ(hint.rfind("Memory RAM from 0x0100 to 0x10FF\r\nUsed as Memory RAM from 0x0200", 0),
+              0U)
+        << hint;
+    window->PrepareMenu(at);
+    ASSERT_TRUE(window->editUsageAction->isEnabled());
+    window->editUsageAction->trigger();
+    ASSERT_EQ(cpu->shownUsers.size(), 1U);
+    EXPECT_EQ(cpu->shownUsers[0].first, 0x200);
+
+    // Summary in a message box.
+    QString summary;
+    onModal = [&summary](QWidget& modal) {
+        for (const QLabel* label : modal.findChildren<QLabel*>()) {
+            summary += label->text();
+        }
+    };
+    window->PrepareMenu(at);
+    ASSERT_TRUE(window->summaryAction->isEnabled());
+    window->summaryAction->trigger();
+    onModal = {};
+    EXPECT_TRUE(summary.contains(QStringLiteral("Memory usage - SUMMARY:")))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("- DATA: 1024B of 4096B used (e.g. 25%)")))
+        << summary.toStdString();
+
+    // "Only Memories" drops the I/O and external areas of the first space.
+    window->onlyMemoriesAction->trigger();
+    EXPECT_TRUE(MemoryMapProgram(host.CpuViews())->Settings().onlyMemories);
+    EXPECT_EQ(window->Presenter().First().Map().size(), 1U);
+    window->FirstView().repaint();
+    Photograph(*window, "memory_map_only_memories");
+
+    // The desktop keeps the open window and its mode.
+    TDesktopContext context;
+    const TLines lines = host.Services().Desktop().Build(context, false);
+    const auto section = std::find(lines.begin(), lines.end(), "[MemoryMap]");
+    ASSERT_NE(section, lines.end());
+    EXPECT_EQ(*(section + 2), "DisplayOnlyMemories=Yes");
+    EXPECT_EQ(*(section + 3), "WindowVisible=Yes");
+    window->close();
+    QApplication::processEvents();
+    EXPECT_EQ(MapWindow(), nullptr);
+}
+
+TEST_F(CpuBrowserWindows, ProjectPanelAndDebugMenuOpenTheMemoryMap) {
+    TProjectStd* project = OpenSample(false);
+    ASSERT_NE(project, nullptr);
+    ASSERT_TRUE(RunPanelCommand(QStringLiteral("View Memory Map")));
+    ASSERT_NE(MapWindow(), nullptr);
+    EXPECT_TRUE(MapWindow()->isVisible());
+    // The sample chip gives no address space: the caption and one gap.
+    EXPECT_EQ(MapWindow()->windowTitle().toStdString(), "Memory Map [ATmega328P]");
+    EXPECT_FALSE(MapWindow()->Presenter().First().HasMap());
+    MapWindow()->close();
+    QApplication::processEvents();
+    host.Automation()->onShowWindow(TMenuItem::DebugMemoryMap, false);
+    QApplication::processEvents();
+    ASSERT_NE(MapWindow(), nullptr);
+    EXPECT_TRUE(MapWindow()->isVisible());
+}
+
+TEST_F(CpuBrowserWindows, CpuStructureShowsTheTargetCpuAndKeepsItsPlace) {
+    TProjectStd* project = OpenSample(true);
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::CpuStructure, false);
+    QApplication::processEvents();
+    TCpuStructureWin* window = StructureWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle().toStdString(), "Cpu Structure [Cpu:ATmega328P]");
+    QTreeWidget& tree = window->Tree();
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem* root = tree.topLevelItem(0);
+    EXPECT_EQ(root->text(0), QStringLiteral("CPU=ATmega328P"));
+    EXPECT_TRUE(root->isExpanded());
+    QTreeWidgetItem* dma = nullptr;
+    QTreeWidgetItem* ports = nullptr;
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (root->child(i)->text(0) == QStringLiteral("DMA channels")) {
+            dma = root->child(i);
+        } else if (root->child(i)->text(0) == QStringLiteral("I/O ports")) {
+            ports = root->child(i);
+        }
+    }
+    ASSERT_NE(dma, nullptr);
+    ASSERT_NE(ports, nullptr);
+    ports->setExpanded(true);
+    for (int i = 0; i < ports->childCount(); ++i) {
+        ports->child(i)->setExpanded(true);
+    }
+    window->resize(420, 640);
+    Photograph(*window, "cpu_structure");
+    // The local menu works on the focused item.
+    tree.setCurrentItem(dma);
+    window->PrepareMenu();
+    EXPECT_EQ(window->expandCollapseAction->text(), QStringLiteral("Expand"));
+    window->expandCollapseAction->trigger();
+    EXPECT_TRUE(dma->isExpanded());
+
+    // A project refresh keeps what is expanded.
+    CpuViews().RefreshStructure();
+    QTreeWidgetItem* again = StructureWindow()->Tree().topLevelItem(0);
+    bool dmaExpanded = false;
+    for (int i = 0; i < again->childCount(); ++i) {
+        if (again->child(i)->text(0) == QStringLiteral("DMA channels")) {
+            dmaExpanded = again->child(i)->isExpanded();
+        }
+    }
+    EXPECT_TRUE(dmaExpanded);
+
+    window->setGeometry(40, 50, 300, 400);
+    window->close();
+    QApplication::processEvents();
+    EXPECT_EQ(StructureWindow(), nullptr);
+    const TRect& kept = host.Services().Desktop().cpuStructureRect;
+    EXPECT_EQ(kept.right - kept.left, 300);
+    ASSERT_TRUE(RunPanelCommand(QStringLiteral("View CPU S&tructure")));
+    ASSERT_NE(StructureWindow(), nullptr);
+    EXPECT_EQ(StructureWindow()->width(), 300);
+}
+
+TEST_F(CpuBrowserWindows, CpuParametersListTheSampleChipsVariantsAndAddOne) {
+    TProjectStd* project = OpenSample(false);
+    ASSERT_NE(project, nullptr);
+    // The menu opens the query at once; the set-up closes it, which keeps the full list.
+    bool queried = false;
+    onModal = [&queried, this](QWidget& modal) {
+        if (auto* query = qobject_cast<TCpuQueryDlg*>(&modal)) {
+            queried = true;
+            query->resize(360, 640);
+            Photograph(*query, "cpu_query");
+        }
+    };
+    host.Automation()->onShowWindow(TMenuItem::CpuParametersOverview, false);
+    QApplication::processEvents();
+    onModal = {};
+    EXPECT_TRUE(queried);
+    TCpuParamsWin* window = ds::CpuBrowsersProgram(host.CpuViews())->ParamsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle().toStdString(), "CPU Parameters Overview, #CPUs: 2 of 2");
+    QTableWidget& table = window->Table();
+    ASSERT_EQ(table.rowCount(), 2);
+    QStringList variants{window->Cell(0, 0), window->Cell(1, 0)};
+    variants.sort();
+    EXPECT_EQ(variants, (QStringList{QStringLiteral("ATmega168P"), QStringLiteral("ATmega328P")}));
+    window->resize(900, 200);
+    Photograph(*window, "cpu_parameters");
+
+    // A moved column keeps its cells; rows do not move.
+    const QString pins = window->Cell(0, 6);
+    table.horizontalHeader()->moveSection(6, 1);
+    EXPECT_EQ(window->Cell(0, 6), pins);
+    EXPECT_FALSE(table.verticalHeader()->sectionsMovable());
+
+    // The query narrows the list; a bad number keeps the dialog open with its message.
+    TCpuQueryDlg& query = window->QueryDialog();
+    TCpuQueryTexts texts;
+    texts.power = "5.";
+    query.SetTexts(texts);
+    QString message;
+    onModal = [&message](QWidget& modal) {
+        for (const QLabel* label : modal.findChildren<QLabel*>()) {
+            message += label->text();
+        }
+    };
+    query.done(QDialog::Accepted);
+    onModal = {};
+    EXPECT_TRUE(message.contains(QStringLiteral("Error in power supply, bad number format")));
+    texts.power = {};
+    texts.minPins = "1000";
+    query.SetTexts(texts);
+    query.done(QDialog::Accepted);
+    window->RebuildList(query.Query());
+    EXPECT_EQ(table.rowCount(), 0);
+    EXPECT_EQ(window->windowTitle().toStdString(), "CPU Parameters Overview, #CPUs: 0 of 2");
+    query.done(TCpuQueryDlg::ResultAll);
+    window->RebuildList(query.Query());
+    ASSERT_EQ(table.rowCount(), 2);
+
+    // The selected row's CPU joins the project.
+    const int before = project->GetCpuCount();
+    table.setCurrentCell(1, 0);
+    window->PrepareMenu();
+    ASSERT_TRUE(window->addAction->isEnabled());
+    window->addAction->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(project->GetCpuCount(), before + 1);
+
+    // A debug session's start closes the browser.
+    CpuViews().CloseCpuBrowsers();
+    QApplication::processEvents();
+    EXPECT_EQ(ds::CpuBrowsersProgram(host.CpuViews())->ParamsWindow(), nullptr);
+}
+
+TEST_F(CpuBrowserWindows, CpuTypesBrowseTheSampleChipsVariantsAndAddOne) {
+    TProjectStd* project = OpenSample(false);
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::CpuTypesOverview, false);
+    QApplication::processEvents();
+    TCpuVariantsWin* window = ds::CpuBrowsersProgram(host.CpuViews())->TypesWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle().toStdString(), "CPU Types Overview");
+    // The single producer is expanded down to the variants.
+    QTreeWidget& tree = window->Tree();
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    EXPECT_TRUE(tree.topLevelItem(0)->isExpanded());
+    QTreeWidgetItem* variant = window->FindItem(QStringLiteral("ATmega168P"));
+    ASSERT_NE(variant, nullptr);
+    tree.setCurrentItem(variant);
+    EXPECT_EQ(window->windowTitle().toStdString(), "CPU Types Overview [ATmega168P]");
+    window->resize(320, 240);
+    Photograph(*window, "cpu_types");
+    tree.setCurrentItem(variant->parent());
+    EXPECT_EQ(window->windowTitle().toStdString(), "CPU Types Overview");
+    window->PrepareMenu();
+    EXPECT_FALSE(window->addAction->isEnabled());
+    EXPECT_EQ(window->expandCollapseAction->text(), QStringLiteral("Collapse"));
+
+    tree.setCurrentItem(variant);
+    window->PrepareMenu();
+    ASSERT_TRUE(window->addAction->isEnabled());
+    const int before = project->GetCpuCount();
+    window->addAction->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(project->GetCpuCount(), before + 1);
+    CpuViews().CloseCpuBrowsers();
+    QApplication::processEvents();
+    EXPECT_EQ(ds::CpuBrowsersProgram(host.CpuViews())->TypesWindow(), nullptr);
+}
+
+} // namespace
+} // namespace ds
