@@ -298,6 +298,11 @@ std::string TDesktopFile::FileToWrite(TDesktopMode mode, const TDesktopContext& 
     const std::string folder = !context.projectDir.empty() && DirectoryExists(context.projectDir)
                                    ? WithSeparator(context.projectDir)
                                    : WithSeparator(context.userDataRoot);
+    // Without a folder the name would be relative: the file would land in whatever folder the
+    // process happens to run in, so none is written.
+    if (mode == TDesktopMode::OneGlobal ? context.userDataRoot.empty() : folder.empty()) {
+        return {};
+    }
     switch (mode) {
     case TDesktopMode::ForProject:
         if (!context.projectName.empty() && !IsUntitled(context.projectName)) {
@@ -337,6 +342,9 @@ std::string TDesktopFile::ChooseAndRead(TDesktopMode mode, const TDesktopContext
 
 bool TDesktopFile::Write(TDesktopMode mode, const TDesktopContext& context, bool userLayout) {
     if (userLayout) {
+        if (context.userDataRoot.empty()) {
+            return false;
+        }
         return SaveStringsAsking(Build(context, true),
                                  JoinPath(context.userDataRoot, "Config/KS/UserLayout.dsk"));
     }

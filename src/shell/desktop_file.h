@@ -106,7 +106,8 @@ public:
 
     // The file the mode reads for the project, empty when none exists (or the mode is none).
     [[nodiscard]] static std::string ChooseFile(TDesktopMode mode, const TDesktopContext& context);
-    // The file the mode writes; empty for mode none.
+    // The file the mode writes; empty for mode none and when no folder is known (no project
+    // folder and no user data root).
     [[nodiscard]] static std::string FileToWrite(TDesktopMode mode, const TDesktopContext& context);
 
     // Reads the file; a missing file asks for the default arrangement (onArrange). Answers the

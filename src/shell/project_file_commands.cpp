@@ -60,6 +60,17 @@ constexpr std::string_view UntitledName = "Untitled";
     return directory;
 }
 
+// The folder of a project emptied by a close or a failed load: the user's projects folder when
+// it exists, else the folder the project had. A project that had none goes to the user data
+// root, never to an empty folder, which would mean the process's current directory.
+[[nodiscard]] std::string EmptiedProjectDir(const std::string& formerDir) {
+    const std::string projects = JoinPath(UserDataRoot(), "Projects") + "/";
+    if (DirectoryExists(projects)) {
+        return projects;
+    }
+    return WithSeparator(formerDir.empty() ? UserDataRoot() : formerDir);
+}
+
 } // namespace
 
 bool IsUntitledName(std::string_view fileName) {
@@ -223,9 +234,7 @@ void TProjectFileCommands::LoadFailed(std::string_view fileName, TProjectStd& ta
     if (keep) {
         return;
     }
-    const std::string projects = JoinPath(UserDataRoot(), "Projects") + "/";
-    const std::string directory = DirectoryExists(projects) ? projects : WithSeparator(oldDir);
-    target.SetFileName(directory + "Untitled.ks");
+    target.SetFileName(EmptiedProjectDir(oldDir) + "Untitled.ks");
 }
 
 bool TProjectFileCommands::OpenProjectFile(std::string_view fileName) {
@@ -619,14 +628,13 @@ bool TProjectFileCommands::CloseCurrentProject(bool notify) {
 }
 
 bool TProjectFileCommands::CloseProjectKeepTab(bool notify) {
+    // Closing empties the project's folder: the one it had is kept first.
+    const std::string formerDir = Current() != nullptr ? Current()->GetProjectDir() : std::string();
     if (!CloseCurrentProject(notify)) {
         return false;
     }
     if (TProjectStd* project = Current()) {
-        const std::string projects = JoinPath(UserDataRoot(), "Projects") + "/";
-        const std::string directory =
-            DirectoryExists(projects) ? projects : WithSeparator(project->GetProjectDir());
-        project->SetFileName(directory + "Untitled.ks");
+        project->SetFileName(EmptiedProjectDir(formerDir) + "Untitled.ks");
     }
     UpdateCaption();
     return true;

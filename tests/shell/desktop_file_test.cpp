@@ -211,6 +211,20 @@ TEST_F(DesktopFile, EachModeReadsAndWritesItsFile) {
     (void)RemoveFile(m_folder.File("P/Motor.dsk"));
     EXPECT_EQ(desktop.ChooseAndRead(TDesktopMode::ForProject, context), "Untitled.ks");
     EXPECT_EQ(arranged, 1);
+
+    // Without a project folder and a user data root no mode has a folder to write into: a bare
+    // name would land in the process's current folder.
+    TDesktopContext nowhere;
+    nowhere.projectName = "Motor";
+    for (const TDesktopMode mode :
+         {TDesktopMode::ForProject, TDesktopMode::ForDirectory, TDesktopMode::OneGlobal}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        EXPECT_EQ(TDesktopFile::FileToWrite(mode, nowhere), "");
+        EXPECT_FALSE(desktop.Write(mode, nowhere, false));
+    }
+    EXPECT_FALSE(desktop.Write(TDesktopMode::ForProject, nowhere, true)) << "the user layout";
+    EXPECT_FALSE(FileExists("CpuKelvn.dsk"));
+    EXPECT_FALSE(FileExists("Config/KS/UserLayout.dsk"));
 }
 
 TEST_F(DesktopFile, WrittenDesktopIsReadBack) {

@@ -453,6 +453,23 @@ TEST_F(ProjectFileCommands, CloseAsksForAModifiedProjectAndCancelKeepsIt) {
     EXPECT_EQ(answers.texts.back(), "Save current project before closing?\r(Untitled.ks)");
 }
 
+// Closing empties the project's folder; without a projects folder the untitled project stays
+// where the closed one was, and so does its desktop: never in the process's current folder.
+TEST_F(ProjectFileCommands, WithoutAProjectsFolderAClosedProjectKeepsItsFolder) {
+    const std::string folder = m_folder.File("Work/Motor") + "/";
+    m_folder.Write("Work/Motor/Motor.ks",
+                   ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                 "/../../data/Projects/TimerUart/TimerUart.ks"));
+    ASSERT_TRUE(RemoveTree(Projects()));
+    ASSERT_TRUE(files().OpenProjectFile(folder + "Motor.ks"));
+    current().SetModifiedFlag(false);
+    ASSERT_TRUE(files().CloseProject(false));
+    EXPECT_EQ(current().GetFileName(), folder + "Untitled.ks");
+    ASSERT_TRUE(files().CloseProject(false));
+    EXPECT_EQ(current().GetFileName(), folder + "Untitled.ks");
+    EXPECT_TRUE(FileExists(folder + "CpuKelvn.dsk")) << "the untitled project's desktop";
+}
+
 TEST_F(ProjectFileCommands, PurposesWithTrailingDigitsShareOneFolder) {
     EXPECT_EQ(PurposeKey("PRJ@12"), "PRJ@");
     EXPECT_EQ(PurposeKey("123"), "unknown#");

@@ -32,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -45,11 +46,13 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -162,7 +165,13 @@ protected:
     std::vector<std::string> modals;
     std::vector<std::string> progressLabels;
     bool answerYes = false;
+    // Answers a modal window in place of the usual answer; nothing until set.
+    std::function<void(QWidget&)> answerModal;
     test::TProgramTestSetUp m_setUp{[this](QWidget& modal) {
+        if (answerModal) {
+            answerModal(modal);
+            return;
+        }
         // A question during a start stands over the progress window of the start.
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget->isVisible() &&
@@ -707,6 +716,47 @@ TEST_F(DebuggerProgram, TheBrowserListsTheRunsSymbolsAndActsOnThem) {
     // Without object information only "Global Symbols".
     ASSERT_EQ(browser->Tree()->topLevelItemCount(), 1);
     EXPECT_EQ(browser->Tree()->topLevelItem(0)->childCount(), 0);
+// The real Watch Properties dialog, typed into and confirmed, adds its watch once, whether the
+// list's key, the list's local menu or the Debug menu's "Add Watch ..." opened it.
+TEST_F(DebuggerProgram, AddWatchThroughTheDialogAddsOneWatch) {
+    TProjectStd* project = OpenGeneratedSample();
+    ASSERT_NE(project, nullptr);
+    Script("status=2\nmodules=Main.c\n");
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    int dialogs = 0;
+    answerModal = [&dialogs](QWidget& modal) {
+        auto* dialog = qobject_cast<TWatchDialog*>(&modal);
+        ASSERT_NE(dialog, nullptr) << modal.windowTitle().toStdString();
+        ++dialogs;
+        dialog->ExpressionBox()->setCurrentText(QStringLiteral("@W0x100"));
+        dialog->OkButton()->click();
+    };
+    host.MainPanel()->Action(TMenuItem::ViewWatches)->trigger();
+    QApplication::processEvents();
+    TWatchWin* list = ProgramWatchWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(list, nullptr);
+    list->List()->setFocus();
+    QTest::keyClick(list->List(), Qt::Key_Insert);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_EQ(list->List()->count(), 1);
+    EXPECT_EQ(list->List()->item(0)->text(), QStringLiteral("@W0x100: 256"));
+
+    // The list's local menu, chosen with the mouse.
+    list->LocalMenu()->popup(list->mapToGlobal(QPoint(10, 10)));
+    QApplication::processEvents();
+    QTest::mouseClick(list->LocalMenu(), Qt::LeftButton, {},
+                      list->LocalMenu()->actionGeometry(list->addWatchAction).center());
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(list->List()->count(), 2);
+
+    host.MainPanel()->Action(TMenuItem::AddWatch)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs, 3);
+    EXPECT_EQ(list->List()->count(), 3);
+    answerModal = nullptr;
 }
 
 } // namespace
