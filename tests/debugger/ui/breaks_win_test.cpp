@@ -31,8 +31,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -43,10 +43,10 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTableWidgetItem>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -115,13 +115,8 @@ protected:
 
     // The sample project with the fake debugger chosen, generated and taken as compiled.
     TProjectStd* OpenGeneratedSample() {
-        std::string text = ReadFileBytes(std::string(DS_FIXTURES_DIR) +
-                                         "/../../data/Projects/TimerUart/TimerUart.ks");
-        const std::size_t chosen = text.find("DestDebugger=");
-        text.replace(chosen, text.find('\n', chosen) - chosen, "DestDebugger=Fake debugger");
-        const std::string rel = "Data/dadarev-studio/Projects/TimerUart/TimerUart.ks";
-        m_setUp.folder.Write(rel, text);
-        EXPECT_TRUE(host.Services().Files().OpenProjectFile(m_setUp.folder.File(rel)));
+        EXPECT_TRUE(host.Services().Files().OpenProjectFile(m_setUp.SampleCopyWithDebugger(
+            "Data/dadarev-studio/Projects/TimerUart/TimerUart.ks", "Fake debugger")));
         QApplication::processEvents();
         TProjectStd* project = host.Services().CurrentProject();
         if (project == nullptr) {
@@ -716,6 +711,8 @@ TEST_F(DebuggerProgram, TheBrowserListsTheRunsSymbolsAndActsOnThem) {
     // Without object information only "Global Symbols".
     ASSERT_EQ(browser->Tree()->topLevelItemCount(), 1);
     EXPECT_EQ(browser->Tree()->topLevelItem(0)->childCount(), 0);
+}
+
 // The real Watch Properties dialog, typed into and confirmed, adds its watch once, whether the
 // list's key, the list's local menu or the Debug menu's "Add Watch ..." opened it.
 TEST_F(DebuggerProgram, AddWatchThroughTheDialogAddsOneWatch) {

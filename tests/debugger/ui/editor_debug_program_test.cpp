@@ -65,13 +65,8 @@ protected:
     }
     // The sample with the fake debugger chosen, generated, compiled, and its Events.c.
     std::string OpenSampleEvents() {
-        std::string text = ReadFileBytes(std::string(DS_FIXTURES_DIR) +
-                                         "/../../data/Projects/TimerUart/TimerUart.ks");
-        const std::string none = "DestDebugger=none";
-        text.replace(text.find(none), none.size(), "DestDebugger=Fake debugger");
-        const std::string rel = "Data/dadarev-studio/Projects/TimerUart/TimerUart.ks";
-        m_setUp.folder.Write(rel, text);
-        EXPECT_TRUE(host.Services().Files().OpenProjectFile(m_setUp.folder.File(rel)));
+        EXPECT_TRUE(host.Services().Files().OpenProjectFile(m_setUp.SampleCopyWithDebugger(
+            "Data/dadarev-studio/Projects/TimerUart/TimerUart.ks", "Fake debugger")));
         QApplication::processEvents();
         TProjectStd* project = host.Services().CurrentProject();
         if (project == nullptr) {

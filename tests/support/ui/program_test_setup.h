@@ -113,6 +113,16 @@ public:
                                         "/../../data/Projects/TimerUart/TimerUart.ks"));
         return folder.File(rel);
     }
+    // The same copy with the debugger of that name chosen in its CPU bean.
+    std::string SampleCopyWithDebugger(const std::string& rel, std::string_view debugger) const {
+        std::string text = ReadFileBytes(std::string(DS_FIXTURES_DIR) +
+                                         "/../../data/Projects/TimerUart/TimerUart.ks");
+        const std::size_t chosen = text.find("DestDebugger=");
+        text.replace(chosen, text.find('\n', chosen) - chosen,
+                     "DestDebugger=" + std::string(debugger));
+        folder.Write(rel, text);
+        return folder.File(rel);
+    }
 
     TTestFolder folder;
     TDataRootInputs roots;
