@@ -38,6 +38,8 @@ public:
     virtual void DiagramChanged() = 0;
     // Icons, highlights, texts or positions changed.
     virtual void Repaint() = 0;
+    // The diagram area replaces the package drawing, or gives its place back.
+    virtual void ShowDiagram(bool shown) = 0;
 };
 
 // A view that shows nothing, until the window gives its own.
@@ -45,6 +47,7 @@ class TNullBlockDiagramView final : public IBlockDiagramView {
 public:
     void DiagramChanged() override {}
     void Repaint() override {}
+    void ShowDiagram(bool) override {}
 };
 
 inline constexpr int SharedUsageState = 6;
@@ -62,6 +65,7 @@ public:
     TBlockDiagramPresenter& operator=(const TBlockDiagramPresenter&) = delete;
 
     void SetView(IBlockDiagramView& view) { m_view = &view; }
+    [[nodiscard]] IBlockDiagramView& View() const { return *m_view; }
 
     // The data-file layer's look-ups, replaceable in tests: the text of a relative data file
     // (nullopt when missing) and the relative names matching a pattern in both roots.

@@ -49,6 +49,7 @@ public:
     void ClearView(std::string_view caption) override;
     void ApplyBackground() override;
     void ShowTargetCpu() override;
+    void ShowTargetCpuBlockDiagram() override;
     void ShowResourceMeter() override;
     int RunPeripheralNamesDialog(TComp& cpu) override;
     void UpdateMeters() override;

@@ -38,6 +38,8 @@ public:
     virtual void ApplyBackground() = 0;
     // The View menu's and the project panel's show commands.
     virtual void ShowTargetCpu() = 0;
+    // The Target CPU window in its MCU block diagram view.
+    virtual void ShowTargetCpuBlockDiagram() = 0;
     virtual void ShowResourceMeter() = 0;
     // The peripheral names editor for the CPU bean; the modal result (1 = OK).
     virtual int RunPeripheralNamesDialog(TComp& cpu) = 0;
@@ -74,6 +76,7 @@ public:
     void ClearView(std::string_view) override {}
     void ApplyBackground() override {}
     void ShowTargetCpu() override {}
+    void ShowTargetCpuBlockDiagram() override {}
     void ShowResourceMeter() override {}
     int RunPeripheralNamesDialog(TComp&) override { return 2; }
     void UpdateMeters() override {}

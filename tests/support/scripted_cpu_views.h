@@ -38,6 +38,7 @@ public:
     }
     void ApplyBackground() override { calls.emplace_back("ApplyBackground"); }
     void ShowTargetCpu() override { calls.emplace_back("ShowTargetCpu"); }
+    void ShowTargetCpuBlockDiagram() override { calls.emplace_back("ShowTargetCpuBlockDiagram"); }
     void ShowResourceMeter() override { calls.emplace_back("ShowResourceMeter"); }
     int RunPeripheralNamesDialog(TComp&) override {
         calls.emplace_back("PeripheralNames");

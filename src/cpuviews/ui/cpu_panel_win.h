@@ -18,6 +18,7 @@ class QTimer;
 
 namespace ds {
 
+class TBlockDiagramWidget;
 class TIOViewWidget;
 class TProject;
 class TQtBitmap;
@@ -32,6 +33,7 @@ public:
 
     [[nodiscard]] TCpuPanelPresenter& Presenter() { return *m_presenter; }
     [[nodiscard]] TIOViewWidget& DrawingWidget() { return *m_drawingWidget; }
+    [[nodiscard]] TBlockDiagramWidget& DiagramWidget() { return *m_diagramWidget; }
     [[nodiscard]] QAction* Command(TCpuCommand command) const;
     [[nodiscard]] QString StatusText(int panel) const;
 
@@ -60,6 +62,7 @@ private:
 
     QScrollArea* m_scroll = nullptr;
     TIOViewWidget* m_drawingWidget = nullptr;
+    TBlockDiagramWidget* m_diagramWidget = nullptr;
     std::array<QLabel*, 5> m_panels{};
     std::array<QAction*, CpuCommandCount> m_commands{};
     QTimer* m_slideTimer = nullptr;

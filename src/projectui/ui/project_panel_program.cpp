@@ -144,6 +144,8 @@ void TProjectPanelProgram::RunShellCommand(TPanelCommand command) {
         OpenMakefile();
     } else if (command == TPanelCommand::ViewPackage) {
         CpuViews().ShowTargetCpu();
+    } else if (command == TPanelCommand::ViewBlockDiagram) {
+        CpuViews().ShowTargetCpuBlockDiagram();
     }
 }
 
