@@ -142,7 +142,7 @@ TEST_F(BlockDiagramProgram, PanelCommandAndAClickSelectTheOwningBean) {
 TEST_F(BlockDiagramProgram, ACpuWithoutDiagramSaysSo) {
     TProjectStd* project = OpenSample();
     ASSERT_NE(project, nullptr);
-    // The installed diagram hidden behind a user copy that is no diagram file name.
+    // The data files hold no diagram for the CPU.
     TBlockDiagramPresenter& diagram = Window().Presenter().BlockDiagram();
     diagram.readDataFile = [](const std::string&) { return std::optional<std::string>(); };
     host.Automation()->onShowWindow(TMenuItem::TargetCpuBlockDiagram, false);
