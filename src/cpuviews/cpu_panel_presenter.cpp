@@ -3,6 +3,7 @@
 #include "cpu/cpu_bean.h"
 #include "cpu/cpu_model.h"
 #include "cpu/package_setup.h"
+#include "cpuviews/block_diagram_cpu.h"
 #include "devices/device_feature_set.h"
 #include "foundation/ascii.h"
 #include "foundation/data_roots.h"
@@ -94,8 +95,6 @@ TCpuPanelPresenter::TCpuPanelPresenter(ICpuPanelView& view, TIOView& drawing,
     ClearStatusBar();
     m_view.SetCommandDown(TCpuCommand::UserNames, true);
     m_view.SetCommandDown(TCpuCommand::ShowPackage, true);
-    // The block diagram comes with its own view; until then its button stays disabled.
-    m_view.SetCommandEnabled(TCpuCommand::ShowBlockDiagram, false);
     SetBackgroundBitmap(m_options.CpuBitmapFileName, m_options.CpuBitmapTilled);
 }
 
@@ -131,9 +130,20 @@ void TCpuPanelPresenter::EndUpdate() {
     if (!bga && m_mode == TCpuViewMode::BottomView) {
         SelectView(TCpuViewMode::Package);
     }
+    // The project's CPU changed under the diagram.
+    if (m_mode == TCpuViewMode::BlockDiagram) {
+        const TCpu* cpu = Cpu();
+        if ((cpu != nullptr ? cpu->CpuName() : std::string()) != m_diagram.CpuName()) {
+            RebuildBlockDiagram();
+        }
+    }
 }
 
 void TCpuPanelPresenter::ClearUsage(bool keepIcons) {
+    if (m_mode == TCpuViewMode::BlockDiagram) {
+        m_diagram.ClearUsage();
+        return;
+    }
     if (!PackageShown()) {
         return;
     }
@@ -155,6 +165,11 @@ void TCpuPanelPresenter::ClearUsage(bool keepIcons) {
 
 void TCpuPanelPresenter::FillUsage() {
     const TCpu* cpu = Cpu();
+    if (cpu != nullptr && m_mode == TCpuViewMode::BlockDiagram) {
+        m_diagram.FillUsage(TCpuBlockDiagramModel(
+            *cpu, [this](std::string_view device) { return OwnerHintText(device, false); }));
+        return;
+    }
     if (cpu == nullptr || !PackageShown()) {
         return;
     }
@@ -299,6 +314,7 @@ void TCpuPanelPresenter::ClearStatusBar() {
 }
 
 void TCpuPanelPresenter::ClearView(std::string_view caption) {
+    m_diagram.Clear();
     if (m_view.DrawingShown()) {
         m_view.ShowDrawing(false);
     }
@@ -456,12 +472,26 @@ void TCpuPanelPresenter::ToggleUserNames() {
 }
 
 void TCpuPanelPresenter::SelectView(TCpuViewMode mode) {
-    if (mode == TCpuViewMode::BlockDiagram) {
-        return; // no block diagrams yet: its button stays disabled
-    }
     m_mode = mode;
     m_view.SetCommandDown(TCpuCommand::ShowPackage, mode == TCpuViewMode::Package);
     m_view.SetCommandDown(TCpuCommand::ShowBGAPackage, mode == TCpuViewMode::BottomView);
+    m_view.SetCommandDown(TCpuCommand::ShowBlockDiagram, mode == TCpuViewMode::BlockDiagram);
+    if (mode == TCpuViewMode::BlockDiagram) {
+        m_view.ShowDrawing(false);
+        if (!m_diagram.Built()) {
+            LoadBlockDiagram();
+        }
+        m_diagram.View().ShowDiagram(true);
+        for (const TCpuCommand command :
+             {TCpuCommand::Rotate, TCpuCommand::UserNames, TCpuCommand::Print}) {
+            m_view.SetCommandEnabled(command, false);
+        }
+        Refresh();
+        Resize();
+        return;
+    }
+    m_diagram.Clear();
+    m_diagram.View().ShowDiagram(false);
     m_drawing.SetShowBottomBGA(mode == TCpuViewMode::BottomView);
     m_view.ShowDrawing(Cpu() != nullptr);
     for (const TCpuCommand command :
@@ -506,6 +536,11 @@ void TCpuPanelPresenter::ComputeZoomLevels() {
 }
 
 void TCpuPanelPresenter::Resize() {
+    if (m_mode == TCpuViewMode::BlockDiagram) {
+        m_diagram.Centre(m_view.ClientWidth(), m_view.ClientHeight());
+        UpdateZoomButtons();
+        return;
+    }
     if (!m_view.DrawingShown() || !PackageShown()) {
         return;
     }
@@ -524,6 +559,11 @@ void TCpuPanelPresenter::Resize() {
 }
 
 void TCpuPanelPresenter::UpdateZoomButtons() {
+    if (m_mode == TCpuViewMode::BlockDiagram) {
+        m_view.SetCommandEnabled(TCpuCommand::ZoomIn, m_diagram.ZoomInEnabled());
+        m_view.SetCommandEnabled(TCpuCommand::ZoomOut, m_diagram.ZoomOutEnabled());
+        return;
+    }
     const float fit = FitSize();
     const auto level = [this](int i) { return m_levels[static_cast<std::size_t>(i)].size; };
     m_view.SetCommandEnabled(TCpuCommand::ZoomIn,
@@ -532,6 +572,15 @@ void TCpuPanelPresenter::UpdateZoomButtons() {
 }
 
 void TCpuPanelPresenter::ZoomIn() {
+    if (m_mode == TCpuViewMode::BlockDiagram) {
+        const TCpu* cpu = Cpu();
+        const auto skins = m_diagram.ListSkins(cpu != nullptr ? cpu->CpuName() : "");
+        if (!skins.empty()) {
+            m_diagram.SetSkinVariant(skins.front());
+            RebuildBlockDiagram();
+        }
+        return;
+    }
     if (m_zoomIndex >= 2) {
         return;
     }
@@ -545,6 +594,11 @@ void TCpuPanelPresenter::ZoomIn() {
 }
 
 void TCpuPanelPresenter::ZoomOut() {
+    if (m_mode == TCpuViewMode::BlockDiagram) {
+        m_diagram.SetSkinVariant("Default");
+        RebuildBlockDiagram();
+        return;
+    }
     if (m_zoomIndex <= 0) {
         return;
     }
@@ -684,6 +738,49 @@ std::string TCpuPanelPresenter::GetBarButtonResource(int button, bool resolve) c
         return cpu->GetDeviceDefaultName(name);
     }
     return name;
+}
+
+// --- the block diagram -------------------------------------------------------------------------
+
+void TCpuPanelPresenter::LoadBlockDiagram() {
+    const TCpu* cpu = Cpu();
+    if (cpu == nullptr) {
+        m_diagram.Clear();
+        return;
+    }
+    (void)m_diagram.Load(cpu->CpuName(), TCpuBlockDiagramModel(
+                                             *cpu, [](std::string_view) { return std::string(); }));
+}
+
+void TCpuPanelPresenter::RebuildBlockDiagram() {
+    m_diagram.Clear();
+    LoadBlockDiagram();
+    Refresh();
+    Resize();
+}
+
+void TCpuPanelPresenter::BlockDiagramSkinChosen(const TSkinMenuItem& item) {
+    if (m_diagram.ChooseSkin(item)) {
+        RebuildBlockDiagram();
+    }
+}
+
+void TCpuPanelPresenter::BlockDiagramClick(int element, TMouseButton button, TMouseShift shift) {
+    const TCpu* cpu = Cpu();
+    if (cpu == nullptr || m_mode != TCpuViewMode::BlockDiagram || element < 0) {
+        return;
+    }
+    const TCpuBlockDiagramModel model(*cpu, [](std::string_view) { return std::string(); });
+    if (m_diagram.ClickDevices(element).empty()) {
+        return;
+    }
+    // A plain left click on a bean position selects the bean that uses its device.
+    if (button == TMouseButton::Left && !shift.ctrl && !shift.doubleClick) {
+        const std::string name = m_diagram.ClickName(element, model);
+        if (!name.empty()) {
+            SelectOwnerOf(0, name);
+        }
+    }
 }
 
 // --- clicks and hover ----------------------------------------------------------------------------

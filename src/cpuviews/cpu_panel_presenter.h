@@ -6,6 +6,7 @@
 // presenter; the drawing's model (TIOView) belongs to the window's drawing widget.
 
 #include "cpu/i_package_view.h"
+#include "cpuviews/block_diagram_presenter.h"
 #include "cpuviews/io_view.h"
 
 #include "foundation/sectioned_text.h"
@@ -120,6 +121,11 @@ public:
     [[nodiscard]] const std::array<std::string, 5>& Status() const { return m_status; }
     [[nodiscard]] int SlideIndex() const { return m_slideIndex; }
     [[nodiscard]] TIOView& Drawing() { return m_drawing; }
+    [[nodiscard]] TBlockDiagramPresenter& BlockDiagram() { return m_diagram; }
+    // --- the block diagram's mouse and skin menu ---
+    void BlockDiagramSkinChosen(const TSkinMenuItem& item);
+    // A click on a diagram element (-1: the empty area).
+    void BlockDiagramClick(int element, TMouseButton button, TMouseShift shift);
     // The resource a bar button stands for: its text or, resolved, the model's device name.
     [[nodiscard]] std::string GetBarButtonResource(int button, bool resolve) const;
 
@@ -159,6 +165,8 @@ private:
     [[nodiscard]] std::string OwnerHintText(std::string_view name, bool updateStatus);
     [[nodiscard]] std::string ResourceHintOf(const std::string& name);
     void Refresh();
+    void LoadBlockDiagram();
+    void RebuildBlockDiagram();
 
     ICpuPanelView& m_view;
     TIOView& m_drawing;
@@ -176,6 +184,7 @@ private:
     TCpuViewMode m_mode = TCpuViewMode::Package;
     bool m_userNames = true;
     std::array<std::string, 5> m_status{};
+    TBlockDiagramPresenter m_diagram;
 };
 
 } // namespace ds

@@ -102,6 +102,13 @@ void TCpuViews::ShowTargetCpu() {
     }
 }
 
+void TCpuViews::ShowTargetCpuBlockDiagram() {
+    ShowTargetCpu();
+    if (m_panel.ViewMode() != TCpuViewMode::BlockDiagram) {
+        m_panel.SelectView(TCpuViewMode::BlockDiagram);
+    }
+}
+
 void TCpuViews::ShowResourceMeter() {
     if (showMeter) {
         showMeter();

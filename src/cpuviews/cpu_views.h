@@ -61,6 +61,7 @@ public:
     void ClearView(std::string_view caption) override;
     void ApplyBackground() override;
     void ShowTargetCpu() override;
+    void ShowTargetCpuBlockDiagram() override;
     void ShowResourceMeter() override;
     void ShowMemoryMap() override;
     void ShowCpuStructure(TComp* cpu) override;

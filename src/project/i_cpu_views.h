@@ -40,6 +40,8 @@ public:
     virtual void ApplyBackground() = 0;
     // The View menu's and the project panel's show commands.
     virtual void ShowTargetCpu() = 0;
+    // The Target CPU window in its MCU block diagram view.
+    virtual void ShowTargetCpuBlockDiagram() = 0;
     virtual void ShowResourceMeter() = 0;
     // The memory map, the structure of a CPU bean (the project's target CPU when none is
     // given) and the two CPU database browsers.
@@ -85,6 +87,7 @@ public:
     void ClearView(std::string_view) override {}
     void ApplyBackground() override {}
     void ShowTargetCpu() override {}
+    void ShowTargetCpuBlockDiagram() override {}
     void ShowResourceMeter() override {}
     void ShowMemoryMap() override {}
     void ShowCpuStructure(TComp*) override {}

@@ -535,6 +535,10 @@ TMenuFacts TShellMenuServices::Facts() const {
     facts.codeOutOfDate = project->GetNeedsGeneration();
     facts.hasCpuBean = project->TargetCpuBean() != nullptr;
     facts.hasCpuComponent = facts.hasCpuBean;
+    if (const TComp* cpu = project->TargetCpuBean()) {
+        facts.cpuHasBlockDiagram = DataFiles().DataFileExistsInRoots(
+            "CPUs\\" + cpu->GetTypeName() + "\\" + cpu->GetTypeName() + "_BlockDiagram.xml");
+    }
     std::string anyPeripheral;
     facts.hasPdfDocumentation = HasPdfDocumentation(project->TargetCpuBean(), anyPeripheral);
     facts.codeGenerated = project->GeneratedCpu() != nullptr;

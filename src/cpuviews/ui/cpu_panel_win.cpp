@@ -1,5 +1,6 @@
 #include "cpuviews/ui/cpu_panel_win.h"
 
+#include "cpuviews/ui/block_diagram_widget.h"
 #include "cpuviews/ui/io_view_widget.h"
 #include "cpuviews/ui/qt_canvas.h"
 #include "foundation/message_box.h"
@@ -124,6 +125,7 @@ TCpuPanelWin::TCpuPanelWin(std::function<TProject*()> project, const TProgramOpt
     m_drawingWidget->hide();
     m_presenter = std::make_unique<TCpuPanelPresenter>(*this, m_drawingWidget->Drawing(),
                                                        std::move(project), options, beanImages);
+    m_diagramWidget = new TBlockDiagramWidget(*this, *m_scroll, *m_presenter, beanImages);
 }
 
 TCpuPanelWin::~TCpuPanelWin() {

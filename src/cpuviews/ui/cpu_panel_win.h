@@ -23,6 +23,7 @@ class QTimer;
 
 namespace ds {
 
+class TBlockDiagramWidget;
 class TIOViewWidget;
 class TProject;
 class TQtBitmap;
@@ -43,6 +44,7 @@ public:
 
     [[nodiscard]] TCpuPanelPresenter& Presenter() { return *m_presenter; }
     [[nodiscard]] TIOViewWidget& DrawingWidget() { return *m_drawingWidget; }
+    [[nodiscard]] TBlockDiagramWidget& DiagramWidget() { return *m_diagramWidget; }
     [[nodiscard]] QAction* Command(TCpuCommand command) const;
     [[nodiscard]] QString StatusText(int panel) const;
     // Prints go to this PDF file instead of the system's printer (empty: the printer).
@@ -74,6 +76,7 @@ private:
 
     QScrollArea* m_scroll = nullptr;
     TIOViewWidget* m_drawingWidget = nullptr;
+    TBlockDiagramWidget* m_diagramWidget = nullptr;
     std::array<QLabel*, 5> m_panels{};
     std::array<QAction*, CpuCommandCount> m_commands{};
     QTimer* m_slideTimer = nullptr;

@@ -149,6 +149,8 @@ void TProjectPanelProgram::RunShellCommand(TPanelCommand command) {
         CpuViews().ShowMemoryMap();
     } else if (command == TPanelCommand::ViewCpuStructure) {
         CpuViews().ShowCpuStructure(nullptr);
+    } else if (command == TPanelCommand::ViewBlockDiagram) {
+        CpuViews().ShowTargetCpuBlockDiagram();
     }
 }
 

@@ -638,6 +638,8 @@ private:
             (void)ds::SourceEditor().OpenInEditor({}, -1, true);
         } else if (item == TMenuItem::TargetCpuPackage) {
             ds::CpuViews().ShowTargetCpu();
+        } else if (item == TMenuItem::TargetCpuBlockDiagram) {
+            ds::CpuViews().ShowTargetCpuBlockDiagram();
         } else if (item == TMenuItem::ResourceMeter) {
             ds::CpuViews().ShowResourceMeter();
         } else if (item == TMenuItem::PeripheralInit) {
