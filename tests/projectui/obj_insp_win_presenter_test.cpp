@@ -207,8 +207,10 @@ TEST_F(InspectorPresenter, BeanTabsHintsAndCaption) {
 TEST_F(InspectorPresenter, CpuTabsFollowTheCpuBeansLists) {
     Show(cpu);
     ASSERT_NE(cpu->CompilerProperties(), nullptr);
-    EXPECT_EQ(view.tabs, (std::vector<std::string>{"&Properties", "&Methods", "&Events",
-                                                   "&Build options", "&Used", "&Comment"}));
+    // The sample chooses a debugger, so its settings have a tab of their own.
+    EXPECT_EQ(view.tabs,
+              (std::vector<std::string>{"&Properties", "&Methods", "&Events", "&Build options",
+                                        "&Debugger", "&Used", "&Comment"}));
     EXPECT_EQ(presenter.TabHint(3).rfind("Settings of the target compiler", 0), 0U);
     // A CPU bean without compiler, debugger and register editing has five tabs.
     auto* bare = dynamic_cast<TCpu*>(project.AddBean("Davez", "ATmega328P", false, false, false));

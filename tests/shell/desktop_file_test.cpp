@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -213,7 +214,10 @@ TEST_F(DesktopFile, EachModeReadsAndWritesItsFile) {
     EXPECT_EQ(arranged, 1);
 
     // Without a project folder and a user data root no mode has a folder to write into: a bare
-    // name would land in the process's current folder.
+    // name would land in the process's current folder, here an empty one of the test's own.
+    m_folder.Write("Current/placeholder", "");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(m_folder.File("Current"));
     TDesktopContext nowhere;
     nowhere.projectName = "Motor";
     for (const TDesktopMode mode :
@@ -225,6 +229,7 @@ TEST_F(DesktopFile, EachModeReadsAndWritesItsFile) {
     EXPECT_FALSE(desktop.Write(TDesktopMode::ForProject, nowhere, true)) << "the user layout";
     EXPECT_FALSE(FileExists("CpuKelvn.dsk"));
     EXPECT_FALSE(FileExists("Config/KS/UserLayout.dsk"));
+    std::filesystem::current_path(previous);
 }
 
 TEST_F(DesktopFile, WrittenDesktopIsReadBack) {
