@@ -297,7 +297,8 @@ void TGenerationRunner::Start() {
     m_project.SetLastGenerationFailed(true);
     m_project.SetGenerating(true);
     (void)Errors().DeleteMessages(0xC00, "");
-    (void)m_project.RecheckAll();
+    // A project loaded or checked just before, and not changed since, is not checked again.
+    (void)m_project.RecheckAllIfChanged();
     m_mp.SetDriverExtension("drv");
     m_mp.SetExpandTabs(m_sts.Compiler != nullptr && m_sts.Compiler->ReplaceTabs);
     m_mp.SetUsedFiles(std::make_unique<TTextLines>());
@@ -1287,6 +1288,10 @@ void TGenerationRunner::Finish() noexcept {
     m_mp.SetUsedFiles(nullptr);
     m_mp.SetExpandTabs(false);
     try {
+        // The templates defined their lists and symbols into the components' tables: the next
+        // check or generation builds them afresh, also when a check of an unchanged project is
+        // skipped.
+        m_project.InvalidateComponentSymbols();
         m_project.UpdateGlobalSymbols(false);
     } catch (const std::exception& e) {
         // The run's own outcome decides; a refresh that fails leaves an entry for the user.
