@@ -5,9 +5,13 @@ import json
 import sys
 
 
-def main(path):
+def main(path, *more):
     with open(path) as f:
         data = json.load(f)
+    # Further files (the Jinja2 reference) add their entries to the same groups.
+    for other in more:
+        with open(other) as f:
+            data["benchmarks"] += json.load(f)["benchmarks"]
     medians = {}
     cpu = {}
     counters = {}
@@ -75,4 +79,4 @@ def projects(medians, cpu):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(*sys.argv[1:])
