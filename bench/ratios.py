@@ -51,7 +51,7 @@ def main(path, *more):
 def projects(medians, cpu):
     """The project group: Project/BEANS/STEP, each step beside the plain loop and the growth from
     10 to 100 beans."""
-    steps = ("Load", "Recheck", "Generate", "Regenerate", "PlainLoop")
+    steps = ("Load", "Recheck", "RecheckUnchanged", "Generate", "Regenerate", "PlainLoop")
     sizes = sorted({int(n.split("/")[1]) for n in medians if n.startswith("Project/")})
     if not sizes:
         return
