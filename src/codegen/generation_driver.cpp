@@ -208,7 +208,9 @@ private:
     void AddRenames(TBean& bean);
     void RunSteps();
     [[nodiscard]] std::string DeviceOfHandler(std::string_view handler) const;
-    [[nodiscard]] TComp* FindBean(std::string_view deviceName) const;
+    // The first of the enabled beans in walk order with the device name.
+    [[nodiscard]] static TComp* FindBean(const std::vector<TComp*>& active,
+                                         std::string_view deviceName);
     [[nodiscard]] bool IsBeanName(std::string_view name) const;
     bool MoveIntoPlace(const TPendingEntry& entry);
 
@@ -1010,6 +1012,8 @@ void TGenerationRunner::Commit() {
     const bool codeDirChanged = !SamePath(m_lastCodeDir, m_sts.EventsDirAbs);
     const bool driversDirSame = SamePath(m_lastDriversDir, m_sts.DriversDirAbs);
     const auto& pending = m_run.PendingFiles;
+    // The review enables or disables no bean: one walk serves every module.
+    const std::vector<TComp*> active = m_project.BeanWalk(true);
     for (std::size_t i = pending.size(); i-- > 0;) {
         const TPendingEntry entry = SplitPendingEntry(pending[i].first);
         const int kind = pending[i].second;
@@ -1037,7 +1041,7 @@ void TGenerationRunner::Commit() {
             if (Smart()) {
                 BackupBeanModule(m_run, entry.temp, entry.destination);
             }
-            bean = FindBean(NameWithoutExt(entry.destination));
+            bean = FindBean(active, NameWithoutExt(entry.destination));
         }
         if (!review.ReviewGeneratedModule(m_lastDriversDir, m_sts.DriversDirAbs, entry.temp, bean,
                                           entry.destination)) {
@@ -1055,8 +1059,8 @@ void TGenerationRunner::Commit() {
     review.CloseLastPackage();
 }
 
-TComp* TGenerationRunner::FindBean(std::string_view deviceName) const {
-    for (TComp* comp : m_project.BeanWalk(true)) {
+TComp* TGenerationRunner::FindBean(const std::vector<TComp*>& active, std::string_view deviceName) {
+    for (TComp* comp : active) {
         if (comp->GetDeviceName() == deviceName) {
             return comp;
         }
