@@ -350,6 +350,24 @@ void Register() {
             }
             project.SetModifiedFlag(false);
         })->Unit(benchmark::kMillisecond);
+        // The check a generation's start asks for when nothing changed since the last one.
+        benchmark::RegisterBenchmark((prefix + "RecheckUnchanged").c_str(),
+                                     [=](benchmark::State& state) {
+                                         const TCase& c = Case(beans);
+                                         TProjectStd project;
+                                         const TCurrent current(project);
+                                         TTemplateInfo info;
+                                         project.Load(c.file, info, 0);
+                                         const std::uint64_t full = project.FullRecheckCount();
+                                         for (auto _ : state) {
+                                             (void)project.RecheckAllIfChanged();
+                                         }
+                                         if (project.FullRecheckCount() != full) {
+                                             Disagree(c.file + " is checked again unchanged");
+                                         }
+                                         project.SetModifiedFlag(false);
+                                     })
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((prefix + "Generate").c_str(), [=](benchmark::State& state) {
             const TCase& c = Case(beans);
             TProjectStd project;

@@ -5,9 +5,13 @@ import json
 import sys
 
 
-def main(path):
+def main(path, *more):
     with open(path) as f:
         data = json.load(f)
+    # Further files (the Jinja2 reference) add their entries to the same groups.
+    for other in more:
+        with open(other) as f:
+            data["benchmarks"] += json.load(f)["benchmarks"]
     medians = {}
     cpu = {}
     counters = {}
@@ -47,7 +51,7 @@ def main(path):
 def projects(medians, cpu):
     """The project group: Project/BEANS/STEP, each step beside the plain loop and the growth from
     10 to 100 beans."""
-    steps = ("Load", "Recheck", "Generate", "Regenerate", "PlainLoop")
+    steps = ("Load", "Recheck", "RecheckUnchanged", "Generate", "Regenerate", "PlainLoop")
     sizes = sorted({int(n.split("/")[1]) for n in medians if n.startswith("Project/")})
     if not sizes:
         return
@@ -75,4 +79,4 @@ def projects(medians, cpu):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(*sys.argv[1:])

@@ -12,4 +12,10 @@ cmake --build "$build" -j"${DS_JOBS:-4}" --target ds_bench
 "$build/bench/ds_bench" --benchmark_repetitions="${DS_BENCH_REPETITIONS:-5}" \
   --benchmark_report_aggregates_only=true --benchmark_out="$build/bench.json" \
   --benchmark_out_format=json "$@"
-python3 "$root/bench/ratios.py" "$build/bench.json"
+# The macro group's second reference, Jinja2, when Python has it: timed in its own process.
+extra=()
+if python3 -c 'import jinja2' 2>/dev/null; then
+  python3 "$root/bench/jinja_reference.py" "$build/jinja.json" "${DS_BENCH_REPETITIONS:-5}"
+  extra=("$build/jinja.json")
+fi
+python3 "$root/bench/ratios.py" "$build/bench.json" "${extra[@]}"

@@ -38,9 +38,11 @@ void RemoveStored(const std::string& name) {
     }
 }
 
-void CopyWhenPresent(const std::string& from, const std::string& to) {
+// Only ".undo" copies are made this way: a copy that a crash loses takes back no generation,
+// and flushing one per compared module was most of an unchanged generation's time.
+void CopyUndoWhenPresent(const std::string& from, const std::string& to) {
     if (StoredFileExists(from)) {
-        (void)CopyFileTo(from, to);
+        (void)CopyFileTo(from, to, TDurability::Unflushed);
     }
 }
 
@@ -144,7 +146,7 @@ bool TGeneratedModuleReview::ReviewGeneratedModule(std::string_view lastDriversD
             bean->SetSmartChange(call.kind, false);
         }
         if (sts.UndoCodeGeneration) {
-            CopyWhenPresent(call.destination, call.destination + ".undo");
+            CopyUndoWhenPresent(call.destination, call.destination + ".undo");
         }
         return write;
     }
@@ -285,7 +287,7 @@ bool TGeneratedModuleReview::Replace(TCall& call) {
         call.bean->SetSmartChange(call.kind, false);
     }
     if (m_project.Status().UndoCodeGeneration) {
-        CopyWhenPresent(call.old, call.destination + ".undo");
+        CopyUndoWhenPresent(call.old, call.destination + ".undo");
     }
     // An existing destination is left for the commit, which replaces it by a whole new copy;
     // deleting it here would lose it should the move fail.
@@ -308,7 +310,7 @@ void TGeneratedModuleReview::Keep(TCall& call) {
         }
     }
     if (m_project.Status().UndoCodeGeneration && !call.undoTaken) {
-        CopyWhenPresent(call.destination, call.destination + ".undo");
+        CopyUndoWhenPresent(call.destination, call.destination + ".undo");
     }
 }
 

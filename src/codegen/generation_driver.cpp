@@ -208,7 +208,9 @@ private:
     void AddRenames(TBean& bean);
     void RunSteps();
     [[nodiscard]] std::string DeviceOfHandler(std::string_view handler) const;
-    [[nodiscard]] TComp* FindBean(std::string_view deviceName) const;
+    // The first of the enabled beans in walk order with the device name.
+    [[nodiscard]] static TComp* FindBean(const std::vector<TComp*>& active,
+                                         std::string_view deviceName);
     [[nodiscard]] bool IsBeanName(std::string_view name) const;
     bool MoveIntoPlace(const TPendingEntry& entry);
 
@@ -297,7 +299,8 @@ void TGenerationRunner::Start() {
     m_project.SetLastGenerationFailed(true);
     m_project.SetGenerating(true);
     (void)Errors().DeleteMessages(0xC00, "");
-    (void)m_project.RecheckAll();
+    // A project loaded or checked just before, and not changed since, is not checked again.
+    (void)m_project.RecheckAllIfChanged();
     m_mp.SetDriverExtension("drv");
     m_mp.SetExpandTabs(m_sts.Compiler != nullptr && m_sts.Compiler->ReplaceTabs);
     m_mp.SetUsedFiles(std::make_unique<TTextLines>());
@@ -1009,6 +1012,8 @@ void TGenerationRunner::Commit() {
     const bool codeDirChanged = !SamePath(m_lastCodeDir, m_sts.EventsDirAbs);
     const bool driversDirSame = SamePath(m_lastDriversDir, m_sts.DriversDirAbs);
     const auto& pending = m_run.PendingFiles;
+    // The review enables or disables no bean: one walk serves every module.
+    const std::vector<TComp*> active = m_project.BeanWalk(true);
     for (std::size_t i = pending.size(); i-- > 0;) {
         const TPendingEntry entry = SplitPendingEntry(pending[i].first);
         const int kind = pending[i].second;
@@ -1036,7 +1041,7 @@ void TGenerationRunner::Commit() {
             if (Smart()) {
                 BackupBeanModule(m_run, entry.temp, entry.destination);
             }
-            bean = FindBean(NameWithoutExt(entry.destination));
+            bean = FindBean(active, NameWithoutExt(entry.destination));
         }
         if (!review.ReviewGeneratedModule(m_lastDriversDir, m_sts.DriversDirAbs, entry.temp, bean,
                                           entry.destination)) {
@@ -1054,8 +1059,8 @@ void TGenerationRunner::Commit() {
     review.CloseLastPackage();
 }
 
-TComp* TGenerationRunner::FindBean(std::string_view deviceName) const {
-    for (TComp* comp : m_project.BeanWalk(true)) {
+TComp* TGenerationRunner::FindBean(const std::vector<TComp*>& active, std::string_view deviceName) {
+    for (TComp* comp : active) {
         if (comp->GetDeviceName() == deviceName) {
             return comp;
         }
@@ -1287,6 +1292,10 @@ void TGenerationRunner::Finish() noexcept {
     m_mp.SetUsedFiles(nullptr);
     m_mp.SetExpandTabs(false);
     try {
+        // The templates defined their lists and symbols into the components' tables: the next
+        // check or generation builds them afresh, also when a check of an unchanged project is
+        // skipped.
+        m_project.InvalidateComponentSymbols();
         m_project.UpdateGlobalSymbols(false);
     } catch (const std::exception& e) {
         // The run's own outcome decides; a refresh that fails leaves an entry for the user.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ds {
@@ -31,11 +32,15 @@ std::optional<std::string> CreateUniqueFile(std::string_view nativeDir, std::str
 }
 
 bool WriteUniqueFile(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // No O_TRUNC on the empty file: truncating a file to nothing makes the file system write it
+    // out when it is closed, and every compared temporary file would reach the disk only to be
+    // deleted. A file that is not empty after all is emptied first.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
-    bool ok = true;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && (info.st_size == 0 || ::ftruncate(fd, 0) == 0);
     while (ok && !bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) {

@@ -862,6 +862,8 @@ void TProject::FreeList(int kind, bool fromLast) {
 }
 
 bool TProject::Clear(bool keepBeans) {
+    ++m_clears;
+    m_recheckStamp.text.clear();
     TKS_Sts& sts = *m_status;
     const bool rebuilding = sts.Rebuilding;
     const bool clearing = sts.ClearingProject;

@@ -332,6 +332,16 @@ public:
     void ProcessPendingRequests();
     // The full re-evaluation; true when every component and module checked without error.
     virtual bool RecheckAll();
+    // RecheckAll, unless the project is as the last clean full re-check left it (the same
+    // project text, the same components, CPU and Errors window counts): then it does nothing
+    // and answers true, as that re-check did. For the checks a step asks for right after one
+    // that nothing can have changed since (a generation's start, the automatic test's check).
+    bool RecheckAllIfChanged();
+    // Marks the symbol tables of the components and the target CPU out of date: each is built
+    // afresh from its items when next made current.
+    void InvalidateComponentSymbols();
+    // How many re-checks did their work, for the benchmarks and tests.
+    [[nodiscard]] std::uint64_t FullRecheckCount() const { return m_fullRechecks; }
     // Frees the nodes (external modules and, with keepBeans, beans and CPU beans stay).
     virtual bool Clear(bool keepBeans);
     virtual bool Close(bool notify);
@@ -637,6 +647,24 @@ private:
     bool m_adaptingBeans = false;
     bool m_recheckRunning = false;
     bool m_recheckingMarked = false;
+    // What the last clean full re-check saw when it ended; text empty when none is known.
+    struct TRecheckStamp {
+        TLines text;
+        const TComp* cpu = nullptr;
+        // The error flags of the components and CPU beans: a generation marks the ones it
+        // refused, and only a check clears them.
+        std::vector<std::uint8_t> flags;
+        std::uint64_t clears = 0;
+        int errors = 0;
+        int warnings = 0;
+        int hints = 0;
+    };
+    TRecheckStamp m_recheckStamp;
+    std::uint64_t m_fullRechecks = 0;
+    // Clears of the project: a cleared project has new components that no re-check saw.
+    std::uint64_t m_clears = 0;
+    [[nodiscard]] TRecheckStamp CurrentRecheckStamp() const;
+    void RememberRecheck(bool clean) noexcept;
     // The failures of the last timing configuration evaluated.
     std::int64_t m_lastTimingFailures = 0;
     std::vector<std::string> m_assignedDevices;

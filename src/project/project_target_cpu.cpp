@@ -10,6 +10,7 @@
 #include "project/comp.h"
 #include "project/cpu_other_connections.h"
 #include "project/i_cpu_bean.h"
+#include "project/i_project_environment.h"
 #include "project/i_project_windows.h"
 #include "project/program.h"
 #include "project/project_internal.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -484,6 +486,8 @@ bool TProject::RecheckAll() {
     }
     TKS_Sts& sts = *m_status;
     m_recheckRunning = true;
+    m_recheckStamp.text.clear();
+    ++m_fullRechecks;
     // Test scripts in error run again only in the re-checks after this one's.
     m_recheckDone = false;
     const bool realloc = sts.ReallocGuard;
@@ -491,11 +495,16 @@ bool TProject::RecheckAll() {
         TProject& project;
         TKS_Sts& sts;
         bool realloc;
+        // The result, once every step ran.
+        std::optional<bool> result;
         ~TFinish() {
             sts.ReallocGuard = realloc;
             project.FinishRecheck();
+            if (result) {
+                project.RememberRecheck(*result);
+            }
         }
-    } finish{*this, sts, realloc};
+    } finish{*this, sts, realloc, std::nullopt};
     SetImageOfEnabledComps(ImageNormal);
     (void)sts.ErrorReport().DeleteMessages(RecheckDeletedKinds, {});
     UpdateGlobalSymbols(true);
@@ -503,14 +512,7 @@ bool TProject::RecheckAll() {
     sts.ReallocGuard = true;
 
     m_oneInstanceBeans.clear();
-    for (TComp* comp : BeansFromLast(NodeList(4))) {
-        if (auto* bean = dynamic_cast<TBean*>(comp)) {
-            bean->InvalidateSymbols(true);
-        }
-    }
-    if (auto* cpu = dynamic_cast<TBean*>(m_targetCpu)) {
-        cpu->InvalidateSymbols(true);
-    }
+    InvalidateComponentSymbols();
     bool result = true;
     std::vector<TComp*> passes;
     if (m_targetCpu != nullptr) {
@@ -584,7 +586,81 @@ bool TProject::RecheckAll() {
     }
     UpdateGlobalSymbols(true);
     RecheckBeans();
+    finish.result = result;
     return result;
+}
+
+void TProject::InvalidateComponentSymbols() {
+    for (TComp* comp : BeansFromLast(NodeList(4))) {
+        if (auto* bean = dynamic_cast<TBean*>(comp)) {
+            bean->InvalidateSymbols(true);
+        }
+    }
+    if (auto* cpu = dynamic_cast<TBean*>(m_targetCpu)) {
+        cpu->InvalidateSymbols(true);
+    }
+}
+
+TProject::TRecheckStamp TProject::CurrentRecheckStamp() const {
+    TRecheckStamp stamp;
+    // What a check reads: the options, the CPU beans, the configurations, the components and the
+    // modules. Not the node count, nor the documentation nodes, which a generation adds.
+    ProjectEnvironment().WriteProjectOptions(stamp.text, *m_status);
+    const auto count =
+        std::find_if(stamp.text.begin(), stamp.text.end(), [](const std::string& line) {
+            return line.rfind("ProjectCompNumb=", 0) == 0;
+        });
+    if (count != stamp.text.end()) {
+        stamp.text.erase(count);
+    }
+    WriteSections(NodeListMask(2) | NodeListMask(1) | NodeListMask(4) | NodeListMask(11),
+                  stamp.text);
+    stamp.cpu = m_targetCpu;
+    for (const int kind : {2, 4}) {
+        for (const auto& node : NodeList(kind)) {
+            if (const auto* comp = dynamic_cast<const TComp*>(node.get())) {
+                stamp.flags.push_back(comp->ErrorFlags());
+            }
+        }
+    }
+    stamp.clears = m_clears;
+    const IErrorReport& errors = m_status->ErrorReport();
+    stamp.errors = errors.ErrorCount();
+    stamp.warnings = errors.WarningCount();
+    stamp.hints = errors.HintCount();
+    return stamp;
+}
+
+void TProject::RememberRecheck(bool clean) noexcept {
+    // Only a clean re-check is taken as settled: no error entry and no component marked. One
+    // with errors may run test scripts again, and its errors may come from a template that the
+    // user mends on disk.
+    if (!clean || m_status->Rebuilding || m_recheckRequested) {
+        return;
+    }
+    try {
+        TRecheckStamp stamp = CurrentRecheckStamp();
+        if (stamp.errors == 0 && std::all_of(stamp.flags.begin(), stamp.flags.end(),
+                                             [](std::uint8_t flags) { return flags == 0; })) {
+            m_recheckStamp = std::move(stamp);
+        }
+    } catch (const std::exception&) {
+        m_recheckStamp.text.clear();
+    }
+}
+
+bool TProject::RecheckAllIfChanged() {
+    if (!m_recheckStamp.text.empty() && !m_recheckRunning && !m_loading &&
+        m_temporaryCpu == nullptr && !m_recheckRequested && !m_status->Rebuilding) {
+        const TRecheckStamp now = CurrentRecheckStamp();
+        const TRecheckStamp& last = m_recheckStamp;
+        if (now.cpu == last.cpu && now.clears == last.clears && now.errors == last.errors &&
+            now.warnings == last.warnings && now.hints == last.hints && now.flags == last.flags &&
+            now.text == last.text) {
+            return true;
+        }
+    }
+    return RecheckAll();
 }
 
 // --- timing ------------------------------------------------------------------------------------

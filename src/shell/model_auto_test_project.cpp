@@ -193,7 +193,8 @@ void TModelAutoTestProject::AutoConnectBeans() {
 bool TModelAutoTestProject::CheckProject() {
     TProjectStd& project = Current();
     project.ProcessPendingRequests();
-    const bool checked = project.RecheckAll();
+    // Right after the project was loaded nothing has changed: the load's check stands.
+    const bool checked = project.RecheckAllIfChanged();
     return checked && project.TargetCpu() != nullptr;
 }
 

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -465,6 +466,76 @@ TEST_F(SampleDrivers, ASecondGenerationRewritesNoFileAndTheCachesChangeNothing) 
         ASSERT_NE(it, uncached.end()) << name;
         EXPECT_EQ(it->second.bytes, made.bytes) << name;
     }
+}
+
+// A check asked for when nothing changed since the last clean one does no work and keeps that
+// one's messages, also at a generation's start; any change, or a check that found errors, makes
+// the next one work again.
+TEST_F(SampleDrivers, ACheckOfAnUnchangedProjectDoesNoWork) {
+    const std::string dir = m_folder.File("Unchanged") + "/";
+    MakeDirectories(dir);
+    const std::string file = dir + "TimerUart.ks";
+    WriteFileAtomic(file, ReadFileBytes(Installed("Projects/TimerUart/TimerUart.ks")));
+    TProjectStd project;
+    const TCurrentProject current(project);
+    TTemplateInfo info;
+    project.Load(file, info, 0);
+    const std::uint64_t loaded = project.FullRecheckCount();
+    EXPECT_GE(loaded, 1U);
+    const std::vector<std::string> messages = Complaints(project.Status());
+    EXPECT_TRUE(project.RecheckAllIfChanged());
+    EXPECT_EQ(project.FullRecheckCount(), loaded);
+    // The second generation, its check skipped too, finds every file as the first wrote it.
+    IGenerationDriver& driver = GenerationDriver();
+    std::map<std::string, TGeneratedFile> first;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(driver.prepareGeneration(project));
+        driver.generateCode(project);
+        EXPECT_FALSE(project.LastGenerationFailed());
+        EXPECT_EQ(project.FullRecheckCount(), loaded) << "generation " << run;
+        EXPECT_EQ(Complaints(project.Status()), messages);
+        const auto files = GeneratedFiles(dir);
+        if (run == 0) {
+            first = files;
+            ASSERT_GE(first.size(), 10U);
+            continue;
+        }
+        ASSERT_EQ(files.size(), first.size());
+        for (const auto& [name, made] : first) {
+            EXPECT_EQ(files.at(name).id, made.id) << name << " was written again";
+            EXPECT_EQ(files.at(name).bytes, made.bytes) << name;
+        }
+    }
+
+    TBean* timer = nullptr;
+    for (int i = 0; i < project.GetBeanCount(); ++i) {
+        auto* const bean = dynamic_cast<TBean*>(project.GetBean(i));
+        if (bean != nullptr && bean->GetName() == "PTmr1") {
+            timer = bean;
+        }
+    }
+    ASSERT_NE(timer, nullptr);
+    TInspItem* const period = timer->PropertyList()->FindItemBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    const std::string kept = period->getText();
+    struct TRow {
+        const char* period;
+        bool clean;
+    };
+    // A period no prescaler reaches is an error, and a check with errors is never taken as
+    // settled: it runs again, unchanged.
+    for (const TRow& row : {TRow{"10 ms", true}, TRow{"100 s", false}, TRow{"100 s", false},
+                            TRow{kept.c_str(), true}, TRow{kept.c_str(), true}}) {
+        const std::string was = period->getText();
+        period->setText(row.period);
+        const bool unchanged = period->getText() == was;
+        const std::uint64_t before = project.FullRecheckCount();
+        EXPECT_EQ(project.RecheckAllIfChanged(), row.clean) << row.period;
+        EXPECT_EQ(project.FullRecheckCount(), before + (unchanged && row.clean ? 0 : 1))
+            << row.period;
+    }
+    EXPECT_EQ(Complaints(project.Status()), messages);
+    project.SetModifiedFlag(false);
 }
 
 // The allocation list shipped with the chip is the one the update run writes from the drivers'
