@@ -12,6 +12,11 @@ jobs=$(nproc)
 "$root/scripts/install_deps.sh"
 cmake -S "$root" -B "$folder" -G Ninja -DDS_WERROR=ON -DCMAKE_CXX_COMPILER=g++ -DDS_BENCH=ON \
   -DDS_TESTS=OFF
-# The GUI sources include the meta-object code Qt's moc writes.
+# The GUI sources include the meta-object code Qt's moc writes; compiled resources are
+# generated sources of their own.
 cmake --build "$folder" -j "$jobs" --target ds_gui_autogen
+mapfile -t resources < <(ninja -C "$folder" -t targets all | grep -o '^src/\.rcc/qrc_[^:]*\.cpp')
+if ((${#resources[@]})); then
+  ninja -C "$folder" "${resources[@]}"
+fi
 python3 "$root/scripts/syntax_check.py" "$folder" "$jobs"
