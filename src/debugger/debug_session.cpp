@@ -202,6 +202,7 @@ int TDebugSession::StartSteps(const TDebugTarget& target) {
         Refresh();
         m_startRefresh = false;
     }
+    m_host.RefreshMemoryMap();
     return result;
 }
 
@@ -316,6 +317,7 @@ int TDebugSession::DoneDebug() {
     m_registersCached = false;
     m_breakpoints.EndAddressBreakpoints();
     (void)m_breakpoints.ApplyAllBreakpoints(false);
+    m_host.RefreshMemoryMap();
     return result;
 }
 

@@ -164,7 +164,9 @@ void TDisasmShow::FillBuffer(std::uint32_t address) {
         }
     }
     m_bufferAddr = address;
-    m_bufferCount = size;
+    // Only what was read is kept: the padding past the end of a code area is not the code
+    // of the area that follows it.
+    m_bufferCount = kept + count;
     m_bufferValid = true;
 }
 

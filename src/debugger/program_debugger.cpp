@@ -232,6 +232,10 @@ void TProgramDebugger::ShowDebugMessage(TDebugMessageKind kind, std::string_view
     (void)ShowMessageBox(style, text);
 }
 
+void TProgramDebugger::RefreshMemoryMap() {
+    CpuViews().UpdateMemoryMap();
+}
+
 void TProgramDebugger::CloseCpuBrowsers() {
     CpuViews().CloseCpuBrowsers();
 }

@@ -57,6 +57,8 @@ public:
     }
     void CloseTransferProgress() override { Shown.emplace_back("progress closed"); }
     void RefreshDebugViews() override { ++Refreshes; }
+    // The views' refreshes counted when the Memory Map was refreshed.
+    void RefreshMemoryMap() override { MemoryMapRefreshes.push_back(Refreshes); }
     void BreakpointsChanged() override { ++BreakpointChanges; }
     void ShowBreaksWindow() override { Shown.emplace_back("Breakpoints window"); }
     void ShowExecutionPoint(std::string_view module, int line, bool disassembly) override {
@@ -77,6 +79,7 @@ public:
     std::vector<int> Positions;
     int CancelAtPosition = -1;
     int Refreshes = 0;
+    std::vector<int> MemoryMapRefreshes;
     int BreakpointChanges = 0;
     std::vector<std::string> ExecutionPoints;
     TDebugOptions DebugOptions;
@@ -305,6 +308,32 @@ TEST_F(DebugSessionTest, DoneDebugReportsTheLibrarysFailures) {
     ASSERT_EQ(session.StartDebug(), 0);
     EXPECT_EQ(session.DoneDebug(), 5);
     EXPECT_EQ(session.DoneDebug(), 0);
+}
+
+TEST_F(DebugSessionTest, TheMemoryMapFollowsTheStartAndTheEndOfARun) {
+    // A start that fails before the target is set up leaves the map alone.
+    script.Write("initDebug=-9\n");
+    EXPECT_EQ(session.StartDebug(), 6);
+    EXPECT_TRUE(host.MemoryMapRefreshes.empty());
+    ASSERT_EQ(session.DoneDebug(), 0);
+    ASSERT_EQ(host.MemoryMapRefreshes.size(), 1U);
+
+    // A start refreshes the map after the views; a failed download ends the run and still does.
+    host.MemoryMapRefreshes.clear();
+    script.Write("status=2\n");
+    ASSERT_EQ(session.StartDebug(), 0);
+    ASSERT_EQ(host.MemoryMapRefreshes.size(), 1U);
+    EXPECT_GT(host.MemoryMapRefreshes[0], 0);
+    EXPECT_EQ(host.MemoryMapRefreshes[0], host.Refreshes);
+    ASSERT_EQ(session.DoneDebug(), 0);
+    EXPECT_EQ(host.MemoryMapRefreshes.size(), 2U);
+    EXPECT_EQ(session.DoneDebug(), 0); // no run: nothing to refresh
+    EXPECT_EQ(host.MemoryMapRefreshes.size(), 2U);
+
+    script.Write("status=2\nload=1\n");
+    EXPECT_EQ(session.StartDebug(), 3);
+    EXPECT_EQ(session.GetDebugState(), 0);
+    EXPECT_EQ(host.MemoryMapRefreshes.size(), 3U);
 }
 
 TEST_F(DebugSessionTest, AnExceptionDuringTheStartIsShownAndEndsTheRun) {

@@ -52,6 +52,15 @@ TEST_F(DisasmShow, ListsSourceLinesWithTheirInstructions) {
     EXPECT_EQ(view.CursorRow(), 16);
 }
 
+TEST_F(DisasmShow, CodeAfterTheEndOfAnAreaIsReadAfresh) {
+    // Line 2's code ends an area (as one function's line sequence does); line 4's starts the
+    // next, and its bytes are not the zeros the buffer was padded with.
+    code.areaEnds.insert(0x104);
+    EXPECT_EQ(Texts(8), (std::vector<std::string>{"line 1", " x = 1;", "000100: 0233 | OP2",
+                                                  "000102: 0244 | OP2", "line 3", "line 4",
+                                                  "000104: 01 | OP1", "000105: 0255 | OP2"}));
+}
+
 TEST_F(DisasmShow, WithoutRunEachLineIsOneRow) {
     code.initialized = false;
     view.DebugStatusChanged();

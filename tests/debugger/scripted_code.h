@@ -76,8 +76,9 @@ public:
         next = address;
         return !failNextAddr;
     }
-    std::uint32_t LastAddr(std::uint32_t) override {
-        return static_cast<std::uint32_t>(Memory.size());
+    std::uint32_t LastAddr(std::uint32_t address) override {
+        const auto end = areaEnds.upper_bound(address);
+        return end != areaEnds.end() ? *end : static_cast<std::uint32_t>(Memory.size());
     }
     bool ReadTarget(std::uint32_t address, std::uint8_t* destination,
                     std::uint32_t count) override {
@@ -112,6 +113,7 @@ public:
     std::map<std::uint32_t, std::uint32_t> lineStarts; // AddrFromLine's answer, scripted
     std::map<std::uint32_t, bool> breakLines;          // line: resolved to an address
     std::set<std::uint32_t> breakAddresses;
+    std::set<std::uint32_t> areaEnds; // code areas ending before the memory's end
     bool initialized = true;
     bool failTarget = false;
     bool failFile = false;

@@ -5,6 +5,9 @@
 
 #include "shell/ui/program_host.h"
 
+#include "cpuviews/ui/cpu_views_program.h"
+#include "cpuviews/ui/memory_map_program.h"
+#include "cpuviews/ui/memory_map_win.h"
 #include "debugger/debug_session.h"
 #include "debugger/i_debug_views.h"
 #include "debugger/program_debugger.h"
@@ -87,6 +90,7 @@ protected:
                                  ScriptPath() + "\n[EndOfProperty]\n");
         host.SetSourceEditorMaker(MakeProgramSourceEditor);
         host.SetDebuggerMaker(MakeProgramDebugger);
+        host.SetCpuViewsMaker(MakeProgramCpuViews);
         test::CreateProgramWindows(host);
         EXPECT_EQ(StopCode(), 0);
         host.MainPanel()->FirstActivation();
@@ -257,6 +261,27 @@ TEST_F(DebuggerProgram, TheDebugMenuRunsTheSampleAgainstTheDescribedLibrary) {
     answerYes = true;
     Shell().GenerateCode();
     EXPECT_EQ(Debugger().GetDebugState(), 0);
+}
+
+TEST_F(DebuggerProgram, TheMemoryMapIsRebuiltWhenARunStartsAndEnds) {
+    ASSERT_NE(OpenGeneratedSample(), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::MemoryMap, false);
+    QApplication::processEvents();
+    TMemoryMapWin* window = MemoryMapProgram(host.CpuViews())->Window();
+    ASSERT_NE(window, nullptr);
+    const QString caption = window->windowTitle();
+    ASSERT_TRUE(caption.startsWith(QStringLiteral("Memory Map ["))) << caption.toStdString();
+    Script("status=2\nmodules=Main.c\n");
+
+    // A caption changed behind the window's back shows that the start and the end rebuild it.
+    window->setWindowTitle(QStringLiteral("stale"));
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    EXPECT_EQ(window->windowTitle().toStdString(), caption.toStdString());
+    window->setWindowTitle(QStringLiteral("stale"));
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), 0);
+    EXPECT_EQ(window->windowTitle().toStdString(), caption.toStdString());
 }
 
 TEST_F(DebuggerProgram, TheBreakpointsWindowListsResolvedUnknownAndAddressBreakpoints) {

@@ -1,18 +1,23 @@
 // The debugger windows on the sample project debugged on the simulated chip, offscreen through
 // the program: tests/tools/check_sample_debug.py builds a copy at -O0 with its user code and
 // names it in DS_SAMPLE_DEBUG_PROJECT (skipped without). The run stops at the counter line of
-// PTmr1_OnInterrupt; the Watch List shows the counter, the Memory Dump the USART's registers and
-// the Interrupt Vector Table the timer's routine. DS_SHOT_DIR keeps their pictures.
+// PTmr1_OnInterrupt; the editor shows the execution line there and a disassembly tab of Events.c,
+// the Browser the run's symbols, the Watch List the counter, the Memory Dump the USART's
+// registers and the Interrupt Vector Table the timer's routine. DS_SHOT_DIR keeps their pictures.
 
 #include "shell/ui/program_host.h"
 
 #include "debugger/debug_session.h"
 #include "debugger/program_debugger.h"
+#include "debugger/ui/browse_win.h"
 #include "debugger/ui/dump_win.h"
+#include "debugger/ui/editor_disasm_view.h"
 #include "debugger/ui/int_vect_win.h"
 #include "debugger/ui/program_debugger_window.h"
 #include "debugger/ui/watch_win.h"
 #include "debugger/watches.h"
+#include "editor/editor_debug.h"
+#include "editor/ui/editor_win.h"
 #include "editor/ui/source_editor_window.h"
 #include "foundation/ascii.h"
 #include "project/i_debugger.h"
@@ -25,6 +30,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +38,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -97,6 +104,78 @@ TEST(SampleDebugWindows, TheWindowsShowTheSimulatedRunStoppedInTheEvent) {
     }
     ASSERT_EQ(Debugger().GetDebugState(), Stopped);
     QApplication::processEvents();
+
+    // The editor shows Events.c with the execution line on the breakpoint's line, the code
+    // marks beside the lines that have code.
+    TEditorWin* const editor = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->resize(900, 560);
+    QApplication::processEvents();
+    EXPECT_TRUE(SameText(editor->Presenter().CurrentFileName(), *events))
+        << editor->Presenter().CurrentFileName();
+    EXPECT_EQ(editor->Debug().ExecLine(), counterLine - 1);
+    EXPECT_EQ(editor->LineLookAt(counterLine - 1), 1);
+    EXPECT_EQ(editor->GutterIconAt(counterLine - 1), GutterBreakIcon);
+    EXPECT_EQ(editor->GutterIconAt(counterLine), GutterCodeIcon); // "calls = 0U;"
+    EXPECT_EQ(editor->GutterIconAt(counterLine - 2), -1);         // the static's declaration
+    Shoot(*editor, "sample_editor_execution_line.png");
+
+    // The Browser lists the run's functions, the interrupt routines and the driver's data.
+    host.MainPanel()->Action(TMenuItem::ViewBrowser)->trigger();
+    TBrowseWin* const browser = ProgramBrowseWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(browser, nullptr);
+    QTreeWidget& tree = *browser->Tree();
+    ASSERT_GE(tree.topLevelItemCount(), 2);
+    QTreeWidgetItem& globals = *tree.topLevelItem(0);
+    EXPECT_EQ(globals.text(0), QStringLiteral("Global Symbols"));
+    const auto child = [](const QTreeWidgetItem& parent, const QString& text) {
+        for (int i = 0; i < parent.childCount(); ++i) {
+            if (parent.child(i)->text(0) == text) {
+                return parent.child(i);
+            }
+        }
+        return static_cast<QTreeWidgetItem*>(nullptr);
+    };
+    QTreeWidgetItem* const event = child(globals, QStringLiteral("void PTmr1_OnInterrupt();"));
+    ASSERT_NE(event, nullptr);
+    EXPECT_NE(child(globals, QStringLiteral("interrupt void __vector_14();")), nullptr);
+    const QList<QTreeWidgetItem*> serial = tree.findItems(QStringLiteral("Ser1"), Qt::MatchExactly);
+    ASSERT_EQ(serial.size(), 1);
+    EXPECT_NE(child(*serial.front(), QStringLiteral("unsigned char Ser1_TxBuf[15]")), nullptr);
+    globals.setExpanded(true);
+    serial.front()->setExpanded(true);
+    tree.setCurrentItem(event);
+    browser->resize(420, 560);
+    Shoot(*browser, "sample_browser.png");
+
+    // The Disassembler command opens a disassembly tab of Events.c: the execution row on the
+    // breakpoint, the function's code read from the program, none of it padding.
+    editor->UpdateDebugActions();
+    QAction* const disassembler = editor->FindAction(QStringLiteral("&Disassembler"));
+    ASSERT_NE(disassembler, nullptr);
+    ASSERT_TRUE(disassembler->isEnabled());
+    disassembler->trigger();
+    ASSERT_TRUE(editor->Presenter().CurrentIsDisassembly());
+    EXPECT_EQ(editor->Presenter().TabCount(), 2);
+    EXPECT_EQ(editor->windowTitle().toStdString(),
+              "Editor/Disassembler - " + *events + " - opcodes from: COMPILED BINARY file");
+    auto* const view = dynamic_cast<TEditorDisasmView*>(editor->DisasmWidget());
+    ASSERT_NE(view, nullptr);
+    const std::vector<TDisasmRow> rows = view->Show().Rows(view->Show().VisibleRows());
+    const auto exec = std::find_if(rows.begin(), rows.end(), [](const TDisasmRow& row) {
+        return row.Text.find("if (++calls == 50U)") != std::string::npos;
+    });
+    ASSERT_NE(exec, rows.end());
+    EXPECT_EQ(exec->Look, TDisasmLook::Exec);
+    ASSERT_NE(exec + 1, rows.end());
+    EXPECT_TRUE(exec[1].IsInstruction);
+    EXPECT_EQ(exec[1].Look, TDisasmLook::ExecOnBreak);
+    for (const TDisasmRow& row : rows) {
+        EXPECT_TRUE(!row.IsInstruction || row.Text.find(": 0000") == std::string::npos)
+            << row.Text << " " << row.Instruction;
+    }
+    view->View()->Sync();
+    Shoot(*editor, "sample_editor_disassembly.png");
 
     SetProgramWatchDialog(host.DebuggerFrontEnd(), [](TWatchDialogPresenter& dialog) {
         dialog.Watch.Expression = "calls";
