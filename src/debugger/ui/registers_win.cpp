@@ -72,6 +72,8 @@ TRegistersWin::TRegistersWin(IRegisterAccess& access, QWidget* parent)
     connect(helpAction, &QAction::triggered, this, [] { Shell().ShowHelpTopic("CPURegisters"); });
 
     TRegistersControl& control = m_control->Control();
+    // Without the names the rows could not be told apart.
+    control.ShowRegName = true;
     control.TargetHalted = [this] { return m_access.IsTargetHalted(); };
     control.OnChange = [this] { RegistersChanged(); };
 
@@ -88,6 +90,9 @@ TRegistersWin::TRegistersWin(IRegisterAccess& access, QWidget* parent)
                 [this, i](bool checked) { FlagClicked(i, checked); });
         m_boxes[i] = box;
     }
+    // Wide enough for a 16-bit register's bits at the first opening; the height follows the
+    // registers.
+    resize(320, minimumHeight());
 }
 
 void TRegistersWin::RefreshRegisters() {
@@ -150,7 +155,9 @@ void TRegistersWin::BuildControl() {
             continue;
         }
         box->setText(ToQString(flags[i].Name));
-        m_boxWidths[i] = control.textWidth(flags[i].Name) + box->height() + 3;
+        // The style's indicator may need more than the box height beside the name.
+        m_boxWidths[i] =
+            std::max(control.textWidth(flags[i].Name) + box->height() + 3, box->sizeHint().width());
         box->resize(m_boxWidths[i], box->height());
         box->show();
     }
