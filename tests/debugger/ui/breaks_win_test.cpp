@@ -870,6 +870,23 @@ TEST_F(DebuggerProgram, TheCpuRegistersWindowShowsAndWritesBackTheRunsRegisters)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->geometry().topLeft(), place.topLeft());
     EXPECT_EQ(window->ControlWidget().Control().Registers().at(0)->Value, 1U);
+
+    // A text breaking the grammar is reported; what was read stays shown, and the next update
+    // reads the whole text again.
+    window->close();
+    QApplication::processEvents();
+    Script("status=2\nmodules=Main.c\nregisters=PC:16=7;:8=1;\n");
+    host.MainPanel()->Action(TMenuItem::ViewRegisters)->trigger();
+    window = ProgramRegistersWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(modals.empty());
+    EXPECT_EQ(modals.back(), "Main register has no name");
+    ASSERT_EQ(window->ControlWidget().Control().Registers().size(), 1U);
+    EXPECT_EQ(window->ControlWidget().Control().Registers()[0]->Value, 7U);
+    Script("status=2\nmodules=Main.c\n" + registers(2, 0));
+    window->updateAction->trigger();
+    ASSERT_EQ(window->ControlWidget().Control().Registers().size(), 2U);
+    EXPECT_EQ(window->ControlWidget().Control().Registers()[0]->Value, 2U);
 }
 
 } // namespace
