@@ -870,6 +870,14 @@ TEST_F(DebuggerProgram, TheCpuRegistersWindowShowsAndWritesBackTheRunsRegisters)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->geometry().topLeft(), place.topLeft());
     EXPECT_EQ(window->ControlWidget().Control().Registers().at(0)->Value, 1U);
+    const TLines desktop = host.Services().Desktop().Build(host.Services().DesktopContext(), false);
+    const auto section = std::find(desktop.begin(), desktop.end(), "[Registers]");
+    ASSERT_GT(std::distance(section, desktop.end()), 2);
+    const QRect open = window->geometry();
+    EXPECT_EQ(section[1], "Rect=[" + std::to_string(open.left()) + "|" +
+                              std::to_string(open.top()) + "|" + std::to_string(open.width()) +
+                              "|" + std::to_string(open.height()) + "]");
+    EXPECT_EQ(section[2], "WindowVisible=Yes");
 
     // A text breaking the grammar is reported; what was read stays shown, and the next update
     // reads the whole text again.
