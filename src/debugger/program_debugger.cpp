@@ -62,6 +62,10 @@ void TProgramDebugger::SetBrowseWindow(IBrowseWindow* window) {
     m_browse = window != nullptr ? window : &m_nullBrowse;
 }
 
+void TProgramDebugger::SetRegistersWindow(IRegistersWindow* window) {
+    m_registers = window != nullptr ? window : &m_nullRegisters;
+}
+
 std::uint32_t TProgramDebugger::GetSymbolScope() {
     const TDebuggerLibrary* library = m_session.Library();
     return library != nullptr ? library->Entry().getActualAddr() : 0;
@@ -187,7 +191,9 @@ void TProgramDebugger::ShowDumpWindow() {
 void TProgramDebugger::ShowIntVectWindow() {
     m_intVect->ShowIntVectWindow();
 }
-void TProgramDebugger::ShowRegistersWindow() {}
+void TProgramDebugger::ShowRegistersWindow() {
+    m_registers->ShowRegistersWindow();
+}
 void TProgramDebugger::ShowBrowseWindow() {
     m_browse->ShowBrowseWindow();
 }
@@ -203,6 +209,7 @@ void TProgramDebugger::RefreshDebugViews() {
     m_intVect->RefreshIntVectWindow(m_session.IsDebuggerInitialized());
     m_watch->SyncWatchWindow(m_session.IsDebuggerInitialized());
     m_browse->SyncBrowseWindow(m_session.IsDebuggerInitialized());
+    m_registers->SyncRegistersWindow(m_session.IsDebuggerInitialized());
     DebugViews().RefreshDebugViews();
 }
 

@@ -13,6 +13,7 @@
 #include "debugger/i_debug_session_host.h"
 #include "debugger/i_dump_window.h"
 #include "debugger/i_int_vect_window.h"
+#include "debugger/i_registers_window.h"
 #include "debugger/i_watch_window.h"
 #include "debugger/target_memory_cache.h"
 
@@ -48,6 +49,8 @@ public:
     void SetWatchWindow(IWatchWindow* window);
     // The Browser window (nullptr: the null one); the caller keeps it.
     void SetBrowseWindow(IBrowseWindow* window);
+    // The CPU Registers window (nullptr: the null one); the caller keeps it.
+    void SetRegistersWindow(IRegistersWindow* window);
     // The expressions of watches, Evaluate/Modify and the dump over the present run.
     [[nodiscard]] IDebugEvaluator& Evaluator() noexcept { return m_evaluator; }
 
@@ -123,6 +126,8 @@ private:
     IWatchWindow* m_watch = &m_nullWatch;
     TNullBrowseWindow m_nullBrowse;
     IBrowseWindow* m_browse = &m_nullBrowse;
+    TNullRegistersWindow m_nullRegisters;
+    IRegistersWindow* m_registers = &m_nullRegisters;
     // They reach the session only once it is made (it is made last and goes first).
     TLibrarySymbols m_symbols;
     TTargetMemoryCache m_cache;

@@ -1,7 +1,8 @@
 // A debugger library for the front end's tests. Its answers come from a script file, one
 // "name=value" a line, whose path the CPU bean's debugger property "Dbg_Script" gives; every
-// call is appended to the file the script's "log" names. A name's value is the status the entry
-// point returns (0 when absent); "registers", "lastError", "identification" give texts.
+// call is appended to the file the script's "log" names (setRegisters with its text). A name's
+// value is the status the entry point returns (0 when absent); "registers", "lastError",
+// "identification" give texts.
 // Built also without "stop" and without "getRegisterValue" (see the files including this one).
 
 #include "debugger/ksdbg_abi.h"
@@ -37,14 +38,18 @@ int32_t Status(const std::string& key) {
     return value.empty() ? 0 : static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
 }
 
-int32_t Call(const std::string& name) {
+void Log(const std::string& line) {
     const std::string log = Text("log");
     if (!log.empty()) {
         if (FILE* const f = std::fopen(log.c_str(), "a")) {
-            std::fprintf(f, "%s\n", name.c_str());
+            std::fprintf(f, "%s\n", line.c_str());
             std::fclose(f);
         }
     }
+}
+
+int32_t Call(const std::string& name) {
+    Log(name);
     return Status(name);
 }
 
@@ -230,8 +235,10 @@ int32_t getRegisters(char* buffer, uint32_t capacity) {
     }
     return Call("getRegisters");
 }
-int32_t setRegisters(const char*) {
-    return Call("setRegisters");
+// Logged with the text written; its status is "setRegisters"'s.
+int32_t setRegisters(const char* text) {
+    Log(std::string("setRegisters ") + text);
+    return Status("setRegisters");
 }
 #ifndef KSDBG_FAKE_WITHOUT_REGISTER_VALUE
 int32_t getRegisterValue(const char* name, uint32_t* value) {

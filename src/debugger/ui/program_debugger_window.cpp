@@ -5,13 +5,15 @@
 #include "debugger/editor_debug_link.h"
 #include "debugger/i_breaks_window.h"
 #include "debugger/program_debugger.h"
-#include "debugger/symbol_browser.h"
 #include "debugger/registers_presenter.h"
+#include "debugger/session_registers.h"
+#include "debugger/symbol_browser.h"
 #include "debugger/ui/breaks_win.h"
 #include "debugger/ui/browse_win.h"
 #include "debugger/ui/dump_win.h"
 #include "debugger/ui/editor_disasm_view.h"
 #include "debugger/ui/int_vect_win.h"
+#include "debugger/ui/registers_win.h"
 #include "debugger/ui/watch_win.h"
 
 #include "cpu/cpu_bean.h"
@@ -431,6 +433,50 @@ private:
     TToolWindowHolder<TBrowseWin> m_holder;
 };
 
+// The CPU Registers window; its place stays for the next opening.
+class TProgramRegistersWindow final : public IRegistersWindow {
+public:
+    TProgramRegistersWindow(TRegistersState& state, TDebugSession& session, QWidget* mainWindow)
+        : m_state(state), m_access(session), m_holder(mainWindow) {}
+
+    void ShowRegistersWindow() override {
+        if (m_holder.Window() == nullptr) {
+            auto* window = new TRegistersWin(m_access, m_holder.MainWindow());
+            PlaceWindow(*window, m_state.Rect, false);
+            m_holder.Adopt(window, [this](const TRect& bounds) { m_state.Rect = bounds; });
+        }
+        // Halted, the registers are read with the enabling; else they are read alone.
+        TRegistersWin* window = m_holder.Window();
+        window->UpdateEnabled();
+        if (!m_access.IsTargetHalted()) {
+            window->RefreshRegisters();
+        }
+        m_holder.Raise();
+    }
+    void SyncRegistersWindow(bool sessionActive) override {
+        switch (m_state.Sync.Sync(m_holder.Window() != nullptr, sessionActive)) {
+        case TDebugWindowAction::Update:
+            m_holder.Window()->UpdateEnabled();
+            break;
+        case TDebugWindowAction::Close:
+            m_holder.Window()->close();
+            break;
+        case TDebugWindowAction::Show:
+            ShowRegistersWindow();
+            break;
+        case TDebugWindowAction::None:
+            break;
+        }
+    }
+    [[nodiscard]] std::optional<TRect> OpenRect() const { return m_holder.Bounds(); }
+    [[nodiscard]] TRegistersWin* Window() const { return m_holder.Window(); }
+
+private:
+    TRegistersState& m_state;
+    TSessionRegisters m_access;
+    TToolWindowHolder<TRegistersWin> m_holder;
+};
+
 struct TProgramDebuggerParts {
     TProgramDebuggerParts(TShellServices& services, QWidget* mainWindow)
         : debugger(
@@ -456,7 +502,8 @@ struct TProgramDebuggerParts {
               [this] { watchWindow.DeleteAllWatches(); }, [this] { watchWindow.Reload(); }),
           browseWindow(browseState, debugger, watchWindow, mainWindow),
           browseSection(browseState, [this] { return browseWindow.OpenRect(); }),
-          registersSection(registersState, [] { return std::optional<TRect>(); }),
+          registersWindow(registersState, debugger.Session(), mainWindow),
+          registersSection(registersState, [this] { return registersWindow.OpenRect(); }),
           editorLink(
               debugger,
               [this](std::string_view expression) { watchWindow.AddWatchDialog(expression); }),
@@ -473,6 +520,7 @@ struct TProgramDebuggerParts {
         debugger.SetIntVectWindow(&intVectWindow);
         debugger.SetWatchWindow(&watchWindow);
         debugger.SetBrowseWindow(&browseWindow);
+        debugger.SetRegistersWindow(&registersWindow);
         dumpWindow.onEdit = [this](const std::string& expression, bool hex) {
             watchWindow.ShowEvaluateModify(expression, hex, true);
         };
@@ -502,6 +550,7 @@ struct TProgramDebuggerParts {
         debugger.SetIntVectWindow(nullptr);
         debugger.SetWatchWindow(nullptr);
         debugger.SetBrowseWindow(nullptr);
+        debugger.SetRegistersWindow(nullptr);
     }
     TProgramDebuggerParts(const TProgramDebuggerParts&) = delete;
     TProgramDebuggerParts& operator=(const TProgramDebuggerParts&) = delete;
@@ -522,9 +571,8 @@ struct TProgramDebuggerParts {
     TBrowseState browseState;
     TProgramBrowseWindow browseWindow;
     TBrowseDesktopSection browseSection;
-    // TODO: the CPU Registers window waits for the register control; until it comes only its
-    // place and visibility are kept.
     TRegistersState registersState;
+    TProgramRegistersWindow registersWindow;
     TRegistersDesktopSection registersSection;
     TEditorDebugLink editorLink;
     TDesktopFile& desktop;
@@ -561,6 +609,11 @@ void SetProgramWatchDialog(const std::shared_ptr<void>& made,
 
 TBrowseWin* ProgramBrowseWindow(const std::shared_ptr<void>& made) {
     return made ? static_cast<TProgramDebuggerParts*>(made.get())->browseWindow.Window() : nullptr;
+}
+
+TRegistersWin* ProgramRegistersWindow(const std::shared_ptr<void>& made) {
+    return made ? static_cast<TProgramDebuggerParts*>(made.get())->registersWindow.Window()
+                : nullptr;
 }
 
 TIntVectWin* ProgramIntVectWindow(const std::shared_ptr<void>& made) {

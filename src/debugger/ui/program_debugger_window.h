@@ -14,6 +14,7 @@ class TBreaksWin;
 class TBrowseWin;
 class TDumpWin;
 class TIntVectWin;
+class TRegistersWin;
 class TWatchDialogPresenter;
 class TWatchWin;
 class TProgramDebugger;
@@ -32,6 +33,8 @@ class TShellServices;
 [[nodiscard]] TDumpWin* ProgramDumpWindow(const std::shared_ptr<void>& made);
 // Its Interrupt Vector Table window while open, else null.
 [[nodiscard]] TIntVectWin* ProgramIntVectWindow(const std::shared_ptr<void>& made);
+// Its CPU Registers window while open, else null.
+[[nodiscard]] TRegistersWin* ProgramRegistersWindow(const std::shared_ptr<void>& made);
 // Its Browser window while open, else null.
 [[nodiscard]] TBrowseWin* ProgramBrowseWindow(const std::shared_ptr<void>& made);
 // Its Watch List window while open, else null.

@@ -5,9 +5,11 @@
 
 #include "shell/ui/program_host.h"
 
+#include "cpuviews/registers_control.h"
 #include "cpuviews/ui/cpu_views_program.h"
 #include "cpuviews/ui/memory_map_program.h"
 #include "cpuviews/ui/memory_map_win.h"
+#include "cpuviews/ui/registers_control_widget.h"
 #include "debugger/debug_session.h"
 #include "debugger/i_debug_views.h"
 #include "debugger/program_debugger.h"
@@ -16,6 +18,7 @@
 #include "debugger/ui/dump_win.h"
 #include "debugger/ui/int_vect_win.h"
 #include "debugger/ui/program_debugger_window.h"
+#include "debugger/ui/registers_win.h"
 #include "debugger/ui/watch_win.h"
 #include "debugger/watches.h"
 #include "editor/ui/source_editor_window.h"
@@ -23,18 +26,22 @@
 #include "foundation/ks_sts.h"
 #include "foundation/path_utils.h"
 #include "items/i_source_editor.h"
+#include "items/insp_item.h"
 #include "platform/file_system.h"
 #include "project/i_debugger.h"
 #include "project/project_std.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
+#include "shell/window_list.h"
 
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -779,6 +786,140 @@ TEST_F(DebuggerProgram, AddWatchThroughTheDialogAddsOneWatch) {
     EXPECT_EQ(dialogs, 3);
     EXPECT_EQ(list->List()->count(), 3);
     answerModal = nullptr;
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+TEST_F(DebuggerProgram, TheCpuRegistersWindowShowsAndWritesBackTheRunsRegisters) {
+    TProjectStd* project = OpenGeneratedSample();
+    ASSERT_NE(project, nullptr);
+    // CCR: V 7, R 6-5, H 4, I 3, N 2, Z 1 and a read-only C 0; V, H, I, N and Z are flags.
+    const std::string ccr = "CCR:8(V:1,R:2,H:1,I:1,N:1,Z:1,C:1!)";
+    const auto registers = [&](int pc, int flags) {
+        return "registers=PC:16=" + std::to_string(pc) + ";" + ccr + "=" + std::to_string(flags) +
+               ";\n";
+    };
+    Script("status=2\nmodules=Main.c\n" + registers(4660, 200));
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    host.MainPanel()->Action(TMenuItem::ViewRegisters)->trigger();
+    TRegistersWin* window = ProgramRegistersWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(window, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Registers"));
+    std::vector<std::string> listed;
+    for (int i = 0; i < WindowList().ListedWindowCount(); ++i) {
+        listed.push_back(WindowList().ListedWindowName(i));
+    }
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "CPU Registers"), listed.end());
+    EXPECT_EQ(window->FlagsPanel()->height(), 34);
+
+    TRegistersControl& control = window->ControlWidget().Control();
+    const auto value = [&](std::size_t r) { return control.Registers().at(r)->Value; };
+    // The boxes' captions and states, "-" for a hidden box.
+    const auto flags = [&] {
+        std::string text;
+        for (std::size_t i = 0; i < TRegistersPresenter::MaxFlags; ++i) {
+            const QCheckBox* box = window->FlagBox(i);
+            text += box->isHidden() ? std::string("-")
+                                    : box->text().toStdString() + (box->isChecked() ? "+" : "");
+            text += " ";
+        }
+        return text;
+    };
+    ASSERT_EQ(control.Registers().size(), 2U);
+    EXPECT_EQ(value(0), 4660U);
+    EXPECT_EQ(value(1), 200U);
+    EXPECT_EQ(flags(), "V+ H I+ N Z - - - ");
+    EXPECT_TRUE(window->ControlWidget().isEnabled());
+    Shoot(*window, "cpu_registers.png");
+
+    // Running, the target refuses edits: the boxes are disabled and the control beeps.
+    Script("status=5\nrunStatus=4\nidleStatus=5\nmodules=Main.c\n" + registers(4661, 201));
+    host.MainPanel()->Action(TMenuItem::Run)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateRunning);
+    EXPECT_FALSE(window->FlagsPanel()->isEnabled());
+    EXPECT_FALSE(window->ControlWidget().isEnabled());
+    EXPECT_FALSE(window->updateAction->isEnabled());
+    TKS_Sts* status = CurrentStatus();
+    BeginNoBeep(status);
+    control.setCellValue(*control.Registers()[0], 16, 1, 0);
+    EXPECT_TRUE(status->BeepPending);
+    EndNoBeep(status);
+    status->BeepPending = false;
+    EXPECT_EQ(value(0), 4660U);
+
+    // The stop shows the target's values.
+    host.MainPanel()->RunIdleStep();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateStopped);
+    EXPECT_TRUE(window->FlagsPanel()->isEnabled());
+    EXPECT_EQ(value(0), 4661U);
+    EXPECT_EQ(flags(), "V+ H I+ N Z - - - ");
+    for (const std::string& call : Calls()) {
+        EXPECT_FALSE(call.starts_with("setRegisters")) << "nothing written while running";
+    }
+
+    // A flag click and an edited value go back to the target.
+    window->FlagBox(4)->click();
+    EXPECT_EQ(Calls().back(), "setRegisters PC=4661;CCR=203;");
+    EXPECT_EQ(flags(), "V+ H I+ N Z+ - - - ");
+    control.setCellValue(*control.Registers()[0], 16, 0x1234, 0);
+    EXPECT_EQ(Calls().back(), "setRegisters PC=4660;CCR=203;");
+
+    // A refused write beeps and shows the target's values again.
+    Script("status=4\nmodules=Main.c\nsetRegisters=1\n" + registers(4661, 201));
+    BeginNoBeep(status);
+    window->FlagBox(3)->click();
+    EXPECT_TRUE(status->BeepPending);
+    EndNoBeep(status);
+    status->BeepPending = false;
+    EXPECT_EQ(Calls().back(), "getRegisters");
+    EXPECT_EQ(value(0), 4661U);
+    EXPECT_EQ(value(1), 201U);
+    EXPECT_EQ(flags(), "V+ H I+ N Z - - - ");
+
+    // The run's end closes it; the next run brings it back where it was.
+    const QRect place = window->geometry();
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(ProgramRegistersWindow(host.DebuggerFrontEnd()), nullptr);
+    Script("status=2\nmodules=Main.c\n" + registers(1, 0));
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    QApplication::processEvents();
+    window = ProgramRegistersWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->geometry().topLeft(), place.topLeft());
+    EXPECT_EQ(window->ControlWidget().Control().Registers().at(0)->Value, 1U);
+    const TLines desktop = host.Services().Desktop().Build(host.Services().DesktopContext(), false);
+    const auto section = std::find(desktop.begin(), desktop.end(), "[Registers]");
+    ASSERT_GT(std::distance(section, desktop.end()), 2);
+    const QRect open = window->geometry();
+    EXPECT_EQ(section[1], "Rect=[" + std::to_string(open.left()) + "|" +
+                              std::to_string(open.top()) + "|" + std::to_string(open.width()) +
+                              "|" + std::to_string(open.height()) + "]");
+    EXPECT_EQ(section[2], "WindowVisible=Yes");
+
+    // A text breaking the grammar is reported; what was read stays shown, and the next update
+    // reads the whole text again.
+    window->close();
+    QApplication::processEvents();
+    Script("status=2\nmodules=Main.c\nregisters=PC:16=7;:8=1;\n");
+    host.MainPanel()->Action(TMenuItem::ViewRegisters)->trigger();
+    window = ProgramRegistersWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(modals.empty());
+    EXPECT_EQ(modals.back(), "Main register has no name");
+    ASSERT_EQ(window->ControlWidget().Control().Registers().size(), 1U);
+    EXPECT_EQ(window->ControlWidget().Control().Registers()[0]->Value, 7U);
+    Script("status=2\nmodules=Main.c\n" + registers(2, 0));
+    window->updateAction->trigger();
+    ASSERT_EQ(window->ControlWidget().Control().Registers().size(), 2U);
+    EXPECT_EQ(window->ControlWidget().Control().Registers()[0]->Value, 2U);
 }
 
 } // namespace
