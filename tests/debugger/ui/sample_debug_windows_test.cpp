@@ -7,13 +7,17 @@
 
 #include "shell/ui/program_host.h"
 
+#include "cpuviews/registers_control.h"
+#include "cpuviews/ui/registers_control_widget.h"
 #include "debugger/debug_session.h"
 #include "debugger/program_debugger.h"
+#include "debugger/registers_presenter.h"
 #include "debugger/ui/browse_win.h"
 #include "debugger/ui/dump_win.h"
 #include "debugger/ui/editor_disasm_view.h"
 #include "debugger/ui/int_vect_win.h"
 #include "debugger/ui/program_debugger_window.h"
+#include "debugger/ui/registers_win.h"
 #include "debugger/ui/watch_win.h"
 #include "debugger/watches.h"
 #include "editor/editor_debug.h"
@@ -28,6 +32,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -219,6 +224,26 @@ TEST(SampleDebugWindows, TheWindowsShowTheSimulatedRunStoppedInTheEvent) {
     }
     EXPECT_TRUE(timer);
     Shoot(*vectors, "sample_interrupt_vectors.png");
+
+    // CPU Registers: the core's 32 registers, SREG with its eight flags, SP and PC.
+    host.MainPanel()->Action(TMenuItem::ViewRegisters)->trigger();
+    TRegistersWin* const registers = ProgramRegistersWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(registers, nullptr);
+    QApplication::processEvents();
+    std::vector<std::string> names;
+    for (const auto& info : registers->ControlWidget().Control().Registers()) {
+        names.push_back(info->Name);
+    }
+    ASSERT_EQ(names.size(), 35U);
+    EXPECT_EQ(names.front(), "R0");
+    EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
+              (std::vector<std::string>{"SREG", "SP", "PC"}));
+    std::string flags;
+    for (std::size_t i = 0; i < TRegistersPresenter::MaxFlags; ++i) {
+        flags += registers->FlagBox(i)->text().toStdString();
+    }
+    EXPECT_EQ(flags, "ITHSVNZC");
+    Shoot(*registers, "sample_cpu_registers.png");
 
     host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
     EXPECT_EQ(Debugger().GetDebugState(), 0);
