@@ -174,9 +174,7 @@ void TRegsGrupBitsItem::SetEnabledRadix(TIntgBases bases) {
 }
 
 void TRegsGrupBitsItem::SetValueRadix(TIntgBase radix) {
-    for (int i = 0; i < 4 && !m_enabledRadix.Contains(radix); ++i) {
-        radix = NextIntgBase(radix);
-    }
+    radix = EnabledIntgBaseFrom(radix, m_enabledRadix);
     if (radix == m_valueRadix) {
         return;
     }

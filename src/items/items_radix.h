@@ -18,6 +18,8 @@ namespace ds {
 [[nodiscard]] std::optional<TIntgBase> IntgBaseFromName(std::string_view name) noexcept;
 // BIN, OCT, DEC, HEX, BIN...
 [[nodiscard]] TIntgBase NextIntgBase(TIntgBase base) noexcept;
+// The radix itself when enabled, else the next enabled one in the cycle (itself when none is).
+[[nodiscard]] TIntgBase EnabledIntgBaseFrom(TIntgBase base, TIntgBases enabled) noexcept;
 // Radix sign images "INSP_BIN" 2 to "INSP_HEX" 5.
 [[nodiscard]] std::int16_t IntgBaseImage(TIntgBase base) noexcept;
 

@@ -128,6 +128,13 @@ TIntgBase NextIntgBase(TIntgBase base) noexcept {
     return static_cast<TIntgBase>((static_cast<unsigned>(base) + 1) % 4);
 }
 
+TIntgBase EnabledIntgBaseFrom(TIntgBase base, TIntgBases enabled) noexcept {
+    for (int i = 0; i < 4 && !enabled.Contains(base); ++i) {
+        base = NextIntgBase(base);
+    }
+    return base;
+}
+
 int IntgBaseCount(TIntgBases bases) noexcept {
     int count = 0;
     for (const TIntgBase base :
@@ -291,9 +298,7 @@ void TIntgItem::setEnabledRadix(TIntgBases bases) {
 }
 
 void TIntgItem::setValueRadix(TIntgBase radix) {
-    for (int i = 0; i < 4 && !m_enabledRadix.Contains(radix); ++i) {
-        radix = NextIntgBase(radix);
-    }
+    radix = EnabledIntgBaseFrom(radix, m_enabledRadix);
     if (radix == m_valueRadix) {
         return;
     }

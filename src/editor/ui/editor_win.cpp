@@ -341,13 +341,18 @@ TEditorWin::~TEditorWin() {
     m_edit->viewport()->removeEventFilter(this);
 }
 
+QAction* TEditorWin::NewKeyAction(const char* caption, const QKeySequence& keys) {
+    auto* action = new QAction(QString::fromLatin1(caption), this);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
+    return action;
+}
+
 void TEditorWin::BuildActions() {
     const auto add = [this](const char* caption, const QKeySequence& keys, auto slot) {
-        auto* action = new QAction(QString::fromLatin1(caption), this);
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QAction* action = NewKeyAction(caption, keys);
         connect(action, &QAction::triggered, this, slot);
-        addAction(action);
         return action;
     };
     QAction* newFile =
@@ -1450,11 +1455,8 @@ private:
 
 void TEditorWin::BuildEditActions() {
     const auto add = [this](const char* caption, const QKeySequence& keys, auto slot) {
-        auto* action = new QAction(QString::fromLatin1(caption), this);
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QAction* action = NewKeyAction(caption, keys);
         connect(action, &QAction::triggered, this, slot);
-        addAction(action);
         return action;
     };
     const auto textTab = [this] {

@@ -25,6 +25,7 @@
 #include <string>
 
 class QAction;
+class QKeySequence;
 class QTimer;
 class QPrintPreviewDialog;
 class QLabel;
@@ -211,6 +212,8 @@ private:
     void RepaintGutter() override;
     [[nodiscard]] IEditorDisasm& Disassembly() override;
 
+    // A key command of the window, acting while it or a child has the focus.
+    QAction* NewKeyAction(const char* caption, const QKeySequence& keys);
     void BuildActions();
     void BuildDebugActions();
     void BuildEditActions();

@@ -37,16 +37,7 @@ protected:
     }
     ~BlockDiagramProgram() override { test::ReleaseProgramWindows(host); }
 
-    TProjectStd* OpenSample() {
-        const std::string dir = setUp.folder.File("Projects/TimerUart");
-        MakeDirectories(dir);
-        setUp.folder.Write("Projects/TimerUart/TimerUart.ks",
-                           ReadFileBytes(std::string(DS_FIXTURES_DIR) +
-                                         "/../../data/Projects/TimerUart/TimerUart.ks"));
-        EXPECT_TRUE(host.Services().LoadProject(dir + "/TimerUart.ks"));
-        QApplication::processEvents();
-        return host.Services().CurrentProject();
-    }
+    TProjectStd* OpenSample() { return test::LoadSampleCopy(host, setUp); }
     TCpuPanelWin& Window() { return *CpuPanelWindow(host.CpuViews()); }
     const TBlockDiagramPresenter& Diagram() { return Window().Presenter().BlockDiagram(); }
     const TBlockDiagElement& Element(std::string_view name) {

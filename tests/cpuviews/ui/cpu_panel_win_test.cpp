@@ -56,21 +56,7 @@ protected:
     }
     ~CpuPanelProgram() override { test::ReleaseProgramWindows(host); }
 
-    TProjectStd* OpenSample() {
-        const std::string dir = setUp.folder.File("Projects/TimerUart");
-        MakeDirectories(dir);
-        setUp.folder.Write("Projects/TimerUart/TimerUart.ks",
-                           ReadFileBytes(std::string(DS_FIXTURES_DIR) +
-                                         "/../../data/Projects/TimerUart/TimerUart.ks"));
-        EXPECT_TRUE(host.Services().LoadProject(dir + "/TimerUart.ks"));
-        QApplication::processEvents();
-        TProjectStd* project = host.Services().CurrentProject();
-        if (project == nullptr || project->TargetCpuBean() == nullptr) {
-            ADD_FAILURE() << "The sample has no target CPU";
-            return nullptr;
-        }
-        return project;
-    }
+    TProjectStd* OpenSample() { return test::LoadSampleCopy(host, setUp); }
     TCpuPanelWin& Window() { return *CpuPanelWindow(host.CpuViews()); }
     TIOView& Drawing() { return Window().DrawingWidget().Drawing(); }
     TCpu& Cpu(TProjectStd& project) { return *dynamic_cast<TCpu*>(project.TargetCpuBean()); }

@@ -56,19 +56,7 @@ protected:
                                        return TCPUUniversal::Create<test::TTwoSpaceCpu>(row, owner);
                                    });
         }
-        const std::string dir = setUp.folder.File("Projects/TimerUart");
-        MakeDirectories(dir);
-        setUp.folder.Write("Projects/TimerUart/TimerUart.ks",
-                           ReadFileBytes(std::string(DS_FIXTURES_DIR) +
-                                         "/../../data/Projects/TimerUart/TimerUart.ks"));
-        EXPECT_TRUE(host.Services().LoadProject(dir + "/TimerUart.ks"));
-        QApplication::processEvents();
-        TProjectStd* project = host.Services().CurrentProject();
-        if (project == nullptr || project->TargetCpuBean() == nullptr) {
-            ADD_FAILURE() << "The sample has no target CPU";
-            return nullptr;
-        }
-        return project;
+        return test::LoadSampleCopy(host, setUp);
     }
     test::TTwoSpaceCpu* Fixture(TProjectStd& project) {
         return dynamic_cast<test::TTwoSpaceCpu*>(project.TargetCpuBean());

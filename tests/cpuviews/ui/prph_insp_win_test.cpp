@@ -40,16 +40,7 @@ protected:
     }
     ~PrphInspProgram() override { test::ReleaseProgramWindows(host); }
 
-    TProjectStd* OpenSample() {
-        const std::string dir = setUp.folder.File("Projects/TimerUart");
-        MakeDirectories(dir);
-        setUp.folder.Write("Projects/TimerUart/TimerUart.ks",
-                           ReadFileBytes(std::string(DS_FIXTURES_DIR) +
-                                         "/../../data/Projects/TimerUart/TimerUart.ks"));
-        EXPECT_TRUE(host.Services().LoadProject(dir + "/TimerUart.ks"));
-        QApplication::processEvents();
-        return host.Services().CurrentProject();
-    }
+    TProjectStd* OpenSample() { return test::LoadSampleCopy(host, setUp); }
     TPrphInspWin& Window() { return dynamic_cast<TPrphInspWin&>(PrphInspWindow()); }
     void Photograph(const char* name) {
         if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {

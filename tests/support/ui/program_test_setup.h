@@ -7,6 +7,7 @@
 
 #include "foundation/data_roots.h"
 #include "platform/file_system.h"
+#include "project/project_std.h"
 #include "shell/program_entry.h"
 #include "shell/ui/program_host.h"
 
@@ -133,6 +134,19 @@ private:
     QTimer m_modalWatch;
     std::vector<QPointer<QWidget>> m_answering; // modal windows whose answer is under way
 };
+
+// The shipped sample copied to Projects/TimerUart of the test folder and loaded in the program;
+// null, with a test failure, when it does not load with its target CPU.
+inline TProjectStd* LoadSampleCopy(TProgramHost& host, const TProgramTestSetUp& setUp) {
+    EXPECT_TRUE(host.Services().LoadProject(setUp.SampleCopy("Projects/TimerUart/TimerUart.ks")));
+    QApplication::processEvents();
+    TProjectStd* project = host.Services().CurrentProject();
+    if (project == nullptr || project->TargetCpuBean() == nullptr) {
+        ADD_FAILURE() << "The sample has no target CPU";
+        return nullptr;
+    }
+    return project;
+}
 
 // The permanent windows made in the main block's order (the initial project before the
 // resource meter, the Errors window bound once made); afterWindow, when given, runs after each.
