@@ -412,11 +412,8 @@ TEST_F(CpuBrowserWindows, CpuTypesPreviewAVariantInTheTargetCpuWindow) {
     EXPECT_EQ(dynamic_cast<TCpu&>(*browsed).GetVariantName(), "ATmega168P");
     EXPECT_EQ(target->windowTitle().toStdString(), "CPU preview [" + browsed->GetTypeName() + "]");
     EXPECT_EQ(project->GetCpuCount(), cpus);
-    if (std::getenv("DS_SCREENSHOT_DIR") != nullptr) {
-        window->move(0, 0);
-        target->move(window->width() + 10, 0);
-        Photograph(*target, "cpu_types_preview_target");
-    }
+    Photograph(*window, "cpu_types_preview");
+    Photograph(*target, "cpu_types_preview_target");
 
     EXPECT_EQ(savedText(), saved);
 
