@@ -371,6 +371,12 @@ TEST_F(CpuBrowserWindows, CpuTypesBrowseTheSampleChipsVariantsAndAddOne) {
     EXPECT_FALSE(project->IsCpuPreview());
     EXPECT_EQ(project->TargetCpuBean(), own);
     EXPECT_FALSE(project->GetCpu(project->GetCpuCount() - 1)->GetEnabled());
+    // Back in the overview, its variant is shown again.
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow());
+    EXPECT_TRUE(project->IsCpuPreview());
+    EXPECT_NE(project->TargetCpuBean(), own);
     CpuViews().CloseCpuBrowsers();
     QApplication::processEvents();
     EXPECT_EQ(ds::CpuBrowsersProgram(host.CpuViews())->TypesWindow(), nullptr);
