@@ -434,6 +434,8 @@ TEST_F(CpuBrowserWindows, CpuTypesPreviewAVariantInTheTargetCpuWindow) {
     EXPECT_FALSE(project->IsCpuPreview());
     EXPECT_EQ(project->TargetCpuBean(), own);
     EXPECT_EQ(target->windowTitle().toStdString(), ownCaption);
+    // Browsing changed nothing the user has to save.
+    EXPECT_FALSE(project->Modified());
 }
 
 } // namespace
