@@ -1391,7 +1391,9 @@ TGenerationDriver::~TGenerationDriver() = default;
 bool TGenerationDriver::CheckTools(TProject& project) {
     TKS_Sts& sts = project.Status();
     for (int round = 0; round < MaxPreconditionRounds; ++round) {
-        if (project.PendingCpu() != nullptr || IsUntitledName(sts.ProjectName)) {
+        // A previewed CPU is not the project's: nothing is generated for it.
+        if (project.PendingCpu() != nullptr || project.IsCpuPreview() ||
+            IsUntitledName(sts.ProjectName)) {
             return false;
         }
         TCpu* cpu = sts.Cpu;

@@ -22,13 +22,6 @@ public:
     virtual void EndCpuPreview() = 0;
 };
 
-// No project display to preview in: browsing shows nothing.
-class TNoCpuPreview final : public ICpuPreview {
-public:
-    void PreviewCpu(TCpu*) override {}
-    void EndCpuPreview() override {}
-};
-
 struct TVariantNode {
     std::string text;
     // 0 producer, 1 family, 2 variant.

@@ -174,6 +174,12 @@ std::string TPrphInspPresenter::MapToGroupName(std::string_view name) const {
     return std::string(name);
 }
 
+void TPrphInspPresenter::Activated() {
+    if (TProject* const project = m_project ? m_project() : nullptr) {
+        project->EndCpuPreview();
+    }
+}
+
 void TPrphInspPresenter::FillPeripheralSelector() {
     m_modules.clear();
     m_groups.clear();

@@ -75,6 +75,8 @@ public:
     std::function<bool()> initializationEnabled;
 
     void FillPeripheralSelector();
+    // The window became active: the project's own CPU is inspected, so a CPU preview ends.
+    void Activated();
     // follow: 0 stop following the bean inspector, 1 only while following, 2 start, 3 keep.
     void ShowPeripheralInit(std::string_view name, int follow);
     // Throws what building a row throws; the list is then empty and no peripheral shown.

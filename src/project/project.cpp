@@ -354,6 +354,13 @@ TPrjNode* TProject::AddNode(std::unique_ptr<TPrjNode> owned) {
     if (kind == 2 && comp != nullptr && comp->GetEnabled()) {
         if (m_temporaryCpu != nullptr) {
             m_pendingCpu = comp; // becomes the target when the temporary CPU goes
+        } else if (m_cpuPreview) {
+            // The own CPU decides, not the one previewed; a first one is the target after it.
+            if (m_previewOwnCpu != nullptr) {
+                comp->SetEnabled(false);
+            } else {
+                m_previewOwnCpu = comp;
+            }
         } else if (m_targetCpu != nullptr) {
             comp->SetEnabled(false); // one target CPU: a second CPU bean comes in disabled
         } else {
@@ -425,6 +432,9 @@ std::unique_ptr<TPrjNode> TProject::DeleteItem(TPrjNode* node) {
     }
     if (comp != nullptr && comp == m_temporaryCpu) {
         m_temporaryCpu = nullptr;
+    }
+    if (comp != nullptr && comp == m_previewOwnCpu) {
+        m_previewOwnCpu = nullptr;
     }
     if (comp != nullptr && comp == m_targetCpu) {
         SetTargetCpu(nullptr);
@@ -909,6 +919,12 @@ bool TProject::Clear(bool keepBeans) {
             // The CPU beans go: neither a pending nor a temporary CPU may outlive them.
             m_pendingCpu = nullptr;
             m_temporaryCpu = nullptr;
+            if (m_cpuPreview) {
+                // The previewed bean is not the project's: it lets nothing go.
+                DetachTargetCpu();
+                m_previewOwnCpu = nullptr;
+                m_cpuPreview = false;
+            }
             SetTargetCpu(nullptr);
         }
         FreeList(4, false);

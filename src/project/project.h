@@ -194,7 +194,13 @@ public:
     // The project shows a CPU for preview only: the CPU window's clicks do nothing and its
     // turns are not stored in the CPU bean.
     [[nodiscard]] bool IsCpuPreview() const { return m_cpuPreview; }
-    void SetCpuPreview(bool preview) { m_cpuPreview = preview; }
+    // Shows a CPU bean that is not the project's (nullptr: no CPU) as the target CPU while the
+    // user browses CPUs: the project's own CPU is remembered the first time, its beans keep their
+    // resources and are not re-checked, nothing is generated, and a save writes the own CPU.
+    void PreviewCpu(TComp* cpu);
+    // The project's own CPU becomes the target CPU again, its resources released and allocated
+    // anew; nothing when no preview runs.
+    void EndCpuPreview();
 
     // --- target CPU and re-evaluation (project_target_cpu.cpp) ---------------------------------
     // The user's choice: every other CPU bean is disabled; a CPU whose model cannot be loaded
@@ -639,6 +645,8 @@ private:
     mutable TComp* m_targetCpuModelOf = nullptr;
     mutable ICpuBean* m_targetCpuModel = nullptr;
     bool m_cpuPreview = false;
+    // The project's own target CPU while a preview shows another.
+    TComp* m_previewOwnCpu = nullptr;
     TComp* m_temporaryCpu = nullptr;
     TComp* m_pendingCpu = nullptr;
     std::vector<std::string> m_changedResources;

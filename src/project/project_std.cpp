@@ -280,7 +280,8 @@ void TProjectStd::SetTargetCpu(TComp* cpu) {
     if (Status().CatalogueChanged) {
         return;
     }
-    if (m_projectTree != nullptr) {
+    // The tree shows the project's own nodes: a previewed CPU does not rebuild it.
+    if (m_projectTree != nullptr && !IsCpuPreview()) {
         m_projectTree->FillKSSLFolder();
         m_projectTree->RefreshChangedNodes();
     }

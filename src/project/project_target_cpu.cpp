@@ -65,7 +65,7 @@ std::vector<TComp*> BeansFromLast(const std::vector<std::unique_ptr<TPrjNode>>& 
 
 void TProject::SetTargetCpu(TComp* cpu) {
     TKS_Sts& sts = *m_status;
-    const bool light = m_temporaryCpu != nullptr;
+    const bool light = m_temporaryCpu != nullptr || m_cpuPreview;
     if (!light && m_targetCpu != nullptr) {
         const TFlagGuard guard(sts.ReallocGuard, true);
         ReleaseAllResources();
@@ -180,9 +180,35 @@ void TProject::ApplyPendingTargetCpu() {
     m_pendingCpu = nullptr;
 }
 
+// The browsing bean stands in for display only: the beans keep what they hold of the own CPU.
+void TProject::PreviewCpu(TComp* cpu) {
+    if (!m_cpuPreview) {
+        m_previewOwnCpu = m_targetCpu;
+        m_cpuPreview = true;
+    }
+    SetTargetCpu(cpu);
+}
+
+void TProject::EndCpuPreview() {
+    if (!m_cpuPreview) {
+        return;
+    }
+    TComp* const own = m_previewOwnCpu;
+    // The browsing bean goes without a release: no bean of the project ever held its resources.
+    DetachTargetCpu();
+    m_previewOwnCpu = nullptr;
+    m_cpuPreview = false;
+    if (own != nullptr) {
+        if (ICpuBean* model = CpuModelOf(*own)) {
+            model->ResourceAllRelease();
+        }
+    }
+    SetTargetCpu(own);
+}
+
 void TProject::ReleaseAllResources() {
     ICpuBean* const cpu = TargetCpu();
-    if (cpu == nullptr || m_temporaryCpu != nullptr) {
+    if (cpu == nullptr || m_temporaryCpu != nullptr || m_cpuPreview) {
         return;
     }
     const TFlagGuard guard(m_status->CpuUpdating, true);
@@ -196,7 +222,7 @@ void TProject::ReleaseAllResources() {
 }
 
 void TProject::AllocateAllResources() {
-    if (TargetCpu() == nullptr || m_temporaryCpu != nullptr) {
+    if (TargetCpu() == nullptr || m_temporaryCpu != nullptr || m_cpuPreview) {
         return;
     }
     m_targetCpu->OnEnable();
@@ -481,7 +507,7 @@ void TProject::FinishRecheck() {
 
 bool TProject::RecheckAll() {
     if (m_recheckRunning || CatalogueServices().IsAppTerminating() || m_temporaryCpu != nullptr ||
-        m_loading) {
+        m_cpuPreview || m_loading) {
         return true;
     }
     TKS_Sts& sts = *m_status;

@@ -71,16 +71,18 @@ TEST_F(CpuPanelRefreshTest, SpecialPinsAndInitialisedFreePins) {
 
 TEST_F(CpuPanelRefreshTest, APreviewedCpuIsNamedByItsType) {
     ASSERT_NE(cpu, nullptr);
-    project.SetCpuPreview(true);
+    const auto browsing = CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status());
+    project.PreviewCpu(browsing.get());
     views.calls.clear();
     RefreshCpuPanel(project);
     EXPECT_EQ(std::count(views.calls.begin(), views.calls.end(),
-                         "ShowPackage CPU preview [" + cpu->GetTypeName() + "]"),
+                         "ShowPackage CPU preview [" + browsing->GetTypeName() + "]"),
               1);
-    project.SetTargetCpu(nullptr);
+    project.PreviewCpu(nullptr);
     views.calls.clear();
     RefreshCpuPanel(project);
     EXPECT_EQ(views.calls.front(), "ClearView CPU preview");
+    project.EndCpuPreview();
 }
 
 } // namespace

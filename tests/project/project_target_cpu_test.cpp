@@ -344,6 +344,57 @@ TEST_F(ProjectTargetCpuTest, TemporaryCpuStandsInUntilThePendingOneIsApplied) {
     EXPECT_EQ(project.PendingCpu(), nullptr);
 }
 
+// Browsing beans stand in for display only: the project's list and its re-check stay with its
+// own CPU, which the end of the preview makes the target again.
+TEST_F(ProjectTargetCpuTest, APreviewShowsAnotherCpuUntilItEnds) {
+    test::TTestCpuBean& own = AddCpu();
+    auto first = CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status());
+    auto second = CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status());
+    auto& browsed = dynamic_cast<test::TTestCpuBean&>(*first);
+
+    project.PreviewCpu(first.get());
+    EXPECT_TRUE(project.IsCpuPreview());
+    EXPECT_EQ(project.TargetCpuBean(), first.get());
+    EXPECT_EQ(project.Status().TemplateRun.CpuComponent, first.get());
+    EXPECT_TRUE(browsed.Model().boundToStatus);
+    EXPECT_FALSE(own.Model().boundToStatus);
+    EXPECT_EQ(project.GetCpuCount(), 1);
+    const int rechecks = own.Model().recalculations;
+    EXPECT_TRUE(project.RecheckAll());
+    EXPECT_EQ(own.Model().recalculations, rechecks);
+
+    // Another variant, then no CPU: the own CPU is still the one remembered.
+    project.PreviewCpu(second.get());
+    project.PreviewCpu(nullptr);
+    EXPECT_EQ(project.TargetCpuBean(), nullptr);
+    EXPECT_TRUE(project.IsCpuPreview());
+
+    project.EndCpuPreview();
+    EXPECT_FALSE(project.IsCpuPreview());
+    EXPECT_EQ(project.TargetCpuBean(), &own);
+    EXPECT_TRUE(own.Model().boundToStatus);
+    EXPECT_FALSE(browsed.Model().boundToStatus);
+    project.EndCpuPreview();
+    EXPECT_EQ(project.TargetCpuBean(), &own);
+}
+
+// A project without a CPU gets none back; a CPU bean added while previewing becomes its target
+// when the preview ends, a second one comes in disabled as without a preview.
+TEST_F(ProjectTargetCpuTest, ACpuAddedDuringAPreviewIsTheTargetAfterIt) {
+    auto browsing = CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status());
+    project.PreviewCpu(browsing.get());
+    project.EndCpuPreview();
+    EXPECT_EQ(project.TargetCpuBean(), nullptr);
+
+    project.PreviewCpu(browsing.get());
+    test::TTestCpuBean& added = AddCpu();
+    test::TTestCpuBean& further = AddCpu();
+    EXPECT_EQ(project.TargetCpuBean(), browsing.get());
+    EXPECT_FALSE(further.GetEnabled());
+    project.EndCpuPreview();
+    EXPECT_EQ(project.TargetCpuBean(), &added);
+}
+
 TEST_F(ProjectTargetCpuTest, GlobalSymbolsComeFromTheTargetCpuOrThePredefinedOnes) {
     TStandInProjectEnvironment environment;
     SetProjectEnvironment(&environment);

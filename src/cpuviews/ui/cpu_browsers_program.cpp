@@ -73,7 +73,8 @@ std::vector<std::unique_ptr<TComp>> MakeModelBeans(TKS_Sts& status) {
 } // namespace
 
 TCpuBrowsersProgram::TCpuBrowsersProgram(TShellServices& services, TKS_MainPanel& mainWindow)
-    : m_services(services), m_mainWindow(mainWindow) {}
+    : m_services(services), m_mainWindow(mainWindow),
+      m_preview([&services]() -> TProject* { return services.CurrentProject(); }) {}
 
 TCpuBrowsersProgram::~TCpuBrowsersProgram() {
     if (m_params) {

@@ -3,7 +3,7 @@
 // each made on first use and freed when closed, over browsing CPU beans that never join a
 // project.
 
-#include "cpuviews/cpu_variants_presenter.h"
+#include "cpuviews/project_cpu_preview.h"
 
 #include <memory>
 
@@ -34,8 +34,8 @@ private:
     TShellServices& m_services;
     TKS_MainPanel& m_mainWindow;
     std::unique_ptr<TCpuParamsWin> m_params;
-    // The project has no CPU preview to show a browsed variant in yet.
-    TNoCpuPreview m_preview;
+    // The current project shows the variant the types overview focuses.
+    TProjectCpuPreview m_preview;
     std::unique_ptr<TCpuVariantsWin> m_types;
 };
 

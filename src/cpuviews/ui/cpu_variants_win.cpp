@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTreeWidget>
@@ -77,14 +78,8 @@ TCpuVariantsWin::TCpuVariantsWin(
         AddItems(nullptr, m_tree, *root, icons);
     }
     setWindowTitle(ToQString(m_presenter.CaptionText()));
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        try {
-            m_presenter.Focus(NodeOf(item));
-        } catch (const std::exception& e) {
-            (void)ShowMessageBox(MsgKindError | MsgButtonOk, e.what());
-        }
-        setWindowTitle(ToQString(m_presenter.CaptionText()));
-    });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { FocusItem(item); });
 
     m_menu = new QMenu(this);
     addAction = m_menu->addAction(QStringLiteral("Add CPU into project"));
@@ -142,6 +137,23 @@ void TCpuVariantsWin::PrepareMenu() {
     }
     expandCollapseAction->setText(parent && item->isExpanded() ? QStringLiteral("Collapse")
                                                                : QStringLiteral("Expand"));
+}
+
+void TCpuVariantsWin::FocusItem(QTreeWidgetItem* item) {
+    try {
+        m_presenter.Focus(NodeOf(item));
+    } catch (const std::exception& e) {
+        (void)ShowMessageBox(MsgKindError | MsgButtonOk, e.what());
+    }
+    setWindowTitle(ToQString(m_presenter.CaptionText()));
+}
+
+void TCpuVariantsWin::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Coming back to the overview shows its focused variant again (adding one ended the preview).
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_closed) {
+        FocusItem(m_tree->currentItem());
+    }
 }
 
 void TCpuVariantsWin::closeEvent(QCloseEvent* event) {

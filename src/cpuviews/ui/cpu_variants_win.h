@@ -45,10 +45,14 @@ public:
     std::function<void()> onClosed;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The presenter previews the item's variant (none above the variants); the caption follows.
+    void FocusItem(QTreeWidgetItem* item);
+
     std::vector<std::unique_ptr<TComp>> m_beans;
     std::function<bool()> m_canAdd;
     TCpuVariantsPresenter m_presenter;

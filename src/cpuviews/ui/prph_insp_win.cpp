@@ -177,6 +177,13 @@ void TPrphInspWin::SetBounds(const TWinRect& bounds) {
     m_positioning = false;
 }
 
+void TPrphInspWin::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        Guarded([this] { m_presenter->Activated(); });
+    }
+}
+
 void TPrphInspWin::BringToFront() {
     show();
     raise();

@@ -61,6 +61,7 @@ public:
     void ShowBeanPeripherals(TComp& bean, int mode) override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -317,14 +317,13 @@ TEST_F(CpuPanelProgram, RotationIsStoredInTheCpuBean) {
     Window().Command(TCpuCommand::ZoomIn)->trigger();
     Photograph("target_cpu_rotated_zoomed");
     // A previewed CPU turns on screen only and is named by its type.
-    project->SetCpuPreview(true);
-    project->RefreshAfterChange(false);
+    project->PreviewCpu(project->TargetCpuBean());
     EXPECT_EQ(Window().windowTitle().toStdString(),
               "CPU preview [" + project->TargetCpuBean()->GetTypeName() + "]");
     Window().Command(TCpuCommand::Rotate)->trigger();
     EXPECT_EQ(Cpu(*project).Orientation(), (before + 1) % 4);
     EXPECT_EQ(OrientationIndex(Drawing().ViewOrientation()), (before + 2) % 4);
-    project->SetCpuPreview(false);
+    project->EndCpuPreview();
 }
 
 TEST_F(CpuPanelProgram, TheBottomViewIsForBallGridsOnly) {

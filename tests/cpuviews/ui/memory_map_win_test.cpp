@@ -2,6 +2,7 @@
 
 #include "cpu/cpu_bean.h"
 #include "cpuviews/ui/cpu_browsers_program.h"
+#include "cpuviews/ui/cpu_panel_win.h"
 #include "cpuviews/ui/cpu_params_win.h"
 #include "cpuviews/ui/cpu_structure_program.h"
 #include "cpuviews/ui/cpu_structure_win.h"
@@ -321,6 +322,7 @@ TEST_F(CpuBrowserWindows, CpuParametersListTheSampleChipsVariantsAndAddOne) {
 TEST_F(CpuBrowserWindows, CpuTypesBrowseTheSampleChipsVariantsAndAddOne) {
     TProjectStd* project = OpenSample(false);
     ASSERT_NE(project, nullptr);
+    TComp* const own = project->TargetCpuBean();
     host.Automation()->onShowWindow(TMenuItem::CpuTypesOverview, false);
     QApplication::processEvents();
     TCpuVariantsWin* window = ds::CpuBrowsersProgram(host.CpuViews())->TypesWindow();
@@ -337,8 +339,11 @@ TEST_F(CpuBrowserWindows, CpuTypesBrowseTheSampleChipsVariantsAndAddOne) {
     EXPECT_EQ(window->windowTitle().toStdString(), "CPU Types Overview [ATmega168P]");
     window->resize(320, 240);
     Photograph(*window, "cpu_types");
+    ASSERT_TRUE(project->IsCpuPreview());
+    EXPECT_NE(project->TargetCpuBean(), own);
     tree.setCurrentItem(variant->parent());
     EXPECT_EQ(window->windowTitle().toStdString(), "CPU Types Overview");
+    EXPECT_EQ(project->TargetCpuBean(), nullptr);
     window->PrepareMenu();
     EXPECT_FALSE(window->addAction->isEnabled());
     EXPECT_EQ(window->expandCollapseAction->text(), QStringLiteral("Collapse"));
@@ -349,10 +354,76 @@ TEST_F(CpuBrowserWindows, CpuTypesBrowseTheSampleChipsVariantsAndAddOne) {
     const int before = project->GetCpuCount();
     window->addAction->trigger();
     QApplication::processEvents();
+    // The preview ended first: the added CPU joins the project beside its own target CPU.
     EXPECT_EQ(project->GetCpuCount(), before + 1);
+    EXPECT_FALSE(project->IsCpuPreview());
+    EXPECT_EQ(project->TargetCpuBean(), own);
+    EXPECT_FALSE(project->GetCpu(project->GetCpuCount() - 1)->GetEnabled());
+    // Back in the overview, its variant is shown again.
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow());
+    EXPECT_TRUE(project->IsCpuPreview());
+    EXPECT_NE(project->TargetCpuBean(), own);
     CpuViews().CloseCpuBrowsers();
     QApplication::processEvents();
     EXPECT_EQ(ds::CpuBrowsersProgram(host.CpuViews())->TypesWindow(), nullptr);
+}
+
+// The focused variant is the Target CPU window's CPU for browsing; a family item shows none; a
+// save meanwhile writes the project's own CPU; closing the overview brings that CPU back.
+TEST_F(CpuBrowserWindows, CpuTypesPreviewAVariantInTheTargetCpuWindow) {
+    TProjectStd* project = OpenSample(false);
+    ASSERT_NE(project, nullptr);
+    TComp* const own = project->TargetCpuBean();
+    const int cpus = project->GetCpuCount();
+    // The saved text but for the component counter, which the browsing beans advance.
+    const auto savedText = [project] {
+        EXPECT_TRUE(project->Save(false, false));
+        std::string text = ReadFileBytes(project->GetFileName());
+        const std::size_t at = text.find("\nProjectCompNumb=");
+        return at == std::string::npos ? text : text.erase(at, text.find('\n', at + 1) - at);
+    };
+    const std::string saved = savedText();
+    host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
+    QApplication::processEvents();
+    TCpuPanelWin* target = CpuPanelWindow(host.CpuViews());
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(target->isVisible());
+    const std::string ownCaption = target->windowTitle().toStdString();
+    EXPECT_EQ(ownCaption.rfind("Target CPU [", 0), 0U) << ownCaption;
+    host.Automation()->onShowWindow(TMenuItem::CpuTypesOverview, false);
+    QApplication::processEvents();
+    TCpuVariantsWin* window = ds::CpuBrowsersProgram(host.CpuViews())->TypesWindow();
+    ASSERT_NE(window, nullptr);
+
+    QTreeWidgetItem* variant = window->FindItem(QStringLiteral("ATmega168P"));
+    ASSERT_NE(variant, nullptr);
+    window->Tree().setCurrentItem(variant);
+    TComp* const browsed = project->TargetCpuBean();
+    ASSERT_NE(browsed, nullptr);
+    EXPECT_NE(browsed, own);
+    EXPECT_EQ(dynamic_cast<TCpu&>(*browsed).GetVariantName(), "ATmega168P");
+    EXPECT_EQ(target->windowTitle().toStdString(), "CPU preview [" + browsed->GetTypeName() + "]");
+    EXPECT_EQ(project->GetCpuCount(), cpus);
+    Photograph(*window, "cpu_types_preview");
+    Photograph(*target, "cpu_types_preview_target");
+
+    EXPECT_EQ(savedText(), saved);
+
+    window->Tree().setCurrentItem(variant->parent());
+    EXPECT_EQ(project->TargetCpuBean(), nullptr);
+    EXPECT_EQ(target->windowTitle().toStdString(), "CPU preview");
+
+    window->Tree().setCurrentItem(variant);
+    window->close();
+    QApplication::processEvents();
+    EXPECT_EQ(ds::CpuBrowsersProgram(host.CpuViews())->TypesWindow(), nullptr);
+    EXPECT_FALSE(project->IsCpuPreview());
+    EXPECT_EQ(project->TargetCpuBean(), own);
+    EXPECT_EQ(target->windowTitle().toStdString(), ownCaption);
+    // Browsing changed nothing the user has to save.
+    EXPECT_FALSE(project->Modified());
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include "cpuviews/regs_grup_bits_item.h"
 #include "cpuviews/ui/control_registers_dlg.h"
+#include "cpuviews/ui/cpu_browsers_program.h"
+#include "cpuviews/ui/cpu_variants_win.h"
 #include "cpuviews/ui/cpu_views_program.h"
 #include "cpuviews/ui/registers_control_widget.h"
 #include "items/insp_list.h"
@@ -23,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +113,25 @@ TEST_F(PrphInspProgram, ControlRegistersDrawTheRegistersBits) {
     if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
         dialog->grab().save(QString::fromUtf8(folder) + "/control_registers.png");
     }
+}
+
+// The inspector shows the project's own CPU: coming to it ends a CPU preview.
+TEST_F(PrphInspProgram, ActivationEndsACpuPreview) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TComp* const own = project->TargetCpuBean();
+    host.Automation()->onShowWindow(TMenuItem::CpuTypesOverview, false);
+    QApplication::processEvents();
+    TCpuVariantsWin* types = CpuBrowsersProgram(host.CpuViews())->TypesWindow();
+    ASSERT_NE(types, nullptr);
+    types->Tree().setCurrentItem(types->FindItem(QStringLiteral("ATmega168P")));
+    ASSERT_TRUE(project->IsCpuPreview());
+    host.Automation()->onShowWindow(TMenuItem::PeripheralInit, false);
+    Window().activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(Window().isVisible());
+    EXPECT_FALSE(project->IsCpuPreview());
+    EXPECT_EQ(project->TargetCpuBean(), own);
 }
 
 } // namespace
