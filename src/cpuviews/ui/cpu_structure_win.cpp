@@ -1,5 +1,6 @@
 #include "cpuviews/ui/cpu_structure_win.h"
 
+#include "cpuviews/ui/tree_expand_actions.h"
 #include "foundation/ui/qt_text.h"
 #include "shell/ui/image_list.h"
 
@@ -23,13 +24,6 @@ TStructNode* NodeOf(const QTreeWidgetItem* item) {
     return item != nullptr
                ? reinterpret_cast<TStructNode*>(item->data(0, Qt::UserRole).value<quintptr>())
                : nullptr;
-}
-
-void SetExpandedAll(QTreeWidgetItem* item, bool expanded) {
-    item->setExpanded(expanded);
-    for (int i = 0; i < item->childCount(); ++i) {
-        SetExpandedAll(item->child(i), expanded);
-    }
 }
 
 QString HintText(const std::string& text) {
@@ -74,25 +68,10 @@ TCpuStructureWin::TCpuStructureWin(const TImageList* icons)
             [follow](QTreeWidgetItem* item) { follow(item, false); });
 
     m_menu = new QMenu(this);
-    expandCollapseAction = m_menu->addAction(QStringLiteral("Expand"));
-    m_menu->setDefaultAction(expandCollapseAction);
-    connect(expandCollapseAction, &QAction::triggered, this, [this] {
-        if (QTreeWidgetItem* item = m_tree->currentItem()) {
-            item->setExpanded(!item->isExpanded());
-        }
-    });
-    expandAllAction = m_menu->addAction(QStringLiteral("Expand all"));
-    connect(expandAllAction, &QAction::triggered, this, [this] {
-        if (QTreeWidgetItem* item = m_tree->currentItem()) {
-            SetExpandedAll(item, true);
-        }
-    });
-    collapseAllAction = m_menu->addAction(QStringLiteral("Collapse all"));
-    connect(collapseAllAction, &QAction::triggered, this, [this] {
-        if (QTreeWidgetItem* item = m_tree->currentItem()) {
-            SetExpandedAll(item, false);
-        }
-    });
+    const TTreeExpandActions expand = AddTreeExpandActions(*m_menu, *m_tree);
+    expandCollapseAction = expand.expandCollapse;
+    expandAllAction = expand.expandAll;
+    collapseAllAction = expand.collapseAll;
     helpAction = m_menu->addAction(QStringLiteral("Help"));
     helpAction->setShortcut(QKeySequence(Qt::Key_F1));
 }

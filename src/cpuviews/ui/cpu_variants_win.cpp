@@ -1,6 +1,7 @@
 #include "cpuviews/ui/cpu_variants_win.h"
 
 #include "cpu/cpu_bean.h"
+#include "cpuviews/ui/tree_expand_actions.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
 #include "project/comp.h"
@@ -24,13 +25,6 @@ TVariantNode* NodeOf(const QTreeWidgetItem* item) {
     return item != nullptr
                ? reinterpret_cast<TVariantNode*>(item->data(0, Qt::UserRole).value<quintptr>())
                : nullptr;
-}
-
-void SetExpandedAll(QTreeWidgetItem* item, bool expanded) {
-    item->setExpanded(expanded);
-    for (int i = 0; i < item->childCount(); ++i) {
-        SetExpandedAll(item->child(i), expanded);
-    }
 }
 
 // Producers and families show the folder image; a variant its bean's icon.
@@ -90,25 +84,10 @@ TCpuVariantsWin::TCpuVariantsWin(
             (void)ShowMessageBox(MsgKindError | MsgButtonOk, e.what());
         }
     });
-    expandCollapseAction = m_menu->addAction(QStringLiteral("Expand"));
-    m_menu->setDefaultAction(expandCollapseAction);
-    connect(expandCollapseAction, &QAction::triggered, this, [this] {
-        if (QTreeWidgetItem* item = m_tree->currentItem()) {
-            item->setExpanded(!item->isExpanded());
-        }
-    });
-    expandAllAction = m_menu->addAction(QStringLiteral("Expand all"));
-    connect(expandAllAction, &QAction::triggered, this, [this] {
-        if (QTreeWidgetItem* item = m_tree->currentItem()) {
-            SetExpandedAll(item, true);
-        }
-    });
-    collapseAllAction = m_menu->addAction(QStringLiteral("Collapse all"));
-    connect(collapseAllAction, &QAction::triggered, this, [this] {
-        if (QTreeWidgetItem* item = m_tree->currentItem()) {
-            SetExpandedAll(item, false);
-        }
-    });
+    const TTreeExpandActions expand = AddTreeExpandActions(*m_menu, *m_tree);
+    expandCollapseAction = expand.expandCollapse;
+    expandAllAction = expand.expandAll;
+    collapseAllAction = expand.collapseAll;
     helpAction = m_menu->addAction(QStringLiteral("Help"));
     helpAction->setShortcut(QKeySequence(Qt::Key_F1));
 }
