@@ -156,7 +156,22 @@ TToolRunContext ConfiguredToolContext() {
 }
 
 std::string ToolRunGroup(const TToolEntry& tool) {
-    return "External tool: " + tool.name + " [" + tool.executable + "]";
+    // The group is a fixed-size text of 256 characters with the name kept to 241, so a long
+    // program path cannot push the name out.
+    constexpr std::size_t MaxName = 241;
+    constexpr std::size_t MaxGroup = 256;
+    const auto cut = [](std::string text, std::size_t size) {
+        if (text.size() > size) {
+            // Never in the middle of a character.
+            while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0U) == 0x80U) {
+                --size;
+            }
+            text.resize(size);
+        }
+        return text;
+    };
+    return cut("External tool: " + cut(tool.name, MaxName) + " [" + tool.executable + "]",
+               MaxGroup);
 }
 
 bool TToolRunner::Allowed(std::string_view commandLine) const {

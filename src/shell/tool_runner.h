@@ -36,7 +36,8 @@ struct TToolRunContext {
 // The configured tools, the environment configuration's allow-list and the program's roots.
 [[nodiscard]] TToolRunContext ConfiguredToolContext();
 
-// The Errors window group of a run: "External tool: " + name + " [" + ExePth + "]".
+// The Errors window group of a run: "External tool: " + name + " [" + ExePth + "]", the name cut
+// at 241 and the whole at 256 characters.
 [[nodiscard]] std::string ToolRunGroup(const TToolEntry& tool);
 
 // The process macros of a tool's parameters: "$REDDIR", "$REDINP", "$REDOUT", "$REDERR", and

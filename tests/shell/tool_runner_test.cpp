@@ -347,5 +347,23 @@ TEST_F(ToolRunner, WhereToolsRunWithoutAFolderOfTheirOwn) {
     EXPECT_TRUE(ranIn("Work Dir"));
 }
 
+// The group keeps at most 241 characters of the name and 256 in all, never cutting a character.
+TEST(ToolRunGroupText, LongNamesAndPathsAreCut) {
+    TToolEntry tool;
+    tool.name = "cc";
+    tool.executable = "/bin/sh";
+    EXPECT_EQ(ToolRunGroup(tool), "External tool: cc [/bin/sh]");
+    tool.name = std::string(300, 'n');
+    tool.executable = "/p";
+    EXPECT_EQ(ToolRunGroup(tool), "External tool: " + std::string(241, 'n'));
+    tool.name = "cc";
+    tool.executable = "/" + std::string(300, 'p');
+    const std::string group = ToolRunGroup(tool);
+    EXPECT_EQ(group.size(), 256U);
+    EXPECT_EQ(group.substr(0, 20), "External tool: cc [/");
+    tool.executable = "/" + std::string(235, 'p') + "\xC3\xA9";
+    EXPECT_EQ(ToolRunGroup(tool).size(), 255U) << "the two-byte character is left out whole";
+}
+
 } // namespace
 } // namespace ds

@@ -441,6 +441,7 @@ void TEditorWin::PlaceToolBar() {
     }
     if (position >= 1 && position <= 4) {
         m_frame->addToolBar(Areas[static_cast<std::size_t>(position - 1)], m_toolBar);
+        PlaceSwitchButtonMenu();
         m_toolBar->show();
     } else {
         // Any other position floats the tool bar, as its visibility command does.
@@ -481,6 +482,7 @@ void TEditorWin::FloatToolBar() {
     const QPoint at = m_edit->mapToGlobal(QPoint(0, 0));
     m_toolBar->setOrientation(Qt::Horizontal);
     m_toolBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    PlaceSwitchButtonMenu();
     m_toolBar->adjustSize();
     m_toolBar->move(at);
     // A floating tool bar shows and hides with its window.
@@ -636,12 +638,18 @@ void TEditorWin::FillCompanionMenu(QMenu& menu) {
 }
 
 void TEditorWin::PlaceSwitchButtonMenu() {
-    if (m_toolBar->orientation() == Qt::Horizontal) {
+    // Docked, the drop-down fits only a horizontal bar; floated, it is always there and 20
+    // pixels wider than the other buttons.
+    const bool floating = m_toolBar->isWindow();
+    if (floating || m_toolBar->orientation() == Qt::Horizontal) {
         m_switchButton->setMenu(m_companionMenu);
         m_switchButton->setPopupMode(QToolButton::MenuButtonPopup);
     } else {
         m_switchButton->setMenu(nullptr);
     }
+    const QWidget* other = m_toolBar->widgetForAction(m_saveAction);
+    m_switchButton->setMinimumWidth(floating && other != nullptr ? other->sizeHint().width() + 20
+                                                                 : 0);
 }
 
 bool TEditorWin::FillTabMenu(QMenu& menu, const QPoint& at) {

@@ -318,9 +318,16 @@ TEST_F(EditorProgram, ToolBarPlaceGoesThroughTheDesktop) {
     window->ToolBarFrame()->addToolBar(Qt::RightToolBarArea, window->ToolBar());
     EXPECT_EQ(StoredToolBarPosition(desktop.Build(context, false)), "right");
 
+    // Docked at the right edge the companion button is plain; floated it is a drop-down 20
+    // pixels wider than the other buttons.
+    EXPECT_EQ(window->SwitchButton()->menu(), nullptr);
     (void)desktop.Apply(WithToolBarPosition(saved, "custom"), context);
     EXPECT_TRUE(window->ToolBar()->isWindow());
     EXPECT_TRUE(window->ToolBar()->isVisible());
+    EXPECT_NE(window->SwitchButton()->menu(), nullptr);
+    const QWidget* other = window->ToolBar()->widgetForAction(window->ToolBar()->actions().at(5));
+    ASSERT_NE(other, nullptr);
+    EXPECT_GE(window->SwitchButton()->width(), other->sizeHint().width() + 20);
     EXPECT_EQ(StoredToolBarPosition(desktop.Build(context, false)), "custom");
     // The floating tool bar hides and shows with its window.
     window->hide();
