@@ -17,20 +17,6 @@ namespace {
 // The icon of a device used by several beans, replaced by the device's usage state.
 constexpr int SharedKind = 6;
 
-TDeviceFeatureSet Set(std::initializer_list<std::string_view> keywords) {
-    return FeatureSetOf(keywords);
-}
-
-std::vector<std::string> Listed(const TNewList& list) {
-    return list ? *list : std::vector<std::string>{};
-}
-
-TDeviceFeatureSet FeaturesOf(const TCpu& cpu, std::string_view name) {
-    TDeviceFeatureSet features;
-    cpu.GetDeviceFeatures(name, features);
-    return features;
-}
-
 const std::vector<std::unique_ptr<TStructNode>>&
 Siblings(const TStructNode& node, const std::vector<std::unique_ptr<TStructNode>>& roots) {
     return node.parent != nullptr ? node.parent->children : roots;
@@ -127,8 +113,8 @@ void TCpuStructurePresenter::AddPrescaler(const std::string& name, TStructNode* 
     std::string text = name;
     const std::string description = ClockPathText(text, true, ReadClockFacts(*m_cpu, name));
     TStructNode* node = AddNode(parent, name, description, text);
-    for (const std::string& member : Listed(m_cpu->GetDeviceMembers(name, {}, nullptr, {}))) {
-        const TDeviceFeatureSet features = FeaturesOf(*m_cpu, member);
+    for (const std::string& member : ListedNames(m_cpu->GetDeviceMembers(name, {}, nullptr, {}))) {
+        const TDeviceFeatureSet features = DeviceFeaturesOf(*m_cpu, member);
         const auto has = [&features](std::string_view k) { return HasFeature(features, k); };
         std::string memberText = member;
         if (has("PRESC")) {
@@ -169,7 +155,7 @@ void TCpuStructurePresenter::AddPrescaler(const std::string& name, TStructNode* 
             TStructNode* ad =
                 AddNode(node, member, "A/D prescaler, " + clock, "A/D prescaler " + memberText);
             std::string converter;
-            m_cpu->GetDeviceFather(member, Set({"ADC_C"}), converter);
+            m_cpu->GetDeviceFather(member, FeatureSetOf({"ADC_C"}), converter);
             if (!converter.empty()) {
                 AddADStructure(*m_cpu, converter, 0, LineSink(ad));
             }
@@ -196,7 +182,8 @@ void TCpuStructurePresenter::AddPort(const std::string& name, TStructNode* paren
     std::vector<std::string> members;
     TStructNode* node = nullptr;
     if (name == "External interrupts") {
-        members = Listed(m_cpu->FindDevices(Set({"INTERRUPT", "ISPIN"}), {}, nullptr));
+        members =
+            ListedNames(m_cpu->FindDevices(FeatureSetOf({"INTERRUPT", "ISPIN"}), {}, nullptr));
         if (members.empty()) {
             (void)AddNoteNode(parent, "there are no pins with external interrupt on this CPU",
                               "no External interrupts");
@@ -207,14 +194,15 @@ void TCpuStructurePresenter::AddPort(const std::string& name, TStructNode* paren
         node = AddNode(parent, {}, "I/O pins not assigned to any I/O port", name);
         members.push_back(name);
     } else {
-        members = Listed(m_cpu->GetDeviceMembers(name, Set({"PORT", "ISPIN"}), nullptr, {}));
-        const TPinTexts texts = PinCharacterTexts(FeaturesOf(*m_cpu, name));
+        members = ListedNames(
+            m_cpu->GetDeviceMembers(name, FeatureSetOf({"PORT", "ISPIN"}), nullptr, {}));
+        const TPinTexts texts = PinCharacterTexts(DeviceFeaturesOf(*m_cpu, name));
         node = AddNode(parent, name,
                        texts.width + " " + texts.direction + " port \"" + name + "\" with " +
                            texts.pull,
                        name);
-        const std::vector<std::string> ports =
-            Listed(m_cpu->GetDeviceMembers(name, Set({"PORT"}), nullptr, Set({"ISPIN"})));
+        const std::vector<std::string> ports = ListedNames(m_cpu->GetDeviceMembers(
+            name, FeatureSetOf({"PORT"}), nullptr, FeatureSetOf({"ISPIN"})));
         if (!ports.empty()) {
             members.clear();
             for (const std::string& port : ports) {
@@ -255,18 +243,20 @@ void TCpuStructurePresenter::Fill(TCpu* cpu) {
             ", clock=" + FloatToText3(cpu->GetClock()) + "MHz, possible CPU variants: " + variants,
         "CPU=" + variant);
     root->icon = cpu->GetIconIndex();
-    for (const std::string& prescaler : Listed(cpu->FindDevices(Set({"SYSPRESC"}), {}, nullptr))) {
+    for (const std::string& prescaler :
+         ListedNames(cpu->FindDevices(FeatureSetOf({"SYSPRESC"}), {}, nullptr))) {
         AddPrescaler(prescaler, root);
     }
     TStructNode* ports = AddNode(
         root, {}, "list of I/O ports and I/O pins on the CPU chip and structure", "I/O ports");
     for (const std::string& port :
-         Listed(cpu->FindDevices(Set({"PORT"}), Set({"ISPIN"}), nullptr))) {
+         ListedNames(cpu->FindDevices(FeatureSetOf({"PORT"}), FeatureSetOf({"ISPIN"}), nullptr))) {
         AddPort(port, ports);
     }
     AddPort("Other I/O pins", ports);
     AddPort("External interrupts", root);
-    const std::vector<std::string> dma = Listed(cpu->FindDevices(Set({"DMA"}), {}, nullptr));
+    const std::vector<std::string> dma =
+        ListedNames(cpu->FindDevices(FeatureSetOf({"DMA"}), {}, nullptr));
     if (dma.empty()) {
         (void)AddNoteNode(root, "there are no DMA channels on this CPU", "no DMA channels");
     } else {
@@ -276,7 +266,8 @@ void TCpuStructurePresenter::Fill(TCpu* cpu) {
             (void)AddNode(channels, name, "DMA channel \"" + name + "\"", name);
         }
     }
-    for (const std::string& name : Listed(cpu->FindDevices(Set({"ACOMP"}), {}, nullptr))) {
+    for (const std::string& name :
+         ListedNames(cpu->FindDevices(FeatureSetOf({"ACOMP"}), {}, nullptr))) {
         (void)AddNode(root, name, "Analog compare: \"" + name + "\"", name);
     }
     root->expanded = true;

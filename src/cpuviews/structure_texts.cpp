@@ -18,29 +18,15 @@ constexpr int FeatRtsPin = 154;
 constexpr int MinRows = 4;
 constexpr int MaxRows = 16;
 
-TDeviceFeatureSet Set(std::initializer_list<std::string_view> keywords) {
-    return FeatureSetOf(keywords);
-}
-
-std::vector<std::string> Listed(const TNewList& list) {
-    return list ? *list : std::vector<std::string>{};
-}
-
-TDeviceFeatureSet FeaturesOf(const TCpu& cpu, std::string_view name) {
-    TDeviceFeatureSet features;
-    cpu.GetDeviceFeatures(name, features);
-    return features;
-}
-
 std::vector<std::string> Members(const TCpu& cpu, std::string_view name,
                                  const TDeviceFeatureSet& required,
                                  const TDeviceFeatureSet& forbidden) {
-    return Listed(cpu.GetDeviceMembers(name, required, nullptr, forbidden));
+    return ListedNames(cpu.GetDeviceMembers(name, required, nullptr, forbidden));
 }
 
 std::vector<std::string> Cooperatives(const TCpu& cpu, std::string_view name,
                                       const TDeviceFeatureSet& required) {
-    return Listed(cpu.GetDeviceCooperatives(name, required, {}));
+    return ListedNames(cpu.GetDeviceCooperatives(name, required, {}));
 }
 
 std::string Quoted(std::string_view text) {
@@ -61,6 +47,16 @@ std::string WidthOf(const TDeviceFeatureSet& features) {
 }
 
 } // namespace
+
+TDeviceFeatureSet DeviceFeaturesOf(const TCpu& cpu, std::string_view name) {
+    TDeviceFeatureSet features;
+    cpu.GetDeviceFeatures(name, features);
+    return features;
+}
+
+std::vector<std::string> ListedNames(const TNewList& list) {
+    return list ? *list : std::vector<std::string>{};
+}
 
 TPinTexts PinCharacterTexts(const TDeviceFeatureSet& features) {
     TPinTexts texts;
@@ -113,20 +109,21 @@ void AddPortStructure(const TCpu& cpu, std::string_view name, int parent,
                       const TStructureLineSink& sink) {
     std::vector<std::string> pins;
     if (name == "External interrupts") {
-        pins = Listed(cpu.FindDevices(Set({"INTERRUPT", "ISPIN"}), {}, nullptr));
+        pins = ListedNames(cpu.FindDevices(FeatureSetOf({"INTERRUPT", "ISPIN"}), {}, nullptr));
     } else if (name == "Other I/O pins") {
-        pins = Listed(cpu.FindDevices(Set({"PORT", "ISPIN"}), {}, nullptr));
-        for (const std::string& port :
-             Listed(cpu.FindDevices(Set({"PORT"}), Set({"ISPIN"}), nullptr))) {
-            for (const std::string& member : Members(cpu, port, Set({"PORT", "ISPIN"}), {})) {
+        pins = ListedNames(cpu.FindDevices(FeatureSetOf({"PORT", "ISPIN"}), {}, nullptr));
+        for (const std::string& port : ListedNames(
+                 cpu.FindDevices(FeatureSetOf({"PORT"}), FeatureSetOf({"ISPIN"}), nullptr))) {
+            for (const std::string& member :
+                 Members(cpu, port, FeatureSetOf({"PORT", "ISPIN"}), {})) {
                 std::erase(pins, member);
             }
         }
     } else {
-        pins = Members(cpu, name, Set({"PORT", "ISPIN"}), {});
+        pins = Members(cpu, name, FeatureSetOf({"PORT", "ISPIN"}), {});
     }
     for (const std::string& pin : pins) {
-        const TDeviceFeatureSet features = FeaturesOf(cpu, pin);
+        const TDeviceFeatureSet features = DeviceFeaturesOf(cpu, pin);
         const TPinTexts texts = PinCharacterTexts(features);
         std::string description = texts.direction + " pin " +
                                   std::to_string(cpu.GetPinNumber(pin)) + " " + Quoted(pin) +
@@ -141,35 +138,37 @@ void AddPortStructure(const TCpu& cpu, std::string_view name, int parent,
 
 void AddTimerStructure(const TCpu& cpu, std::string_view name, bool withPins,
                        const TStructureLineSink& sink, int parent) {
-    const TDeviceFeatureSet channel = Set({"INTERRUPT", "ISPIN"});
-    for (const std::string& c : Members(cpu, name, Set({"TIMER"}), channel)) {
-        const int line = sink(
-            parent, c, RegisterWidthPrefix(FeaturesOf(cpu, c)) + "compare register " + Quoted(c),
-            "compare " + c);
+    const TDeviceFeatureSet channel = FeatureSetOf({"INTERRUPT", "ISPIN"});
+    for (const std::string& c : Members(cpu, name, FeatureSetOf({"TIMER"}), channel)) {
+        const int line =
+            sink(parent, c,
+                 RegisterWidthPrefix(DeviceFeaturesOf(cpu, c)) + "compare register " + Quoted(c),
+                 "compare " + c);
         if (!withPins) {
             continue;
         }
-        for (const std::string& p : Cooperatives(cpu, c, Set({"T_FF", "ISPIN"}))) {
+        for (const std::string& p : Cooperatives(cpu, c, FeatureSetOf({"T_FF", "ISPIN"}))) {
             (void)sink(line, p, "flip-flop output " + p, "output " + p);
         }
     }
-    for (const std::string& c : Members(cpu, name, Set({"T_CAP"}), channel)) {
-        const int line = sink(
-            parent, c, RegisterWidthPrefix(FeaturesOf(cpu, c)) + "capture register " + Quoted(c),
-            "capture " + c);
+    for (const std::string& c : Members(cpu, name, FeatureSetOf({"T_CAP"}), channel)) {
+        const int line =
+            sink(parent, c,
+                 RegisterWidthPrefix(DeviceFeaturesOf(cpu, c)) + "capture register " + Quoted(c),
+                 "capture " + c);
         if (!withPins) {
             continue;
         }
-        for (const std::string& p : Cooperatives(cpu, c, Set({"ISPIN"}))) {
+        for (const std::string& p : Cooperatives(cpu, c, FeatureSetOf({"ISPIN"}))) {
             std::string interrupt;
-            cpu.GetDeviceFather(p, Set({"INTERRUPT"}), interrupt);
+            cpu.GetDeviceFather(p, FeatureSetOf({"INTERRUPT"}), interrupt);
             (void)sink(line, p,
                        "input pin " + p +
-                           ", event on edges: " + EdgeListText(FeaturesOf(cpu, interrupt)),
+                           ", event on edges: " + EdgeListText(DeviceFeaturesOf(cpu, interrupt)),
                        "input " + p);
         }
     }
-    for (const std::string& c : Members(cpu, name, Set({"T_FREE"}), channel)) {
+    for (const std::string& c : Members(cpu, name, FeatureSetOf({"T_FREE"}), channel)) {
         (void)sink(parent, c, "free running " + Quoted(c), "counter overflow " + c);
     }
 }
@@ -191,9 +190,9 @@ void AddSerialStructure(const TCpu& cpu, std::string_view name, int parent,
         {FeatRtsPin, "RTS pin ", "\"ready to send\" handshake pin "},
     };
     for (const TRole& role : roles) {
-        TDeviceFeatureSet features = Set({"ISPIN"});
+        TDeviceFeatureSet features = FeatureSetOf({"ISPIN"});
         features.Include(role.bit);
-        for (const std::string& pin : Listed(cpu.GetRelatedDevices(name, features, {}))) {
+        for (const std::string& pin : ListedNames(cpu.GetRelatedDevices(name, features, {}))) {
             (void)sink(parent, pin, std::string(role.description) + pin,
                        std::string(role.display) + pin);
         }
@@ -204,9 +203,10 @@ void AddADStructure(const TCpu& cpu, std::string_view name, int parent,
                     const TStructureLineSink& sink) {
     std::vector<std::string> collected;
     const std::vector<std::string> members =
-        Members(cpu, name, Set({"ADC"}), Set({"INTERRUPT", "ISPIN"}));
+        Members(cpu, name, FeatureSetOf({"ADC"}), FeatureSetOf({"INTERRUPT", "ISPIN"}));
     for (auto member = members.rbegin(); member != members.rend(); ++member) {
-        const std::vector<std::string> pins = Cooperatives(cpu, *member, Set({"ADC", "ISPIN"}));
+        const std::vector<std::string> pins =
+            Cooperatives(cpu, *member, FeatureSetOf({"ADC", "ISPIN"}));
         for (auto pin = pins.rbegin(); pin != pins.rend(); ++pin) {
             if (std::find(collected.begin(), collected.end(), *pin) == collected.end()) {
                 collected.push_back(*pin);
@@ -248,7 +248,7 @@ void TPrphStructure::ShowStructureOf(std::string_view name) {
     const TStructureLineSink sink =
         [this](int, const std::string& device, const std::string& description,
                const std::string& display) { return AddLine(device, description, display); };
-    const TDeviceFeatureSet features = FeaturesOf(m_cpu, name);
+    const TDeviceFeatureSet features = DeviceFeaturesOf(m_cpu, name);
     if (HasFeature(features, "PORT")) {
         AddPortStructure(m_cpu, name, 0, sink);
     } else if (HasFeature(features, "TCOUNTER")) {

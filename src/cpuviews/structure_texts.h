@@ -5,6 +5,7 @@
 // "Structure of" window and the CPU structure tree can both show them.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,11 @@ struct TPinTexts {
 };
 
 [[nodiscard]] TPinTexts PinCharacterTexts(const TDeviceFeatureSet& features);
+// The features the CPU model gives the device of that name.
+[[nodiscard]] TDeviceFeatureSet DeviceFeaturesOf(const TCpu& cpu, std::string_view name);
+// The names of a list the CPU model answers, none for no list.
+[[nodiscard]] std::vector<std::string>
+ListedNames(const std::optional<std::vector<std::string>>& list);
 // "8-bit " .. "64-bit ", or empty.
 [[nodiscard]] std::string RegisterWidthPrefix(const TDeviceFeatureSet& features);
 // The edges the pin supports (the automatic choice left out), joined by ", ".

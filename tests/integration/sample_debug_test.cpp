@@ -17,13 +17,13 @@
 
 #include "support/current_project.h"
 #include "support/fake_clock.h"
+#include "support/line_of.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,18 +31,6 @@ namespace ds {
 namespace {
 
 constexpr int Stopped = 4;
-
-// The 1-based line of the first line of the file that holds the text, 0 when none does.
-int LineOf(const std::string& file, std::string_view text) {
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (line.find(text) != std::string::npos) {
-            return number;
-        }
-    }
-    return 0;
-}
 
 TEST(SampleDebug, TheSampleStopsInItsEventAndIsWatchedSteppedAndEnded) {
     const char* const file = std::getenv("DS_SAMPLE_DEBUG_PROJECT");
@@ -77,8 +65,8 @@ TEST(SampleDebug, TheSampleStopsInItsEventAndIsWatchedSteppedAndEnded) {
             return m.size() >= 8 && SameText(m.substr(m.size() - 8), "Events.c");
         });
     ASSERT_NE(events, session.Modules().end());
-    const int counterLine = LineOf(*events, "if (++calls == 50U)");
-    const int sendLine = LineOf(*events, "Ser1_SendChar('U')");
+    const int counterLine = test::LineOf(*events, "if (++calls == 50U)");
+    const int sendLine = test::LineOf(*events, "Ser1_SendChar('U')");
     ASSERT_GT(counterLine, 0);
     ASSERT_GT(sendLine, 0);
     ASSERT_TRUE(

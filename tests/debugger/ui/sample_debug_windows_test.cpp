@@ -28,6 +28,7 @@
 #include "project/project_std.h"
 #include "projectui/ui/error_win.h"
 
+#include "support/line_of.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
@@ -41,7 +42,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,17 +49,6 @@ namespace ds {
 namespace {
 
 constexpr int Stopped = 4;
-
-int LineOf(const std::string& file, std::string_view text) {
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (line.find(text) != std::string::npos) {
-            return number;
-        }
-    }
-    return 0;
-}
 
 void Shoot(QWidget& widget, const char* name) {
     if (const char* dir = std::getenv("DS_SHOT_DIR")) {
@@ -95,7 +84,7 @@ TEST(SampleDebugWindows, TheWindowsShowTheSimulatedRunStoppedInTheEvent) {
         return m.size() >= 8 && SameText(m.substr(m.size() - 8), "Events.c");
     });
     ASSERT_NE(events, modules.end());
-    const int counterLine = LineOf(*events, "if (++calls == 50U)");
+    const int counterLine = test::LineOf(*events, "if (++calls == 50U)");
     ASSERT_TRUE(front.Session().Breakpoints().AddBreakpoint(
         *events, static_cast<std::uint32_t>(counterLine)));
     front.DebugRun();
