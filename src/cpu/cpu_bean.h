@@ -8,6 +8,7 @@
 #include "cpu/address_checks.h"
 #include "cpu/cpu_gen_symbols.h"
 #include "cpu/cpu_timing.h"
+#include "cpu/model_clocks.h"
 #include "cpu/peripheral_modules.h"
 #include "cpu/pin_lists.h"
 #include "cpu/priorities.h"
@@ -362,6 +363,9 @@ public:
     virtual bool GetTimingSolution(std::string_view name, std::int64_t& prescaler,
                                    std::int64_t& count, double& ratio, double& achieved) = 0;
     virtual bool GetTimingResult(std::string_view name, TTimingRequest& request) = 0;
+    // The clock the device runs at now, with an oscillator's own frequency; false for a device
+    // without one (see TModelClocks::GetDeviceFrequency).
+    virtual bool GetDeviceFrequency(std::string_view name, TDeviceFrequency& values) const = 0;
     virtual void GetDeviceClockSourceName(std::string_view name, std::string& text) const = 0;
     virtual bool TimingHookA(int first, int second) = 0;
     virtual bool TimingHookB(int value, std::string_view name, int first, int second,

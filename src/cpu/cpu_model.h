@@ -162,6 +162,13 @@ public:
     void GetDeviceClockSourceName(std::string_view name, std::string& text) const override {
         text = m_clocks.GetDeviceClockSourceName(name);
     }
+    bool GetDeviceFrequency(std::string_view name, TDeviceFrequency& values) const override {
+        const std::optional<TDeviceFrequency> found = m_clocks.GetDeviceFrequency(name);
+        if (found) {
+            values = *found;
+        }
+        return found.has_value();
+    }
     bool TimingHookA(int, int) override { return false; }
     bool TimingHookB(int, std::string_view, int, int, int) override { return false; }
     bool ForeignClockSet(std::string_view clockDevice, std::string_view userDevice,

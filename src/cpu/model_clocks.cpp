@@ -620,6 +620,89 @@ TModelClocks::TClockSource TModelClocks::GetDeviceClockSource(std::string_view n
     return {source, shared};
 }
 
+std::optional<double> TModelClocks::InputClock(const TDevHierarchy& device, int stages) const {
+    if (&device == m_core.Data().SystemPrescaler) {
+        return GetClock() * 1'000'000.0;
+    }
+    const TDevHierarchy* predecessor = device.SystemPredecessor();
+    if (predecessor == nullptr) {
+        return std::nullopt;
+    }
+    return OutputClock(*predecessor, stages + 1);
+}
+
+std::optional<double> TModelClocks::OutputClock(const TDevHierarchy& device, int stages) const {
+    if (stages > MaxClockPathStages) {
+        return std::nullopt;
+    }
+    const auto positive = [](double hz) -> std::optional<double> {
+        return hz > 0 ? std::optional<double>(hz) : std::nullopt;
+    };
+    if (const auto* p = dynamic_cast<const TPrescalerDevice*>(&device)) {
+        const TDeviceFeatureSet& f = p->Features;
+        const bool ownClock = f.Contains(FeatD_X);
+        if (ownClock && f.Contains(FeatLOW)) {
+            // A selector: 1 passes the incoming clock, any other chosen value takes the crystal.
+            if (p->Divider == 1) {
+                return InputClock(device, stages);
+            }
+            return p->Divider > 1 ? positive(GetXtal() * 1'000'000.0) : std::nullopt;
+        }
+        if (f.Contains(FeatLOW)) {
+            return positive(GetLowClock() * 1000.0);
+        }
+        if (f.Contains(FeatEXTERN)) {
+            return positive(GetXtal() * 1'000'000.0);
+        }
+        if (ownClock) {
+            return positive(static_cast<double>(p->MinOutputClock));
+        }
+        if (f.Contains(FeatJOIN)) {
+            return p->JoinSource != nullptr ? OutputClock(*p->JoinSource, stages + 1)
+                                            : InputClock(device, stages);
+        }
+        const std::int64_t value = p->Fixed ? p->FixedValue : p->Divider;
+        if (value < 1) {
+            return std::nullopt;
+        }
+        const std::optional<double> input = InputClock(device, stages);
+        if (!input) {
+            return std::nullopt;
+        }
+        return f.Contains(FeatMUL) ? *input * static_cast<double>(value)
+                                   : *input / static_cast<double>(value);
+    }
+    const auto* counter = dynamic_cast<const TTimerDevice*>(&device);
+    if (counter == nullptr || !device.HasFeatures({FeatTCOUNTER}) || counter->ChosenPrescaler < 1) {
+        return std::nullopt;
+    }
+    const std::optional<double> input = InputClock(device, stages);
+    if (!input) {
+        return std::nullopt;
+    }
+    return *input / static_cast<double>(counter->ChosenPrescaler);
+}
+
+std::optional<TDeviceFrequency> TModelClocks::GetDeviceFrequency(std::string_view name) const {
+    const TDevHierarchy* device = m_core.LocateExistingDevice(name);
+    if (device == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<double> output = OutputClock(*device, 0);
+    if (!output) {
+        return std::nullopt;
+    }
+    const auto hz = [](double value) { return static_cast<std::int64_t>(std::llround(value)); };
+    TDeviceFrequency frequency;
+    frequency.OutputHz = hz(*output);
+    const auto* stage = dynamic_cast<const TPrescalerDevice*>(device);
+    if (stage != nullptr && stage->Features.Contains(FeatD_X) &&
+        !stage->Features.Contains(FeatLOW)) {
+        frequency.OscillatorHz = stage->MinOutputClock;
+    }
+    return frequency;
+}
+
 TMpc5554Pll Mpc5554PllSearch(double xtal, double wanted, int fmpllModeIndex,
                              std::int64_t dividerItem, std::int64_t multiplierItem) {
     if (wanted == -1) {

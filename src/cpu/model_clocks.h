@@ -18,6 +18,7 @@ namespace ds {
 class IDeviceOwner;
 class ISpeedClockTexts;
 class TCpuModelCore;
+class TDevHierarchy;
 class TPrescalerDevice;
 
 // The text of the low-power clock source among the system prescaler's sources.
@@ -27,8 +28,20 @@ inline constexpr std::string_view MainClockText = "Main clock frequency / ";
 // The prescaler value that clears a user's fixed setting.
 inline constexpr std::uint32_t NoFixedPrescaler = 4294967295U;
 
+// The clock a stage of the clock tree or a counter runs at, in Hz (rounded).
+struct TDeviceFrequency {
+    // What leaves the device: a prescaler's output, a counter's count clock.
+    std::int64_t OutputHz = 0;
+    // The frequency of the device's own oscillator ("D_X"); 0 for any other device.
+    std::int64_t OscillatorHz = 0;
+};
+
 class TModelClocks final {
 public:
+    // The longest clock path the frequency query follows up to the system prescaler; the
+    // database may link stages in a circle.
+    static constexpr int MaxClockPathStages = 256;
+
     // The bound on the candidates one PLL search tries; value ranges from the database could
     // otherwise keep a table search busy for ever. The register search tries a few candidates
     // per divider, and the database refuses fields too wide for this bound.
@@ -97,9 +110,19 @@ public:
         bool Shared = false;
     };
     [[nodiscard]] TClockSource GetDeviceClockSource(std::string_view name) const;
+    // The device's clock at the current settings, from the main (or low-power) clock down
+    // through every stage's chosen value: a prescaler divides by its fixed or chosen value, a
+    // multiplier multiplies, an oscillator, crystal or low-power stage gives its own clock, a
+    // join passes its source's; a counter divides by its chosen prescaler. nullopt for any other
+    // device, a value not chosen, a path that reaches no clock or is longer than
+    // MaxClockPathStages.
+    [[nodiscard]] std::optional<TDeviceFrequency> GetDeviceFrequency(std::string_view name) const;
 
 private:
     [[nodiscard]] TPrescalerDevice* Prescaler(std::string_view name) const;
+    // In Hz; stages counts the stages walked so far.
+    [[nodiscard]] std::optional<double> OutputClock(const TDevHierarchy& device, int stages) const;
+    [[nodiscard]] std::optional<double> InputClock(const TDevHierarchy& device, int stages) const;
     [[nodiscard]] bool TableSearch(double frequency, double tolerance, double x);
     [[nodiscard]] bool RegisterSearch(double frequency, double x);
 

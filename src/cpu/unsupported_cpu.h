@@ -147,6 +147,7 @@ public:
         return false;
     }
     bool GetTimingResult(std::string_view, TTimingRequest&) override { return false; }
+    bool GetDeviceFrequency(std::string_view, TDeviceFrequency&) const override { return false; }
     void GetDeviceClockSourceName(std::string_view, std::string& text) const override {
         text.clear();
     }

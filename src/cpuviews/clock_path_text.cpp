@@ -161,11 +161,16 @@ TClockFacts ReadClockFacts(TCpu& cpu, std::string_view device) {
     facts.xtalMHz = cpu.GetXtal();
     facts.lowClockKHz = cpu.GetLowClock();
     cpu.GetDeviceClockSourceName(device, facts.clockSource);
-    // The model's timing result gives the prescaler value; it knows no oscillator frequency
-    // and no output frequency of a prescaler, so those stay unknown.
+    // The model's timing result gives the prescaler value, its clocks the oscillator's and the
+    // output frequency.
+    TDeviceFrequency frequency;
+    if (cpu.GetDeviceFrequency(device, frequency)) {
+        facts.frequencyHz = static_cast<double>(frequency.OutputHz);
+    }
     TTimingRequest request;
     if (cpu.GetTimingResult(device, request) && request.RequirementCount > 0) {
-        facts.timing = TClockTiming{0.0, request.At(1).Prescaler, false};
+        facts.timing = TClockTiming{static_cast<double>(frequency.OscillatorHz),
+                                    request.At(1).Prescaler, false};
     }
     return facts;
 }

@@ -423,6 +423,53 @@ TEST(ModelClocks, JoinsASelectedPrescaler) {
     EXPECT_FALSE(t.presc->Joined);
 }
 
+// A chain below the system prescaler; the PLL names serve as a plain multiplier and an
+// oscillator here.
+TEST(ModelClocks, FrequenciesFollowTheClockPathFromTheMainClock) {
+    TClockModel t;
+    test::TRecordingOwner bean("Bean");
+    TPrescalerDevice* mul = t.Place(2, {FeatPRESC, FeatMUL}, {{1, 8}});
+    TPrescalerDevice* osc = t.Place(3, {FeatPRESC, FeatD_X}, {{1, 1}});
+    TPrescalerDevice* join = t.Place(6, {FeatPRESC, FeatJOIN, FeatSELECT}, {{1, 1}});
+    osc->MinOutputClock = 32768;
+    t.sys->AddConnected(t.presc);
+    t.presc->AddConnected(mul);
+    t.sys->AddConnected(osc);
+    t.sys->AddConnected(join);
+    t.clocks.ClockSystemPrescalerSet(3); // 4 MHz / 4
+    ASSERT_TRUE(t.clocks.PrescalerSet("Presc", &bean, 8));
+    mul->Divider = 3;
+    const auto output = [&t](std::string_view name) -> std::optional<std::int64_t> {
+        const auto found = t.clocks.GetDeviceFrequency(name);
+        return found ? std::optional<std::int64_t>(found->OutputHz) : std::nullopt;
+    };
+    EXPECT_EQ(output("SysDiv"), 1000000);
+    EXPECT_EQ(output("Presc"), 125000);
+    EXPECT_EQ(output("KS_PLLMultiply"), 375000);
+    EXPECT_EQ(output("KS_PLLDivide"), 32768);
+    EXPECT_EQ(t.clocks.GetDeviceFrequency("KS_PLLDivide")->OscillatorHz, 32768);
+    EXPECT_EQ(t.clocks.GetDeviceFrequency("Presc")->OscillatorHz, 0);
+    // A join passes its source's clock, else the clock it is fed.
+    EXPECT_EQ(output("Joined"), 1000000);
+    join->JoinSource = osc;
+    EXPECT_EQ(output("Joined"), 32768);
+    // Nothing above it, no such device, no value chosen.
+    EXPECT_EQ(output("PLLsource"), std::nullopt);
+    EXPECT_EQ(output("nothing"), std::nullopt);
+    ASSERT_TRUE(t.clocks.PrescalerSet("Presc", &bean, NoFixedPrescaler));
+    t.presc->Divider = 0;
+    EXPECT_EQ(output("Presc"), std::nullopt);
+    EXPECT_EQ(output("KS_PLLMultiply"), std::nullopt);
+    // Stages linked in a circle give no clock.
+    t.presc->Divider = 1;
+    mul->AddConnected(t.presc);
+    EXPECT_EQ(output("KS_PLLMultiply"), std::nullopt);
+    // The low-power clock in place of the system prescaler's value.
+    t.clocks.ClockLowSet(32.768);
+    t.clocks.ClockSystemPrescalerSet(5);
+    EXPECT_EQ(output("SysDiv"), 32768);
+}
+
 TEST(ModelClocks, PassesVariantRangesWithTheLastTwoSwapped) {
     TClockModel t;
     TVariantValues& v = t.core.Data().Values;
@@ -453,6 +500,11 @@ TEST(ModelClocks, SampleChipRunsFromTheMainClock) {
     EXPECT_DOUBLE_EQ(clocks.GetTickClock(), 16e6);
     EXPECT_DOUBLE_EQ(clocks.GetClock(), 16.0);
     EXPECT_EQ(clocks.GetDeviceClockSourceName("SysClkDiv"), "1");
+    // Its system prescaler passes the main clock; the watchdog's oscillator runs on its own; a
+    // counter without a chosen prescaler has no clock yet.
+    EXPECT_EQ(clocks.GetDeviceFrequency("SysClkDiv")->OutputHz, 16000000);
+    EXPECT_EQ(clocks.GetDeviceFrequency("WDT_OSC")->OutputHz, 128000);
+    EXPECT_EQ(clocks.GetDeviceFrequency("TC0"), std::nullopt);
 
     // Clock sources: a counter with two compare channels is shared, a serial channel and a
     // watchdog are not, a prescaler always is; unknown names give nothing.

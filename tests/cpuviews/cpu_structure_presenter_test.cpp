@@ -82,6 +82,36 @@ TEST_F(CpuStructure, TheSampleChipShowsItsClockPortsAndNotes) {
     EXPECT_FALSE(Find("PORTB")->children.empty());
 }
 
+// The clock nodes carry the value and the frequency the model's settings give them.
+TEST_F(CpuStructure, ClockNodesShowTheirFrequencies) {
+    const auto cpu = test::MakeSampleCpu(env.Status());
+    ASSERT_NE(cpu, nullptr);
+    struct TCase {
+        double xtalMHz;
+        int source;
+        std::string text;
+    };
+    const std::vector<TCase> cases{
+        {16, 2, "SysClkDiv=2: 8MHz"},
+        {0.065536, 2, "SysClkDiv=2: 32.768kHz"},
+        {0.001, 2, "SysClkDiv=2: 500Hz"},
+        {16, 1, "SysClkDiv=1: 16MHz"},
+    };
+    for (const TCase& c : cases) {
+        cpu->ClockMainSet(c.xtalMHz);
+        cpu->ClockSystemPrescalerSet(c.source);
+        presenter.Fill(cpu.get());
+        EXPECT_EQ(RootChildren().front(), c.text);
+    }
+    // The watchdog's oscillator runs on its own clock, whatever the main clock.
+    const TStructNode* oscillator = Find("WDT_OSC=1: 128kHz");
+    ASSERT_NE(oscillator, nullptr);
+    EXPECT_EQ(oscillator->description.rfind("Internal oscilator=0.128MHz. \r", 0), 0U)
+        << oscillator->description;
+    // A counter without a chosen prescaler has neither value nor frequency.
+    EXPECT_NE(Find("TC0 (presc not set)"), nullptr);
+}
+
 TEST_F(CpuStructure, TheFixtureShowsDmaChannelsAndItsComparator) {
     const auto cpu = test::MakeTwoSpaceCpu(env.Status());
     ASSERT_NE(cpu, nullptr);
