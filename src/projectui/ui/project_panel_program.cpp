@@ -148,7 +148,10 @@ void TProjectPanelProgram::RunShellCommand(TPanelCommand command) {
     } else if (command == TPanelCommand::ViewMemoryMap) {
         CpuViews().ShowMemoryMap();
     } else if (command == TPanelCommand::ViewCpuStructure) {
-        CpuViews().ShowCpuStructure(nullptr);
+        // The focused CPU node's structure, which need not be the target CPU's.
+        if (TComp* cpu = m_app.Form().Tree().SelectedCpu()) {
+            CpuViews().ShowCpuStructure(cpu);
+        }
     } else if (command == TPanelCommand::ViewBlockDiagram) {
         CpuViews().ShowTargetCpuBlockDiagram();
     }

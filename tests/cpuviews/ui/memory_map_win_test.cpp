@@ -64,14 +64,16 @@ protected:
     }
     TMemoryMapWin* MapWindow() { return MemoryMapProgram(host.CpuViews())->Window(); }
     TCpuStructureWin* StructureWindow() { return CpuStructureProgram(host.CpuViews())->Window(); }
-    // Runs the project panel's CPU menu command of the caption.
-    bool RunPanelCommand(const QString& caption) {
+    // Runs the project panel's CPU menu command of the caption on the CPU node (the target
+    // CPU's when none is given).
+    bool RunPanelCommand(const QString& caption, TComp* cpu = nullptr) {
         auto* panel = host.MainPanel()->findChild<TProjectPanel*>();
         if (panel == nullptr) {
             return false;
         }
         TProjectTree& tree = panel->App().Form().Tree();
-        tree.SetFocusedItem(tree.FindNodeItem(host.Services().CurrentProject()->TargetCpuBean()));
+        tree.SetFocusedItem(tree.FindNodeItem(
+            cpu != nullptr ? cpu : host.Services().CurrentProject()->TargetCpuBean()));
         panel->PopupMenu(TPanelMenu::Cpu, QPoint(10, 10));
         for (QAction* action : panel->LastMenu()->actions()) {
             if (action->text() == caption) {
@@ -210,11 +212,18 @@ TEST_F(CpuBrowserWindows, CpuStructureShowsTheTargetCpuAndKeepsItsPlace) {
     }
     ASSERT_NE(dma, nullptr);
     ASSERT_NE(ports, nullptr);
-    ports->setExpanded(true);
-    for (int i = 0; i < ports->childCount(); ++i) {
-        ports->child(i)->setExpanded(true);
+    // The system prescaler runs at the project's 16 MHz and feeds the watchdog's own oscillator.
+    QTreeWidgetItem* clock = root->child(0);
+    EXPECT_EQ(clock->text(0), QStringLiteral("SysClkDiv=1: 16MHz"));
+    clock->setExpanded(true);
+    bool oscillator = false;
+    for (int i = 0; i < clock->childCount(); ++i) {
+        oscillator = oscillator || clock->child(i)->text(0) == QStringLiteral("WDT_OSC=1: 128kHz");
     }
-    window->resize(420, 640);
+    EXPECT_TRUE(oscillator);
+    ports->setExpanded(true);
+    ports->child(0)->setExpanded(true);
+    window->resize(420, 760);
     Photograph(*window, "cpu_structure");
     // The local menu works on the focused item.
     tree.setCurrentItem(dma);
@@ -243,6 +252,23 @@ TEST_F(CpuBrowserWindows, CpuStructureShowsTheTargetCpuAndKeepsItsPlace) {
     ASSERT_TRUE(RunPanelCommand(QStringLiteral("View CPU S&tructure")));
     ASSERT_NE(StructureWindow(), nullptr);
     EXPECT_EQ(StructureWindow()->width(), 300);
+}
+
+// The panel shows the structure of the CPU node it is asked on, not only the target CPU's.
+TEST_F(CpuBrowserWindows, PanelShowsTheStructureOfTheFocusedCpu) {
+    TProjectStd* project = OpenSample(false);
+    ASSERT_NE(project, nullptr);
+    TComp* const target = project->TargetCpuBean();
+    TComp* const other = project->AddBean(target->GetTypeName(), "ATmega168P", false, true, true);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other, target);
+    ASSERT_TRUE(RunPanelCommand(QStringLiteral("View CPU S&tructure"), other));
+    ASSERT_NE(StructureWindow(), nullptr);
+    EXPECT_EQ(StructureWindow()->Presenter().ShownCpu(), other);
+    EXPECT_EQ(StructureWindow()->windowTitle().toStdString(),
+              "Cpu Structure [" + other->GetDeviceName() + ":ATmega168P]");
+    ASSERT_TRUE(RunPanelCommand(QStringLiteral("View CPU S&tructure"), target));
+    EXPECT_EQ(StructureWindow()->Presenter().ShownCpu(), target);
 }
 
 TEST_F(CpuBrowserWindows, CpuParametersListTheSampleChipsVariantsAndAddOne) {
