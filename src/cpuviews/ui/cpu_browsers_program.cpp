@@ -11,6 +11,7 @@
 #include "shell/shell_services.h"
 #include "shell/ui/ks_main_panel.h"
 
+#include <cstdint>
 #include <exception>
 
 namespace ds {
@@ -19,9 +20,26 @@ namespace {
 
 constexpr int LastCpuModel = 11;
 
+// Browsing beans never join the project, so the node numbers they draw from the status record go
+// back when they are made: the project's counter (saved as "ProjectCompNumb") stays as its own
+// nodes left it.
+class TBrowsingNumbers final {
+public:
+    explicit TBrowsingNumbers(TKS_Sts& status)
+        : m_status(status), m_counter(status.NodeIdCounter) {}
+    ~TBrowsingNumbers() { m_status.NodeIdCounter = m_counter; }
+    TBrowsingNumbers(const TBrowsingNumbers&) = delete;
+    TBrowsingNumbers& operator=(const TBrowsingNumbers&) = delete;
+
+private:
+    TKS_Sts& m_status;
+    std::int32_t m_counter;
+};
+
 // A browsing bean of each installed CPU whose model loads, last installed first; a CPU whose
 // bean cannot be made is reported and the others are still made.
 std::vector<std::unique_ptr<TComp>> MakeBrowsingBeans(TKS_Sts& status) {
+    const TBrowsingNumbers numbers(status);
     if (!Catalogue().InstalledCpus) {
         ScanInstalledCpus(&status);
     }
@@ -54,6 +72,7 @@ std::vector<std::unique_ptr<TComp>> MakeBrowsingBeans(TKS_Sts& status) {
 // A bean of each built-in CPU model, its model not yet loaded; a model whose bean cannot be made
 // is reported and the others are still made.
 std::vector<std::unique_ptr<TComp>> MakeModelBeans(TKS_Sts& status) {
+    const TBrowsingNumbers numbers(status);
     std::vector<std::unique_ptr<TComp>> beans;
     for (int index = 0; index <= LastCpuModel; ++index) {
         try {

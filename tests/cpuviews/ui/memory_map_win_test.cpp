@@ -274,6 +274,7 @@ TEST_F(CpuBrowserWindows, PanelShowsTheStructureOfTheFocusedCpu) {
 TEST_F(CpuBrowserWindows, CpuParametersListTheSampleChipsVariantsAndAddOne) {
     TProjectStd* project = OpenSample(false);
     ASSERT_NE(project, nullptr);
+    const std::int32_t numbers = project->Status().NodeIdCounter;
     // The menu opens the query at once; the set-up closes it, which keeps the full list.
     bool queried = false;
     onModal = [&queried, this](QWidget& modal) {
@@ -329,6 +330,9 @@ TEST_F(CpuBrowserWindows, CpuParametersListTheSampleChipsVariantsAndAddOne) {
     query.done(TCpuQueryDlg::ResultAll);
     window->RebuildList(query.Query());
     ASSERT_EQ(table.rowCount(), 2);
+
+    // Listing and querying drew no component numbers of the project.
+    EXPECT_EQ(project->Status().NodeIdCounter, numbers);
 
     // The selected row's CPU joins the project.
     const int before = project->GetCpuCount();
@@ -403,14 +407,18 @@ TEST_F(CpuBrowserWindows, CpuTypesPreviewAVariantInTheTargetCpuWindow) {
     ASSERT_NE(project, nullptr);
     TComp* const own = project->TargetCpuBean();
     const int cpus = project->GetCpuCount();
-    // The saved text but for the component counter, which the browsing beans advance.
+    // The saved text, the component counter included: browsing beans draw no numbers of the
+    // project.
     const auto savedText = [project] {
         EXPECT_TRUE(project->Save(false, false));
-        std::string text = ReadFileBytes(project->GetFileName());
-        const std::size_t at = text.find("\nProjectCompNumb=");
-        return at == std::string::npos ? text : text.erase(at, text.find('\n', at + 1) - at);
+        return ReadFileBytes(project->GetFileName());
     };
     const std::string saved = savedText();
+    const auto counterLine = [](const std::string& text) {
+        const std::size_t at = text.find("\nProjectCompNumb=");
+        return at == std::string::npos ? std::string()
+                                       : text.substr(at, text.find('\n', at + 1) - at);
+    };
     host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
     QApplication::processEvents();
     TCpuPanelWin* target = CpuPanelWindow(host.CpuViews());
@@ -435,7 +443,9 @@ TEST_F(CpuBrowserWindows, CpuTypesPreviewAVariantInTheTargetCpuWindow) {
     Photograph(*window, "cpu_types_preview");
     Photograph(*target, "cpu_types_preview_target");
 
-    EXPECT_EQ(savedText(), saved);
+    std::string again = savedText();
+    EXPECT_EQ(counterLine(again), counterLine(saved));
+    EXPECT_TRUE(again == saved);
 
     window->Tree().setCurrentItem(variant->parent());
     EXPECT_EQ(project->TargetCpuBean(), nullptr);
@@ -450,6 +460,9 @@ TEST_F(CpuBrowserWindows, CpuTypesPreviewAVariantInTheTargetCpuWindow) {
     EXPECT_EQ(target->windowTitle().toStdString(), ownCaption);
     // Browsing changed nothing the user has to save.
     EXPECT_FALSE(project->Modified());
+    again = savedText();
+    EXPECT_EQ(counterLine(again), counterLine(saved));
+    EXPECT_TRUE(again == saved);
 }
 
 } // namespace
