@@ -9,6 +9,7 @@
 #include "items/grup_items.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
+#include "project/bean.h"
 #include "project/project_std.h"
 #include "shell/tool_gen_services.h"
 
@@ -136,6 +137,29 @@ TEST_F(PrphUsage, ShowingAChannelAndTheBeanOfItsRow) {
     m_presenter.Refresh();
     ASSERT_NE(m_view.selected, nullptr);
     EXPECT_EQ(m_view.selected->symbol(), "TC0_OCA");
+}
+
+// A pin bean's pin row carries read-only copies of the bean's direction and pull settings.
+TEST_F(PrphUsage, APinRowShowsItsBeansDirectionAndPull) {
+    auto* pinBean = dynamic_cast<TBean*>(m_project.AddBean("DigitalPin", "", true, false, false));
+    ASSERT_NE(pinBean, nullptr);
+    const std::string pin = pinBean->PropertyList()->FindItemBySymbol("Bit")->getText();
+    ASSERT_FALSE(pin.empty());
+    m_presenter.ShowPeripheralUsage(pin);
+    ASSERT_NE(m_view.selected, nullptr);
+    const TInspItem& row = *m_view.selected;
+    EXPECT_EQ(row.errorText(), "Used by bean: \"" + pinBean->GetDeviceName() + ":DigitalPin\"");
+    ASSERT_NE(row.childList(), nullptr);
+    ASSERT_EQ(row.childList()->GetCount(), 2);
+    const TInspItem& direction = *row.childList()->GetItem(0);
+    const TInspItem& pull = *row.childList()->GetItem(1);
+    EXPECT_EQ(direction.className(), "TDrctItem");
+    EXPECT_EQ(direction.getText(),
+              pinBean->PropertyList()->FindItemBySymbol("Direction")->getText());
+    EXPECT_TRUE(direction.getReadOnly());
+    EXPECT_EQ(pull.className(), "TPullItem");
+    EXPECT_EQ(pull.getText(), pinBean->PropertyList()->FindItemBySymbol("Pull")->getText());
+    EXPECT_TRUE(pull.getReadOnly());
 }
 
 } // namespace
