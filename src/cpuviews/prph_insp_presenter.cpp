@@ -207,7 +207,20 @@ void TPrphInspPresenter::FillPeripheralSelector() {
         m_selector, found == m_selector.end() ? -1 : static_cast<int>(found - m_selector.begin()));
 }
 
+void TPrphInspPresenter::SetMode(int mode) {
+    if (mode == m_mode) {
+        return;
+    }
+    m_cpu = nullptr;
+    m_mode = mode;
+    m_view.ShowMode(mode);
+    m_view.SetCaption(Caption());
+}
+
 std::string TPrphInspPresenter::Caption() const {
+    if (m_mode == 1) {
+        return "Peripheral Usage";
+    }
     std::string caption = "Peripheral Initialization";
     if (!m_peripheral.empty()) {
         caption += " - " + m_peripheral;
@@ -247,10 +260,10 @@ void TPrphInspPresenter::ShowPeripheralInit(std::string_view name, int follow) {
         bool& busy;
         ~TBusyGuard() { busy = false; }
     } guard{m_busy};
+    SetMode(2);
     if (m_cpu != CurrentCpu()) {
         FillPeripheralSelector();
     }
-    m_mode = 2;
     m_peripheral = mapped;
     if (m_cpu != nullptr &&
         std::find(m_selector.begin(), m_selector.end(), m_peripheral) == m_selector.end()) {

@@ -31,6 +31,8 @@ public:
     // The rows to show; nullptr for none. The presenter keeps the list.
     virtual void ShowList(TInspList* list) = 0;
     virtual void SetCaption(std::string_view caption) = 0;
+    // The mode changed: 1 Peripheral Usage, 2 Peripheral Initialization.
+    virtual void ShowMode(int mode) = 0;
 };
 
 // One register's part of the initialization values for merging overlaps: its first byte
@@ -74,6 +76,9 @@ public:
     // The environment option PeripheralInitialization.
     std::function<bool()> initializationEnabled;
 
+    // 1 Peripheral Usage, 2 Peripheral Initialization; the CPU is forgotten on a change, so the
+    // next show rebuilds everything.
+    void SetMode(int mode);
     void FillPeripheralSelector();
     // The window became active: the project's own CPU is inspected, so a CPU preview ends.
     void Activated();

@@ -1,5 +1,6 @@
 #include "projectui/bean_selector_model_host.h"
 
+#include "projectui/i_prph_insp_window.h"
 #include "projectui/project_tree.h"
 
 #include "shell/help_pages.h"
@@ -44,8 +45,17 @@ TCpu* TBeanSelectorModelHost::TargetCpu() {
     return project != nullptr ? dynamic_cast<TCpu*>(project->TargetCpuBean()) : nullptr;
 }
 
-bool TBeanSelectorModelHost::PeripheralCommandEnabled(TPrphCommand command, std::string_view,
+bool TBeanSelectorModelHost::PeripheralCommandEnabled(TPrphCommand command, std::string_view device,
                                                       std::string_view peripheral) const {
+    if (command == TPrphCommand::ShowUsage) {
+        const TCpu* cpu = TargetCpu();
+        if (cpu == nullptr || !cpu->IsDevice(device) || !PrphInspWindow().Exists()) {
+            return false;
+        }
+        TDeviceFeatureSet features;
+        cpu->GetDeviceFeatures(device, features);
+        return HasPrphInspView(features);
+    }
     if (command == TPrphCommand::Rename) {
         const TProject* project = Project();
         const TCpu* cpu = TargetCpu();
@@ -64,8 +74,13 @@ bool TBeanSelectorModelHost::PeripheralCommandEnabled(TPrphCommand command, std:
     return project != nullptr && HasPdfDocumentation(project->TargetCpuBean(), name);
 }
 
-void TBeanSelectorModelHost::RunPeripheralCommand(TPrphCommand command, std::string_view,
+void TBeanSelectorModelHost::RunPeripheralCommand(TPrphCommand command, std::string_view device,
                                                   std::string_view peripheral) {
+    if (command == TPrphCommand::ShowUsage) {
+        PrphInspWindow().ShowPeripheralUsage(device);
+        PrphInspWindow().BringToFront();
+        return;
+    }
     if (command == TPrphCommand::Rename) {
         if (TProject* project = Project()) {
             (void)RenameCpuPeripheral(*project, peripheral);

@@ -60,7 +60,8 @@ public:
     [[nodiscard]] bool IsDeviceFree(std::string_view device) const override;
     [[nodiscard]] bool HasFreeDeviceInEachGroup(std::string_view allocation) const override;
     [[nodiscard]] bool IsDevice(std::string_view name) const override;
-    // The manual search of a peripheral: enabled while the target CPU has a manual for it.
+    // The manual search of a peripheral: enabled while the target CPU has a manual for it. The
+    // usage view of a device that has a row there.
     [[nodiscard]] bool PeripheralCommandEnabled(TPrphCommand command, std::string_view device,
                                                 std::string_view peripheral) const override;
     void RunPeripheralCommand(TPrphCommand command, std::string_view device,

@@ -3,7 +3,10 @@
 // place, whether it is shown or moving itself, and what it shows. The CPU views implement it
 // later; the null stand-in is never visible, so the docking button does nothing visible.
 
+#include "devices/device_feature_set.h"
+
 #include <string>
+#include <string_view>
 
 namespace ds {
 
@@ -35,6 +38,8 @@ public:
     virtual void ShowPeripheralInit(int mode) = 0;
     // The peripherals the bean uses, follow mode 1 or 2.
     virtual void ShowBeanPeripherals(TComp& bean, int mode) = 0;
+    // The usage view with the device's tab and row selected (none for an empty name).
+    virtual void ShowPeripheralUsage(std::string_view device) = 0;
 };
 
 class TNullPrphInspWindow final : public IPrphInspWindow {
@@ -48,7 +53,14 @@ public:
     void Close() override {}
     void ShowPeripheralInit(int) override {}
     void ShowBeanPeripherals(TComp&, int) override {}
+    void ShowPeripheralUsage(std::string_view) override {}
 };
+
+// A device of these features has a row in the usage view: a visible one, or a port pin.
+[[nodiscard]] inline bool HasPrphInspView(const TDeviceFeatureSet& features) {
+    return HasFeature(features, "VIS") ||
+           (HasFeature(features, "ISPIN") && HasFeature(features, "PORT"));
+}
 
 // The registered peripheral inspector, the null stand-in until one is registered (and after
 // nullptr).

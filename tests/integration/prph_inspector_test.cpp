@@ -40,6 +40,8 @@ public:
     }
     void ShowList(TInspList* list) override { shown = list; }
     void SetCaption(std::string_view text) override { caption = text; }
+    void ShowMode(int value) override { mode = value; }
+    int mode = 0;
 };
 
 class PrphInspector : public ::testing::Test {

@@ -963,6 +963,7 @@ public:
     void Close() override { visible = false; }
     void ShowPeripheralInit(int) override {}
     void ShowBeanPeripherals(TComp&, int mode) override { modes.push_back(mode); }
+    void ShowPeripheralUsage(std::string_view) override {}
 
     bool visible = false;
     bool positioning = false;

@@ -140,6 +140,10 @@ TCpuViewWindows MakeProgramCpuViews(TShellServices& services, TKS_MainPanel& mai
         inspector.BringToFront();
         inspector.ShowPeripheralInit(3);
     };
+    windows.showPeripheralUsage = [&inspector] {
+        inspector.ShowPeripheralUsage("");
+        inspector.BringToFront();
+    };
     windows.owner = std::move(made);
     return windows;
 }

@@ -2,6 +2,7 @@
 
 #include "cpu/cpu_bean.h"
 #include "cpuviews/ui/control_registers_dlg.h"
+#include "cpuviews/ui/prph_usage_widget.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
 #include "items/grup_items.h"
@@ -25,7 +26,8 @@ namespace ds {
 
 TPrphInspWin::TPrphInspWin(std::function<TProject*()> project, QWidget* parent)
     : QWidget(parent, Qt::Tool), m_selector(new QComboBox(this)),
-      m_viewButton(new QToolButton(this)), m_box(new TInspectorBox(this)) {
+      m_viewButton(new QToolButton(this)), m_box(new TInspectorBox(this)),
+      m_usage(new TPrphUsageWidget(project, this)) {
     setObjectName("PrphInspWin");
     setWindowTitle("Peripheral Initialization");
     m_presenter = std::make_unique<TPrphInspPresenter>(*this, std::move(project));
@@ -61,6 +63,7 @@ TPrphInspWin::TPrphInspWin(std::function<TProject*()> project, QWidget* parent)
     layout->setSpacing(0);
     layout->addLayout(bar);
     layout->addWidget(m_box, 1);
+    layout->addWidget(m_usage, 1);
 
     const auto rebuild = [this] {
         m_presenter->sortByAddress = m_sortByAddress->isChecked();
@@ -79,6 +82,7 @@ TPrphInspWin::TPrphInspWin(std::function<TProject*()> project, QWidget* parent)
         }
     });
     resize(360, 420);
+    m_presenter->SetMode(1);
     SetPrphInspWindow(this);
 }
 
@@ -116,8 +120,26 @@ void TPrphInspWin::SetCaption(std::string_view caption) {
     setWindowTitle(ToQString(caption));
 }
 
+void TPrphInspWin::ShowMode(int mode) {
+    const bool usage = mode == 1;
+    m_selector->setVisible(!usage);
+    m_box->setVisible(!usage);
+    m_usage->setVisible(usage);
+    for (QAction* option : {m_sortByAddress, m_groupRegisters, m_showUnusedBits}) {
+        option->setEnabled(!usage);
+    }
+}
+
+void TPrphInspWin::ShowPeripheralUsage(std::string_view device) {
+    Guarded([this, device] {
+        m_presenter->SetMode(1);
+        m_usage->Presenter().ShowPeripheralUsage(device);
+    });
+}
+
 void TPrphInspWin::ExpandAll(bool expand) {
-    TInspList* list = m_presenter->List();
+    const bool usage = m_presenter->Mode() == 1;
+    TInspList* list = usage ? m_usage->Presenter().List() : m_presenter->List();
     if (list == nullptr) {
         return;
     }
@@ -128,7 +150,7 @@ void TPrphInspWin::ExpandAll(bool expand) {
             group->setExpanded(expand ? TExpanded::expYES : TExpanded::expNO);
         }
     }
-    m_box->Model().SetList(list);
+    (usage ? m_usage->Box() : *m_box).Model().SetList(list);
 }
 
 std::unique_ptr<QDialog>
@@ -145,6 +167,10 @@ void TPrphInspWin::RefreshFromProject() {
     }
     m_refreshing = true;
     Guarded([this] {
+        if (m_presenter->Mode() == 1) {
+            m_usage->Presenter().Refresh();
+            return;
+        }
         m_presenter->Refresh();
         m_presenter->RecomputeInitValues();
     });

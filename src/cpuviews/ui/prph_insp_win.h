@@ -21,6 +21,7 @@ namespace ds {
 
 class TInspectorBox;
 class TProject;
+class TPrphUsageWidget;
 
 class TPrphInspWin final : public QWidget, public IPrphInspView, public IPrphInspWindow {
     Q_OBJECT
@@ -36,6 +37,8 @@ public:
     [[nodiscard]] QAction& GroupRegistersAction() { return *m_groupRegisters; }
     [[nodiscard]] QAction& ShowUnusedBitsAction() { return *m_showUnusedBits; }
     [[nodiscard]] QAction& ExpandAllAction() { return *m_expandAll; }
+    // The "Peripheral Usage" page.
+    [[nodiscard]] TPrphUsageWidget& Usage() { return *m_usage; }
 
     // The "Control Registers" window of registers of the list (shown by the caller).
     [[nodiscard]] std::unique_ptr<QDialog>
@@ -48,6 +51,7 @@ public:
     void ShowSelector(const std::vector<std::string>& names, int selected) override;
     void ShowList(TInspList* list) override;
     void SetCaption(std::string_view caption) override;
+    void ShowMode(int mode) override;
 
     // IPrphInspWindow.
     [[nodiscard]] bool Exists() const override { return true; }
@@ -59,6 +63,7 @@ public:
     void Close() override { hide(); }
     void ShowPeripheralInit(int mode) override;
     void ShowBeanPeripherals(TComp& bean, int mode) override;
+    void ShowPeripheralUsage(std::string_view device) override;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -74,6 +79,7 @@ private:
     QComboBox* m_selector;
     QToolButton* m_viewButton;
     TInspectorBox* m_box;
+    TPrphUsageWidget* m_usage;
     QAction* m_sortByAddress;
     QAction* m_groupRegisters;
     QAction* m_showUnusedBits;

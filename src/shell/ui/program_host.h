@@ -205,6 +205,8 @@ struct TCpuViewWindows {
     std::function<void(TLinesView lines, int& cursor)> loadState;
     // The Peripheral Inspector brought up on its current peripheral.
     std::function<void()> showPeripheralInit;
+    // The Peripheral Inspector's usage view brought up.
+    std::function<void()> showPeripheralUsage;
 };
 using TCpuViewsMaker =
     std::function<TCpuViewWindows(TShellServices& services, TKS_MainPanel& mainWindow)>;
@@ -649,6 +651,10 @@ private:
             }
             if (m_cpuViews.showPeripheralInit) {
                 m_cpuViews.showPeripheralInit();
+            }
+        } else if (item == TMenuItem::PeripheralsUsage) {
+            if (m_cpuViews.showPeripheralUsage) {
+                m_cpuViews.showPeripheralUsage();
             }
         } else if (item == TMenuItem::MemoryMap || item == TMenuItem::DebugMemoryMap) {
             ds::CpuViews().ShowMemoryMap();
