@@ -48,7 +48,7 @@ bool TextLessThan(const TAddBeanEntry& a, const TAddBeanEntry& b) {
 } // namespace
 
 TCpuMenuPresenter::TCpuMenuPresenter(ICpuMenuModel& model, ICpuMenuView& view)
-    : m_model(model), m_view(view) {}
+    : m_model(model), m_view(&view) {}
 
 std::string TCpuMenuPresenter::GetCommonPeripheralName(const std::vector<std::string>& names) {
     if (names.empty()) {
@@ -89,7 +89,7 @@ void TCpuMenuPresenter::Reset() {
     m_source = TSource::None;
     m_devices.clear();
     m_state = {};
-    m_view.CursorPos(m_menuX, m_menuY);
+    m_view->CursorPos(m_menuX, m_menuY);
     m_state.initVisible = m_model.PeripheralInitialization();
 }
 
@@ -306,7 +306,7 @@ std::optional<std::string> TCpuMenuPresenter::TaggedOrChosen(int tag) {
         return m_selected.front();
     }
     const int chosen =
-        m_view.ChooseFromList(std::string(SelectModeCaption), m_selected, m_menuX, m_menuY);
+        m_view->ChooseFromList(std::string(SelectModeCaption), m_selected, m_menuX, m_menuY);
     if (chosen < 0 || chosen >= static_cast<int>(m_selected.size())) {
         return std::nullopt;
     }
@@ -315,11 +315,11 @@ std::optional<std::string> TCpuMenuPresenter::TaggedOrChosen(int tag) {
 
 void TCpuMenuPresenter::PrphStructMnuClick(int tag) {
     if (tag > 0 && tag <= static_cast<int>(m_selected.size())) {
-        m_view.ShowStructure(m_selected[static_cast<std::size_t>(tag - 1)], {}, m_menuX, m_menuY);
+        m_view->ShowStructure(m_selected[static_cast<std::size_t>(tag - 1)], {}, m_menuX, m_menuY);
     } else if (m_selected.size() == 1) {
-        m_view.ShowStructure(m_selected.front(), {}, m_menuX, m_menuY);
+        m_view->ShowStructure(m_selected.front(), {}, m_menuX, m_menuY);
     } else if (m_selected.size() > 1) {
-        m_view.ShowStructure(GetCommonPeripheralName(m_selected), m_selected, m_menuX, m_menuY);
+        m_view->ShowStructure(GetCommonPeripheralName(m_selected), m_selected, m_menuX, m_menuY);
     }
 }
 
@@ -338,7 +338,7 @@ void TCpuMenuPresenter::RenamePrphMnuClick(int tag) {
         name = *chosen;
     }
     if (m_model.RenamePeripheral(name) && diagramShown) {
-        m_view.PeripheralRenamed();
+        m_view->PeripheralRenamed();
     }
 }
 
@@ -354,7 +354,7 @@ void TCpuMenuPresenter::ShowPrphUsageMnuClick(int tag) {
         name = *chosen;
     }
     if (m_model.HasCpu() && !name.empty()) {
-        m_view.ShowPeripheralUsage(name);
+        m_view->ShowPeripheralUsage(name);
     }
 }
 
@@ -375,7 +375,7 @@ void TCpuMenuPresenter::ShowPrphInitMnuClick(int tag) {
     }
     const std::optional<std::string> name = TaggedOrChosen(tag);
     if (name) {
-        m_view.ShowPeripheralInit(*name);
+        m_view->ShowPeripheralInit(*name);
     }
 }
 
@@ -386,7 +386,7 @@ void TCpuMenuPresenter::SearchRelatedInfoInPDFdocMnuClick(int tag) {
     } else if (!m_selected.empty()) {
         name = m_selected.front();
     }
-    m_view.SearchPdfDocumentation(name.empty() ? name : m_model.DefaultName(name));
+    m_view->SearchPdfDocumentation(name.empty() ? name : m_model.DefaultName(name));
 }
 
 void TCpuMenuPresenter::AddBeanMnuClick(const std::string& caption, int tag) {
@@ -439,11 +439,11 @@ void TCpuMenuPresenter::AddBeanMnuClick(const std::string& caption, int tag) {
 
 // --- owners --------------------------------------------------------------------------------------
 
-void TCpuMenuPresenter::SelectResourceOwner(int mode, int x, int y,
+bool TCpuMenuPresenter::SelectResourceOwner(int mode, int x, int y,
                                             const std::vector<std::string>& devices,
                                             const std::string& name, int pinNo) {
     if (!m_model.HasCpu()) {
-        return;
+        return false;
     }
     std::string owner;
     int state = -1;
@@ -459,7 +459,7 @@ void TCpuMenuPresenter::SelectResourceOwner(int mode, int x, int y,
     }
     if (state == SharedState) {
         if (mode == 0) {
-            return;
+            return false;
         }
         std::vector<std::string> direct = m_model.UsersOf(name);
         std::vector<std::string> closure = m_model.Closure(name);
@@ -487,13 +487,11 @@ void TCpuMenuPresenter::SelectResourceOwner(int mode, int x, int y,
         if (captions.size() == 1) {
             OneOfMoreDevicesClick(captions.front());
         } else if (!captions.empty()) {
-            m_view.PopupChooser(captions, x, y);
+            m_view->PopupChooser(captions, x, y);
         }
-        return;
+        return !captions.empty();
     }
-    if (!owner.empty()) {
-        (void)m_model.NotifySelectedBean(owner, x, mode, y);
-    }
+    return !owner.empty() && m_model.NotifySelectedBean(owner, x, mode, y);
 }
 
 void TCpuMenuPresenter::OneOfMoreDevicesClick(const std::string& caption) {

@@ -93,28 +93,6 @@ public:
     virtual bool RenamePeripheral(std::string_view device) = 0;
 };
 
-// What the menu asks of the windows.
-class ICpuMenuView {
-public:
-    virtual ~ICpuMenuView();
-    // The mouse cursor in screen coordinates.
-    virtual void CursorPos(int& x, int& y) const = 0;
-    // The structure of the peripheral, or of its modes when modes are given, at (x, y).
-    virtual void ShowStructure(const std::string& name, const std::vector<std::string>& modes,
-                               int x, int y) = 0;
-    // One entry chosen under the caption; -1 when cancelled.
-    virtual int ChooseFromList(const std::string& caption, const std::vector<std::string>& entries,
-                               int x, int y) = 0;
-    // The Peripheral Inspector shows the peripheral and comes to the front.
-    virtual void ShowPeripheralUsage(const std::string& name) = 0;
-    virtual void ShowPeripheralInit(const std::string& name) = 0;
-    virtual void SearchPdfDocumentation(const std::string& name) = 0;
-    // The "Bean: " chooser pops up at (x, y); its entries come back to OneOfMoreDevicesClick.
-    virtual void PopupChooser(const std::vector<std::string>& captions, int x, int y) = 0;
-    // A peripheral shown in the block diagram was renamed.
-    virtual void PeripheralRenamed() = 0;
-};
-
 // One entry of the "&Add Bean/Template" submenu; "-" separates the bean types from templates.
 struct TAddBeanEntry {
     std::string caption;
@@ -137,6 +115,52 @@ struct TCpuMenuState {
     std::vector<TAddBeanEntry> addBeans;
 };
 
+// What the menu asks of the windows.
+class ICpuMenuView {
+public:
+    virtual ~ICpuMenuView();
+    // The mouse cursor in screen coordinates.
+    virtual void CursorPos(int& x, int& y) const = 0;
+    // The structure of the peripheral, or of its modes when modes are given, at (x, y).
+    virtual void ShowStructure(const std::string& name, const std::vector<std::string>& modes,
+                               int x, int y) = 0;
+    // One entry chosen under the caption; -1 when cancelled.
+    virtual int ChooseFromList(const std::string& caption, const std::vector<std::string>& entries,
+                               int x, int y) = 0;
+    // The Peripheral Inspector shows the peripheral and comes to the front.
+    virtual void ShowPeripheralUsage(const std::string& name) = 0;
+    virtual void ShowPeripheralInit(const std::string& name) = 0;
+    virtual void SearchPdfDocumentation(const std::string& name) = 0;
+    // The "Bean: " chooser pops up at (x, y); its entries come back to OneOfMoreDevicesClick.
+    virtual void PopupChooser(const std::vector<std::string>& captions, int x, int y) = 0;
+    // A peripheral shown in the block diagram was renamed.
+    virtual void PeripheralRenamed() = 0;
+    // The members of a diagram picture pop up at (x, y), each with its own copy of the context
+    // menu (menus[i] for members[i]); its commands come back with the member's number as tag.
+    virtual void PopupMemberMenus(const std::vector<std::string>& members,
+                                  const std::vector<TCpuMenuState>& menus, int x, int y) = 0;
+};
+
+// The menu's view until the window gives its own: nothing is shown, every choice cancelled.
+class TNullCpuMenuView final : public ICpuMenuView {
+public:
+    void CursorPos(int& x, int& y) const override {
+        x = 0;
+        y = 0;
+    }
+    void ShowStructure(const std::string&, const std::vector<std::string>&, int, int) override {}
+    int ChooseFromList(const std::string&, const std::vector<std::string>&, int, int) override {
+        return -1;
+    }
+    void ShowPeripheralUsage(const std::string&) override {}
+    void ShowPeripheralInit(const std::string&) override {}
+    void SearchPdfDocumentation(const std::string&) override {}
+    void PopupChooser(const std::vector<std::string>&, int, int) override {}
+    void PeripheralRenamed() override {}
+    void PopupMemberMenus(const std::vector<std::string>&, const std::vector<TCpuMenuState>&, int,
+                          int) override {}
+};
+
 // The steps of PrepareLocalMenu.
 inline constexpr int MenuStepReset = 1;
 inline constexpr int MenuStepPeripheral = 2;
@@ -148,6 +172,7 @@ inline constexpr std::string_view SelectModeCaption = "Select peripheral mode";
 class TCpuMenuPresenter final {
 public:
     TCpuMenuPresenter(ICpuMenuModel& model, ICpuMenuView& view);
+    void SetView(ICpuMenuView& view) { m_view = &view; }
 
     // The shortest selected name when every name begins with it; else its part before its first
     // "_" when every name begins with that part and "_"; else empty.
@@ -176,8 +201,9 @@ public:
     void AddBeanMnuClick(const std::string& caption, int tag);
 
     // mode 0 plain click, 1 double click, 2 context click; pinNo >= 1 a pin, 0 a device,
-    // negative the bean whose device name is name.
-    void SelectResourceOwner(int mode, int x, int y, const std::vector<std::string>& devices,
+    // negative the bean whose device name is name. True when a bean was selected or the chooser
+    // of the beans popped up.
+    bool SelectResourceOwner(int mode, int x, int y, const std::vector<std::string>& devices,
                              const std::string& name, int pinNo);
     void OneOfMoreDevicesClick(const std::string& caption);
 
@@ -201,7 +227,7 @@ private:
     [[nodiscard]] std::string AllocationName(const std::string& peripheral) const;
 
     ICpuMenuModel& m_model;
-    ICpuMenuView& m_view;
+    ICpuMenuView* m_view;
     TCpuMenuState m_state;
     std::vector<std::string> m_selected;
     TSource m_source = TSource::None;

@@ -157,6 +157,7 @@ public:
     void SearchPdfDocumentation(const std::string& name) override { log.push_back("pdf " + name); }
     void PopupChooser(const TStrings& captions, int, int) override { chooser = captions; }
     void PeripheralRenamed() override { log.push_back("rebuild"); }
+    void PopupMemberMenus(const TStrings&, const std::vector<TCpuMenuState>&, int, int) override {}
 };
 
 TStrings Captions(const TCpuMenuState& state) {

@@ -3,6 +3,7 @@
 #include "cpuviews/cpu_panel_presenter.h"
 #include "cpuviews/ui/qt_canvas.h"
 
+#include <QContextMenuEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -208,6 +209,7 @@ void TBlockDiagramWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TBlockDiagramWidget::Press(QMouseEvent& event, bool doubleClick) {
+    m_pressHandled = false;
     const QPoint point = event.position().toPoint();
     if (event.button() == Qt::LeftButton) {
         const QPoint c = mapTo(m_scroll.viewport(), point);
@@ -217,7 +219,7 @@ void TBlockDiagramWidget::Press(QMouseEvent& event, bool doubleClick) {
     const bool ctrl = (event.modifiers() & Qt::ControlModifier) != 0;
     if (element < 0) {
         if (event.button() == Qt::RightButton || event.button() == Qt::MiddleButton) {
-            PopupSkinMenu(event.globalPosition().toPoint(), ctrl);
+            m_pressHandled = PopupSkinMenu(event.globalPosition().toPoint(), ctrl);
         }
         return;
     }
@@ -228,13 +230,31 @@ void TBlockDiagramWidget::Press(QMouseEvent& event, bool doubleClick) {
     shift.ctrl = ctrl;
     shift.shift = (event.modifiers() & Qt::ShiftModifier) != 0;
     shift.doubleClick = doubleClick;
-    m_panel.BlockDiagramClick(element, button, shift);
+    const QPoint global = event.globalPosition().toPoint();
+    m_pressHandled = m_panel.BlockDiagramClick(element, button, shift, global.x(), global.y());
 }
 
-void TBlockDiagramWidget::PopupSkinMenu(QPoint global, bool ctrl) {
+void TBlockDiagramWidget::contextMenuEvent(QContextMenuEvent* event) {
+    if (m_pressHandled) {
+        m_pressHandled = false;
+        event->accept();
+        return;
+    }
+    // The window's context menu.
+    event->ignore();
+}
+
+void TBlockDiagramWidget::CentreOn(int left, int top, int right, int bottom) {
+    UpdateSize();
+    const QSize client = m_scroll.viewport()->size();
+    m_scroll.horizontalScrollBar()->setValue((left + right - client.width()) / 2);
+    m_scroll.verticalScrollBar()->setValue((top + bottom - client.height()) / 2);
+}
+
+bool TBlockDiagramWidget::PopupSkinMenu(QPoint global, bool ctrl) {
     const std::vector<TSkinMenuItem> items = m_panel.BlockDiagram().SkinMenu();
     if (items.size() < 2 && !ctrl) {
-        return;
+        return false;
     }
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("MoreDevicesPopup"));
@@ -246,6 +266,7 @@ void TBlockDiagramWidget::PopupSkinMenu(QPoint global, bool ctrl) {
                 [this, item] { m_panel.BlockDiagramSkinChosen(item); });
     }
     menu.exec(global);
+    return true;
 }
 
 bool TBlockDiagramWidget::event(QEvent* event) {

@@ -27,6 +27,7 @@ public:
     void DiagramChanged() override;
     void Repaint() override;
     void ShowDiagram(bool shown) override;
+    void CentreOn(int left, int top, int right, int bottom) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,17 +36,21 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void UpdateSize();
     void Press(QMouseEvent& event, bool doubleClick);
-    void PopupSkinMenu(QPoint global, bool ctrl);
+    // True when the menu popped up.
+    bool PopupSkinMenu(QPoint global, bool ctrl);
 
     QWidget& m_owner;
     QScrollArea& m_scroll;
     TCpuPanelPresenter& m_panel;
     const IImageList* m_icons;
     QWidget* m_saved = nullptr;
+    // The last press popped up a menu of its own or selected a bean: no context menu follows.
+    bool m_pressHandled = false;
 };
 
 } // namespace ds
