@@ -19,8 +19,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -127,6 +129,15 @@ TEST_F(CpuLocalMenuProgram, AFreeTimersMenuAddsAPeriodicTimerOnIt) {
     beans->popup(menu.mapToGlobal(menu.actionGeometry(addBean).topRight()));
     Photograph(menu, "cpu_local_menu");
     Photograph(*beans, "cpu_local_menu_add_bean");
+    // Under a display server, the screen with the window and both menus.
+    if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
+        QApplication::processEvents();
+        const QRect area =
+            Window().frameGeometry().united(menu.geometry()).united(beans->geometry());
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .save(QString::fromUtf8(folder) + "/cpu_local_menu_screen.png");
+    }
     beans->hide();
     menu.hide();
 
@@ -211,10 +222,11 @@ TEST_F(CpuLocalMenuProgram, DiagramClicksSelectTheOwnerOrOpenTheMenu) {
 }
 
 // A drawing without bean positions and one variant of it.
-TEST_F(CpuLocalMenuProgram, DoubleClickSwitchesTheDrawingWithoutBeanPositions) {
+TEST_F(CpuLocalMenuProgram, WithoutBeanPositionsClicksListMembersAndSwitchTheDrawing) {
     const std::string plain = "<blockdiagram>\n"
                               "<i v=\"TC0\" i=\"timer\" x=\"40\" y=\"50\" g=\"timers\"/>\n"
                               "<i v=\"USART0\" i=\"serial\" x=\"40\" y=\"300\"/>\n"
+                              "<i v=\"PORTB\" i=\"port\" x=\"460\" y=\"40\"/>\n"
                               "</blockdiagram>\n";
     setUp.folder.Write("Data/dadarev-studio/CPUs/Davez/Davez_BlockDiagram.xml", plain);
     setUp.folder.Write("Data/dadarev-studio/CPUs/Davez/Davez_BlockDiagramBig.xml",
@@ -238,6 +250,26 @@ TEST_F(CpuLocalMenuProgram, DoubleClickSwitchesTheDrawingWithoutBeanPositions) {
         QApplication::sendEvent(&widget, &event);
         QApplication::processEvents();
     };
+    // A right click on the port lists its pins, each with its own copy of the menu.
+    {
+        const auto& port = diagram.Diagram().elements.at(
+            static_cast<std::size_t>(diagram.Diagram().Find("I_PORTB")));
+        const QPoint at(port.left + 2, port.top + 2);
+        QMouseEvent event(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &event);
+        QApplication::processEvents();
+        QMenu& members = Window().MoreDevicesPopup();
+        EXPECT_TRUE(members.isVisible());
+        const QStringList names = Captions(members);
+        ASSERT_EQ(names.size(), 8);
+        EXPECT_EQ(names.front(), QStringLiteral("PB0"));
+        QMenu* first = members.actions().front()->menu();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(Captions(*first).front(), QStringLiteral("&Show Peripheral Structure"));
+        EXPECT_EQ(Window().Presenter().Menu().SelectedPrphs().size(), 8U);
+        members.hide();
+    }
     doubleClick("I_TC0");
     EXPECT_EQ(diagram.SkinVariant(), "Big");
     ASSERT_EQ(diagram.Diagram().Find("I_USART0"), -1);
