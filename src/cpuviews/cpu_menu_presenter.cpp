@@ -314,6 +314,9 @@ std::optional<std::string> TCpuMenuPresenter::TaggedOrChosen(int tag) {
 }
 
 void TCpuMenuPresenter::PrphStructMnuClick(int tag) {
+    if (!m_model.HasCpu()) {
+        return;
+    }
     if (tag > 0 && tag <= static_cast<int>(m_selected.size())) {
         m_view->ShowStructure(m_selected[static_cast<std::size_t>(tag - 1)], {}, m_menuX, m_menuY);
     } else if (m_selected.size() == 1) {
@@ -380,6 +383,9 @@ void TCpuMenuPresenter::ShowPrphInitMnuClick(int tag) {
 }
 
 void TCpuMenuPresenter::SearchRelatedInfoInPDFdocMnuClick(int tag) {
+    if (!m_model.HasCpu()) {
+        return;
+    }
     std::string name;
     if (tag > 0 && tag <= static_cast<int>(m_selected.size())) {
         name = m_selected[static_cast<std::size_t>(tag - 1)];

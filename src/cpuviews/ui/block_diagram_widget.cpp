@@ -78,6 +78,8 @@ TBlockDiagramWidget::TBlockDiagramWidget(QWidget& owner, QScrollArea& scroll,
                                          TCpuPanelPresenter& panel, const IImageList* icons)
     : QWidget(&owner), m_owner(owner), m_scroll(scroll), m_panel(panel), m_icons(icons) {
     setObjectName(QStringLiteral("CpuOwnerDiagram"));
+    m_skinMenu = new QMenu(this);
+    m_skinMenu->setObjectName(QStringLiteral("MoreDevicesPopup"));
     setMouseTracking(true);
     hide();
     m_panel.BlockDiagram().SetView(*this);
@@ -256,8 +258,8 @@ bool TBlockDiagramWidget::PopupSkinMenu(QPoint global, bool ctrl) {
     if (items.size() < 2 && !ctrl) {
         return false;
     }
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("MoreDevicesPopup"));
+    QMenu& menu = *m_skinMenu;
+    menu.clear();
     for (const TSkinMenuItem& item : items) {
         QAction* action = menu.addAction(QString::fromStdString(item.caption));
         action->setCheckable(true);
@@ -265,7 +267,7 @@ bool TBlockDiagramWidget::PopupSkinMenu(QPoint global, bool ctrl) {
         connect(action, &QAction::triggered, this,
                 [this, item] { m_panel.BlockDiagramSkinChosen(item); });
     }
-    menu.exec(global);
+    menu.popup(global);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class QMenu;
 class QScrollArea;
 
 namespace ds {
@@ -19,6 +20,12 @@ public:
     // Takes the scrolling area's place of its widget while the diagram is shown.
     TBlockDiagramWidget(QWidget& owner, QScrollArea& scroll, TCpuPanelPresenter& panel,
                         const IImageList* icons);
+
+    // The skin items pop up in the window's menu of further choices.
+    void SetSkinMenu(QMenu& menu) { m_skinMenu = &menu; }
+    // The skin menu at the screen point when there is a choice (or Ctrl is held); true when it
+    // popped up.
+    bool PopupSkinMenu(QPoint global, bool ctrl);
 
     // The topmost element that takes the mouse at a point of the widget; -1 for none.
     [[nodiscard]] int ElementAt(QPoint point) const;
@@ -41,14 +48,13 @@ protected:
 private:
     void UpdateSize();
     void Press(QMouseEvent& event, bool doubleClick);
-    // True when the menu popped up.
-    bool PopupSkinMenu(QPoint global, bool ctrl);
 
     QWidget& m_owner;
     QScrollArea& m_scroll;
     TCpuPanelPresenter& m_panel;
     const IImageList* m_icons;
     QWidget* m_saved = nullptr;
+    QMenu* m_skinMenu = nullptr;
     // The last press popped up a menu of its own or selected a bean: no context menu follows.
     bool m_pressHandled = false;
 };

@@ -19,6 +19,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPageLayout>
 #include <QPixmap>
 #include <QPrinter>
@@ -136,7 +137,11 @@ TCpuPanelWin::TCpuPanelWin(std::function<TProject*()> project, const TProgramOpt
     m_localMenu->setObjectName(QStringLiteral("LocalMenu"));
     m_moreDevices = new QMenu(this);
     m_moreDevices->setObjectName(QStringLiteral("MoreDevicesPopup"));
+    m_diagramWidget->SetSkinMenu(*m_moreDevices);
     m_presenter->SetMenuView(*this);
+    // The tool bar's right or middle button offers the diagram's skins too.
+    m_toolBar = bar;
+    bar->installEventFilter(this);
 }
 
 TCpuPanelWin::~TCpuPanelWin() {
@@ -285,6 +290,19 @@ void TCpuPanelWin::showEvent(QShowEvent* event) {
 void TCpuPanelWin::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_listed.Hidden();
+}
+
+bool TCpuPanelWin::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_toolBar && event->type() == QEvent::MouseButtonPress &&
+        m_presenter->ViewMode() == TCpuViewMode::BlockDiagram) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::RightButton || press->button() == Qt::MiddleButton) {
+            (void)m_diagramWidget->PopupSkinMenu(press->globalPosition().toPoint(),
+                                                 (press->modifiers() & Qt::ControlModifier) != 0);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TCpuPanelWin::contextMenuEvent(QContextMenuEvent* event) {

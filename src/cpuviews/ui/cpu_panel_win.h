@@ -99,6 +99,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildToolBar(QWidget& bar);
@@ -114,6 +115,7 @@ private:
     std::array<QAction*, CpuCommandCount> m_commands{};
     QTimer* m_slideTimer = nullptr;
     QMenu* m_localMenu = nullptr;
+    QWidget* m_toolBar = nullptr;
     QMenu* m_moreDevices = nullptr;
     std::function<TProject*()> m_project;
     const IImageList* m_beanImages = nullptr;

@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +271,30 @@ TEST_F(CpuLocalMenuProgram, WithoutBeanPositionsClicksListMembersAndSwitchTheDra
         EXPECT_EQ(Window().Presenter().Menu().SelectedPrphs().size(), 8U);
         members.hide();
     }
+    // The right button on empty space, or on the tool bar, offers the drawings.
+    const auto chooseSkin = [&](QWidget& where, QPoint at, const QString& skin) {
+        QMouseEvent event(QEvent::MouseButtonPress, at, where.mapToGlobal(at), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(&where, &event);
+        QApplication::processEvents();
+        QMenu& skins = Window().MoreDevicesPopup();
+        EXPECT_TRUE(skins.isVisible());
+        EXPECT_EQ(Captions(skins), (QStringList{"Skin: Default", "Skin: Big"}));
+        for (QAction* action : skins.actions()) {
+            if (action->text() == skin) {
+                skins.hide();
+                action->trigger();
+            }
+        }
+        QApplication::processEvents();
+    };
+    chooseSkin(widget, QPoint(2, 2), QStringLiteral("Skin: Big"));
+    EXPECT_EQ(diagram.SkinVariant(), "Big");
+    auto* bar = Window().findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    chooseSkin(*bar, QPoint(2, bar->height() - 2), QStringLiteral("Skin: Default"));
+    EXPECT_EQ(diagram.SkinVariant(), "");
+
     doubleClick("I_TC0");
     EXPECT_EQ(diagram.SkinVariant(), "Big");
     ASSERT_EQ(diagram.Diagram().Find("I_USART0"), -1);
