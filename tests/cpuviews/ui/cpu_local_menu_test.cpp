@@ -4,6 +4,7 @@
 #include "cpuviews/ui/block_diagram_widget.h"
 #include "cpuviews/ui/cpu_views_program.h"
 #include "cpuviews/ui/io_view_widget.h"
+#include "cpuviews/ui/new_res_name_dlg.h"
 #include "cpuviews/ui/prph_insp_win.h"
 #include "foundation/data_roots.h"
 #include "platform/file_system.h"
@@ -19,7 +20,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
@@ -31,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace ds {
@@ -98,7 +102,13 @@ protected:
         }
     }
 
-    test::TProgramTestSetUp setUp{[](QWidget&) {}};
+    // Sees each modal window before the set-up closes it.
+    std::function<void(QWidget&)> onModal;
+    test::TProgramTestSetUp setUp{[this](QWidget& modal) {
+        if (onModal) {
+            onModal(modal);
+        }
+    }};
     TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
 };
 
@@ -173,8 +183,12 @@ TEST_F(CpuLocalMenuProgram, InitializationOpensThePeripheralInspectorOnTheTimer)
     EXPECT_TRUE(inspector->isVisible());
     EXPECT_EQ(inspector->Presenter().PeripheralName(), "TC0");
 
-    // Over empty space nothing but help is offered.
-    Window().PopupLocalMenu(Window().DrawingWidget().mapToGlobal(QPoint(3, 3)));
+    // Over empty space nothing but help is offered; the drawing hands the event to the window.
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 3),
+                            Window().DrawingWidget().mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(&Window().DrawingWidget(), &event);
+    QApplication::processEvents();
+    EXPECT_TRUE(menu.isVisible());
     EXPECT_FALSE(Entry(menu, "PrphStructMnu")->isEnabled());
     EXPECT_FALSE(Entry(menu, "RenamePrphMnu")->isEnabled());
     EXPECT_FALSE(Entry(menu, "ShowPrphUsageMnu")->isEnabled());
@@ -210,16 +224,45 @@ TEST_F(CpuLocalMenuProgram, DiagramClicksSelectTheOwnerOrOpenTheMenu) {
     press(point("C_TC0Bean"), Qt::LeftButton, Qt::ControlModifier);
     EXPECT_NE(tree->FocusedNode()->GetDisplayName().rfind("Ser1", 0), 0U);
 
+    // The context menu stays closed after a press that selected a bean.
+    QMenu& menu = Window().LocalMenu();
+    const auto contextMenu = [&](QPoint at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget.mapToGlobal(at));
+        QApplication::sendEvent(&widget, &event);
+        QApplication::processEvents();
+    };
+    press(point("C_USART0Bean"), Qt::RightButton, Qt::NoModifier);
+    contextMenu(point("C_USART0Bean"));
+    EXPECT_FALSE(menu.isVisible());
+
     // The free timer's bean position opens the menu that offers a timer bean.
     press(point("C_TC2Bean"), Qt::RightButton, Qt::NoModifier);
-    Window().PopupLocalMenu(widget.mapToGlobal(point("C_TC2Bean")));
-    QMenu& menu = Window().LocalMenu();
+    contextMenu(point("C_TC2Bean"));
+    EXPECT_TRUE(menu.isVisible());
     EXPECT_EQ(Window().Presenter().Menu().SelectedPrphs(), std::vector<std::string>{"TC2"});
     QAction* addBean = Entry(menu, "AddBeanMnu");
     ASSERT_TRUE(addBean->isVisible());
     EXPECT_EQ(Captions(*addBean->menu()), QStringList{QStringLiteral("PeriodicTimer")});
     Photograph(menu, "block_diagram_local_menu");
     menu.hide();
+
+    // The rename runs the project's dialog and rebuilds the diagram with the new name.
+    onModal = [](QWidget& modal) {
+        if (auto* dialog = qobject_cast<TNewResNameDlg*>(&modal)) {
+            dialog->NewName().setText(QStringLiteral("Ticker"));
+            dialog->accept();
+        }
+    };
+    QAction* rename = Entry(menu, "RenamePrphMnu");
+    ASSERT_TRUE(rename->isEnabled());
+    rename->trigger();
+    onModal = {};
+    EXPECT_TRUE(Cpu(*project).IsDevice("Ticker"));
+    ASSERT_TRUE(diagram.Built());
+    ASSERT_EQ(diagram.Diagram().error, "");
+    const auto& bean = diagram.Diagram().elements.at(
+        static_cast<std::size_t>(diagram.Diagram().Find("C_TC2Bean")));
+    EXPECT_EQ(bean.devices, std::vector<std::string>{"Ticker"});
 }
 
 // A drawing without bean positions and one variant of it.
