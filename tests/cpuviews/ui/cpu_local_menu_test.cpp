@@ -6,6 +6,7 @@
 #include "cpuviews/ui/io_view_widget.h"
 #include "cpuviews/ui/new_res_name_dlg.h"
 #include "cpuviews/ui/prph_insp_win.h"
+#include "cpuviews/ui/prph_structure_win.h"
 #include "foundation/data_roots.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
@@ -182,6 +183,19 @@ TEST_F(CpuLocalMenuProgram, InitializationOpensThePeripheralInspectorOnTheTimer)
     ASSERT_NE(inspector, nullptr);
     EXPECT_TRUE(inspector->isVisible());
     EXPECT_EQ(inspector->Presenter().PeripheralName(), "TC0");
+    // Usage brings the inspector forward; the structure opens the timer's structure window.
+    inspector->hide();
+    Entry(menu, "ShowPrphUsageMnu")->trigger();
+    EXPECT_TRUE(inspector->isVisible());
+    QString structure;
+    onModal = [&](QWidget& modal) {
+        if (auto* window = qobject_cast<TPrphStructureWin*>(&modal)) {
+            structure = window->windowTitle();
+        }
+    };
+    Entry(menu, "PrphStructMnu")->trigger();
+    onModal = {};
+    EXPECT_EQ(structure, QStringLiteral("Structure of TC0"));
 
     // Over empty space nothing but help is offered; the drawing hands the event to the window.
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 3),
