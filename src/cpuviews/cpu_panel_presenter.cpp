@@ -900,9 +900,36 @@ void TCpuPanelPresenter::PinClick(TMouseButton button, TMouseShift, int pinNo, i
 }
 
 void TCpuPanelPresenter::PinIconClick(TMouseButton button, TMouseShift shift, int pinNo, int, int) {
-    if (button == TMouseButton::Left && !shift.ctrl && !shift.doubleClick) {
-        SelectOwnerOf(pinNo, {});
+    IconClick(button, shift, pinNo, {});
+}
+
+void TCpuPanelPresenter::IconClick(TMouseButton button, TMouseShift shift, int pinNo,
+                                   const std::string& resource) {
+    const TProject* project = Project();
+    if (project == nullptr || Cpu() == nullptr || project->IsCpuPreview()) {
+        return;
     }
+    int x = 0;
+    int y = 0;
+    m_menuView->CursorPos(x, y);
+    if (shift.ctrl || button != TMouseButton::Left) {
+        const bool selected = m_menu.SelectResourceOwner(2, x, y, {}, resource, pinNo);
+        // The bean's own menu or the chooser stands in for the window's context menu.
+        m_iconPressHandled = selected && button == TMouseButton::Right;
+        return;
+    }
+    if (shift.doubleClick) {
+        (void)m_menu.SelectResourceOwner(1, x, y, {}, resource, pinNo);
+        return;
+    }
+    (void)m_menu.SelectResourceOwner(0, x, y, {}, resource, pinNo);
+    SelectOwnerOf(pinNo, resource);
+}
+
+bool TCpuPanelPresenter::TakeIconPressHandled() {
+    const bool handled = m_iconPressHandled;
+    m_iconPressHandled = false;
+    return handled;
 }
 
 void TCpuPanelPresenter::ResourceClick(TMouseButton button, TMouseShift shift, int resNo, int x,
@@ -928,9 +955,7 @@ void TCpuPanelPresenter::ResourceIconClick(TMouseButton button, TMouseShift shif
         ResourceClick(button, shift, resNo, x, y);
         return;
     }
-    if (button == TMouseButton::Left && !shift.ctrl && !shift.doubleClick) {
-        SelectOwnerOf(0, GetBarButtonResource(resNo, true));
-    }
+    IconClick(button, shift, 0, GetBarButtonResource(resNo, true));
 }
 
 void TCpuPanelPresenter::MouseMoving(int, int, int, int resNo) {

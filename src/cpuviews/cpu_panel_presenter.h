@@ -137,6 +137,9 @@ public:
     // The menu opens over a diagram element (-1: none), or at a point of the package drawing.
     void LocalMenuPopupOnDiagram(int element);
     void LocalMenuPopupOnPackage(int x, int y);
+    // The last right press on an icon selected its bean or listed the users: the context menu
+    // stays closed once.
+    [[nodiscard]] bool TakeIconPressHandled();
     // The resource a bar button stands for: its text or, resolved, the model's device name.
     [[nodiscard]] std::string GetBarButtonResource(int button, bool resolve) const;
 
@@ -173,6 +176,8 @@ private:
     [[nodiscard]] float FitSize();
     void UpdateZoomButtons();
     void SelectOwnerOf(int pin, std::string_view resource);
+    // A click on a pin's icon (pinNo >= 1) or a used resource's icon.
+    void IconClick(TMouseButton button, TMouseShift shift, int pinNo, const std::string& resource);
     [[nodiscard]] std::string OwnerHintText(std::string_view name, bool updateStatus);
     [[nodiscard]] std::string ResourceHintOf(const std::string& name);
     void Refresh();
@@ -202,6 +207,7 @@ private:
     TNullCpuMenuView m_nullMenuView;
     ICpuMenuView* m_menuView = &m_nullMenuView;
     TCpuMenuPresenter m_menu{m_menuModel, m_nullMenuView};
+    bool m_iconPressHandled = false;
 };
 
 } // namespace ds

@@ -306,8 +306,12 @@ bool TCpuPanelWin::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TCpuPanelWin::contextMenuEvent(QContextMenuEvent* event) {
-    PopupLocalMenu(event->globalPos());
     event->accept();
+    if (m_presenter->TakeIconPressHandled() &&
+        m_presenter->ViewMode() != TCpuViewMode::BlockDiagram) {
+        return;
+    }
+    PopupLocalMenu(event->globalPos());
 }
 
 void TCpuPanelWin::PopupLocalMenu(QPoint global) {

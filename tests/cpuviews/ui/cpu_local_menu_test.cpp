@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -196,6 +197,30 @@ TEST_F(CpuLocalMenuProgram, InitializationOpensThePeripheralInspectorOnTheTimer)
     Entry(menu, "PrphStructMnu")->trigger();
     onModal = {};
     EXPECT_EQ(structure, QStringLiteral("Structure of TC0"));
+
+    // Ctrl and a click on the serial channel's icon select its bean; a right click there opens
+    // the bean's menu instead of the window's.
+    const QPoint icon = Window().DrawingWidget().mapFromGlobal(ButtonPoint("USART0"));
+    const TResourceBar& bar = Drawing().Bar();
+    int column = 0;
+    for (int b = 1; b <= Drawing().BarNumOfButtons(); ++b) {
+        if (Drawing().GetBarButtonName(b) == "USART0") {
+            column = (b - 1) % std::max(1, bar.Columns());
+        }
+    }
+    const QPoint iconAt(bar.GridOrigin().x + column * bar.ButtonWidth() + 3, icon.y());
+    IProjectTree* tree = ProjectTreeOf(&project->Status());
+    ASSERT_NE(tree, nullptr);
+    (void)tree->SelectNode(*project->TargetCpuBean());
+    QTest::mouseClick(&Window().DrawingWidget(), Qt::LeftButton, Qt::ControlModifier, iconAt);
+    ASSERT_NE(tree->FocusedNode(), nullptr);
+    EXPECT_EQ(tree->FocusedNode()->GetDisplayName().rfind("Ser1", 0), 0U);
+    QTest::mousePress(&Window().DrawingWidget(), Qt::RightButton, {}, iconAt);
+    QContextMenuEvent onIcon(QContextMenuEvent::Mouse, iconAt,
+                             Window().DrawingWidget().mapToGlobal(iconAt));
+    QApplication::sendEvent(&Window().DrawingWidget(), &onIcon);
+    QTest::mouseRelease(&Window().DrawingWidget(), Qt::RightButton, {}, iconAt);
+    EXPECT_FALSE(menu.isVisible());
 
     // Over empty space nothing but help is offered; the drawing hands the event to the window.
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 3),
