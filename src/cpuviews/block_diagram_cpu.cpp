@@ -22,7 +22,11 @@ bool TCpuBlockDiagramModel::IsDevice(std::string_view name) const {
 }
 
 std::string TCpuBlockDiagramModel::ResolveDeviceName(std::string_view name) const {
-    return m_cpu.ResolveDeviceName(name).value_or(std::string(name));
+    // The file names devices by their database names: the model's current name of a renamed
+    // device is the one its other look-ups know.
+    std::string resolved;
+    m_cpu.ResolveDeviceName(name, resolved);
+    return resolved.empty() ? std::string(name) : resolved;
 }
 
 std::string TCpuBlockDiagramModel::DeviceHint(std::string_view name) const {

@@ -136,6 +136,18 @@ bool TBlockDiagramPresenter::ChooseSkin(const TSkinMenuItem& item) {
     return true;
 }
 
+bool TBlockDiagramPresenter::ToggleSkin() {
+    if (!DefaultSkin()) {
+        m_skinVariant.clear();
+        return true;
+    }
+    if (m_skins.empty()) {
+        return false;
+    }
+    m_skinVariant = m_skins.front();
+    return true;
+}
+
 // --- centring --------------------------------------------------------------------------------
 
 void TBlockDiagramPresenter::Centre(int clientWidth, int clientHeight) {
@@ -287,6 +299,32 @@ std::string TBlockDiagramPresenter::ClickName(int element, const IBlockDiagramUs
         return {};
     }
     return e->name.size() > 2 ? e->name.substr(2) : std::string{};
+}
+
+bool TBlockDiagramPresenter::DevicesArea(const std::vector<std::string>& devices, int& left,
+                                         int& top, int& right, int& bottom) const {
+    bool found = false;
+    for (const TBlockDiagElement& e : m_diagram.elements) {
+        if (e.isLabel || e.isLine || e.mode == TBlockDiagImageMode::BeanPos ||
+            std::none_of(e.devices.begin(), e.devices.end(), [&](const std::string& d) {
+                return std::find(devices.begin(), devices.end(), d) != devices.end();
+            })) {
+            continue;
+        }
+        if (!found) {
+            left = e.left;
+            top = e.top;
+            right = e.Right();
+            bottom = e.Bottom();
+            found = true;
+            continue;
+        }
+        left = std::min(left, e.left);
+        top = std::min(top, e.top);
+        right = std::max(right, e.Right());
+        bottom = std::max(bottom, e.Bottom());
+    }
+    return found;
 }
 
 std::vector<std::string> TBlockDiagramPresenter::ClickDevices(int element) const {

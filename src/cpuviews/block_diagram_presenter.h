@@ -40,6 +40,8 @@ public:
     virtual void Repaint() = 0;
     // The diagram area replaces the package drawing, or gives its place back.
     virtual void ShowDiagram(bool shown) = 0;
+    // Scrolls so that the centre of the area (diagram coordinates) comes to the client's centre.
+    virtual void CentreOn(int left, int top, int right, int bottom) = 0;
 };
 
 // A view that shows nothing, until the window gives its own.
@@ -48,6 +50,7 @@ public:
     void DiagramChanged() override {}
     void Repaint() override {}
     void ShowDiagram(bool) override {}
+    void CentreOn(int, int, int, int) override {}
 };
 
 inline constexpr int SharedUsageState = 6;
@@ -94,6 +97,8 @@ public:
     [[nodiscard]] std::vector<TSkinMenuItem> SkinMenu() const;
     // A skin menu item chosen; true when the diagram is to be rebuilt.
     bool ChooseSkin(const TSkinMenuItem& item);
+    // A set variant is cleared, else the first listed one is set; false without variants.
+    bool ToggleSkin();
 
     // --- centring in the client area ---
     void Centre(int clientWidth, int clientHeight);
@@ -115,6 +120,10 @@ public:
     // The name a click on the element stands for: a bean position's device, else the name
     // without its prefix. A label stands for its parent image.
     [[nodiscard]] std::string ClickName(int element, const IBlockDiagramUsage& usage) const;
+    // The area of the pictures (not bean positions) that list any of the devices; false when
+    // none does.
+    [[nodiscard]] bool DevicesArea(const std::vector<std::string>& devices, int& left, int& top,
+                                   int& right, int& bottom) const;
     // The devices a bean position stands for; empty for other elements.
     [[nodiscard]] std::vector<std::string> ClickDevices(int element) const;
 

@@ -72,7 +72,8 @@ constexpr std::string_view ViewModeTexts[] = {"Default", "NewPackage", "BlockDia
 TCpuPanelPresenter::TCpuPanelPresenter(ICpuPanelView& view, TIOView& drawing,
                                        std::function<TProject*()> project,
                                        const TProgramOptions& options, const IImageList* beanImages)
-    : m_view(view), m_drawing(drawing), m_project(std::move(project)), m_options(options) {
+    : m_view(view), m_drawing(drawing), m_project(std::move(project)), m_options(options),
+      m_menuModel(m_project) {
     m_drawing.SetEvents(this);
     m_drawing.SetUnlocked(false);
     m_drawing.SetPackageColor(DesignPackageColor);
@@ -765,22 +766,110 @@ void TCpuPanelPresenter::BlockDiagramSkinChosen(const TSkinMenuItem& item) {
     }
 }
 
-void TCpuPanelPresenter::BlockDiagramClick(int element, TMouseButton button, TMouseShift shift) {
+bool TCpuPanelPresenter::BlockDiagramClick(int element, TMouseButton button, TMouseShift shift,
+                                           int x, int y) {
+    const TProject* project = Project();
     const TCpu* cpu = Cpu();
-    if (cpu == nullptr || m_mode != TCpuViewMode::BlockDiagram || element < 0) {
-        return;
+    if (cpu == nullptr || project->IsCpuPreview() || m_mode != TCpuViewMode::BlockDiagram) {
+        return false;
+    }
+    const TBlockDiagram& diagram = m_diagram.Diagram();
+    int index = element;
+    if (index >= 0 && diagram.elements[static_cast<std::size_t>(index)].isLabel) {
+        index = diagram.elements[static_cast<std::size_t>(index)].parent;
+    }
+    if (index < 0) {
+        return false;
     }
     const TCpuBlockDiagramModel model(*cpu, [](std::string_view) { return std::string(); });
-    if (m_diagram.ClickDevices(element).empty()) {
-        return;
-    }
-    // A plain left click on a bean position selects the bean that uses its device.
-    if (button == TMouseButton::Left && !shift.ctrl && !shift.doubleClick) {
-        const std::string name = m_diagram.ClickName(element, model);
-        if (!name.empty()) {
-            SelectOwnerOf(0, name);
+    const TBlockDiagElement e = diagram.elements[static_cast<std::size_t>(index)];
+    const std::string name = m_diagram.ClickName(index, model);
+    // Without bean positions a peripheral's picture lists its visible members, each with its
+    // own context menu.
+    if (!diagram.beanPositionsPresent && button == TMouseButton::Right &&
+        e.mode == TBlockDiagImageMode::ImagePrph && e.devices.size() < 2 && model.IsDevice(name) &&
+        !HasFeature(m_menuModel.Features(name), "VIS")) {
+        std::vector<std::string> members = model.VisibleMembers(name);
+        if (members.empty()) {
+            members = model.Cooperatives(name, "VIS");
+        }
+        if (!members.empty()) {
+            const std::vector<TCpuMenuState> menus =
+                m_menu.PrepareMemberMenus(members, e.devices, x, y);
+            m_menuView->PopupMemberMenus(members, menus, x, y);
+            return true;
         }
     }
+    // Without bean positions a double click switches between the default drawing and its
+    // variant, keeping the picture in view.
+    if (!diagram.beanPositionsPresent && shift.doubleClick && !diagram.skin.empty()) {
+        std::vector<std::string> devices = e.devices;
+        if (m_diagram.ToggleSkin()) {
+            RebuildBlockDiagram();
+            CentreOnDevices(std::move(devices));
+        }
+        return true;
+    }
+    if (e.mode != TBlockDiagImageMode::BeanPos) {
+        return false;
+    }
+    if (shift.ctrl || button != TMouseButton::Left) {
+        return m_menu.SelectResourceOwner(2, x, y, e.devices, name, 0);
+    }
+    if (shift.doubleClick) {
+        return m_menu.SelectResourceOwner(1, x, y, e.devices, name, 0);
+    }
+    (void)m_menu.SelectResourceOwner(0, x, y, e.devices, name, 0);
+    if (!name.empty()) {
+        SelectOwnerOf(0, name);
+    }
+    return true;
+}
+
+void TCpuPanelPresenter::CentreOnDevices(std::vector<std::string> devices) {
+    const TCpu* cpu = Cpu();
+    if (cpu == nullptr) {
+        return;
+    }
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    if (!m_diagram.DevicesArea(devices, left, top, right, bottom) && devices.size() == 1) {
+        const TCpuBlockDiagramModel model(*cpu, [](std::string_view) { return std::string(); });
+        std::vector<std::string> members = model.VisibleMembers(devices.front());
+        if (members.empty()) {
+            members = model.Cooperatives(devices.front(), "VIS");
+        }
+        devices = std::move(members);
+        if (!m_diagram.DevicesArea(devices, left, top, right, bottom)) {
+            return;
+        }
+    } else if (devices.empty() || !m_diagram.DevicesArea(devices, left, top, right, bottom)) {
+        return;
+    }
+    m_diagram.View().CentreOn(left, top, right, bottom);
+}
+
+void TCpuPanelPresenter::SetMenuView(ICpuMenuView& view) {
+    m_menuView = &view;
+    m_menu.SetView(view);
+}
+
+void TCpuPanelPresenter::LocalMenuPopupOnDiagram(int element) {
+    m_menu.diagramShown = true;
+    m_menu.PopupOnDiagram(m_diagram.Diagram(), element);
+}
+
+void TCpuPanelPresenter::LocalMenuPopupOnPackage(int x, int y) {
+    m_menu.diagramShown = false;
+    int pin = 0;
+    int button = 0;
+    const THit hit = m_view.DrawingShown() ? m_drawing.HitTest(x, y, pin, button) : THit::None;
+    const bool onButton = hit == THit::Button || hit == THit::ButtonIcon;
+    m_menu.PopupOnPackage(hit, pin, onButton ? GetBarButtonResource(button, true) : std::string(),
+                          onButton ? m_drawing.GetBarButtonImage(button) : -1,
+                          pin > 0 ? m_drawing.GetPinName(pin) : std::string());
 }
 
 // --- clicks and hover ----------------------------------------------------------------------------
@@ -811,9 +900,36 @@ void TCpuPanelPresenter::PinClick(TMouseButton button, TMouseShift, int pinNo, i
 }
 
 void TCpuPanelPresenter::PinIconClick(TMouseButton button, TMouseShift shift, int pinNo, int, int) {
-    if (button == TMouseButton::Left && !shift.ctrl && !shift.doubleClick) {
-        SelectOwnerOf(pinNo, {});
+    IconClick(button, shift, pinNo, {});
+}
+
+void TCpuPanelPresenter::IconClick(TMouseButton button, TMouseShift shift, int pinNo,
+                                   const std::string& resource) {
+    const TProject* project = Project();
+    if (project == nullptr || Cpu() == nullptr || project->IsCpuPreview()) {
+        return;
     }
+    int x = 0;
+    int y = 0;
+    m_menuView->CursorPos(x, y);
+    if (shift.ctrl || button != TMouseButton::Left) {
+        const bool selected = m_menu.SelectResourceOwner(2, x, y, {}, resource, pinNo);
+        // The bean's own menu or the chooser stands in for the window's context menu.
+        m_iconPressHandled = selected && button == TMouseButton::Right;
+        return;
+    }
+    if (shift.doubleClick) {
+        (void)m_menu.SelectResourceOwner(1, x, y, {}, resource, pinNo);
+        return;
+    }
+    (void)m_menu.SelectResourceOwner(0, x, y, {}, resource, pinNo);
+    SelectOwnerOf(pinNo, resource);
+}
+
+bool TCpuPanelPresenter::TakeIconPressHandled() {
+    const bool handled = m_iconPressHandled;
+    m_iconPressHandled = false;
+    return handled;
 }
 
 void TCpuPanelPresenter::ResourceClick(TMouseButton button, TMouseShift shift, int resNo, int x,
@@ -839,9 +955,7 @@ void TCpuPanelPresenter::ResourceIconClick(TMouseButton button, TMouseShift shif
         ResourceClick(button, shift, resNo, x, y);
         return;
     }
-    if (button == TMouseButton::Left && !shift.ctrl && !shift.doubleClick) {
-        SelectOwnerOf(0, GetBarButtonResource(resNo, true));
-    }
+    IconClick(button, shift, 0, GetBarButtonResource(resNo, true));
 }
 
 void TCpuPanelPresenter::MouseMoving(int, int, int, int resNo) {

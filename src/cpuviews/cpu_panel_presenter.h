@@ -7,6 +7,8 @@
 
 #include "cpu/i_package_view.h"
 #include "cpuviews/block_diagram_presenter.h"
+#include "cpuviews/cpu_menu_model.h"
+#include "cpuviews/cpu_menu_presenter.h"
 #include "cpuviews/io_view.h"
 
 #include "foundation/sectioned_text.h"
@@ -124,8 +126,20 @@ public:
     [[nodiscard]] TBlockDiagramPresenter& BlockDiagram() { return m_diagram; }
     // --- the block diagram's mouse and skin menu ---
     void BlockDiagramSkinChosen(const TSkinMenuItem& item);
-    // A click on a diagram element (-1: the empty area).
-    void BlockDiagramClick(int element, TMouseButton button, TMouseShift shift);
+    // A click on a diagram element (-1: the empty area) at the screen point (x, y); true when it
+    // popped up a menu or selected a bean, so the context menu stays closed.
+    bool BlockDiagramClick(int element, TMouseButton button, TMouseShift shift, int x, int y);
+    void RebuildBlockDiagram();
+
+    // --- the context menu ---
+    [[nodiscard]] TCpuMenuPresenter& Menu() { return m_menu; }
+    void SetMenuView(ICpuMenuView& view);
+    // The menu opens over a diagram element (-1: none), or at a point of the package drawing.
+    void LocalMenuPopupOnDiagram(int element);
+    void LocalMenuPopupOnPackage(int x, int y);
+    // The last right press on an icon selected its bean or listed the users: the context menu
+    // stays closed once.
+    [[nodiscard]] bool TakeIconPressHandled();
     // The resource a bar button stands for: its text or, resolved, the model's device name.
     [[nodiscard]] std::string GetBarButtonResource(int button, bool resolve) const;
 
@@ -162,11 +176,15 @@ private:
     [[nodiscard]] float FitSize();
     void UpdateZoomButtons();
     void SelectOwnerOf(int pin, std::string_view resource);
+    // A click on a pin's icon (pinNo >= 1) or a used resource's icon.
+    void IconClick(TMouseButton button, TMouseShift shift, int pinNo, const std::string& resource);
     [[nodiscard]] std::string OwnerHintText(std::string_view name, bool updateStatus);
     [[nodiscard]] std::string ResourceHintOf(const std::string& name);
     void Refresh();
     void LoadBlockDiagram();
-    void RebuildBlockDiagram();
+    // Scrolls the rebuilt diagram to the pictures of the devices, or of the only device's
+    // visible members.
+    void CentreOnDevices(std::vector<std::string> devices);
 
     ICpuPanelView& m_view;
     TIOView& m_drawing;
@@ -185,6 +203,11 @@ private:
     bool m_userNames = true;
     std::array<std::string, 5> m_status{};
     TBlockDiagramPresenter m_diagram;
+    TCpuMenuModel m_menuModel;
+    TNullCpuMenuView m_nullMenuView;
+    ICpuMenuView* m_menuView = &m_nullMenuView;
+    TCpuMenuPresenter m_menu{m_menuModel, m_nullMenuView};
+    bool m_iconPressHandled = false;
 };
 
 } // namespace ds

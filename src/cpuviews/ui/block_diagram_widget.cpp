@@ -3,6 +3,7 @@
 #include "cpuviews/cpu_panel_presenter.h"
 #include "cpuviews/ui/qt_canvas.h"
 
+#include <QContextMenuEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -77,6 +78,8 @@ TBlockDiagramWidget::TBlockDiagramWidget(QWidget& owner, QScrollArea& scroll,
                                          TCpuPanelPresenter& panel, const IImageList* icons)
     : QWidget(&owner), m_owner(owner), m_scroll(scroll), m_panel(panel), m_icons(icons) {
     setObjectName(QStringLiteral("CpuOwnerDiagram"));
+    m_skinMenu = new QMenu(this);
+    m_skinMenu->setObjectName(QStringLiteral("MoreDevicesPopup"));
     setMouseTracking(true);
     hide();
     m_panel.BlockDiagram().SetView(*this);
@@ -208,6 +211,7 @@ void TBlockDiagramWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TBlockDiagramWidget::Press(QMouseEvent& event, bool doubleClick) {
+    m_pressHandled = false;
     const QPoint point = event.position().toPoint();
     if (event.button() == Qt::LeftButton) {
         const QPoint c = mapTo(m_scroll.viewport(), point);
@@ -217,7 +221,7 @@ void TBlockDiagramWidget::Press(QMouseEvent& event, bool doubleClick) {
     const bool ctrl = (event.modifiers() & Qt::ControlModifier) != 0;
     if (element < 0) {
         if (event.button() == Qt::RightButton || event.button() == Qt::MiddleButton) {
-            PopupSkinMenu(event.globalPosition().toPoint(), ctrl);
+            m_pressHandled = PopupSkinMenu(event.globalPosition().toPoint(), ctrl);
         }
         return;
     }
@@ -228,16 +232,34 @@ void TBlockDiagramWidget::Press(QMouseEvent& event, bool doubleClick) {
     shift.ctrl = ctrl;
     shift.shift = (event.modifiers() & Qt::ShiftModifier) != 0;
     shift.doubleClick = doubleClick;
-    m_panel.BlockDiagramClick(element, button, shift);
+    const QPoint global = event.globalPosition().toPoint();
+    m_pressHandled = m_panel.BlockDiagramClick(element, button, shift, global.x(), global.y());
 }
 
-void TBlockDiagramWidget::PopupSkinMenu(QPoint global, bool ctrl) {
-    const std::vector<TSkinMenuItem> items = m_panel.BlockDiagram().SkinMenu();
-    if (items.size() < 2 && !ctrl) {
+void TBlockDiagramWidget::contextMenuEvent(QContextMenuEvent* event) {
+    if (m_pressHandled) {
+        m_pressHandled = false;
+        event->accept();
         return;
     }
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("MoreDevicesPopup"));
+    // The window's context menu.
+    event->ignore();
+}
+
+void TBlockDiagramWidget::CentreOn(int left, int top, int right, int bottom) {
+    UpdateSize();
+    const QSize client = m_scroll.viewport()->size();
+    m_scroll.horizontalScrollBar()->setValue((left + right - client.width()) / 2);
+    m_scroll.verticalScrollBar()->setValue((top + bottom - client.height()) / 2);
+}
+
+bool TBlockDiagramWidget::PopupSkinMenu(QPoint global, bool ctrl) {
+    const std::vector<TSkinMenuItem> items = m_panel.BlockDiagram().SkinMenu();
+    if (items.size() < 2 && !ctrl) {
+        return false;
+    }
+    QMenu& menu = *m_skinMenu;
+    menu.clear();
     for (const TSkinMenuItem& item : items) {
         QAction* action = menu.addAction(QString::fromStdString(item.caption));
         action->setCheckable(true);
@@ -245,7 +267,8 @@ void TBlockDiagramWidget::PopupSkinMenu(QPoint global, bool ctrl) {
         connect(action, &QAction::triggered, this,
                 [this, item] { m_panel.BlockDiagramSkinChosen(item); });
     }
-    menu.exec(global);
+    menu.popup(global);
+    return true;
 }
 
 bool TBlockDiagramWidget::event(QEvent* event) {

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class QMenu;
 class QScrollArea;
 
 namespace ds {
@@ -20,6 +21,12 @@ public:
     TBlockDiagramWidget(QWidget& owner, QScrollArea& scroll, TCpuPanelPresenter& panel,
                         const IImageList* icons);
 
+    // The skin items pop up in the window's menu of further choices.
+    void SetSkinMenu(QMenu& menu) { m_skinMenu = &menu; }
+    // The skin menu at the screen point when there is a choice (or Ctrl is held); true when it
+    // popped up.
+    bool PopupSkinMenu(QPoint global, bool ctrl);
+
     // The topmost element that takes the mouse at a point of the widget; -1 for none.
     [[nodiscard]] int ElementAt(QPoint point) const;
 
@@ -27,6 +34,7 @@ public:
     void DiagramChanged() override;
     void Repaint() override;
     void ShowDiagram(bool shown) override;
+    void CentreOn(int left, int top, int right, int bottom) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,17 +43,20 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void UpdateSize();
     void Press(QMouseEvent& event, bool doubleClick);
-    void PopupSkinMenu(QPoint global, bool ctrl);
 
     QWidget& m_owner;
     QScrollArea& m_scroll;
     TCpuPanelPresenter& m_panel;
     const IImageList* m_icons;
     QWidget* m_saved = nullptr;
+    QMenu* m_skinMenu = nullptr;
+    // The last press popped up a menu of its own or selected a bean: no context menu follows.
+    bool m_pressHandled = false;
 };
 
 } // namespace ds

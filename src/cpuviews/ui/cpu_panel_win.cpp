@@ -1,18 +1,25 @@
 #include "cpuviews/ui/cpu_panel_win.h"
 
+#include "cpu/cpu_bean.h"
 #include "cpuviews/ui/block_diagram_widget.h"
 #include "cpuviews/ui/io_view_widget.h"
+#include "cpuviews/ui/prph_structure_win.h"
 #include "cpuviews/ui/qt_canvas.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
+#include "project/project.h"
 #include "shell/bean_images.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPageLayout>
 #include <QPixmap>
 #include <QPrinter>
@@ -82,7 +89,7 @@ std::vector<QIcon> LoadCpuToolImages() {
 
 TCpuPanelWin::TCpuPanelWin(std::function<TProject*()> project, const TProgramOptions& options,
                            const IImageList* beanImages)
-    : QWidget(nullptr, Qt::Tool) {
+    : QWidget(nullptr, Qt::Tool), m_project(project), m_beanImages(beanImages) {
     setObjectName(QStringLiteral("TCpuPanel"));
     setMinimumSize(300, 300);
     resize(560, 520);
@@ -126,6 +133,15 @@ TCpuPanelWin::TCpuPanelWin(std::function<TProject*()> project, const TProgramOpt
     m_presenter = std::make_unique<TCpuPanelPresenter>(*this, m_drawingWidget->Drawing(),
                                                        std::move(project), options, beanImages);
     m_diagramWidget = new TBlockDiagramWidget(*this, *m_scroll, *m_presenter, beanImages);
+    m_localMenu = new QMenu(this);
+    m_localMenu->setObjectName(QStringLiteral("LocalMenu"));
+    m_moreDevices = new QMenu(this);
+    m_moreDevices->setObjectName(QStringLiteral("MoreDevicesPopup"));
+    m_diagramWidget->SetSkinMenu(*m_moreDevices);
+    m_presenter->SetMenuView(*this);
+    // The tool bar's right or middle button offers the diagram's skins too.
+    m_toolBar = bar;
+    bar->installEventFilter(this);
 }
 
 TCpuPanelWin::~TCpuPanelWin() {
@@ -274,6 +290,186 @@ void TCpuPanelWin::showEvent(QShowEvent* event) {
 void TCpuPanelWin::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_listed.Hidden();
+}
+
+bool TCpuPanelWin::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_toolBar && event->type() == QEvent::MouseButtonPress &&
+        m_presenter->ViewMode() == TCpuViewMode::BlockDiagram) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::RightButton || press->button() == Qt::MiddleButton) {
+            (void)m_diagramWidget->PopupSkinMenu(press->globalPosition().toPoint(),
+                                                 (press->modifiers() & Qt::ControlModifier) != 0);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TCpuPanelWin::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    if (m_presenter->TakeIconPressHandled() &&
+        m_presenter->ViewMode() != TCpuViewMode::BlockDiagram) {
+        return;
+    }
+    PopupLocalMenu(event->globalPos());
+}
+
+void TCpuPanelWin::PopupLocalMenu(QPoint global) {
+    if (m_presenter->ViewMode() == TCpuViewMode::BlockDiagram) {
+        m_presenter->LocalMenuPopupOnDiagram(
+            m_diagramWidget->ElementAt(m_diagramWidget->mapFromGlobal(global)));
+    } else {
+        // The drawing is painted one pixel in from the widget's corner.
+        const QPoint at = m_drawingWidget->mapFromGlobal(global) - QPoint(1, 1);
+        m_presenter->LocalMenuPopupOnPackage(at.x(), at.y());
+    }
+    FillLocalMenu(*m_localMenu, m_presenter->Menu().State(), 0);
+    m_localMenu->popup(global);
+}
+
+namespace {
+
+// Empties a menu with the submenus it made.
+void ClearMenu(QMenu& menu) {
+    menu.clear();
+    for (QMenu* sub : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+        sub->deleteLater();
+    }
+}
+
+} // namespace
+
+void TCpuPanelWin::FillLocalMenu(QMenu& menu, const TCpuMenuState& state, int tag) {
+    ClearMenu(menu);
+    TCpuMenuPresenter& commands = m_presenter->Menu();
+    const auto add = [&](const char* name, const char* caption, bool enabled, bool visible,
+                         std::function<void()> run) {
+        if (tag > 0 && !visible) {
+            return static_cast<QAction*>(nullptr);
+        }
+        QAction* action = menu.addAction(QString::fromUtf8(caption));
+        action->setObjectName(QString::fromUtf8(name));
+        action->setEnabled(enabled);
+        action->setVisible(visible);
+        connect(action, &QAction::triggered, this, std::move(run));
+        return action;
+    };
+    QAction* structure = add("PrphStructMnu", "&Show Peripheral Structure", state.structureEnabled,
+                             true, [&commands, tag] { commands.PrphStructMnuClick(tag); });
+    menu.setDefaultAction(structure);
+    add("RenamePrphMnu", "&Rename Peripheral", state.renameEnabled, true,
+        [&commands, tag] { commands.RenamePrphMnuClick(tag); });
+    add("ShowPrphUsageMnu", "Show Peripheral &Usage", state.usageEnabled, true,
+        [&commands, tag] { commands.ShowPrphUsageMnuClick(tag); });
+    add("ShowPrphInitMnu", "Show Peripheral &Initialization", state.initEnabled, state.initVisible,
+        [&commands, tag] { commands.ShowPrphInitMnuClick(tag); });
+    add("SearchRelatedInfoInPDFdocMnu", "Search Related Info in MCU PDF Documentation",
+        state.pdfEnabled, state.pdfVisible,
+        [&commands, tag] { commands.SearchRelatedInfoInPDFdocMnuClick(tag); });
+    if (tag == 0 || state.addBeanSeparatorVisible) {
+        QAction* separator = menu.addSeparator();
+        separator->setObjectName(QStringLiteral("AddBeanSeparator"));
+        separator->setVisible(state.addBeanSeparatorVisible);
+    }
+    if (tag == 0 || state.addBeanVisible) {
+        auto* addBean = new QMenu(QStringLiteral("&Add Bean/Template"), &menu);
+        addBean->setObjectName(QStringLiteral("AddBeanMnu"));
+        for (const TAddBeanEntry& entry : state.addBeans) {
+            if (entry.caption == "-") {
+                addBean->addSeparator();
+                continue;
+            }
+            QAction* action = addBean->addAction(QString::fromStdString(entry.caption));
+            action->setEnabled(entry.enabled);
+            connect(action, &QAction::triggered, this, [&commands, caption = entry.caption, tag] {
+                commands.AddBeanMnuClick(caption, tag);
+            });
+        }
+        QAction* sub = menu.addMenu(addBean);
+        sub->setObjectName(QStringLiteral("AddBeanMnu"));
+        sub->setEnabled(state.addBeanEnabled);
+        sub->setVisible(state.addBeanVisible);
+    }
+    menu.addSeparator()->setObjectName(QStringLiteral("N1"));
+    QAction* help = add("HelpMnu", "&Help on Target CPU Window", true, true,
+                        [] { TCpuPanelPresenter::Help(); });
+    help->setShortcut(QKeySequence::HelpContents);
+}
+
+const TCpu* TCpuPanelWin::Cpu() const {
+    TProject* project = m_project ? m_project() : nullptr;
+    return project != nullptr ? dynamic_cast<const TCpu*>(project->TargetCpuBean()) : nullptr;
+}
+
+void TCpuPanelWin::CursorPos(int& x, int& y) const {
+    const QPoint at = QCursor::pos();
+    x = at.x();
+    y = at.y();
+}
+
+void TCpuPanelWin::ShowStructure(const std::string& name, const std::vector<std::string>& modes,
+                                 int x, int y) {
+    const TCpu* cpu = Cpu();
+    if (cpu == nullptr) {
+        return;
+    }
+    if (modes.empty()) {
+        ShowPeripheralStructure(this, *cpu, name, x, y, m_beanImages);
+    } else {
+        ShowPeripheralModes(this, *cpu, name, modes, x, y, m_beanImages);
+    }
+}
+
+int TCpuPanelWin::ChooseFromList(const std::string& caption,
+                                 const std::vector<std::string>& entries, int x, int y) {
+    const TCpu* cpu = Cpu();
+    return cpu != nullptr ? ds::ChooseFromList(this, *cpu, caption, entries, x, y) : -1;
+}
+
+void TCpuPanelWin::ShowPeripheralUsage(const std::string& name) {
+    if (onShowPeripheralUsage) {
+        onShowPeripheralUsage(name);
+    }
+}
+
+void TCpuPanelWin::ShowPeripheralInit(const std::string& name) {
+    if (onShowPeripheralInit) {
+        onShowPeripheralInit(name);
+    }
+}
+
+void TCpuPanelWin::SearchPdfDocumentation(const std::string& name) {
+    if (onSearchPdf) {
+        onSearchPdf(name);
+    }
+}
+
+void TCpuPanelWin::PopupChooser(const std::vector<std::string>& captions, int x, int y) {
+    ClearMenu(*m_moreDevices);
+    for (const std::string& caption : captions) {
+        if (caption == "-") {
+            m_moreDevices->addSeparator();
+            continue;
+        }
+        QAction* action = m_moreDevices->addAction(QString::fromStdString(caption));
+        connect(action, &QAction::triggered, this,
+                [this, caption] { m_presenter->Menu().OneOfMoreDevicesClick(caption); });
+    }
+    m_moreDevices->popup(QPoint(x, y));
+}
+
+void TCpuPanelWin::PeripheralRenamed() {
+    m_presenter->RebuildBlockDiagram();
+}
+
+void TCpuPanelWin::PopupMemberMenus(const std::vector<std::string>& members,
+                                    const std::vector<TCpuMenuState>& menus, int x, int y) {
+    ClearMenu(*m_moreDevices);
+    for (std::size_t i = 0; i < members.size() && i < menus.size(); ++i) {
+        QMenu* member = m_moreDevices->addMenu(QString::fromStdString(members[i]));
+        FillLocalMenu(*member, menus[i], static_cast<int>(i) + 1);
+    }
+    m_moreDevices->popup(QPoint(x, y));
 }
 
 void TCpuPanelWin::resizeEvent(QResizeEvent* event) {

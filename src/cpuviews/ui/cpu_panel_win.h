@@ -8,6 +8,7 @@
 #include "shell/ui/listed_widget.h"
 
 #include <QIcon>
+#include <QPoint>
 #include <QWidget>
 
 #include <array>
@@ -18,12 +19,14 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QScrollArea;
 class QTimer;
 
 namespace ds {
 
 class TBlockDiagramWidget;
+class TCpu;
 class TIOViewWidget;
 class TProject;
 class TQtBitmap;
@@ -35,7 +38,7 @@ inline constexpr std::string_view CpuToolImagesFolder = "CpuTools\\";
 // cannot be loaded.
 [[nodiscard]] std::vector<QIcon> LoadCpuToolImages();
 
-class TCpuPanelWin final : public QWidget, public ICpuPanelView {
+class TCpuPanelWin final : public QWidget, public ICpuPanelView, public ICpuMenuView {
     Q_OBJECT
 public:
     TCpuPanelWin(std::function<TProject*()> project, const TProgramOptions& options,
@@ -49,6 +52,31 @@ public:
     [[nodiscard]] QString StatusText(int panel) const;
     // Prints go to this PDF file instead of the system's printer (empty: the printer).
     void SetPrintFile(const QString& path) { m_printFile = path; }
+
+    // The context menu, prepared for the point (screen coordinates) and popped up there.
+    void PopupLocalMenu(QPoint global);
+    [[nodiscard]] QMenu& LocalMenu() const { return *m_localMenu; }
+    // The "Bean: " chooser, the skin items or the member submenus.
+    [[nodiscard]] QMenu& MoreDevicesPopup() const { return *m_moreDevices; }
+    // The Peripheral Inspector's views and the manual search of a peripheral, given by the
+    // program; without them the commands do nothing.
+    std::function<void(const std::string&)> onShowPeripheralUsage;
+    std::function<void(const std::string&)> onShowPeripheralInit;
+    std::function<void(const std::string&)> onSearchPdf;
+
+    // --- ICpuMenuView ---
+    void CursorPos(int& x, int& y) const override;
+    void ShowStructure(const std::string& name, const std::vector<std::string>& modes, int x,
+                       int y) override;
+    int ChooseFromList(const std::string& caption, const std::vector<std::string>& entries, int x,
+                       int y) override;
+    void ShowPeripheralUsage(const std::string& name) override;
+    void ShowPeripheralInit(const std::string& name) override;
+    void SearchPdfDocumentation(const std::string& name) override;
+    void PopupChooser(const std::vector<std::string>& captions, int x, int y) override;
+    void PeripheralRenamed() override;
+    void PopupMemberMenus(const std::vector<std::string>& members,
+                          const std::vector<TCpuMenuState>& menus, int x, int y) override;
 
     // --- ICpuPanelView ---
     void SetCaption(std::string_view caption) override;
@@ -70,9 +98,15 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildToolBar(QWidget& bar);
+    // The context menu's entries as prepared; tag > 0 marks a member's copy, which holds the
+    // visible entries only.
+    void FillLocalMenu(QMenu& menu, const TCpuMenuState& state, int tag);
+    [[nodiscard]] const TCpu* Cpu() const;
 
     QScrollArea* m_scroll = nullptr;
     TIOViewWidget* m_drawingWidget = nullptr;
@@ -80,6 +114,11 @@ private:
     std::array<QLabel*, 5> m_panels{};
     std::array<QAction*, CpuCommandCount> m_commands{};
     QTimer* m_slideTimer = nullptr;
+    QMenu* m_localMenu = nullptr;
+    QWidget* m_toolBar = nullptr;
+    QMenu* m_moreDevices = nullptr;
+    std::function<TProject*()> m_project;
+    const IImageList* m_beanImages = nullptr;
     std::vector<QIcon> m_toolImages;
     QString m_printFile;
     // Listed under "Target CPU" while shown.

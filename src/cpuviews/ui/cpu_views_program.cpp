@@ -15,10 +15,13 @@
 #include "cpuviews/ui/res_meter_win.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
+#include "foundation/message_box.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "project/program_options.h"
 #include "project/project_std.h"
+#include "shell/main_menu_presenter.h"
+#include "shell/ui/ks_main_panel.h"
 
 #include <exception>
 
@@ -94,6 +97,19 @@ struct TProgramCpuViews {
                 const QPoint at = panel->DrawingWidget().mapToGlobal(QPoint(x, y));
                 ShowPeripheralStructure(panel.get(), *cpu, resource, at.x(), at.y(), &beanImages);
             }
+        };
+        // The context menu's commands that open the Peripheral Inspector or search the manuals.
+        panel->onShowPeripheralInit = [this](const std::string& name) {
+            prphInsp->BringToFront();
+            try {
+                prphInsp->Presenter().ShowPeripheralInit(name, 0);
+            } catch (const std::exception& error) {
+                (void)ShowMessageBox(ERROR, error.what());
+            }
+        };
+        panel->onShowPeripheralUsage = [this](const std::string&) { prphInsp->BringToFront(); };
+        panel->onSearchPdf = [&mainWindow](const std::string& name) {
+            mainWindow.MenuPresenter().SearchPdfDocumentation(name);
         };
         views->newResNameDialog = [&mainWindow](std::string& newName, std::string_view defaultName,
                                                 std::string& hint, bool& renameInBeans) {
