@@ -52,6 +52,8 @@ struct TProgramCpuViews {
         prphInsp = std::make_unique<TPrphInspWin>(
             [&services]() -> TProject* { return services.CurrentProject(); });
         prphInsp->setAttribute(Qt::WA_QuitOnClose, false);
+        prphInsp->SetEditMenuOwner(&mainWindow.Presenter());
+        prphInsp->AttachDesktop(services.Desktop());
         views = std::make_unique<TCpuViews>(panel->Presenter());
         views->refreshPrphInspector = [this] { prphInsp->RefreshFromProject(); };
         views->showPanel = [this] { panel->ShowWindow(); };
