@@ -22,7 +22,11 @@ bool TCpuBlockDiagramModel::IsDevice(std::string_view name) const {
 }
 
 std::string TCpuBlockDiagramModel::ResolveDeviceName(std::string_view name) const {
-    return m_cpu.ResolveDeviceName(name).value_or(std::string(name));
+    // The diagram names devices by their database names: a renamed one is found under the name
+    // the user gave it.
+    std::string current;
+    m_cpu.ResolveDeviceName(name, current);
+    return current.empty() ? std::string(name) : current;
 }
 
 std::string TCpuBlockDiagramModel::DeviceHint(std::string_view name) const {
