@@ -257,6 +257,9 @@ void TPrphInspPresenter::ShowPeripheralInit(std::string_view name, int follow) {
         m_peripheral.clear();
     }
     FillPeripheralSelector();
+    m_peripheralDefault = m_cpu != nullptr && !m_peripheral.empty()
+                              ? m_cpu->GetDeviceDefaultName(m_peripheral)
+                              : std::string();
     BuildRegisterList(true);
     AcceptValuesAsPrevious();
     m_view.SetCaption(Caption());
@@ -614,6 +617,16 @@ void TPrphInspPresenter::Refresh() {
         m_peripheral = "\n";
     }
     FillPeripheralSelector();
+    // A peripheral renamed since it was shown is shown again under its new name.
+    if (m_cpu != nullptr && !name.empty() && !m_peripheralDefault.empty() &&
+        std::find(m_selector.begin(), m_selector.end(), name) == m_selector.end()) {
+        std::string current;
+        m_cpu->ResolveDeviceName(m_peripheralDefault, current);
+        if (!current.empty() && current != name) {
+            m_peripheral = "\n";
+            name = current;
+        }
+    }
     ShowPeripheralInit(name, 3);
 }
 

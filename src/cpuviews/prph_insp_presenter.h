@@ -128,6 +128,7 @@ private:
     std::function<TProject*()> m_project;
     int m_mode = 2;
     std::string m_peripheral;
+    std::string m_peripheralDefault; // its database name, which a rename keeps
     TCpu* m_cpu = nullptr;
     int m_addressUnit = 1;
     bool m_following = false;

@@ -51,6 +51,8 @@ TPrphInspWin::TPrphInspWin(std::function<TProject*()> project, QWidget* parent)
     setWindowTitle("Peripheral Initialization");
     m_presenter = std::make_unique<TPrphInspPresenter>(*this, std::move(project));
     m_presenter->initializationEnabled = [] { return ProgramOptions().PeripheralInitialization; };
+    // The schematic's caption colour is one of the user's colours from the start.
+    (void)PrphInspColors();
 
     auto* menu = new QMenu(m_viewButton);
     const auto check = [menu](const char* text, bool on) {

@@ -4,6 +4,7 @@
 
 #include "cpuviews/ui/prph_insp_win.h"
 
+#include "cpu/cpu_bean.h"
 #include "cpuviews/regs_grup_bits_item.h"
 #include "cpuviews/ui/control_registers_dlg.h"
 #include "cpuviews/ui/cpu_browsers_program.h"
@@ -312,6 +313,27 @@ TEST_F(PrphInspProgram, BeanPeripheralsPickTheirPeripheral) {
     // Two names neither of which is offered show nothing new.
     presenter.ShowUsedPeripherals({"TC2_OCA", "TC2_OCB"}, 1);
     EXPECT_EQ(presenter.PeripheralName(), "TC0");
+}
+
+// The timer renamed while the window shows it: the project's refresh shows it under its new name,
+// still with its schematic.
+TEST_F(PrphInspProgram, ARenamedPeripheralIsShownUnderItsNewName) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    ShowTimer();
+    auto* cpu = dynamic_cast<TCpu*>(project->TargetCpuBean());
+    ASSERT_NE(cpu, nullptr);
+    cpu->NameSet("TC0", "Ticker");
+    cpu->NameBuild();
+    project->ProjectChanged("Rename CPU peripheral Ticker");
+    QApplication::processEvents();
+    EXPECT_EQ(Window().Presenter().PeripheralName(), "Ticker");
+    EXPECT_EQ(Window().Selector().currentText().toStdString(), "Ticker");
+    EXPECT_EQ(Window().windowTitle().toStdString(), "Peripheral Initialization - Ticker");
+    TInspList* list = Window().Box().Model().ShownList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(list->FindBySymbol("OCR0A"), nullptr);
+    EXPECT_EQ(Window().ViewTabs().count(), 3);
 }
 
 } // namespace
