@@ -630,6 +630,12 @@ void TPrphInspPresenter::Refresh() {
     ShowPeripheralInit(name, 3);
 }
 
+void TPrphInspPresenter::ShowAgain() {
+    const std::string name = m_peripheral;
+    m_peripheral.clear();
+    ShowPeripheralInit(name, 3);
+}
+
 void TPrphInspPresenter::LockUpdate(bool on) {
     if (on) {
         ++m_updateLock;

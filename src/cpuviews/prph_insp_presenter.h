@@ -95,6 +95,8 @@ public:
     // The group rows coloured when a member changed.
     void UpdateGroupColours();
     void Refresh();
+    // Builds the shown peripheral's rows again (their colours changed).
+    void ShowAgain();
     void LockUpdate(bool on);
     // Rebuilds with the changed menu options, keeping the value texts.
     void Rebuild();

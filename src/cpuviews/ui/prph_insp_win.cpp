@@ -53,6 +53,8 @@ TPrphInspWin::TPrphInspWin(std::function<TProject*()> project, QWidget* parent)
     m_presenter->initializationEnabled = [] { return ProgramOptions().PeripheralInitialization; };
     // The schematic's caption colour is one of the user's colours from the start.
     (void)PrphInspColors();
+    m_colorListener =
+        std::make_unique<TUserColorListenerScope>(static_cast<IUserColorListener&>(*this));
 
     auto* menu = new QMenu(m_viewButton);
     const auto check = [menu](const char* text, bool on) {
@@ -112,6 +114,7 @@ TPrphInspWin::TPrphInspWin(std::function<TProject*()> project, QWidget* parent)
 }
 
 TPrphInspWin::~TPrphInspWin() {
+    m_colorListener.reset();
     if (&PrphInspWindow() == this) {
         SetPrphInspWindow(nullptr);
     }
@@ -455,6 +458,13 @@ void TPrphInspWin::ShowPeripheralUsage(std::string_view name) {
 
 void TPrphInspWin::ShowPeripheralInit(std::string_view name, int follow) {
     Guarded([this, name, follow] { m_presenter->ShowPeripheralInit(name, follow); });
+}
+
+void TPrphInspWin::UserColorsChanged() {
+    if (m_presenter->List() != nullptr) {
+        Guarded([this] { m_presenter->ShowAgain(); });
+    }
+    m_scheme->RepaintBoxes();
 }
 
 } // namespace ds

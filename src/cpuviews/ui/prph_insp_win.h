@@ -9,6 +9,7 @@
 #include "cpuviews/prph_insp_presenter.h"
 #include "cpuviews/prph_insp_section.h"
 #include "cpuviews/prph_schematic_presenter.h"
+#include "foundation/user_colors.h"
 #include "projectui/i_prph_insp_window.h"
 #include "shell/main_panel_presenter.h"
 
@@ -37,7 +38,8 @@ class TPrphInspWin final : public QWidget,
                            public IPrphInspView,
                            public IPrphInspWindow,
                            private IEditCommandTarget,
-                           private IPrphInspDesktop {
+                           private IPrphInspDesktop,
+                           private IUserColorListener {
     Q_OBJECT
 
 public:
@@ -122,6 +124,9 @@ private:
     void ShowPeripheralUsage(std::string_view name) override;
     void ShowPeripheralInit(std::string_view name, int follow) override;
 
+    // IUserColorListener: the rows are built again in the new colours, the boxes repainted.
+    void UserColorsChanged() override;
+
     std::unique_ptr<TPrphInspPresenter> m_presenter;
     TPrphSchematicPresenter m_schematic;
     QComboBox* m_selector;
@@ -145,6 +150,7 @@ private:
     bool m_refreshing = false;
     bool m_positioning = false;
     bool m_settingTabs = false;
+    std::unique_ptr<TUserColorListenerScope> m_colorListener;
 };
 
 } // namespace ds

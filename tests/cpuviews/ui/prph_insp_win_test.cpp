@@ -13,6 +13,7 @@
 #include "cpuviews/ui/prph_scheme_panel.h"
 #include "cpuviews/ui/register_box.h"
 #include "cpuviews/ui/registers_control_widget.h"
+#include "foundation/user_colors.h"
 #include "items/insp_list.h"
 #include "items/inspector_box_model.h"
 #include "items/ui/inspector_box.h"
@@ -225,6 +226,14 @@ TEST_F(PrphInspProgram, BothViewShowsTheSchematicAndItsBoxesOpenControlRegisters
     Window().Selector().setCurrentIndex(Window().Selector().findText("USART0"));
     QApplication::processEvents();
     EXPECT_EQ(tabs.count(), 1);
+
+    // A change of the user's colours builds the rows again in them (a mark on a row goes).
+    ASSERT_FALSE(Window().Presenter().RegisterRows().empty());
+    Window().Presenter().RegisterRows().front()->SetPrevious("mark");
+    UserColors().NotifyChanged();
+    ASSERT_FALSE(Window().Presenter().RegisterRows().empty());
+    EXPECT_NE(Window().Presenter().RegisterRows().front()->Previous(), "mark");
+    EXPECT_EQ(Window().Presenter().PeripheralName(), "USART0");
 }
 
 // The window's section keeps the peripheral and the list options; reading it shows them again.
