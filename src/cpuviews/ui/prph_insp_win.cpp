@@ -352,6 +352,9 @@ void TPrphInspWin::ApplyView(TSchematicView view) {
     if (view == TSchematicView::Both) {
         m_splitter->setSizes({listWidth, pictureWidth});
     }
+    // The splitter keeps the list's columns and 50 pixels beyond them.
+    const int columns = std::max(m_box->Model().Column1End(), m_box->Model().Column2End());
+    m_box->setMinimumWidth(view == TSchematicView::Both ? std::min(listWidth, columns + 50) : 0);
 }
 
 void TPrphInspWin::ShowSchematicParts() {

@@ -177,6 +177,8 @@ TEST_F(PrphInspProgram, BothViewShowsTheSchematicAndItsBoxesOpenControlRegisters
     EXPECT_EQ(scheme.PictureSize(), QSize(420, 300));
     EXPECT_TRUE(scheme.Picture().IsJpeg());
     EXPECT_GT(Window().width(), 700); // no upper limit side by side
+    // The splitter cannot squeeze the list over its columns.
+    EXPECT_GT(Window().Box().minimumWidth(), Window().Box().Model().Column2End());
     const auto& boxes = scheme.Boxes();
     ASSERT_EQ(boxes.size(), 5U);
     const auto box = [&](const char* caption) -> TRegisterBox* {
