@@ -370,8 +370,12 @@ void TPrphInspWin::ShowSchematicParts() {
 }
 
 void TPrphInspWin::RegisterBoxClicked(TRegisterBox& box) {
-    const std::unique_ptr<QDialog> dialog = MakeControlRegisters(box.Model().RegisterRows());
-    dialog->exec();
+    // The window takes copies of the registers and is modal without a loop of its own: a
+    // rebuild of the list while it is open may free the rows and the box that was clicked.
+    QDialog* dialog = MakeControlRegisters(box.Model().RegisterRows()).release();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
 }
 
 // --- the Edit menu -----------------------------------------------------------------------------

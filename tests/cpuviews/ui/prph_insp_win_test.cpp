@@ -71,13 +71,7 @@ protected:
         }
     }
 
-    // Sees each modal window before the set-up's watch closes it.
-    std::function<void(QWidget&)> onModal;
-    test::TProgramTestSetUp setUp{[this](QWidget& modal) {
-        if (onModal) {
-            onModal(modal);
-        }
-    }};
+    test::TProgramTestSetUp setUp;
     TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
 };
 
@@ -198,23 +192,19 @@ TEST_F(PrphInspProgram, BothViewShowsTheSchematicAndItsBoxesOpenControlRegisters
     Window().resize(Window().width(), 360);
     Photograph("peripheral_inspector_tc0_both");
 
-    std::string title;
-    std::uint64_t value = 0;
-    onModal = [&](QWidget& modal) {
-        auto* dialog = dynamic_cast<TControlRegistersDlg*>(&modal);
-        if (dialog == nullptr) {
-            return;
-        }
-        title = dialog->windowTitle().toStdString();
-        value = dialog->Control().Control().Registers().at(0)->Value;
-        if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
-            dialog->grab().save(QString::fromUtf8(folder) + "/control_registers_from_box.png");
-        }
-    };
     compare->onClick(*compare);
-    onModal = {};
-    EXPECT_EQ(title, "Control Register: OCR0A at address 0x0047");
-    EXPECT_EQ(value, 249U);
+    auto* dialog = dynamic_cast<TControlRegistersDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Control Register: OCR0A at address 0x0047");
+    EXPECT_EQ(dialog->Control().Control().Registers().at(0)->Value, 249U);
+    if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
+        dialog->grab().save(QString::fromUtf8(folder) + "/control_registers_from_box.png");
+    }
+    // The list may be built again while it is open: it keeps its copies.
+    Window().Presenter().ShowAgain();
+    EXPECT_EQ(dialog->Control().Control().Registers().at(0)->Value, 249U);
+    dialog->close();
+    QApplication::processEvents();
 
     // Schematic alone hides the list; Registers drops the picture and its boxes.
     tabs.setCurrentIndex(1);
