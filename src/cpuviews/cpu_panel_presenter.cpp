@@ -131,10 +131,14 @@ void TCpuPanelPresenter::EndUpdate() {
     if (!bga && m_mode == TCpuViewMode::BottomView) {
         SelectView(TCpuViewMode::Package);
     }
-    // The project's CPU changed under the diagram.
+    // The project's CPU changed under the diagram, or a peripheral it shows was renamed: the
+    // diagram knows its devices by the names they had when it was built.
     if (m_mode == TCpuViewMode::BlockDiagram) {
         const TCpu* cpu = Cpu();
-        if ((cpu != nullptr ? cpu->CpuName() : std::string()) != m_diagram.CpuName()) {
+        const auto renamed = [cpu](const auto& entry) { return !cpu->IsDevice(entry.first); };
+        const auto& shown = m_diagram.Diagram().deviceMap;
+        if ((cpu != nullptr ? cpu->CpuName() : std::string()) != m_diagram.CpuName() ||
+            (cpu != nullptr && std::any_of(shown.begin(), shown.end(), renamed))) {
             RebuildBlockDiagram();
         }
     }
@@ -754,6 +758,7 @@ void TCpuPanelPresenter::LoadBlockDiagram() {
 }
 
 void TCpuPanelPresenter::RebuildBlockDiagram() {
+    const TBusyGuard hourglass(true);
     m_diagram.Clear();
     LoadBlockDiagram();
     Refresh();

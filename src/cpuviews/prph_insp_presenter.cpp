@@ -270,9 +270,58 @@ void TPrphInspPresenter::ShowPeripheralInit(std::string_view name, int follow) {
         m_peripheral.clear();
     }
     FillPeripheralSelector();
+    m_peripheralDefault = m_cpu != nullptr && !m_peripheral.empty()
+                              ? m_cpu->GetDeviceDefaultName(m_peripheral)
+                              : std::string();
     BuildRegisterList(true);
     AcceptValuesAsPrevious();
     m_view.SetCaption(Caption());
+}
+
+bool TPrphInspPresenter::ShowFirstOffered(const std::vector<std::string>& names, int follow) {
+    for (const std::string& name : names) {
+        const std::string mapped = MapToGroupName(name);
+        if (std::find(m_selector.begin(), m_selector.end(), mapped) == m_selector.end()) {
+            continue;
+        }
+        if (mapped != m_peripheral || CurrentCpu() != m_cpu || !m_list) {
+            ShowPeripheralInit(name, follow);
+        }
+        return true;
+    }
+    return false;
+}
+
+void TPrphInspPresenter::ShowBeanPeripherals(const TBean* bean, int follow) {
+    if (bean == nullptr) {
+        return;
+    }
+    std::vector<std::string> names = bean->GetUsedPeripherals();
+    if (const auto* cpu = dynamic_cast<const TCpu*>(bean);
+        cpu != nullptr && cpu->IsDevice("Core")) {
+        names.insert(names.begin(), "Core");
+    }
+    ShowUsedPeripherals(std::move(names), follow);
+}
+
+void TPrphInspPresenter::ShowUsedPeripherals(std::vector<std::string> names, int follow) {
+    if (m_selector.empty() || CurrentCpu() != m_cpu) {
+        FillPeripheralSelector();
+    }
+    if (ShowFirstOffered(names, follow)) {
+        return;
+    }
+    const TCpu* cpu = CurrentCpu();
+    if (names.size() != 1 || cpu == nullptr) {
+        return;
+    }
+    // A part of a peripheral (a compare channel, a pin) shows the peripheral it belongs to.
+    const std::string part = names.front();
+    names = ListOrEmpty(cpu->GetDeviceFathers(part, TDeviceFeatureSet{FeatVIS}));
+    if (names.empty()) {
+        names = ListOrEmpty(cpu->GetDeviceCooperatives(part, TDeviceFeatureSet{FeatVIS}, {}));
+    }
+    (void)ShowFirstOffered(names, follow);
 }
 
 std::vector<std::string> TPrphInspPresenter::DevicesToExamine() const {
@@ -581,6 +630,22 @@ void TPrphInspPresenter::Refresh() {
         m_peripheral = "\n";
     }
     FillPeripheralSelector();
+    // A peripheral renamed since it was shown is shown again under its new name.
+    if (m_cpu != nullptr && !name.empty() && !m_peripheralDefault.empty() &&
+        std::find(m_selector.begin(), m_selector.end(), name) == m_selector.end()) {
+        std::string current;
+        m_cpu->ResolveDeviceName(m_peripheralDefault, current);
+        if (!current.empty() && current != name) {
+            m_peripheral = "\n";
+            name = current;
+        }
+    }
+    ShowPeripheralInit(name, 3);
+}
+
+void TPrphInspPresenter::ShowAgain() {
+    const std::string name = m_peripheral;
+    m_peripheral.clear();
     ShowPeripheralInit(name, 3);
 }
 

@@ -18,6 +18,7 @@
 
 namespace ds {
 
+class TBean;
 class TCpu;
 class TInspList;
 class TProject;
@@ -84,6 +85,12 @@ public:
     void Activated();
     // follow: 0 stop following the bean inspector, 1 only while following, 2 start, 3 keep.
     void ShowPeripheralInit(std::string_view name, int follow);
+    // Shows the first peripheral of the bean that the selector offers ("Core" first for a CPU
+    // bean whose chip has it); when none is offered and the bean uses one peripheral, the
+    // visible peripheral it is part of.
+    void ShowBeanPeripherals(const TBean* bean, int follow);
+    // The same over the names of the peripherals a bean uses.
+    void ShowUsedPeripherals(std::vector<std::string> names, int follow);
     // Throws what building a row throws; the list is then empty and no peripheral shown.
     void BuildRegisterList(bool requestCheck);
     void CollectInitValues();
@@ -93,6 +100,8 @@ public:
     // The group rows coloured when a member changed.
     void UpdateGroupColours();
     void Refresh();
+    // Builds the shown peripheral's rows again (their colours changed).
+    void ShowAgain();
     void LockUpdate(bool on);
     // Rebuilds with the changed menu options, keeping the value texts.
     void Rebuild();
@@ -119,11 +128,14 @@ private:
     TInspList& GroupListFor(std::string_view name, std::string_view next);
     [[nodiscard]] TRegisterInit InitOf(const TRegsGrupBitsItem& row) const;
     [[nodiscard]] std::vector<std::string> CollectLines();
+    // Shows the first name the selector offers (itself or through its group); false for none.
+    bool ShowFirstOffered(const std::vector<std::string>& names, int follow);
 
     IPrphInspView& m_view;
     std::function<TProject*()> m_project;
     int m_mode = 2;
     std::string m_peripheral;
+    std::string m_peripheralDefault; // its database name, which a rename keeps
     TCpu* m_cpu = nullptr;
     int m_addressUnit = 1;
     bool m_following = false;

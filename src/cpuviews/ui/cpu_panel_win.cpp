@@ -221,6 +221,12 @@ void TCpuPanelWin::SetCommandEnabled(TCpuCommand command, bool enabled) {
 
 void TCpuPanelWin::SetCommandDown(TCpuCommand command, bool down) {
     Command(command)->setChecked(down);
+    // The status line names pins and buttons of the package: the block diagram has none.
+    if (command == TCpuCommand::ShowBlockDiagram) {
+        if (auto* status = findChild<QStatusBar*>()) {
+            status->setVisible(!down);
+        }
+    }
 }
 
 int TCpuPanelWin::ClientWidth() const {

@@ -55,6 +55,8 @@ struct TProgramCpuViews {
         prphInsp = std::make_unique<TPrphInspWin>(
             [&services]() -> TProject* { return services.CurrentProject(); });
         prphInsp->setAttribute(Qt::WA_QuitOnClose, false);
+        prphInsp->SetEditMenuOwner(&mainWindow.Presenter());
+        prphInsp->AttachDesktop(services.Desktop());
         views = std::make_unique<TCpuViews>(panel->Presenter());
         views->refreshPrphInspector = [this] { prphInsp->RefreshFromProject(); };
         views->showPanel = [this] { panel->ShowWindow(); };
@@ -107,7 +109,10 @@ struct TProgramCpuViews {
                 (void)ShowMessageBox(ERROR, error.what());
             }
         };
-        panel->onShowPeripheralUsage = [this](const std::string&) { prphInsp->BringToFront(); };
+        panel->onShowPeripheralUsage = [this](const std::string& name) {
+            prphInsp->ShowPeripheralUsage(name);
+            prphInsp->BringToFront();
+        };
         panel->onSearchPdf = [&mainWindow](const std::string& name) {
             mainWindow.MenuPresenter().SearchPdfDocumentation(name);
         };

@@ -1,28 +1,49 @@
 #include "cpuviews/ui/prph_insp_win.h"
 
 #include "cpu/cpu_bean.h"
+#include "cpuviews/register_box.h"
 #include "cpuviews/ui/control_registers_dlg.h"
+#include "cpuviews/ui/prph_scheme_panel.h"
 #include "cpuviews/ui/prph_usage_widget.h"
+#include "cpuviews/ui/register_box.h"
 #include "foundation/message_box.h"
+#include "foundation/ui/placed_widget.h"
 #include "foundation/ui/qt_text.h"
 #include "items/grup_items.h"
+#include "items/i_shell.h"
 #include "items/insp_list.h"
 #include "items/inspector_box_model.h"
 #include "items/ui/inspector_box.h"
 #include "project/program_options.h"
 #include "project/project.h"
+#include "shell/desktop_file.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QSplitter>
+#include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace ds {
+
+namespace {
+
+// The window's tracking limits: at least 350 wide and 240 high, at most 700 wide except while
+// the list and the schematic stand side by side.
+constexpr int MinimumWidth = 350;
+constexpr int MinimumHeight = 240;
+constexpr int MaximumWidth = 700;
+constexpr int MinimumListWidth = 200;
+
+} // namespace
 
 TPrphInspWin::TPrphInspWin(std::function<TProject*()> project, QWidget* parent)
     : QWidget(parent, Qt::Tool), m_selector(new QComboBox(this)),
@@ -32,6 +53,10 @@ TPrphInspWin::TPrphInspWin(std::function<TProject*()> project, QWidget* parent)
     setWindowTitle("Peripheral Initialization");
     m_presenter = std::make_unique<TPrphInspPresenter>(*this, std::move(project));
     m_presenter->initializationEnabled = [] { return ProgramOptions().PeripheralInitialization; };
+    // The schematic's caption colour is one of the user's colours from the start.
+    (void)PrphInspColors();
+    m_colorListener =
+        std::make_unique<TUserColorListenerScope>(static_cast<IUserColorListener&>(*this));
 
     auto* menu = new QMenu(m_viewButton);
     const auto check = [menu](const char* text, bool on) {
@@ -53,16 +78,20 @@ TPrphInspWin::TPrphInspWin(std::function<TProject*()> project, QWidget* parent)
     m_selector->setObjectName("PrphSelect");
     m_selector->setMinimumContentsLength(12);
 
+    BuildSchematicParts();
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(2, 2, 2, 2);
+    bar->setSpacing(3);
     bar->addWidget(m_selector);
+    bar->addWidget(m_viewTabs);
     bar->addStretch(1);
     bar->addWidget(m_viewButton);
+    bar->addWidget(m_helpButton);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(bar);
-    layout->addWidget(m_box, 1);
+    layout->addWidget(m_splitter, 1);
     layout->addWidget(m_usage, 1);
 
     const auto rebuild = [this] {
@@ -81,15 +110,26 @@ TPrphInspWin::TPrphInspWin(std::function<TProject*()> project, QWidget* parent)
             Guarded([this, &text] { m_presenter->ShowPeripheralInit(FromQString(text), 0); });
         }
     });
+    setMinimumSize(MinimumWidth, MinimumHeight);
+    setMaximumWidth(MaximumWidth);
     resize(360, 420);
     m_presenter->SetMode(1);
     SetPrphInspWindow(this);
 }
 
 TPrphInspWin::~TPrphInspWin() {
+    m_colorListener.reset();
     if (&PrphInspWindow() == this) {
         SetPrphInspWindow(nullptr);
     }
+    if (m_desktop != nullptr) {
+        m_desktop->Unregister(m_section.get());
+    }
+    if (m_editMenuOwner != nullptr) {
+        m_editMenuOwner->ResetActiveToolForm(this);
+    }
+    m_scheme->ClearBoxes();
+    m_schematic.ClearBoxes();
     m_box->Model().SetList(nullptr);
     m_presenter.reset();
 }
@@ -113,7 +153,13 @@ void TPrphInspWin::ShowSelector(const std::vector<std::string>& names, int selec
 }
 
 void TPrphInspWin::ShowList(TInspList* list) {
+    // The boxes point at rows of the list shown: they go before it does.
+    m_scheme->ClearBoxes();
+    m_schematic.ClearBoxes();
     m_box->Model().SetList(list);
+    if (list != nullptr) {
+        ReloadSchematic();
+    }
 }
 
 void TPrphInspWin::SetCaption(std::string_view caption) {
@@ -123,7 +169,8 @@ void TPrphInspWin::SetCaption(std::string_view caption) {
 void TPrphInspWin::ShowMode(int mode) {
     const bool usage = mode == 1;
     m_selector->setVisible(!usage);
-    m_box->setVisible(!usage);
+    m_splitter->setVisible(!usage);
+    m_viewTabs->setVisible(!usage && m_viewTabs->count() > 0);
     m_usage->setVisible(usage);
     for (QAction* option : {m_sortByAddress, m_groupRegisters, m_showUnusedBits}) {
         option->setEnabled(!usage);
@@ -176,11 +223,19 @@ void TPrphInspWin::RefreshFromProject() {
     });
     m_refreshing = false;
     m_box->update();
+    m_scheme->RepaintBoxes();
 }
 
 void TPrphInspWin::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     RefreshFromProject();
+}
+
+void TPrphInspWin::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (m_editMenuOwner != nullptr) {
+        m_editMenuOwner->ResetActiveToolForm(this);
+    }
 }
 
 void TPrphInspWin::resizeEvent(QResizeEvent* event) {
@@ -206,6 +261,10 @@ void TPrphInspWin::SetBounds(const TWinRect& bounds) {
 void TPrphInspWin::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (m_editMenuOwner != nullptr) {
+            m_editMenuOwner->UpdateEditCommands(0);
+            m_editMenuOwner->SetActiveToolForm(this);
+        }
         Guarded([this] { m_presenter->Activated(); });
     }
 }
@@ -221,23 +280,220 @@ void TPrphInspWin::ShowPeripheralInit(int mode) {
 }
 
 void TPrphInspWin::ShowBeanPeripherals(TComp& bean, int mode) {
-    auto* used = dynamic_cast<TBean*>(&bean);
-    if (used == nullptr) {
-        return;
-    }
-    Guarded([this, used, mode] {
-        if (m_presenter->Selector().empty()) {
-            m_presenter->FillPeripheralSelector();
-        }
-        for (const std::string& name : used->GetUsedPeripherals()) {
-            const std::string mapped = m_presenter->MapToGroupName(name);
-            const auto& offered = m_presenter->Selector();
-            if (std::find(offered.begin(), offered.end(), mapped) != offered.end()) {
-                m_presenter->ShowPeripheralInit(mapped, mode);
-                return;
-            }
+    const auto* used = dynamic_cast<const TBean*>(&bean);
+    Guarded([this, used, mode] { m_presenter->ShowBeanPeripherals(used, mode); });
+}
+
+// --- the schematic ------------------------------------------------------------------------------
+
+void TPrphInspWin::BuildSchematicParts() {
+    m_viewTabs = new QTabBar(this);
+    m_viewTabs->setObjectName("TabControl");
+    m_viewTabs->setDrawBase(false);
+    m_viewTabs->setExpanding(false);
+    m_scheme = new TPrphSchemePanel(this);
+    m_scheme->hide();
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName("MainPanel");
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(m_box);
+    m_splitter->addWidget(m_scheme);
+    m_splitter->setStretchFactor(1, 1);
+    connect(m_viewTabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (!m_settingTabs && index >= 0) {
+            Guarded([this, index] { ApplyView(static_cast<TSchematicView>(index)); });
         }
     });
+
+    m_helpButton = new QToolButton(this);
+    m_helpButton->setText("Help");
+    auto* helpMenu = new QMenu(m_helpButton);
+    m_help = helpMenu->addAction("Help");
+    m_help->setShortcut(QKeySequence(Qt::Key_F1));
+    m_help->setShortcutContext(Qt::WindowShortcut);
+    // The shortcut works while the menu is closed.
+    addAction(m_help);
+    m_helpButton->setMenu(helpMenu);
+    m_helpButton->setPopupMode(QToolButton::InstantPopup);
+    connect(m_help, &QAction::triggered, this, [this] {
+        Shell().ShowHelpTopic(m_presenter->Mode() == 2 ? "peripheralinit" : "PeripheralsUsage");
+    });
+}
+
+void TPrphInspWin::ReloadSchematic() {
+    m_scheme->ClearBoxes();
+    m_schematic.Load(SchematicTargetOf(m_presenter->Cpu(), m_presenter->PeripheralName()),
+                     m_presenter->List());
+    UpdateTabs();
+    ShowSchematicParts();
+}
+
+void TPrphInspWin::UpdateTabs() {
+    const std::vector<std::string>& tabs = m_schematic.Tabs();
+    bool same = m_viewTabs->count() == static_cast<int>(tabs.size());
+    for (int i = 0; same && i < m_viewTabs->count(); ++i) {
+        same = FromQString(m_viewTabs->tabText(i)) == tabs[static_cast<std::size_t>(i)];
+    }
+    const int current = static_cast<int>(m_schematic.View());
+    const int wanted =
+        std::min(current == static_cast<int>(TSchematicView::NotApplied) ? 0 : current,
+                 static_cast<int>(tabs.size()) - 1);
+    if (!same) {
+        m_settingTabs = true;
+        while (m_viewTabs->count() > 0) {
+            m_viewTabs->removeTab(0);
+        }
+        for (const std::string& tab : tabs) {
+            m_viewTabs->addTab(ToQString(tab));
+        }
+        m_viewTabs->setCurrentIndex(wanted);
+        m_settingTabs = false;
+    }
+    m_viewTabs->setVisible(!tabs.empty());
+    ApplyView(static_cast<TSchematicView>(std::max(0, m_viewTabs->currentIndex())));
+}
+
+void TPrphInspWin::ApplyView(TSchematicView view) {
+    const int listWidth = std::max(MinimumListWidth, m_box->width());
+    if (!m_schematic.SetView(view)) {
+        return;
+    }
+    if (m_viewTabs->currentIndex() != static_cast<int>(view)) {
+        m_settingTabs = true;
+        m_viewTabs->setCurrentIndex(static_cast<int>(view));
+        m_settingTabs = false;
+    }
+    const int frame = std::max(0, width() - m_splitter->width());
+    ShowSchematicParts();
+    // The window takes the width of what it shows: the list, the picture, or both side by side.
+    int contribution = view == TSchematicView::Schematic ? 0 : listWidth;
+    if (view == TSchematicView::Both) {
+        contribution += m_splitter->handleWidth();
+    }
+    const int pictureWidth = m_scheme->PictureSize().width() + 2 * m_scheme->frameWidth();
+    if (m_schematic.SchematicShown()) {
+        contribution += pictureWidth;
+    }
+    setMaximumWidth(view == TSchematicView::Both ? QWIDGETSIZE_MAX : MaximumWidth);
+    resize(std::max(MinimumWidth, frame + contribution), height());
+    if (view == TSchematicView::Both) {
+        m_splitter->setSizes({listWidth, pictureWidth});
+    }
+    // The splitter keeps the list's columns and 50 pixels beyond them.
+    const int columns = std::max(m_box->Model().Column1End(), m_box->Model().Column2End());
+    m_box->setMinimumWidth(view == TSchematicView::Both ? std::min(listWidth, columns + 50) : 0);
+}
+
+void TPrphInspWin::ShowSchematicParts() {
+    const bool shown = m_schematic.SchematicShown();
+    m_box->setVisible(m_schematic.View() != TSchematicView::Schematic);
+    m_scheme->setVisible(shown);
+    if (!m_scheme->ShowPicture(m_schematic.PicturePath())) {
+        (void)ShowMessageBox(ERROR,
+                             "Cannot read the picture \"" + m_schematic.PicturePath() + "\"");
+    }
+    m_scheme->ShowBoxes(m_schematic.Boxes(),
+                        [this](TRegisterBox& box) { RegisterBoxClicked(box); });
+}
+
+void TPrphInspWin::RegisterBoxClicked(TRegisterBox& box) {
+    // The window takes copies of the registers and is modal without a loop of its own: a
+    // rebuild of the list while it is open may free the rows and the box that was clicked.
+    QDialog* dialog = MakeControlRegisters(box.Model().RegisterRows()).release();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+}
+
+// --- the Edit menu -----------------------------------------------------------------------------
+
+std::optional<TEditCommandState> TPrphInspWin::EditCommandState() {
+    TEditCommandState state =
+        m_box->CanCopy() ? EditProjectUndo | EditProjectRedo | EditCopy | EditCut | EditClear
+                         : EditProjectUndo | EditProjectRedo;
+    if (m_box->CanPaste()) {
+        state |= EditPaste;
+    }
+    return state;
+}
+
+void TPrphInspWin::RunEditCommand(TEditCommand command) {
+    switch (command) {
+    case TEditCommand::Copy:
+        m_box->CopyToClipboard();
+        return;
+    case TEditCommand::Paste:
+        m_box->PasteFromClipboard();
+        return;
+    case TEditCommand::Cut:
+        m_box->CutToClipboard();
+        return;
+    case TEditCommand::Clear:
+        m_box->ClearSelection();
+        return;
+    }
+}
+
+// --- the desktop -------------------------------------------------------------------------------
+
+void TPrphInspWin::AttachDesktop(TDesktopFile& desktop) {
+    m_placed = std::make_unique<TPlacedWidget>(*this, false);
+    m_section = std::make_unique<TPrphInspDesktopSection>(
+        static_cast<IPrphInspDesktop&>(*this), *m_placed, WorkAreaOf(*this), ScreenSizeOf(*this));
+    m_desktop = &desktop;
+    desktop.Register(m_section.get());
+}
+
+bool TPrphInspWin::SortByAddress() const {
+    return m_sortByAddress->isChecked();
+}
+
+bool TPrphInspWin::GroupRegisters() const {
+    return m_groupRegisters->isChecked();
+}
+
+void TPrphInspWin::SetListOptions(bool sortByAddress, bool groupRegisters) {
+    if (sortByAddress == SortByAddress() && groupRegisters == GroupRegisters()) {
+        return;
+    }
+    {
+        const QSignalBlocker sort(m_sortByAddress);
+        const QSignalBlocker group(m_groupRegisters);
+        m_sortByAddress->setChecked(sortByAddress);
+        m_groupRegisters->setChecked(groupRegisters);
+    }
+    m_presenter->sortByAddress = sortByAddress;
+    m_presenter->groupRegisters = groupRegisters;
+    if (m_presenter->List() != nullptr) {
+        Guarded([this] { m_presenter->Rebuild(); });
+    }
+}
+
+std::optional<TRect> TPrphInspWin::KeptBounds() const {
+    if (m_schematic.View() != TSchematicView::Both || !m_scheme->isVisible()) {
+        return std::nullopt;
+    }
+    // The Both view's width without the schematic, as the Registers view would have it.
+    const QRect r = geometry();
+    const int width = r.width() - m_scheme->width() - m_splitter->handleWidth();
+    return TRect{r.left(), r.top(), r.left() + width, r.top() + r.height()};
+}
+
+void TPrphInspWin::ResetView() {
+    const int width = m_box->RowsWidth();
+    m_box->Model().SetColumn1End(width / 3);
+    m_box->Model().SetColumn2End(width * 2 / 3);
+}
+
+void TPrphInspWin::ShowPeripheralInit(std::string_view name, int follow) {
+    Guarded([this, name, follow] { m_presenter->ShowPeripheralInit(name, follow); });
+}
+
+void TPrphInspWin::UserColorsChanged() {
+    if (m_presenter->List() != nullptr) {
+        Guarded([this] { m_presenter->ShowAgain(); });
+    }
+    m_scheme->RepaintBoxes();
 }
 
 } // namespace ds

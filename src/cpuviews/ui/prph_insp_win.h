@@ -1,11 +1,18 @@
 #pragma once
-// The "Peripheral Inspector" tool window in its "Peripheral Initialization" mode: the peripheral
-// selector, the View menu of the register list and the inspector control that shows the
-// registers with the values the drivers will write. Its presenter decides; the bean inspector
-// docks beside it through IPrphInspWindow.
+// The "Peripheral Inspector" tool window. In its "Peripheral Usage" mode it shows the usage
+// view's tabs; in its "Peripheral Initialization" mode the peripheral selector, the view tabs
+// (Registers, Schematic, Both), the View and Help menus, the inspector control that shows the
+// registers with the values the drivers will write, and the schematic picture whose register
+// boxes open "Control Registers". Its presenters decide; the bean inspector docks beside it
+// through IPrphInspWindow; the Edit menu acts on its control while it is active; its section
+// "PrphInspector" keeps it in the desktop.
 
 #include "cpuviews/prph_insp_presenter.h"
+#include "cpuviews/prph_insp_section.h"
+#include "cpuviews/prph_schematic_presenter.h"
+#include "foundation/user_colors.h"
 #include "projectui/i_prph_insp_window.h"
+#include "shell/main_panel_presenter.h"
 
 #include <QWidget>
 
@@ -15,15 +22,26 @@
 class QAction;
 class QComboBox;
 class QDialog;
+class QSplitter;
+class QTabBar;
 class QToolButton;
 
 namespace ds {
 
+class TDesktopFile;
 class TInspectorBox;
+class TPlacedWidget;
+class TPrphSchemePanel;
 class TProject;
 class TPrphUsageWidget;
+class TRegisterBox;
 
-class TPrphInspWin final : public QWidget, public IPrphInspView, public IPrphInspWindow {
+class TPrphInspWin final : public QWidget,
+                           public IPrphInspView,
+                           public IPrphInspWindow,
+                           private IEditCommandTarget,
+                           private IPrphInspDesktop,
+                           private IUserColorListener {
     Q_OBJECT
 
 public:
@@ -31,14 +49,18 @@ public:
     ~TPrphInspWin() override;
 
     [[nodiscard]] TPrphInspPresenter& Presenter() { return *m_presenter; }
+    [[nodiscard]] TPrphSchematicPresenter& Schematic() { return m_schematic; }
     [[nodiscard]] TInspectorBox& Box() { return *m_box; }
     [[nodiscard]] QComboBox& Selector() { return *m_selector; }
+    [[nodiscard]] QTabBar& ViewTabs() { return *m_viewTabs; }
+    [[nodiscard]] TPrphSchemePanel& SchemePanel() { return *m_scheme; }
     [[nodiscard]] QAction& SortByAddressAction() { return *m_sortByAddress; }
     [[nodiscard]] QAction& GroupRegistersAction() { return *m_groupRegisters; }
     [[nodiscard]] QAction& ShowUnusedBitsAction() { return *m_showUnusedBits; }
     [[nodiscard]] QAction& ExpandAllAction() { return *m_expandAll; }
     // The "Peripheral Usage" page.
     [[nodiscard]] TPrphUsageWidget& Usage() { return *m_usage; }
+    [[nodiscard]] QAction& HelpAction() { return *m_help; }
 
     // The "Control Registers" window of registers of the list (shown by the caller).
     [[nodiscard]] std::unique_ptr<QDialog>
@@ -46,6 +68,11 @@ public:
 
     // The project changed or its beans were checked: a shown window follows.
     void RefreshFromProject();
+
+    // The main window's Edit menu acts on the control while this window is active.
+    void SetEditMenuOwner(TMainPanelPresenter* owner) { m_editMenuOwner = owner; }
+    // Takes part in the desktop file as "PrphInspector" until destroyed.
+    void AttachDesktop(TDesktopFile& desktop);
 
     // IPrphInspView.
     void ShowSelector(const std::vector<std::string>& names, int selected) override;
@@ -68,6 +95,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -75,7 +103,38 @@ private:
     void Guarded(const std::function<void()>& action);
     void ExpandAll(bool expand);
 
+    // --- the schematic ---
+    void BuildSchematicParts();
+    // Reloads the tabs, the picture and the boxes for the shown peripheral and list.
+    void ReloadSchematic();
+    // Replaces the tabs when their captions differ and applies the selected one.
+    void UpdateTabs();
+    void ApplyView(TSchematicView view);
+    void ShowSchematicParts();
+    void RegisterBoxClicked(TRegisterBox& box);
+
+    // --- IEditCommandTarget: the inspector control ---
+    [[nodiscard]] std::optional<TEditCommandState> EditCommandState() override;
+    void RunEditCommand(TEditCommand command) override;
+
+    // --- IPrphInspDesktop ---
+    [[nodiscard]] int Mode() const override { return m_presenter->Mode(); }
+    [[nodiscard]] std::string PeripheralName() const override {
+        return m_presenter->PeripheralName();
+    }
+    [[nodiscard]] bool SortByAddress() const override;
+    [[nodiscard]] bool GroupRegisters() const override;
+    void SetListOptions(bool sortByAddress, bool groupRegisters) override;
+    [[nodiscard]] std::optional<TRect> KeptBounds() const override;
+    void ResetView() override;
+    // ShowPeripheralUsage serves IPrphInspWindow and the desktop alike.
+    void ShowPeripheralInit(std::string_view name, int follow) override;
+
+    // IUserColorListener: the rows are built again in the new colours, the boxes repainted.
+    void UserColorsChanged() override;
+
     std::unique_ptr<TPrphInspPresenter> m_presenter;
+    TPrphSchematicPresenter m_schematic;
     QComboBox* m_selector;
     QToolButton* m_viewButton;
     TInspectorBox* m_box;
@@ -85,9 +144,20 @@ private:
     QAction* m_showUnusedBits;
     QAction* m_expandAll;
     QAction* m_collapseAll;
+    QTabBar* m_viewTabs = nullptr;
+    QSplitter* m_splitter = nullptr;
+    TPrphSchemePanel* m_scheme = nullptr;
+    QToolButton* m_helpButton = nullptr;
+    QAction* m_help = nullptr;
+    TMainPanelPresenter* m_editMenuOwner = nullptr;
+    TDesktopFile* m_desktop = nullptr;
+    std::unique_ptr<TPlacedWidget> m_placed;
+    std::unique_ptr<TPrphInspDesktopSection> m_section;
     bool m_filling = false;
     bool m_refreshing = false;
     bool m_positioning = false;
+    bool m_settingTabs = false;
+    std::unique_ptr<TUserColorListenerScope> m_colorListener;
 };
 
 } // namespace ds

@@ -1,12 +1,14 @@
 #include "cpuviews/ui/cpu_panel_win.h"
 
 #include "cpu/cpu_bean.h"
+#include "cpuviews/prph_usage_presenter.h"
 #include "cpuviews/ui/block_diagram_widget.h"
 #include "cpuviews/ui/cpu_views_program.h"
 #include "cpuviews/ui/io_view_widget.h"
 #include "cpuviews/ui/new_res_name_dlg.h"
 #include "cpuviews/ui/prph_insp_win.h"
 #include "cpuviews/ui/prph_structure_win.h"
+#include "cpuviews/ui/prph_usage_widget.h"
 #include "foundation/data_roots.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
@@ -184,10 +186,13 @@ TEST_F(CpuLocalMenuProgram, InitializationOpensThePeripheralInspectorOnTheTimer)
     ASSERT_NE(inspector, nullptr);
     EXPECT_TRUE(inspector->isVisible());
     EXPECT_EQ(inspector->Presenter().PeripheralName(), "TC0");
-    // Usage brings the inspector forward; the structure opens the timer's structure window.
+    // Usage brings the inspector forward on the timer's usage row; the structure opens the
+    // timer's structure window.
     inspector->hide();
     Entry(menu, "ShowPrphUsageMnu")->trigger();
     EXPECT_TRUE(inspector->isVisible());
+    EXPECT_EQ(inspector->Presenter().Mode(), 1);
+    EXPECT_EQ(inspector->Usage().Presenter().SelectedTab(), TPrphUsagePresenter::TimersTab);
     QString structure;
     onModal = [&](QWidget& modal) {
         if (auto* window = qobject_cast<TPrphStructureWin*>(&modal)) {

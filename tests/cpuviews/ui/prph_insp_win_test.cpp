@@ -4,12 +4,16 @@
 
 #include "cpuviews/ui/prph_insp_win.h"
 
+#include "cpu/cpu_bean.h"
 #include "cpuviews/regs_grup_bits_item.h"
 #include "cpuviews/ui/control_registers_dlg.h"
 #include "cpuviews/ui/cpu_browsers_program.h"
 #include "cpuviews/ui/cpu_variants_win.h"
 #include "cpuviews/ui/cpu_views_program.h"
+#include "cpuviews/ui/prph_scheme_panel.h"
+#include "cpuviews/ui/register_box.h"
 #include "cpuviews/ui/registers_control_widget.h"
+#include "foundation/user_colors.h"
 #include "items/insp_list.h"
 #include "items/inspector_box_model.h"
 #include "items/ui/inspector_box.h"
@@ -18,17 +22,24 @@
 #include "projectui/i_prph_insp_window.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel_program.h"
+#include "shell/desktop_file.h"
+#include "shell/ui/fe_jpeg.h"
 #include "shell/ui/program_host.h"
 
+#include "support/recording_shell.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -45,6 +56,14 @@ protected:
 
     TProjectStd* OpenSample() { return test::LoadSampleCopy(host, setUp); }
     TPrphInspWin& Window() { return dynamic_cast<TPrphInspWin&>(PrphInspWindow()); }
+    // The main window's "Peripheral Initialization" on the timer, its values computed once.
+    void ShowTimer() {
+        host.Automation()->onShowWindow(TMenuItem::PeripheralInit, false);
+        QApplication::processEvents();
+        Window().Selector().setCurrentIndex(Window().Selector().findText("TC0"));
+        QApplication::processEvents();
+        Window().Presenter().RecomputeInitValues();
+    }
     void Photograph(const char* name) {
         if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
             QApplication::processEvents();
@@ -132,6 +151,190 @@ TEST_F(PrphInspProgram, ActivationEndsACpuPreview) {
     ASSERT_TRUE(Window().isVisible());
     EXPECT_FALSE(project->IsCpuPreview());
     EXPECT_EQ(project->TargetCpuBean(), own);
+}
+
+// The timer's schematic: the tabs offer it, "Both" shows the picture beside the list, the boxes
+// over the registers the drivers write are coloured, and a box opens "Control Registers".
+TEST_F(PrphInspProgram, BothViewShowsTheSchematicAndItsBoxesOpenControlRegisters) {
+    ASSERT_NE(OpenSample(), nullptr);
+    ShowTimer();
+    QTabBar& tabs = Window().ViewTabs();
+    ASSERT_EQ(tabs.count(), 3);
+    EXPECT_EQ(tabs.tabText(0).toStdString(), "Registers");
+    EXPECT_EQ(tabs.tabText(2).toStdString(), "Both");
+    EXPECT_FALSE(Window().SchemePanel().isVisible());
+    tabs.setCurrentIndex(2);
+    QApplication::processEvents();
+    TPrphSchemePanel& scheme = Window().SchemePanel();
+    ASSERT_TRUE(scheme.isVisible());
+    EXPECT_TRUE(Window().Box().isVisible());
+    EXPECT_EQ(scheme.PictureSize(), QSize(420, 300));
+    EXPECT_TRUE(scheme.Picture().IsJpeg());
+    EXPECT_GT(Window().width(), 700); // no upper limit side by side
+    // The splitter cannot squeeze the list over its columns.
+    EXPECT_GT(Window().Box().minimumWidth(), Window().Box().Model().Column2End());
+    const auto& boxes = scheme.Boxes();
+    ASSERT_EQ(boxes.size(), 5U);
+    const auto box = [&](const char* caption) -> TRegisterBox* {
+        const auto found = std::find_if(boxes.begin(), boxes.end(), [&](TRegisterBox* b) {
+            return b->Model().Caption() == caption;
+        });
+        return found == boxes.end() ? nullptr : *found;
+    };
+    TRegisterBox* compare = box("Compare A");
+    TRegisterBox* counter = box("Counter");
+    ASSERT_NE(compare, nullptr);
+    ASSERT_NE(counter, nullptr);
+    // The timer's driver writes OCR0A (249) but not TCNT0.
+    EXPECT_EQ(compare->Model().Background(0xFFFFFF), ChangedValueBackground());
+    EXPECT_EQ(counter->Model().Background(0xFFFFFF), 0xFFFFFFU);
+    EXPECT_NE(compare->toolTip().toStdString().find("register \"OCR0A\""), std::string::npos);
+    Window().resize(Window().width(), 360);
+    Photograph("peripheral_inspector_tc0_both");
+
+    compare->onClick(*compare);
+    auto* dialog = dynamic_cast<TControlRegistersDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Control Register: OCR0A at address 0x0047");
+    EXPECT_EQ(dialog->Control().Control().Registers().at(0)->Value, 249U);
+    if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
+        dialog->grab().save(QString::fromUtf8(folder) + "/control_registers_from_box.png");
+    }
+    // The list may be built again while it is open: it keeps its copies.
+    Window().Presenter().ShowAgain();
+    EXPECT_EQ(dialog->Control().Control().Registers().at(0)->Value, 249U);
+    dialog->close();
+    QApplication::processEvents();
+
+    // Schematic alone hides the list; Registers drops the picture and its boxes.
+    tabs.setCurrentIndex(1);
+    EXPECT_FALSE(Window().Box().isVisible());
+    EXPECT_TRUE(scheme.isVisible());
+    tabs.setCurrentIndex(0);
+    EXPECT_FALSE(scheme.isVisible());
+    EXPECT_TRUE(scheme.Boxes().empty());
+    EXPECT_LE(Window().width(), 700);
+    // A peripheral without a picture offers the list alone.
+    Window().Selector().setCurrentIndex(Window().Selector().findText("USART0"));
+    QApplication::processEvents();
+    EXPECT_EQ(tabs.count(), 1);
+
+    // A change of the user's colours builds the rows again in them (a mark on a row goes).
+    ASSERT_FALSE(Window().Presenter().RegisterRows().empty());
+    Window().Presenter().RegisterRows().front()->SetPrevious("mark");
+    UserColors().NotifyChanged();
+    ASSERT_FALSE(Window().Presenter().RegisterRows().empty());
+    EXPECT_NE(Window().Presenter().RegisterRows().front()->Previous(), "mark");
+    EXPECT_EQ(Window().Presenter().PeripheralName(), "USART0");
+}
+
+// The window's section keeps the peripheral and the list options; reading it shows them again.
+TEST_F(PrphInspProgram, TheDesktopKeepsThePeripheralAndTheOptions) {
+    ASSERT_NE(OpenSample(), nullptr);
+    ShowTimer();
+    Window().SortByAddressAction().trigger();
+    TDesktopContext context;
+    const TLines lines = host.Services().Desktop().Build(context, false);
+    const auto section = std::find(lines.begin(), lines.end(), "[PrphInspector]");
+    ASSERT_NE(section, lines.end());
+    EXPECT_EQ(*(section + 1), "Status=Visible");
+    EXPECT_EQ(*(section + 4), "ViewMode=PrphRegInit");
+    EXPECT_EQ(*(section + 5), "SortRegsByAddr=No");
+    EXPECT_EQ(*(section + 6), "GroupRegisters=Yes");
+    EXPECT_EQ(*(section + 7), "Peripheral=TC0");
+
+    Window().SortByAddressAction().trigger();
+    Window().Selector().setCurrentIndex(Window().Selector().findText("USART0"));
+    QApplication::processEvents();
+    ASSERT_EQ(Window().Presenter().PeripheralName(), "USART0");
+    TLines own(section, std::find(section + 1, lines.end(), std::string("[_end_]")));
+    own.emplace_back("[_end_]");
+    (void)host.Services().Desktop().Apply(own, context);
+    QApplication::processEvents();
+    EXPECT_EQ(Window().Presenter().PeripheralName(), "TC0");
+    EXPECT_FALSE(Window().SortByAddressAction().isChecked());
+    EXPECT_FALSE(Window().Presenter().sortByAddress);
+    EXPECT_TRUE(Window().Presenter().Following()); // read with follow 2
+}
+
+// While active the window owns the Edit menu (its rows are read-only: nothing to copy); F1 asks
+// for its help topic.
+TEST_F(PrphInspProgram, EditMenuAndHelpActOnTheWindow) {
+    ASSERT_NE(OpenSample(), nullptr);
+    ShowTimer();
+    TMainPanelPresenter& main = host.MainPanel()->Presenter();
+    constexpr TEditCommandState Everything = 0xFF;
+    Window().activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(Window().isActiveWindow());
+    main.UpdateEditCommands(Everything);
+    main.EditMenuOpening();
+    EXPECT_EQ(main.EditState(), EditProjectUndo | EditProjectRedo);
+    main.EditCommand(TEditCommand::Copy); // nothing selected in an editor: nothing happens
+
+    IShell& programShell = Shell();
+    {
+        test::TRecordingShell shell;
+        EXPECT_EQ(Window().HelpAction().shortcut(), QKeySequence(Qt::Key_F1));
+        Window().HelpAction().trigger();
+        EXPECT_EQ(shell.Count("ShowHelpTopic peripheralinit"), 1);
+    }
+    SetShell(&programShell);
+    // Hidden, it no longer answers for the Edit menu.
+    Window().hide();
+    main.UpdateEditCommands(Everything);
+    main.EditMenuOpening();
+    EXPECT_EQ(main.EditState() & (EditCopy | EditPaste), EditCopy | EditPaste);
+}
+
+// The bean inspector's "Peripheral Initialization >" follows the beans: a timer bean shows its
+// timer; a bean whose one peripheral is a part of another shows the whole.
+TEST_F(PrphInspProgram, BeanPeripheralsPickTheirPeripheral) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::PeripheralInit, false);
+    QApplication::processEvents();
+    TComp* timer = nullptr;
+    for (TComp* comp : project->BeanWalk(true)) {
+        if (comp->GetTypeName() == "PeriodicTimer") {
+            timer = comp;
+        }
+    }
+    ASSERT_NE(timer, nullptr);
+    // Only while following does a bean change move the window.
+    Window().ShowBeanPeripherals(*timer, 1);
+    EXPECT_EQ(Window().Presenter().PeripheralName(), "");
+    Window().ShowBeanPeripherals(*timer, 2);
+    EXPECT_EQ(Window().Presenter().PeripheralName(), "TC0");
+    EXPECT_TRUE(Window().Presenter().Following());
+    TPrphInspPresenter& presenter = Window().Presenter();
+    presenter.ShowPeripheralInit("USART0", 3);
+    presenter.ShowUsedPeripherals({"TC0_OCA"}, 1);
+    EXPECT_EQ(presenter.PeripheralName(), "TC0");
+    // Two names neither of which is offered show nothing new.
+    presenter.ShowUsedPeripherals({"TC2_OCA", "TC2_OCB"}, 1);
+    EXPECT_EQ(presenter.PeripheralName(), "TC0");
+}
+
+// The timer renamed while the window shows it: the project's refresh shows it under its new name,
+// still with its schematic.
+TEST_F(PrphInspProgram, ARenamedPeripheralIsShownUnderItsNewName) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    ShowTimer();
+    auto* cpu = dynamic_cast<TCpu*>(project->TargetCpuBean());
+    ASSERT_NE(cpu, nullptr);
+    cpu->NameSet("TC0", "Ticker");
+    cpu->NameBuild();
+    project->ProjectChanged("Rename CPU peripheral Ticker");
+    QApplication::processEvents();
+    EXPECT_EQ(Window().Presenter().PeripheralName(), "Ticker");
+    EXPECT_EQ(Window().Selector().currentText().toStdString(), "Ticker");
+    EXPECT_EQ(Window().windowTitle().toStdString(), "Peripheral Initialization - Ticker");
+    TInspList* list = Window().Box().Model().ShownList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(list->FindBySymbol("OCR0A"), nullptr);
+    EXPECT_EQ(Window().ViewTabs().count(), 3);
 }
 
 } // namespace
