@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 
 namespace ds {
 
@@ -38,6 +39,22 @@ TEditCommandEnabling EditCommandEnabling(bool tab, bool disassembly, bool readOn
     e.findNext = text && hasSearchText;
     e.deleteLineWord = text && !readOnly;
     return e;
+}
+
+bool TreeDropAccepted(bool readOnly, bool compilerSelected, const TTreeDrag& drag) {
+    return !readOnly && compilerSelected && drag.nodeKind >= 6 && drag.nodeKind <= 8 &&
+           drag.selected == 1;
+}
+
+TTextPos DropPosition(int x, int y, bool inLine, const TDropMetrics& metrics) {
+    const int height = std::max(metrics.lineHeight, 1);
+    // Integer division rounds towards zero: a point above the text is line -1, not line 0.
+    const int row = y >= 0 ? y / height : -1 - (-y - 1) / height;
+    if (inLine) {
+        return {metrics.topLine + row, std::max(x, 0) / std::max(metrics.charWidth, 1)};
+    }
+    const int lowerHalf = y >= 0 && y % height >= height / 2 ? 1 : 0;
+    return {metrics.topLine + row + lowerHalf, 0};
 }
 
 std::string WholeLineDropText(std::string_view text, const std::vector<std::string>& lines,
@@ -284,6 +301,33 @@ void TEditorCommands::DeleteWord() {
     m_text.Replace(caret, {caret.line, static_cast<int>(end)}, "");
     m_text.EndEdit();
     m_text.Select(caret, caret);
+}
+
+std::string TEditorCommands::FileNameAtCaret() const {
+    const TTextPos caret = m_text.Caret();
+    const TTextPos anchor = m_text.Anchor();
+    if (caret.line == anchor.line && caret.col != anchor.col) {
+        const TTextPos start = Earlier(caret, anchor);
+        return m_text.Line(caret.line)
+            .substr(static_cast<std::size_t>(start.col),
+                    static_cast<std::size_t>(std::abs(caret.col - anchor.col)));
+    }
+    // A path counts as one word: its dots and separators are no word ends here.
+    std::string separators = m_text.Separators();
+    std::erase_if(separators, [](char c) { return c == '.' || c == '\\' || c == '/'; });
+    const std::string line = m_text.Line(caret.line);
+    const auto isName = [&](std::size_t at) {
+        return separators.find(line[at]) == std::string::npos;
+    };
+    std::size_t start = std::min(static_cast<std::size_t>(std::max(caret.col, 0)), line.size());
+    std::size_t end = start;
+    while (start > 0 && isName(start - 1)) {
+        --start;
+    }
+    while (end < line.size() && isName(end)) {
+        ++end;
+    }
+    return line.substr(start, end - start);
 }
 
 bool TEditorCommands::BookmarkKey(char c) {

@@ -3,13 +3,14 @@
 // with their questions, go to line, delete line and word, the bookmark keys, and where the view
 // scrolls to bring the caret into sight. The editor window owns one over its text control.
 
+#include "editor/i_editor_text_buffer.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ds {
 
-class IEditorTextBuffer;
 class IEditorWinView;
 
 struct TSearchOptions {
@@ -28,6 +29,29 @@ struct TEditCommandEnabling {
 };
 [[nodiscard]] TEditCommandEnabling EditCommandEnabling(bool tab, bool disassembly, bool readOnly,
                                                        bool searchDialogOpen, bool hasSearchText);
+
+// A drag under way from the current project's tree: the dragged node's kind (6 method, 7 event,
+// 8 system-library entry) and how many items the tree has selected.
+struct TTreeDrag {
+    int nodeKind = 0;
+    int selected = 0;
+};
+// Whether the text takes the drag: a writable text, a compiler selected, and exactly one method,
+// event or system-library entry dragged.
+[[nodiscard]] bool TreeDropAccepted(bool readOnly, bool compilerSelected, const TTreeDrag& drag);
+
+// What places a drop in the view: the first line shown, the height of a line and the width of
+// "X" in pixels.
+struct TDropMetrics {
+    int topLine = 0;
+    int lineHeight = 1;
+    int charWidth = 1;
+};
+// Where a drop at a point of the text area (x from the text's left edge) goes. In-line: the
+// character under the point. Otherwise column 0 of the line under the point, or of the next
+// one when the point lies in the lower half of its line, so the drop goes between lines. A
+// line below 0 means no place.
+[[nodiscard]] TTextPos DropPosition(int x, int y, bool inLine, const TDropMetrics& metrics);
 
 // The text a whole-line drop inserts before line dropLine (0-based): a text that does not start
 // with a tab or blank takes the indentation of the line above (the drop line itself at line 0),
@@ -76,6 +100,10 @@ public:
     bool GotoLine(std::string_view text);
     void DeleteLine();
     void DeleteWord();
+    // The file name Open File at Cursor takes: the selection when it lies within one line, else
+    // the word around the caret, where "." and the path separators belong to the word. Empty
+    // when there is none.
+    [[nodiscard]] std::string FileNameAtCaret() const;
     // A character typed into the text control; true when the bookmark keys took it.
     bool BookmarkKey(char c);
 

@@ -229,6 +229,78 @@ TEST(EditorCommands, WholeLineDropsTakeTheIndentation) {
     }
 }
 
+TEST(EditorCommands, TreeDropsTakeOneMethodEventOrLibraryEntry) {
+    struct Row {
+        const char* name;
+        bool readOnly, compiler;
+        TTreeDrag drag;
+        bool accepted;
+    };
+    const std::vector<Row> rows = {
+        {"method", false, true, {6, 1}, true},        {"event", false, true, {7, 1}, true},
+        {"library_entry", false, true, {8, 1}, true}, {"bean", false, true, {4, 1}, false},
+        {"init_code", false, true, {5, 1}, false},    {"two_methods", false, true, {6, 2}, false},
+        {"read_only", true, true, {6, 1}, false},     {"no_compiler", false, false, {6, 1}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TreeDropAccepted(row.readOnly, row.compiler, row.drag), row.accepted);
+    }
+}
+
+TEST(EditorCommands, DropPositionGoesBetweenLinesUnlessInLine) {
+    const TDropMetrics metrics{10, 16, 8}; // top line 10, 16 pixels a line, "X" 8 wide
+    struct Row {
+        const char* name;
+        int x, y;
+        bool inLine;
+        TTextPos expected;
+    };
+    const std::vector<Row> rows = {
+        {"upper_half", 50, 3, false, {10, 0}},
+        {"lower_half", 50, 8, false, {11, 0}},
+        {"third_line_lower_half", 50, 47, false, {13, 0}},
+        {"in_line_cell", 50, 40, true, {12, 6}},
+        {"in_line_left_of_text", -5, 0, true, {10, 0}},
+        {"above_the_view", 0, -1, false, {9, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(DropPosition(row.x, row.y, row.inLine, metrics), row.expected);
+    }
+    EXPECT_EQ(DropPosition(0, -1, false, TDropMetrics{0, 16, 8}).line, -1); // refused
+}
+
+TEST(EditorCommands, FileNameAtCaretKeepsPathsWhole) {
+    struct Row {
+        const char* name;
+        std::string line;
+        TTextPos anchor, caret;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"include_name", "#include \"Events.h\"", {0, 12}, {0, 12}, "Events.h"},
+        {"backslash_path", "#include <Sub\\Dir\\Io.h>", {0, 10}, {0, 10}, "Sub\\Dir\\Io.h"},
+        {"slash_path", "x = load(data/table.txt);", {0, 20}, {0, 20}, "data/table.txt"},
+        {"caret_after_name", "open Cpu.h", {0, 10}, {0, 10}, "Cpu.h"},
+        {"selection", "see Bit1.c here", {0, 4}, {0, 8}, "Bit1"},
+        {"selection_backwards", "see Bit1.c here", {0, 10}, {0, 4}, "Bit1.c"},
+        {"blank_at_caret", "a  b", {0, 2}, {0, 2}, ""},
+        {"empty_line", "", {0, 0}, {0, 0}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Commands c({row.line, "second"});
+        c.text.separators = "\t #$%&()*+,-./:;<=>@[]|\"";
+        c.text.Select(row.anchor, row.caret);
+        EXPECT_EQ(c.commands.FileNameAtCaret(), row.expected);
+    }
+    // A selection over two lines falls back to the word at the caret.
+    Commands c({"one.c", "two.h x"});
+    c.text.Select({0, 0}, {1, 2});
+    EXPECT_EQ(c.commands.FileNameAtCaret(), "two.h");
+}
+
 TEST(EditorCommands, MethodParameterHint) {
     struct NameRow {
         const char* name;

@@ -9,6 +9,7 @@
 #include "editor/ui/search_dlg.h"
 #include "foundation/ui/font_table.h"
 #include "foundation/ui/qt_text.h"
+#include "projectui/ui/project_tree_widget.h"
 #include "shell/ui/listed_widget.h"
 #include "shell/ui/tool_questions_dlg.h"
 
@@ -68,6 +69,9 @@ constexpr int DisBreakMarker = 24;
 constexpr int BreakLineMarker = 25;
 constexpr int DisBreakLineMarker = 26;
 constexpr int ExecLineMarker = 27;
+// Where a bean method dragged from the project tree would go; the gutter shows it.
+constexpr int DropMarker = 28;
+constexpr int DropMarkMilliseconds = 2500;
 constexpr std::array<int, 5> DebugLineMarkers = {CodeMarker, BreakMarker, DisBreakMarker,
                                                  BreakLineMarker, DisBreakLineMarker};
 constexpr int MatchIndicator = 8;
@@ -186,6 +190,11 @@ void SetUpControl(QsciScintilla& control) {
     Send(control, Sci::SCI_MARKERSETBACK, ExecLineMarker, 0xFFFF00);
     Send(control, Sci::SCI_MARKERSETBACK, BreakLineMarker, 0x0000FF);
     Send(control, Sci::SCI_MARKERSETBACK, DisBreakLineMarker, 0x008000);
+    Send(control, Sci::SCI_MARKERDEFINE, DropMarker, Sci::SC_MARK_SHORTARROW);
+    Send(control, Sci::SCI_MARKERSETFORE, DropMarker, 0x800000);
+    Send(control, Sci::SCI_MARKERSETBACK, DropMarker, 0x800000);
+    // Scintilla keeps markers 25 to 31 for folding; the gutter shows the drop mark too.
+    control.setMarginMarkerMask(1, control.marginMarkerMask(1) | (1 << DropMarker));
     Send(control, Sci::SCI_MARKERDEFINE, CompareInsertedMarker, Sci::SC_MARK_BACKGROUND);
     Send(control, Sci::SCI_MARKERDEFINE, CompareChangedMarker, Sci::SC_MARK_BACKGROUND);
     Send(control, Sci::SCI_INDICSETSTYLE, MatchIndicator, Sci::INDIC_TEXTFORE);
@@ -306,6 +315,10 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
             UpdateEditActions();
         }
     };
+    m_dropMarkTimer = new QTimer(this);
+    m_dropMarkTimer->setSingleShot(true);
+    m_dropMarkTimer->setInterval(DropMarkMilliseconds);
+    connect(m_dropMarkTimer, &QTimer::timeout, this, [this] { DropMarkTick(); });
     m_hintTimer = new QTimer(this);
     m_hintTimer->setSingleShot(true);
     connect(m_hintTimer, &QTimer::timeout, this, [this] { ParamHintTick(); });
@@ -369,6 +382,9 @@ void TEditorWin::BuildActions() {
         (void)m_presenter.CloseTab(m_presenter.CurrentTab(), true, true);
     });
     add("&Delete", QKeySequence(), [this] { m_presenter.DeleteCurrentFile(); });
+    add("Open File at Cursor", QKeySequence(Qt::CTRL | Qt::Key_Return),
+        [this] { OpenFileAtCursor(); });
+    add("Open at Cursor", QKeySequence(), [this] { OpenFileAtCursor(); });
     QAction* compare = add("Compare With ...", QKeySequence(Qt::SHIFT | Qt::Key_F2),
                            [this] { m_presenter.CompareWithDialog(); });
     // Reopen lists the file history, newest first, each time it opens.
@@ -1024,6 +1040,28 @@ bool TEditorWin::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const bool control = watched == m_edit || watched == m_edit->viewport();
+    const auto treeDrag = [&](const QDropEvent& drag) {
+        return drag.mimeData() != nullptr &&
+               drag.mimeData()->hasFormat(QString::fromLatin1(TProjectTreeWidget::DragFormat));
+    };
+    if (control && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+                    event->type() == QEvent::Drop)) {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (treeDrag(*drag)) {
+            const QPoint pos = watched == m_edit
+                                   ? m_edit->viewport()->mapFrom(m_edit, drag->position().toPoint())
+                                   : drag->position().toPoint();
+            if (event->type() == QEvent::Drop) {
+                TreeDrop(*drag, pos);
+            } else {
+                TreeDragOver(*drag, pos);
+            }
+            return true;
+        }
+    }
+    if (control && event->type() == QEvent::DragLeave) {
+        ShowDropMark(-1);
+    }
     if (control && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
         auto* drag = static_cast<QDropEvent*>(event);
         if (drag->mimeData() != nullptr && drag->mimeData()->hasUrls()) {
@@ -1707,6 +1745,150 @@ std::unique_ptr<QPrintPreviewDialog> TEditorWin::MakePrintPreview() {
     connect(preview.get(), &QPrintPreviewDialog::paintRequested, preview.get(),
             [this, printer](QPrinter*) { (void)printer->printRange(m_edit); });
     return preview;
+}
+
+// --- dropping from the project tree -----------------------------------------------------------
+
+int TEditorWin::TextAreaX(int viewportX) const {
+    long margins = Send(*m_edit, Sci::SCI_GETMARGINLEFT);
+    const long count = Send(*m_edit, Sci::SCI_GETMARGINS);
+    for (long m = 0; m < count; ++m) {
+        margins += Send(*m_edit, Sci::SCI_GETMARGINWIDTHN, static_cast<unsigned long>(m));
+    }
+    return viewportX - static_cast<int>(margins) +
+           static_cast<int>(Send(*m_edit, Sci::SCI_GETXOFFSET));
+}
+
+TDropMetrics TEditorWin::DropMetrics() const {
+    TDropMetrics metrics;
+    metrics.topLine = m_edit->firstVisibleLine();
+    metrics.lineHeight = std::max(m_edit->textHeight(0), 1);
+    metrics.charWidth =
+        std::max(static_cast<int>(m_edit->SendScintilla(
+                     Sci::SCI_TEXTWIDTH, static_cast<unsigned long>(Sci::STYLE_DEFAULT), "X")),
+                 1);
+    return metrics;
+}
+
+void TEditorWin::ShowDropMark(int line) {
+    Send(*m_edit, Sci::SCI_MARKERDELETEALL, static_cast<unsigned long>(DropMarker));
+    if (line >= 0) {
+        Send(*m_edit, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), DropMarker);
+    }
+}
+
+int TEditorWin::DropMarkLine() const {
+    return static_cast<int>(Send(*m_edit, Sci::SCI_MARKERNEXT, 0UL, 1L << DropMarker));
+}
+
+void TEditorWin::DropMarkTick() {
+    m_dropMarkTimer->stop();
+    ShowDropMark(-1);
+}
+
+void TEditorWin::TreeDragOver(QDropEvent& event, const QPoint& pos) {
+    m_dropMarkTimer->stop();
+    const std::optional<TTreeDrag> drag = m_context.ProjectTreeDrag();
+    if (!drag || m_presenter.CurrentTab() < 0 || m_presenter.CurrentIsDisassembly() ||
+        !TreeDropAccepted(m_edit->isReadOnly(), m_context.TargetCompiler() != nullptr, *drag)) {
+        ShowDropMark(-1);
+        event.ignore();
+        return;
+    }
+    const bool inLine =
+        m_context.TreeDropInLine((event.modifiers() & Qt::ShiftModifier) != Qt::NoModifier);
+    const TTextPos at = DropPosition(TextAreaX(pos.x()), pos.y(), inLine, DropMetrics());
+    if (at.line < 0) {
+        ShowDropMark(-1);
+        event.ignore();
+        return;
+    }
+    if (inLine) {
+        ShowDropMark(-1);
+        Select(at, at);
+        m_edit->setFocus();
+    } else {
+        ShowDropMark(at.line);
+    }
+    m_dropMarkTimer->start();
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+}
+
+void TEditorWin::TreeDrop(QDropEvent& event, const QPoint& pos) {
+    DropMarkTick();
+    event.ignore();
+    const std::optional<TTreeDrag> drag = m_context.ProjectTreeDrag();
+    // The drop repeats the drag's test: a read-only text never takes it.
+    if (!isEnabled() || !drag || m_presenter.CurrentTab() < 0 ||
+        m_presenter.CurrentIsDisassembly() ||
+        !TreeDropAccepted(m_edit->isReadOnly(), m_context.TargetCompiler() != nullptr, *drag)) {
+        return;
+    }
+    const bool inLine =
+        m_context.TreeDropInLine((event.modifiers() & Qt::ShiftModifier) != Qt::NoModifier);
+    bool asLine = !inLine;
+    const std::string text = m_context.TreeDragText(asLine);
+    if (text.empty()) {
+        return;
+    }
+    const TTextPos at = DropPosition(TextAreaX(pos.x()), pos.y(), inLine, DropMetrics());
+    if (at.line < 0) {
+        return;
+    }
+    if (asLine) {
+        InsertDroppedLine(text, at.line);
+    } else {
+        Select(at, at);
+        BeginEdit();
+        Replace(Caret(), Caret(), text);
+        EndEdit();
+    }
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    activateWindow();
+    m_edit->setFocus();
+}
+
+void TEditorWin::InsertDroppedLine(std::string text, int line) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < LineCount(); ++i) {
+        lines.push_back(Line(i));
+    }
+    // Below the text the line goes last: before the empty line after a final line end, else
+    // after the last line.
+    if (line >= LineCount() && lines.back().empty()) {
+        line = LineCount() - 1;
+    }
+    line = std::min(line, LineCount());
+    text = WholeLineDropText(text, lines, line);
+    // The new line ends as the file's lines do.
+    const std::string all = Text();
+    const std::size_t firstBreak = all.find('\n');
+    if (firstBreak != std::string::npos && (firstBreak == 0 || all[firstBreak - 1] != '\r')) {
+        text.erase(text.size() - 2, 1);
+    }
+    BeginEdit();
+    if (line >= LineCount()) {
+        const TTextPos end{LineCount() - 1, static_cast<int>(lines.back().size())};
+        const std::string lineEnd = text.substr(text.find_last_not_of("\r\n") + 1);
+        Select(end, end);
+        Replace(end, end, lineEnd + text.substr(0, text.size() - lineEnd.size()));
+    } else {
+        Select({line, 0}, {line, 0});
+        Replace({line, 0}, {line, 0}, text);
+    }
+    EndEdit();
+}
+
+// --- open file at cursor ----------------------------------------------------------------------
+
+void TEditorWin::OpenFileAtCursor() {
+    if (m_presenter.CurrentTab() < 0 || m_presenter.CurrentIsDisassembly()) {
+        return;
+    }
+    HideParamHint();
+    m_presenter.OpenFileAtCursor(m_commands.FileNameAtCaret());
 }
 
 } // namespace ds

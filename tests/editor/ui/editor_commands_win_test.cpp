@@ -1,6 +1,7 @@
 // The editor's text commands in the running program, offscreen: Find and Replace through
-// their dialogs, Go to Line, Delete Line in LF and CRLF files, the bookmark keys, and printing
-// into a PDF file read back with pdftotext.
+// their dialogs, Go to Line, Delete Line in LF and CRLF files, the bookmark keys, printing
+// into a PDF file read back with pdftotext, Open File at Cursor, and bean methods dragged from
+// the project tree of the sample project into the text.
 
 #include "editor/ui/editor_win.h"
 
@@ -10,7 +11,11 @@
 #include "platform/file_system.h"
 #include "project/comp.h"
 #include "project/project_std.h"
+#include "projectui/project_tree.h"
 #include "projectui/ui/error_win.h"
+#include "projectui/ui/project_panel.h"
+#include "projectui/ui/project_panel_program.h"
+#include "projectui/ui/project_tree_widget.h"
 #include "shell/ui/program_host.h"
 
 #include "support/ui/program_test_setup.h"
@@ -19,15 +24,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,9 +76,17 @@ protected:
     }
 
     std::vector<std::string> questions;
-    test::TProgramTestSetUp setUp{
-        [this](QWidget& modal) { questions.push_back(modal.windowTitle().toStdString()); }};
-    TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow};
+    // A file dialog chooses this file when it is set.
+    std::string chooseFile;
+    test::TProgramTestSetUp setUp{[this](QWidget& modal) {
+        questions.push_back(modal.windowTitle().toStdString());
+        if (auto* dialog = qobject_cast<QFileDialog*>(&modal);
+            dialog != nullptr && !chooseFile.empty()) {
+            dialog->selectFile(QString::fromStdString(chooseFile));
+            static_cast<QDialog*>(dialog)->accept(); // the file dialog's own accept
+        }
+    }};
+    TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
 };
 
 TEST_F(EditorCommandsProgram, FindAndReplaceThroughTheirDialogs) {
@@ -208,6 +228,160 @@ TEST_F(EditorCommandsProgram, TheParameterHintNamesTheBeanMethodAtTheCaret) {
     Shoot(window, "editor_param_hint.png");
     window.Control()->setCursorPosition(0, 3);
     EXPECT_EQ(window.ParamHintAtCaret(), "");
+}
+
+TEST_F(EditorCommandsProgram, OpenFileAtCursorTakesTheNameUnderTheCaret) {
+    setUp.folder.Write("Src/Events.h", "/* events */\n");
+    setUp.folder.Write("Src/Util.c", "/* util */\n");
+    setUp.folder.Write("Src/Sub/Io.h", "/* io */\n");
+    setUp.folder.Write("Other/Chosen.h", "/* chosen */\n");
+    TEditorWin& window = Open("main.c", "#include \"Events.h\"\nUtil\n#include \"Sub\\Io.h\"\n"
+                                        "#include \"Missing.h\"\na  b\n");
+    struct Row {
+        const char* name;
+        int line, col;
+        std::string opened; // in the test folder; empty: main.c stays current
+        std::string choose;
+    };
+    const std::vector<Row> rows = {
+        {"include_name", 0, 12, "Src/Events.h", ""},
+        {"extension_of_the_current_file", 1, 2, "Src/Util.c", ""},
+        {"backslash_folder", 2, 14, "Src/Sub/Io.h", ""},
+        {"missing_file_cancelled", 3, 12, "", ""},
+        {"missing_file_chosen_in_the_dialog", 3, 12, "Other/Chosen.h", "Other/Chosen.h"},
+        {"nothing_at_the_caret", 4, 2, "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Each row starts with main.c alone.
+        ASSERT_TRUE(window.Presenter().CloseAllTabs(false, false));
+        ASSERT_TRUE(SourceEditor().OpenInEditor(setUp.folder.File("Src/main.c"), -1, true));
+        window.Control()->setCursorPosition(row.line, row.col);
+        questions.clear();
+        chooseFile = row.choose.empty() ? std::string() : setUp.folder.File(row.choose);
+        Trigger(window, "Open File at Cursor");
+        QApplication::processEvents();
+        const std::string expected =
+            row.opened.empty() ? setUp.folder.File("Src/main.c") : setUp.folder.File(row.opened);
+        EXPECT_EQ(window.Presenter().CurrentFileName(), expected);
+        EXPECT_EQ(questions, row.line == 3 ? std::vector<std::string>{"Open file"}
+                                           : std::vector<std::string>{});
+    }
+    chooseFile.clear();
+}
+
+// Bean methods dragged from the sample project's tree: the drag carries the call, the editor
+// marks the line between the lines and inserts the call indented like them, or in-line at the
+// point with Shift; a read-only text or two items refuse.
+class EditorTreeDropProgram : public EditorCommandsProgram {
+protected:
+    void SetUp() override {
+        project = test::LoadSampleCopy(host, setUp);
+        ASSERT_NE(project, nullptr);
+        auto* panel = host.MainPanel()->findChild<TProjectPanel*>();
+        ASSERT_NE(panel, nullptr);
+        tree = panel->TreeWidget();
+        for (TTreeItem* item : tree->Tree().AllItems()) {
+            if (item->icon == TTreeIcon::Method && item->node != nullptr) {
+                methods.push_back(item);
+            }
+        }
+        ASSERT_GE(methods.size(), 2U) << "the sample shows bean methods";
+    }
+    void TearDown() override { tree->Tree().EndDrag(); }
+
+    // The drag data of the items selected in the tree, the first one current.
+    std::unique_ptr<QMimeData> DragOf(const std::vector<TTreeItem*>& items) {
+        tree->setCurrentIndex(tree->Model().IndexOf(items.front()));
+        for (const TTreeItem* item : items) {
+            tree->selectionModel()->select(tree->Model().IndexOf(item),
+                                           QItemSelectionModel::Select);
+        }
+        QApplication::processEvents();
+        return std::unique_ptr<QMimeData>(tree->MakeDragData());
+    }
+    // Delivers the drag's enter and move at the point, and its drop when drop is set; true
+    // when the move was accepted.
+    static bool DragTo(TEditorWin& window, const QMimeData& data, QPoint at, bool drop,
+                       Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        QWidget* target = window.Control()->viewport();
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, keys);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, actions, &data, Qt::LeftButton, keys);
+        QApplication::sendEvent(target, &move);
+        if (drop) {
+            QDropEvent dropped(QPointF(at), actions, &data, Qt::LeftButton, keys);
+            QApplication::sendEvent(target, &dropped);
+        }
+        return move.isAccepted();
+    }
+    // A point of the text area on the line (0-based, from the top), at its lower or upper
+    // quarter.
+    static QPoint PointOnLine(TEditorWin& window, int line, bool lower, int x = 120) {
+        const int height = window.Control()->textHeight(0);
+        return {x, line * height + (lower ? height * 3 / 4 : height / 4)};
+    }
+
+    TProjectStd* project = nullptr;
+    TProjectTreeWidget* tree = nullptr;
+    std::vector<TTreeItem*> methods;
+};
+
+TEST_F(EditorTreeDropProgram, AMethodDroppedBetweenLinesTakesTheirIndentation) {
+    TEditorWin& window = Open("drop.c", "void f(void) {\n    a();\n    b();\n}\n");
+    const std::unique_ptr<QMimeData> data = DragOf({methods.front()});
+    ASSERT_NE(data, nullptr);
+    // The call of the method: the bean's name, the module separator, the method and "()".
+    const std::string callText = data->text().toStdString();
+    const std::string method = methods.front()->text + "()";
+    ASSERT_GT(callText.size(), method.size());
+    EXPECT_EQ(callText.substr(callText.size() - method.size()), method);
+
+    // The lower half of line 1: the mark shows line 2, where the new line goes.
+    EXPECT_TRUE(DragTo(window, *data, PointOnLine(window, 1, true), false));
+    EXPECT_EQ(window.DropMarkLine(), 2);
+    EXPECT_TRUE(window.DropMarkTimer()->isActive());
+    EXPECT_EQ(window.DropMarkTimer()->interval(), 2500);
+    window.DropMarkTick();
+    EXPECT_EQ(window.DropMarkLine(), -1);
+
+    EXPECT_TRUE(DragTo(window, *data, PointOnLine(window, 1, true), true));
+    EXPECT_EQ(window.Control()->text().toStdString(),
+              "void f(void) {\n    a();\n    " + callText + ";\n    b();\n}\n");
+    EXPECT_EQ(window.DropMarkLine(), -1);
+
+    // With Shift the call goes in-line where the point is.
+    window.Control()->undo();
+    const int x = window.Control()->marginWidth(0) + window.Control()->marginWidth(1) +
+                  static_cast<int>(window.Control()->SendScintilla(
+                      QsciScintillaBase::SCI_TEXTWIDTH,
+                      static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT), "XXXXXXXX")) +
+                  1;
+    EXPECT_TRUE(DragTo(window, *data, PointOnLine(window, 1, false, x), true, Qt::ShiftModifier));
+    EXPECT_EQ(window.Control()->text().toStdString(),
+              "void f(void) {\n    a();" + callText + "\n    b();\n}\n");
+}
+
+TEST_F(EditorTreeDropProgram, ReadOnlyTextsAndTwoItemsRefuseTheDrop) {
+    TEditorWin& window = Open("refuse.c", "int a;\nint b;\n");
+    const std::unique_ptr<QMimeData> two = DragOf({methods[0], methods[1]});
+    ASSERT_NE(two, nullptr);
+    EXPECT_FALSE(DragTo(window, *two, PointOnLine(window, 0, true), true));
+    EXPECT_EQ(window.DropMarkLine(), -1);
+    EXPECT_EQ(window.Control()->text().toStdString(), "int a;\nint b;\n");
+    tree->Tree().EndDrag();
+    tree->clearSelection();
+
+    const std::unique_ptr<QMimeData> one = DragOf({methods[0]});
+    window.Control()->setReadOnly(true);
+    EXPECT_FALSE(DragTo(window, *one, PointOnLine(window, 0, true), true));
+    EXPECT_EQ(window.Control()->text().toStdString(), "int a;\nint b;\n");
+    window.Control()->setReadOnly(false);
+    // Once the tree's drag ended, its data is no drag of the project any more.
+    tree->Tree().EndDrag();
+    EXPECT_FALSE(DragTo(window, *one, PointOnLine(window, 0, true), true));
+    EXPECT_EQ(window.Control()->text().toStdString(), "int a;\nint b;\n");
 }
 
 } // namespace
