@@ -13,6 +13,8 @@
 #include "shell/ui/listed_widget.h"
 #include "shell/ui/tool_questions_dlg.h"
 
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 #include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -338,6 +340,7 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
     BuildActions();
     BuildEditActions();
     BuildDebugActions();
+    FreeWindowKeys();
     ApplyEditorSettings();
     PlaceToolBar();
     m_presenter.RefreshEditor(true);
@@ -360,6 +363,29 @@ QAction* TEditorWin::NewKeyAction(const char* caption, const QKeySequence& keys)
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(action);
     return action;
+}
+
+void TEditorWin::FreeWindowKeys() {
+    // The text control binds some of the window's keys to commands of its own (Ctrl+Y redo,
+    // Ctrl+T line transpose, Ctrl+L line cut) and takes them before any shortcut: they belong
+    // to the window's commands.
+    QsciCommandSet& commands = *m_edit->standardCommands();
+    for (const QAction* action : actions()) {
+        for (const QKeySequence& keys : action->shortcuts()) {
+            if (keys.isEmpty()) {
+                continue;
+            }
+            const int key = keys[0].toCombined();
+            for (QsciCommand* command : commands.commands()) {
+                if (command->key() == key) {
+                    command->setKey(0);
+                }
+                if (command->alternateKey() == key) {
+                    command->setAlternateKey(0);
+                }
+            }
+        }
+    }
 }
 
 void TEditorWin::BuildActions() {

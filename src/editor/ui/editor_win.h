@@ -223,6 +223,8 @@ private:
 
     // A key command of the window, acting while it or a child has the focus.
     QAction* NewKeyAction(const char* caption, const QKeySequence& keys);
+    // Takes the window's shortcut keys from the text control's own key commands.
+    void FreeWindowKeys();
     void BuildActions();
     void BuildDebugActions();
     void BuildEditActions();

@@ -166,6 +166,51 @@ TEST_F(EditorCommandsProgram, GotoLineDeleteLineAndBookmarks) {
     EXPECT_EQ(window.Presenter().CaretLine(), 2);
 }
 
+// The window's keys reach its commands, not the text control's own commands of those keys.
+TEST_F(EditorCommandsProgram, KeysRunTheWindowsCommands) {
+    setUp.folder.Write("Src/keys.h", "/* keys */\n");
+    struct Row {
+        const char* name;
+        Qt::Key key;
+        TTextPos caret;
+        std::string text;     // after the key
+        std::string question; // the modal window the key opened
+        std::string current;  // the current file afterwards, in Src
+    };
+    const std::vector<Row> rows = {
+        {"ctrl_y_deletes_the_line", Qt::Key_Y, {1, 0}, "one two\nkeys.h\n", "", "keys.c"},
+        {"ctrl_t_deletes_the_word", Qt::Key_T, {0, 0}, "two\nmid\nkeys.h\n", "", "keys.c"},
+        {"ctrl_l_asks_for_a_line",
+         Qt::Key_L,
+         {0, 0},
+         "one two\nmid\nkeys.h\n",
+         "Enter line number",
+         "keys.c"},
+        {"ctrl_return_opens_the_file",
+         Qt::Key_Return,
+         {2, 1},
+         "one two\nmid\nkeys.h\n",
+         "",
+         "keys.h"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TEditorWin& window = Open("keys.c", "one two\nmid\nkeys.h\n");
+        window.Control()->setFocus();
+        window.Select(row.caret, row.caret);
+        questions.clear();
+        QTest::keyClick(window.Control(), row.key, Qt::ControlModifier);
+        QApplication::processEvents();
+        if (window.Presenter().CurrentFileName() == setUp.folder.File("Src/keys.c")) {
+            EXPECT_EQ(window.Control()->text().toStdString(), row.text);
+        }
+        EXPECT_EQ(questions, row.question.empty() ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{row.question});
+        EXPECT_EQ(window.Presenter().CurrentFileName(), setUp.folder.File("Src/" + row.current));
+        ASSERT_TRUE(window.Presenter().CloseAllTabs(false, false));
+    }
+}
+
 TEST_F(EditorCommandsProgram, PrintsWithTheFileInTheHeader) {
     TEditorWin& window = Open("print.c", "int printed_line = 1;\nint second = 2;\n");
     const std::string pdf = setUp.folder.File("Out/print.pdf");
@@ -281,17 +326,27 @@ protected:
         auto* panel = host.MainPanel()->findChild<TProjectPanel*>();
         ASSERT_NE(panel, nullptr);
         tree = panel->TreeWidget();
+        ASSERT_GE(Methods().size(), 2U) << "the sample shows bean methods";
+    }
+    void TearDown() override { tree->Tree().EndDrag(); }
+
+    // The method rows as the tree shows them now (a refresh rebuilds the rows).
+    std::vector<TTreeItem*> Methods() const {
+        QApplication::processEvents();
+        std::vector<TTreeItem*> methods;
         for (TTreeItem* item : tree->Tree().AllItems()) {
             if (item->icon == TTreeIcon::Method && item->node != nullptr) {
                 methods.push_back(item);
             }
         }
-        ASSERT_GE(methods.size(), 2U) << "the sample shows bean methods";
+        return methods;
     }
-    void TearDown() override { tree->Tree().EndDrag(); }
-
-    // The drag data of the items selected in the tree, the first one current.
-    std::unique_ptr<QMimeData> DragOf(const std::vector<TTreeItem*>& items) {
+    // The drag data of the first count method rows selected in the tree, the first current.
+    std::unique_ptr<QMimeData> DragOf(std::size_t count) {
+        tree->clearSelection();
+        const std::vector<TTreeItem*> all = Methods();
+        const std::vector<TTreeItem*> items(all.begin(),
+                                            all.begin() + static_cast<std::ptrdiff_t>(count));
         tree->setCurrentIndex(tree->Model().IndexOf(items.front()));
         for (const TTreeItem* item : items) {
             tree->selectionModel()->select(tree->Model().IndexOf(item),
@@ -325,16 +380,15 @@ protected:
 
     TProjectStd* project = nullptr;
     TProjectTreeWidget* tree = nullptr;
-    std::vector<TTreeItem*> methods;
 };
 
 TEST_F(EditorTreeDropProgram, AMethodDroppedBetweenLinesTakesTheirIndentation) {
     TEditorWin& window = Open("drop.c", "void f(void) {\n    a();\n    b();\n}\n");
-    const std::unique_ptr<QMimeData> data = DragOf({methods.front()});
+    const std::unique_ptr<QMimeData> data = DragOf(1);
     ASSERT_NE(data, nullptr);
     // The call of the method: the bean's name, the module separator, the method and "()".
     const std::string callText = data->text().toStdString();
-    const std::string method = methods.front()->text + "()";
+    const std::string method = Methods().front()->text + "()";
     ASSERT_GT(callText.size(), method.size());
     EXPECT_EQ(callText.substr(callText.size() - method.size()), method);
 
@@ -365,15 +419,14 @@ TEST_F(EditorTreeDropProgram, AMethodDroppedBetweenLinesTakesTheirIndentation) {
 
 TEST_F(EditorTreeDropProgram, ReadOnlyTextsAndTwoItemsRefuseTheDrop) {
     TEditorWin& window = Open("refuse.c", "int a;\nint b;\n");
-    const std::unique_ptr<QMimeData> two = DragOf({methods[0], methods[1]});
+    const std::unique_ptr<QMimeData> two = DragOf(2);
     ASSERT_NE(two, nullptr);
     EXPECT_FALSE(DragTo(window, *two, PointOnLine(window, 0, true), true));
     EXPECT_EQ(window.DropMarkLine(), -1);
     EXPECT_EQ(window.Control()->text().toStdString(), "int a;\nint b;\n");
     tree->Tree().EndDrag();
-    tree->clearSelection();
 
-    const std::unique_ptr<QMimeData> one = DragOf({methods[0]});
+    const std::unique_ptr<QMimeData> one = DragOf(1);
     window.Control()->setReadOnly(true);
     EXPECT_FALSE(DragTo(window, *one, PointOnLine(window, 0, true), true));
     EXPECT_EQ(window.Control()->text().toStdString(), "int a;\nint b;\n");
