@@ -41,6 +41,15 @@ TEditCommandEnabling EditCommandEnabling(bool tab, bool disassembly, bool readOn
     return e;
 }
 
+TFileCommandEnabling FileCommandEnabling(bool tab, bool disassembly, bool stringList,
+                                         bool anyModified) {
+    TFileCommandEnabling e;
+    e.save = tab && !disassembly && !stringList;
+    e.saveAll = tab && anyModified;
+    e.close = tab;
+    return e;
+}
+
 bool TreeDropAccepted(bool readOnly, bool compilerSelected, const TTreeDrag& drag) {
     return !readOnly && compilerSelected && drag.nodeKind >= 6 && drag.nodeKind <= 8 &&
            drag.selected == 1;

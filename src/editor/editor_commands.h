@@ -30,6 +30,15 @@ struct TEditCommandEnabling {
 [[nodiscard]] TEditCommandEnabling EditCommandEnabling(bool tab, bool disassembly, bool readOnly,
                                                        bool searchDialogOpen, bool hasSearchText);
 
+// Which file commands the window enables besides the text commands.
+struct TFileCommandEnabling {
+    bool save = false;    // also Save As: a file's text, not a string list
+    bool saveAll = false; // a tab and any file modified
+    bool close = false;
+};
+[[nodiscard]] TFileCommandEnabling FileCommandEnabling(bool tab, bool disassembly, bool stringList,
+                                                       bool anyModified);
+
 // A drag under way from the current project's tree: the dragged node's kind (6 method, 7 event,
 // 8 system-library entry) and how many items the tree has selected.
 struct TTreeDrag {

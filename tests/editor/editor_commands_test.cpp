@@ -50,6 +50,27 @@ TEST(EditorCommands, EnablingFollowsTheTab) {
     }
 }
 
+TEST(EditorCommands, FileCommandsFollowTheTab) {
+    struct Row {
+        const char* name;
+        bool tab, disassembly, stringList, anyModified;
+        std::vector<bool> enabled; // save, save all, close
+    };
+    const std::vector<Row> rows = {
+        {"no_tab", false, false, false, true, {0, 0, 0}},
+        {"file", true, false, false, false, {1, 0, 1}},
+        {"modified_file", true, false, false, true, {1, 1, 1}},
+        {"string_list", true, false, true, true, {0, 1, 1}},
+        {"disassembly", true, true, false, false, {0, 0, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TFileCommandEnabling f =
+            FileCommandEnabling(row.tab, row.disassembly, row.stringList, row.anyModified);
+        EXPECT_EQ((std::vector<bool>{f.save, f.saveAll, f.close}), row.enabled);
+    }
+}
+
 TEST(EditorCommands, FindNextWrapsOnceAfterAsking) {
     Commands c({"abc one", "two", "three", "four"});
     c.commands.FindWithWrap();

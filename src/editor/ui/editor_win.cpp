@@ -10,6 +10,7 @@
 #include "foundation/ui/font_table.h"
 #include "foundation/ui/qt_text.h"
 #include "projectui/ui/project_tree_widget.h"
+#include "shell/i_help_commands.h"
 #include "shell/ui/listed_widget.h"
 #include "shell/ui/tool_questions_dlg.h"
 
@@ -48,6 +49,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <stdexcept>
@@ -1201,7 +1203,7 @@ void TEditorWin::RunEditCommand(TEditCommand command) {
         m_edit->copy();
         return;
     case TEditCommand::Paste:
-        m_edit->paste();
+        Paste();
         return;
     case TEditCommand::Cut:
         m_edit->cut();
@@ -1546,6 +1548,51 @@ void TEditorWin::BuildEditActions() {
             preview->exec();
         }
     });
+    add("Close All", QKeySequence(), [this] { (void)m_presenter.CloseAllTabs(true, true); });
+    add("&Help", QKeySequence(Qt::Key_F1), [] { HelpCommands().ShowHelpTopic("FileEditor"); });
+    // The edit commands act on a writable text tab; Undo and Redo answer to two keys each.
+    const auto writable = [this, textTab] { return textTab() && !m_edit->isReadOnly(); };
+    add("&Undo", QKeySequence(Qt::ALT | Qt::Key_Backspace),
+        [this, writable] {
+            if (writable()) {
+                m_edit->undo();
+            }
+        })
+        ->setShortcuts(
+            {QKeySequence(Qt::ALT | Qt::Key_Backspace), QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    add("&Redo", QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace),
+        [this, writable] {
+            if (writable()) {
+                m_edit->redo();
+            }
+        })
+        ->setShortcuts({QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace),
+                        QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z)});
+    add("C&ut", QKeySequence(Qt::CTRL | Qt::Key_X), [this, writable] {
+        if (writable()) {
+            m_edit->cut();
+        }
+    });
+    add("&Copy", QKeySequence(Qt::CTRL | Qt::Key_C), [this, textTab] {
+        if (textTab()) {
+            m_edit->copy();
+        }
+    });
+    add("&Paste", QKeySequence(Qt::CTRL | Qt::Key_V), [this, writable] {
+        if (writable()) {
+            Paste();
+        }
+    });
+    add("Clear", QKeySequence(Qt::CTRL | Qt::Key_Delete), [this, writable] {
+        if (writable()) {
+            m_edit->removeSelectedText();
+        }
+    });
+    add("Select &All", QKeySequence(Qt::CTRL | Qt::Key_A), [this, textTab] {
+        if (textTab()) {
+            m_edit->selectAll();
+        }
+    });
     add("Delete Line", QKeySequence(Qt::CTRL | Qt::Key_Y), [this, textTab] {
         if (textTab() && !m_edit->isReadOnly()) {
             m_commands.DeleteLine();
@@ -1662,11 +1709,46 @@ TSearchDlg* TEditorWin::SearchDialog() const {
     return m_searchDlg.data();
 }
 
+// Without storing the shown text's state, which the presenter's own test would do.
+bool TEditorWin::AnyTextModified() const {
+    if (m_edit->isModified()) {
+        return true;
+    }
+    for (int t = 0; t < m_presenter.TabCount(); ++t) {
+        const auto& modified = m_presenter.Tab(t).Modified;
+        if (std::find(modified.begin(), modified.end(), true) != modified.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TEditorWin::Paste() {
+    const TTextPos caret = Caret();
+    m_edit->paste();
+    // The caret may stay where it was, as in the file before the paste.
+    if (m_settings.PreserveCurPosDuringPaste) {
+        Select(caret, caret);
+    }
+}
+
 void TEditorWin::UpdateEditActions() {
-    const TEditCommandEnabling e = EditCommandEnabling(
-        m_presenter.CurrentTab() >= 0, m_presenter.CurrentIsDisassembly(), m_edit->isReadOnly(),
-        !m_searchDlg.isNull(), !m_commands.SearchText.empty());
+    const int tab = m_presenter.CurrentTab();
+    const TEditCommandEnabling e =
+        EditCommandEnabling(tab >= 0, m_presenter.CurrentIsDisassembly(), m_edit->isReadOnly(),
+                            !m_searchDlg.isNull(), !m_commands.SearchText.empty());
+    const TFileCommandEnabling f = FileCommandEnabling(
+        tab >= 0, m_presenter.CurrentIsDisassembly(),
+        tab >= 0 && m_presenter.Tab(tab).Kind == KindStringList, AnyTextModified());
     const std::pair<const char*, bool> states[] = {
+        {"&Save", f.save},
+        {"Save &As ...", f.save},
+        {"Save &All", f.saveAll},
+        {"&Close", f.close},
+        {"&Delete", e.print},
+        {"Open File at Cursor", e.print},
+        {"Open at Cursor", e.print},
+        {"Select &All", e.print},
         {"&Print", e.print},
         {"Print Preview ...", e.print},
         {"Go to &Line ...", e.print},

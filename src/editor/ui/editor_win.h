@@ -112,6 +112,10 @@ public:
     void DropMarkTick();
     // Open File at Cursor.
     void OpenFileAtCursor();
+    // Pastes the clipboard's text; the caret stays where it was with PreserveCurPosDuringPaste.
+    void Paste();
+    // Whether the shown text or any file of a tab is modified.
+    [[nodiscard]] bool AnyTextModified() const;
     // The Print Preview window of the current file; the caller shows it.
     [[nodiscard]] std::unique_ptr<QPrintPreviewDialog> MakePrintPreview();
     [[nodiscard]] QsciScintilla* Control() const noexcept { return m_edit; }

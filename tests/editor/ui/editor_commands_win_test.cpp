@@ -5,6 +5,7 @@
 
 #include "editor/ui/editor_win.h"
 
+#include "editor/editor_settings.h"
 #include "editor/ui/search_dlg.h"
 #include "editor/ui/source_editor_window.h"
 #include "items/i_source_editor.h"
@@ -24,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -208,6 +210,54 @@ TEST_F(EditorCommandsProgram, KeysRunTheWindowsCommands) {
                                                   : std::vector<std::string>{row.question});
         EXPECT_EQ(window.Presenter().CurrentFileName(), setUp.folder.File("Src/" + row.current));
         ASSERT_TRUE(window.Presenter().CloseAllTabs(false, false));
+    }
+}
+
+// The file and edit commands follow the shown tab; Undo, Select All and Paste act on its text.
+TEST_F(EditorCommandsProgram, EditCommandsFollowTheTab) {
+    TEditorWin& window = Open("edit.c", "alpha\nbeta\n");
+    const auto enabled = [&window](const char* caption) {
+        window.UpdateEditActions();
+        const QAction* action = window.FindAction(QString::fromLatin1(caption));
+        EXPECT_NE(action, nullptr) << caption;
+        return action != nullptr && action->isEnabled();
+    };
+    const std::vector<const char*> tabCommands = {
+        "&Save",       "Save &As ...",        "&Close", "&Delete",
+        "Select &All", "Open File at Cursor", "&Print", "Go to &Line ..."};
+    for (const char* caption : tabCommands) {
+        EXPECT_TRUE(enabled(caption)) << caption;
+    }
+    EXPECT_FALSE(enabled("Save &All"));
+
+    window.Control()->setFocus();
+    window.Select({1, 0}, {1, 0});
+    QTest::keyClicks(window.Control(), QStringLiteral("x"));
+    EXPECT_EQ(window.Control()->text().toStdString(), "alpha\nxbeta\n");
+    EXPECT_TRUE(enabled("Save &All"));
+    QTest::keyClick(window.Control(), Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_EQ(window.Control()->text().toStdString(), "alpha\nbeta\n");
+    QTest::keyClick(window.Control(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(window.Control()->selectedText().toStdString(), "alpha\nbeta\n");
+
+    // With PreserveCurPosDuringPaste the caret stays before the pasted text.
+    QApplication::clipboard()->setText(QStringLiteral("12"));
+    for (const bool preserve : {false, true}) {
+        SCOPED_TRACE(preserve ? "preserve" : "after the text");
+        window.Presenter().Settings().PreserveCurPosDuringPaste = preserve;
+        window.Select({0, 1}, {0, 1});
+        Trigger(window, "&Paste");
+        EXPECT_EQ(window.Caret(), (TTextPos{0, preserve ? 1 : 3}));
+        EXPECT_FALSE(window.Control()->hasSelectedText());
+        window.Control()->undo();
+    }
+    window.Presenter().Settings().PreserveCurPosDuringPaste = false;
+
+    window.SetTextModified(false);
+    Trigger(window, "Close All");
+    EXPECT_EQ(window.Presenter().TabCount(), 0);
+    for (const char* caption : tabCommands) {
+        EXPECT_FALSE(enabled(caption)) << caption;
     }
 }
 
