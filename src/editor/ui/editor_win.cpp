@@ -292,6 +292,7 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
     m_edit->setAcceptDrops(true);
 
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
+        HideParamHint();
         if (!m_updatingTabs && index >= 0) {
             m_presenter.TabSelected(index);
         }
@@ -302,8 +303,18 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
     connect(m_edit, &QsciScintilla::cursorPositionChanged, this, [this] { CaretMoved(); });
     connect(m_edit, &QsciScintilla::modificationChanged, this,
             [this] { m_presenter.TextChanged(); });
-    connect(m_edit->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { SyncCompare(); });
+    connect(m_edit->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        SyncCompare();
+        // A scroll moves the caret line: the hint is looked up again after a while.
+        const bool shown = m_hint != nullptr && m_hint->isVisible();
+        if (m_hintTimer == nullptr || (!shown && m_settings.HintDelay == 0)) {
+            return;
+        }
+        m_hintLine = -1;
+        if (!m_hintTimer->isActive()) {
+            m_hintTimer->start(shown ? 50 : m_settings.HintDelay * 300);
+        }
+    });
     m_edit->setMarginSensitivity(1, true);
     connect(m_edit, &QsciScintilla::marginClicked, this,
             [this](int, int line, Qt::KeyboardModifiers) {
@@ -471,7 +482,33 @@ void TEditorWin::FillPopupMenu(QMenu& menu) {
     m_toolBarAction->setChecked(ToolBarPosition() != 0);
     UpdateDebugActions();
     UpdateEditActions();
-    menu.addActions(actions());
+    const auto submenu = [this, &menu](const char* title,
+                                       std::initializer_list<const char*> items) {
+        QMenu* sub = menu.addMenu(QString::fromLatin1(title));
+        for (const char* caption : items) {
+            if (QAction* action = FindAction(QString::fromLatin1(caption))) {
+                sub->addAction(action);
+            }
+        }
+        return sub;
+    };
+    submenu("File",
+            {"&New", "&Open ...", "Open at Cursor", "&Save", "Save &As ...", "Save &All", "&Close",
+             "Close All", "&Delete", "Compare With ...", "&Reopen", "&Print", "Print Preview ..."});
+    const bool tab = m_presenter.TabCount() > 0;
+    submenu("Edit", {"&Undo", "&Redo", "C&ut", "&Copy", "&Paste", "Clear", "Select &All",
+                     "Delete Line", "Delete Word"})
+        ->setEnabled(tab);
+    submenu("Search", {"&Find ...", "Find &Next", "&Replace ...", "Go to &Line ..."})
+        ->setEnabled(tab);
+    submenu("Debug", {"&Toggle Break", "&Add Watch", "Evaluate/Modify", "&Run", "Go to Cursor",
+                      "&Stop", "&Reset", "Step Into", "Step Over", "Step Into in Assembler",
+                      "Step Over in Assembler", "&Disassembler", "Disassembler Whole Code"});
+    submenu("Options", {"Editor &Options ...", "Change Font ...", "Disassembler Op-codes",
+                        "Editor Toolbar Visible"});
+    if (QAction* help = FindAction(QStringLiteral("&Help"))) {
+        menu.addAction(help);
+    }
 }
 
 // --- the tool bar ----------------------------------------------------------------------------
@@ -1124,6 +1161,9 @@ void TEditorWin::closeEvent(QCloseEvent* event) {
     if (m_editMenuOwner != nullptr) {
         m_editMenuOwner->ResetActiveToolForm(this);
     }
+    m_hintTimer->stop();
+    m_dropMarkTimer->stop();
+    HideParamHint();
     event->accept();
 }
 
@@ -1156,6 +1196,14 @@ void TEditorWin::UserColorsChanged() {
 
 void TEditorWin::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    // The hint shows only in the active window; activation waits the hint delay again.
+    if (event->type() == QEvent::ActivationChange && m_hintTimer != nullptr) {
+        if (!isActiveWindow()) {
+            HideParamHint();
+        } else if (m_settings.HintDelay > 0 && !m_hintTimer->isActive()) {
+            m_hintTimer->start(m_settings.HintDelay * 100);
+        }
+    }
     if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
         m_editMenuOwner != nullptr) {
         m_editMenuOwner->SetActiveToolForm(this);

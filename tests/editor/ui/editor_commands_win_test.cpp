@@ -31,6 +31,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QProcess>
@@ -259,6 +260,18 @@ TEST_F(EditorCommandsProgram, EditCommandsFollowTheTab) {
     for (const char* caption : tabCommands) {
         EXPECT_FALSE(enabled(caption)) << caption;
     }
+
+    // The pop-up menu groups the commands; Edit and Search need a tab.
+    QMenu popup;
+    window.FillPopupMenu(popup);
+    std::vector<std::string> titles;
+    for (const QAction* action : popup.actions()) {
+        titles.push_back(action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit (off)", "Search (off)", "Debug",
+                                                "Options", "&Help"}));
+    EXPECT_TRUE(popup.actions().front()->menu()->actions().contains(
+        window.FindAction(QStringLiteral("Open at Cursor"))));
 }
 
 TEST_F(EditorCommandsProgram, PrintsWithTheFileInTheHeader) {
