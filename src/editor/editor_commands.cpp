@@ -159,6 +159,18 @@ int CaretVisibleTopLine(int caretLine, int topLine, int visibleLines, int lineCo
     return std::max(0, caretLine - visibleLines + 4);
 }
 
+int CaretVisibleXOffset(int first, int last, int xOffset, int width, int charWidth) {
+    const int w = std::max(charWidth, 1);
+    if (first * w < xOffset) {
+        return last * w <= width ? 0 : std::max(0, (first - 1) * w);
+    }
+    if (last * w > xOffset + width) {
+        // The start of the selection stays in sight, the end comes in with a little room.
+        return std::max(0, std::min((first - 1) * w, (last + 2) * w - width + 16));
+    }
+    return xOffset;
+}
+
 bool TEditorCommands::Matches(const std::string& line, std::size_t at) const {
     const std::string_view part = std::string_view(line).substr(at, SearchText.size());
     if (part.size() != SearchText.size() ||

@@ -88,6 +88,11 @@ struct THintMethod {
 // The top line that brings the caret line into a view of visibleLines (at least 1) lines.
 [[nodiscard]] int CaretVisibleTopLine(int caretLine, int topLine, int visibleLines, int lineCount);
 
+// The horizontal scroll offset in pixels that brings the columns first to last (a selection
+// within one line) into a view width pixels wide scrolled by xOffset, with charWidth the width
+// of "W".
+[[nodiscard]] int CaretVisibleXOffset(int first, int last, int xOffset, int width, int charWidth);
+
 class TEditorCommands final {
 public:
     // Both stay the caller's.

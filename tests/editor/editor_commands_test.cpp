@@ -183,6 +183,28 @@ TEST(EditorCommands, CaretVisibleTopLine) {
     }
 }
 
+TEST(EditorCommands, CaretVisibleXOffset) {
+    struct Row {
+        const char* name;
+        int first, last, xOffset, width;
+        int expected;
+    };
+    // "W" is 8 pixels wide.
+    const std::vector<Row> rows = {
+        {"in_view", 10, 12, 0, 400, 0},
+        {"left_fits_from_zero", 5, 8, 200, 400, 0},
+        {"left_far_out", 60, 70, 800, 400, 472},
+        {"right_brings_the_end_in", 60, 62, 0, 400, 128},
+        {"right_keeps_the_start", 10, 100, 0, 400, 72},
+        {"first_column", 0, 0, 80, 400, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(CaretVisibleXOffset(row.first, row.last, row.xOffset, row.width, 8),
+                  row.expected);
+    }
+}
+
 TEST(EditorCommands, DeleteLineTakesTheLineWithItsOwnLineEnd) {
     Commands c({"first", "second", "third"});
     c.text.Select({1, 3}, {1, 3});

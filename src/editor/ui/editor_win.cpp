@@ -1870,7 +1870,24 @@ void TEditorWin::EnsureCaretVisible() {
     if (newTop != top) {
         m_edit->setFirstVisibleLine(newTop);
     }
-    m_edit->ensureCursorVisible();
+    const TTextPos caret = Caret();
+    const TTextPos anchor = Anchor();
+    if (caret.line == anchor.line) {
+        const int charWidth =
+            m_edit->isVisible()
+                ? static_cast<int>(m_edit->SendScintilla(
+                      Sci::SCI_TEXTWIDTH, static_cast<unsigned long>(Sci::STYLE_DEFAULT), "W"))
+                : 8;
+        const int xOffset = static_cast<int>(Send(*m_edit, Sci::SCI_GETXOFFSET));
+        // The text's width: the viewport without the margins left of the text.
+        const int textWidth = m_edit->viewport()->width() - (xOffset - TextAreaX(0));
+        const int offset =
+            CaretVisibleXOffset(std::min(caret.col, anchor.col), std::max(caret.col, anchor.col),
+                                xOffset, textWidth, charWidth);
+        Send(*m_edit, Sci::SCI_SETXOFFSET, static_cast<unsigned long>(offset));
+    } else {
+        m_edit->ensureCursorVisible();
+    }
     if (isVisible()) {
         m_edit->setFocus();
     }

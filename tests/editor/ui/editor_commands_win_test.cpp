@@ -274,6 +274,21 @@ TEST_F(EditorCommandsProgram, EditCommandsFollowTheTab) {
         window.FindAction(QStringLiteral("Open at Cursor"))));
 }
 
+// A found word far right on its line scrolls into view; one at the line's start scrolls back.
+TEST_F(EditorCommandsProgram, EnsureCaretVisibleScrollsSideways) {
+    TEditorWin& window = Open("wide.c", std::string(300, ' ') + "target;\n");
+    const auto xOffset = [&window] {
+        return window.Control()->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET);
+    };
+    window.Select({0, 300}, {0, 306});
+    window.EnsureCaretVisible();
+    const long scrolled = xOffset();
+    EXPECT_GT(scrolled, 0);
+    window.Select({0, 0}, {0, 0});
+    window.EnsureCaretVisible();
+    EXPECT_EQ(xOffset(), 0);
+}
+
 TEST_F(EditorCommandsProgram, PrintsWithTheFileInTheHeader) {
     TEditorWin& window = Open("print.c", "int printed_line = 1;\nint second = 2;\n");
     const std::string pdf = setUp.folder.File("Out/print.pdf");
