@@ -280,6 +280,11 @@ bool TEditorCommands::GotoLine(std::string_view text) {
     }
     const int target = std::min(line, std::max(m_text.LineCount(), 1)) - 1;
     m_text.Select({target, 0}, {target, 0});
+    std::erase(m_gotoHistory, std::string(text));
+    m_gotoHistory.insert(m_gotoHistory.begin(), std::string(text));
+    if (m_gotoHistory.size() > GotoHistoryLimit) {
+        m_gotoHistory.pop_back();
+    }
     return true;
 }
 

@@ -109,9 +109,12 @@ public:
     // The Replace button: replaces the selected occurrence and finds the next (all of them with
     // replace-all); true when a replace-all replaced something (the dialog closes).
     bool Replace(std::string_view replacement);
-    // The text of the Go to Line question; true when the caret moved (the text goes to the
-    // history).
+    // The text of the Go to Line question; true when the caret moved. The text then goes to
+    // the top of the history.
     bool GotoLine(std::string_view text);
+    // The Go to Line answers, newest first, each once; at most GotoHistoryLimit of them.
+    static constexpr std::size_t GotoHistoryLimit = 20;
+    [[nodiscard]] const std::vector<std::string>& GotoHistory() const { return m_gotoHistory; }
     void DeleteLine();
     void DeleteWord();
     // The file name Open File at Cursor takes: the selection when it lies within one line, else
@@ -128,6 +131,7 @@ private:
     IEditorWinView& m_view;
     bool m_wrapped = false;
     std::string m_previous;
+    std::vector<std::string> m_gotoHistory;
     enum class TPrefix { None, Set, Go } m_prefix = TPrefix::None;
 };
 

@@ -164,7 +164,20 @@ TEST(EditorCommands, GotoLineTakesOnlyLineNumbers) {
         EXPECT_EQ(c.commands.GotoLine(row.text), row.moved);
         EXPECT_EQ(c.text.Caret().line, row.line);
         EXPECT_EQ(c.view.beeps, row.beeps);
+        EXPECT_EQ(c.commands.GotoHistory(),
+                  row.moved ? std::vector<std::string>{row.text} : std::vector<std::string>{});
     }
+    // Newest first, each once, and no more than the limit.
+    Commands c({"one", "two", "three"});
+    for (const char* text : {"1", "2", "1"}) {
+        (void)c.commands.GotoLine(text);
+    }
+    EXPECT_EQ(c.commands.GotoHistory(), (std::vector<std::string>{"1", "2"}));
+    for (int i = 1; i <= 30; ++i) {
+        (void)c.commands.GotoLine(std::to_string(i));
+    }
+    ASSERT_EQ(c.commands.GotoHistory().size(), TEditorCommands::GotoHistoryLimit);
+    EXPECT_EQ(c.commands.GotoHistory().front(), "30");
 }
 
 TEST(EditorCommands, CaretVisibleTopLine) {

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QDialog>
 #include <QDropEvent>
 #include <QFontDialog>
@@ -38,6 +39,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
@@ -1674,6 +1676,16 @@ void TEditorWin::BuildEditActions() {
         HideParamHint();
         const std::unique_ptr<QDialog> box =
             MakeToolQuestionBox("Enter line number", "Line number?", "", this);
+        // The numbers gone to before drop down from the edit line.
+        if (auto* edit = box->findChild<QLineEdit*>(QStringLiteral("EditLine"))) {
+            QStringList history;
+            for (const std::string& entry : m_commands.GotoHistory()) {
+                history << ToQString(entry);
+            }
+            auto* completer = new QCompleter(history, edit);
+            completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+            edit->setCompleter(completer);
+        }
         if (box->exec() == QDialog::Accepted) {
             if (auto* line = box->findChild<QLineEdit*>(QStringLiteral("EditLine"))) {
                 GotoLineText(FromQString(line->text()));
@@ -1738,6 +1750,11 @@ void TEditorWin::ShowParamHint(const std::string& raw) {
         return;
     }
     m_hint->setText(shown);
+    // A long hint wraps within four fifths of the screen's width.
+    if (const QScreen* screen = m_edit->screen()) {
+        m_hint->setMaximumWidth(screen->availableGeometry().width() * 4 / 5);
+        m_hint->setWordWrap(m_hint->sizeHint().width() > m_hint->maximumWidth());
+    }
     m_hint->adjustSize();
     const bool oneLine = !shown.contains(QLatin1Char('\n'));
     const int top = oneLine ? y - m_hint->height() - 3 : y + m_edit->textHeight(line) + 3;

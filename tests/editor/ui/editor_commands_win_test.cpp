@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -42,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,8 +83,13 @@ protected:
     std::vector<std::string> questions;
     // A file dialog chooses this file when it is set.
     std::string chooseFile;
+    // Sees each modal window before it closes, when set.
+    std::function<void(QWidget&)> onModal;
     test::TProgramTestSetUp setUp{[this](QWidget& modal) {
         questions.push_back(modal.windowTitle().toStdString());
+        if (onModal) {
+            onModal(modal);
+        }
         if (auto* dialog = qobject_cast<QFileDialog*>(&modal);
             dialog != nullptr && !chooseFile.empty()) {
             dialog->selectFile(QString::fromStdString(chooseFile));
@@ -287,6 +294,28 @@ TEST_F(EditorCommandsProgram, EnsureCaretVisibleScrollsSideways) {
     window.Select({0, 0}, {0, 0});
     window.EnsureCaretVisible();
     EXPECT_EQ(xOffset(), 0);
+}
+
+// Go to Line offers the numbers gone to before, newest first.
+TEST_F(EditorCommandsProgram, GotoLineOffersItsHistory) {
+    TEditorWin& window = Open("history.c", "1\n2\n3\n4\n");
+    window.GotoLineText("3");
+    window.GotoLineText("x");
+    window.GotoLineText("2");
+    QStringList offered;
+    onModal = [&offered](QWidget& box) {
+        const auto* edit = box.findChild<QLineEdit*>(QStringLiteral("EditLine"));
+        if (edit != nullptr && edit->completer() != nullptr) {
+            const QAbstractItemModel& model = *edit->completer()->model();
+            for (int row = 0; row < model.rowCount(); ++row) {
+                offered << model.index(row, 0).data().toString();
+            }
+        }
+    };
+    Trigger(window, "Go to &Line ...");
+    onModal = nullptr;
+    EXPECT_EQ(questions, std::vector<std::string>{"Enter line number"});
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
 }
 
 TEST_F(EditorCommandsProgram, PrintsWithTheFileInTheHeader) {
