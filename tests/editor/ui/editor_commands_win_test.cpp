@@ -502,6 +502,7 @@ TEST_F(EditorTreeDropProgram, AMethodDroppedBetweenLinesTakesTheirIndentation) {
     // The lower half of line 1: the mark shows line 2, where the new line goes.
     EXPECT_TRUE(DragTo(window, *data, PointOnLine(window, 1, true), false));
     EXPECT_EQ(window.DropMarkLine(), 2);
+    Shoot(window, "editor_drop_mark.png");
     EXPECT_TRUE(window.DropMarkTimer()->isActive());
     EXPECT_EQ(window.DropMarkTimer()->interval(), 2500);
     window.DropMarkTick();
