@@ -448,7 +448,7 @@ void TEditorWin::BuildActions() {
     next->setEnabled(false);
     previous->setEnabled(false);
     add("Editor &Options ...", QKeySequence(), [this] { (void)RunOptionsDialog(); });
-    add("Change Font ...", QKeySequence(), [this] { (void)RunFontDialog(); });
+    add("Change &Font ...", QKeySequence(), [this] { (void)RunFontDialog(); });
     m_toolBarAction = add("Editor Toolbar Visible", QKeySequence(), [this] { ToggleToolBar(); });
     m_toolBarAction->setCheckable(true);
     m_switchAction = add("Switch Module Extension", QKeySequence(Qt::ALT | Qt::Key_F3),
@@ -506,7 +506,7 @@ void TEditorWin::FillPopupMenu(QMenu& menu) {
     submenu("Debug", {"&Toggle Break", "&Add Watch", "Evaluate/Modify", "&Run", "Go to Cursor",
                       "&Stop", "&Reset", "Step Into", "Step Over", "Step Into in Assembler",
                       "Step Over in Assembler", "&Disassembler", "Disassembler Whole Code"});
-    submenu("Options", {"Editor &Options ...", "Change Font ...", "Disassembler Op-codes",
+    submenu("Options", {"Editor &Options ...", "Change &Font ...", "Disassembler Op-codes",
                         "Editor Toolbar Visible"});
     if (QAction* help = FindAction(QStringLiteral("&Help"))) {
         menu.addAction(help);

@@ -266,7 +266,7 @@ TEST_F(EditorProgram, ChangeFontTakesTheChosenFont) {
             onModal = {};
         }
     };
-    window->FindAction(QStringLiteral("Change Font ..."))->trigger();
+    window->FindAction(QStringLiteral("Change &Font ..."))->trigger();
     EXPECT_EQ(window->Presenter().Settings().Font.size, 14);
     EXPECT_TRUE(window->Presenter().Settings().Font.bold);
     ASSERT_NE(window->Control()->lexer(), nullptr);
