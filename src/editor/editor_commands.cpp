@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 
 namespace ds {
 
@@ -38,6 +39,31 @@ TEditCommandEnabling EditCommandEnabling(bool tab, bool disassembly, bool readOn
     e.findNext = text && hasSearchText;
     e.deleteLineWord = text && !readOnly;
     return e;
+}
+
+TFileCommandEnabling FileCommandEnabling(bool tab, bool disassembly, bool stringList,
+                                         bool anyModified) {
+    TFileCommandEnabling e;
+    e.save = tab && !disassembly && !stringList;
+    e.saveAll = tab && anyModified;
+    e.close = tab;
+    return e;
+}
+
+bool TreeDropAccepted(bool readOnly, bool compilerSelected, const TTreeDrag& drag) {
+    return !readOnly && compilerSelected && drag.nodeKind >= 6 && drag.nodeKind <= 8 &&
+           drag.selected == 1;
+}
+
+TTextPos DropPosition(int x, int y, bool inLine, const TDropMetrics& metrics) {
+    const int height = std::max(metrics.lineHeight, 1);
+    // Integer division rounds towards zero: a point above the text is line -1, not line 0.
+    const int row = y >= 0 ? y / height : -1 - (-y - 1) / height;
+    if (inLine) {
+        return {metrics.topLine + row, std::max(x, 0) / std::max(metrics.charWidth, 1)};
+    }
+    const int lowerHalf = y >= 0 && y % height >= height / 2 ? 1 : 0;
+    return {metrics.topLine + row + lowerHalf, 0};
 }
 
 std::string WholeLineDropText(std::string_view text, const std::vector<std::string>& lines,
@@ -131,6 +157,18 @@ int CaretVisibleTopLine(int caretLine, int topLine, int visibleLines, int lineCo
         return std::max(0, std::min(caretLine - 4, lineCount - visibleLines));
     }
     return std::max(0, caretLine - visibleLines + 4);
+}
+
+int CaretVisibleXOffset(int first, int last, int xOffset, int width, int charWidth) {
+    const int w = std::max(charWidth, 1);
+    if (first * w < xOffset) {
+        return last * w <= width ? 0 : std::max(0, (first - 1) * w);
+    }
+    if (last * w > xOffset + width) {
+        // The start of the selection stays in sight, the end comes in with a little room.
+        return std::max(0, std::min((first - 1) * w, (last + 2) * w - width + 16));
+    }
+    return xOffset;
 }
 
 bool TEditorCommands::Matches(const std::string& line, std::size_t at) const {
@@ -242,6 +280,11 @@ bool TEditorCommands::GotoLine(std::string_view text) {
     }
     const int target = std::min(line, std::max(m_text.LineCount(), 1)) - 1;
     m_text.Select({target, 0}, {target, 0});
+    std::erase(m_gotoHistory, std::string(text));
+    m_gotoHistory.insert(m_gotoHistory.begin(), std::string(text));
+    if (m_gotoHistory.size() > GotoHistoryLimit) {
+        m_gotoHistory.pop_back();
+    }
     return true;
 }
 
@@ -284,6 +327,33 @@ void TEditorCommands::DeleteWord() {
     m_text.Replace(caret, {caret.line, static_cast<int>(end)}, "");
     m_text.EndEdit();
     m_text.Select(caret, caret);
+}
+
+std::string TEditorCommands::FileNameAtCaret() const {
+    const TTextPos caret = m_text.Caret();
+    const TTextPos anchor = m_text.Anchor();
+    if (caret.line == anchor.line && caret.col != anchor.col) {
+        const TTextPos start = Earlier(caret, anchor);
+        return m_text.Line(caret.line)
+            .substr(static_cast<std::size_t>(start.col),
+                    static_cast<std::size_t>(std::abs(caret.col - anchor.col)));
+    }
+    // A path counts as one word: its dots and separators are no word ends here.
+    std::string separators = m_text.Separators();
+    std::erase_if(separators, [](char c) { return c == '.' || c == '\\' || c == '/'; });
+    const std::string line = m_text.Line(caret.line);
+    const auto isName = [&](std::size_t at) {
+        return separators.find(line[at]) == std::string::npos;
+    };
+    std::size_t start = std::min(static_cast<std::size_t>(std::max(caret.col, 0)), line.size());
+    std::size_t end = start;
+    while (start > 0 && isName(start - 1)) {
+        --start;
+    }
+    while (end < line.size() && isName(end)) {
+        ++end;
+    }
+    return line.substr(start, end - start);
 }
 
 bool TEditorCommands::BookmarkKey(char c) {

@@ -3,13 +3,14 @@
 // with their questions, go to line, delete line and word, the bookmark keys, and where the view
 // scrolls to bring the caret into sight. The editor window owns one over its text control.
 
+#include "editor/i_editor_text_buffer.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ds {
 
-class IEditorTextBuffer;
 class IEditorWinView;
 
 struct TSearchOptions {
@@ -28,6 +29,38 @@ struct TEditCommandEnabling {
 };
 [[nodiscard]] TEditCommandEnabling EditCommandEnabling(bool tab, bool disassembly, bool readOnly,
                                                        bool searchDialogOpen, bool hasSearchText);
+
+// Which file commands the window enables besides the text commands.
+struct TFileCommandEnabling {
+    bool save = false;    // also Save As: a file's text, not a string list
+    bool saveAll = false; // a tab and any file modified
+    bool close = false;
+};
+[[nodiscard]] TFileCommandEnabling FileCommandEnabling(bool tab, bool disassembly, bool stringList,
+                                                       bool anyModified);
+
+// A drag under way from the current project's tree: the dragged node's kind (6 method, 7 event,
+// 8 system-library entry) and how many items the tree has selected.
+struct TTreeDrag {
+    int nodeKind = 0;
+    int selected = 0;
+};
+// Whether the text takes the drag: a writable text, a compiler selected, and exactly one method,
+// event or system-library entry dragged.
+[[nodiscard]] bool TreeDropAccepted(bool readOnly, bool compilerSelected, const TTreeDrag& drag);
+
+// What places a drop in the view: the first line shown, the height of a line and the width of
+// "X" in pixels.
+struct TDropMetrics {
+    int topLine = 0;
+    int lineHeight = 1;
+    int charWidth = 1;
+};
+// Where a drop at a point of the text area (x from the text's left edge) goes. In-line: the
+// character under the point. Otherwise column 0 of the line under the point, or of the next
+// one when the point lies in the lower half of its line, so the drop goes between lines. A
+// line below 0 means no place.
+[[nodiscard]] TTextPos DropPosition(int x, int y, bool inLine, const TDropMetrics& metrics);
 
 // The text a whole-line drop inserts before line dropLine (0-based): a text that does not start
 // with a tab or blank takes the indentation of the line above (the drop line itself at line 0),
@@ -55,6 +88,11 @@ struct THintMethod {
 // The top line that brings the caret line into a view of visibleLines (at least 1) lines.
 [[nodiscard]] int CaretVisibleTopLine(int caretLine, int topLine, int visibleLines, int lineCount);
 
+// The horizontal scroll offset in pixels that brings the columns first to last (a selection
+// within one line) into a view width pixels wide scrolled by xOffset, with charWidth the width
+// of "W".
+[[nodiscard]] int CaretVisibleXOffset(int first, int last, int xOffset, int width, int charWidth);
+
 class TEditorCommands final {
 public:
     // Both stay the caller's.
@@ -71,11 +109,18 @@ public:
     // The Replace button: replaces the selected occurrence and finds the next (all of them with
     // replace-all); true when a replace-all replaced something (the dialog closes).
     bool Replace(std::string_view replacement);
-    // The text of the Go to Line question; true when the caret moved (the text goes to the
-    // history).
+    // The text of the Go to Line question; true when the caret moved. The text then goes to
+    // the top of the history.
     bool GotoLine(std::string_view text);
+    // The Go to Line answers, newest first, each once; at most GotoHistoryLimit of them.
+    static constexpr std::size_t GotoHistoryLimit = 20;
+    [[nodiscard]] const std::vector<std::string>& GotoHistory() const { return m_gotoHistory; }
     void DeleteLine();
     void DeleteWord();
+    // The file name Open File at Cursor takes: the selection when it lies within one line, else
+    // the word around the caret, where "." and the path separators belong to the word. Empty
+    // when there is none.
+    [[nodiscard]] std::string FileNameAtCaret() const;
     // A character typed into the text control; true when the bookmark keys took it.
     bool BookmarkKey(char c);
 
@@ -86,6 +131,7 @@ private:
     IEditorWinView& m_view;
     bool m_wrapped = false;
     std::string m_previous;
+    std::vector<std::string> m_gotoHistory;
     enum class TPrefix { None, Set, Go } m_prefix = TPrefix::None;
 };
 

@@ -1058,6 +1058,37 @@ void TEditorWinPresenter::OpenWithDialog() {
     }
 }
 
+void TEditorWinPresenter::OpenFileAtCursor(std::string_view picked) {
+    if (CurrentInfo() == nullptr) {
+        return;
+    }
+    if (picked.empty()) {
+        m_view.Beep();
+        return;
+    }
+    // Sources name folders with "\" as often as with "/".
+    std::string name(picked);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const std::string current = CurrentFileName();
+    if (ExtOf(NameOf(name)).empty() && !ExtOf(NameOf(current)).empty()) {
+        name += "." + ExtOf(NameOf(current));
+    }
+    if (name.front() != '/') {
+        name = DirOf(current) + name;
+    }
+    if (!m_disk.Exists(name)) {
+        TFileDialogRequest request =
+            EditorDialog("Editor@", "Open file", FileFilterOfCompiler(), DialogStartDirectory());
+        request.startFileName = NameOf(name);
+        name = Shell().ExecuteOpenDialog(request);
+        if (name.empty() || !m_disk.Exists(name)) {
+            return;
+        }
+        m_lastDialogDir = DirOf(name);
+    }
+    (void)OpenInEditor(name, -1, false, true, false);
+}
+
 void TEditorWinPresenter::SaveAsWithDialog() {
     if (CurrentInfo() == nullptr) {
         return;

@@ -143,6 +143,10 @@ public:
     // --- the file commands' dialogs (the shell's, remembered per purpose) ------------------
     // Open: the chosen file opens in a tab of its own and goes to the history.
     void OpenWithDialog();
+    // Open File at Cursor with the name picked at the caret: a name without extension takes
+    // the current file's, a relative one lies in the current file's folder; a file that does
+    // not exist is offered in the Open dialog. An empty name beeps.
+    void OpenFileAtCursor(std::string_view picked);
     // Save As: only with a current file.
     void SaveAsWithDialog();
     // Where Open and Save As start: the last dialog's folder, else the default folder, else

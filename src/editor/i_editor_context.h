@@ -6,6 +6,7 @@
 
 #include "editor/editor_commands.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,14 @@ public:
     // the order the parameter hint searches them (beans and methods from the last, then the
     // CPU bean).
     [[nodiscard]] virtual std::vector<THintMethod> HintMethods(std::string_view name) const = 0;
+    // The drag under way from the current project's tree; nullopt when that tree drags
+    // nothing (no project, or the drag comes from elsewhere).
+    [[nodiscard]] virtual std::optional<TTreeDrag> ProjectTreeDrag() const = 0;
+    // The tree's test whether a drop goes in-line at the caret rather than on a line of its own.
+    [[nodiscard]] virtual bool TreeDropInLine(bool shiftHeld) const = 0;
+    // The text of the dragged item; asLine in: a line of its own is wanted, out: the tree may
+    // ask for one (assembler). Empty when the item gives none.
+    [[nodiscard]] virtual std::string TreeDragText(bool& asLine) const = 0;
 };
 
 // Before the start-up connects the program: no compiler, one backup copy.
@@ -46,6 +55,9 @@ public:
     [[nodiscard]] std::vector<THintMethod> HintMethods(std::string_view) const override {
         return {};
     }
+    [[nodiscard]] std::optional<TTreeDrag> ProjectTreeDrag() const override { return std::nullopt; }
+    [[nodiscard]] bool TreeDropInLine(bool) const override { return false; }
+    [[nodiscard]] std::string TreeDragText(bool&) const override { return {}; }
 };
 
 } // namespace ds

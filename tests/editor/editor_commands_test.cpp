@@ -50,6 +50,27 @@ TEST(EditorCommands, EnablingFollowsTheTab) {
     }
 }
 
+TEST(EditorCommands, FileCommandsFollowTheTab) {
+    struct Row {
+        const char* name;
+        bool tab, disassembly, stringList, anyModified;
+        std::vector<bool> enabled; // save, save all, close
+    };
+    const std::vector<Row> rows = {
+        {"no_tab", false, false, false, true, {0, 0, 0}},
+        {"file", true, false, false, false, {1, 0, 1}},
+        {"modified_file", true, false, false, true, {1, 1, 1}},
+        {"string_list", true, false, true, true, {0, 1, 1}},
+        {"disassembly", true, true, false, false, {0, 0, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TFileCommandEnabling f =
+            FileCommandEnabling(row.tab, row.disassembly, row.stringList, row.anyModified);
+        EXPECT_EQ((std::vector<bool>{f.save, f.saveAll, f.close}), row.enabled);
+    }
+}
+
 TEST(EditorCommands, FindNextWrapsOnceAfterAsking) {
     Commands c({"abc one", "two", "three", "four"});
     c.commands.FindWithWrap();
@@ -143,7 +164,20 @@ TEST(EditorCommands, GotoLineTakesOnlyLineNumbers) {
         EXPECT_EQ(c.commands.GotoLine(row.text), row.moved);
         EXPECT_EQ(c.text.Caret().line, row.line);
         EXPECT_EQ(c.view.beeps, row.beeps);
+        EXPECT_EQ(c.commands.GotoHistory(),
+                  row.moved ? std::vector<std::string>{row.text} : std::vector<std::string>{});
     }
+    // Newest first, each once, and no more than the limit.
+    Commands c({"one", "two", "three"});
+    for (const char* text : {"1", "2", "1"}) {
+        (void)c.commands.GotoLine(text);
+    }
+    EXPECT_EQ(c.commands.GotoHistory(), (std::vector<std::string>{"1", "2"}));
+    for (int i = 1; i <= 30; ++i) {
+        (void)c.commands.GotoLine(std::to_string(i));
+    }
+    ASSERT_EQ(c.commands.GotoHistory().size(), TEditorCommands::GotoHistoryLimit);
+    EXPECT_EQ(c.commands.GotoHistory().front(), "30");
 }
 
 TEST(EditorCommands, CaretVisibleTopLine) {
@@ -159,6 +193,28 @@ TEST(EditorCommands, CaretVisibleTopLine) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(CaretVisibleTopLine(row.caret, row.top, row.visible, row.lines), row.expected);
+    }
+}
+
+TEST(EditorCommands, CaretVisibleXOffset) {
+    struct Row {
+        const char* name;
+        int first, last, xOffset, width;
+        int expected;
+    };
+    // "W" is 8 pixels wide.
+    const std::vector<Row> rows = {
+        {"in_view", 10, 12, 0, 400, 0},
+        {"left_fits_from_zero", 5, 8, 200, 400, 0},
+        {"left_far_out", 60, 70, 800, 400, 472},
+        {"right_brings_the_end_in", 60, 62, 0, 400, 128},
+        {"right_keeps_the_start", 10, 100, 0, 400, 72},
+        {"first_column", 0, 0, 80, 400, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(CaretVisibleXOffset(row.first, row.last, row.xOffset, row.width, 8),
+                  row.expected);
     }
 }
 
@@ -227,6 +283,78 @@ TEST(EditorCommands, WholeLineDropsTakeTheIndentation) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(WholeLineDropText(row.text, lines, row.line), row.expected);
     }
+}
+
+TEST(EditorCommands, TreeDropsTakeOneMethodEventOrLibraryEntry) {
+    struct Row {
+        const char* name;
+        bool readOnly, compiler;
+        TTreeDrag drag;
+        bool accepted;
+    };
+    const std::vector<Row> rows = {
+        {"method", false, true, {6, 1}, true},        {"event", false, true, {7, 1}, true},
+        {"library_entry", false, true, {8, 1}, true}, {"bean", false, true, {4, 1}, false},
+        {"init_code", false, true, {5, 1}, false},    {"two_methods", false, true, {6, 2}, false},
+        {"read_only", true, true, {6, 1}, false},     {"no_compiler", false, false, {6, 1}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TreeDropAccepted(row.readOnly, row.compiler, row.drag), row.accepted);
+    }
+}
+
+TEST(EditorCommands, DropPositionGoesBetweenLinesUnlessInLine) {
+    const TDropMetrics metrics{10, 16, 8}; // top line 10, 16 pixels a line, "X" 8 wide
+    struct Row {
+        const char* name;
+        int x, y;
+        bool inLine;
+        TTextPos expected;
+    };
+    const std::vector<Row> rows = {
+        {"upper_half", 50, 3, false, {10, 0}},
+        {"lower_half", 50, 8, false, {11, 0}},
+        {"third_line_lower_half", 50, 47, false, {13, 0}},
+        {"in_line_cell", 50, 40, true, {12, 6}},
+        {"in_line_left_of_text", -5, 0, true, {10, 0}},
+        {"above_the_view", 0, -1, false, {9, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(DropPosition(row.x, row.y, row.inLine, metrics), row.expected);
+    }
+    EXPECT_EQ(DropPosition(0, -1, false, TDropMetrics{0, 16, 8}).line, -1); // refused
+}
+
+TEST(EditorCommands, FileNameAtCaretKeepsPathsWhole) {
+    struct Row {
+        const char* name;
+        std::string line;
+        TTextPos anchor, caret;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"include_name", "#include \"Events.h\"", {0, 12}, {0, 12}, "Events.h"},
+        {"backslash_path", "#include <Sub\\Dir\\Io.h>", {0, 10}, {0, 10}, "Sub\\Dir\\Io.h"},
+        {"slash_path", "x = load(data/table.txt);", {0, 20}, {0, 20}, "data/table.txt"},
+        {"caret_after_name", "open Cpu.h", {0, 10}, {0, 10}, "Cpu.h"},
+        {"selection", "see Bit1.c here", {0, 4}, {0, 8}, "Bit1"},
+        {"selection_backwards", "see Bit1.c here", {0, 10}, {0, 4}, "Bit1.c"},
+        {"blank_at_caret", "a  b", {0, 2}, {0, 2}, ""},
+        {"empty_line", "", {0, 0}, {0, 0}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Commands c({row.line, "second"});
+        c.text.separators = "\t #$%&()*+,-./:;<=>@[]|\"";
+        c.text.Select(row.anchor, row.caret);
+        EXPECT_EQ(c.commands.FileNameAtCaret(), row.expected);
+    }
+    // A selection over two lines falls back to the word at the caret.
+    Commands c({"one.c", "two.h x"});
+    c.text.Select({0, 0}, {1, 2});
+    EXPECT_EQ(c.commands.FileNameAtCaret(), "two.h");
 }
 
 TEST(EditorCommands, MethodParameterHint) {

@@ -121,6 +121,9 @@ public:
     std::string ProjectDir() const override { return projectDir; }
     bool Terminating() const override { return false; }
     std::vector<THintMethod> HintMethods(std::string_view) const override { return {}; }
+    std::optional<TTreeDrag> ProjectTreeDrag() const override { return std::nullopt; }
+    bool TreeDropInLine(bool) const override { return false; }
+    std::string TreeDragText(bool&) const override { return {}; }
 
     TCompilerDesc compiler;
     bool hasCompiler = true;

@@ -9,9 +9,13 @@
 #include "editor/ui/search_dlg.h"
 #include "foundation/ui/font_table.h"
 #include "foundation/ui/qt_text.h"
+#include "projectui/ui/project_tree_widget.h"
+#include "shell/i_help_commands.h"
 #include "shell/ui/listed_widget.h"
 #include "shell/ui/tool_questions_dlg.h"
 
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 #include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -20,6 +24,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QDialog>
 #include <QDropEvent>
 #include <QFontDialog>
@@ -34,6 +39,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
@@ -45,6 +51,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <stdexcept>
@@ -68,6 +75,9 @@ constexpr int DisBreakMarker = 24;
 constexpr int BreakLineMarker = 25;
 constexpr int DisBreakLineMarker = 26;
 constexpr int ExecLineMarker = 27;
+// Where a bean method dragged from the project tree would go; the gutter shows it.
+constexpr int DropMarker = 28;
+constexpr int DropMarkMilliseconds = 2500;
 constexpr std::array<int, 5> DebugLineMarkers = {CodeMarker, BreakMarker, DisBreakMarker,
                                                  BreakLineMarker, DisBreakLineMarker};
 constexpr int MatchIndicator = 8;
@@ -186,6 +196,11 @@ void SetUpControl(QsciScintilla& control) {
     Send(control, Sci::SCI_MARKERSETBACK, ExecLineMarker, 0xFFFF00);
     Send(control, Sci::SCI_MARKERSETBACK, BreakLineMarker, 0x0000FF);
     Send(control, Sci::SCI_MARKERSETBACK, DisBreakLineMarker, 0x008000);
+    Send(control, Sci::SCI_MARKERDEFINE, DropMarker, Sci::SC_MARK_SHORTARROW);
+    Send(control, Sci::SCI_MARKERSETFORE, DropMarker, 0x800000);
+    Send(control, Sci::SCI_MARKERSETBACK, DropMarker, 0x800000);
+    // Scintilla keeps markers 25 to 31 for folding; the gutter shows the drop mark too.
+    control.setMarginMarkerMask(1, control.marginMarkerMask(1) | (1 << DropMarker));
     Send(control, Sci::SCI_MARKERDEFINE, CompareInsertedMarker, Sci::SC_MARK_BACKGROUND);
     Send(control, Sci::SCI_MARKERDEFINE, CompareChangedMarker, Sci::SC_MARK_BACKGROUND);
     Send(control, Sci::SCI_INDICSETSTYLE, MatchIndicator, Sci::INDIC_TEXTFORE);
@@ -279,6 +294,7 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
     m_edit->setAcceptDrops(true);
 
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
+        HideParamHint();
         if (!m_updatingTabs && index >= 0) {
             m_presenter.TabSelected(index);
         }
@@ -289,8 +305,18 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
     connect(m_edit, &QsciScintilla::cursorPositionChanged, this, [this] { CaretMoved(); });
     connect(m_edit, &QsciScintilla::modificationChanged, this,
             [this] { m_presenter.TextChanged(); });
-    connect(m_edit->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { SyncCompare(); });
+    connect(m_edit->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        SyncCompare();
+        // A scroll moves the caret line: the hint is looked up again after a while.
+        const bool shown = m_hint != nullptr && m_hint->isVisible();
+        if (m_hintTimer == nullptr || (!shown && m_settings.HintDelay == 0)) {
+            return;
+        }
+        m_hintLine = -1;
+        if (!m_hintTimer->isActive()) {
+            m_hintTimer->start(shown ? 50 : m_settings.HintDelay * 300);
+        }
+    });
     m_edit->setMarginSensitivity(1, true);
     connect(m_edit, &QsciScintilla::marginClicked, this,
             [this](int, int line, Qt::KeyboardModifiers) {
@@ -306,6 +332,10 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
             UpdateEditActions();
         }
     };
+    m_dropMarkTimer = new QTimer(this);
+    m_dropMarkTimer->setSingleShot(true);
+    m_dropMarkTimer->setInterval(DropMarkMilliseconds);
+    connect(m_dropMarkTimer, &QTimer::timeout, this, [this] { DropMarkTick(); });
     m_hintTimer = new QTimer(this);
     m_hintTimer->setSingleShot(true);
     connect(m_hintTimer, &QTimer::timeout, this, [this] { ParamHintTick(); });
@@ -325,6 +355,7 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
     BuildActions();
     BuildEditActions();
     BuildDebugActions();
+    FreeWindowKeys();
     ApplyEditorSettings();
     PlaceToolBar();
     m_presenter.RefreshEditor(true);
@@ -349,6 +380,29 @@ QAction* TEditorWin::NewKeyAction(const char* caption, const QKeySequence& keys)
     return action;
 }
 
+void TEditorWin::FreeWindowKeys() {
+    // The text control binds some of the window's keys to commands of its own (Ctrl+Y redo,
+    // Ctrl+T line transpose, Ctrl+L line cut) and takes them before any shortcut: they belong
+    // to the window's commands.
+    QsciCommandSet& commands = *m_edit->standardCommands();
+    for (const QAction* action : actions()) {
+        for (const QKeySequence& keys : action->shortcuts()) {
+            if (keys.isEmpty()) {
+                continue;
+            }
+            const int key = keys[0].toCombined();
+            for (QsciCommand* command : commands.commands()) {
+                if (command->key() == key) {
+                    command->setKey(0);
+                }
+                if (command->alternateKey() == key) {
+                    command->setAlternateKey(0);
+                }
+            }
+        }
+    }
+}
+
 void TEditorWin::BuildActions() {
     const auto add = [this](const char* caption, const QKeySequence& keys, auto slot) {
         QAction* action = NewKeyAction(caption, keys);
@@ -369,6 +423,9 @@ void TEditorWin::BuildActions() {
         (void)m_presenter.CloseTab(m_presenter.CurrentTab(), true, true);
     });
     add("&Delete", QKeySequence(), [this] { m_presenter.DeleteCurrentFile(); });
+    add("Open File at Cursor", QKeySequence(Qt::CTRL | Qt::Key_Return),
+        [this] { OpenFileAtCursor(); });
+    add("Open at Cursor", QKeySequence(), [this] { OpenFileAtCursor(); });
     QAction* compare = add("Compare With ...", QKeySequence(Qt::SHIFT | Qt::Key_F2),
                            [this] { m_presenter.CompareWithDialog(); });
     // Reopen lists the file history, newest first, each time it opens.
@@ -391,7 +448,7 @@ void TEditorWin::BuildActions() {
     next->setEnabled(false);
     previous->setEnabled(false);
     add("Editor &Options ...", QKeySequence(), [this] { (void)RunOptionsDialog(); });
-    add("Change Font ...", QKeySequence(), [this] { (void)RunFontDialog(); });
+    add("Change &Font ...", QKeySequence(), [this] { (void)RunFontDialog(); });
     m_toolBarAction = add("Editor Toolbar Visible", QKeySequence(), [this] { ToggleToolBar(); });
     m_toolBarAction->setCheckable(true);
     m_switchAction = add("Switch Module Extension", QKeySequence(Qt::ALT | Qt::Key_F3),
@@ -427,7 +484,33 @@ void TEditorWin::FillPopupMenu(QMenu& menu) {
     m_toolBarAction->setChecked(ToolBarPosition() != 0);
     UpdateDebugActions();
     UpdateEditActions();
-    menu.addActions(actions());
+    const auto submenu = [this, &menu](const char* title,
+                                       std::initializer_list<const char*> items) {
+        QMenu* sub = menu.addMenu(QString::fromLatin1(title));
+        for (const char* caption : items) {
+            if (QAction* action = FindAction(QString::fromLatin1(caption))) {
+                sub->addAction(action);
+            }
+        }
+        return sub;
+    };
+    submenu("File",
+            {"&New", "&Open ...", "Open at Cursor", "&Save", "Save &As ...", "Save &All", "&Close",
+             "Close All", "&Delete", "Compare With ...", "&Reopen", "&Print", "Print Preview ..."});
+    const bool tab = m_presenter.TabCount() > 0;
+    submenu("Edit", {"&Undo", "&Redo", "C&ut", "&Copy", "&Paste", "Clear", "Select &All",
+                     "Delete Line", "Delete Word"})
+        ->setEnabled(tab);
+    submenu("Search", {"&Find ...", "Find &Next", "&Replace ...", "Go to &Line ..."})
+        ->setEnabled(tab);
+    submenu("Debug", {"&Toggle Break", "&Add Watch", "Evaluate/Modify", "&Run", "Go to Cursor",
+                      "&Stop", "&Reset", "Step Into", "Step Over", "Step Into in Assembler",
+                      "Step Over in Assembler", "&Disassembler", "Disassembler Whole Code"});
+    submenu("Options", {"Editor &Options ...", "Change &Font ...", "Disassembler Op-codes",
+                        "Editor Toolbar Visible"});
+    if (QAction* help = FindAction(QStringLiteral("&Help"))) {
+        menu.addAction(help);
+    }
 }
 
 // --- the tool bar ----------------------------------------------------------------------------
@@ -1024,6 +1107,28 @@ bool TEditorWin::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const bool control = watched == m_edit || watched == m_edit->viewport();
+    const auto treeDrag = [&](const QDropEvent& drag) {
+        return drag.mimeData() != nullptr &&
+               drag.mimeData()->hasFormat(QString::fromLatin1(TProjectTreeWidget::DragFormat));
+    };
+    if (control && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+                    event->type() == QEvent::Drop)) {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (treeDrag(*drag)) {
+            const QPoint pos = watched == m_edit
+                                   ? m_edit->viewport()->mapFrom(m_edit, drag->position().toPoint())
+                                   : drag->position().toPoint();
+            if (event->type() == QEvent::Drop) {
+                TreeDrop(*drag, pos);
+            } else {
+                TreeDragOver(*drag, pos);
+            }
+            return true;
+        }
+    }
+    if (control && event->type() == QEvent::DragLeave) {
+        ShowDropMark(-1);
+    }
     if (control && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
         auto* drag = static_cast<QDropEvent*>(event);
         if (drag->mimeData() != nullptr && drag->mimeData()->hasUrls()) {
@@ -1058,6 +1163,9 @@ void TEditorWin::closeEvent(QCloseEvent* event) {
     if (m_editMenuOwner != nullptr) {
         m_editMenuOwner->ResetActiveToolForm(this);
     }
+    m_hintTimer->stop();
+    m_dropMarkTimer->stop();
+    HideParamHint();
     event->accept();
 }
 
@@ -1090,6 +1198,14 @@ void TEditorWin::UserColorsChanged() {
 
 void TEditorWin::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    // The hint shows only in the active window; activation waits the hint delay again.
+    if (event->type() == QEvent::ActivationChange && m_hintTimer != nullptr) {
+        if (!isActiveWindow()) {
+            HideParamHint();
+        } else if (m_settings.HintDelay > 0 && !m_hintTimer->isActive()) {
+            m_hintTimer->start(m_settings.HintDelay * 100);
+        }
+    }
     if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
         m_editMenuOwner != nullptr) {
         m_editMenuOwner->SetActiveToolForm(this);
@@ -1137,7 +1253,7 @@ void TEditorWin::RunEditCommand(TEditCommand command) {
         m_edit->copy();
         return;
     case TEditCommand::Paste:
-        m_edit->paste();
+        Paste();
         return;
     case TEditCommand::Cut:
         m_edit->cut();
@@ -1482,6 +1598,51 @@ void TEditorWin::BuildEditActions() {
             preview->exec();
         }
     });
+    add("Close All", QKeySequence(), [this] { (void)m_presenter.CloseAllTabs(true, true); });
+    add("&Help", QKeySequence(Qt::Key_F1), [] { HelpCommands().ShowHelpTopic("FileEditor"); });
+    // The edit commands act on a writable text tab; Undo and Redo answer to two keys each.
+    const auto writable = [this, textTab] { return textTab() && !m_edit->isReadOnly(); };
+    add("&Undo", QKeySequence(Qt::ALT | Qt::Key_Backspace),
+        [this, writable] {
+            if (writable()) {
+                m_edit->undo();
+            }
+        })
+        ->setShortcuts(
+            {QKeySequence(Qt::ALT | Qt::Key_Backspace), QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    add("&Redo", QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace),
+        [this, writable] {
+            if (writable()) {
+                m_edit->redo();
+            }
+        })
+        ->setShortcuts({QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace),
+                        QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z)});
+    add("C&ut", QKeySequence(Qt::CTRL | Qt::Key_X), [this, writable] {
+        if (writable()) {
+            m_edit->cut();
+        }
+    });
+    add("&Copy", QKeySequence(Qt::CTRL | Qt::Key_C), [this, textTab] {
+        if (textTab()) {
+            m_edit->copy();
+        }
+    });
+    add("&Paste", QKeySequence(Qt::CTRL | Qt::Key_V), [this, writable] {
+        if (writable()) {
+            Paste();
+        }
+    });
+    add("Clear", QKeySequence(Qt::CTRL | Qt::Key_Delete), [this, writable] {
+        if (writable()) {
+            m_edit->removeSelectedText();
+        }
+    });
+    add("Select &All", QKeySequence(Qt::CTRL | Qt::Key_A), [this, textTab] {
+        if (textTab()) {
+            m_edit->selectAll();
+        }
+    });
     add("Delete Line", QKeySequence(Qt::CTRL | Qt::Key_Y), [this, textTab] {
         if (textTab() && !m_edit->isReadOnly()) {
             m_commands.DeleteLine();
@@ -1515,6 +1676,16 @@ void TEditorWin::BuildEditActions() {
         HideParamHint();
         const std::unique_ptr<QDialog> box =
             MakeToolQuestionBox("Enter line number", "Line number?", "", this);
+        // The numbers gone to before drop down from the edit line.
+        if (auto* edit = box->findChild<QLineEdit*>(QStringLiteral("EditLine"))) {
+            QStringList history;
+            for (const std::string& entry : m_commands.GotoHistory()) {
+                history << ToQString(entry);
+            }
+            auto* completer = new QCompleter(history, edit);
+            completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+            edit->setCompleter(completer);
+        }
         if (box->exec() == QDialog::Accepted) {
             if (auto* line = box->findChild<QLineEdit*>(QStringLiteral("EditLine"))) {
                 GotoLineText(FromQString(line->text()));
@@ -1579,6 +1750,11 @@ void TEditorWin::ShowParamHint(const std::string& raw) {
         return;
     }
     m_hint->setText(shown);
+    // A long hint wraps within four fifths of the screen's width.
+    if (const QScreen* screen = m_edit->screen()) {
+        m_hint->setMaximumWidth(screen->availableGeometry().width() * 4 / 5);
+        m_hint->setWordWrap(m_hint->sizeHint().width() > m_hint->maximumWidth());
+    }
     m_hint->adjustSize();
     const bool oneLine = !shown.contains(QLatin1Char('\n'));
     const int top = oneLine ? y - m_hint->height() - 3 : y + m_edit->textHeight(line) + 3;
@@ -1598,11 +1774,46 @@ TSearchDlg* TEditorWin::SearchDialog() const {
     return m_searchDlg.data();
 }
 
+// Without storing the shown text's state, which the presenter's own test would do.
+bool TEditorWin::AnyTextModified() const {
+    if (m_edit->isModified()) {
+        return true;
+    }
+    for (int t = 0; t < m_presenter.TabCount(); ++t) {
+        const auto& modified = m_presenter.Tab(t).Modified;
+        if (std::find(modified.begin(), modified.end(), true) != modified.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TEditorWin::Paste() {
+    const TTextPos caret = Caret();
+    m_edit->paste();
+    // The caret may stay where it was, as in the file before the paste.
+    if (m_settings.PreserveCurPosDuringPaste) {
+        Select(caret, caret);
+    }
+}
+
 void TEditorWin::UpdateEditActions() {
-    const TEditCommandEnabling e = EditCommandEnabling(
-        m_presenter.CurrentTab() >= 0, m_presenter.CurrentIsDisassembly(), m_edit->isReadOnly(),
-        !m_searchDlg.isNull(), !m_commands.SearchText.empty());
+    const int tab = m_presenter.CurrentTab();
+    const TEditCommandEnabling e =
+        EditCommandEnabling(tab >= 0, m_presenter.CurrentIsDisassembly(), m_edit->isReadOnly(),
+                            !m_searchDlg.isNull(), !m_commands.SearchText.empty());
+    const TFileCommandEnabling f = FileCommandEnabling(
+        tab >= 0, m_presenter.CurrentIsDisassembly(),
+        tab >= 0 && m_presenter.Tab(tab).Kind == KindStringList, AnyTextModified());
     const std::pair<const char*, bool> states[] = {
+        {"&Save", f.save},
+        {"Save &As ...", f.save},
+        {"Save &All", f.saveAll},
+        {"&Close", f.close},
+        {"&Delete", e.print},
+        {"Open File at Cursor", e.print},
+        {"Open at Cursor", e.print},
+        {"Select &All", e.print},
         {"&Print", e.print},
         {"Print Preview ...", e.print},
         {"Go to &Line ...", e.print},
@@ -1676,7 +1887,24 @@ void TEditorWin::EnsureCaretVisible() {
     if (newTop != top) {
         m_edit->setFirstVisibleLine(newTop);
     }
-    m_edit->ensureCursorVisible();
+    const TTextPos caret = Caret();
+    const TTextPos anchor = Anchor();
+    if (caret.line == anchor.line) {
+        const int charWidth =
+            m_edit->isVisible()
+                ? static_cast<int>(m_edit->SendScintilla(
+                      Sci::SCI_TEXTWIDTH, static_cast<unsigned long>(Sci::STYLE_DEFAULT), "W"))
+                : 8;
+        const int xOffset = static_cast<int>(Send(*m_edit, Sci::SCI_GETXOFFSET));
+        // The text's width: the viewport without the margins left of the text.
+        const int textWidth = m_edit->viewport()->width() - (xOffset - TextAreaX(0));
+        const int offset =
+            CaretVisibleXOffset(std::min(caret.col, anchor.col), std::max(caret.col, anchor.col),
+                                xOffset, textWidth, charWidth);
+        Send(*m_edit, Sci::SCI_SETXOFFSET, static_cast<unsigned long>(offset));
+    } else {
+        m_edit->ensureCursorVisible();
+    }
     if (isVisible()) {
         m_edit->setFocus();
     }
@@ -1707,6 +1935,150 @@ std::unique_ptr<QPrintPreviewDialog> TEditorWin::MakePrintPreview() {
     connect(preview.get(), &QPrintPreviewDialog::paintRequested, preview.get(),
             [this, printer](QPrinter*) { (void)printer->printRange(m_edit); });
     return preview;
+}
+
+// --- dropping from the project tree -----------------------------------------------------------
+
+int TEditorWin::TextAreaX(int viewportX) const {
+    long margins = Send(*m_edit, Sci::SCI_GETMARGINLEFT);
+    const long count = Send(*m_edit, Sci::SCI_GETMARGINS);
+    for (long m = 0; m < count; ++m) {
+        margins += Send(*m_edit, Sci::SCI_GETMARGINWIDTHN, static_cast<unsigned long>(m));
+    }
+    return viewportX - static_cast<int>(margins) +
+           static_cast<int>(Send(*m_edit, Sci::SCI_GETXOFFSET));
+}
+
+TDropMetrics TEditorWin::DropMetrics() const {
+    TDropMetrics metrics;
+    metrics.topLine = m_edit->firstVisibleLine();
+    metrics.lineHeight = std::max(m_edit->textHeight(0), 1);
+    metrics.charWidth =
+        std::max(static_cast<int>(m_edit->SendScintilla(
+                     Sci::SCI_TEXTWIDTH, static_cast<unsigned long>(Sci::STYLE_DEFAULT), "X")),
+                 1);
+    return metrics;
+}
+
+void TEditorWin::ShowDropMark(int line) {
+    Send(*m_edit, Sci::SCI_MARKERDELETEALL, static_cast<unsigned long>(DropMarker));
+    if (line >= 0) {
+        Send(*m_edit, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), DropMarker);
+    }
+}
+
+int TEditorWin::DropMarkLine() const {
+    return static_cast<int>(Send(*m_edit, Sci::SCI_MARKERNEXT, 0UL, 1L << DropMarker));
+}
+
+void TEditorWin::DropMarkTick() {
+    m_dropMarkTimer->stop();
+    ShowDropMark(-1);
+}
+
+void TEditorWin::TreeDragOver(QDropEvent& event, const QPoint& pos) {
+    m_dropMarkTimer->stop();
+    const std::optional<TTreeDrag> drag = m_context.ProjectTreeDrag();
+    if (!drag || m_presenter.CurrentTab() < 0 || m_presenter.CurrentIsDisassembly() ||
+        !TreeDropAccepted(m_edit->isReadOnly(), m_context.TargetCompiler() != nullptr, *drag)) {
+        ShowDropMark(-1);
+        event.ignore();
+        return;
+    }
+    const bool inLine =
+        m_context.TreeDropInLine((event.modifiers() & Qt::ShiftModifier) != Qt::NoModifier);
+    const TTextPos at = DropPosition(TextAreaX(pos.x()), pos.y(), inLine, DropMetrics());
+    if (at.line < 0) {
+        ShowDropMark(-1);
+        event.ignore();
+        return;
+    }
+    if (inLine) {
+        ShowDropMark(-1);
+        Select(at, at);
+        m_edit->setFocus();
+    } else {
+        ShowDropMark(at.line);
+    }
+    m_dropMarkTimer->start();
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+}
+
+void TEditorWin::TreeDrop(QDropEvent& event, const QPoint& pos) {
+    DropMarkTick();
+    event.ignore();
+    const std::optional<TTreeDrag> drag = m_context.ProjectTreeDrag();
+    // The drop repeats the drag's test: a read-only text never takes it.
+    if (!isEnabled() || !drag || m_presenter.CurrentTab() < 0 ||
+        m_presenter.CurrentIsDisassembly() ||
+        !TreeDropAccepted(m_edit->isReadOnly(), m_context.TargetCompiler() != nullptr, *drag)) {
+        return;
+    }
+    const bool inLine =
+        m_context.TreeDropInLine((event.modifiers() & Qt::ShiftModifier) != Qt::NoModifier);
+    bool asLine = !inLine;
+    const std::string text = m_context.TreeDragText(asLine);
+    if (text.empty()) {
+        return;
+    }
+    const TTextPos at = DropPosition(TextAreaX(pos.x()), pos.y(), inLine, DropMetrics());
+    if (at.line < 0) {
+        return;
+    }
+    if (asLine) {
+        InsertDroppedLine(text, at.line);
+    } else {
+        Select(at, at);
+        BeginEdit();
+        Replace(Caret(), Caret(), text);
+        EndEdit();
+    }
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    activateWindow();
+    m_edit->setFocus();
+}
+
+void TEditorWin::InsertDroppedLine(std::string text, int line) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < LineCount(); ++i) {
+        lines.push_back(Line(i));
+    }
+    // Below the text the line goes last: before the empty line after a final line end, else
+    // after the last line.
+    if (line >= LineCount() && lines.back().empty()) {
+        line = LineCount() - 1;
+    }
+    line = std::min(line, LineCount());
+    text = WholeLineDropText(text, lines, line);
+    // The new line ends as the file's lines do.
+    const std::string all = Text();
+    const std::size_t firstBreak = all.find('\n');
+    if (firstBreak != std::string::npos && (firstBreak == 0 || all[firstBreak - 1] != '\r')) {
+        text.erase(text.size() - 2, 1);
+    }
+    BeginEdit();
+    if (line >= LineCount()) {
+        const TTextPos end{LineCount() - 1, static_cast<int>(lines.back().size())};
+        const std::string lineEnd = text.substr(text.find_last_not_of("\r\n") + 1);
+        Select(end, end);
+        Replace(end, end, lineEnd + text.substr(0, text.size() - lineEnd.size()));
+    } else {
+        Select({line, 0}, {line, 0});
+        Replace({line, 0}, {line, 0}, text);
+    }
+    EndEdit();
+}
+
+// --- open file at cursor ----------------------------------------------------------------------
+
+void TEditorWin::OpenFileAtCursor() {
+    if (m_presenter.CurrentTab() < 0 || m_presenter.CurrentIsDisassembly()) {
+        return;
+    }
+    HideParamHint();
+    m_presenter.OpenFileAtCursor(m_commands.FileNameAtCaret());
 }
 
 } // namespace ds

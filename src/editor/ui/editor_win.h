@@ -27,6 +27,7 @@
 class QAction;
 class QKeySequence;
 class QTimer;
+class QDropEvent;
 class QPrintPreviewDialog;
 class QLabel;
 class QMainWindow;
@@ -103,6 +104,18 @@ public:
     // The hint timer's tick (the caret rested for the hint delay).
     void ParamHintTick();
     [[nodiscard]] QTimer* ParamHintTimer() const noexcept { return m_hintTimer; }
+    // The line the gutter's drop mark shows while a bean method is dragged over the text; -1
+    // when none shows.
+    [[nodiscard]] int DropMarkLine() const;
+    // The drop mark's timer and its tick, which hides the mark.
+    [[nodiscard]] QTimer* DropMarkTimer() const noexcept { return m_dropMarkTimer; }
+    void DropMarkTick();
+    // Open File at Cursor.
+    void OpenFileAtCursor();
+    // Pastes the clipboard's text; the caret stays where it was with PreserveCurPosDuringPaste.
+    void Paste();
+    // Whether the shown text or any file of a tab is modified.
+    [[nodiscard]] bool AnyTextModified() const;
     // The Print Preview window of the current file; the caller shows it.
     [[nodiscard]] std::unique_ptr<QPrintPreviewDialog> MakePrintPreview();
     [[nodiscard]] QsciScintilla* Control() const noexcept { return m_edit; }
@@ -214,9 +227,20 @@ private:
 
     // A key command of the window, acting while it or a child has the focus.
     QAction* NewKeyAction(const char* caption, const QKeySequence& keys);
+    // Takes the window's shortcut keys from the text control's own key commands.
+    void FreeWindowKeys();
     void BuildActions();
     void BuildDebugActions();
     void BuildEditActions();
+    // A drag of the project tree over the text, and its drop; pos in the viewport.
+    void TreeDragOver(QDropEvent& event, const QPoint& pos);
+    void TreeDrop(QDropEvent& event, const QPoint& pos);
+    [[nodiscard]] TDropMetrics DropMetrics() const;
+    // The text's left edge in the viewport, after the margins, scrolled sideways.
+    [[nodiscard]] int TextAreaX(int viewportX) const;
+    void ShowDropMark(int line);
+    // Inserts a text dropped on a line of its own before the line (past the end: after it).
+    void InsertDroppedLine(std::string text, int line);
     void ShowParamHint(const std::string& text);
     void HideParamHint();
     void ShowTextControl(bool shown);
@@ -247,6 +271,7 @@ private:
     TEditorCommands m_commands{*this, *this};
     QPointer<TSearchDlg> m_searchDlg;
     QTimer* m_hintTimer = nullptr;
+    QTimer* m_dropMarkTimer = nullptr;
     QLabel* m_hint = nullptr;
     int m_hintLine = -1;
     QWidget* m_disasmWidget = nullptr;

@@ -18,6 +18,7 @@
 #include "project/bean.h"
 #include "project/comp.h"
 #include "project/project_std.h"
+#include "projectui/project_tree.h"
 #include "shell/build_commands.h"
 #include "shell/desktop_file.h"
 #include "shell/main_menu_presenter.h"
@@ -93,8 +94,30 @@ public:
         }
         return methods;
     }
+    // A drag of the current project's tree is one its tree prepared and has not ended.
+    [[nodiscard]] std::optional<TTreeDrag> ProjectTreeDrag() const override {
+        const TProjectTree* tree = CurrentTree();
+        if (tree == nullptr || tree->DragKind() == TProjectTree::NoDrag ||
+            tree->DragKind() == TProjectTree::BadDrag) {
+            return std::nullopt;
+        }
+        return TTreeDrag{tree->DragKind(), static_cast<int>(tree->Selection().size())};
+    }
+    [[nodiscard]] bool TreeDropInLine(bool shiftHeld) const override {
+        const TProjectTree* tree = CurrentTree();
+        return tree != nullptr && tree->UseAssemblerStep(shiftHeld);
+    }
+    [[nodiscard]] std::string TreeDragText(bool& asLine) const override {
+        const TProjectTree* tree = CurrentTree();
+        return tree != nullptr ? tree->GetCallText(asLine) : std::string();
+    }
 
 private:
+    [[nodiscard]] TProjectTree* CurrentTree() const {
+        TProjectStd* project = m_services.CurrentProject();
+        return project != nullptr ? dynamic_cast<TProjectTree*>(project->ProjectTree()) : nullptr;
+    }
+
     TShellServices& m_services;
 };
 

@@ -330,6 +330,15 @@ QMimeData* TProjectTreeWidget::MakeDragData() {
     }
     auto* rows = new QMimeData;
     rows->setData(QString::fromLatin1(DragFormat), QByteArray());
+    // A method, event or system-library entry also drags its call, as the editor inserts it
+    // in-line, for any window that takes text.
+    const int kind = m_tree.DragKind();
+    if (kind >= 6 && kind <= 8 && m_tree.Selection().size() == 1) {
+        bool asLine = false;
+        if (const std::string call = m_tree.GetCallText(asLine); !call.empty()) {
+            rows->setText(ToQString(call));
+        }
+    }
     return rows;
 }
 
@@ -341,7 +350,8 @@ void TProjectTreeWidget::startDrag(Qt::DropActions) {
     viewport()->setToolTip({});
     auto* drag = new QDrag(this);
     drag->setMimeData(rows);
-    (void)drag->exec(Qt::MoveAction, Qt::MoveAction);
+    // Rows move inside the tree; the editor copies the call of a method into the text.
+    (void)drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
     m_tree.EndDrag();
 }
 

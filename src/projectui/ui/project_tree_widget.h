@@ -96,8 +96,8 @@ public:
     [[nodiscard]] TItemPart PartAt(const QPoint& pos) const;
     // The pictures of the program's image list for kind and state icons.
     void SetImages(TTreeImages images);
-    // The format of a drag of rows inside the tree; its data stays empty, the rows dragged are
-    // the presenter's selection.
+    // The format of a drag of rows; its data stays empty, the rows dragged are the presenter's
+    // selection. The source editor takes a method, event or system-library entry dragged so.
     static constexpr const char* DragFormat = "application/x-dadarev-project-rows";
     // The data of a drag of the selected rows; nullptr when the presenter refuses the drag.
     [[nodiscard]] QMimeData* MakeDragData();

@@ -1,16 +1,22 @@
 // The editor's text commands in the running program, offscreen: Find and Replace through
-// their dialogs, Go to Line, Delete Line in LF and CRLF files, the bookmark keys, and printing
-// into a PDF file read back with pdftotext.
+// their dialogs, Go to Line, Delete Line in LF and CRLF files, the bookmark keys, printing
+// into a PDF file read back with pdftotext, Open File at Cursor, and bean methods dragged from
+// the project tree of the sample project into the text.
 
 #include "editor/ui/editor_win.h"
 
+#include "editor/editor_settings.h"
 #include "editor/ui/search_dlg.h"
 #include "editor/ui/source_editor_window.h"
 #include "items/i_source_editor.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
 #include "project/project_std.h"
+#include "projectui/project_tree.h"
 #include "projectui/ui/error_win.h"
+#include "projectui/ui/project_panel.h"
+#include "projectui/ui/project_panel_program.h"
+#include "projectui/ui/project_tree_widget.h"
 #include "shell/ui/program_host.h"
 
 #include "support/ui/program_test_setup.h"
@@ -19,15 +25,26 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QCompleter>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,9 +81,22 @@ protected:
     }
 
     std::vector<std::string> questions;
-    test::TProgramTestSetUp setUp{
-        [this](QWidget& modal) { questions.push_back(modal.windowTitle().toStdString()); }};
-    TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow};
+    // A file dialog chooses this file when it is set.
+    std::string chooseFile;
+    // Sees each modal window before it closes, when set.
+    std::function<void(QWidget&)> onModal;
+    test::TProgramTestSetUp setUp{[this](QWidget& modal) {
+        questions.push_back(modal.windowTitle().toStdString());
+        if (onModal) {
+            onModal(modal);
+        }
+        if (auto* dialog = qobject_cast<QFileDialog*>(&modal);
+            dialog != nullptr && !chooseFile.empty()) {
+            dialog->selectFile(QString::fromStdString(chooseFile));
+            static_cast<QDialog*>(dialog)->accept(); // the file dialog's own accept
+        }
+    }};
+    TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
 };
 
 TEST_F(EditorCommandsProgram, FindAndReplaceThroughTheirDialogs) {
@@ -146,6 +176,148 @@ TEST_F(EditorCommandsProgram, GotoLineDeleteLineAndBookmarks) {
     EXPECT_EQ(window.Presenter().CaretLine(), 2);
 }
 
+// The window's keys reach its commands, not the text control's own commands of those keys.
+TEST_F(EditorCommandsProgram, KeysRunTheWindowsCommands) {
+    setUp.folder.Write("Src/keys.h", "/* keys */\n");
+    struct Row {
+        const char* name;
+        Qt::Key key;
+        TTextPos caret;
+        std::string text;     // after the key
+        std::string question; // the modal window the key opened
+        std::string current;  // the current file afterwards, in Src
+    };
+    const std::vector<Row> rows = {
+        {"ctrl_y_deletes_the_line", Qt::Key_Y, {1, 0}, "one two\nkeys.h\n", "", "keys.c"},
+        {"ctrl_t_deletes_the_word", Qt::Key_T, {0, 0}, "two\nmid\nkeys.h\n", "", "keys.c"},
+        {"ctrl_l_asks_for_a_line",
+         Qt::Key_L,
+         {0, 0},
+         "one two\nmid\nkeys.h\n",
+         "Enter line number",
+         "keys.c"},
+        {"ctrl_return_opens_the_file",
+         Qt::Key_Return,
+         {2, 1},
+         "one two\nmid\nkeys.h\n",
+         "",
+         "keys.h"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TEditorWin& window = Open("keys.c", "one two\nmid\nkeys.h\n");
+        window.Control()->setFocus();
+        window.Select(row.caret, row.caret);
+        questions.clear();
+        QTest::keyClick(window.Control(), row.key, Qt::ControlModifier);
+        QApplication::processEvents();
+        if (window.Presenter().CurrentFileName() == setUp.folder.File("Src/keys.c")) {
+            EXPECT_EQ(window.Control()->text().toStdString(), row.text);
+        }
+        EXPECT_EQ(questions, row.question.empty() ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{row.question});
+        EXPECT_EQ(window.Presenter().CurrentFileName(), setUp.folder.File("Src/" + row.current));
+        ASSERT_TRUE(window.Presenter().CloseAllTabs(false, false));
+    }
+}
+
+// The file and edit commands follow the shown tab; Undo, Select All and Paste act on its text.
+TEST_F(EditorCommandsProgram, EditCommandsFollowTheTab) {
+    TEditorWin& window = Open("edit.c", "alpha\nbeta\n");
+    const auto enabled = [&window](const char* caption) {
+        window.UpdateEditActions();
+        const QAction* action = window.FindAction(QString::fromLatin1(caption));
+        EXPECT_NE(action, nullptr) << caption;
+        return action != nullptr && action->isEnabled();
+    };
+    const std::vector<const char*> tabCommands = {
+        "&Save",       "Save &As ...",        "&Close", "&Delete",
+        "Select &All", "Open File at Cursor", "&Print", "Go to &Line ..."};
+    for (const char* caption : tabCommands) {
+        EXPECT_TRUE(enabled(caption)) << caption;
+    }
+    EXPECT_FALSE(enabled("Save &All"));
+
+    window.Control()->setFocus();
+    window.Select({1, 0}, {1, 0});
+    QTest::keyClicks(window.Control(), QStringLiteral("x"));
+    EXPECT_EQ(window.Control()->text().toStdString(), "alpha\nxbeta\n");
+    EXPECT_TRUE(enabled("Save &All"));
+    QTest::keyClick(window.Control(), Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_EQ(window.Control()->text().toStdString(), "alpha\nbeta\n");
+    QTest::keyClick(window.Control(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(window.Control()->selectedText().toStdString(), "alpha\nbeta\n");
+
+    // With PreserveCurPosDuringPaste the caret stays before the pasted text.
+    QApplication::clipboard()->setText(QStringLiteral("12"));
+    for (const bool preserve : {false, true}) {
+        SCOPED_TRACE(preserve ? "preserve" : "after the text");
+        window.Presenter().Settings().PreserveCurPosDuringPaste = preserve;
+        window.Select({0, 1}, {0, 1});
+        Trigger(window, "&Paste");
+        EXPECT_EQ(window.Caret(), (TTextPos{0, preserve ? 1 : 3}));
+        EXPECT_FALSE(window.Control()->hasSelectedText());
+        window.Control()->undo();
+    }
+    window.Presenter().Settings().PreserveCurPosDuringPaste = false;
+
+    window.SetTextModified(false);
+    Trigger(window, "Close All");
+    EXPECT_EQ(window.Presenter().TabCount(), 0);
+    for (const char* caption : tabCommands) {
+        EXPECT_FALSE(enabled(caption)) << caption;
+    }
+
+    // The pop-up menu groups the commands; Edit and Search need a tab.
+    QMenu popup;
+    window.FillPopupMenu(popup);
+    std::vector<std::string> titles;
+    for (const QAction* action : popup.actions()) {
+        titles.push_back(action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit (off)", "Search (off)", "Debug",
+                                                "Options", "&Help"}));
+    EXPECT_TRUE(popup.actions().front()->menu()->actions().contains(
+        window.FindAction(QStringLiteral("Open at Cursor"))));
+}
+
+// A found word far right on its line scrolls into view; one at the line's start scrolls back.
+TEST_F(EditorCommandsProgram, EnsureCaretVisibleScrollsSideways) {
+    TEditorWin& window = Open("wide.c", std::string(300, ' ') + "target;\n");
+    const auto xOffset = [&window] {
+        return window.Control()->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET);
+    };
+    window.Select({0, 300}, {0, 306});
+    window.EnsureCaretVisible();
+    const long scrolled = xOffset();
+    EXPECT_GT(scrolled, 0);
+    window.Select({0, 0}, {0, 0});
+    window.EnsureCaretVisible();
+    EXPECT_EQ(xOffset(), 0);
+}
+
+// Go to Line offers the numbers gone to before, newest first.
+TEST_F(EditorCommandsProgram, GotoLineOffersItsHistory) {
+    TEditorWin& window = Open("history.c", "1\n2\n3\n4\n");
+    window.GotoLineText("3");
+    window.GotoLineText("x");
+    window.GotoLineText("2");
+    QStringList offered;
+    onModal = [&offered](QWidget& box) {
+        const auto* edit = box.findChild<QLineEdit*>(QStringLiteral("EditLine"));
+        if (edit != nullptr && edit->completer() != nullptr) {
+            const QAbstractItemModel& model = *edit->completer()->model();
+            for (int row = 0; row < model.rowCount(); ++row) {
+                offered << model.index(row, 0).data().toString();
+            }
+        }
+    };
+    Trigger(window, "Go to &Line ...");
+    onModal = nullptr;
+    EXPECT_EQ(questions, std::vector<std::string>{"Enter line number"});
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+}
+
 TEST_F(EditorCommandsProgram, PrintsWithTheFileInTheHeader) {
     TEditorWin& window = Open("print.c", "int printed_line = 1;\nint second = 2;\n");
     const std::string pdf = setUp.folder.File("Out/print.pdf");
@@ -208,6 +380,169 @@ TEST_F(EditorCommandsProgram, TheParameterHintNamesTheBeanMethodAtTheCaret) {
     Shoot(window, "editor_param_hint.png");
     window.Control()->setCursorPosition(0, 3);
     EXPECT_EQ(window.ParamHintAtCaret(), "");
+}
+
+TEST_F(EditorCommandsProgram, OpenFileAtCursorTakesTheNameUnderTheCaret) {
+    setUp.folder.Write("Src/Events.h", "/* events */\n");
+    setUp.folder.Write("Src/Util.c", "/* util */\n");
+    setUp.folder.Write("Src/Sub/Io.h", "/* io */\n");
+    setUp.folder.Write("Other/Chosen.h", "/* chosen */\n");
+    TEditorWin& window = Open("main.c", "#include \"Events.h\"\nUtil\n#include \"Sub\\Io.h\"\n"
+                                        "#include \"Missing.h\"\na  b\n");
+    struct Row {
+        const char* name;
+        int line, col;
+        std::string opened; // in the test folder; empty: main.c stays current
+        std::string choose;
+    };
+    const std::vector<Row> rows = {
+        {"include_name", 0, 12, "Src/Events.h", ""},
+        {"extension_of_the_current_file", 1, 2, "Src/Util.c", ""},
+        {"backslash_folder", 2, 14, "Src/Sub/Io.h", ""},
+        {"missing_file_cancelled", 3, 12, "", ""},
+        {"missing_file_chosen_in_the_dialog", 3, 12, "Other/Chosen.h", "Other/Chosen.h"},
+        {"nothing_at_the_caret", 4, 2, "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Each row starts with main.c alone.
+        ASSERT_TRUE(window.Presenter().CloseAllTabs(false, false));
+        ASSERT_TRUE(SourceEditor().OpenInEditor(setUp.folder.File("Src/main.c"), -1, true));
+        window.Control()->setCursorPosition(row.line, row.col);
+        questions.clear();
+        chooseFile = row.choose.empty() ? std::string() : setUp.folder.File(row.choose);
+        Trigger(window, "Open File at Cursor");
+        QApplication::processEvents();
+        const std::string expected =
+            row.opened.empty() ? setUp.folder.File("Src/main.c") : setUp.folder.File(row.opened);
+        EXPECT_EQ(window.Presenter().CurrentFileName(), expected);
+        EXPECT_EQ(questions, row.line == 3 ? std::vector<std::string>{"Open file"}
+                                           : std::vector<std::string>{});
+    }
+    chooseFile.clear();
+}
+
+// Bean methods dragged from the sample project's tree: the drag carries the call, the editor
+// marks the line between the lines and inserts the call indented like them, or in-line at the
+// point with Shift; a read-only text or two items refuse.
+class EditorTreeDropProgram : public EditorCommandsProgram {
+protected:
+    void SetUp() override {
+        project = test::LoadSampleCopy(host, setUp);
+        ASSERT_NE(project, nullptr);
+        auto* panel = host.MainPanel()->findChild<TProjectPanel*>();
+        ASSERT_NE(panel, nullptr);
+        tree = panel->TreeWidget();
+        ASSERT_GE(Methods().size(), 2U) << "the sample shows bean methods";
+    }
+    void TearDown() override { tree->Tree().EndDrag(); }
+
+    // The method rows as the tree shows them now (a refresh rebuilds the rows).
+    std::vector<TTreeItem*> Methods() const {
+        QApplication::processEvents();
+        std::vector<TTreeItem*> methods;
+        for (TTreeItem* item : tree->Tree().AllItems()) {
+            if (item->icon == TTreeIcon::Method && item->node != nullptr) {
+                methods.push_back(item);
+            }
+        }
+        return methods;
+    }
+    // The drag data of the first count method rows selected in the tree, the first current.
+    std::unique_ptr<QMimeData> DragOf(std::size_t count) {
+        tree->clearSelection();
+        const std::vector<TTreeItem*> all = Methods();
+        const std::vector<TTreeItem*> items(all.begin(),
+                                            all.begin() + static_cast<std::ptrdiff_t>(count));
+        tree->setCurrentIndex(tree->Model().IndexOf(items.front()));
+        for (const TTreeItem* item : items) {
+            tree->selectionModel()->select(tree->Model().IndexOf(item),
+                                           QItemSelectionModel::Select);
+        }
+        QApplication::processEvents();
+        return std::unique_ptr<QMimeData>(tree->MakeDragData());
+    }
+    // Delivers the drag's enter and move at the point, and its drop when drop is set; true
+    // when the move was accepted.
+    static bool DragTo(TEditorWin& window, const QMimeData& data, QPoint at, bool drop,
+                       Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        QWidget* target = window.Control()->viewport();
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, keys);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, actions, &data, Qt::LeftButton, keys);
+        QApplication::sendEvent(target, &move);
+        if (drop) {
+            QDropEvent dropped(QPointF(at), actions, &data, Qt::LeftButton, keys);
+            QApplication::sendEvent(target, &dropped);
+        }
+        return move.isAccepted();
+    }
+    // A point of the text area on the line (0-based, from the top), at its lower or upper
+    // quarter.
+    static QPoint PointOnLine(TEditorWin& window, int line, bool lower, int x = 120) {
+        const int height = window.Control()->textHeight(0);
+        return {x, line * height + (lower ? height * 3 / 4 : height / 4)};
+    }
+
+    TProjectStd* project = nullptr;
+    TProjectTreeWidget* tree = nullptr;
+};
+
+TEST_F(EditorTreeDropProgram, AMethodDroppedBetweenLinesTakesTheirIndentation) {
+    TEditorWin& window = Open("drop.c", "void f(void) {\n    a();\n    b();\n}\n");
+    const std::unique_ptr<QMimeData> data = DragOf(1);
+    ASSERT_NE(data, nullptr);
+    // The call of the method: the bean's name, the module separator, the method and "()".
+    const std::string callText = data->text().toStdString();
+    const std::string method = Methods().front()->text + "()";
+    ASSERT_GT(callText.size(), method.size());
+    EXPECT_EQ(callText.substr(callText.size() - method.size()), method);
+
+    // The lower half of line 1: the mark shows line 2, where the new line goes.
+    EXPECT_TRUE(DragTo(window, *data, PointOnLine(window, 1, true), false));
+    EXPECT_EQ(window.DropMarkLine(), 2);
+    Shoot(window, "editor_drop_mark.png");
+    EXPECT_TRUE(window.DropMarkTimer()->isActive());
+    EXPECT_EQ(window.DropMarkTimer()->interval(), 2500);
+    window.DropMarkTick();
+    EXPECT_EQ(window.DropMarkLine(), -1);
+
+    EXPECT_TRUE(DragTo(window, *data, PointOnLine(window, 1, true), true));
+    EXPECT_EQ(window.Control()->text().toStdString(),
+              "void f(void) {\n    a();\n    " + callText + ";\n    b();\n}\n");
+    EXPECT_EQ(window.DropMarkLine(), -1);
+
+    // With Shift the call goes in-line where the point is.
+    window.Control()->undo();
+    const int x = window.Control()->marginWidth(0) + window.Control()->marginWidth(1) +
+                  static_cast<int>(window.Control()->SendScintilla(
+                      QsciScintillaBase::SCI_TEXTWIDTH,
+                      static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT), "XXXXXXXX")) +
+                  1;
+    EXPECT_TRUE(DragTo(window, *data, PointOnLine(window, 1, false, x), true, Qt::ShiftModifier));
+    EXPECT_EQ(window.Control()->text().toStdString(),
+              "void f(void) {\n    a();" + callText + "\n    b();\n}\n");
+}
+
+TEST_F(EditorTreeDropProgram, ReadOnlyTextsAndTwoItemsRefuseTheDrop) {
+    TEditorWin& window = Open("refuse.c", "int a;\nint b;\n");
+    const std::unique_ptr<QMimeData> two = DragOf(2);
+    ASSERT_NE(two, nullptr);
+    EXPECT_FALSE(DragTo(window, *two, PointOnLine(window, 0, true), true));
+    EXPECT_EQ(window.DropMarkLine(), -1);
+    EXPECT_EQ(window.Control()->text().toStdString(), "int a;\nint b;\n");
+    tree->Tree().EndDrag();
+
+    const std::unique_ptr<QMimeData> one = DragOf(1);
+    window.Control()->setReadOnly(true);
+    EXPECT_FALSE(DragTo(window, *one, PointOnLine(window, 0, true), true));
+    EXPECT_EQ(window.Control()->text().toStdString(), "int a;\nint b;\n");
+    window.Control()->setReadOnly(false);
+    // Once the tree's drag ended, its data is no drag of the project any more.
+    tree->Tree().EndDrag();
+    EXPECT_FALSE(DragTo(window, *one, PointOnLine(window, 0, true), true));
+    EXPECT_EQ(window.Control()->text().toStdString(), "int a;\nint b;\n");
 }
 
 } // namespace

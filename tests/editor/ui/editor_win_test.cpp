@@ -266,7 +266,7 @@ TEST_F(EditorProgram, ChangeFontTakesTheChosenFont) {
             onModal = {};
         }
     };
-    window->FindAction(QStringLiteral("Change Font ..."))->trigger();
+    window->FindAction(QStringLiteral("Change &Font ..."))->trigger();
     EXPECT_EQ(window->Presenter().Settings().Font.size, 14);
     EXPECT_TRUE(window->Presenter().Settings().Font.bold);
     ASSERT_NE(window->Control()->lexer(), nullptr);
@@ -390,9 +390,11 @@ TEST_F(EditorProgram, ReopenNeedsAFileHistory) {
     const auto reopenEnabled = [window] {
         QMenu menu;
         window->FillPopupMenu(menu);
-        for (const QAction* action : menu.actions()) {
-            if (action->text() == QStringLiteral("&Reopen")) {
-                return action->isEnabled();
+        for (const QMenu* sub : menu.findChildren<QMenu*>()) {
+            for (const QAction* action : sub->actions()) {
+                if (action->text() == QStringLiteral("&Reopen")) {
+                    return action->isEnabled();
+                }
             }
         }
         ADD_FAILURE() << "No Reopen item";
@@ -557,7 +559,9 @@ TEST_F(EditorProgram, SwitchModuleExtensionFromTheToolBar) {
     EXPECT_FALSE(window->FillTabMenu(onOther, tabs->tabRect(0).center()));
     QMenu onNotes;
     ASSERT_TRUE(window->FillTabMenu(onNotes, tabs->tabRect(1).center()));
-    EXPECT_TRUE(onNotes.actions().contains(window->FindAction(QStringLiteral("&New"))));
+    ASSERT_NE(onNotes.actions().front()->menu(), nullptr); // the pop-up menu's File menu
+    EXPECT_TRUE(onNotes.actions().front()->menu()->actions().contains(
+        window->FindAction(QStringLiteral("&New"))));
     tabs->setCurrentIndex(0);
     QMenu onModule;
     ASSERT_TRUE(window->FillTabMenu(onModule, tabs->tabRect(0).center()));
@@ -566,7 +570,9 @@ TEST_F(EditorProgram, SwitchModuleExtensionFromTheToolBar) {
     window->Presenter().Settings().ModulesInOneWindow = false;
     QMenu inTabs;
     ASSERT_TRUE(window->FillTabMenu(inTabs, tabs->tabRect(0).center()));
-    EXPECT_TRUE(inTabs.actions().contains(window->FindAction(QStringLiteral("&New"))));
+    ASSERT_NE(inTabs.actions().front()->menu(), nullptr); // the pop-up menu's File menu
+    EXPECT_TRUE(inTabs.actions().front()->menu()->actions().contains(
+        window->FindAction(QStringLiteral("&New"))));
     window->Presenter().Settings().ModulesInOneWindow = true;
 }
 
