@@ -285,6 +285,26 @@ TEST(CpuModelCore, ResolvesDatabaseNamesOutsideInterruptGroups) {
     EXPECT_EQ(t.core.ResolveDeviceName("nothing"), "");
 }
 
+// A round of renames takes effect at the next build: until then every renamed device is found
+// by its old name and none by its new one, however the renames scrambled the order of names.
+TEST(CpuModelCore, ARoundOfRenamesTakesEffectAtTheNextBuild) {
+    TDavezCore t;
+    const auto pins = t.core.FindDevicesEx({FeatISPIN}, {}, nullptr, "");
+    ASSERT_EQ(pins.size(), 32u);
+    for (const std::string& pin : pins) {
+        const std::string hint = t.core.GetDeviceHint(pin);
+        t.core.NameSet(pin, "zz_" + pin);
+        EXPECT_TRUE(t.core.IsDevice(pin)) << pin;
+        EXPECT_EQ(t.core.GetDeviceHint(pin), hint) << pin;
+        EXPECT_FALSE(t.core.IsDevice("zz_" + pin)) << pin;
+    }
+    t.core.NameBuild();
+    for (const std::string& pin : pins) {
+        EXPECT_FALSE(t.core.IsDevice(pin)) << pin;
+        EXPECT_TRUE(t.core.IsDevice("zz_" + pin)) << pin;
+    }
+}
+
 TEST(CpuModelCore, ReportsOwnersAndSharedUse) {
     TDavezCore t;
     TNullDeviceOwner first;
