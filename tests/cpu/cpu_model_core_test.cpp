@@ -162,7 +162,7 @@ TEST(CpuModelCore, FindsDevicesThroughTheKindIndex) {
     EXPECT_EQ(pins.front(), "PD3");
     EXPECT_EQ(states, std::vector<std::uint16_t>(32, 0));
     // An empty query scans every group, so it lists every device object.
-    EXPECT_EQ(t.core.FindDevicesEx({}, {}, nullptr, "").size(), 146u);
+    EXPECT_EQ(t.core.FindDevicesEx({}, {}, nullptr, "").size(), 148u);
     EXPECT_EQ(t.core.GetPinName(1), "PD3");
     EXPECT_EQ(t.core.GetPinNumber("PD3"), 1);
     EXPECT_EQ(t.core.GetPinName(33), "");
