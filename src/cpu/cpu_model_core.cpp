@@ -109,12 +109,11 @@ void TCpuModelCore::BuildNameIndex() {
     m_nameIndex.clear();
     for (std::uint16_t g = 1; g <= m_data->GroupCount(); ++g) {
         for (std::uint16_t i = 1; i <= m_data->DeviceCount(g); ++i) {
-            m_nameIndex.push_back({g, i});
+            m_nameIndex.emplace_back(NameAt({g, i}), TDevicePlace{g, i});
         }
     }
-    std::sort(m_nameIndex.begin(), m_nameIndex.end(), [this](TDevicePlace a, TDevicePlace b) {
-        return CompareName(NameAt(a), NameAt(b)) < 0;
-    });
+    std::sort(m_nameIndex.begin(), m_nameIndex.end(),
+              [](const auto& a, const auto& b) { return CompareName(a.first, b.first) < 0; });
 }
 
 std::optional<TDevicePlace> TCpuModelCore::FindDeviceName(std::string_view name) const {
@@ -123,11 +122,11 @@ std::optional<TDevicePlace> TCpuModelCore::FindDeviceName(std::string_view name)
     }
     const auto it = std::lower_bound(
         m_nameIndex.begin(), m_nameIndex.end(), name,
-        [this](TDevicePlace p, std::string_view n) { return CompareName(NameAt(p), n) < 0; });
-    if (it == m_nameIndex.end() || NameAt(*it) != name) {
+        [](const auto& entry, std::string_view n) { return CompareName(entry.first, n) < 0; });
+    if (it == m_nameIndex.end() || it->first != name) {
         return std::nullopt;
     }
-    return *it;
+    return it->second;
 }
 
 std::optional<TDevicePlace> TCpuModelCore::LocateDevice(std::string_view name) const {

@@ -292,7 +292,10 @@ private:
     bool m_dependencyGuard = false;
     std::unique_ptr<TCpuModelData> m_data;
     TKindIndex m_kindIndex;
-    std::vector<TDevicePlace> m_nameIndex;
+    // Every device under its name as of the last build, sorted by that name: a rename takes
+    // effect at the next build, and until then the old name still finds its device however
+    // many renames came between.
+    std::vector<std::pair<std::string, TDevicePlace>> m_nameIndex;
     // Pairs allocated at the first build after a load.
     std::size_t m_nameIndexCapacity = 0;
     // One mark per device: the user set its hint, so the model state saves it.

@@ -162,7 +162,7 @@ TEST(CpuModelCore, FindsDevicesThroughTheKindIndex) {
     EXPECT_EQ(pins.front(), "PD3");
     EXPECT_EQ(states, std::vector<std::uint16_t>(32, 0));
     // An empty query scans every group, so it lists every device object.
-    EXPECT_EQ(t.core.FindDevicesEx({}, {}, nullptr, "").size(), 146u);
+    EXPECT_EQ(t.core.FindDevicesEx({}, {}, nullptr, "").size(), 148u);
     EXPECT_EQ(t.core.GetPinName(1), "PD3");
     EXPECT_EQ(t.core.GetPinNumber("PD3"), 1);
     EXPECT_EQ(t.core.GetPinName(33), "");
@@ -283,6 +283,26 @@ TEST(CpuModelCore, ResolvesDatabaseNamesOutsideInterruptGroups) {
     EXPECT_EQ(t.core.ResolveDeviceName("PD3"), "Button");
     EXPECT_EQ(t.core.ResolveDeviceName("INT0_vect"), "");
     EXPECT_EQ(t.core.ResolveDeviceName("nothing"), "");
+}
+
+// A round of renames takes effect at the next build: until then every renamed device is found
+// by its old name and none by its new one, however the renames scrambled the order of names.
+TEST(CpuModelCore, ARoundOfRenamesTakesEffectAtTheNextBuild) {
+    TDavezCore t;
+    const auto pins = t.core.FindDevicesEx({FeatISPIN}, {}, nullptr, "");
+    ASSERT_EQ(pins.size(), 32u);
+    for (const std::string& pin : pins) {
+        const std::string hint = t.core.GetDeviceHint(pin);
+        t.core.NameSet(pin, "zz_" + pin);
+        EXPECT_TRUE(t.core.IsDevice(pin)) << pin;
+        EXPECT_EQ(t.core.GetDeviceHint(pin), hint) << pin;
+        EXPECT_FALSE(t.core.IsDevice("zz_" + pin)) << pin;
+    }
+    t.core.NameBuild();
+    for (const std::string& pin : pins) {
+        EXPECT_FALSE(t.core.IsDevice(pin)) << pin;
+        EXPECT_TRUE(t.core.IsDevice("zz_" + pin)) << pin;
+    }
 }
 
 TEST(CpuModelCore, ReportsOwnersAndSharedUse) {

@@ -196,7 +196,7 @@ protected:
 TEST_F(RegisterListsSampleTest, TheSampleChipListsItsRegistersUsartAndADChannels) {
     ASSERT_NE(cpu, nullptr);
     const std::vector<std::string> registers = *cpu->GetRegisterList();
-    EXPECT_EQ(registers.size(), 66u);
+    EXPECT_EQ(registers.size(), 68u);
     EXPECT_NE(std::find(registers.begin(), registers.end(), "PORTB=37,8,0,255"), registers.end());
     const auto lines = cpu->GetDeviceInfo(
         "USART0", {"SerialBaudeRegister", "SerialControlRegister", "SerialChildInfo"});

@@ -41,7 +41,7 @@ TEST(DavezSample, LoadsWithBothVariants) {
               "SysClkDiv");
 
     int priorities = 0;
-    const std::vector<std::uint16_t> counts = {32, 3, 1, 4, 3, 3, 1, 1, 1, 1, 1, 2, 26, 1, 66};
+    const std::vector<std::uint16_t> counts = {32, 3, 1, 4, 3, 3, 1, 1, 1, 1, 1, 2, 26, 1, 68};
     ASSERT_EQ(t.data.GroupCount(), counts.size());
     for (std::uint16_t g = 1; g <= t.data.GroupCount(); ++g) {
         EXPECT_EQ(t.data.DeviceCount(g), counts[g - 1U]) << g;

@@ -12,7 +12,7 @@ import shutil
 import subprocess
 import sys
 
-REGISTER_ROLES = {"In", "Dir", "CtcReg", "Status"}
+REGISTER_ROLES = {"In", "Dir", "CtcReg", "Status", "BaudLow", "BaudHigh", "InputDisable"}
 BIT_ROLES = {"Bit", "EnBit", "FlagBit", "CtcBit", "DoubleBit", "CharSizeBit", "CsBase"}
 
 
