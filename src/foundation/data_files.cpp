@@ -80,6 +80,17 @@ private:
     std::size_t m_bytes = 0;
 };
 
+// The live TDataFileReads, innermost last.
+struct TReadRecorders {
+    std::mutex mutex;
+    std::vector<TDataFileReads*> live;
+};
+
+TReadRecorders& Recorders() {
+    static TReadRecorders recorders;
+    return recorders;
+}
+
 std::string ReadKept(const std::string& native) {
     static TReadFiles files;
     return files.Read(native);
@@ -220,6 +231,7 @@ bool TDataFiles::DataFileExists(std::string_view fullName) {
 }
 
 std::int32_t TDataFiles::DataFileDate(std::string_view fullName) {
+    NoteRead(fullName);
     const std::int32_t plain = FileDateOf(ResolveStoredPath(fullName));
     const std::int32_t packaged = PackagedDate(fullName).value_or(NoFileDate);
     return std::max(plain, packaged);
@@ -230,7 +242,48 @@ std::int32_t TDataFiles::DataFileAge(std::string_view relative) {
     return root ? DataFileDate(Join(*root, relative)) : NoFileDate;
 }
 
+TDataFileReads::TDataFileReads() {
+    const std::lock_guard<std::mutex> lock(Recorders().mutex);
+    Recorders().live.push_back(this);
+}
+
+TDataFileReads::~TDataFileReads() {
+    const std::lock_guard<std::mutex> lock(Recorders().mutex);
+    auto& live = Recorders().live;
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+std::vector<std::pair<std::string, TDataFileVersion>> TDataFileReads::Taken() const {
+    const std::lock_guard<std::mutex> lock(Recorders().mutex);
+    return {m_files.begin(), m_files.end()};
+}
+
+void TDataFileReads::Note(std::string_view fullName, TDataFiles& files) {
+    // Called with the recorders' lock held. The first version seen stays: a file that changes
+    // while it is read twice no longer matches it.
+    if (m_files.find(fullName) == m_files.end()) {
+        m_files.emplace(std::string(fullName), files.VersionOf(fullName));
+    }
+}
+
+void TDataFiles::NoteRead(std::string_view fullName) {
+    const std::lock_guard<std::mutex> lock(Recorders().mutex);
+    for (TDataFileReads* reads : Recorders().live) {
+        reads->Note(fullName, *this);
+    }
+}
+
+TDataFileVersion TDataFiles::VersionOf(std::string_view fullName) {
+    return {FileIdentityOf(ResolveStoredPath(fullName)), PackagedDate(fullName)};
+}
+
+bool TDataFiles::StillTheSame(const std::vector<std::pair<std::string, TDataFileVersion>>& files) {
+    return std::all_of(files.begin(), files.end(),
+                       [this](const auto& file) { return VersionOf(file.first) == file.second; });
+}
+
 std::optional<std::string> TDataFiles::OpenDataStream(std::string_view fullName) {
+    NoteRead(fullName);
     const std::string native = ResolveStoredPath(fullName);
     const std::int32_t plainDate = FileDateOf(native);
     const auto packagedDate = PackagedDate(fullName);
