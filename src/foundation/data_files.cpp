@@ -42,12 +42,13 @@ std::string Join(std::string_view root, std::string_view relative) {
 // is read anew. Workers may read data files too, hence the lock.
 class TReadFiles final {
 public:
-    std::string Read(const std::string& native) {
+    // known: the file's identity as the caller found it just before, or null.
+    std::string Read(const std::string& native, const std::optional<TFileIdentity>* known) {
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (!RepeatCachesOn()) {
             return ReadFileBytes(native);
         }
-        const std::optional<TFileIdentity> id = FileIdentityOf(native);
+        const std::optional<TFileIdentity> id = known != nullptr ? *known : FileIdentityOf(native);
         if (id) {
             const auto it = m_files.find(native);
             if (it != m_files.end() && it->second.id == *id) {
@@ -91,9 +92,9 @@ TReadRecorders& Recorders() {
     return recorders;
 }
 
-std::string ReadKept(const std::string& native) {
+std::string ReadKept(const std::string& native, const std::optional<TFileIdentity>* known) {
     static TReadFiles files;
-    return files.Read(native);
+    return files.Read(native, known);
 }
 
 std::string DirPart(std::string_view pattern) {
@@ -285,7 +286,9 @@ bool TDataFiles::StillTheSame(const std::vector<std::pair<std::string, TDataFile
 std::optional<std::string> TDataFiles::OpenDataStream(std::string_view fullName) {
     NoteRead(fullName);
     const std::string native = ResolveStoredPath(fullName);
-    const std::int32_t plainDate = FileDateOf(native);
+    // One look at the file gives its date and the identity the kept copy is matched by.
+    const std::optional<TFileIdentity> id = FileIdentityOf(native);
+    const std::int32_t plainDate = id ? FileDateFromModTimeNs(id->modTimeNs) : NoFileDate;
     const auto packagedDate = PackagedDate(fullName);
     // With equal dates the plain file wins: a user's edit of an unpacked copy is never hidden.
     if (packagedDate && plainDate < *packagedDate) {
@@ -302,7 +305,7 @@ std::optional<std::string> TDataFiles::OpenDataStream(std::string_view fullName)
     }
     for (int attempt = 1;; ++attempt) {
         try {
-            return ReadKept(native);
+            return ReadKept(native, attempt == 1 ? &id : nullptr);
         } catch (const std::runtime_error& e) {
             if (attempt == OpenAttempts) {
                 ReportProblem(e.what());
