@@ -272,15 +272,10 @@ void Compare(const TFiles& made, const TFiles& uncached, const std::string& what
     }
 }
 
-TCase& Case(int beans) {
-    static std::map<int, TCase> cases;
-    auto it = cases.find(beans);
-    if (it != cases.end()) {
-        return it->second;
-    }
-    (void)Model();
+// The case of a project file: its generated files checked, cached against uncached, once.
+TCase MakeCase(std::string file, const std::string& dumpName) {
     TCase c;
-    c.file = MakeProject(beans);
+    c.file = std::move(file);
     c.dir = fs::path(c.file).parent_path();
     for (const auto& entry : fs::directory_iterator(c.dir)) {
         c.own.insert(entry.path().filename().string());
@@ -307,18 +302,61 @@ TCase& Case(int beans) {
     // DS_BENCH_DUMP=FOLDER keeps the generated files (times left out) for a comparison between
     // two builds: FOLDER/PN/...
     if (const char* dump = std::getenv("DS_BENCH_DUMP")) {
-        const fs::path root = fs::path(dump) / ("P" + std::to_string(beans));
+        const fs::path root = fs::path(dump) / dumpName;
         for (const auto& [name, bytes] : c.generated) {
             fs::create_directories((root / name).parent_path());
             std::ofstream(root / name, std::ios::binary) << bytes;
         }
     }
-    return cases.emplace(beans, std::move(c)).first->second;
+    return c;
+}
+
+TCase& Case(int beans) {
+    static std::map<int, TCase> cases;
+    auto it = cases.find(beans);
+    if (it == cases.end()) {
+        (void)Model();
+        it = cases.emplace(beans, MakeCase(MakeProject(beans), "P" + std::to_string(beans))).first;
+    }
+    return it->second;
+}
+
+// The shipped TimerUart sample project, in the model's copy of the data tree.
+TCase& SampleCase() {
+    static TCase c =
+        MakeCase((Model().Root() / "Install" / "Projects" / "TimerUart" / "TimerUart.ks").string(),
+                 "TimerUart");
+    return c;
+}
+
+// What a user waits for on opening the sample project and generating it: loading, re-checking
+// and a first generation into a folder without generated files.
+void SampleFirstGeneration(benchmark::State& state) {
+    const TCase& c = SampleCase();
+    for (auto _ : state) {
+        state.PauseTiming();
+        RemoveGenerated(c.dir, c.own);
+        auto project = std::make_unique<TProjectStd>();
+        state.ResumeTiming();
+        const TCurrent current(*project);
+        TTemplateInfo info;
+        project->Load(c.file, info, 0);
+        if (!project->RecheckAll()) {
+            Disagree(c.file + " does not re-check clean");
+        }
+        Generate(*project);
+        state.PauseTiming();
+        project->SetModifiedFlag(false);
+        project.reset();
+        state.ResumeTiming();
+    }
 }
 
 void Register() {
     // Under CTest only the small projects run, once: their outputs are what is checked.
     const bool quick = std::getenv("DS_BENCH_QUICK") != nullptr;
+    benchmark::RegisterBenchmark("Project/TimerUart/FirstGeneration", SampleFirstGeneration)
+        ->Unit(benchmark::kMillisecond);
     for (const int beans : {1, 10, 30, 100}) {
         if (quick && beans > 10) {
             continue;

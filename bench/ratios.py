@@ -52,7 +52,13 @@ def projects(medians, cpu):
     """The project group: Project/BEANS/STEP, each step beside the plain loop and the growth from
     10 to 100 beans."""
     steps = ("Load", "Recheck", "RecheckUnchanged", "Generate", "Regenerate", "PlainLoop")
-    sizes = sorted({int(n.split("/")[1]) for n in medians if n.startswith("Project/")})
+    sizes = sorted({int(n.split("/")[1]) for n in medians
+                    if n.startswith("Project/") and n.split("/")[1].isdigit()})
+    sample = "Project/TimerUart/FirstGeneration"
+    if sample in medians:
+        print()
+        print(f"{'TimerUart load + re-check + first generation':44} {medians[sample]:8.1f} ms wall "
+              f"{cpu[sample]:8.1f} ms CPU")
     if not sizes:
         return
     print()

@@ -20,6 +20,7 @@
 #include "template/compiler_desc.h"
 #include "template/compiler_notation.h"
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -43,6 +44,22 @@ void RemoveStored(const std::string& name) {
 void CopyUndoWhenPresent(const std::string& from, const std::string& to) {
     if (StoredFileExists(from)) {
         (void)CopyFileTo(from, to, TDurability::Unflushed);
+    }
+}
+
+// The ".undo" copy is the module as it lies: the same bytes and, as a copy keeps its source's
+// date, the same modification time. A generation that leaves the module as it is may then leave
+// the copy too, instead of removing and writing it again.
+[[nodiscard]] bool IsCopyOf(const std::string& copy, const std::string& module) {
+    try {
+        const std::string from = ResolveStoredPath(module);
+        const std::string to = ResolveStoredPath(copy);
+        const std::optional<TFileIdentity> a = FileIdentityOf(from);
+        const std::optional<TFileIdentity> b = FileIdentityOf(to);
+        return a && b && a->size == b->size && a->modTimeNs == b->modTimeNs &&
+               ReadFileBytes(from) == ReadFileBytes(to);
+    } catch (const std::runtime_error&) {
+        return false;
     }
 }
 
@@ -127,13 +144,25 @@ bool TGeneratedModuleReview::ReviewGeneratedModule(std::string_view lastDriversD
             call.copied = CopyFileTo(call.old, destination);
         }
     }
-    RemoveStored(call.destination + ".undo");
+    const std::string undo = call.destination + ".undo";
+    const bool undoCurrent = sts.UndoCodeGeneration && !call.copied &&
+                             SameName(call.old, destination) && IsCopyOf(undo, call.destination);
+    if (!undoCurrent) {
+        RemoveStored(undo);
+    }
     call.kind = FileKindOf(sts, dest.extension);
     const bool smart = sts.OverwriteBeanDrv == 2;
 
     TApproveCmpTxtFilesChanges_StampLinesRec record;
     InitStampLines(record, &m_runStampLines, SplitFileName(call.old).name);
     if (CompareGeneratedFile(tempFile, call.old, &call.newLines, &record, smart) != 2) {
+        if (undoCurrent) {
+            // The module stays as it is, and its copy with it.
+            if (smart && bean != nullptr) {
+                bean->SetSmartChange(call.kind, false);
+            }
+            return false;
+        }
         bool write = false;
         if (!SameName(call.old, destination) && !call.copied) {
             if (SameName(SplitFileName(call.old).directory, dest.directory)) {
@@ -149,6 +178,9 @@ bool TGeneratedModuleReview::ReviewGeneratedModule(std::string_view lastDriversD
             CopyUndoWhenPresent(call.destination, call.destination + ".undo");
         }
         return write;
+    }
+    if (undoCurrent) {
+        RemoveStored(undo);
     }
     if (smart && bean != nullptr && bean->GetGenCodeMode() == TGenCodeMode::CheckAndWrite &&
         LastPackage(lastDriversDir) != nullptr && StoredFileExists(call.old) &&

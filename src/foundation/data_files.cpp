@@ -42,12 +42,13 @@ std::string Join(std::string_view root, std::string_view relative) {
 // is read anew. Workers may read data files too, hence the lock.
 class TReadFiles final {
 public:
-    std::string Read(const std::string& native) {
+    // known: the file's identity as the caller found it just before, or null.
+    std::string Read(const std::string& native, const std::optional<TFileIdentity>* known) {
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (!RepeatCachesOn()) {
             return ReadFileBytes(native);
         }
-        const std::optional<TFileIdentity> id = FileIdentityOf(native);
+        const std::optional<TFileIdentity> id = known != nullptr ? *known : FileIdentityOf(native);
         if (id) {
             const auto it = m_files.find(native);
             if (it != m_files.end() && it->second.id == *id) {
@@ -80,9 +81,20 @@ private:
     std::size_t m_bytes = 0;
 };
 
-std::string ReadKept(const std::string& native) {
+// The live TDataFileReads, innermost last.
+struct TReadRecorders {
+    std::mutex mutex;
+    std::vector<TDataFileReads*> live;
+};
+
+TReadRecorders& Recorders() {
+    static TReadRecorders recorders;
+    return recorders;
+}
+
+std::string ReadKept(const std::string& native, const std::optional<TFileIdentity>* known) {
     static TReadFiles files;
-    return files.Read(native);
+    return files.Read(native, known);
 }
 
 std::string DirPart(std::string_view pattern) {
@@ -220,6 +232,7 @@ bool TDataFiles::DataFileExists(std::string_view fullName) {
 }
 
 std::int32_t TDataFiles::DataFileDate(std::string_view fullName) {
+    NoteRead(fullName);
     const std::int32_t plain = FileDateOf(ResolveStoredPath(fullName));
     const std::int32_t packaged = PackagedDate(fullName).value_or(NoFileDate);
     return std::max(plain, packaged);
@@ -230,9 +243,52 @@ std::int32_t TDataFiles::DataFileAge(std::string_view relative) {
     return root ? DataFileDate(Join(*root, relative)) : NoFileDate;
 }
 
+TDataFileReads::TDataFileReads() {
+    const std::lock_guard<std::mutex> lock(Recorders().mutex);
+    Recorders().live.push_back(this);
+}
+
+TDataFileReads::~TDataFileReads() {
+    const std::lock_guard<std::mutex> lock(Recorders().mutex);
+    auto& live = Recorders().live;
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+std::vector<std::pair<std::string, TDataFileVersion>> TDataFileReads::Taken() const {
+    const std::lock_guard<std::mutex> lock(Recorders().mutex);
+    return {m_files.begin(), m_files.end()};
+}
+
+void TDataFileReads::Note(std::string_view fullName, TDataFiles& files) {
+    // Called with the recorders' lock held. The first version seen stays: a file that changes
+    // while it is read twice no longer matches it.
+    if (m_files.find(fullName) == m_files.end()) {
+        m_files.emplace(std::string(fullName), files.VersionOf(fullName));
+    }
+}
+
+void TDataFiles::NoteRead(std::string_view fullName) {
+    const std::lock_guard<std::mutex> lock(Recorders().mutex);
+    for (TDataFileReads* reads : Recorders().live) {
+        reads->Note(fullName, *this);
+    }
+}
+
+TDataFileVersion TDataFiles::VersionOf(std::string_view fullName) {
+    return {FileIdentityOf(ResolveStoredPath(fullName)), PackagedDate(fullName)};
+}
+
+bool TDataFiles::StillTheSame(const std::vector<std::pair<std::string, TDataFileVersion>>& files) {
+    return std::all_of(files.begin(), files.end(),
+                       [this](const auto& file) { return VersionOf(file.first) == file.second; });
+}
+
 std::optional<std::string> TDataFiles::OpenDataStream(std::string_view fullName) {
+    NoteRead(fullName);
     const std::string native = ResolveStoredPath(fullName);
-    const std::int32_t plainDate = FileDateOf(native);
+    // One look at the file gives its date and the identity the kept copy is matched by.
+    const std::optional<TFileIdentity> id = FileIdentityOf(native);
+    const std::int32_t plainDate = id ? FileDateFromModTimeNs(id->modTimeNs) : NoFileDate;
     const auto packagedDate = PackagedDate(fullName);
     // With equal dates the plain file wins: a user's edit of an unpacked copy is never hidden.
     if (packagedDate && plainDate < *packagedDate) {
@@ -249,7 +305,7 @@ std::optional<std::string> TDataFiles::OpenDataStream(std::string_view fullName)
     }
     for (int attempt = 1;; ++attempt) {
         try {
-            return ReadKept(native);
+            return ReadKept(native, attempt == 1 ? &id : nullptr);
         } catch (const std::runtime_error& e) {
             if (attempt == OpenAttempts) {
                 ReportProblem(e.what());

@@ -7,10 +7,13 @@
 #include "platform/file_system.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -49,6 +52,35 @@ inline constexpr std::uint16_t DataFileMissing = 0x0200;
 
 // Wildcards "*" and "?" ignoring ASCII case; "*.*" matches every name, with or without a dot.
 [[nodiscard]] bool MatchesMask(std::string_view name, std::string_view mask) noexcept;
+
+class TDataFiles;
+
+// One version of a data file: the plain file's identity and the packaged copy's date stamp,
+// each nullopt when there is none.
+struct TDataFileVersion {
+    std::optional<TFileIdentity> plain;
+    std::optional<std::int32_t> packaged;
+    friend bool operator==(const TDataFileVersion&, const TDataFileVersion&) = default;
+};
+
+// The data files opened or dated (TDataFiles::OpenDataStream, DataFileDate) while it lives, by full
+// name, each with the version seen first: what a result computed from them depends on. Nestable;
+// any thread's reads count.
+class TDataFileReads final {
+public:
+    TDataFileReads();
+    ~TDataFileReads();
+    TDataFileReads(const TDataFileReads&) = delete;
+    TDataFileReads& operator=(const TDataFileReads&) = delete;
+
+    [[nodiscard]] std::vector<std::pair<std::string, TDataFileVersion>> Taken() const;
+
+private:
+    friend class TDataFiles;
+    void Note(std::string_view fullName, TDataFiles& files);
+
+    std::map<std::string, TDataFileVersion, std::less<>> m_files;
+};
 
 // Looks data files up in the two roots. Relative names ("Config\KS.cfg") are relative to a
 // root and are often composed from project-file text: a name with a ".." segment, a drive
@@ -91,6 +123,11 @@ public:
     // DataFilePlain, DataFilePackagedOnly or DataFileMissing. Enciphered data files have no
     // format here, so no cipher bits are ever added.
     [[nodiscard]] std::uint16_t GetDataFileKind(std::string_view fullName);
+    // The version of the data file that OpenDataStream would read now.
+    [[nodiscard]] TDataFileVersion VersionOf(std::string_view fullName);
+    // True when every file read is still the version seen (TDataFileReads::Taken).
+    [[nodiscard]] bool
+    StillTheSame(const std::vector<std::pair<std::string, TDataFileVersion>>& files);
     // Lines of a data file found by FindDataRoot; nullopt when it is in neither root or cannot
     // be read.
     [[nodiscard]] std::optional<std::vector<std::string>> LoadDataFile(std::string_view relative);
@@ -120,6 +157,8 @@ public:
     [[nodiscard]] const std::vector<std::string>& Problems() const noexcept { return m_problems; }
 
 private:
+    // Tells the live TDataFileReads of a file read or dated.
+    void NoteRead(std::string_view fullName);
     [[nodiscard]] bool ExistsUnder(std::string_view root, std::string_view relative,
                                    bool withPackages);
     [[nodiscard]] std::optional<std::int32_t> PackagedDate(std::string_view fullName);

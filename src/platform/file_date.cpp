@@ -68,11 +68,9 @@ std::int64_t ModTimeNsFromFileDate(std::int32_t date) noexcept {
 }
 
 std::int32_t FileDateOf(std::string_view nativePath) {
-    if (!FileExists(nativePath)) {
-        return NoFileDate;
-    }
-    const auto ns = FileModTimeNs(nativePath);
-    return ns ? FileDateFromModTimeNs(*ns) : NoFileDate;
+    // One look at the file: a regular file's time, else none.
+    const std::optional<TFileIdentity> id = FileIdentityOf(nativePath);
+    return id ? FileDateFromModTimeNs(id->modTimeNs) : NoFileDate;
 }
 
 void SetFileDate(std::string_view nativePath, std::int32_t date) {

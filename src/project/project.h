@@ -11,6 +11,7 @@
 #include "project/i_bean_project.h"
 #include "project/i_ks_project_events.h"
 
+#include "foundation/data_files.h"
 #include "foundation/sectioned_text.h"
 
 #include <array>
@@ -666,13 +667,15 @@ private:
         int errors = 0;
         int warnings = 0;
         int hints = 0;
+        // The data files the check read, each with the version it read.
+        std::vector<std::pair<std::string, TDataFileVersion>> files;
     };
     TRecheckStamp m_recheckStamp;
     std::uint64_t m_fullRechecks = 0;
     // Clears of the project: a cleared project has new components that no re-check saw.
     std::uint64_t m_clears = 0;
     [[nodiscard]] TRecheckStamp CurrentRecheckStamp() const;
-    void RememberRecheck(bool clean) noexcept;
+    void RememberRecheck(bool clean, const TDataFileReads& reads) noexcept;
     // The failures of the last timing configuration evaluated.
     std::int64_t m_lastTimingFailures = 0;
     std::vector<std::string> m_assignedDevices;

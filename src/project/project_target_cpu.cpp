@@ -19,6 +19,7 @@
 #include "items/insp_item.h"
 
 #include "foundation/ascii.h"
+#include "foundation/data_files.h"
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
@@ -517,9 +518,13 @@ bool TProject::RecheckAll() {
     // Test scripts in error run again only in the re-checks after this one's.
     m_recheckDone = false;
     const bool realloc = sts.ReallocGuard;
+    // The driver templates and descriptions the check reads: a later check is skipped only
+    // while each is as it was read.
+    const TDataFileReads reads;
     struct TFinish {
         TProject& project;
         TKS_Sts& sts;
+        const TDataFileReads& reads;
         bool realloc;
         // The result, once every step ran.
         std::optional<bool> result;
@@ -527,10 +532,10 @@ bool TProject::RecheckAll() {
             sts.ReallocGuard = realloc;
             project.FinishRecheck();
             if (result) {
-                project.RememberRecheck(*result);
+                project.RememberRecheck(*result, reads);
             }
         }
-    } finish{*this, sts, realloc, std::nullopt};
+    } finish{*this, sts, reads, realloc, std::nullopt};
     SetImageOfEnabledComps(ImageNormal);
     (void)sts.ErrorReport().DeleteMessages(RecheckDeletedKinds, {});
     UpdateGlobalSymbols(true);
@@ -657,7 +662,7 @@ TProject::TRecheckStamp TProject::CurrentRecheckStamp() const {
     return stamp;
 }
 
-void TProject::RememberRecheck(bool clean) noexcept {
+void TProject::RememberRecheck(bool clean, const TDataFileReads& reads) noexcept {
     // Only a clean re-check is taken as settled: no error entry and no component marked. One
     // with errors may run test scripts again, and its errors may come from a template that the
     // user mends on disk.
@@ -668,6 +673,7 @@ void TProject::RememberRecheck(bool clean) noexcept {
         TRecheckStamp stamp = CurrentRecheckStamp();
         if (stamp.errors == 0 && std::all_of(stamp.flags.begin(), stamp.flags.end(),
                                              [](std::uint8_t flags) { return flags == 0; })) {
+            stamp.files = reads.Taken();
             m_recheckStamp = std::move(stamp);
         }
     } catch (const std::exception&) {
@@ -682,7 +688,7 @@ bool TProject::RecheckAllIfChanged() {
         const TRecheckStamp& last = m_recheckStamp;
         if (now.cpu == last.cpu && now.clears == last.clears && now.errors == last.errors &&
             now.warnings == last.warnings && now.hints == last.hints && now.flags == last.flags &&
-            now.text == last.text) {
+            now.text == last.text && DataFiles().StillTheSame(last.files)) {
             return true;
         }
     }

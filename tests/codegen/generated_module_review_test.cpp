@@ -153,6 +153,32 @@ TEST_F(GeneratedModuleReview, ReplacesAModuleTheUserDidNotChange) {
     EXPECT_FALSE(Review(NewGen.text, NewGen.text));
 }
 
+// A module left as it lies keeps an ".undo" copy that holds it already, file and all; a copy
+// that differs, even with the module's size and time, is made again.
+TEST_F(GeneratedModuleReview, AnUnchangedModuleKeepsAnUndoCopyThatHoldsIt) {
+    EXPECT_FALSE(Review(NewGen.text, NewGen.text));
+    const std::string module = folder.File("Drivers/Cpu.c");
+    const std::string undo = module + ".undo";
+    const auto kept = FileIdentityOf(undo);
+    ASSERT_TRUE(kept);
+    const auto again = [&] {
+        TGeneratedModuleReview review(project, stamps, question);
+        return review.ReviewGeneratedModule(Drivers(), Drivers(), folder.File("Temp/Cpu.c"), &bean,
+                                            module);
+    };
+    EXPECT_FALSE(again());
+    EXPECT_EQ(FileIdentityOf(undo), kept);
+
+    std::string stale = folder.Read("Drivers/Cpu.c");
+    stale[0] = '#';
+    folder.Write("Drivers/Cpu.c.undo", stale);
+    SetFileModTimeNs(undo, *FileModTimeNs(module));
+    EXPECT_FALSE(again());
+    EXPECT_EQ(folder.Read("Drivers/Cpu.c.undo"), folder.Read("Drivers/Cpu.c"));
+    EXPECT_EQ(Read("Drivers/Cpu.c"), NewGen.text);
+    EXPECT_TRUE(responder.texts.empty());
+}
+
 struct TAnswerRow {
     const char* name;
     int answer;

@@ -538,6 +538,34 @@ TEST_F(SampleDrivers, ACheckOfAnUnchangedProjectDoesNoWork) {
     project.SetModifiedFlag(false);
 }
 
+// A driver template that a clean check read, edited on disk afterwards: the next check does its
+// work again, as does the one after the edit is taken back; the one after that is skipped.
+TEST_F(SampleDrivers, ACheckAfterADriverFileWasEditedDoesItsWork) {
+    const std::string dir = m_folder.File("Edited") + "/";
+    MakeDirectories(dir);
+    const std::string file = dir + "TimerUart.ks";
+    WriteFileAtomic(file, ReadFileBytes(Installed("Projects/TimerUart/TimerUart.ks")));
+    TProjectStd project;
+    const TCurrentProject current(project);
+    TTemplateInfo info;
+    project.Load(file, info, 0);
+    const std::vector<std::string> messages = Complaints(project.Status());
+    for (const char* driver : {"Drivers/PeriodicTimer.src", "Drivers/SerialPort.src"}) {
+        ASSERT_TRUE(project.RecheckAllIfChanged()) << driver;
+        const std::uint64_t before = project.FullRecheckCount();
+        const std::string kept = ReadFileBytes(Installed(driver));
+        WriteFileAtomic(Installed(driver), "%- edited on disk\n" + kept);
+        EXPECT_TRUE(project.RecheckAllIfChanged()) << driver;
+        EXPECT_EQ(project.FullRecheckCount(), before + 1) << driver;
+        WriteFileAtomic(Installed(driver), kept);
+        EXPECT_TRUE(project.RecheckAllIfChanged()) << driver;
+        EXPECT_TRUE(project.RecheckAllIfChanged()) << driver;
+        EXPECT_EQ(project.FullRecheckCount(), before + 2) << driver;
+        EXPECT_EQ(Complaints(project.Status()), messages) << driver;
+    }
+    project.SetModifiedFlag(false);
+}
+
 // The allocation list shipped with the chip is the one the update run writes from the drivers'
 // ready lines (under the user data root), given the time stamp it was made with.
 TEST_F(SampleDrivers, TheUpdateRunRemakesTheShippedAllocationList) {
