@@ -105,6 +105,7 @@ public:
     void ShowSelector(const std::vector<std::string>& /*names*/, int /*selected*/) override {}
     void ShowList(TInspList* /*list*/) override {}
     void SetCaption(std::string_view /*caption*/) override {}
+    void ShowMode(int /*mode*/) override {}
 };
 
 class RegisterWrites : public ::testing::Test {
