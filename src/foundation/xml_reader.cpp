@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -24,6 +25,29 @@ constexpr std::string_view CDataClose = "]]>";
 
 bool IsXmlBlank(char c) noexcept {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The bytes that end a tag's name (a character code 0, a blank, "/" or ">") and those that end
+// an attribute's name (code 0, a blank or "="): one look-up per byte instead of five tests.
+constexpr std::array<bool, 256> MakeStops(std::string_view stops) {
+    std::array<bool, 256> table{};
+    table[0] = true;
+    for (const char c : std::string_view(" \t\r\n")) {
+        table[static_cast<unsigned char>(c)] = true;
+    }
+    for (const char c : stops) {
+        table[static_cast<unsigned char>(c)] = true;
+    }
+    return table;
+}
+constexpr std::array<bool, 256> TagNameStops = MakeStops("/>");
+constexpr std::array<bool, 256> AttributeNameStops = MakeStops("=");
+
+const char* SkipToStop(const char* s, const char* end, const std::array<bool, 256>& stops) {
+    while (s != end && !stops[static_cast<unsigned char>(*s)]) {
+        ++s;
+    }
+    return s;
 }
 
 bool IsNameStart(char c) noexcept {
@@ -110,11 +134,8 @@ void DecodeCharRefs(std::string_view raw, std::string& value) {
 
 std::string_view ReadAttributeName(TXmlCursor& p) {
     const std::size_t start = p.pos;
-    const char* s = p.text.data() + start;
-    const char* const end = p.text.data() + p.text.size();
-    while (s != end && *s != '\0' && !IsXmlBlank(*s) && *s != '=') {
-        ++s;
-    }
+    const char* const s =
+        SkipToStop(p.text.data() + start, p.text.data() + p.text.size(), AttributeNameStops);
     p.pos = static_cast<std::size_t>(s - p.text.data());
     return p.text.substr(start, p.pos - start);
 }
@@ -132,12 +153,14 @@ void ReadAttributeValue(TXmlCursor& p, std::string& value) {
     }
     ++p.pos;
     const std::size_t start = p.pos;
-    const char* s = p.text.data() + start;
-    const char* const end = p.text.data() + p.text.size();
-    while (s != end && *s != '\0' && *s != quote) {
-        ++s;
-    }
-    p.pos = static_cast<std::size_t>(s - p.text.data());
+    // The closing quote, unless a character code 0 ends the text before it.
+    const std::size_t rest = p.text.size() - start;
+    const auto* found = static_cast<const char*>(std::memchr(p.text.data() + start, quote, rest));
+    const std::size_t length =
+        found == nullptr ? rest : static_cast<std::size_t>(found - (p.text.data() + start));
+    const auto* zero = static_cast<const char*>(std::memchr(p.text.data() + start, '\0', length));
+    p.pos = start +
+            (zero == nullptr ? length : static_cast<std::size_t>(zero - (p.text.data() + start)));
     if (p.AtEnd()) {
         throw std::runtime_error(std::string("Error in attribute format, missing ") + quote);
     }
@@ -197,6 +220,10 @@ void SkipXmlBlanks(TXmlCursor& p) {
 }
 
 std::string ReadXmlTagName(TXmlCursor& p) {
+    return std::string(ReadXmlTagNameView(p));
+}
+
+std::string_view ReadXmlTagNameView(TXmlCursor& p) {
     SkipXmlBlanks(p);
     if (p.Peek() != '<') {
         return {};
@@ -209,10 +236,10 @@ std::string ReadXmlTagName(TXmlCursor& p) {
     if (p.Peek() == '/') {
         ++p.pos;
     }
-    while (!p.AtEnd() && !IsXmlBlank(p.Peek()) && p.Peek() != '/' && p.Peek() != '>') {
-        ++p.pos;
-    }
-    std::string name(p.text.substr(start, p.pos - start));
+    const char* const s =
+        SkipToStop(p.text.data() + p.pos, p.text.data() + p.text.size(), TagNameStops);
+    p.pos = static_cast<std::size_t>(s - p.text.data());
+    const std::string_view name = p.text.substr(start, p.pos - start);
     SkipXmlBlanks(p);
     return name;
 }
@@ -558,10 +585,19 @@ std::string DecodeXmlName(std::string_view name) {
     if (name.starts_with('/') && name.substr(1).starts_with(NamePrefix)) {
         return "/" + std::string(name.substr(1 + NamePrefix.size()));
     }
-    if (name.starts_with(NamePrefix)) {
-        return std::string(name.substr(NamePrefix.size()));
+    return std::string(DecodedXmlNameView(name));
+}
+
+std::string_view DecodedXmlNameView(std::string_view name) noexcept {
+    return name.starts_with(NamePrefix) ? name.substr(NamePrefix.size()) : name;
+}
+
+bool IsEncodedXmlName(std::string_view encoded, std::string_view name) noexcept {
+    if (NeedsNamePrefix(name)) {
+        return encoded.size() == NamePrefix.size() + name.size() &&
+               encoded.starts_with(NamePrefix) && encoded.substr(NamePrefix.size()) == name;
     }
-    return std::string(name);
+    return encoded == name;
 }
 
 } // namespace ds
