@@ -244,11 +244,45 @@ std::string_view ReadXmlTagNameView(TXmlCursor& p) {
     return name;
 }
 
-bool ReadXmlTagEnd(TXmlCursor& p, std::vector<std::string>* names,
-                   std::vector<std::string>* values) {
+namespace {
+
+// Reads the attributes and the end of a tag: each value is decoded into the string target(name)
+// gives, and done() follows each complete pair. True for "/>", false for ">" and at the end.
+template <class TTarget, class TDone>
+bool ReadTagEnd(TXmlCursor& p, const TTarget& target, const TDone& done) {
     if (p.AtEnd()) {
         return false;
     }
+    for (;;) {
+        SkipPlainBlanks(p);
+        if (p.AtEnd() || p.Peek() == '/' || p.Peek() == '>') {
+            break;
+        }
+        const std::string_view name = ReadAttributeName(p);
+        SkipPlainBlanks(p);
+        if (p.Peek() != '=') {
+            Fail("Error in attribute format, missing =");
+        }
+        ++p.pos;
+        SkipPlainBlanks(p);
+        ReadAttributeValue(p, target(name));
+        done();
+    }
+    const bool empty = p.Peek() == '/';
+    if (empty) {
+        ++p.pos;
+    }
+    if (p.Peek() != '>') {
+        Fail("Error in tag end");
+    }
+    ++p.pos;
+    return empty;
+}
+
+} // namespace
+
+bool ReadXmlTagEnd(TXmlCursor& p, std::vector<std::string>* names,
+                   std::vector<std::string>* values) {
     const bool keep = names != nullptr && values != nullptr;
     // The strings already in the lists are reused, so that reading value after value into the
     // same lists allocates nothing once they are large enough.
@@ -266,21 +300,9 @@ bool ReadXmlTagEnd(TXmlCursor& p, std::vector<std::string>* names,
         }
     } trim{names, values, count};
     std::string scratch;
-    for (;;) {
-        SkipPlainBlanks(p);
-        if (p.AtEnd() || p.Peek() == '/' || p.Peek() == '>') {
-            break;
-        }
-        const std::string_view name = ReadAttributeName(p);
-        SkipPlainBlanks(p);
-        if (p.Peek() != '=') {
-            Fail("Error in attribute format, missing =");
-        }
-        ++p.pos;
-        SkipPlainBlanks(p);
+    const auto target = [&](std::string_view name) -> std::string& {
         if (!keep) {
-            ReadAttributeValue(p, scratch);
-            continue;
+            return scratch;
         }
         if (count == names->size()) {
             names->emplace_back();
@@ -289,17 +311,33 @@ bool ReadXmlTagEnd(TXmlCursor& p, std::vector<std::string>* names,
             values->emplace_back();
         }
         (*names)[count].assign(name);
-        ReadAttributeValue(p, (*values)[count]);
-        ++count;
+        return (*values)[count];
+    };
+    return ReadTagEnd(p, target, [&] { count += keep ? 1 : 0; });
+}
+
+bool ReadXmlTagEndValue(TXmlCursor& p, std::string& value) {
+    // The first value goes to value at once; a later one only when it is the first "v" after a
+    // first attribute of another name.
+    std::string scratch;
+    std::size_t count = 0;
+    bool firstIsV = false;
+    bool laterV = false;
+    const auto target = [&](std::string_view name) -> std::string& {
+        if (count == 0) {
+            firstIsV = name == "v";
+            return value;
+        }
+        if (!firstIsV && !laterV && name == "v") {
+            laterV = true;
+            return value;
+        }
+        return scratch;
+    };
+    const bool empty = ReadTagEnd(p, target, [&] { ++count; });
+    if (count == 0 || (count > 1 && !firstIsV && !laterV)) {
+        value.clear();
     }
-    const bool empty = p.Peek() == '/';
-    if (empty) {
-        ++p.pos;
-    }
-    if (p.Peek() != '>') {
-        Fail("Error in tag end");
-    }
-    ++p.pos;
     return empty;
 }
 

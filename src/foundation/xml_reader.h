@@ -46,6 +46,10 @@ std::string_view ReadXmlTagNameView(TXmlCursor& p);
 bool ReadXmlTagEnd(TXmlCursor& p, std::vector<std::string>* names = nullptr,
                    std::vector<std::string>* values = nullptr);
 
+// ReadXmlTagEnd for a reader that wants one value: the only attribute's, else the first "v"
+// attribute's, else an empty one; the same errors.
+bool ReadXmlTagEndValue(TXmlCursor& p, std::string& value);
+
 // Moves p to the next "<" (or the end), passing comments.
 void SkipXmlText(TXmlCursor& p);
 

@@ -238,23 +238,11 @@ bool TXML_Storage::ReadXmlValue(std::string_view name, std::string& value) {
         return false;
     }
     try {
-        if (!ReadXmlTagEnd(p, &m_attrNames, &m_attrValues)) {
+        if (!ReadXmlTagEndValue(p, value)) {
             return false;
         }
     } catch (const std::runtime_error&) {
         return false;
-    }
-    if (m_attrNames.size() == 1) {
-        // Taken, not copied: the value goes to the caller as it is.
-        value.swap(m_attrValues.front());
-    } else {
-        value.clear();
-        for (std::size_t i = 0; i < m_attrNames.size(); ++i) {
-            if (m_attrNames[i] == "v") {
-                value = m_attrValues[i];
-                break;
-            }
-        }
     }
     m_readPosition = p.pos;
     return true;
