@@ -63,7 +63,8 @@ void Register() {
         for (auto _ : state) {
             for (const auto& counter : counters) {
                 for (const long double ratio : test::TableSpeedRatios) {
-                    benchmark::DoNotOptimize(counter->Solve(ratio));
+                    // The answers were compared above; only the solver is timed.
+                    benchmark::DoNotOptimize(counter->SolveTiming(ratio));
                 }
             }
         }
