@@ -116,7 +116,10 @@ public:
         : m_counter(counter), m_frequency(frequency), m_ratio(ratio), m_budget(counter),
           m_compare(ChannelsOf(counter.CompareChannels())),
           m_capture(ChannelsOf(counter.CaptureChannels())),
-          m_freeRun(ChannelsOf(counter.FreeRunChannels())) {}
+          m_freeRun(ChannelsOf(counter.FreeRunChannels())), m_all(m_compare) {
+        m_all.insert(m_all.end(), m_capture.begin(), m_capture.end());
+        m_all.insert(m_all.end(), m_freeRun.begin(), m_freeRun.end());
+    }
 
     bool Solve();
 
@@ -125,7 +128,8 @@ private:
         return c.SolveTiming(&m_counter, m_frequency, m_ratio * static_cast<TExtended>(v),
                              static_cast<TExtended>(v));
     }
-    TChannels All() const;
+    // Compare, capture, then free-running channels; the lists do not change during a solve.
+    const TChannels& All() const noexcept { return m_all; }
     void ResetChannels();
     void Prepare();
     bool IsEarly(const TCCFDevice& c) const;
@@ -143,16 +147,10 @@ private:
     TChannels m_compare;
     TChannels m_capture;
     TChannels m_freeRun;
+    TChannels m_all;
     int m_periodChannels = 0;
     bool m_singleOwner = true;
 };
-
-TChannels TCounterSolver::All() const {
-    TChannels all = m_compare;
-    all.insert(all.end(), m_capture.begin(), m_capture.end());
-    all.insert(all.end(), m_freeRun.begin(), m_freeRun.end());
-    return all;
-}
 
 void TCounterSolver::ResetChannels() {
     for (TCCFDevice* c : All()) {

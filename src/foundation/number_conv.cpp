@@ -216,8 +216,11 @@ TExtended StrToFloatStrict(std::string_view text) {
 }
 
 TExtended RoundHalfEven(TExtended x) {
-    // nearbyint honours the current rounding mode, which is round-to-nearest-even by default.
-    return std::nearbyint(x);
+    // rint rounds as nearbyint does, in the current rounding mode (round-to-nearest-even by
+    // default), and differs only in the inexact flag, which nothing reads. The library's
+    // nearbyint saves and restores the whole floating-point environment on every call, which
+    // made it the largest cost of the timing solvers; rint is one instruction.
+    return std::rint(x);
 }
 
 static std::string SpecialFloatText(TExtended x) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -24,6 +25,29 @@ constexpr std::string_view CDataClose = "]]>";
 
 bool IsXmlBlank(char c) noexcept {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The bytes that end a tag's name (a character code 0, a blank, "/" or ">") and those that end
+// an attribute's name (code 0, a blank or "="): one look-up per byte instead of five tests.
+constexpr std::array<bool, 256> MakeStops(std::string_view stops) {
+    std::array<bool, 256> table{};
+    table[0] = true;
+    for (const char c : std::string_view(" \t\r\n")) {
+        table[static_cast<unsigned char>(c)] = true;
+    }
+    for (const char c : stops) {
+        table[static_cast<unsigned char>(c)] = true;
+    }
+    return table;
+}
+constexpr std::array<bool, 256> TagNameStops = MakeStops("/>");
+constexpr std::array<bool, 256> AttributeNameStops = MakeStops("=");
+
+const char* SkipToStop(const char* s, const char* end, const std::array<bool, 256>& stops) {
+    while (s != end && !stops[static_cast<unsigned char>(*s)]) {
+        ++s;
+    }
+    return s;
 }
 
 bool IsNameStart(char c) noexcept {
@@ -57,8 +81,12 @@ std::vector<std::string> SplitXmlLines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
+        // A plain loop: find_first_of tests each byte against the set through a library call.
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
+            ++end;
+        }
+        if (end == text.size()) {
             lines.emplace_back(text.substr(start));
             break;
         }
@@ -110,11 +138,8 @@ void DecodeCharRefs(std::string_view raw, std::string& value) {
 
 std::string_view ReadAttributeName(TXmlCursor& p) {
     const std::size_t start = p.pos;
-    const char* s = p.text.data() + start;
-    const char* const end = p.text.data() + p.text.size();
-    while (s != end && *s != '\0' && !IsXmlBlank(*s) && *s != '=') {
-        ++s;
-    }
+    const char* const s =
+        SkipToStop(p.text.data() + start, p.text.data() + p.text.size(), AttributeNameStops);
     p.pos = static_cast<std::size_t>(s - p.text.data());
     return p.text.substr(start, p.pos - start);
 }
@@ -132,12 +157,14 @@ void ReadAttributeValue(TXmlCursor& p, std::string& value) {
     }
     ++p.pos;
     const std::size_t start = p.pos;
-    const char* s = p.text.data() + start;
-    const char* const end = p.text.data() + p.text.size();
-    while (s != end && *s != '\0' && *s != quote) {
-        ++s;
-    }
-    p.pos = static_cast<std::size_t>(s - p.text.data());
+    // The closing quote, unless a character code 0 ends the text before it.
+    const std::size_t rest = p.text.size() - start;
+    const auto* found = static_cast<const char*>(std::memchr(p.text.data() + start, quote, rest));
+    const std::size_t length =
+        found == nullptr ? rest : static_cast<std::size_t>(found - (p.text.data() + start));
+    const auto* zero = static_cast<const char*>(std::memchr(p.text.data() + start, '\0', length));
+    p.pos = start +
+            (zero == nullptr ? length : static_cast<std::size_t>(zero - (p.text.data() + start)));
     if (p.AtEnd()) {
         throw std::runtime_error(std::string("Error in attribute format, missing ") + quote);
     }
@@ -197,6 +224,10 @@ void SkipXmlBlanks(TXmlCursor& p) {
 }
 
 std::string ReadXmlTagName(TXmlCursor& p) {
+    return std::string(ReadXmlTagNameView(p));
+}
+
+std::string_view ReadXmlTagNameView(TXmlCursor& p) {
     SkipXmlBlanks(p);
     if (p.Peek() != '<') {
         return {};
@@ -209,19 +240,53 @@ std::string ReadXmlTagName(TXmlCursor& p) {
     if (p.Peek() == '/') {
         ++p.pos;
     }
-    while (!p.AtEnd() && !IsXmlBlank(p.Peek()) && p.Peek() != '/' && p.Peek() != '>') {
-        ++p.pos;
-    }
-    std::string name(p.text.substr(start, p.pos - start));
+    const char* const s =
+        SkipToStop(p.text.data() + p.pos, p.text.data() + p.text.size(), TagNameStops);
+    p.pos = static_cast<std::size_t>(s - p.text.data());
+    const std::string_view name = p.text.substr(start, p.pos - start);
     SkipXmlBlanks(p);
     return name;
 }
 
-bool ReadXmlTagEnd(TXmlCursor& p, std::vector<std::string>* names,
-                   std::vector<std::string>* values) {
+namespace {
+
+// Reads the attributes and the end of a tag: each value is decoded into the string target(name)
+// gives, and done() follows each complete pair. True for "/>", false for ">" and at the end.
+template <class TTarget, class TDone>
+bool ReadTagEnd(TXmlCursor& p, const TTarget& target, const TDone& done) {
     if (p.AtEnd()) {
         return false;
     }
+    for (;;) {
+        SkipPlainBlanks(p);
+        if (p.AtEnd() || p.Peek() == '/' || p.Peek() == '>') {
+            break;
+        }
+        const std::string_view name = ReadAttributeName(p);
+        SkipPlainBlanks(p);
+        if (p.Peek() != '=') {
+            Fail("Error in attribute format, missing =");
+        }
+        ++p.pos;
+        SkipPlainBlanks(p);
+        ReadAttributeValue(p, target(name));
+        done();
+    }
+    const bool empty = p.Peek() == '/';
+    if (empty) {
+        ++p.pos;
+    }
+    if (p.Peek() != '>') {
+        Fail("Error in tag end");
+    }
+    ++p.pos;
+    return empty;
+}
+
+} // namespace
+
+bool ReadXmlTagEnd(TXmlCursor& p, std::vector<std::string>* names,
+                   std::vector<std::string>* values) {
     const bool keep = names != nullptr && values != nullptr;
     // The strings already in the lists are reused, so that reading value after value into the
     // same lists allocates nothing once they are large enough.
@@ -239,21 +304,9 @@ bool ReadXmlTagEnd(TXmlCursor& p, std::vector<std::string>* names,
         }
     } trim{names, values, count};
     std::string scratch;
-    for (;;) {
-        SkipPlainBlanks(p);
-        if (p.AtEnd() || p.Peek() == '/' || p.Peek() == '>') {
-            break;
-        }
-        const std::string_view name = ReadAttributeName(p);
-        SkipPlainBlanks(p);
-        if (p.Peek() != '=') {
-            Fail("Error in attribute format, missing =");
-        }
-        ++p.pos;
-        SkipPlainBlanks(p);
+    const auto target = [&](std::string_view name) -> std::string& {
         if (!keep) {
-            ReadAttributeValue(p, scratch);
-            continue;
+            return scratch;
         }
         if (count == names->size()) {
             names->emplace_back();
@@ -262,17 +315,33 @@ bool ReadXmlTagEnd(TXmlCursor& p, std::vector<std::string>* names,
             values->emplace_back();
         }
         (*names)[count].assign(name);
-        ReadAttributeValue(p, (*values)[count]);
-        ++count;
+        return (*values)[count];
+    };
+    return ReadTagEnd(p, target, [&] { count += keep ? 1 : 0; });
+}
+
+bool ReadXmlTagEndValue(TXmlCursor& p, std::string& value) {
+    // The first value goes to value at once; a later one only when it is the first "v" after a
+    // first attribute of another name.
+    std::string scratch;
+    std::size_t count = 0;
+    bool firstIsV = false;
+    bool laterV = false;
+    const auto target = [&](std::string_view name) -> std::string& {
+        if (count == 0) {
+            firstIsV = name == "v";
+            return value;
+        }
+        if (!firstIsV && !laterV && name == "v") {
+            laterV = true;
+            return value;
+        }
+        return scratch;
+    };
+    const bool empty = ReadTagEnd(p, target, [&] { ++count; });
+    if (count == 0 || (count > 1 && !firstIsV && !laterV)) {
+        value.clear();
     }
-    const bool empty = p.Peek() == '/';
-    if (empty) {
-        ++p.pos;
-    }
-    if (p.Peek() != '>') {
-        Fail("Error in tag end");
-    }
-    ++p.pos;
     return empty;
 }
 
@@ -558,10 +627,19 @@ std::string DecodeXmlName(std::string_view name) {
     if (name.starts_with('/') && name.substr(1).starts_with(NamePrefix)) {
         return "/" + std::string(name.substr(1 + NamePrefix.size()));
     }
-    if (name.starts_with(NamePrefix)) {
-        return std::string(name.substr(NamePrefix.size()));
+    return std::string(DecodedXmlNameView(name));
+}
+
+std::string_view DecodedXmlNameView(std::string_view name) noexcept {
+    return name.starts_with(NamePrefix) ? name.substr(NamePrefix.size()) : name;
+}
+
+bool IsEncodedXmlName(std::string_view encoded, std::string_view name) noexcept {
+    if (NeedsNamePrefix(name)) {
+        return encoded.size() == NamePrefix.size() + name.size() &&
+               encoded.starts_with(NamePrefix) && encoded.substr(NamePrefix.size()) == name;
     }
-    return std::string(name);
+    return encoded == name;
 }
 
 } // namespace ds

@@ -36,6 +36,8 @@ void SkipXmlBlanks(TXmlCursor& p);
 // The name of the tag at p ("/name" for a closing tag), p after the name and the blanks
 // behind it; an empty name and p unmoved when p is not on "<". Throws "Empty Tag" for "</>".
 std::string ReadXmlTagName(TXmlCursor& p);
+// The same name as a view of the cursor's text, for readers that only compare it.
+std::string_view ReadXmlTagNameView(TXmlCursor& p);
 
 // Reads the attributes and the end of a tag; true for "/>", false for ">" and at the end of
 // the text. Both lists, when given, are cleared and filled with the names and the values
@@ -43,6 +45,10 @@ std::string ReadXmlTagName(TXmlCursor& p);
 // a reference that is not terminated or names no 8-bit character.
 bool ReadXmlTagEnd(TXmlCursor& p, std::vector<std::string>* names = nullptr,
                    std::vector<std::string>* values = nullptr);
+
+// ReadXmlTagEnd for a reader that wants one value: the only attribute's, else the first "v"
+// attribute's, else an empty one; the same errors.
+bool ReadXmlTagEndValue(TXmlCursor& p, std::string& value);
 
 // Moves p to the next "<" (or the end), passing comments.
 void SkipXmlText(TXmlCursor& p);
@@ -89,6 +95,10 @@ void AppendEncodedXmlName(std::string& out, std::string_view name);
 std::size_t EncodedXmlNameSize(std::string_view name) noexcept;
 // Removes that prefix again, also after the "/" of a closing tag.
 std::string DecodeXmlName(std::string_view name);
+// The prefix removed from an opening tag's name, as a view of it.
+std::string_view DecodedXmlNameView(std::string_view name) noexcept;
+// Whether encoded is EncodeXmlName(name), without making it.
+bool IsEncodedXmlName(std::string_view encoded, std::string_view name) noexcept;
 
 // Lines of a text as a list takes them: split at CR LF, LF or CR; a final line end adds no
 // empty line.

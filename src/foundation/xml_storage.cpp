@@ -22,18 +22,24 @@ bool IsClosingOrNone(std::string_view tag) noexcept {
     return tag.empty() || tag.front() == '/';
 }
 
+// The tag is "/" and the encoded name.
+bool IsClosingTagOf(std::string_view tag, std::string_view name) noexcept {
+    return tag.starts_with('/') && IsEncodedXmlName(tag.substr(1), name);
+}
+
 // Searches the next elements for the wanted one: empty elements of other names are passed,
 // an element with content is searched inside and ends the search there.
+// The names are compared as views of the text: a search passes many elements.
 bool SearchElement(TXmlCursor& p, std::string_view want, int depth) {
     if (depth > MaxXmlDepth) {
         throw std::runtime_error("XML nesting too deep");
     }
     for (;;) {
-        const std::string tag = ReadXmlTagName(p);
+        const std::string_view tag = ReadXmlTagNameView(p);
         if (IsClosingOrNone(tag)) {
             return false;
         }
-        if (tag == want) {
+        if (IsEncodedXmlName(tag, want)) {
             return true;
         }
         if (!ReadXmlTagEnd(p)) {
@@ -215,7 +221,7 @@ void TXML_Storage::WriteBlankLine() {
 bool TXML_Storage::FindXmlElement(std::string_view name, TXmlCursor& p) {
     TXmlCursor q{m_text, m_readPosition};
     try {
-        if (!SearchElement(q, EncodeXmlName(name), 0)) {
+        if (!SearchElement(q, name, 0)) {
             return false;
         }
     } catch (const std::runtime_error&) {
@@ -232,22 +238,11 @@ bool TXML_Storage::ReadXmlValue(std::string_view name, std::string& value) {
         return false;
     }
     try {
-        if (!ReadXmlTagEnd(p, &m_attrNames, &m_attrValues)) {
+        if (!ReadXmlTagEndValue(p, value)) {
             return false;
         }
     } catch (const std::runtime_error&) {
         return false;
-    }
-    if (m_attrNames.size() == 1) {
-        value = m_attrValues.front();
-    } else {
-        value.clear();
-        for (std::size_t i = 0; i < m_attrNames.size(); ++i) {
-            if (m_attrNames[i] == "v") {
-                value = m_attrValues[i];
-                break;
-            }
-        }
     }
     m_readPosition = p.pos;
     return true;
@@ -255,7 +250,10 @@ bool TXML_Storage::ReadXmlValue(std::string_view name, std::string& value) {
 
 std::string TXML_Storage::ReadString(std::string_view name, std::string_view def) {
     std::string value;
-    return ReadXmlValue(name, value) ? value : std::string(def);
+    if (!ReadXmlValue(name, value)) {
+        return std::string(def);
+    }
+    return value;
 }
 
 std::string TXML_Storage::ReadText(std::string_view name, std::string_view def) {
@@ -304,7 +302,6 @@ void TXML_Storage::ReadLines(std::string_view name, TLines& lines) {
     if (!FindXmlElement(name, p)) {
         return;
     }
-    const std::string closing = "/" + EncodeXmlName(name);
     try {
         if (ReadXmlTagEnd(p)) {
             m_readPosition = p.pos;
@@ -320,7 +317,7 @@ void TXML_Storage::ReadLines(std::string_view name, TLines& lines) {
             }
             m_readPosition = p.pos;
         }
-        if (ReadXmlTagName(p) == closing) {
+        if (IsClosingTagOf(ReadXmlTagNameView(p), name)) {
             ReadXmlTagEnd(p);
             m_readPosition = p.pos;
         }
@@ -352,13 +349,13 @@ std::string TXML_Storage::ReadSectionName() {
     TXmlCursor q{m_text, m_readPosition};
     try {
         for (;;) {
-            const std::string tag = ReadXmlTagName(q);
+            const std::string_view tag = ReadXmlTagNameView(q);
             if (IsClosingOrNone(tag)) {
                 return {};
             }
             if (!ReadXmlTagEnd(q)) {
                 m_readPosition = q.pos;
-                return DecodeXmlName(tag);
+                return std::string(DecodedXmlNameView(tag));
             }
         }
     } catch (const std::runtime_error&) {
@@ -370,14 +367,14 @@ bool TXML_Storage::FindSection(std::string_view name) {
     TXmlCursor q{m_text, m_readPosition};
     try {
         for (;;) {
-            const std::string tag = ReadXmlTagName(q);
+            const std::string_view tag = ReadXmlTagNameView(q);
             if (IsClosingOrNone(tag)) {
                 return false;
             }
             if (ReadXmlTagEnd(q)) {
                 continue;
             }
-            if (DecodeXmlName(tag) != name) {
+            if (DecodedXmlNameView(tag) != name) {
                 return false;
             }
             m_readPosition = q.pos;
@@ -389,12 +386,11 @@ bool TXML_Storage::FindSection(std::string_view name) {
 }
 
 bool TXML_Storage::SeekSectionEnd(std::string_view name, bool skipElements) {
-    const std::string closing = "/" + EncodeXmlName(name);
     TXmlCursor q{m_text, m_readPosition};
     try {
         for (;;) {
-            const std::string tag = ReadXmlTagName(q);
-            if (tag == closing) {
+            const std::string_view tag = ReadXmlTagNameView(q);
+            if (IsClosingTagOf(tag, name)) {
                 ReadXmlTagEnd(q);
                 m_readPosition = q.pos;
                 return true;

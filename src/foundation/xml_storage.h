@@ -79,8 +79,6 @@ private:
     std::size_t m_readPosition = 0;
     std::string m_output;
     std::size_t m_capacity = 0;
-    std::vector<std::string> m_attrNames;
-    std::vector<std::string> m_attrValues;
     TLines m_lines;
     std::string m_indent;
     bool m_prettyOutput = false;

@@ -265,6 +265,7 @@ void DirectiveFor(TMacroProcessor& mp, std::string& line, std::size_t pos) {
     e.iterateNow = true;
     std::size_t p = pos;
     e.loopVarName = TMacroProcessor::ScanToken(line, p, smDigits | smLetters);
+    mp.ScopeChanged();
     if (mp.IsLive()) {
         FindLoopItems(mp, line, p, e);
     }

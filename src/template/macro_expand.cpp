@@ -462,9 +462,8 @@ bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t firs
                                     ref.nameLength);
         std::string_view& value = m_refValues[k];
         std::size_t p = ref.end;
-        if (ref.reserved
-                ? !ResolveName(name, line, p, true, false, m_refScratch[k], value)
-                : !ResolvePlainName(name, true, false, m_refScratch[k], value, &ref.symbol)) {
+        if (ref.reserved ? !ResolveName(name, line, p, true, false, m_refScratch[k], value)
+                         : !ResolveRef(name, ref, m_refScratch[k], value)) {
             return false;
         }
         // Values are short: one pass looks for a macro and for a tab, both below the letters
@@ -928,6 +927,24 @@ bool TMacroProcessor::ResolvePlainName(std::string_view name, bool listFormat, b
         return true;
     }
     return ResolveSymbol(name, listFormat, reportMissing, scratch, value, seen);
+}
+
+bool TMacroProcessor::ResolveRef(std::string_view name, TMacroRef& ref, std::string& scratch,
+                                 std::string_view& value) {
+    // Loop variables and file parameters shadow symbols; while neither changed the name finds
+    // the same place, whose value is read afresh.
+    if (ref.scopeEpoch != m_scopeEpoch) {
+        ref.scopeEpoch = m_scopeEpoch;
+        ref.scopedValue = m_forDepth > 0 ? LoopValue(name) : nullptr;
+        if (ref.scopedValue == nullptr) {
+            ref.scopedValue = FileParameter(name);
+        }
+    }
+    if (ref.scopedValue != nullptr) {
+        value = *ref.scopedValue;
+        return true;
+    }
+    return ResolveSymbol(name, true, false, scratch, value, &ref.symbol);
 }
 
 const std::string* TMacroProcessor::LoopValue(std::string_view name) const {

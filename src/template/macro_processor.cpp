@@ -33,6 +33,7 @@ void TMacroProcessor::PushFileInfo(std::unique_ptr<TFileInfo> info) {
     info->depth = m_fileInfo ? m_fileInfo->depth + 1 : 0;
     info->parent = std::move(m_fileInfo);
     m_fileInfo = std::move(info);
+    ScopeChanged();
 }
 
 void TMacroProcessor::InsertWorkLines(std::size_t at, std::vector<std::string> lines) {

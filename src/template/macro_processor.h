@@ -187,7 +187,13 @@ public:
     std::uint64_t& TakenMask() noexcept { return m_takenMask; }
     std::uint64_t& LoopMask() noexcept { return m_loopMask; }
     [[nodiscard]] int ForDepth() const noexcept { return m_forDepth; }
-    void SetForDepth(int depth) noexcept { m_forDepth = depth; }
+    void SetForDepth(int depth) noexcept {
+        m_forDepth = depth;
+        ScopeChanged();
+    }
+    // The names a macro can resolve to ahead of the symbols (loop variables, the parameters of
+    // the current file) changed: what planned lines remember of them no longer holds.
+    void ScopeChanged() noexcept { ++m_scopeEpoch; }
     // Entry 1..16; entry ForDepth() is the innermost loop.
     [[nodiscard]] TForEntry& ForEntry(int depth) { return m_forStack.at(std::size_t(depth - 1)); }
     void RequestExit() noexcept { m_exitRequested = true; }
@@ -381,6 +387,10 @@ private:
         bool quoted = false;
         bool reserved = false; // IsReservedName: resolved by ResolveName, not ResolvePlainName
         TSymbolFound symbol;   // where the name was last found as a symbol
+        // What the name resolved to under m_scopeEpoch: the value of a loop variable or file
+        // parameter, or nullptr for a symbol (looked up through symbol above).
+        std::uint64_t scopeEpoch = 0;
+        const std::string* scopedValue = nullptr;
     };
     void PlanLine(std::string_view line, TLineFacts& facts);
     bool PlanRefs(std::string_view line, std::int32_t& first, std::int32_t& count);
@@ -390,6 +400,9 @@ private:
     bool ResolvePlainName(std::string_view name, bool listFormat, bool reportMissing,
                           std::string& scratch, std::string_view& value,
                           TSymbolFound* seen = nullptr);
+    // ResolvePlainName for a planned reference, which remembers where its name was found.
+    bool ResolveRef(std::string_view name, TMacroRef& ref, std::string& scratch,
+                    std::string_view& value);
     [[nodiscard]] const std::string* LoopValue(std::string_view name) const;
     [[nodiscard]] const std::string* FileParameter(std::string_view name) const;
     bool ResolveSymbol(std::string_view name, bool listFormat, bool reportMissing,
@@ -466,6 +479,7 @@ private:
     std::string m_methodName;
     std::array<TForEntry, MaxForDepth> m_forStack{};
     int m_forDepth = 0;
+    std::uint64_t m_scopeEpoch = 1; // see ScopeChanged; no reference remembers 0
     bool m_running = false;
     int m_nesting = 0;
     bool m_stopped = false; // StopRun was called; reports are dropped until the line ends

@@ -196,7 +196,7 @@ void TMacroProcessor::ProcessDriverFile(TMacroProcParam& param) {
     if (m_prgDefines != nullptr) {
         m_prgDefines->SetSorted(true);
     }
-    m_forDepth = 0;
+    SetForDepth(0);
     for (TForEntry& e : m_forStack) {
         e.loopList = nullptr;
     }
@@ -205,6 +205,7 @@ void TMacroProcessor::ProcessDriverFile(TMacroProcParam& param) {
     m_methodName.clear();
     m_fileInfo = std::make_unique<TFileInfo>();
     m_fileInfo->SetName(param.sourceName);
+    ScopeChanged();
     m_lineIndex = 0;
 
     m_lineFacts.Clear();
@@ -490,7 +491,7 @@ void TMacroProcessor::LoopStep() {
     if (done) {
         PopConditionLevel();
         e.loopList = nullptr;
-        --m_forDepth;
+        SetForDepth(m_forDepth - 1);
         return;
     }
     m_lineIndex = static_cast<std::int32_t>(e.loopStartLine);
@@ -503,6 +504,7 @@ void TMacroProcessor::PopIncludedBlocks() {
         }
         std::unique_ptr<TFileInfo> block = std::move(m_fileInfo);
         m_fileInfo = std::move(block->parent);
+        ScopeChanged();
         const std::int32_t n = block->lastIndex - block->firstIndex + 1;
         const std::int32_t includeLine = block->firstIndex - 1;
         if (includeLine >= 0 && includeLine < static_cast<std::int32_t>(m_workLines.Size())) {
@@ -593,6 +595,7 @@ void TMacroProcessor::EndRun() noexcept {
         }
     }
     m_fileInfo.reset();
+    ScopeChanged();
     m_workLines.Clear();
     m_lineFacts.Clear();
     m_component = nullptr;

@@ -103,10 +103,14 @@ public:
             c.Request.At(1) = {.Wanted = wanted, .Low = low, .High = high};
         }
     }
-    TTableAnswer Solve(long double ratio) {
+    // The solver's run alone, its answer left in the devices.
+    bool SolveTiming(long double ratio) {
         m_counter.ClearSolution();
         m_counter.ResetSolver();
-        if (!m_counter.SolveTiming(nullptr, 1e6, ratio, 1)) {
+        return m_counter.SolveTiming(nullptr, 1e6, ratio, 1);
+    }
+    TTableAnswer Solve(long double ratio) {
+        if (!SolveTiming(ratio)) {
             return {};
         }
         TTableAnswer answer{m_counter.ChosenPrescaler, {}, {}};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -103,6 +105,24 @@ TEST(NumberConv, RoundsHalvesToEven) {
     EXPECT_EQ(FloatToFixedText(2, 0.125L), "0.12");
     EXPECT_EQ(FloatToFixedText(2, 0.375L), "0.38");
     EXPECT_EQ(FloatToFixedText(3, 4.0L), "4.000");
+}
+
+// The hand-made rounding gives what the library's nearbyint gives, the sign of zero included,
+// on ties, near ties, both sides of the limit of the fast path, and values that are no number.
+TEST(NumberConv, RoundsAsTheLibraryDoes) {
+    const TExtended big = 4611686018427387904.0L; // 2^62
+    const TExtended inf = std::numeric_limits<TExtended>::infinity();
+    for (const TExtended x :
+         {0.0L,           -0.0L,     0.3L,         -0.3L,      0.5L,       -0.5L,   0.5000000001L,
+          -0.4999999999L, 1.5L,      -1.5L,        2.5L,       -2.5L,      7.4999L, 65535.5L,
+          65536.5L,       -65536.5L, 1e18L + 0.5L, big - 1.5L, big - 0.5L, big,     -big,
+          big + 2,        -big - 2,  1e30L,        -1e30L,     inf,        -inf}) {
+        const TExtended want = std::nearbyint(x);
+        const TExtended got = RoundHalfEven(x);
+        EXPECT_EQ(got, want) << static_cast<double>(x);
+        EXPECT_EQ(std::signbit(got), std::signbit(want)) << static_cast<double>(x);
+    }
+    EXPECT_TRUE(std::isnan(RoundHalfEven(std::numeric_limits<TExtended>::quiet_NaN())));
 }
 
 TEST(NumberConv, WritesFloatTexts) {

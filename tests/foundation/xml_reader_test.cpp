@@ -74,6 +74,43 @@ TEST(XmlReader, RefusesMalformedTags) {
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), row.error);
         }
+        // The reader of one value refuses the same tags with the same words.
+        TXmlCursor q = At(row.text);
+        std::string value;
+        try {
+            ReadXmlTagName(q);
+            ReadXmlTagEndValue(q, value);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), row.error);
+        }
+    }
+}
+
+// The value the settings storage reads: the only attribute's, else the first "v", else none.
+TEST(XmlReader, ReadsTheOneValueOfATag) {
+    struct Row {
+        const char* text;
+        const char* value;
+        bool empty;
+    };
+    const Row rows[] = {
+        {"<a v='1'/>", "1", true},
+        {"<a x='&#60;2'/>", "<2", true},
+        {"<a x='1' v='2' v='3'/>", "2", true},
+        {"<a v='1' x='2'/>", "1", true},
+        {"<a x='1' y='2'/>", "", true},
+        {"<a/>", "", true},
+        {"<a v='1'>", "1", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        TXmlCursor p = At(row.text);
+        ReadXmlTagName(p);
+        std::string value = "old";
+        EXPECT_EQ(ReadXmlTagEndValue(p, value), row.empty);
+        EXPECT_EQ(value, row.value);
+        EXPECT_TRUE(p.AtEnd());
     }
 }
 

@@ -155,6 +155,22 @@ TEST_F(Includes, KeepTheSubroutineIndentOnEveryLoopPass) {
     EXPECT_TRUE(r.owner.messages.empty());
 }
 
+// The lines of a subroutine called on every pass read the parameters of that pass's call, the
+// loop variable and a symbol: what a line remembers of where its names were found must not
+// outlive the call.
+TEST_F(Includes, SubroutineLinesReadEachCallsParameters) {
+    r.mp.DefineGlobal("Items", "\x01"
+                               "a"
+                               "\x03"
+                               "b"
+                               "\x02");
+    r.mp.DefineGlobal("G", "g");
+    const auto out = r.Run({"%SUBROUTINE S(P1)", "<%P1|%I|%G>", "%SUBROUTINE_END",
+                            "%for I from Items", "%inclSUB S(x%I)", "%endfor", "<%G>"});
+    EXPECT_EQ(out, (std::vector<std::string>{"<xa|a|g>", "<xb|b|g>", "<g>"}));
+    EXPECT_EQ(r.owner.messages, std::vector<std::string>{});
+}
+
 TEST_F(Includes, FollowTheRunKindAndReportBrokenLines) {
     data.Write("Drivers/Common/T.ts2",
                "%-AFTER_BEAN:a\n%-AFTER_BEAN:%define Z 1\nb\n%-AFTER_BEAN:c");
