@@ -3,7 +3,9 @@
 # Debian's default compiler (g++), as README's first commands build them: it parses and
 # type-checks each file (where compilers disagree) without code generation or linking, which the
 # clang build of scripts/test.sh does, and without precompiled headers, so a file that forgets an
-# include fails here. The tests are left out: scripts/test.sh compiles and runs them.
+# include fails here. The tests are left out: scripts/test.sh compiles and runs them. The
+# programs of scripts/screenshots.sh (tests/tools) are checked all the same: nothing else
+# compiles them with g++.
 # Usage: scripts/check_gcc.sh [build-folder]   (default: build-gcc-check)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -57,6 +57,9 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -279,6 +282,11 @@ public:
     std::vector<std::string> GeneratedFiles() const override { return {}; }
     std::string ProjectDir() const override { return {}; }
     bool Terminating() const override { return false; }
+    // No project: no parameter hints of beans, no drag from a project tree.
+    std::vector<ds::THintMethod> HintMethods(std::string_view) const override { return {}; }
+    std::optional<ds::TTreeDrag> ProjectTreeDrag() const override { return std::nullopt; }
+    bool TreeDropInLine(bool) const override { return false; }
+    std::string TreeDragText(bool&) const override { return {}; }
 
     ds::TEditorWin& Win() { return *m_win; }
     // A generated source of the sample, or a small one of ours in a folder of the shot.
