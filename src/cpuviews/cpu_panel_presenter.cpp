@@ -891,6 +891,10 @@ void TCpuPanelPresenter::SelectOwnerOf(int pin, std::string_view resource) {
     } else {
         int kind = 0;
         owner = cpu->GetDeviceOwner(resource, kind);
+        // A device of several beans has no one owner: the chooser of its beans picks one.
+        if (kind == SharedUsageState && cpu->GetDeviceUsageState(resource) == SharedUsageState) {
+            owner = nullptr;
+        }
     }
     IProjectTree* tree = ProjectTreeOf(&project->Status());
     if (owner != nullptr && tree != nullptr) {

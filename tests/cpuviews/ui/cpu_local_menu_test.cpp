@@ -11,14 +11,17 @@
 #include "cpuviews/ui/prph_usage_widget.h"
 #include "foundation/data_roots.h"
 #include "platform/file_system.h"
+#include "project/bean.h"
 #include "project/comp.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
 #include "projectui/i_prph_insp_window.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel_program.h"
+#include "shell/ui/pdf_search_form.h"
 #include "shell/ui/program_host.h"
 
+#include "support/minimal_pdf.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
@@ -396,6 +399,99 @@ TEST_F(CpuLocalMenuProgram, WithoutBeanPositionsClicksListMembersAndSwitchTheDra
     doubleClick("I_TC0");
     EXPECT_EQ(diagram.SkinVariant(), "");
     EXPECT_GE(diagram.Diagram().Find("I_USART0"), 0);
+}
+
+// Two pin beans on one port: a context click on the port's bean position offers both beans,
+// a plain click selects neither.
+TEST_F(CpuLocalMenuProgram, APortOfTwoBeansListsThemOnAContextClick) {
+    TProjectStd* project = Open(TMenuItem::TargetCpuBlockDiagram);
+    ASSERT_NE(project, nullptr);
+    std::vector<std::string> beans;
+    TBean* last = nullptr;
+    for (const char* pin : {"PB4", "PB5"}) {
+        auto* bean = dynamic_cast<TBean*>(project->AddBean("DigitalPin", "", true, false, false));
+        ASSERT_NE(bean, nullptr);
+        bean->PropertyList()->FindItemBySymbol("Bit")->setText(pin);
+        beans.push_back(bean->GetDeviceName());
+        last = bean;
+    }
+    project->RefreshAfterChange(false);
+    QApplication::processEvents();
+    ASSERT_EQ(Cpu(*project).GetDeviceUsageState("PORTB"), 6);
+    const TBlockDiagramPresenter& diagram = Window().Presenter().BlockDiagram();
+    ASSERT_TRUE(diagram.Built());
+    TBlockDiagramWidget& widget = Window().DiagramWidget();
+    const auto& position = diagram.Diagram().elements.at(
+        static_cast<std::size_t>(diagram.Diagram().Find("C_PORTBBean")));
+    EXPECT_EQ(position.beanImage, 6);
+    const QPoint at(position.left + 2, position.top + 2);
+    const auto press = [&](Qt::MouseButton button, Qt::KeyboardModifiers keys) {
+        QMouseEvent event(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), button, button,
+                          keys);
+        QApplication::sendEvent(&widget, &event);
+        QApplication::processEvents();
+    };
+    IProjectTree* tree = ProjectTreeOf(&project->Status());
+    ASSERT_NE(tree, nullptr);
+    (void)tree->SelectNode(*project->TargetCpuBean());
+    press(Qt::LeftButton, Qt::NoModifier);
+    ASSERT_NE(tree->FocusedNode(), nullptr);
+    EXPECT_EQ(tree->FocusedNode(), project->TargetCpuBean());
+    QMenu& chooser = Window().MoreDevicesPopup();
+    EXPECT_FALSE(chooser.isVisible());
+
+    press(Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_TRUE(chooser.isVisible());
+    const QStringList captions = Captions(chooser);
+    for (const std::string& bean : beans) {
+        EXPECT_TRUE(captions.contains(QString::fromStdString("Bean: " + bean))) << bean;
+    }
+    Photograph(chooser, "block_diagram_bean_chooser");
+    chooser.hide();
+    for (QAction* action : chooser.actions()) {
+        if (action->text() == QString::fromStdString("Bean: " + beans.back())) {
+            action->trigger();
+            break;
+        }
+    }
+    ASSERT_NE(tree->FocusedNode(), nullptr);
+    EXPECT_EQ(tree->FocusedNode(), last);
+}
+
+// With a manual named for one timer, the menu's PDF entry is enabled on that timer only and
+// opens the manual's search.
+TEST_F(CpuLocalMenuProgram, ThePdfEntrySearchesTheManualForThePeripheral) {
+    if (!FileExists("/usr/bin/pdftotext")) {
+        GTEST_SKIP() << "pdftotext is missing";
+    }
+    setUp.folder.Write("Data/dadarev-studio/CPUs/Davez/manual.pdf",
+                       test::MinimalPdf({"Contents", "Serial channel", "Timer TC2"}));
+    setUp.folder.Write("Data/dadarev-studio/CPUs/Davez/Davez_PDFsrchPrphs.cfg",
+                       "[PDFsearchPeripherals]\nTC2=CPUs\\Davez\\manual.pdf\n");
+    InvalidatePathCache();
+    TProjectStd* project = Open(TMenuItem::TargetCpuPackage);
+    ASSERT_NE(project, nullptr);
+    Window().PopupLocalMenu(ButtonPoint("TC0"));
+    QMenu& menu = Window().LocalMenu();
+    QAction* pdf = Entry(menu, "SearchRelatedInfoInPDFdocMnu");
+    EXPECT_TRUE(pdf->isVisible());
+    EXPECT_FALSE(pdf->isEnabled()) << "no manual names TC0";
+    menu.hide();
+    Window().PopupLocalMenu(ButtonPoint("TC2"));
+    pdf = Entry(menu, "SearchRelatedInfoInPDFdocMnu");
+    ASSERT_TRUE(pdf->isVisible());
+    ASSERT_TRUE(pdf->isEnabled());
+    menu.hide();
+    pdf->trigger();
+    QApplication::processEvents();
+    TPDFSearchForm* form = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* search = dynamic_cast<TPDFSearchForm*>(top); search && search->isVisible()) {
+            form = search;
+        }
+    }
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("PDF Search - manual.pdf"));
 }
 
 } // namespace
