@@ -11,6 +11,7 @@
 #include "items/item_level.h"
 
 #include "items/items_test_support.h"
+#include "support/recording_usage_view.h"
 #include "support/test_comp.h"
 
 #include <gtest/gtest.h>
@@ -126,20 +127,6 @@ private:
     TKS_Sts& m_status;
 };
 
-class TRecordingUsageView final : public IPrphUsageView {
-public:
-    int tab = -2;
-    TInspList* shown = nullptr;
-    TInspItem* selected = nullptr;
-    void SelectTab(int index) override { tab = index; }
-    void ShowList(TInspList* list) override {
-        shown = list;
-        selected = nullptr;
-    }
-    void SelectItem(TInspItem* item) override { selected = item; }
-    [[nodiscard]] TInspItem* SelectedItem() const override { return selected; }
-};
-
 // Each row as "name=value|message" with its children indented below it.
 void Describe(const TInspList& list, const std::string& indent, std::vector<std::string>& out) {
     for (int i = 0; i < list.GetCount(); ++i) {
@@ -194,7 +181,7 @@ protected:
     test::TTestComp uartBean{&env.Status()};
     test::TTestComp connection{&env.Status(), CompKindFirstConnection};
     TScriptedUsageSource source{env.Status()};
-    TRecordingUsageView view;
+    test::TRecordingUsageView view;
     TPrphUsagePresenter presenter{view, source};
 };
 

@@ -16,6 +16,7 @@
 
 #include "support/current_project.h"
 #include "support/error_entries.h"
+#include "support/sample_install.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -44,20 +45,13 @@ public:
     int mode = 0;
 };
 
-class PrphInspector : public ::testing::Test {
+class PrphInspector : public ::testing::Test, protected test::TSampleInstall {
 protected:
     PrphInspector() {
-        test::CopyTree(std::string(DS_FIXTURES_DIR) + "/../../data", m_folder.File("Install"));
-        m_model =
-            StartModel({{m_folder.File("Install"), m_folder.File("Xdg"), m_folder.File("Home")},
-                        {},
-                        &ProgramCpuGenServices()});
         TTemplateInfo info;
-        m_project.Load(m_folder.File("Install/Projects/TimerUart/TimerUart.ks"), info, 0);
+        m_project.Load(TimerUartFile(), info, 0);
     }
 
-    test::TTestFolder m_folder;
-    std::unique_ptr<TModelServices> m_model;
     TProjectStd m_project;
     test::TCurrentProject m_current{m_project};
     TRecordingPrphInspView m_view;

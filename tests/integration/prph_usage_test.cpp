@@ -14,6 +14,8 @@
 #include "shell/tool_gen_services.h"
 
 #include "support/current_project.h"
+#include "support/recording_usage_view.h"
+#include "support/sample_install.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -23,20 +25,6 @@
 
 namespace ds {
 namespace {
-
-class TRecordingUsageView final : public IPrphUsageView {
-public:
-    int tab = -2;
-    TInspList* shown = nullptr;
-    TInspItem* selected = nullptr;
-    void SelectTab(int index) override { tab = index; }
-    void ShowList(TInspList* list) override {
-        shown = list;
-        selected = nullptr;
-    }
-    void SelectItem(TInspItem* item) override { selected = item; }
-    [[nodiscard]] TInspItem* SelectedItem() const override { return selected; }
-};
 
 // A row and its children as "name=value|message", children indented.
 std::vector<std::string> Describe(const TInspItem& row) {
@@ -51,16 +39,11 @@ std::vector<std::string> Describe(const TInspItem& row) {
     return out;
 }
 
-class PrphUsage : public ::testing::Test {
+class PrphUsage : public ::testing::Test, protected test::TSampleInstall {
 protected:
     PrphUsage() {
-        test::CopyTree(std::string(DS_FIXTURES_DIR) + "/../../data", m_folder.File("Install"));
-        m_model =
-            StartModel({{m_folder.File("Install"), m_folder.File("Xdg"), m_folder.File("Home")},
-                        {},
-                        &ProgramCpuGenServices()});
         TTemplateInfo info;
-        m_project.Load(m_folder.File("Install/Projects/TimerUart/TimerUart.ks"), info, 0);
+        m_project.Load(TimerUartFile(), info, 0);
     }
 
     // The row of the Symbol in the shown list, described; empty when there is none.
@@ -69,12 +52,10 @@ protected:
         return row != nullptr ? Describe(*row) : std::vector<std::string>{};
     }
 
-    test::TTestFolder m_folder;
-    std::unique_ptr<TModelServices> m_model;
     TProjectStd m_project;
     test::TCurrentProject m_current{m_project};
     TProjectUsageSource m_source{[this] { return static_cast<TProject*>(&m_project); }};
-    TRecordingUsageView m_view;
+    test::TRecordingUsageView m_view;
     TPrphUsagePresenter m_presenter{m_view, m_source};
 };
 

@@ -19,6 +19,8 @@
 
 #include "support/current_project.h"
 #include "support/error_entries.h"
+#include "support/line_of.h"
+#include "support/sample_install.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -34,33 +36,9 @@ namespace ds {
 namespace {
 
 using test::Complaints;
+using test::FirstDifference;
+using test::ReadLines;
 using test::TCurrentProject;
-
-std::vector<std::string> ReadLines(const std::string& file) {
-    std::vector<std::string> lines;
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// The first line where two texts differ, as a failure message; empty when they are equal.
-std::string FirstDifference(const std::vector<std::string>& made,
-                            const std::vector<std::string>& kept) {
-    for (std::size_t i = 0; i < std::max(made.size(), kept.size()); ++i) {
-        const std::string a = i < made.size() ? made[i] : "(end)";
-        const std::string b = i < kept.size() ? kept[i] : "(end)";
-        if (a != b) {
-            return "line " + std::to_string(i + 1) + " is \"" + a + "\", kept \"" + b + "\"";
-        }
-    }
-    return {};
-}
 
 // One bean of a project: its type and the texts of its properties and events.
 struct TBeanSetting {
@@ -108,20 +86,12 @@ public:
     void ShowMode(int /*mode*/) override {}
 };
 
-class RegisterWrites : public ::testing::Test {
+class RegisterWrites : public ::testing::Test, protected test::TSampleInstall {
 protected:
-    RegisterWrites() {
-        test::CopyTree(std::string(DS_FIXTURES_DIR) + "/../../data", m_folder.File("Install"));
-        m_model =
-            StartModel({{m_folder.File("Install"), m_folder.File("Xdg"), m_folder.File("Home")},
-                        {},
-                        &ProgramCpuGenServices()});
-    }
-
     // A project of the Davez ATmega328P at 16 MHz with the beans, checked and saved as
     // folder/name/name.ks, whose path is answered.
     std::string MakeProject(const std::string& name, const std::vector<TBeanSetting>& beans) {
-        const std::string dir = m_folder.File(name);
+        const std::string dir = folder.File(name);
         MakeDirectories(dir);
         const std::string file = dir + "/" + name + ".ks";
         TProjectStd project;
@@ -261,9 +231,6 @@ protected:
         project.SetModifiedFlag(false);
         return values;
     }
-
-    test::TTestFolder m_folder;
-    std::unique_ptr<TModelServices> m_model;
 };
 
 // The drivers print the code they printed before their writes went through the templates.
@@ -290,7 +257,7 @@ TEST_F(RegisterWrites, EachDriverRecordsItsInitialization) {
         std::map<std::string, std::string> writes;
     };
     const std::vector<TCase> cases = {
-        {m_folder.File("Install/Projects/TimerUart/TimerUart.ks"),
+        {TimerUartFile(),
          {{"TCCR0B", "252&3"},
           {"TCCR0A", "253&2"},
           {"TCNT0", "255&0"},
@@ -339,8 +306,8 @@ TEST_F(RegisterWrites, EachDriverRecordsItsInitialization) {
 // 16-bit UBRR0 (written as its two bytes UBRR0H and UBRR0L, which share its addresses) and 8
 // data bits; and a converter's digital input buffer switched off for its channel.
 TEST_F(RegisterWrites, TheInspectorShowsWhatTheDriversWrite) {
-    const std::map<std::string, std::string> sample = InspectedValues(
-        m_folder.File("Install/Projects/TimerUart/TimerUart.ks"), {"TC0", "USART0"});
+    const std::map<std::string, std::string> sample =
+        InspectedValues(TimerUartFile(), {"TC0", "USART0"});
     const std::map<std::string, std::string> pins =
         InspectedValues(MakeProject("Pins", PinsBeans()), {"ADC"});
     struct TCase {

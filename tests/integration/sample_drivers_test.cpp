@@ -25,6 +25,7 @@
 
 #include "support/current_project.h"
 #include "support/error_entries.h"
+#include "support/line_of.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -50,19 +51,8 @@ using test::TCurrentProject;
 using TGenerated = std::map<std::string, TTextLines>;
 
 using test::Complaints;
-
-TTextLines ReadLines(const std::string& file) {
-    TTextLines lines;
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
+using test::FirstDifference;
+using test::ReadLines;
 
 // The listing of generated files: each file under a line "==== NAME".
 TTextLines Listing(const TGenerated& files) {
@@ -87,18 +77,6 @@ int RunCommand(const std::string& command, std::string& output) {
     }
     const int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The first line where two texts differ, as a failure message; empty when they are equal.
-std::string FirstDifference(const TTextLines& made, const TTextLines& kept) {
-    for (std::size_t i = 0; i < std::max(made.size(), kept.size()); ++i) {
-        const std::string a = i < made.size() ? made[i] : "(end)";
-        const std::string b = i < kept.size() ? kept[i] : "(end)";
-        if (a != b) {
-            return "line " + std::to_string(i + 1) + " is \"" + a + "\", kept \"" + b + "\"";
-        }
-    }
-    return {};
 }
 
 // The text size of a built program as avr-size reports it (Berkeley format), -1 when unread.
