@@ -511,6 +511,8 @@ void TGenerationRunner::TakeMainExtraFiles() {
 
 // Step 12.
 void TGenerationRunner::GenerateBeans() {
+    // Every bean's driver asks for the same templates and includes; nothing here asks the user.
+    const TSteadyDataRoots steady(DataFiles());
     std::vector<TComp*> ordered;
     m_project.OrderBeansByDependency(ordered, BeanErrorText, false);
     TMacroProcParam param;

@@ -199,28 +199,106 @@ bool TDataFiles::ExistsUnder(std::string_view root, std::string_view relative, b
     return FileExists(ResolveStoredPath(full)) || (withPackages && PackagedDate(full));
 }
 
-std::optional<std::string> TDataFiles::FindDataRoot(std::string_view relative) {
+std::optional<std::string> TDataFiles::FindRoot(std::string_view relative, bool withPackages) {
     if (!IsSafeRelativeName(relative)) {
         return std::nullopt;
     }
-    for (const std::string* root : {&m_userRoot, &m_installRoot}) {
-        if (ExistsUnder(*root, relative, true)) {
-            return *root;
+    TSteadyDataRoots::TKey key;
+    if (m_steady != nullptr && RepeatCachesOn()) {
+        key = {std::string(relative), withPackages};
+        if (auto known = m_steady->Find(key)) {
+            return std::move(*known);
         }
     }
-    return std::nullopt;
+    std::optional<std::string> found;
+    for (const std::string* root : {&m_userRoot, &m_installRoot}) {
+        if (ExistsUnder(*root, relative, withPackages)) {
+            found = *root;
+            break;
+        }
+    }
+    if (m_steady != nullptr && RepeatCachesOn()) {
+        m_steady->Keep(std::move(key), found);
+    }
+    return found;
+}
+
+std::optional<std::string> TDataFiles::FindDataRoot(std::string_view relative) {
+    return FindRoot(relative, true);
 }
 
 std::optional<std::string> TDataFiles::FindDataRootPlain(std::string_view relative) {
-    if (!IsSafeRelativeName(relative)) {
-        return std::nullopt;
+    return FindRoot(relative, false);
+}
+
+namespace {
+
+std::string NativeRootKey(std::string_view root) {
+    std::string native = ResolveStoredPath(root);
+    while (native.size() > 1 && native.back() == '/') {
+        native.pop_back();
     }
-    for (const std::string* root : {&m_userRoot, &m_installRoot}) {
-        if (ExistsUnder(*root, relative, false)) {
-            return *root;
+    return native;
+}
+
+// One path lies within the other (or they are the same).
+bool Overlap(std::string_view a, std::string_view b) {
+    const std::string_view shorter = a.size() <= b.size() ? a : b;
+    const std::string_view longer = a.size() <= b.size() ? b : a;
+    if (longer.substr(0, shorter.size()) != shorter) {
+        return false;
+    }
+    return longer.size() == shorter.size() || longer[shorter.size()] == '/' ||
+           shorter.back() == '/';
+}
+
+} // namespace
+
+TSteadyDataRoots::TSteadyDataRoots(TDataFiles& files) : m_files(files) {
+    if (files.m_steady != nullptr) {
+        return;
+    }
+    m_owner = true;
+    for (const std::string* root : {&files.m_userRoot, &files.m_installRoot}) {
+        if (!root->empty()) {
+            m_roots.push_back(NativeRootKey(*root));
         }
     }
-    return std::nullopt;
+    WatchPathChanges(*this);
+    files.m_steady = this;
+}
+
+TSteadyDataRoots::~TSteadyDataRoots() {
+    if (!m_owner) {
+        return;
+    }
+    m_files.m_steady = nullptr;
+    UnwatchPathChanges(*this);
+}
+
+std::optional<std::optional<std::string>> TSteadyDataRoots::Find(const TKey& key) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_answers.find(key);
+    if (it == m_answers.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+void TSteadyDataRoots::Keep(TKey key, const std::optional<std::string>& root) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_answers.insert_or_assign(std::move(key), root);
+}
+
+void TSteadyDataRoots::PathChanged(std::string_view nativePath) {
+    const bool mine = nativePath.empty() ||
+                      std::any_of(m_roots.begin(), m_roots.end(), [nativePath](const auto& root) {
+                          return Overlap(root, nativePath);
+                      });
+    if (mine) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_answers.clear();
+    }
 }
 
 bool TDataFiles::DataFileExistsInRoots(std::string_view relative) {

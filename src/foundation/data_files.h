@@ -5,11 +5,13 @@
 // is read, and gets its lines; writers save with silent retries and one question to the user.
 
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,6 +83,8 @@ private:
 
     std::map<std::string, TDataFileVersion, std::less<>> m_files;
 };
+
+class TSteadyDataRoots;
 
 // Looks data files up in the two roots. Relative names ("Config\KS.cfg") are relative to a
 // root and are often composed from project-file text: a name with a ".." segment, a drive
@@ -157,8 +161,10 @@ public:
     [[nodiscard]] const std::vector<std::string>& Problems() const noexcept { return m_problems; }
 
 private:
+    friend class TSteadyDataRoots;
     // Tells the live TDataFileReads of a file read or dated.
     void NoteRead(std::string_view fullName);
+    [[nodiscard]] std::optional<std::string> FindRoot(std::string_view relative, bool withPackages);
     [[nodiscard]] bool ExistsUnder(std::string_view root, std::string_view relative,
                                    bool withPackages);
     [[nodiscard]] std::optional<std::int32_t> PackagedDate(std::string_view fullName);
@@ -171,6 +177,33 @@ private:
     std::string m_installRoot;
     std::unique_ptr<IPackageSet> m_packages;
     std::vector<std::string> m_problems;
+    TSteadyDataRoots* m_steady = nullptr;
+};
+
+// While it lives, TDataFiles::FindDataRoot and FindDataRootPlain answer a name asked before from
+// memory: a run that reads the same templates for every bean asks the disk once. Any change the
+// program makes or announces under a root (IPathChangeWatch) forgets the answers; a scope must
+// not span waiting on the user, who might add or remove data files meanwhile. Nestable (the
+// outermost counts); off while the repeat caches are.
+class TSteadyDataRoots final : private IPathChangeWatch {
+public:
+    explicit TSteadyDataRoots(TDataFiles& files);
+    ~TSteadyDataRoots() override;
+    TSteadyDataRoots(const TSteadyDataRoots&) = delete;
+    TSteadyDataRoots& operator=(const TSteadyDataRoots&) = delete;
+
+private:
+    friend class TDataFiles;
+    using TKey = std::pair<std::string, bool>; // relative name, with packages
+    [[nodiscard]] std::optional<std::optional<std::string>> Find(const TKey& key);
+    void Keep(TKey key, const std::optional<std::string>& root);
+    void PathChanged(std::string_view nativePath) override;
+
+    TDataFiles& m_files;
+    bool m_owner = false;
+    std::vector<std::string> m_roots; // native, resolved, without a trailing "/"
+    std::mutex m_mutex;
+    std::map<TKey, std::optional<std::string>> m_answers;
 };
 
 // The layer of the program over the data roots (InitDataRoots) and their packages, made on first

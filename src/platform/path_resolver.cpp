@@ -134,6 +134,23 @@ std::string FolderKey(const std::string& path) {
     return path.empty() ? std::string("/") : path;
 }
 
+struct TWatches {
+    std::mutex mutex;
+    std::vector<IPathChangeWatch*> live;
+};
+
+TWatches& Watches() {
+    static TWatches watches;
+    return watches;
+}
+
+void TellWatches(std::string_view nativePath) {
+    const std::lock_guard<std::mutex> lock(Watches().mutex);
+    for (IPathChangeWatch* watch : Watches().live) {
+        watch->PathChanged(nativePath);
+    }
+}
+
 } // namespace
 
 bool IsSafeRelativeName(std::string_view name) noexcept {
@@ -232,10 +249,23 @@ void InvalidatePathCache(std::string_view nativeFolder) {
         key.pop_back();
     }
     Cache().Forget(key);
+    TellWatches(key);
 }
 
 void InvalidatePathCache() {
     Cache().Clear();
+    TellWatches({});
+}
+
+void WatchPathChanges(IPathChangeWatch& watch) {
+    const std::lock_guard<std::mutex> lock(Watches().mutex);
+    Watches().live.push_back(&watch);
+}
+
+void UnwatchPathChanges(IPathChangeWatch& watch) {
+    const std::lock_guard<std::mutex> lock(Watches().mutex);
+    auto& live = Watches().live;
+    live.erase(std::remove(live.begin(), live.end(), &watch), live.end());
 }
 
 namespace {
@@ -263,6 +293,7 @@ void NotePathWritten(std::string_view nativePath) {
     if (SplitNative(nativePath, folder, name)) {
         Cache().Note(folder, name, true);
     }
+    TellWatches(nativePath);
 }
 
 void NotePathRemoved(std::string_view nativePath) {
@@ -271,6 +302,7 @@ void NotePathRemoved(std::string_view nativePath) {
     if (SplitNative(nativePath, folder, name)) {
         Cache().Note(folder, name, false);
     }
+    TellWatches(nativePath);
 }
 
 } // namespace ds

@@ -39,4 +39,15 @@ void InvalidatePathCache();
 void NotePathWritten(std::string_view nativePath);
 void NotePathRemoved(std::string_view nativePath);
 
+// Told of every change announced above while it is registered, so that a cache of answers drawn
+// from the file system can drop them. Called on the announcing thread.
+class IPathChangeWatch {
+public:
+    virtual ~IPathChangeWatch() = default;
+    // A file or folder at the native path changed; an empty path: anything may have changed.
+    virtual void PathChanged(std::string_view nativePath) = 0;
+};
+void WatchPathChanges(IPathChangeWatch& watch);
+void UnwatchPathChanges(IPathChangeWatch& watch);
+
 } // namespace ds

@@ -8,6 +8,7 @@
 #include "foundation/message_box.h"
 #include "platform/file_date.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 #include "platform/repeat_caches.h"
 #include "support/fake_clock.h"
 #include "support/test_folder.h"
@@ -156,6 +157,38 @@ TEST(DataFiles, DatesKindsAndRootsOfAFile) {
     EXPECT_EQ(files.GetDataFileKind(roots.user + "Beans\\None.int"), DataFileMissing);
     EXPECT_TRUE(files.DataFileExistsInRoots("BEANS\\only.INT"));
     EXPECT_FALSE(files.DataFileExists(roots.install + "Beans\\Only.int"));
+}
+
+TEST(DataFiles, SteadyRootsAnswerFromMemoryUntilTheProgramChangesARoot) {
+    TRoots roots;
+    TDataFiles files = roots.Make();
+    const std::string rel = "Drivers\\Pin.drv";
+    roots.Plain(roots.install, "Drivers/Pin.drv", "x", Day(2));
+    const std::string userCopy = JoinPath(roots.user, "Drivers/Pin.drv");
+    {
+        const TSteadyDataRoots steady(files);
+        const TSteadyDataRoots inner(files);
+        EXPECT_EQ(files.FindDataRoot(rel), roots.install);
+        EXPECT_EQ(files.FindDataRootPlain("Drivers\\None.drv"), std::nullopt);
+        // Written behind the program's back: the kept answers stand, the uncached run sees it.
+        roots.Plain(roots.user, "Drivers/Pin.drv", "y", Day(3));
+        EXPECT_EQ(files.FindDataRoot(rel), roots.install);
+        {
+            const TRepeatCachesOff off;
+            EXPECT_EQ(files.FindDataRoot(rel), roots.user);
+        }
+        // A change elsewhere keeps them; one the program announces under a root drops them.
+        NotePathWritten(roots.dir.File("elsewhere.txt"));
+        EXPECT_EQ(files.FindDataRoot(rel), roots.install);
+        NotePathWritten(userCopy);
+        EXPECT_EQ(files.FindDataRoot(rel), roots.user);
+        ASSERT_TRUE(RemoveFile(userCopy));
+        InvalidatePathCache(JoinPath(roots.user, "Drivers"));
+        EXPECT_EQ(files.FindDataRoot(rel), roots.install);
+    }
+    // Outside the scope every question goes to the disk.
+    roots.Plain(roots.user, "Drivers/Pin.drv", "y", Day(3));
+    EXPECT_EQ(files.FindDataRoot(rel), roots.user);
 }
 
 TEST(DataFiles, UnreadablePlainFileIsTriedFiveTimesThenReported) {
