@@ -3,6 +3,7 @@
 #include "cpu/cpu_bean.h"
 #include "project/comp.h"
 
+#include "devices/device_feature_set.h"
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/path_utils.h"
@@ -12,6 +13,7 @@
 #include <exception>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace ds {
 
@@ -97,6 +99,34 @@ std::vector<std::string> GetPdfDocumentation(const TComp* component, std::string
 
 bool HasPdfDocumentation(const TComp* component, std::string& peripheral) {
     return !GetPdfDocumentation(component, peripheral).empty();
+}
+
+std::vector<TPdfPeripheral> GetPdfPeripherals(const TCpu& cpu) {
+    std::vector<TPdfPeripheral> peripherals;
+    // The visible modules (timers, serial channels, converters ...) and the ports; pins are
+    // devices of both kinds too but have no chapter of their own.
+    const TNewList modules =
+        cpu.FindDevices(FeatureSetOf({"VIS"}), FeatureSetOf({"PORT", "ISPIN", "INTERN"}), nullptr);
+    const TNewList ports =
+        cpu.FindDevices(FeatureSetOf({"PORT"}), FeatureSetOf({"ISPIN", "INTERN"}), nullptr);
+    for (const TNewList* kind : {&modules, &ports}) {
+        if (!*kind) {
+            continue;
+        }
+        for (const std::string& device : **kind) {
+            TPdfPeripheral peripheral;
+            peripheral.name = cpu.GetDeviceDefaultName(device);
+            const TNewList members = cpu.GetDeviceMembers(device, {}, nullptr, {});
+            peripheral.group = members && members->size() > 1;
+            std::string requested = peripheral.name;
+            const std::vector<std::string> manuals = GetPdfDocumentation(&cpu, requested);
+            if (!manuals.empty()) {
+                peripheral.manual = manuals.front();
+            }
+            peripherals.push_back(std::move(peripheral));
+        }
+    }
+    return peripherals;
 }
 
 } // namespace ds

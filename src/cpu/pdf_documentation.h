@@ -8,6 +8,15 @@
 namespace ds {
 
 class TComp;
+class TCpu;
+
+// A peripheral the PDF search may offer: its display name, whether it is a group of several
+// members, and its own first manual (relative; empty when none).
+struct TPdfPeripheral {
+    std::string name;
+    bool group = false;
+    std::string manual;
+};
 
 // The PDF manuals of a component's type (data-file names below the data roots): those its
 // selection file names for the peripheral (which a selection may hand back changed), else every
@@ -15,5 +24,8 @@ class TComp;
 [[nodiscard]] std::vector<std::string> GetPdfDocumentation(const TComp* component,
                                                            std::string& peripheral);
 [[nodiscard]] bool HasPdfDocumentation(const TComp* component, std::string& peripheral);
+// The CPU's visible modules and its ports under their database names, each with its first
+// manual.
+[[nodiscard]] std::vector<TPdfPeripheral> GetPdfPeripherals(const TCpu& cpu);
 
 } // namespace ds

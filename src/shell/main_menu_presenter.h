@@ -7,6 +7,7 @@
 #include "shell/build_commands.h"
 #include "shell/i_help_commands.h"
 
+#include "cpu/pdf_documentation.h"
 #include "project/i_debugger.h"
 
 #include <cstdint>
@@ -177,14 +178,6 @@ struct TTemplateMenuItem {
     std::string hint;
 
     friend bool operator==(const TTemplateMenuItem&, const TTemplateMenuItem&) = default;
-};
-
-// A peripheral the PDF search may offer: its display name, whether it is a group of several
-// members, and its own first manual (relative; empty when none).
-struct TPdfPeripheral {
-    std::string name;
-    bool group = false;
-    std::string manual;
 };
 
 // What the manual search window receives.

@@ -12,6 +12,7 @@
 #include "shell/tool_runner.h"
 
 #include "codegen/generated_file_ops.h"
+#include "cpu/cpu_bean.h"
 #include "cpu/pdf_documentation.h"
 #include "environment/env_config.h"
 #include "foundation/data_files.h"
@@ -837,6 +838,13 @@ std::vector<std::string> TShellMenuServices::PdfManuals(std::string_view periphe
     std::string name(peripheral);
     return project != nullptr ? GetPdfDocumentation(project->TargetCpuBean(), name)
                               : std::vector<std::string>{};
+}
+
+std::vector<TPdfPeripheral> TShellMenuServices::PdfPeripheralCandidates() {
+    const TProjectStd* project = Project();
+    const auto* cpu =
+        project != nullptr ? dynamic_cast<const TCpu*>(project->TargetCpuBean()) : nullptr;
+    return cpu != nullptr ? GetPdfPeripherals(*cpu) : std::vector<TPdfPeripheral>{};
 }
 
 std::string TShellMenuServices::CpuName() const {

@@ -141,8 +141,7 @@ public:
     void ChooseMissingSharedBeans() override;
     [[nodiscard]] std::vector<std::string> PdfManuals(std::string_view peripheral) override;
     [[nodiscard]] std::string CpuName() const override;
-    // The CPU views' peripheral list comes with those views; until then the search offers none.
-    [[nodiscard]] std::vector<TPdfPeripheral> PdfPeripheralCandidates() override { return {}; }
+    [[nodiscard]] std::vector<TPdfPeripheral> PdfPeripheralCandidates() override;
     [[nodiscard]] bool DataFileExists(std::string_view relative) override;
     [[nodiscard]] std::optional<std::vector<std::string>>
     ReadInstallFile(std::string_view relative) override;

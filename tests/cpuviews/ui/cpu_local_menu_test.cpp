@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -492,6 +493,42 @@ TEST_F(CpuLocalMenuProgram, ThePdfEntrySearchesTheManualForThePeripheral) {
     }
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("PDF Search - manual.pdf"));
+}
+
+// The search window opened from a timer offers the chip's modules and ports with the CPU's
+// manual, the timer chosen.
+TEST_F(CpuLocalMenuProgram, ThePdfSearchListsTheChipsPeripherals) {
+    if (!FileExists("/usr/bin/pdftotext")) {
+        GTEST_SKIP() << "pdftotext is missing";
+    }
+    setUp.folder.Write("Data/dadarev-studio/CPUs/Davez/manual.pdf",
+                       test::MinimalPdf({"Contents", "Timer TC2", "Port PORTB"}));
+    setUp.folder.Write("Data/dadarev-studio/CPUs/Davez/Davez_PDFsrchPrphs.cfg",
+                       "[PDFsearchPeripherals]\nTC2=CPUs\\Davez\\manual.pdf\n"
+                       "Cpu=CPUs\\Davez\\manual.pdf\n");
+    InvalidatePathCache();
+    ASSERT_NE(Open(TMenuItem::TargetCpuPackage), nullptr);
+    Window().PopupLocalMenu(ButtonPoint("TC2"));
+    QMenu& menu = Window().LocalMenu();
+    QAction* pdf = Entry(menu, "SearchRelatedInfoInPDFdocMnu");
+    ASSERT_TRUE(pdf->isEnabled());
+    menu.hide();
+    pdf->trigger();
+    QApplication::processEvents();
+    TPDFSearchForm* form = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* search = dynamic_cast<TPDFSearchForm*>(top); search && search->isVisible()) {
+            form = search;
+        }
+    }
+    ASSERT_NE(form, nullptr);
+    QStringList offered;
+    for (int i = 0; i < form->SearchText()->count(); ++i) {
+        offered << form->SearchText()->itemText(i);
+    }
+    EXPECT_EQ(offered,
+              (QStringList{"TC0", "TC2", "TC1", "USART0", "ADC", "PORTB", "PORTC", "PORTD"}));
+    EXPECT_EQ(form->SearchText()->currentText(), QStringLiteral("TC2"));
 }
 
 } // namespace

@@ -1,0 +1,61 @@
+// The peripherals the PDF search offers on the sample chip, with the manuals its selection file
+// names for them.
+#include "cpu/pdf_documentation.h"
+#include "cpu/sample_cpu_fixture.h"
+
+#include "items/items_test_support.h"
+#include "project/bean_lists.h"
+#include "project/cpu_items.h"
+#include "support/test_data_roots.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+TEST(PdfPeripherals, OffersTheVisibleModulesAndPortsWithTheirManuals) {
+    RegisterBeanItemClasses();
+    RegisterCpuItemClasses();
+    test::TTestDataRoots roots;
+    test::InstallSampleCpu(roots);
+    roots.WriteInstalled("CPUs/Davez/Timer2.pdf", "%PDF");
+    roots.WriteInstalled("CPUs/Davez/Davez.pdf", "%PDF");
+    roots.WriteInstalled("CPUs/Davez/Davez_PDFsrchPrphs.cfg",
+                         "[PDFsearchPeripherals]\nTC2=CPUs\\Davez\\Timer2.pdf\n"
+                         "USART0=CPUs\\Davez\\Missing.pdf\nCpu=CPUs\\Davez\\Davez.pdf\n");
+    test::TItemsEnv env;
+    const std::unique_ptr<tCPUUniversal_GDN> cpu = test::MakeSampleCpu(env.Status());
+    ASSERT_NE(cpu, nullptr);
+
+    struct TExpected {
+        std::string name;
+        bool group;
+        std::string manual;
+    };
+    // Every one gathers several members: the timers their channels, the ports their pins.
+    const std::vector<TExpected> expected = {
+        {"TC0", true, "CPUs\\Davez\\Davez.pdf"},  // no line of its own: the CPU's manual
+        {"TC2", true, "CPUs\\Davez\\Timer2.pdf"}, // its own manual
+        {"TC1", true, "CPUs\\Davez\\Davez.pdf"},
+        {"USART0", true, ""}, // its own manual is missing
+        {"ADC", true, "CPUs\\Davez\\Davez.pdf"},
+        {"PORTB", true, "CPUs\\Davez\\Davez.pdf"},
+        {"PORTC", true, "CPUs\\Davez\\Davez.pdf"},
+        {"PORTD", true, "CPUs\\Davez\\Davez.pdf"},
+    };
+    const std::vector<TPdfPeripheral> offered = GetPdfPeripherals(*cpu);
+    ASSERT_EQ(offered.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(offered[i].name, expected[i].name);
+        EXPECT_EQ(offered[i].group, expected[i].group);
+        EXPECT_EQ(offered[i].manual, expected[i].manual);
+    }
+}
+
+} // namespace
+} // namespace ds
