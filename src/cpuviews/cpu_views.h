@@ -35,6 +35,8 @@ public:
     std::function<int(std::string&, std::string_view, std::string&, bool&)> newResNameDialog;
     // The peripheral inspector follows the project.
     std::function<void()> refreshPrphInspector;
+    // Whether it shows registers (shown, in its initialization mode).
+    std::function<bool()> prphInspectorRegisterMode;
     // The memory map, CPU structure and CPU database windows' own actions.
     std::function<void()> showMemoryMap;
     std::function<void()> updateMemoryMap;
@@ -81,7 +83,9 @@ public:
                                            const TKS_Sts& status) const override;
     int ExecuteNewResNameDlg(std::string& newName, std::string_view defaultName, std::string& hint,
                              bool& renameInBeans) override;
-    [[nodiscard]] bool PrphInspectorRegisterMode() const override { return false; }
+    [[nodiscard]] bool PrphInspectorRegisterMode() const override {
+        return prphInspectorRegisterMode && prphInspectorRegisterMode();
+    }
 
     // --- ICpuWindows ---
     void RefreshCpuPanel() override;

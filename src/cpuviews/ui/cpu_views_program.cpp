@@ -59,6 +59,9 @@ struct TProgramCpuViews {
         prphInsp->AttachDesktop(services.Desktop());
         views = std::make_unique<TCpuViews>(panel->Presenter());
         views->refreshPrphInspector = [this] { prphInsp->RefreshFromProject(); };
+        views->prphInspectorRegisterMode = [this] {
+            return prphInsp->isVisible() && prphInsp->Presenter().Mode() == 2;
+        };
         views->showPanel = [this] { panel->ShowWindow(); };
         views->panelShown = [this] { return panel->isVisible(); };
         views->showMeter = [this] {

@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
 #include <QToolButton>
@@ -100,9 +101,15 @@ TPrphInspWin::TPrphInspWin(std::function<TProject*()> project, QWidget* parent)
         m_presenter->showUnusedBits = m_showUnusedBits->isChecked();
         Guarded([this] { m_presenter->Rebuild(); });
     };
-    for (QAction* option : {m_sortByAddress, m_groupRegisters, m_showUnusedBits}) {
+    for (QAction* option : {m_sortByAddress, m_groupRegisters}) {
         connect(option, &QAction::toggled, this, rebuild);
     }
+    // The unused bits come and go inside the registers: the user's open rows stay open.
+    connect(m_showUnusedBits, &QAction::toggled, this, [this, rebuild] {
+        const std::vector<std::string> open = ExpandedSymbols();
+        rebuild();
+        ExpandSymbols(open);
+    });
     connect(m_expandAll, &QAction::triggered, this, [this] { ExpandAll(true); });
     connect(m_collapseAll, &QAction::triggered, this, [this] { ExpandAll(false); });
     connect(m_selector, &QComboBox::currentTextChanged, this, [this](const QString& text) {
@@ -114,6 +121,10 @@ TPrphInspWin::TPrphInspWin(std::function<TProject*()> project, QWidget* parent)
     setMaximumWidth(MaximumWidth);
     resize(360, 420);
     m_presenter->SetMode(1);
+    // It starts at the right edge of the screen.
+    if (const QScreen* screen = this->screen()) {
+        move(screen->geometry().width() - width(), y());
+    }
     SetPrphInspWindow(this);
 }
 
@@ -168,12 +179,20 @@ void TPrphInspWin::SetCaption(std::string_view caption) {
 
 void TPrphInspWin::ShowMode(int mode) {
     const bool usage = mode == 1;
+    const int listWidth = m_splitter->isVisibleTo(this) ? m_box->width() : m_usage->Box().width();
     m_selector->setVisible(!usage);
     m_splitter->setVisible(!usage);
     m_viewTabs->setVisible(!usage && m_viewTabs->count() > 0);
     m_usage->setVisible(usage);
     for (QAction* option : {m_sortByAddress, m_groupRegisters, m_showUnusedBits}) {
         option->setEnabled(!usage);
+    }
+    if (usage) {
+        // The usage list takes a list of at most 200 pixels, widened to the window's minimum
+        // (the layout adds no frame of its own); the schematic's unlimited width ends here.
+        setMaximumWidth(MaximumWidth);
+        ApplyMinimumWidth();
+        resize(std::max(minimumWidth(), std::min(listWidth, MinimumListWidth)), height());
     }
 }
 
@@ -244,6 +263,57 @@ void TPrphInspWin::resizeEvent(QResizeEvent* event) {
     const int width = m_box->RowsWidth();
     m_box->Model().SetColumn1End(width / 3);
     m_box->Model().SetColumn2End(width * 2 / 3);
+    ApplyMinimumWidth();
+}
+
+void TPrphInspWin::ApplyMinimumWidth() {
+    // At least 350, and while a list is shown (not beside the schematic) its columns and 50
+    // pixels beyond them.
+    int minimum = MinimumWidth;
+    const bool usage = m_presenter->Mode() == 1;
+    TInspectorBox& list = usage ? m_usage->Box() : *m_box;
+    if (list.isVisibleTo(this) && (usage || m_schematic.View() != TSchematicView::Both)) {
+        const int columns = std::max(list.Model().Column1End(), list.Model().Column2End());
+        minimum = std::max(minimum, columns + width() - list.width() + 50);
+    }
+    minimum = std::min(minimum, maximumWidth());
+    if (minimum != minimumWidth()) {
+        setMinimumWidth(minimum);
+    }
+}
+
+std::vector<std::string> TPrphInspWin::ExpandedSymbols() const {
+    std::vector<std::string> symbols;
+    TInspList* list = m_presenter->List();
+    if (list == nullptr) {
+        return symbols;
+    }
+    std::vector<TInspItem*> items;
+    list->CollectItems(items, true);
+    for (TInspItem* item : items) {
+        if (const auto* group = dynamic_cast<const TGrupPrev*>(item);
+            group != nullptr && group->expanded() == TExpanded::expYES) {
+            symbols.push_back(item->symbol());
+        }
+    }
+    return symbols;
+}
+
+void TPrphInspWin::ExpandSymbols(const std::vector<std::string>& symbols) {
+    TInspList* list = m_presenter->List();
+    if (list == nullptr || symbols.empty()) {
+        return;
+    }
+    std::vector<TInspItem*> items;
+    list->CollectItems(items, true);
+    for (TInspItem* item : items) {
+        auto* group = dynamic_cast<TGrupPrev*>(item);
+        if (group != nullptr &&
+            std::find(symbols.begin(), symbols.end(), item->symbol()) != symbols.end()) {
+            group->setExpanded(TExpanded::expYES);
+        }
+    }
+    m_box->Model().SetList(list);
 }
 
 TWinRect TPrphInspWin::Bounds() const {
@@ -253,8 +323,10 @@ TWinRect TPrphInspWin::Bounds() const {
 
 void TPrphInspWin::SetBounds(const TWinRect& bounds) {
     m_positioning = true;
+    // The bounds include the frame; resize takes the inner size.
     move(bounds.left, bounds.top);
-    resize(bounds.width, bounds.height);
+    resize(bounds.width - (frameGeometry().width() - width()),
+           bounds.height - (frameGeometry().height() - height()));
     m_positioning = false;
 }
 

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -102,6 +103,10 @@ private:
     // Shows a failure of a rebuild as the caller's handler would.
     void Guarded(const std::function<void()>& action);
     void ExpandAll(bool expand);
+    // The Symbols of the open rows, and opening the rows of such Symbols after a rebuild.
+    [[nodiscard]] std::vector<std::string> ExpandedSymbols() const;
+    void ExpandSymbols(const std::vector<std::string>& symbols);
+    void ApplyMinimumWidth();
 
     // --- the schematic ---
     void BuildSchematicParts();

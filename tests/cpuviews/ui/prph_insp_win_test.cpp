@@ -18,6 +18,7 @@
 #include "items/inspector_box_model.h"
 #include "items/ui/inspector_box.h"
 #include "platform/file_system.h"
+#include "project/i_cpu_views.h"
 #include "project/project_std.h"
 #include "projectui/i_prph_insp_window.h"
 #include "projectui/ui/error_win.h"
@@ -34,6 +35,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -335,6 +337,28 @@ TEST_F(PrphInspProgram, ARenamedPeripheralIsShownUnderItsNewName) {
     ASSERT_NE(list, nullptr);
     EXPECT_NE(list->FindBySymbol("OCR0A"), nullptr);
     EXPECT_EQ(Window().ViewTabs().count(), 3);
+}
+
+// While the window shows registers, the beans' second test runs take themselves for a
+// generation, as the inspector's collection does.
+TEST_F(PrphInspProgram, RegisterModeIsTheShownInitializationMode) {
+    ASSERT_NE(OpenSample(), nullptr);
+    EXPECT_FALSE(CpuViews().PrphInspectorRegisterMode());
+    ShowTimer();
+    EXPECT_TRUE(CpuViews().PrphInspectorRegisterMode());
+    Window().ShowPeripheralUsage("");
+    EXPECT_FALSE(CpuViews().PrphInspectorRegisterMode());
+    Window().ShowPeripheralInit(3);
+    EXPECT_TRUE(CpuViews().PrphInspectorRegisterMode());
+    Window().hide();
+    EXPECT_FALSE(CpuViews().PrphInspectorRegisterMode());
+}
+
+// A new window stands at the right edge of the screen.
+TEST(PrphInspWindow, StartsAtTheRightEdgeOfTheScreen) {
+    TPrphInspWin window([] { return nullptr; });
+    ASSERT_NE(window.screen(), nullptr);
+    EXPECT_EQ(window.x() + window.width(), window.screen()->geometry().width());
 }
 
 } // namespace

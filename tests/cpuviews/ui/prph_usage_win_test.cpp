@@ -19,8 +19,10 @@
 #include "projectui/ui/bean_selector_win.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel_program.h"
+#include "shell/desktop_file.h"
 #include "shell/ui/program_host.h"
 
+#include "support/recording_shell.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
@@ -31,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -164,6 +167,73 @@ TEST_F(PrphUsageProgram, TheThirdColumnSelectsTheBeanInTheProjectTree) {
     QTest::mouseDClick(&box, Qt::LeftButton, Qt::NoModifier, at);
     QApplication::processEvents();
     EXPECT_EQ(project->ProjectTree()->FocusedNode(), serial);
+}
+
+// The desktop brings the window back in the usage mode it was left in, whatever it shows now.
+TEST_F(PrphUsageProgram, TheDesktopKeepsTheUsageMode) {
+    ASSERT_NE(OpenSample(), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::PeripheralsUsage, false);
+    QApplication::processEvents();
+    TDesktopContext context;
+    const TLines lines = host.Services().Desktop().Build(context, false);
+    const auto section = std::find(lines.begin(), lines.end(), "[PrphInspector]");
+    ASSERT_NE(section, lines.end());
+    EXPECT_EQ(*(section + 4), "ViewMode=PrphUsageReport");
+
+    host.Automation()->onShowWindow(TMenuItem::PeripheralInit, false);
+    QApplication::processEvents();
+    ASSERT_EQ(Window().Presenter().Mode(), 2);
+    TLines own(section, std::find(section + 1, lines.end(), std::string("[_end_]")));
+    own.emplace_back("[_end_]");
+    (void)host.Services().Desktop().Apply(own, context);
+    QApplication::processEvents();
+    EXPECT_EQ(Window().Presenter().Mode(), 1);
+    EXPECT_EQ(Window().windowTitle().toStdString(), "Peripheral Usage");
+    EXPECT_TRUE(Window().Usage().isVisible());
+    EXPECT_FALSE(Window().Selector().isVisible());
+    ASSERT_NE(Shown(), nullptr);
+    EXPECT_NE(Shown()->FindBySymbol("PD0"), nullptr);
+}
+
+// The usage list is narrow: leaving the timer's schematic beside its registers for the usage
+// mode gives up the schematic's width for the narrowest width the usage columns allow.
+TEST_F(PrphUsageProgram, TheUsageModeTakesTheNarrowestWidth) {
+    ASSERT_NE(OpenSample(), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::PeripheralInit, false);
+    QApplication::processEvents();
+    Window().Selector().setCurrentIndex(Window().Selector().findText("TC0"));
+    QApplication::processEvents();
+    Window().ViewTabs().setCurrentIndex(2);
+    QApplication::processEvents();
+    ASSERT_GT(Window().width(), 700);
+
+    Window().ShowPeripheralUsage("");
+    QApplication::processEvents();
+    EXPECT_LE(Window().maximumWidth(), 700);
+    EXPECT_LE(Window().width(), 700);
+    EXPECT_GE(Window().width(), 350);
+    TInspectorBox& box = Window().Usage().Box();
+    EXPECT_GE(Window().minimumWidth(), box.Model().Column2End() + 50);
+    // A wider window keeps its columns' room when narrowed again.
+    Window().resize(600, Window().height());
+    QApplication::processEvents();
+    EXPECT_GE(Window().minimumWidth(), box.Model().Column2End() + 50);
+}
+
+// F1 asks for the help of the mode shown.
+TEST_F(PrphUsageProgram, HelpFollowsTheMode) {
+    ASSERT_NE(OpenSample(), nullptr);
+    IShell& programShell = Shell();
+    {
+        test::TRecordingShell shell;
+        Window().ShowPeripheralUsage("");
+        Window().HelpAction().trigger();
+        EXPECT_EQ(shell.Count("ShowHelpTopic PeripheralsUsage"), 1);
+        Window().ShowPeripheralInit(3);
+        Window().HelpAction().trigger();
+        EXPECT_EQ(shell.Count("ShowHelpTopic peripheralinit"), 1);
+    }
+    SetShell(&programShell);
 }
 
 } // namespace
