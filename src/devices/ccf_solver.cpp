@@ -407,11 +407,12 @@ bool TChannelSolver::Solve() {
         }
     }
     m_minCount = std::max<std::int64_t>(m_req.MinCount, 0);
-    m_maxCount = LimitedByRequest(m_c, CountMaximumOf(m_c.Features).value_or(1));
+    const std::optional<std::int64_t> widthMax = CountMaximumOf(m_c.Features);
+    m_maxCount = LimitedByRequest(m_c, widthMax.value_or(1));
     if (SharedPwmNeedsFullCount(m_c, counter)) {
         m_minCount = m_maxCount;
     }
-    if (!HasWidthBit(m_c)) {
+    if (!widthMax) {
         return SolveWithoutWidth();
     }
     bool result = true;

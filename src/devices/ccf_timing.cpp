@@ -168,9 +168,12 @@ TTimerDevice* CounterOf(const TCCFDevice& channel) {
 }
 
 bool SharedPwmNeedsFullCount(const TCCFDevice& channel, const TDevHierarchy* counter) {
+    // Every solve at every candidate asks this: the cheap test of the mode comes first.
+    if (channel.Request.TimingMode != ModePwm) {
+        return false;
+    }
     const auto* timer = dynamic_cast<const TTimerDevice*>(counter);
-    if (channel.Request.TimingMode != ModePwm || timer == nullptr ||
-        !timer->HasFeatures({FeatPWMSHRD})) {
+    if (timer == nullptr || !timer->HasFeatures({FeatPWMSHRD})) {
         return false;
     }
     const auto busyOther = [&channel](const std::vector<TDevHierarchy*>& list, int feature) {
