@@ -513,6 +513,7 @@ void TGenerationRunner::TakeMainExtraFiles() {
 void TGenerationRunner::GenerateBeans() {
     // Every bean's driver asks for the same templates and includes; nothing here asks the user.
     const TSteadyDataRoots steady(DataFiles());
+    const TSteadyFolderTimes steadyFolders;
     std::vector<TComp*> ordered;
     m_project.OrderBeansByDependency(ordered, BeanErrorText, false);
     TMacroProcParam param;

@@ -37,17 +37,21 @@ public:
         auto it = m_listings.find(folder);
         if (it == m_listings.end()) {
             it = Store(folder, Read(folder));
+            it->second.checkedIn = m_steadyScope;
             return Copy(MatchSegment(it->second.names, segment));
         }
         if (const std::string* hit = MatchSegment(it->second.names, segment)) {
             return *hit;
         }
         // Created since the folder was read, perhaps by another program: the folder's time
-        // tells.
-        if (FileModTimeNs(folder) == it->second.modTime) {
+        // tells, checked once per steady scope.
+        if (m_steadyDepth > 0 && it->second.checkedIn == m_steadyScope) {
             return std::nullopt;
         }
-        it->second = Read(folder);
+        if (FileModTimeNs(folder) != it->second.modTime) {
+            it->second = Read(folder);
+        }
+        it->second.checkedIn = m_steadyScope;
         return Copy(MatchSegment(it->second.names, segment));
     }
     void Forget(const std::string& folder) {
@@ -57,6 +61,19 @@ public:
     void Clear() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_listings.clear();
+    }
+    void BeginSteady() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_steadyDepth++ == 0) {
+            ++m_steadyScope;
+        }
+    }
+    void EndSteady() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (--m_steadyDepth == 0) {
+            // Listings checked in the ended scope are checked again outside it.
+            ++m_steadyScope;
+        }
     }
     // The program made (present) or removed (!present) name in folder.
     void Note(const std::string& folder, const std::string& name, bool present) {
@@ -73,13 +90,19 @@ public:
         } else if (!present && listed) {
             names.erase(at);
         }
-        it->second.modTime = FileModTimeNs(folder);
+        if (m_steadyDepth == 0) {
+            it->second.modTime = FileModTimeNs(folder);
+        }
+        // In a steady scope the time stays as last compared: another program's change made
+        // meanwhile went unchecked, and the first miss after the scope must still re-read.
     }
 
 private:
     struct TListing {
         std::vector<std::string> names; // sorted by bytes
         std::optional<std::int64_t> modTime;
+        // The steady scope in which modTime was last compared with the folder's.
+        std::uint64_t checkedIn = 0;
     };
 
     static TListing Read(const std::string& folder) {
@@ -105,6 +128,8 @@ private:
     static constexpr std::size_t MaxFolders = 4096;
     std::mutex m_mutex;
     std::map<std::string, TListing> m_listings;
+    int m_steadyDepth = 0;
+    std::uint64_t m_steadyScope = 1; // 0 is no scope: fresh listings start unchecked
 };
 
 TListingCache& Cache() {
@@ -255,6 +280,14 @@ void InvalidatePathCache(std::string_view nativeFolder) {
 void InvalidatePathCache() {
     Cache().Clear();
     TellWatches({});
+}
+
+TSteadyFolderTimes::TSteadyFolderTimes() {
+    Cache().BeginSteady();
+}
+
+TSteadyFolderTimes::~TSteadyFolderTimes() {
+    Cache().EndSteady();
 }
 
 void WatchPathChanges(IPathChangeWatch& watch) {

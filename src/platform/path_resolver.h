@@ -39,6 +39,18 @@ void InvalidatePathCache();
 void NotePathWritten(std::string_view nativePath);
 void NotePathRemoved(std::string_view nativePath);
 
+// While one lives (main thread; nestable), a name missing from a cached listing checks the
+// folder's modification time once per folder for the scope, not on every look-up: within one
+// generation step only the program changes its folders, and it announces those changes above.
+// The time is checked again in the next scope, and not at all when the repeat caches are off.
+class TSteadyFolderTimes final {
+public:
+    TSteadyFolderTimes();
+    ~TSteadyFolderTimes();
+    TSteadyFolderTimes(const TSteadyFolderTimes&) = delete;
+    TSteadyFolderTimes& operator=(const TSteadyFolderTimes&) = delete;
+};
+
 // Told of every change announced above while it is registered, so that a cache of answers drawn
 // from the file system can drop them. Called on the announcing thread.
 class IPathChangeWatch {

@@ -68,6 +68,28 @@ TEST(PathResolver, TheProgramsOwnWritesAndRemovalsUpdateTheCachedListing) {
     EXPECT_EQ(ResolveUnderRoot(dir.Path(), "D\\Old.txt"), dir.File("d/old.txt"));
 }
 
+// Within a steady scope a missing name checks the folder's time once; the program's own
+// announced writes still answer at once, and the next scope sees what others made meanwhile.
+TEST(PathResolver, ASteadyScopeChecksAFoldersTimeOncePerScope) {
+    test::TTestFolder dir;
+    dir.Write("d/old.txt", "x");
+    {
+        const TSteadyFolderTimes steady;
+        EXPECT_EQ(ResolveUnderRoot(dir.Path(), "d\\Other.TXT"), dir.File("d/Other.TXT"));
+        dir.Write("d/other.txt", "made by another program");
+        EXPECT_EQ(ResolveUnderRoot(dir.Path(), "d\\Other.TXT"), dir.File("d/Other.TXT"));
+        WriteFileAtomic(dir.File("d/Own.txt"), "o");
+        NotePathWritten(dir.File("d/Own.txt"));
+        EXPECT_EQ(ResolveUnderRoot(dir.Path(), "d\\OWN.TXT"), dir.File("d/Own.txt"));
+        const TRepeatCachesOff off;
+        EXPECT_EQ(ResolveUnderRoot(dir.Path(), "d\\Other.TXT"), dir.File("d/other.txt"));
+    }
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "d\\Other.TXT"), dir.File("d/other.txt"));
+    const TSteadyFolderTimes next;
+    dir.Write("d/Later.txt", "y");
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "d\\LATER.txt"), dir.File("d/Later.txt"));
+}
+
 TEST(PathResolver, RefusesNamesThatLeaveTheRoot) {
     struct Row {
         const char* name;
