@@ -112,7 +112,7 @@ using TTemplateEditorMaker = std::function<std::unique_ptr<ITemplateEditorInstan
 // Inspect modes beyond those the project knows (the window only shows their captions).
 inline constexpr int InspectModeCpu = 2;
 
-class TObjInspWinPresenter final : public IInspectorWindow {
+class TObjInspWinPresenter final : public IInspectorWindow, public IPrphInspDockTarget {
 public:
     // The control's model stays the caller's and outlives the presenter.
     TObjInspWinPresenter(IObjInspWinView& view, TInspectorBoxModel& box);
@@ -223,7 +223,9 @@ public:
     void Moved();
     void Dock(bool bringToFront);
     // The peripheral inspector was moved: the window follows.
-    void PrphInspMoved();
+    void PrphInspMoved() override;
+    // The peripheral inspector was closed: a pressed button is released as by a click.
+    void PrphInspClosed() override;
 
 private:
     [[nodiscard]] bool IsFrozen() const;
