@@ -1237,6 +1237,10 @@ std::vector<std::string> TObjInspWinPresenter::ActiveTemplates(int& checked) con
 // --- activation and closing ---------------------------------------------------------------------
 
 void TObjInspWinPresenter::Activated() {
+    if (m_raisingCompanion) {
+        m_raisingCompanion = false;
+        return;
+    }
     Dock(true);
 }
 
@@ -1485,6 +1489,7 @@ void TObjInspWinPresenter::Dock(bool bringToFront) {
         return;
     }
     if (bringToFront && !m_view.PrphInspBehind()) {
+        m_raisingCompanion = true;
         prph.BringToFront();
         m_view.ProcessPendingEvents();
         m_view.BringToFront();

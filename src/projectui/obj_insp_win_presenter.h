@@ -283,6 +283,9 @@ private:
     bool m_clearForwardOnBrowse = true;
     bool m_openedPrphInsp = false;
     bool m_positioning = false;
+    // Set while the window raises the peripheral inspector and then itself: the activation that
+    // gives it back its focus is not a new one (docking again would raise them for ever).
+    bool m_raisingCompanion = false;
     bool m_prphDown = false;
     bool m_boxBusy = false;
     // Expansion of the shown groups, so that a group's own value change is not taken for an

@@ -385,9 +385,9 @@ protected:
 
 // With "Peripheral Initialization >" down the bean inspector stands at the left edge of the
 // Peripheral Inspector wherever that one is moved or sized; closing the Peripheral Inspector
-// releases the button. Disabled: offscreen, the bean inspector's activation docks and raises
-// the Peripheral Inspector, which activates the bean inspector again, without end.
-TEST_F(PrphInspDocking, DISABLED_TheBeanInspectorFollowsAndIsReleasedOnClose) {
+// releases the button. The bean inspector's activation raises the Peripheral Inspector and then
+// itself once, not for ever.
+TEST_F(PrphInspDocking, TheBeanInspectorFollowsAndIsReleasedOnClose) {
     ASSERT_NE(test::LoadSampleCopy(host, setUp), nullptr);
     Inspector().show();
     Settle();
