@@ -56,6 +56,22 @@ public:
     void ShowPeripheralUsage(std::string_view) override {}
 };
 
+// What the peripheral inspector asks of the bean inspector docked at its left edge: follow its
+// moves while the "Peripheral Initialization >" button is down, and release that button when
+// it closes.
+class IPrphInspDockTarget {
+public:
+    virtual ~IPrphInspDockTarget();
+    virtual void PrphInspMoved() = 0;
+    virtual void PrphInspClosed() = 0;
+};
+
+class TNullPrphInspDockTarget final : public IPrphInspDockTarget {
+public:
+    void PrphInspMoved() override {}
+    void PrphInspClosed() override {}
+};
+
 // A device of these features has a row in the usage view: a visible one, or a port pin.
 [[nodiscard]] inline bool HasPrphInspView(const TDeviceFeatureSet& features) {
     return HasFeature(features, "VIS") ||
@@ -66,5 +82,10 @@ public:
 // nullptr).
 [[nodiscard]] IPrphInspWindow& PrphInspWindow();
 void SetPrphInspWindow(IPrphInspWindow* window);
+
+// The registered bean inspector the peripheral inspector docks, the null stand-in until one is
+// registered (and after nullptr).
+[[nodiscard]] IPrphInspDockTarget& PrphInspDockTarget();
+void SetPrphInspDockTarget(IPrphInspDockTarget* target);
 
 } // namespace ds

@@ -42,11 +42,13 @@ namespace ds {
 IObjInspWinView::~IObjInspWinView() = default;
 ITemplateEditorInstance::~ITemplateEditorInstance() = default;
 IPrphInspWindow::~IPrphInspWindow() = default;
+IPrphInspDockTarget::~IPrphInspDockTarget() = default;
 IBeanIconDialog::~IBeanIconDialog() = default;
 
 namespace {
 
 IPrphInspWindow* s_prphInspWindow = nullptr;
+IPrphInspDockTarget* s_prphInspDockTarget = nullptr;
 IBeanIconDialog* s_beanIconDialog = nullptr;
 
 bool s_templateLevelEditing = false;
@@ -187,6 +189,15 @@ IPrphInspWindow& PrphInspWindow() {
 
 void SetPrphInspWindow(IPrphInspWindow* window) {
     s_prphInspWindow = window;
+}
+
+IPrphInspDockTarget& PrphInspDockTarget() {
+    static TNullPrphInspDockTarget standIn;
+    return s_prphInspDockTarget != nullptr ? *s_prphInspDockTarget : standIn;
+}
+
+void SetPrphInspDockTarget(IPrphInspDockTarget* target) {
+    s_prphInspDockTarget = target;
 }
 
 IBeanIconDialog& BeanIconDialog() {
@@ -1226,6 +1237,10 @@ std::vector<std::string> TObjInspWinPresenter::ActiveTemplates(int& checked) con
 // --- activation and closing ---------------------------------------------------------------------
 
 void TObjInspWinPresenter::Activated() {
+    if (m_raisingCompanion) {
+        m_raisingCompanion = false;
+        return;
+    }
     Dock(true);
 }
 
@@ -1474,14 +1489,20 @@ void TObjInspWinPresenter::Dock(bool bringToFront) {
         return;
     }
     if (bringToFront && !m_view.PrphInspBehind()) {
+        m_raisingCompanion = true;
         prph.BringToFront();
         m_view.ProcessPendingEvents();
         m_view.BringToFront();
     }
     const TWinRect bounds = m_view.Bounds();
     const TWinRect other = prph.Bounds();
-    prph.SetBounds({std::min(m_view.ScreenWidth() - KeptOnScreen, bounds.Right()), bounds.top,
-                    other.width, bounds.height});
+    // Moves of top-level windows arrive later as events: only a real change is passed on, so
+    // the two windows settle instead of moving each other for ever.
+    const TWinRect target{std::min(m_view.ScreenWidth() - KeptOnScreen, bounds.Right()), bounds.top,
+                          other.width, bounds.height};
+    if (target != other) {
+        prph.SetBounds(target);
+    }
 }
 
 void TObjInspWinPresenter::PrphInspMoved() {
@@ -1491,10 +1512,20 @@ void TObjInspWinPresenter::PrphInspMoved() {
     }
     const TWinRect other = prph.Bounds();
     const TWinRect bounds = m_view.Bounds();
+    const TWinRect target{std::max(KeptOnScreen - bounds.width, other.left - bounds.width),
+                          other.top, bounds.width, other.height};
+    if (target == bounds) {
+        return;
+    }
     m_positioning = true;
-    m_view.SetBounds({std::max(KeptOnScreen - bounds.width, other.left - bounds.width), other.top,
-                      bounds.width, other.height});
+    m_view.SetBounds(target);
     m_positioning = false;
+}
+
+void TObjInspWinPresenter::PrphInspClosed() {
+    if (m_prphDown) {
+        PrphButtonToggled(false);
+    }
 }
 
 } // namespace ds

@@ -112,7 +112,7 @@ using TTemplateEditorMaker = std::function<std::unique_ptr<ITemplateEditorInstan
 // Inspect modes beyond those the project knows (the window only shows their captions).
 inline constexpr int InspectModeCpu = 2;
 
-class TObjInspWinPresenter final : public IInspectorWindow {
+class TObjInspWinPresenter final : public IInspectorWindow, public IPrphInspDockTarget {
 public:
     // The control's model stays the caller's and outlives the presenter.
     TObjInspWinPresenter(IObjInspWinView& view, TInspectorBoxModel& box);
@@ -223,7 +223,9 @@ public:
     void Moved();
     void Dock(bool bringToFront);
     // The peripheral inspector was moved: the window follows.
-    void PrphInspMoved();
+    void PrphInspMoved() override;
+    // The peripheral inspector was closed: a pressed button is released as by a click.
+    void PrphInspClosed() override;
 
 private:
     [[nodiscard]] bool IsFrozen() const;
@@ -281,6 +283,9 @@ private:
     bool m_clearForwardOnBrowse = true;
     bool m_openedPrphInsp = false;
     bool m_positioning = false;
+    // Set while the window raises the peripheral inspector and then itself: the activation that
+    // gives it back its focus is not a new one (docking again would raise them for ever).
+    bool m_raisingCompanion = false;
     bool m_prphDown = false;
     bool m_boxBusy = false;
     // Expansion of the shown groups, so that a group's own value change is not taken for an

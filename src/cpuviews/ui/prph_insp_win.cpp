@@ -6,6 +6,7 @@
 #include "cpuviews/ui/prph_scheme_panel.h"
 #include "cpuviews/ui/prph_usage_widget.h"
 #include "cpuviews/ui/register_box.h"
+#include "environment/project_options.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/placed_widget.h"
 #include "foundation/ui/qt_text.h"
@@ -19,10 +20,12 @@
 #include "shell/desktop_file.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSplitter>
@@ -264,6 +267,26 @@ void TPrphInspWin::resizeEvent(QResizeEvent* event) {
     m_box->Model().SetColumn1End(width / 3);
     m_box->Model().SetColumn2End(width * 2 / 3);
     ApplyMinimumWidth();
+    DockBeanInspector();
+}
+
+void TPrphInspWin::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    DockBeanInspector();
+}
+
+void TPrphInspWin::DockBeanInspector() {
+    if (!m_positioning && !IsAppTerminating()) {
+        PrphInspDockTarget().PrphInspMoved();
+    }
+}
+
+void TPrphInspWin::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    // The bean inspector leaves its docked state.
+    if (!IsAppTerminating()) {
+        PrphInspDockTarget().PrphInspClosed();
+    }
 }
 
 void TPrphInspWin::ApplyMinimumWidth() {
@@ -322,6 +345,9 @@ TWinRect TPrphInspWin::Bounds() const {
 }
 
 void TPrphInspWin::SetBounds(const TWinRect& bounds) {
+    if (bounds == Bounds()) {
+        return;
+    }
     m_positioning = true;
     // The bounds include the frame; resize takes the inner size.
     move(bounds.left, bounds.top);

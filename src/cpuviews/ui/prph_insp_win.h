@@ -98,6 +98,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Shows a failure of a rebuild as the caller's handler would.
@@ -107,6 +109,8 @@ private:
     [[nodiscard]] std::vector<std::string> ExpandedSymbols() const;
     void ExpandSymbols(const std::vector<std::string>& symbols);
     void ApplyMinimumWidth();
+    // The bean inspector docked at the left edge follows every move and resize.
+    void DockBeanInspector();
 
     // --- the schematic ---
     void BuildSchematicParts();

@@ -200,6 +200,9 @@ TObjInspWin::~TObjInspWin() {
     if (&InspectorWindow() == m_presenter.get()) {
         SetInspectorWindow(nullptr);
     }
+    if (&PrphInspDockTarget() == m_presenter.get()) {
+        SetPrphInspDockTarget(nullptr);
+    }
     m_listed.reset();
     m_presenter.reset();
 }
@@ -790,6 +793,7 @@ std::unique_ptr<QWidget> MakeProgramInspectorWindow(TShellServices& services, QW
         window->move(std::max(main.left(), main.right() - DefaultWidth), main.bottom() + 1);
     }
     SetInspectorWindow(&window->Presenter());
+    SetPrphInspDockTarget(&window->Presenter());
     window->PlaceInDesktop(services.Desktop());
     window->show();
     return window;

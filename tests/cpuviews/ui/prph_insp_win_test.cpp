@@ -22,6 +22,7 @@
 #include "project/project_std.h"
 #include "projectui/i_prph_insp_window.h"
 #include "projectui/ui/error_win.h"
+#include "projectui/ui/obj_insp_win.h"
 #include "projectui/ui/project_panel_program.h"
 #include "shell/desktop_file.h"
 #include "shell/ui/fe_jpeg.h"
@@ -37,6 +38,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -352,6 +354,70 @@ TEST_F(PrphInspProgram, RegisterModeIsTheShownInitializationMode) {
     EXPECT_TRUE(CpuViews().PrphInspectorRegisterMode());
     Window().hide();
     EXPECT_FALSE(CpuViews().PrphInspectorRegisterMode());
+}
+
+// The program with the bean inspector too, for the docking of the two windows.
+class PrphInspDocking : public ::testing::Test {
+protected:
+    PrphInspDocking() {
+        host.SetCpuViewsMaker(MakeProgramCpuViews);
+        host.SetInspectorWindowMaker(MakeProgramInspectorWindow);
+        test::CreateProgramWindows(host);
+    }
+    ~PrphInspDocking() override { test::ReleaseProgramWindows(host); }
+
+    TPrphInspWin& Window() { return dynamic_cast<TPrphInspWin&>(PrphInspWindow()); }
+    TObjInspWin& Inspector() { return dynamic_cast<TObjInspWin&>(*host.InspectorWin()); }
+    TWinRect InspectorBounds() {
+        const QRect shown = Inspector().geometry();
+        return {shown.x(), shown.y(), shown.width(), shown.height()};
+    }
+    // Top-level moves arrive as events; a bounded number of rounds must settle both windows.
+    void Settle() {
+        for (int round = 0; round < 20; ++round) {
+            QApplication::processEvents();
+        }
+    }
+
+    test::TProgramTestSetUp setUp;
+    TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
+};
+
+// With "Peripheral Initialization >" down the bean inspector stands at the left edge of the
+// Peripheral Inspector wherever that one is moved or sized; closing the Peripheral Inspector
+// releases the button. The bean inspector's activation raises the Peripheral Inspector and then
+// itself once, not for ever.
+TEST_F(PrphInspDocking, TheBeanInspectorFollowsAndIsReleasedOnClose) {
+    ASSERT_NE(test::LoadSampleCopy(host, setUp), nullptr);
+    Inspector().show();
+    Settle();
+    Inspector().PrphButton()->click();
+    Settle();
+    ASSERT_TRUE(Inspector().Presenter().PrphButtonDown());
+    ASSERT_TRUE(Window().isVisible());
+    const int width = InspectorBounds().width;
+    for (const TWinRect& place : {TWinRect{500, 120, 0, 0}, TWinRect{450, 60, 0, 300}}) {
+        SCOPED_TRACE(place.left);
+        Window().move(place.left, place.top);
+        if (place.height > 0) {
+            Window().resize(Window().width(), place.height);
+        }
+        Settle();
+        const TWinRect prph = Window().Bounds();
+        EXPECT_EQ(prph.left, place.left);
+        const TWinRect bean = InspectorBounds();
+        EXPECT_EQ(bean, (TWinRect{prph.left - width, prph.top, width, prph.height}));
+        // Settled: further rounds move neither window.
+        Settle();
+        EXPECT_EQ(Window().Bounds(), prph);
+        EXPECT_EQ(InspectorBounds(), bean);
+    }
+    Window().close();
+    Settle();
+    EXPECT_FALSE(Window().isVisible());
+    EXPECT_FALSE(Inspector().Presenter().PrphButtonDown());
+    EXPECT_FALSE(Inspector().PrphButton()->isChecked());
+    EXPECT_EQ(Inspector().PrphButton()->text().toStdString(), "Peripheral Initialization >");
 }
 
 // A new window stands at the right edge of the screen.
