@@ -460,6 +460,18 @@ TEST_F(CpuLocalMenuProgram, APortOfTwoBeansListsThemOnAContextClick) {
 }
 
 // With a manual named for one timer, the menu's PDF entry is enabled on that timer only and
+
+// The manual search window shown, none when no search window is shown.
+TPDFSearchForm* ShownPdfSearchForm() {
+    TPDFSearchForm* form = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* search = dynamic_cast<TPDFSearchForm*>(top); search && search->isVisible()) {
+            form = search;
+        }
+    }
+    return form;
+}
+
 // opens the manual's search.
 TEST_F(CpuLocalMenuProgram, ThePdfEntrySearchesTheManualForThePeripheral) {
     if (!FileExists("/usr/bin/pdftotext")) {
@@ -485,12 +497,7 @@ TEST_F(CpuLocalMenuProgram, ThePdfEntrySearchesTheManualForThePeripheral) {
     menu.hide();
     pdf->trigger();
     QApplication::processEvents();
-    TPDFSearchForm* form = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* search = dynamic_cast<TPDFSearchForm*>(top); search && search->isVisible()) {
-            form = search;
-        }
-    }
+    TPDFSearchForm* form = ShownPdfSearchForm();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("PDF Search - manual.pdf"));
 }
@@ -515,12 +522,7 @@ TEST_F(CpuLocalMenuProgram, ThePdfSearchListsTheChipsPeripherals) {
     menu.hide();
     pdf->trigger();
     QApplication::processEvents();
-    TPDFSearchForm* form = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* search = dynamic_cast<TPDFSearchForm*>(top); search && search->isVisible()) {
-            form = search;
-        }
-    }
+    TPDFSearchForm* form = ShownPdfSearchForm();
     ASSERT_NE(form, nullptr);
     QStringList offered;
     for (int i = 0; i < form->SearchText()->count(); ++i) {
