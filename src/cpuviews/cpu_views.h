@@ -35,6 +35,7 @@ public:
     std::function<int(std::string&, std::string_view, std::string&, bool&)> newResNameDialog;
     // The peripheral inspector follows the project.
     std::function<void()> refreshPrphInspector;
+    std::function<void(bool)> lockPrphInspectorUpdate;
     // Whether it shows registers (shown, in its initialization mode).
     std::function<bool()> prphInspectorRegisterMode;
     // The memory map, CPU structure and CPU database windows' own actions.
@@ -77,6 +78,11 @@ public:
     void RefreshPrphInspector() override {
         if (refreshPrphInspector) {
             refreshPrphInspector();
+        }
+    }
+    void LockPrphInspectorUpdate(bool on) override {
+        if (lockPrphInspectorUpdate) {
+            lockPrphInspectorUpdate(on);
         }
     }
     [[nodiscard]] bool CanRenamePeripheral(std::string_view features,

@@ -657,7 +657,7 @@ void TPrphInspPresenter::LockUpdate(bool on) {
     if (m_updateLock == 0) {
         return;
     }
-    if (--m_updateLock == 0) {
+    if (--m_updateLock == 0 && (!shown || shown())) {
         if (TProject* const project = m_project ? m_project() : nullptr) {
             project->requestCheck();
         }

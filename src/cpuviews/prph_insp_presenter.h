@@ -76,6 +76,8 @@ public:
     bool showUnusedBits = false;
     // The environment option PeripheralInitialization.
     std::function<bool()> initializationEnabled;
+    // The window is shown: only then does the end of an update lock ask for a re-check.
+    std::function<bool()> shown;
 
     // 1 Peripheral Usage, 2 Peripheral Initialization; the CPU is forgotten on a change, so the
     // next show rebuilds everything.
@@ -102,6 +104,8 @@ public:
     void Refresh();
     // Builds the shown peripheral's rows again (their colours changed).
     void ShowAgain();
+    // Held while projects are switched: no values are computed until the last hold ends; then a
+    // shown window asks the project for one re-check, which computes them.
     void LockUpdate(bool on);
     // Rebuilds with the changed menu options, keeping the value texts.
     void Rebuild();

@@ -59,6 +59,9 @@ public:
     virtual void RefreshStructure() = 0;
     virtual void UpdateMemoryMap() = 0;
     virtual void RefreshPrphInspector() = 0;
+    // Held while the project panel switches projects: the peripheral inspector computes no
+    // values until the last hold ends, which asks the project for one re-check.
+    virtual void LockPrphInspectorUpdate(bool on) = 0;
     // A device of the features may take another name (its kind can be renamed, it is unlocked).
     [[nodiscard]] virtual bool CanRenamePeripheral(std::string_view features,
                                                    const TKS_Sts& status) const = 0;
@@ -99,6 +102,7 @@ public:
     void RefreshStructure() override {}
     void UpdateMemoryMap() override {}
     void RefreshPrphInspector() override {}
+    void LockPrphInspectorUpdate(bool) override {}
     [[nodiscard]] bool CanRenamePeripheral(std::string_view, const TKS_Sts&) const override {
         return false;
     }

@@ -1,6 +1,7 @@
 #include "projectui/app_panel.h"
 
 #include "items/insp_item.h"
+#include "project/i_cpu_views.h"
 #include "project/program.h"
 #include "project/project_std.h"
 
@@ -162,6 +163,14 @@ bool TAppPanel::ChooseTab(int index) {
 }
 
 void TAppPanel::SwitchToSelected() {
+    // The peripheral inspector would compute its values for each project passed on the way:
+    // it computes them once for the project switched to, also when the switch fails.
+    struct TInspectorHold {
+        TInspectorHold() { CpuViews().LockPrphInspectorUpdate(true); }
+        ~TInspectorHold() { CpuViews().LockPrphInspectorUpdate(false); }
+        TInspectorHold(const TInspectorHold&) = delete;
+        TInspectorHold& operator=(const TInspectorHold&) = delete;
+    } hold;
     TProjectStd* project = nullptr;
     if (m_selected >= 0 && m_selected < ProjectCount()) {
         TTab& tab = m_tabs[static_cast<std::size_t>(m_selected)];

@@ -3,6 +3,7 @@
 #include "project/project_std.h"
 
 #include "projectui/project_tree_fixture.h"
+#include "support/scripted_cpu_views.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,15 @@ public:
         ++made;
         return std::make_shared<TProjectStd>();
     }
-    void ActivateProject(TProjectStd* project) override { active = project; }
+    void ActivateProject(TProjectStd* project) override {
+        active = project;
+        if (log != nullptr) {
+            log->push_back("Activate " + (project != nullptr ? project->GetName() : "none"));
+        }
+        if (activateFails) {
+            throw std::runtime_error("activation failed");
+        }
+    }
     [[nodiscard]] bool DebuggerInitialized() const override { return debugging; }
     void DoneDebug() override { ++debugEnds; }
     bool CloseProject(TProjectStd&, bool) override { return closeAnswer; }
@@ -40,6 +49,9 @@ public:
     int debugEnds = 0;
     bool closeAnswer = true;
     std::string caption;
+    // Where the activations are logged, and whether they throw.
+    std::vector<std::string>* log = nullptr;
+    bool activateFails = false;
 };
 
 class AppPanelTest : public ::testing::Test, public test::TTreeFixture {
@@ -103,6 +115,35 @@ TEST_F(AppPanelTest, SwitchingWhileDebuggingAsksFirst) {
     responder.answers = {ModalYes};
     EXPECT_TRUE(panel.ChooseTab(0));
     EXPECT_EQ(panel.SelectedTab(), 0);
+}
+
+// A switch holds the peripheral inspector's values from before the first activation to after
+// the last, also when the project switched to cannot be read or the switch throws.
+TEST_F(AppPanelTest, SwitchingHoldsThePeripheralInspectorsValues) {
+    test::TScriptedCpuViews views;
+    host.log = &views.calls;
+    panel.AddProject(Saved("Alpha"));
+    env.folder.Write("Broken.ks", "not a project\n");
+    panel.ReadMultiProjectsLines(
+        {"MultipleProjectsOpened=1", "M_Prj=" + env.folder.File("Broken.ks")});
+    ASSERT_EQ(panel.ProjectCount(), 2);
+    views.calls.clear();
+    panel.SelectProject(1);
+    ASSERT_FALSE(responder.texts.empty());
+    EXPECT_NE(responder.texts.back().find("Cannot load project from file"), std::string::npos);
+    std::erase_if(views.calls, [](const std::string& call) {
+        return !call.starts_with("Lock") && !call.starts_with("Activate");
+    });
+    EXPECT_EQ(views.calls,
+              (std::vector<std::string>{"LockPrphInspectorUpdate 1", "Activate Untitled",
+                                        "Activate Broken", "LockPrphInspectorUpdate 0"}));
+
+    views.calls.clear();
+    host.activateFails = true;
+    EXPECT_THROW(panel.SelectProject(0), std::runtime_error);
+    EXPECT_EQ(views.calls, (std::vector<std::string>{"LockPrphInspectorUpdate 1", "Activate Alpha",
+                                                     "LockPrphInspectorUpdate 0"}));
+    host.activateFails = false;
 }
 
 TEST_F(AppPanelTest, ClosingKeepsTheLastTab) {

@@ -54,6 +54,9 @@ public:
     void RefreshStructure() override { calls.emplace_back("RefreshStructure"); }
     void UpdateMemoryMap() override { calls.emplace_back("UpdateMemoryMap"); }
     void RefreshPrphInspector() override { calls.emplace_back("RefreshPrphInspector"); }
+    void LockPrphInspectorUpdate(bool on) override {
+        calls.push_back(std::string("LockPrphInspectorUpdate ") + (on ? "1" : "0"));
+    }
     bool CanRenamePeripheral(std::string_view, const TKS_Sts&) const override { return canRename; }
     int ExecuteNewResNameDlg(std::string& newName, std::string_view defaultName, std::string& hint,
                              bool& renameInBeans) override {

@@ -59,6 +59,7 @@ struct TProgramCpuViews {
         prphInsp->AttachDesktop(services.Desktop());
         views = std::make_unique<TCpuViews>(panel->Presenter());
         views->refreshPrphInspector = [this] { prphInsp->RefreshFromProject(); };
+        views->lockPrphInspectorUpdate = [this](bool on) { prphInsp->Presenter().LockUpdate(on); };
         views->prphInspectorRegisterMode = [this] {
             return prphInsp->isVisible() && prphInsp->Presenter().Mode() == 2;
         };

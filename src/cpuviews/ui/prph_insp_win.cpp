@@ -57,6 +57,7 @@ TPrphInspWin::TPrphInspWin(std::function<TProject*()> project, QWidget* parent)
     setWindowTitle("Peripheral Initialization");
     m_presenter = std::make_unique<TPrphInspPresenter>(*this, std::move(project));
     m_presenter->initializationEnabled = [] { return ProgramOptions().PeripheralInitialization; };
+    m_presenter->shown = [this] { return isVisible(); };
     // The schematic's caption colour is one of the user's colours from the start.
     (void)PrphInspColors();
     m_colorListener =

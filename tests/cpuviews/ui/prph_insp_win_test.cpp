@@ -356,6 +356,58 @@ TEST_F(PrphInspProgram, RegisterModeIsTheShownInitializationMode) {
     EXPECT_FALSE(CpuViews().PrphInspectorRegisterMode());
 }
 
+// Switching between two project tabs while the timer is shown: the switch computes no values
+// on the way, and the idle step after it computes them once, for the project switched to.
+TEST_F(PrphInspProgram, SwitchingProjectsShowsTheNewProjectsValues) {
+    const std::string motor = setUp.SampleCopy("Projects/Motor/Motor.ks");
+    // Pump's timer ticks every 2 ms: its compare value differs from the sample's 249.
+    std::string text = ReadFileBytes(setUp.SampleCopy("Projects/Pump/Pump.ks"));
+    for (const char* key : {"\nValue=1 ms\n", "\nInitValue=1 ms\n"}) {
+        const std::string from(key);
+        std::string to = from;
+        to.replace(to.find('1'), 1, "2");
+        ASSERT_NE(text.find(from), std::string::npos);
+        text.replace(text.find(from), from.size(), to);
+    }
+    setUp.folder.Write("Projects/Pump/Pump.ks", text);
+    TShellServices& services = host.Services();
+    ASSERT_TRUE(services.Files().OpenProjectFile(motor));
+    TProjectStd* first = services.CurrentProject();
+    ASSERT_TRUE(services.Files().OpenProjectFile(setUp.folder.File("Projects/Pump/Pump.ks")));
+    TProjectStd* second = services.CurrentProject();
+    ASSERT_NE(first, second);
+    const int motorTab = services.Panel().FindProject(motor);
+    ASSERT_GE(motorTab, 0);
+    ShowTimer();
+    const auto compare = [this]() -> std::string {
+        TInspList* list = Window().Box().Model().ShownList();
+        const auto* row = list != nullptr
+                              ? dynamic_cast<const TRegsGrupBitsItem*>(list->FindBySymbol("OCR0A"))
+                              : nullptr;
+        return row != nullptr ? row->Value() : "no row";
+    };
+    const std::string pumpValue = compare();
+    ASSERT_NE(pumpValue, "11111001");
+
+    services.Panel().SelectProject(motorTab);
+    ASSERT_EQ(services.CurrentProject(), first);
+    EXPECT_EQ(Window().Presenter().Cpu(), first->TargetCpuBean());
+    EXPECT_EQ(Window().Presenter().PeripheralName(), "TC0");
+    EXPECT_EQ(compare(), "00000000"); // after reset: nothing computed during the switch
+    ASSERT_TRUE(first->CheckRequested());
+    first->ProcessPendingRequests();
+    EXPECT_EQ(compare(), "11111001");
+
+    services.Panel().SelectProject(services.Panel().FindProject(second->GetFileName()));
+    EXPECT_EQ(Window().Presenter().Cpu(), second->TargetCpuBean());
+    EXPECT_EQ(compare(), "00000000");
+    second->ProcessPendingRequests();
+    EXPECT_EQ(compare(), pumpValue);
+    for (TProjectStd* project : {first, second}) {
+        project->SetModifiedFlag(false);
+    }
+}
+
 // The program with the bean inspector too, for the docking of the two windows.
 class PrphInspDocking : public ::testing::Test {
 protected:
