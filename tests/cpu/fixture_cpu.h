@@ -1,6 +1,7 @@
 #pragma once
 // The fixture CPU of the CPU views' tests: the sample chip's model in a 44-pin quad flat package
-// or a 64-ball grid, with a timer of compare, capture and free-running channels
+// or a 64-ball grid, with a timer of compare, capture and free-running channels, and the sample's
+// package with register fields and a core block
 // (tests/fixtures/cpuviews/make_fixture_cpu.py writes its data trees and says what they hold).
 // Installed over a data tree, it is loaded by the real CPU-model loader under the sample chip's
 // type "Davez", so the sample project and its beans work on it unchanged.
@@ -45,6 +46,31 @@ inline void InstallFixtureCpu(const TTestDataRoots& roots, TFixturePackage packa
     InstallRepositoryFiles(roots, {"CPUs/Davez/Davez.bean", "Beans/KS_Common.tps"});
     for (const char* file : {"CPUs/_Davez.dat", "CPUs/_Davez.ini"}) {
         roots.WriteInstalled(file, FixtureCpuFile(package, file));
+    }
+}
+
+// The fixture of the Peripheral Inspector: the sample's own package, with the bit fields of
+// Timer/Counter0's control registers TCCR0A and TCCR0B (each with unused bits) and a visible
+// core block "Core".
+[[nodiscard]] inline std::string FieldsFixtureCpuFile(std::string_view rel) {
+    return ReadFileBytes(std::string(DS_FIXTURES_DIR) + "/cpuviews/FixtureCpu/Fields/" +
+                         std::string(rel));
+}
+
+// Writes it into the data root at root.
+inline void WriteFieldsFixtureCpu(const std::string& root) {
+    for (const char* file : {"CPUs/_Davez.dat", "CPUs/_Davez.ini"}) {
+        const std::string path = root + "/" + file;
+        MakeDirectories(path.substr(0, path.rfind('/')));
+        WriteFileAtomic(path, FieldsFixtureCpuFile(file), TDurability::Unflushed);
+    }
+}
+
+// It with the sample's CPU description and general types in the installation root.
+inline void InstallFieldsFixtureCpu(const TTestDataRoots& roots) {
+    InstallRepositoryFiles(roots, {"CPUs/Davez/Davez.bean", "Beans/KS_Common.tps"});
+    for (const char* file : {"CPUs/_Davez.dat", "CPUs/_Davez.ini"}) {
+        roots.WriteInstalled(file, FieldsFixtureCpuFile(file));
     }
 }
 

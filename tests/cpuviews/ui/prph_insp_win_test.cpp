@@ -5,6 +5,7 @@
 #include "cpuviews/ui/prph_insp_win.h"
 
 #include "cpu/cpu_bean.h"
+#include "cpu/fixture_cpu.h"
 #include "cpuviews/regs_grup_bits_item.h"
 #include "cpuviews/ui/control_registers_dlg.h"
 #include "cpuviews/ui/cpu_browsers_program.h"
@@ -13,11 +14,13 @@
 #include "cpuviews/ui/prph_scheme_panel.h"
 #include "cpuviews/ui/register_box.h"
 #include "cpuviews/ui/registers_control_widget.h"
+#include "foundation/data_roots.h"
 #include "foundation/user_colors.h"
 #include "items/insp_list.h"
 #include "items/inspector_box_model.h"
 #include "items/ui/inspector_box.h"
 #include "platform/file_system.h"
+#include "project/cpu_items.h"
 #include "project/i_cpu_views.h"
 #include "project/project_std.h"
 #include "projectui/i_prph_insp_window.h"
@@ -405,6 +408,54 @@ TEST_F(PrphInspProgram, SwitchingProjectsShowsTheNewProjectsValues) {
     EXPECT_EQ(compare(), pumpValue);
     for (TProjectStd* project : {first, second}) {
         project->SetModifiedFlag(false);
+    }
+}
+
+// On the fixture chip whose timer registers have fields: a register row the user opened stays
+// open while "Show Unused Bits" adds and drops the unused fields, a closed one stays closed, and
+// the values stay.
+TEST_F(PrphInspProgram, ShowUnusedBitsKeepsTheOpenRegisterRows) {
+    test::WriteFieldsFixtureCpu(UserDataRoot());
+    ASSERT_NE(OpenSample(), nullptr);
+    ShowTimer();
+    TInspectorBoxModel& box = Window().Box().Model();
+    const auto row = [&box](const char* name) {
+        TInspList* list = box.ShownList();
+        return list != nullptr ? dynamic_cast<TRegsGrupBitsItem*>(list->FindBySymbol(name))
+                               : nullptr;
+    };
+    const auto shownRows = [&box](const TRegsGrupBitsItem& reg) {
+        int shown = 0;
+        for (const TIntgEnumItem* field : reg.FieldRows()) {
+            shown += box.RowIndexOf(*field) >= 0 ? 1 : 0;
+        }
+        return shown;
+    };
+    ASSERT_NE(row("TCCR0A"), nullptr);
+    ASSERT_NE(row("TCCR0B"), nullptr);
+    EXPECT_EQ(row("TCCR0A")->FieldRows().size(), 3U);
+    EXPECT_EQ(row("TCCR0A")->expanded(), TExpanded::expNO);
+    box.SelectItem(row("TCCR0A"));
+    box.KeyDown(TBoxKey::Enter, {});
+    ASSERT_EQ(row("TCCR0A")->expanded(), TExpanded::expYES);
+    ASSERT_EQ(shownRows(*row("TCCR0A")), 3);
+    const std::string value = row("TCCR0A")->Value();
+    for (const bool unused : {true, false}) {
+        SCOPED_TRACE(unused);
+        Window().ShowUnusedBitsAction().trigger();
+        ASSERT_NE(row("TCCR0A"), nullptr);
+        ASSERT_NE(row("TCCR0B"), nullptr);
+        EXPECT_EQ(row("TCCR0A")->FieldRows().size(), unused ? 4U : 3U);
+        EXPECT_EQ(row("TCCR0B")->FieldRows().size(), unused ? 5U : 4U);
+        EXPECT_EQ(row("TCCR0A")->expanded(), TExpanded::expYES);
+        EXPECT_EQ(shownRows(*row("TCCR0A")), unused ? 4 : 3);
+        EXPECT_EQ(row("TCCR0B")->expanded(), TExpanded::expNO);
+        EXPECT_EQ(shownRows(*row("TCCR0B")), 0);
+        EXPECT_EQ(row("TCCR0A")->Value(), value);
+        if (unused) {
+            Window().resize(460, 360);
+            Photograph("peripheral_initialization_fields");
+        }
     }
 }
 
