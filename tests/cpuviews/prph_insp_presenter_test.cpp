@@ -1,10 +1,20 @@
 // The Peripheral Inspector's pure rules: registers sharing addresses merge their initialization
 // bytes in either byte order (a pair spanning more than eight bytes is skipped), and registers
-// sort by their addresses as signed 32-bit keys.
+// sort by their addresses as signed 32-bit keys. On a chip with a core block, the CPU bean shows
+// that block.
 
 #include "cpuviews/prph_insp_presenter.h"
 
+#include "cpu/fixture_cpu.h"
+#include "items/insp_list.h"
+#include "project/bean_lists.h"
+#include "project/cpu_items.h"
+
+#include "items/items_test_support.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <optional>
 #include <stdexcept>
@@ -87,6 +97,63 @@ TEST(PrphInspPresenter, NeighboursWithDigitsAfterTheirCommonStartFormAGroup) {
         EXPECT_EQ(RegisterGroupPrefix(row.first, row.second), row.prefix);
     }
 }
+
+class TRecordingPrphInspView final : public IPrphInspView {
+public:
+    void ShowSelector(const std::vector<std::string>& names, int) override { selector = names; }
+    void ShowList(TInspList* list) override { shown = list; }
+    void SetCaption(std::string_view text) override { caption = text; }
+    void ShowMode(int) override {}
+
+    std::vector<std::string> selector;
+    TInspList* shown = nullptr;
+    std::string caption;
+};
+
+// The CPU bean of the sample chip, or of the fixture chip that adds a visible core block "Core"
+// (tests/cpu/fixture_cpu.h).
+class PrphInspCoreBlock : public ::testing::TestWithParam<bool> {
+protected:
+    PrphInspCoreBlock() {
+        RegisterBeanItemClasses();
+        RegisterCpuItemClasses();
+        if (GetParam()) {
+            test::InstallFieldsFixtureCpu(roots);
+        } else {
+            test::InstallSampleCpu(roots);
+        }
+        cpu = project.AddSampleCpu();
+    }
+
+    test::TItemsEnv env;
+    test::TTestDataRoots roots;
+    test::TSampleCpuProject project{env.Status()};
+    tCPUUniversal_GDN* cpu = nullptr;
+    TRecordingPrphInspView view;
+    TPrphInspPresenter presenter{view, [this] { return static_cast<TProject*>(&project); }};
+};
+
+// The CPU bean uses none of the offered peripherals itself: on a chip with a core block it shows
+// that block (with no register of its own, only the header row); without one it shows nothing.
+TEST_P(PrphInspCoreBlock, TheCpuBeanShowsTheCoreBlock) {
+    const bool core = GetParam();
+    ASSERT_NE(cpu, nullptr);
+    presenter.ShowBeanPeripherals(cpu, 2);
+    const auto& offered = presenter.Selector();
+    EXPECT_EQ(std::find(offered.begin(), offered.end(), "Core") != offered.end(), core);
+    EXPECT_EQ(presenter.PeripheralName(), core ? "Core" : "");
+    EXPECT_EQ(presenter.Following(), core);
+    if (core) {
+        EXPECT_EQ(view.caption, "Peripheral Initialization - Core");
+        ASSERT_NE(view.shown, nullptr);
+        EXPECT_EQ(view.shown->GetCount(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, PrphInspCoreBlock, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& chip) {
+                             return chip.param ? "WithCore" : "Sample";
+                         });
 
 } // namespace
 } // namespace ds
