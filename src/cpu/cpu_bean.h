@@ -30,6 +30,7 @@
 #include "template/symbol_list.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -62,6 +63,13 @@ using TRangeTable = std::optional<std::vector<TPriorityRange>>;
 struct TDeviceParameter {
     std::string Name;
     std::int64_t Value = 0;
+};
+
+// The register table a device carries of its own: how many registers it has and their names
+// (unset for a table without registers).
+struct TDeviceRegisterTable {
+    std::size_t Count = 0;
+    TNewList Names;
 };
 
 // A clocked device's user of a clock device's output (a timer clocked by another timer).
@@ -399,6 +407,10 @@ public:
     virtual void CPURename(const TCpu& other) = 0;
     virtual void ResolveDeviceName(std::string_view name, std::string& resolved) const = 0;
     [[nodiscard]] virtual TNewList GetDeviceSettings(std::string_view name) const = 0;
+    // True for a device with a register table of its own (universal and DMA-like devices), the
+    // table then stored in table; false, table left alone, for any other device or name.
+    virtual bool GetDeviceRegisterTable(std::string_view name,
+                                        TDeviceRegisterTable& table) const = 0;
     [[nodiscard]] virtual TNewList GetDeviceSpecials(std::string_view name) const = 0;
     [[nodiscard]] virtual TNewList GetDeviceSpecialsEx(std::string_view name) const = 0;
     [[nodiscard]] virtual TNewList GetRegisterList() const = 0;

@@ -469,6 +469,16 @@ TNewList TCpuModel::GetDeviceSpecialsEx(std::string_view name) const {
     return lines;
 }
 
+bool TCpuModel::GetDeviceRegisterTable(std::string_view name, TDeviceRegisterTable& table) const {
+    std::optional<std::vector<std::string>> names = m_core.GetDeviceRegisterTable(name);
+    if (!names) {
+        return false;
+    }
+    table.Count = names->size();
+    table.Names = names->empty() ? TNewList() : std::move(names);
+    return true;
+}
+
 bool TCpuModel::GetPeripheralModuleInfo(std::string_view name,
                                         std::vector<TDeviceRegister>& bunch) const {
     const auto* const device =

@@ -196,6 +196,7 @@ public:
     [[nodiscard]] TNewList GetDeviceSettings(std::string_view name) const override {
         return m_core.GetDeviceSettings(name);
     }
+    bool GetDeviceRegisterTable(std::string_view name, TDeviceRegisterTable& table) const override;
     // Lines "Name(Role)=value", the address relocated by the register base except the vector
     // addresses; nullopt for an unknown device.
     [[nodiscard]] TNewList GetDeviceSpecials(std::string_view name) const override;

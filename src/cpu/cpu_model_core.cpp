@@ -883,6 +883,22 @@ TCpuModelCore::GetPeripheralModuleInfo(std::string_view name) const {
     return device->Registers();
 }
 
+std::optional<std::vector<std::string>>
+TCpuModelCore::GetDeviceRegisterTable(std::string_view name) const {
+    const TDevHierarchy* device = LocateExistingDevice(name);
+    const auto* table = dynamic_cast<const TBunchRegDevice*>(device);
+    if (table == nullptr || dynamic_cast<const TACompareDevice*>(device) != nullptr) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (const TDeviceRegister& reg : table->Registers()) {
+        if (!reg.Name.empty()) {
+            names.push_back(reg.Name);
+        }
+    }
+    return names;
+}
+
 std::vector<std::string> TCpuModelCore::GetDeviceSpecials(std::string_view name) const {
     std::vector<std::string> lines;
     const TDevHierarchy* device = LocateExistingDevice(name);

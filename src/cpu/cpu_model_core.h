@@ -180,6 +180,12 @@ public:
     // The registers of a module device (a register group); nullopt for any other device.
     [[nodiscard]] std::optional<std::vector<TDeviceRegister>>
     GetPeripheralModuleInfo(std::string_view name) const;
+    // The register names of a device with a register table of its own (a universal device, timed
+    // or not, or a DMA-like register group), in table order and without the nameless ones that
+    // do not exist; nullopt for any other device (an analog comparator's registers belong to its
+    // pins' use, not to a table of its own).
+    [[nodiscard]] std::optional<std::vector<std::string>>
+    GetDeviceRegisterTable(std::string_view name) const;
     // The special registers as lines "NAME(ROLE)=ADDRESS", the address relocated by the register
     // base unless it is -1 or an interrupt vector address; the Ex form appends ":" and the
     // validity mask. Empty for unknown names.

@@ -174,6 +174,9 @@ public:
     [[nodiscard]] TNewList GetDeviceSettings(std::string_view) const override {
         return std::nullopt;
     }
+    bool GetDeviceRegisterTable(std::string_view, TDeviceRegisterTable&) const override {
+        return false;
+    }
     [[nodiscard]] TNewList GetDeviceSpecials(std::string_view) const override {
         return std::nullopt;
     }

@@ -360,6 +360,10 @@ std::vector<std::string> TPrphInspPresenter::RegisterNames() const {
                 names.insert(name);
             }
         }
+        TDeviceRegisterTable table;
+        if (m_cpu->GetDeviceRegisterTable(*device, table) && table.Names) {
+            names.insert(table.Names->begin(), table.Names->end());
+        }
     }
     return {names.begin(), names.end()};
 }

@@ -18,6 +18,7 @@
 #include "project/cpu_items.h"
 #include "project/i_cpu_bean.h"
 
+#include "cpu/fixture_cpu.h"
 #include "items/items_test_support.h"
 #include "support/alloc_entry_print.h"
 #include "support/recording_cpu_services.h"
@@ -394,6 +395,9 @@ TEST_F(CpuBeanTest, UnknownDevicesGetNeutralAnswersFromEveryModel) {
         EXPECT_FALSE(cpu.IsDeviceShared("NoSuchDevice"));
         int kind = 5;
         EXPECT_EQ(static_cast<ICpuBean&>(cpu).GetDeviceOwner("NoSuchDevice", kind), nullptr);
+        TDeviceRegisterTable table{7, TNewList{{"kept"}}};
+        EXPECT_FALSE(cpu.GetDeviceRegisterTable("NoSuchDevice", table));
+        EXPECT_EQ(table.Count, 7u);
     }
     // The sample answers its own devices.
     EXPECT_TRUE(davez->IsDevice(davez->GetPinName(1)));
@@ -403,6 +407,26 @@ TEST_F(CpuBeanTest, UnknownDevicesGetNeutralAnswersFromEveryModel) {
     davez->GetPinPosition(0, x, y);
     EXPECT_EQ(x, -1);
     EXPECT_EQ(y, -1);
+}
+
+// The fixture chip's core block is a DMA-like register group with a table of its own; a timer
+// and a pin carry none.
+TEST_F(CpuBeanTest, TheCoreBlockCarriesARegisterTableOfItsOwn) {
+    test::TTestDataRoots roots;
+    test::InstallFieldsFixtureCpu(roots);
+    auto davez = MakeDavez();
+    ASSERT_NE(davez, nullptr);
+    std::string reason;
+    ASSERT_TRUE(davez->InitModel(reason)) << reason;
+    TDeviceRegisterTable table;
+    ASSERT_TRUE(davez->GetDeviceRegisterTable("Core", table));
+    EXPECT_EQ(table.Count, 2u);
+    EXPECT_EQ(table.Names, (TNewList{{"MCUCR", "SPMCSR"}}));
+    for (const char* other : {"TC0", "PB0"}) {
+        TDeviceRegisterTable none;
+        EXPECT_FALSE(davez->GetDeviceRegisterTable(other, none)) << other;
+        EXPECT_FALSE(none.Names) << other;
+    }
 }
 
 // One answer for a device's number, from the bean as from its model: a pin's package number, a

@@ -2,7 +2,9 @@
 
 #include "cpu/cpu_special_flags.h"
 #include "devices/i_device_owner.h"
+#include "devices/pin_device.h"
 #include "devices/register_group_devices.h"
+#include "devices/simple_timing_device.h"
 #include "devices/timer_device.h"
 #include "devices/universal_model.h"
 #include "environment/catalogue.h"
@@ -129,6 +131,35 @@ TEST(CpuModelCore, GivesTheRegistersOfModuleDevicesOnly) {
     EXPECT_EQ(registers->back().Address, -1);
     EXPECT_EQ(t.core.GetPeripheralModuleInfo("Pa"), std::nullopt);
     EXPECT_EQ(t.core.GetPeripheralModuleInfo("nothing"), std::nullopt);
+}
+
+// Universal devices, timed or not, and DMA-like register groups carry a register table of their
+// own; a comparator is a register group too but not one of them.
+TEST(CpuModelCore, GivesTheOwnRegisterTableOfUniversalAndDmaDevices) {
+    TNullCpuModelCoreHost host;
+    TCpuModelCore core{host};
+    const std::vector<std::string> names = {"2",     "1", "Pin", "", "4",   "Uni", "",
+                                            "Timed", "",  "Dma", "", "Cmp", ""};
+    int cursor = 0;
+    ASSERT_TRUE(core.LoadNameTables(names, cursor));
+    core.Data().PlaceDevice(1, 1, std::make_unique<TPinDevice>(), true);
+    const auto place = [&](std::uint16_t index, std::unique_ptr<TBunchRegDevice> device) {
+        device->AddRegister(MakeDeviceRegister(0x20 + index, "R" + std::to_string(index)));
+        device->AddRegister(MakeDeviceRegister(0, ""));
+        device->AddRegister(MakeDeviceRegister(0x30 + index, "S" + std::to_string(index)));
+        core.Data().PlaceDevice(2, index, std::move(device), false);
+    };
+    place(1, std::make_unique<TUniversalDevice>());
+    place(2, std::make_unique<TSimpleTimingDevice>());
+    place(3, std::make_unique<TBunchRegDevice>());
+    place(4, std::make_unique<TACompareDevice>());
+    using TNames = std::optional<std::vector<std::string>>;
+    EXPECT_EQ(core.GetDeviceRegisterTable("Uni"), (TNames{{"R1", "S1"}}));
+    EXPECT_EQ(core.GetDeviceRegisterTable("Timed"), (TNames{{"R2", "S2"}}));
+    EXPECT_EQ(core.GetDeviceRegisterTable("Dma"), (TNames{{"R3", "S3"}}));
+    for (const char* other : {"Cmp", "Pin", "nothing"}) {
+        EXPECT_EQ(core.GetDeviceRegisterTable(other), std::nullopt) << other;
+    }
 }
 
 TEST(CpuModelCore, NamesThatOutgrowTheFirstIndexAreAnInternalError) {

@@ -134,7 +134,8 @@ protected:
 };
 
 // The CPU bean uses none of the offered peripherals itself: on a chip with a core block it shows
-// that block (with no register of its own, only the header row); without one it shows nothing.
+// that block, whose rows after the header come from its own register table (no setting of any
+// device names them); without one it shows nothing.
 TEST_P(PrphInspCoreBlock, TheCpuBeanShowsTheCoreBlock) {
     const bool core = GetParam();
     ASSERT_NE(cpu, nullptr);
@@ -146,7 +147,11 @@ TEST_P(PrphInspCoreBlock, TheCpuBeanShowsTheCoreBlock) {
     if (core) {
         EXPECT_EQ(view.caption, "Peripheral Initialization - Core");
         ASSERT_NE(view.shown, nullptr);
-        EXPECT_EQ(view.shown->GetCount(), 1);
+        std::vector<std::string> rows;
+        for (int i = 0; i < view.shown->GetCount(); ++i) {
+            rows.push_back(view.shown->GetItem(i)->itemName());
+        }
+        EXPECT_EQ(rows, (std::vector<std::string>{"Register/Bit name", "  MCUCR", "  SPMCSR"}));
     }
 }
 

@@ -459,6 +459,26 @@ TEST_F(PrphInspProgram, ShowUnusedBitsKeepsTheOpenRegisterRows) {
     }
 }
 
+// On the fixture chip whose core block carries a register table of its own: choosing the block
+// lists the table's registers, which no device's settings name.
+TEST_F(PrphInspProgram, TheCoreBlockListsTheRegistersOfItsOwnTable) {
+    test::WriteFieldsFixtureCpu(UserDataRoot());
+    ASSERT_NE(OpenSample(), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::PeripheralInit, false);
+    QApplication::processEvents();
+    QComboBox& selector = Window().Selector();
+    ASSERT_GE(selector.findText("Core"), 0);
+    selector.setCurrentIndex(selector.findText("Core"));
+    QApplication::processEvents();
+    EXPECT_EQ(Window().Presenter().PeripheralName(), "Core");
+    TInspList* list = Window().Box().Model().ShownList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetCount(), 3);
+    for (const char* name : {"MCUCR", "SPMCSR"}) {
+        EXPECT_NE(list->FindBySymbol(name), nullptr) << name;
+    }
+}
+
 // The program with the bean inspector too, for the docking of the two windows.
 class PrphInspDocking : public ::testing::Test {
 protected:
