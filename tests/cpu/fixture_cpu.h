@@ -51,7 +51,7 @@ inline void InstallFixtureCpu(const TTestDataRoots& roots, TFixturePackage packa
 
 // The fixture of the Peripheral Inspector: the sample's own package, with the bit fields of
 // Timer/Counter0's control registers TCCR0A and TCCR0B (each with unused bits) and a visible
-// core block "Core".
+// core block "Core" whose own register table holds MCUCR and SPMCSR.
 [[nodiscard]] inline std::string FieldsFixtureCpuFile(std::string_view rel) {
     return ReadFileBytes(std::string(DS_FIXTURES_DIR) + "/cpuviews/FixtureCpu/Fields/" +
                          std::string(rel));
