@@ -20,6 +20,8 @@ namespace ds {
 namespace {
 
 constexpr int PercentBudget = 4096;
+// How many references back a planned line looks for one of the same name.
+constexpr std::int32_t MaxSameNameDistance = 8;
 constexpr std::size_t MaxColumnMarks = 16;
 constexpr std::size_t MaxExpandedLength = std::size_t{1} << 20;
 
@@ -467,8 +469,18 @@ bool TMacroProcessor::PlanRefs(std::string_view line, std::int32_t& first, std::
         if (++count > PercentBudget / 4) {
             return fail();
         }
+        // A name the line used a little earlier takes the value found there.
+        std::int32_t sameAs = -1;
+        for (std::int32_t k = count - 2; k >= 0 && k >= count - 1 - MaxSameNameDistance; --k) {
+            const TMacroRef& other = m_macroRefs[std::size_t(first + k)];
+            if (other.nameLength == name.size() &&
+                line.substr(other.at + 1 + (other.quoted ? 1 : 0), other.nameLength) == name) {
+                sameAs = other.sameAs >= 0 ? other.sameAs : k;
+                break;
+            }
+        }
         m_macroRefs.push_back({std::uint32_t(at), std::uint32_t(name.size()), std::uint32_t(p),
-                               quoted, IsReservedName(name), TNameSeen{}});
+                               quoted, IsReservedName(name), sameAs, TNameSeen{}});
         from = p;
     }
     return true;
@@ -490,6 +502,13 @@ bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t firs
     for (std::size_t k = 0; k < count; ++k) {
         TMacroRef& ref = refs[k];
         std::string_view& value = m_refValues[k];
+        if (ref.sameAs >= 0) {
+            // Resolved and searched already: nothing runs between the two.
+            value = m_refValues[std::size_t(ref.sameAs)];
+            total += value.size();
+            total -= ref.end - ref.at;
+            continue;
+        }
         if (ref.reserved || !HeldValue(ref.seen, true, value)) {
             const std::string_view name(line.data() + ref.at + 1 + (ref.quoted ? 1 : 0),
                                         ref.nameLength);

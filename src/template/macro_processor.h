@@ -402,6 +402,9 @@ private:
         std::uint32_t end = 0;
         bool quoted = false;
         bool reserved = false; // IsReservedName: resolved by ResolveName, not ResolvePlainName
+        // An earlier reference of the line to the same name (by its place among the line's
+        // references), whose value this one takes; -1 for none.
+        std::int32_t sameAs = -1;
         TNameSeen seen;
     };
     void PlanLine(std::string_view line, TLineFacts& facts);

@@ -14,6 +14,7 @@
 
 #include "foundation/ascii.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace ds {
@@ -59,6 +60,17 @@ void CopyLine(std::string& line, const std::string& source, std::size_t length) 
         line = source;
     } else {
         line.assign(source, 0, length);
+    }
+}
+
+// to = source.substr(at, n). A loop's next value mostly fits where the last one was: it is
+// then copied over it without the general replace.
+void AssignPart(std::string& to, const std::string& source, std::size_t at, std::size_t n) {
+    if (n <= to.size() && at <= source.size() && n <= source.size() - at) {
+        to.resize(n);
+        std::memcpy(to.data(), source.data() + at, n);
+    } else {
+        to.assign(source, at, n);
     }
 }
 
@@ -347,9 +359,14 @@ bool TMacroProcessor::RunLines() {
             m_expanding = true;
             // A planned line is written into a text of its own, which goes to the output.
             std::string text;
-            const bool written =
-                planned &&
-                ExpandPlannedRefs(whole, facts.planFirst, facts.planCount, facts.planTabs, text);
+            bool written = false;
+            if (planned && facts.planCount == 0 && !facts.planTabs) {
+                text = std::string(whole); // a line without macros
+                written = true;
+            } else if (planned) {
+                written = ExpandPlannedRefs(whole, facts.planFirst, facts.planCount, facts.planTabs,
+                                            text);
+            }
             if (!written) {
                 if (planned) {
                     CopyLine(line, source, facts.length);
@@ -499,8 +516,8 @@ void TMacroProcessor::LoopStep() {
             done = true;
             e.loopValue.clear();
         } else {
-            e.loopValue.assign(e.loopItems, std::size_t(start),
-                               std::size_t(e.loopPosition - start));
+            AssignPart(e.loopValue, e.loopItems, std::size_t(start),
+                       std::size_t(e.loopPosition - start));
             e.loopPosition = static_cast<std::int64_t>(start) - 1;
         }
     } else {
@@ -510,7 +527,7 @@ void TMacroProcessor::LoopStep() {
             e.loopValue.clear();
         } else {
             const auto from = std::size_t(e.loopPosition);
-            e.loopValue.assign(e.loopItems, from - 1, std::size_t(end) - from);
+            AssignPart(e.loopValue, e.loopItems, from - 1, std::size_t(end) - from);
             e.loopPosition = static_cast<std::int64_t>(end) + 1;
         }
     }

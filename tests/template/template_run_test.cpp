@@ -85,8 +85,10 @@ TEST(TemplateRun, PlannedValuesHoldingAMacroOrATabAtAnyPlace) {
         }
     }
     b.mp.DefineGlobal("L", std::string{'\x01', 'a', '\x03', 'b', '\x02'});
-    EXPECT_EQ(b.Run("%for i from [1..2]\n" + body + "%L|\n%endfor\n"),
-              once + "[a,b]|\n" + once + "[a,b]|\n");
+    // A name used again in the line takes the value found first.
+    body += "%L|%'L'|%L\n%T2at1|%T2at1|\n";
+    once += "[a,b]|[a,b]|[a,b]\nx       |x      |\n";
+    EXPECT_EQ(b.Run("%for i from [1..2]\n" + body + "%endfor\n"), once + once);
     EXPECT_EQ(b.Messages(), "");
 }
 
